@@ -1,0 +1,370 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+
+namespace quorin::engine {
+namespace {
+
+template <typename Fn>
+void Guarded(Component* c, const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Error(what, " of a component on '", c->gameObject() ? c->gameObject()->name() : "?",
+               "' threw: ", e.what());
+  }
+}
+
+void CallEnable(Component* c) {
+  Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+  MainLoop::Get().QueueStart(c);
+}
+
+}  // namespace
+
+// --- Transform --------------------------------------------------------------------------------
+
+static Vector3 LossyScale(const GameObject* go) {
+  Vector3 s = go->transform().localScale;
+  for (GameObject* p = go->parent(); p; p = p->parent()) s = Vector3::Scale(s, p->transform().localScale);
+  return s;
+}
+
+Vector3 Transform::Position() const {
+  GameObject* p = owner_->parent();
+  return p ? p->transform().TransformPoint(localPosition) : localPosition;
+}
+
+Quaternion Transform::Rotation() const {
+  GameObject* p = owner_->parent();
+  return p ? p->transform().Rotation() * localRotation : localRotation;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return Position() + Rotation() * Vector3::Scale(LossyScale(owner_), local);
+}
+
+void Transform::SetPosition(Vector3 world) {
+  GameObject* p = owner_->parent();
+  if (!p) {
+    localPosition = world;
+    return;
+  }
+  Quaternion r = p->transform().Rotation();
+  Quaternion inv{-r.x, -r.y, -r.z, r.w};
+  Vector3 s = LossyScale(p);
+  Vector3 d = inv * (world - p->transform().Position());
+  localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+}
+
+void Transform::SetRotation(Quaternion world) {
+  GameObject* p = owner_->parent();
+  if (!p) {
+    localRotation = world;
+    return;
+  }
+  Quaternion r = p->transform().Rotation();
+  localRotation = Quaternion{-r.x, -r.y, -r.z, r.w} * world;
+}
+
+// --- Component --------------------------------------------------------------------------------
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
+  if (enabled && !enabledCalled_) {
+    enabledCalled_ = true;
+    CallEnable(this);
+  } else if (!enabled && enabledCalled_) {
+    enabledCalled_ = false;
+    Guarded(this, "OnDisable", [&] { OnDisable(); });
+  }
+}
+
+RoutineHandle Component::StartCoroutine(Task<void> task) {
+  std::erase_if(routines_, [](const RoutineHandle& h) { return !h.IsRunning(); });
+  auto h = StartRoutine(std::move(task), owner_->Handle());
+  if (h) routines_.push_back(h);
+  return h;
+}
+
+void Component::StopAllCoroutines() {
+  for (auto& h : routines_) h.Stop();
+  routines_.clear();
+}
+
+// --- GameObject -------------------------------------------------------------------------------
+
+std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObject* parent) {
+  std::shared_ptr<GameObject> go(new GameObject(name));
+  if (parent) {
+    go->parent_ = parent;
+    go->scene_ = parent->scene_;
+    go->activeInHierarchy_ = parent->activeInHierarchy_;
+    parent->children_.push_back(go);
+  } else {
+    Scene& scene = SceneManager::ActiveScene();
+    go->scene_ = &scene;
+    scene.roots_.push_back(go);
+  }
+  return go;
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  components_.push_back(std::move(c));
+  if (!activeInHierarchy_ || destroyed_) return;
+  raw->awoken_ = true;
+  Guarded(raw, "Awake", [&] { raw->Awake(); });
+  if (raw->enabled_ && !raw->destroyed_) {
+    raw->enabledCalled_ = true;
+    CallEnable(raw);
+  }
+  MainLoop::Get().RegisterComponent(raw);
+}
+
+void GameObject::SetActive(bool active) {
+  if (destroyed_) return;
+  activeSelf_ = active;
+  UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  // Snapshot: handlers may add components.
+  std::vector<Component*> comps;
+  for (auto& c : components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (c->destroyed_) continue;
+    if (now) {
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        Guarded(c, "Awake", [&] { c->Awake(); });
+        MainLoop::Get().RegisterComponent(c);
+      }
+      if (c->enabled_ && !c->enabledCalled_) {
+        c->enabledCalled_ = true;
+        CallEnable(c);
+      }
+    } else if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    if (!activeInHierarchy_ && now) break;  // a handler deactivated us again
+  }
+  auto kids = children_;
+  for (auto& ch : kids) ch->UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+  if (parent == parent_ || parent == this) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  std::shared_ptr<GameObject> self = shared_from_this();
+  if (parent_) {
+    std::erase(parent_->children_, self);
+  } else if (scene_) {
+    std::erase(scene_->roots_, self);
+  }
+  parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(self);
+    scene_ = parent->scene_;
+  } else {
+    if (!scene_) scene_ = &SceneManager::ActiveScene();
+    scene_->roots_.push_back(self);
+  }
+  std::vector<GameObject*> stack{this};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->scene_ = scene_;
+    for (auto& ch : g->children_) stack.push_back(ch.get());
+  }
+  UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+}
+
+GameObject* GameObject::Child(int index) const {
+  if (index < 0 || index >= ChildCount()) return nullptr;
+  return children_[index].get();
+}
+
+int GameObject::SiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  int cur = SiblingIndex();
+  auto self = list[cur];
+  list.erase(list.begin() + cur);
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, self);
+}
+
+GameObject* GameObject::Find(const std::string& path) const {
+  const GameObject* node = this;
+  size_t start = 0;
+  while (node && start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty()) {
+      const GameObject* next = nullptr;
+      for (auto& ch : node->children_)
+        if (!ch->destroyed_ && ch->name_ == part) {
+          next = ch.get();
+          break;
+        }
+      node = next;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<GameObject*>(node == this && !path.empty() ? nullptr : node);
+}
+
+GameObject* GameObject::FindDeep(const std::string& name) const {
+  for (auto& ch : children_) {
+    if (ch->destroyed_) continue;
+    if (ch->name_ == name) return ch.get();
+    if (auto* g = ch->FindDeep(name)) return g;
+  }
+  return nullptr;
+}
+
+std::string GameObject::Path() const {
+  return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
+
+void GameObject::DestroyComponent(Component* component) {
+  if (!component || component->owner_ != this || component->destroyed_) return;
+  std::weak_ptr<GameObject> self = weak_from_this();
+  MainLoop::Get().QueueDestroy([self, component] {
+    auto go = self.lock();
+    if (!go) return;
+    auto it = std::find_if(go->components_.begin(), go->components_.end(),
+                           [&](auto& c) { return c.get() == component; });
+    if (it == go->components_.end()) return;
+    Component* c = it->get();
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    c->destroyed_ = true;
+    c->StopAllCoroutines();
+    if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    MainLoop::Get().UnregisterComponent(c);
+    go->components_.erase(std::find_if(go->components_.begin(), go->components_.end(),
+                                       [&](auto& x) { return x.get() == component; }));
+  });
+}
+
+void GameObject::DontDestroyOnLoad() {
+  GameObject* root = this;
+  while (root->parent_) root = root->parent_;
+  Scene& persistent = SceneManager::PersistentScene();
+  if (root->scene_ == &persistent) return;
+  auto self = root->shared_from_this();
+  if (root->scene_) std::erase(root->scene_->roots_, self);
+  persistent.roots_.push_back(self);
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->scene_ = &persistent;
+    for (auto& ch : g->children_) stack.push_back(ch.get());
+  }
+}
+
+bool GameObject::persistent() const { return scene_ == &SceneManager::PersistentScene(); }
+
+Scene* GameObject::scene() const { return scene_; }
+
+void GameObject::Destroy(GameObject* object) {
+  if (!object || object->destroyed_ || object->destroyPending_) return;
+  object->destroyPending_ = true;
+  std::weak_ptr<GameObject> handle = object->weak_from_this();
+  MainLoop::Get().QueueDestroy([handle] {
+    if (auto go = handle.lock()) DestroyImmediate(go.get());
+  });
+}
+
+void GameObject::DestroyImmediate(GameObject* object) {
+  if (!object || object->destroyed_) return;
+  auto keep = object->shared_from_this();
+  object->RunDestroy();
+  if (object->parent_) {
+    std::erase(object->parent_->children_, keep);
+  } else if (object->scene_) {
+    std::erase(object->scene_->roots_, keep);
+  }
+  object->parent_ = nullptr;
+}
+
+void GameObject::RunDestroy() {
+  destroyed_ = true;
+  auto kids = children_;
+  for (auto& ch : kids) ch->RunDestroy();
+  for (auto& c : components_) {
+    if (c->destroyed_) continue;
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      Guarded(c.get(), "OnDisable", [&] { c->OnDisable(); });
+    }
+    c->destroyed_ = true;
+    c->StopAllCoroutines();
+    if (c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+    MainLoop::Get().UnregisterComponent(c.get());
+  }
+  activeInHierarchy_ = false;
+}
+
+static GameObject* FindActiveIn(const std::vector<std::shared_ptr<GameObject>>& list, const std::string& name) {
+  for (auto& g : list) {
+    if (g->destroyed() || !g->activeInHierarchy()) continue;
+    if (g->name() == name) return g.get();
+    if (auto* f = FindActiveIn(g->children(), name)) return f;
+  }
+  return nullptr;
+}
+
+GameObject* GameObject::FindObject(const std::string& nameOrPath) {
+  std::vector<Scene*> scenes{&SceneManager::ActiveScene(), &SceneManager::PersistentScene()};
+  if (nameOrPath.find('/') == std::string::npos) {
+    for (Scene* s : scenes)
+      if (auto* g = FindActiveIn(s->rootObjects(), nameOrPath)) return g;
+    return nullptr;
+  }
+  std::string path = nameOrPath[0] == '/' ? nameOrPath.substr(1) : nameOrPath;
+  size_t slash = path.find('/');
+  std::string rootName = path.substr(0, slash);
+  for (Scene* s : scenes)
+    for (auto& r : s->rootObjects()) {
+      if (r->destroyed() || r->name() != rootName) continue;
+      GameObject* g = slash == std::string::npos ? r.get() : r->Find(path.substr(slash + 1));
+      if (g && g->activeInHierarchy()) return g;
+    }
+  return nullptr;
+}
+
+}  // namespace quorin::engine

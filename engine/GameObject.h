@@ -1,0 +1,208 @@
+// Scene objects and their components: a tree of named objects with an active flag, a transform
+// and components that get lifecycle calls from the main loop.
+//
+//   auto go = engine::GameObject::Create("Bike");
+//   auto* ctl = go->AddComponent<BikeControl>();
+//   go->SetActive(false);                 // OnDisable on its components
+//   engine::GameObject::Destroy(go.get()); // OnDestroy at the end of the frame
+//
+// Main thread only. Objects own their children; scenes own root objects. Keep a
+// std::weak_ptr (Handle()) to an object you do not own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Task.h"
+
+namespace quorin::engine {
+
+class GameObject;
+class Scene;
+
+// Position, rotation and scale relative to the parent object.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  Vector3 localPosition;
+  Quaternion localRotation;
+  Vector3 localScale = Vector3::One();
+
+  // World-space position, rotation and scale through the parent chain.
+  Vector3 Position() const;
+  Quaternion Rotation() const;
+  void SetPosition(Vector3 world);
+  void SetRotation(Quaternion world);
+  Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+  Vector3 TransformPoint(Vector3 local) const;
+  GameObject* gameObject() const { return owner_; }
+
+ private:
+  GameObject* owner_;
+};
+
+// Base of everything that lives on a scene object and takes part in the frame.
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // True when enabled and its object is active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+  // Runs a routine hosted by this component's object.
+  RoutineHandle StartCoroutine(Task<void> task);
+  // Ends every routine started through StartCoroutine on this component.
+  void StopAllCoroutines();
+
+ private:
+  friend class GameObject;
+  friend class MainLoop;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool destroyed_ = false;
+  bool startQueued_ = false;
+  size_t loopIndex_ = SIZE_MAX;
+  std::vector<RoutineHandle> routines_;
+};
+
+class GameObject : public std::enable_shared_from_this<GameObject> {
+ public:
+  // Creates an active object under `parent`, or as a root object of the active scene.
+  static std::shared_ptr<GameObject> Create(const std::string& name, GameObject* parent = nullptr);
+  ~GameObject();
+
+  const std::string& name() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+  std::string tag;
+  int layer = 0;
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Shows or hides the object and its subtree (OnEnable / OnDisable on the components).
+  void SetActive(bool active);
+
+  GameObject* parent() const { return parent_; }
+  // Moves the object under `parent` (nullptr: root of its scene). The object keeps its local
+  // transform.
+  void SetParent(GameObject* parent);
+  const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
+  int ChildCount() const { return static_cast<int>(children_.size()); }
+  GameObject* Child(int index) const;
+  int SiblingIndex() const;
+  void SetSiblingIndex(int index);
+  // The descendant at a path of child names "a/b/c", active or not; nullptr when missing.
+  GameObject* Find(const std::string& path) const;
+  // The first descendant (depth first) with this name, active or not.
+  GameObject* FindDeep(const std::string& name) const;
+  // "Root/child/grandchild".
+  std::string Path() const;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  template <typename T, typename... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <typename T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <typename T>
+  T* GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+      if (auto* t = g->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Removes one component at the end of the frame (OnDisable, OnDestroy).
+  void DestroyComponent(Component* component);
+
+  // Keeps a root object (and its subtree) alive across scene loads.
+  void DontDestroyOnLoad();
+  bool persistent() const;
+  Scene* scene() const;
+
+  // Destroys the object and its subtree at the end of the current frame. Safe to call twice.
+  static void Destroy(GameObject* object);
+  // Destroys at once (tests, teardown).
+  static void DestroyImmediate(GameObject* object);
+  bool destroyed() const { return destroyed_; }
+  std::weak_ptr<GameObject> Handle() { return weak_from_this(); }
+
+  // The first active object with this name, or at this path "/A/B" ("A/B"), in any loaded
+  // scene; nullptr when none.
+  static GameObject* FindObject(const std::string& nameOrPath);
+
+ private:
+  friend class MainLoop;
+  friend class Scene;
+  explicit GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+  void Attach(std::unique_ptr<Component> c);
+  void UpdateActiveInHierarchy(bool parentActive);
+  void RunDestroy();
+  template <typename T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto& ch : children_) ch->CollectInChildren<T>(out, includeInactive);
+  }
+
+  std::string name_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  bool destroyPending_ = false;
+  GameObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::vector<std::shared_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform transform_;
+};
+
+// Shows or hides an object only when its state differs.
+inline void SetActiveFast(GameObject* go, bool active) {
+  if (go && go->activeSelf() != active) go->SetActive(active);
+}
+
+}  // namespace quorin::engine

@@ -1,0 +1,248 @@
+#include "engine/MainLoop.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/detail/Scheduler.h"
+
+namespace quorin::engine {
+namespace {
+
+struct PostQueue {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<std::function<void()>> items;
+};
+
+PostQueue& Queue() {
+  static PostQueue q;
+  return q;
+}
+
+template <typename Fn>
+void Guard(const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Error(what, " threw: ", e.what());
+  } catch (...) {
+    Log::Error(what, " threw an unknown exception");
+  }
+}
+
+}  // namespace
+
+MainLoop& MainLoop::Get() {
+  static MainLoop loop;
+  return loop;
+}
+
+void MainLoop::Reset() {
+  MainLoop& l = Get();
+  detail::ResetRoutines();
+  SceneManager::ResetAll();
+  l.RunDestroys();
+  detail::ResetRoutines();
+  {
+    std::lock_guard lock(Queue().mutex);
+    Queue().items.clear();
+  }
+  l.components_.clear();
+  l.pendingStart_.clear();
+  l.destroyQueue_.clear();
+  l.time_ = l.unscaledTime_ = l.deltaTime_ = l.unscaledDelta_ = l.fixedTime_ = 0;
+  l.fixedAccumulator_ = 0;
+  l.timeScale_ = 1;
+  l.paused_ = false;
+  l.frameInterval_ = 1.0 / 60.0;
+  l.frameCount_ = 0;
+  l.inFrame_ = false;
+  l.pacing_ = false;
+  l.quitting_ = false;
+  l.exitCode_ = 0;
+}
+
+void MainLoop::Post(std::function<void()> fn) {
+  {
+    std::lock_guard lock(Queue().mutex);
+    Queue().items.push_back(std::move(fn));
+  }
+  Queue().cv.notify_all();
+}
+
+void MainLoop::DrainPosted() {
+  std::vector<std::function<void()>> items;
+  {
+    std::lock_guard lock(Queue().mutex);
+    items.swap(Queue().items);
+  }
+  for (auto& fn : items) Guard("A posted closure", fn);
+}
+
+void MainLoop::RegisterComponent(Component* c) {
+  if (c->loopIndex_ != SIZE_MAX) return;
+  c->loopIndex_ = components_.size();
+  components_.push_back(c);
+}
+
+void MainLoop::UnregisterComponent(Component* c) {
+  if (c->loopIndex_ != SIZE_MAX && c->loopIndex_ < components_.size() && components_[c->loopIndex_] == c) {
+    components_[c->loopIndex_] = nullptr;
+    needsCompact_ = true;
+  }
+  c->loopIndex_ = SIZE_MAX;
+  if (c->startQueued_) {
+    for (auto& p : pendingStart_)
+      if (p == c) p = nullptr;
+    c->startQueued_ = false;
+  }
+}
+
+void MainLoop::QueueStart(Component* c) {
+  if (c->started_ || c->startQueued_) return;
+  c->startQueued_ = true;
+  pendingStart_.push_back(c);
+}
+
+void MainLoop::QueueDestroy(std::function<void()> fn) { destroyQueue_.push_back(std::move(fn)); }
+
+size_t MainLoop::ActiveComponentCount() const {
+  size_t n = 0;
+  for (auto* c : components_)
+    if (c && c->IsActiveAndEnabled()) ++n;
+  return n;
+}
+
+void MainLoop::RunStarts() {
+  while (!pendingStart_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (Component* c : batch) {
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again when enabled
+      c->started_ = true;
+      Guard("Start", [&] { c->Start(); });
+    }
+  }
+}
+
+void MainLoop::ForEachLive(void (*fn)(Component*)) {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->enabled_ || c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+    try {
+      fn(c);
+    } catch (const std::exception& e) {
+      Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
+    }
+  }
+}
+
+void MainLoop::Compact() {
+  if (!needsCompact_) return;
+  size_t w = 0;
+  for (size_t r = 0; r < components_.size(); ++r) {
+    Component* c = components_[r];
+    if (!c) continue;
+    c->loopIndex_ = w;
+    components_[w++] = c;
+  }
+  components_.resize(w);
+  needsCompact_ = false;
+}
+
+void MainLoop::RunDestroys() {
+  while (!destroyQueue_.empty()) {
+    std::vector<std::function<void()>> batch;
+    batch.swap(destroyQueue_);
+    for (auto& fn : batch) Guard("Destroy", fn);
+  }
+}
+
+void MainLoop::RunFixedSteps(double scaledDelta) {
+  fixedAccumulator_ += scaledDelta;
+  while (fixedAccumulator_ + 1e-9 >= kFixedDelta) {
+    fixedAccumulator_ -= kFixedDelta;
+    fixedTime_ += kFixedDelta;
+    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    detail::StepRoutines(detail::RoutinePhase::FixedStep);
+  }
+}
+
+void MainLoop::RunFrame(double deltaSeconds) {
+  if (deltaSeconds < 0) deltaSeconds = frameInterval_;
+  inFrame_ = true;
+  ++frameCount_;
+  unscaledDelta_ = deltaSeconds;
+  unscaledTime_ += deltaSeconds;
+  deltaTime_ = paused_ ? 0 : deltaSeconds * timeScale_;
+  time_ += deltaTime_;
+
+  DrainPosted();
+  SceneManager::Step();
+  RunFixedSteps(deltaTime_);
+  RunStarts();
+  ForEachLive([](Component* c) { c->Update(); });
+  detail::StepRoutines(detail::RoutinePhase::Update);
+  RunStarts();
+  ForEachLive([](Component* c) { c->LateUpdate(); });
+  detail::StepRoutines(detail::RoutinePhase::EndOfFrame);
+  RunDestroys();
+  Compact();
+  inFrame_ = false;
+}
+
+void MainLoop::RunFrames(int count) {
+  for (int i = 0; i < count && !quitting_; ++i) RunFrame();
+}
+
+void MainLoop::RunFor(double seconds) {
+  double end = unscaledTime_ + seconds - 1e-9;
+  while (unscaledTime_ < end && !quitting_) RunFrame();
+}
+
+bool MainLoop::RunUntil(const std::function<bool()>& done, double wallSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    RunFrame();
+    std::unique_lock lock(Queue().mutex);
+    if (Queue().items.empty())
+      Queue().cv.wait_for(lock, std::chrono::milliseconds(1), [] { return !Queue().items.empty(); });
+  }
+  return true;
+}
+
+int MainLoop::Run() {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  while (!quitting_) {
+    if (pacing_) {
+      auto target = last + std::chrono::duration<double>(frameInterval_);
+      std::unique_lock lock(Queue().mutex);
+      Queue().cv.wait_until(lock, target, [&] { return quitting_; });
+      lock.unlock();
+      auto now = clock::now();
+      double dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      RunFrame(std::min(dt, 0.1));
+    } else {
+      RunFrame();
+    }
+  }
+  return exitCode_;
+}
+
+void MainLoop::Quit(int exitCode) {
+  exitCode_ = exitCode;
+  quitting_ = true;
+}
+
+}  // namespace quorin::engine

@@ -1,0 +1,109 @@
+// The main loop and virtual time. Each frame: drain posted closures, fixed steps (50 a second),
+// Start of new components, Update, routines, LateUpdate, end-of-frame routines, destruction.
+//
+//   auto& loop = engine::MainLoop::Get();
+//   loop.RunFor(2.0);                       // two seconds of virtual time at 60 frames a second
+//   engine::MainLoop::Post([] { ... });     // from any thread: runs at the next frame start
+//
+// Time is virtual: tests step it; the app's Run() paces frames to the wall clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quorin::engine {
+
+class Component;
+
+class MainLoop {
+ public:
+  // The single loop.
+  static MainLoop& Get();
+  // Destroys every scene object, routine and pending closure and sets the clocks to zero; tests
+  // call it between cases.
+  static void Reset();
+
+  // Queues `fn` to run on the main thread at the start of the next frame. Any thread.
+  static void Post(std::function<void()> fn);
+
+  // Runs one frame of `deltaSeconds` unscaled time (default: the frame interval).
+  void RunFrame(double deltaSeconds = -1);
+  void RunFrames(int count);
+  // Runs frames until `seconds` of unscaled virtual time have passed.
+  void RunFor(double seconds);
+  // Runs frames until `done` returns true or `wallSeconds` of real time pass (for tests that
+  // wait on real sockets). Between frames it waits for posted work, never longer than 1 ms.
+  // Returns done().
+  bool RunUntil(const std::function<bool()>& done, double wallSeconds);
+  // Runs frames until Quit(); with pacing on, each frame waits for the wall clock.
+  // Returns the exit code given to Quit.
+  int Run();
+  void Quit(int exitCode = 0);
+  bool Quitting() const { return quitting_; }
+
+  // Wall-clock pacing for Run(); off by default (as fast as possible).
+  void SetPacing(bool wallClock) { pacing_ = wallClock; }
+  void SetFrameInterval(double seconds) { frameInterval_ = seconds; }
+  double FrameInterval() const { return frameInterval_; }
+
+  // Clocks, in seconds of virtual time.
+  double Time() const { return time_; }                  // scaled
+  double UnscaledTime() const { return unscaledTime_; }  // ignores time scale and pause
+  double DeltaTime() const { return deltaTime_; }        // scaled, this frame
+  double UnscaledDeltaTime() const { return unscaledDelta_; }
+  double FixedTime() const { return fixedTime_; }
+  static constexpr double kFixedDelta = 0.02;
+  int64_t FrameCount() const { return frameCount_; }
+  bool InFrame() const { return inFrame_; }
+  double TimeScale() const { return timeScale_; }
+  void SetTimeScale(double scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  // Pause stops scaled time like time scale 0, keeping the scale.
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool Paused() const { return paused_; }
+
+  // Component registry (the GameObject calls these).
+  void RegisterComponent(Component* c);
+  void UnregisterComponent(Component* c);
+  // Start runs before the component's first Update.
+  void QueueStart(Component* c);
+  void QueueDestroy(std::function<void()> fn);
+  size_t ActiveComponentCount() const;
+
+ private:
+  MainLoop() = default;
+  void DrainPosted();
+  void RunFixedSteps(double scaledDelta);
+  void RunStarts();
+  void ForEachLive(void (*fn)(Component*));
+  void Compact();
+  void RunDestroys();
+
+  std::vector<Component*> components_;
+  std::vector<Component*> pendingStart_;
+  bool needsCompact_ = false;
+  std::vector<std::function<void()>> destroyQueue_;
+  double time_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDelta_ = 0, fixedTime_ = 0;
+  double fixedAccumulator_ = 0;
+  double timeScale_ = 1;
+  bool paused_ = false;
+  double frameInterval_ = 1.0 / 60.0;
+  int64_t frameCount_ = 0;
+  bool inFrame_ = false;
+  bool pacing_ = false;
+  bool quitting_ = false;
+  int exitCode_ = 0;
+};
+
+// Shorthand for the clocks.
+namespace Time {
+inline double time() { return MainLoop::Get().Time(); }
+inline double unscaledTime() { return MainLoop::Get().UnscaledTime(); }
+inline double deltaTime() { return MainLoop::Get().DeltaTime(); }
+inline double unscaledDeltaTime() { return MainLoop::Get().UnscaledDeltaTime(); }
+inline double fixedTime() { return MainLoop::Get().FixedTime(); }
+inline int64_t frameCount() { return MainLoop::Get().FrameCount(); }
+}  // namespace Time
+
+}  // namespace quorin::engine

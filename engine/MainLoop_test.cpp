@@ -1,0 +1,157 @@
+#include "engine/MainLoop.h"
+
+#include <thread>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "testing/EngineTest.h"
+
+namespace quorin::engine {
+namespace {
+
+using quorin::testing::EngineTest;
+
+struct Recorder : Component {
+  std::vector<std::string>* log;
+  explicit Recorder(std::vector<std::string>* l) : log(l) {}
+  void Awake() override { log->push_back("Awake"); }
+  void OnEnable() override { log->push_back("OnEnable"); }
+  void Start() override { log->push_back("Start"); }
+  void Update() override { log->push_back("Update"); }
+  void FixedUpdate() override { ++fixed; }
+  void LateUpdate() override { log->push_back("LateUpdate"); }
+  void OnDisable() override { log->push_back("OnDisable"); }
+  void OnDestroy() override { log->push_back("OnDestroy"); }
+  int fixed = 0;
+};
+
+class MainLoopTest : public EngineTest {
+ protected:
+  std::vector<std::string> log;  // outlives the objects (reset in TearDown)
+};
+
+TEST_F(MainLoopTest, LifecycleRunsInEngineOrder) {
+  auto go = GameObject::Create("A");
+  go->AddComponent<Recorder>(&log);
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable"}));
+  loop().RunFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+  log.clear();
+  go->SetActive(false);
+  loop().RunFrame();
+  go->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"OnDisable", "OnEnable"}));
+  log.clear();
+  GameObject::Destroy(go.get());
+  EXPECT_FALSE(go->destroyed());  // only at the end of the frame
+  loop().RunFrame();
+  EXPECT_TRUE(go->destroyed());
+  EXPECT_EQ(log, (std::vector<std::string>{"Update", "LateUpdate", "OnDisable", "OnDestroy"}));
+}
+
+TEST_F(MainLoopTest, InactiveObjectAwakesOnFirstActivation) {
+  auto parent = GameObject::Create("P");
+  parent->SetActive(false);
+  auto child = GameObject::Create("C", parent.get());
+  child->AddComponent<Recorder>(&log);
+  loop().RunFrames(2);
+  EXPECT_TRUE(log.empty());
+  parent->SetActive(true);
+  loop().RunFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+}
+
+TEST_F(MainLoopTest, FixedStepsAreFiftyPerSecondOfScaledTime) {
+  auto go = GameObject::Create("A");
+  auto* r = go->AddComponent<Recorder>(&log);
+  loop().RunFor(1.0);
+  EXPECT_EQ(r->fixed, 50);
+  EXPECT_NEAR(loop().FixedTime(), 1.0, 1e-9);
+  loop().SetTimeScale(0.5);
+  loop().RunFor(1.0);
+  EXPECT_EQ(r->fixed, 75);
+  EXPECT_NEAR(loop().Time(), 1.5, 1e-6);
+  EXPECT_NEAR(loop().UnscaledTime(), 2.0, 1e-6);
+  loop().SetPaused(true);
+  loop().RunFor(1.0);
+  EXPECT_EQ(r->fixed, 75);
+}
+
+TEST_F(MainLoopTest, PostedWorkRunsOnMainThreadAtFrameStart) {
+  std::thread::id ran;
+  std::thread worker([&] { MainLoop::Post([&] { ran = std::this_thread::get_id(); }); });
+  worker.join();
+  EXPECT_EQ(ran, std::thread::id());
+  loop().RunFrame();
+  EXPECT_EQ(ran, std::this_thread::get_id());
+}
+
+TEST_F(MainLoopTest, RunUntilWaitsForWorkers) {
+  bool done = false;
+  std::thread worker([] {});
+  worker.join();
+  std::thread late([&] { MainLoop::Post([&] { done = true; }); });
+  EXPECT_TRUE(loop().RunUntil([&] { return done; }, 5.0));
+  late.join();
+  EXPECT_FALSE(loop().RunUntil([] { return false; }, 0.05));
+}
+
+TEST_F(MainLoopTest, FindByNameAndPathSeesOnlyActiveObjects) {
+  auto canvas = GameObject::Create("Canvas");
+  auto page = GameObject::Create("LoginUI", canvas.get());
+  auto button = GameObject::Create("OK", page.get());
+  EXPECT_EQ(GameObject::FindObject("OK"), button.get());
+  EXPECT_EQ(GameObject::FindObject("/Canvas/LoginUI/OK"), button.get());
+  EXPECT_EQ(canvas->Find("LoginUI/OK"), button.get());
+  EXPECT_EQ(button->Path(), "Canvas/LoginUI/OK");
+  page->SetActive(false);
+  EXPECT_EQ(GameObject::FindObject("OK"), nullptr);
+  EXPECT_EQ(canvas->Find("LoginUI/OK"), button.get());  // child paths see inactive objects
+  EXPECT_EQ(canvas->Find("Missing"), nullptr);
+}
+
+TEST_F(MainLoopTest, SceneLoadReplacesObjectsButKeepsPersistentOnes) {
+  int built = 0;
+  SceneManager::Register(0, "Launcher", [] { GameObject::Create("LauncherRoot"); });
+  SceneManager::Register(2, "Home", [&] {
+    ++built;
+    GameObject::Create("HomeRoot");
+  });
+  auto first = SceneManager::LoadSceneAsync(0);
+  loop().RunFrames(2);
+  ASSERT_TRUE(first->isDone);
+  auto keep = GameObject::Create("GameController");
+  keep->DontDestroyOnLoad();
+  auto launcherRoot = GameObject::FindObject("LauncherRoot");
+  ASSERT_NE(launcherRoot, nullptr);
+  bool completed = false;
+  auto op = SceneManager::LoadSceneAsync("Home");
+  op->onCompleted = [&] { completed = true; };
+  loop().RunFrame();
+  EXPECT_FALSE(op->isDone);
+  EXPECT_GT(op->progress, 0.0f);
+  loop().RunFrame();
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(SceneManager::ActiveScene().name(), "Home");
+  EXPECT_EQ(GameObject::FindObject("LauncherRoot"), nullptr);
+  EXPECT_NE(GameObject::FindObject("HomeRoot"), nullptr);
+  EXPECT_EQ(GameObject::FindObject("GameController"), keep.get());
+  EXPECT_TRUE(SceneManager::LoadSceneAsync(42)->failed);
+}
+
+TEST_F(MainLoopTest, TransformComposesThroughParents) {
+  auto parent = GameObject::Create("P");
+  parent->transform().localPosition = {10, 0, 0};
+  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  auto child = GameObject::Create("C", parent.get());
+  child->transform().localPosition = {0, 0, 1};
+  Vector3 p = child->transform().Position();
+  EXPECT_NEAR(p.x, 11, 1e-5);
+  EXPECT_NEAR(p.z, 0, 1e-5);
+  child->transform().SetPosition({10, 0, -2});
+  EXPECT_NEAR(child->transform().localPosition.x, 2, 1e-5);
+}
+
+}  // namespace
+}  // namespace quorin::engine

@@ -1,0 +1,229 @@
+#include "engine/Task.h"
+
+#include <map>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/detail/Scheduler.h"
+
+namespace quorin::engine {
+namespace {
+
+struct Routine {
+  uint64_t id = 0;
+  std::coroutine_handle<Task<void>::promise_type> root;
+  std::weak_ptr<GameObject> host;
+  bool hasHost = false;
+  std::coroutine_handle<> waiting;
+  WaitRequest wait;
+  bool stopped = false;
+  bool running = false;
+};
+
+std::map<uint64_t, std::unique_ptr<Routine>>& Routines() {
+  static std::map<uint64_t, std::unique_ptr<Routine>> routines;
+  return routines;
+}
+uint64_t nextId = 1;
+Routine* current = nullptr;
+
+bool HostGone(const Routine& r) {
+  if (!r.hasHost) return false;
+  auto host = r.host.lock();
+  return !host || host->destroyed() || !host->activeInHierarchy();
+}
+
+void Finish(uint64_t id) {
+  auto& all = Routines();
+  auto it = all.find(id);
+  if (it == all.end()) return;
+  auto routine = std::move(it->second);
+  all.erase(it);
+  if (routine->root) routine->root.destroy();
+}
+
+// Runs the routine until its next suspension; cleans it up when it ends.
+void Resume(Routine& r, std::coroutine_handle<> handle) {
+  Routine* saved = current;
+  current = &r;
+  r.waiting = {};
+  r.running = true;
+  handle.resume();
+  r.running = false;
+  current = saved;
+  uint64_t id = r.id;
+  if (r.root.done()) {
+    if (auto err = r.root.promise().error) {
+      try {
+        std::rethrow_exception(err);
+      } catch (const std::exception& e) {
+        Log::Error("Coroutine failed: ", e.what());
+      } catch (...) {
+        Log::Error("Coroutine failed with an unknown exception");
+      }
+    }
+    Finish(id);
+  } else if (r.stopped) {
+    Finish(id);
+  } else if (!r.waiting) {
+    Log::Error("Coroutine suspended on something the loop cannot resume; stopped");
+    Finish(id);
+  }
+}
+
+bool Ready(const Routine& r, detail::RoutinePhase phase) {
+  const auto& loop = MainLoop::Get();
+  using K = WaitRequest::Kind;
+  switch (r.wait.kind) {
+    case K::EndOfFrame:
+      return phase == detail::RoutinePhase::EndOfFrame && loop.FrameCount() >= r.wait.frame;
+    case K::FixedStep:
+      return phase == detail::RoutinePhase::FixedStep;
+    default:
+      break;
+  }
+  if (phase != detail::RoutinePhase::Update) return false;
+  switch (r.wait.kind) {
+    case K::Frames:
+      return loop.FrameCount() >= r.wait.frame;
+    case K::ScaledUntil:
+      return loop.Time() + 1e-9 >= r.wait.until;
+    case K::UnscaledUntil:
+      return loop.UnscaledTime() + 1e-9 >= r.wait.until;
+    case K::Condition:
+      return r.wait.condition();
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request) {
+  if (!current) {
+    Log::Error("A task was awaited outside a routine; start it with StartRoutine");
+    return;
+  }
+  current->waiting = handle;
+  current->wait = std::move(request);
+}
+
+bool InRoutine() { return current != nullptr; }
+
+void StepRoutines(RoutinePhase phase) {
+  std::vector<uint64_t> ids;
+  ids.reserve(Routines().size());
+  for (auto& [id, r] : Routines()) ids.push_back(id);
+  for (uint64_t id : ids) {
+    auto it = Routines().find(id);
+    if (it == Routines().end()) continue;
+    Routine& r = *it->second;
+    if (r.stopped || HostGone(r)) {
+      Finish(id);
+      continue;
+    }
+    if (!r.waiting) continue;
+    bool ready = false;
+    try {
+      ready = Ready(r, phase);
+    } catch (const std::exception& e) {
+      Log::Error("Coroutine wait condition failed: ", e.what());
+      Finish(id);
+      continue;
+    }
+    if (ready) Resume(r, r.waiting);
+  }
+}
+
+void ResetRoutines() {
+  auto all = std::move(Routines());
+  Routines().clear();
+  for (auto& [id, r] : all)
+    if (r->root) r->root.destroy();
+  current = nullptr;
+}
+
+size_t RoutineCount() { return Routines().size(); }
+
+}  // namespace detail
+
+RoutineHandle StartRoutine(Task<void> task, std::weak_ptr<GameObject> host) {
+  if (!task.Valid()) return {};
+  auto r = std::make_unique<Routine>();
+  r->id = nextId++;
+  r->root = task.Release();
+  r->hasHost = !host.expired();
+  r->host = std::move(host);
+  Routine& ref = *r;
+  uint64_t id = r->id;
+  if (HostGone(ref)) {
+    r->root.destroy();
+    return {};
+  }
+  Routines().emplace(id, std::move(r));
+  Resume(ref, ref.root);
+  return RoutineHandle(id);
+}
+
+bool RoutineHandle::IsRunning() const {
+  auto it = Routines().find(id_);
+  return it != Routines().end() && !it->second->stopped;
+}
+
+void RoutineHandle::Stop() const {
+  auto it = Routines().find(id_);
+  if (it == Routines().end()) return;
+  if (it->second->running) {
+    it->second->stopped = true;  // cleaned up once it suspends
+    return;
+  }
+  Finish(id_);
+}
+
+static int64_t FrameFor(int frames) { return MainLoop::Get().FrameCount() + frames; }
+
+void WaitFrames::await_suspend(std::coroutine_handle<> h) const {
+  WaitRequest r;
+  r.kind = WaitRequest::Kind::Frames;
+  r.frame = FrameFor(frames);
+  detail::SuspendCurrent(h, std::move(r));
+}
+
+void WaitEndOfFrame::await_suspend(std::coroutine_handle<> h) const {
+  WaitRequest r;
+  r.kind = WaitRequest::Kind::EndOfFrame;
+  r.frame = MainLoop::Get().InFrame() ? MainLoop::Get().FrameCount() : FrameFor(1);
+  detail::SuspendCurrent(h, std::move(r));
+}
+
+void WaitFixedStep::await_suspend(std::coroutine_handle<> h) const {
+  WaitRequest r;
+  r.kind = WaitRequest::Kind::FixedStep;
+  detail::SuspendCurrent(h, std::move(r));
+}
+
+void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
+  WaitRequest r;
+  r.kind = WaitRequest::Kind::ScaledUntil;
+  r.until = MainLoop::Get().Time() + seconds;
+  detail::SuspendCurrent(h, std::move(r));
+}
+
+void WaitSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
+  WaitRequest r;
+  r.kind = WaitRequest::Kind::UnscaledUntil;
+  r.until = MainLoop::Get().UnscaledTime() + seconds;
+  detail::SuspendCurrent(h, std::move(r));
+}
+
+void WaitUntil::await_suspend(std::coroutine_handle<> h) const {
+  WaitRequest r;
+  r.kind = WaitRequest::Kind::Condition;
+  r.condition = condition;
+  detail::SuspendCurrent(h, std::move(r));
+}
+
+}  // namespace quorin::engine

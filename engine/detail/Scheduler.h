@@ -1,0 +1,15 @@
+// The routine scheduler behind engine::Task; only the main loop calls these.
+#pragma once
+
+namespace quorin::engine::detail {
+
+enum class RoutinePhase { Update, EndOfFrame, FixedStep };
+
+// Resumes every routine whose wait is over in this phase.
+void StepRoutines(RoutinePhase phase);
+// Destroys every routine without resuming it.
+void ResetRoutines();
+// Number of routines alive (started and not finished or stopped).
+size_t RoutineCount();
+
+}  // namespace quorin::engine::detail
