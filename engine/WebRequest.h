@@ -1,0 +1,76 @@
+// Web requests over libcurl on one worker thread; completions run on the main thread.
+//
+//   engine::WebRequest::Request req;
+//   req.method = "POST";
+//   req.url = base + "/api/v2/match/config/boot";
+//   req.headers = {{"Content-type", "application/json"}};
+//   req.body = payload.dump();
+//   engine::WebRequest::Send(std::move(req), [](const engine::WebRequest::Response& r) {
+//     if (r.Ok()) Use(r.body);
+//   });
+//   // or, inside a routine:  auto r = co_await engine::WebRequest::SendAsync(std::move(req));
+//
+// TLS peers are verified. Send may be called from any thread; callbacks always run on the
+// main thread (posted through MainLoop::Post). SendBlocking is for worker threads only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Task.h"
+
+namespace quorin::engine {
+
+class WebRequest {
+ public:
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+
+  struct Request {
+    std::string method = "GET";  // GET, POST, PUT, HEAD, DELETE
+    std::string url;
+    Headers headers;             // sent in this order
+    std::string body;
+    double timeoutSeconds = 30;  // whole transfer; 0 = none
+    // When set, the reply body goes to this file instead of Response::body. With `resume`, an
+    // existing partial file is continued with a "Range: bytes=<size>-" request. A reply that is
+    // not 2xx never touches the file.
+    std::string downloadPath;
+    bool resume = false;
+    // Called on the main thread as bytes arrive (received so far, total or -1).
+    std::function<void(int64_t, int64_t)> onProgress;
+    // Called on the main thread with each chunk of the body as it arrives (streaming handler);
+    // the chunks are still collected into Response::body unless downloadPath is set.
+    std::function<void(const std::string&)> onChunk;
+  };
+
+  struct Response {
+    long status = 0;          // HTTP status; 0 when no reply came (see error)
+    Headers headers;          // reply headers, names as sent by the server
+    std::string body;
+    std::string error;        // transport error text; empty on a reply
+    bool timedOut = false;
+    // True for a reply with a 2xx status.
+    bool Ok() const { return status >= 200 && status < 300; }
+    // The first header with this name (case-insensitive), or "".
+    std::string Header(const std::string& name) const;
+  };
+
+  using Callback = std::function<void(const Response&)>;
+
+  // Starts the request; `done` runs on the main thread. Returns an id for Cancel.
+  static uint64_t Send(Request request, Callback done);
+  // Cancels a running request; its callback runs with error "cancelled".
+  static void Cancel(uint64_t id);
+  // Awaitable form of Send for routines on the main thread.
+  static Task<Response> SendAsync(Request request);
+  // Runs the request on the calling worker thread and returns its reply (never on the main thread).
+  static Response SendBlocking(const Request& request);
+  // Number of requests started and not yet called back.
+  static size_t PendingCount();
+};
+
+}  // namespace quorin::engine
