@@ -11,6 +11,7 @@
 // Main thread for calls; SendMessageToObject may be called from any thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ using PluginArg = std::variant<std::string, int64_t, double, bool>;
 using PluginArgs = std::vector<PluginArg>;
 
 // What a plug-in class implements. Results are texts (empty when the method returns nothing).
+// Invoke runs on the thread that calls the PluginObject (the main thread); an exception thrown
+// from it is logged and the call returns "".
 class NativePlugin {
  public:
   virtual ~NativePlugin() = default;
@@ -32,7 +35,8 @@ class NativePlugin {
   virtual std::string Invoke(const std::string& name, const PluginArgs& args) = 0;
 };
 
-// Plug-in classes installed by class name (the simulated plug-ins register here).
+// Plug-in classes installed by class name (the simulated plug-ins register here). Any thread.
+// Register replaces an earlier factory of the same class; a null factory uninstalls it.
 class PluginRegistry {
  public:
   using Factory = std::function<std::unique_ptr<NativePlugin>(const PluginArgs& ctorArgs)>;
@@ -42,16 +46,37 @@ class PluginRegistry {
   static std::unique_ptr<NativePlugin> Create(const std::string& className, const PluginArgs& ctorArgs);
 };
 
+// Installs a plug-in class for the lifetime of this value (tests, simulated plug-ins); the class
+// is uninstalled again when it goes away.
+class PluginRegistration {
+ public:
+  PluginRegistration(std::string className, PluginRegistry::Factory factory);
+  ~PluginRegistration();
+  PluginRegistration(const PluginRegistration&) = delete;
+  PluginRegistration& operator=(const PluginRegistration&) = delete;
+
+ private:
+  std::string className_;
+};
+
 // An instance of a plug-in class. A class that is not installed gives an object whose calls do
-// nothing and return "" (and a log line), as on a platform without the plug-in.
+// nothing and return "" (one log line when the object is made), as on a platform without the
+// plug-in. Main thread.
 class PluginObject {
  public:
   explicit PluginObject(const std::string& className, const PluginArgs& ctorArgs = {});
+  // True when the class was installed and its instance was made.
   bool Valid() const { return static_cast<bool>(impl_); }
+  const std::string& ClassName() const { return className_; }
+  // Calls a method that returns nothing.
   void Call(const std::string& method, const PluginArgs& args = {});
+  // Calls a method and returns its text ("" for an uninstalled class or a failed call).
   std::string CallString(const std::string& method, const PluginArgs& args = {});
+  // Calls a method and reads its text as a whole number; 0 when it is not one.
   int64_t CallInt(const std::string& method, const PluginArgs& args = {});
+  // Calls a method and reads its text as a flag: "true", "True" or "1" give true.
   bool CallBool(const std::string& method, const PluginArgs& args = {});
+  // The plug-in instance, or nullptr for an uninstalled class.
   NativePlugin* Get() const { return impl_.get(); }
 
  private:
@@ -59,13 +84,16 @@ class PluginObject {
   std::unique_ptr<NativePlugin> impl_;
 };
 
-// A component that receives plug-in messages sent to its object by method name.
+// A component that receives plug-in messages sent to its object by method name. Main thread.
 class MessageReceiver : public Component {
  public:
-  // Registers the handler for `method`.
+  // Registers the handler for `method`, replacing an earlier one of that name.
   void On(const std::string& method, std::function<void(const std::string&)> handler);
-  // Delivers one message; returns false when no handler has that name.
+  // Delivers one message; returns false when no handler has that name. A handler that throws is
+  // logged; the message still counts as delivered.
   bool Receive(const std::string& method, const std::string& text);
+  // True when a handler for `method` is registered.
+  bool Handles(const std::string& method) const;
 
  private:
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> handlers_;
@@ -74,5 +102,10 @@ class MessageReceiver : public Component {
 // Sends `text` to method `method` of the active scene object named `objectName`, on the main
 // thread at the next frame. A missing object or method is logged and dropped. Any thread.
 void SendMessageToObject(const std::string& objectName, const std::string& method, const std::string& text);
+
+// Delivers at once what SendMessageToObject posts: to every MessageReceiver of the first active
+// object named `objectName` that handles `method`. Returns false (and logs) when nothing took it.
+// Main thread.
+bool DeliverMessage(const std::string& objectName, const std::string& method, const std::string& text);
 
 }  // namespace quorin::engine

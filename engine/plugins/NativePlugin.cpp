@@ -1,0 +1,177 @@
+#include "engine/plugins/NativePlugin.h"
+
+#include <charconv>
+#include <exception>
+#include <map>
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+
+namespace quorin::engine {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, PluginRegistry::Factory> factories;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+// --- PluginRegistry ---------------------------------------------------------------------------
+
+void PluginRegistry::Register(const std::string& className, Factory factory) {
+  auto& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  if (factory) {
+    r.factories[className] = std::move(factory);
+  } else {
+    r.factories.erase(className);
+  }
+}
+
+void PluginRegistry::Unregister(const std::string& className) {
+  auto& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.factories.erase(className);
+}
+
+bool PluginRegistry::Has(const std::string& className) {
+  auto& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  return r.factories.count(className) > 0;
+}
+
+std::unique_ptr<NativePlugin> PluginRegistry::Create(const std::string& className,
+                                                     const PluginArgs& ctorArgs) {
+  Factory factory;
+  {
+    auto& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.factories.find(className);
+    if (it == r.factories.end()) return nullptr;
+    factory = it->second;  // copy: the factory runs outside the lock and may register others
+  }
+  try {
+    return factory(ctorArgs);
+  } catch (const std::exception& e) {
+    Log::Error("[Plugin] creating ", className, " failed: ", e.what());
+  } catch (...) {
+    Log::Error("[Plugin] creating ", className, " failed");
+  }
+  return nullptr;
+}
+
+PluginRegistration::PluginRegistration(std::string className, PluginRegistry::Factory factory)
+    : className_(std::move(className)) {
+  PluginRegistry::Register(className_, std::move(factory));
+}
+
+PluginRegistration::~PluginRegistration() { PluginRegistry::Unregister(className_); }
+
+// --- PluginObject -----------------------------------------------------------------------------
+
+PluginObject::PluginObject(const std::string& className, const PluginArgs& ctorArgs)
+    : className_(className), impl_(PluginRegistry::Create(className, ctorArgs)) {
+  if (!impl_) Log::Warning("[Plugin] class ", className, " is not installed; its calls do nothing");
+}
+
+void PluginObject::Call(const std::string& method, const PluginArgs& args) {
+  CallString(method, args);
+}
+
+std::string PluginObject::CallString(const std::string& method, const PluginArgs& args) {
+  if (!impl_) return "";
+  try {
+    return impl_->Invoke(method, args);
+  } catch (const std::exception& e) {
+    Log::Error("[Plugin] ", className_, ".", method, " threw: ", e.what());
+  } catch (...) {
+    Log::Error("[Plugin] ", className_, ".", method, " threw");
+  }
+  return "";
+}
+
+int64_t PluginObject::CallInt(const std::string& method, const PluginArgs& args) {
+  std::string text = CallString(method, args);
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+bool PluginObject::CallBool(const std::string& method, const PluginArgs& args) {
+  std::string text = CallString(method, args);
+  return text == "true" || text == "True" || text == "1";
+}
+
+// --- MessageReceiver --------------------------------------------------------------------------
+
+void MessageReceiver::On(const std::string& method, std::function<void(const std::string&)> handler) {
+  for (auto& [name, fn] : handlers_)
+    if (name == method) {
+      fn = std::move(handler);
+      return;
+    }
+  handlers_.emplace_back(method, std::move(handler));
+}
+
+bool MessageReceiver::Receive(const std::string& method, const std::string& text) {
+  for (auto& [name, fn] : handlers_) {
+    if (name != method || !fn) continue;
+    auto handler = fn;  // the handler may replace itself while it runs
+    try {
+      handler(text);
+    } catch (const std::exception& e) {
+      Log::Error("[Plugin] handler ", method, " on '", gameObject() ? gameObject()->name() : "?",
+                 "' threw: ", e.what());
+    } catch (...) {
+      Log::Error("[Plugin] handler ", method, " threw");
+    }
+    return true;
+  }
+  return false;
+}
+
+bool MessageReceiver::Handles(const std::string& method) const {
+  for (auto& [name, fn] : handlers_)
+    if (name == method && fn) return true;
+  return false;
+}
+
+// --- SendMessageToObject ----------------------------------------------------------------------
+
+bool DeliverMessage(const std::string& objectName, const std::string& method, const std::string& text) {
+  GameObject* target = GameObject::FindObject(objectName);
+  if (!target) {
+    Log::Warning("[Plugin] message ", method, " dropped: no active object named '", objectName, "'");
+    return false;
+  }
+  // Every receiver on the object that knows the method gets the message, as a broadcast to the
+  // object's components would.
+  std::weak_ptr<GameObject> keep = target->Handle();
+  std::vector<MessageReceiver*> receivers;
+  for (auto& c : target->components())
+    if (auto* r = dynamic_cast<MessageReceiver*>(c.get()))
+      if (r->Handles(method)) receivers.push_back(r);
+  if (receivers.empty()) {
+    Log::Warning("[Plugin] message ", method, " dropped: object '", objectName, "' has no such method");
+    return false;
+  }
+  for (MessageReceiver* r : receivers) {
+    if (keep.expired() || target->destroyed()) break;  // a handler destroyed it
+    r->Receive(method, text);
+  }
+  return true;
+}
+
+void SendMessageToObject(const std::string& objectName, const std::string& method, const std::string& text) {
+  MainLoop::Post([objectName, method, text] { DeliverMessage(objectName, method, text); });
+}
+
+}  // namespace quorin::engine

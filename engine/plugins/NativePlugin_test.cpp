@@ -1,0 +1,161 @@
+#include "engine/plugins/NativePlugin.h"
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/Log.h"
+#include "testing/EngineTest.h"
+
+namespace quorin::engine {
+namespace {
+
+using quorin::testing::EngineTest;
+
+// A plug-in that echoes its arguments and records its calls.
+class EchoPlugin : public NativePlugin {
+ public:
+  explicit EchoPlugin(std::string prefix) : prefix_(std::move(prefix)) {}
+  std::string Invoke(const std::string& name, const PluginArgs& args) override {
+    if (name == "echo") {
+      std::string out = prefix_;
+      for (auto& a : args) {
+        if (auto* s = std::get_if<std::string>(&a)) out += *s;
+        else if (auto* i = std::get_if<int64_t>(&a)) out += std::to_string(*i);
+        else if (auto* b = std::get_if<bool>(&a)) out += *b ? "T" : "F";
+        else out += std::to_string(std::get<double>(a));
+      }
+      return out;
+    }
+    if (name == "count") return "42";
+    if (name == "yes") return "true";
+    if (name == "boom") throw std::runtime_error("native failure");
+    return "";
+  }
+
+ private:
+  std::string prefix_;
+};
+
+PluginRegistry::Factory EchoFactory() {
+  return [](const PluginArgs& ctor) {
+    std::string prefix = ctor.empty() ? "" : std::get<std::string>(ctor[0]);
+    return std::make_unique<EchoPlugin>(prefix);
+  };
+}
+
+class NativePluginTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Log::StartCapture();
+  }
+  void TearDown() override {
+    Log::StopCapture();
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(NativePluginTest, InstalledClassAnswersCallsWithTypedResults) {
+  PluginRegistration reg("com.test.Echo", EchoFactory());
+  PluginObject obj("com.test.Echo", {std::string("p:")});
+  ASSERT_TRUE(obj.Valid());
+  EXPECT_EQ(obj.CallString("echo", {std::string("a"), int64_t{7}, true}), "p:a7T");
+  EXPECT_EQ(obj.CallInt("count"), 42);
+  EXPECT_EQ(obj.CallInt("echo", {std::string("x")}), 0);  // "p:x" is no number
+  EXPECT_TRUE(obj.CallBool("yes"));
+  EXPECT_FALSE(obj.CallBool("unknown"));
+  // A throwing native method is contained: "" and an error line.
+  EXPECT_EQ(obj.CallString("boom"), "");
+  EXPECT_TRUE(Log::CapturedContains("native failure"));
+}
+
+TEST_F(NativePluginTest, UninstalledClassDoesNothingAndLogsOnce) {
+  PluginObject obj("com.missing.Entry");
+  EXPECT_FALSE(obj.Valid());
+  obj.Call("start");
+  EXPECT_EQ(obj.CallString("getVersion"), "");
+  EXPECT_EQ(obj.CallInt("count"), 0);
+  EXPECT_FALSE(obj.CallBool("yes"));
+  int lines = 0;
+  for (auto& l : Log::Captured())
+    if (l.find("com.missing.Entry") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST_F(NativePluginTest, RegistrationEndsWithItsScopeAndReplaces) {
+  {
+    PluginRegistration reg("com.test.Scoped", EchoFactory());
+    EXPECT_TRUE(PluginRegistry::Has("com.test.Scoped"));
+    PluginRegistry::Register("com.test.Scoped", [](const PluginArgs&) {
+      return std::make_unique<EchoPlugin>("second:");
+    });
+    EXPECT_EQ(PluginObject("com.test.Scoped").CallString("echo"), "second:");
+  }
+  EXPECT_FALSE(PluginRegistry::Has("com.test.Scoped"));
+  EXPECT_FALSE(PluginObject("com.test.Scoped").Valid());
+  // A factory that throws gives an uninstalled-like object, not a crash.
+  PluginRegistration bad("com.test.Bad",
+                         [](const PluginArgs&) -> std::unique_ptr<NativePlugin> { throw std::runtime_error("no"); });
+  EXPECT_FALSE(PluginObject("com.test.Bad").Valid());
+}
+
+TEST_F(NativePluginTest, MessagesArriveOnTheMainThreadAtTheNextFrame) {
+  auto go = GameObject::Create("__BLEBridge");
+  auto* rx = go->AddComponent<MessageReceiver>();
+  std::vector<std::string> got;
+  rx->On("OnScanResult", [&](const std::string& t) { got.push_back(t); });
+
+  std::thread worker([] {
+    for (int i = 0; i < 3; ++i) SendMessageToObject("__BLEBridge", "OnScanResult", "dev" + std::to_string(i));
+  });
+  worker.join();
+  EXPECT_TRUE(got.empty());  // nothing runs on the worker
+  loop().RunFrame();
+  EXPECT_EQ(got, (std::vector<std::string>{"dev0", "dev1", "dev2"}));
+
+  // Sent during a frame from the main thread: delivered at the next frame.
+  SendMessageToObject("__BLEBridge", "OnScanResult", "later");
+  EXPECT_EQ(got.size(), 3u);
+  loop().RunFrame();
+  EXPECT_EQ(got.back(), "later");
+}
+
+TEST_F(NativePluginTest, MissingObjectMethodOrInactiveTargetIsLoggedAndDropped) {
+  auto go = GameObject::Create("GameController");
+  auto* rx = go->AddComponent<MessageReceiver>();
+  int calls = 0;
+  rx->On("ScreenAdaptation", [&](const std::string&) { ++calls; });
+  rx->On("Throws", [](const std::string&) { throw std::runtime_error("handler broke"); });
+
+  SendMessageToObject("NoSuchObject", "ScreenAdaptation", "1080x1920");
+  SendMessageToObject("GameController", "NoSuchMethod", "x");
+  SendMessageToObject("GameController", "Throws", "x");
+  loop().RunFrame();
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(Log::CapturedContains("no active object named 'NoSuchObject'"));
+  EXPECT_TRUE(Log::CapturedContains("has no such method"));
+  EXPECT_TRUE(Log::CapturedContains("handler broke"));
+
+  go->SetActive(false);
+  EXPECT_FALSE(DeliverMessage("GameController", "ScreenAdaptation", "a"));
+  go->SetActive(true);
+  EXPECT_TRUE(DeliverMessage("GameController", "ScreenAdaptation", "b"));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(NativePluginTest, EveryReceiverOnTheObjectThatKnowsTheMethodGetsIt) {
+  auto parent = GameObject::Create("Root");
+  auto child = GameObject::Create("Bridge", parent.get());
+  auto* a = child->AddComponent<MessageReceiver>();
+  auto* b = child->AddComponent<MessageReceiver>();
+  std::string seen;
+  a->On("M", [&](const std::string& t) { seen += "a" + t; });
+  b->On("M", [&](const std::string& t) { seen += "b" + t; });
+  b->On("M", [&](const std::string& t) { seen += "B" + t; });  // replaces b's first handler
+  EXPECT_TRUE(DeliverMessage("Bridge", "M", "1"));
+  EXPECT_EQ(seen, "a1B1");
+}
+
+}  // namespace
+}  // namespace quorin::engine
