@@ -1,0 +1,169 @@
+#include "engine/image/Image.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace quorin::engine {
+namespace {
+
+std::atomic<int64_t> maxDecodePixels{int64_t{64} * 1024 * 1024};
+constexpr int kMaxSide = 1 << 16;
+
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::string*>(context);
+  out->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  return std::equal(s.end() - static_cast<std::ptrdiff_t>(n), s.end(), suffix,
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
+const char* ToString(ImageError error) {
+  switch (error) {
+    case ImageError::None: return "none";
+    case ImageError::Empty: return "empty";
+    case ImageError::UnknownFormat: return "unknown format";
+    case ImageError::Corrupt: return "corrupt";
+    case ImageError::TooLarge: return "too large";
+    case ImageError::EncodeFailed: return "encode failed";
+    case ImageError::Io: return "file error";
+  }
+  return "?";
+}
+
+Image::Image(int width, int height, Color32 fill) {
+  if (width <= 0 || height <= 0) return;
+  width_ = width;
+  height_ = height;
+  pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  Fill(fill);
+}
+
+Color32 Image::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::SetPixel(int x, int y, Color32 c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+  p[3] = c.a;
+}
+
+void Image::Fill(Color32 c) {
+  for (size_t i = 0; i + 3 < pixels_.size(); i += 4) {
+    pixels_[i] = c.r;
+    pixels_[i + 1] = c.g;
+    pixels_[i + 2] = c.b;
+    pixels_[i + 3] = c.a;
+  }
+}
+
+ImageFormat Image::DetectFormat(std::string_view b) {
+  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (b.size() >= 8 && std::memcmp(b.data(), kPng, 8) == 0) return ImageFormat::Png;
+  if (b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8 &&
+      static_cast<unsigned char>(b[2]) == 0xFF)
+    return ImageFormat::Jpeg;
+  return ImageFormat::Unknown;
+}
+
+ImageError Image::Decode(std::string_view bytes, Image& out) {
+  if (bytes.empty()) return ImageError::Empty;
+  // Only the two formats the app uses reach the decoder; the others stb knows stay closed.
+  if (DetectFormat(bytes) == ImageFormat::Unknown) return ImageError::UnknownFormat;
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return ImageError::TooLarge;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int len = static_cast<int>(bytes.size());
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp) || w <= 0 || h <= 0) return ImageError::Corrupt;
+  if (w > kMaxSide || h > kMaxSide || static_cast<int64_t>(w) * h > maxDecodePixels.load())
+    return ImageError::TooLarge;
+  int dw = 0, dh = 0;
+  stbi_uc* pixels = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);
+  if (!pixels) return ImageError::Corrupt;
+  if (dw != w || dh != h) {
+    stbi_image_free(pixels);
+    return ImageError::Corrupt;
+  }
+  Image img;
+  img.width_ = dw;
+  img.height_ = dh;
+  img.pixels_.assign(pixels, pixels + static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
+  stbi_image_free(pixels);
+  out = std::move(img);
+  return ImageError::None;
+}
+
+ImageError Image::Encode(const Image& image, ImageFormat format, std::string& out, int jpegQuality) {
+  if (image.Empty() || image.pixels_.size() != static_cast<size_t>(image.width_) * image.height_ * 4)
+    return ImageError::Empty;
+  std::string bytes;
+  int ok = 0;
+  if (format == ImageFormat::Jpeg) {
+    ok = stbi_write_jpg_to_func(AppendBytes, &bytes, image.width_, image.height_, 4, image.pixels_.data(),
+                                std::clamp(jpegQuality, 1, 100));
+  } else if (format == ImageFormat::Png) {
+    ok = stbi_write_png_to_func(AppendBytes, &bytes, image.width_, image.height_, 4, image.pixels_.data(),
+                                image.width_ * 4);
+  } else {
+    return ImageError::UnknownFormat;
+  }
+  if (!ok || bytes.empty()) return ImageError::EncodeFailed;
+  out = std::move(bytes);
+  return ImageError::None;
+}
+
+std::string Image::EncodeToPNG() const {
+  std::string out;
+  Encode(*this, ImageFormat::Png, out);
+  return out;
+}
+
+std::string Image::EncodeToJPG(int quality) const {
+  std::string out;
+  Encode(*this, ImageFormat::Jpeg, out, quality);
+  return out;
+}
+
+ImageError Image::LoadFile(const std::string& path, Image& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ImageError::Io;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return ImageError::Io;
+  return Decode(bytes, out);
+}
+
+ImageError Image::SaveFile(const std::string& path) const {
+  ImageFormat format = EndsWith(path, ".jpg") || EndsWith(path, ".jpeg") ? ImageFormat::Jpeg : ImageFormat::Png;
+  std::string bytes;
+  if (ImageError e = Encode(*this, format, bytes); e != ImageError::None) return e;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) return ImageError::Io;
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  f.close();
+  return f ? ImageError::None : ImageError::Io;
+}
+
+void Image::SetMaxDecodePixels(int64_t pixels) { maxDecodePixels.store(std::max<int64_t>(1, pixels)); }
+
+int64_t Image::MaxDecodePixels() { return maxDecodePixels.load(); }
+
+}  // namespace quorin::engine

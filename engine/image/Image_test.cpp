@@ -1,0 +1,147 @@
+#include "engine/image/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/image/Texture2D.h"
+
+namespace quorin::engine {
+namespace {
+
+Image Gradient(int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.SetPixel(x, y, {static_cast<uint8_t>(x * 255 / std::max(1, w - 1)),
+                          static_cast<uint8_t>(y * 255 / std::max(1, h - 1)), 128,
+                          static_cast<uint8_t>((x + y) % 2 ? 255 : 64)});
+  return img;
+}
+
+// Big-endian 32-bit write, for hand-made PNG headers.
+void Put32(std::string& s, size_t at, uint32_t v) {
+  s[at] = static_cast<char>(v >> 24);
+  s[at + 1] = static_cast<char>(v >> 16);
+  s[at + 2] = static_cast<char>(v >> 8);
+  s[at + 3] = static_cast<char>(v);
+}
+
+TEST(ImageTest, PngRoundTripIsExactAndKeepsAlpha) {
+  Image src = Gradient(37, 11);
+  std::string png = src.EncodeToPNG();
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(Image::DetectFormat(png), ImageFormat::Png);
+  Image back;
+  ASSERT_EQ(Image::Decode(png, back), ImageError::None);
+  EXPECT_EQ(back, src);
+  EXPECT_EQ(back.GetPixel(36, 10), src.GetPixel(36, 10));
+  EXPECT_EQ(back.GetPixel(37, 0), Color32{});  // outside
+}
+
+TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
+  Image src(16, 16, {200, 40, 90, 10});
+  std::string jpg = src.EncodeToJPG(95);
+  EXPECT_EQ(Image::DetectFormat(jpg), ImageFormat::Jpeg);
+  Image back;
+  ASSERT_EQ(Image::Decode(jpg, back), ImageError::None);
+  ASSERT_EQ(back.width(), 16);
+  ASSERT_EQ(back.height(), 16);
+  Color32 p = back.GetPixel(8, 8);
+  EXPECT_NEAR(p.r, 200, 6);
+  EXPECT_NEAR(p.g, 40, 6);
+  EXPECT_NEAR(p.b, 90, 6);
+  EXPECT_EQ(p.a, 255);
+}
+
+TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
+  std::string png = Gradient(8, 8).EncodeToPNG();
+  std::string jpg = Gradient(8, 8).EncodeToJPG();
+  std::string hugePng = png;  // IHDR claims 10000 x 10000 (over the 64 M pixel limit)
+  Put32(hugePng, 16, 10000);
+  Put32(hugePng, 20, 10000);
+  std::string zeroPng = png;
+  Put32(zeroPng, 16, 0);
+  const char gif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ImageError want;
+  } cases[] = {
+      {"empty", "", ImageError::Empty},
+      {"text", "hello, not a picture", ImageError::UnknownFormat},
+      {"gif is not accepted", std::string(gif, sizeof gif - 1), ImageError::UnknownFormat},
+      {"png signature only", png.substr(0, 8), ImageError::Corrupt},
+      {"png cut in its data", png.substr(0, png.size() / 2), ImageError::Corrupt},
+      {"png with zero width", zeroPng, ImageError::Corrupt},
+      {"png too large", hugePng, ImageError::TooLarge},
+      {"jpeg start marker only", jpg.substr(0, 4), ImageError::Corrupt},
+  };
+  for (auto& c : cases) {
+    Image out(2, 2, {1, 2, 3, 4});
+    Image before = out;
+    EXPECT_EQ(Image::Decode(c.bytes, out), c.want) << c.what;
+    EXPECT_EQ(out, before) << c.what;
+  }
+  Image nothing;
+  std::string bytes = "keep";
+  EXPECT_EQ(Image::Encode(nothing, ImageFormat::Png, bytes), ImageError::Empty);
+  EXPECT_EQ(bytes, "keep");
+  EXPECT_EQ(nothing.EncodeToJPG(), "");
+}
+
+TEST(ImageTest, DecodeLimitRejectsBeforeDecoding) {
+  std::string png = Gradient(64, 64).EncodeToPNG();
+  int64_t saved = Image::MaxDecodePixels();
+  Image::SetMaxDecodePixels(64 * 63);
+  Image out;
+  EXPECT_EQ(Image::Decode(png, out), ImageError::TooLarge);
+  Image::SetMaxDecodePixels(saved);
+  EXPECT_EQ(Image::Decode(png, out), ImageError::None);
+}
+
+TEST(ImageTest, FilesRoundTripAndMissingFilesFail) {
+  auto dir = std::filesystem::temp_directory_path() / ("quorin_image_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Image src = Gradient(5, 3);
+  ASSERT_EQ(src.SaveFile((dir / "a.png").string()), ImageError::None);
+  ASSERT_EQ(src.SaveFile((dir / "a.JPG").string()), ImageError::None);
+  Image png, jpg;
+  EXPECT_EQ(Image::LoadFile((dir / "a.png").string(), png), ImageError::None);
+  EXPECT_EQ(png, src);
+  EXPECT_EQ(Image::LoadFile((dir / "a.JPG").string(), jpg), ImageError::None);
+  EXPECT_EQ(jpg.width(), 5);
+  EXPECT_EQ(Image::LoadFile((dir / "missing.png").string(), png), ImageError::Io);
+  EXPECT_EQ(src.SaveFile((dir / "no/such/dir/a.png").string()), ImageError::Io);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ImageTest, TextureKeepsItsPictureOnBadBytesAndSpritesClipToIt) {
+  auto tex = Texture2D::FromBytes(Gradient(10, 20).EncodeToPNG(), "flag_cn");
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex->width(), 10);
+  ImageError err = ImageError::None;
+  EXPECT_EQ(Texture2D::FromBytes("garbage", "x", &err), nullptr);
+  EXPECT_EQ(err, ImageError::UnknownFormat);
+
+  uint64_t rev = tex->revision();
+  EXPECT_EQ(tex->LoadImage("\x89PNG\r\n\x1a\n broken"), ImageError::Corrupt);
+  EXPECT_EQ(tex->height(), 20);
+  EXPECT_EQ(tex->revision(), rev);
+  EXPECT_EQ(tex->LoadImage(Image(3, 4).EncodeToPNG()), ImageError::None);
+  EXPECT_EQ(tex->height(), 4);
+  EXPECT_GT(tex->revision(), rev);
+
+  auto whole = Sprite::Create(tex);
+  EXPECT_EQ(whole->name, "flag_cn");
+  EXPECT_EQ(whole->texture, tex);
+  EXPECT_EQ(whole->rect, (Rect{0, 0, 3, 4}));
+  auto part = Sprite::Create(tex, Rect{2, 1, 10, 10}, "corner");
+  EXPECT_EQ(part->rect, (Rect{2, 1, 1, 3}));
+  auto none = Sprite::Create(nullptr, "empty");
+  EXPECT_EQ(none->width(), 0);
+}
+
+}  // namespace
+}  // namespace quorin::engine

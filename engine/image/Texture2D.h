@@ -1,0 +1,69 @@
+// A texture: a named picture that UI images and scene materials show, and the sprite that cuts a
+// rectangle out of one.
+//
+//   auto tex = engine::Texture2D::FromBytes(pngBytes, "avatar_17");
+//   if (!tex) return;                                   // not a PNG/JPEG
+//   auto sprite = engine::Sprite::Create(tex);          // the whole texture
+//   image->sprite = sprite;                             // a UI Image shows it
+//
+// Main thread (the UI holds these); decode bytes on a worker with Image::Decode if they are big.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Math.h"
+#include "engine/image/Image.h"
+
+namespace quorin::engine {
+
+class Texture2D {
+ public:
+  // A texture of this size, clear (all pixels 0).
+  Texture2D(int width, int height) : image_(width, height) {}
+  explicit Texture2D(Image image, std::string name = {}) : name(std::move(name)), image_(std::move(image)) {}
+
+  std::string name;
+
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+  const Image& image() const { return image_; }
+  // Direct pixel access; call Apply() after changing pixels so viewers see a new revision.
+  Image& image() { return image_; }
+  void Apply() { ++revision_; }
+  // Grows by one each time the pixels were replaced or applied.
+  uint64_t revision() const { return revision_; }
+
+  // Replaces the picture with decoded PNG/JPEG bytes; on an error the texture keeps its picture.
+  ImageError LoadImage(std::string_view bytes);
+  // Replaces the picture.
+  void SetImage(Image image);
+  std::string EncodeToPNG() const { return image_.EncodeToPNG(); }
+  std::string EncodeToJPG(int quality = 75) const { return image_.EncodeToJPG(quality); }
+
+  // A new texture from PNG/JPEG bytes; nullptr (and `error` set when given) for bad data.
+  static std::shared_ptr<Texture2D> FromBytes(std::string_view bytes, std::string name = {},
+                                              ImageError* error = nullptr);
+
+ private:
+  Image image_;
+  uint64_t revision_ = 0;
+};
+
+// A rectangle of a texture with a name; what UI Image components show.
+struct Sprite {
+  std::string name;
+  std::shared_ptr<Texture2D> texture;
+  Rect rect;                  // in texture pixels, origin at the top-left
+  Vector2 pivot{0.5f, 0.5f};  // relative to the rectangle
+
+  // A sprite covering the whole texture, named after it unless `name` is given.
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, std::string name = {});
+  // A sprite over `rect` of the texture (clipped to the texture).
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, std::string name = {});
+  float width() const { return rect.width; }
+  float height() const { return rect.height; }
+};
+
+}  // namespace quorin::engine
