@@ -40,7 +40,8 @@ class WebRequest {
     // not 2xx never touches the file.
     std::string downloadPath;
     bool resume = false;
-    // Called on the main thread as bytes arrive (received so far, total or -1).
+    // Called on the main thread as bytes arrive (received so far, total or -1). For a resumed
+    // download both count the bytes already in the file.
     std::function<void(int64_t, int64_t)> onProgress;
     // Called on the main thread with each chunk of the body as it arrives (streaming handler);
     // the chunks are still collected into Response::body unless downloadPath is set.
@@ -48,13 +49,13 @@ class WebRequest {
   };
 
   struct Response {
-    long status = 0;          // HTTP status; 0 when no reply came (see error)
+    long status = 0;          // HTTP status; 0 when no complete reply came (see error)
     Headers headers;          // reply headers, names as sent by the server
     std::string body;
     std::string error;        // transport error text; empty on a reply
     bool timedOut = false;
-    // True for a reply with a 2xx status.
-    bool Ok() const { return status >= 200 && status < 300; }
+    // True for a complete reply with a 2xx status.
+    bool Ok() const { return error.empty() && status >= 200 && status < 300; }
     // The first header with this name (case-insensitive), or "".
     std::string Header(const std::string& name) const;
   };
@@ -63,8 +64,11 @@ class WebRequest {
 
   // Starts the request; `done` runs on the main thread. Returns an id for Cancel.
   static uint64_t Send(Request request, Callback done);
-  // Cancels a running request; its callback runs with error "cancelled".
+  // Cancels a running request; its callback runs with error "cancelled". Progress and chunk
+  // callbacks not yet run are dropped. Unknown or finished ids are ignored.
   static void Cancel(uint64_t id);
+  // Cancels every running request (tests between cases, shutdown of a session).
+  static void CancelAll();
   // Awaitable form of Send for routines on the main thread.
   static Task<Response> SendAsync(Request request);
   // Runs the request on the calling worker thread and returns its reply (never on the main thread).

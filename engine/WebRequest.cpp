@@ -1,0 +1,477 @@
+#include "engine/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/MainLoop.h"
+
+namespace quorin::engine {
+namespace {
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+// Keeps PendingCount right: released when the callback runs, or when the posted closure is
+// dropped unrun (MainLoop::Reset, exit).
+std::atomic<size_t> g_pending{0};
+struct PendingToken {
+  std::atomic<bool> released{false};
+  void Release() {
+    if (!released.exchange(true)) g_pending.fetch_sub(1);
+  }
+  ~PendingToken() { Release(); }
+};
+
+struct Job {
+  uint64_t id = 0;
+  WebRequest::Request req;
+  WebRequest::Callback done;                              // async form
+  std::shared_ptr<Completion<WebRequest::Response>> sync;  // blocking form
+  std::shared_ptr<PendingToken> token;
+  std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {0};
+  WebRequest::Response resp;
+  std::string failure;  // our own reason to abort the transfer (file, range)
+
+  // Download to file.
+  FILE* file = nullptr;
+  int64_t resumeFrom = 0;
+  bool fileDecided = false;  // status looked at and file opened (or refused)
+  bool writeToFile = false;
+  int64_t lastProgress = -1;
+
+  ~Job() {
+    if (file) std::fclose(file);
+    if (headerList) curl_slist_free_all(headerList);
+    if (easy) curl_easy_cleanup(easy);
+  }
+};
+
+bool IsSuccess(long status) { return status >= 200 && status < 300; }
+
+long CurrentStatus(Job* job) {
+  long status = 0;
+  curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+// Decides, at the first body byte (or at the end for an empty body), whether and how the reply
+// goes into the download file. Returns false to abort the transfer.
+bool DecideFile(Job* job) {
+  if (job->fileDecided) return job->failure.empty();
+  job->fileDecided = true;
+  long status = CurrentStatus(job);
+  if (!IsSuccess(status)) return true;  // error replies go to Response::body, never the file
+  bool append = false;
+  if (job->resumeFrom > 0 && status == 206) {
+    // The reply must continue exactly where our file ends.
+    std::string range = job->resp.Header("Content-Range");
+    long long start = -1;
+    if (std::sscanf(range.c_str(), "bytes %lld-", &start) != 1 || start != job->resumeFrom) {
+      job->failure = "range mismatch: asked from " + std::to_string(job->resumeFrom) + ", got '" + range + "'";
+      return false;
+    }
+    append = true;
+  }
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(job->req.downloadPath).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  job->file = std::fopen(job->req.downloadPath.c_str(), append ? "ab" : "wb");
+  if (!job->file) {
+    job->failure = "cannot open " + job->req.downloadPath;
+    return false;
+  }
+  job->writeToFile = true;
+  return true;
+}
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+  auto* job = static_cast<Job*>(user);
+  size_t n = size * count;
+  if (!job->req.downloadPath.empty()) {
+    if (!DecideFile(job)) return 0;
+    if (job->writeToFile) {
+      if (std::fwrite(data, 1, n, job->file) != n) {
+        job->failure = "write failed on " + job->req.downloadPath;
+        return 0;
+      }
+    } else {
+      job->resp.body.append(data, n);
+    }
+  } else {
+    job->resp.body.append(data, n);
+  }
+  if (job->req.onChunk) {
+    auto fn = job->req.onChunk;
+    auto cancelled = job->cancelled;
+    MainLoop::Post([fn, cancelled, chunk = std::string(data, n)] {
+      if (!*cancelled) fn(chunk);
+    });
+  }
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* job = static_cast<Job*>(user);
+  size_t n = size * count;
+  std::string line(data, n);
+  if (line.rfind("HTTP/", 0) == 0) {
+    job->resp.headers.clear();  // a new reply (after 100 Continue or a redirect)
+    return n;
+  }
+  size_t colon = line.find(':');
+  if (colon != std::string::npos) job->resp.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+  auto* job = static_cast<Job*>(user);
+  if (!job->req.onProgress || dlNow == job->lastProgress) return 0;
+  job->lastProgress = dlNow;
+  int64_t offset = job->writeToFile ? job->resumeFrom : 0;
+  int64_t received = offset + dlNow;
+  int64_t total = dlTotal > 0 ? offset + dlTotal : -1;
+  auto fn = job->req.onProgress;
+  auto cancelled = job->cancelled;
+  MainLoop::Post([fn, cancelled, received, total] {
+    if (!*cancelled) fn(received, total);
+  });
+  return 0;
+}
+
+bool HasHeader(const WebRequest::Headers& headers, const char* name) {
+  for (auto& h : headers)
+    if (EqualsNoCase(h.first, name)) return true;
+  return false;
+}
+
+// Fills the easy handle from the request. Returns an error text for a request we refuse.
+std::string Prepare(Job* job) {
+  const auto& r = job->req;
+  for (auto& h : r.headers) {
+    // A line break in a name or value would smuggle extra headers into the request.
+    if (h.first.empty() || h.first.find_first_of("\r\n:") != std::string::npos ||
+        h.second.find_first_of("\r\n") != std::string::npos)
+      return "invalid header '" + h.first + "'";
+  }
+  static const char* kMethods[] = {"GET", "POST", "PUT", "HEAD", "DELETE", "PATCH", "OPTIONS"};
+  if (std::none_of(std::begin(kMethods), std::end(kMethods), [&](const char* m) { return r.method == m; }))
+    return "unsupported method '" + r.method + "'";
+
+  CURL* e = job->easy = curl_easy_init();
+  if (!e) return "curl_easy_init failed";
+  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, job);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnWrite);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, job);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, job);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, job);
+  if (r.timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
+
+  if (r.method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (r.method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else {
+    bool hasBody = r.method != "DELETE" || !r.body.empty();
+    if (hasBody) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+    }
+    if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+  }
+
+  if (!r.downloadPath.empty() && r.resume && r.method == "GET") {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(r.downloadPath, ec);
+    if (!ec && size > 0) {
+      job->resumeFrom = static_cast<int64_t>(size);
+      std::string range = std::to_string(size) + "-";
+      curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());  // copied by curl
+    }
+  }
+
+  for (auto& h : r.headers) {
+    // "Name;" is curl's way to send a header with an empty value.
+    std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
+    job->headerList = curl_slist_append(job->headerList, line.c_str());
+  }
+  // Only send what the caller asked for: no form content type, no 100-continue round trip.
+  if (!HasHeader(r.headers, "Content-Type")) job->headerList = curl_slist_append(job->headerList, "Content-Type:");
+  if (!HasHeader(r.headers, "Expect")) job->headerList = curl_slist_append(job->headerList, "Expect:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, job->headerList);
+  return "";
+}
+
+void Deliver(std::unique_ptr<Job> job) {
+  if (job->file) {
+    std::fclose(job->file);
+    job->file = nullptr;
+  }
+  if (job->sync) {
+    job->sync->Set(std::move(job->resp));
+    return;
+  }
+  auto done = std::move(job->done);
+  auto token = job->token;
+  auto resp = std::make_shared<WebRequest::Response>(std::move(job->resp));
+  job.reset();
+  MainLoop::Post([done, token, resp] {
+    token->Release();
+    if (done) done(*resp);
+  });
+}
+
+// Completes a finished transfer (result from curl) and hands the reply over.
+void Finish(std::unique_ptr<Job> job, CURLcode result) {
+  auto& resp = job->resp;
+  if (result == CURLE_OK && !job->req.downloadPath.empty() && IsSuccess(CurrentStatus(job.get())))
+    DecideFile(job.get());  // an empty 2xx body still creates (or truncates) the file
+  resp.status = CurrentStatus(job.get());
+  if (!job->failure.empty()) {
+    resp.error = job->failure;
+  } else if (result != CURLE_OK) {
+    resp.error = job->errorBuffer[0] ? job->errorBuffer : curl_easy_strerror(result);
+    resp.timedOut = result == CURLE_OPERATION_TIMEDOUT;
+  }
+  if (!resp.error.empty()) resp.status = 0;  // no complete reply came
+  Deliver(std::move(job));
+}
+
+void FinishWithError(std::unique_ptr<Job> job, std::string error) {
+  job->resp.status = 0;
+  job->resp.error = std::move(error);
+  Deliver(std::move(job));
+}
+
+// The single worker thread that runs every transfer on one curl multi handle.
+class Worker {
+ public:
+  static Worker& Get() {
+    static Worker worker;
+    return worker;
+  }
+
+  uint64_t Submit(std::unique_ptr<Job> job) {
+    uint64_t id;
+    {
+      std::lock_guard lock(mutex_);
+      id = job->id = nextId_++;
+      if (stopping_) {  // exiting: the request is dropped with its callback
+        Abandon(*job);
+        return id;
+      }
+      flags_[id] = job->cancelled;
+      incoming_.push_back(std::move(job));
+      StartThreadLocked();
+    }
+    curl_multi_wakeup(multi_);
+    return id;
+  }
+
+  void Cancel(uint64_t id) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = flags_.find(id); it != flags_.end()) *it->second = true;
+      cancels_.push_back(id);
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  void CancelAll() {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& [id, flag] : flags_) {
+        *flag = true;
+        cancels_.push_back(id);
+      }
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    if (thread_.joinable()) {
+      curl_multi_wakeup(multi_);
+      thread_.join();
+    }
+    for (auto& [id, job] : running_) {
+      curl_multi_remove_handle(multi_, job->easy);
+      Abandon(*job);
+    }
+    for (auto& job : incoming_) Abandon(*job);
+    running_.clear();
+    incoming_.clear();
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+  }
+
+ private:
+  Worker() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    // The posted-closure queue must outlive this worker: touch it now so that it is destroyed
+    // after us at exit.
+    MainLoop::Post([] {});
+  }
+
+  void StartThreadLocked() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+
+  void Run() {
+    while (true) {
+      std::vector<std::unique_ptr<Job>> incoming;
+      std::vector<uint64_t> cancels;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        incoming.swap(incoming_);
+        cancels.swap(cancels_);
+      }
+      for (auto& job : incoming) {
+        std::string refused = Prepare(job.get());
+        if (!refused.empty()) {
+          Forget(job->id);
+          FinishWithError(std::move(job), refused);
+          continue;
+        }
+        CURL* easy = job->easy;
+        uint64_t id = job->id;
+        running_[id] = std::move(job);
+        curl_multi_add_handle(multi_, easy);
+      }
+      for (uint64_t id : cancels) {
+        auto it = running_.find(id);
+        if (it == running_.end()) continue;  // already done
+        auto job = std::move(it->second);
+        running_.erase(it);
+        curl_multi_remove_handle(multi_, job->easy);
+        Forget(id);
+        FinishWithError(std::move(job), "cancelled");
+      }
+      int still = 0;
+      curl_multi_perform(multi_, &still);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        char* priv = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+        auto* raw = reinterpret_cast<Job*>(priv);
+        CURLcode result = msg->data.result;
+        auto it = running_.find(raw->id);
+        if (it == running_.end()) continue;
+        auto job = std::move(it->second);
+        running_.erase(it);
+        curl_multi_remove_handle(multi_, job->easy);
+        Forget(job->id);
+        Finish(std::move(job), result);
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  // A request dropped at exit: a blocked caller still gets an answer.
+  static void Abandon(Job& job) {
+    if (!job.sync) return;
+    WebRequest::Response r;
+    r.error = "shutting down";
+    job.sync->Set(std::move(r));
+  }
+
+  void Forget(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    flags_.erase(id);
+  }
+
+  std::mutex mutex_;
+  bool stopping_ = false;
+  uint64_t nextId_ = 1;
+  std::vector<std::unique_ptr<Job>> incoming_;
+  std::vector<uint64_t> cancels_;
+  std::map<uint64_t, std::shared_ptr<std::atomic<bool>>> flags_;  // id -> cancelled, not yet finished
+  std::map<uint64_t, std::unique_ptr<Job>> running_;            // worker thread only
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::string WebRequest::Response::Header(const std::string& name) const {
+  for (auto& h : headers)
+    if (EqualsNoCase(h.first, name)) return h.second;
+  return "";
+}
+
+uint64_t WebRequest::Send(Request request, Callback done) {
+  auto job = std::make_unique<Job>();
+  job->req = std::move(request);
+  job->done = std::move(done);
+  g_pending.fetch_add(1);
+  job->token = std::make_shared<PendingToken>();
+  return Worker::Get().Submit(std::move(job));
+}
+
+void WebRequest::Cancel(uint64_t id) { Worker::Get().Cancel(id); }
+
+void WebRequest::CancelAll() { Worker::Get().CancelAll(); }
+
+Task<WebRequest::Response> WebRequest::SendAsync(Request request) {
+  Completion<Response> done;
+  Send(std::move(request), [done](const Response& r) { done.Set(r); });
+  co_return co_await done;
+}
+
+WebRequest::Response WebRequest::SendBlocking(const Request& request) {
+  auto job = std::make_unique<Job>();
+  job->req = request;
+  auto completion = std::make_shared<Completion<Response>>();
+  job->sync = completion;
+  Worker::Get().Submit(std::move(job));
+  // The transfer's own timeout ends it; without one, wait as long as it takes.
+  while (true) {
+    auto r = completion->WaitBlocking(3600);
+    if (r) return std::move(*r);
+  }
+}
+
+size_t WebRequest::PendingCount() { return g_pending.load(); }
+
+}  // namespace quorin::engine

@@ -1,0 +1,107 @@
+// A local HTTP server for tests and the headless runner: routes with canned or computed replies,
+// a log of every request received, slow and failing replies on demand, and static files with
+// byte ranges. Listens on 127.0.0.1 with a port the system picks.
+//
+//   testing::LocalHttpServer server;
+//   server.Route("POST", "/api/v2/login", [](const auto& req) {
+//     return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
+//   });
+//   server.Start();
+//   AppConfig::Set("api_base_url", server.BaseUrl());
+//   ...
+//   EXPECT_EQ(server.RequestsTo("/api/v2/login").size(), 1u);
+//
+// Handlers run on the server's own threads; keep what they touch thread-safe. The request log
+// and the configuration calls may be used from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorin::testing {
+
+class LocalHttpServer {
+ public:
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+
+  // One request as received.
+  struct Request {
+    std::string method;
+    std::string path;    // without the query
+    std::string query;   // the raw text after '?', or ""
+    Headers headers;     // names as sent; same-named headers keep their order
+    std::string body;
+    // The first header with this name (case-insensitive), or "".
+    std::string Header(const std::string& name) const;
+    // The decoded value of a query parameter, or "".
+    std::string Param(const std::string& name) const;
+  };
+
+  // What a route answers.
+  struct Reply {
+    int status = 200;
+    Headers headers;
+    std::string body;
+    std::string contentType = "text/plain";
+    // Wait this long (wall clock, on the server thread) before answering.
+    double delaySeconds = 0;
+    // When >= 0: announce the whole body, send only this many bytes of it, then close the
+    // connection (0 = headers only). Simulates a dropped connection mid-reply.
+    int64_t dropAfterBytes = -1;
+
+    static Reply Json(std::string body, int status = 200);
+    static Reply Text(std::string body, int status = 200);
+    static Reply Status(int status);
+  };
+
+  using Handler = std::function<Reply(const Request&)>;
+
+  LocalHttpServer();
+  ~LocalHttpServer();
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+  // Binds 127.0.0.1 on an ephemeral port and serves on background threads. Returns false when
+  // it cannot bind. Routes may be added before or after.
+  bool Start();
+  // Stops serving and waits for the server threads; slow replies in progress are cut short.
+  void Stop();
+  bool Running() const;
+  int Port() const;
+  // "http://127.0.0.1:<port>".
+  std::string BaseUrl() const;
+
+  // Answers `method` ("GET", "POST", …; "*" for any) on exactly `path`. A later route for the
+  // same method and path replaces the earlier one.
+  void Route(const std::string& method, const std::string& path, Handler handler);
+  // Answers `method` on every path that starts with `prefix`; the longest prefix wins and
+  // exact routes win over prefixes.
+  void RoutePrefix(const std::string& method, const std::string& prefix, Handler handler);
+  // Serves the files under `folder` at `urlPrefix` (GET and HEAD) with single byte ranges
+  // ("Range: bytes=a-b", "a-", "-n") answered 206 with Content-Range, 416 when out of range.
+  void ServeStatic(const std::string& urlPrefix, const std::string& folder);
+  // The next `count` requests to `path` (any method) get `reply` instead of their route.
+  void FailNext(const std::string& path, Reply reply, int count = 1);
+  // Removes every route, static folder and pending failure.
+  void ClearRoutes();
+
+  // Every request received so far, in arrival order.
+  std::vector<Request> Requests() const;
+  // The requests received on `path`.
+  std::vector<Request> RequestsTo(const std::string& path) const;
+  // The last request on `path`, if any.
+  std::optional<Request> LastRequest(const std::string& path) const;
+  size_t RequestCount() const;
+  void ClearLog();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorin::testing
