@@ -1,0 +1,68 @@
+#include "net/http/CredentialFilter.h"
+
+namespace quorin {
+
+namespace {
+
+std::string Normalise(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  for (char c : key) {
+    if (c == '_' || c == '-') continue;
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out;
+}
+
+template <typename Json>
+void Scrub(Json& value) {
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      const std::string& key = it.key();
+      if (CredentialFilter::IsSecretKey(key) && !it.value().is_null()) {
+        it.value() = std::string(CredentialFilter::kMask);
+      } else if (CredentialFilter::IsProofCodeKey(key) && it.value().is_string()) {
+        it.value() = std::string(CredentialFilter::kMask);
+      } else {
+        Scrub(it.value());
+      }
+    }
+  } else if (value.is_array()) {
+    for (auto& item : value) Scrub(item);
+  }
+}
+
+}  // namespace
+
+bool CredentialFilter::IsSecretKey(std::string_view key) {
+  std::string k = Normalise(key);
+  for (std::string_view part : {"password", "passwd", "pwd", "token", "secret", "captcha", "credential",
+                                "authorization"})
+    if (k.find(part) != std::string::npos) return true;
+  return k == "sign" || k == "signature";
+}
+
+bool CredentialFilter::IsProofCodeKey(std::string_view key) {
+  std::string k = Normalise(key);
+  return k.size() >= 4 && k.compare(k.size() - 4, 4, "code") == 0;
+}
+
+void CredentialFilter::ScrubJson(nlohmann::json& value) { Scrub(value); }
+void CredentialFilter::ScrubJson(nlohmann::ordered_json& value) { Scrub(value); }
+
+std::string CredentialFilter::MaskToken(std::string_view text, std::string_view token) {
+  std::string out(text);
+  if (token.empty()) return out;
+  for (size_t at = out.find(token); at != std::string::npos; at = out.find(token, at + kMask.size()))
+    out.replace(at, token.size(), kMask);
+  return out;
+}
+
+std::string CredentialFilter::ScrubBody(std::string_view body, std::string_view token) {
+  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+  if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array())) return MaskToken(body, token);
+  Scrub(parsed);
+  return MaskToken(parsed.dump(), token);
+}
+
+}  // namespace quorin

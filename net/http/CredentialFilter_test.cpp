@@ -1,0 +1,36 @@
+#include "net/http/CredentialFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace quorin {
+namespace {
+
+TEST(CredentialFilterTest, MasksSecretsInBodies) {
+  struct Case {
+    std::string_view body, out;
+  } cases[] = {
+      {R"({"account":"rider@x.y","password":"5f4dcc3b5aa765d61d8327deb882cf99"})",
+       R"({"account":"rider@x.y","password":"***"})"},
+      {R"({"mobile":"138","code":"123456","new_passwd":"x"})", R"({"mobile":"138","code":"***","new_passwd":"***"})"},
+      {R"({"identity_token":"t","authorization_code":"c","sms_code":"1","verifyCode":"2"})",
+       R"({"identity_token":"***","authorization_code":"***","sms_code":"***","verifyCode":"***"})"},
+      {R"({"user":{"Pwd":"a","list":[{"accessToken":"b"}]},"sign":"abc"})",
+       R"({"user":{"Pwd":"***","list":[{"accessToken":"***"}]},"sign":"***"})"},
+      // Result codes are numbers and stay; ordinary members stay; member order is kept.
+      {R"({"z":1,"code":200,"a":"b"})", R"({"z":1,"code":200,"a":"b"})"},
+      {"-", "-"},
+      {"Last Transmission Fail", "Last Transmission Fail"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CredentialFilter::ScrubBody(c.body, ""), c.out) << c.body;
+}
+
+TEST(CredentialFilterTest, MasksTheTokenAnywhere) {
+  EXPECT_EQ(CredentialFilter::ScrubBody(R"({"note":"tok-123 again tok-123"})", "tok-123"),
+            R"({"note":"*** again ***"})");
+  EXPECT_EQ(CredentialFilter::ScrubBody("raw tok-123", "tok-123"), "raw ***");
+  EXPECT_EQ(CredentialFilter::MaskToken("https://h/x?t=tok-123", "tok-123"), "https://h/x?t=***");
+  EXPECT_EQ(CredentialFilter::MaskToken("abc", ""), "abc");
+}
+
+}  // namespace
+}  // namespace quorin
