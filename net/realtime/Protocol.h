@@ -1,0 +1,58 @@
+// One real-time message as read from a frame or handed between threads, with its payload as a
+// read-only byte stream over the packet it came from (no copy per message).
+//
+//   quorinnet::Protocol p{quorinnet::Message::MSG_SYNC_TIME, quorinnet::PayloadStream::FromText("{}")};
+//   std::string body = p.stream->ReadAllText();
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorin::quorinnet {
+
+// A readable byte stream over a shared buffer. Copies share the bytes but keep their own
+// position. Any thread, one owner at a time.
+class PayloadStream {
+ public:
+  PayloadStream() = default;
+  // A stream over bytes [offset, offset + size) of `buffer`.
+  PayloadStream(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset, size_t size);
+  // A stream over a copy of the given bytes or text.
+  static PayloadStream FromBytes(const uint8_t* data, size_t size);
+  static PayloadStream FromBytes(const std::vector<uint8_t>& bytes);
+  static PayloadStream FromText(std::string_view text);
+
+  // The whole payload, whatever the position.
+  const uint8_t* Data() const { return size_ ? buffer_->data() + offset_ : nullptr; }
+  size_t Size() const { return size_; }
+  // Reading position.
+  size_t Position() const { return pos_; }
+  void Rewind() { pos_ = 0; }
+  // Copies up to `n` bytes from the position on; returns how many were copied.
+  size_t Read(uint8_t* out, size_t n);
+  // The bytes from the position to the end, as text; the position moves to the end.
+  std::string ReadAllText();
+  // The whole payload as text or bytes (position unchanged).
+  std::string ToText() const;
+  std::vector<uint8_t> ToBytes() const;
+
+ private:
+  std::shared_ptr<const std::vector<uint8_t>> buffer_;
+  size_t offset_ = 0;
+  size_t size_ = 0;
+  size_t pos_ = 0;
+};
+
+// One message. `stream` is absent for the local link-lost notice (number 0) and for the
+// substitute reply made when a reconnect reply cannot be read.
+struct Protocol {
+  int32_t msgno = 0;
+  std::optional<PayloadStream> stream;
+};
+
+}  // namespace quorin::quorinnet
