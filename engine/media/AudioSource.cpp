@@ -1,0 +1,134 @@
+#include "engine/media/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+
+namespace quorin::engine {
+namespace {
+float listenerVolume = 1.0f;
+bool listenerPaused = false;
+}  // namespace
+
+float AudioListener::volume() { return listenerVolume; }
+void AudioListener::SetVolume(float v) { listenerVolume = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+bool AudioListener::pause() { return listenerPaused; }
+void AudioListener::SetPause(bool paused) { listenerPaused = paused; }
+void AudioListener::Reset() {
+  listenerVolume = 1.0f;
+  listenerPaused = false;
+}
+
+void AudioSource::SetVolume(float v) { volume_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+void AudioSource::Play() {
+  delayLeft_ = -1;
+  if (!clip || clip->length <= 0) {
+    Log::Warning("[Audio] Play on '", gameObject() ? gameObject()->name() : "?", "' without a clip");
+    return;
+  }
+  if (state_ == State::Playing) time_ = 0;
+  if (time_ >= clip->length) time_ = 0;
+  loops_ = 0;
+  state_ = State::Playing;
+}
+
+void AudioSource::PlayDelayed(double delay) {
+  if (!(delay > 0)) {
+    Play();
+    return;
+  }
+  delayLeft_ = delay;
+}
+
+void AudioSource::Pause() {
+  delayLeft_ = -1;
+  if (state_ == State::Playing) state_ = State::Paused;
+}
+
+void AudioSource::UnPause() {
+  if (state_ == State::Paused) state_ = State::Playing;
+}
+
+void AudioSource::Stop() {
+  delayLeft_ = -1;
+  state_ = State::Stopped;
+  time_ = 0;
+  loops_ = 0;
+  oneShots_.clear();
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+  if (!oneShot || oneShot->length <= 0) {
+    Log::Warning("[Audio] PlayOneShot without a clip");
+    return;
+  }
+  double length = oneShot->length;
+  oneShots_.push_back({std::move(oneShot), volumeScale, length});
+}
+
+void AudioSource::SetTime(double seconds) {
+  double len = clip ? clip->length : 0;
+  time_ = std::isnan(seconds) ? 0 : std::clamp(seconds, 0.0, len);
+}
+
+float AudioSource::EffectiveVolume() const {
+  if (mute || state_ != State::Playing || listenerPaused) return 0.0f;
+  float gain = volume_ * listenerVolume;
+  if (outputAudioMixerGroup) gain *= outputAudioMixerGroup->LinearVolume();
+  return gain;
+}
+
+void AudioSource::Start() {
+  started_ = true;
+  if (playOnAwake && state_ == State::Stopped && !isScheduled()) Play();
+}
+
+void AudioSource::OnEnable() {
+  if (started_ && playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Update() {
+  if (listenerPaused) return;
+  Advance(MainLoop::Get().UnscaledDeltaTime());
+}
+
+void AudioSource::Advance(double dt) {
+  if (dt <= 0) return;
+  if (delayLeft_ >= 0) {
+    delayLeft_ -= dt;
+    if (delayLeft_ > 0) return;
+    double over = -delayLeft_;
+    delayLeft_ = -1;
+    Play();
+    dt = over;
+  }
+  for (auto& s : oneShots_) s.left -= dt * std::max(0.0f, pitch);
+  std::erase_if(oneShots_, [](const OneShot& s) { return s.left <= 0; });
+
+  if (state_ != State::Playing) return;
+  if (!clip || clip->length <= 0) {
+    Stop();
+    return;
+  }
+  time_ += dt * std::max(0.0f, pitch);
+  if (time_ < clip->length) return;
+  if (loop) {
+    int wraps = static_cast<int>(time_ / clip->length);
+    loops_ += wraps;
+    time_ -= wraps * clip->length;
+    return;
+  }
+  state_ = State::Stopped;
+  time_ = 0;
+  if (onEnded) {
+    auto cb = onEnded;
+    cb(*this);
+  }
+}
+
+}  // namespace quorin::engine

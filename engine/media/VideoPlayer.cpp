@@ -1,0 +1,254 @@
+#include "engine/media/VideoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/media/AudioSource.h"
+
+namespace quorin::engine {
+
+void VideoPlayer::SetUrl(const std::string& url) {
+  if (url == url_) return;
+  Stop();
+  url_ = url;
+  stallDone_ = false;
+  errorDone_ = false;
+}
+
+void VideoPlayer::Prepare() {
+  if (state_ != State::Idle) return;
+  state_ = State::Preparing;
+  pendingError_.clear();
+  media_.reset();
+  auto found = url_.empty() ? std::nullopt : VideoLibrary::Find(url_);
+  if (!found) {
+    pendingError_ = url_.empty() ? "no address to play" : "cannot open " + url_;
+    prepareLeft_ = 0;  // reported at the next update
+    return;
+  }
+  media_ = *found;
+  prepareLeft_ = std::max(0.0, media_->prepareSeconds);
+  if (!errorDone_ && media_->errorAt == 0) {
+    errorDone_ = true;
+    pendingError_ = media_->errorMessage;
+  }
+}
+
+void VideoPlayer::Play() {
+  switch (state_) {
+    case State::Idle:
+      playAfterPrepare_ = true;
+      Prepare();
+      break;
+    case State::Preparing:
+      playAfterPrepare_ = true;
+      break;
+    case State::Prepared:
+      if (time_ >= length()) time_ = 0;
+      state_ = State::Playing;
+      startedPending_ = true;
+      break;
+    case State::Paused:
+      state_ = State::Playing;
+      break;
+    case State::Playing:
+      break;
+  }
+}
+
+void VideoPlayer::Pause() {
+  if (state_ == State::Playing) state_ = State::Paused;
+  if (state_ == State::Preparing) playAfterPrepare_ = false;
+}
+
+void VideoPlayer::Stop() {
+  ++generation_;
+  state_ = State::Idle;
+  prepared_ = false;
+  playAfterPrepare_ = false;
+  startedPending_ = false;
+  media_.reset();
+  pendingError_.clear();
+  time_ = 0;
+  seekLeft_ = -1;
+  inStall_ = false;
+  lastFrame_ = -1;
+}
+
+void VideoPlayer::SetTime(double seconds) {
+  if (std::isnan(seconds) || seconds < 0) seconds = 0;
+  if (prepared_) seconds = std::min(seconds, length());
+  time_ = seconds;
+  inStall_ = false;
+  if (prepared_) seekLeft_ = std::max(0.0, media_->seekSeconds);
+}
+
+int64_t VideoPlayer::frame() const {
+  if (!media_ || media_->frameRate <= 0) return 0;
+  return static_cast<int64_t>(std::floor(time_ * media_->frameRate + 1e-9));
+}
+
+void VideoPlayer::SetFrame(int64_t f) {
+  if (media_ && media_->frameRate > 0) SetTime(static_cast<double>(f) / media_->frameRate);
+}
+
+uint64_t VideoPlayer::frameCount() const {
+  if (!media_ || media_->frameRate <= 0 || media_->length <= 0) return 0;
+  return static_cast<uint64_t>(std::floor(media_->length * media_->frameRate + 1e-9));
+}
+
+void VideoPlayer::SetControlledAudioTrackCount(int count) {
+  count = std::clamp(count, 0, 64);
+  trackVolume_.resize(static_cast<size_t>(count), 1.0f);
+  trackMute_.resize(static_cast<size_t>(count), false);
+}
+
+bool VideoPlayer::SetDirectAudioVolume(int track, float volume) {
+  if (track < 0 || track >= controlledAudioTrackCount()) return false;
+  trackVolume_[static_cast<size_t>(track)] = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+  return true;
+}
+
+float VideoPlayer::GetDirectAudioVolume(int track) const {
+  if (track < 0 || track >= controlledAudioTrackCount()) return 0.0f;
+  return trackVolume_[static_cast<size_t>(track)];
+}
+
+void VideoPlayer::SetDirectAudioMute(int track, bool mute) {
+  if (track >= 0 && track < controlledAudioTrackCount()) trackMute_[static_cast<size_t>(track)] = mute;
+}
+
+bool VideoPlayer::GetDirectAudioMute(int track) const {
+  return track >= 0 && track < controlledAudioTrackCount() && trackMute_[static_cast<size_t>(track)];
+}
+
+float VideoPlayer::EffectiveAudioVolume(int track) const {
+  if (state_ != State::Playing || isSeeking() || track >= audioTrackCount() || GetDirectAudioMute(track) ||
+      AudioListener::pause())
+    return 0.0f;
+  return GetDirectAudioVolume(track) * AudioListener::volume();
+}
+
+void VideoPlayer::Start() {
+  started_ = true;
+  if (playOnAwake && state_ == State::Idle) Play();
+}
+
+void VideoPlayer::OnEnable() {
+  if (started_ && playOnAwake) Play();
+}
+
+void VideoPlayer::OnDisable() { Stop(); }
+
+bool VideoPlayer::Fire(const Event& e) {
+  if (!e) return true;
+  uint64_t gen = generation_;
+  auto handler = e;  // the handler may replace the event while it runs
+  handler(*this);
+  return gen == generation_ && !gameObject()->destroyed();
+}
+
+void VideoPlayer::Fail(const std::string& message) {
+  Log::Warning("[Video] ", url_, ": ", message);
+  double at = time_;
+  Stop();
+  time_ = at;  // where it failed, for the caller to resume from
+  if (errorReceived) {
+    auto handler = errorReceived;
+    handler(*this, message);
+  }
+}
+
+void VideoPlayer::NewFrame() {
+  int64_t f = frame();
+  if (f == lastFrame_) return;
+  lastFrame_ = f;
+  if (targetTexture) targetTexture->Apply();
+  if (sendFrameReadyEvents && frameReady) {
+    auto handler = frameReady;
+    handler(*this, f);
+  }
+}
+
+void VideoPlayer::Update() {
+  auto keep = gameObject()->shared_from_this();  // an event may destroy the object
+  double dt = MainLoop::Get().UnscaledDeltaTime();
+  if (state_ == State::Preparing) {
+    prepareLeft_ -= dt;
+    if (prepareLeft_ > 0) return;
+    if (!pendingError_.empty()) {
+      Fail(std::string(pendingError_));
+      return;
+    }
+    prepared_ = true;
+    state_ = State::Prepared;
+    time_ = std::min(time_, length());
+    lastFrame_ = -1;
+    if (!Fire(prepareCompleted)) return;
+    if (playAfterPrepare_ && state_ == State::Prepared) {
+      playAfterPrepare_ = false;
+      Play();
+    }
+    return;  // playback starts with the next frame
+  }
+  if (seekLeft_ >= 0) {
+    seekLeft_ -= dt;
+    if (seekLeft_ >= 0) return;
+    seekLeft_ = -1;
+    NewFrame();
+    if (!Fire(seekCompleted)) return;
+  }
+  if (state_ != State::Playing) return;
+  if (startedPending_) {
+    startedPending_ = false;
+    if (!Fire(started)) return;
+    NewFrame();
+    if (state_ != State::Playing) return;
+  }
+  Advance(dt * std::max(0.0f, playbackSpeed));
+}
+
+void VideoPlayer::Advance(double dt) {
+  if (!media_ || dt <= 0) return;
+  const VideoMedia& m = *media_;
+  if (inStall_) {
+    stallLeft_ -= dt;
+    if (stallLeft_ > 0) return;
+    inStall_ = false;
+    return;
+  }
+  double next = time_ + dt;
+  if (!stallDone_ && m.stallAt >= 0 && time_ <= m.stallAt && next >= m.stallAt && m.stallAt < m.length) {
+    stallDone_ = true;
+    time_ = m.stallAt;
+    inStall_ = true;
+    stallLeft_ = m.stallSeconds;
+    NewFrame();
+    return;
+  }
+  if (!errorDone_ && m.errorAt > 0 && next >= m.errorAt && m.errorAt < m.length) {
+    errorDone_ = true;
+    time_ = m.errorAt;
+    Fail(m.errorMessage);
+    return;
+  }
+  if (next < m.length) {
+    time_ = next;
+    NewFrame();
+    return;
+  }
+  if (isLooping && m.length > 0) {
+    time_ = std::fmod(next, m.length);
+    NewFrame();
+    Fire(loopPointReached);
+    return;
+  }
+  time_ = m.length;
+  state_ = State::Prepared;
+  NewFrame();
+  Fire(loopPointReached);
+}
+
+}  // namespace quorin::engine
