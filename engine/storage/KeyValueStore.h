@@ -1,0 +1,62 @@
+// The key-value store: small typed values (int, float, text) by key, kept in one SQLite file
+// "prefs.db" in the persistent data folder.
+//
+//   auto& store = engine::KeyValueStore::Get();
+//   int nid = store.GetInt("lastLogNid", 0);
+//   store.SetString("UserID", "1234");
+//   store.Save();
+//
+// A key holds one value of one type; reading it as another type gives the default. Every Set
+// and Delete is committed at once (its own transaction), so values survive a crash of the app
+// without Save(); Save() also forces them to the disk against a power loss. A crash never
+// leaves a half-written store. A file that is not a readable store is moved aside as
+// "prefs.db.corrupt-<n>" and the store starts empty. The store follows the data folder: when
+// the folder changes (tests) the next call opens the file there. Made for the main thread;
+// any thread may call.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorin::engine {
+
+class KeyValueStore {
+ public:
+  static constexpr const char* kFileName = "prefs.db";
+
+  // The single store.
+  static KeyValueStore& Get();
+
+  void SetInt(const std::string& key, int value);
+  // The int under `key`, or `defaultValue` when missing or not an int.
+  int GetInt(const std::string& key, int defaultValue = 0);
+  void SetFloat(const std::string& key, float value);
+  // The float under `key`, or `defaultValue` when missing or not a float.
+  float GetFloat(const std::string& key, float defaultValue = 0.0f);
+  void SetString(const std::string& key, const std::string& value);
+  // The text under `key`, or `defaultValue` when missing or not a text.
+  std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  // True when `key` holds a value of any type.
+  bool HasKey(const std::string& key);
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  // Forces what is stored to the disk. Returns false when the store cannot be written.
+  bool Save();
+
+  // Every key, sorted (diagnostics, tests).
+  std::vector<std::string> Keys();
+  // The file in use (opens it when needed); "" when no store could be opened.
+  std::string FilePath();
+  // Closes the file; the next call opens it again (tests before removing a data folder).
+  void Close();
+
+  ~KeyValueStore();
+
+ private:
+  KeyValueStore();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quorin::engine
