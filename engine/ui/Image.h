@@ -1,0 +1,46 @@
+// An image: the sprite it shows (by name), colour, fill amount for filled images, and
+// RawImage for a texture shown as is.
+//
+//   auto* icon = go->AddComponent<ui::Image>();
+//   icon->sprite = "Icons/bike";
+//   icon->type = ui::ImageType::Filled; icon->SetFillAmount(0.25f);
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace quorin::engine::ui {
+
+enum class ImageType { Simple, Sliced, Tiled, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+class Image : public Graphic {
+ public:
+  // Name or address of the sprite shown; empty shows a plain rectangle of `color`.
+  std::string sprite;
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  bool fillClockwise = true;
+  int fillOrigin = 0;
+  bool preserveAspect = false;
+
+  float fillAmount() const { return fillAmount_; }
+  // Sets the filled share, clamped to [0, 1].
+  void SetFillAmount(float v) { fillAmount_ = Clamp01(v); }
+  void SetSprite(std::string s) { sprite = std::move(s); }
+
+ private:
+  float fillAmount_ = 1;
+};
+
+// A texture shown without sprite slicing; `texture` names it, `uvRect` picks the part shown.
+class RawImage : public Graphic {
+ public:
+  std::string texture;
+  Rect uvRect{0, 0, 1, 1};
+};
+
+}  // namespace quorin::engine::ui

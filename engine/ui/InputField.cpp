@@ -1,0 +1,196 @@
+#include "engine/ui/InputField.h"
+
+#include <string_view>
+
+#include "engine/ui/Font.h"
+
+namespace quorin::engine::ui {
+namespace {
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool IsLetter(char32_t c) { return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7) ; }
+}  // namespace
+
+char32_t InputField::Validate(const std::string& text, int pos, char32_t c) const {
+  if (c == 0) return 0;
+  if (lineType == LineType::SingleLine && (c == U'\n' || c == U'\r' || c == U'\t')) return 0;
+  if ((c < 0x20 && c != U'\n' && c != U'\t') || c == 0x7F) return 0;
+  switch (contentType) {
+    case ContentType::IntegerNumber:
+      if (IsDigit(c)) return (pos == 0 && !text.empty() && text[0] == '-') ? 0 : c;
+      if (c == U'-' && pos == 0 && (text.empty() || text[0] != '-')) return c;
+      return 0;
+    case ContentType::DecimalNumber: {
+      if (pos == 0 && !text.empty() && text[0] == '-') return 0;  // nothing before the sign
+      if (IsDigit(c)) return c;
+      if (c == U'-' && pos == 0 && (text.empty() || text[0] != '-')) return c;
+      if (c == U'.' && text.find('.') == std::string::npos) return c;
+      return 0;
+    }
+    case ContentType::Pin:
+      return IsDigit(c) ? c : 0;
+    case ContentType::Alphanumeric:
+      return (IsDigit(c) || IsAsciiLetter(c)) ? c : 0;
+    case ContentType::Name: {
+      if (IsLetter(c)) return c;
+      if (c == U' ' && pos > 0 && text[static_cast<size_t>(pos) - 1] != ' ') return c;
+      return 0;
+    }
+    case ContentType::EmailAddress: {
+      if (IsDigit(c) || IsAsciiLetter(c)) return c;
+      if (c == U'@') return text.find('@') == std::string::npos ? c : 0;
+      static constexpr std::u32string_view kAllowed = U"!#$%&'*+-/=?^_`{|}~";
+      if (kAllowed.find(c) != std::u32string_view::npos) return c;
+      if (c == U'.') {
+        bool afterDot = pos > 0 && text[static_cast<size_t>(pos) - 1] == '.';
+        return afterDot ? 0 : c;
+      }
+      return 0;
+    }
+    default:
+      return c;
+  }
+}
+
+int InputField::Append(std::string& base, const std::u32string& chars) const {
+  int accepted = 0;
+  int count = static_cast<int>(Font::Decode(base).size());
+  for (char32_t c : chars) {
+    if (characterLimit > 0 && count >= characterLimit) break;
+    int pos = static_cast<int>(base.size());
+    char32_t v = Validate(base, pos, c);
+    if (v != 0 && onValidateInput) v = onValidateInput(base, pos, v);
+    if (v == 0) continue;
+    AppendUtf8(base, v);
+    ++count;
+    ++accepted;
+  }
+  return accepted;
+}
+
+void InputField::Assign(const std::string& t, bool notify) {
+  std::string next;
+  if (contentType == ContentType::Standard || contentType == ContentType::Autocorrected ||
+      contentType == ContentType::Password || contentType == ContentType::Custom) {
+    // Free text keeps every character but line breaks of a single-line field; the limit cuts it.
+    std::u32string chars = Font::Decode(t);
+    int count = 0;
+    for (char32_t c : chars) {
+      if (lineType == LineType::SingleLine && (c == U'\n' || c == U'\r')) continue;
+      if (characterLimit > 0 && count >= characterLimit) break;
+      AppendUtf8(next, c);
+      ++count;
+    }
+  } else {
+    Append(next, Font::Decode(t));
+  }
+  if (next == text_) {
+    Refresh();
+    return;
+  }
+  text_ = std::move(next);
+  Refresh();
+  if (notify) onValueChanged.Invoke(text_);
+}
+
+int InputField::Type(const std::string& typed) {
+  if (readOnly || !IsInteractable()) return 0;
+  if (!focused_) ActivateInputField();
+  int accepted = 0;
+  for (char32_t c : Font::Decode(typed)) {
+    if ((c == U'\n' || c == U'\r') && lineType != LineType::MultiLineNewline) {
+      Submit();
+      return accepted;
+    }
+    std::string next = text_;
+    if (Append(next, std::u32string(1, c)) == 0) continue;
+    ++accepted;
+    text_ = std::move(next);
+    Refresh();
+    onValueChanged.Invoke(text_);
+  }
+  return accepted;
+}
+
+void InputField::Backspace() {
+  if (readOnly || !IsInteractable() || text_.empty()) return;
+  std::u32string chars = Font::Decode(text_);
+  chars.pop_back();
+  std::string next;
+  for (char32_t c : chars) AppendUtf8(next, c);
+  text_ = std::move(next);
+  Refresh();
+  onValueChanged.Invoke(text_);
+}
+
+void InputField::Submit() {
+  std::string t = text_;
+  onSubmit.Invoke(t);
+  DeactivateInputField();
+}
+
+void InputField::ActivateInputField() {
+  if (!IsInteractable()) return;
+  if (EventSystem::currentSelectedGameObject() != gameObject()) Select();
+  focused_ = true;
+}
+
+void InputField::DeactivateInputField() {
+  if (!focused_) return;
+  focused_ = false;
+  if (EventSystem::currentSelectedGameObject() == gameObject()) EventSystem::SetSelectedGameObject(nullptr);
+  std::string t = text_;
+  onEndEdit.Invoke(t);
+}
+
+std::string InputField::DisplayText() const {
+  if (contentType != ContentType::Password && contentType != ContentType::Pin) return text_;
+  return std::string(Font::Decode(text_).size(), '*');
+}
+
+bool InputField::Click() {
+  if (!gameObject()->activeInHierarchy()) return false;
+  auto alive = gameObject()->Handle();
+  EventSystem::Click(gameObject());
+  return alive.lock() && focused_;
+}
+
+void InputField::Refresh() {
+  if (textComponent) textComponent->text = DisplayText();
+  if (placeholder) placeholder->SetEnabled(text_.empty());
+}
+
+void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnSubmit(BaseEventData&) {
+  if (focused_) Submit();
+  else ActivateInputField();
+}
+
+void InputField::OnSelect(BaseEventData& e) {
+  Selectable::OnSelect(e);
+  if (IsInteractable()) focused_ = true;
+}
+
+void InputField::OnDeselect(BaseEventData& e) {
+  Selectable::OnDeselect(e);
+  DeactivateInputField();
+}
+
+}  // namespace quorin::engine::ui

@@ -1,0 +1,94 @@
+// A text input: the text, the content rules (integer, decimal, alphanumeric, e-mail, password,
+// PIN), a character limit, focus, and the value-changed, end-edit and submit events.
+//
+//   auto* phone = go->AddComponent<ui::InputField>();
+//   phone->contentType = ui::ContentType::IntegerNumber;
+//   phone->characterLimit = 11;
+//   phone->Type("138-0013a8000");   // as a rider types: focus, then one character at a time
+//   phone->EndEdit();               // onEndEdit("13800138000")
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIEvent.h"
+
+namespace quorin::engine::ui {
+
+enum class ContentType {
+  Standard,
+  Autocorrected,
+  IntegerNumber,  // digits, one leading '-'
+  DecimalNumber,  // digits, one leading '-', one '.'
+  Alphanumeric,   // A-Z, a-z, 0-9
+  Name,           // letters and single spaces
+  EmailAddress,   // letters, digits, one '@' and the e-mail punctuation, no ".."
+  Password,       // any character, shown as '*'
+  Pin,            // digits only, shown as '*'
+  Custom,
+};
+
+enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
+
+class InputField : public Selectable, public IPointerClickHandler, public ISubmitHandler {
+ public:
+  ContentType contentType = ContentType::Standard;
+  LineType lineType = LineType::SingleLine;
+  // Most characters (code points) the text may hold; 0 means no limit.
+  int characterLimit = 0;
+  bool readOnly = false;
+  // The label showing the text (masked for passwords) and the hint shown while empty.
+  Text* textComponent = nullptr;
+  Graphic* placeholder = nullptr;
+  // Replaces or refuses (returns 0) each typed character: (text, position, character).
+  std::function<char32_t(const std::string&, int, char32_t)> onValidateInput;
+
+  UIEvent<const std::string&> onValueChanged;
+  UIEvent<const std::string&> onEndEdit;
+  UIEvent<const std::string&> onSubmit;
+
+  const std::string& text() const { return text_; }
+  // Sets the text from code: the content rules and the limit apply, listeners hear of a change.
+  void SetText(const std::string& t) { Assign(t, true); }
+  void SetTextWithoutNotify(const std::string& t) { Assign(t, false); }
+  // A rider typing: focuses the field and enters each character at the end under the rules
+  // ('\n' submits a single-line field); nothing when not interactable or read-only. Returns
+  // how many characters were accepted.
+  int Type(const std::string& typed);
+  // Deletes the last character as the backspace key does (focused, editable fields only).
+  void Backspace();
+  // A rider pressing the return key: onSubmit then onEndEdit with the text.
+  void Submit();
+  // Focus, as a tap on the field gives it.
+  void ActivateInputField();
+  // Leaves the field: onEndEdit with the text when it was focused.
+  void DeactivateInputField();
+  // Same as DeactivateInputField (tests read better with it).
+  void EndEdit() { DeactivateInputField(); }
+  bool isFocused() const { return focused_; }
+  // What the label shows: the text, or one '*' per character for passwords and PINs.
+  std::string DisplayText() const;
+  // A rider's tap through the event system; true when the field got focus.
+  bool Click();
+  // The character `c` at `pos` of `text` under the content rules; 0 when refused.
+  char32_t Validate(const std::string& text, int pos, char32_t c) const;
+
+  void OnPointerClick(PointerEventData& e) override;
+  void OnSubmit(BaseEventData& e) override;
+  void OnSelect(BaseEventData& e) override;
+  void OnDeselect(BaseEventData& e) override;
+
+ private:
+  void Assign(const std::string& t, bool notify);
+  // Appends the characters that pass the rules to `base`; returns how many did.
+  int Append(std::string& base, const std::u32string& chars) const;
+  void Refresh();
+  std::string text_;
+  bool focused_ = false;
+};
+
+}  // namespace quorin::engine::ui

@@ -1,0 +1,50 @@
+// The rectangle of a UI object: anchors in its parent's rectangle, pivot, size and anchored
+// position, and the rectangle that results in canvas space (used by layout and raycasts).
+//
+//   auto* rt = ui::RectTransform::Of(panel);      // adds one when missing
+//   rt->SetStretch();                              // fill the parent
+//   rt->sizeDelta = {200, 60}; rt->SetAnchoredPosition({0, -40});
+//   engine::Rect r = rt->WorldRect();              // canvas space, y up, origin bottom-left
+//
+// Main thread only. The anchored position is the object's local position (x, y), so moving the
+// transform moves the rectangle. Scale and rotation are not applied to rectangles.
+#pragma once
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+namespace quorin::engine::ui {
+
+class RectTransform : public Component {
+ public:
+  // The object's RectTransform, added when missing; nullptr for nullptr.
+  static RectTransform* Of(GameObject* go);
+  // The rectangle of any object in canvas space: its RectTransform's, else its parent's (an
+  // object without one fills its parent), else the screen.
+  static Rect WorldRectOf(const GameObject* go);
+
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 sizeDelta{100, 100};
+
+  // Position of the pivot relative to the anchors' reference point.
+  Vector2 anchoredPosition() const;
+  void SetAnchoredPosition(Vector2 p);
+  // The rectangle in local coordinates around the pivot (x, y = lower-left corner).
+  Rect rect() const;
+  // The rectangle in canvas space.
+  Rect WorldRect() const { return WorldRectOf(gameObject()); }
+  // Sets the width or height keeping the anchors (changes sizeDelta).
+  void SetWidth(float width);
+  void SetHeight(float height);
+  // Anchors at the parent's corners with no size delta: the object fills its parent.
+  void SetStretch();
+  // Anchors and pivot at the parent's top-left corner (what layout groups use).
+  void SetTopLeft();
+
+ private:
+  Vector2 ParentSize() const;
+};
+
+}  // namespace quorin::engine::ui

@@ -1,0 +1,49 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/RectTransform.h"
+
+namespace quorin::engine::ui {
+namespace {
+bool IsTagName(const std::string& t) {
+  static const char* kTags[] = {"b", "i", "color", "size", "material", "quad"};
+  std::string name = t;
+  if (!name.empty() && name[0] == '/') name = name.substr(1);
+  auto eq = name.find('=');
+  if (eq != std::string::npos) name = name.substr(0, eq);
+  for (const char* k : kTags)
+    if (name == k) return true;
+  return false;
+}
+}  // namespace
+
+std::string Text::VisibleText() const {
+  if (!supportRichText) return text;
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '<') {
+      auto close = text.find('>', i);
+      if (close != std::string::npos && IsTagName(text.substr(i + 1, close - i - 1))) {
+        i = close + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+float Text::PreferredWidth() const { return GetFont().MeasureWidth(VisibleText(), static_cast<float>(fontSize)); }
+
+float Text::PreferredHeight(float width) const {
+  auto lines = GetFont().WrapLines(VisibleText(), static_cast<float>(fontSize), width);
+  return static_cast<float>(lines.size()) * GetFont().LineHeight(static_cast<float>(fontSize)) * lineSpacing;
+}
+
+float Text::PreferredHeight() const { return PreferredHeight(wrap ? rectTransform()->rect().width : 0); }
+
+std::vector<std::string> Text::Lines() const {
+  return GetFont().WrapLines(VisibleText(), static_cast<float>(fontSize), wrap ? rectTransform()->rect().width : 0);
+}
+
+}  // namespace quorin::engine::ui

@@ -1,0 +1,54 @@
+// A text label: the string, colour, font size, alignment and the sizes it needs with its font
+// (preferred width, wrapped height) so that pages can fit boxes to texts.
+//
+//   auto* label = go->AddComponent<ui::Text>();
+//   label->SetText("你好 rider"); label->fontSize = 20;
+//   float w = label->PreferredWidth();          // 2*20 + 6*10 = 100 with the default font
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+
+namespace quorin::engine::ui {
+
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  int fontSize = 14;
+  FontStyle fontStyle = FontStyle::Normal;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  float lineSpacing = 1;
+  bool supportRichText = true;
+  // True: lines wrap at the rectangle's width; false: they overflow it.
+  bool wrap = true;
+  // Font used for measuring; nullptr means Font::Default().
+  const Font* font = nullptr;
+
+  void SetText(std::string t) { text = std::move(t); }
+  const Font& GetFont() const { return font ? *font : Font::Default(); }
+  // Width of the widest line at the font size, rich-text tags left out.
+  float PreferredWidth() const;
+  // Height of the text wrapped at `width` (<= 0: only explicit line breaks).
+  float PreferredHeight(float width) const;
+  // Height wrapped at the own rectangle's width (or unwrapped when wrap is off).
+  float PreferredHeight() const;
+  // The lines as drawn in the own rectangle.
+  std::vector<std::string> Lines() const;
+  // The text without rich-text tags such as <color=#fff> and </b> (when supportRichText).
+  std::string VisibleText() const;
+};
+
+}  // namespace quorin::engine::ui

@@ -1,0 +1,200 @@
+#include "engine/ui/Tween.h"
+
+#include <cmath>
+
+#include "engine/ui/Sequence.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Tweens.h"
+#include "engine/ui/UiTestSupport.h"
+
+namespace quorin::engine::ui::test {
+namespace {
+
+class TweenTest : public UiTest {
+ protected:
+  // Frames of 1/50 s make the virtual times exact enough to compare at 1e-4.
+  void SetUp() override {
+    UiTest::SetUp();
+    loop().SetFrameInterval(0.02);
+  }
+  TweenPtr Linear(float target, double d) {
+    return Tween::To([this] { return value; }, [this](float v) { value = v; }, target, d)->SetEase(Ease::Linear);
+  }
+  float value = 0;
+};
+
+TEST(EaseCurves, KnownValues) {
+  struct Case {
+    Ease ease;
+    float t;
+    float expected;
+  };
+  const Case cases[] = {
+      {Ease::Linear, 0.3f, 0.3f},
+      {Ease::InQuad, 0.5f, 0.25f},
+      {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::InOutQuad, 0.25f, 0.125f},
+      {Ease::InOutQuad, 0.75f, 0.875f},
+      {Ease::InCubic, 0.5f, 0.125f},
+      {Ease::OutCubic, 0.5f, 0.875f},
+      {Ease::InOutCubic, 0.25f, 0.0625f},
+      {Ease::InQuart, 0.5f, 0.0625f},
+      {Ease::OutQuart, 0.5f, 0.9375f},
+      {Ease::InOutQuart, 0.75f, 0.96875f},
+      {Ease::InSine, 0.5f, 1 - std::cos(3.14159265f / 4)},
+      {Ease::OutSine, 0.5f, std::sin(3.14159265f / 4)},
+      {Ease::InOutSine, 0.5f, 0.5f},
+      {Ease::InExpo, 0.5f, 0.03125f},
+      {Ease::OutExpo, 0.5f, 0.96875f},
+      {Ease::InOutExpo, 0.25f, 0.015625f},
+      {Ease::InBack, 0.5f, -0.0876975f},
+      {Ease::OutBack, 0.5f, 1.0876975f},
+      {Ease::InOutBack, 0.25f, -0.0996818f},
+      {Ease::OutElastic, 0.1f, 1.25f},
+      {Ease::InElastic, 0.9f, -0.25f},
+      {Ease::OutBounce, 0.5f, 0.765625f},
+      {Ease::InBounce, 0.5f, 0.234375f},
+      {Ease::InOutBounce, 0.25f, 0.1171875f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.ease));
+    EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-4);
+    EXPECT_FLOAT_EQ(Evaluate(c.ease, 0), 0);
+    EXPECT_FLOAT_EQ(Evaluate(c.ease, 1), 1);
+  }
+  EXPECT_FLOAT_EQ(Evaluate(Ease::OutQuad, 1.7f), 1);  // clamped
+}
+
+TEST_F(TweenTest, ValuesFollowVirtualTimeAfterTheDelay) {
+  int completed = 0;
+  auto t = Linear(10, 1.0)->SetDelay(0.2)->OnComplete([&] { ++completed; });
+  loop().RunFor(0.1);
+  value = 4;  // the start value is read when the delay is over
+  loop().RunFor(0.6);
+  EXPECT_NEAR(value, 4 + 6 * 0.5, 1e-3);
+  EXPECT_TRUE(t->IsPlaying());
+  loop().RunFor(0.6);
+  EXPECT_FLOAT_EQ(value, 10);
+  EXPECT_EQ(completed, 1);
+  EXPECT_TRUE(t->IsComplete());
+  loop().RunFor(1);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, EaseShapesTheValue) {
+  Tween::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0)->SetEase(Ease::InQuad);
+  loop().RunFor(0.5);
+  EXPECT_NEAR(value, 0.25f, 1e-3);
+}
+
+TEST_F(TweenTest, YoyoLoopsGoBackAndForth) {
+  int completed = 0;
+  Linear(1, 1.0)->SetLoops(3, LoopType::Yoyo)->OnComplete([&] { ++completed; });
+  loop().RunFor(1.5);
+  EXPECT_NEAR(value, 0.5f, 1e-3);  // on the way back
+  loop().RunFor(0.24);
+  EXPECT_NEAR(value, 0.26f, 1e-3);
+  loop().RunFor(1.5);
+  EXPECT_FLOAT_EQ(value, 1);  // three loops end at the target
+  EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, KillStopsWithoutCompletingAndCompleteJumpsToTheEnd) {
+  int completed = 0, killed = 0;
+  auto t = Linear(1, 1.0)->OnComplete([&] { ++completed; })->OnKill([&] { ++killed; });
+  loop().RunFor(0.3);
+  t->Kill();
+  float at = value;
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(value, at);
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(killed, 1);
+
+  auto u = Linear(5, 1.0)->OnComplete([&] { ++completed; });
+  u->Complete();
+  EXPECT_FLOAT_EQ(value, 5);
+  EXPECT_EQ(completed, 1);
+}
+
+TEST_F(TweenTest, UnscaledTweenRunsWhileTheGameIsPaused) {
+  float scaled = 0;
+  Tween::To([&] { return scaled; }, [&](float v) { scaled = v; }, 1.0f, 0.5)->SetEase(Ease::Linear);
+  Linear(1, 0.5)->SetUnscaledTime();
+  loop().SetPaused(true);
+  loop().RunFor(0.24);
+  EXPECT_FLOAT_EQ(scaled, 0);
+  EXPECT_NEAR(value, 0.48f, 1e-3);
+}
+
+TEST_F(TweenTest, TweenDiesWithItsObject) {
+  GameObject* canvas = MakeCanvas("Toast");
+  GameObject* go = MakeRect(canvas, "Label");
+  auto* text = go->AddComponent<Text>();
+  int completed = 0;
+  auto t = FadeTo(text, 0, 1.0)->SetEase(Ease::Linear)->OnComplete([&] { ++completed; });
+  loop().RunFor(0.5);
+  EXPECT_NEAR(text->color.a, 0.5f, 1e-3);
+  GameObject::Destroy(go);
+  loop().RunFor(1.0);  // must not touch the destroyed label
+  EXPECT_FALSE(t->IsActive());
+  EXPECT_FALSE(t->IsComplete());
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, ObjectTweensMoveScaleFillAndFade) {
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* go = MakeRect(canvas, "Card", {0, 0});
+  auto* img = go->AddComponent<Image>();
+  img->SetFillAmount(0);
+  auto* group = canvas->AddComponent<CanvasGroup>();
+  MoveTo(RectTransform::Of(go), {100, -50}, 1.0)->SetEase(Ease::Linear);
+  ScaleTo(go, 2.0f, 1.0)->SetEase(Ease::Linear);
+  FillTo(img, 2.0f, 1.0)->SetEase(Ease::Linear);  // the image clamps to 1
+  FadeTo(group, 0, 1.0)->SetEase(Ease::Linear);
+  loop().RunFor(0.5);
+  EXPECT_NEAR(RectTransform::Of(go)->anchoredPosition().x, 50, 1e-2);
+  EXPECT_NEAR(go->transform().localScale.y, 1.5f, 1e-3);
+  EXPECT_NEAR(img->fillAmount(), 1.0f, 1e-3);
+  EXPECT_NEAR(group->alpha, 0.5f, 1e-3);
+  EXPECT_NEAR(img->VisibleAlpha(), 0.5f, 1e-3);
+  loop().RunFor(0.6);
+  EXPECT_FLOAT_EQ(RectTransform::Of(go)->anchoredPosition().y, -50);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+}
+
+TEST_F(TweenTest, SequencePlacesTweensOnOneTimeline) {
+  float a = 0, b = 0;
+  std::string log;
+  auto seq = Sequence::Create();
+  seq->AppendInterval(0.1);
+  seq->Append(Tween::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 0.1)->SetEase(Ease::Linear));
+  seq->Insert(0.1, Tween::To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 0.2)->SetEase(Ease::Linear));
+  seq->AppendCallback([&] { log += "end"; });
+  seq->OnComplete([&] { log += "+done"; });
+  EXPECT_DOUBLE_EQ(seq->Duration(), 0.3);
+  loop().RunFor(0.16);
+  EXPECT_NEAR(a, 0.6f, 1e-3);
+  EXPECT_NEAR(b, 0.3f, 1e-3);
+  loop().RunFor(0.1);
+  EXPECT_FLOAT_EQ(a, 1);
+  EXPECT_NEAR(b, 0.8f, 1e-3);
+  EXPECT_EQ(log, "");
+  loop().RunFor(0.1);
+  EXPECT_FLOAT_EQ(b, 1);
+  EXPECT_EQ(log, "end+done");
+}
+
+TEST_F(TweenTest, DelayedCallRunsOnce) {
+  int calls = 0;
+  Tween::DelayedCall(0.5, [&] { ++calls; });
+  loop().RunFor(0.48);
+  EXPECT_EQ(calls, 0);
+  loop().RunFor(0.1);
+  loop().RunFor(1);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace quorin::engine::ui::test
