@@ -1,0 +1,162 @@
+#include "shell/GameController.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
+#include "shell/HubMessages.h"
+
+namespace quorin {
+
+GameController* GameController::manager = nullptr;
+
+void GameController::Awake() {
+  if (manager && manager != this) {
+    // A second root destroys its own object and leaves the first untouched.
+    engine::GameObject::Destroy(gameObject());
+    return;
+  }
+  gameServerType = GameServerType::China;
+  engine::Log::Info("国内服");
+  managers_ = ManagerSlots::BuildAll();
+  gameObject()->DontDestroyOnLoad();
+  manager = this;
+  isInstance_ = true;
+}
+
+std::vector<int> GameController::BuiltSlots() const {
+  std::vector<int> slots;
+  for (auto& [s, m] : managers_) slots.push_back(s);
+  return slots;
+}
+
+void GameController::Start() {
+  if (!isInstance_) return;
+  gameObject()->SetName("GameController");
+  if (setLogPanel) setLogPanel();
+  InitSettingsInfo();
+  ajc_ = std::make_unique<engine::PluginObject>("com.test.fullscreenlib.FullScreenAdapter");
+  ajc_->Call("StartScreenAdapation");
+  OnApplicationStart();
+  version = appVersion;
+}
+
+void GameController::Update() {}
+
+void GameController::OnDestroy() {
+  if (manager == this) manager = nullptr;
+}
+
+void GameController::CurMatchType(MatchType type) {
+  if (type != MatchType::FreeRide && curMatchType_ == MatchType::FreeRide && writeFreeRideEnd) writeFreeRideEnd();
+  curMatchType_ = type;
+}
+
+void GameController::ErgOn(bool on) {
+  ergOn_ = on;
+  ErgMessage m;
+  m.sender = this;
+  tinyMsgHub.Publish(m);
+}
+
+bool GameController::BMinimalistState() const {
+  return !isGaoguang || (settingsInfo && settingsInfo->graphQuality == 0);
+}
+
+void GameController::OnBackKey() {
+  if (showQuitDialog) {
+    showQuitDialog();
+  } else {
+    engine::MainLoop::Get().Quit(0);
+  }
+}
+
+void GameController::OnApplicationPause(bool paused) {
+  // Nothing reaches the log server before the rider has agreed to the privacy policy.
+  if (!privacyAgreed || !sendDataCollection) return;
+  sendDataCollection("app", paused ? "hide" : "show", "");
+}
+
+void GameController::ScreenAdaptation(const std::string& size) {
+  engine::Log::Info("ScreenAdaptation:Landscape size:", size);
+  isLiuHai = !size.empty() && size != "0";
+}
+
+std::vector<std::string> GameController::BuildResolutions(const std::vector<std::pair<int, int>>& offered) {
+  std::vector<std::string> list;
+  for (auto [w, h] : offered) {
+    std::string text = std::to_string(w) + "X" + std::to_string(h);
+    if (std::find(list.begin(), list.end(), text) != list.end()) continue;
+    if (w < 800 || h < 600) continue;
+    float ratio = static_cast<float>(w) / static_cast<float>(h);
+    if (ratio < 1.8f && ratio > 1.33f) list.push_back(text);
+  }
+  return list;
+}
+
+void GameController::InitSettingsInfo() {
+  resolvingsList = BuildResolutions(screenResolutions);
+  auto& store = engine::KeyValueStore::Get();
+  if (!store.HasKey("ChangeLanguage")) {
+    SystemSettingsInfo::DelFile();
+    store.SetInt("ChangeLanguage", 1);
+    store.Save();
+  }
+  settingsInfo = SystemSettingsInfo::ParseSystemInfo();
+  if (!settingsInfo) {
+    engine::Log::Info("Load local setting");
+    std::string current = std::to_string(currentResolution.first) + "X" + std::to_string(currentResolution.second);
+    auto it = std::find(resolvingsList.begin(), resolvingsList.end(), current);
+    int idx = it == resolvingsList.end() ? 0 : static_cast<int>(it - resolvingsList.begin());
+    settingsInfo = SystemSettingsInfo::Fresh(idx);
+  }
+  std::string error;
+  if (!SystemSettingsInfo::SaveSystemInfo(*settingsInfo, &error)) engine::Log::Error("[Settings] ", error);
+  if (gameServerType == GameServerType::China) settingsInfo->language = "zh-cn";
+}
+
+void GameController::OnApplicationStart() {
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  engine::StartRoutine(
+      [](GameController* root) -> engine::Task<void> {
+        co_await engine::WaitUntil([root] { return root->privacyAgreed; });
+        nlohmann::ordered_json body;
+        body["ClientType"] = "LinuxHeadless";
+        body["System"] = "Linux";
+        body["Model"] = "headless";
+        body["graphics"] = "graphicsDeviceName:none;graphicsDeviceVersion:none";
+        body["processer"] = "processorType:x86_64;processorFrequency:0";
+        body["systemMem"] = 0;
+        body["graphicsMem"] = 0;
+        if (root->settingsInfo) {
+          const auto& s = *root->settingsInfo;
+          nlohmann::ordered_json j;
+          j["powerShow"] = s.powerShow;
+          j["graphQuality"] = s.graphQuality;
+          j["screenSizeIdx"] = s.screenSizeIdx;
+          j["bgVolumeValue"] = s.bgVolumeValue;
+          j["envirVolumeValue"] = s.envirVolumeValue;
+          j["tipVolumeValue"] = s.tipVolumeValue;
+          j["language"] = s.language;
+          j["voiceVolume"] = s.voiceVolume;
+          j["videoVoiceVolume"] = s.videoVoiceVolume;
+          j["subModel"] = s.subModel;
+          j["roadIntension"] = s.roadIntension;
+          j["dualPowerOn"] = s.dualPowerOn;
+          j["roadTurnOn"] = s.roadTurnOn;
+          j["videoAutoPlayTurnOn"] = s.videoAutoPlayTurnOn;
+          body["settingsInfo"] = j.dump();
+        }
+        if (sendDataCollection) sendDataCollection("app", "start", body.dump());
+      }(this),
+      self);
+}
+
+void GameController::CheckInitAPM() {
+  engine::Log::Info("APM  CheckInitAPM=", initAPM);
+  // No crash-reporting service exists on this platform; the switch is only logged.
+}
+
+}  // namespace quorin

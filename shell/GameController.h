@@ -1,0 +1,149 @@
+// The root state object: one per run, on the persistent scene object "GameController". It holds
+// the session, the current ride mode, the settings record, the message hub and the managers,
+// and hosts the routines that must outlive a page.
+//
+//   GameController::manager->CurMatchType(MatchType::FreeRide);
+//   GameController::manager->tinyMsgHub.Publish(HomepageUIMessage{});
+//   auto* stm = GameController::manager->Get<SlopeTransMan>();
+//
+// Main thread only.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/plugins/NativePlugin.h"
+#include "shell/ManagerSlots.h"
+#include "shell/MessageHub.h"
+#include "shell/RideTypes.h"
+#include "shell/SystemSettingsInfo.h"
+
+namespace quorin {
+
+enum class GameServerType : int { China = 0, Global = 1 };
+
+// A picture named by the server: name, address and content hash.
+struct NetImageInfo {
+  std::string imageName, url, hash;
+};
+
+class GameController : public engine::Component {
+ public:
+  static GameController* manager;
+
+  // --- session -------------------------------------------------------------------------------
+  std::string serverToken, refreshToken;
+  bool logined = false;
+  bool bGuestLogined = false;
+  bool haveGuest = false;
+  uint32_t guestUid = 0;
+  std::string guestToken;
+  GameServerType gameServerType = GameServerType::China;
+  bool privacyAgreed = false;
+  std::string version;
+  int heightCount = 1;
+
+  // --- ride mode and ride session ------------------------------------------------------------
+  int enterEid = -1;
+  bool inRequestEnterRoom = false;
+  bool sceneLoaded = false;
+  int64_t sceneLoadedCompleteTime = INT64_MAX;
+  bool ridingEnd = false;
+  bool roadWait = false;
+  int breaking_wind = 0;
+  float wind = 1;
+  bool isGaoguang = true;
+  int initAPM = -1;
+  bool isShowNameTag = true;
+  bool isMusicOn = true;
+  bool isBlankDevice = true;
+  bool isWatchingMode = false, isSeries = false, isCamp = false, isPowerLocked = false, aiRiding = false,
+       connectedSpeedDev = false, bEnterFirstRidingClass = false, isEnterGuideTest = false,
+       fileDownloading = false, disableInput = false;
+  std::string FreeRideResult, CompetitionResult, RowRoomMatchResult, MatchResult, FitRouteResult;
+  std::vector<int> predefinedLines;
+  float startDistance = 0, startOffset = 0;
+  std::map<std::string, NetImageInfo> loadingImageDic;
+  std::optional<SystemSettingsInfo> settingsInfo;
+  std::vector<std::string> resolvingsList;
+  std::map<std::string, bool> activeDotDic;
+  int defineSkinColor = 3;
+  bool isLiuHai = false;
+  RideSelections rideSelections;
+
+  // --- managers ------------------------------------------------------------------------------
+  MessageHub tinyMsgHub;
+
+  // The installed manager of type T, or nullptr.
+  template <typename T>
+  T* Get() const {
+    for (auto& [slot, m] : managers_)
+      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+    return nullptr;
+  }
+  // Slot numbers of the managers built, in construction order.
+  std::vector<int> BuiltSlots() const;
+
+  // --- hooks the neighbours install ----------------------------------------------------------
+  // Sends a data-collection event (page, event, body); the telemetry installs it.
+  static inline std::function<void(const std::string&, const std::string&, const std::string&)> sendDataCollection;
+  // Appends the free-ride end entry to the ride record when a free ride is left; the ride
+  // installs it while its driver exists.
+  static inline std::function<void()> writeFreeRideEnd;
+  // Asks the server whether to open the diagnostics console (started, not awaited).
+  static inline std::function<void()> setLogPanel;
+  // Shows the quit dialog; the dialogs install it (default: quit at once).
+  static inline std::function<void()> showQuitDialog;
+  // The screen resolutions the device offers, in platform order (headless default: one).
+  static inline std::vector<std::pair<int, int>> screenResolutions = {{1920, 1080}};
+  static inline std::pair<int, int> currentResolution = {1920, 1080};
+  static inline std::string appVersion = "1.0.0";
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Current ride mode; leaving FreeRide writes the free-ride end entry first.
+  MatchType CurMatchType() const { return curMatchType_; }
+  void CurMatchType(MatchType type);
+  void SetCurMatchTypeDirectly(MatchType type) { curMatchType_ = type; }
+  bool ErgOn() const { return ergOn_; }
+  // Stores the switch and publishes ErgMessage (every set).
+  void ErgOn(bool on);
+  bool BMinimalistState() const;
+  bool CanDoGameRecord() const { return !BMinimalistState(); }
+  // 1 for China, 2 for Global.
+  int GetSeverType() const { return gameServerType == GameServerType::China ? 1 : 2; }
+
+  // The platform's back key went down this frame.
+  void OnBackKey();
+  // The app went to the background / came back.
+  void OnApplicationPause(bool paused);
+  // The full-screen adapter's answer with the screen size text.
+  void ScreenAdaptation(const std::string& size);
+  // Builds resolvingsList and loads the settings record (creating fresh defaults).
+  void InitSettingsInfo();
+  // Sends the app-start event once privacy consent is given.
+  void OnApplicationStart();
+  void CheckInitAPM();
+
+  // Screen-resolution texts "<w>X<h>" that the settings list may offer.
+  static std::vector<std::string> BuildResolutions(const std::vector<std::pair<int, int>>& offered);
+
+ private:
+  MatchType curMatchType_ = MatchType::Relax;
+  bool ergOn_ = true;
+  std::vector<std::pair<int, std::unique_ptr<RootManager>>> managers_;
+  std::unique_ptr<engine::PluginObject> ajc_;
+  bool isInstance_ = false;
+};
+
+}  // namespace quorin

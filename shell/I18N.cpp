@@ -1,0 +1,188 @@
+#include "shell/I18N.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "shell/RideModeUtil.h"
+
+namespace quorin {
+namespace {
+I18N::TextAssetLoader& Loader() {
+  static I18N::TextAssetLoader loader;
+  return loader;
+}
+std::function<std::optional<std::string>()>& StoredLanguage() {
+  static std::function<std::optional<std::string>()> source;
+  return source;
+}
+}  // namespace
+
+I18N* I18N::manager = nullptr;
+
+void I18N::Awake() {
+  if (manager && manager != this) {
+    engine::GameObject::Destroy(gameObject());
+    return;
+  }
+  manager = this;
+  gameObject()->DontDestroyOnLoad();
+}
+
+void I18N::OnDestroy() {
+  if (manager == this) manager = nullptr;
+}
+
+void I18N::SetLoader(TextAssetLoader loader) { Loader() = std::move(loader); }
+
+void I18N::SetStoredLanguageSource(std::function<std::optional<std::string>()> source) {
+  StoredLanguage() = std::move(source);
+}
+
+void I18N::InitTranslation() {
+  if (!Loader()) {
+    engine::Log::Error("[I18N] no locale loader installed");
+    return;
+  }
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  Loader()(kIndexAddress, [this, self](std::optional<std::string> index) {
+    if (self.expired()) return;
+    std::vector<std::string> names;
+    try {
+      if (!index) throw std::runtime_error("locale index not found");
+      auto j = nlohmann::json::parse(*index);
+      std::string list = j.at("FileName").get<std::string>();
+      size_t start = 0;
+      while (true) {
+        size_t comma = list.find(',', start);
+        names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    } catch (const std::exception& e) {
+      engine::Log::Error("[I18N] ", e.what());
+      return;
+    }
+    // Load the files one after the other, in index order.
+    auto files = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    auto next = std::make_shared<std::function<void(size_t)>>();
+    *next = [this, self, names, files, next](size_t i) {
+      if (self.expired()) return;
+      if (i == names.size()) {
+        ParseFiles(*files);
+        *next = nullptr;  // break the cycle
+        return;
+      }
+      std::string address = std::string(kLocaleFolder) + names[i];
+      Loader()(address, [self, files, next, address, i](std::optional<std::string> text) {
+        if (self.expired() || !*next) return;
+        if (!text) {
+          engine::Log::Error("[I18N] cannot load ", address);
+          *next = nullptr;
+          return;
+        }
+        files->emplace_back(address, *text);
+        (*next)(i + 1);
+      });
+    };
+    (*next)(0);
+  });
+}
+
+void I18N::ParseFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& [address, text] : files) {
+    try {
+      auto j = nlohmann::json::parse(text);
+      std::string id = j.at("id").get<std::string>();
+      std::string name = j.at("languageName").get<std::string>();
+      langMap[name] = id;
+      trans[id] = std::move(j);
+    } catch (const std::exception& e) {
+      engine::Log::Error("[I18N] ", e.what(), address, " ", text.substr(0, 25));
+    }
+  }
+  initFinish = true;
+  SelectStoredLanguage();
+}
+
+void I18N::SelectStoredLanguage() {
+  std::optional<std::string> stored = StoredLanguage() ? StoredLanguage()() : std::nullopt;
+  if (!stored) {
+    engine::Log::Error("[I18N] no settings record to take the language from");
+  } else {
+    std::string id = stored->empty() ? defaultLang : *stored;
+    if (ChangeLang(id)) return;
+    engine::Log::Error("[I18N] language ", id, " is not loaded");
+  }
+  if (!ChangeLang("en")) engine::Log::Error("[I18N] language en is not loaded");
+}
+
+std::string I18N::GetText(const std::string& key) {
+  if (!manager || !manager->current_dict) return "";
+  auto it = manager->current_dict->find(key);
+  if (it == manager->current_dict->end() || !it->is_string()) return "";
+  return it->get<std::string>();
+}
+
+bool I18N::ChangeLang(const std::string& id) {
+  engine::Log::Info("[I18N] ChangeLang ", id);
+  auto it = trans.find(id);
+  if (it == trans.end()) return false;
+  current_dict = it->second;
+  currentLang = id;
+  RefreshAllText();
+  return true;
+}
+
+void I18N::RefreshAllText() {
+  auto texts = allTexts_;
+  auto objects = textObjects_;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto go = objects[i].lock();
+    if (!go || go->destroyed()) {
+      UnregisterText(texts[i]);
+      continue;
+    }
+    texts[i]->Reset();
+  }
+}
+
+void I18N::RegisterText(I18NText* t) {
+  allTexts_.push_back(t);
+  textObjects_.push_back(t->gameObject()->Handle());
+  t->Reset();
+}
+
+void I18N::UnregisterText(I18NText* t) {
+  for (size_t i = 0; i < allTexts_.size(); ++i)
+    if (allTexts_[i] == t) {
+      allTexts_.erase(allTexts_.begin() + static_cast<long>(i));
+      textObjects_.erase(textObjects_.begin() + static_cast<long>(i));
+      return;
+    }
+}
+
+void I18NText::Start() {
+  if (I18N::manager && !registered_) {
+    registered_ = true;
+    I18N::manager->RegisterText(this);
+  }
+}
+
+void I18NText::OnEnable() {
+  if (I18N::manager && registered_) Reset();
+}
+
+void I18NText::OnDestroy() {
+  if (I18N::manager && registered_) I18N::manager->UnregisterText(this);
+}
+
+void I18NText::Reset() {
+  std::string lang = I18N::manager ? I18N::manager->currentLang : "zh-cn";
+  if (setFont) setFont(Util::GetFontByType(fontType, lang));
+  if (key.empty()) return;
+  std::string t = I18N::GetText(key);
+  if (setText && !t.empty()) setText(t);
+  if (setPicture) setPicture("Image/" + t);
+}
+
+}  // namespace quorin

@@ -1,0 +1,93 @@
+// Language texts: every shown text passes through I18N::GetText(key). Locale files come from
+// the asset catalogue: the index "Assets/_AB/Locales/url.json" names them ("FileName", comma
+// separated); each file is one JSON object with "id", "languageName", "flagName" and key texts.
+//
+//   I18N::manager->InitTranslation();          // loads the files, selects the stored language
+//   label->SetText(I18N::GetText("QUIT GAME"));
+//   I18N::manager->ChangeLang("zh-cn");        // refreshes every registered label
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+class I18NText;
+
+class I18N : public engine::Component {
+ public:
+  // Loads one text asset by address; calls back with its text, or nullopt when it cannot be
+  // loaded. The asset delivery installs the real loader.
+  using TextAssetLoader =
+      std::function<void(const std::string& address, std::function<void(std::optional<std::string>)>)>;
+  static inline const char* kIndexAddress = "Assets/_AB/Locales/url.json";
+  static inline const char* kLocaleFolder = "Assets/_AB/Locales/";
+
+  static I18N* manager;
+  std::string currentLang = "zh-cn";
+  std::map<std::string, nlohmann::json> trans;
+  std::map<std::string, std::string> langMap;
+  std::string defaultLang = "en";
+  bool initFinish = false;
+  std::optional<nlohmann::json> current_dict;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // Where locale files come from.
+  static void SetLoader(TextAssetLoader loader);
+  // Where the stored language comes from (the settings record); "" when none.
+  static void SetStoredLanguageSource(std::function<std::optional<std::string>()> source);
+
+  // Starts loading the locale files and returns at once.
+  void InitTranslation();
+  // The text of `key` in the current language; "" when no language yet, the key is missing or
+  // its value is not a text.
+  static std::string GetText(const std::string& key);
+  // Makes `id` current and refreshes the labels; false (nothing changes) when `id` is unknown.
+  bool ChangeLang(const std::string& id);
+  void RefreshAllText();
+  void RegisterText(I18NText* t);
+  void UnregisterText(I18NText* t);
+  // The picture name for a key: "Image/" + GetText(key).
+  static std::string GetSpritePath(const std::string& key) { return "Image/" + GetText(key); }
+
+ private:
+  void ParseFiles(const std::vector<std::pair<std::string, std::string>>& files);
+  void SelectStoredLanguage();
+  std::vector<std::weak_ptr<engine::GameObject>> textObjects_;
+  std::vector<I18NText*> allTexts_;
+};
+
+// A label or picture that fills itself from a language key and follows language switches.
+// It writes into the Text / Image widget of its object through the setters the page gives it.
+class I18NText : public engine::Component {
+ public:
+  std::string key;
+  FontType fontType = FontType::Medium;
+  // The object's text widget and picture widget; either may be empty.
+  std::function<void(const std::string&)> setText;
+  std::function<void(const std::string&)> setFont;
+  std::function<void(const std::string&)> setPicture;
+
+  void Start() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+  // Refreshes from the key (font first, even when the key is empty).
+  void Reset();
+
+ private:
+  bool registered_ = false;
+};
+
+}  // namespace quorin

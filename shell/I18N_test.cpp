@@ -1,0 +1,108 @@
+#include "shell/I18N.h"
+
+#include <map>
+
+#include "engine/Log.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+class I18NTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    assets = {
+        {"Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh.json"})"},
+        {"Assets/_AB/Locales/en.json", R"({"id":"en","languageName":"English","QUIT GAME":"Quit game","num":5})"},
+        {"Assets/_AB/Locales/zh.json", R"({"id":"zh-cn","languageName":"中文","QUIT GAME":"退出游戏"})"},
+    };
+    order.clear();
+    I18N::SetLoader([this](const std::string& address, std::function<void(std::optional<std::string>)> done) {
+      order.push_back(address);
+      auto it = assets.find(address);
+      std::optional<std::string> text;
+      if (it != assets.end()) text = it->second;
+      engine::MainLoop::Post([done, text] { done(text); });  // asynchronous, like the asset layer
+    });
+    stored = "en";
+    I18N::SetStoredLanguageSource([this] { return stored; });
+    auto go = engine::GameObject::Create("I18N");
+    i18n = go->AddComponent<I18N>();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    I18N::SetLoader(nullptr);
+    I18N::SetStoredLanguageSource(nullptr);
+  }
+  std::map<std::string, std::string> assets;
+  std::vector<std::string> order;
+  std::optional<std::string> stored;
+  I18N* i18n = nullptr;
+};
+
+TEST_F(I18NTest, LoadsInIndexOrderAndSelectsStoredLanguage) {
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "");
+  stored = "zh-cn";
+  i18n->InitTranslation();
+  loop().RunFrames(5);
+  EXPECT_TRUE(i18n->initFinish);
+  EXPECT_EQ(order, (std::vector<std::string>{"Assets/_AB/Locales/url.json", "Assets/_AB/Locales/en.json",
+                                             "Assets/_AB/Locales/zh.json"}));
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "退出游戏");
+  EXPECT_EQ(I18N::GetText("languageName"), "中文");
+  EXPECT_TRUE(i18n->ChangeLang("en"));
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "Quit game");
+  EXPECT_EQ(I18N::GetText("num"), "");  // not a text
+  EXPECT_EQ(I18N::GetText("missing"), "");
+  EXPECT_FALSE(i18n->ChangeLang("fr"));
+  EXPECT_EQ(i18n->currentLang, "en");
+}
+
+TEST_F(I18NTest, BadFileIsSkippedAndUnknownStoredLanguageFallsBackToEnglish) {
+  assets["Assets/_AB/Locales/zh.json"] = "{not json";
+  stored = "zh-cn";
+  engine::Log::StartCapture();
+  i18n->InitTranslation();
+  loop().RunFrames(5);
+  EXPECT_TRUE(engine::Log::CapturedContains("Assets/_AB/Locales/zh.json {not json"));
+  engine::Log::StopCapture();
+  EXPECT_EQ(i18n->currentLang, "en");
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "Quit game");
+}
+
+TEST_F(I18NTest, BlankAfterCommaIsPartOfTheNameAndEndsLoadingWithoutALanguage) {
+  assets["Assets/_AB/Locales/url.json"] = R"({"FileName":"en.json, zh.json"})";
+  i18n->InitTranslation();
+  loop().RunFrames(5);
+  EXPECT_EQ(order.back(), "Assets/_AB/Locales/ zh.json");
+  EXPECT_FALSE(i18n->initFinish);
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "");
+}
+
+TEST_F(I18NTest, LabelsFollowLanguageSwitchAndKeepTextForEmptyTranslation) {
+  i18n->InitTranslation();
+  loop().RunFrames(5);
+  auto go = engine::GameObject::Create("Label");
+  auto* label = go->AddComponent<I18NText>();
+  std::string text = "old", font;
+  label->key = "QUIT GAME";
+  label->fontType = FontType::Bold;
+  label->setText = [&](const std::string& t) { text = t; };
+  label->setFont = [&](const std::string& f) { font = f; };
+  loop().RunFrame();
+  EXPECT_EQ(text, "Quit game");
+  EXPECT_EQ(font, "Font/Global/Barlow-Bold");
+  i18n->ChangeLang("zh-cn");
+  EXPECT_EQ(text, "退出游戏");
+  EXPECT_EQ(font, "Font/China/Alibaba-PuHuiTi-Bold");
+  label->key = "no such key";
+  i18n->ChangeLang("en");
+  EXPECT_EQ(text, "退出游戏");
+  EXPECT_EQ(font, "Font/Global/Barlow-Bold");
+  engine::GameObject::DestroyImmediate(go.get());
+  i18n->ChangeLang("zh-cn");  // a destroyed label is dropped, not touched
+}
+
+}  // namespace
+}  // namespace quorin

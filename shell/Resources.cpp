@@ -1,0 +1,40 @@
+#include "shell/Resources.h"
+
+#include <map>
+
+namespace quorin {
+namespace {
+std::map<std::string, std::string>& Texts() {
+  static std::map<std::string, std::string> t;
+  return t;
+}
+std::map<std::string, Resources::Template>& Templates() {
+  static std::map<std::string, Resources::Template> t;
+  return t;
+}
+}  // namespace
+
+void Resources::SetText(const std::string& path, std::string text) { Texts()[path] = std::move(text); }
+
+std::optional<std::string> Resources::LoadText(const std::string& path) {
+  auto it = Texts().find(path);
+  if (it == Texts().end()) return std::nullopt;
+  return it->second;
+}
+
+void Resources::RegisterTemplate(const std::string& path, Template t) { Templates()[path] = std::move(t); }
+
+bool Resources::HasTemplate(const std::string& path) { return Templates().count(path) > 0; }
+
+std::shared_ptr<engine::GameObject> Resources::Instantiate(const std::string& path, engine::GameObject* parent) {
+  auto it = Templates().find(path);
+  if (it == Templates().end() || !it->second) return nullptr;
+  return it->second(parent);
+}
+
+void Resources::Clear() {
+  Texts().clear();
+  Templates().clear();
+}
+
+}  // namespace quorin

@@ -1,0 +1,34 @@
+// Built-in resources: texts and page templates the app carries with it, by path
+// ("Pages/url", "Res/resource", "Pages/GuideUI"). Templates are builders that create a scene
+// object tree under a parent.
+//
+//   Resources::SetText("Pages/url", R"({"HomePage":"HomePage"})");
+//   Resources::RegisterTemplate("Pages/HomePage", [](engine::GameObject* parent) {
+//     return BuildHomePage(parent); });
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/GameObject.h"
+
+namespace quorin {
+
+class Resources {
+ public:
+  using Template = std::function<std::shared_ptr<engine::GameObject>(engine::GameObject* parent)>;
+  static void SetText(const std::string& path, std::string text);
+  // The text at `path`, or nullopt when there is none.
+  static std::optional<std::string> LoadText(const std::string& path);
+  static void RegisterTemplate(const std::string& path, Template t);
+  static bool HasTemplate(const std::string& path);
+  // Creates an instance of the template under `parent`; nullptr when there is no such template.
+  static std::shared_ptr<engine::GameObject> Instantiate(const std::string& path, engine::GameObject* parent);
+  static void Clear();
+};
+
+}  // namespace quorin
