@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 
 namespace quorin::engine {
@@ -69,6 +70,12 @@ struct Job {
     if (easy) curl_easy_cleanup(easy);
   }
 };
+
+// Trusted roots instead of the system's (a staging server's own CA, tests). Verification stays on.
+const AppConfig::Setting& CaFile() {
+  static const AppConfig::Setting s{"tls_ca_file", "", 0, "PEM file of trusted TLS roots (default: the system's)"};
+  return s;
+}
 
 bool IsSuccess(long status) { return status >= 200 && status < 300; }
 
@@ -193,6 +200,7 @@ std::string Prepare(Job* job) {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (std::string ca = CaFile().Get(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnWrite);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, job);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);

@@ -10,7 +10,8 @@
 //   });
 //   // or, inside a routine:  auto r = co_await engine::WebRequest::SendAsync(std::move(req));
 //
-// TLS peers are verified. Send may be called from any thread; callbacks always run on the
+// TLS peers are always verified; the setting "tls_ca_file" (QUORIN_TLS_CA_FILE) names trusted roots
+// to use instead of the system's. Send may be called from any thread; callbacks always run on the
 // main thread (posted through MainLoop::Post). SendBlocking is for worker threads only.
 #pragma once
 

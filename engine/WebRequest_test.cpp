@@ -7,8 +7,14 @@
 #include <random>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/AppConfig.h"
 #include "testing/EngineTest.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TestCertificate.h"
 
 namespace quorin::engine {
 namespace {
@@ -190,6 +196,74 @@ TEST_F(WebRequestTest, UnsafeOrUnknownRequestsAreRefusedUnsent) {
     EXPECT_TRUE(r.body.empty());
   }
   EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(WebRequestTest, TlsPeersAreVerified) {
+  auto good = quorin::testing::TestCertificate::Create(dir.string(), "IP:127.0.0.1", "good");
+  auto wrongName = quorin::testing::TestCertificate::Create(dir.string(), "DNS:elsewhere.test", "wrong");
+  ASSERT_FALSE(good.certFile.empty());
+  ASSERT_FALSE(wrongName.certFile.empty());
+  auto hello = [](const Server::Request&) { return Server::Reply::Text("secure"); };
+
+  Server tls(good.certFile, good.keyFile);
+  tls.Route("GET", "/x", hello);
+  ASSERT_TRUE(tls.Start());
+  WebRequest::Request req;
+  req.url = tls.BaseUrl() + "/x";
+  auto r = Run(req);  // a self-signed peer is not trusted by default
+  EXPECT_FALSE(r.Ok());
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_EQ(tls.RequestCount(), 0u);
+
+  AppConfig::Set("tls_ca_file", good.certFile);
+  r = Run(req);
+  EXPECT_TRUE(r.Ok()) << r.error;
+  EXPECT_EQ(r.body, "secure");
+
+  // A trusted certificate for another name is still refused.
+  Server other(wrongName.certFile, wrongName.keyFile);
+  other.Route("GET", "/x", hello);
+  ASSERT_TRUE(other.Start());
+  AppConfig::Set("tls_ca_file", wrongName.certFile);
+  req.url = other.BaseUrl() + "/x";
+  r = Run(req);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_EQ(other.RequestCount(), 0u);
+  AppConfig::Unset("tls_ca_file");
+}
+
+// A socket that accepts connections (in the kernel) and never answers.
+int SilentListener(int* port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) return -1;
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+TEST(WebRequestExitTest, ExitWithRequestsInFlightIsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int port = 0;
+        if (SilentListener(&port) < 0) std::_Exit(3);
+        WebRequest::Request req;
+        req.url = "http://127.0.0.1:" + std::to_string(port) + "/never";
+        req.timeoutSeconds = 0;
+        for (int i = 0; i < 3; ++i) WebRequest::Send(req, [](const WebRequest::Response&) { std::_Exit(4); });
+        std::thread blocked([req] { WebRequest::SendBlocking(req); });
+        blocked.detach();
+        // A finished reply whose callback is still queued at exit.
+        WebRequest::Request refused;
+        refused.url = "http://127.0.0.1:1/";
+        WebRequest::Send(refused, [](const WebRequest::Response&) {});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class DownloadTest : public WebRequestTest {

@@ -95,7 +95,8 @@ struct LocalHttpServer::Impl {
     int remaining = 0;
   };
 
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> server;
+  bool tls = false;
   std::thread thread;
   int port = 0;
   bool running = false;
@@ -235,9 +236,18 @@ struct LocalHttpServer::Impl {
   }
 };
 
-LocalHttpServer::LocalHttpServer() : impl_(std::make_unique<Impl>()) {
+LocalHttpServer::LocalHttpServer() : LocalHttpServer("", "") {}
+
+LocalHttpServer::LocalHttpServer(const std::string& certFile, const std::string& keyFile)
+    : impl_(std::make_unique<Impl>()) {
+  if (certFile.empty()) {
+    impl_->server = std::make_unique<httplib::Server>();
+  } else {
+    impl_->server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+    impl_->tls = true;
+  }
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); };
-  auto& s = impl_->server;
+  auto& s = *impl_->server;
   s.Get(".*", handler);
   s.Post(".*", handler);
   s.Put(".*", handler);
@@ -252,14 +262,15 @@ LocalHttpServer::~LocalHttpServer() { Stop(); }
 
 bool LocalHttpServer::Start() {
   if (impl_->running) return true;
+  if (!impl_->server->is_valid()) return false;  // e.g. unreadable certificate
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = false;
   }
-  impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+  impl_->port = impl_->server->bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) return false;
   impl_->running = true;
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
   return true;
 }
 
@@ -270,14 +281,16 @@ void LocalHttpServer::Stop() {
     impl_->stopping = true;
   }
   impl_->stopCv.notify_all();
-  impl_->server.stop();
+  impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->running = false;
 }
 
 bool LocalHttpServer::Running() const { return impl_->running; }
 int LocalHttpServer::Port() const { return impl_->port; }
-std::string LocalHttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string LocalHttpServer::BaseUrl() const {
+  return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port);
+}
 
 void LocalHttpServer::Route(const std::string& method, const std::string& path, Handler handler) {
   std::lock_guard lock(impl_->mutex);

@@ -62,6 +62,8 @@ class LocalHttpServer {
   using Handler = std::function<Reply(const Request&)>;
 
   LocalHttpServer();
+  // An HTTPS server with this certificate and key (PEM files, see TestCertificate).
+  LocalHttpServer(const std::string& certFile, const std::string& keyFile);
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -73,7 +75,7 @@ class LocalHttpServer {
   void Stop();
   bool Running() const;
   int Port() const;
-  // "http://127.0.0.1:<port>".
+  // "http://127.0.0.1:<port>" (https for a TLS server).
   std::string BaseUrl() const;
 
   // Answers `method` ("GET", "POST", …; "*" for any) on exactly `path`. A later route for the
