@@ -1,0 +1,42 @@
+// Colours from hex texts ("#RRGGBB" or "#RRGGBBAA", either case, cached per text), the fixed
+// colours of rows, ranks and difficulty marks, and a step toward a target value.
+//
+//   engine::Color c = Util::GetColorFromString("#FF6849");        // alpha 1
+//   engine::Color faded = Util::GetColorFromString("#FF6849", 0.5f);
+//   auto bad = Util::TryGetColorFromString("#12");                 // nullopt
+//
+// Main thread only (the caches are plain maps).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Math.h"
+
+namespace quorin::Util {
+
+// The colour of a text: red, green, blue from characters 1-6 (the first character is skipped
+// unchecked), alpha from 7-8 when present and hex, else 1. nullopt for a text shorter than 7
+// characters or bad colour digits. Cached by exact text.
+std::optional<engine::Color> TryGetColorFromString(std::string_view text);
+// The same; a bad text logs an error and gives opaque white (not cached).
+engine::Color GetColorFromString(std::string_view text);
+// Red, green, blue from the text and the given alpha; cached by (alpha * 100, truncated) and
+// text, so within one hundredth the first alpha asked for is the one returned.
+engine::Color GetColorFromString(std::string_view text, float alpha);
+
+// "#FF6849" when selected, else "#C1C4C9" (text colour of quick-play rows).
+engine::Color GetColorQuickPlay(bool selected);
+// Rank colour of a rate: >= 2 (255, 216, 54), >= 1 (255, 75, 95), >= 0.8 (255, 116, 54), else
+// (42, 229, 117).
+engine::Color GetColorForOrder(float rate);
+// Difficulty colour texts by level 0-5 (0 = unlit "#989DA3"); levels above 5 use level 5.
+std::string DifficultyColorText(int level);
+// `current` moved toward `target` by at most `change`, never past it.
+float LerpToTarget(float current, float target, float change);
+
+// Colour text "#RRGGBB" (or "#RRGGBBAA" with `withAlpha`) of a colour, upper-case hex.
+std::string ColorToHex(const engine::Color& color, bool withAlpha = false);
+
+}  // namespace quorin::Util

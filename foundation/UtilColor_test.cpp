@@ -1,0 +1,58 @@
+#include "foundation/UtilColor.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "foundation/UtilTables.h"
+
+namespace quorin {
+namespace {
+
+TEST(UtilColorTest, ColourTexts) {
+  auto c = Util::TryGetColorFromString("#FF6849");
+  ASSERT_TRUE(c);
+  EXPECT_FLOAT_EQ(c->r, 1.0f);
+  EXPECT_FLOAT_EQ(c->g, 0x68 / 255.0f);
+  EXPECT_FLOAT_EQ(c->b, 0x49 / 255.0f);
+  EXPECT_FLOAT_EQ(c->a, 1.0f);
+  EXPECT_FLOAT_EQ(Util::GetColorFromString("#ff684980").a, 128 / 255.0f);
+  EXPECT_FLOAT_EQ(Util::GetColorFromString("#FF6849ZZ").a, 1.0f);    // bad alpha pair
+  EXPECT_FLOAT_EQ(Util::GetColorFromString("#FF68498").a, 1.0f);     // half an alpha pair
+  EXPECT_EQ(Util::GetColorFromString("xFF6849"), Util::GetColorFromString("#FF6849"));  // first char unchecked
+  EXPECT_EQ(Util::TryGetColorFromString("#FF68"), std::nullopt);
+  EXPECT_EQ(Util::TryGetColorFromString("#GG6849"), std::nullopt);
+  engine::Log::StartCapture();
+  EXPECT_EQ(Util::GetColorFromString("#FF68"), engine::Color::White());
+  EXPECT_TRUE(engine::Log::CapturedContains("not a colour text"));
+  engine::Log::StopCapture();
+  for (const auto& skin : Util::skinColorsList) {
+    auto parsed = Util::TryGetColorFromString(skin);
+    ASSERT_TRUE(parsed) << skin;
+    EXPECT_EQ(Util::ColorToHex(*parsed, true), skin);
+  }
+}
+
+TEST(UtilColorTest, ExplicitAlphaIsCachedPerHundredth) {
+  EXPECT_FLOAT_EQ(Util::GetColorFromString("#112233", 0.051f).a, 0.051f);
+  EXPECT_FLOAT_EQ(Util::GetColorFromString("#112233", 0.059f).a, 0.051f);
+  EXPECT_FLOAT_EQ(Util::GetColorFromString("#112233", 0.061f).a, 0.061f);
+  EXPECT_FLOAT_EQ(Util::GetColorFromString("#112233FF", 0.5f).a, 0.5f);  // alpha digits ignored
+}
+
+TEST(UtilColorTest, FixedColoursAndSteps) {
+  EXPECT_EQ(Util::ColorToHex(Util::GetColorQuickPlay(true)), "#FF6849");
+  EXPECT_EQ(Util::ColorToHex(Util::GetColorQuickPlay(false)), "#C1C4C9");
+  EXPECT_EQ(Util::ColorToHex(Util::GetColorForOrder(2.0f)), "#FFD836");
+  EXPECT_EQ(Util::ColorToHex(Util::GetColorForOrder(1.0f)), "#FF4B5F");
+  EXPECT_EQ(Util::ColorToHex(Util::GetColorForOrder(0.8f)), "#FF7436");
+  EXPECT_EQ(Util::ColorToHex(Util::GetColorForOrder(0.79f)), "#2AE575");
+  EXPECT_EQ(Util::DifficultyColorText(0), "#989DA3");
+  EXPECT_EQ(Util::DifficultyColorText(3), "#FFDB14");
+  EXPECT_EQ(Util::DifficultyColorText(9), "#FF6849");
+  EXPECT_FLOAT_EQ(Util::LerpToTarget(10, 12, 5), 12);
+  EXPECT_FLOAT_EQ(Util::LerpToTarget(10, 4, 2), 8);
+  EXPECT_FLOAT_EQ(Util::LerpToTarget(10, 10, 2), 10);
+}
+
+}  // namespace
+}  // namespace quorin

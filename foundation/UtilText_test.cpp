@@ -1,0 +1,185 @@
+#include "foundation/UtilText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/Log.h"
+#include "foundation/StringUtils.h"
+#include "foundation/StringUtility.h"
+#include "foundation/UtilHooks.h"
+
+namespace quorin {
+namespace {
+
+TEST(UtilTextTest, DurationLayouts) {
+  struct Case { double sec; const char* format; const char* want; };
+  const Case cases[] = {
+      {3725.456, "h:m:s", "01:02:05"},     {3725.456, "m:s", "62:05"},
+      {3725.456, "m:s:c", "62:05.45"},     {3725.456, "h:m:s:c", "01:02:05:45"},
+      {3725.456, "h:m:s.c", "01:02:05.45"}, {3725.456, "H:M:S", "01:02:05"},
+      {3725.456, "s", "3725"},              {754.3, "m:s:c", "12:34.30"},
+      {-5, "h:m:s.c", "00:00:00.00"},       {-5, "m:s", "00:00"},
+      {0.0049, "m:s:c", "00:00.00"},        {0.0199996, "m:s:c", "00:00.02"},
+      {360000, "h:m:s", "100:00:00"},       {59.999, "m:s:c", "00:59.99"},
+      {3725, "hh:mm", Util::kTimeFormatError}, {3725, "", Util::kTimeFormatError},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Util::SecondToStringWithFormat(c.sec, c.format), c.want) << c.sec << " " << c.format;
+}
+
+TEST(UtilTextTest, I18NDurationsLeaveOutZeroParts) {
+  Util::SetTextSource({[] { return true; }, [](const std::string& k) { return "<" + k + ">"; }});
+  EXPECT_EQ(Util::GetI18NTimeStr(3600), "1<hour>");
+  EXPECT_EQ(Util::GetI18NTimeStr(3605), "1<hour>5<second>");
+  EXPECT_EQ(Util::GetI18NTimeStr(3660), "1<hour>1<min>");
+  EXPECT_EQ(Util::GetI18NTimeStr(120), "2<min>");
+  EXPECT_EQ(Util::GetI18NTimeStr(125), "2<min>5<second>");
+  EXPECT_EQ(Util::GetI18NTimeStr(0), "0<second>");
+  Util::SetTextSource({});
+  EXPECT_EQ(Util::GetI18NTimeStr(61), "1min1second");
+}
+
+TEST(UtilTextTest, OrdinalSuffixes) {
+  struct Case { int n; const char* suffix; };
+  const Case cases[] = {{1, "st"},   {2, "nd"},   {3, "rd"},   {4, "th"},   {11, "th"},  {12, "th"},
+                        {13, "th"},  {21, "st"},  {22, "nd"},  {23, "rd"},  {101, "st"}, {111, "th"},
+                        {112, "th"}, {0, "th"},   {1002, "nd"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Util::GetSuffix(c.n), c.suffix) << c.n;
+    EXPECT_EQ(Util::GetRowSuffix(c.n), std::to_string(c.n) + c.suffix);
+  }
+}
+
+TEST(UtilTextTest, DistancesMinutesAndUnits) {
+  EXPECT_EQ(Util::GetDistanceStr(999.96f), "1000.0m");
+  EXPECT_EQ(Util::GetDistanceStr(1000), "1.0km");
+  EXPECT_EQ(Util::GetDistanceStr(12.34f), "12.3m");
+  EXPECT_EQ(Util::GetDistanceStr(42195), "42.2km");
+  EXPECT_EQ(Util::GetMinFromSec(59), "0min");
+  EXPECT_EQ(Util::GetMinFromSec(3600), "60min");
+  EXPECT_EQ(Util::GetMinFromSec(-61), "-1min");
+
+  EXPECT_EQ(Util::GetUnit("H"), "Hour");
+  EXPECT_EQ(Util::GetUnit("time"), "Duration");
+  EXPECT_EQ(Util::GetUnit("W/KG"), "w/kg");
+  EXPECT_EQ(Util::GetUnit("H", true), "H");
+  engine::Log::StartCapture();
+  EXPECT_EQ(Util::GetUnit("Furlong"), "Furlong");
+  EXPECT_TRUE(engine::Log::CapturedContains("key not foundfurlong"));
+  engine::Log::StopCapture();
+}
+
+TEST(UtilTextTest, ActivitySymbolPacksModeAndMaskedId) {
+  using M = MatchType;
+  struct Case { M type; uint32_t id; uint32_t want; };
+  const Case cases[] = {
+      {M::FreeRide, 12, (2u << 24) | 12},
+      {M::ExploreFreeRide, 777, (14u << 24) | 9},
+      {M::Workout, 555, 1u << 24},
+      {M::Relax, 5, 0},
+      {M::FreeRow, 5, 0},
+      {M::MusicFreeRide, 5, 0},
+      {M::FitRoute, 3, (17u << 24) | 3},
+      {M::Match, 0x12345678, (4u << 24) | 0x345678},  // an id beyond 24 bits must not reach the mode byte
+      {M::RowerRoomMatch, 0xFFFFFF, (15u << 24) | 0xFFFFFF},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Util::GetSymbol(c.type, c.id), c.want) << static_cast<int>(c.type);
+
+  EXPECT_EQ(Util::GetSymbol(), 0u);
+  Util::SetActivitySource({[] { return M::MusicWorkout; },
+                           [](M t) { return t == M::MusicWorkout ? 321u : 0u; }});
+  EXPECT_EQ(Util::GetSymbol(), (7u << 24) | 321);
+  Util::SetActivitySource({});
+}
+
+// Sets a POSIX zone rule for the test and restores the old one afterwards.
+class ZoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("TZ");
+    hadTz_ = old != nullptr;
+    if (old) oldTz_ = old;
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (hadTz_) setenv("TZ", oldTz_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    Util::SetNowSource({});
+  }
+  bool hadTz_ = false;
+  std::string oldTz_;
+};
+
+TEST_F(ZoneTest, LocalTimesUseTheZoneRulesOfTheDateShown) {
+  // 2024-07-01 12:00 UTC is 14:00 in summer time, 2024-01-01 12:00 UTC 13:00 in winter time.
+  EXPECT_EQ(Util::TimeStampToTimeStr(1719835200, "yyyy.MM.dd HH:mm"), "2024.07.01 14:00");
+  EXPECT_EQ(Util::TimeStampToTimeStr(1704110400, "yyyy.MM.dd HH:mm"), "2024.01.01 13:00");
+  // Thirteen digits are milliseconds, and so are nine.
+  EXPECT_EQ(Util::TimeStampToTimeStr(1719835200123, "HH:mm:ss.fff"), "14:00:00.123");
+  EXPECT_EQ(Util::TimeStampToTimeStr(999999999, "yyyy-MM-dd HH:mm:ss"), "1970-01-12 14:46:39");
+  EXPECT_EQ(StringUtils::getTime(1719835200).ToString("HH:mm"), "14:00");
+  EXPECT_EQ(Util::TimeStampToTimeStr(1719835200, "ddd d MMM yy h:mm tt 'at' \\H"), "Mon 1 Jul 24 2:00 PM at H");
+
+  DateTime utc = Util::GetUTCDateTime(1719835200);
+  EXPECT_EQ(utc.Hour(), 12);
+  EXPECT_EQ(utc.ToString("yyyy-MM-dd"), "2024-07-01");
+}
+
+TEST_F(ZoneTest, CalendarLimitsAndTimeLeft) {
+  Util::SetNowSource([] { return int64_t{1719835200} * 1000; });  // 2024-07-01
+  EXPECT_EQ(Util::GetMaxMonth("2024"), 7);
+  EXPECT_EQ(Util::GetMaxMonth("2023"), 12);
+  EXPECT_EQ(Util::GetMaxMonth("year"), std::nullopt);
+  EXPECT_EQ(Util::GetMaxDay("2024", "7"), 1);
+  EXPECT_EQ(Util::GetMaxDay("2024", "2"), 29);
+  EXPECT_EQ(Util::GetMaxDay("2023", "2"), 28);
+  EXPECT_EQ(Util::GetMaxDay("1900", "2"), 28);
+  EXPECT_EQ(Util::GetMaxDay("2000", "2"), 29);
+  EXPECT_EQ(Util::GetMaxDay("2023", "9"), 30);
+  engine::Log::StartCapture();
+  EXPECT_EQ(Util::GetMaxDay("2023", "13"), 0);
+  EXPECT_TRUE(engine::Log::CapturedContains("Error month"));
+  engine::Log::StopCapture();
+  EXPECT_EQ(Util::GetTimeLen(1719835260), 60);
+  EXPECT_EQ(Util::GetTimeLen(1719835100), -100);
+}
+
+TEST(UtilTextTest, LimitFitsByFontAdvances) {
+  // Fixed-advance font: Latin 10 px, ideographs 20 px.
+  Util::CharAdvance adv = [](char32_t c) { return StringUtility::IsChinese(c) ? 20 : 10; };
+  EXPECT_EQ(Util::GetNumString(adv, "abc骑"), 50);
+  EXPECT_EQ(Util::GetNumString(nullptr, "abc"), 0);
+  EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 51), "abcde");  // one pixel to spare
+  EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 50), "abc...");
+  EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 10), "");        // the first alone reaches it
+  EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 20), "...");     // only one fits
+  EXPECT_EQ(Util::GetLimitNumString(adv, "骑行者们", 70), "骑行...");
+  EXPECT_EQ(Util::GetLimitNumString(nullptr, "abc", 100), "");
+}
+
+TEST(UtilTextTest, EscapesHexAndRandomLetters) {
+  EXPECT_EQ(Util::Unicode2String(R"(\u9a91\U884C ok \u00e9)"), "骑行 ok é");
+  EXPECT_EQ(Util::Unicode2String(R"(\ud83d\ude00)"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(Util::Unicode2String(R"(\u12 \uZZZZ \)"), R"(\u12 \uZZZZ \)");
+  EXPECT_EQ(Util::GetContentFromHexString("e9aa91414a"), "骑AJ");
+  EXPECT_EQ(Util::GetContentFromHexString("abc"), std::nullopt);
+  EXPECT_EQ(Util::GetContentFromHexString("zz"), std::nullopt);
+  EXPECT_EQ(Util::FormatToEvenLength("abc"), "0ABC");
+  EXPECT_EQ(Util::FormatToEvenLength("ab"), "AB");
+  std::string lower = Util::Str_char(3), upper = Util::Str_char(8, false);
+  ASSERT_EQ(lower.size(), 3u);
+  ASSERT_EQ(upper.size(), 8u);
+  for (char c : lower) EXPECT_TRUE(c >= 'a' && c <= 'z');
+  for (char c : upper) EXPECT_TRUE(c >= 'A' && c <= 'Z');
+  EXPECT_EQ(Util::UnCeilToTowPower(64), 65);
+  EXPECT_EQ(Util::UnCeilToTowPower(1), 2);
+  EXPECT_EQ(Util::UnCeilToTowPower(63), 63);
+  EXPECT_EQ(Util::UnCeilToTowPower(0), 0);
+}
+
+}  // namespace
+}  // namespace quorin
