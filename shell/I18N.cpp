@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "shell/RideModeUtil.h"
 
 namespace quorin {
@@ -14,6 +16,17 @@ I18N::TextAssetLoader& Loader() {
 std::function<std::optional<std::string>()>& StoredLanguage() {
   static std::function<std::optional<std::string>()> source;
   return source;
+}
+// One font object per resource name, with the default metrics (headless fonts differ only in
+// name).
+const engine::ui::Font& FontNamed(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<engine::ui::Font>> fonts;
+  auto& f = fonts[name];
+  if (!f) {
+    f = std::make_unique<engine::ui::Font>(engine::ui::Font::Default());
+    f->name = name;
+  }
+  return *f;
 }
 }  // namespace
 
@@ -162,6 +175,15 @@ void I18N::UnregisterText(I18NText* t) {
 }
 
 void I18NText::Start() {
+  // Without setters from the page, write into the object's own text and image widgets.
+  if (!setText && !setFont)
+    if (auto* text = gameObject()->GetComponent<engine::ui::Text>()) {
+      setText = [text](const std::string& t) { text->SetText(t); };
+      setFont = [text](const std::string& f) { text->font = &FontNamed(f); };
+    }
+  if (!setPicture)
+    if (auto* image = gameObject()->GetComponent<engine::ui::Image>())
+      setPicture = [image](const std::string& p) { image->SetSprite(p); };
   if (I18N::manager && !registered_) {
     registered_ = true;
     I18N::manager->RegisterText(this);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/ui/Text.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -102,6 +103,19 @@ TEST_F(I18NTest, LabelsFollowLanguageSwitchAndKeepTextForEmptyTranslation) {
   EXPECT_EQ(font, "Font/Global/Barlow-Bold");
   engine::GameObject::DestroyImmediate(go.get());
   i18n->ChangeLang("zh-cn");  // a destroyed label is dropped, not touched
+}
+
+TEST_F(I18NTest, LabelWithoutSettersFillsItsOwnTextWidget) {
+  i18n->InitTranslation();
+  loop().RunFrames(5);
+  auto go = engine::GameObject::Create("Label");
+  auto* text = go->AddComponent<engine::ui::Text>();
+  text->SetText("before");
+  go->AddComponent<I18NText>()->key = "QUIT GAME";
+  loop().RunFrame();
+  EXPECT_EQ(text->text, "Quit game");
+  ASSERT_NE(text->font, nullptr);
+  EXPECT_EQ(text->font->name, "Font/Global/Barlow-Medium");
 }
 
 }  // namespace
