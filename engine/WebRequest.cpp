@@ -154,18 +154,23 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+void PostProgress(Job* job, int64_t now, int64_t total) {
+  job->lastProgress = now;
+  int64_t offset = job->writeToFile ? job->resumeFrom : 0;
+  int64_t received = offset + now;
+  int64_t whole = total > 0 ? offset + total : -1;
+  auto fn = job->req.onProgress;
+  auto cancelled = job->cancelled;
+  MainLoop::Post([fn, cancelled, received, whole] {
+    if (!*cancelled) fn(received, whole);
+  });
+}
+
 int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
   auto* job = static_cast<Job*>(user);
   if (!job->req.onProgress || dlNow == job->lastProgress) return 0;
-  job->lastProgress = dlNow;
-  int64_t offset = job->writeToFile ? job->resumeFrom : 0;
-  int64_t received = offset + dlNow;
-  int64_t total = dlTotal > 0 ? offset + dlTotal : -1;
-  auto fn = job->req.onProgress;
-  auto cancelled = job->cancelled;
-  MainLoop::Post([fn, cancelled, received, total] {
-    if (!*cancelled) fn(received, total);
-  });
+  // Every 64 KiB and at the end: enough for a progress bar without flooding the main thread.
+  if (dlNow - job->lastProgress >= 64 * 1024 || (dlTotal > 0 && dlNow >= dlTotal)) PostProgress(job, dlNow, dlTotal);
   return 0;
 }
 
@@ -277,6 +282,12 @@ void Finish(std::unique_ptr<Job> job, CURLcode result) {
     resp.timedOut = result == CURLE_OPERATION_TIMEDOUT;
   }
   if (!resp.error.empty()) resp.status = 0;  // no complete reply came
+  if (job->req.onProgress && result == CURLE_OK) {  // the last step, also when no total was known
+    curl_off_t now = 0, total = 0;
+    curl_easy_getinfo(job->easy, CURLINFO_SIZE_DOWNLOAD_T, &now);
+    curl_easy_getinfo(job->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    if (now != job->lastProgress) PostProgress(job.get(), now, total);
+  }
   Deliver(std::move(job));
 }
 
