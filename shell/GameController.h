@@ -27,6 +27,8 @@
 
 namespace quorin {
 
+class LoadingUI;
+
 enum class GameServerType : int { China = 0, Global = 1 };
 
 // A picture named by the server: name, address and content hash.
@@ -77,6 +79,9 @@ class GameController : public engine::Component {
   int defineSkinColor = 3;
   bool isLiuHai = false;
   RideSelections rideSelections;
+
+  // --- global dialogs and overlays (children of the root's object) ---------------------------
+  LoadingUI* loadingUI = nullptr;
 
   // --- managers ------------------------------------------------------------------------------
   MessageHub tinyMsgHub;

@@ -1,0 +1,17 @@
+// The shell's scene content: the launcher (build index 0) with BeforeLoginLoad, the login scene
+// (1) with the bootstrap GameIniter, and the root's template "Prefabs/GameController" (the root
+// object with its busy overlay and language texts). Later subsystems add their pages and
+// scenes on top.
+//
+//   RegisterShellScenes();
+//   engine::SceneManager::LoadSceneAsync(0);
+//
+// Main thread only.
+#pragma once
+
+namespace quorin {
+
+// Registers the scenes and templates above (replacing earlier registrations).
+void RegisterShellScenes();
+
+}  // namespace quorin
