@@ -1,0 +1,494 @@
+#include "net/realtime/EnetClientThread.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <netdb.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/NetManager.h"
+#include "net/realtime/NetworkInfo.h"
+#include "net/realtime/SessionMessages.h"
+
+namespace quorin::quorinnet {
+
+using engine::Log;
+using engine::MainLoop;
+using Bytes = std::vector<uint8_t>;
+
+// Main-thread state shared with posted closures, so that a closure that runs after the client
+// is gone finds `alive` false instead of a dangling client.
+struct EnetClientThread::Shared {
+  std::deque<Bytes> sendQueue;
+  std::deque<Bytes> sendQueueUnReliable;
+  StatusCallback statusCallback;
+  LinkStatus status = LinkStatus::Idle;
+  uint64_t currentGeneration = 0;
+  HandShaker::ClockFn clock = [] { return NetManager::GetTime(); };
+  MessageDispatcher* dispatcher = &MessageDispatcher::Instance();
+  bool alive = true;
+};
+
+// One connection attempt and its thread. Fields under `m` are shared with the main thread.
+struct EnetClientThread::Worker {
+  uint64_t generation = 0;
+  IPPortData target;
+  Bytes handshakeFrame;
+  int32_t handshakeMsgno = 0;
+  HandShaker::ClockFn clock;
+  std::shared_ptr<Shared> shared;  // only dereferenced inside closures run on the main thread
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> disableNotify{false};
+  std::atomic<float> rtt{0};
+  std::atomic<uint32_t> lastReceive{0};
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;          // the thread has released its host and posted its last closure
+  bool ended = false;         // no more fetches are taken
+  bool fetchPending = false;  // a fetch closure is queued on the main thread
+  bool fetchReady = false;    // its result waits in fetched*
+  std::vector<Bytes> fetchedReliable, fetchedUnreliable;
+
+  std::thread thread;
+};
+
+namespace {
+
+bool g_enetReady = false;
+
+void PostStatus(const std::shared_ptr<EnetClientThread::Worker>& w, EnetClientThread::LinkStatus status,
+                std::string detail) {
+  MainLoop::Post([shared = w->shared, gen = w->generation, status, detail = std::move(detail)] {
+    if (!shared->alive || gen != shared->currentGeneration) return;
+    shared->status = status;
+    if (shared->statusCallback) {
+      auto callback = shared->statusCallback;
+      callback(status, detail);
+    }
+  });
+}
+
+void PostDispatch(const std::shared_ptr<EnetClientThread::Worker>& w, std::vector<Protocol> batch) {
+  MainLoop::Post([shared = w->shared, batch = std::move(batch)]() mutable {
+    if (!shared->alive) return;
+    for (Protocol& p : batch) shared->dispatcher->DispatchOneMessage(p);
+  });
+}
+
+// Marks the fetch as no longer pending when its closure is dropped without running (the main
+// loop was reset), so the worker posts a new one.
+struct FetchTicket {
+  std::shared_ptr<EnetClientThread::Worker> w;
+  bool ran = false;
+  ~FetchTicket() {
+    if (ran) return;
+    std::lock_guard lock(w->m);
+    w->fetchPending = false;
+  }
+};
+
+void PostFetch(const std::shared_ptr<EnetClientThread::Worker>& w) {
+  auto ticket = std::make_shared<FetchTicket>();
+  ticket->w = w;
+  MainLoop::Post([ticket] {
+    ticket->ran = true;
+    auto& w = ticket->w;
+    auto& shared = *w->shared;
+    std::lock_guard lock(w->m);
+    w->fetchPending = false;
+    if (w->ended || !shared.alive) return;
+    for (auto& f : shared.sendQueue) w->fetchedReliable.push_back(std::move(f));
+    for (auto& f : shared.sendQueueUnReliable) w->fetchedUnreliable.push_back(std::move(f));
+    shared.sendQueue.clear();
+    shared.sendQueueUnReliable.clear();
+    w->fetchReady = true;
+    w->cv.notify_all();
+  });
+}
+
+void SendFrame(ENetPeer* peer, const Bytes& frame, uint32_t flags) {
+  ENetPacket* packet = enet_packet_create(frame.data(), frame.size(), flags);
+  if (!packet) return;
+  if (enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+}
+
+// Resolves `ip` to an IPv4 address ("::ffff:" mapped text is taken as the IPv4 it holds).
+bool Resolve(const std::string& ip, int32_t port, ENetAddress& address, std::string& text, std::string& error) {
+  if (port <= 0 || port > 65535) {
+    error = "port " + std::to_string(port) + " out of range";
+    return false;
+  }
+  std::string host = ip;
+  if (host.rfind("::ffff:", 0) == 0) host = host.substr(7);
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (rc != 0 || !found) {
+    error = "name look-up of " + ip + " failed: " + gai_strerror(rc);
+    return false;
+  }
+  in_addr addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+  freeaddrinfo(found);
+  char buf[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &addr, buf, sizeof buf);
+  text = buf;
+  address.host = addr.s_addr;
+  address.port = static_cast<enet_uint16>(port);
+  return true;
+}
+
+void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
+  using LinkStatus = EnetClientThread::LinkStatus;
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  std::string lostWhy = "stopped";
+  bool failed = false;
+  try {
+    host = enet_host_create(nullptr, 1, 0, 0, 0);
+    if (!host) throw std::runtime_error("cannot create the ENet client host");
+    Log::Info("[ENET] ip configured ", w->target.ip);
+    ENetAddress address{};
+    std::string addressText, error;
+    if (!Resolve(w->target.ip, w->target.port, address, addressText, error)) throw std::runtime_error(error);
+    Log::Info("[ENET] ip is ", addressText, ", ", w->target.port);
+    peer = enet_host_connect(host, &address, 1, 0);
+    if (!peer) throw std::runtime_error("no peer for the connection");
+    enet_peer_timeout(peer, 5, 15000, 30000);
+
+    auto sendNow = [&](const Bytes& frame) { SendFrame(peer, frame, ENET_PACKET_FLAG_RELIABLE); };
+    std::optional<HandShaker> handShaker;
+    handShaker.emplace(sendNow, w->clock);
+    bool refused = false;
+
+    while (true) {
+      std::vector<Protocol> batch;
+      bool linkLost = false;
+      bool reportReady = false;
+      ENetEvent event;
+      int rc;
+      while ((rc = enet_host_service(host, &event, 20)) > 0) {
+        switch (event.type) {
+          case ENET_EVENT_TYPE_DISCONNECT:
+            Log::Info("[ENET]: Recv Disconnect from ENET");
+            linkLost = true;
+            lostWhy = handShaker ? "the server ended the link during the handshake" : "the server ended the link";
+            break;
+          case ENET_EVENT_TYPE_CONNECT:
+            Log::Info("[ENET]: Send Login ", w->handshakeMsgno);
+            enet_peer_ping_interval(peer, 1000);
+            sendNow(w->handshakeFrame);
+            PostStatus(w, LinkStatus::LinkUp, "");
+            break;
+          case ENET_EVENT_TYPE_RECEIVE: {
+            auto data = std::make_shared<const Bytes>(event.packet->data,
+                                                      event.packet->data + event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+            if (auto list = FrameCodec::DataToBoardCastProtocol(data)) {
+              if (!handShaker) batch.insert(batch.end(), list->begin(), list->end());
+              break;
+            }
+            auto p = FrameCodec::DataToProtocol(data, [&](const Bytes& frame) {
+              SendFrame(event.peer, frame, ENET_PACKET_FLAG_RELIABLE);
+            });
+            if (!p) break;
+            if (handShaker) {
+              std::string err;
+              if (!handShaker->HandleProtocol(*p, &err)) throw std::runtime_error(err);
+              if (handShaker->status == HandShaker::Status::Success) {
+                batch.clear();
+                if (handShaker->timeSyncProtocol) batch.push_back(*handShaker->timeSyncProtocol);
+                batch.push_back(*handShaker->responseProtocol);
+                handShaker.reset();
+                reportReady = true;
+              } else if (handShaker->status == HandShaker::Status::Failed) {
+                batch.clear();
+                std::vector<Protocol> reply{*handShaker->responseProtocol};
+                PostDispatch(w, std::move(reply));
+                handShaker.reset();
+                refused = true;
+                Log::Warning("[ENET]: handshake refused; queued messages are kept and not sent");
+                PostStatus(w, LinkStatus::Refused, "the server refused the handshake");
+              }
+            } else {
+              std::optional<Protocol> out;
+              std::string err;
+              if (!EnetClientThread::PreprocessTimeMsg(*p, w->clock(), out, &err)) throw std::runtime_error(err);
+              if (out) batch.push_back(std::move(*out));
+            }
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      if (rc < 0) throw std::runtime_error("ENet service failed");
+      w->rtt = static_cast<float>(peer->roundTripTime);
+      w->lastReceive = peer->lastReceiveTime;
+
+      if (w->stop) {
+        Log::Info("[ENET]: DisconnectNow ");
+        enet_peer_disconnect_now(peer, 0);
+        peer = nullptr;
+        break;
+      }
+      if (linkLost) {
+        peer = nullptr;
+        break;
+      }
+      if (handShaker) continue;
+      if (!batch.empty()) PostDispatch(w, std::move(batch));
+      if (reportReady) PostStatus(w, LinkStatus::Ready, "");
+      if (refused) continue;
+
+      std::vector<Bytes> reliable, unreliable;
+      {
+        std::unique_lock lock(w->m);
+        if (!w->fetchPending && !w->fetchReady) {
+          w->fetchPending = true;
+          lock.unlock();
+          PostFetch(w);
+          lock.lock();
+        }
+        w->cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return w->fetchReady || w->stop.load(); });
+        if (w->fetchReady) {
+          reliable.swap(w->fetchedReliable);
+          unreliable.swap(w->fetchedUnreliable);
+          w->fetchReady = false;
+        }
+      }
+      for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
+      for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
+      if (!reliable.empty() || !unreliable.empty()) enet_host_flush(host);
+    }
+  } catch (const std::exception& e) {
+    failed = true;
+    lostWhy = e.what();
+    Log::Error("[ENET]: deal msg exception  ", e.what());
+    if (peer) enet_peer_disconnect_now(peer, 0);
+  }
+  if (host) enet_host_destroy(host);
+
+  // Frames fetched but not sent go back to the front of the queues.
+  std::vector<Bytes> leftReliable, leftUnreliable;
+  {
+    std::lock_guard lock(w->m);
+    w->ended = true;
+    leftReliable.swap(w->fetchedReliable);
+    leftUnreliable.swap(w->fetchedUnreliable);
+    w->fetchReady = false;
+  }
+  if (!leftReliable.empty() || !leftUnreliable.empty()) {
+    MainLoop::Post([shared = w->shared, r = std::move(leftReliable), u = std::move(leftUnreliable)]() mutable {
+      if (!shared->alive) return;
+      shared->sendQueue.insert(shared->sendQueue.begin(), std::make_move_iterator(r.begin()),
+                               std::make_move_iterator(r.end()));
+      shared->sendQueueUnReliable.insert(shared->sendQueueUnReliable.begin(), std::make_move_iterator(u.begin()),
+                                         std::make_move_iterator(u.end()));
+    });
+  }
+  if (!w->disableNotify) {
+    PostDispatch(w, std::vector<Protocol>{Protocol{Message::MSG_CONNECTION_CLOSED, std::nullopt}});
+    PostStatus(w, LinkStatus::Lost, failed ? "error: " + lostWhy : lostWhy);
+  }
+  std::lock_guard lock(w->m);
+  w->done = true;
+  w->cv.notify_all();
+}
+
+}  // namespace
+
+bool EnetClientThread::InitializeEnet() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_enetReady = enet_initialize() == 0; });
+  return g_enetReady;
+}
+
+EnetClientThread::EnetClientThread() : shared_(std::make_shared<Shared>()) { InitializeEnet(); }
+
+EnetClientThread::~EnetClientThread() {
+  shared_->alive = false;
+  if (worker_) retired_.push_back(std::move(worker_));
+  for (auto& w : retired_) {
+    w->disableNotify = true;
+    w->stop = true;
+    {
+      std::lock_guard lock(w->m);
+      w->cv.notify_all();
+    }
+  }
+  ReapRetired(/*wait=*/true);
+}
+
+void EnetClientThread::Config(const std::string& ip, int32_t port) { loginIPPort_ = IPPortData{ip, port}; }
+
+void EnetClientThread::StopWorker(double waitSeconds, bool notify) {
+  if (!worker_) return;
+  auto w = std::move(worker_);
+  if (!notify) w->disableNotify = true;
+  w->stop = true;
+  std::unique_lock lock(w->m);
+  w->cv.notify_all();
+  bool finished = w->cv.wait_for(lock, std::chrono::duration<double>(waitSeconds), [&] { return w->done; });
+  lock.unlock();
+  if (finished) {
+    if (w->thread.joinable()) w->thread.join();
+  } else {
+    // Still inside a blocking call (name look-up): it ends on its own with its own host;
+    // joined later, never killed.
+    Log::Warning("[ENET]: worker still ending; it will be joined later");
+    retired_.push_back(std::move(w));
+  }
+}
+
+void EnetClientThread::ReapRetired(bool wait) {
+  for (auto it = retired_.begin(); it != retired_.end();) {
+    bool finished;
+    {
+      std::lock_guard lock((*it)->m);
+      finished = (*it)->done;
+    }
+    if (finished || wait) {
+      if ((*it)->thread.joinable()) (*it)->thread.join();
+      it = retired_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void EnetClientThread::Connect(Protocol handshakeInfo) {
+  StopWorker(0.05, /*notify=*/false);
+  ReapRetired(false);
+  auto w = std::make_shared<Worker>();
+  w->generation = ++shared_->currentGeneration;
+  w->target = loginIPPort_;
+  w->handshakeMsgno = handshakeInfo.msgno;
+  w->clock = shared_->clock;
+  w->shared = shared_;
+  const PayloadStream empty;
+  if (FrameCodec::CreateEnetMessage(handshakeInfo.msgno, handshakeInfo.stream ? *handshakeInfo.stream : empty,
+                                    w->handshakeFrame) != FrameError::None) {
+    Log::Error("[ENET]: handshake message ", handshakeInfo.msgno, " cannot be framed; not connecting");
+    PostStatus(w, LinkStatus::Lost, "error: handshake message cannot be framed");
+    return;
+  }
+  if (!InitializeEnet()) {
+    PostStatus(w, LinkStatus::Lost, "error: ENet did not initialise");
+    return;
+  }
+  PostStatus(w, LinkStatus::Connecting, loginIPPort_.ip + ":" + std::to_string(loginIPPort_.port));
+  w->thread = std::thread(RunWorker, w);
+  worker_ = std::move(w);
+}
+
+void EnetClientThread::Disconnect() {
+  Log::Info("[ENET]: INVOKE DISCONNECT");
+  StopWorker(1.0, /*notify=*/true);
+  ReapRetired(false);
+  NetworkInfo::SetServerTime(-1);
+}
+
+FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream& stream, bool reliable) {
+  Bytes frame;
+  FrameError err = FrameCodec::CreateEnetMessage(msgno, stream, frame);
+  if (err != FrameError::None) {
+    Log::Error("[ENET]: message ", msgno, " of ", stream.Size(), " bytes cannot be framed; not sent");
+    return err;
+  }
+  (reliable ? shared_->sendQueue : shared_->sendQueueUnReliable).push_back(std::move(frame));
+  return FrameError::None;
+}
+
+FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream& stream) {
+  return SendEnetMessage(msgno, stream, Message::DeliveryOf(msgno) != Delivery::Unsequenced);
+}
+
+void EnetClientThread::TempDisableDisconnectNotify() {
+  if (worker_) worker_->disableNotify = true;
+}
+
+float EnetClientThread::GetRoundTripTime() const { return worker_ ? worker_->rtt.load() : 0.0f; }
+
+uint32_t EnetClientThread::GetLastReceiveTime() const { return worker_ ? worker_->lastReceive.load() : 0; }
+
+void EnetClientThread::SetMessageDispatcher(MessageDispatcher* dispatcher) {
+  shared_->dispatcher = dispatcher ? dispatcher : &MessageDispatcher::Instance();
+}
+
+void EnetClientThread::SetStatusCallback(StatusCallback callback) { shared_->statusCallback = std::move(callback); }
+
+EnetClientThread::LinkStatus EnetClientThread::Status() const { return shared_->status; }
+
+const char* EnetClientThread::StatusName(LinkStatus status) {
+  switch (status) {
+    case LinkStatus::Idle: return "Idle";
+    case LinkStatus::Connecting: return "Connecting";
+    case LinkStatus::LinkUp: return "LinkUp";
+    case LinkStatus::Ready: return "Ready";
+    case LinkStatus::Refused: return "Refused";
+    case LinkStatus::Lost: return "Lost";
+  }
+  return "Unknown";
+}
+
+bool EnetClientThread::IsRunning() const {
+  if (!worker_) return false;
+  std::lock_guard lock(worker_->m);
+  return !worker_->done;
+}
+
+size_t EnetClientThread::QueuedCount() const {
+  return shared_->sendQueue.size() + shared_->sendQueueUnReliable.size();
+}
+
+void EnetClientThread::SetClock(HandShaker::ClockFn clock) { shared_->clock = std::move(clock); }
+
+bool EnetClientThread::PreprocessTimeMsg(Protocol& p, int64_t now, std::optional<Protocol>& out, std::string* error) {
+  out.reset();
+  if (p.msgno != Message::MSG_SYNC_TIME) {
+    out = std::move(p);
+    return true;
+  }
+  sync_messages::SyncTimeMsg msg;
+  std::string err;
+  if (!p.stream || !sync_messages::SyncTimeMsg::FromJson(p.stream->ToText(), msg, &err)) {
+    if (error) *error = "time-sync reply unreadable: " + err;
+    return false;
+  }
+  const float rtt = static_cast<float>(now - msg.localTime);
+  NetworkInfo::Values info;
+  bool faster = false;
+  NetworkInfo::Update([&](NetworkInfo::Values& v) {
+    if (rtt < v.delay) {
+      v.delay = rtt;
+      v.server_time_cache = msg.serverTime + (now - msg.localTime) / 2;
+      v.local_time_cache = now;
+      faster = true;
+    }
+    info = v;
+  });
+  if (faster) {
+    msg.__delay = rtt;
+    Log::Warning("TIME SYNCED RUNING: ", rtt);
+  }
+  if (msg.duringCab) return true;
+  msg.__serverTime = info.server_time_cache;
+  msg.__localTime = info.local_time_cache;
+  out = Protocol{p.msgno, PayloadStream::FromText(msg.ToJson())};
+  return true;
+}
+
+}  // namespace quorin::quorinnet

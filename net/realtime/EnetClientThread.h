@@ -1,0 +1,114 @@
+// The app's one ENet connection to the real-time server, run on a worker thread of its own:
+// connect, handshake with ten time-sync exchanges, heartbeat answers, received messages handed
+// to the main thread in batches (through MessageDispatcher) and queued frames sent each cycle.
+//
+//   EnetClientThread client;
+//   client.SetStatusCallback([](EnetClientThread::LinkStatus s, const std::string& why) { ... });
+//   client.Config("127.0.0.1", port);
+//   client.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"..."})")});
+//   client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromBytes(bytes));
+//   client.Disconnect();   // the link-lost notice (number 0) follows on the main thread
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/realtime/FrameCodec.h"
+#include "net/realtime/HandShaker.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/Protocol.h"
+
+namespace quorin::quorinnet {
+
+// Every method: main thread. The worker reaches the main thread only through posted closures.
+class EnetClientThread {
+ public:
+  // The server to connect to.
+  struct IPPortData {
+    std::string ip;  // host name or IPv4 address text ("::ffff:" mapped forms are used as IPv4)
+    int32_t port = 0;
+    // True when `other` exists and both fields are equal.
+    bool EqualTo(const IPPortData* other) const {
+      return other && other->ip == ip && other->port == port;
+    }
+  };
+
+  // What the link is doing, reported through the status callback on the main thread.
+  enum class LinkStatus {
+    Idle,        // no worker
+    Connecting,  // worker started, waiting for the ENet link
+    LinkUp,      // ENet link up, handshake message sent
+    Ready,       // handshake done: messages flow both ways
+    Refused,     // the server refused the handshake: nothing queued is sent
+    Lost,        // the worker ended (stop, server disconnect, time-out or error)
+  };
+  using StatusCallback = std::function<void(LinkStatus status, const std::string& detail)>;
+
+  EnetClientThread();
+  // Stops every worker and waits for each to release its ENet host; no notices follow.
+  ~EnetClientThread();
+  EnetClientThread(const EnetClientThread&) = delete;
+  EnetClientThread& operator=(const EnetClientThread&) = delete;
+
+  // Initialises ENet once for the process; false when ENet cannot start.
+  static bool InitializeEnet();
+
+  // Stores the server for the next Connect.
+  void Config(const std::string& ip, int32_t port);
+  const IPPortData& loginIPPort() const { return loginIPPort_; }
+  // Starts a new connection whose first message is `handshakeInfo` (in practice 4103 with the
+  // server token). A running worker is stopped first and its end is not notified.
+  void Connect(Protocol handshakeInfo);
+  // Stops the running worker (its link-lost notice follows) and marks the server time unknown.
+  void Disconnect();
+  // Frames the stream and queues it, reliable or unsequenced; sent after the handshake.
+  // Returns the framing error (nothing is queued) for an oversized payload or bad number.
+  FrameError SendEnetMessage(int32_t msgno, const PayloadStream& stream, bool reliable);
+  // The same with the delivery class of the message number (Message::DeliveryOf).
+  FrameError SendEnetMessage(int32_t msgno, const PayloadStream& stream);
+  // The running worker will not post its link-lost notice when it ends.
+  void TempDisableDisconnectNotify();
+  // The server peer's round trip as ENet measures it, ms; 0 without a link.
+  float GetRoundTripTime() const;
+  // ENet's time stamp (ms of ENet's clock) of the last packet from the server.
+  uint32_t GetLastReceiveTime() const;
+
+  // The dispatcher that receives this client's messages (default MessageDispatcher::Instance()).
+  void SetMessageDispatcher(MessageDispatcher* dispatcher);
+  // Status reports (main thread); replaces an earlier callback.
+  void SetStatusCallback(StatusCallback callback);
+  // The last status reported (Idle before any Connect).
+  LinkStatus Status() const;
+  static const char* StatusName(LinkStatus status);
+  // True while a worker runs.
+  bool IsRunning() const;
+  // Frames queued and not yet fetched by the worker (reliable + unsequenced).
+  size_t QueuedCount() const;
+  // Replaces the local UTC clock used by the time sync (tests).
+  void SetClock(HandShaker::ClockFn clock);
+
+  // The worker's treatment of a received 1001 after the handshake: updates the shared clock
+  // record when faster; returns nothing for a calibration reply (duringCab) and otherwise the
+  // message with the best pair so far. Other numbers come back unchanged. Returns false (with
+  // `error`) for an unreadable body.
+  static bool PreprocessTimeMsg(Protocol& p, int64_t now, std::optional<Protocol>& out,
+                                std::string* error = nullptr);
+
+  struct Worker;
+  struct Shared;
+
+ private:
+  void StopWorker(double waitSeconds, bool notify);
+  void ReapRetired(bool wait);
+
+  IPPortData loginIPPort_;
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<Worker> worker_;
+  std::vector<std::shared_ptr<Worker>> retired_;
+};
+
+}  // namespace quorin::quorinnet

@@ -1,0 +1,228 @@
+#include "net/realtime/EnetClientThread.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "net/realtime/NetworkInfo.h"
+#include "net/realtime/SessionMessages.h"
+#include "testing/EngineTest.h"
+#include "testing/realtime/LocalRealtimeServer.h"
+
+namespace quorin::quorinnet {
+namespace {
+
+using LinkStatus = EnetClientThread::LinkStatus;
+constexpr double kWait = 5.0;  // wall seconds for a real-socket condition
+
+// One client with its own dispatcher that records what reaches the main thread.
+struct Rider {
+  EnetClientThread client;
+  MessageDispatcher dispatcher;
+  std::vector<std::pair<int32_t, std::string>> got;  // number, payload (main thread)
+  std::vector<LinkStatus> statuses;
+
+  explicit Rider(uint16_t port) {
+    client.SetMessageDispatcher(&dispatcher);
+    client.Config("127.0.0.1", port);
+    client.SetStatusCallback([this](LinkStatus s, const std::string&) { statuses.push_back(s); });
+    for (int32_t n : {Message::MSG_CONNECTION_CLOSED, Message::MSG_HEARTBEAT, Message::MSG_RIDING_INFO_SYNC,
+                      Message::MSG_SYNC_TIME, Message::MSG_CONNECT_ENET, Message::MSG_PUSH_POPUP})
+      dispatcher.SetDispatcher(n, [this](int32_t msgno, PayloadStream* s) {
+        got.emplace_back(msgno, s ? s->ReadAllText() : std::string("<none>"));
+      });
+  }
+  void Connect(const std::string& token) {
+    client.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":")" + token + R"("})")});
+  }
+  size_t Count(int32_t msgno) const {
+    size_t n = 0;
+    for (auto& [m, p] : got) n += m == msgno;
+    return n;
+  }
+  void SendState(uint32_t id) {
+    proto::MsgRidingState s;
+    proto::Clear(s);
+    s.set_id(id);
+    proto::SetSpeed(s, 8.5);
+    client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(s.SerializeAsString()));
+  }
+  std::vector<uint32_t> StateIds() const {
+    std::vector<uint32_t> ids;
+    for (auto& [m, p] : got) {
+      proto::MsgRidingState s;
+      if (m == Message::MSG_RIDING_INFO_SYNC && s.ParseFromString(p)) ids.push_back(s.id());
+    }
+    return ids;
+  }
+};
+
+class EnetClientThreadTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    NetworkInfo::Reset();
+    ASSERT_TRUE(server.Start());
+    server.SetExpectedToken("tok-abc");
+  }
+  bool WaitFor(const std::function<bool()>& done) { return loop().RunUntil(done, kWait); }
+  quorin::testing::LocalRealtimeServer server;
+};
+
+TEST_F(EnetClientThreadTest, TwoRidersShakeHandsSyncTimeAndSeeEachOther) {
+  engine::Log::StartCapture();
+  server.SetServerTimeOffset(60'000);
+  Rider a(server.Port()), b(server.Port());
+  a.Connect("tok-abc");
+  b.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return a.client.Status() == LinkStatus::Ready && b.client.Status() == LinkStatus::Ready; }));
+  EXPECT_EQ(a.statuses, (std::vector<LinkStatus>{LinkStatus::Connecting, LinkStatus::LinkUp, LinkStatus::Ready}));
+
+  // The handshake hands over the best time sync, then the connect reply.
+  ASSERT_EQ(a.got.size(), 2u);
+  EXPECT_EQ(a.got[0].first, Message::MSG_SYNC_TIME);
+  EXPECT_EQ(a.got[1], std::make_pair(Message::MSG_CONNECT_ENET, std::string(R"({"statusCode":200})")));
+  sync_messages::SyncTimeMsg sync;
+  ASSERT_TRUE(sync_messages::SyncTimeMsg::FromJson(a.got[0].second, sync));
+  EXPECT_NEAR(static_cast<double>(sync.__serverTime - sync.__localTime), 60'000.0, 200.0);
+  EXPECT_EQ(server.CountReceived(Message::MSG_SYNC_TIME), 20u);  // ten exchanges each
+
+  a.SendState(1);
+  b.SendState(2);
+  ASSERT_TRUE(WaitFor([&] { return !a.StateIds().empty() && !b.StateIds().empty(); }));
+  EXPECT_EQ(a.StateIds(), std::vector<uint32_t>{2});
+  EXPECT_EQ(b.StateIds(), std::vector<uint32_t>{1});
+  for (const auto& r : server.ReceivedMessages())
+    if (r.msgno == Message::MSG_RIDING_INFO_SYNC) {
+      EXPECT_TRUE(r.unsequenced && !r.reliable);
+    }
+
+  // Heartbeats are answered by the worker and never reach the main thread.
+  server.SendToAll(Message::MSG_HEARTBEAT, "{}");
+  server.SendToAll(Message::MSG_PUSH_POPUP, R"({"style":"kick"})");
+  ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_HEARTBEAT) == 2 && a.Count(Message::MSG_PUSH_POPUP) == 1; }));
+  EXPECT_EQ(a.Count(Message::MSG_HEARTBEAT), 0u);
+  for (const auto& r : server.ReceivedMessages())
+    if (r.msgno == Message::MSG_HEARTBEAT) {
+      EXPECT_TRUE(r.reliable);
+      EXPECT_EQ(std::string(r.payload.begin(), r.payload.end()), "{}");
+    }
+
+  // The token reaches the server and never the log.
+  EXPECT_EQ(server.PresentedTokens(), (std::vector<std::string>{"tok-abc", "tok-abc"}));
+  EXPECT_FALSE(engine::Log::CapturedContains("tok-abc"));
+  engine::Log::StopCapture();
+}
+
+TEST_F(EnetClientThreadTest, RefusedHandshakeStopsSendingAndReportsIt) {
+  Rider r(server.Port());
+  r.SendState(7);  // queued before the connection
+  r.Connect("wrong");
+  ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Refused; }));
+  ASSERT_EQ(r.got.size(), 1u);
+  EXPECT_EQ(r.got[0], std::make_pair(Message::MSG_CONNECT_ENET, std::string(R"({"statusCode":401})")));
+  // The worker still services the link (heartbeats answered) but sends nothing queued.
+  server.SendRawToAll({0x00, 0x02, 0x00, 0x01});
+  ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_HEARTBEAT) == 1; }));
+  server.SendRawToAll({0x00, 0x02, 0x00, 0x01});
+  ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_HEARTBEAT) == 2; }));
+  EXPECT_EQ(server.CountReceived(Message::MSG_SYNC_TIME), 0u);
+  EXPECT_EQ(server.CountReceived(Message::MSG_RIDING_INFO_SYNC), 0u);
+  EXPECT_EQ(r.client.QueuedCount(), 1u);  // kept for the next accepted handshake
+
+  server.SetExpectedToken("wrong");
+  r.Connect("wrong");
+  ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 1; }));
+  EXPECT_EQ(r.client.QueuedCount(), 0u);
+  EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 0u);  // the replaced worker is not notified
+}
+
+TEST_F(EnetClientThreadTest, ServerRestartIsReportedAndTheClientReconnects) {
+  Rider r(server.Port());
+  r.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  ASSERT_TRUE(server.Restart());
+  ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Lost; }));
+  EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 1u);
+  EXPECT_FALSE(r.client.IsRunning());
+
+  server.SetExpectedToken("tok-abc");
+  r.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  r.SendState(3);
+  ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 1; }));
+}
+
+TEST_F(EnetClientThreadTest, QueuedFramesGoOutInOrderAfterTheHandshake) {
+  Rider r(server.Port());
+  const std::pair<int32_t, const char*> queued[] = {
+      {Message::MSG_RIDING_TURN_AROUND, R"({"id":1})"}, {Message::MSG_MUSICMATCH_START_MATCH, R"({"type":1})"},
+      {Message::MSG_RIDING_TURN_AROUND, R"({"id":2})"}, {Message::MSG_MUSICMATCH_CAN_START_GAME, R"({"mrid":4})"}};
+  for (auto& [n, body] : queued) ASSERT_EQ(r.client.SendEnetMessage(n, PayloadStream::FromText(body)), FrameError::None);
+  EXPECT_EQ(r.client.SendEnetMessage(Message::MSG_MATCH_COMPLETE, PayloadStream::FromText(std::string(40000, 'x'))),
+            FrameError::PayloadTooLong);
+  r.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return server.ReceivedMessages().size() >= 11 + 4; }));  // 4103, 10 x 1001, 4 queued
+  std::vector<std::string> reliable, unsequenced;
+  for (const auto& m : server.ReceivedMessages()) {
+    if (m.msgno == Message::MSG_SYNC_TIME || m.msgno == Message::MSG_CONNECT_ENET) continue;
+    (m.reliable ? reliable : unsequenced).emplace_back(m.payload.begin(), m.payload.end());
+  }
+  EXPECT_EQ(reliable, (std::vector<std::string>{R"({"type":1})", R"({"mrid":4})"}));
+  EXPECT_EQ(unsequenced.size(), 2u);
+  EXPECT_EQ(server.CountReceived(Message::MSG_MATCH_COMPLETE), 0u);
+}
+
+TEST_F(EnetClientThreadTest, DisconnectStopsCleanlyWithTheLinkLostNotice) {
+  Rider r(server.Port());
+  r.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  NetworkInfo::SetServerTime(123);
+  r.client.Disconnect();
+  EXPECT_FALSE(r.client.IsRunning());  // joined, not killed
+  EXPECT_EQ(NetworkInfo::Get().server_time, -1);
+  ASSERT_TRUE(WaitFor([&] { return r.Count(Message::MSG_CONNECTION_CLOSED) == 1; }));
+  EXPECT_EQ(r.client.Status(), LinkStatus::Lost);
+  EXPECT_TRUE(WaitFor([&] { return server.ConnectedPeers() == 0; }));  // the server was told
+}
+
+TEST_F(EnetClientThreadTest, BrokenLinksEndWithAnErrorAndTheNotice) {
+  engine::Log::StartCapture();
+  {
+    Rider r(server.Port());
+    r.client.Config("127.0.0.1", 0);
+    r.Connect("tok-abc");
+    ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Lost; }));
+    EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 1u);
+    EXPECT_TRUE(engine::Log::CapturedContains("[ENET]: deal msg exception  port 0 out of range"));
+  }
+  {
+    server.SetSyncTimeReplyOverride("not json");
+    Rider r(server.Port());
+    r.Connect("tok-abc");
+    ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Lost; }));
+    EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 1u);
+    EXPECT_EQ(r.Count(Message::MSG_CONNECT_ENET), 0u);
+  }
+  engine::Log::StopCapture();
+}
+
+TEST_F(EnetClientThreadTest, MalformedServerFramesAreDropped) {
+  Rider r(server.Port());
+  r.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  server.SendRawToAll({0xFF, 0xFF, 0x02, 0x01, 0x01});
+  server.SendRawToAll({0x00, 0x09, 0x01, 0x01});
+  server.SendRawToAll({0x00});
+  server.SendCombinedToAll({{Message::MSG_PUSH_POPUP, {'{', '}'}}, {Message::MSG_HEARTBEAT, {'{', '}'}}});
+  ASSERT_TRUE(WaitFor([&] { return r.Count(Message::MSG_PUSH_POPUP) == 1; }));
+  // A heartbeat inside a combined frame is handed on, not answered.
+  EXPECT_TRUE(WaitFor([&] { return r.Count(Message::MSG_HEARTBEAT) == 1; }));
+  EXPECT_EQ(server.CountReceived(Message::MSG_HEARTBEAT), 0u);
+  EXPECT_EQ(r.client.Status(), LinkStatus::Ready);
+}
+
+}  // namespace
+}  // namespace quorin::quorinnet

@@ -1,0 +1,292 @@
+#include "testing/realtime/LocalRealtimeServer.h"
+
+#include <enet/enet.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "net/realtime/EnetClientThread.h"
+#include "net/realtime/FrameCodec.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/NetManager.h"
+#include "net/realtime/SessionMessages.h"
+
+namespace quorin::testing {
+
+using quorinnet::FrameCodec;
+using quorinnet::Message;
+using Bytes = std::vector<uint8_t>;
+
+struct LocalRealtimeServer::Impl {
+  struct Peer {
+    int id = 0;
+    bool handshaken = false;
+  };
+
+  ENetHost* host = nullptr;       // server thread only once running
+  std::map<ENetPeer*, Peer> peers;  // server thread only
+  int nextPeerId = 1;
+
+  mutable std::mutex m;  // guards everything below
+  std::string token = "local-token";
+  int connectCode = 200;
+  int64_t timeOffset = 0;
+  std::string syncOverride;
+  bool echo = true;
+  std::vector<std::function<void()>> commands;
+  std::vector<Received> received;
+  std::vector<std::string> tokens;
+  int connected = 0, handshaken = 0;
+
+  void Post(std::function<void()> fn) {
+    std::lock_guard lock(m);
+    commands.push_back(std::move(fn));
+  }
+
+  static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
+  }
+  static void SendFrame(ENetPeer* peer, int32_t msgno, const std::string& payload, uint32_t flags) {
+    Bytes frame;
+    if (FrameCodec::CreateEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
+                                      frame) == quorinnet::FrameError::None)
+      Send(peer, frame, flags);
+  }
+  void CountPeers() {
+    int c = 0, h = 0;
+    for (auto& [p, s] : peers) {
+      ++c;
+      if (s.handshaken) ++h;
+    }
+    std::lock_guard lock(m);
+    connected = c;
+    handshaken = h;
+  }
+};
+
+LocalRealtimeServer::LocalRealtimeServer() : impl_(std::make_unique<Impl>()) {}
+
+LocalRealtimeServer::~LocalRealtimeServer() { Stop(); }
+
+bool LocalRealtimeServer::Start(uint16_t port) {
+  if (running_) return true;
+  if (!quorinnet::EnetClientThread::InitializeEnet()) return false;
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port;
+  impl_->host = enet_host_create(&address, 32, 1, 0, 0);
+  if (!impl_->host) {
+    engine::Log::Error("[ENET] local real-time server cannot bind 127.0.0.1:", port);
+    return false;
+  }
+  port_ = impl_->host->address.port;
+  stop_ = false;
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+  engine::Log::Info("[ENET] local real-time server on 127.0.0.1:", port_);
+  return true;
+}
+
+void LocalRealtimeServer::Stop() {
+  if (!running_) return;
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  running_ = false;
+}
+
+bool LocalRealtimeServer::Restart() {
+  uint16_t port = port_;
+  Stop();
+  return Start(port);
+}
+
+void LocalRealtimeServer::Run() {
+  Impl& s = *impl_;
+  while (!stop_) {
+    std::vector<std::function<void()>> commands;
+    {
+      std::lock_guard lock(s.m);
+      commands.swap(s.commands);
+    }
+    for (auto& c : commands) c();
+
+    std::vector<std::pair<ENetPeer*, Bytes>> states;
+    ENetEvent ev;
+    while (enet_host_service(s.host, &ev, 2) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        s.peers[ev.peer] = Impl::Peer{s.nextPeerId++, false};
+        s.CountPeers();
+      } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        s.peers.erase(ev.peer);
+        s.CountPeers();
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        Bytes data(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+        const uint32_t flags = ev.packet->flags;
+        enet_packet_destroy(ev.packet);
+        if (data.size() < 4 || static_cast<size_t>((data[0] << 8 | data[1]) + 2) != data.size()) continue;
+        Received r;
+        r.peer = s.peers[ev.peer].id;
+        r.msgno = data[2] << 8 | data[3];
+        r.payload.assign(data.begin() + 4, data.end());
+        r.reliable = flags & ENET_PACKET_FLAG_RELIABLE;
+        r.unsequenced = flags & ENET_PACKET_FLAG_UNSEQUENCED;
+        std::string text(r.payload.begin(), r.payload.end());
+        std::string token, syncOverride;
+        int code;
+        int64_t offset;
+        bool echo;
+        {
+          std::lock_guard lock(s.m);
+          s.received.push_back(r);
+          token = s.token;
+          code = s.connectCode;
+          offset = s.timeOffset;
+          syncOverride = s.syncOverride;
+          echo = s.echo;
+        }
+        if (r.msgno == Message::MSG_CONNECT_ENET || r.msgno == Message::MSG_LOGIN) {
+          auto req = nlohmann::json::parse(text, nullptr, false);
+          std::string presented =
+              req.is_object() && req.contains("token") && req["token"].is_string() ? req["token"].get<std::string>() : "";
+          {
+            std::lock_guard lock(s.m);
+            s.tokens.push_back(presented);
+          }
+          int answer = presented == token ? code : 401;
+          nlohmann::json reply = {{"statusCode", answer}};
+          if (r.msgno == Message::MSG_LOGIN) reply["message"] = answer == 200 ? "ok" : "refused";
+          Impl::SendFrame(ev.peer, r.msgno, reply.dump(), ENET_PACKET_FLAG_RELIABLE);
+          s.peers[ev.peer].handshaken = answer == 200;
+          s.CountPeers();
+        } else if (r.msgno == Message::MSG_SYNC_TIME) {
+          std::string body = syncOverride;
+          if (body.empty()) {
+            quorin::sync_messages::SyncTimeMsg msg;
+            quorin::sync_messages::SyncTimeMsg::FromJson(text, msg);
+            msg.serverTime = NetManager::GetTime() + offset;
+            body = msg.ToJson();
+          }
+          Impl::SendFrame(ev.peer, Message::MSG_SYNC_TIME, body, ENET_PACKET_FLAG_RELIABLE);
+        } else if (r.msgno == Message::MSG_RIDING_INFO_SYNC && echo && s.peers[ev.peer].handshaken) {
+          states.emplace_back(ev.peer, r.payload);
+        }
+      }
+    }
+    // Echo this round's states to the other handshaken peers, combined where they fit.
+    if (!states.empty()) {
+      for (auto& [peer, info] : s.peers) {
+        if (!info.handshaken) continue;
+        std::vector<std::pair<int32_t, Bytes>> entries;
+        for (auto& [from, payload] : states) {
+          if (from == peer) continue;
+          if (payload.empty() || payload.size() > FrameCodec::kMaxCombinedPayload)
+            Impl::SendFrame(peer, Message::MSG_RIDING_INFO_SYNC, std::string(payload.begin(), payload.end()),
+                            ENET_PACKET_FLAG_UNSEQUENCED);
+          else
+            entries.emplace_back(Message::MSG_RIDING_INFO_SYNC, payload);
+        }
+        Bytes frame;
+        if (!entries.empty() && FrameCodec::CreateCombinedFrame(entries, frame))
+          Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      }
+      enet_host_flush(s.host);
+    }
+  }
+  for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
+  enet_host_flush(s.host);
+  enet_host_destroy(s.host);
+  s.host = nullptr;
+  s.peers.clear();
+  s.CountPeers();
+}
+
+void LocalRealtimeServer::SetExpectedToken(std::string token) {
+  std::lock_guard lock(impl_->m);
+  impl_->token = std::move(token);
+}
+
+void LocalRealtimeServer::SetConnectStatusCode(int code) {
+  std::lock_guard lock(impl_->m);
+  impl_->connectCode = code;
+}
+
+void LocalRealtimeServer::SetServerTimeOffset(int64_t ms) {
+  std::lock_guard lock(impl_->m);
+  impl_->timeOffset = ms;
+}
+
+void LocalRealtimeServer::SetSyncTimeReplyOverride(std::string body) {
+  std::lock_guard lock(impl_->m);
+  impl_->syncOverride = std::move(body);
+}
+
+void LocalRealtimeServer::SetEchoStates(bool on) {
+  std::lock_guard lock(impl_->m);
+  impl_->echo = on;
+}
+
+void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
+  impl_->Post([this, msgno, payload, reliable] {
+    for (auto& [peer, info] : impl_->peers)
+      if (info.handshaken)
+        Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(impl_->host);
+  });
+}
+
+void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& payload, bool reliable) {
+  impl_->Post([this, peerId, msgno, payload, reliable] {
+    for (auto& [peer, info] : impl_->peers)
+      if (info.id == peerId)
+        Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(impl_->host);
+  });
+}
+
+void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries) {
+  Bytes frame;
+  if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
+  impl_->Post([this, frame] {
+    for (auto& [peer, info] : impl_->peers)
+      if (info.handshaken) Impl::Send(peer, frame, ENET_PACKET_FLAG_RELIABLE);
+    enet_host_flush(impl_->host);
+  });
+}
+
+void LocalRealtimeServer::SendRawToAll(const std::vector<uint8_t>& bytes, bool reliable) {
+  impl_->Post([this, bytes, reliable] {
+    for (auto& [peer, info] : impl_->peers)
+      Impl::Send(peer, bytes, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(impl_->host);
+  });
+}
+
+std::vector<LocalRealtimeServer::Received> LocalRealtimeServer::ReceivedMessages() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->received;
+}
+
+size_t LocalRealtimeServer::CountReceived(int32_t msgno) const {
+  std::lock_guard lock(impl_->m);
+  size_t n = 0;
+  for (const auto& r : impl_->received) n += r.msgno == msgno;
+  return n;
+}
+
+std::vector<std::string> LocalRealtimeServer::PresentedTokens() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->tokens;
+}
+
+int LocalRealtimeServer::ConnectedPeers() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->connected;
+}
+
+int LocalRealtimeServer::HandshakenPeers() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->handshaken;
+}
+
+}  // namespace quorin::testing

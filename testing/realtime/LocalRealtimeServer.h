@@ -1,0 +1,85 @@
+// A real ENet server on 127.0.0.1 (ephemeral port) that speaks the real-time framing: the
+// connect handshake (4103 with a token, or 4097), time sync (1001), heartbeat answers, states
+// (257) echoed to the other handshaken peers in combined frames, and scripted messages.
+//
+//   testing::LocalRealtimeServer server;
+//   ASSERT_TRUE(server.Start());
+//   client.Config("127.0.0.1", server.Port());
+//   server.SendToAll(Message::MSG_PUSH_POPUP, R"({"style":"kick"})");
+//   server.Restart();                 // drops every peer (they see a disconnect), same port
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorin::testing {
+
+// Any thread; the server runs on a thread of its own.
+class LocalRealtimeServer {
+ public:
+  struct Received {
+    int peer = 0;  // the server's number for the peer, from 1 in connection order
+    int32_t msgno = 0;
+    std::vector<uint8_t> payload;
+    bool reliable = false;
+    bool unsequenced = false;
+  };
+
+  LocalRealtimeServer();
+  ~LocalRealtimeServer();
+
+  // Binds 127.0.0.1 on `port` (0: an ephemeral one) and starts serving. False on failure.
+  bool Start(uint16_t port = 0);
+  // Disconnects every peer at once (they are told), closes the host and stops the thread.
+  void Stop();
+  // Stop, then Start on the same port.
+  bool Restart();
+  uint16_t Port() const { return port_; }
+  bool Running() const { return running_; }
+
+  // The token a 4103 request must carry ({"token": ...}); default "local-token".
+  void SetExpectedToken(std::string token);
+  // Status code answered to a 4103 with the right token (default 200; a wrong token gets 401).
+  void SetConnectStatusCode(int code);
+  // Milliseconds added to the local UTC clock for the server time of 1001 replies.
+  void SetServerTimeOffset(int64_t ms);
+  // Replaces the whole reply body of a 1001 request (tests of unreadable replies); empty: normal.
+  void SetSyncTimeReplyOverride(std::string body);
+  // Echo received 257 states to the other handshaken peers (default on).
+  void SetEchoStates(bool on);
+
+  // Scripted messages to every handshaken peer (or one peer by number), as single frames.
+  void SendToAll(int32_t msgno, const std::string& payload, bool reliable = true);
+  void SendTo(int peer, int32_t msgno, const std::string& payload, bool reliable = true);
+  // A combined frame of entries (payloads 1-253 bytes) to every handshaken peer.
+  void SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries);
+  // Raw packet bytes to every connected peer, handshake or not.
+  void SendRawToAll(const std::vector<uint8_t>& bytes, bool reliable = true);
+
+  // Everything received from clients (heartbeat answers included), in arrival order.
+  std::vector<Received> ReceivedMessages() const;
+  size_t CountReceived(int32_t msgno) const;
+  // The tokens presented in 4103 requests (tests check what was sent, never log it).
+  std::vector<std::string> PresentedTokens() const;
+  int ConnectedPeers() const;
+  int HandshakenPeers() const;
+
+ private:
+  struct Impl;
+  void Run();
+
+  std::unique_ptr<Impl> impl_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stop_{false};
+  uint16_t port_ = 0;
+};
+
+}  // namespace quorin::testing
