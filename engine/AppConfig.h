@@ -35,6 +35,7 @@ class AppConfig {
   // Registers a number setting and its default.
   static void RegisterNumber(const std::string& key, double defaultValue, unsigned flags = 0,
                              const std::string& description = "");
+  // True when code registered `key`.
   static bool IsRegistered(const std::string& key);
 
   // The effective text of `key`: Set value, else environment, else default, else "".
@@ -42,6 +43,7 @@ class AppConfig {
   // The effective number of `key`; a value that is not a number gives the registered default
   // (or `fallback` for unregistered keys) and a warning in the log.
   static double GetNumber(const std::string& key, double fallback = 0);
+  // GetNumber cut to an integer.
   static int64_t GetInt(const std::string& key, int64_t fallback = 0);
   // "1", "true", "yes", "on" (any case) are true; "0", "false", "no", "off", "" are false.
   static bool GetBool(const std::string& key, bool fallback = false);
@@ -50,6 +52,7 @@ class AppConfig {
 
   // Overrides `key` for this run (command line, tests).
   static void Set(const std::string& key, const std::string& value);
+  // Overrides `key` with a number.
   static void SetNumber(const std::string& key, double value);
   // Removes the Set override of `key` (the environment and default apply again).
   static void Unset(const std::string& key);
@@ -71,6 +74,7 @@ class AppConfig {
    public:
     Setting(std::string key, const std::string& defaultValue, unsigned flags = 0, const std::string& description = "");
     Setting(std::string key, double defaultValue, unsigned flags = 0, const std::string& description = "");
+    // The key, and the effective value in each form.
     const std::string& Key() const { return key_; }
     std::string Get() const { return GetString(key_); }
     double Number() const { return GetNumber(key_); }

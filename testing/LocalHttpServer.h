@@ -54,6 +54,7 @@ class LocalHttpServer {
     // connection (0 = headers only). Simulates a dropped connection mid-reply.
     int64_t dropAfterBytes = -1;
 
+    // A reply with a JSON, plain-text or empty body.
     static Reply Json(std::string body, int status = 200);
     static Reply Text(std::string body, int status = 200);
     static Reply Status(int status);
@@ -73,7 +74,9 @@ class LocalHttpServer {
   bool Start();
   // Stops serving and waits for the server threads; slow replies in progress are cut short.
   void Stop();
+  // True between Start and Stop.
   bool Running() const;
+  // The bound port (0 before Start).
   int Port() const;
   // "http://127.0.0.1:<port>" (https for a TLS server).
   std::string BaseUrl() const;
@@ -98,7 +101,9 @@ class LocalHttpServer {
   std::vector<Request> RequestsTo(const std::string& path) const;
   // The last request on `path`, if any.
   std::optional<Request> LastRequest(const std::string& path) const;
+  // How many requests were received (on any path).
   size_t RequestCount() const;
+  // Forgets the requests received so far.
   void ClearLog();
 
  private:

@@ -28,18 +28,23 @@ class KeyValueStore {
   // The single store.
   static KeyValueStore& Get();
 
+  // Stores `value` under `key` (replacing a value of any type) and commits it.
   void SetInt(const std::string& key, int value);
   // The int under `key`, or `defaultValue` when missing or not an int.
   int GetInt(const std::string& key, int defaultValue = 0);
+  // Stores a float under `key` and commits it.
   void SetFloat(const std::string& key, float value);
   // The float under `key`, or `defaultValue` when missing or not a float.
   float GetFloat(const std::string& key, float defaultValue = 0.0f);
+  // Stores a text under `key` and commits it.
   void SetString(const std::string& key, const std::string& value);
   // The text under `key`, or `defaultValue` when missing or not a text.
   std::string GetString(const std::string& key, const std::string& defaultValue = "");
   // True when `key` holds a value of any type.
   bool HasKey(const std::string& key);
+  // Removes `key` and its value (no-op when missing).
   void DeleteKey(const std::string& key);
+  // Removes every key, in one transaction.
   void DeleteAll();
   // Forces what is stored to the disk. Returns false when the store cannot be written.
   bool Save();
