@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "foundation/StringExtension.h"
 #include "foundation/StringUtility.h"
@@ -168,16 +169,16 @@ TEST(StringsTest, SharedTablesAndBootOverwrites) {
   std::vector<int> many(20, 1);
   EXPECT_EQ(Util::OverwritePrefix(limits, nlohmann::json(many)), 10u);
 
-  unsetenv("QUORIN_CREDENTIAL_KEY");
+  engine::AppConfig::Unset("credential_key");
   EXPECT_EQ(Util::CredentialCipherKey(), "qertolmafuvkznpw");
-  setenv("QUORIN_CREDENTIAL_KEY", "short", 1);
+  engine::AppConfig::Set("credential_key", "short");
   EXPECT_EQ(Util::CredentialCipherKey(), "qertolmafuvkznpw");
-  setenv("QUORIN_CREDENTIAL_KEY", "abcdefghijklmnop", 1);
+  engine::AppConfig::Set("credential_key", "abcdefghijklmnop");
   EXPECT_EQ(Util::CredentialCipherKey(), "abcdefghijklmnop");
-  unsetenv("QUORIN_CREDENTIAL_KEY");
-  setenv("QUORIN_CREDENTIAL_IV", "000102030405060708090a0b0c0d0e0f", 1);
+  engine::AppConfig::Unset("credential_key");
+  engine::AppConfig::Set("credential_iv", "000102030405060708090a0b0c0d0e0f");
   EXPECT_EQ(Util::CredentialCipherIv()[15], 15);
-  unsetenv("QUORIN_CREDENTIAL_IV");
+  engine::AppConfig::Unset("credential_iv");
   EXPECT_EQ(Util::CredentialCipherIv(), Util::CredentialCipherIv());
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "engine/storage/KeyValueStore.h"
 #include "foundation/StringUtility.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UtilHooks.h"
@@ -229,6 +230,16 @@ std::string GenerateGlobalUUID() {
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
   std::string h = Hex(b, sizeof b, false);
   return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+}
+
+std::string GetDeviceUUID() {
+  auto& store = engine::KeyValueStore::Get();
+  std::string id = store.GetString(kDeviceIdKey, "");
+  if (!id.empty()) return id;
+  id = GenerateGlobalUUID();
+  store.SetString(kDeviceIdKey, id);
+  store.Save();
+  return id;
 }
 
 std::string GetSessionUUID() {

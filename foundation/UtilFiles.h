@@ -40,6 +40,9 @@ std::optional<std::string> GetFileMD5(const std::string& path);
 
 // A new random GUID: 36 characters, lower-case hex in groups 8-4-4-4-12.
 std::string GenerateGlobalUUID();
+// The install's id, kept in the key-value store under kDeviceIdKey (created on first use).
+std::string GetDeviceUUID();
+inline constexpr const char* kDeviceIdKey = "__GUUID_QUORIN";
 // The run's session id, created on first use.
 std::string GetSessionUUID();
 // The show id, created on first use and renewed by FreshShowID.

@@ -13,6 +13,8 @@
 #include "foundation/UtilHooks.h"
 #include "testing/EngineTest.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TempDataDir.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +82,18 @@ TEST_F(FilesTest, IdsAreGuidsAndShowIdRenews) {
   Util::FreshShowID();
   EXPECT_NE(Util::GetShowID(), show);
   EXPECT_EQ(Util::GetSessionUUID(), session);
+}
+
+TEST_F(FilesTest, DeviceIdIsKeptUntilTheDataIsCleared) {
+  testing::TempDataDir data;
+  std::string id = Util::GetDeviceUUID();
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(Util::GetDeviceUUID(), id);
+  engine::KeyValueStore::Get().Close();  // as after a restart
+  EXPECT_EQ(Util::GetDeviceUUID(), id);
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString(Util::kDeviceIdKey), id);
+  engine::KeyValueStore::Get().DeleteAll();  // the app's data cleared
+  EXPECT_NE(Util::GetDeviceUUID(), id);
 }
 
 TEST_F(FilesTest, PosterNames) {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <string>
 
-#include "foundation/MatchType.h"
 
 namespace quorin::Util {
 
@@ -32,10 +31,11 @@ std::string LookupText(const std::string& key);
 void SetNowSource(std::function<int64_t()> utcMilliseconds);
 int64_t NowUtcMilliseconds();
 
-// The current activity: its ride mode and the id of the content selected for a mode.
+// The current activity: its ride mode (the `MatchType` value) and the id of the content
+// selected for a mode.
 struct ActivitySource {
-  std::function<MatchType()> currentMatchType;
-  std::function<uint32_t(MatchType)> selectedContentId;
+  std::function<int()> currentMatchType;
+  std::function<uint32_t(int matchType)> selectedContentId;
 };
 void SetActivitySource(ActivitySource source);
 const ActivitySource& CurrentActivitySource();

@@ -1,17 +1,18 @@
 #include "foundation/UtilTables.h"
 
-#include <cstdlib>
-
+#include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "foundation/StringExtension.h"
 
 namespace quorin::Util {
 namespace {
 
-std::string Setting(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::string(v) : std::string(fallback);
-}
+const engine::AppConfig::Setting kCredentialKey{"credential_key", "qertolmafuvkznpw", engine::AppConfig::kSecret,
+                                                "AES-128 key of the saved credentials (16 characters)"};
+const engine::AppConfig::Setting kCredentialIv{"credential_iv", "51756f72696e4372656456656374301a",
+                                               engine::AppConfig::kSecret,
+                                               "initialisation vector of the saved credentials (32 hex digits)"};
+const engine::AppConfig::Setting kHelpUrl{"help_url", "", 0, "address of the help article of the help centre"};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -20,6 +21,7 @@ int HexDigit(char c) {
   return -1;
 }
 
+constexpr const char* kDefaultKey = "qertolmafuvkznpw";
 constexpr const char* kDefaultIvHex = "51756f72696e4372656456656374301a";
 
 }  // namespace
@@ -44,10 +46,10 @@ const std::map<std::string, std::string>& unitPairs() {
 bool IsMatch(std::string_view pattern, std::string_view text) { return StringExtension::RegexMatch(text, pattern); }
 
 std::string CredentialCipherKey() {
-  std::string key = Setting("QUORIN_CREDENTIAL_KEY", "qertolmafuvkznpw");
+  std::string key = kCredentialKey.Get();
   if (key.size() != 16) {
-    engine::Log::Error("[UTIL] QUORIN_CREDENTIAL_KEY must be 16 characters; using the default");
-    key = "qertolmafuvkznpw";
+    engine::Log::Error("[UTIL] credential_key must be 16 characters; using the default");
+    key = kDefaultKey;
   }
   return key;
 }
@@ -63,13 +65,13 @@ std::array<uint8_t, 16> CredentialCipherIv() {
     return true;
   };
   std::array<uint8_t, 16> iv{};
-  if (!parse(Setting("QUORIN_CREDENTIAL_IV", kDefaultIvHex), iv)) {
-    engine::Log::Error("[UTIL] QUORIN_CREDENTIAL_IV must be 32 hex digits; using the default");
+  if (!parse(kCredentialIv.Get(), iv)) {
+    engine::Log::Error("[UTIL] credential_iv must be 32 hex digits; using the default");
     parse(kDefaultIvHex, iv);
   }
   return iv;
 }
 
-std::string helpUrl() { return Setting("QUORIN_HELP_URL", ""); }
+std::string helpUrl() { return kHelpUrl.Get(); }
 
 }  // namespace quorin::Util

@@ -90,12 +90,13 @@ inline constexpr const char* quitTrainingConfirm = "CONFIRM QUIT";
 inline constexpr const char* quitTrainingCancel = "KEEP RIDING";
 inline constexpr const char* quitTrainingTitle = "QUIT TRAINING";
 
-// Settings (environment or app settings; the defaults keep stored data readable):
-// The credential cipher's AES-128 key (16 characters), setting "QUORIN_CREDENTIAL_KEY".
+// App settings (engine::AppConfig; the defaults keep stored credentials readable):
+// the credential cipher's AES-128 key (16 characters), setting "credential_key"; a value of
+// another length logs an error and the default is used.
 std::string CredentialCipherKey();
-// Its initialisation vector (16 bytes, 32 hex digits), setting "QUORIN_CREDENTIAL_IV".
+// Its initialisation vector (16 bytes as 32 hex digits), setting "credential_iv".
 std::array<uint8_t, 16> CredentialCipherIv();
-// Address of the help article of the help centre, setting "QUORIN_HELP_URL" ("" when unset).
+// Address of the help article of the help centre, setting "help_url" ("" when unset).
 std::string helpUrl();
 
 }  // namespace quorin::Util

@@ -182,38 +182,28 @@ std::string GetDistanceStr(float metres) {
 
 std::string GetMinFromSec(int seconds) { return std::to_string(seconds / 60) + "min"; }
 
-uint32_t GetSymbol(MatchType type, uint32_t selectedContentId) {
+uint32_t GetSymbol(int matchType, uint32_t selectedContentId) {
   uint32_t id = 0;
-  switch (type) {
-    case MatchType::FreeRide:
-    case MatchType::Competition:
-    case MatchType::Match:
-    case MatchType::TeamWorkout:
-    case MatchType::MusicTeam:
-    case MatchType::MusicWorkout:
-    case MatchType::MusicMatch:
-    case MatchType::DateRidingMatch:
-    case MatchType::DateRidingWorkout:
-    case MatchType::RowerRoomMatch:
-    case MatchType::FitRoute:
+  switch (matchType) {
+    case 2: case 3: case 4: case 5: case 7: case 9: case 10: case 11: case 15: case 16: case 17:
       id = selectedContentId;
       break;
-    case MatchType::Workout:
+    case 1:  // Workout
       id = 0;
       break;
-    case MatchType::ExploreFreeRide:
+    case 14:  // ExploreFreeRide
       id = 9;
       break;
     default:
       return 0;
   }
-  return (static_cast<uint32_t>(type) << 24) | (id & 0xFFFFFFu);
+  return (static_cast<uint32_t>(matchType) << 24) | (id & 0xFFFFFFu);
 }
 
 uint32_t GetSymbol() {
   const auto& src = CurrentActivitySource();
   if (!src.currentMatchType) return 0;
-  MatchType type = src.currentMatchType();
+  int type = src.currentMatchType();
   uint32_t id = src.selectedContentId ? src.selectedContentId(type) : 0;
   return GetSymbol(type, id);
 }

@@ -4,7 +4,7 @@
 //
 //   Util::SecondToStringWithFormat(3725.456, "h:m:s.c");   // "01:02:05.45"
 //   Util::GetRowSuffix(22);                                  // "22nd"
-//   Util::GetSymbol(MatchType::FreeRide, 12);                // (2 << 24) | 12
+//   Util::GetSymbol(2 /* FreeRide */, 12);                   // (2 << 24) | 12
 //   Util::TimeStampToTimeStr(1700000000, "yyyy.MM.dd HH:mm");
 //
 // Main thread only (numbers use the invariant format: "." decimal point, no groups).
@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "foundation/DateUtils.h"
-#include "foundation/MatchType.h"
 
 namespace quorin::Util {
 
@@ -57,9 +56,11 @@ std::string GetDistanceStr(float metres);
 // Whole minutes (truncated toward zero) and "min".
 std::string GetMinFromSec(int seconds);
 
-// The 32-bit activity symbol: the mode in bits 24-31 and `selectedContentId` (masked to 24 bits)
-// below, per mode: Workout uses 0, ExploreFreeRide 9; Relax and modes without content give 0.
-uint32_t GetSymbol(MatchType type, uint32_t selectedContentId);
+// The 32-bit activity symbol: the ride mode (`MatchType` value) in bits 24-31 and
+// `selectedContentId` masked to 24 bits below it, for the modes with content (free ride 2,
+// series 3, events 4, 5, 9, music classes 7, 10, date rides 11, 16, rower rooms 15, fit routes
+// 17); Workout (1) uses id 0, ExploreFreeRide (14) id 9; every other mode gives 0 as a whole.
+uint32_t GetSymbol(int matchType, uint32_t selectedContentId);
 // The symbol of the current activity (see SetActivitySource); 0 without one.
 uint32_t GetSymbol();
 

@@ -72,24 +72,25 @@ TEST(UtilTextTest, DistancesMinutesAndUnits) {
 }
 
 TEST(UtilTextTest, ActivitySymbolPacksModeAndMaskedId) {
-  using M = MatchType;
-  struct Case { M type; uint32_t id; uint32_t want; };
+  // Mode values: FreeRide 2, Match 4, MusicFreeRide 8, FreeRow 12, ExploreFreeRide 14,
+  // RowerRoomMatch 15, FitRoute 17.
+  struct Case { int type; uint32_t id; uint32_t want; };
   const Case cases[] = {
-      {M::FreeRide, 12, (2u << 24) | 12},
-      {M::ExploreFreeRide, 777, (14u << 24) | 9},
-      {M::Workout, 555, 1u << 24},
-      {M::Relax, 5, 0},
-      {M::FreeRow, 5, 0},
-      {M::MusicFreeRide, 5, 0},
-      {M::FitRoute, 3, (17u << 24) | 3},
-      {M::Match, 0x12345678, (4u << 24) | 0x345678},  // an id beyond 24 bits must not reach the mode byte
-      {M::RowerRoomMatch, 0xFFFFFF, (15u << 24) | 0xFFFFFF},
+      {2, 12, (2u << 24) | 12},
+      {14, 777, (14u << 24) | 9},
+      {1, 555, 1u << 24},
+      {0, 5, 0},
+      {12, 5, 0},
+      {8, 5, 0},
+      {-1, 5, 0},
+      {17, 3, (17u << 24) | 3},
+      {4, 0x12345678, (4u << 24) | 0x345678},  // an id beyond 24 bits must not reach the mode byte
+      {15, 0xFFFFFF, (15u << 24) | 0xFFFFFF},
   };
-  for (const auto& c : cases) EXPECT_EQ(Util::GetSymbol(c.type, c.id), c.want) << static_cast<int>(c.type);
+  for (const auto& c : cases) EXPECT_EQ(Util::GetSymbol(c.type, c.id), c.want) << c.type;
 
   EXPECT_EQ(Util::GetSymbol(), 0u);
-  Util::SetActivitySource({[] { return M::MusicWorkout; },
-                           [](M t) { return t == M::MusicWorkout ? 321u : 0u; }});
+  Util::SetActivitySource({[] { return 7; }, [](int t) { return t == 7 ? 321u : 0u; }});
   EXPECT_EQ(Util::GetSymbol(), (7u << 24) | 321);
   Util::SetActivitySource({});
 }
