@@ -195,6 +195,8 @@ class DeviceStatus {
   // The profile brand followed by the cleaned name when the profiles know the model, else the
   // cleaned name.
   std::string GetName(const DeviceProfiles* profiles);
+  // Unlinks the hub slot that holds this record and tells the search page to forget it.
+  void UnlinkSelf();
 
  private:
   float Stamped(float v, int i) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devices/parsers/BleParsers.h"
+#include "engine/Log.h"
 
 namespace quorin {
 
@@ -40,6 +41,8 @@ inline std::string FuzzSnapshot(const DeviceStatus& d) {
 
 template <typename Parse>
 int FuzzParser(const uint8_t* data, size_t size, Parse parse) {
+  static const bool quiet = (engine::Log::SetEcho(false), true);
+  (void)quiet;
   // The first byte picks the record's capability flags, the rest is the payload.
   DeviceStatus dev;
   if (size > 0) {
