@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace quorin {
 
@@ -16,20 +17,12 @@ BLEBridge* BLEBridge::manager = nullptr;
 BLEBridgeHooks BLEBridge::hooks;
 std::unique_ptr<engine::PluginObject> BLEBridge::androidSide;
 
-DeviceSettingsStore DeviceSettingsStore::InMemory() {
-  auto ints = std::make_shared<std::map<std::string, int>>();
-  auto texts = std::make_shared<std::map<std::string, std::string>>();
+DeviceSettingsStore DeviceSettingsStore::Engine() {
   DeviceSettingsStore s;
-  s.getInt = [ints](const std::string& k, int def) {
-    auto it = ints->find(k);
-    return it == ints->end() ? def : it->second;
-  };
-  s.setInt = [ints](const std::string& k, int v) { (*ints)[k] = v; };
-  s.getString = [texts](const std::string& k, const std::string& def) {
-    auto it = texts->find(k);
-    return it == texts->end() ? def : it->second;
-  };
-  s.setString = [texts](const std::string& k, const std::string& v) { (*texts)[k] = v; };
+  s.getInt = [](const std::string& k, int def) { return engine::KeyValueStore::Get().GetInt(k, def); };
+  s.setInt = [](const std::string& k, int v) { engine::KeyValueStore::Get().SetInt(k, v); };
+  s.getString = [](const std::string& k, const std::string& def) { return engine::KeyValueStore::Get().GetString(k, def); };
+  s.setString = [](const std::string& k, const std::string& v) { engine::KeyValueStore::Get().SetString(k, v); };
   return s;
 }
 

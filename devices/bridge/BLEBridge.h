@@ -49,13 +49,13 @@ struct DeviceEventEntry {
 };
 using DeviceEventWriter = std::function<void(const DeviceEventEntry&)>;
 
-// The key-value store as the hub uses it; the default keeps values in memory.
+// The key-value store as the hub uses it; the default is the engine's store.
 struct DeviceSettingsStore {
   std::function<int(const std::string& key, int def)> getInt;
   std::function<void(const std::string& key, int value)> setInt;
   std::function<std::string(const std::string& key, const std::string& def)> getString;
   std::function<void(const std::string& key, const std::string& value)> setString;
-  static DeviceSettingsStore InMemory();
+  static DeviceSettingsStore Engine();
 };
 
 // The phone maker's health ecosystem as seen by the hub; all absent: no ecosystem.
@@ -69,8 +69,8 @@ struct EcologyHooks {
 // What the hub needs from subsystems built beside or after it. Set before the hub starts;
 // every member may stay empty.
 struct BLEBridgeHooks {
-  DeviceSettingsStore store = DeviceSettingsStore::InMemory();
-  std::string dataDir;                    // folder of "device.dog"; "" = $QUORIN_DATA_DIR or "."
+  DeviceSettingsStore store = DeviceSettingsStore::Engine();
+  std::string dataDir;                    // folder of "device.dog"; "" = the persistent data folder
   std::function<std::string()> userId;    // the signed-in rider ("" before login)
   std::function<bool()> powerShow;        // rider setting: show the last power, not the mean
   // GET of a server path; calls back with the reply's "data" member.

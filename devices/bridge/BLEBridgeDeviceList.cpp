@@ -7,15 +7,13 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/storage/Paths.h"
 
 namespace quorin {
 
 std::string BLEBridge::DeviceListPath() const {
   std::string dir = hooks.dataDir;
-  if (dir.empty()) {
-    const char* env = std::getenv("QUORIN_DATA_DIR");
-    dir = env && *env ? env : ".";
-  }
+  if (dir.empty()) dir = engine::Paths::PersistentDataPath();
   return (std::filesystem::path(dir) / kDeviceListFile).string();
 }
 

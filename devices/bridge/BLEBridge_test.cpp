@@ -1,0 +1,413 @@
+#include "devices/bridge/BLEBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "devices/bridge/DeviceLog.h"
+#include "devices/bridge/DeviceUtils.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/storage/KeyValueStore.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+using engine::sim::SimBluetooth;
+constexpr const char* kTrainer = "5A:00:00:00:00:01";
+constexpr const char* kPm = "5A:00:00:00:00:02";
+constexpr const char* kHr = "5A:00:00:00:00:03";
+constexpr const char* kRower = "5A:00:00:00:00:04";
+constexpr const char* kCsc = "5A:00:00:00:00:05";
+
+class BLEBridgeTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    testing::DataDirTest::SetUp();
+    BLEBridge::hooks = BLEBridgeHooks{};
+    auto script = SimBluetooth::DefaultScript();
+    script.rider.steps = {{1e9, 200, 90, 36, 140, 24}};
+    Customize(script);
+    SimBluetooth::Install(script);
+    DeviceLog::Install({.privacyAgreed = [this] { return consent; },
+                        .sendEvent = [this](const std::string& c, const std::string& n, const std::string& b) {
+                          events.push_back(c + "/" + n + " " + b);
+                        },
+                        .postLog = [this](const std::string& p, const std::string& b) { posts.push_back(p + " " + b); }});
+  }
+  void TearDown() override {
+    if (hubObject) engine::GameObject::DestroyImmediate(hubObject.get());
+    hubObject.reset();
+    engine::MainLoop::Reset();
+    SimBluetooth::Uninstall();
+    DeviceLog::Install({});
+    BLEBridge::hooks = BLEBridgeHooks{};
+    testing::DataDirTest::TearDown();
+  }
+  virtual void Customize(engine::sim::SimBluetoothScript&) {}
+
+  BLEBridge& StartHub() {
+    hubObject = engine::GameObject::Create("BLEBridge");
+    hub = hubObject->AddComponent<BLEBridge>();
+    loop().RunFrames(2);
+    return *hub;
+  }
+  // Searches for `type`, then connects the discovered device with that uuid into the slot.
+  std::shared_ptr<DeviceStatus> FindAndConnect(BLEType type, const std::string& uuid) {
+    hub->StartScan(ToInt(type));
+    loop().RunFor(1.5);
+    bool listed = false;
+    for (auto& info : hub->ListSearchable(ToInt(type))) {
+      if (info.uuid != uuid) continue;
+      listed = true;
+      hub->Connect(type, info);
+    }
+    EXPECT_TRUE(listed) << uuid << " not listed for search " << ToInt(type);
+    hub->StopScan();
+    loop().RunFor(1.0);
+    return hub->GetDeviceInfoByUUID(uuid);
+  }
+
+  std::shared_ptr<engine::GameObject> hubObject;
+  BLEBridge* hub = nullptr;
+  bool consent = true;
+  std::vector<std::string> events, posts;
+};
+
+TEST_F(BLEBridgeTest, SimulatedDevicesAreFoundConnectedAndReadIntoTheirSlots) {
+  auto& h = StartHub();
+  EXPECT_EQ(engine::GameObject::FindObject("__BLEBridge"), hubObject.get());
+  EXPECT_TRUE(h.bleStatus);
+  auto trainer = FindAndConnect(BLEType::Fec, kTrainer);
+  auto pm = FindAndConnect(BLEType::Power, kPm);
+  auto hr = FindAndConnect(BLEType::Heart, kHr);
+  ASSERT_TRUE(trainer && pm && hr);
+  EXPECT_EQ(trainer->connectStatus, 1);
+  EXPECT_TRUE(trainer->supportFTMS);
+  EXPECT_EQ(trainer->SerialNumberString(), "SIMT0001");
+  EXPECT_EQ(trainer->softVersion, "1.5");
+  // the trainer's cadence fills the free cadence slot on its first data; the power meter
+  // searched as a power meter also offers itself as cadence, but the slot is taken by then.
+  EXPECT_EQ(h.GetDeviceInfoByType(BLEType::Cadence), trainer);
+  EXPECT_EQ(trainer->refCount, 2);
+  EXPECT_FLOAT_EQ(trainer->speed(), 36.0f);
+  EXPECT_EQ(pm->Power(), 200);
+  EXPECT_NEAR(pm->cadence(), 90, 1);  // crank times are quantised to 1/1024 s
+  EXPECT_EQ(pm->LeftRightBalance(), 178u);
+
+  ASSERT_TRUE(h.SetDefaultPowerDevice(ToInt(BLEType::Power)));
+  h.GetPower();
+  h.GetPower();
+  EXPECT_EQ(h.GetPower(), 200);
+  EXPECT_NEAR(h.GetCadence(), 90, 0.01);  // the trainer's cadence
+  EXPECT_FLOAT_EQ(h.GetHeartRate(), 140);
+
+  // rower mode: a new machine unlinks the bike devices; the rower then serves power.
+  h.SetMode(ConnectMode::Rower);
+  EXPECT_FALSE(h.GetDeviceInfoByType(BLEType::Fec));
+  EXPECT_FALSE(SimBluetooth::Instance()->IsConnected(kTrainer));
+  auto rower = FindAndConnect(BLEType::Rower, kRower);
+  ASSERT_TRUE(rower);
+  loop().RunFor(3.0);
+  EXPECT_EQ(rower->Power(), 200);
+  EXPECT_FLOAT_EQ(rower->strokeRate(), 24.0f);
+  EXPECT_GT(rower->strokeCount, 0);
+  EXPECT_EQ(h.GetPower(), 200);
+}
+
+TEST_F(BLEBridgeTest, ReadersAverageThreeAndStalePowerIsNotAveragedIn) {
+  auto& h = StartHub();
+  auto d = std::make_shared<DeviceStatus>();
+  d->Name = "PM";
+  d->UUID = "X1";
+  d->connectStatus = 1;
+  h.bleDevs[ToInt(BLEType::Power)] = d;
+  EXPECT_EQ(h.GetPower(), 0);  // no power source chosen
+  ASSERT_TRUE(h.SetDefaultPowerDevice(ToInt(BLEType::Power)));
+  for (float p : {200.f, 210.f, 220.f}) {
+    d->SetPower(p);
+    h.GetPower();
+  }
+  d->SetPower(230);
+  EXPECT_EQ(h.GetPower(), 220);
+  bool show = true;
+  BLEBridge::hooks.powerShow = [&] { return show; };
+  d->SetPower(240);
+  EXPECT_EQ(h.GetPower(), 240);
+  show = false;
+  // the meter stays connected but goes silent: no -1 ever reaches the average.
+  loop().RunFor(5.1);
+  EXPECT_EQ(d->Power(), -1);
+  EXPECT_EQ(h.GetPower(), 0);
+  d->SetPower(100);
+  EXPECT_EQ(h.GetPower(), 100);  // the buffer starts afresh
+  d->connectStatus = 2;
+  EXPECT_EQ(h.GetPower(), 0);
+
+  // Fitness Machine speed in km/h becomes wheel revolutions per second.
+  auto t = std::make_shared<DeviceStatus>();
+  t->Name = "T";
+  t->UUID = "T1";
+  t->connectStatus = 1;
+  t->FTMS_SupportSpeedData = true;
+  t->SetSpeed(36);
+  h.bleDevs[ToInt(BLEType::Speed)] = t;
+  EXPECT_NEAR(h.GetSpeed(), 36 / 3.6 / 2.05, 1e-4);
+}
+
+TEST_F(BLEBridgeTest, SharedRecordsUnlinkByTheirSlotRules) {
+  auto& h = StartHub();
+  auto trainer = FindAndConnect(BLEType::Fec, kTrainer);
+  ASSERT_TRUE(trainer);
+  h.CopyDeviceTo(BLEType::Heart, kTrainer);
+  EXPECT_EQ(trainer->refCount, 3);  // Fec, Cadence (first data) and Heart
+  h.UnlinkDevice(BLEType::Heart);
+  EXPECT_EQ(trainer->refCount, 2);
+  EXPECT_TRUE(SimBluetooth::Instance()->IsConnected(kTrainer));
+  h.UnlinkDevice(BLEType::Fec);  // the trainer's own slot takes its other slots with it
+  EXPECT_FALSE(h.GetDeviceInfoByType(BLEType::Cadence));
+  EXPECT_FALSE(SimBluetooth::Instance()->IsConnected(kTrainer));
+
+  auto csc = FindAndConnect(BLEType::Speed, kCsc);
+  ASSERT_TRUE(csc);
+  h.CopyDeviceTo(BLEType::Cadence, kCsc);
+  h.UnlinkDevice(BLEType::Speed);
+  EXPECT_TRUE(SimBluetooth::Instance()->IsConnected(kCsc));
+  EXPECT_EQ(h.GetDeviceInfoByType(BLEType::Cadence), csc);
+  h.UnlinkDevice(BLEType::Cadence);
+  EXPECT_FALSE(SimBluetooth::Instance()->IsConnected(kCsc));
+}
+
+TEST_F(BLEBridgeTest, NewDeviceInAnOccupiedSlotUnlinksTheOldOne) {
+  auto& h = StartHub();
+  auto first = FindAndConnect(BLEType::Heart, kHr);
+  ASSERT_TRUE(first);
+  BLEBriefInfo other;
+  other.uuid = kPm;
+  other.name = "QUORIN SIM PM";
+  h.Connect(BLEType::Heart, other);
+  loop().RunFor(1.0);
+  EXPECT_EQ(h.GetDeviceInfoByType(BLEType::Heart)->UUID, kPm);
+  EXPECT_FALSE(SimBluetooth::Instance()->IsConnected(kHr));  // not left connected and unowned
+  EXPECT_EQ(first->refCount, 0);
+}
+
+TEST_F(BLEBridgeTest, UnlinkSelfLeavesTheRecordsOwnSlot) {
+  auto& h = StartHub();
+  auto pm = std::make_shared<DeviceStatus>();
+  pm->Name = "restored";
+  pm->UUID = "R1";
+  pm->DeviceType = 0;  // restored records keep type 0
+  auto hr = std::make_shared<DeviceStatus>();
+  hr->Name = "other";
+  hr->UUID = "R0";
+  h.bleDevs[ToInt(BLEType::Fec)] = hr;
+  h.bleDevs[ToInt(BLEType::Power)] = pm;
+  bool told = false;
+  BLEBridge::hooks.onUnlinkSelf = [&](const DeviceStatus& d) { told = &d == pm.get(); };
+  pm->UnlinkSelf();
+  EXPECT_FALSE(h.GetDeviceInfoByType(BLEType::Power));
+  EXPECT_EQ(h.GetDeviceInfoByType(BLEType::Fec), hr);
+  EXPECT_TRUE(told);
+}
+
+TEST_F(BLEBridgeTest, ConnectionStatusMachine) {
+  auto& h = StartHub();
+  auto hr = FindAndConnect(BLEType::Heart, kHr);
+  ASSERT_TRUE(hr);
+  h.OnDeviceConnectionStatusFail(std::string(kHr) + ",14");
+  EXPECT_EQ(hr->connectStatus, 2);
+  EXPECT_EQ(hr->failReason, 14);
+  ASSERT_FALSE(events.empty());
+  EXPECT_NE(events.back().find("device/lost"), std::string::npos);
+  hr->connectStatus = 4;
+  h.OnDeviceConnectionStatusFail(kHr);
+  h.OnDeviceConnectionStatusStart(kHr);
+  EXPECT_EQ(hr->connectStatus, 4);
+  h.OnDeviceConnectionStatusFail("unknown,14");  // ignored
+
+  // Bluetooth off, then on: live records go to 5, then 4, and the loop reconnects them.
+  hr->connectStatus = 1;
+  SimBluetooth::Instance()->SetBluetooth(false);
+  loop().RunFrames(2);
+  EXPECT_EQ(hr->connectStatus, 5);
+  SimBluetooth::Instance()->SetBluetooth(true);
+  loop().RunFrames(2);
+  EXPECT_TRUE(h.ReconnectLoopRunning());
+  loop().RunFor(2.0);
+  EXPECT_EQ(hr->connectStatus, 1);
+  loop().RunFor(2.0);
+  EXPECT_FALSE(h.ReconnectLoopRunning());
+  EXPECT_FALSE(SimBluetooth::Instance()->IsScanning());
+}
+
+TEST_F(BLEBridgeTest, DroppedLinkCountsAsReconnectionWhenThePlugInRestoresIt) {
+  auto& h = StartHub();
+  auto pm = FindAndConnect(BLEType::Power, kPm);
+  ASSERT_TRUE(pm);
+  SimBluetooth::Instance()->DropLink(kPm, 2.0);
+  loop().RunFor(0.2);
+  EXPECT_EQ(pm->connectStatus, 2);
+  loop().RunFor(2.5);
+  EXPECT_EQ(pm->connectStatus, 1);
+  bool reconnect = false;
+  for (auto& e : events) reconnect |= e.find("device/reconnect") != std::string::npos;
+  EXPECT_TRUE(reconnect);
+  EXPECT_EQ(pm->Power(), 200);
+  (void)h;
+}
+
+TEST_F(BLEBridgeTest, RememberedDevicesComeBackAndReconnect) {
+  auto& h = StartHub();
+  auto trainer = FindAndConnect(BLEType::Fec, kTrainer);
+  FindAndConnect(BLEType::Heart, kHr);
+  ASSERT_TRUE(trainer);
+  h.CopyDeviceTo(BLEType::Heart, kTrainer);  // replaces the strap (which is unlinked)
+  h.SetDefaultPowerDevice(ToInt(BLEType::Fec));
+  h.StoreConnectedDevice();
+  std::ifstream in(h.DeviceListPath());
+  auto list = nlohmann::json::parse(in);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]["refCount"], 3);
+  EXPECT_EQ(list[0]["serial_number_string"], "SIMT0001");
+  EXPECT_EQ(list[0]["softVersion"], "1.5");
+
+  // a fresh run of the app: the hub restores the slots and the reconnect loop connects them.
+  engine::GameObject::DestroyImmediate(hubObject.get());
+  hubObject.reset();
+  SimBluetooth::Uninstall();
+  SimBluetooth::Install(SimBluetooth::DefaultScript());
+  auto& again = StartHub();
+  auto restored = again.GetDeviceInfoByType(BLEType::Fec);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->connectStatus, 4);
+  EXPECT_EQ(restored->refCount, 3);
+  EXPECT_EQ(again.GetDeviceInfoByType(BLEType::Cadence), restored);
+  EXPECT_EQ(again.GetDeviceInfoByType(BLEType::Heart), restored);
+  EXPECT_EQ(again.defaulPowerDeviceUUID, kTrainer);
+  again.SearchOperation(false);
+  again.OnBleStatusEnable("");
+  loop().RunFor(2.0);
+  EXPECT_EQ(restored->connectStatus, 1);
+  EXPECT_TRUE(SimBluetooth::Instance()->IsConnected(kTrainer));
+}
+
+TEST_F(BLEBridgeTest, BrokenDeviceListEmptiesTheSlots) {
+  {
+    std::ofstream out(std::filesystem::path(data().Path()) / "device.dog");
+    out << R"([{"index":1,"name":"PM","uuid":"A","refCount":1},{"index":2,"name":"S","refCount":1}])";
+  }
+  engine::Log::StartCapture();
+  auto& h = StartHub();
+  EXPECT_TRUE(engine::Log::CapturedContains("bleDevs all is null"));
+  engine::Log::StopCapture();
+  for (int i = 0; i < kBLETypeCount; ++i) EXPECT_FALSE(h.GetDeviceInfoByType(i));
+}
+
+TEST_F(BLEBridgeTest, RideRecordGetsEveryDeviceNameWhateverItsLength) {
+  auto& h = StartHub();
+  auto d = std::make_shared<DeviceStatus>();
+  d->Name = "HR";
+  d->UUID = "H1";
+  d->SetManufacturerNameString("Acme");                  // short
+  d->SetModelNumberString("HeartStrap Pro Series 2");    // long
+  h.bleDevs[ToInt(BLEType::Heart)] = d;
+  std::vector<DeviceEventEntry> entries;
+  h.DumpDevices([&](const DeviceEventEntry& e) { entries.push_back(e); });
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Type, 5);
+  EXPECT_EQ(entries[0].ManufactunerNameString, "Acme");
+  EXPECT_EQ(entries[0].ModelNumberString, "HeartStrap Pro Series 2");
+
+  // a copy while a ride is recorded writes its own entry.
+  BLEBridge::hooks.isRecording = [] { return true; };
+  BLEBridge::hooks.recordWriter = [&](const DeviceEventEntry& e) { entries.push_back(e); };
+  h.CopyDeviceTo(BLEType::Cadence, "H1");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].Type, 4);
+}
+
+TEST_F(BLEBridgeTest, AddressesAndSerialsNeedPrivacyConsent) {
+  consent = false;
+  auto& h = StartHub();
+  auto hr = FindAndConnect(BLEType::Heart, kHr);
+  ASSERT_TRUE(hr);
+  EXPECT_TRUE(posts.empty());  // no serial upload
+  ASSERT_FALSE(events.empty());
+  for (auto& e : events) {
+    EXPECT_EQ(e.find(kHr), std::string::npos) << e;
+    EXPECT_EQ(e.find("SIMH0003"), std::string::npos) << e;
+  }
+  consent = true;
+  h.DisconnectByUUID(kHr);
+  EXPECT_NE(events.back().find(kHr), std::string::npos);
+}
+
+TEST_F(BLEBridgeTest, WritePathReachesTheDeviceAndItsAnswerComesBack) {
+  auto& h = StartHub();
+  auto trainer = FindAndConnect(BLEType::Fec, kTrainer);
+  ASSERT_TRUE(trainer);
+  EXPECT_FALSE(trainer->ftmsInitialed);
+  h.WriteCharacteristicFTMS(kTrainer, {0x00});              // request control
+  h.WriteCharacteristicFTMSWithRetry(kTrainer, {0x05, 0x2C, 0x01});  // 300 W target
+  loop().RunFor(1.0);
+  auto& writes = SimBluetooth::Instance()->Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].hex, "052c01");  // commands travel as lower-case hex
+  EXPECT_TRUE(trainer->ftmsInitialed);
+  EXPECT_EQ(trainer->Power(), 300);
+}
+
+TEST(DiscoveryTest, SearchCapabilitiesFromServicesNamesAndModels) {
+  struct Case {
+    int bits;
+    const char* name;
+    int manu, model;
+    std::vector<BLEType> want;
+  };
+  using T = BLEType;
+  const Case cases[] = {
+      {0x01, "T", 0, 0, {T::Fec}},
+      {0x03, "T", 0, 0, {T::Fec}},
+      {0x04, "CSC", 0, 0, {T::Speed, T::Cadence, T::SpinningBike}},
+      {0x10, "KICKR CORE 1234", 0, 0, {T::Fec, T::SpinningBike}},
+      {0x10, "SMB1-xyz", 0, 0, {T::SpinningBike}},
+      {0x02, "KICKR BIKE", 0, 0, {T::Fec}},
+      {0x10, "Merach-MR636-1234", 0, 0, {T::SpinningBike}},
+      {0x04, "S", 255, 7, {T::Cadence}},
+      {0x20, "R", 0, 0, {T::Rower}},
+      {0x00, "zolo1 shifter", 0, 0, {T::ZOLO}},
+  };
+  for (const auto& c : cases) {
+    auto s = DeviceSearchable::TransformDeviceBit(c.bits, c.name, c.manu, c.model);
+    DeviceSearchable want;
+    for (T t : c.want) want.SetSearchable(t);
+    EXPECT_EQ(s.bit, want.bit) << c.name << " bits " << c.bits;
+  }
+}
+
+TEST(DiscoveryTest, EntryFields) {
+  auto v = BLEBriefInfo::FromList(SplitFields("AA,VORNA 123,0,1,2,x,1,3,12,34,65535"));
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->isVrel);
+  EXPECT_EQ(v->softVersion, "1.234");
+  EXPECT_DOUBLE_EQ(v->npsVersion, 1.234);
+  EXPECT_EQ(v->manuId, 255);
+  EXPECT_EQ(v->rssi, -127);
+  auto w = BLEBriefInfo::FromList(SplitFields("BB,HR,0,0,0,-50,8,1,10,5,1,1"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->softVersion, "1.5");
+  EXPECT_TRUE(w->isVrel);
+  EXPECT_FALSE(BLEBriefInfo::FromList(SplitFields("CC,HR,0,0,0,-50,8,1,10,5")));
+  EXPECT_EQ(DeviceUtils::GetIrakeDeviceModel("MERACH-MR-636-01"), "MR636");
+  EXPECT_TRUE(DeviceUtils::IsIrake636("MERACH-MR-636-01"));
+  EXPECT_EQ(DeviceUtils::GetModelName("MERACH-S01"), "S01");
+  EXPECT_EQ(DeviceUtils::GetUploadDeviceType(BLEType::Rower), 8);
+  EXPECT_EQ(DeviceUtils::GetUploadDeviceType(BLEType::ZOLO), 9);
+}
+
+}  // namespace
+}  // namespace quorin

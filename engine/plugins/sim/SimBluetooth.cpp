@@ -1,0 +1,429 @@
+#include "engine/plugins/sim/SimBluetooth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/NativePlugin.h"
+#include "engine/plugins/sim/SimProfiles.h"
+
+namespace quorin::engine::sim {
+namespace {
+
+std::unique_ptr<SimBluetooth>& World() {
+  static std::unique_ptr<SimBluetooth> world;
+  return world;
+}
+
+// Steps the world once a frame while the plug-in object lives.
+class SimBluetoothTicker : public Component {
+ public:
+  void Update() override {
+    if (auto* w = SimBluetooth::Instance()) w->Tick();
+  }
+};
+
+// The plug-in object the app creates by class name.
+class SimBluetoothPlugin : public NativePlugin {
+ public:
+  ~SimBluetoothPlugin() override {
+    if (auto* w = SimBluetooth::Instance()) w->Detach();
+  }
+  std::string Invoke(const std::string& name, const PluginArgs& args) override {
+    auto* w = SimBluetooth::Instance();
+    if (!w) return "";
+    std::vector<std::string> texts;
+    int64_t number = 0;
+    for (const auto& a : args) {
+      if (auto* s = std::get_if<std::string>(&a)) texts.push_back(*s);
+      else if (auto* i = std::get_if<int64_t>(&a)) number = *i, texts.push_back(std::to_string(*i));
+      else if (auto* d = std::get_if<double>(&a)) number = static_cast<int64_t>(*d), texts.push_back(std::to_string(*d));
+      else if (auto* b = std::get_if<bool>(&a)) texts.push_back(*b ? "true" : "false");
+    }
+    return w->Invoke(name, texts, number);
+  }
+};
+
+constexpr double kWheelCircumference = 2.05;  // metres
+
+double RowerSpeed(double power) { return power > 0 ? std::cbrt(power / 2.8) : 0; }
+
+}  // namespace
+
+SimRiderStep SimRider::At(double t) const {
+  for (const auto& s : steps)
+    if (t < s.untilSeconds) return s;
+  return steps.empty() ? SimRiderStep{} : steps.back();
+}
+
+SimBluetoothScript SimBluetooth::DefaultScript() {
+  SimBluetoothScript s;
+  auto device = [](std::string uuid, std::string name, int services, std::vector<SimProfile> profiles, std::string serial) {
+    SimDevice d;
+    d.uuid = std::move(uuid);
+    d.name = std::move(name);
+    d.serviceBits = services;
+    d.profiles = std::move(profiles);
+    d.serial = std::move(serial);
+    d.manuId = 89;
+    return d;
+  };
+  s.devices.push_back(device("5A:00:00:00:00:01", "QUORIN SIM TRAINER", 16, {SimProfile::IndoorBike}, "SIMT0001"));
+  s.devices.push_back(device("5A:00:00:00:00:02", "QUORIN SIM PM", 2, {SimProfile::CyclingPower}, "SIMP0002"));
+  s.devices.push_back(device("5A:00:00:00:00:03", "QUORIN SIM HR", 8, {SimProfile::HeartRate}, "SIMH0003"));
+  s.devices.push_back(device("5A:00:00:00:00:04", "QUORIN SIM ROWER", 32, {SimProfile::Rower}, "SIMR0004"));
+  s.devices.push_back(device("5A:00:00:00:00:05", "QUORIN SIM CSC", 4, {SimProfile::SpeedCadence}, "SIMC0005"));
+  s.rider.steps = {{60, 150, 80, 28, 118, 22}, {300, 220, 90, 34, 145, 26}, {1e9, 180, 85, 31, 138, 24}};
+  return s;
+}
+
+void SimBluetooth::Install(SimBluetoothScript script) {
+  World() = std::make_unique<SimBluetooth>();
+  World()->script_ = std::move(script);
+  for (const auto& d : World()->script_.devices) World()->links_.push_back(Link{d});
+  World()->pendingDrops_ = World()->script_.drops;
+  PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<SimBluetoothPlugin>(); });
+}
+
+void SimBluetooth::Uninstall() {
+  PluginRegistry::Unregister(kClassName);
+  World().reset();
+}
+
+SimBluetooth* SimBluetooth::Instance() { return World().get(); }
+
+SimBluetooth::~SimBluetooth() {
+  if (auto t = ticker_.lock()) GameObject::Destroy(t.get());
+}
+
+double SimBluetooth::Time() const { return MainLoop::Get().UnscaledTime() - startTime_; }
+
+SimBluetooth::Link* SimBluetooth::Find(const std::string& uuid) {
+  for (auto& l : links_)
+    if (l.dev.uuid == uuid) return &l;
+  return nullptr;
+}
+const SimBluetooth::Link* SimBluetooth::Find(const std::string& uuid) const {
+  for (auto& l : links_)
+    if (l.dev.uuid == uuid) return &l;
+  return nullptr;
+}
+
+bool SimBluetooth::IsConnected(const std::string& uuid) const {
+  auto* l = Find(uuid);
+  return l && l->connected;
+}
+
+int SimBluetooth::ConnectRequests(const std::string& uuid) const {
+  auto* l = Find(uuid);
+  return l ? l->requests : 0;
+}
+
+int SimBluetooth::TargetPower(const std::string& uuid) const {
+  auto* l = Find(uuid);
+  return l ? l->targetPower : 0;
+}
+
+bool SimBluetooth::Reachable(const Link& l, double now) const {
+  return bluetoothOn_ && l.dev.poweredOn && now >= l.downUntil;
+}
+
+void SimBluetooth::Send(const std::string& method, const std::string& text) {
+  if (attached_) SendMessageToObject(kHubObject, method, text);
+}
+
+void SimBluetooth::SetPowered(const std::string& uuid, bool on) {
+  if (auto* l = Find(uuid)) l->dev.poweredOn = on;
+}
+
+void SimBluetooth::DropLink(const std::string& uuid, double seconds) {
+  if (auto* l = Find(uuid)) DropNow(*l, Time(), seconds);
+}
+
+void SimBluetooth::DropNow(Link& l, double now, double seconds) {
+  l.downUntil = now + seconds;
+  l.connectAt = -1;
+  if (l.connected) {
+    l.connected = false;
+    Send("OnDeviceConnectionStatusFail", l.dev.uuid);
+  }
+}
+
+void SimBluetooth::SetBluetooth(bool on) {
+  if (on == bluetoothOn_) return;
+  bluetoothOn_ = on;
+  if (!on) {
+    for (auto& l : links_) {
+      l.connected = false;
+      l.connectAt = -1;
+      l.wanted = false;
+    }
+    scanning_ = false;
+    Send("OnBleStatusDisable", "");
+  } else {
+    Send("OnBleStatusEnable", "");
+  }
+}
+
+void SimBluetooth::Detach() {
+  attached_ = false;
+  scanning_ = false;
+  for (auto& l : links_) {
+    l.connected = false;
+    l.wanted = false;
+    l.connectAt = l.failAt = -1;
+  }
+  if (auto t = ticker_.lock()) GameObject::Destroy(t.get());
+  ticker_.reset();
+}
+
+std::string SimBluetooth::Invoke(const std::string& method, const std::vector<std::string>& args, int64_t intArg) {
+  auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+  if (method == "BLETBInit") {
+    if (!attached_) {
+      attached_ = true;
+      startTime_ = MainLoop::Get().UnscaledTime();
+      auto go = GameObject::Create("__SimBluetooth");
+      go->AddComponent<SimBluetoothTicker>();
+      go->DontDestroyOnLoad();
+      ticker_ = go;
+      for (auto& l : links_) l.lastTick = 0;
+    }
+    if (bluetoothOn_) Send("OnBleStatusEnable", "");
+    return "";
+  }
+  if (!attached_) return "";
+  double now = Time();
+  if (method == "StartScan") {
+    if (!bluetoothOn_) return "";
+    scanning_ = true;
+    nextDiscover_ = now + 0.3;
+    Send("OnBleScanning", std::to_string(intArg));
+    return "";
+  }
+  if (method == "StopScan") {
+    if (scanning_) Send("OnBleScanOff", "");
+    scanning_ = false;
+    return "";
+  }
+  if (method == "Connect") {
+    std::string uuid = arg(0);
+    Link* l = Find(uuid);
+    if (!l) {
+      Send("OnDeviceConnectionStatusFail", uuid);
+      return "";
+    }
+    ++l->requests;
+    l->wanted = true;
+    if (l->connected) {
+      Send("OnDeviceConnectionStatusSuccess", uuid);
+      return "";
+    }
+    if (l->connectAt >= 0 || l->failAt >= 0) return "";  // already under way
+    Send("OnDeviceConnectionStatusStart", uuid);
+    if (Reachable(*l, now)) l->connectAt = now + script_.connectDelay;
+    else l->failAt = now + script_.failDelay;
+    return "";
+  }
+  if (method == "Disconnect") {
+    if (Link* l = Find(arg(0))) {
+      l->wanted = false;
+      l->connected = false;
+      l->connectAt = l->failAt = -1;
+      l->targetPower = 0;
+    }
+    return "";
+  }
+  static const char* kWrites[] = {"WriteCharaterictis", "BLETBWriteCharaterictisWithData", "WriteCharacteristicFTMS",
+                                  "WriteCharacteristicFTMSWithRetry", "WriteCharaterictisWahoo", "SendBikeComputerMsg",
+                                  "SendIrakeHeartPacket", "SendIrakeDeviceDataPacket", "BLETBWriteCC05"};
+  for (const char* w : kWrites) {
+    if (method != w) continue;
+    writes_.push_back({method, arg(0), arg(1), arg(2)});
+    Link* l = Find(arg(0));
+    if (l && l->connected && (method == "WriteCharacteristicFTMS" || method == "WriteCharacteristicFTMSWithRetry"))
+      HandleControlPoint(*l, arg(1), method);
+    return "";
+  }
+  Log::Warning("[SimBluetooth] unknown method ", method);
+  return "";
+}
+
+void SimBluetooth::HandleControlPoint(Link& l, const std::string& hex, const std::string&) {
+  std::vector<uint8_t> b;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    try {
+      b.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    } catch (...) {
+      return;
+    }
+  }
+  if (b.empty()) return;
+  uint8_t op = b[0];
+  uint8_t result = 0x01;  // success
+  switch (op) {
+    case 0x00: case 0x07: case 0x08: case 0x11: case 0x04: break;
+    case 0x01: l.targetPower = 0; break;
+    case 0x05:
+      if (b.size() < 3) { result = 0x03; break; }  // invalid parameter
+      l.targetPower = static_cast<int16_t>(b[1] | (b[2] << 8));
+      break;
+    default: result = 0x02;  // op code not supported
+  }
+  Send("OnFTMSControl", l.dev.uuid + "," + SimProfiles::Hex({0x80, op, result}));
+}
+
+std::string SimBluetooth::DiscoveryText() const {
+  std::string text;
+  double now = Time();
+  for (const auto& l : links_) {
+    if (l.connected || !Reachable(l, now)) continue;
+    const auto& d = l.dev;
+    if (!text.empty()) text += ";";
+    text += d.uuid + "," + d.name + "," + std::to_string(d.model) + "," + std::to_string(d.deviceNum) + "," +
+            std::to_string(d.tranType) + "," + std::to_string(d.rssi) + "," + std::to_string(d.serviceBits) + "," +
+            std::to_string(d.hdVersion) + "," + std::to_string(d.fwMajor) + "," + std::to_string(d.fwMinor) + "," +
+            std::to_string(d.manuId);
+  }
+  return text;
+}
+
+void SimBluetooth::OnConnected(Link& l, double now) {
+  l.connected = true;
+  l.connectAt = -1;
+  l.connectedAt = now;
+  l.lastTick = now;
+  l.nextNotify = now + l.dev.notifyInterval;
+  l.crankRevs = l.wheelRevs = l.strokes = l.distance = 0;
+  l.crankEventTime = l.wheelEventTime = 0;
+  const std::string& u = l.dev.uuid;
+  Send("OnDeviceConnectionStatusSuccess", u);
+  for (SimProfile p : l.dev.profiles) {
+    switch (p) {
+      case SimProfile::IndoorBike: Send("OnDeviceSupportFTMS", u); break;
+      case SimProfile::Rower: Send("OnDeviceSupportFTMSRower", u); break;
+      case SimProfile::CyclingPower: Send("OnDeviceSupportPower", u); break;
+      case SimProfile::SpeedCadence: Send("OnDeviceSupportCSC", u); break;
+      case SimProfile::HeartRate: Send("OnDeviceSupportHeart", u); break;
+      case SimProfile::FecTrainer: Send("OnDeviceSupportFEC", u); break;
+    }
+  }
+  Send("OnDeviceSupportBattery", u);
+  Send("OnDeviceInfoManu", u + "," + l.dev.manufacturer);
+  Send("OnDeviceInfoMode", u + "," + l.dev.modelNumber);
+  if (!l.dev.serial.empty()) Send("OnDeviceInfoSn", u + "," + l.dev.serial);
+}
+
+void SimBluetooth::Integrate(Link& l, double now) {
+  double dt = now - l.lastTick;
+  l.lastTick = now;
+  if (dt <= 0) return;
+  SimRiderStep r = script_.rider.At(now);
+  // Counters advance continuously; the event time is the moment of the last whole revolution.
+  auto advance = [&](double& count, double& eventTime, double perSecond) {
+    if (perSecond <= 0) return;
+    double before = std::floor(count);
+    count += perSecond * dt;
+    double after = std::floor(count);
+    if (after > before) eventTime = (now - l.connectedAt) + 1.0 - (count - after) / perSecond;
+  };
+  advance(l.crankRevs, l.crankEventTime, r.cadence / 60.0);
+  advance(l.wheelRevs, l.wheelEventTime, r.speedKmh / 3.6 / kWheelCircumference);
+  l.strokes += r.strokeRate / 60.0 * dt;
+  l.distance += RowerSpeed(r.power) * dt;
+}
+
+void SimBluetooth::Notify(Link& l, double now) {
+  SimRiderStep r = script_.rider.At(now);
+  const std::string& u = l.dev.uuid;
+  int power = static_cast<int>(std::lround(r.power));
+  auto ticks = [](double seconds) { return static_cast<uint16_t>(static_cast<int64_t>(std::llround(seconds * 1024.0)) & 0xFFFF); };
+  for (SimProfile p : l.dev.profiles) {
+    switch (p) {
+      case SimProfile::IndoorBike: {
+        int out = l.targetPower > 0 && r.cadence > 0 ? l.targetPower : power;
+        Send("OnFTMSIndoorBike", u + "," + SimProfiles::Hex(SimProfiles::IndoorBikeData(r.speedKmh, r.cadence, out)));
+        break;
+      }
+      case SimProfile::Rower: {
+        double v = RowerSpeed(r.power);
+        int pace = v > 0 ? static_cast<int>(std::lround(500.0 / v)) : 0;
+        int elapsed = static_cast<int>(now - l.connectedAt);
+        Send("OnFTMSRower", u + "," + SimProfiles::Hex(SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
+                                                                                static_cast<int>(l.distance), pace, power, elapsed)));
+        break;
+      }
+      case SimProfile::CyclingPower:
+        Send("OnPower", u + "," + SimProfiles::Hex(SimProfiles::CyclingPower(
+                                      power, 100, static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
+                                      ticks(l.crankEventTime))));
+        break;
+      case SimProfile::SpeedCadence:
+        Send("OnCsc", u + "," + SimProfiles::Hex(SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
+                                                                  static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
+                                                                  ticks(l.crankEventTime))));
+        break;
+      case SimProfile::HeartRate:
+        Send("OnHeart", u + "," + SimProfiles::Hex(SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
+        break;
+      case SimProfile::FecTrainer: {
+        l.fecToggle = !l.fecToggle;
+        std::vector<uint8_t> msg;
+        if (l.fecToggle) {
+          msg = SimProfiles::FecGeneralPage(static_cast<uint16_t>(std::clamp(r.speedKmh / 3.6 * 1000.0, 0.0, 65534.0)),
+                                            static_cast<uint8_t>(static_cast<int64_t>((now - l.connectedAt) * 4) & 0xFF));
+        } else {
+          l.fecAccPower = static_cast<uint16_t>(l.fecAccPower + power);
+          msg = SimProfiles::FecTrainerPage(++l.fecEvent, static_cast<uint8_t>(std::clamp(r.cadence, 0.f, 254.f)), l.fecAccPower, power);
+        }
+        Send("OnFec", u + "," + SimProfiles::Hex(msg));
+        break;
+      }
+    }
+  }
+}
+
+void SimBluetooth::Tick() {
+  if (!attached_) return;
+  double now = Time();
+  for (auto it = pendingDrops_.begin(); it != pendingDrops_.end();) {
+    if (now >= it->at) {
+      if (Link* l = Find(it->uuid)) DropNow(*l, now, it->duration);
+      it = pendingDrops_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& l : links_) {
+    if (l.connectAt >= 0 && now >= l.connectAt) {
+      l.connectAt = -1;
+      if (Reachable(l, now)) OnConnected(l, now);
+      else Send("OnDeviceConnectionStatusFail", l.dev.uuid);
+    }
+    if (l.failAt >= 0 && now >= l.failAt) {
+      l.failAt = -1;
+      Send("OnDeviceConnectionStatusFail", l.dev.uuid);
+    }
+    if (l.connected && !Reachable(l, now)) DropNow(l, now, 0);
+    // The plug-in keeps a dropped link's connection request and reconnects by itself, in the
+    // background (no start report, only the success).
+    if (!l.connected && l.wanted && l.connectAt < 0 && l.failAt < 0 && Reachable(l, now) && l.downUntil >= 0) {
+      l.downUntil = -1;
+      l.connectAt = now + script_.connectDelay;
+    }
+    if (l.connected) {
+      Integrate(l, now);
+      while (now >= l.nextNotify) {
+        Notify(l, now);
+        l.nextNotify += l.dev.notifyInterval;
+      }
+    }
+  }
+  if (scanning_ && now >= nextDiscover_) {
+    Send("OnBleDiscover", DiscoveryText());
+    nextDiscover_ = now + script_.discoverInterval;
+  }
+}
+
+}  // namespace quorin::engine::sim

@@ -1,0 +1,154 @@
+// The simulated Bluetooth plug-in: installs the plug-in class "quorin.halvik.com.bletb.Entry"
+// and plays the plug-in's side of the device hub's contract over virtual time: Bluetooth
+// status, scans with discovery messages, connects and disconnects, service reports, device
+// information, and notifications in the standard profiles from a scripted rider, plus dropped
+// links that the plug-in reconnects by itself when the device comes back.
+//
+//   auto script = engine::sim::SimBluetooth::DefaultScript();   // trainer, power meter, HR, rower, CSC
+//   script.drops.push_back({"5A:00:00:00:00:03", 30.0, 5.0});   // HR strap gone for 5 s at t=30
+//   engine::sim::SimBluetooth::Install(script);
+//   // ... the hub's BLETBInit creates the plug-in object; callbacks go to "__BLEBridge".
+//   engine::sim::SimBluetooth::Instance()->Writes();            // commands the app wrote
+//
+// Main thread only (callbacks are posted with SendMessageToObject).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace quorin::engine::sim {
+
+// The rider's effort over time: each step holds until `untilSeconds` (the last holds on).
+struct SimRiderStep {
+  double untilSeconds = 1e9;
+  float power = 0;      // W
+  float cadence = 0;    // rpm
+  float speedKmh = 0;   // bike speed
+  float heartRate = 0;  // bpm
+  float strokeRate = 0; // strokes per minute on the rower
+};
+struct SimRider {
+  std::vector<SimRiderStep> steps;
+  // The step in force `t` seconds after the script started.
+  SimRiderStep At(double t) const;
+};
+
+enum class SimProfile { IndoorBike, Rower, CyclingPower, SpeedCadence, HeartRate, FecTrainer };
+
+struct SimDevice {
+  std::string uuid;
+  std::string name;
+  int model = 0, deviceNum = 0, tranType = 0, rssi = -60;
+  int serviceBits = 0;  // discovery service bits: 1 FE-C, 2 power, 4 CSC, 8 heart, 16 FTMS bike, 32 FTMS rower
+  int hdVersion = 1, fwMajor = 10, fwMinor = 5, manuId = 0;
+  std::vector<SimProfile> profiles;
+  std::string manufacturer = "Quorin Sim", modelNumber = "S1", serial;
+  double notifyInterval = 0.25;  // seconds between notifications
+  bool poweredOn = true;
+};
+
+// A link that drops at `at` seconds and comes back `duration` seconds later.
+struct SimDrop {
+  std::string uuid;
+  double at = 0;
+  double duration = 0;
+};
+
+struct SimBluetoothScript {
+  std::vector<SimDevice> devices;
+  SimRider rider;
+  std::vector<SimDrop> drops;
+  double connectDelay = 0.2;      // connect request → success
+  double failDelay = 0.5;         // connect request → failure for an unreachable device
+  double discoverInterval = 1.0;  // seconds between discovery messages while scanning
+};
+
+class SimBluetooth {
+ public:
+  static constexpr const char* kClassName = "quorin.halvik.com.bletb.Entry";
+  static constexpr const char* kHubObject = "__BLEBridge";
+
+  // Trainer (FTMS bike), power meter, heart-rate strap, rower (FTMS rower) and a speed and
+  // cadence sensor, with a rider that warms up and then rides steadily.
+  static SimBluetoothScript DefaultScript();
+  // Installs the plug-in class with this script (replacing an earlier one).
+  static void Install(SimBluetoothScript script);
+  static void Uninstall();
+  // The simulated world, or nullptr when not installed.
+  static SimBluetooth* Instance();
+
+  // A command the app wrote to a device.
+  struct Write {
+    std::string method, uuid, hex, extra;
+  };
+  const std::vector<Write>& Writes() const { return writes_; }
+  bool IsConnected(const std::string& uuid) const;
+  bool IsScanning() const { return scanning_; }
+  // How often the app asked to connect this device.
+  int ConnectRequests(const std::string& uuid) const;
+  // Switches a device on or off (off: it drops its link and no longer answers).
+  void SetPowered(const std::string& uuid, bool on);
+  // Drops a link now for `seconds`.
+  void DropLink(const std::string& uuid, double seconds);
+  // Switches the phone's Bluetooth (status callbacks; off drops every link).
+  void SetBluetooth(bool on);
+  // ERG target power set through the Fitness Machine control point (0: none).
+  int TargetPower(const std::string& uuid) const;
+  // Seconds since the plug-in object was created.
+  double Time() const;
+
+  // --- the plug-in's side (called by the plug-in object) ---
+  std::string Invoke(const std::string& method, const std::vector<std::string>& args, int64_t intArg);
+  void Tick();
+  void Detach();
+
+  ~SimBluetooth();
+
+ private:
+  struct Link {
+    SimDevice dev;
+    bool connected = false;
+    bool wanted = false;        // the app asked to connect and has not disconnected
+    double connectAt = -1;      // pending success time
+    double failAt = -1;         // pending failure time
+    double downUntil = -1;      // dropped link: unreachable until then
+    double nextNotify = 0;
+    double connectedAt = 0;
+    int requests = 0;
+    // integrated counters
+    double crankRevs = 0, crankEventTime = 0, wheelRevs = 0, wheelEventTime = 0, strokes = 0, distance = 0;
+    double lastTick = 0;
+    int targetPower = 0;
+    uint8_t fecEvent = 0;
+    uint16_t fecAccPower = 0;
+    bool fecToggle = false;
+  };
+  Link* Find(const std::string& uuid);
+  const Link* Find(const std::string& uuid) const;
+  bool Reachable(const Link& l, double now) const;
+  void Send(const std::string& method, const std::string& text);
+  void OnConnected(Link& l, double now);
+  void DropNow(Link& l, double now, double seconds);
+  void Notify(Link& l, double now);
+  void Integrate(Link& l, double now);
+  void HandleControlPoint(Link& l, const std::string& hex, const std::string& method);
+  std::string DiscoveryText() const;
+
+  SimBluetoothScript script_;
+  std::vector<Link> links_;
+  std::vector<Write> writes_;
+  std::vector<SimDrop> pendingDrops_;
+  bool bluetoothOn_ = true;
+  bool scanning_ = false;
+  bool attached_ = false;
+  double startTime_ = 0;
+  double nextDiscover_ = 0;
+  std::weak_ptr<GameObject> ticker_;
+};
+
+}  // namespace quorin::engine::sim

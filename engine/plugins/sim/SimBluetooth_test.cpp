@@ -1,0 +1,128 @@
+#include "engine/plugins/sim/SimBluetooth.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/GameObject.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/NativePlugin.h"
+#include "engine/plugins/sim/SimProfiles.h"
+
+namespace quorin::engine::sim {
+namespace {
+
+// Stands in for the device hub: records every callback by method name.
+class Recorder : public MessageReceiver {
+ public:
+  std::vector<std::pair<std::string, std::string>> got;
+  void Awake() override {
+    for (const char* m : {"OnBleStatusEnable", "OnBleStatusDisable", "OnBleScanning", "OnBleScanOff", "OnBleDiscover",
+                          "OnDeviceConnectionStatusStart", "OnDeviceConnectionStatusSuccess",
+                          "OnDeviceConnectionStatusFail", "OnDeviceSupportFTMS", "OnDeviceSupportPower",
+                          "OnDeviceSupportHeart", "OnDeviceSupportFTMSRower", "OnDeviceSupportCSC",
+                          "OnDeviceSupportBattery", "OnDeviceInfoManu", "OnDeviceInfoMode", "OnDeviceInfoSn",
+                          "OnFTMSIndoorBike", "OnFTMSRower", "OnPower", "OnCsc", "OnHeart", "OnFTMSControl", "OnFec"}) {
+      std::string name = m;
+      On(name, [this, name](const std::string& t) { got.emplace_back(name, t); });
+    }
+  }
+  std::vector<std::string> Texts(const std::string& method) const {
+    std::vector<std::string> out;
+    for (auto& [m, t] : got)
+      if (m == method) out.push_back(t);
+    return out;
+  }
+};
+
+class SimBluetoothTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MainLoop::Reset();
+    auto script = SimBluetooth::DefaultScript();
+    script.rider.steps = {{1e9, 200, 90, 36, 140, 24}};
+    SimBluetooth::Install(script);
+    auto go = GameObject::Create("__BLEBridge");
+    rec = go->AddComponent<Recorder>();
+    plugin = std::make_unique<PluginObject>(SimBluetooth::kClassName);
+    plugin->Call("BLETBInit");
+  }
+  void TearDown() override {
+    plugin.reset();
+    MainLoop::Reset();
+    SimBluetooth::Uninstall();
+  }
+  Recorder* rec = nullptr;
+  std::unique_ptr<PluginObject> plugin;
+  MainLoop& loop() { return MainLoop::Get(); }
+};
+
+TEST_F(SimBluetoothTest, ScanConnectAndNotifyInTheStandardProfiles) {
+  ASSERT_TRUE(plugin->Valid());
+  plugin->Call("StartScan", {int64_t{-1}});
+  loop().RunFor(0.5);
+  ASSERT_FALSE(rec->Texts("OnBleStatusEnable").empty());
+  auto found = rec->Texts("OnBleDiscover");
+  ASSERT_FALSE(found.empty());
+  EXPECT_NE(found[0].find("5A:00:00:00:00:01,QUORIN SIM TRAINER,0,0,0,-60,16,1,10,5,89"), std::string::npos);
+
+  plugin->Call("Connect", {std::string("5A:00:00:00:00:01")});
+  plugin->Call("Connect", {std::string("5A:00:00:00:00:03")});
+  loop().RunFor(1.0);
+  EXPECT_TRUE(SimBluetooth::Instance()->IsConnected("5A:00:00:00:00:01"));
+  EXPECT_EQ(rec->Texts("OnDeviceConnectionStatusSuccess").size(), 2u);
+  EXPECT_EQ(rec->Texts("OnDeviceSupportFTMS"), std::vector<std::string>{"5A:00:00:00:00:01"});
+  EXPECT_EQ(rec->Texts("OnDeviceInfoSn")[0], "5A:00:00:00:00:01,SIMT0001");
+  // 36.00 km/h = 3600 = 0x0E10, 90 rpm = 180 half-rpm = 0xB4, 200 W = 0xC8; flags 0x0044.
+  auto bike = rec->Texts("OnFTMSIndoorBike");
+  ASSERT_FALSE(bike.empty());
+  EXPECT_EQ(bike.back(), "5A:00:00:00:00:01,4400100EB400C800");
+  // 140 bpm in one byte.
+  EXPECT_EQ(rec->Texts("OnHeart").back(), "5A:00:00:00:00:03,008C");
+  // a connected device no longer advertises.
+  auto last = rec->Texts("OnBleDiscover").back();
+  EXPECT_EQ(last.find("5A:00:00:00:00:01"), std::string::npos);
+}
+
+TEST_F(SimBluetoothTest, DroppedLinkFailsThenReconnectsByItself) {
+  plugin->Call("Connect", {std::string("5A:00:00:00:00:02")});
+  loop().RunFor(0.5);
+  ASSERT_TRUE(SimBluetooth::Instance()->IsConnected("5A:00:00:00:00:02"));
+  SimBluetooth::Instance()->DropLink("5A:00:00:00:00:02", 2.0);
+  loop().RunFor(0.1);
+  EXPECT_EQ(rec->Texts("OnDeviceConnectionStatusFail"), std::vector<std::string>{"5A:00:00:00:00:02"});
+  size_t before = rec->Texts("OnPower").size();
+  loop().RunFor(1.5);
+  EXPECT_EQ(rec->Texts("OnPower").size(), before);  // silent while down
+  loop().RunFor(1.0);
+  EXPECT_TRUE(SimBluetooth::Instance()->IsConnected("5A:00:00:00:00:02"));
+  EXPECT_EQ(rec->Texts("OnDeviceConnectionStatusSuccess").size(), 2u);
+  // a device switched off fails each connect request.
+  SimBluetooth::Instance()->SetPowered("5A:00:00:00:00:04", false);
+  plugin->Call("Connect", {std::string("5A:00:00:00:00:04")});
+  loop().RunFor(1.0);
+  EXPECT_FALSE(SimBluetooth::Instance()->IsConnected("5A:00:00:00:00:04"));
+  EXPECT_EQ(rec->Texts("OnDeviceConnectionStatusFail").back(), "5A:00:00:00:00:04");
+}
+
+TEST_F(SimBluetoothTest, ControlPointAnswersAndTargetPowerDrivesTheTrainer) {
+  plugin->Call("Connect", {std::string("5A:00:00:00:00:01")});
+  loop().RunFor(0.5);
+  plugin->Call("WriteCharacteristicFTMS", {std::string("5A:00:00:00:00:01"), std::string("00")});
+  plugin->Call("WriteCharacteristicFTMS", {std::string("5A:00:00:00:00:01"), std::string("052c01")});  // 300 W
+  plugin->Call("WriteCharacteristicFTMS", {std::string("5A:00:00:00:00:01"), std::string("7f")});
+  loop().RunFor(0.5);
+  EXPECT_EQ(rec->Texts("OnFTMSControl"),
+            (std::vector<std::string>{"5A:00:00:00:00:01,800001", "5A:00:00:00:00:01,800501",
+                                      "5A:00:00:00:00:01,807F02"}));
+  EXPECT_EQ(SimBluetooth::Instance()->Writes().size(), 3u);
+  EXPECT_EQ(rec->Texts("OnFTMSIndoorBike").back(), "5A:00:00:00:00:01,4400100EB4002C01");
+}
+
+TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
+  // page 0x19 with 250 W: XOR of A4 09 4E 05 19 01 5A 10 27 FA 00 20.
+  auto m = SimProfiles::FecTrainerPage(1, 0x5A, 0x2710, 250);
+  EXPECT_EQ(SimProfiles::Hex(m), "A4094E0519015A1027FA0020" "49");
+  EXPECT_EQ(SimProfiles::Hex(SimProfiles::RowerData(24, 42, 1000, 120, 200, 60)), "2C0830" "2A00" "E80300" "7800" "C800" "3C00");
+}
+
+}  // namespace
+}  // namespace quorin::engine::sim
