@@ -1,0 +1,113 @@
+// One road of a world: its decoded route asset and the constant-time look-up of the point a
+// distance along it at a lateral offset, plus cursor moves that cross road ends through the
+// road network.
+//
+//   CatmullRomSpline* road = net->CreateRoad(3, "town");
+//   road->RestoreInnerStatus();                        // built-in world: load at once
+//   Vector3 p = road->GetPointAtDistance(120.0f, 1.6f, *tracker);
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "ride/routes/CatumRomTracker.h"
+#include "ride/routes/NearbyBoard.h"
+#include "ride/routes/RouteData.h"
+
+namespace quorin {
+
+class CatmullRomSpline;
+
+enum class RoadType { Climb = 0, Flat = 1, UpAndDown = 2 };
+// The turn as the rider sees it.
+enum class RouteConnectionDirTag { Left = 0, Straight = 1, Right = 2 };
+
+// One link at a road end.
+struct RouteConnection {
+  CatmullRomSpline* toRoute = nullptr;  // the road reached (none: no road follows)
+  bool toRouteDirection = true;         // entered forward, at its start
+  RouteConnectionDirTag directionTag = RouteConnectionDirTag::Left;
+};
+
+class CatmullRomSpline : public engine::Component {
+ public:
+  CatmullRomSpline();
+  void OnDestroy() override { CleanResources(); }
+
+  std::string prefix;          // map label of the world
+  std::string roadName;        // the road's name in the builder
+  float roadWidth = 10;
+  bool shouldRevert = false;   // builder option
+  bool blendStartAndEnd = false;
+  RoadType roadType = RoadType::UpAndDown;
+  std::string elevationSprite;  // picture of the elevation profile (by name)
+  std::unique_ptr<RouteData> data;
+  int disSegCount = 0;         // M, the number of key segments
+  float distanceDelta = 0;     // spacing of the key points
+  Vector3 _pStart, _pEnd;
+  int resolution = 10;         // builder option
+  int id = 0;                  // 1-based road id
+  std::vector<RouteConnection> forwardConnections;
+  std::vector<RouteConnection> backwardConnections;
+  std::unique_ptr<NearbyBoard> forwardBoards;
+  std::unique_ptr<NearbyBoard> backwarBoards;
+  RouteNet* network = nullptr;  // the network that holds the road
+
+  bool isConnectedRoad() const { return blendStartAndEnd; }
+  float totalDistance() const { return data->totalDistance; }
+  const std::vector<Vector3>& keyPointArray() const { return data->keyPointArray; }
+  const std::vector<Vector3>& keyPointArraySide() const { return data->keyPointArraySide; }
+  bool Loaded() const { return disSegCount > 0; }
+
+  // Takes a decoded record after checking it; derives the segment count and spacing. A refused
+  // record leaves the road empty, logs the reason and returns false.
+  bool SetData(std::unique_ptr<RouteData> record);
+  // Loads, decodes and takes the resource "Maps/" + prefix + id. False (and a log line) on failure.
+  bool RestoreInnerStatus();
+  // The same from the asset catalogue address of a downloadable world.
+  engine::Task<bool> RestoreInnerStatusAsync();
+  // Downloadable worlds: loads the asset (nothing for in-memory roads) and makes the boards.
+  engine::Task<bool> Init();
+  // Drops the record.
+  void CleanResources();
+  // Makes both nearby boards (2000, 3).
+  void CreateBoards();
+
+  // A new cursor at distance 0 of this road at a lateral offset.
+  std::unique_ptr<CatumRomTracker> GetInitTracker(float offset);
+  // Same as GetPointByDistanceFast.
+  Vector3 GetPointToDistance(CatumRomTracker& tracker, float distance, float offset,
+                             bool not_update_bike_status);
+  // Moves the cursor by `distance` (negative: toward the start), crossing road ends onto the
+  // road chosen for the cursor's bike, and returns its new position at lateral `offset`.
+  // `not_update_bike_status` leaves the bike's direction and lane offset alone (probes).
+  Vector3 GetPointByDistanceFast(CatumRomTracker& tracker, float distance, float offset,
+                                 bool not_update_bike_status);
+  // Puts a cursor arriving from another road onto this road (at its start when `frontDirection`)
+  // and moves it on by `distance`.
+  Vector3 LoadATracker(CatumRomTracker& tracker, float offset, bool frontDirection, float distance,
+                       bool not_update_bike_status);
+  // The point `currentDistance` along this road at `offset`, continuing onto following roads
+  // beyond either end; reads the cursor only for its network and bike.
+  Vector3 GetPointAtDistance(float currentDistance, float offset,
+                             const CatumRomTracker& tracker) const;
+
+  // The point look-up on this road alone; `segment` receives the key segment index.
+  Vector3 PointOnRoad(float d, float offset, int* segment = nullptr) const;
+  // Grade (%) and height (m) of the whole metre at distance d (index clamped to the profile).
+  float SlopeAt(float d) const;
+  float ElevationAt(float d) const;
+
+ private:
+  // Places the cursor at this road's start or end as it enters; updates the bike unless told.
+  void Enter(CatumRomTracker& tracker, float offset, bool frontDirection,
+             bool not_update_bike_status);
+  RouteNet* NetOf(const CatumRomTracker& tracker) const;
+};
+
+}  // namespace quorin

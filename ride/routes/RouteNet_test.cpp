@@ -1,0 +1,401 @@
+#include "ride/routes/RouteNet.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/Log.h"
+#include "ride/routes/FixtureWorld.h"
+#include "ride/routes/RouteConfig.h"
+#include "ride/routes/RouteTestSupport.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using routetest::FakeBike;
+using routetest::StraightNet;
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+class RoadGeometry : public quorin::testing::EngineTest {};
+
+TEST_F(RoadGeometry, PointLookupIsExactAtSegmentBoundariesAndClampsAtTheEnd) {
+  StraightNet w(1, 10, 5.0f);  // 50 m, key points every 5 m at x = 100
+  CatmullRomSpline* road = w.road(1);
+  struct Case {
+    float d, offset;
+    Vector3 expected;
+    int segment;
+  } cases[] = {
+      {0, 0, {100, 0, 0}, 0},       {5, 0, {100, 0, 5}, 1},      {10, 2, {102, 0, 10}, 2},
+      {12.5f, -1, {99, 0, 12.5f}, 2}, {49.999f, 0, {100, 0, 49.999f}, 9},
+      {50, 0, {100, 0, 50}, 9},     {50.0004f, 3, {103, 0, 50}, 9},  // slightly beyond: last point
+  };
+  for (const auto& c : cases) {
+    int seg = -1;
+    ExpectNear(road->PointOnRoad(c.d, c.offset, &seg), c.expected);
+    EXPECT_EQ(seg, c.segment) << "d = " << c.d;
+  }
+  EXPECT_FLOAT_EQ(road->SlopeAt(10.9f), 10.0f);    // the whole metre
+  EXPECT_FLOAT_EQ(road->SlopeAt(1e6f), 50.0f);     // clamped to the profile
+}
+
+TEST_F(RoadGeometry, CursorMovesWithinARoad) {
+  StraightNet w(1, 10, 5.0f);
+  FakeBike bike;
+  auto t = w.net->GetInitTracker(1.0f, 1);
+  t->ctrlBike = &bike;
+  ExpectNear(t->position, {101, 0, 0});
+  ExpectNear(w.road(1)->GetPointByDistanceFast(*t, 12.5f, 1.0f, false), {101, 0, 12.5f});
+  EXPECT_EQ(t->currentIdx, 2);
+  // A zero move returns the stored position whatever offset is passed.
+  ExpectNear(w.road(1)->GetPointByDistanceFast(*t, 0, 4.0f, false), {101, 0, 12.5f});
+  // Exactly to the end stays on the road: the last key point plus the offset.
+  ExpectNear(w.road(1)->GetPointByDistanceFast(*t, 37.5f, 1.0f, false), {101, 0, 50});
+  EXPECT_EQ(t->route, w.road(1));
+  EXPECT_FLOAT_EQ(t->currentDistance, 50);
+}
+
+TEST_F(RoadGeometry, MovesAcrossRoadEndsFollowTheBikesRoute) {
+  StraightNet w(7, 10, 5.0f);
+  w.net->SetNextRouteMatrix(1, false, 7, false);  // before road 1's start: road 7, at its end
+  FakeBike bike;
+  bike.offset = 2;
+  auto t = w.net->GetInitTracker(2.0f, 1);
+  t->ctrlBike = &bike;
+  Vector3 p = w.road(1)->GetPointByDistanceFast(*t, -3, 2, false);
+  EXPECT_EQ(t->route, w.road(7));
+  EXPECT_FLOAT_EQ(t->currentDistance, 47);
+  EXPECT_FALSE(bike.forward);
+  EXPECT_FLOAT_EQ(bike.offset, -2);
+  ExpectNear(p, {698, 0, 47});  // mirrored: the rider keeps its own half of the road
+
+  // The bike's own override wins over the matrix.
+  bike.forward = true;
+  bike.overrides[RouteNet::RoadEndIndex(7, true)] = RouteNet::RoadEndIndex(3, true);
+  auto t2 = w.net->GetInitTracker(0, 7);
+  t2->ctrlBike = &bike;
+  w.road(7)->GetPointByDistanceFast(*t2, 52, 0, false);
+  EXPECT_EQ(t2->route, w.road(3));
+  EXPECT_FLOAT_EQ(t2->currentDistance, 2);
+}
+
+TEST_F(RoadGeometry, ProbeMovesKeepTheBikeButNeverSplitRoadAndDistance) {
+  StraightNet w(2, 10, 5.0f);
+  w.net->SetNextRouteMatrix(1, true, 2, false);  // road 1's end leads into road 2 at its end
+  FakeBike bike;
+  bike.offset = 1.5f;
+  auto t = w.net->GetInitTracker(1.5f, 1);
+  t->ctrlBike = &bike;
+  auto probe = t->Copy();
+  Vector3 p = w.net->GetPointToDistance(*probe, 60, 1.5f, true);
+  EXPECT_TRUE(bike.forward);
+  EXPECT_FLOAT_EQ(bike.offset, 1.5f);
+  EXPECT_EQ(probe->route, w.road(2));  // the cursor's road matches its distance
+  EXPECT_FLOAT_EQ(probe->currentDistance, 40);
+  ExpectNear(p, {198.5f, 0, 40});
+  ExpectNear(p, w.road(2)->PointOnRoad(probe->currentDistance, -1.5f));
+  EXPECT_EQ(t->route, w.road(1));  // the original cursor stays where it was
+}
+
+TEST_F(RoadGeometry, EnteringARoadPlacesTheCursorTowardTheSidePoint) {
+  StraightNet w(2, 10, 5.0f);
+  auto t = w.net->GetInitTracker(0, 1);
+  ExpectNear(w.road(2)->LoadATracker(*t, 7, true, 0, true), {205, 0, 0});  // factor clamped to 1
+  ExpectNear(w.road(2)->LoadATracker(*t, 7, true, 1, true), {207, 0, 1});  // exact offset after
+  ExpectNear(w.road(2)->LoadATracker(*t, 2.5f, false, 0, true), {202.5f, 0, 50});
+}
+
+TEST_F(RoadGeometry, StatelessLookupContinuesOntoFollowingRoads) {
+  StraightNet w(2, 10, 5.0f);
+  w.road(2)->SetData(routetest::StraightRecord({200, 0, 0}, 16, 5.0f));  // 80 m
+  w.net->SetNextRouteMatrix(1, true, 2, false);
+  w.net->SetNextRouteMatrix(1, false, 2, true);
+  auto t = w.net->GetInitTracker(0, 1);
+  // 1.5 x length past an end that enters road 2 backward: 80 - 25 along it, offset mirrored.
+  ExpectNear(w.road(1)->GetPointAtDistance(75, 1, *t), {199, 0, 55});
+  // Before the start, entering road 2 forward: -d along it, mirrored.
+  ExpectNear(w.road(1)->GetPointAtDistance(-10, 1, *t), {199, 0, 10});
+  EXPECT_FLOAT_EQ(t->currentDistance, 0);  // nothing moved
+  EXPECT_EQ(t->route, w.road(1));
+}
+
+TEST_F(RoadGeometry, NetworkKeepsTheHeadingOfABikePushedBackward) {
+  StraightNet w(2, 10, 5.0f);
+  w.net->SetNextRouteMatrix(2, false, 1, false);  // before road 2: road 1, entered at its end
+  FakeBike bike;
+  bike.offset = 1.6f;
+  auto t = w.net->GetInitTracker(1.6f, 2);
+  t->ctrlBike = &bike;
+  w.net->GetPointToDistance(*t, 2, 1.6f, false);
+  Vector3 p = w.net->GetPointToDistance(*t, -5, 1.6f, false);
+  EXPECT_EQ(t->route, w.road(1));
+  EXPECT_FLOAT_EQ(t->currentDistance, 47);
+  EXPECT_TRUE(bike.forward);
+  EXPECT_FLOAT_EQ(bike.offset, 1.6f);
+  ExpectNear(p, {101.6f, 0, 47});
+}
+
+TEST_F(RoadGeometry, MovesNeverSpinOnDegenerateNetworks) {
+  StraightNet w(1, 1, 0.001f);  // a 1 mm road that leads into itself
+  auto t = w.net->GetInitTracker(0, 1);
+  w.net->GetPointToDistance(*t, 1e6f, 0, false);
+  EXPECT_EQ(t->route, w.road(1));
+  // A road end that names a road the network does not have stops the cursor at the end.
+  StraightNet v(1, 10, 5.0f);
+  v.net->RouteMatrix[0] = RouteNet::RoadEndIndex(9, true);
+  auto u = v.net->GetInitTracker(0, 1);
+  ExpectNear(v.net->GetPointToDistance(*u, 80, 0, false), {100, 0, 50});
+  EXPECT_EQ(v.net->GetInitTracker(0, 2), nullptr);
+}
+
+class RoadNetwork : public quorin::testing::EngineTest {};
+
+TEST_F(RoadNetwork, MatrixEntriesAndOverrides) {
+  StraightNet w(6, 2, 5.0f);
+  EXPECT_TRUE(w.net->SetNextRouteMatrix(3, false, 5, true));
+  EXPECT_EQ(w.net->RouteMatrix[5], 8);
+  EXPECT_EQ(w.net->GetNextRouteByMatrix(3, false), (std::pair<int, bool>{5, true}));
+  EXPECT_EQ(w.net->GetNextRouteByMatrix(4, true), (std::pair<int, bool>{1, true}));  // unset
+  EXPECT_FALSE(w.net->SetNextRouteMatrix(7, true, 1, true));
+  EXPECT_FALSE(w.net->SetNextRouteMatrix(1, true, 0, true));
+  EXPECT_FALSE(w.net->GetNextRouteByMatrix(7, true));
+  FakeBike bike;
+  bike.overrides[5] = 11;  // road 6 entered backward
+  RouteConnection c = w.net->GetNextRoute(&bike, 3, false);
+  EXPECT_EQ(c.toRoute, w.road(6));
+  EXPECT_FALSE(c.toRouteDirection);
+  EXPECT_EQ(w.net->GetNextRoute(nullptr, 3, false).toRoute, w.road(5));
+}
+
+TEST_F(RoadNetwork, RowingCourseLoopsOnItself) {
+  auto go = engine::GameObject::Create("RouteNet");
+  auto* net = go->AddComponent<RouteNet>();
+  net->CreateRouteForRowing(4000);
+  CatmullRomSpline* road = net->GetRouteById(1);
+  ASSERT_TRUE(road);
+  EXPECT_TRUE(net->inMemory);
+  EXPECT_EQ(road->gameObject()->name(), "road001");
+  EXPECT_EQ(road->disSegCount, 4000);
+  EXPECT_EQ(road->data->slopes.size(), 4001u);
+  FakeBike bike;
+  auto t = net->GetInitTracker(0, 1);
+  t->ctrlBike = &bike;
+  net->GetPointToDistance(*t, 3990, 0, false);
+  Vector3 p = net->GetPointToDistance(*t, 20, 0, false);
+  EXPECT_EQ(t->route, road);
+  EXPECT_FLOAT_EQ(t->currentDistance, 10);
+  EXPECT_TRUE(bike.forward);
+  ExpectNear(p, {0, 0, 10});
+}
+
+TEST_F(RoadNetwork, RouteFinderWalksTheListThenTheNetwork) {
+  StraightNet w(3, 200, 5.0f);  // 1000 m roads
+  w.net->SetNextRouteMatrix(2, true, 3, false);
+  RouteFinder first(w.net, {1}, {false}, 300);
+  EXPECT_EQ(first.FindRoutePosition(0), (std::pair<bool, std::pair<int, float>>{true, {1, 300}}));
+  RouteFinder list(w.net, {1, 2}, {true, true}, 100);
+  EXPECT_EQ(list.FindRoutePosition(1400), (std::pair<bool, std::pair<int, float>>{true, {2, 500}}));
+  // Past the list: road 3 entered backward.
+  EXPECT_EQ(list.FindRoutePosition(2100), (std::pair<bool, std::pair<int, float>>{true, {3, 800}}));
+}
+
+TEST_F(RoadNetwork, InitLoadsInBatchesAndFailsOnABadRoad) {
+  auto go = engine::GameObject::Create("RouteNet");
+  auto* net = go->AddComponent<RouteNet>();
+  std::set<std::string> asked;
+  RouteAssets::SetCatalogueLoader(
+      [&](const std::string& address) -> engine::Task<std::optional<RouteAssets::Bytes>> {
+        asked.insert(address);
+        if (address.find("w17.bytes") != std::string::npos) co_return RouteAssets::Bytes{0x01};
+        auto d = routetest::StraightRecord({}, 4, 1.0f);
+        co_return EncodeRouteData(d.get());
+      });
+  for (int id = 1; id <= 25; ++id) net->CreateRoad(id, "w");
+  bool done = false, ok = true;
+  engine::Log::StartCapture();
+  engine::StartRoutine([](RouteNet* n, bool* d, bool* o) -> engine::Task<void> {
+    engine::Task<bool> init = n->Init();
+    *o = co_await init;
+    *d = true;
+  }(net, &done, &ok));
+  loop().RunFrames(3);
+  RouteAssets::SetCatalogueLoader(nullptr);
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(net->lastInitBatchCount, 3);
+  EXPECT_EQ(asked.size(), 25u);
+  EXPECT_TRUE(asked.count("Assets/_AB/Maps/w/MapsData/w25.bytes"));
+  EXPECT_TRUE(net->GetRouteById(16)->Loaded());
+  EXPECT_FALSE(net->GetRouteById(17)->Loaded());
+  EXPECT_TRUE(engine::Log::CapturedContains("w17.bytes cannot be decoded"));
+  engine::Log::StopCapture();
+}
+
+class RouteMatrices : public quorin::testing::EngineTest {};
+
+TEST_F(RouteMatrices, BuiltInTablesNameEveryRoadEndOnce) {
+  std::set<int> left;
+  for (const RouteRow& r : RouteRowsOfScene7()) EXPECT_TRUE(left.insert(RouteNet::RoadEndIndex(r.lid, r.dir)).second);
+  EXPECT_EQ(left.size(), 120u);
+  EXPECT_EQ(*left.rbegin(), 119);
+  std::set<int> left5;
+  for (const RouteRow& r : RouteRowsOfScene5()) left5.insert(RouteNet::RoadEndIndex(r.lid, r.dir));
+  EXPECT_EQ(left5.size(), 31u);
+  EXPECT_FALSE(left5.count(RouteNet::RoadEndIndex(13, false)));
+  EXPECT_EQ(ForbiddenEndsOfScene7().size(), 8u);
+  EXPECT_EQ(ForbiddenEndsOfScene5().size(), 3u);
+}
+
+// Scene 7's roads with one connector per table row (ids 61 on), as the world's data would be.
+struct Scene7Net {
+  StraightNet w{60 + 120, 2, 5.0f};
+  Scene7Net() {
+    int connector = 61;
+    for (const RouteRow& r : RouteRowsOfScene7()) {
+      CatmullRomSpline* from = w.road(r.lid);
+      CatmullRomSpline* c = w.road(connector++);
+      c->blendStartAndEnd = true;
+      (r.dir ? from->forwardConnections : from->backwardConnections).push_back({c, true});
+      c->forwardConnections = {{w.road(r.lid_next), r.dir_next}};
+      c->backwardConnections = {{from, !r.dir}};
+    }
+  }
+};
+
+TEST_F(RouteMatrices, Scene7RoutesEveryEndThroughItsConnector) {
+  Scene7Net s;
+  RouteNet& net = *s.w.net;
+  std::string error;
+  ASSERT_TRUE(InitRouteMatrix(net, 7, ConnectMode::Bicycle, std::nullopt, &error)) << error;
+  // 4F -> 46F: road 4's end goes into the connector whose first onward link is 46F.
+  auto via = net.GetNextRouteByMatrix(4, true);
+  ASSERT_TRUE(via);
+  CatmullRomSpline* c = net.GetRouteById(via->first);
+  EXPECT_TRUE(c->blendStartAndEnd);
+  EXPECT_EQ(net.GetNextRouteByMatrix(c->id, true), (std::pair<int, bool>{46, true}));
+  // Forbidding 12B also forbids, reversed, the connector listed at road 12's end.
+  EXPECT_TRUE(net.isRouteForbidden(12, false));
+  const RouteConnection& at12 = net.GetRouteById(12)->forwardConnections[0];
+  EXPECT_TRUE(net.isRouteForbidden(at12.toRoute->id, false));
+  // For a rower the matrix stays all zero and nothing is forbidden.
+  ASSERT_TRUE(InitRouteMatrix(net, 7, ConnectMode::Rower, std::nullopt));
+  EXPECT_EQ(net.RouteMatrix, std::vector<int>(2 * 180, 0));
+  EXPECT_TRUE(net.RouteForbidSet.empty());
+}
+
+TEST_F(RouteMatrices, UnreachableRowStopsTheSetUp) {
+  StraightNet w(60, 2, 5.0f);
+  std::string error;
+  engine::Log::StartCapture();
+  EXPECT_FALSE(InitRouteMatrix(*w.net, 7, ConnectMode::Bicycle, std::nullopt, &error));
+  EXPECT_EQ(error, "Error Route Config1,True,3,True");
+  EXPECT_TRUE(engine::Log::CapturedContains("Error Route Config1,True,3,True"));
+  engine::Log::StopCapture();
+}
+
+TEST_F(RouteMatrices, DownloadedConfigurationIsRangeChecked) {
+  StraightNet w(4, 2, 5.0f);
+  std::string config = R"({"forbidden":[{"routeId":2,"direction":false},{"routeId":99,"direction":true}],
+    "routes":[{"from":1,"fromDirection":true,"to":3,"toDirection":false},
+              {"from":1,"fromDirection":true,"to":4,"toDirection":true},
+              {"from":2,"fromDirection":true,"to":5000000,"toDirection":true},
+              {"from":-3,"fromDirection":true,"to":1,"toDirection":true},
+              {"from":"x"}]})";
+  engine::Log::StartCapture();
+  ASSERT_TRUE(InitRouteMatrix(*w.net, 11, ConnectMode::Bicycle, config));
+  EXPECT_EQ(w.net->GetNextRouteByMatrix(1, true), (std::pair<int, bool>{4, true}));  // later wins
+  EXPECT_EQ(w.net->GetNextRouteByMatrix(2, true), (std::pair<int, bool>{1, true}));  // skipped
+  EXPECT_TRUE(w.net->isRouteForbidden(2, false));
+  EXPECT_EQ(w.net->RouteForbidSet.size(), 1u);
+  EXPECT_TRUE(engine::Log::CapturedContains("RouteConfig: 4"));
+  EXPECT_TRUE(engine::Log::CapturedContains("names a road that is not in the world"));
+  engine::Log::StopCapture();
+  // A file that could not be loaded, or is not JSON, leaves an all-zero matrix.
+  ASSERT_TRUE(InitRouteMatrix(*w.net, 11, ConnectMode::Bicycle, std::nullopt));
+  EXPECT_EQ(w.net->RouteMatrix, std::vector<int>(8, 0));
+  ASSERT_TRUE(InitRouteMatrix(*w.net, 11, ConnectMode::Bicycle, std::string("{nope")));
+  EXPECT_EQ(w.net->RouteMatrix, std::vector<int>(8, 0));
+}
+
+class NearbyBoards : public quorin::testing::EngineTest {};
+
+TEST_F(NearbyBoards, KeepsBikesInRoadOrder) {
+  NearbyBoard board(2000, 3);
+  CatumRomTracker t[4];
+  FakeBike bikes[4];
+  std::unique_ptr<BoardNode> nodes[4];
+  float at[4] = {50, 70, 60, 60};
+  for (int i = 0; i < 4; ++i) {
+    t[i].currentDistance = at[i];
+    bikes[i].tracker = &t[i];
+    nodes[i] = BoardNode::Make(nullptr, &bikes[i]);
+    board.AddNew(nodes[i].get());
+  }
+  auto order = [&] {
+    std::vector<BoardNode*> v;
+    for (BoardNode* n = board.Head(); n; n = n->Next()) v.push_back(n);
+    return v;
+  };
+  EXPECT_EQ(order(), (std::vector<BoardNode*>{nodes[1].get(), nodes[3].get(), nodes[2].get(), nodes[0].get()}));
+  t[0].currentDistance = 65;  // passes the two bikes at 60
+  board.AdjustBoardsPosition(nodes[0].get());
+  EXPECT_EQ(order(), (std::vector<BoardNode*>{nodes[1].get(), nodes[0].get(), nodes[3].get(), nodes[2].get()}));
+  t[1].currentDistance = 10;  // falls to the tail
+  board.AdjustBoardsPosition(nodes[1].get());
+  EXPECT_EQ(board.Tail(), nodes[1].get());
+  NearbyBoard other(2000, 3);
+  other.AdjustBoardsPosition(nodes[2].get());  // changed road: moves boards
+  EXPECT_EQ(nodes[2]->List(), &other);
+  EXPECT_EQ(board.Count(), 3);
+  float budget = 6;
+  EXPECT_EQ(RouteNet::GetPrevNode(nodes[3].get(), budget), nodes[0].get());  // 5 m ahead
+  EXPECT_FLOAT_EQ(budget, 1);
+  EXPECT_EQ(RouteNet::GetPrevNode(nodes[0].get(), budget), nullptr);
+  nodes[0].reset();  // a destroyed node leaves its board
+  EXPECT_EQ(board.Count(), 2);
+}
+
+class FixtureWorldNet : public quorin::testing::EngineTest {};
+
+TEST_F(FixtureWorldNet, LoadsThroughTheCatalogueAndRoutesItsJunction) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  RouteNet& net = *world.net;
+  for (int id = 1; id <= 4; ++id) {
+    ASSERT_TRUE(world.road(id)->Loaded()) << id;
+    ASSERT_TRUE(world.road(id)->forwardBoards);
+  }
+  EXPECT_NEAR(world.road(1)->totalDistance(), 1220, 15);
+  EXPECT_NEAR(world.road(3)->totalDistance(), 500, 2);
+  EXPECT_TRUE(world.road(2)->isConnectedRoad());
+  // The connectors join their roads seamlessly.
+  ExpectNear(world.road(2)->keyPointArray().back(), world.road(1)->keyPointArray().front(), 1e-3f);
+  ExpectNear(world.road(4)->keyPointArray().front(), world.road(1)->keyPointArray().back(), 1e-3f);
+  ExpectNear(world.road(4)->keyPointArray().back(), world.road(3)->keyPointArray().front(), 1e-3f);
+  // Riding the loop: road 1 -> connector 2 -> road 1 again.
+  FakeBike bike;
+  auto t = net.GetInitTracker(1.6f, 1);
+  t->ctrlBike = &bike;
+  net.GetPointToDistance(*t, world.road(1)->totalDistance() - 1, 1.6f, false);
+  net.GetPointToDistance(*t, 2, 1.6f, false);
+  EXPECT_EQ(t->route, world.road(2));
+  net.GetPointToDistance(*t, world.road(2)->totalDistance(), 1.6f, false);
+  EXPECT_EQ(t->route, world.road(1));
+  // The spur's end turns riders back onto it.
+  EXPECT_EQ(net.GetNextRouteByMatrix(3, true), (std::pair<int, bool>{3, false}));
+  // The same assets load as a built-in world from the app's resources.
+  RouteAssets::SetResourceRoot((world.dir / "Assets/Resources").string());
+  StraightNet builtIn(0, 1, 1);
+  PlaceRoads(*builtIn.net, *world.scene);
+  EXPECT_TRUE(builtIn.net->LoadBuiltInRoads());
+  EXPECT_EQ(builtIn.road(1)->disSegCount, world.road(1)->disSegCount);
+}
+
+}  // namespace
+}  // namespace quorin
