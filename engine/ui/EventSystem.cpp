@@ -166,7 +166,7 @@ void MoveWhilePressed(Vector2 pos) {
 }  // namespace
 
 void EventSystem::PointerUp(Vector2 pos) {
-  MoveWhilePressed(pos);
+  if (!(pos == S().pointer.position)) MoveWhilePressed(pos);
   auto& p = S().pointer;
   GameObject* press = Lock(S().press);
   p.pointerPress = press;
@@ -213,13 +213,11 @@ bool EventSystem::Drag(GameObject* go, Vector2 from, Vector2 to, int steps) {
   if (steps < 1) steps = 1;
   PointerDown(from);
   bool ours = expected && Lock(S().drag) == expected;
-  for (int i = 1; i < steps; ++i) {
+  for (int i = 1; i <= steps; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(steps);
-    MoveWhilePressed(from + (to - from) * t);
+    MoveWhilePressed(i == steps ? to : from + (to - from) * t);
   }
-  bool dragged = false;
-  MoveWhilePressed(to);
-  dragged = S().pointer.dragging;
+  bool dragged = S().pointer.dragging;
   PointerUp(to);
   return ours && dragged;
 }

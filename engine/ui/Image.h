@@ -11,13 +11,15 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutElement.h"
 
 namespace quorin::engine::ui {
 
 enum class ImageType { Simple, Sliced, Tiled, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
-class Image : public Graphic {
+// An image takes part in layout (with no size of its own: sprites have no pixels here).
+class Image : public Graphic, public ILayoutElement {
  public:
   // Name or address of the sprite shown; empty shows a plain rectangle of `color`.
   std::string sprite;

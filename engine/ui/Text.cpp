@@ -40,10 +40,10 @@ float Text::PreferredHeight(float width) const {
   return static_cast<float>(lines.size()) * GetFont().LineHeight(static_cast<float>(fontSize)) * lineSpacing;
 }
 
-float Text::PreferredHeight() const { return PreferredHeight(wrap ? rectTransform()->rect().width : 0); }
+float Text::PreferredHeight() const { return PreferredHeight(wrap ? RectTransform::WorldRectOf(gameObject()).width : 0); }
 
 std::vector<std::string> Text::Lines() const {
-  return GetFont().WrapLines(VisibleText(), static_cast<float>(fontSize), wrap ? rectTransform()->rect().width : 0);
+  return GetFont().WrapLines(VisibleText(), static_cast<float>(fontSize), wrap ? RectTransform::WorldRectOf(gameObject()).width : 0);
 }
 
 }  // namespace quorin::engine::ui

@@ -13,6 +13,7 @@
 
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutElement.h"
 
 namespace quorin::engine::ui {
 
@@ -24,7 +25,7 @@ enum class TextAnchor {
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
-class Text : public Graphic {
+class Text : public Graphic, public ILayoutElement {
  public:
   std::string text;
   int fontSize = 14;
@@ -49,6 +50,10 @@ class Text : public Graphic {
   std::vector<std::string> Lines() const;
   // The text without rich-text tags such as <color=#fff> and </b> (when supportRichText).
   std::string VisibleText() const;
+
+  // Layout sizes: the preferred width and the height wrapped at the own width.
+  float preferredWidth() const override { return PreferredWidth(); }
+  float preferredHeight() const override { return PreferredHeight(); }
 };
 
 }  // namespace quorin::engine::ui

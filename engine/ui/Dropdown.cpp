@@ -1,0 +1,172 @@
+#include "engine/ui/Dropdown.h"
+
+#include <algorithm>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+
+namespace quorin::engine::ui {
+namespace {
+// Catches taps outside an open list.
+class DropdownBlocker : public Component, public IPointerClickHandler {
+ public:
+  std::function<void()> onTap;
+  void OnPointerClick(PointerEventData&) override {
+    if (onTap) onTap();
+  }
+};
+}  // namespace
+
+void Dropdown::SetOptions(std::vector<OptionData> options) {
+  options_ = std::move(options);
+  Set(value_, true);
+  RefreshShownValue();
+}
+
+void Dropdown::AddOptions(const std::vector<std::string>& texts) {
+  for (auto& t : texts) options_.push_back({t, ""});
+  RefreshShownValue();
+}
+
+void Dropdown::AddOptions(const std::vector<OptionData>& options) {
+  options_.insert(options_.end(), options.begin(), options.end());
+  RefreshShownValue();
+}
+
+void Dropdown::ClearOptions() {
+  options_.clear();
+  value_ = 0;
+  RefreshShownValue();
+}
+
+void Dropdown::Set(int v, bool notify) {
+  int count = static_cast<int>(options_.size());
+  int c = count == 0 ? 0 : std::clamp(v, 0, count - 1);
+  if (c == value_) return;
+  value_ = c;
+  RefreshShownValue();
+  if (notify) onValueChanged.Invoke(value_);
+}
+
+void Dropdown::RefreshShownValue() {
+  const OptionData* o = value_ < static_cast<int>(options_.size()) ? &options_[static_cast<size_t>(value_)] : nullptr;
+  if (captionText) captionText->text = o ? o->text : "";
+  if (captionImage) {
+    captionImage->sprite = o ? o->image : "";
+    captionImage->SetEnabled(o && !o->image.empty());
+  }
+}
+
+GameObject* Dropdown::ListObject() const {
+  auto l = list_.lock();
+  return l && !l->destroyed() ? l.get() : nullptr;
+}
+
+bool Dropdown::IsExpanded() const { return ListObject() != nullptr; }
+
+void Dropdown::Show() {
+  if (!IsInteractable() || IsExpanded() || options_.empty()) return;
+  // The list draws above the page: its own canvas with a high order, blocking what is below.
+  auto list = GameObject::Create("Dropdown List", gameObject());
+  auto* canvas = list->AddComponent<Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = 30000;
+  auto* rt = RectTransform::Of(list.get());
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 0};
+  rt->pivot = {0.5f, 1};
+  rt->sizeDelta = {0, itemHeight * static_cast<float>(options_.size())};
+  list->AddComponent<Image>();
+  auto* group = list->AddComponent<ToggleGroup>();
+  group->allowSwitchOff = true;
+  items_.clear();
+  for (size_t i = 0; i < options_.size(); ++i) {
+    auto item = GameObject::Create("Item " + std::to_string(i) + ": " + options_[i].text, list.get());
+    auto* irt = RectTransform::Of(item.get());
+    irt->anchorMin = {0, 1};
+    irt->anchorMax = {1, 1};
+    irt->pivot = {0.5f, 1};
+    irt->sizeDelta = {0, itemHeight};
+    irt->SetAnchoredPosition({0, -itemHeight * static_cast<float>(i)});
+    auto* bg = item->AddComponent<Image>();
+    auto* toggle = item->AddComponent<Toggle>();
+    toggle->targetGraphic = bg;
+    toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value_);
+    toggle->SetGroup(group);
+    auto label = GameObject::Create("Item Label", item.get());
+    RectTransform::Of(label.get())->SetStretch();
+    auto* text = label->AddComponent<Text>();
+    text->text = options_[i].text;
+    text->raycastTarget = false;
+    int index = static_cast<int>(i);
+    std::weak_ptr<GameObject> self = gameObject()->Handle();
+    toggle->onValueChanged.AddListener([this, self, index](bool on) {
+      if (!on || !self.lock()) return;
+      SetValue(index);
+      Hide();
+    });
+    items_.push_back(toggle);
+    if (onItemCreated) onItemCreated(item.get(), index);
+  }
+  list_ = list->Handle();
+
+  auto blocker = GameObject::Create("Blocker");
+  auto* bc = blocker->AddComponent<Canvas>();
+  bc->sortingOrder = 29999;
+  RectTransform::Of(blocker.get())->SetStretch();
+  blocker->AddComponent<Image>()->color = Color::Clear();
+  std::weak_ptr<GameObject> self = gameObject()->Handle();
+  blocker->AddComponent<DropdownBlocker>()->onTap = [this, self] {
+    if (self.lock()) Hide();
+  };
+  blocker_ = blocker->Handle();
+}
+
+void Dropdown::Hide() {
+  for (auto* w : {&list_, &blocker_}) {
+    auto go = w->lock();
+    if (go && !go->destroyed()) {
+      go->SetActive(false);
+      GameObject::Destroy(go.get());
+    }
+    w->reset();
+  }
+  items_.clear();
+}
+
+bool Dropdown::Click() {
+  if (!gameObject()->activeInHierarchy()) return false;
+  EventSystem::Click(gameObject());
+  return IsExpanded();
+}
+
+bool Dropdown::PickOption(int index) {
+  if (!IsExpanded() || index < 0 || index >= static_cast<int>(items_.size())) return false;
+  Toggle* t = items_[static_cast<size_t>(index)];
+  GameObject* go = t->gameObject();
+  if (t->isOn()) {  // the chosen entry: the tap only closes the list
+    bool hit = EventSystem::Click(go);
+    if (hit) Hide();
+    return hit;
+  }
+  return EventSystem::Click(go);
+}
+
+void Dropdown::OnPointerClick(PointerEventData&) {
+  if (IsExpanded()) Hide();
+  else Show();
+}
+
+void Dropdown::OnSubmit(BaseEventData&) { Show(); }
+void Dropdown::OnCancel(BaseEventData&) { Hide(); }
+
+void Dropdown::OnDisable() {
+  Selectable::OnDisable();
+  Hide();
+}
+
+void Dropdown::OnDestroy() { Hide(); }
+
+}  // namespace quorin::engine::ui
