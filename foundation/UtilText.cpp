@@ -50,9 +50,22 @@ std::string RandomLetters(int length) {
 
 }  // namespace
 
-int GetNumString(const CharAdvance& advance, std::string_view value) {
+CharAdvance AdvanceOf(const engine::ui::Text* text) {
+  if (!text) return {};
+  const engine::ui::Font& font = text->GetFont();
+  float size = static_cast<float>(text->fontSize);
+  return [&font, size](char32_t c) { return font.CharWidth(c, size); };
+}
+
+float GetNumString(const engine::ui::Text* text, std::string_view value) { return GetNumString(AdvanceOf(text), value); }
+
+std::string GetLimitNumString(const engine::ui::Text* text, std::string_view value, int limitNum) {
+  return GetLimitNumString(AdvanceOf(text), value, limitNum);
+}
+
+float GetNumString(const CharAdvance& advance, std::string_view value) {
   if (!advance) return 0;
-  int sum = 0;
+  float sum = 0;
   for (char32_t c : StringUtility::ToUtf32(value)) sum += advance(c);
   return sum;
 }
@@ -60,9 +73,9 @@ int GetNumString(const CharAdvance& advance, std::string_view value) {
 std::string GetLimitNumString(const CharAdvance& advance, std::string_view value, int limitNum) {
   if (!advance) return "";
   std::u32string u = StringUtility::ToUtf32(value);
-  int sum = 0;
+  float sum = 0;
   for (size_t i = 0; i < u.size(); ++i) {
-    int a = advance(u[i]);
+    float a = advance(u[i]);
     if (limitNum <= sum + a) {
       if (i == 0) return "";
       return StringUtility::ToUtf8(std::u32string_view(u).substr(0, i - 1)) + "...";

@@ -16,18 +16,23 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ui/Text.h"
 #include "foundation/DateUtils.h"
 
 namespace quorin::Util {
 
-// Advance in pixels of one character in a text widget's font at its size.
-using CharAdvance = std::function<int(char32_t)>;
+// Advance in pixels of one character in a font at a size.
+using CharAdvance = std::function<float(char32_t)>;
 
-// The text's width: the sum of its characters' advances; 0 without a measure.
-int GetNumString(const CharAdvance& advance, std::string_view value);
-// The text, or its beginning followed by "..." when the advances reach `limitNum`: at the
-// first character that would bring the sum to the limit the last accepted character is dropped
-// and "..." appended; "" when not even the first character fits or there is no measure.
+// The text's width in the widget's font and size: the sum of its characters' advances; 0
+// without a widget.
+float GetNumString(const engine::ui::Text* text, std::string_view value);
+float GetNumString(const CharAdvance& advance, std::string_view value);
+// The text, or its beginning followed by "..." when the advances in the widget's font reach
+// `limitNum` pixels: at the first character that would bring the sum to the limit the last
+// accepted character is dropped and "..." appended; "" when not even the first character fits
+// or there is no widget.
+std::string GetLimitNumString(const engine::ui::Text* text, std::string_view value, int limitNum);
 std::string GetLimitNumString(const CharAdvance& advance, std::string_view value, int limitNum);
 
 // Each "\uXXXX" / "\UXXXX" (UTF-16 unit, either case) replaced by its character; surrogate

@@ -151,15 +151,23 @@ TEST_F(ZoneTest, CalendarLimitsAndTimeLeft) {
 
 TEST(UtilTextTest, LimitFitsByFontAdvances) {
   // Fixed-advance font: Latin 10 px, ideographs 20 px.
-  Util::CharAdvance adv = [](char32_t c) { return StringUtility::IsChinese(c) ? 20 : 10; };
+  Util::CharAdvance adv = [](char32_t c) { return StringUtility::IsChinese(c) ? 20.0f : 10.0f; };
   EXPECT_EQ(Util::GetNumString(adv, "abc骑"), 50);
-  EXPECT_EQ(Util::GetNumString(nullptr, "abc"), 0);
+  EXPECT_EQ(Util::GetNumString(static_cast<const engine::ui::Text*>(nullptr), "abc"), 0);
   EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 51), "abcde");  // one pixel to spare
   EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 50), "abc...");
   EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 10), "");        // the first alone reaches it
   EXPECT_EQ(Util::GetLimitNumString(adv, "abcde", 20), "...");     // only one fits
   EXPECT_EQ(Util::GetLimitNumString(adv, "骑行者们", 70), "骑行...");
-  EXPECT_EQ(Util::GetLimitNumString(nullptr, "abc", 100), "");
+  EXPECT_EQ(Util::GetLimitNumString(static_cast<const engine::ui::Text*>(nullptr), "abc", 100), "");
+
+  // A label measures with its own font at its own size (default font: half-width = size / 2).
+  auto go = engine::GameObject::Create("label");
+  auto* label = go->AddComponent<engine::ui::Text>();
+  label->fontSize = 20;
+  EXPECT_EQ(Util::GetNumString(label, "ab骑"), 40);
+  EXPECT_EQ(Util::GetLimitNumString(label, "abcdef", 51), "abcd...");
+  engine::GameObject::DestroyImmediate(go.get());
 }
 
 TEST(UtilTextTest, EscapesHexAndRandomLetters) {

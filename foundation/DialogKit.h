@@ -1,0 +1,37 @@
+// Builders of the page templates of the global dialogs and toasts: named child objects with a
+// rectangle and one widget each (texts do not catch taps, so the buttons under them stay
+// clickable).
+//
+//   auto* title = DialogKit::MakeText(panel, "titleText", {0, 60}, {300, 40});
+//   auto [btn, label] = DialogKit::MakeButton(panel, "confirmBtn", {80, -60}, {120, 40}, "YES");
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace quorin::DialogKit {
+
+// A child with a rectangle of `size` centred at `pos` of the parent's centre.
+engine::GameObject* MakeRect(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                             engine::Vector2 size);
+// A text label that does not catch taps.
+engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                           engine::Vector2 size, const std::string& text = "", int fontSize = 20);
+engine::ui::Image* MakeImage(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                             engine::Vector2 size, engine::Color color = engine::Color::White());
+// A button with an image background and a label child named "Text".
+std::pair<engine::ui::Button*, engine::ui::Text*> MakeButton(engine::GameObject* parent, const std::string& name,
+                                                             engine::Vector2 pos, engine::Vector2 size,
+                                                             const std::string& label);
+// A full-screen root panel under `parent` (hidden until shown).
+engine::GameObject* MakePanel(engine::GameObject* parent, const std::string& name);
+
+}  // namespace quorin::DialogKit
