@@ -271,6 +271,8 @@ bool LocalHttpServer::Start() {
   if (impl_->port <= 0) return false;
   impl_->running = true;
   impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
+  // A Stop() before the listen loop runs would be missed by the server and hang the join.
+  for (int i = 0; i < 5000 && !impl_->server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
