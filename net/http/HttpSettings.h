@@ -1,6 +1,13 @@
-// The settings of the HTTP pipeline, read through the app's settings with built-in defaults.
+// The settings of the HTTP pipeline (engine::AppConfig keys, each overridable by QUORIN_<KEY>):
 //
-//   double timeout = HttpSettings::RequestTimeoutSeconds();   // 30 unless QUORIN_HTTP_TIMEOUT
+//   "server_type"        the server environment: a name such as "CN_TEST" or its number (CN_TEST)
+//   "api_base_url"       when not empty, the API base address whatever the environment ("")
+//   "api_base_<name>"    the base address of one environment, e.g. "api_base_cn_test"
+//   "log_base_url"       the log server's base address
+//   "api_sign_key"       the key shared with the API server for signed requests (secret)
+//   "http_timeout"       the time limit of every request in seconds (30)
+//
+//   double timeout = HttpSettings::RequestTimeoutSeconds();
 //
 // Any thread.
 #pragma once
@@ -11,13 +18,14 @@ namespace quorin {
 
 class HttpSettings {
  public:
-  // The text of a setting, or `fallback` when it is not set.
-  static std::string Text(const std::string& name, const std::string& fallback);
-  // The key shared with the API server for signed requests ("QUORIN_API_SIGN_KEY").
+  // The text of a registered setting.
+  static std::string Text(const std::string& key);
+  // The key shared with the API server for signed requests.
   static std::string ApiSignKey();
-  // The time limit of every request in seconds ("QUORIN_HTTP_TIMEOUT", default 30; values of 0
-  // or below, or unreadable ones, give the default).
+  // The time limit of every request in seconds; values of 0 or below, or above an hour, give 30.
   static double RequestTimeoutSeconds();
+  // Registers the settings above (done on first use; the app may call it early to list them).
+  static void Register();
 };
 
 }  // namespace quorin

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "engine/AppConfig.h"
 
 namespace quorin {
 namespace {
 
 class RequestSigningTest : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("QUORIN_API_SIGN_KEY"); }
-  void TearDown() override { unsetenv("QUORIN_API_SIGN_KEY"); }
+  void SetUp() override { engine::AppConfig::ResetOverrides(); }
+  void TearDown() override { engine::AppConfig::ResetOverrides(); }
 };
 
 TEST_F(RequestSigningTest, EscapeTable) {
@@ -50,7 +50,7 @@ TEST_F(RequestSigningTest, EmailRegisterBodyWorkedExample) {
 }
 
 TEST_F(RequestSigningTest, KeyIsASetting) {
-  setenv("QUORIN_API_SIGN_KEY", "other@0000", 1);
+  engine::AppConfig::Set("api_sign_key", "other@0000");
   EXPECT_EQ(RequestSigning::SigningString({{"a", "b"}}), "other@0000other@0000&a=b");
   EXPECT_EQ(RequestSigning::Md5Sum(""), "d41d8cd98f00b204e9800998ecf8427e");
 }

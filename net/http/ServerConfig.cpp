@@ -11,30 +11,13 @@ namespace quorin {
 
 namespace {
 
-struct Environment {
-  std::string_view name;
-  std::string_view defaultBase;
+constexpr std::string_view kNames[ServerConfig::kServerTypeCount] = {
+    "Brenlow", "Brenlow_W", "Castmere",   "US",           "CN_TEST",      "CN_FORMAL",
+    "US_TEST", "CN_DEV",    "CN_KTP_DEV", "CN_PREFORMAL", "US_PREFORMAL", "CN_Tast_DEV",
 };
 
-// Built-in addresses; each can be replaced by its setting.
-constexpr Environment kEnvironments[ServerConfig::kServerTypeCount] = {
-    {"Brenlow", "http://brenlow.dev.quorin.app"},
-    {"Brenlow_W", "http://brenlow.dev.quorin.app:8081"},
-    {"Castmere", "http://castmere.dev.quorin.app"},
-    {"US", "https://api.quorin.app"},
-    {"CN_TEST", "https://test-api.quorin.cn"},
-    {"CN_FORMAL", "https://api.quorin.cn"},
-    {"US_TEST", "https://test-api.quorin.app"},
-    {"CN_DEV", "https://dev-api.quorin.cn"},
-    {"CN_KTP_DEV", "https://ktp-dev-api.quorin.cn"},
-    {"CN_PREFORMAL", "https://pre-api.quorin.cn"},
-    {"US_PREFORMAL", "https://pre-api.quorin.app"},
-    {"CN_Tast_DEV", "https://tast-dev-api.quorin.cn"},
-};
-
-constexpr int kUnread = -2;  // setting not read yet
-constexpr int kInvalid = -1; // setting names no environment
-std::atomic<int> currentType{kUnread};
+constexpr int kNone = -1;
+std::atomic<int> chosenType{kNone};  // set by SetServerType
 
 bool InRange(ServerType type) {
   return static_cast<unsigned>(static_cast<int>(type)) < static_cast<unsigned>(ServerConfig::kServerTypeCount);
@@ -45,24 +28,39 @@ std::string TrimSlash(std::string base) {
   return base;
 }
 
+// Logs a bad "server_type" once per distinct value.
+void ReportBadSetting(const std::string& text) {
+  static std::mutex mutex;
+  static std::string last;
+  std::lock_guard lock(mutex);
+  if (text == last) return;
+  last = text;
+  engine::Log::Error("[HTTP] server_type=", text, " names no server environment; API requests will fail until it is fixed");
+}
+
 }  // namespace
+
+std::string ServerConfig::BaseSettingKey(ServerType type) {
+  std::string key = "api_base_";
+  for (char c : ServerTypeName(type)) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return key;
+}
 
 std::string ServerConfig::GetServerBaseUrl(ServerType type) {
   if (!InRange(type)) {
     engine::Log::Error("[HTTP] server environment ", static_cast<int>(type), " does not exist; no address");
     return "";
   }
-  const Environment& env = kEnvironments[static_cast<int>(type)];
-  return TrimSlash(HttpSettings::Text("QUORIN_API_BASE_" + std::string(env.name), std::string(env.defaultBase)));
+  return TrimSlash(HttpSettings::Text(BaseSettingKey(type)));
 }
 
 std::string_view ServerConfig::ServerTypeName(ServerType type) {
-  return InRange(type) ? kEnvironments[static_cast<int>(type)].name : std::string_view();
+  return InRange(type) ? kNames[static_cast<int>(type)] : std::string_view();
 }
 
 std::optional<ServerType> ServerConfig::ParseServerType(std::string_view text) {
   for (int i = 0; i < kServerTypeCount; ++i)
-    if (text == kEnvironments[i].name) return static_cast<ServerType>(i);
+    if (text == kNames[i]) return static_cast<ServerType>(i);
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec == std::errc() && end == text.data() + text.size() && !text.empty() &&
@@ -72,39 +70,32 @@ std::optional<ServerType> ServerConfig::ParseServerType(std::string_view text) {
 }
 
 std::optional<ServerType> ServerConfig::CurrentServerType() {
-  int v = currentType.load();
-  if (v == kUnread) {
-    std::string text = HttpSettings::Text("QUORIN_SERVER_TYPE", "CN_TEST");
-    auto parsed = ParseServerType(text);
-    int next = parsed ? static_cast<int>(*parsed) : kInvalid;
-    if (currentType.compare_exchange_strong(v, next) && !parsed)
-      engine::Log::Error("[HTTP] QUORIN_SERVER_TYPE=", text,
-                         " names no server environment; API requests will fail until it is fixed");
-    v = currentType.load();
-  }
-  if (v < 0) return std::nullopt;
-  return static_cast<ServerType>(v);
+  int chosen = chosenType.load();
+  if (chosen != kNone) return static_cast<ServerType>(chosen);
+  std::string text = HttpSettings::Text("server_type");
+  auto parsed = ParseServerType(text);
+  if (!parsed) ReportBadSetting(text);
+  return parsed;
 }
 
 void ServerConfig::SetServerType(ServerType type) {
   if (!InRange(type)) {
-    engine::Log::Error("[HTTP] server environment ", static_cast<int>(type), " does not exist");
-    currentType.store(kInvalid);
+    engine::Log::Error("[HTTP] server environment ", static_cast<int>(type), " does not exist; keeping the setting");
     return;
   }
-  currentType.store(static_cast<int>(type));
+  chosenType.store(static_cast<int>(type));
 }
 
-void ServerConfig::ResetServerType() { currentType.store(kUnread); }
+void ServerConfig::ResetServerType() { chosenType.store(kNone); }
 
 std::string ServerConfig::HttpReqUrl() {
   auto type = CurrentServerType();
-  return type ? GetServerBaseUrl(*type) : std::string();
+  if (!type) return "";
+  std::string all = TrimSlash(HttpSettings::Text("api_base_url"));
+  return all.empty() ? GetServerBaseUrl(*type) : all;
 }
 
-std::string ServerConfig::LogBaseUrl() {
-  return TrimSlash(HttpSettings::Text("QUORIN_LOG_BASE", "https://log.quorin.app"));
-}
+std::string ServerConfig::LogBaseUrl() { return TrimSlash(HttpSettings::Text("log_base_url")); }
 
 std::string ServerConfig::RegionName(GameServerType type) {
   return type == GameServerType::Global ? "global" : "china";

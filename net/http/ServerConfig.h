@@ -4,10 +4,11 @@
 //   ServerConfig::SetServerType(ServerType::CN_TEST);
 //   std::string url = ServerConfig::HttpReqUrl() + std::string(RequestUrl::msgConfigUrl);
 //
-// Every base address is a setting ("QUORIN_API_BASE_<NAME>", e.g. QUORIN_API_BASE_CN_TEST, and
-// "QUORIN_LOG_BASE"); the environment in use is the setting "QUORIN_SERVER_TYPE" (a name such as
-// "CN_TEST" or its number), CN_TEST by default. An unknown environment is an error: no address is
-// given for it, so requests fail instead of reaching another server.
+// Every base address is a setting ("api_base_cn_test" and so on, "api_base_url" to replace the
+// address of whatever environment is in use, "log_base_url"); the environment in use is the
+// setting "server_type" (a name such as "CN_TEST" or its number), CN_TEST by default. See
+// HttpSettings. An unknown environment is an error: no address is given for it, so requests fail
+// instead of reaching another server.
 //
 // Any thread.
 #pragma once
@@ -49,16 +50,19 @@ class ServerConfig {
   // Reads an environment from its name or its number; nothing for anything else.
   static std::optional<ServerType> ParseServerType(std::string_view text);
 
-  // The environment in use: the "QUORIN_SERVER_TYPE" setting until SetServerType; nothing when
-  // the setting names no environment (logged as an error once).
+  // The environment in use: the one given to SetServerType, else the "server_type" setting;
+  // nothing when the setting names no environment (logged as an error).
   static std::optional<ServerType> CurrentServerType();
   static void SetServerType(ServerType type);
-  // Forgets SetServerType and reads the setting again at the next use (tests).
+  // Forgets SetServerType; the setting applies again (tests).
   static void ResetServerType();
-  // The API base address of the environment in use; "" when there is none (requests then fail).
+  // The API base address of the environment in use ("api_base_url" when that is set); "" when
+  // no environment is in use (requests then fail).
   static std::string HttpReqUrl();
   // The log server's base address (the same for every environment).
   static std::string LogBaseUrl();
+  // The setting key of an environment's base address ("api_base_cn_test").
+  static std::string BaseSettingKey(ServerType type);
   // The lower-case region name sent as App-Area: "china" or "global".
   static std::string RegionName(GameServerType type);
 };

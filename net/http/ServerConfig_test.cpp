@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "engine/AppConfig.h"
 #include <set>
 
 #include "engine/Log.h"
@@ -13,15 +13,13 @@ namespace {
 class ServerConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("QUORIN_SERVER_TYPE");
-    unsetenv("QUORIN_API_BASE_CN_TEST");
+    engine::AppConfig::ResetOverrides();
     ServerConfig::ResetServerType();
     engine::Log::StartCapture();
   }
   void TearDown() override {
     engine::Log::StopCapture();
-    unsetenv("QUORIN_SERVER_TYPE");
-    unsetenv("QUORIN_API_BASE_CN_TEST");
+    engine::AppConfig::ResetOverrides();
     ServerConfig::ResetServerType();
   }
 };
@@ -45,20 +43,22 @@ TEST_F(ServerConfigTest, OutOfRangeEnvironmentIsAnErrorNotAnotherServer) {
     EXPECT_FALSE(ServerConfig::ParseServerType(std::to_string(v)).has_value()) << v;
   }
   EXPECT_TRUE(engine::Log::CapturedContains("does not exist"));
-  setenv("QUORIN_SERVER_TYPE", "CN_PROD", 1);
+  engine::AppConfig::Set("server_type", "CN_PROD");
   EXPECT_FALSE(ServerConfig::CurrentServerType().has_value());
   EXPECT_EQ(ServerConfig::HttpReqUrl(), "");
-  EXPECT_TRUE(engine::Log::CapturedContains("QUORIN_SERVER_TYPE=CN_PROD names no server environment"));
+  EXPECT_TRUE(engine::Log::CapturedContains("server_type=CN_PROD names no server environment"));
 }
 
 TEST_F(ServerConfigTest, EnvironmentAndAddressesAreSettings) {
   EXPECT_EQ(ServerConfig::CurrentServerType(), ServerType::CN_TEST);  // built-in default
-  ServerConfig::ResetServerType();
-  setenv("QUORIN_SERVER_TYPE", "9", 1);
+  engine::AppConfig::Set("server_type", "9");
   EXPECT_EQ(ServerConfig::CurrentServerType(), ServerType::CN_PREFORMAL);
   ServerConfig::SetServerType(ServerType::CN_TEST);
-  setenv("QUORIN_API_BASE_CN_TEST", "http://127.0.0.1:8123/", 1);
+  engine::AppConfig::Set("api_base_cn_test", "http://127.0.0.1:8123/");
   EXPECT_EQ(ServerConfig::HttpReqUrl(), "http://127.0.0.1:8123");
+  engine::AppConfig::Set("api_base_url", "http://127.0.0.1:8124");  // the app's local-services switch
+  EXPECT_EQ(ServerConfig::HttpReqUrl(), "http://127.0.0.1:8124");
+  EXPECT_EQ(ServerConfig::GetServerBaseUrl(ServerType::CN_TEST), "http://127.0.0.1:8123");
   EXPECT_EQ(ServerConfig::RegionName(GameServerType::Global), "global");
   EXPECT_EQ(ServerConfig::RegionName(GameServerType::China), "china");
 }
