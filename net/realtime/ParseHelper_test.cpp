@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "net/realtime/RoomMan.h"
 
 namespace quorin::sync_messages {
 namespace {
@@ -230,3 +231,23 @@ TEST(SessionMessagesTest, BirthdayText) {
 
 }  // namespace
 }  // namespace quorin::sync_messages
+
+namespace quorin {
+namespace {
+
+TEST(RoomManTest, LeavingStepsBackFromPositionInitOnly) {
+  RoomMan room;
+  EXPECT_EQ(room.roomId, -1);
+  room.SetSelectedRoom(12, 3);
+  int32_t status = 3;
+  room.LeaveRoom(&status);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(room.roomId, -1);
+  EXPECT_EQ(room.mapId, 0);
+  status = 4;
+  room.LeaveRoom(&status);
+  EXPECT_EQ(status, 3);
+}
+
+}  // namespace
+}  // namespace quorin

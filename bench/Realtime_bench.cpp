@@ -1,0 +1,111 @@
+// Real-time receive path: 100,000 combined frames of 20 rider states each, read with the
+// combined-frame reader and dispatched through MessageDispatcher to a handler that decodes
+// each state, against raw Protocol Buffers parsing of the same 2,000,000 bodies.
+// Target: decode + dispatch within 1.5x of raw parsing (counter "ratio_to_raw").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/Log.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/FrameCodec.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/MsgRidingStateOps.h"
+
+namespace {
+
+using namespace quorin;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kStatesPerFrame = 20;
+constexpr int kDistinctFrames = 1000;
+constexpr int kFrames = 100000;
+
+struct Corpus {
+  std::vector<std::shared_ptr<const Bytes>> frames;  // kDistinctFrames combined frames
+  std::vector<std::string> bodies;                   // the same states, one body each
+};
+
+const Corpus& GetCorpus() {
+  static const Corpus corpus = [] {
+    Corpus c;
+    std::mt19937 rng(42);
+    for (int f = 0; f < kDistinctFrames; ++f) {
+      std::vector<std::pair<int32_t, Bytes>> entries;
+      for (int i = 0; i < kStatesPerFrame; ++i) {
+        proto::MsgRidingState s;
+        proto::Clear(s);
+        s.set_id(100000 + rng() % 50000);
+        s.set_power(rng() % 600);
+        proto::SetSpeed(s, (rng() % 1500) / 100.0);
+        proto::SetDistance(s, (rng() % 2000000) / 100.0);
+        proto::SetOffset(s, static_cast<int>(rng() % 800) / 100.0 - 4);
+        proto::SetRoadInfo(s, rng() % 200, rng() & 1, rng() % 200, rng() & 1);
+        s.set_elevation(rng() % 900);
+        s.set_ridingtime(rng() % 7200);
+        s.set_totaldistance(rng() % 80000);
+        proto::SetServerTime(s, 1766700000000 + f * 1000);
+        s.set_symbol(2u << 24 | 12);
+        s.mutable_position()->set_x(rng() % 100000);
+        s.mutable_position()->set_z(rng() % 100000);
+        s.set_cadence(rng() % 120);
+        s.set_heartrate(rng() % 200);
+        std::string body = s.SerializeAsString();
+        c.bodies.push_back(body);
+        entries.emplace_back(quorinnet::Message::MSG_RIDING_INFO_SYNC, Bytes(body.begin(), body.end()));
+      }
+      Bytes frame;
+      if (!quorinnet::FrameCodec::CreateCombinedFrame(entries, frame)) std::abort();
+      c.frames.push_back(std::make_shared<const Bytes>(std::move(frame)));
+    }
+    return c;
+  }();
+  return corpus;
+}
+
+void BM_RealtimeCombinedFramesDecodeDispatch(benchmark::State& state) {
+  const Corpus& corpus = GetCorpus();
+  quorinnet::MessageDispatcher dispatcher;
+  proto::MsgRidingState decoded;
+  uint64_t sum = 0;
+  dispatcher.SetDispatcher(quorinnet::Message::MSG_RIDING_INFO_SYNC,
+                           [&](int32_t, quorinnet::PayloadStream* s) {
+                             if (decoded.ParseFromArray(s->Data(), static_cast<int>(s->Size()))) sum += decoded.id();
+                           });
+  std::vector<quorinnet::Protocol> list;
+  double dispatchSeconds = 0, rawSeconds = 0;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    for (int f = 0; f < kFrames; ++f) {
+      if (!quorinnet::FrameCodec::DataToBoardCastProtocol(corpus.frames[f % kDistinctFrames], list)) std::abort();
+      for (auto& p : list) dispatcher.DispatchOneMessage(p);
+    }
+    auto t1 = clock::now();
+    // The same bodies parsed directly, no framing and no dispatch.
+    for (int f = 0; f < kFrames; ++f) {
+      const int base = (f % kDistinctFrames) * kStatesPerFrame;
+      for (int i = 0; i < kStatesPerFrame; ++i) {
+        const std::string& body = corpus.bodies[base + i];
+        if (decoded.ParseFromArray(body.data(), static_cast<int>(body.size()))) sum += decoded.id();
+      }
+    }
+    auto t2 = clock::now();
+    dispatchSeconds += std::chrono::duration<double>(t1 - t0).count();
+    rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  benchmark::DoNotOptimize(sum);
+  const double messages = static_cast<double>(state.iterations()) * kFrames * kStatesPerFrame;
+  state.counters["msgs_per_s"] = messages / dispatchSeconds;
+  state.counters["raw_msgs_per_s"] = messages / rawSeconds;
+  state.counters["ratio_to_raw"] = dispatchSeconds / rawSeconds;
+  state.SetItemsProcessed(static_cast<int64_t>(messages));
+}
+BENCHMARK(BM_RealtimeCombinedFramesDecodeDispatch)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
