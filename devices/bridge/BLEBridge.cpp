@@ -1,5 +1,6 @@
 #include "devices/bridge/BLEBridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -58,6 +59,18 @@ void BLEBridge::Start() {
   BLETBInit();
   if (hooks.ecology.checkLoginStatus) hooks.ecology.checkLoginStatus();
   RestoreLastConnectedDevice();
+  StartCoroutine(NetKeepAlive());
+}
+
+engine::Task<void> BLEBridge::NetKeepAlive() {
+  for (;;) {
+    co_await engine::WaitSecondsRealtime(3.0);
+    try {
+      if (hooks.netKeepAlive) hooks.netKeepAlive();
+    } catch (const std::exception& e) {
+      engine::Log::Warning(" SendWahooNetHeaeHeart 被动断开设备 ", e.what());
+    }
+  }
 }
 
 void BLEBridge::Update() {
@@ -69,6 +82,7 @@ void BLEBridge::Update() {
 void BLEBridge::OnDestroy() {
   if (!kept_) return;
   reconnectRoutine.Stop();
+  if (hooks.resetIrakeHeart) hooks.resetIrakeHeart();
   BLETBRelease();
   if (manager == this) manager = nullptr;
 }
@@ -193,6 +207,27 @@ bool BLEBridge::availiableInMode(int type, ConnectMode mode) {
       return type == ToInt(BLEType::Heart) || type == ToInt(BLEType::Rower);
   }
   return false;
+}
+
+int BLEBridge::GetDeviceType() const {
+  if (connectMode_ == ConnectMode::SpinningBike) {
+    auto d = bleDevs[ToInt(BLEType::SpinningBike)];
+    return d && d->connectStatus == 1 ? 1 : 0;
+  }
+  auto d = defaulPowerDeviceUUID.empty() ? nullptr : GetDeviceInfoByUUID(defaulPowerDeviceUUID);
+  if (!d || d->connectStatus != 1) return 0;
+  if (defaultPowerDevice == ToInt(BLEType::Fec) || defaultPowerDevice == ToInt(BLEType::Power)) return 1;
+  return defaultPowerDevice + 1;
+}
+
+std::string BLEBridge::GetDeviceTypeKey(int code) {
+  switch (code) {
+    case 1: return "Static Trainer";
+    case 2: return "POWER METER";
+    case 3: return "SPEED SENSOR";
+    case 6: return "Spin Bike";
+    default: return "Unknown";
+  }
 }
 
 bool BLEBridge::SetDefaultPowerDevice(int type) {
@@ -522,7 +557,9 @@ void BLEBridge::OnDeviceConnectionStatusSuccess(const std::string& uuid) {
       if (spin->ModelId() == 83) deviceFlywheel = DeviceFlywheel::LiveFly;
     }
   }
+  if (hooks.resetIrakeHeart) hooks.resetIrakeHeart();
   GetSubscribeForC2(uuid);
+  if (d->vrel && hooks.onVrelConnected) hooks.onVrelConnected(*d);
   if (DeviceUtils::Lower(d->Name).rfind("zolo1", 0) == 0) d->supporZolo1 = true;
   if (hooks.onConnectDeviceSucc) hooks.onConnectDeviceSucc(d->DeviceType);
   DeviceLog::Event("device", "connect", DeviceInfoBody(*d, "Connect Success"));

@@ -81,6 +81,10 @@ struct BLEBridgeHooks {
   EcologyHooks ecology;
   std::function<void(const std::string& uuid)> netConnect, netDisconnect;  // network trainers
   std::function<void()> netStartScan, netStopScan;
+  std::function<void()> netKeepAlive;                       // every 3 s for the whole run
+  std::function<void()> resetIrakeHeart;                    // stops the Merach keep-alive
+  std::function<void(DeviceStatus&)> onVrelConnected;       // starts the page-protocol session
+  std::function<void(DeviceFlywheel)> onFlywheelChanged;    // the home page's message
   std::function<void(int deviceType)> onConnectDeviceSucc;  // the ConnectDeviceSuccMsg
   std::function<std::shared_ptr<PowerIntegrityCheck>()> makePowerChecker;
   std::function<void(DeviceStatus&)> onFtmsSupported;       // runs 3 s after the FTMS report
@@ -122,7 +126,11 @@ class BLEBridge : public engine::MessageReceiver {
   ConnectMode connectMode() const { return connectMode_; }
   // Sets the machine; a machine other than the one saved for the rider unlinks every device.
   void SetMode(ConnectMode mode);
-  void SetDeviceFlywheel(DeviceFlywheel f) { deviceFlywheel = f; }
+  // Sets the flywheel kind and tells the home page.
+  void SetDeviceFlywheel(DeviceFlywheel f) {
+    deviceFlywheel = f;
+    if (hooks.onFlywheelChanged) hooks.onFlywheelChanged(f);
+  }
 
   // --- life cycle (component) ---
   void Awake() override;
@@ -159,6 +167,11 @@ class BLEBridge : public engine::MessageReceiver {
   bool IsConnectingIrakeDevice() const;
   bool IsConnectingIrakeDevice_S01() const;
   static bool availiableInMode(int type, ConnectMode mode);
+  // Code of the rider's current power source for servers and the in-ride display: 1 trainer
+  // or power meter, 3 speed and 4 cadence sensor, 6 spinning bike, 7 rower, 0 none connected.
+  int GetDeviceType() const;
+  // The language key of a rider's device code as shown in rank lists ("Static Trainer", ...).
+  static std::string GetDeviceTypeKey(int code);
   // Makes the record in `type` the power source; false when the slot is empty.
   bool SetDefaultPowerDevice(int type);
 
@@ -254,6 +267,7 @@ class BLEBridge : public engine::MessageReceiver {
 
  private:
   engine::Task<void> TryConnectedUnConfirmedDevice();
+  engine::Task<void> NetKeepAlive();
   void StartReconnectLoop();
   void Plugin(const std::string& method, const engine::PluginArgs& args = {});
   void Write(const char* method, const std::string& uuid, const std::vector<uint8_t>& bytes);

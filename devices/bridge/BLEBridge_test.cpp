@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "devices/bridge/DeviceLog.h"
+#include "devices/bridge/DeviceTypeManager.h"
 #include "devices/bridge/DeviceUtils.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -407,6 +408,115 @@ TEST(DiscoveryTest, EntryFields) {
   EXPECT_EQ(DeviceUtils::GetModelName("MERACH-S01"), "S01");
   EXPECT_EQ(DeviceUtils::GetUploadDeviceType(BLEType::Rower), 8);
   EXPECT_EQ(DeviceUtils::GetUploadDeviceType(BLEType::ZOLO), 9);
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+class HubSlotsTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    testing::DataDirTest::SetUp();
+    BLEBridge::hooks = BLEBridgeHooks{};
+    go = engine::GameObject::Create("BLEBridge");
+    hub = go->AddComponent<BLEBridge>();
+    loop().RunFrames(1);
+  }
+  void TearDown() override {
+    engine::GameObject::DestroyImmediate(go.get());
+    go.reset();
+    testing::DataDirTest::TearDown();
+  }
+  std::shared_ptr<DeviceStatus> Put(BLEType slot, const std::string& uuid) {
+    auto d = std::make_shared<DeviceStatus>();
+    d->Name = uuid;
+    d->UUID = uuid;
+    d->DeviceType = ToInt(slot);
+    d->connectStatus = 1;
+    hub->bleDevs[ToInt(slot)] = d;
+    return d;
+  }
+  std::shared_ptr<engine::GameObject> go;
+  BLEBridge* hub = nullptr;
+};
+
+TEST_F(HubSlotsTest, ConnectedRecordsThatCanServeAnotherSlot) {
+  auto bike = Put(BLEType::Fec, "BIKE");
+  bike->FTMS_SupportHeartData = true;
+  bike->supportPower = true;
+  hub->bleDevs[ToInt(BLEType::Cadence)] = bike;
+  auto heart = hub->FilterConnectedDevice(ToInt(BLEType::Heart));
+  ASSERT_EQ(heart.size(), 1u);
+  auto cadence = hub->FilterConnectedDevice(ToInt(BLEType::Cadence));
+  ASSERT_EQ(cadence.size(), 1u);  // listed once, with its first slot
+  EXPECT_EQ(cadence[0].first, ToInt(BLEType::Fec));
+  bike->isNetDevice = true;
+  bike->supportPower = false;
+  EXPECT_TRUE(hub->FilterConnectedDevice(ToInt(BLEType::Heart)).empty());
+}
+
+TEST_F(HubSlotsTest, ServiceReportsFillFurtherSlotsOnlyForTheRunningSearch) {
+  auto pm = Put(BLEType::Power, "PM");
+  hub->CurrentScanDeviceType = ToInt(BLEType::Speed);
+  hub->OnDeviceSupport("OnDeviceSupportHeart", "PM");
+  EXPECT_TRUE(pm->supportHeart);
+  EXPECT_FALSE(hub->GetDeviceInfoByType(BLEType::Heart));
+  hub->CurrentScanDeviceType = ToInt(BLEType::Power);
+  hub->OnDeviceSupport("OnDeviceSupportPower", "PM");
+  hub->OnDeviceSupport("OnDeviceSupportHeart", "PM");
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Cadence), pm);
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Heart), pm);
+  EXPECT_EQ(pm->refCount, 3);
+  hub->OnDeviceSupport("OnDeviceSupportPower", "nobody");  // ignored
+
+  // Concept2 monitors get their identity from the name.
+  auto c2 = Put(BLEType::Rower, "PM5 430012345");
+  hub->GetSubscribeForC2(c2->UUID);
+  EXPECT_EQ(c2->ManufacturerNameString(), "Concept2");
+  EXPECT_EQ(c2->SerialNumberString(), "430012345");
+}
+
+TEST_F(HubSlotsTest, PowerSourceCodeAndPedalAnalysis) {
+  auto pm = Put(BLEType::Power, "PM");
+  EXPECT_EQ(hub->GetDeviceType(), 0);
+  hub->SetDefaultPowerDevice(ToInt(BLEType::Power));
+  EXPECT_EQ(hub->GetDeviceType(), 1);
+  auto csc = Put(BLEType::Speed, "CSC");
+  hub->SetDefaultPowerDevice(ToInt(BLEType::Speed));
+  EXPECT_EQ(hub->GetDeviceType(), 3);
+  csc->connectStatus = 2;
+  EXPECT_EQ(hub->GetDeviceType(), 0);
+  EXPECT_EQ(BLEBridge::GetDeviceTypeKey(6), "Spin Bike");
+
+  pm->SetPower(200);
+  pm->SetAngle(DeviceStatus::RightStart, 64);
+  auto trainer = Put(BLEType::Fec, "T");
+  trainer->SetPower(200);
+  trainer->SetAngle(DeviceStatus::LeftStartPeak, 128);
+  trainer->SetAngle(DeviceStatus::RightStart, 32);
+  auto phase = hub->GetPowerPhase();  // the meter has no left start peak: all from the trainer
+  EXPECT_EQ(phase.leftStartPeakAngle, 180u);
+  EXPECT_EQ(phase.rightStartAngle, 45u);
+}
+
+TEST(DeviceTypeManagerTest, SpeedTrainerTableAndBrands) {
+  DeviceTypeManager m;
+  ASSERT_TRUE(m.ParseDevice(m.data));
+  ASSERT_EQ(m.deviceInfoDic.size(), 2u);  // the last line "104001" is skipped
+  const auto& tacx = m.deviceInfoDic["Tacx"];
+  ASSERT_EQ(tacx.size(), 1u);
+  EXPECT_EQ(tacx[0].deviceEnName, "Booster");
+  EXPECT_EQ(tacx[0].userSettingLevel, 2);
+  EXPECT_FLOAT_EQ(tacx[0].numC, 1.3566f);
+  EXPECT_FALSE(m.ParseDevice("1,a,b,c,d,2,x,0,0,0\nend"));
+
+  auto brands = nlohmann::json::parse(R"({"spin_bike":[{"key":"k","name":"N","thumb":"t"}],"heartrate":[]})");
+  EXPECT_FALSE(m.ParseSupportBand(brands));  // "boat" missing
+  ASSERT_EQ(m.supportBandDict[BLEType::SpinningBike].size(), 1u);
+  EXPECT_EQ(m.supportBandDict[BLEType::SpinningBike][0].name, "N");
 }
 
 }  // namespace
