@@ -16,13 +16,22 @@ bool LoadingSceneUp() { return engine::SceneManager::ActiveScene().buildIndex() 
 
 }  // namespace
 
-InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std::string& name) {
+InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std::string& name, bool scrollingBody) {
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<InfoConfirmAlert>();
   a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 0.95f});
   a->titleText = MakeText(panel, "titleText", {0, 55}, {360, 30}, "Tips", 20);
-  a->contentText = MakeText(panel, "contentText", {0, 10}, {380, 60}, "", 16);
+  if (scrollingBody) {
+    auto* view = MakeRect(panel, "scrollRect", {0, 10}, {380, 60});
+    auto* content = MakeRect(view, "content", {0, 0}, {380, 200});
+    a->scrollRect = view->AddComponent<engine::ui::ScrollRect>();
+    a->scrollRect->content = engine::ui::RectTransform::Of(content);
+    a->scrollRect->horizontal = false;
+    a->contentText = MakeText(content, "contentText", {0, 0}, {380, 200}, "", 16);
+  } else {
+    a->contentText = MakeText(panel, "contentText", {0, 10}, {380, 60}, "", 16);
+  }
   a->closeBtn = MakeButton(panel, "closeBtn", {190, 60}, {28, 28}, "X").first;
   std::tie(a->cancelBtn, a->cancelText) = MakeButton(panel, "cancelBtn", {-90, -50}, {150, 36}, "NO");
   std::tie(a->confirmBtn, a->confirmText) = MakeButton(panel, "confirmBtn", {90, -50}, {150, 36}, "YES");
@@ -77,6 +86,7 @@ int32_t InfoConfirmAlert::Show(ShowInfoData data, bool needCache, bool isNeedClo
   titleText->SetText(GetI18NText("Tips", data.title));
   engine::ui::RectTransform::Of(Bg->gameObject())->SetHeight(data.bgHeight);
   dialogID = (dialogID + 1) % 25535;
+  if (scrollRect) scrollRect->SetVerticalNormalizedPosition(1);
   return dialogID;
 }
 
@@ -133,9 +143,7 @@ void InfoConfirmAlert::Close(int32_t id) {
 }
 
 std::string InfoConfirmAlert::GetI18NText(const std::string& normalText, const std::string& showText) const {
-  if (!Util::TextsReady()) return normalText;
-  if (showText == normalText) return Util::LookupText(normalText);
-  return showText;
+  return Util::GetI18NText(normalText, showText);
 }
 
 void InfoConfirmAlert::ConfirmButtonOnClick() {

@@ -20,6 +20,7 @@
 #include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "foundation/ConfirmAlertType.h"
 #include "foundation/UtilCallbacks.h"
@@ -42,8 +43,10 @@ class InfoConfirmAlert : public engine::Component {
     Util::NoneParamFunction dropped;
   };
 
-  // Builds the dialog's page template (hidden) under `parent` and returns the dialog.
-  static InfoConfirmAlert* Create(engine::GameObject* parent, const std::string& name = "InfoConfirmAlert");
+  // Builds the dialog's page template (hidden) under `parent` and returns the dialog; with
+  // `scrollingBody` the body sits in a scroll view (the template for long texts).
+  static InfoConfirmAlert* Create(engine::GameObject* parent, const std::string& name = "InfoConfirmAlert",
+                                  bool scrollingBody = false);
 
   engine::ui::Text* titleText = nullptr;
   engine::ui::Button* closeBtn = nullptr;
@@ -53,6 +56,8 @@ class InfoConfirmAlert : public engine::Component {
   engine::ui::Text* confirmText = nullptr;
   engine::ui::Text* cancelText = nullptr;
   engine::ui::Image* Bg = nullptr;
+  // Optional scroll view around the body, scrolled to the top on each show.
+  engine::ui::ScrollRect* scrollRect = nullptr;
   Util::NoneParamFunction success, fail, close;
   int32_t dialogID = 0;
   std::deque<ShowInfoData> popData;

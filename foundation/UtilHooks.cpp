@@ -42,6 +42,12 @@ std::string LookupText(const std::string& key) {
   return Texts().getText(key);
 }
 
+std::string GetI18NText(const std::string& normalText, const std::string& showText) {
+  if (!TextsReady()) return normalText;
+  if (showText == normalText) return LookupText(normalText);
+  return showText;
+}
+
 void SetNowSource(std::function<int64_t()> utcMilliseconds) {
   std::lock_guard lock(nowMutex);
   NowSource() = std::move(utcMilliseconds);

@@ -26,6 +26,11 @@ bool TextsReady();
 // The language text of `key`; the key itself while no source is installed.
 std::string LookupText(const std::string& key);
 
+// The word a dialog shows for one of its own default words ("YES", "NO", "Tips"): `normalText`
+// until the texts are ready; then its language text when `showText` is that default word, else
+// `showText` unchanged.
+std::string GetI18NText(const std::string& normalText, const std::string& showText);
+
 // Local UTC clock in milliseconds since 1970 (default: the system clock). Tests and the session
 // clock may replace it; an empty function restores the default.
 void SetNowSource(std::function<int64_t()> utcMilliseconds);
