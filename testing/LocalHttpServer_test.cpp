@@ -142,5 +142,14 @@ TEST_F(LocalHttpServerTest, StopCutsSlowRepliesShort) {
   EXPECT_EQ(Fetch("/x").body, "again");
 }
 
+TEST(LocalHttpServerLifecycleTest, StopRightAfterStartDoesNotHang) {
+  for (int i = 0; i < 20; ++i) {
+    LocalHttpServer s;
+    ASSERT_TRUE(s.Start());
+    s.Stop();
+    EXPECT_FALSE(s.Running());
+  }
+}
+
 }  // namespace
 }  // namespace quorin::testing
