@@ -296,6 +296,28 @@ TEST_F(BLEBridgeTest, RememberedDevicesComeBackAndReconnect) {
   EXPECT_TRUE(SimBluetooth::Instance()->IsConnected(kTrainer));
 }
 
+TEST_F(BLEBridgeTest, SwitchedOffRememberedTrainerIsAskedForOnceASecond) {
+  {
+    std::ofstream out(std::filesystem::path(data().Path()) / "device.dog");
+    out << R"([{"index":0,"name":"QUORIN SIM TRAINER","uuid":"5A:00:00:00:00:01","refCount":1,"supportFTMS":1}])";
+  }
+  SimBluetooth::Instance()->SetPowered(kTrainer, false);
+  auto& h = StartHub();
+  auto t = h.GetDeviceInfoByType(BLEType::Fec);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->connectStatus, 4);
+  EXPECT_TRUE(t->supportFTMS);
+  loop().RunFor(4.5);  // the enable report started the loop
+  EXPECT_GE(SimBluetooth::Instance()->ConnectRequests(kTrainer), 4);
+  EXPECT_EQ(t->connectStatus, 4);  // each failure leaves it remembered
+  SimBluetooth::Instance()->SetPowered(kTrainer, true);
+  loop().RunFor(1.5);
+  EXPECT_EQ(t->connectStatus, 1);
+  loop().RunFor(1.5);
+  EXPECT_FALSE(h.ReconnectLoopRunning());
+  EXPECT_GT(t->speed(), 0);
+}
+
 TEST_F(BLEBridgeTest, BrokenDeviceListEmptiesTheSlots) {
   {
     std::ofstream out(std::filesystem::path(data().Path()) / "device.dog");
@@ -500,6 +522,45 @@ TEST_F(HubSlotsTest, PowerSourceCodeAndPedalAnalysis) {
   auto phase = hub->GetPowerPhase();  // the meter has no left start peak: all from the trainer
   EXPECT_EQ(phase.leftStartPeakAngle, 180u);
   EXPECT_EQ(phase.rightStartAngle, 45u);
+}
+
+TEST_F(HubSlotsTest, OneHubNamelessRecordsAndTheSavedMode) {
+  auto pm = Put(BLEType::Power, "PM");
+  auto second = engine::GameObject::Create("BLEBridge2");
+  second->AddComponent<BLEBridge>();
+  loop().RunFrames(2);
+  EXPECT_EQ(BLEBridge::manager, hub);
+  EXPECT_TRUE(second->destroyed() || !engine::GameObject::FindObject("BLEBridge2"));
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Power), pm);
+
+  hub->SetMode(ConnectMode::Bicycle);  // first time: nothing saved yet, so everything goes
+  EXPECT_FALSE(hub->GetDeviceInfoByType(BLEType::Power));
+  pm = Put(BLEType::Power, "PM");
+  hub->SetMode(ConnectMode::Bicycle);  // the saved machine: nothing unlinked
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Power), pm);
+
+  pm->Name.clear();
+  loop().RunFrames(1);
+  EXPECT_FALSE(hub->GetDeviceInfoByType(BLEType::Power));
+}
+
+TEST_F(HubSlotsTest, ControlGrantedOnARowerResetsIt) {
+  auto r = Put(BLEType::Rower, "iRow R1");
+  std::vector<uint8_t> b{0x80, 0x00, 0x01};
+  auto sim = engine::sim::SimBluetooth::DefaultScript();
+  engine::sim::SimBluetooth::Install(sim);
+  hub->BLETBInit();
+  EXPECT_TRUE(hub->OnNotification("OnFTMSControl", "iRow R1,800001"));
+  EXPECT_TRUE(r->ftmsInitialed);
+  auto& w = engine::sim::SimBluetooth::Instance()->Writes();
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].method, "WriteCharacteristicFTMSWithRetry");
+  EXPECT_EQ(w[0].hex, "01");
+  EXPECT_FALSE(hub->OnNotification("OnFTMSControl", "iRow R1,800003"));
+  EXPECT_FALSE(hub->OnNotification("OnFTMSControl", "iRow R1,80000"));  // odd digits
+  EXPECT_FALSE(hub->OnNotification("OnHeart", "nobody,0048"));
+  hub->BLETBRelease();
+  engine::sim::SimBluetooth::Uninstall();
 }
 
 TEST(DeviceTypeManagerTest, SpeedTrainerTableAndBrands) {
