@@ -197,13 +197,24 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
                                                       event.packet->data + event.packet->dataLength);
             enet_packet_destroy(event.packet);
             if (auto list = FrameCodec::DataToBoardCastProtocol(data)) {
-              if (!handShaker) batch.insert(batch.end(), list->begin(), list->end());
+              if (handShaker) break;
+              for (Protocol& p : *list) {
+                // Number 0 is the local link-lost notice; the server cannot send it.
+                if (p.msgno == Message::MSG_CONNECTION_CLOSED)
+                  Log::Warning("[ENET]: dropped a message numbered 0 from the server");
+                else
+                  batch.push_back(std::move(p));
+              }
               break;
             }
             auto p = FrameCodec::DataToProtocol(data, [&](const Bytes& frame) {
               SendFrame(event.peer, frame, ENET_PACKET_FLAG_RELIABLE);
             });
             if (!p) break;
+            if (p->msgno == Message::MSG_CONNECTION_CLOSED) {
+              Log::Warning("[ENET]: dropped a message numbered 0 from the server");
+              break;
+            }
             if (handShaker) {
               std::string err;
               if (!handShaker->HandleProtocol(*p, &err)) throw std::runtime_error(err);
@@ -403,7 +414,9 @@ void EnetClientThread::Disconnect() {
 
 FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream& stream, bool reliable) {
   Bytes frame;
-  FrameError err = FrameCodec::CreateEnetMessage(msgno, stream, frame);
+  // Number 0 is local only: the peer drops it, so it is never framed for sending.
+  FrameError err = msgno == Message::MSG_CONNECTION_CLOSED ? FrameError::MessageNumberOutOfRange
+                                                           : FrameCodec::CreateEnetMessage(msgno, stream, frame);
   if (err != FrameError::None) {
     Log::Error("[ENET]: message ", msgno, " of ", stream.Size(), " bytes cannot be framed; not sent");
     return err;

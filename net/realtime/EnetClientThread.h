@@ -66,7 +66,8 @@ class EnetClientThread {
   // Stops the running worker (its link-lost notice follows) and marks the server time unknown.
   void Disconnect();
   // Frames the stream and queues it, reliable or unsequenced; sent after the handshake.
-  // Returns the framing error (nothing is queued) for an oversized payload or bad number.
+  // Returns the framing error (nothing is queued) for an oversized payload or a number outside
+  // 1-65535 (0 is the local link-lost notice).
   FrameError SendEnetMessage(int32_t msgno, const PayloadStream& stream, bool reliable);
   // The same with the delivery class of the message number (Message::DeliveryOf).
   FrameError SendEnetMessage(int32_t msgno, const PayloadStream& stream);

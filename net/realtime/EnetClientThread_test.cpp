@@ -216,12 +216,17 @@ TEST_F(EnetClientThreadTest, MalformedServerFramesAreDropped) {
   server.SendRawToAll({0xFF, 0xFF, 0x02, 0x01, 0x01});
   server.SendRawToAll({0x00, 0x09, 0x01, 0x01});
   server.SendRawToAll({0x00});
+  server.SendToAll(Message::MSG_CONNECTION_CLOSED, "");  // local-only number: not a link loss
+  server.SendCombinedToAll({{Message::MSG_CONNECTION_CLOSED, {'x'}}});
   server.SendCombinedToAll({{Message::MSG_PUSH_POPUP, {'{', '}'}}, {Message::MSG_HEARTBEAT, {'{', '}'}}});
   ASSERT_TRUE(WaitFor([&] { return r.Count(Message::MSG_PUSH_POPUP) == 1; }));
   // A heartbeat inside a combined frame is handed on, not answered.
   EXPECT_TRUE(WaitFor([&] { return r.Count(Message::MSG_HEARTBEAT) == 1; }));
   EXPECT_EQ(server.CountReceived(Message::MSG_HEARTBEAT), 0u);
   EXPECT_EQ(r.client.Status(), LinkStatus::Ready);
+  EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 0u);
+  EXPECT_EQ(r.client.SendEnetMessage(Message::MSG_CONNECTION_CLOSED, PayloadStream::FromText("{}")),
+            FrameError::MessageNumberOutOfRange);
 }
 
 }  // namespace
