@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -18,6 +19,8 @@ struct State {
   std::weak_ptr<GameObject> selected;
   PointerEventData pointer;
   std::weak_ptr<GameObject> press, drag;
+  bool pressed = false;
+  State() { pointer.position = {-100000, -100000}; }  // no pointer seen yet
 };
 State& S() {
   static State s;
@@ -86,6 +89,19 @@ PointerEventData& Pointer(Vector2 pos) {
 
 }  // namespace
 
+namespace {
+std::vector<RaycastResult> Sorted(std::vector<Hit> hits) {
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (a.order != b.order) return a.order > b.order;
+    return a.index > b.index;
+  });
+  std::vector<RaycastResult> out;
+  out.reserve(hits.size());
+  for (auto& h : hits) out.push_back({h.go, h.order, h.index});
+  return out;
+}
+}  // namespace
+
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos) {
   std::vector<Hit> hits;
   int index = 0;
@@ -96,15 +112,20 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos) {
     for (auto& root : roots)
       if (!root->destroyed()) Collect(root.get(), 0, true, pos, index, hits);
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-    if (a.order != b.order) return a.order > b.order;
-    return a.index > b.index;
-  });
-  std::vector<RaycastResult> out;
-  out.reserve(hits.size());
-  for (auto& h : hits) out.push_back({h.go, h.order, h.index});
-  return out;
+  return Sorted(std::move(hits));
 }
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos, const Canvas* canvas) {
+  if (!canvas || !canvas->IsActiveAndEnabled()) return {};
+  std::vector<Hit> hits;
+  int index = 0;
+  GameObject* go = canvas->gameObject();
+  bool blocks = CanvasGroup::EffectiveBlocksRaycasts(go->parent());
+  Collect(go, canvas->SortingCanvas()->sortingOrder, go->parent() ? blocks : true, pos, index, hits);
+  return Sorted(std::move(hits));
+}
+
+bool EventSystem::IsPointerOverGameObject(int) { return IsPointerOverUI(S().pointer.position); }
 
 GameObject* EventSystem::Raycast(Vector2 pos) {
   auto all = RaycastAll(pos);
@@ -112,6 +133,7 @@ GameObject* EventSystem::Raycast(Vector2 pos) {
 }
 
 void EventSystem::PointerMove(Vector2 pos) {
+  Input::MouseMove(pos);
   auto& p = Pointer(pos);
   std::vector<GameObject*> now = Chain(p.pointerEnter);
   std::vector<GameObject*> before;
@@ -128,6 +150,8 @@ void EventSystem::PointerMove(Vector2 pos) {
 
 void EventSystem::PointerDown(Vector2 pos) {
   PointerMove(pos);
+  Input::MouseDown(0, pos);
+  S().pressed = true;
   auto& p = S().pointer;
   p.pressPosition = pos;
   p.pointerPressRaycast = p.pointerCurrentRaycast;
@@ -167,6 +191,7 @@ void MoveWhilePressed(Vector2 pos) {
 
 void EventSystem::PointerUp(Vector2 pos) {
   if (!(pos == S().pointer.position)) MoveWhilePressed(pos);
+  Input::MouseUp(0, pos);
   auto& p = S().pointer;
   GameObject* press = Lock(S().press);
   p.pointerPress = press;
@@ -183,6 +208,7 @@ void EventSystem::PointerUp(Vector2 pos) {
   p.pointerPress = p.pointerDrag = nullptr;
   S().press.reset();
   S().drag.reset();
+  S().pressed = false;
 }
 
 GameObject* EventSystem::ClickAt(Vector2 pos) {
@@ -192,6 +218,26 @@ GameObject* EventSystem::ClickAt(Vector2 pos) {
   PointerUp(pos);
   return S().pointer.clickCount > before ? target : nullptr;
 }
+
+bool EventSystem::PressOn(GameObject* go) {
+  if (!go || go->destroyed() || !go->activeInHierarchy()) return false;
+  GameObject* expected = GetHandler<IPointerDownHandler>(go);
+  PointerDown(CenterOf(go));
+  return expected && Lock(S().press) == expected;
+}
+
+void EventSystem::Release() {
+  if (!S().pressed) return;
+  PointerUp(S().pointer.position);
+}
+
+void EventSystem::HoverOn(GameObject* go) {
+  if (go) PointerMove(CenterOf(go));
+}
+
+void EventSystem::HoverOff() { PointerMove({-100000, -100000}); }
+
+bool EventSystem::IsPressed() { return S().pressed; }
 
 Vector2 EventSystem::CenterOf(const GameObject* go) {
   Rect r = RectTransform::WorldRectOf(go);
@@ -251,6 +297,9 @@ void EventSystem::Submit() {
 
 const PointerEventData& EventSystem::LastPointer() { return S().pointer; }
 
-void EventSystem::Reset() { S() = State{}; }
+void EventSystem::Reset() {
+  S() = State{};
+  Input::Reset();
+}
 
 }  // namespace quorin::engine::ui

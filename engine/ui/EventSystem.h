@@ -8,7 +8,7 @@
 //   GameObject* top = ui::EventSystem::Raycast({960, 540});
 //   bool clicked = ui::EventSystem::Click(button);   // as a rider's tap on its centre
 //
-// Main thread only. Screen positions are in canvas units, origin at the lower-left corner.
+// Presses and releases also feed mouse button 0 of ui::Input. Main thread only. Screen positions are in canvas units, origin at the lower-left corner.
 #pragma once
 
 #include <memory>
@@ -18,6 +18,8 @@
 #include "engine/Math.h"
 
 namespace quorin::engine::ui {
+
+class Canvas;
 
 struct BaseEventData {
   bool used = false;
@@ -69,10 +71,15 @@ class EventSystem {
   // objects with an enabled Graphic whose raycastTarget is set (or a Selectable with no
   // Graphic), not below a canvas group that stops blocking raycasts.
   static std::vector<RaycastResult> RaycastAll(Vector2 screenPos);
+  // The same, against the widgets of one canvas (and the canvases nested in it) only.
+  static std::vector<RaycastResult> RaycastAll(Vector2 screenPos, const Canvas* canvas);
   // The top-most target under `screenPos`, or nullptr.
   static GameObject* Raycast(Vector2 screenPos);
   // True when some UI target is under `screenPos`.
   static bool IsPointerOverUI(Vector2 screenPos) { return Raycast(screenPos) != nullptr; }
+  // True when the pointer's last position is over a UI target (`pointerId` is accepted for
+  // touches and mice alike: there is one pointer).
+  static bool IsPointerOverGameObject(int pointerId = -1);
   // The object from `go` upwards with an active, enabled component implementing T.
   template <typename T>
   static GameObject* GetHandler(GameObject* go) {
@@ -114,6 +121,15 @@ class EventSystem {
   static bool Drag(GameObject* go, Vector2 from, Vector2 to, int steps = 5);
   // Same, from the centre of `go` by `delta`.
   static bool DragBy(GameObject* go, Vector2 delta, int steps = 5);
+  // Presses on the centre of `go` and keeps holding; true when the press reached the down
+  // handler `go` routes to. Release() lets go where the pointer is.
+  static bool PressOn(GameObject* go);
+  static void Release();
+  // Moves the pointer over the centre of `go` (enter events), or off every object.
+  static void HoverOn(GameObject* go);
+  static void HoverOff();
+  // True while a pointer is held down.
+  static bool IsPressed();
   // The centre of `go`'s rectangle in screen units.
   static Vector2 CenterOf(const GameObject* go);
 
@@ -125,7 +141,7 @@ class EventSystem {
   static void Submit();
   // The pointer state of the last press (for tests); cleared on Reset.
   static const PointerEventData& LastPointer();
-  // Forgets hover, press and selection state.
+  // Forgets hover, press and selection state and the input states (tests).
   static void Reset();
 
  private:

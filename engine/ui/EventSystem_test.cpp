@@ -84,6 +84,14 @@ TEST_F(EventSystemTest, RaycastOrderAndWhatCountsAsATarget) {
   EXPECT_EQ(hits[1].gameObject, a);
   over->GetComponent<Image>()->SetEnabled(false);
   EXPECT_EQ(EventSystem::Raycast(c), a);
+  // One canvas only: a dialog canvas above does not count.
+  GameObject* dialog = MakeCanvas("Dialog", 5);
+  MakeBlocker(dialog, "Dim");
+  EXPECT_EQ(EventSystem::RaycastAll(c, canvas->GetComponent<Canvas>()).front().gameObject, a);
+  EXPECT_FALSE(EventSystem::IsPointerOverGameObject());  // no pointer yet
+  EventSystem::HoverOn(a);
+  EXPECT_TRUE(EventSystem::IsPointerOverGameObject());
+  GameObject::DestroyImmediate(dialog);
   canvas->GetComponent<Canvas>()->SetEnabled(false);
   EXPECT_FALSE(EventSystem::IsPointerOverUI(c));
 }
@@ -103,6 +111,32 @@ TEST_F(EventSystemTest, SelectionMovesBetweenInputs) {
   EXPECT_EQ(ended, "1:x");
   f2->SetActive(false);
   EXPECT_EQ(EventSystem::currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(EventSystemTest, HeldPressThatLeavesGetsItsExitAndUpButNoClick) {
+  EXPECT_TRUE(EventSystem::PressOn(a));
+  EXPECT_TRUE(EventSystem::IsPressed());
+  EventSystem::HoverOff();
+  EventSystem::Release();
+  EXPECT_EQ(log, "A:enter A:down A:exit A:up ");
+  EXPECT_FALSE(EventSystem::IsPressed());
+}
+
+TEST_F(EventSystemTest, ScaledPopupCatchesTapsOnlyWhereItIsDrawn) {
+  GameObject* popup = MakeRect(canvas, "Popup", {0, 0}, {1000, 400});
+  popup->AddComponent<Image>();
+  popup->transform().localScale = {0, 0, 1};  // before its opening animation
+  EXPECT_EQ(EventSystem::Raycast(EventSystem::CenterOf(a)), a);
+  popup->transform().localScale = {0.3f, 0.3f, 1};  // x 810 .. 1110; a's centre is at 760
+  EXPECT_EQ(EventSystem::Raycast(EventSystem::CenterOf(a)), a);
+  popup->transform().localScale = {1, 1, 1};
+  EXPECT_EQ(EventSystem::Raycast(EventSystem::CenterOf(a)), popup);
+  // Children scale with it.
+  GameObject* close = MakeRect(popup, "Close", {400, 0}, {100, 100});
+  popup->transform().localScale = {0.5f, 0.5f, 1};
+  Rect r = RectTransform::WorldRectOf(close);
+  EXPECT_FLOAT_EQ(r.x, 960 + 200 - 25);
+  EXPECT_FLOAT_EQ(r.width, 50);
 }
 
 }  // namespace

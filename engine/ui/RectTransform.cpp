@@ -1,5 +1,8 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ui/Canvas.h"
 
 namespace quorin::engine::ui {
@@ -10,24 +13,51 @@ RectTransform* RectTransform::Of(GameObject* go) {
   return go->AddComponent<RectTransform>();
 }
 
-Rect RectTransform::WorldRectOf(const GameObject* go) {
-  if (!go) return Canvas::ScreenRect();
+namespace {
+// An object's rectangle in its own coordinates and the mapping of those to the screen
+// (screen = origin + scale * local).
+struct Frame {
+  Vector2 origin;
+  Vector2 scale{1, 1};
+  Rect local;
+};
+
+Frame ScreenFrame() { return {{0, 0}, {1, 1}, Canvas::ScreenRect()}; }
+
+Frame FrameOf(const GameObject* go) {
+  if (!go) return ScreenFrame();
   auto* canvas = go->GetComponent<Canvas>();
-  if (canvas && canvas->isRootCanvas()) return Canvas::ScreenRect();
-  Rect parent = go->parent() ? WorldRectOf(go->parent()) : Canvas::ScreenRect();
+  if (canvas && canvas->isRootCanvas()) return ScreenFrame();
+  Frame p = go->parent() ? FrameOf(go->parent()) : ScreenFrame();
+  const Vector3& lp = go->transform().localPosition;
+  const Vector3& ls = go->transform().localScale;
   auto* rt = go->GetComponent<RectTransform>();
-  if (!rt) return parent;
-  float aminX = parent.x + parent.width * rt->anchorMin.x;
-  float aminY = parent.y + parent.height * rt->anchorMin.y;
-  float amaxX = parent.x + parent.width * rt->anchorMax.x;
-  float amaxY = parent.y + parent.height * rt->anchorMax.y;
-  float w = amaxX - aminX + rt->sizeDelta.x;
-  float h = amaxY - aminY + rt->sizeDelta.y;
-  Vector2 ap = rt->anchoredPosition();
-  float px = Lerp(aminX, amaxX, rt->pivot.x) + ap.x;
-  float py = Lerp(aminY, amaxY, rt->pivot.y) + ap.y;
-  return {px - w * rt->pivot.x, py - h * rt->pivot.y, w, h};
+  Vector2 pivotPos{lp.x, lp.y};
+  Rect local = p.local;
+  if (rt) {
+    const Rect& pr = p.local;
+    float aminX = pr.x + pr.width * rt->anchorMin.x, aminY = pr.y + pr.height * rt->anchorMin.y;
+    float amaxX = pr.x + pr.width * rt->anchorMax.x, amaxY = pr.y + pr.height * rt->anchorMax.y;
+    float w = amaxX - aminX + rt->sizeDelta.x;
+    float h = amaxY - aminY + rt->sizeDelta.y;
+    pivotPos = {Lerp(aminX, amaxX, rt->pivot.x) + lp.x, Lerp(aminY, amaxY, rt->pivot.y) + lp.y};
+    local = {-w * rt->pivot.x, -h * rt->pivot.y, w, h};
+  }
+  Frame f;
+  f.origin = {p.origin.x + p.scale.x * pivotPos.x, p.origin.y + p.scale.y * pivotPos.y};
+  f.scale = {p.scale.x * ls.x, p.scale.y * ls.y};
+  f.local = local;
+  return f;
 }
+
+Rect ToScreen(const Frame& f) {
+  float x0 = f.origin.x + f.scale.x * f.local.x, x1 = f.origin.x + f.scale.x * (f.local.x + f.local.width);
+  float y0 = f.origin.y + f.scale.y * f.local.y, y1 = f.origin.y + f.scale.y * (f.local.y + f.local.height);
+  return {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+}
+}  // namespace
+
+Rect RectTransform::WorldRectOf(const GameObject* go) { return ToScreen(FrameOf(go)); }
 
 Vector2 RectTransform::anchoredPosition() const {
   const auto& p = gameObject()->transform().localPosition;
@@ -41,16 +71,11 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
 }
 
 Vector2 RectTransform::ParentSize() const {
-  Rect pr = gameObject()->parent() ? WorldRectOf(gameObject()->parent()) : Canvas::ScreenRect();
+  Rect pr = gameObject()->parent() ? FrameOf(gameObject()->parent()).local : Canvas::ScreenRect();
   return {pr.width, pr.height};
 }
 
-Rect RectTransform::rect() const {
-  Vector2 ps = ParentSize();
-  float w = ps.x * (anchorMax.x - anchorMin.x) + sizeDelta.x;
-  float h = ps.y * (anchorMax.y - anchorMin.y) + sizeDelta.y;
-  return {-w * pivot.x, -h * pivot.y, w, h};
-}
+Rect RectTransform::rect() const { return FrameOf(gameObject()).local; }
 
 void RectTransform::SetWidth(float width) {
   sizeDelta.x = width - ParentSize().x * (anchorMax.x - anchorMin.x);

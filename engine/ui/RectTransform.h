@@ -7,7 +7,8 @@
 //   engine::Rect r = rt->WorldRect();              // canvas space, y up, origin bottom-left
 //
 // Main thread only. The anchored position is the object's local position (x, y), so moving the
-// transform moves the rectangle. Scale and rotation are not applied to rectangles.
+// transform moves the rectangle. Local scale (x, y) scales the rectangle and its subtree around
+// the pivot in WorldRect; rotation is not applied. rect() and sizes are unscaled.
 #pragma once
 
 #include "engine/GameObject.h"
@@ -19,8 +20,9 @@ class RectTransform : public Component {
  public:
   // The object's RectTransform, added when missing; nullptr for nullptr.
   static RectTransform* Of(GameObject* go);
-  // The rectangle of any object in canvas space: its RectTransform's, else its parent's (an
-  // object without one fills its parent), else the screen.
+  // The rectangle of any object in canvas space: its RectTransform's, else its parent's moved
+  // by its local position (an object without one fills its parent); root canvases fill the
+  // screen.
   static Rect WorldRectOf(const GameObject* go);
 
   Vector2 anchorMin{0.5f, 0.5f};

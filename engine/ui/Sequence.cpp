@@ -70,6 +70,10 @@ void Sequence::ApplyAt(double local) {
     }
     Tween& t = *item.tween;
     if (t.killed_) continue;
+    if (t.HostGone()) {  // its object is gone: never touch it again
+      t.Kill();
+      continue;
+    }
     double p = local - item.at - t.delay_;
     if (p < 0 && !t.started_) continue;
     bool done = t.Sample(p);

@@ -20,10 +20,14 @@ void Toggle::SetGroup(ToggleGroup* group) {
   }
 }
 
+void Toggle::Start() {
+  if (graphic) graphic->SetEnabled(isOn_);
+}
+
 void Toggle::Set(bool on, bool notify) {
+  if (graphic) graphic->SetEnabled(on);
   if (isOn_ == on) return;
   isOn_ = on;
-  if (graphic) graphic->SetEnabled(on);
   if (on && group_) group_->NotifyToggleOn(this, notify);
   if (notify) onValueChanged.Invoke(on);
 }

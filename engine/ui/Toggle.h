@@ -39,6 +39,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
 
   void OnPointerClick(PointerEventData& e) override;
   void OnSubmit(BaseEventData& e) override;
+  void Start() override;
 
  private:
   friend class ToggleGroup;
