@@ -1,0 +1,29 @@
+#include "foundation/FinishAlert.h"
+
+#include <memory>
+
+#include "foundation/DialogKit.h"
+#include "foundation/UtilDelay.h"
+
+namespace quorin {
+
+FinishAlert* FinishAlert::Create(engine::GameObject* parent, const std::string& name) {
+  using namespace DialogKit;
+  auto* panel = MakeRect(parent, name, {0, 0}, {800, 300});
+  panel->SetActive(false);
+  MakeText(panel, "finishText", {0, 0}, {800, 120}, "FINISH", 90);
+  return panel->AddComponent<FinishAlert>();
+}
+
+void FinishAlert::Show(Util::NoneParamFunction callback) {
+  gameObject()->SetActive(true);
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  Util::DelayExecuteWithSecond(3.0f, [self, callback = std::move(callback)] {
+    if (callback) callback();
+    if (auto go = self.lock(); go && !go->destroyed()) go->SetActive(false);
+  });
+}
+
+bool FinishAlert::IsShown() const { return gameObject() && gameObject()->activeSelf(); }
+
+}  // namespace quorin
