@@ -188,6 +188,15 @@ TEST_F(EnetClientThreadTest, DisconnectStopsCleanlyWithTheLinkLostNotice) {
   EXPECT_TRUE(WaitFor([&] { return server.ConnectedPeers() == 0; }));  // the server was told
 }
 
+TEST_F(EnetClientThreadTest, MappedAndNamedAddressesAreUsedAsIPv4) {
+  for (const char* host : {"::ffff:127.0.0.1", "localhost"}) {
+    Rider r(server.Port());
+    r.client.Config(host, server.Port());
+    r.Connect("tok-abc");
+    EXPECT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; })) << host;
+  }
+}
+
 TEST_F(EnetClientThreadTest, BrokenLinksEndWithAnErrorAndTheNotice) {
   engine::Log::StartCapture();
   {

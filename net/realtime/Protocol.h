@@ -48,7 +48,8 @@ class PayloadStream {
   size_t pos_ = 0;
 };
 
-// One message. `stream` is absent for the local link-lost notice (number 0) and for the
+// One message; handed from the worker to the main thread, owned by one thread at a time.
+// `stream` is absent for the local link-lost notice (number 0) and for the
 // substitute reply made when a reconnect reply cannot be read.
 struct Protocol {
   int32_t msgno = 0;

@@ -10,10 +10,10 @@ bool Birthday::ParseString(const std::string& text) {
   std::string_view rest(text);
   for (int i = 0; i < 3; ++i) {
     size_t dash = rest.find('-');
-    std::string_view piece = rest.substr(0, dash);
+    std::string_view part = rest.substr(0, dash);
     int32_t value = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (ec != std::errc() || end != piece.data() + piece.size() || piece.empty()) return false;
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (ec != std::errc() || end != part.data() + part.size() || part.empty()) return false;
     *parts[i] = value;
     if (dash == std::string_view::npos) return i == 2;
     rest.remove_prefix(dash + 1);
