@@ -582,3 +582,37 @@ TEST(DeviceTypeManagerTest, SpeedTrainerTableAndBrands) {
 
 }  // namespace
 }  // namespace quorin
+
+namespace quorin {
+namespace {
+
+class FecTrainerTest : public BLEBridgeTest {
+ protected:
+  void Customize(engine::sim::SimBluetoothScript& s) override {
+    engine::sim::SimDevice fec;
+    fec.uuid = "5A:00:00:00:00:0F";
+    fec.name = "QUORIN SIM FEC";
+    fec.serviceBits = 1;
+    fec.profiles = {engine::sim::SimProfile::FecTrainer};
+    s.devices.push_back(fec);
+  }
+};
+
+TEST_F(FecTrainerTest, FecTrainerAndSpeedSensorReachTheReaders) {
+  auto& h = StartHub();
+  auto fec = FindAndConnect(BLEType::Fec, "5A:00:00:00:00:0F");
+  auto csc = FindAndConnect(BLEType::Speed, kCsc);
+  ASSERT_TRUE(fec && csc);
+  EXPECT_TRUE(fec->supportFEC);
+  EXPECT_EQ(fec->Power(), 200);
+  EXPECT_NEAR(fec->wheelSpeed, 10.0, 0.01);  // 36 km/h
+  h.SetDefaultPowerDevice(ToInt(BLEType::Fec));
+  EXPECT_EQ(h.GetPower(), 200);
+  loop().RunFor(2.0);
+  // 36 km/h on a 2.05 m wheel is 4.88 revolutions a second (whole revolutions per event).
+  EXPECT_NEAR(h.GetSpeed(), 36 / 3.6 / 2.05, 0.6);
+  EXPECT_EQ(h.GetDeviceInfoByType(BLEType::Cadence), nullptr);  // a speed search does not take cadence
+}
+
+}  // namespace
+}  // namespace quorin
