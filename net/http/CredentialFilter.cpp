@@ -14,22 +14,27 @@ std::string Normalise(std::string_view key) {
   return out;
 }
 
+// Masks the secret members; returns true when it masked any.
 template <typename Json>
-void Scrub(Json& value) {
+bool Scrub(Json& value) {
+  bool changed = false;
   if (value.is_object()) {
     for (auto it = value.begin(); it != value.end(); ++it) {
       const std::string& key = it.key();
       if (CredentialFilter::IsSecretKey(key) && !it.value().is_null()) {
         it.value() = std::string(CredentialFilter::kMask);
+        changed = true;
       } else if (CredentialFilter::IsProofCodeKey(key) && it.value().is_string()) {
         it.value() = std::string(CredentialFilter::kMask);
+        changed = true;
       } else {
-        Scrub(it.value());
+        changed = Scrub(it.value()) || changed;
       }
     }
   } else if (value.is_array()) {
-    for (auto& item : value) Scrub(item);
+    for (auto& item : value) changed = Scrub(item) || changed;
   }
+  return changed;
 }
 
 }  // namespace
@@ -61,7 +66,8 @@ std::string CredentialFilter::MaskToken(std::string_view text, std::string_view 
 std::string CredentialFilter::ScrubBody(std::string_view body, std::string_view token) {
   nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
   if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array())) return MaskToken(body, token);
-  Scrub(parsed);
+  // A body without secrets is kept byte for byte.
+  if (!Scrub(parsed)) return MaskToken(body, token);
   return MaskToken(parsed.dump(), token);
 }
 

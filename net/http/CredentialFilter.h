@@ -29,8 +29,9 @@ class CredentialFilter {
   // Masks the secret members of a JSON value, in nested objects and arrays too.
   static void ScrubJson(nlohmann::json& value);
   static void ScrubJson(nlohmann::ordered_json& value);
-  // A request or log body made safe: a JSON body with its secrets masked (re-serialised), any
-  // other text as it is; in both, every occurrence of `token` (when not empty) is masked.
+  // A request or log body made safe: a JSON body with secrets is re-serialised with them masked;
+  // any other body is kept as it is; in both, every occurrence of `token` (when not empty) is
+  // masked.
   static std::string ScrubBody(std::string_view body, std::string_view token);
   // Masks every occurrence of `token` (when not empty) in a text.
   static std::string MaskToken(std::string_view text, std::string_view token);

@@ -13,6 +13,7 @@
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/ServerConfig.h"
@@ -118,9 +119,20 @@ class HttpTest : public quorin::testing::EngineTest {
   bool Wait(const std::function<bool()>& done) { return loop().RunUntil(done, 10); }
   // Waits until the API server has received `n` error reports.
   bool WaitReports(size_t n) { return Wait([&] { return api.RequestsTo("/api/v2/stuffs/error/log").size() >= n; }); }
+  size_t Reports() { return api.RequestsTo("/api/v2/stuffs/error/log").size(); }
   nlohmann::json LastReport() {
     auto r = api.LastRequest("/api/v2/stuffs/error/log");
     return r ? nlohmann::json::parse(r->body) : nlohmann::json();
+  }
+  // Runs an awaitable request in a routine and waits for its result (nothing after 10 s).
+  template <typename T>
+  std::optional<T> Await(engine::Task<T> task) {
+    auto out = std::make_shared<std::optional<T>>();
+    engine::StartDetached([](engine::Task<T> t, std::shared_ptr<std::optional<T>> o) -> engine::Task<void> {
+      *o = co_await std::move(t);
+    }(std::move(task), out));
+    Wait([&] { return out->has_value(); });
+    return *out;
   }
   // Steps the loop until every transfer, error reports included, has been called back.
   bool Drain() { return Wait([] { return engine::WebRequest::PendingCount() == 0; }); }

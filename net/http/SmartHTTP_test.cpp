@@ -36,7 +36,6 @@ class SmartHTTPTest : public HttpTest {
     return SmartHTTP::GET(ApiUrl(path), token, [&o](const nlohmann::json& d) { ++o.succ, o.data = d; },
                           [&o](int64_t c) { ++o.fail, o.code = c; });
   }
-  size_t Reports() { return api.RequestsTo("/api/v2/stuffs/error/log").size(); }
 };
 
 std::vector<std::string> OurHeaderNames(const quorin::testing::LocalHttpServer::Request& r) {
