@@ -8,13 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/MainLoop.h"
+#include "engine/WebRequest.h"
 
 namespace quorin::testing {
 
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::MainLoop::Reset(); }
-  void TearDown() override { engine::MainLoop::Reset(); }
+  // Requests a test left running are cancelled so that their callbacks never reach the next test.
+  void TearDown() override {
+    engine::WebRequest::CancelAll();
+    engine::MainLoop::Reset();
+  }
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
 };
 
