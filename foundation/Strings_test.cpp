@@ -118,6 +118,8 @@ TEST(StringsTest, CompositeFormats) {
   EXPECT_EQ(TextUtil::TryFormat("{1}", &one, &error), std::nullopt);
   EXPECT_EQ(TextUtil::TryFormat("{0", &one, &error), std::nullopt);
   EXPECT_EQ(TextUtil::TryFormat("0}", &one, &error), std::nullopt);
+  EXPECT_EQ(TextUtil::TryFormat("{0,1000000}", &one, &error), std::nullopt);  // no giant padding
+  EXPECT_EQ(TextUtil::TryFormat("{0,999}", &one, &error)->size(), 999u);
   engine::Log::StartCapture();
   EXPECT_EQ(TextUtil::Format("{3}", 1), "");
   EXPECT_TRUE(engine::Log::CapturedContains("[FORMAT]"));

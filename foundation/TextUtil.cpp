@@ -159,6 +159,9 @@ std::string FormatOrLog(std::string_view format, const FormatArg* args, size_t c
   return b;
 }
 
+// Item indexes and alignments must stay below this (like the usual composite-format limit).
+constexpr int kItemLimit = 1000000;
+
 }  // namespace
 
 std::string FormatValue(const FormatArg& arg, std::string_view format) {
@@ -227,8 +230,8 @@ bool AppendComposite(std::string& out, std::string_view f, const FormatArg* args
     ++i;
     size_t index = 0;
     bool any = false;
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') { index = index * 10 + (f[i] - '0'); ++i; any = true; }
-    if (!any) return fail("Input string was not in a correct format.");
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') { index = index * 10 + (f[i] - '0'); ++i; any = true; if (index >= kItemLimit) break; }
+    if (!any || index >= kItemLimit) return fail("Input string was not in a correct format.");
     while (i < f.size() && f[i] == ' ') ++i;
     int align = 0;
     if (i < f.size() && f[i] == ',') {
@@ -237,8 +240,8 @@ bool AppendComposite(std::string& out, std::string_view f, const FormatArg* args
       bool neg = i < f.size() && f[i] == '-';
       if (neg) ++i;
       bool digits = false;
-      while (i < f.size() && f[i] >= '0' && f[i] <= '9') { align = align * 10 + (f[i] - '0'); ++i; digits = true; }
-      if (!digits) return fail("Input string was not in a correct format.");
+      while (i < f.size() && f[i] >= '0' && f[i] <= '9') { align = align * 10 + (f[i] - '0'); ++i; digits = true; if (align >= kItemLimit) break; }
+      if (!digits || align >= kItemLimit) return fail("Input string was not in a correct format.");
       if (neg) align = -align;
       while (i < f.size() && f[i] == ' ') ++i;
     }

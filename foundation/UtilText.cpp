@@ -94,7 +94,7 @@ std::string Unicode2String(std::string_view text) {
   };
   size_t i = 0;
   while (i < text.size()) {
-    bool escape = text[i] == '\\' && (text[i + 1] == 'u' || text[i + 1] == 'U');
+    bool escape = text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'u' || text[i + 1] == 'U');
     int unit = -1;
     if (escape && i + 6 <= text.size()) {
       unit = 0;
