@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilDelay.h"
+#include "foundation/UtilHooks.h"
 #include "shell/HubMessages.h"
+#include "shell/RideModeUtil.h"
+#include "shell/I18N.h"
 
 namespace quorin {
 
@@ -24,6 +30,19 @@ void GameController::Awake() {
   gameObject()->DontDestroyOnLoad();
   manager = this;
   isInstance_ = true;
+  // The utility families read texts, the current ride and the rider's identity through these.
+  Util::SetRootHost(gameObject()->Handle());
+  Util::SetTextSource({[] { return I18N::manager && I18N::manager->initFinish; },
+                       [](const std::string& key) { return I18N::GetText(key); }});
+  Util::SetActivitySource({[] { return manager ? static_cast<int>(manager->CurMatchType()) : -1; },
+                           [](int type) -> uint32_t {
+                             if (!manager) return 0;
+                             int id = Util::GetMatchId(static_cast<MatchType>(type), manager->rideSelections);
+                             return id < 0 ? 0 : static_cast<uint32_t>(id);
+                           }});
+  Util::SetRequestIdentity({[] { return manager ? manager->serverToken : std::string(); },
+                            [] { return appVersion; },
+                            [] { return engine::AppConfig::GetString("api_base_url"); }});
 }
 
 std::vector<int> GameController::BuiltSlots() const {
@@ -66,11 +85,11 @@ bool GameController::BMinimalistState() const {
 }
 
 void GameController::OnBackKey() {
-  if (showQuitDialog) {
-    showQuitDialog();
-  } else {
+  if (!infoConfirmAlert) {
     engine::MainLoop::Get().Quit(0);
+    return;
   }
+  infoConfirmAlert->ShowWithText("Tips", "是否退出？", [] { engine::MainLoop::Get().Quit(0); }, {}, "YES", "NO");
 }
 
 void GameController::OnApplicationPause(bool paused) {

@@ -28,6 +28,12 @@
 namespace quorin {
 
 class LoadingUI;
+class InfoConfirmAlert;
+class LargeInfoConfirmAlert;
+class MaxConfirmAlert;
+class WarningAlert;
+class InfoShowAlert;
+class FinishAlert;
 
 enum class GameServerType : int { China = 0, Global = 1 };
 
@@ -82,6 +88,14 @@ class GameController : public engine::Component {
 
   // --- global dialogs and overlays (children of the root's object) ---------------------------
   LoadingUI* loadingUI = nullptr;
+  InfoConfirmAlert* infoConfirmAlert = nullptr;
+  InfoConfirmAlert* longInfoConfirmAlert = nullptr;
+  LargeInfoConfirmAlert* largeInfoConfirmAlert = nullptr;
+  MaxConfirmAlert* maxConfirmAlert = nullptr;
+  WarningAlert* fullScreenWarningAlert = nullptr;
+  WarningAlert* topWarningAlert = nullptr;
+  InfoShowAlert* infoShowAlert = nullptr;
+  FinishAlert* finishAlert = nullptr;
 
   // --- managers ------------------------------------------------------------------------------
   MessageHub tinyMsgHub;
@@ -104,8 +118,6 @@ class GameController : public engine::Component {
   static inline std::function<void()> writeFreeRideEnd;
   // Asks the server whether to open the diagnostics console (started, not awaited).
   static inline std::function<void()> setLogPanel;
-  // Shows the quit dialog; the dialogs install it (default: quit at once).
-  static inline std::function<void()> showQuitDialog;
   // The screen resolutions the device offers, in platform order (headless default: one).
   static inline std::vector<std::pair<int, int>> screenResolutions = {{1920, 1080}};
   static inline std::pair<int, int> currentResolution = {1920, 1080};

@@ -7,6 +7,9 @@
 #include "shell/BeforeLoginLoad.h"
 #include "shell/HubMessages.h"
 #include "shell/Resources.h"
+#include "shell/ShellScenes.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "engine/ui/Button.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 
@@ -31,15 +34,7 @@ class GameControllerTest : public quorin::testing::EngineTest {
     EngineTest::SetUp();
     data = std::make_unique<quorin::testing::TempDataDir>();
     Resources::Clear();
-    Resources::RegisterTemplate("Prefabs/GameController", [](engine::GameObject*) {
-      auto go = engine::GameObject::Create("GameController(Clone)");
-      go->AddComponent<GameController>();
-      return go;
-    });
-    engine::SceneManager::Register(0, "Launcher", [] {
-      engine::GameObject::Create("BeforeLoginLoad")->AddComponent<BeforeLoginLoad>();
-    });
-    engine::SceneManager::Register(1, "Login", [] { engine::GameObject::Create("GameIniter")->AddComponent<GameIniter>(); });
+    RegisterShellScenes();
     GameController::sendDataCollection = [this](const std::string& p, const std::string& e, const std::string& b) {
       sent.push_back({p, e, b});
     };
@@ -167,6 +162,19 @@ TEST_F(GameControllerTest, ManagersAreBuiltInSlotOrder) {
   EXPECT_NE(root->Get<TestManagerB>(), nullptr);
   ManagerSlots::Uninstall(8);
   ManagerSlots::Uninstall(26);
+}
+
+TEST_F(GameControllerTest, BackKeyOffersTheQuitDialogEveryTime) {
+  auto* root = StartApp();
+  ASSERT_NE(root->infoConfirmAlert, nullptr);
+  root->OnBackKey();
+  EXPECT_TRUE(root->infoConfirmAlert->IsShown());
+  EXPECT_EQ(root->infoConfirmAlert->contentText->text, "是否退出？");
+  root->infoConfirmAlert->cancelBtn->Click();
+  EXPECT_FALSE(loop().Quitting());
+  root->OnBackKey();
+  root->infoConfirmAlert->confirmBtn->Click();
+  EXPECT_TRUE(loop().Quitting());
 }
 
 TEST(GameControllerResolutions, OnlyUsableRatiosListedOnce) {

@@ -2,6 +2,12 @@
 
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "foundation/FinishAlert.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/InfoShowAlert.h"
+#include "foundation/LargeInfoConfirmAlert.h"
+#include "foundation/MaxConfirmAlert.h"
+#include "foundation/WarningAlert.h"
 #include "shell/BeforeLoginLoad.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -18,6 +24,14 @@ void RegisterShellScenes() {
     auto canvas = engine::GameObject::Create("RootCanvas", root.get());
     canvas->AddComponent<engine::ui::Canvas>()->sortingOrder = 100;
     gc->loadingUI = LoadingUI::Create(canvas.get());
+    gc->infoConfirmAlert = InfoConfirmAlert::Create(canvas.get());
+    gc->longInfoConfirmAlert = InfoConfirmAlert::Create(canvas.get(), "LongInfoConfirmAlert", true);
+    gc->largeInfoConfirmAlert = LargeInfoConfirmAlert::Create(canvas.get());
+    gc->maxConfirmAlert = MaxConfirmAlert::Create(canvas.get());
+    gc->fullScreenWarningAlert = WarningAlert::Create(canvas.get(), "FullScreenWarningAlert");
+    gc->topWarningAlert = WarningAlert::Create(canvas.get(), "TopWarningAlert");
+    gc->infoShowAlert = InfoShowAlert::Create(canvas.get());
+    gc->finishAlert = FinishAlert::Create(canvas.get());
     engine::GameObject::Create("I18N", root.get())->AddComponent<I18N>();
     return root;
   });
