@@ -156,6 +156,23 @@ TEST(StringsTest, UnitCharacterDurations) {
   EXPECT_EQ(UiUtils::parseTimeSeconds(90061, 0), "1天1时1分1秒");
 }
 
+TEST(StringsTest, OrganiserPageOpensOnlyWithAnId) {
+  int stored = 0, opened = 0, user = 0;
+  UiUtils::SetPageJumps({[&](int u) { user = u; }, [&](int id) { stored = id; }, [&] { return stored; },
+                         [&] { ++opened; }});
+  UiUtils::jumpToRuzoRMainPage();
+  EXPECT_EQ(opened, 0);
+  UiUtils::setRuzoRId(42);
+  UiUtils::jumpToRuzoRMainPage();
+  EXPECT_EQ(opened, 1);
+  UiUtils::jumpToUserMainPage(7);
+  EXPECT_EQ(user, 7);
+  UiUtils::SetPageJumps({});
+  UiUtils::jumpToRuzoRMainPage();
+  UiUtils::jumpToUserMainPage(8);
+  EXPECT_EQ(user, 7);
+}
+
 TEST(StringsTest, SharedTablesAndBootOverwrites) {
   EXPECT_EQ(Util::sceneDict.at(Util::defaultMapId), 5);
   EXPECT_EQ(Util::sceneDict.at(Util::newMapId), 7);

@@ -1,6 +1,35 @@
 #include "foundation/UiUtils.h"
 
+#include "engine/Log.h"
+
 namespace quorin {
+namespace {
+
+UiUtils::PageJumps& Jumps() {
+  static UiUtils::PageJumps jumps;
+  return jumps;
+}
+
+}  // namespace
+
+void UiUtils::SetPageJumps(PageJumps jumps) { Jumps() = std::move(jumps); }
+
+void UiUtils::jumpToUserMainPage(int userId) {
+  if (!Jumps().showUserPage) {
+    engine::Log::Warning("[UI] no user page to jump to");
+    return;
+  }
+  Jumps().showUserPage(userId);
+}
+
+void UiUtils::setRuzoRId(int ruzorId) {
+  if (Jumps().setRuzoRId) Jumps().setRuzoRId(ruzorId);
+}
+
+void UiUtils::jumpToRuzoRMainPage() {
+  int id = Jumps().ruzoRId ? Jumps().ruzoRId() : 0;
+  if (id > 0 && Jumps().showRuzoRMainPage) Jumps().showRuzoRMainPage();
+}
 
 std::string UiUtils::Two(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
 
