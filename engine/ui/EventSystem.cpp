@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -66,7 +67,14 @@ void Collect(GameObject* go, int order, bool blocks, Vector2 pos, int& index, st
       blocks = blocks && g->blocksRaycasts;
     }
   int mine = index++;
-  if (blocks && IsTarget(go) && RectTransform::WorldRectOf(go).Contains(pos)) out.push_back({go, order, mine});
+  Rect rect = RectTransform::WorldRectOf(go);
+  bool inside = rect.Contains(pos);
+  if (blocks && inside && IsTarget(go)) out.push_back({go, order, mine});
+  // A mask clips its subtree: outside its rectangle nothing below it is hit.
+  bool clips = false;
+  for (auto& c : go->components())
+    if ((dynamic_cast<const RectMask2D*>(c.get()) || dynamic_cast<const Mask*>(c.get())) && c->enabled()) clips = true;
+  if (clips && !inside) return;
   for (auto& ch : go->children()) Collect(ch.get(), order, blocks, pos, index, out);
 }
 

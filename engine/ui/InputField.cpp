@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/ui/Font.h"
@@ -30,6 +31,7 @@ bool IsLetter(char32_t c) { return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 &
 
 char32_t InputField::Validate(const std::string& text, int pos, char32_t c) const {
   if (c == 0) return 0;
+  pos = std::clamp(pos, 0, static_cast<int>(text.size()));
   if (lineType == LineType::SingleLine && (c == U'\n' || c == U'\r' || c == U'\t')) return 0;
   if ((c < 0x20 && c != U'\n' && c != U'\t') || c == 0x7F) return 0;
   switch (contentType) {
@@ -186,6 +188,15 @@ void InputField::OnSubmit(BaseEventData&) {
 void InputField::OnSelect(BaseEventData& e) {
   Selectable::OnSelect(e);
   if (IsInteractable()) focused_ = true;
+}
+
+void InputField::OnDisable() {
+  Selectable::OnDisable();
+  if (gameObject()->destroyed()) {
+    focused_ = false;  // being destroyed: listeners may already be gone
+    return;
+  }
+  DeactivateInputField();
 }
 
 void InputField::OnDeselect(BaseEventData& e) {

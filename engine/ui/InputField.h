@@ -44,7 +44,7 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   // The label showing the text (masked for passwords) and the hint shown while empty.
   Text* textComponent = nullptr;
   Graphic* placeholder = nullptr;
-  // Replaces or refuses (returns 0) each typed character: (text, position, character).
+  // Replaces or refuses (returns 0) each typed character: (text, byte position, character).
   std::function<char32_t(const std::string&, int, char32_t)> onValidateInput;
 
   UIEvent<const std::string&> onValueChanged;
@@ -74,13 +74,15 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   std::string DisplayText() const;
   // A rider's tap through the event system; true when the field got focus.
   bool Click();
-  // The character `c` at `pos` of `text` under the content rules; 0 when refused.
+  // The character `c` entered at byte `pos` of `text` under the content rules; 0 when refused.
   char32_t Validate(const std::string& text, int pos, char32_t c) const;
 
   void OnPointerClick(PointerEventData& e) override;
   void OnSubmit(BaseEventData& e) override;
   void OnSelect(BaseEventData& e) override;
   void OnDeselect(BaseEventData& e) override;
+  // Hiding the field ends the edit (onEndEdit); destroying it ends it silently.
+  void OnDisable() override;
 
  private:
   void Assign(const std::string& t, bool notify);

@@ -100,5 +100,17 @@ TEST_F(InputFieldTest, ReadOnlyOrDisabledFieldTakesNoInput) {
   EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(InputFieldTest, HidingEndsTheEditAndDestroyingStaysSilent) {
+  input->Type("ab");
+  input->gameObject()->SetActive(false);
+  EXPECT_EQ(ended, std::vector<std::string>{"ab"});
+  EXPECT_FALSE(input->isFocused());
+  input->gameObject()->SetActive(true);
+  input->Type("c");
+  GameObject::DestroyImmediate(input->gameObject());
+  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_EQ(EventSystem::currentSelectedGameObject(), nullptr);
+}
+
 }  // namespace
 }  // namespace quorin::engine::ui::test

@@ -1,6 +1,7 @@
 #include "engine/ui/ScrollRect.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/UiTestSupport.h"
 
 namespace quorin::engine::ui::test {
@@ -78,6 +79,7 @@ TEST_F(ScrollRectTest, ElasticEdgeSpringsBackAndFlickCoastsToAStop) {
 
 TEST_F(ScrollRectTest, DragStartingOnAButtonScrollsWithoutClicking) {
   GameObject* row = MakeRect(scroll->content->gameObject(), "Row", {0, -100}, {300, 80});
+  RectTransform::Of(row)->anchorMin = RectTransform::Of(row)->anchorMax = {0.5f, 1};
   row->AddComponent<Image>();
   int clicks = 0;
   row->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
@@ -86,6 +88,22 @@ TEST_F(ScrollRectTest, DragStartingOnAButtonScrollsWithoutClicking) {
   EXPECT_EQ(clicks, 0);
   EXPECT_FLOAT_EQ(scroll->content->anchoredPosition().y, 150);
   EXPECT_TRUE(row->GetComponent<Button>()->Click());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScrollRectTest, RowsScrolledOutOfTheMaskedViewTakeNoTaps) {
+  view->AddComponent<RectMask2D>();
+  GameObject* header = MakeRect(canvas, "Header", {0, 260}, {300, 100});  // just above the view
+  header->AddComponent<Image>()->raycastTarget = false;
+  GameObject* row = MakeRect(scroll->content->gameObject(), "Row", {0, -50}, {300, 80});
+  RectTransform::Of(row)->anchorMin = RectTransform::Of(row)->anchorMax = {0.5f, 1};  // centre 50 below the top
+  row->AddComponent<Image>();
+  int clicks = 0;
+  auto* button = row->AddComponent<Button>();
+  button->onClick.AddListener([&] { ++clicks; });
+  EXPECT_TRUE(button->Click());
+  scroll->SetVerticalNormalizedPosition(0.9f);  // content up by 60: the row's centre leaves the view
+  EXPECT_FALSE(button->Click());
   EXPECT_EQ(clicks, 1);
 }
 
