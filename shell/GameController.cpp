@@ -1,6 +1,7 @@
 #include "shell/GameController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/AppConfig.h"
@@ -27,6 +28,7 @@ void GameController::Awake() {
   gameServerType = GameServerType::China;
   engine::Log::Info("国内服");
   managers_ = ManagerSlots::BuildAll();
+  NormalizeWheelDiameter(userInfo);
   gameObject()->DontDestroyOnLoad();
   manager = this;
   isInstance_ = true;
@@ -82,6 +84,59 @@ void GameController::ErgOn(bool on) {
 
 bool GameController::BMinimalistState() const {
   return !isGaoguang || (settingsInfo && settingsInfo->graphQuality == 0);
+}
+
+bool GameController::TryGetUser(uint32_t uid, sync_messages::UserInfo& out) const {
+  if (uid == userInfo.id) {
+    out = userInfo;
+    return true;
+  }
+  auto it = userInfos.find(uid);
+  if (it == userInfos.end()) return false;
+  out = it->second;
+  return true;
+}
+
+bool GameController::IsUserExist(uint32_t uid) const { return uid == userInfo.id || userInfos.count(uid) > 0; }
+
+void GameController::NormalizeWheelDiameter(sync_messages::UserInfo& record) {
+  if (record.BWD < 900 || record.BWD > 2600) record.BWD = 2050;
+}
+
+void GameController::UpdateUserInfo(const sync_messages::UserInfo& record, const std::string& token,
+                                    const std::string& refresh) {
+  userInfo = record;
+  NormalizeWheelDiameter(userInfo);
+  serverToken = token;
+  refreshToken = refresh;
+}
+
+void GameController::UpdateUser(const sync_messages::UserInfo& record) {
+  auto copy = record;
+  NormalizeWheelDiameter(copy);
+  userInfos[copy.id] = std::move(copy);
+}
+
+void GameController::UpdateAttr(const sync_messages::UserAttrChange& change) {
+  userInfo.firstName = change.firstName;
+  userInfo.lastName = change.lastName;
+  userInfo.weight = change.weight;
+  userInfo.height = change.height;
+  if (std::fabs(userInfo.FTP - static_cast<float>(change.FTP)) > 1e-4f) {
+    userInfo.FTP = static_cast<float>(change.FTP);
+    try {
+      if (sendFtpToTrainer) sendFtpToTrainer(userInfo.FTP);
+    } catch (const std::exception& e) {
+      engine::Log::Error("UpdateAttr: ", e.what());
+    }
+  }
+  userInfo.birthday.ParseString(change.birth);  // a bad part leaves the rest as it was
+  userInfo.age = change.age;
+  userInfo.LTHR = change.LTHR;
+  userInfo.mhrMode = static_cast<sync_messages::HeartRateType>(change.mhrMode);
+  userInfo.MHR = change.MHR;
+  userInfo.spinAbility = change.spinAbility;
+  userInfo.skin = change.skin;
 }
 
 void GameController::OnBackKey() {

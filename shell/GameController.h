@@ -24,6 +24,7 @@
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 #include "shell/SystemSettingsInfo.h"
+#include "shell/UserInfo.h"
 
 namespace quorin {
 
@@ -47,6 +48,8 @@ class GameController : public engine::Component {
   static GameController* manager;
 
   // --- session -------------------------------------------------------------------------------
+  sync_messages::UserInfo userInfo;
+  std::map<uint32_t, sync_messages::UserInfo> userInfos;
   std::string serverToken, refreshToken;
   bool logined = false;
   bool bGuestLogined = false;
@@ -139,6 +142,21 @@ class GameController : public engine::Component {
   bool CanDoGameRecord() const { return !BMinimalistState(); }
   // 1 for China, 2 for Global.
   int GetSeverType() const { return gameServerType == GameServerType::China ? 1 : 2; }
+
+  // The current user when `uid` is its id, else another rider seen in the session.
+  bool TryGetUser(uint32_t uid, sync_messages::UserInfo& out) const;
+  bool IsUserExist(uint32_t uid) const;
+  // Stores the signed-in rider and both tokens (wheel diameter clamped first).
+  void UpdateUserInfo(const sync_messages::UserInfo& record, const std::string& token, const std::string& refresh);
+  // Stores or replaces another rider's record (wheel diameter clamped first).
+  void UpdateUser(const sync_messages::UserInfo& record);
+  void RemoveAllUser() { userInfos.clear(); }
+  // A wheel diameter outside 900..2600 becomes 2050.
+  static void NormalizeWheelDiameter(sync_messages::UserInfo& record);
+  // Copies a profile change into the current user; a changed FTP goes to the trainer through
+  // `sendFtpToTrainer` when installed.
+  void UpdateAttr(const sync_messages::UserAttrChange& change);
+  static inline std::function<void(float ftp)> sendFtpToTrainer;
 
   // The platform's back key went down this frame.
   void OnBackKey();

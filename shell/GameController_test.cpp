@@ -177,6 +177,53 @@ TEST_F(GameControllerTest, BackKeyOffersTheQuitDialogEveryTime) {
   EXPECT_TRUE(loop().Quitting());
 }
 
+TEST_F(GameControllerTest, RiderRecordsKeepAUsableWheelDiameter) {
+  auto* root = StartApp();
+  struct Row {
+    uint32_t bwd, stored;
+  };
+  for (Row r : {Row{899, 2050}, Row{900, 900}, Row{2600, 2600}, Row{2601, 2050}, Row{0, 2050}}) {
+    sync_messages::UserInfo other;
+    other.id = 42;
+    other.BWD = r.bwd;
+    root->UpdateUser(other);
+    sync_messages::UserInfo got;
+    ASSERT_TRUE(root->TryGetUser(42, got));
+    EXPECT_EQ(got.BWD, r.stored) << r.bwd;
+  }
+  sync_messages::UserInfo me;
+  me.id = 7;
+  me.BWD = 3000;
+  root->UpdateUserInfo(me, "tok", "ref");
+  EXPECT_EQ(root->userInfo.BWD, 2050u);
+  EXPECT_EQ(root->serverToken, "tok");
+  EXPECT_TRUE(root->IsUserExist(7));
+  EXPECT_FALSE(root->IsUserExist(8));
+  root->RemoveAllUser();
+  EXPECT_FALSE(root->IsUserExist(42));
+}
+
+TEST_F(GameControllerTest, AttributeChangeSendsOnlyAChangedFtp) {
+  auto* root = StartApp();
+  std::vector<float> sent;
+  GameController::sendFtpToTrainer = [&](float ftp) { sent.push_back(ftp); };
+  root->userInfo.FTP = 200;
+  root->userInfo.birthday = {1990, 3, 7};
+  sync_messages::UserAttrChange change;
+  change.FTP = 200;
+  change.weight = 70;
+  change.birth = "1985-x-2";
+  root->UpdateAttr(change);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(root->userInfo.weight, 70);
+  EXPECT_EQ(root->userInfo.birthday.year, 1985);
+  EXPECT_EQ(root->userInfo.birthday.month, 3);  // the failing part and after stay
+  change.FTP = 250;
+  root->UpdateAttr(change);
+  EXPECT_EQ(sent, (std::vector<float>{250}));
+  GameController::sendFtpToTrainer = nullptr;
+}
+
 TEST(GameControllerResolutions, OnlyUsableRatiosListedOnce) {
   auto list = GameController::BuildResolutions(
       {{2400, 1080}, {1320, 1000}, {799, 600}, {1920, 1080}, {1280, 800}, {1024, 768}, {800, 600}, {1920, 1080}});

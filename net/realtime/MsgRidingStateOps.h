@@ -17,7 +17,7 @@
 
 #include "net/proto/Profile.pb.h"
 #include "net/proto/RidingState.pb.h"
-#include "net/realtime/UserInfo.h"
+#include "shell/UserInfo.h"
 
 namespace quorin::proto {
 

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/realtime/SessionMessages.h"
-#include "net/realtime/UserInfo.h"
+#include "shell/UserInfo.h"
 
 namespace quorin::sync_messages {
 

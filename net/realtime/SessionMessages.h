@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/realtime/UserInfo.h"
+#include "shell/UserInfo.h"
 
 namespace quorin::sync_messages {
 

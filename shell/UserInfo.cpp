@@ -1,4 +1,4 @@
-#include "net/realtime/UserInfo.h"
+#include "shell/UserInfo.h"
 
 #include <charconv>
 #include <string_view>
