@@ -219,6 +219,15 @@ void EventSystem::PointerUp(Vector2 pos) {
   S().pressed = false;
 }
 
+void EventSystem::Scroll(Vector2 pos, Vector2 delta) {
+  PointerMove(pos);
+  auto& p = S().pointer;
+  p.scrollDelta = delta;
+  if (GameObject* target = GetHandler<IScrollHandler>(p.pointerEnter))
+    Execute<IScrollHandler>(target, [&](auto& h) { h.OnScroll(p); });
+  p.scrollDelta = {};
+}
+
 GameObject* EventSystem::ClickAt(Vector2 pos) {
   int before = S().pointer.clickCount;
   PointerDown(pos);

@@ -37,6 +37,7 @@ struct PointerEventData : BaseEventData {
   Vector2 position;
   Vector2 pressPosition;
   Vector2 delta;
+  Vector2 scrollDelta;  // wheel steps; y > 0 scrolls towards the start
   int clickCount = 0;
   bool dragging = false;
   bool eligibleForClick = false;
@@ -56,6 +57,7 @@ struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual
 struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData& e) = 0; };
 struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
 struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
+struct IScrollHandler { virtual ~IScrollHandler() = default; virtual void OnScroll(PointerEventData& e) = 0; };
 struct ISelectHandler { virtual ~ISelectHandler() = default; virtual void OnSelect(BaseEventData& e) = 0; };
 struct IDeselectHandler { virtual ~IDeselectHandler() = default; virtual void OnDeselect(BaseEventData& e) = 0; };
 struct ICancelHandler { virtual ~ICancelHandler() = default; virtual void OnCancel(BaseEventData& e) = 0; };
@@ -110,6 +112,8 @@ class EventSystem {
   // Press and release at `pos` (a click when the release lands on the pressed handler).
   static void PointerDown(Vector2 pos);
   static void PointerUp(Vector2 pos);
+  // A mouse wheel turned over `pos` by `delta` steps (scroll handlers from the hit upwards).
+  static void Scroll(Vector2 pos, Vector2 delta);
   // A tap at `pos`: move, down, up. Returns the object whose click handler ran, or nullptr.
   static GameObject* ClickAt(Vector2 pos);
   // A rider's tap on the centre of `go`'s rectangle. Returns true when the click reached the

@@ -124,6 +124,20 @@ void ScrollRect::OnDrag(PointerEventData& e) {
   velocity_ = moved * static_cast<float>(1.0 / dt);
 }
 
+void ScrollRect::OnScroll(PointerEventData& e) {
+  if (!content || !IsActiveAndEnabled()) return;
+  Vector2 delta = e.scrollDelta;
+  delta.y = -delta.y;  // a wheel step up shows what is above: the content moves down
+  if (vertical && !horizontal && std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+  if (horizontal && !vertical && std::fabs(delta.y) > std::fabs(delta.x)) delta.x = delta.y;
+  if (!horizontal) delta.x = 0;
+  if (!vertical) delta.y = 0;
+  Vector2 pos = ContentPosition() + delta * scrollSensitivity;
+  if (movementType != MovementType::Unrestricted) pos = pos + CalculateOffset(pos - ContentPosition());
+  velocity_ = {};
+  SetContentPosition(pos);
+}
+
 void ScrollRect::OnEndDrag(PointerEventData&) {
   dragging_ = false;
   if (!inertia) velocity_ = {};

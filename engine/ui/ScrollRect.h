@@ -18,7 +18,11 @@ namespace quorin::engine::ui {
 
 enum class MovementType { Unrestricted, Elastic, Clamped };
 
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
  public:
   RectTransform* content = nullptr;
   // The visible area; nullptr means the scroll view's own rectangle.
@@ -29,7 +33,7 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   float elasticity = 0.1f;  // seconds to settle back inside
   bool inertia = true;
   float decelerationRate = 0.135f;  // share of the speed left after one second
-  float scrollSensitivity = 1;
+  float scrollSensitivity = 1;  // units moved per wheel step
   // Normalised position after each move of the content.
   UIEvent<Vector2> onValueChanged;
 
@@ -49,6 +53,8 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;
+  // The wheel moves the content; the edges hold (elastic views do not overshoot by wheel).
+  void OnScroll(PointerEventData& e) override;
   void LateUpdate() override;
   void OnDisable() override;
 

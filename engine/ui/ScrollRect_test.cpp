@@ -107,5 +107,14 @@ TEST_F(ScrollRectTest, RowsScrolledOutOfTheMaskedViewTakeNoTaps) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ScrollRectTest, WheelScrollsAndStopsAtTheEdges) {
+  scroll->scrollSensitivity = 50;
+  EventSystem::Scroll(EventSystem::CenterOf(view), {0, -3});  // wheel down: further into the list
+  EXPECT_FLOAT_EQ(scroll->content->anchoredPosition().y, 150);
+  EventSystem::Scroll(EventSystem::CenterOf(view), {0, 10});
+  EXPECT_FLOAT_EQ(scroll->content->anchoredPosition().y, 0);
+  EXPECT_EQ(positions.size(), 2u);
+}
+
 }  // namespace
 }  // namespace quorin::engine::ui::test

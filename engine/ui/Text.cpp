@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 #include "engine/ui/RectTransform.h"
 
 namespace quorin::engine::ui {
@@ -31,6 +33,23 @@ std::string Text::VisibleText() const {
     out += text[i++];
   }
   return out;
+}
+
+int Text::EffectiveFontSize() const {
+  if (!resizeTextForBestFit) return fontSize;
+  Rect r = RectTransform::WorldRectOf(gameObject());
+  std::string visible = VisibleText();
+  const Font& f = GetFont();
+  int lo = std::min(resizeTextMinSize, resizeTextMaxSize), hi = std::max(resizeTextMinSize, resizeTextMaxSize);
+  for (int size = hi; size > lo; --size) {
+    float fs = static_cast<float>(size);
+    auto lines = f.WrapLines(visible, fs, wrap ? r.width : 0);
+    float h = static_cast<float>(lines.size()) * f.LineHeight(fs) * lineSpacing;
+    float w = 0;
+    for (auto& l : lines) w = std::max(w, f.MeasureWidth(l, fs));
+    if (h <= r.height + 1e-3f && w <= r.width + 1e-3f) return size;
+  }
+  return lo;
 }
 
 float Text::PreferredWidth() const { return GetFont().MeasureWidth(VisibleText(), static_cast<float>(fontSize)); }

@@ -35,11 +35,18 @@ class Text : public Graphic, public ILayoutElement {
   bool supportRichText = true;
   // True: lines wrap at the rectangle's width; false: they overflow it.
   bool wrap = true;
+  // Best fit: the text is drawn at the largest size in [minSize, maxSize] that fits the
+  // rectangle (down to minSize when nothing fits).
+  bool resizeTextForBestFit = false;
+  int resizeTextMinSize = 10;
+  int resizeTextMaxSize = 40;
   // Font used for measuring; nullptr means Font::Default().
   const Font* font = nullptr;
 
   void SetText(std::string t) { text = std::move(t); }
   const Font& GetFont() const { return font ? *font : Font::Default(); }
+  // The size the text is drawn at: fontSize, or the best fit when that is on.
+  int EffectiveFontSize() const;
   // Width of the widest line at the font size, rich-text tags left out.
   float PreferredWidth() const;
   // Height of the text wrapped at `width` (<= 0: only explicit line breaks).

@@ -50,5 +50,21 @@ TEST_F(TextTest, CanvasGroupsMultiplyAlphaAndStopAtIgnoreParentGroups) {
   EXPECT_FALSE(text->IsVisible());
 }
 
+TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits) {
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* go = MakeRect(canvas, "Name", {}, {100, 30});
+  auto* text = go->AddComponent<Text>();
+  text->text = "Ride on";  // 7 characters
+  text->resizeTextForBestFit = true;
+  text->resizeTextMinSize = 10;
+  text->resizeTextMaxSize = 40;
+  text->wrap = false;
+  EXPECT_EQ(text->EffectiveFontSize(), 25);  // 7 * 12.5 <= 100 and 25 * 1.2 <= 30
+  text->text = "A much longer rider name";
+  EXPECT_EQ(text->EffectiveFontSize(), 10);  // nothing fits: the smallest size
+  text->resizeTextForBestFit = false;
+  EXPECT_EQ(text->EffectiveFontSize(), text->fontSize);
+}
+
 }  // namespace
 }  // namespace quorin::engine::ui::test

@@ -94,7 +94,8 @@ Tween::Tween(double duration) : duration_(duration > 0 ? duration : 0) {}
 
 TweenPtr Tween::Launch(TweenPtr t) {
   Running().push_back(t);
-  StartDetached(Drive(t));
+  t->routine_ = StartDetached(Drive(t));
+  t->launched_ = true;
   return t;
 }
 

@@ -71,7 +71,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   // Moves to `seconds` after the delay as if that time had passed (completes at the end).
   void Goto(double seconds);
 
-  bool IsActive() const { return !killed_ && !completed_; }
+  // False once completed or killed, or when the loop that drove it was reset.
+  bool IsActive() const { return !killed_ && !completed_ && (nested_ || !launched_ || routine_.IsRunning()); }
   bool IsPlaying() const { return IsActive() && !paused_; }
   bool IsComplete() const { return completed_; }
   bool IsPaused() const { return paused_; }
@@ -122,6 +123,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool killed_ = false;
   bool paused_ = false;
   bool nested_ = false;  // owned by a sequence, which drives it
+  bool launched_ = false;
+  RoutineHandle routine_;
   int completedLoops_ = 0;
 };
 

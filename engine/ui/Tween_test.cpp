@@ -196,5 +196,13 @@ TEST_F(TweenTest, DelayedCallRunsOnce) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(TweenTest, LoopResetEndsRunningTweens) {
+  auto t = Linear(1, 1.0);
+  EXPECT_TRUE(t->IsActive());
+  MainLoop::Reset();
+  EXPECT_FALSE(t->IsActive());
+  EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
 }  // namespace
 }  // namespace quorin::engine::ui::test
