@@ -63,8 +63,8 @@ class HttpEnvironment {
   virtual std::string ShowId();
   // The application version text.
   virtual std::string AppVersion() { return "1.0.0"; }
-  // The rider's region.
-  virtual GameServerType ServerRegion() { return GameServerType::China; }
+  // The rider's region; China by default.
+  virtual GameServerType ServerRegion() { return static_cast<GameServerType>(0); }
   // Privacy consent is known; device facts and the login name are sent only then.
   virtual bool PrivacyAgreed() { return false; }
   // Facts of this device (the default reads them from the system).

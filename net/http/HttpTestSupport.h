@@ -17,6 +17,7 @@
 #include "engine/WebRequest.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/ServerConfig.h"
+#include "shell/GameController.h"
 #include "testing/EngineTest.h"
 #include "testing/LocalHttpServer.h"
 

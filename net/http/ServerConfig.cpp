@@ -98,7 +98,7 @@ std::string ServerConfig::HttpReqUrl() {
 std::string ServerConfig::LogBaseUrl() { return TrimSlash(HttpSettings::Text("log_base_url")); }
 
 std::string ServerConfig::RegionName(GameServerType type) {
-  return type == GameServerType::Global ? "global" : "china";
+  return static_cast<int>(type) == 1 ? "global" : "china";
 }
 
 }  // namespace quorin

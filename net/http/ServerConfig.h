@@ -35,8 +35,9 @@ enum class ServerType : int {
   CN_Tast_DEV = 11,
 };
 
-// The rider's region (held by the app's root state); feeds the App-Area header.
-enum class GameServerType : int { China = 0, Global = 1 };
+// The rider's region, defined with the root state object (China 0, Global 1); feeds the App-Area
+// header.
+enum class GameServerType : int;
 
 class ServerConfig {
  public:
@@ -63,7 +64,7 @@ class ServerConfig {
   static std::string LogBaseUrl();
   // The setting key of an environment's base address ("api_base_cn_test").
   static std::string BaseSettingKey(ServerType type);
-  // The lower-case region name sent as App-Area: "china" or "global".
+  // The lower-case region name sent as App-Area: "global" for Global (1), else "china".
   static std::string RegionName(GameServerType type);
 };
 

@@ -1,4 +1,5 @@
 #include "net/http/ServerConfig.h"
+#include "shell/GameController.h"
 
 #include <gtest/gtest.h>
 
