@@ -44,7 +44,7 @@ bool CredentialFilter::IsSecretKey(std::string_view key) {
   for (std::string_view part : {"password", "passwd", "pwd", "token", "secret", "captcha", "credential",
                                 "authorization"})
     if (k.find(part) != std::string::npos) return true;
-  return k == "sign" || k == "signature";
+  return k == "sign" || k == "signature" || k == "pass";
 }
 
 bool CredentialFilter::IsProofCodeKey(std::string_view key) {

@@ -20,8 +20,8 @@ class CredentialFilter {
   static constexpr std::string_view kMask = "***";
 
   // True for a member name that holds a secret whatever its value: names containing "password",
-  // "passwd", "pwd", "token", "secret", "captcha", "credential" or "authorization", and "sign",
-  // "signature" (case and "_"/"-" ignored).
+  // "passwd", "pwd", "token", "secret", "captcha", "credential" or "authorization", and "pass",
+  // "sign", "signature" (case and "_"/"-" ignored).
   static bool IsSecretKey(std::string_view key);
   // True for a member name of a proof code ("code", "sms_code", "verifyCode", …: ends in "code");
   // such members are masked when their value is a text (result codes are numbers).

@@ -77,6 +77,12 @@ TEST_F(ErrorReporterTest, ReportsCarryNoCredentialsAndNoToken) {
   EXPECT_EQ(req.body.find("tok-secret"), std::string::npos) << req.body;
   EXPECT_NE(req.body.find("rider@x.y"), std::string::npos) << req.body;
   EXPECT_EQ(fails, 1);
+
+  // A request's own token (a guest's, say) is masked as well as the rider's.
+  SmartHTTP::POST(ApiUrl("/api/account/v1/login"), "tok-guest", R"({"note":"tok-guest"})",
+                  [](const nlohmann::json&) {}, [&](int64_t) { ++fails; });
+  ASSERT_TRUE(WaitReports(2));
+  EXPECT_EQ(api.LastRequest("/api/v2/stuffs/error/log")->body.find("tok-guest"), std::string::npos);
 }
 
 TEST_F(ErrorReporterTest, NetworkDownShowsTheToast) {

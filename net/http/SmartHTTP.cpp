@@ -6,6 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "net/http/CredentialFilter.h"
 #include "net/http/ErrorReporter.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/HttpHeaders.h"
@@ -111,9 +112,16 @@ SmartHTTP::SMART_HTTP_ON_FAIL SmartHTTP::WrapFailure(SMART_HTTP_ON_FAIL callback
   };
 }
 
+void SmartHTTP::Report(const std::string& error) {
+  // The report filter masks the rider's token; this request's own token is masked here too.
+  ErrorReporter::SendReport(CredentialFilter::MaskToken(request_.url, token_), request_.method,
+                            CredentialFilter::MaskToken(error, token_), CredentialFilter::ScrubBody(request_.body, token_),
+                            ErrorReporter::kFailedRequest);
+}
+
 void SmartHTTP::ReportCallbackError(const char* which, const std::string& error) {
   engine::Log::Error(request_.url, " e==", which, " callback failed: ", error);
-  ErrorReporter::SendReport(request_.url, request_.method, error, request_.body, 1);
+  Report(error);
 }
 
 void SmartHTTP::OnResponse(const engine::WebRequest::Response& r) {
@@ -128,13 +136,12 @@ void SmartHTTP::OnResponse(const engine::WebRequest::Response& r) {
     }
   }
   const std::string& url = request_.url;
-  const std::string& method = request_.method;
 
   // Transport failure or a status other than 200.
   if (!r.error.empty() || r.status != 200) {
     engine::Log::Error("HTTP responsed with non-200 code or is error, isError : ", r.error.empty() ? "False" : "True",
                        " code: ", r.status, " url->", url);
-    ErrorReporter::SendReport(url, method, "Response is Error or response code is non-200" + r.error, request_.body, 1);
+    Report("Response is Error or response code is non-200" + r.error);
     std::string err = Guarded([&] { on_fail(r.status); });
     if (!err.empty()) ReportCallbackError("failure", err);
     return;
@@ -144,7 +151,7 @@ void SmartHTTP::OnResponse(const engine::WebRequest::Response& r) {
   ReplyEnvelope env = ReplyEnvelope::Parse(r.body);
   if (!env.readable) {
     engine::Log::Error(url, " e==", env.error);
-    ErrorReporter::SendReport(url, method, env.error, request_.body, 1);
+    Report(env.error);
     std::string err = Guarded([&] { on_fail(-1); });
     if (!err.empty()) ReportCallbackError("failure", err);
     return;

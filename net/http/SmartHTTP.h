@@ -79,6 +79,7 @@ class SmartHTTP : public std::enable_shared_from_this<SmartHTTP> {
 
  private:
   SMART_HTTP_ON_FAIL WrapFailure(SMART_HTTP_ON_FAIL callback);
+  void Report(const std::string& error);
   void ReportCallbackError(const char* which, const std::string& error);
 
   engine::WebRequest::Request request_;
