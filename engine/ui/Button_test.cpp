@@ -40,6 +40,7 @@ TEST_F(ButtonTest, DisabledHiddenOrGroupLockedButtonIgnoresClicks) {
   button->SetInteractable(false);
   EXPECT_FALSE(button->Click());
   EXPECT_EQ(button->currentSelectionState(), SelectionState::Disabled);
+  EXPECT_EQ(EventSystem::WhyNotClickable(buttonGo), "not interactable");
   button->SetInteractable(true);
 
   auto* group = canvas->AddComponent<CanvasGroup>();
@@ -57,6 +58,7 @@ TEST_F(ButtonTest, DisabledHiddenOrGroupLockedButtonIgnoresClicks) {
   button->SetEnabled(true);
 
   EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(EventSystem::WhyNotClickable(buttonGo), "");
   EXPECT_TRUE(button->Click());
   EXPECT_EQ(clicks, 1);
 }
@@ -67,6 +69,7 @@ TEST_F(ButtonTest, ModalAboveBlocksTheClickUntilItGoes) {
   GameObject* dim = MakeBlocker(dialog, "Dim");
   EXPECT_FALSE(button->Click());
   EXPECT_EQ(EventSystem::Raycast(EventSystem::CenterOf(buttonGo)), dim);
+  EXPECT_EQ(EventSystem::WhyNotClickable(buttonGo), "covered by Dialog/Dim");
 
   dialog->SetActive(false);
   EXPECT_TRUE(button->Click());

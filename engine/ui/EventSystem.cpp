@@ -270,6 +270,17 @@ bool EventSystem::Click(GameObject* go) {
   return got && got == Lock(handle);
 }
 
+std::string EventSystem::WhyNotClickable(GameObject* go) {
+  if (!go || go->destroyed() || !go->activeInHierarchy()) return "inactive";
+  GameObject* expected = GetHandler<IPointerClickHandler>(go);
+  if (!expected) return "no click handler";
+  if (auto* sel = expected->GetComponent<Selectable>(); sel && !sel->IsInteractable()) return "not interactable";
+  GameObject* hit = Raycast(CenterOf(go));
+  if (!hit) return "covered by nothing (no raycast target under its centre)";
+  if (GetHandler<IPointerClickHandler>(hit) != expected) return "covered by " + hit->Path();
+  return "";
+}
+
 bool EventSystem::Drag(GameObject* go, Vector2 from, Vector2 to, int steps) {
   if (!go || go->destroyed() || !go->activeInHierarchy()) return false;
   GameObject* expected = GetHandler<IDragHandler>(go);

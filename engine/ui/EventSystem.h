@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -120,6 +121,9 @@ class EventSystem {
   // handler `go` would route to (false when `go` is inactive, has no click handler or
   // something drawn above it caught the tap).
   static bool Click(GameObject* go);
+  // Why a tap on `go` would not reach it, for test messages: "" when it would, else "inactive",
+  // "no click handler", "not interactable" or "covered by <path of the object hit>".
+  static std::string WhyNotClickable(GameObject* go);
   // Presses at `from`, moves to `to` in `steps` moves and releases (screen positions). Returns
   // true when the drag events went to the drag handler of `go`.
   static bool Drag(GameObject* go, Vector2 from, Vector2 to, int steps = 5);
