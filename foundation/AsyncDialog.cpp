@@ -3,6 +3,14 @@
 #include "foundation/DialogKit.h"
 
 namespace quorin {
+namespace {
+
+template <typename A>
+std::function<bool()> AnsweredOrSuperseded(std::shared_ptr<A> answer) {
+  return [answer] { return answer->result != AsyncDialog::DialogResult::None || answer->superseded; };
+}
+
+}  // namespace
 
 AsyncDialog* AsyncDialog::Create(engine::GameObject* parent, const std::string& name) {
   using namespace DialogKit;
@@ -51,7 +59,10 @@ engine::Task<AsyncDialog::DialogResult> AsyncDialog::Show() {
   cancelBtn->onClick.RemoveAllListeners();
   confirmBtn->onClick.AddListener([answer] { answer->result = DialogResult::ConfirmClicked; });
   cancelBtn->onClick.AddListener([answer] { answer->result = DialogResult::CancelClicked; });
-  co_await engine::WaitUntil([answer] { return answer->result != DialogResult::None || answer->superseded; });
+  // A named awaiter: temporaries with destructors inside a co_await expression are not safe
+  // with every compiler we build with.
+  engine::WaitUntil answered(AnsweredOrSuperseded(answer));
+  co_await answered;
   if (answer->superseded && answer->result == DialogResult::None) co_return DialogResult::None;
   // Still ours (not destroyed) when not superseded.
   if (!answer->superseded && closeWhenClickBtn) Hide();

@@ -132,7 +132,8 @@ engine::Task<std::optional<bool>> InfoConfirmAlert::ShowWithTextAsync(std::strin
                       if (!answer->clicked) answer->result.reset(), answer->clicked = true;
                     }};
   Show(std::move(data), needCache, false);
-  co_await engine::WaitUntil([answer] { return answer->clicked; });
+  engine::WaitUntil clicked([answer] { return answer->clicked; });  // named: see AsyncDialog::Show
+  co_await clicked;
   co_return answer->result;
 }
 

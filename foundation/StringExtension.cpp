@@ -75,10 +75,10 @@ bool StringExtension::RegexMatch(std::string_view text, std::string_view pattern
       re = std::make_unique<std::wregex>(Wide(pattern), std::regex::ECMAScript);
     } catch (const std::regex_error& e) {
       engine::Log::Error("[UTIL] bad pattern ", pattern, ": ", e.what());
+      return false;  // not kept: every use of a bad pattern is reported
     }
     it = cache.emplace(std::string(pattern), std::move(re)).first;
   }
-  if (!it->second) return false;
   try {
     return std::regex_search(Wide(text), *it->second);
   } catch (const std::regex_error& e) {

@@ -30,7 +30,8 @@ engine::Task<void> SecondRoutine(double sec, NoneParamFunction func) {
 }
 
 engine::Task<void> PredicateRoutine(NoneParamFunction f, NoneParamReturnBoolFunction pre) {
-  co_await engine::WaitUntil(pre);
+  engine::WaitUntil ready(pre);  // named: see AsyncDialog::Show
+  co_await ready;
   f();  // no test: an empty f is an error the scheduler logs
 }
 

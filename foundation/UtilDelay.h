@@ -5,7 +5,11 @@
 //   Util::DelayExecuteWithSecond(2.0f, [] { toast->Hide(); });      // lives as long as the app
 //   auto h = Util::DelayExecuteByHost(page, [] { Fill(); }, [] { return ready; });
 //   h.Stop();                                                       // never fires
-//   co_await Util::WaitUntilWithTimeout([] { return gotDetails; }, std::chrono::seconds(3));
+//   auto wait = Util::WaitUntilWithTimeout([this] { return gotDetails; }, std::chrono::seconds(3));
+//   co_await wait;
+//
+// Name the wait as above rather than writing the lambda inside the co_await expression: GCC 12
+// destroys a lambda temporary of a co_await expression twice (captured values then break).
 //
 // Main thread only (ThreadPoolMethod hops through a worker thread and calls back on the main one).
 #pragma once

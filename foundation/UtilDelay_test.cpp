@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "testing/EngineTest.h"
@@ -82,12 +84,18 @@ TEST_F(UtilDelayTest, SecondDelaysFollowTheTimeScaleAndTimeOutsDoNot) {
 
 TEST_F(UtilDelayTest, WaitUntilWithTimeoutEndsAtFirstPollWithoutLogWhenTrue) {
   bool done = false;
+  auto owner = std::make_shared<int>(1);
   engine::Log::StartCapture();
-  engine::StartDetached([](bool& d) -> engine::Task<void> {
-    co_await Util::WaitUntilWithTimeout([] { return true; }, std::chrono::milliseconds(100));
+  engine::StartDetached([](bool& d, std::shared_ptr<int> keep) -> engine::Task<void> {
+    std::array<char, 64> pad{};
+    // The wait is named: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+    auto wait = Util::WaitUntilWithTimeout([keep, pad] { return *keep == 1 && pad[0] == 0; },
+                                           std::chrono::milliseconds(100));
+    co_await wait;
     d = true;
-  }(done));
+  }(done, owner));
   EXPECT_TRUE(done);
+  EXPECT_EQ(owner.use_count(), 1);  // every copy of the predicate is gone, none twice
   loop().RunFor(0.3);
   EXPECT_FALSE(engine::Log::CapturedContains("timed out"));
   engine::Log::StopCapture();
