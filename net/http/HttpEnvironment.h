@@ -10,8 +10,15 @@
 //   HttpEnvironment::Set(std::make_shared<ShellHttpEnvironment>());
 //
 // The value getters may be called from worker threads (the general-purpose client), so an
-// implementation keeps them thread-safe. A getter that throws makes its header use the fallback
-// of the pipeline. The hooks are called on the main thread only.
+// implementation keeps them thread-safe (for example a snapshot refreshed on the main thread). A
+// getter that throws makes its header use the fallback of the pipeline. The hooks are called on
+// the main thread only.
+//
+// Sources in the app: token, guest flag, consent, version and region from the root state object
+// (serverToken, bGuestLogined, privacyAgreed, version, gameServerType); the language from I18N;
+// "UserID" from the key-value store; the node id and the device, session and show ids from the
+// Util family; the machine from the device bridge; the hooks are LoadingUI::Hide, the forced
+// return to the login scene, the root's full-screen toast and I18N::GetText.
 #pragma once
 
 #include <cstdint>
