@@ -95,9 +95,9 @@ std::string StringExtension::ConvertToMD5(std::string_view text, std::string_vie
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
-  std::string spec(flag);
+  std::string byteFormat(flag);
   std::string out;
-  for (unsigned int i = 0; i < len; ++i) out += FormatValue(FormatArg(static_cast<int>(digest[i])), spec);
+  for (unsigned int i = 0; i < len; ++i) out += FormatValue(FormatArg(static_cast<int>(digest[i])), byteFormat);
   return out;
 }
 

@@ -245,17 +245,17 @@ bool AppendComposite(std::string& out, std::string_view f, const FormatArg* args
       if (neg) align = -align;
       while (i < f.size() && f[i] == ' ') ++i;
     }
-    std::string_view spec;
+    std::string_view itemFormat;
     if (i < f.size() && f[i] == ':') {
       size_t end = f.find('}', i + 1);
       if (end == std::string_view::npos) return fail("Input string was not in a correct format.");
-      spec = f.substr(i + 1, end - i - 1);
+      itemFormat = f.substr(i + 1, end - i - 1);
       i = end;
     }
     if (i >= f.size() || f[i] != '}') return fail("Input string was not in a correct format.");
     ++i;
     if (index >= count) return fail("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-    std::string text = FormatValue(args[index], spec);
+    std::string text = FormatValue(args[index], itemFormat);
     size_t width = static_cast<size_t>(align < 0 ? -align : align);
     if (text.size() < width) {
       if (align > 0) text.insert(0, width - text.size(), ' ');

@@ -265,18 +265,18 @@ std::optional<std::pair<std::string, std::string>> HandlePosterName(std::string_
   }
   if (parts.size() >= 2) {
     std::string_view last = parts.back();
-    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> segments;
     for (size_t start = 0;;) {
       size_t dot = last.find('.', start);
-      pieces.push_back(last.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+      segments.push_back(last.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
       if (dot == std::string_view::npos) break;
       start = dot + 1;
     }
-    if (pieces.size() >= 2) {
-      std::string ext(pieces.back());
+    if (segments.size() >= 2) {
+      std::string ext(segments.back());
       for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (ext != "jpg" && ext != "jpeg" && ext != "png" && ext != "gif") ext = "jpg";
-      return std::make_pair(std::string(pieces[pieces.size() - 2]), ext);
+      return std::make_pair(std::string(segments[segments.size() - 2]), ext);
     }
   }
   return std::make_pair(std::string(in), std::string("jpg"));

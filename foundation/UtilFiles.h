@@ -49,7 +49,7 @@ std::string GetSessionUUID();
 std::string GetShowID();
 void FreshShowID();
 
-// [name, extension] of a poster address: the last "/" segment split at "."; name = the piece
+// [name, extension] of a poster address: the last "/" segment split at "."; name = the part
 // before the last, extension = the last lower-cased when jpg, jpeg, png or gif, else "jpg";
 // otherwise the whole input and "jpg"; nullopt for an empty input.
 std::optional<std::pair<std::string, std::string>> HandlePosterName(std::string_view inPosterName);

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -89,6 +91,14 @@ struct BehaviourExtension {
 struct SelectableExtension {
   static void SetInteractable(engine::ui::Selectable* s, bool interactable) {
     if (s && s->interactable() != interactable) s->SetInteractable(interactable);
+  }
+};
+struct IEnumerableExtension {
+  // A new list with the elements of `sequence` in enumeration order.
+  template <typename Range>
+  static auto ToList(const Range& sequence) {
+    using T = std::decay_t<decltype(*std::begin(sequence))>;
+    return std::vector<T>(std::begin(sequence), std::end(sequence));
   }
 };
 struct SceneObjectExtensions {

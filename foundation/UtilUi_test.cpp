@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "foundation/DialogKit.h"
 #include "foundation/UtilColor.h"
 #include "testing/EngineTest.h"
@@ -79,6 +81,10 @@ TEST_F(UtilUiTest, ColoursStatesAndSafeAccess) {
   EXPECT_TRUE(group->interactable && group->blocksRaycasts);
 
   EXPECT_EQ(Util::GetItemFromList(std::vector<int>{4, 5}, 1), 5);
+  std::map<int, float> byId = {{2, 0.5f}, {1, 0.25f}};
+  auto entries = IEnumerableExtension::ToList(byId);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].first, 1);
   engine::Log::StartCapture();
   EXPECT_EQ(Util::GetItemFromList(std::vector<float>{4, 5}, 2), 0.0f);
   EXPECT_TRUE(engine::Log::CapturedContains("Error Index"));
