@@ -25,7 +25,9 @@ engine::Task<void> FrameRoutine(int frame, NoneParamFunction func) {
 }
 
 engine::Task<void> SecondRoutine(double sec, NoneParamFunction func) {
-  co_await engine::WaitSeconds(sec);
+  // A timed delay never fires in the frame that asked for it, not even for 0 s.
+  if (sec > 0) co_await engine::WaitSeconds(sec);
+  else co_await engine::NextFrame();
   if (func) func();
 }
 

@@ -37,7 +37,8 @@ void DelayExecuteWithFrameByHost(engine::Component* host, int frame, NoneParamFu
 // The same routine, not started: the caller hosts it.
 engine::Task<void> DelayExecutingWithFrame(int frame, NoneParamFunction func);
 
-// Calls `func` (when set) after `sec` seconds of scaled game time (stops while time scale is 0).
+// Calls `func` (when set) after `sec` seconds of scaled game time (stops while time scale is 0);
+// never in the frame of the call (0 s waits for the next frame).
 void DelayExecuteWithSecond(float sec, NoneParamFunction func);
 void DelayExecuteWithSecondByHost(engine::Component* host, float sec, NoneParamFunction func);
 // Another name of DelayExecuteWithSecondByHost.

@@ -47,6 +47,14 @@ TEST_F(UtilDelayTest, FrameDelaysFireAtTheEndOfTheRightFrame) {
   EXPECT_EQ(fired2, -1);
   loop().RunFrame();
   EXPECT_EQ(fired2, calledIn + 1);
+  // A zero-second delay asked for inside a frame fires in the next one.
+  int64_t zeroSecondsIn = -1, zeroSecondsFired = -1;
+  InNextFrame([&] {
+    zeroSecondsIn = frame();
+    Util::DelayExecuteWithSecond(0, [&] { zeroSecondsFired = frame(); });
+  });
+  loop().RunFrame();
+  EXPECT_EQ(zeroSecondsFired, zeroSecondsIn + 1);
   // An empty callback is skipped.
   Util::DelayExecuteWithFrame(1, nullptr);
   Util::DelaySecondForTask(10, nullptr);
