@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ride/RideTypes.h"
+#include "shell/RideTypes.h"
 #include "ride/routes/RouteNet.h"
 
 namespace quorin {

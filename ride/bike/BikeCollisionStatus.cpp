@@ -1,0 +1,232 @@
+#include "ride/bike/BikeCollisionStatus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+
+namespace quorin {
+
+namespace {
+bool Approx(float a, float b) {
+  return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
+}
+}  // namespace
+
+bool BikeCollisionStatus::Direction() const { return selfBike ? selfBike->Direction() : true; }
+float BikeCollisionStatus::Speed() const { return selfBike ? selfBike->Speed() : 0; }
+bool BikeCollisionStatus::HasBoardNode() const {
+  return selfBike && selfBike->boardRank && selfBike->boardRank->List();
+}
+
+void BikeCollisionStatus::ApplyModeGeometry() {
+  if (!selfBike || !selfBike->context) return;
+  MatchType m = selfBike->context->matchType;
+  if (m == MatchType::FreeRow || m == MatchType::RowMusicWorkout) {
+    trackWidth = 4;
+    bikeLength = 8;
+    frontSearchDistance = 20;
+  }
+}
+
+float BikeCollisionStatus::bAdjcentRatio() {
+  _bAdjcentRatio = std::clamp(_bAdjcentRatio, 0.8f, 2.0f);
+  return _bAdjcentRatio;
+}
+
+float BikeCollisionStatus::GetRoadWidth() const {
+  const CatumRomTracker* t = selfBike ? selfBike->Tracker() : nullptr;
+  return t && t->route ? t->route->roadWidth : 10.0f;
+}
+
+void BikeCollisionStatus::UpdateRange() {
+  float r = GetRoadWidth();
+  int n = static_cast<int>(std::floor((r / 2 - 0.1f) / trackWidth + 1));
+  centerTrackIdx = (n + 1) / 2;
+}
+
+int BikeCollisionStatus::GetTrackFromOffset(float o) const {
+  const float w = trackWidth;
+  float v = o > 0 ? (o + w / 2 - 0.1f) / w : (o - w / 2 + 0.1f) / w;
+  return static_cast<int>(std::nearbyint(v));  // halves to even
+}
+
+float BikeCollisionStatus::GetOffsetFromTrackId(int lane) const {
+  if (lane == 0) return 0;
+  float centre = trackWidth * (std::abs(lane) - 1) + 0.2f;
+  return lane > 0 ? centre : -centre;
+}
+
+float BikeCollisionStatus::GetLimitOffset() const {
+  const int c = centerTrackIdx;
+  return c >= 1 ? trackWidth * (2 * c - 2) + 0.2f : trackWidth * 2 * c - 0.2f;
+}
+
+float BikeCollisionStatus::SnapToHalf(float o, bool dir) const {
+  float b = dir ? std::fabs(o) : -std::fabs(o);
+  int n = GetTrackFromOffset(b);
+  float limit = GetLimitOffset();
+  if (b > limit || b <= -limit) n = dir ? centerTrackIdx : -centerTrackIdx;
+  return GetOffsetFromTrackId(n);
+}
+
+void BikeCollisionStatus::SetOffset(float o, bool nonUpdateTargetOffset) {
+  if (moving.active) {  // an automatic change ends at once, completed
+    offset = moving.to;
+    moving = {};
+    duringOffseting = manual.active;
+  }
+  offset = o;
+  bool rowerRace = selfBike && selfBike->context &&
+                   selfBike->context->matchType == MatchType::RowerRoomMatch;
+  if (rowerRace || nonUpdateTargetOffset) {
+    targetOffset = o;
+    return;
+  }
+  if (selfBike && selfBike->Tracker()) UpdateRange();
+  offset = targetOffset = SnapToHalf(o, Direction());
+}
+
+void BikeCollisionStatus::PauseMoving() {
+  if (moving.active) moving.playing = false;
+}
+
+void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
+  taken.clear();
+  _bAdjcentRatio = 1.8f;
+  BoardNode* self = selfBike ? selfBike->boardRank.get() : nullptr;
+  if (!self) return;
+  const float d0 = selfBike->CurrentDistance();
+  auto ahead = [dir](BoardNode* n) { return dir ? n->Previous() : n->Next(); };
+  auto behind = [dir](BoardNode* n) { return dir ? n->Next() : n->Previous(); };
+  int count = 0;
+  for (BoardNode* n = ahead(self); n && count < maxConsiderBikeCount; n = ahead(n), ++count) {
+    MBike* b = n->bike;
+    if (!b || !b->bikeStatus) continue;
+    float gap = std::fabs(b->CurrentDistance() - d0);
+    if (gap >= frontSearchDistance) break;
+    BikeCollisionStatus& other = *b->bikeStatus;
+    float theirs = other.bAdjcentRatio();
+    _bAdjcentRatio = std::min(bAdjcentRatio(), theirs);
+    if (gap < bikeLength + 0.3f && other.targetOffset == targetOffset) _bAdjcentRatio = theirs - 0.3f;
+    if (Speed() - b->Speed() > gap - bikeLength) taken.insert(GetTrackFromOffset(other.targetOffset));
+  }
+  count = 0;
+  for (BoardNode* n = behind(self); n && count < maxConsiderBikeCount / 2; n = behind(n), ++count) {
+    MBike* b = n->bike;
+    if (!b || !b->bikeStatus) continue;
+    float gap = std::fabs(b->CurrentDistance() - d0);
+    if (gap >= bikeLength * 1.2f) break;
+    BikeCollisionStatus& other = *b->bikeStatus;
+    if (other.targetOffset == targetOffset) _bAdjcentRatio = other.bAdjcentRatio() + 0.3f;
+    else taken.insert(GetTrackFromOffset(other.targetOffset));
+  }
+  UpdateRange();
+  targetOffset = GetAvailiableTargetOffset(targetOffset, dir, taken);
+}
+
+float BikeCollisionStatus::GetAvailiableTargetOffset(float currentOffset, bool dir,
+                                                     const std::set<int>& takenLanes) {
+  const int c = centerTrackIdx;
+  const int sign = dir ? 1 : -1;
+  if (c < 1) return dir ? std::fabs(trackWidth * 2 * c - 0.2f) : -std::fabs(trackWidth * 2 * c - 0.2f);
+  const int a = GetTrackFromOffset(currentOffset);
+  bool aIsCandidate = false;
+  // From the middle lane outward: c, c - 1, c + 1, c - 2, c + 2, ...
+  for (int k = 0; k < c; ++k) {
+    const int lanes[2] = {c - k, c + k};
+    for (int j = 0; j < (k == 0 ? 1 : 2); ++j) {
+      const int signedLane = sign * lanes[j];
+      if (signedLane == a) aIsCandidate = true;
+      if (!takenLanes.count(signedLane) && std::abs(a - signedLane) < 2)
+        return GetOffsetFromTrackId(signedLane);
+    }
+  }
+  if (aIsCandidate) return SnapToHalf(currentOffset, dir);
+  return GetOffsetFromTrackId(sign * (2 * c - 1));
+}
+
+float BikeCollisionStatus::QueryOffset(bool dir) {
+  RideContext* ctx = selfBike ? selfBike->context : nullptr;
+  if (ctx && ctx->matchType == MatchType::RowerRoomMatch) return offset;
+  if (duringOffseting || Speed() < 0.1f || !HasBoardNode()) {
+    if (Speed() > 0.1f && moving.active && !moving.playing) moving.playing = true;
+    return offset;
+  }
+  if (ctx && ctx->steeringByHand) {
+    UpdateRange();
+    return offset;
+  }
+  GatherCollisionInfo(dir);
+  if (!Approx(offset - randomOffsetAdd, targetOffset) && !duringOffseting) {
+    randomOffsetAdd = ctx ? ctx->RandomRange(-randomTrackBase, randomTrackBase) : 0;
+    duringOffseting = true;
+    float duration = std::fabs(targetOffset - offset) * 2;
+    moving = {};
+    moving.active = moving.playing = moving.automatic = true;
+    moving.from = offset;
+    moving.to = targetOffset + randomOffsetAdd;
+    moving.duration = duration;
+    moving.delay = ctx ? ctx->RandomRange(0, 0.1f) : 0;
+    if (ctx && ctx->connectMode == ConnectMode::Rower) {
+      boatYaw = targetOffset > offset ? 185.0f : 175.0f;
+      boatTimer_ = duration / 2;
+    }
+  }
+  return offset;
+}
+
+void BikeCollisionStatus::SetOffsetManual(int swing) {
+  if (duringOffseting || Speed() < 0.1f || swing == 0 || !HasBoardNode()) return;
+  const float w = trackWidth;
+  if (Direction()) {
+    targetOffset += swing == 1 ? -w : w;
+    if (targetOffset < 0 || targetOffset > GetLimitOffset()) targetOffset = offset;
+  } else {
+    targetOffset += swing == 1 ? w : -w;
+    if (targetOffset > 0 || targetOffset < GetLimitOffsetBackDirection()) targetOffset = offset;
+  }
+  engine::Log::Info("SetOffsetManual--->offset:", offset, ",targetOffset:", targetOffset);
+  if (Approx(offset - randomOffsetAdd, targetOffset) || duringOffseting) return;
+  RideContext* ctx = selfBike ? selfBike->context : nullptr;
+  randomOffsetAdd = ctx ? ctx->RandomRange(-randomTrackBase, randomTrackBase) : 0;
+  duringOffseting = true;
+  manual = {};
+  manual.active = manual.playing = true;
+  manual.from = offset;
+  manual.to = targetOffset + randomOffsetAdd;
+  manual.duration = std::fabs(targetOffset - offset);
+}
+
+void BikeCollisionStatus::Advance(LaneTween& t, float dt) {
+  if (!t.active || !t.playing) return;
+  if (t.delay > 0) {
+    t.delay -= dt;
+    if (t.delay > 0) return;
+    dt = -t.delay;
+    t.delay = 0;
+  }
+  t.elapsed += dt;
+  float f = t.duration > 0 ? std::min(1.0f, t.elapsed / t.duration) : 1.0f;
+  offset = t.from + (t.to - t.from) * f;
+  if (f >= 1) {
+    t = {};
+    duringOffseting = moving.active || manual.active;
+    offset = targetOffset + randomOffsetAdd;
+  }
+}
+
+void BikeCollisionStatus::Update() {
+  float dt = static_cast<float>(engine::Time::deltaTime());
+  Advance(moving, dt);
+  Advance(manual, dt);
+  if (boatTimer_ >= 0) {
+    boatTimer_ -= dt;
+    if (boatTimer_ < 0) boatYaw = 180;
+  }
+}
+
+}  // namespace quorin

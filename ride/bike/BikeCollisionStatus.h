@@ -1,0 +1,84 @@
+// The lane model of one bike: lanes on each half of the road, the current and target lateral
+// offset, automatic lane changes to pass slower bikes, lane changes on the rider's request and
+// the catch-up ratio of team workouts. Lane changes are tweens over virtual time.
+//
+//   auto* lanes = go->AddComponent<BikeCollisionStatus>();
+//   float offset = lanes->QueryOffset(true);    // every frame while the bike moves
+//   lanes->SetOffsetManual(2);                  // one lane to the right
+//
+// Main thread only.
+#pragma once
+
+#include <set>
+
+#include "engine/GameObject.h"
+
+namespace quorin {
+
+class MBike;
+
+class BikeCollisionStatus : public engine::Component {
+ public:
+  float frontSearchDistance = 5;
+  int maxConsiderBikeCount = 3;
+  float trackWidth = 0.7f;
+  int centerTrackIdx = 4;
+  float randomTrackBase = 0.15f;
+  float _bAdjcentRatio = 0;
+  float bikeLength = 1.8f;
+  float offset = 0;
+  bool useMultipleOffset = false;
+  float targetOffset = 0;
+  MBike* selfBike = nullptr;
+  std::set<int> taken;
+  bool duringOffseting = false;
+  float randomOffsetAdd = 0;
+  float boatYaw = 180;  // the rower's boat (degrees), swings during a lane change
+
+  // A lane change in progress (virtual-time tween of `offset`).
+  struct LaneTween {
+    bool active = false, playing = false, automatic = false;
+    float from = 0, to = 0, duration = 0, delay = 0, elapsed = 0;
+  };
+  LaneTween moving;  // the automatic lane change
+  LaneTween manual;  // the lane change asked for by the rider
+
+  void Update() override;
+
+  // Lane geometry for the rowing modes (wider lanes, longer boats); the bike calls it once.
+  void ApplyModeGeometry();
+  // Catch-up ratio, clamped to 0.8..2 on reading (the clamped value is stored).
+  float bAdjcentRatio();
+  void SetbAdjcentRatio(float v) { _bAdjcentRatio = v; }
+
+  // The offset for this frame; may start an automatic lane change.
+  float QueryOffset(bool dir);
+  // Places the bike at `o`, snapped to a lane of its half unless `nonUpdateTargetOffset`.
+  void SetOffset(float o, bool nonUpdateTargetOffset);
+  // A lane change on request: 1 left, 2 right.
+  void SetOffsetManual(int swing);
+  // Pauses the automatic lane change (the bike stands still).
+  void PauseMoving();
+  // Looks at the neighbours and chooses `targetOffset`.
+  void GatherCollisionInfo(bool dir);
+  // The lane choice: prefers the middle lane, at most one lane from the current one.
+  float GetAvailiableTargetOffset(float currentOffset, bool dir, const std::set<int>& takenLanes);
+  // Recomputes the middle lane from the road width.
+  void UpdateRange();
+  float GetRoadWidth() const;
+
+  int GetTrackFromOffset(float o) const;
+  float GetOffsetFromTrackId(int lane) const;
+  float GetLimitOffset() const;
+  float GetLimitOffsetBackDirection() const { return -GetLimitOffset(); }
+
+ private:
+  bool Direction() const;
+  float Speed() const;
+  bool HasBoardNode() const;
+  float SnapToHalf(float o, bool dir) const;
+  void Advance(LaneTween& t, float dt);
+  float boatTimer_ = -1;
+};
+
+}  // namespace quorin

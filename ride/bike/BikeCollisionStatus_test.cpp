@@ -1,0 +1,140 @@
+#include "ride/bike/BikeCollisionStatus.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using biketest::Ride;
+
+class Lanes : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+  }
+  void TearDown() override {
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(Lanes, LaneGeometryOfAnEightMetreRoad) {
+  Ride ride;
+  BikeCollisionStatus& l = *ride.Bike(1001, 10)->bikeStatus;
+  l.UpdateRange();
+  EXPECT_EQ(l.centerTrackIdx, 3);
+  EXPECT_FLOAT_EQ(l.GetLimitOffset(), 3.0f);
+  struct Case {
+    float offset;
+    int lane;
+  } cases[] = {{0.05f, 0}, {0.1f, 0}, {0.2f, 1}, {0.9f, 2}, {1.6f, 3}, {2.3f, 4}, {3.0f, 5},
+               {-1.6f, -3}, {-0.2f, -1}, {1.25f, 2}};
+  for (const auto& c : cases) EXPECT_EQ(l.GetTrackFromOffset(c.offset), c.lane) << c.offset;
+  EXPECT_FLOAT_EQ(l.GetOffsetFromTrackId(4), 2.3f);
+  EXPECT_FLOAT_EQ(l.GetOffsetFromTrackId(-3), -1.6f);
+  // Placing snaps to a lane on the bike's half; beyond the outermost lane: the middle lane.
+  struct Place {
+    float o;
+    bool forward;
+    float expected;
+  } places[] = {{3.5f, true, 1.6f}, {2.4f, true, 2.3f}, {-2.4f, true, 2.3f}, {1.0f, false, -0.9f},
+                {-3.5f, false, -1.6f}};
+  for (const auto& p : places) {
+    l.selfBike->bikeController->direction = p.forward;
+    l.SetOffset(p.o, false);
+    EXPECT_FLOAT_EQ(l.offset, p.expected) << p.o;
+    EXPECT_FLOAT_EQ(l.targetOffset, p.expected) << p.o;
+  }
+  l.SetOffset(2.45f, true);  // exact
+  EXPECT_FLOAT_EQ(l.offset, 2.45f);
+  ride.ctx.matchType = MatchType::RowerRoomMatch;
+  l.SetOffset(1.33f, false);
+  EXPECT_FLOAT_EQ(l.offset, 1.33f);
+  l.SetbAdjcentRatio(2.5f);
+  EXPECT_EQ(l.bAdjcentRatio(), 2.0f);
+  EXPECT_EQ(l._bAdjcentRatio, 2.0f);
+}
+
+TEST_F(Lanes, ABikeAloneSettlesInTheMiddleLane) {
+  for (bool forward : {true, false}) {
+    Ride ride;
+    MBike* b = ride.Bike(1001, 100, forward ? 0.2f : -0.2f, 8, 1, forward);
+    for (int i = 0; i < 600; ++i) {
+      b->bikeStatus->QueryOffset(forward);
+      loop().RunFrame();
+    }
+    EXPECT_NEAR(b->bikeStatus->targetOffset, forward ? 1.6f : -1.6f, 1e-5);
+    EXPECT_NEAR(b->Offset(), forward ? 1.6f : -1.6f, 0.16f);  // lane centre plus jitter
+    EXPECT_EQ(b->bikeStatus->GetTrackFromOffset(b->Offset()), forward ? 3 : -3);
+  }
+}
+
+TEST_F(Lanes, ClosingOnABikeAheadPullsOutTowardTheCentreLine) {
+  Ride ride;
+  MBike* b = ride.Bike(1001, 100, 1.6f, 10);
+  MBike* slow = ride.Bike(5001, 103, 1.6f, 8);  // 3 m ahead, 2 m/s slower: 3 - 1.8 < 2
+  b->bikeStatus->QueryOffset(true);
+  EXPECT_FLOAT_EQ(b->bikeStatus->targetOffset, 0.9f);  // lane 2
+  EXPECT_TRUE(b->bikeStatus->duringOffseting);
+  EXPECT_NEAR(b->bikeStatus->moving.duration, 1.4f, 1e-5);
+  EXPECT_LE(b->bikeStatus->moving.delay, 0.1f);
+  loop().RunFor(1.6);
+  EXPECT_FALSE(b->bikeStatus->duringOffseting);
+  EXPECT_NEAR(b->Offset(), 0.9f, 0.151f);
+  // With lane 2 taken too, the bike goes right instead.
+  Ride other;
+  MBike* c = other.Bike(1001, 100, 1.6f, 10);
+  other.Bike(5001, 103, 1.6f, 8);
+  other.Bike(5002, 102, 0.9f, 8);
+  c->bikeStatus->QueryOffset(true);
+  EXPECT_FLOAT_EQ(c->bikeStatus->targetOffset, 2.3f);
+  // Once the slower bike is passed, lane 3 is free again and the bike returns to it.
+  slow->bikeController->tracker->currentDistance = 90;
+  ride.world.road(1)->forwardBoards->AdjustBoardsPosition(slow->boardRank.get());
+  b->bikeStatus->QueryOffset(true);
+  EXPECT_FLOAT_EQ(b->bikeStatus->targetOffset, 1.6f);
+}
+
+TEST_F(Lanes, SteeringBikesChangeLanesOnlyOnRequest) {
+  Ride ride;
+  ride.ctx.steeringByHand = true;
+  MBike* b = ride.Bike(1001, 100, 3.0f, 8);  // lane 5, the outermost
+  ride.Bike(5001, 103, 3.0f, 6);
+  b->bikeStatus->QueryOffset(true);
+  EXPECT_FLOAT_EQ(b->bikeStatus->targetOffset, 3.0f);
+  b->bikeStatus->SetOffsetManual(2);  // right: beyond the road edge, refused
+  EXPECT_FLOAT_EQ(b->bikeStatus->targetOffset, 3.0f);
+  EXPECT_FALSE(b->bikeStatus->duringOffseting);
+  b->bikeStatus->SetOffsetManual(1);  // left: lane 4, over |0.7| s
+  EXPECT_NEAR(b->bikeStatus->targetOffset, 2.3f, 1e-5);
+  EXPECT_TRUE(b->bikeStatus->duringOffseting);
+  loop().RunFor(0.8);
+  EXPECT_FALSE(b->bikeStatus->duringOffseting);
+  EXPECT_NEAR(b->Offset(), 2.3f, 0.151f);
+  MBike* back = ride.Bike(1002, 50, -1.6f, 8, 1, false);
+  back->bikeStatus->SetOffsetManual(1);  // riding backward, left is toward the centre line
+  EXPECT_NEAR(back->bikeStatus->targetOffset, -0.9f, 1e-5);
+}
+
+TEST_F(Lanes, CatchUpRatioFollowsTheRidersAround) {
+  Ride ride;
+  MBike* b = ride.Bike(1001, 100, 1.6f, 8);
+  MBike* front = ride.Bike(5001, 101.5f, 1.6f, 8);
+  front->bikeStatus->SetbAdjcentRatio(1.2f);
+  b->bikeStatus->GatherCollisionInfo(true);
+  EXPECT_NEAR(b->bikeStatus->_bAdjcentRatio, 0.9f, 1e-5);  // directly behind: its ratio - 0.3
+  MBike* behind = ride.Bike(5002, 99, 1.6f, 8);
+  behind->bikeStatus->SetbAdjcentRatio(1.0f);
+  front->bikeStatus->SetbAdjcentRatio(1.9f);
+  b->bikeStatus->targetOffset = 1.6f;  // the first decision moved it out; back in the lane
+  b->bikeStatus->GatherCollisionInfo(true);
+  EXPECT_NEAR(b->bikeStatus->_bAdjcentRatio, 1.3f, 1e-5);  // a rider right behind: its + 0.3
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,440 @@
+#include "ride/bike/FixRouteControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "ride/bike/BikeCollisionStatus.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/MBikeRouteGuider.h"
+
+namespace quorin {
+
+using engine::Quaternion;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
+  Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
+               a.w + (s * b.w - a.w) * t};
+  float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (m < 1e-9f) return b;
+  return {q.x / m, q.y / m, q.z / m, q.w / m};
+}
+
+bool IsZeroVector(Vector3 v) { return v.SqrMagnitude() < 1e-10f; }
+
+float AngleDegrees(Vector3 a, Vector3 b) {
+  float m = a.Magnitude() * b.Magnitude();
+  if (m < 1e-9f) return 0;
+  return std::acos(std::clamp(Vector3::Dot(a, b) / m, -1.0f, 1.0f)) * engine::kRad2Deg;
+}
+
+}  // namespace
+
+// --- KalmanForRower -------------------------------------------------------------------------
+
+void KalmanForRower::Update(int64_t now, float strokeRate) {
+  stroke = strokeRate;
+  if (notSmoothStrokeCount || now - strokeCountPlusTime >= 5001 || strokeRate <= 0) {
+    strokeCountPlusTime = now;
+    return;
+  }
+  int64_t period = static_cast<int64_t>(60000.0f / strokeRate);
+  strokeCountPlusTime = (now + strokeCountPlusTime + period) / 2;
+}
+
+float KalmanForRower::GetGapOfAnim(int64_t timestamp, float frac, float end) const {
+  float a = end - frac;
+  if (a < 0) a += 1;
+  if (stroke <= 0) return a;
+  return a + (timestamp - strokeCountPlusTime) / 1000.0f / (60.0f / stroke);
+}
+
+// --- TrackerOwner ---------------------------------------------------------------------------
+
+float FixRouteControl::LaneOffset() const { return bsControl ? bsControl->offset : offset; }
+
+void FixRouteControl::SetLaneOffset(float o, bool nonUpdateTargetOffset) {
+  if (bsControl) bsControl->SetOffset(o, nonUpdateTargetOffset);
+  else offset = o;
+}
+
+int FixRouteControl::RouteOverride(int index) const {
+  if (!selfBike) return -1;
+  auto it = selfBike->OverWriteRouteMatrix.find(index);
+  return it == selfBike->OverWriteRouteMatrix.end() ? -1 : it->second;
+}
+
+// --- queries --------------------------------------------------------------------------------
+
+float FixRouteControl::CurrentSlope() const {
+  if (!tracker || !tracker->route) return 0;
+  float s = tracker->route->SlopeAt(tracker->currentDistance);
+  return direction ? s : -s;
+}
+
+float FixRouteControl::CurrentElevation() const {
+  if (!tracker || !tracker->route) return 0;
+  return tracker->route->ElevationAt(tracker->currentDistance);
+}
+
+bool FixRouteControl::AboutToTurn() const {
+  if (!tracker || !tracker->route) return false;
+  float d = tracker->currentDistance;
+  return direction ? tracker->route->totalDistance() < d + 25 : d < 25;
+}
+
+unsigned FixRouteControl::GetPosture() const {
+  if (speed > 7) return isShake ? 2 : 1;
+  return isShake ? 3 : 0;
+}
+
+Vector3 FixRouteControl::PointAhead(float distance, float lane) const {
+  if (!tracker || !tracker->route) return target_pos;
+  float d = tracker->currentDistance + (direction ? distance : -distance);
+  return tracker->route->GetPointAtDistance(d, lane, *tracker);
+}
+
+int FixRouteControl::GetMiddleRoute(const proto::MsgRidingState& state, const CatmullRomSpline* to,
+                                    bool todir) const {
+  auto [nextId, nextDir] = proto::GetNextRoadInfo(state);
+  const CatmullRomSpline* n = routeNet ? routeNet->GetRouteById(static_cast<int>(nextId)) : nullptr;
+  if (n && n == to) return (nextDir != 0) == todir ? 0 : -1;
+  if (!n || !n->blendStartAndEnd) return -1;
+  const auto& list = nextDir ? n->forwardConnections : n->backwardConnections;
+  if (!list.empty() && list[0].toRoute == to && list[0].toRouteDirection == todir) return n->id;
+  return -1;
+}
+
+std::optional<std::vector<NextRouteCandidate>> FixRouteControl::GetCandicateNextRoute() const {
+  if (!tracker || !tracker->route || tracker->route->isConnectedRoad()) return std::nullopt;
+  std::vector<NextRouteCandidate> out;
+  const CatmullRomSpline* road = tracker->route;
+  const auto& links = direction ? road->forwardConnections : road->backwardConnections;
+  for (const RouteConnection& c : links) {
+    const CatmullRomSpline* p = c.toRoute;
+    if (!p) continue;
+    const auto& onward = c.toRouteDirection ? p->forwardConnections : p->backwardConnections;
+    if (onward.empty() || !onward[0].toRoute) continue;
+    const RouteConnection& first = onward[0];
+    if (routeNet && routeNet->isRouteForbidden(first.toRoute->id, first.toRouteDirection)) continue;
+    out.push_back({p->id, c.toRouteDirection, first.toRoute->id, first.toRouteDirection, road->id,
+                   direction, c.directionTag});
+  }
+  return out;
+}
+
+void FixRouteControl::ApplyNextRouteSelection(const NextRouteCandidate& can) {
+  ManualSetNextRoute(can.sourceID, can.sourceDirection, can.passbyId, can.passByDirection);
+  ManualSetNextRoute(can.passbyId, can.passByDirection, can.id, can.direction);
+}
+
+void FixRouteControl::ManualSetNextRoute(int lid, bool dir, int lid_next, bool dir_next) {
+  if (selfBike && selfBike->routeGuider) selfBike->routeGuider->ManualSetNextRoute(lid, dir, lid_next, dir_next);
+}
+
+Vector3 FixRouteControl::GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
+  float u = 1 - t;
+  return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
+}
+
+Vector3 FixRouteControl::GetBezierPointVel(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
+  float u = 1 - t;
+  return (p1 - p0) * (3 * u * u) + (p2 - p1) * (6 * u * t) + (p3 - p2) * (3 * t * t);
+}
+
+// --- placing --------------------------------------------------------------------------------
+
+void FixRouteControl::ResetPosition(bool force, int bornRouteId, bool resetAccumulateDistance) {
+  if (!force && isSet) return;
+  if (!routeNet) return;
+  if (bsControl) {
+    if (useStartOffset) bsControl->offset = startOffset;
+    bsControl->SetOffset(bsControl->offset, false);
+    offset = bsControl->QueryOffset(direction);
+  }
+  auto cursor = routeNet->GetInitTracker(offset, bornRouteId);
+  if (!cursor) {
+    engine::Log::Error("[Ride] no road ", bornRouteId, " to place bike ", selfBike ? selfBike->bikeID : 0);
+    return;
+  }
+  tracker = std::move(cursor);
+  tracker->ctrlBike = this;
+  target_pos = routeNet->GetPointToDistance(*tracker, startDistance, offset, false);
+  if (bsControl) offset = bsControl->offset;
+  transform().localPosition = target_pos;
+  Vector3 h = PointAhead(distanceBetweenWheels, offset) - target_pos;
+  target_rotation = IsZeroVector(h) ? transform().localRotation : Quaternion::LookRotation(h);
+  transform().localRotation = target_rotation;
+  target_localTransform = localBikeRotation;
+  isSet = true;
+  if (resetAccumulateDistance) {
+    accumulateDistance = 0;
+    ridingTime = 0;
+  }
+}
+
+// --- per frame ------------------------------------------------------------------------------
+
+void FixRouteControl::Update() { Step(static_cast<float>(engine::Time::deltaTime())); }
+
+void FixRouteControl::Step(float dt) {
+  RideContext* ctx = selfBike ? selfBike->context : nullptr;
+  if (selfBike && selfBike->IsOwnBike()) StopRowAnimationIfNonStroke();
+  const bool fitLine = ctx && ctx->matchType == MatchType::Competition && ctx->seriesEventIsFitLine;
+  if (fitLine) {
+    FitLineStep(dt);
+    return;
+  }
+  if (!isSet || !tracker) return;
+  if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
+  else DeadReckon(dt);
+  transform().localPosition = target_pos;
+  transform().localRotation = target_rotation;
+  const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
+  if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
+}
+
+void FixRouteControl::StopAnimation() {
+  anim.speed = 0;
+  anim.isShake = false;
+  anim.wheelSpeed = 0;
+  anim.pedalSpeed = 0;
+  anim.strokeRate = 0;
+}
+
+void FixRouteControl::DeadReckon(float dt) {
+  MBike* bike = selfBike;
+  RideContext* ctx = bike ? bike->context : nullptr;
+  if (!bike || !ctx || !routeNet) return;
+  bike->stopTurning = true;
+  const int64_t now = ctx->bikeServerTimeStamp;
+  const proto::MsgRidingState* state = bike->GetLastCheckPointStatus(now);
+  if (!state) return;
+  bike->cadencePower = static_cast<float>(state->power());
+
+  auto [curId, curDir] = proto::GetCurRoadInfo(*state);
+  const CatmullRomSpline* r = routeNet->GetRouteById(static_cast<int>(curId));  // range-checked
+  CatmullRomSpline* c = tracker->route;
+  const bool stateDir = curDir != 0;
+  int middle = -1;
+  bool usable = false;
+  if (r && r == c) usable = stateDir == direction;
+  else if (r && c) usable = (middle = GetMiddleRoute(*state, c, direction)) >= 0;
+  if (!usable) {
+    if (ctx->removePlayer) ctx->removePlayer(bike->bikeID, false);
+    return;
+  }
+
+  const float age = std::clamp(static_cast<float>(now - proto::GetServerTime(*state)) / 1000.0f, 0.0f, 5.0f);
+  const float vs = static_cast<float>(proto::GetSpeed(*state));
+  const float a = static_cast<float>(proto::GetAccelaration(*state));
+  const float vn = std::clamp(vs + a * age, 0.0f, 30.0f);
+  speed = vn;
+  const bool rower = ctx->connectMode == ConnectMode::Rower;
+  if (bike->lockSpeed) {
+    StopAnimation();
+    isShake = false;
+    speed = 0;
+    lastAngle = 0;
+    return;
+  }
+  const float s = age * (vs + vn) / 2;
+  const float d = static_cast<float>(proto::GetDistance(*state));
+  const float cur = tracker->currentDistance;
+  const float lc = c->totalDistance();
+  float adv;
+  if (r == c) {
+    adv = direction ? d + s - cur : cur - d + s;
+    if (std::fabs(adv) > lc / 2) adv += adv < 0 ? lc : -lc;
+  } else {
+    const float rem = stateDir ? r->totalDistance() - d : d;
+    const CatmullRomSpline* m = middle > 0 ? routeNet->GetRouteById(middle) : nullptr;
+    const float lm = m ? m->totalDistance() : 0;
+    adv = direction ? s - rem - cur - lm : s - rem - (lc - cur) - lm;
+  }
+  const float delta = direction ? adv : -adv;
+  accumulateDistance += adv;
+
+  // Timers.
+  if (speed > 0) ridingTime += dt;
+  if (bike->power > 0) {
+    powerAddTime += dt;
+    powerRidingTime = static_cast<int>(powerAddTime);
+  }
+  if (bike->Cadence() > 0 && !ctx->scoringPaused) cadenceRidingTime += dt;
+  if (bike->strokeRate() > 0 && !ctx->scoringPaused) strokeRateRidingTime += dt;
+  if (bike->HeartRate() > 0) heartRateTime += dt;
+
+  // Sounds.
+  if (!rower) {
+    if (ctx->spectator) sound.enabled = ctx->watchedBike == bike;
+    sound.rollingPitch = std::clamp(speed / 5.56f, 0.0f, 1.0f);
+    sound.rollingVolume = std::clamp(speed / 8.22f, 0.0f, 1.0f);
+    if (sound.enabled) sound.rollingPlaying = true;
+    if (speed > 0 && sound.enabled) sound.movingPlaying = true;
+    if (speed < 0.01f) sound.movingPlaying = false;
+  }
+  if (lastSpeed < 0) {
+    lastSpeed = speed;
+  } else if (lastSpeed < 0.01f && speed >= 0.01f) {
+    if (!rower && sound.enabled) ++sound.startPlays;
+    lastSpeed = speed;
+  } else if (lastSpeed >= 0.01f && speed < 0.01f) {
+    lastSpeed = 0;
+    if (!rower && sound.enabled) ++sound.stopPlays;
+  }
+
+  // Lane, move, heading, lean.
+  if (delta == 0) {
+    if (bsControl) bsControl->PauseMoving();
+    offset = LaneOffset();
+  } else {
+    offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+  }
+  const Vector3 f = transform().Forward();
+  const Vector3 p = tracker->position;
+  target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
+  offset = LaneOffset();
+  Vector3 h = PointAhead(distanceBetweenWheels, offset) - target_pos;
+  if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, Quaternion::LookRotation(h), 10 * dt);
+  float lean = 0;
+  if (speed == 0) {
+    lastAngle = 0;
+  } else {
+    Vector3 g = PointAhead(speed * 0.5f, offset) - p;
+    float m = std::clamp(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
+    lean = Vector3::Dot(Vector3::Cross(f, g), transform().Rotation() * Vector3::Up()) > 0 ? -m : m;
+    float rate = std::fabs(lastAngle) < std::fabs(lean) ? angleSmooth : angleRevSmooth;
+    lastAngle = engine::Lerp(lastAngle, lean, std::clamp(rate * dt, 0.0f, 1.0f));
+  }
+  target_localTransform = Quaternion::Euler(0, 0, lastAngle);
+
+  // Animation values.
+  if (rower) {
+    anim.speed = bike->Speed();
+    anim.strokeRate = bike->strokeRate();
+    anim.rowBlend = bike->strokeRate() > 35 ? 1.0f : 0.0f;
+  } else {
+    anim.speed = speed;
+    if (ctx->matchType == MatchType::MusicWorkout)
+      anim.isShake = bike->IsOwnBike() ? ctx->stepPosture > 2 : state->posture() > 2;
+    else
+      anim.isShake = isShake;
+    anim.wheelSpeed = speed / wheelRidus / (2 * kPi);
+    anim.pedalSpeed = pedalSpeed;
+  }
+}
+
+void FixRouteControl::UTurn(float dt) {
+  MBike* bike = selfBike;
+  RideContext* ctx = bike->context;
+  const float w = distanceBetweenWheels;
+  if (bike->shouldTurn) {
+    bike->shouldTurn = false;
+    turn1 = tracker->position;
+    float o = LaneOffset();
+    Vector3 a = PointAhead(w, o);
+    turn0 = turn1 + (turn1 - a) * 4.0f;
+    float lim = bsControl ? bsControl->GetLimitOffset() : 3.0f;
+    float o2 = direction ? std::clamp(o + lim, 0.1f, lim) : std::clamp(o - lim, -lim, -0.1f);
+    Vector3 b = PointAhead(w, o2);
+    float targetD = bike->ridingStatusAfterTurn
+                        ? static_cast<float>(proto::GetDistance(*bike->ridingStatusAfterTurn))
+                        : tracker->currentDistance;
+    turn2 = tracker->route->GetPointAtDistance(targetD, o2, *tracker);
+    turn3 = turn2 + (turn2 - b) * 4.0f;
+    SetLaneOffset(o2, true);
+    bike->isTurning = true;
+    t = 0;
+  }
+  t += dt;
+  if (t < 1 && std::fabs(1 - t) > 1e-6f) {
+    target_pos = GetBezierPoint(turn1, turn0, turn3, turn2, t);
+    Vector3 v = GetBezierPointVel(turn1, turn0, turn3, turn2, t);
+    if (!IsZeroVector(v)) target_rotation = Quaternion::LookRotation(v);
+    float rate = std::fabs(lastAngle) < 25 ? angleSmooth : angleRevSmooth;
+    lastAngle = engine::Lerp(lastAngle, 25, std::clamp(rate * dt, 0.0f, 1.0f));
+    target_localTransform = Quaternion::Euler(0, 0, lastAngle);
+    return;
+  }
+  t = 1;
+  bike->isTurning = false;
+  if (bike->ridingStatusAfterTurn) {
+    proto::MsgRidingState s = *bike->ridingStatusAfterTurn;
+    proto::SetServerTime(s, ctx ? ctx->bikeServerTimeStamp : 0);
+    int road = tracker->route ? tracker->route->id : 0;
+    auto next = bike->GetNextRoute(road, direction);
+    proto::SetRoadInfo(s, road, direction ? 1 : 0, next.first, next.second ? 1 : 0);
+    if (bike->IsOwnBike()) bike->PushBikeStatus(s);
+    else bike->OnReceiveStatus(s);
+  }
+  target_pos = turn2;
+  Vector3 h = PointAhead(w, LaneOffset()) - turn2;
+  if (!IsZeroVector(h)) target_rotation = Quaternion::LookRotation(h);
+}
+
+void FixRouteControl::FitLineStep(float dt) {
+  MBike* bike = selfBike;
+  if (!bike || !bike->context) return;
+  const int64_t now = bike->context->bikeServerTimeStamp;
+  const proto::MsgRidingState* state = bike->GetLastCheckPointStatus(now);
+  if (!state) return;
+  const float age = std::clamp(static_cast<float>(now - proto::GetServerTime(*state)) / 1000.0f, 0.0f, 5.0f);
+  if (bike->lockSpeed) {
+    speed = 0;
+    return;
+  }
+  const float vp = speed;
+  const float vn = std::clamp(static_cast<float>(proto::GetSpeed(*state) + proto::GetAccelaration(*state) * age), 0.0f, 30.0f);
+  speed = vn;
+  accumulateDistance += dt * (vp + vn) / 2;
+}
+
+// --- rowing animation -----------------------------------------------------------------------
+
+void FixRouteControl::UpdateAnimationOfRower(int countAdded, float end, bool autoStopWhenOneRowEnd,
+                                             bool notSmoothStrokeCount) {
+  if (!selfBike) return;
+  float rate = selfBike->strokeRate();
+  if (rate <= 0) {
+    anim.strokeMultiply = selfBike->power > 0 ? 1.0f : 0.0f;
+    return;
+  }
+  if (countAdded < 1) return;
+  kalmaner.notSmoothStrokeCount = notSmoothStrokeCount;
+  int64_t now = RideClock::Now();
+  kalmaner.Update(now, rate);
+  float multiplier = kalmaner.stroke / 25.75f;
+  float frac = rowAnimPhase - std::floor(rowAnimPhase);
+  float gap = kalmaner.GetGapOfAnim(now, frac, end);
+  if (autoStopWhenOneRowEnd) {
+    kalmaner.stopTimer = 60.0f / kalmaner.stroke;
+  } else {
+    multiplier *= gap > 0.5f ? gap : gap + 1;
+    kalmaner.stopTimer = 5;
+  }
+  anim.strokeMultiply = multiplier;
+}
+
+void FixRouteControl::UpdateAnimationOfRowerForOther() {
+  if (!selfBike) return;
+  float rate = selfBike->strokeRate();
+  anim.strokeMultiply = rate > 0 ? rate / 25.75f : (selfBike->power > 0 ? 1.0f : 0.0f);
+}
+
+void FixRouteControl::StopRowAnimationIfNonStroke() {
+  if (!selfBike || !selfBike->context || selfBike->context->connectMode != ConnectMode::Rower) return;
+  kalmaner.stopTimer -= static_cast<float>(engine::Time::deltaTime());
+  if (kalmaner.stopTimer < 0) anim.strokeMultiply = 0;
+}
+
+}  // namespace quorin

@@ -1,0 +1,157 @@
+// The per-frame motion of one bike: dead reckoning from the newest usable rider state along the
+// road network, the heading and lean of the bike, U-turns flown as a one-second Bezier curve,
+// riding timers, the junction candidates ahead, and the animation and sound values the
+// presentation reads (headless: they are plain state here).
+//
+//   FixRouteControl* ctl = bike->bikeController;
+//   ctl->routeNet = net;  ctl->startDistance = 120;  ctl->ResetPosition(true, 1, true);
+//   loop.RunFrames(60);   // Update() moves the bike every frame
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "net/proto/RidingState.pb.h"
+#include "ride/routes/RouteNet.h"
+
+namespace quorin {
+
+class MBike;
+class BikeCollisionStatus;
+
+// One way onward at a junction.
+struct NextRouteCandidate {
+  int passbyId = 0;             // the connector road that starts at the junction
+  bool passByDirection = true;
+  int id = 0;                   // the road reached through it
+  bool direction = true;
+  int sourceID = 0;             // the road the bike is on
+  bool sourceDirection = true;
+  RouteConnectionDirTag dirTag = RouteConnectionDirTag::Left;
+};
+
+// Smooths the rowing animation to the measured strokes.
+struct KalmanForRower {
+  float stroke = 0;
+  int64_t strokeCountPlusTime = 0;
+  bool notSmoothStrokeCount = false;
+  float stopTimer = 0;
+  void Update(int64_t t, float strokeRate);
+  float GetGapOfAnim(int64_t timestamp, float fracOfAnim, float end) const;
+};
+
+// What the bike's animation and sounds would be given (read by the presentation and tests).
+struct BikeAnimState {
+  float speed = 0, wheelSpeed = 0, pedalSpeed = 0;
+  bool isShake = false;
+  float strokeRate = 0, rowBlend = 0, strokeMultiply = 0;
+  bool parking = false;
+};
+struct BikeSoundState {
+  bool enabled = true;
+  float rollingPitch = 0, rollingVolume = 0;
+  bool rollingPlaying = false, movingPlaying = false;
+  int startPlays = 0, stopPlays = 0;
+};
+
+class FixRouteControl : public engine::Component, public TrackerOwner {
+ public:
+  void Update() override;
+
+  bool isSet = false;
+  float startDistance = 0;
+  RouteNet* routeNet = nullptr;
+  float acceleration = 0;
+  float speed = 0;
+  float ridingTime = 0;
+  int powerRidingTime = 0;
+  double cadenceRidingTime = 0;
+  double strokeRateRidingTime = 0;
+  double heartRateTime = 0;
+  bool isShake = false;
+  float pedalSpeed = 0;
+  float powerAddTime = 0;
+  float lastAngle = 0;
+  float angleSmooth = 1;
+  float angleRevSmooth = 5;
+  float angleMultiRatio = 5;
+  float distanceBetweenWheels = 1;
+  float wheelRidus = 0.2f;
+  std::unique_ptr<CatumRomTracker> tracker;
+  std::string nickname;
+  float lastSpeed = -1;
+  MBike* selfBike = nullptr;
+  float accumulateDistance = 0;
+  bool direction = true;
+  BikeCollisionStatus* bsControl = nullptr;
+  float offset = 0;
+  float startOffset = 0;
+  bool useStartOffset = false;
+  Vector3 turn0, turn1, turn2, turn3;
+  float t = 0;
+  KalmanForRower kalmaner;
+  Vector3 target_pos;
+  engine::Quaternion target_rotation;
+  engine::Quaternion target_localTransform;
+  engine::Quaternion localBikeRotation;  // the lean applied to the bike model
+  bool isLeadCar = false;
+  float rowAnimPhase = 0;  // normalised time of the rowing animation's current state
+  BikeAnimState anim;
+  BikeSoundState sound;
+
+  // Places the bike on road `bornRouteId` at `startDistance` (nothing when placed and not forced).
+  void ResetPosition(bool force, int bornRouteId, bool resetAccumulateDistance);
+  void SetStartOffset(float v) {
+    startOffset = v;
+    useStartOffset = true;
+  }
+  void EmptyTime() {
+    ridingTime = 0;
+    powerRidingTime = 0;
+    powerAddTime = 0;
+  }
+  float CurrentDistance() const { return tracker ? tracker->currentDistance : 0; }
+  // Grade at the whole metre of the cursor, negated when riding backward.
+  float CurrentSlope() const;
+  float CurrentElevation() const;
+  // Within 25 m of the road end ahead.
+  bool AboutToTurn() const;
+  unsigned GetPosture() const;
+  // The choices at the road end ahead; nullopt on a connector road.
+  std::optional<std::vector<NextRouteCandidate>> GetCandicateNextRoute() const;
+  void ApplyNextRouteSelection(const NextRouteCandidate& can);
+  void ManualSetNextRoute(int lid, bool dir, int lid_next, bool dir_next);
+  // How the state's road leads to `to`: 0 directly, a connector's id, or -1 when not at all.
+  int GetMiddleRoute(const proto::MsgRidingState& state, const CatmullRomSpline* to, bool todir) const;
+  static Vector3 GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
+  static Vector3 GetBezierPointVel(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
+  // The own rower's stroke animation on each stroke report.
+  void UpdateAnimationOfRower(int countAdded, float end, bool autoStopWhenOneRowEnd,
+                              bool notSmoothStrokeCount);
+  void UpdateAnimationOfRowerForOther();
+  void StopRowAnimationIfNonStroke();
+
+  // One frame of motion with frame time `dt` (Update calls it with the engine's frame time).
+  void Step(float dt);
+
+  // TrackerOwner
+  bool TravelDirection() const override { return direction; }
+  void SetTravelDirection(bool forward) override { direction = forward; }
+  float LaneOffset() const override;
+  void SetLaneOffset(float o, bool nonUpdateTargetOffset) override;
+  int RouteOverride(int roadEndIndex) const override;
+  const CatumRomTracker* Tracker() const override { return tracker.get(); }
+
+ private:
+  void DeadReckon(float dt);
+  void UTurn(float dt);
+  void FitLineStep(float dt);
+  Vector3 PointAhead(float distance, float lane) const;
+  void StopAnimation();
+};
+
+}  // namespace quorin

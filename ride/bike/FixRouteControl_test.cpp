@@ -1,0 +1,189 @@
+#include "ride/bike/FixRouteControl.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/routes/FixtureWorld.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using biketest::Ride;
+using biketest::State;
+
+class Motion : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+  }
+  void TearDown() override {
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(Motion, DeadReckoningFromTheNewestState) {
+  struct Case {
+    const char* name;
+    int64_t stateAge;  // ms before now
+    float speed, acc, stateDistance, cursor;
+    float speedAfter, cursorAfter;
+  } cases[] = {
+      {"braking state 2 s old", 2000, 10, -6, 50, 50, 0, 60},
+      {"7 s old counts as 5 s", 7000, 5, 0, 50, 50, 5, 75},
+      {"from the future", -3000, 5, 1, 50, 40, 5, 50},
+  };
+  for (const auto& c : cases) {
+    Ride ride(1, 200);
+    MBike* b = ride.Bike(1001, c.cursor, 1.6f, 0);  // the own bike: its published state
+    ride.ctx.bikeServerTimeStamp = 100000;
+    b->PushBikeStatus(State(100000 - c.stateAge, c.speed, c.acc, c.stateDistance, 1, true, 1, true));
+    b->bikeController->Step(1 / 60.0f);
+    EXPECT_NEAR(b->Speed(), c.speedAfter, 1e-2) << c.name;
+    EXPECT_NEAR(b->CurrentDistance(), c.cursorAfter, 2e-2) << c.name;
+  }
+}
+
+TEST_F(Motion, StatesOneRoadBehindThroughAtMostOneConnector) {
+  Ride ride(3, 200);
+  CatmullRomSpline* connector = ride.world.road(2);
+  connector->SetData(routetest::StraightRecord({200, 0, 0}, 15, 1.0f));
+  connector->blendStartAndEnd = true;
+  connector->forwardConnections = {{ride.world.road(3), true}};
+  ride.world.net->SetNextRouteMatrix(3, false, 2, false);
+  ride.ctx.bikeServerTimeStamp = 100000;
+  // Directly from road 1 into road 3: 30 m travelled, 20 m of them still on road 1.
+  MBike* a = ride.Bike(2001, 4, 1.6f, 0, 3);
+  a->OnReceiveStatus(State(97000 - 1, 10, 0, 180, 1, true, 3, true));
+  a->bikeController->Step(1 / 60.0f);
+  EXPECT_NEAR(a->bikeController->accumulateDistance, 6, 0.05);
+  EXPECT_NEAR(a->CurrentDistance(), 10, 0.05);
+  // Through the 15 m connector the bike is 9 m too far: it moves back, keeping its heading.
+  MBike* b = ride.Bike(2002, 4, 1.6f, 0, 3);
+  b->OnReceiveStatus(State(97000 - 1, 10, 0, 180, 1, true, 2, true));
+  b->bikeController->Step(1 / 60.0f);
+  EXPECT_NEAR(b->bikeController->accumulateDistance, -9, 0.05);
+  EXPECT_EQ(b->Tracker()->route, connector);
+  EXPECT_NEAR(b->CurrentDistance(), 10, 0.05);
+  EXPECT_TRUE(b->Direction());
+  EXPECT_GT(b->Offset(), 0);
+  // Two roads behind (no connector between): a peer is dropped; it does not move.
+  std::vector<uint32_t> dropped;
+  ride.ctx.removePlayer = [&](uint32_t id, bool) { dropped.push_back(id); };
+  MBike* c = ride.Bike(2003, 4, 1.6f, 0, 3);
+  c->OnReceiveStatus(State(97000, 10, 0, 180, 1, true, 1, true));
+  c->bikeController->Step(1 / 60.0f);
+  EXPECT_EQ(dropped, std::vector<uint32_t>{2003});
+  EXPECT_FLOAT_EQ(c->CurrentDistance(), 4);
+  // A state from a road the network does not have (another rider's bad road id) likewise.
+  c->OnReceiveStatus(State(97000, 10, 0, 180, 200, true, 3, true));
+  c->bikeController->Step(1 / 60.0f);
+  EXPECT_EQ(dropped.size(), 2u);
+  EXPECT_FLOAT_EQ(c->CurrentDistance(), 4);
+}
+
+TEST_F(Motion, ClosedRoadsWrapTheAdvance) {
+  Ride ride(1, 10);
+  ride.world.net->CreateRouteForRowing(1000);
+  MBike* b = ride.Bike(2001, 5, 1.6f, 0);
+  ride.ctx.bikeServerTimeStamp = 100000;
+  b->OnReceiveStatus(State(98000 - 1, 10, 0, 990, 1, true, 1, true));
+  b->bikeController->Step(1 / 60.0f);
+  EXPECT_NEAR(b->CurrentDistance(), 10, 0.05);
+}
+
+TEST_F(Motion, SpeedLockStopsTheBikeAtOnce) {
+  Ride ride(1, 200);
+  MBike* b = ride.Bike(2001, 50, 1.6f, 8);
+  b->bikeController->lastAngle = 7;
+  b->bikeController->anim.wheelSpeed = 3;
+  ride.ctx.bikeServerTimeStamp = 100000;
+  b->OnReceiveStatus(State(99000, 8, 0, 50, 1, true, 1, true));
+  b->LockSpeed();
+  b->bikeController->Step(1 / 60.0f);
+  EXPECT_EQ(b->Speed(), 0);
+  EXPECT_EQ(b->bikeController->lastAngle, 0);
+  EXPECT_EQ(b->bikeController->anim.wheelSpeed, 0);
+  EXPECT_FLOAT_EQ(b->CurrentDistance(), 50);
+}
+
+TEST_F(Motion, RoadQueries) {
+  Ride ride(1, 300);
+  MBike* b = ride.Bike(1001, 275.01f, 1.6f, 5);
+  EXPECT_TRUE(b->bikeController->AboutToTurn());
+  b->bikeController->tracker->currentDistance = 274.9f;
+  EXPECT_FALSE(b->bikeController->AboutToTurn());
+  b->bikeController->direction = false;
+  b->bikeController->tracker->currentDistance = 24.9f;
+  EXPECT_TRUE(b->bikeController->AboutToTurn());
+  b->bikeController->tracker->currentDistance = 10.9f;
+  EXPECT_FLOAT_EQ(b->bikeController->CurrentSlope(), -10);  // metre 10, negated backward
+  b->bikeController->speed = 8;
+  b->bikeController->isShake = true;
+  EXPECT_EQ(b->Posture(), 2u);
+  b->bikeController->speed = 5;
+  EXPECT_EQ(b->Posture(), 3u);
+}
+
+TEST_F(Motion, UTurnFliesForOneSecondThenRidesBackOnTheOtherHalf) {
+  Ride ride(1, 500);
+  MBike* b = ride.Bike(1001, 200, 1.6f, 8);
+  ride.ctx.bikeServerTimeStamp = 100000;
+  b->PushBikeStatus(State(100000, 8, 0, 200, 1, true, 1, true));
+  b->TurnAround(-1);
+  EXPECT_FALSE(b->Direction());
+  int frames = 0;
+  while (b->isTurning && frames < 200) {
+    b->bikeController->Step(1 / 60.0f);
+    ++frames;
+    if (b->isTurning) {
+      EXPECT_FLOAT_EQ(b->CurrentDistance(), 200);  // the cursor waits
+    }
+  }
+  EXPECT_EQ(frames, 60);
+  EXPECT_NEAR(b->bikeController->lastAngle, 25, 24);
+  const auto& s = b->unConfirmedStatus.Back();
+  EXPECT_EQ(proto::GetCurRoadInfo(s), (std::pair<uint32_t, uint32_t>{1, 0}));
+  EXPECT_LE(b->Offset(), -0.1f);
+  EXPECT_GE(b->Offset(), -b->bikeStatus->GetLimitOffset());
+  ride.ctx.bikeServerTimeStamp += 1000;
+  b->bikeController->Step(1 / 60.0f);
+  EXPECT_NEAR(b->CurrentDistance(), 192, 0.05);  // 8 m/s backward for a second
+  EXPECT_TRUE(b->stopTurning);
+}
+
+TEST_F(Motion, JunctionCandidatesOfTheFixtureWorld) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  RideContext ctx;
+  ctx.ownUserId = 1001;
+  MBike* b = MBike::Create(nullptr, world.net, &ctx, 1001);
+  b->bikeController->startDistance = 100;
+  b->bikeController->SetStartOffset(1.7f);
+  b->bikeController->ResetPosition(true, 1, true);
+  ASSERT_TRUE(b->bikeController->isSet);
+  EXPECT_FLOAT_EQ(b->CurrentDistance(), 100);
+  EXPECT_EQ(b->bikeStatus->GetTrackFromOffset(b->Offset()), 3);  // placed in the middle lane
+  auto list = b->bikeController->GetCandicateNextRoute();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].passbyId, 2);
+  EXPECT_EQ((*list)[0].id, 1);
+  EXPECT_EQ((*list)[1].passbyId, 4);
+  EXPECT_EQ((*list)[1].id, 3);
+  EXPECT_EQ((*list)[1].dirTag, RouteConnectionDirTag::Left);
+  b->bikeController->ApplyNextRouteSelection((*list)[1]);
+  EXPECT_EQ(b->GetNextRoute(1, true), (std::pair<int, bool>{4, true}));
+  EXPECT_EQ(b->GetNextRoute(3, false), (std::pair<int, bool>{4, false}));
+  world.net->RouteForbidSet.insert(RouteNet::RoadEndIndex(3, true));
+  EXPECT_EQ(b->bikeController->GetCandicateNextRoute()->size(), 1u);
+  b->bikeController->tracker->route = world.road(2);
+  EXPECT_FALSE(b->bikeController->GetCandicateNextRoute());  // on a connector
+  engine::GameObject::DestroyImmediate(b->gameObject());
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,93 @@
+// The facts of the running ride that the bikes read (mode, machine, the signed-in rider, the
+// drafting switch, the driver's clocks, workout and music values) and the few calls they make
+// back into the ride driver. The driver fills one context per ride and gives it to every bike;
+// tests fill it by hand.
+//
+//   RideContext ctx;
+//   ctx.matchType = MatchType::FreeRide;
+//   ctx.ownUserId = 1001;
+//   bike->context = &ctx;
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+class MBike;
+
+// The local clock the bikes read (ms since 1970, UTC): the network layer's clock unless a test
+// sets its own.
+namespace RideClock {
+int64_t Now();
+void Set(std::function<int64_t()> clock);  // nullptr: back to the network layer's clock
+}  // namespace RideClock
+
+struct RideContext {
+  MatchType matchType = MatchType::Relax;
+  ConnectMode connectMode = ConnectMode::Bicycle;
+  uint32_t ownUserId = 0;   // the signed-in rider
+  int breakingWind = 0;     // 1: formation drafting, else the gap model
+  bool spectator = false;   // the ride is watched, not ridden
+  MBike* watchedBike = nullptr;  // spectator mode: the rider being watched
+
+  // Clocks of the driver's last fixed step.
+  int64_t bikeServerTimeStamp = 0;  // server ms
+  int64_t bikeLocalTimestamp = 0;   // local ms
+
+  // Mode details.
+  bool musicFreeRideSection = false;      // a music section of a music free ride is running
+  bool seriesEventIsFitLine = false;      // Competition on a real-world route line
+  bool eventIsFitLine = false;            // Match on a real-world route line
+  bool roomIsFitLine = false;             // DateRidingMatch on a real-world route line
+  std::function<bool(uint32_t)> isRoomParticipant;       // DateRidingMatch / DateRidingWorkout
+  std::function<bool(uint32_t)> isRowerRoomParticipant;  // RowerRoomMatch
+  std::optional<float> rowerRaceDistance;  // rower-room race distance, m
+  std::function<float()> realRouteSlope;   // real-route rides: slope % and elevation m
+  std::function<float()> realRouteElevation;
+
+  // Devices.
+  bool steeringByHand = false;  // a steering spinning bike or a smart shifter changes lanes
+  bool irakeS01 = false;        // the trainer is a Merach S01 spinning bike
+  bool ergOn = false;
+  int trainerModelId = 0;       // FE-C trainer model id (17: Sarnu)
+  float trainerWheelSpeed = 0;
+
+  // Workouts and classes.
+  bool isCoach = false;                       // the signed-in rider coaches the team workout
+  float targetPower = 0;                      // current target power of the workout, W
+  std::optional<float> stepTargetCadence;     // current step's target cadence (music classes)
+  int stepPosture = 0;                        // current step's posture (music classes)
+  MBike* coachBike = nullptr;                 // the workout's virtual coach bike
+  float disCoachDiff = 0;
+  float distanceAfterCoach = 50;
+  bool scoringPaused = false;
+  std::vector<uint32_t> nearbyPositions;      // rider ids of the nearby list, in rank order
+  bool hasNearbyList = false;
+  int stableCount = 0;                        // own stable count (music modes)
+
+  // Calls into the driver.
+  std::function<void(uint32_t id, bool force)> removePlayer;
+
+  std::mt19937 random{12345};
+
+  // Drafting applies in this mode for this rider.
+  bool DraftingActive(uint32_t bikeId) const;
+  bool IsTeamWorkout() const {
+    return matchType == MatchType::TeamWorkout || matchType == MatchType::DateRidingWorkout;
+  }
+  bool IsRealRoute() const;
+  // Uniform float in [lo, hi].
+  float RandomRange(float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  }
+};
+
+}  // namespace quorin
