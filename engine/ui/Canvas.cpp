@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace quorin::engine::ui {
 namespace {
@@ -18,9 +19,17 @@ Canvas::~Canvas() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
+namespace {
+bool HasCanvas(const GameObject* go) {
+  for (auto& c : go->components())
+    if (typeid(*c) == typeid(Canvas)) return true;  // Canvas is final
+  return false;
+}
+}  // namespace
+
 bool Canvas::isRootCanvas() const {
   for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-    if (p->GetComponent<Canvas>()) return false;
+    if (HasCanvas(p)) return false;
   return true;
 }
 

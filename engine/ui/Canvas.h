@@ -15,7 +15,7 @@
 
 namespace quorin::engine::ui {
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   Canvas();
   ~Canvas() override;

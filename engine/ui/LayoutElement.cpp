@@ -52,6 +52,7 @@ bool TakesPartInLayout(const GameObject* go) {
 
 namespace LayoutRebuilder {
 namespace {
+int changes = 0;
 void Fit(GameObject* go) {
   if (!go->activeInHierarchy()) return;
   auto children = go->children();
@@ -73,11 +74,15 @@ void Place(GameObject* go) {
 }
 }  // namespace
 
+void MarkChanged() { ++changes; }
+
 void ForceRebuildLayoutImmediate(GameObject* root) {
   if (!root) return;
   for (int pass = 0; pass < 2; ++pass) {
+    int before = changes;
     Fit(root);
     Place(root);
+    if (changes == before) break;  // nothing moved: settled
   }
 }
 }  // namespace LayoutRebuilder

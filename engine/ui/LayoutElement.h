@@ -79,8 +79,12 @@ bool TakesPartInLayout(const GameObject* go);
 
 namespace LayoutRebuilder {
 // Runs every size fitter (children first) and every layout controller (parents first) in
-// the subtree of `root`, twice so that sizes depending on each other settle.
+// the subtree of `root`; once more when that moved something, so that sizes depending on
+// each other settle.
 void ForceRebuildLayoutImmediate(GameObject* root);
+// Controllers and fitters call it when they changed a rectangle (custom controllers should
+// too, or the settling pass is skipped).
+void MarkChanged();
 }  // namespace LayoutRebuilder
 
 }  // namespace quorin::engine::ui

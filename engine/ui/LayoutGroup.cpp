@@ -14,9 +14,12 @@ bool HasLayoutAbove(const GameObject* go) {
         return true;
   return false;
 }
-float RectSizeOf(GameObject* go, int axis) {
-  Rect r = RectTransform::WorldRectOf(go);
-  return axis == 0 ? r.width : r.height;
+// The unscaled size of `go` inside a parent of size `parent` (a child without a rectangle fills it).
+float RectSizeOf(const GameObject* go, int axis, Vector2 parent) {
+  const RectTransform* rt = RectTransform::Find(go);
+  if (!rt) return axis == 0 ? parent.x : parent.y;
+  return axis == 0 ? parent.x * (rt->anchorMax.x - rt->anchorMin.x) + rt->sizeDelta.x
+                   : parent.y * (rt->anchorMax.y - rt->anchorMin.y) + rt->sizeDelta.y;
 }
 }  // namespace
 
@@ -31,16 +34,27 @@ std::vector<GameObject*> LayoutGroup::RectChildren() const {
   return out;
 }
 
+Vector2 LayoutGroup::OwnSize() const {
+  const RectTransform* rt = RectTransform::Find(gameObject());
+  Rect r = rt ? rt->rect() : RectTransform::WorldRectOf(gameObject());
+  return {r.width, r.height};
+}
+
 Vector2 LayoutGroup::InnerSize() const {
-  Rect r = RectTransform::WorldRectOf(gameObject());
-  return {r.width - padding.horizontal(), r.height - padding.vertical()};
+  Vector2 s = OwnSize();
+  return {s.x - padding.horizontal(), s.y - padding.vertical()};
 }
 
 void LayoutGroup::SetChild(GameObject* child, float x, float y, float w, float h) const {
   auto* rt = RectTransform::Of(child);
-  rt->anchorMin = rt->anchorMax = {0, 1};
-  rt->sizeDelta = {w, h};
-  rt->SetAnchoredPosition({padding.left + x + w * rt->pivot.x, -(padding.top + y) - h * (1 - rt->pivot.y)});
+  Vector2 pos{padding.left + x + w * rt->pivot.x, -(padding.top + y) - h * (1 - rt->pivot.y)};
+  Vector2 corner{0, 1}, size{w, h};
+  if (rt->anchorMin == corner && rt->anchorMax == corner && rt->sizeDelta == size && rt->anchoredPosition() == pos)
+    return;
+  rt->anchorMin = rt->anchorMax = corner;
+  rt->sizeDelta = size;
+  rt->SetAnchoredPosition(pos);
+  LayoutRebuilder::MarkChanged();
 }
 
 float LayoutGroup::AlignX(TextAnchor a) {
@@ -61,9 +75,9 @@ float LayoutGroup::AlignY(TextAnchor a) {
 
 // --- rows and columns ------------------------------------------------------------------------
 
-float HorizontalOrVerticalLayoutGroup::ChildSize(GameObject* c, int axis, int kind) const {
+float HorizontalOrVerticalLayoutGroup::ChildSize(GameObject* c, int axis, int kind, Vector2 own) const {
   bool control = axis == 0 ? childControlWidth : childControlHeight;
-  if (!control) return RectSizeOf(c, axis);
+  if (!control) return RectSizeOf(c, axis, own);
   if (axis == 0) return kind == 0 ? LayoutUtility::GetMinWidth(c) : LayoutUtility::GetPreferredWidth(c);
   return kind == 0 ? LayoutUtility::GetMinHeight(c) : LayoutUtility::GetPreferredHeight(c);
 }
@@ -72,8 +86,9 @@ float HorizontalOrVerticalLayoutGroup::Measure(int axis, int kind) const {
   auto children = RectChildren();
   bool along = (axis == 1) == vertical_;
   float total = 0;
+  Vector2 own = OwnSize();
   for (GameObject* c : children) {
-    float s = ChildSize(c, axis, kind);
+    float s = ChildSize(c, axis, kind, own);
     total = along ? total + s : std::max(total, s);
   }
   if (along && children.size() > 1) total += spacing * static_cast<float>(children.size() - 1);
@@ -84,7 +99,8 @@ void HorizontalOrVerticalLayoutGroup::Layout() {
   auto children = RectChildren();
   if (reverseArrangement) std::reverse(children.begin(), children.end());
   if (children.empty()) return;
-  Vector2 inner = InnerSize();
+  Vector2 own = OwnSize();
+  Vector2 inner{own.x - padding.horizontal(), own.y - padding.vertical()};
   int main = vertical_ ? 1 : 0, cross = 1 - main;
   float innerMain = main == 0 ? inner.x : inner.y;
   float innerCross = cross == 0 ? inner.x : inner.y;
@@ -97,8 +113,8 @@ void HorizontalOrVerticalLayoutGroup::Layout() {
   std::vector<float> size(n), minS(n), flex(n);
   float sumPref = 0, sumMin = 0, sumFlex = 0;
   for (size_t i = 0; i < n; ++i) {
-    size[i] = ChildSize(children[i], main, 1);
-    minS[i] = ChildSize(children[i], main, 0);
+    size[i] = ChildSize(children[i], main, 1, own);
+    minS[i] = ChildSize(children[i], main, 0, own);
     float f = main == 0 ? LayoutUtility::GetFlexibleWidth(children[i]) : LayoutUtility::GetFlexibleHeight(children[i]);
     flex[i] = expandMain ? std::max(f, 1.0f) : f;
     sumPref += size[i];
@@ -133,9 +149,9 @@ void HorizontalOrVerticalLayoutGroup::Layout() {
     float cs;
     if (controlCross) {
       float fc = cross == 0 ? LayoutUtility::GetFlexibleWidth(c) : LayoutUtility::GetFlexibleHeight(c);
-      cs = (expandCross || fc > 0) ? innerCross : ChildSize(c, cross, 1);
+      cs = (expandCross || fc > 0) ? innerCross : ChildSize(c, cross, 1, own);
     } else {
-      cs = RectSizeOf(c, cross);
+      cs = RectSizeOf(c, cross, own);
     }
     float crossPos = (innerCross - cs) * alignCross;
     float mainPos = pos + offsetInSlot;
@@ -213,12 +229,14 @@ void GridLayoutGroup::Layout() {
 
 void ContentSizeFitter::SetLayoutSelf() {
   auto* rt = RectTransform::Of(gameObject());
+  Vector2 before = rt->sizeDelta;
   if (horizontalFit != FitMode::Unconstrained)
     rt->SetWidth(horizontalFit == FitMode::MinSize ? LayoutUtility::GetMinWidth(gameObject())
                                                    : LayoutUtility::GetPreferredWidth(gameObject()));
   if (verticalFit != FitMode::Unconstrained)
     rt->SetHeight(verticalFit == FitMode::MinSize ? LayoutUtility::GetMinHeight(gameObject())
                                                   : LayoutUtility::GetPreferredHeight(gameObject()));
+  if (!(rt->sizeDelta == before)) LayoutRebuilder::MarkChanged();
 }
 
 void ContentSizeFitter::LateUpdate() {

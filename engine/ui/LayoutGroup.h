@@ -35,9 +35,11 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   std::vector<GameObject*> RectChildren() const;
 
  protected:
-  // Inner rectangle size (own size less padding).
+  // The own rectangle's unscaled size, and that less the padding.
+  Vector2 OwnSize() const;
   Vector2 InnerSize() const;
-  // Puts `child` at (x, y) from the top-left inner corner with the size (w, h).
+  // Puts `child` at (x, y) from the top-left inner corner with the size (w, h); marks a change
+  // for the rebuilder when anything moved.
   void SetChild(GameObject* child, float x, float y, float w, float h) const;
   static float AlignX(TextAnchor a);
   static float AlignY(TextAnchor a);
@@ -68,7 +70,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  private:
   // Size along `axis` (0 x, 1 y) of kind 0 min, 1 preferred.
   float Measure(int axis, int kind) const;
-  float ChildSize(GameObject* c, int axis, int kind) const;
+  float ChildSize(GameObject* c, int axis, int kind, Vector2 own) const;
   void Layout();
   bool vertical_;
 };

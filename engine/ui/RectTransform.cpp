@@ -2,14 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/ui/Canvas.h"
 
 namespace quorin::engine::ui {
 
+RectTransform* RectTransform::Find(const GameObject* go) {
+  if (!go) return nullptr;
+  // Exact type checks: the classes are final, and this runs for every rectangle query.
+  for (auto& c : go->components())
+    if (typeid(*c) == typeid(RectTransform)) {
+      auto* rt = static_cast<RectTransform*>(c.get());
+      if (!rt->removed_) return rt;
+    }
+  return nullptr;
+}
+
 RectTransform* RectTransform::Of(GameObject* go) {
   if (!go) return nullptr;
-  if (auto* rt = go->GetComponent<RectTransform>()) return rt;
+  if (auto* rt = Find(go)) return rt;
   return go->AddComponent<RectTransform>();
 }
 
@@ -26,12 +38,20 @@ Frame ScreenFrame() { return {{0, 0}, {1, 1}, Canvas::ScreenRect()}; }
 
 Frame FrameOf(const GameObject* go) {
   if (!go) return ScreenFrame();
-  auto* canvas = go->GetComponent<Canvas>();
+  const RectTransform* rt = nullptr;
+  const Canvas* canvas = nullptr;
+  for (auto& c : go->components()) {
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(RectTransform)) {
+      if (!rt) rt = RectTransform::Find(go);
+    } else if (t == typeid(Canvas)) {
+      canvas = static_cast<const Canvas*>(c.get());
+    }
+  }
   if (canvas && canvas->isRootCanvas()) return ScreenFrame();
   Frame p = go->parent() ? FrameOf(go->parent()) : ScreenFrame();
   const Vector3& lp = go->transform().localPosition;
   const Vector3& ls = go->transform().localScale;
-  auto* rt = go->GetComponent<RectTransform>();
   Vector2 pivotPos{lp.x, lp.y};
   Rect local = p.local;
   if (rt) {

@@ -16,10 +16,12 @@
 
 namespace quorin::engine::ui {
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   // The object's RectTransform, added when missing; nullptr for nullptr.
   static RectTransform* Of(GameObject* go);
+  // The object's RectTransform or nullptr, without adding one (cheaper than GetComponent).
+  static RectTransform* Find(const GameObject* go);
   // The rectangle of any object in canvas space: its RectTransform's, else its parent's moved
   // by its local position (an object without one fills its parent); root canvases fill the
   // screen.
@@ -45,8 +47,11 @@ class RectTransform : public Component {
   // Anchors and pivot at the parent's top-left corner (what layout groups use).
   void SetTopLeft();
 
+  void OnDestroy() override { removed_ = true; }
+
  private:
   Vector2 ParentSize() const;
+  bool removed_ = false;
 };
 
 }  // namespace quorin::engine::ui
