@@ -108,5 +108,19 @@ TEST_F(LayoutTest, TextFitterTakesThePreferredWidth) {
   EXPECT_FLOAT_EQ(RectTransform::WorldRectOf(g).width, 70);
 }
 
+TEST_F(LayoutTest, TextHeightFollowsTheWidthTheGroupGivesIt) {
+  GameObject* g = Parent({200, 300});
+  auto* col = g->AddComponent<VerticalLayoutGroup>();
+  col->childControlWidth = col->childControlHeight = true;
+  col->childForceExpandWidth = true;
+  GameObject* label = MakeRect(g, "Label", {}, {100, 10});  // starts 100 wide: two lines
+  auto* text = label->AddComponent<Text>();
+  text->fontSize = 20;
+  text->text = "fifteen letters";  // 150 wide
+  LayoutRebuilder::ForceRebuildLayoutImmediate(g);
+  EXPECT_FLOAT_EQ(RectTransform::WorldRectOf(label).width, 200);
+  EXPECT_FLOAT_EQ(RectTransform::WorldRectOf(label).height, 24);  // one line at the new width
+}
+
 }  // namespace
 }  // namespace quorin::engine::ui::test

@@ -1,5 +1,6 @@
 #include "engine/ui/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -93,6 +94,12 @@ Task<void> Tween::Drive(TweenPtr t) {
 Tween::Tween(double duration) : duration_(duration > 0 ? duration : 0) {}
 
 TweenPtr Tween::Launch(TweenPtr t) {
+  // Forget finished tweens now and then, so the list stays as long as the running ones.
+  static size_t pruneAt = 256;
+  if (Running().size() >= pruneAt) {
+    Prune();
+    pruneAt = std::max<size_t>(256, Running().size() * 2);
+  }
   Running().push_back(t);
   t->routine_ = StartDetached(Drive(t));
   t->launched_ = true;
