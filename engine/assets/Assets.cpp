@@ -101,24 +101,37 @@ bool CachedCopyPresent(const Location& loc, const BundleInfo& b) {
 class Worker {
  public:
   static void Submit(std::function<void()> job) {
-    static std::shared_ptr<Queue> queue = Start();
+    auto& queue = TheQueue();
     {
       std::lock_guard lock(queue->mutex);
       queue->jobs.push_back(std::move(job));
     }
     queue->cv.notify_one();
   }
+  // Cached files whose hash was checked in this run. Worker thread only.
+  static std::set<std::string>& Verified() { return Current()->verified; }
 
  private:
   struct Queue {
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<std::function<void()>> jobs;
+    std::set<std::string> verified;
   };
+  // The worker thread's own queue, valid even while statics are destroyed at exit.
+  static Queue*& Current() {
+    static thread_local Queue* q = nullptr;
+    return q;
+  }
+  static std::shared_ptr<Queue>& TheQueue() {
+    static std::shared_ptr<Queue> queue = Start();
+    return queue;
+  }
   static std::shared_ptr<Queue> Start() {
     auto q = std::make_shared<Queue>();
     // The thread keeps its own reference, so the queue outlives static destruction.
     std::thread([q] {
+      Current() = q.get();
       while (true) {
         std::function<void()> job;
         {
@@ -140,11 +153,7 @@ class Worker {
   }
 };
 
-// Cached files whose hash was checked in this run (worker thread only).
-std::set<std::string>& Verified() {
-  static std::set<std::string> verified;
-  return verified;
-}
+std::set<std::string>& Verified() { return Worker::Verified(); }
 
 struct JobResult {
   bool ok = false;
