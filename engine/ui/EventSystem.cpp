@@ -10,6 +10,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 
 namespace quorin::engine::ui {
@@ -44,8 +45,10 @@ bool IsTarget(const GameObject* go) {
     }
   }
   if (hasGraphic) return false;
+  // A widget without a graphic of its own still takes taps and drags over its rectangle.
   for (auto& c : go->components())
-    if (dynamic_cast<const Selectable*>(c.get()) && c->enabled()) return true;
+    if ((dynamic_cast<const Selectable*>(c.get()) || dynamic_cast<const ScrollRect*>(c.get())) && c->enabled())
+      return true;
   return false;
 }
 

@@ -71,8 +71,9 @@ class EventSystem {
 
   // Every raycast target under `screenPos`, top-most first: canvases by sort order, then
   // drawing order (later siblings and children above their parents). Targets are active
-  // objects with an enabled Graphic whose raycastTarget is set (or a Selectable with no
-  // Graphic), not below a canvas group that stops blocking raycasts.
+  // objects with an enabled Graphic whose raycastTarget is set (or a Selectable or ScrollRect
+  // with no Graphic), not below a canvas group that stops blocking raycasts, inside every
+  // mask above them.
   static std::vector<RaycastResult> RaycastAll(Vector2 screenPos);
   // The same, against the widgets of one canvas (and the canvases nested in it) only.
   static std::vector<RaycastResult> RaycastAll(Vector2 screenPos, const Canvas* canvas);
@@ -147,7 +148,8 @@ class EventSystem {
   // Cancel or submit key on the selected object.
   static void Cancel();
   static void Submit();
-  // The pointer state of the last press (for tests); cleared on Reset.
+  // The pointer state of the last press (for tests); cleared on Reset. Its object pointers are
+  // only safe to use while an event is being delivered.
   static const PointerEventData& LastPointer();
   // Forgets hover, press and selection state and the input states (tests).
   static void Reset();

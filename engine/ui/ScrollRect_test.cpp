@@ -107,6 +107,15 @@ TEST_F(ScrollRectTest, RowsScrolledOutOfTheMaskedViewTakeNoTaps) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ScrollRectTest, ViewWithoutAGraphicStillTakesDrags) {
+  view->DestroyComponent(view->GetComponent<Image>());
+  loop().RunFrame();
+  ASSERT_EQ(view->GetComponent<Image>(), nullptr);
+  scroll->inertia = false;
+  EXPECT_TRUE(EventSystem::DragBy(view, {0, 100}));
+  EXPECT_FLOAT_EQ(scroll->content->anchoredPosition().y, 100);
+}
+
 TEST_F(ScrollRectTest, WheelScrollsAndStopsAtTheEdges) {
   scroll->scrollSensitivity = 50;
   EventSystem::Scroll(EventSystem::CenterOf(view), {0, -3});  // wheel down: further into the list
