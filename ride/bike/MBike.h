@@ -19,7 +19,7 @@
 
 #include "engine/GameObject.h"
 #include "net/proto/RidingState.pb.h"
-#include "net/realtime/UserInfo.h"
+#include "shell/UserInfo.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/RingBuffer.h"
 #include "ride/bike/ValueWithTimer.h"
