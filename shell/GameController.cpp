@@ -195,7 +195,9 @@ void GameController::OnApplicationStart() {
   std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
   engine::StartRoutine(
       [](GameController* root) -> engine::Task<void> {
-        co_await engine::WaitUntil([root] { return root->privacyAgreed; });
+        // A named awaiter: GCC 12 destroys lambda temporaries of a co_await expression twice.
+        engine::WaitUntil consent([root] { return root->privacyAgreed; });
+        co_await consent;
         nlohmann::ordered_json body;
         body["ClientType"] = "LinuxHeadless";
         body["System"] = "Linux";

@@ -451,7 +451,8 @@ void BLEBridge::StartReconnectLoop() {
 
 engine::Task<void> BLEBridge::TryConnectedUnConfirmedDevice() {
   for (;;) {
-    co_await engine::WaitUntil([this] { return !pause_re_connect; });
+    engine::WaitUntil resumed([this] { return !pause_re_connect; });
+    co_await resumed;  // named: GCC 12 destroys lambda temporaries of a co_await twice
     if (!bleScanningStatus) {
       if (HasUnInitedDevice() || searchEnable) {
         CurrentScanDeviceType = -1;

@@ -125,7 +125,8 @@ engine::Task<TaskableAccessResult> HttpRequest::Req(std::string url, std::string
       if (!done.IsSet()) engine::WebRequest::Cancel(id);
     }
   } guard{id, done};
-  co_await engine::WaitUntil([&] { return done.IsSet() || cancelToken.IsCancelled(); });
+  engine::WaitUntil finished([&] { return done.IsSet() || cancelToken.IsCancelled(); });
+  co_await finished;  // named: GCC 12 destroys lambda temporaries of a co_await twice
   if (!done.IsSet()) co_return Cancelled();  // the guard cancels the transfer
   co_return FromResponse(co_await done);
 }

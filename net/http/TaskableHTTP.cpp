@@ -105,7 +105,8 @@ engine::Task<TaskableAccessResult> TaskableHTTP::Req(std::string url, std::strin
   }
   auto done = guard.done;
   guard.id = engine::WebRequest::Send(std::move(req), [done](const engine::WebRequest::Response& r) { done.Set(r); });
-  co_await engine::WaitUntil([&] { return guard.done.IsSet() || cancelToken.IsCancelled(); });
+  engine::WaitUntil finished([&] { return guard.done.IsSet() || cancelToken.IsCancelled(); });
+  co_await finished;  // named: GCC 12 destroys lambda temporaries of a co_await twice
   if (!guard.done.IsSet()) {
     engine::WebRequest::Cancel(guard.id);
     guard.id = 0;
