@@ -40,6 +40,7 @@ TEST_F(ButtonTest, DisabledHiddenOrGroupLockedButtonIgnoresClicks) {
   button->SetInteractable(false);
   EXPECT_FALSE(button->Click());
   EXPECT_EQ(button->currentSelectionState(), SelectionState::Disabled);
+  EXPECT_FLOAT_EQ(button->DisplayedColor().a, 0.502f);  // the disabled tint greys it out
   EXPECT_EQ(EventSystem::WhyNotClickable(buttonGo), "not interactable");
   button->SetInteractable(true);
 

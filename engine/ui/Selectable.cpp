@@ -1,5 +1,7 @@
 #include "engine/ui/Selectable.h"
 
+#include <algorithm>
+
 #include "engine/ui/CanvasGroup.h"
 
 namespace quorin::engine::ui {
@@ -14,6 +16,27 @@ SelectionState Selectable::currentSelectionState() const {
   if (hasSelection_) return SelectionState::Selected;
   if (pointerInside_) return SelectionState::Highlighted;
   return SelectionState::Normal;
+}
+
+Color Selectable::CurrentTint() const {
+  if (transition != Transition::ColorTint) return Color::White();
+  Color c;
+  switch (currentSelectionState()) {
+    case SelectionState::Normal: c = colors.normalColor; break;
+    case SelectionState::Highlighted: c = colors.highlightedColor; break;
+    case SelectionState::Pressed: c = colors.pressedColor; break;
+    case SelectionState::Selected: c = colors.selectedColor; break;
+    case SelectionState::Disabled: c = colors.disabledColor; break;
+  }
+  float m = colors.colorMultiplier;
+  return {std::min(1.0f, c.r * m), std::min(1.0f, c.g * m), std::min(1.0f, c.b * m), std::min(1.0f, c.a * m)};
+}
+
+Color Selectable::DisplayedColor() const {
+  const Graphic* g = targetGraphic ? targetGraphic : gameObject()->GetComponent<Graphic>();
+  Color base = g ? g->color : Color::White();
+  Color t = CurrentTint();
+  return {base.r * t.r, base.g * t.g, base.b * t.b, base.a * t.a};
 }
 
 bool Selectable::IsSelected() const { return EventSystem::currentSelectedGameObject() == gameObject(); }

@@ -15,6 +15,18 @@ namespace quorin::engine::ui {
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
+enum class Transition { None, ColorTint, SpriteSwap };
+
+// The tint a widget shows in each state (multiplied with its target graphic's colour).
+struct ColorBlock {
+  Color normalColor{1, 1, 1, 1};
+  Color highlightedColor{0.9608f, 0.9608f, 0.9608f, 1};
+  Color pressedColor{0.7843f, 0.7843f, 0.7843f, 1};
+  Color selectedColor{0.9608f, 0.9608f, 0.9608f, 1};
+  Color disabledColor{0.7843f, 0.7843f, 0.7843f, 0.502f};
+  float colorMultiplier = 1;
+};
+
 class Selectable : public Component,
                    public IPointerEnterHandler,
                    public IPointerExitHandler,
@@ -23,8 +35,10 @@ class Selectable : public Component,
                    public ISelectHandler,
                    public IDeselectHandler {
  public:
-  // The graphic that shows the state (optional).
+  // The graphic that shows the state (optional), and how it shows it.
   Graphic* targetGraphic = nullptr;
+  Transition transition = Transition::ColorTint;
+  ColorBlock colors;
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool v) { interactable_ = v; }
@@ -32,6 +46,11 @@ class Selectable : public Component,
   bool IsInteractable() const;
   // What the widget shows now.
   SelectionState currentSelectionState() const;
+  // The tint of the current state (white without a colour-tint transition).
+  Color CurrentTint() const;
+  // The colour the rider sees on the target graphic: its colour times the tint (its own
+  // graphic when no target is set; white when there is none).
+  Color DisplayedColor() const;
   bool IsPointerInside() const { return pointerInside_; }
   bool IsPointerDown() const { return pointerDown_; }
   bool IsSelected() const;
