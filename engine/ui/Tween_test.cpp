@@ -115,6 +115,16 @@ TEST_F(TweenTest, KillStopsWithoutCompletingAndCompleteJumpsToTheEnd) {
   u->Complete();
   EXPECT_FLOAT_EQ(value, 5);
   EXPECT_EQ(completed, 1);
+
+  // A paused tween holds its value and picks up where it stopped.
+  auto p = Linear(6, 1.0);
+  loop().RunFor(0.2);
+  p->Pause();
+  loop().RunFor(1.0);
+  EXPECT_NEAR(value, 5.2f, 1e-3);
+  p->Play();
+  loop().RunFor(0.4);
+  EXPECT_NEAR(value, 5.6f, 1e-3);
 }
 
 TEST_F(TweenTest, UnscaledTweenRunsWhileTheGameIsPaused) {
@@ -133,8 +143,13 @@ TEST_F(TweenTest, TweenDiesWithItsObject) {
   auto* text = go->AddComponent<Text>();
   int completed = 0;
   auto t = FadeTo(text, 0, 1.0)->SetEase(Ease::Linear)->OnComplete([&] { ++completed; });
+  auto scale = ScaleTo(go, 2.0f, 1.0);
   loop().RunFor(0.5);
   EXPECT_NEAR(text->color.a, 0.5f, 1e-3);
+  EXPECT_EQ(Tween::KillLinked(go), 1 + 1);  // the fade and the scale
+  EXPECT_FALSE(scale->IsActive());
+  t = FadeTo(text, 0, 1.0)->SetEase(Ease::Linear)->OnComplete([&] { ++completed; });
+  loop().RunFor(0.5);
   GameObject::Destroy(go);
   loop().RunFor(1.0);  // must not touch the destroyed label
   EXPECT_FALSE(t->IsActive());
