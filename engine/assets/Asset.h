@@ -1,5 +1,5 @@
 // One loaded asset: its address, the bytes the bundle holds for it, and readers for the kinds
-// the app uses (text, JSON, picture). Keeps its bundle in memory while it lives.
+// the app uses (text, JSON, picture, sound). Keeps its bundle in memory while it lives.
 //
 //   auto op = engine::Assets::LoadAssetAsync("Assets/_AB/Locales/url.json");
 //   co_await op;
@@ -17,6 +17,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/image/Texture2D.h"
+#include "engine/media/AudioClip.h"
 
 namespace quorin::engine {
 
@@ -43,6 +44,8 @@ class Asset {
     }
     return texture_;
   }
+  // The bytes read as a WAV/MP3 sound clip named after the address; nullptr when they are not.
+  std::shared_ptr<AudioClip> Clip() const { return AudioClip::FromBytes(data_, address_); }
 
  private:
   std::string address_;

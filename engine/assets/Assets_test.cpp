@@ -158,6 +158,7 @@ TEST_F(AssetsTest, CatalogueUpdateSizeDownloadLoadAndRelease) {
   ASSERT_TRUE(flag.Succeeded());
   ASSERT_TRUE(flag.Result()->Texture());
   EXPECT_EQ(flag.Result()->Texture()->width(), 4);
+  EXPECT_EQ(flag.Result()->Clip(), nullptr);  // a picture is no sound
   EXPECT_EQ(Assets::LoadedBundleCount(), 2u);  // both assets share the "base" bundle
   EXPECT_EQ(server.RequestsTo(BundlePath(built, "base")).size(), 1u);
 

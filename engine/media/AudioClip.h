@@ -1,7 +1,8 @@
 // A sound clip: name, length and format. The engine plays clips as timelines; no samples are
-// mixed, so a clip needs only its metadata.
+// mixed, so a clip needs only its metadata, which FromBytes reads from WAV and MP3 files.
 //
 //   auto tick = engine::AudioClip::Create("countdown", 1.5);
+//   auto tip = engine::AudioClip::FromBytes(downloadedMp3, "tip_3", &error);   // nullptr if bad
 //   source->clip = tick;
 //
 // Immutable once made; any thread.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quorin::engine {
 
@@ -30,6 +32,11 @@ struct AudioClip {
     c->channels = channels > 0 ? channels : 1;
     return c;
   }
+
+  // A clip with the length and format read from WAV (RIFF PCM or other codecs with a byte rate)
+  // or MP3 (MPEG audio frames, ID3 tags skipped) bytes; nullptr (and `error`) for anything else
+  // or for damaged data.
+  static std::shared_ptr<AudioClip> FromBytes(std::string_view bytes, std::string name, std::string* error = nullptr);
 };
 
 }  // namespace quorin::engine
