@@ -1,0 +1,454 @@
+#include "records/QuorinSTManager.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Paths.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "records/DeviceHubAccess.h"
+#include "records/QuorinSTDecoder.h"
+#include "shell/GameController.h"
+#include "shell/RideModeUtil.h"
+
+namespace quorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DefaultUserId() { return engine::KeyValueStore::Get().GetString("UserID", ""); }
+
+int64_t SystemNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t Now() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : SystemNowMs(); }
+ConnectMode CurrentConnectMode() {
+  return QuorinSTManager::hooks.connectMode ? QuorinSTManager::hooks.connectMode()
+                                            : static_cast<ConnectMode>(DeviceHubAccess::ConnectModeValue());
+}
+
+
+int SportCode(ConnectMode m) {
+  switch (m) {
+    case ConnectMode::Bicycle: return 1;
+    case ConnectMode::SpinningBike: return 2;
+    case ConnectMode::Rower: return 3;
+  }
+  return 1;
+}
+
+const char* Prefix(ConnectMode m) { return m == ConnectMode::Rower ? "ROWER_" : "MATCH_"; }
+
+template <typename T>
+nlohmann::json OrNull(const std::optional<T>& v, nlohmann::json (*f)(const T&)) {
+  return v ? f(*v) : nlohmann::json(nullptr);
+}
+
+// The ride state saved by default: the root's mode, flags and selected records.
+RideManifest DefaultManifestState() {
+  RideManifest m;
+  auto* gc = GameController::manager;
+  if (!gc) return m;
+  const RideSelections& s = gc->rideSelections;
+  m.matchType = gc->CurMatchType();
+  m.deviceType = CurrentConnectMode();
+  m.bEnterFirstRidingClass = gc->bEnterFirstRidingClass;
+  m.connectedSpeedDev = gc->connectedSpeedDev;
+  m.isBlankDevice = gc->isBlankDevice;
+  m.isSeries = gc->isSeries;
+  m.isCamp = gc->isCamp;
+  m.isPowerLocked = gc->isPowerLocked;
+  m.map = 6;
+  m.freeRideInfo = OrNull<FreeRideRouteInfo>(s.freeRide, [](const FreeRideRouteInfo& v) -> nlohmann::json {
+    return {{"name", v.name}, {"sid", v.sid}, {"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
+  });
+  m.seriesEventInfo = OrNull<SeriesEventInfo>(s.seriesEvent, [](const SeriesEventInfo& v) -> nlohmann::json {
+    return {{"name", v.name},       {"meid", v.meid},
+            {"eid", v.eid},         {"isfitLine", v.isfitLine},
+            {"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
+  });
+  m.selectedEntranceEventInfo = OrNull<EntranceEventInfo>(
+      s.entranceEvent, [](const EntranceEventInfo& v) -> nlohmann::json { return {{"mid", v.mid}}; });
+  m.eventInfo = OrNull<SelectedEventInfo>(s.event, [](const SelectedEventInfo& v) -> nlohmann::json {
+    return {{"name", v.name}, {"eid", v.eid}, {"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
+  });
+  if (m.matchType == MatchType::MusicWorkout || m.matchType == MatchType::MusicMatch)
+    m.workoutInfo = OrNull<MusicWorkoutInfo>(s.musicWorkout, [](const MusicWorkoutInfo& v) -> nlohmann::json {
+      return {{"name", v.name}, {"id", v.id}, {"cid", v.cid}};
+    });
+  else
+    m.workoutInfo = OrNull<NormalWorkoutInfo>(s.normalWorkout, [](const NormalWorkoutInfo& v) -> nlohmann::json {
+      return {{"name", v.name}, {"cid", v.cid}, {"id", v.id}};
+    });
+  m.dateRidingDetailInfo = OrNull<RoomDetailInfo>(s.roomDetail, [](const RoomDetailInfo& v) -> nlohmann::json {
+    return {{"name", v.name}, {"eid", v.eid}, {"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
+  });
+  m.rowDetailInfo = OrNull<RowerRoomDetailInfo>(
+      s.rowerRoomDetail, [](const RowerRoomDetailInfo& v) -> nlohmann::json { return {{"name", v.name}, {"eid", v.eid}}; });
+  m.selectFitRouteInfo =
+      OrNull<FitRouteInfo>(s.fitRoute, [](const FitRouteInfo& v) -> nlohmann::json { return {{"name", v.name}}; });
+  m.fitRouteCommon =
+      OrNull<FitRouteCommon>(s.fitRouteCommon, [](const FitRouteCommon& v) -> nlohmann::json { return {{"sid", v.sid}}; });
+  m.exploreMapInfo = OrNull<ExploreMapDetail>(s.exploreMapDetail, [](const ExploreMapDetail& v) -> nlohmann::json {
+    nlohmann::json j = {{"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
+    j["map"] = v.map ? nlohmann::json{{"name", v.map->name}, {"id", v.map->id}} : nlohmann::json(nullptr);
+    return j;
+  });
+  if (s.explorePoint) m.curSid = s.explorePoint->sid;
+  switch (m.matchType) {
+    case MatchType::Relax:
+    case MatchType::FreeRide:
+    case MatchType::MusicFreeRide: m.modeResult = gc->FreeRideResult; break;
+    case MatchType::Competition: m.modeResult = gc->CompetitionResult; break;
+    case MatchType::FitRoute: m.modeResult = gc->FitRouteResult; break;
+    case MatchType::Match:
+    case MatchType::MusicTeam:
+    case MatchType::DateRidingMatch: m.modeResult = gc->MatchResult; break;
+    case MatchType::RowerRoomMatch: m.modeResult = gc->RowRoomMatchResult; break;
+    default: break;
+  }
+  return m;
+}
+
+// True when `path` names a file inside `folder` (both made absolute, ".." resolved).
+bool IsInside(const std::string& path, const std::string& folder) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return false;
+  fs::path f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec || f.empty()) return false;
+  auto rel = p.lexically_relative(f);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+}  // namespace
+
+std::string FormatRecordTime(int64_t unixMs) {
+  std::time_t secs = static_cast<std::time_t>(unixMs / 1000);
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+QuorinSTManager::QuorinSTManager() { baseDir = GetFileFullName(recordFolder); }
+
+QuorinSTManager::~QuorinSTManager() { EnSureFileClosed(); }
+
+void QuorinSTManager::FullName(const std::string& path) {
+  fullName_ = path;
+  engine::Log::Info("[RECORD] record file ", path);
+}
+
+void QuorinSTManager::TellRider(const std::string& title, const std::string& text, bool yesQuits) {
+  if (hooks.tellRider) {
+    hooks.tellRider(title, text);
+    return;
+  }
+  if (!GameController::manager || !GameController::manager->infoConfirmAlert) return;
+  if (yesQuits)
+    GameController::manager->infoConfirmAlert->ShowWithText(title, text, [] { engine::MainLoop::Get().Quit(); }, {},
+                                                            "YES", "NO", ConfirmAlertType::Double, 20, 160);
+  else
+    GameController::manager->infoConfirmAlert->ShowWithText(title, text, {}, {}, "YES", "NO", ConfirmAlertType::Single);
+}
+
+std::string QuorinSTManager::CurrentUserId() { return hooks.userId ? hooks.userId() : DefaultUserId(); }
+
+std::string QuorinSTManager::GetFileFullName(const std::string& name) {
+  std::string uid = CurrentUserId();
+  if (uid.empty()) return "";
+  std::string folder = engine::Paths::DataSubfolder(uid);
+  if (folder.empty()) return "";
+  return (fs::path(folder) / name).string();
+}
+
+void QuorinSTManager::OpenEncoder(std::unique_ptr<RecordFile> file, int64_t startStamp) {
+  file_ = std::move(file);
+  encoder = std::make_unique<QuorinSTEncoder>(file_.get(), startStamp);
+  duringRecording = true;
+}
+
+std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::string& uid) {
+  if (baseDir.empty()) baseDir = GetFileFullName(recordFolder);
+  if (baseDir.empty()) {
+    engine::Log::Warning("Fatal Error Init Record File: no signed-in rider");
+    return nullptr;
+  }
+  std::error_code ec;
+  fs::create_directories(baseDir, ec);
+  if (ec) {
+    engine::Log::Warning("Fatal Error Init Record File: ", ec.message());
+    return nullptr;
+  }
+  int64_t start = Now();
+  ConnectMode mode = CurrentConnectMode();
+  fileName = std::string(Prefix(mode)) + uid + "-" + FormatRecordTime(start) + "-log.st";
+  FullName((fs::path(baseDir) / fileName).string());
+  std::string err;
+  auto file = RecordFile::Open(fullName_, RecordFile::Mode::Create, &err);
+  if (!file) {
+    engine::Log::Warning("Fatal Error Init Record File: ", err);
+    return nullptr;
+  }
+  file_ = std::move(file);
+  duringRecording = true;
+  auto enc = std::make_unique<QuorinSTEncoder>(file_.get(), start);
+  enc->WriteHeader(1, start, SportCode(mode));
+  if (enc->status() != RecordWriteStatus::Ok) {
+    engine::Log::Warning("Fatal Error Init Record File: ", ToString(enc->status()));
+    file_.reset();
+    duringRecording = false;
+    return nullptr;
+  }
+  encoder = std::move(enc);
+  std::string merr;
+  if (!StoreManiFest(&merr)) engine::Log::Warning("[RECORD] manifest not written: ", merr);
+  return std::move(encoder);
+}
+
+bool QuorinSTManager::Init(const std::string& uid) {
+  encoder = CreateEncoder(uid);
+  if (!encoder) {
+    duringRecording = false;
+    file_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool QuorinSTManager::ReCreateEncoder(const std::string& fn, int64_t startStamp, int64_t resetStamp,
+                                      ConnectMode cMode, std::string* error) {
+  std::string name = fn;
+  if (!baseDir.empty())
+    for (size_t at; (at = name.find(baseDir)) != std::string::npos;) name.erase(at, baseDir.size());
+  size_t at = name.find(Prefix(cMode));
+  if (at == std::string::npos) {
+    if (error) *error = "record file " + fn + " is not a " + Prefix(cMode) + " file";
+    return false;
+  }
+  std::error_code ec;
+  bool fresh = !fs::exists(fn, ec) || fs::file_size(fn, ec) == 0;
+  std::string err;
+  auto file = RecordFile::Open(fn, fresh ? RecordFile::Mode::Create : RecordFile::Mode::Append, &err);
+  if (!file) {
+    if (error) *error = err;
+    return false;
+  }
+  FullName(fn);
+  fileName = name.substr(at);
+  if (fresh) {
+    // Nothing to continue: a stream must open with its header, so start one.
+    engine::Log::Warning("[RECORD] ", fn, " was missing or empty; a new stream starts in it");
+    OpenEncoder(std::move(file), resetStamp);
+    encoder->WriteHeader(1, resetStamp, SportCode(cMode));
+  } else {
+    OpenEncoder(std::move(file), startStamp);
+    st::ResetTimeStamp ts;
+    ts.set_timestamp(static_cast<uint64_t>(resetStamp));
+    encoder->WriteReStamp(ts);
+  }
+  return true;
+}
+
+bool QuorinSTManager::EndEncoding() {
+  if (!encoder || !file_) {
+    engine::Log::Warning("[RECORD] EndEncoding without a record file");
+    return false;
+  }
+  encoder->WriteEndMarker();
+  if (encoder->status() != RecordWriteStatus::Ok || !file_->Flush()) {
+    engine::Log::Warning("[RECORD] end of record failed: ", ToString(encoder->status()), " ", file_->LastError());
+    return false;
+  }
+  if (!file_->Close()) {
+    engine::Log::Warning("[RECORD] end of record failed: ", file_->LastError());
+    return false;
+  }
+  duringRecording = false;
+  return true;
+}
+
+void QuorinSTManager::EnSureFileClosed() {
+  if (!file_ || !file_->IsOpen()) return;
+  if (encoder && encoder->pending() > 0) encoder->DumpToFile();
+  if (!file_->Close()) engine::Log::Warning("[RECORD] closing the record file failed: ", file_->LastError());
+}
+
+void QuorinSTManager::ClearSTFile(const std::string& fn) {
+  if (fn.empty()) return;
+  std::error_code ec;
+  if (fs::exists(fn, ec) && !fs::remove(fn, ec) && ec)
+    engine::Log::Warning("[RECORD] cannot delete ", fn, ": ", ec.message());
+}
+
+void QuorinSTManager::ClearManiFile() {
+  std::string path = GetFileFullName(manifestFileName);
+  if (!path.empty()) ClearSTFile(path);
+}
+
+void QuorinSTManager::ClearAllFile() {
+  ClearManiFile();
+  if (!lastFilePath.empty()) {
+    std::string folder = GetFileFullName(recordFolder);
+    if (IsInside(lastFilePath, folder))
+      ClearSTFile(lastFilePath);
+    else
+      engine::Log::Warning("[RECORD] saved record file outside the record folder left alone: ", lastFilePath);
+  }
+  lastFilePath.clear();
+}
+
+std::string QuorinSTManager::GetMatchNameByMatchType(MatchType t) {
+  const RideManifest& m = savedManifest;
+  const nlohmann::json* rec = nullptr;
+  switch (t) {
+    case MatchType::Relax:
+    case MatchType::FreeRide:
+    case MatchType::MusicFreeRide: rec = &m.freeRideInfo; break;
+    case MatchType::Workout: rec = &m.workoutInfo; break;
+    case MatchType::Competition: rec = &m.seriesEventInfo; break;
+    case MatchType::Match:
+    case MatchType::TeamWorkout:
+    case MatchType::MusicTeam: rec = &m.eventInfo; break;
+    case MatchType::MusicWorkout:
+    case MatchType::MusicMatch: rec = &m.workoutInfo; break;
+    case MatchType::DateRidingMatch:
+    case MatchType::DateRidingWorkout: rec = &m.dateRidingDetailInfo; break;
+    case MatchType::RowerRoomMatch: rec = &m.rowDetailInfo; break;
+    case MatchType::FitRoute: rec = &m.selectFitRouteInfo; break;
+    default: return "";
+  }
+  if (rec->is_object() && rec->contains("name") && (*rec)["name"].is_string()) return (*rec)["name"].get<std::string>();
+  return "";
+}
+
+int QuorinSTManager::GetRouteIdx(float totaldistance, float plannedDistance, const std::vector<float>& roadLengths) {
+  if (roadLengths.empty()) return 0;
+  if (totaldistance >= plannedDistance) return -1;
+  float sum = 0;
+  for (size_t i = 0; i < roadLengths.size(); ++i) {
+    sum += roadLengths[i];
+    if (totaldistance <= sum) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+bool QuorinSTManager::StoreManiFest(std::string* error) {
+  std::string path = GetFileFullName(manifestFileName);
+  if (path.empty()) {
+    if (error) *error = "no signed-in rider";
+    return false;
+  }
+  RideManifest m = hooks.manifestState ? hooks.manifestState() : DefaultManifestState();
+  m.lastSTFile = fullName_;
+  m.skipTraining = m.skipTraining || skipTrainingMarked;
+  return RideManifest::WriteFileAtomic(path, m.ToJson().dump(), error);
+}
+
+bool QuorinSTManager::ParseManiFest(std::string* error) {
+  std::string path = GetFileFullName(manifestFileName);
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) {
+    lastFilePath.clear();
+    RideManifest cleared;
+    cleared.map = 0;
+    savedManifest = cleared;
+    matchType = MatchType::Relax;
+    map = 0;
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in.good() && !in.eof()) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::string err;
+  auto m = RideManifest::Parse(text.str(), &err);
+  if (!m) {
+    if (error) *error = err;
+    return false;
+  }
+  savedManifest = *m;
+  lastFilePath = m->lastSTFile;
+  map = static_cast<uint32_t>(m->map);
+  lastRoadChallengeResult = m->modeResult;
+  connectSpeedDev = m->connectedSpeedDev;
+  connectVornaEco = m->connectedVornaEco;
+  isBlankDevice = m->isBlankDevice;
+  isSeries = m->isSeries;
+  isCamp = m->isCamp;
+  matchType = m->matchType;
+  isInGuide = m->guideState;
+  _curDeviceSportType = m->deviceType;
+  skipTraining = m->skipTraining;
+  InObserverMode = m->inObserverMode;
+  curSid = static_cast<int32_t>(m->curSid);
+  isKeepRoom = m->isKeepRoom;
+  roomID = static_cast<int32_t>(m->roomID);
+  createRoomIDTime = m->createRoomIDTime;
+  houseownerID = static_cast<uint32_t>(m->houseownerID);
+  participantInfoDic = m->participantInfoDic.is_null() ? nlohmann::json::object() : m->participantInfoDic;
+  isKeepRowRoom = m->isKeepRowRoom;
+  rowRoomID = static_cast<int32_t>(m->rowRoomID);
+  rowCreateRoomIdTime = m->rowCreateRoomIdTime;
+  rowHouseownerID = static_cast<uint32_t>(m->rowHouseownerID);
+  rowParticipantInfoDic = m->rowParticipantInfoDic.is_null() ? nlohmann::json::object() : m->rowParticipantInfoDic;
+  if (auto* gc = GameController::manager) {
+    gc->bEnterFirstRidingClass = m->bEnterFirstRidingClass;
+    gc->isPowerLocked = m->isPowerLocked;
+  }
+  return true;
+}
+
+std::optional<nlohmann::ordered_json> QuorinSTManager::GetManiFestJson() {
+  std::string path = GetFileFullName(manifestFileName);
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto j = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  if (j.is_discarded()) {
+    engine::Log::Warning("[RECORD] manifest is not JSON: ", path);
+    return std::nullopt;
+  }
+  return j;
+}
+
+bool QuorinSTManager::SaveJsonToManiFest(const nlohmann::ordered_json& data, std::string* error) {
+  std::string path = GetFileFullName(manifestFileName);
+  if (path.empty()) {
+    if (error) *error = "no signed-in rider";
+    return false;
+  }
+  return RideManifest::WriteFileAtomic(path, data.dump(), error);
+}
+
+bool QuorinSTManager::MarkSkipTraining(std::string* error) {
+  skipTrainingMarked = true;
+  auto j = GetManiFestJson();
+  if (!j) {
+    if (error) *error = "no manifest";
+    return false;
+  }
+  (*j)["skipTraining"] = true;
+  return SaveJsonToManiFest(*j, error);
+}
+
+}  // namespace quorin

@@ -1,0 +1,90 @@
+#include "records/RideRecorder.h"
+
+#include <chrono>
+
+#include "engine/Log.h"
+#include "records/DeviceHubAccess.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+namespace {
+int64_t NowMs() {
+  return QuorinSTManager::hooks.now
+             ? QuorinSTManager::hooks.now()
+             : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+}
+}  // namespace
+
+RideRecorder::RideRecorder(QuorinSTManager& man) : man_(man) {
+  GameController::writeFreeRideEnd = [this] { FreeRideEnd(NowMs(), false); };
+  DeviceHubAccess::HookRecord([this] { return Recording(); }, [this] { return Recording() ? man_.encoder.get() : nullptr; });
+}
+
+RideRecorder::~RideRecorder() {
+  GameController::writeFreeRideEnd = nullptr;
+  DeviceHubAccess::HookRecord(nullptr, nullptr);
+  man_.EnSureFileClosed();
+}
+
+RestoredRide RideRecorder::Start(int64_t now, const RideRestoreContext& ctx) {
+  if (auto* gc = GameController::manager) {
+    gc->FreeRideResult.clear();
+    gc->CompetitionResult.clear();
+    gc->RowRoomMatchResult.clear();
+    gc->MatchResult.clear();
+  }
+  lid_ = ctx.freeRideLid;
+  return man_.TryToRestoreRecordInGame(now, ctx);
+}
+
+void RideRecorder::Second(const RideSecond& s) {
+  if (!Recording()) return;
+  auto& e = *man_.encoder;
+  e.WriteQuorinInstantMsg(s.t, s.routeId, s.direction, s.roadDistance, s.coachRidingTime, s.electricEnergy,
+                          s.electricEnergyStatus);
+  e.WriteRecord(s.power, s.speed, s.cadence, s.heart, s.distance, s.elevation, s.slope, s.t, s.posx, s.posz,
+                s.dualPower, s.dualFec);
+}
+
+void RideRecorder::LapStart(int64_t t) {
+  if (Recording()) man_.encoder->WriteLapStart(t);
+}
+
+void RideRecorder::LapEnd(const LapTotals& l) {
+  if (!Recording()) return;
+  man_.encoder->WriteLapEnd(l.totalEle, l.totalDrop, l.lapTimeMs, l.distance, l.ridingTime, l.calories, l.maxPower,
+                            l.maxSpeed, l.maxCadence, l.maxHeart, l.avgPower, l.avgCadence, l.avgHeart, l.t);
+}
+
+st::DeviceEvent RideRecorder::MakeGearChangeEvent(int64_t unixMs, bool front, int rearTotal, int rearGear,
+                                                  int frontTotal, int frontGear) {
+  st::DeviceEvent e;
+  e.set_uuid("");
+  e.set_type(front ? 42 : 43);
+  e.set_timestamp(static_cast<int32_t>(unixMs / 1000));
+  uint32_t packed = (static_cast<uint32_t>(rearTotal) & 0xFF) | (static_cast<uint32_t>(rearGear) & 0xFF) << 8 |
+                    (static_cast<uint32_t>(frontTotal) & 0xFF) << 16 | (static_cast<uint32_t>(frontGear) & 0xFF) << 24;
+  e.set_gear_change_data(static_cast<int32_t>(packed));
+  return e;
+}
+
+void RideRecorder::GearChange(int64_t unixMs, bool front, int rearTotal, int rearGear, int frontTotal, int frontGear) {
+  if (Recording()) man_.encoder->WriteDevice(MakeGearChangeEvent(unixMs, front, rearTotal, rearGear, frontTotal, frontGear));
+}
+
+void RideRecorder::FreeRideEnd(int64_t t, bool finished) {
+  if (Recording()) man_.encoder->WriteFreeRideEnd(t, lid_, finished);
+}
+
+bool RideRecorder::Finish(const RideTotals& a, const std::optional<LapTotals>& openLap) {
+  if (!Recording()) return false;
+  DeviceHubAccess::DumpDevices(*man_.encoder);
+  if (openLap) LapEnd(*openLap);
+  man_.encoder->WriteActEnd(a.totalEle, a.distance, a.ridingTime, a.calories, a.maxPower, a.maxSpeed, a.maxCadence,
+                            a.maxHeart, a.avgPower, a.avgSpeed, a.avgCadence, a.avgHeart, a.t, a.totalStrokes);
+  return man_.EndEncoding();
+}
+
+}  // namespace quorin
