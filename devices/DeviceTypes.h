@@ -7,14 +7,13 @@
 // Plain values; any thread.
 #pragma once
 
+#include "shell/RideTypes.h"  // ConnectMode, the rider's machine (one definition app-wide)
+
 namespace quorin {
 
 // Device slot, indexed in BLEBridge::bleDevs.
 enum class BLEType : int { Fec = 0, Power = 1, Speed = 2, Cadence = 3, Heart = 4, SpinningBike = 5, Rower = 6, ZOLO = 7 };
 inline constexpr int kBLETypeCount = 8;
-
-// The rider's machine.
-enum class ConnectMode : int { Bicycle = 0, SpinningBike = 1, Rower = 2 };
 
 // Flywheel kind of a spinning bike.
 enum class DeviceFlywheel : int { DeadFly = 0, LiveFly = 1, Empty = 2 };
