@@ -1,7 +1,7 @@
 // Test and benchmark helper: builds the fixture world (testing/fixtures/world/world.json) with the
-// route asset builder into a fresh folder and loads it as a downloadable world: roads placed from
-// the world description, assets loaded through the asset catalogue loader, route matrix from the
-// world's route configuration.
+// route asset builder into a fresh folder, packs the downloadable world's assets into a bundle of
+// the engine's asset catalogue, and loads it as a downloadable world: roads placed from the world
+// description, route assets and the route configuration loaded through the asset catalogue.
 //
 //   FixtureWorld world;                 // builds and loads; world.ok() tells whether it worked
 //   RouteNet* net = world.net;          // roads 1..4 (see the fixture's README)
@@ -18,6 +18,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
+#include "engine/assets/AssetBuilder.h"
+#include "engine/assets/Assets.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteConfig.h"
 #include "ride/routes/RouteWorld.h"
@@ -39,16 +41,6 @@ inline std::optional<std::string> ReadText(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Serves catalogue addresses from files under `root` (the asset cache of a downloaded world).
-inline void ServeCatalogueFrom(const std::filesystem::path& root) {
-  RouteAssets::SetCatalogueLoader(
-      [root](const std::string& address) -> engine::Task<std::optional<RouteAssets::Bytes>> {
-        auto text = ReadText(root / address);
-        if (!text) co_return std::nullopt;
-        co_return RouteAssets::Bytes(text->begin(), text->end());
-      });
-}
-
 struct FixtureWorld {
   std::filesystem::path dir;
   std::shared_ptr<engine::GameObject> object;
@@ -62,30 +54,57 @@ struct FixtureWorld {
     dir = std::filesystem::temp_directory_path() /
           ("quorin-fixture-world-" + std::to_string(rd()) + std::to_string(rd()));
     if (!RouteBuilder::BuildWorld(FixtureWorldSource(), dir.string(), &error)) return;
-    ServeCatalogueFrom(dir);
     auto text = ReadText(FixtureWorldSource());
     scene = WorldScene::Parse(text.value_or(""), &error);
     if (!scene) return;
+    // The downloadable world's bundle: its route assets and route configuration.
+    engine::AssetBuilder bundles("main", "fixture");
+    bundles.Bundle("map_" + scene->prefix, {scene->prefix});
+    for (const auto& road : scene->roads) {
+      std::string address = RouteAssets::GetMapsDataPath(scene->prefix, road.id);
+      bundles.AddFile(address, (dir / address).string());
+    }
+    std::string configAddress = RouteAssets::GetRouteConfigPath(scene->prefix);
+    bundles.AddFile(configAddress, (dir / configAddress).string());
+    auto built = bundles.Build((dir / "catalog").string());
+    if (!built.ok) {
+      error = built.error;
+      return;
+    }
+    engine::AssetSettings settings;
+    settings.localCatalogPath = built.catalogPath;
+    settings.cacheFolder = (dir / "cache").string();
+    engine::Assets::Configure(settings);
+    RouteAssets::SetCatalogueLoader(nullptr);
+
     object = engine::GameObject::Create("RouteNet");
     net = object->AddComponent<RouteNet>();
     PlaceRoads(*net, *scene);
     bool done = false, ok = false;
-    engine::StartRoutine([](RouteNet* n, bool* d, bool* o) -> engine::Task<void> {
+    std::optional<std::string> config;
+    engine::StartRoutine([](RouteNet* n, std::string address, bool* d, bool* o,
+                            std::optional<std::string>* cfg) -> engine::Task<void> {
       engine::Task<bool> init = n->Init();
       *o = co_await init;
+      engine::Task<std::optional<RouteAssets::Bytes>> load = RouteAssets::LoadFromCatalogue(address);
+      auto bytes = co_await load;
+      if (bytes) *cfg = std::string(bytes->begin(), bytes->end());
       *d = true;
-    }(net, &done, &ok));
-    for (int i = 0; i < 1000 && !done; ++i) engine::MainLoop::Get().RunFrame();
+    }(net, configAddress, &done, &ok, &config));
+    engine::MainLoop::Get().RunUntil([&] { return done; }, 20.0);
     if (!ok) {
       error = "the road network did not initialise";
       return;
     }
-    auto config = ReadText(dir / RouteAssets::GetRouteConfigPath(scene->prefix));
+    if (!config) {
+      error = "the route configuration did not load";
+      return;
+    }
     if (!InitRouteMatrix(*net, 11, ConnectMode::Bicycle, config, &error)) return;
     loaded = true;
   }
   ~FixtureWorld() {
-    RouteAssets::SetCatalogueLoader(nullptr);
+    engine::Assets::Reset();
     if (object) engine::GameObject::DestroyImmediate(object.get());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/Log.h"
+#include "engine/assets/Assets.h"
 
 namespace quorin::RouteAssets {
 namespace {
@@ -57,13 +58,22 @@ std::optional<Bytes> LoadResource(const std::string& path) {
 void SetCatalogueLoader(CatalogueLoader loader) { Catalogue() = std::move(loader); }
 
 engine::Task<std::optional<Bytes>> LoadFromCatalogue(std::string address) {
-  if (!Catalogue()) {
-    engine::Log::Error("[Route] no asset catalogue to load ", address);
+  if (Catalogue()) {
+    CatalogueLoader loader = Catalogue();
+    engine::Task<std::optional<Bytes>> load = loader(address);
+    auto bytes = co_await load;
+    co_return bytes;
+  }
+  auto op = engine::Assets::LoadAssetAsync(address);
+  co_await op;
+  if (!op.Succeeded() || !op.Result()) {
+    engine::Log::Error("[Route] asset catalogue cannot load ", address, ": ", op.Error());
+    if (op.IsValid()) engine::Assets::Release(op);
     co_return std::nullopt;
   }
-  CatalogueLoader loader = Catalogue();
-  engine::Task<std::optional<Bytes>> load = loader(address);
-  auto bytes = co_await load;
+  std::string_view view = op.Result()->bytes();
+  std::optional<Bytes> bytes = Bytes(view.begin(), view.end());
+  engine::Assets::Release(op);
   co_return bytes;
 }
 

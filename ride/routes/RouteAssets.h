@@ -37,7 +37,7 @@ void SetResourceLoader(ResourceLoader loader);
 // The bytes of a resource, or nullopt when it cannot be read.
 std::optional<Bytes> LoadResource(const std::string& path);
 
-// Replaces how catalogue assets are loaded (nullptr: catalogue loads fail).
+// Replaces how catalogue assets are loaded (nullptr: the engine's asset catalogue).
 void SetCatalogueLoader(CatalogueLoader loader);
 // The bytes of a catalogue asset, or nullopt when it cannot be loaded.
 engine::Task<std::optional<Bytes>> LoadFromCatalogue(std::string address);

@@ -367,6 +367,8 @@ TEST_F(FixtureWorldNet, LoadsThroughTheCatalogueAndRoutesItsJunction) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
   RouteNet& net = *world.net;
+  EXPECT_TRUE(engine::Assets::IsInitialized());  // the roads came from the asset catalogue
+  EXPECT_GT(engine::Assets::Catalog()->bundles.size(), 0u);
   for (int id = 1; id <= 4; ++id) {
     ASSERT_TRUE(world.road(id)->Loaded()) << id;
     ASSERT_TRUE(world.road(id)->forwardBoards);
