@@ -74,8 +74,17 @@ struct Location {
   std::string cachePath;  // remote only
 };
 
-Location Locate(const LoadedCatalog& cat, const BundleInfo& b, const std::string& cacheFolder) {
+// A remote bundle that the app ships with the same name and hash is read from the shipped copy.
+Location Locate(const LoadedCatalog& cat, const BundleInfo& b, const std::string& cacheFolder,
+                const LoadedCatalog* shipped) {
   Location loc;
+  if (shipped && shipped != &cat && !IsRemote(shipped->origin)) {
+    const BundleInfo* own = shipped->catalog.FindBundle(b.name);
+    if (own && own->hash == b.hash && !IsRemote(own->file)) {
+      loc.source = (fs::path(shipped->origin) / own->file).string();
+      return loc;
+    }
+  }
   if (IsRemote(b.file)) {
     loc.remote = true;
     loc.source = b.file;
@@ -310,6 +319,7 @@ struct State {
   AssetSettings settings;
   uint64_t generation = 1;
   std::shared_ptr<LoadedCatalog> current;
+  std::shared_ptr<LoadedCatalog> shipped;  // the catalogue beside the app, when configured
   std::shared_ptr<detail::OperationState<bool>> init;
   struct Pending {
     std::string url;
@@ -344,6 +354,23 @@ std::string BundleKey(const Location& loc) { return loc.remote ? loc.cachePath :
 bool InitNow(std::string& error) {
   State& s = S();
   const std::string cacheFolder = Assets::CacheFolder();
+  std::shared_ptr<LoadedCatalog> shipped;
+  if (!s.settings.localCatalogPath.empty()) {
+    auto text = ReadFile(s.settings.localCatalogPath);
+    if (!text) {
+      error = "cannot read the catalogue " + s.settings.localCatalogPath;
+      return false;
+    }
+    shipped = std::make_shared<LoadedCatalog>();
+    std::string why;
+    if (!AssetCatalog::Parse(*text, shipped->catalog, &why)) {
+      error = "the catalogue " + s.settings.localCatalogPath + " is malformed: " + why;
+      return false;
+    }
+    shipped->origin = fs::path(s.settings.localCatalogPath).parent_path().string();
+    shipped->textHash = ContentHash::Of(HashKind::Sha256, *text);
+  }
+  s.shipped = shipped;
   if (!s.settings.remoteCatalogUrl.empty()) {
     auto url = ReadFile((fs::path(cacheFolder) / "catalog.url").string());
     auto text = ReadFile((fs::path(cacheFolder) / "catalog.json").string());
@@ -360,24 +387,8 @@ bool InitNow(std::string& error) {
       Log::Warning("[Assets] cached catalogue ignored: ", why);
     }
   }
-  auto cat = std::make_shared<LoadedCatalog>();
-  if (!s.settings.localCatalogPath.empty()) {
-    auto text = ReadFile(s.settings.localCatalogPath);
-    if (!text) {
-      error = "cannot read the catalogue " + s.settings.localCatalogPath;
-      return false;
-    }
-    std::string why;
-    if (!AssetCatalog::Parse(*text, cat->catalog, &why)) {
-      error = "the catalogue " + s.settings.localCatalogPath + " is malformed: " + why;
-      return false;
-    }
-    cat->origin = fs::path(s.settings.localCatalogPath).parent_path().string();
-    cat->textHash = ContentHash::Of(HashKind::Sha256, *text);
-  } else {
-    cat->catalog.bundles.clear();  // nothing shipped: an empty catalogue until an update
-  }
-  s.current = cat;
+  // Nothing shipped: an empty catalogue until an update.
+  s.current = shipped ? shipped : std::make_shared<LoadedCatalog>();
   return true;
 }
 
@@ -522,7 +533,7 @@ Task<void> RunSize(std::shared_ptr<detail::OperationState<int64_t>> op, std::vec
     std::string cache = Assets::CacheFolder();
     int64_t total = 0;
     for (const BundleInfo* b : bundles) {
-      Location loc = Locate(*cat, *b, cache);
+      Location loc = Locate(*cat, *b, cache, S().shipped.get());
       if (loc.remote && !CachedCopyPresent(loc, *b)) total += b->size;
     }
     op->result = total;
@@ -548,7 +559,7 @@ Task<void> RunDownload(std::shared_ptr<detail::OperationState<bool>> op, std::ve
     for (const BundleInfo* b : bundles) {
       auto job = std::make_shared<BundleJob>();
       job->info = *b;
-      job->loc = Locate(*cat, *b, cache);
+      job->loc = Locate(*cat, *b, cache, S().shipped.get());
       job->attempts = S().settings.downloadAttempts;
       job->timeout = S().settings.requestTimeoutSeconds;
       bool needed = job->loc.remote && !CachedCopyPresent(job->loc, *b);
@@ -592,7 +603,7 @@ Task<void> RunClear(std::shared_ptr<detail::OperationState<bool>> op, std::vecto
     std::vector<std::string> paths;
     std::string cache = Assets::CacheFolder();
     for (const BundleInfo* b : bundles) {
-      Location loc = Locate(*cat, *b, cache);
+      Location loc = Locate(*cat, *b, cache, S().shipped.get());
       if (loc.remote) paths.push_back(loc.cachePath);
     }
     Completion<std::string> done;
@@ -633,7 +644,7 @@ LoadPlan PlanLoad(const std::string& address) {
     plan.error = "no asset at address '" + address + "'";
     return plan;
   }
-  Location loc = Locate(*cat, *b, Assets::CacheFolder());
+  Location loc = Locate(*cat, *b, Assets::CacheFolder(), S().shipped.get());
   auto it = S().loaded.find(BundleKey(loc));
   if (it != S().loaded.end()) plan.inMemory = it->second.lock();
   if (plan.inMemory) return plan;
@@ -813,6 +824,7 @@ void Assets::Reset() {
   if (s.init && !s.init->done) s.init->Finish(OperationStatus::Failed, "asset system reset");
   s.init.reset();
   s.current.reset();
+  s.shipped.reset();
   s.pending.reset();
   s.loaded.clear();
   Worker::Submit([] { Verified().clear(); });

@@ -20,7 +20,9 @@
 // <cache folder>/bundles/<name>_<hash>.bundle. A downloaded bundle is checked against its size
 // and hash before it takes its place; a cached bundle that no longer matches its hash when
 // loaded is fetched again. Downloads resume partial files and are tried `downloadAttempts`
-// times. Every failure ends the operation with status Failed and an error text.
+// times (a 4xx reply other than 408/429/416 only once). A remote bundle that the shipped
+// catalogue also lists with the same name and hash is read from the shipped copy. Every failure
+// ends the operation with status Failed and an error text.
 //
 // Operations complete in a later frame (never inside the call), except LoadAsset, which blocks.
 // Bundle files are read, hashed and downloaded on one worker thread, one job at a time.

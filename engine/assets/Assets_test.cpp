@@ -46,12 +46,16 @@ class AssetsTest : public quorin::testing::DataDirTest {
     DataDirTest::TearDown();
   }
 
-  // The fixture content: two preload labels, a map with a shared dependency.
-  AssetBuilder::Result Publish(const std::string& version, unsigned seed = 1) {
-    AssetBuilder b("main", version);
+  static void AddBase(AssetBuilder& b) {
     b.Bundle("base", {"default"})
         .Add("Assets/_AB/Locales/url.json", R"({"FileName":"zh-cn.json,en.json"})")
         .Add("Assets/_AB/Flags/cn.png", Image(4, 2, {200, 0, 0, 255}).EncodeToPNG());
+  }
+
+  // The fixture content: two preload labels, a map with a shared dependency.
+  AssetBuilder::Result Publish(const std::string& version, unsigned seed = 1) {
+    AssetBuilder b("main", version);
+    AddBase(b);
     b.Bundle("medals", {"preload"}).Add("Assets/_AB/Medal/_Items/12.prefab", "medal-" + version);
     b.Bundle("map_nks", {"NKS"}, {"shared"}).Add("Assets/_AB/Maps/NKS/NKS_Terrain.prefab", Blob(150000, seed));
     b.Bundle("shared").Add("Assets/_AB/Shared/road.bin", Blob(50000, 99));
@@ -378,6 +382,26 @@ TEST_F(AssetsTest, ShippedCatalogueReadsBundlesFromBesideIt) {
   auto size = Assets::GetDownloadSizeAsync("default");
   Wait(size);
   EXPECT_NE(size.Error().find("initialisation failed"), std::string::npos);
+}
+
+TEST_F(AssetsTest, RemoteBundlesTheAppShipsAreNotDownloaded) {
+  auto remote = Publish("v2");
+  fs::path shipped = fs::path(data().Root()) / "shipped";
+  AssetBuilder own("main", "app-1");
+  AddBase(own);
+  auto built = own.Build(shipped.string());
+  ASSERT_TRUE(built.ok) << built.error;
+  AssetSettings s;
+  s.localCatalogPath = built.catalogPath;
+  s.remoteCatalogUrl = server.BaseUrl() + "/cdn/catalog.json";
+  Assets::Configure(s);
+  InitAndUpdate();
+  EXPECT_EQ(Assets::Catalog()->contentVersion, "v2");
+  EXPECT_EQ(SizeOf({"default"}), 0);  // same name and hash as the shipped bundle
+  EXPECT_EQ(SizeOf({"preload"}), BundleSize(remote, "medals"));
+  auto list = Assets::LoadAsset("Assets/_AB/Locales/url.json");
+  ASSERT_TRUE(list.Succeeded()) << list.Error();
+  EXPECT_TRUE(server.RequestsTo(BundlePath(remote, "base")).empty());
 }
 
 TEST_F(AssetsTest, BlockingLoadDownloadsAnUncachedBundle) {
