@@ -212,7 +212,7 @@ void VideoPlayer::Update() {
 
 void VideoPlayer::Advance(double dt) {
   if (!media_ || dt <= 0) return;
-  const VideoMedia& m = *media_;
+  const VideoMedia m = *media_;  // a copy: an event below may stop the player
   if (inStall_) {
     stallLeft_ -= dt;
     if (stallLeft_ > 0) return;
