@@ -87,7 +87,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
   bool coordDir = ctx.direction;
   float coordDis = ctx.roadDistance;
   bool rower = false;
-  double strokes = 0;
+  int64_t strokeRateSum = 0;  // strokes per minute, one a second
 
   QuorinSTDecoder::Handlers h;
   h.hFunc = [&](const st::Header& m) {
@@ -159,8 +159,8 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     if (rower) {
       // On a rower the record's cadence is the stroke rate; the count follows from it.
       s.strokeRate = s.cadence;
-      strokes += s.cadence / 60.0;
-      s.strokeCount = static_cast<uint32_t>(strokes);
+      strokeRateSum += m.cadence() > 0 ? m.cadence() : 0;
+      s.strokeCount = static_cast<uint32_t>(strokeRateSum / 60);
     }
     if (m.has_balance()) {
       s.leftRightBalance = m.balance().lef_right_balance();
@@ -221,7 +221,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     out.latestElevation = out.samples.back().elevation;
     out.lastCoachRidingTime = out.samples.back().coachRidingTime;
   }
-  out.totalStrokes = static_cast<uint32_t>(strokes);
+  out.totalStrokes = static_cast<uint32_t>(strokeRateSum / 60);
 
   // Fill the time the app was away.
   if (out.samples.empty()) {

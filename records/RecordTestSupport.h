@@ -16,6 +16,20 @@
 
 namespace quorin::recordtest {
 
+// An in-memory file that takes everything.
+class VectorOutput : public RecordOutput {
+ public:
+  std::vector<uint8_t> bytes;
+  int64_t Write(const uint8_t* d, size_t n) override {
+    bytes.insert(bytes.end(), d, d + n);
+    return static_cast<int64_t>(n);
+  }
+  bool Flush() override { return true; }
+  bool Close() override { return true; }
+  bool IsOpen() const override { return true; }
+  std::string LastError() const override { return ""; }
+};
+
 inline std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

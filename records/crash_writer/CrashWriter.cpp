@@ -5,6 +5,7 @@
 //
 // In "step" mode it waits for one byte on its input before each further second, so the test
 // can kill it at an exact point; in "free" mode it runs on until killed or done.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <file> <seconds> <start ms> step|free\n", argv[0]);
     return 2;
   }
+  signal(SIGPIPE, SIG_IGN);  // the test may stop listening and let the ride run on
   std::string err;
   auto file = quorin::RecordFile::Open(argv[1], quorin::RecordFile::Mode::Create, &err);
   if (!file) {
