@@ -13,6 +13,7 @@
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
 #include "shell/Resources.h"
+#include "shell/SceneFlow.h"
 
 namespace quorin {
 
@@ -41,6 +42,7 @@ void RegisterShellScenes() {
   engine::SceneManager::Register(1, "Login", [] {
     engine::GameObject::Create("GameIniter")->AddComponent<GameIniter>();
   });
+  SceneFlow::RegisterScenes();
 }
 
 }  // namespace quorin

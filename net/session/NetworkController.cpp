@@ -1,0 +1,401 @@
+// Lifecycle, clocks, time calibration, heart beat and the HTTP environment of the session.
+#include "net/session/NetworkController.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "foundation/UtilFiles.h"
+#include "foundation/WarningAlert.h"
+#include "net/http/HttpEnvironment.h"
+#include "net/http/RequestSigning.h"
+#include "net/http/RequestUrl.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/NetManager.h"
+#include "net/realtime/NetworkInfo.h"
+#include "net/realtime/SessionMessages.h"
+#include "net/session/SessionExit.h"
+#include "net/session/SessionRide.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/LoadingUI.h"
+#include "shell/SceneFlow.h"
+
+namespace quorin {
+
+using quorinnet::NetworkInfo;
+
+NetworkController* NetworkController::manager = nullptr;
+
+namespace {
+
+// The pipeline's view of the root state object. Worker threads read a snapshot the session
+// refreshes every frame; the hooks run on the main thread and read the root directly.
+class SessionHttpEnvironment : public HttpEnvironment {
+ public:
+  struct Snapshot {
+    std::string language = "zh-cn", token, storedUserId;
+    std::optional<uint32_t> userId;
+    bool guest = false, privacy = false;
+    std::string version = "1.0.0";
+    GameServerType region = GameServerType::China;
+  };
+  // Main thread.
+  void Refresh() {
+    std::string device;
+    {
+      std::lock_guard lock(mutex_);
+      if (deviceId_.empty()) device = "?";
+    }
+    if (!device.empty()) device = Util::GetDeviceUUID();
+    auto* gc = GameController::manager;
+    Snapshot s;
+    if (I18N::manager) s.language = I18N::manager->currentLang;
+    if (gc) {
+      s.token = gc->serverToken;
+      if (gc->logined) s.userId = gc->userInfo.id;
+      if (gc->logined) s.storedUserId = std::to_string(gc->userInfo.id);
+      s.guest = gc->bGuestLogined;
+      s.privacy = gc->privacyAgreed;
+      s.version = GameController::appVersion;
+      s.region = gc->gameServerType;
+    }
+    std::lock_guard lock(mutex_);
+    snap_ = std::move(s);
+    if (deviceId_.empty()) deviceId_ = device;
+  }
+  Snapshot Get() {
+    std::lock_guard lock(mutex_);
+    return snap_;
+  }
+  std::string Language() override { return Get().language; }
+  std::string ServerToken() override { return Get().token; }
+  std::string StoredUserId() override { return Get().storedUserId; }
+  std::optional<uint32_t> SignedInUserId() override { return Get().userId; }
+  bool IsGuest() override { return Get().guest; }
+  bool PrivacyAgreed() override { return Get().privacy; }
+  std::string AppVersion() override { return Get().version; }
+  GameServerType ServerRegion() override { return Get().region; }
+  std::string DeviceId() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (!deviceId_.empty()) return deviceId_;
+    }
+    return HttpEnvironment::DeviceId();
+  }
+  void HideBusyOverlay() override {
+    if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->Hide();
+  }
+  void KickOffByHttp() override { Util::KickOffByHttp(); }
+  void ShowWarning(const std::string& text) override {
+    if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+  }
+  std::string GetText(const std::string& key) override { return I18N::GetText(key); }
+
+ private:
+  std::mutex mutex_;
+  Snapshot snap_;
+  std::string deviceId_;
+};
+
+std::shared_ptr<SessionHttpEnvironment>& Environment() {
+  static std::shared_ptr<SessionHttpEnvironment> env;
+  return env;
+}
+
+uint16_t Checksum(const uint8_t* data, size_t n) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i + 1 < n; i += 2) sum += static_cast<uint32_t>(data[i] << 8 | data[i + 1]);
+  if (n & 1) sum += static_cast<uint32_t>(data[n - 1] << 8);
+  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
+  return static_cast<uint16_t>(~sum);
+}
+
+// Resolves `domain` and sends one ICMP echo to its first IPv4 address; true when answered in
+// time. Blocking: called on a worker thread.
+bool IcmpEcho(const std::string& domain, double timeoutSeconds) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(domain.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
+  sockaddr_in to = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
+  freeaddrinfo(res);
+  bool raw = true;
+  int fd = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+  if (fd < 0) {
+    raw = false;
+    fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+  }
+  if (fd < 0) return false;
+  uint8_t packet[16] = {};
+  packet[0] = ICMP_ECHO;
+  uint16_t ident = static_cast<uint16_t>(getpid() ^ reinterpret_cast<uintptr_t>(&to));
+  packet[4] = ident >> 8;
+  packet[5] = ident & 0xff;
+  packet[7] = 1;
+  uint16_t sum = Checksum(packet, sizeof packet);
+  packet[2] = sum >> 8;
+  packet[3] = sum & 0xff;
+  bool answered = false;
+  if (sendto(fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!answered) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      uint8_t buf[256];
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      ssize_t n = recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n <= 0 || from.sin_addr.s_addr != to.sin_addr.s_addr) continue;
+      size_t off = raw ? static_cast<size_t>(buf[0] & 0x0f) * 4 : 0;
+      if (static_cast<size_t>(n) < off + 8) continue;
+      // Datagram sockets rewrite the identifier; raw ones see every reply, so match it there.
+      if (buf[off] == ICMP_ECHOREPLY && (!raw || (buf[off + 4] == (ident >> 8) && buf[off + 5] == (ident & 0xff))))
+        answered = true;
+    }
+  }
+  close(fd);
+  return answered;
+}
+
+using M = quorinnet::Message;
+constexpr int32_t kHandled[] = {M::MSG_SYNC_TIME, M::MSG_RIDING_INFO_SYNC, M::MSG_RIDING_GROUP_INFO_SYNC,
+                                M::MSG_REQUEST_PROFILE, M::MSG_NEAR_BY_PLAYER, M::MSG_PUSH_POPUP,
+                                M::MSG_Row_WatchList, M::MSG_CONNECTION_CLOSED, M::MSG_CONNECT_ENET,
+                                M::MSG_RIDING_TURN_AROUND, M::MSG_SERVER_MAINTAIN, M::MSG_MAP_BIKE_ICONS,
+                                M::MSG_MATCH_ACHIEVEMENT, M::MSG_TOP_RANK, M::MSG_MUSICMATCH_GET_MATCH_INFO,
+                                M::MSG_MUSICMATCH_GET_GAME_INFO, M::MSG_BULLETSCREEN, M::MSG_MATCH_COMPLETE};
+
+}  // namespace
+
+bool IcmpEchoForSession(const std::string& domain, double timeoutSeconds) { return IcmpEcho(domain, timeoutSeconds); }
+
+// --- tracker -----------------------------------------------------------------------------------
+
+void NetworkController::ConnectTracker::Start() {
+  startTime = LocalTime();
+  _status = ConnectTrackerStatus::Reconnecting;
+}
+
+bool NetworkController::ConnectTracker::HasTimeout() const { return LocalTime() - startTime > 9999; }
+
+quorinnet::Protocol NetworkController::ConnectTracker::CreateConnectMsg() {
+  nlohmann::json body = {{"token", GameController::manager ? GameController::manager->serverToken : ""}};
+  return {quorinnet::Message::MSG_CONNECT_ENET, quorinnet::PayloadStream::FromText(body.dump())};
+}
+
+// --- lifecycle ---------------------------------------------------------------------------------
+
+NetworkController* NetworkController::Create() {
+  if (manager) return manager;
+  auto go = engine::GameObject::Create("NetworkController");
+  go->AddComponent<NetworkController>();
+  return manager;
+}
+
+int64_t NetworkController::LocalTime() { return localClock ? localClock() : NetManager::GetTime(); }
+
+std::string NetworkController::HttpReqUrl() { return ServerConfig::HttpReqUrl(); }
+
+void NetworkController::Awake() {
+  if (manager && manager != this) {
+    engine::GameObject::Destroy(gameObject());
+    return;
+  }
+  manager = this;
+  isInstance_ = true;
+  gameObject()->DontDestroyOnLoad();
+  enetClient = std::make_unique<quorinnet::EnetClientThread>();
+  if (localClock) enetClient->SetClock([] { return LocalTime(); });
+  if (auto t = ServerConfig::CurrentServerType()) serverType = *t;
+  disconnectCallback = [](int64_t) {
+    if (manager) manager->DefaultNetFailure();
+  };
+  disconnectCallback4EnterRoom = [](int64_t) {
+    if (GameController::manager) GameController::manager->inRequestEnterRoom = false;
+    if (manager) manager->DefaultNetFailure();
+  };
+  Environment() = std::make_shared<SessionHttpEnvironment>();
+  Environment()->Refresh();
+  HttpEnvironment::Set(Environment());
+  SceneFlow::sessionStatus = [] { return manager ? manager->status : 1; };
+  SceneFlow::serverTime = [] { return manager ? manager->GetServerTime() : NetManager::GetTime(); };
+  SceneFlow::leaveSession = [] {
+    if (!manager) return;
+    manager->roomMan.LeaveRoom(&manager->status);
+    manager->DisConnect();
+  };
+}
+
+void NetworkController::Start() {
+  if (!isInstance_) return;
+  if (!quorinnet::EnetClientThread::InitializeEnet()) engine::Log::Error("[ENET] ENet did not initialise");
+  RegisterHandlers();
+  StartCoroutine(KeepCabTime());
+}
+
+void NetworkController::LateUpdate() {
+  if (isInstance_ && Environment()) Environment()->Refresh();
+}
+
+void NetworkController::OnDestroy() {
+  if (!isInstance_) return;
+  engine::Log::Info("DESTROY ENET PLEASE");
+  DisConnect();
+  enetClient.reset();
+  for (int32_t n : kHandled) quorinnet::MessageDispatcher::Instance().SetDispatcher(n, {});
+  if (HttpEnvironment::Get() == Environment()) HttpEnvironment::Set(nullptr);
+  Environment().reset();
+  SceneFlow::sessionStatus = {};
+  SceneFlow::serverTime = {};
+  SceneFlow::leaveSession = {};
+  manager = nullptr;
+  isInstance_ = false;
+}
+
+void NetworkController::RegisterHandlers() {
+  auto& d = quorinnet::MessageDispatcher::Instance();
+  auto bind = [this](void (NetworkController::*fn)(int32_t, quorinnet::PayloadStream*)) {
+    return [this, fn](int32_t msgno, quorinnet::PayloadStream* s) { (this->*fn)(msgno, s); };
+  };
+  d.SetDispatcher(M::MSG_SYNC_TIME, bind(&NetworkController::OnSyncTimeReceive));
+  d.SetDispatcher(M::MSG_RIDING_INFO_SYNC, bind(&NetworkController::OnReceiveSyncMsg));
+  d.SetDispatcher(M::MSG_RIDING_GROUP_INFO_SYNC, bind(&NetworkController::OnReceiveGroupInfoMsg));
+  d.SetDispatcher(M::MSG_REQUEST_PROFILE, bind(&NetworkController::OnReceiveProfiles));
+  d.SetDispatcher(M::MSG_NEAR_BY_PLAYER, bind(&NetworkController::OnReceiveNearByPlayerMsg));
+  d.SetDispatcher(M::MSG_PUSH_POPUP, bind(&NetworkController::OnRecvPopUp));
+  d.SetDispatcher(M::MSG_Row_WatchList, bind(&NetworkController::OnRecvRowWatchList));
+  d.SetDispatcher(M::MSG_CONNECTION_CLOSED, bind(&NetworkController::OnRecvConnectionOut));
+  d.SetDispatcher(M::MSG_CONNECT_ENET, bind(&NetworkController::OnRecvConnection));
+  d.SetDispatcher(M::MSG_RIDING_TURN_AROUND, bind(&NetworkController::OnReceiveSyncMsg));
+  d.SetDispatcher(M::MSG_SERVER_MAINTAIN, bind(&NetworkController::OnRecvServerMaintain));
+  d.SetDispatcher(M::MSG_MAP_BIKE_ICONS, bind(&NetworkController::OnReceiveMapPlayerIcons));
+  d.SetDispatcher(M::MSG_MATCH_ACHIEVEMENT, bind(&NetworkController::OnReceiveMatchAchievement));
+  d.SetDispatcher(M::MSG_TOP_RANK, bind(&NetworkController::OnReceiveTopRank));
+  d.SetDispatcher(M::MSG_MUSICMATCH_GET_MATCH_INFO, bind(&NetworkController::OnRecMusicMatchInfo));
+  d.SetDispatcher(M::MSG_MUSICMATCH_GET_GAME_INFO, bind(&NetworkController::OnRecMusicMatchGameInfo));
+  d.SetDispatcher(M::MSG_BULLETSCREEN, bind(&NetworkController::OnRecBulletScreenInfo));
+  d.SetDispatcher(M::MSG_MATCH_COMPLETE, bind(&NetworkController::OnReceiveMatchComplete));
+}
+
+void NetworkController::DefaultNetFailure() {
+  auto* gc = GameController::manager;
+  if (gc && gc->loadingUI) gc->loadingUI->Hide();
+  if (gc && gc->fullScreenWarningAlert) {
+    bool login = engine::SceneManager::ActiveScene().name() == "Login";
+    gc->fullScreenWarningAlert->Show(login ? "Network Error" : I18N::GetText("NetworkError"));
+  }
+  if (gc) {
+    LoginEventMsg m;
+    m.sender = this;
+    m.event = LoginViewEvent::NetError;
+    gc->tinyMsgHub.Publish(m);
+  }
+}
+
+// --- clocks ------------------------------------------------------------------------------------
+
+int64_t NetworkController::GetServerTimeDiff(int64_t estimate) const {
+  auto v = NetworkInfo::Get();
+  return LocalTime() + v.server_time - estimate - v.local_time;
+}
+
+int64_t NetworkController::GetServerTime() { return GetServerTime(engine::Time::fixedTime()); }
+
+int64_t NetworkController::GetServerTime(double now) {
+  for (int round = 0;; ++round) {
+    auto v = NetworkInfo::Get();
+    if (v.server_time < 0) return LocalTime();
+    double elapsed = now - clientFixTime;
+    auto estimate = static_cast<int64_t>(std::nearbyint(elapsed * 1000.0)) + v.server_time;
+    if (elapsed > 1000) {
+      clientFixTime = now;
+      NetworkInfo::Update([&](NetworkInfo::Values& x) {
+        x.local_time += estimate - x.server_time;
+        x.server_time = estimate;
+      });
+    }
+    // After one re-base onto the local clock the difference is what elapsed since: use it.
+    if (GetServerTimeDiff(estimate) < 1001 || round > 0) return estimate;
+    AdjustLocalTime();
+    now = engine::Time::fixedTime();
+  }
+}
+
+void NetworkController::AdjustLocalTime() {
+  if (NetworkInfo::Get().server_time < 0) return;
+  int64_t t = LocalTime();
+  NetworkInfo::Update([&](NetworkInfo::Values& x) {
+    x.server_time += t - x.local_time;
+    x.local_time = t;
+  });
+  clientFixTime = engine::Time::fixedTime();
+}
+
+float NetworkController::GetRoundTripTime() {
+  float rtt = enetClient ? enetClient->GetRoundTripTime() : 0;
+  uint32_t last = enetClient ? enetClient->GetLastReceiveTime() : 0;
+  if (last == lastReceiveTime) return GetServerTime() - lastServerTime < 3001 ? rtt : 999;
+  lastReceiveTime = last;
+  lastServerTime = GetServerTime();
+  return rtt;
+}
+
+engine::Task<void> NetworkController::KeepCabTime() {
+  for (;;) {
+    co_await engine::WaitSeconds(600);
+    if (status >= 3) co_await SyncTime();
+  }
+}
+
+engine::Task<void> NetworkController::SyncTime() {
+  NetworkInfo::SetDelay(9999);
+  for (int i = 0; i < 10; ++i) {
+    sync_messages::SyncTimeMsg m;
+    m.localTime = LocalTime();
+    m.serverTime = -1;
+    m.duringCab = i != 8;
+    if (enetClient) {
+      auto err = enetClient->SendEnetMessage(quorinnet::Message::MSG_SYNC_TIME,
+                                             quorinnet::PayloadStream::FromText(m.ToJson()), true);
+      if (err != quorinnet::FrameError::None) engine::Log::Warning("[ENET] time sync request not queued");
+    }
+    co_await engine::WaitSeconds(0.2);
+  }
+}
+
+void NetworkController::KeepHeartBeat() {
+  heartBeat_.Stop();
+  auto loop = [](NetworkController* self) -> engine::Task<void> {
+    for (;;) {
+      if (GameController::manager && GameController::manager->logined) self->OnRequestKeepHeartBeat();
+      co_await engine::WaitSeconds(180);
+    }
+  };
+  heartBeat_ = StartCoroutine(loop(this));
+}
+
+void NetworkController::OnRequestKeepHeartBeat() {
+  auto* gc = GameController::manager;
+  if (!gc || gc->serverToken.empty()) return;
+  SmartHTTP::GET(HttpReqUrl() + std::string(RequestUrl::keepHeartBeat), gc->serverToken,
+                 [](const nlohmann::json&) {}, [](int64_t) {}, [](int64_t) {});
+}
+
+std::string NetworkController::Md5Sum(const std::string& text) { return RequestSigning::Md5Sum(text); }
+
+}  // namespace quorin

@@ -1,0 +1,589 @@
+#include "net/session/NetworkController.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/WebRequest.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "net/http/HttpEnvironment.h"
+#include "net/proto/Profile.pb.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "net/realtime/NetManager.h"
+#include "net/realtime/NetworkInfo.h"
+#include "net/session/SessionExit.h"
+#include "net/session/SessionRide.h"
+#include "shell/GameController.h"
+#include "shell/Resources.h"
+#include "shell/SceneFlow.h"
+#include "shell/ShellScenes.h"
+#include "testing/EngineTest.h"
+#include "testing/LocalHttpServer.h"
+#include "testing/TempDataDir.h"
+#include "testing/realtime/LocalRealtimeServer.h"
+
+namespace quorin {
+namespace {
+
+using quorin::testing::LocalHttpServer;
+using quorinnet::Message;
+using quorinnet::PayloadStream;
+using quorinnet::Protocol;
+
+constexpr const char* kToken = "local-token";
+
+// A tiny ride driver: records what the session hands it.
+struct TestRide : SessionRide {
+  std::vector<uint32_t> states;
+  std::vector<uint32_t> turns;
+  bool readyAtStart = true;
+  float distance = 0;
+  int uploads = 0;
+  void Start() override { finishInit = readyAtStart; }
+  void RespondAction(const proto::MsgRidingState& s) override { states.push_back(s.id()); }
+  void RespondTurnAround(const sync_messages::TurnAroundMsg& t) override { turns.push_back(t.id); }
+  float RiddenDistance() const override { return distance; }
+  void UploadRecordAndShowResult() override { ++uploads; }
+};
+
+class SessionTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    data = std::make_unique<quorin::testing::TempDataDir>();
+    quorinnet::NetworkInfo::Reset();
+    SceneFlow::ResetForTests();
+    ASSERT_TRUE(api.Start());
+    ASSERT_TRUE(logs.Start());
+    engine::AppConfig::Set("api_base_cn_test", api.BaseUrl());
+    engine::AppConfig::Set("log_base_url", logs.BaseUrl());
+    ServerConfig::SetServerType(ServerType::CN_TEST);
+    logs.RoutePrefix("POST", "/", [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+    api.Route("POST", "/api/v2/stuffs/error/log",
+              [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+    Resources::Clear();
+    RegisterShellScenes();
+    // Stand-ins for the scenes this folder does not build.
+    engine::SceneManager::Register(0, "Launcher", [] {});
+    engine::SceneManager::Register(1, "Login", [] {});
+    engine::SceneManager::Register(5, "Map6", [] { engine::GameObject::Create("BikeManager")->AddComponent<TestRide>(); });
+    gc = Resources::Instantiate("Prefabs/GameController", nullptr)->GetComponent<GameController>();
+    gc->serverToken = kToken;
+    gc->logined = true;
+    gc->userInfo.id = 7;
+    net = NetworkController::Create();
+    loop().RunFrames(2);
+  }
+  void TearDown() override {
+    engine::WebRequest::CancelAll();
+    loop().RunUntil([] { return engine::WebRequest::PendingCount() == 0; }, 5);
+    EngineTest::TearDown();
+    NetworkController::pinger = nullptr;
+    NetworkController::localClock = nullptr;
+    NetworkController::isRestrictedDevice = nullptr;
+    HttpEnvironment::Set(nullptr);
+    engine::AppConfig::ResetOverrides();
+    ServerConfig::ResetServerType();
+    SceneFlow::ResetForTests();
+    Resources::Clear();
+    api.Stop();
+    logs.Stop();
+    rt.Stop();
+    data.reset();
+  }
+
+  // The room-entry route answering with a node list that leads to the local real-time server.
+  void RouteEntry(bool withNode = true) {
+    ASSERT_TRUE(rt.Running() || rt.Start());
+    int port = rt.Port();
+    api.Route("POST", "/api/v3/room/entry", [port, withNode](const auto&) {
+      nlohmann::json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
+                             {"position", 4},
+                             {"medal_process", nlohmann::json::array()},
+                             {"regitment_config", {{"relative_distance", 10.0}, {"relative_user_factor", 0.5}}}};
+      if (withNode)
+        data["access_node"] = {{"recommend_node", "local"},
+                               {"nodes", {{{"nid", 3}, {"name", "local"}, {"domain", "127.0.0.1"}, {"port", port}}}}};
+      return LocalHttpServer::Reply::Json(nlohmann::json({{"code", 200}, {"data", data}}).dump());
+    });
+  }
+  void Enter(MatchType type = MatchType::FreeRide) {
+    net->SendEnterRoom(type, 6, 1, true, 0, 0, 0, [this] { ++succ; }, [this] { ++fail; });
+  }
+  bool Wait(const std::function<bool()>& done, double wall = 10) { return loop().RunUntil(done, wall); }
+  bool EnterAndConnect() {
+    RouteEntry();
+    Enter();
+    return Wait([&] { return net->isConnected && succ == 1; });
+  }
+
+  std::unique_ptr<quorin::testing::TempDataDir> data;
+  LocalHttpServer api, logs;
+  quorin::testing::LocalRealtimeServer rt;
+  GameController* gc = nullptr;
+  NetworkController* net = nullptr;
+  int succ = 0, fail = 0;
+};
+
+// --- clocks ------------------------------------------------------------------------------------
+
+TEST_F(SessionTest, ServerTimeFollowsFixedClockAndIsCorrectedOntoTheLocalClock) {
+  int64_t local = 1'700'000'000'000;
+  NetworkController::localClock = [&local] { return local; };
+  EXPECT_EQ(net->GetServerTime(), local);  // before the first sync
+
+  const int64_t S = 1'800'000'000'000;
+  sync_messages::SyncTimeMsg m;
+  m.__serverTime = S;
+  m.__localTime = local;
+  auto stream = PayloadStream::FromText(m.ToJson());
+  net->OnSyncTimeReceive(Message::MSG_SYNC_TIME, &stream);
+  EXPECT_EQ(net->status, 3);
+  EXPECT_TRUE(net->isConnected);
+
+  double t0 = engine::Time::fixedTime();
+  loop().RunFor(2.0);
+  local += 2000;
+  double dt = engine::Time::fixedTime() - t0;
+  EXPECT_EQ(net->GetServerTime(), S + static_cast<int64_t>(std::nearbyint(dt * 1000)));
+
+  // The local clock ran 1.5 s further than the fixed-step clock: the pair is corrected.
+  local += 1500;
+  EXPECT_EQ(net->GetServerTime(), S + 3500);
+
+  // More than 1000 s of fixed-step time: re-based, and the estimate stays continuous.
+  double now = engine::Time::fixedTime();
+  int64_t before = net->GetServerTime(now);
+  local += 1200'000;
+  EXPECT_EQ(net->GetServerTime(now + 1200), before + 1200'000);
+  EXPECT_DOUBLE_EQ(net->clientFixTime, now + 1200);
+
+  // A calibration reply that asks for calibration is ignored; an unreadable one closes.
+  m.needCalibratTime = true;
+  m.__serverTime = 5;
+  stream = PayloadStream::FromText(m.ToJson());
+  net->OnSyncTimeReceive(Message::MSG_SYNC_TIME, &stream);
+  EXPECT_GT(quorinnet::NetworkInfo::Get().server_time, 5);
+  stream = PayloadStream::FromText("not json");
+  net->OnSyncTimeReceive(Message::MSG_SYNC_TIME, &stream);
+  EXPECT_EQ(net->status, 1);
+}
+
+TEST_F(SessionTest, HeartBeatOnlyForSignedInRider) {
+  api.Route("GET", "/api/v2/match/user/heart_beat",
+            [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  gc->logined = false;
+  net->KeepHeartBeat();
+  loop().RunFrames(3);
+  gc->logined = true;
+  net->KeepHeartBeat();  // restarts: the new loop beats at once, the old one is gone
+  ASSERT_TRUE(Wait([&] { return api.RequestsTo("/api/v2/match/user/heart_beat").size() == 1; }));
+  EXPECT_EQ(api.RequestsTo("/api/v2/match/user/heart_beat")[0].Header("Authorization").find(kToken) != std::string::npos,
+            true);
+  loop().RunFor(179);
+  loop().RunFrames(2);
+  EXPECT_EQ(api.RequestsTo("/api/v2/match/user/heart_beat").size(), 1u);
+  loop().RunFor(2);
+  EXPECT_TRUE(Wait([&] { return api.RequestsTo("/api/v2/match/user/heart_beat").size() == 2; }));
+}
+
+// --- room entry and connection against the local servers ---------------------------------------
+
+TEST_F(SessionTest, RiderEntersConnectsKeepsTimeSeesPeersAndReconnects) {
+  rt.SetServerTimeOffset(250'000);
+  ASSERT_TRUE(EnterAndConnect());
+  auto req = api.LastRequest("/api/v3/room/entry");
+  ASSERT_TRUE(req);
+  EXPECT_EQ(req->body, R"({"type":2,"map":6,"lid":1,"direction":true,"rid":0,"sid":0,"cid":0,"recover":0,"observer":0})");
+  EXPECT_EQ(net->status, 4);
+  EXPECT_EQ(net->roomMan.roomId, 31);
+  EXPECT_EQ(net->enterRoomInfo.position, 4);
+  EXPECT_FLOAT_EQ(net->enterRoomInfo.distanceAfterCoach, 5.0f);
+  EXPECT_EQ(net->serverStatus.nid, 3);
+  EXPECT_EQ(net->host, "127.0.0.1");
+  EXPECT_TRUE(net->shouldReconnect);
+  EXPECT_EQ(gc->CurMatchType(), MatchType::FreeRide);
+
+  // Server time: the server's clock (local + 250 s) within the round trip.
+  int64_t est = net->GetServerTime();
+  int64_t truth = NetManager::GetTime() + 250'000;
+  EXPECT_LE(std::llabs(est - truth), static_cast<int64_t>(net->GetRoundTripTime()) + 50);
+
+  // A calibration pass: ten requests, only the ninth without duringCab.
+  size_t before = rt.CountReceived(Message::MSG_SYNC_TIME);
+  engine::StartDetached(net->SyncTime());
+  ASSERT_TRUE(Wait([&] { return rt.CountReceived(Message::MSG_SYNC_TIME) >= before + 10; }));
+  std::vector<bool> cab;
+  for (auto& r : rt.ReceivedMessages())
+    if (r.msgno == Message::MSG_SYNC_TIME)
+      cab.push_back(nlohmann::json::parse(std::string(r.payload.begin(), r.payload.end())).value("duringCab", false));
+  cab.erase(cab.begin(), cab.begin() + static_cast<long>(before));
+  EXPECT_EQ(cab, (std::vector<bool>{true, true, true, true, true, true, true, true, false, true}));
+
+  // Another rider's state reaches the ride; a pop-up that is not "kick" changes nothing.
+  auto ride = engine::GameObject::Create("BikeManager");
+  auto* bike = ride->AddComponent<TestRide>();
+  quorinnet::EnetClientThread other;
+  quorinnet::MessageDispatcher otherDispatch;
+  other.SetMessageDispatcher(&otherDispatch);
+  other.Config("127.0.0.1", rt.Port());
+  other.Connect(NetworkController::ConnectTracker::CreateConnectMsg());
+  ASSERT_TRUE(Wait([&] { return rt.HandshakenPeers() == 2; }));
+  proto::MsgRidingState s;
+  proto::Clear(s);
+  s.set_id(99);
+  s.set_symbol(static_cast<uint32_t>(MatchType::FreeRide) << 24);
+  ASSERT_TRUE(s.IsInitialized()) << s.InitializationErrorString();
+  other.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(s.SerializeAsString()), false);
+  ASSERT_TRUE(Wait([&] { return !bike->states.empty(); }));
+  EXPECT_EQ(bike->states[0], 99u);
+  rt.SendToAll(Message::MSG_PUSH_POPUP, R"({"style":"notice"})");
+  rt.SendToAll(Message::MSG_SERVER_MAINTAIN, R"({"time":1})");
+  ASSERT_TRUE(Wait([&] { return gc->infoConfirmAlert->IsShown(); }));
+  EXPECT_FALSE(net->beKicked);
+  other.Disconnect();
+
+  // The server goes away and comes back: the session reconnects and says so.
+  int reconnects = 0;
+  auto token = gc->tinyMsgHub.Subscribe<ReconectENetMsg>([&](const ReconectENetMsg&) { ++reconnects; });
+  ASSERT_TRUE(rt.Restart());
+  ASSERT_TRUE(Wait([&] { return reconnects == 1; }));
+  EXPECT_TRUE(net->isConnected);
+  EXPECT_EQ(net->reconnectTracker._status, ConnectTrackerStatus::ReconnectAvailiable);
+  EXPECT_EQ(net->status, 4);
+
+  // A kick pop-up signs the rider out and ends the session.
+  rt.SendToAll(Message::MSG_PUSH_POPUP, R"({"style":"kick"})");
+  ASSERT_TRUE(Wait([&] { return net->beKicked; }));
+  EXPECT_FALSE(gc->logined);
+  EXPECT_EQ(net->status, 1);
+  EXPECT_FALSE(net->shouldReconnect);
+  gc->tinyMsgHub.Unsubscribe(token);
+}
+
+TEST_F(SessionTest, RefusedFirstConnectTellsTheRiderAndTheCaller) {
+  ASSERT_TRUE(rt.Start());
+  rt.SetExpectedToken("someone-else");
+  RouteEntry();
+  Enter();
+  ASSERT_TRUE(Wait([&] { return fail == 1; }));
+  EXPECT_EQ(succ, 1);  // the launcher heard of the connect, then of its refusal
+  EXPECT_FALSE(net->shouldReconnect);
+  EXPECT_EQ(net->status, 1);
+  EXPECT_TRUE(gc->fullScreenWarningAlert->IsShown());
+}
+
+TEST_F(SessionTest, OneReconnectRoutineAtATimeTenSecondsApart) {
+  NetworkController::localClock = [] {
+    return 1'700'000'000'000 + static_cast<int64_t>(engine::Time::unscaledTime() * 1000);
+  };
+  ASSERT_TRUE(EnterAndConnect());
+  auto tokens = [&] { return rt.PresentedTokens().size(); };
+  ASSERT_TRUE(rt.Restart());
+  ASSERT_TRUE(Wait([&] { return net->reconnectTracker._status == ConnectTrackerStatus::ReconnectAvailiable; }));
+  size_t afterFirst = tokens();
+  int64_t firstAttempt = net->reconnectTracker.startTime;
+
+  ASSERT_TRUE(rt.Restart());
+  ASSERT_TRUE(Wait([&] { return !net->isConnected && net->Reconnecting(); }));
+  net->OnRecvConnectionOut(0, nullptr);  // a second notice: still one routine
+  net->OnRecvConnectionOut(0, nullptr);
+  ASSERT_TRUE(Wait([&] { return tokens() > afterFirst; }, 20));
+  EXPECT_GT(net->reconnectTracker.startTime - firstAttempt, 9999);
+  loop().RunFor(1);
+  EXPECT_EQ(tokens(), afterFirst + 1);
+
+  // DisConnect while a reconnect waits: nothing connects afterwards.
+  ASSERT_TRUE(Wait([&] { return net->isConnected; }));
+  ASSERT_TRUE(rt.Restart());
+  ASSERT_TRUE(Wait([&] { return net->Reconnecting(); }));
+  net->DisConnect();
+  size_t atStop = tokens();
+  loop().RunFor(12);
+  EXPECT_EQ(tokens(), atStop);
+  EXPECT_FALSE(net->Reconnecting());
+}
+
+TEST_F(SessionTest, EntryFailuresAlwaysReachTheCaller) {
+  // Without "access_node".
+  RouteEntry(false);
+  Enter();
+  ASSERT_TRUE(Wait([&] { return fail == 1; }));
+  EXPECT_EQ(succ, 0);
+  EXPECT_FALSE(gc->inRequestEnterRoom);
+
+  // A transport failure.
+  api.FailNext("/api/v3/room/entry", LocalHttpServer::Reply::Status(502));
+  Enter();
+  ASSERT_TRUE(Wait([&] { return fail == 2; }));
+  EXPECT_FALSE(gc->inRequestEnterRoom);
+
+  // A reply without the room record.
+  api.Route("POST", "/api/v3/room/entry",
+            [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"position":1}})"); });
+  Enter();
+  ASSERT_TRUE(Wait([&] { return fail == 3; }));
+  EXPECT_EQ(succ, 0);
+}
+
+TEST_F(SessionTest, RefusalCodesShowTheirDialogThenCallBack) {
+  struct Case {
+    int code;
+    bool dialog;
+  };
+  for (Case c : {Case{424, true}, Case{425, true}, Case{426, true}, Case{427, true}, Case{428, true},
+                 Case{440, true}, Case{429, false}}) {
+    SCOPED_TRACE(c.code);
+    api.Route("POST", "/api/v3/room/entry", [c](const auto&) {
+      return LocalHttpServer::Reply::Json(R"({"code":)" + std::to_string(c.code) + R"(,"data":{}})");
+    });
+    int before = fail;
+    Enter();
+    if (c.dialog) {
+      ASSERT_TRUE(Wait([&] { return gc->infoConfirmAlert->IsShown(); }));
+      EXPECT_EQ(fail, before);
+      gc->infoConfirmAlert->ConfirmButtonOnClick();
+    }
+    ASSERT_TRUE(Wait([&] { return fail == before + 1; }));
+    EXPECT_FALSE(gc->inRequestEnterRoom);
+    loop().RunFrames(3);
+  }
+}
+
+TEST_F(SessionTest, EntryGuardIgnoresASecondEntryWithinSixSeconds) {
+  api.Route("POST", "/api/v3/room/entry", [](const auto&) {
+    return LocalHttpServer::Reply::Json(
+        R"({"code":200,"data":{"room":{"rid":1,"row":0,"space":1},"position":0,"medal_process":[]}})");
+  });
+  Enter();
+  ASSERT_TRUE(Wait([&] { return fail == 1; }));  // no access node
+  gc->inRequestEnterRoom = true;                 // as after a successful entry
+  Enter();
+  loop().RunFrames(10);
+  EXPECT_EQ(api.RequestsTo("/api/v3/room/entry").size(), 1u);
+
+  // A restricted device gets its dialog and sends nothing.
+  gc->inRequestEnterRoom = false;
+  NetworkController::isRestrictedDevice = [](MatchType t) { return t == MatchType::Match; };
+  Enter(MatchType::Match);
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_FALSE(gc->inRequestEnterRoom);
+  loop().RunFrames(10);
+  EXPECT_EQ(api.RequestsTo("/api/v3/room/entry").size(), 1u);
+}
+
+// --- node choice -------------------------------------------------------------------------------
+
+TEST_F(SessionTest, NodeChoicePrefersTheRecommendedThenListOrderThenTheLast) {
+  struct Case {
+    std::set<std::string> answering;
+    int chosen;
+  };
+  for (Case c : {Case{{"a", "b", "c"}, 2}, Case{{"a", "c"}, 1}, Case{{"c"}, 3}, Case{{}, 3}}) {
+    NetworkController::pinger = [c](const std::string& d, double) { return c.answering.count(d) > 0; };
+    nlohmann::json node = {{"recommend_node", "B"},
+                           {"nodes",
+                            {{{"nid", 1}, {"name", "A"}, {"domain", "a"}, {"port", 1}},
+                             {{"nid", 2}, {"name", "B"}, {"domain", "b"}, {"port", 2}},
+                             {{"nid", 3}, {"name", "C"}, {"domain", "c"}, {"port", 3}}}}};
+    bool done = false;
+    engine::StartDetached(net->SelectNid(node, [&] { done = true; }));
+    ASSERT_TRUE(Wait([&] { return done; }));
+    EXPECT_EQ(net->serverStatus.nid, c.chosen);
+  }
+  // A node that never answers in time costs 2 s, then the next one is tried.
+  std::atomic<bool> release{false};
+  NetworkController::pinger = [&release](const std::string& d, double) {
+    while (d == "b" && !release) std::this_thread::yield();
+    return true;
+  };
+  bool done = false;
+  engine::StartDetached(net->SelectNid(nlohmann::json{{"recommend_node", "B"},
+                                                      {"nodes",
+                                                       {{{"nid", 2}, {"name", "B"}, {"domain", "b"}},
+                                                        {{"nid", 3}, {"name", "C"}, {"domain", "c"}}}}},
+                                       [&] { done = true; }));
+  loop().RunFor(1.5);
+  EXPECT_FALSE(done);
+  loop().RunFor(1.0);
+  EXPECT_TRUE(Wait([&] { return done; }));
+  EXPECT_EQ(net->serverStatus.nid, 3);
+  release = true;
+}
+
+// --- handlers and sends ------------------------------------------------------------------------
+
+TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
+  auto dispatch = [](int32_t msgno, const std::string& body) {
+    Protocol p{msgno, PayloadStream::FromText(body)};
+    quorinnet::MessageDispatcher::Instance().DispatchOneMessage(p);
+  };
+  // Nearby riders outside a ride: dropped, the session and sign-in stay.
+  net->status = 4;
+  proto::MsgUserPositionsMessage pos;
+  pos.set_servertimesec(10);
+  dispatch(Message::MSG_NEAR_BY_PLAYER, pos.SerializeAsString());
+  EXPECT_EQ(net->status, 4);
+  EXPECT_TRUE(gc->logined);
+
+  auto ride = engine::GameObject::Create("BikeManager");
+  auto* bike = ride->AddComponent<TestRide>();
+  dispatch(Message::MSG_NEAR_BY_PLAYER, pos.SerializeAsString());
+  pos.set_servertimesec(5);
+  dispatch(Message::MSG_NEAR_BY_PLAYER, pos.SerializeAsString());  // older: not stored
+  ASSERT_TRUE(bike->nearByDatas);
+  EXPECT_EQ(bike->nearByDatas->servertimesec(), 10u);
+  EXPECT_GT(bike->nearByReceiveTime, 0);
+
+  // Competition riders only reach a Competition ride.
+  proto::MsgRidingState s;
+  proto::Clear(s);
+  s.set_id(5);
+  s.set_symbol(static_cast<uint32_t>(MatchType::Competition) << 24);
+  gc->CurMatchType(MatchType::FreeRide);
+  dispatch(Message::MSG_RIDING_INFO_SYNC, s.SerializePartialAsString());
+  gc->CurMatchType(MatchType::Competition);
+  dispatch(Message::MSG_RIDING_INFO_SYNC, s.SerializePartialAsString());
+  EXPECT_EQ(bike->states, (std::vector<uint32_t>{5}));
+  dispatch(Message::MSG_RIDING_TURN_AROUND, R"({"id":8,"timestamp":1,"targetDistance":2.5})");
+  EXPECT_EQ(bike->turns, (std::vector<uint32_t>{8}));
+
+  // Profiles into the rider records.
+  proto::Profiles ps;
+  struct P {
+    int weight, sex;
+    float kg;
+    int32_t sexOut;
+    uint32_t skin;
+  };
+  uint32_t id = 100;
+  for (P p : {P{1500, 0x21, 150, 1, 2}, P{2500, 0, 200, 0, 0}, P{100, 1, 20, 1, 0}}) {
+    auto* x = ps.add_profiles();
+    x->set_id(id++);
+    x->set_username("r");
+    x->set_avatar(1);
+    x->set_sex(p.sex);
+    x->set_weight(p.weight);
+    x->set_height(1755);
+    x->set_platform(1);
+  }
+  dispatch(Message::MSG_REQUEST_PROFILE, ps.SerializeAsString());
+  id = 100;
+  for (P p : {P{1500, 0x21, 150, 1, 2}, P{2500, 0, 200, 0, 0}, P{100, 1, 20, 1, 0}}) {
+    sync_messages::UserInfo u;
+    ASSERT_TRUE(gc->TryGetUser(id++, u));
+    EXPECT_FLOAT_EQ(u.weight, p.kg);
+    EXPECT_EQ(u.sex, p.sexOut);
+    EXPECT_EQ(u.skin, p.skin);
+    EXPECT_EQ(u.avatar, "P50001");
+    EXPECT_EQ(u.height, 175);
+  }
+
+  // Finishers of a race reach the hub; the top toast names other riders only.
+  int finishes = 0;
+  auto tok = gc->tinyMsgHub.Subscribe<MatchAchievementMsg>([&](const MatchAchievementMsg&) { ++finishes; });
+  gc->CurMatchType(MatchType::Match);
+  dispatch(Message::MSG_MATCH_ACHIEVEMENT, R"({"id":7,"rank":1,"username":"me"})");
+  EXPECT_FALSE(gc->topWarningAlert->IsShown());
+  dispatch(Message::MSG_MATCH_ACHIEVEMENT, R"({"id":9,"rank":2,"username":"you"})");
+  EXPECT_EQ(finishes, 2);
+  EXPECT_TRUE(gc->topWarningAlert->IsShown());
+  gc->tinyMsgHub.Unsubscribe(tok);
+
+  // Sends obey the session status.
+  net->isConnected = true;
+  net->status = 3;
+  size_t q = net->enetClient->QueuedCount();
+  net->PublishStatus(s);
+  EXPECT_EQ(net->enetClient->QueuedCount(), q);
+  net->RequestUserProfile({1, 2});
+  EXPECT_EQ(net->enetClient->QueuedCount(), q + 1);
+  net->status = 4;
+  net->PublishStatus(s);
+  EXPECT_EQ(net->enetClient->QueuedCount(), q + 2);
+}
+
+// --- scene flow --------------------------------------------------------------------------------
+
+TEST_F(SessionTest, SceneAndMapLookups) {
+  for (auto [map, scene] : std::vector<std::pair<uint32_t, int>>{{650, 11}, {8, 8}, {12, 5}, {6, 5}, {9, 7}})
+    EXPECT_EQ(SceneFlow::GetTargetSence(map), scene) << map;
+  gc->rideSelections.seriesEvent = SeriesEventInfo{};
+  gc->rideSelections.seriesEvent->isfitLine = true;
+  EXPECT_EQ(SceneFlow::GetRideScene(MatchType::Competition), 8);
+  SceneFlow::connectMode = [] { return ConnectMode::Rower; };
+  EXPECT_EQ(SceneFlow::GetRideScene(MatchType::FreeRide), 9);
+  EXPECT_EQ(SceneFlow::GetRideScene(MatchType::RowerRoomMatch), 10);
+  EXPECT_EQ(SceneFlow::SceneMapTypeOf(5), TargetSceneMapType::DefaultMap);
+  EXPECT_EQ(SceneFlow::SceneMapTypeOf(11), TargetSceneMapType::ZudAd);
+  EXPECT_EQ(SceneFlow::SceneMapTypeOf(7), TargetSceneMapType::None);
+  EXPECT_EQ(SceneFlow::GetRouteConfigPath(), "Assets/_AB/Maps//_RouteConfig.json");
+  BackAnchorInfo b(MatchType::MusicWorkout);
+  EXPECT_EQ(b.GetId(), "");
+  b.AddIds({"3", "4"});
+  EXPECT_EQ(b.GetId(), "3");
+}
+
+TEST_F(SessionTest, LoadingReachesTheRideSceneAndExitReturnsHome) {
+  ASSERT_TRUE(EnterAndConnect());
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 5; }));
+  double loadedAt = engine::Time::time();
+  EXPECT_FALSE(gc->sceneLoaded);
+  ASSERT_TRUE(Wait([&] { return gc->sceneLoaded; }));
+  EXPECT_GE(engine::Time::time() - loadedAt, 1.9);
+  EXPECT_GE(engine::Time::time(), 5.0);  // 3 s shortest screen + 2 s after the set-up
+  EXPECT_EQ(engine::GameObject::FindObject("UISceneLoadingCtrl"), nullptr);
+  EXPECT_LE(std::llabs(gc->sceneLoadedCompleteTime - net->GetServerTime()), 1000);
+
+  Util::ExitGame();  // a session exists: through the exit-loading scene to home
+  EXPECT_EQ(net->status, 3);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 6; }));
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 2; }));
+
+  net->DisConnect();
+  Util::ExitGame();  // no session: to the launcher
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
+}
+
+TEST_F(SessionTest, LoadingGivesUpAndGoesHomeWhenAStepHangs) {
+  SceneFlow::sessionWaitLimit = 5;
+  SceneFlow::setUpWaitLimit = 5;
+  net->status = 3;  // synced but never placed in a room
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 2; }));
+  EXPECT_TRUE(gc->fullScreenWarningAlert->IsShown());
+  EXPECT_EQ(net->status, 1);
+
+  // A ride scene whose set-up never finishes.
+  engine::SceneManager::Register(5, "Map6", [] {
+    engine::GameObject::Create("BikeManager")->AddComponent<TestRide>()->readyAtStart = false;
+  });
+  net->status = 4;
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 5; }));
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 2; }));
+  EXPECT_FALSE(gc->sceneLoaded);
+}
+
+TEST_F(SessionTest, KickOffByHttpSignsOutToTheLauncher) {
+  ASSERT_TRUE(EnterAndConnect());
+  Util::KickOffByHttp();
+  EXPECT_TRUE(net->beKicked);
+  EXPECT_FALSE(gc->logined);
+  EXPECT_EQ(net->status, 1);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  // The pipeline's environment is the session's.
+  EXPECT_EQ(HttpEnvironment::Get()->ServerToken(), kToken);
+}
+
+}  // namespace
+}  // namespace quorin
