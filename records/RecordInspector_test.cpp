@@ -1,0 +1,39 @@
+#include "records/RecordInspector.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "records/RecordTestSupport.h"
+#include "records/RideRecorder.h"
+
+namespace quorin {
+namespace {
+
+TEST(RecordInspectorTest, PrintsRowsAndNamesBadAndTornEntries) {
+  recordtest::VectorOutput out;
+  const int64_t start = 1766050718000LL;
+  QuorinSTEncoder enc(&out, start);
+  enc.isShowCyclingAnalysis = [] { return false; };
+  enc.WriteHeader(1, start, 3);
+  enc.WriteQuorinInstantMsg(start + 2500, 7, false, 12.5f, 2, 0, ElectricEnergyStatus::NUll);
+  enc.WriteRecord(201, 8.5f, 24, 140, 1234.5f, 12.7f, 1.5f, start + 2500, 0, 0, nullptr, nullptr);
+  enc.WriteDevice(RideRecorder::MakeGearChangeEvent(start + 3000, true, 11, 4, 2, 1));
+  enc.WriteActEnd(5, 1234.5f, 2, 30, 201, 8.5f, 24, 140, 201, 8.5f, 24, 140, start + 3000, 9);
+  enc.WriteEndMarker();
+  std::vector<uint8_t> bad = {4, 2, 0xFF, 0xFF, 50, 1, 9, 4, 40, 8};
+  out.bytes.insert(out.bytes.end(), bad.begin(), bad.end());
+  std::istringstream in(std::string(out.bytes.begin(), out.bytes.end()));
+  std::ostringstream text;
+  EXPECT_FALSE(RecordInspector::Print(in, text));
+  std::string s = text.str();
+  for (const char* want :
+       {"#0 @0  HEADER", "sport=3", "POSITION  +00:00:02.500", "road=7 backward at=12.50 m", "RECORD  +00:00:02.000",
+        "power=201 W speed=8.500 m/s cadence=24", "distance=1234.50 m slope=1.50% altitude=12 m lat=36.032",
+        "gears front 1/2 rear 4/11", "ACT_END  +00:00:03.000", "strokes=9", "  END", "ERROR @", "invalid entry body",
+        "UNKNOWN(50)  1 bytes skipped", "TORN @", "3 bytes of a cut-off entry"})
+    EXPECT_NE(s.find(want), std::string::npos) << want << "\n" << s;
+}
+
+}  // namespace
+}  // namespace quorin
