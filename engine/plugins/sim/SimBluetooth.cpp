@@ -1,6 +1,7 @@
 #include "engine/plugins/sim/SimBluetooth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -49,6 +50,17 @@ constexpr double kWheelCircumference = 2.05;  // metres
 
 double RowerSpeed(double power) { return power > 0 ? std::cbrt(power / 2.8) : 0; }
 
+std::vector<uint8_t> FromHex(const std::string& hex) {
+  std::vector<uint8_t> b;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    int hi = std::isxdigit(static_cast<unsigned char>(hex[i])) ? std::stoi(hex.substr(i, 1), nullptr, 16) : -1;
+    int lo = std::isxdigit(static_cast<unsigned char>(hex[i + 1])) ? std::stoi(hex.substr(i + 1, 1), nullptr, 16) : -1;
+    if (hi < 0 || lo < 0) return {};
+    b.push_back(static_cast<uint8_t>(hi * 16 + lo));
+  }
+  return b;
+}
+
 }  // namespace
 
 SimRiderStep SimRider::At(double t) const {
@@ -81,7 +93,11 @@ SimBluetoothScript SimBluetooth::DefaultScript() {
 void SimBluetooth::Install(SimBluetoothScript script) {
   World() = std::make_unique<SimBluetooth>();
   World()->script_ = std::move(script);
-  for (const auto& d : World()->script_.devices) World()->links_.push_back(Link{d});
+  for (const auto& d : World()->script_.devices) {
+    Link l;
+    l.dev = d;
+    World()->links_.push_back(std::move(l));
+  }
   World()->pendingDrops_ = World()->script_.drops;
   PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<SimBluetoothPlugin>(); });
 }
@@ -123,6 +139,39 @@ int SimBluetooth::ConnectRequests(const std::string& uuid) const {
 int SimBluetooth::TargetPower(const std::string& uuid) const {
   auto* l = Find(uuid);
   return l ? l->targetPower : 0;
+}
+
+SimTrainerState SimBluetooth::Trainer(const std::string& uuid) const {
+  auto* l = Find(uuid);
+  return l ? l->trainer : SimTrainerState{};
+}
+
+int SimBluetooth::OutputPower(const std::string& uuid) const {
+  auto* l = Find(uuid);
+  return l ? Output(*l, script_.rider.At(Time())) : 0;
+}
+
+// The rider keeps the scripted cadence and speed (a fixed gear); the trainer decides the power
+// that takes: ERG holds the target while the rider pedals, simulation applies rolling and
+// climbing resistance of the whole mass plus air drag at the scripted speed, a resistance level
+// scales the rider's effort (50 % is the script's own power).
+int SimBluetooth::Output(const Link& l, const SimRiderStep& r) const {
+  int scripted = static_cast<int>(std::lround(r.power));
+  const SimTrainerState& t = l.trainer;
+  switch (t.mode) {
+    case SimTrainerMode::Free: return scripted;
+    case SimTrainerMode::Erg: return t.targetPower > 0 && r.cadence > 0 ? t.targetPower : scripted;
+    case SimTrainerMode::Simulation: {
+      if (r.cadence <= 0) return 0;
+      double v = r.speedKmh / 3.6;
+      double theta = std::atan(t.gradePercent / 100.0);
+      double force = kSystemMass * 9.81 * (0.004 * std::cos(theta) + std::sin(theta)) + 0.5 * t.windCoefficient * v * v;
+      return static_cast<int>(std::lround(std::clamp(force * v, 0.0, 4000.0)));
+    }
+    case SimTrainerMode::Resistance:
+      return static_cast<int>(std::lround(scripted * std::clamp(t.resistance * 2.0f, 0.0f, 2.0f)));
+  }
+  return scripted;
 }
 
 bool SimBluetooth::Reachable(const Link& l, double now) const {
@@ -232,6 +281,7 @@ std::string SimBluetooth::Invoke(const std::string& method, const std::vector<st
       l->connected = false;
       l->connectAt = l->failAt = -1;
       l->targetPower = 0;
+      l->trainer = {};
     }
     return "";
   }
@@ -242,8 +292,14 @@ std::string SimBluetooth::Invoke(const std::string& method, const std::vector<st
     if (method != w) continue;
     writes_.push_back({method, arg(0), arg(1), arg(2)});
     Link* l = Find(arg(0));
-    if (l && l->connected && (method == "WriteCharacteristicFTMS" || method == "WriteCharacteristicFTMSWithRetry"))
+    if (!l || !l->connected) return "";
+    auto has = [l](SimProfile p) { return std::find(l->dev.profiles.begin(), l->dev.profiles.end(), p) != l->dev.profiles.end(); };
+    if (method == "WriteCharacteristicFTMS" || method == "WriteCharacteristicFTMSWithRetry")
       HandleControlPoint(*l, arg(1), method);
+    else if (method == "WriteCharaterictis" && has(SimProfile::FecTrainer))
+      HandleFecPage(*l, FromHex(arg(1)));
+    else if (method == "WriteCharaterictisWahoo" && has(SimProfile::WahooExtension))
+      HandleExtension(*l, FromHex(arg(1)));
     return "";
   }
   Log::Warning("[SimBluetooth] unknown method ", method);
@@ -262,16 +318,81 @@ void SimBluetooth::HandleControlPoint(Link& l, const std::string& hex, const std
   if (b.empty()) return;
   uint8_t op = b[0];
   uint8_t result = 0x01;  // success
+  auto& t = l.trainer;
   switch (op) {
-    case 0x00: case 0x07: case 0x08: case 0x11: case 0x04: break;
-    case 0x01: l.targetPower = 0; break;
+    case 0x00: case 0x07: case 0x08: case 0x04: break;
+    case 0x01:
+      l.targetPower = 0;
+      t = {};
+      break;
     case 0x05:
       if (b.size() < 3) { result = 0x03; break; }  // invalid parameter
       l.targetPower = static_cast<int16_t>(b[1] | (b[2] << 8));
+      t.mode = SimTrainerMode::Erg;
+      t.targetPower = l.targetPower;
+      ++t.commands;
+      break;
+    case 0x11:
+      if (b.size() < 7) { result = 0x03; break; }
+      l.targetPower = 0;
+      t.mode = SimTrainerMode::Simulation;
+      t.gradePercent = static_cast<float>(static_cast<int16_t>(b[3] | (b[4] << 8))) / 100.0f;
+      t.windCoefficient = static_cast<float>(b[6]) / 100.0f;
+      ++t.commands;
       break;
     default: result = 0x02;  // op code not supported
   }
   Send("OnFTMSControl", l.dev.uuid + "," + SimProfiles::Hex({0x80, op, result}));
+}
+
+// FE-C acknowledged data on the trainer's FE-C characteristic: a message whose checksum does not
+// match is ignored, as the trainer would.
+void SimBluetooth::HandleFecPage(Link& l, const std::vector<uint8_t>& b) {
+  if (b.size() != 13 || b[0] != 0xA4 || b[1] != 0x09) return;
+  uint8_t x = 0;
+  for (size_t i = 0; i < 12; ++i) x ^= b[i];
+  if (x != b[12]) return;
+  auto& t = l.trainer;
+  switch (b[4]) {
+    case 0x30:
+      t.mode = SimTrainerMode::Resistance;
+      t.resistance = std::min(b[11], uint8_t{200}) / 200.0f;
+      break;
+    case 0x31:
+      t.mode = SimTrainerMode::Erg;
+      t.targetPower = (b[10] | (b[11] << 8)) / 4;
+      break;
+    case 0x32:
+      if (b[9] != 0xFF) t.windCoefficient = b[9] / 100.0f;
+      break;
+    case 0x33:
+      t.mode = SimTrainerMode::Simulation;
+      t.gradePercent = static_cast<float>((b[9] | (b[10] << 8)) * 0.01 - 200.0);
+      t.windCoefficient = 0.51f;
+      break;
+    default: return;
+  }
+  ++t.commands;
+}
+
+// The trainer-extension characteristic: a grade counts only once simulation mode was set.
+void SimBluetooth::HandleExtension(Link& l, const std::vector<uint8_t>& b) {
+  if (b.empty()) return;
+  auto& t = l.trainer;
+  if (b[0] == 0x42 && b.size() >= 3) {
+    t.mode = SimTrainerMode::Erg;
+    t.targetPower = b[1] | (b[2] << 8);
+    t.extensionSimMode = false;
+  } else if (b[0] == 0x43 && b.size() >= 7) {
+    t.extensionSimMode = true;
+    t.windCoefficient = static_cast<float>(b[5] | (b[6] << 8)) / 1000.0f;
+  } else if (b[0] == 0x46 && b.size() >= 3 && t.extensionSimMode) {
+    t.mode = SimTrainerMode::Simulation;
+    t.gradePercent = static_cast<float>(((b[1] | (b[2] << 8)) / 32768.0 - 1.0) * 100.0);
+  } else {
+    return;
+  }
+  ++t.commands;
 }
 
 std::string SimBluetooth::DiscoveryText() const {
@@ -307,6 +428,7 @@ void SimBluetooth::OnConnected(Link& l, double now) {
       case SimProfile::SpeedCadence: Send("OnDeviceSupportCSC", u); break;
       case SimProfile::HeartRate: Send("OnDeviceSupportHeart", u); break;
       case SimProfile::FecTrainer: Send("OnDeviceSupportFEC", u); break;
+      case SimProfile::WahooExtension: Send("OnDeviceSupportWahoo", u); break;
     }
   }
   Send("OnDeviceSupportBattery", u);
@@ -342,7 +464,7 @@ void SimBluetooth::Notify(Link& l, double now) {
   for (SimProfile p : l.dev.profiles) {
     switch (p) {
       case SimProfile::IndoorBike: {
-        int out = l.targetPower > 0 && r.cadence > 0 ? l.targetPower : power;
+        int out = Output(l, r);
         Send("OnFTMSIndoorBike", u + "," + SimProfiles::Hex(SimProfiles::IndoorBikeData(r.speedKmh, r.cadence, out)));
         break;
       }
@@ -367,6 +489,7 @@ void SimBluetooth::Notify(Link& l, double now) {
       case SimProfile::HeartRate:
         Send("OnHeart", u + "," + SimProfiles::Hex(SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
         break;
+      case SimProfile::WahooExtension: break;
       case SimProfile::FecTrainer: {
         l.fecToggle = !l.fecToggle;
         std::vector<uint8_t> msg;
@@ -374,8 +497,9 @@ void SimBluetooth::Notify(Link& l, double now) {
           msg = SimProfiles::FecGeneralPage(static_cast<uint16_t>(std::clamp(r.speedKmh / 3.6 * 1000.0, 0.0, 65534.0)),
                                             static_cast<uint8_t>(static_cast<int64_t>((now - l.connectedAt) * 4) & 0xFF));
         } else {
-          l.fecAccPower = static_cast<uint16_t>(l.fecAccPower + power);
-          msg = SimProfiles::FecTrainerPage(++l.fecEvent, static_cast<uint8_t>(std::clamp(r.cadence, 0.f, 254.f)), l.fecAccPower, power);
+          int out = Output(l, r);
+          l.fecAccPower = static_cast<uint16_t>(l.fecAccPower + out);
+          msg = SimProfiles::FecTrainerPage(++l.fecEvent, static_cast<uint8_t>(std::clamp(r.cadence, 0.f, 254.f)), l.fecAccPower, out);
         }
         Send("OnFec", u + "," + SimProfiles::Hex(msg));
         break;

@@ -38,7 +38,25 @@ struct SimRider {
   SimRiderStep At(double t) const;
 };
 
-enum class SimProfile { IndoorBike, Rower, CyclingPower, SpeedCadence, HeartRate, FecTrainer };
+// WahooExtension: the trainer also offers the trainer-extension characteristic (ERG 0x42,
+// simulation mode 0x43, grade 0x46); it reports its data through its other profiles.
+enum class SimProfile { IndoorBike, Rower, CyclingPower, SpeedCadence, HeartRate, FecTrainer, WahooExtension };
+
+// How a simulated trainer resists: free (the scripted rider's power), ERG (holds a target while
+// the rider pedals), simulation (the power the scripted speed takes on the commanded grade) or a
+// fixed resistance level.
+enum class SimTrainerMode { Free, Erg, Simulation, Resistance };
+
+// What a simulated trainer was last told and what it makes of it.
+struct SimTrainerState {
+  SimTrainerMode mode = SimTrainerMode::Free;
+  int targetPower = 0;          // W (ERG)
+  float gradePercent = 0;       // simulation
+  float windCoefficient = 0.51f;  // kg/m
+  float resistance = 0;         // 0..1 (FE-C basic resistance)
+  bool extensionSimMode = false;  // the trainer-extension simulation mode was set
+  int commands = 0;             // control commands taken
+};
 
 struct SimDevice {
   std::string uuid;
@@ -99,6 +117,12 @@ class SimBluetooth {
   void SetBluetooth(bool on);
   // ERG target power set through the Fitness Machine control point (0: none).
   int TargetPower(const std::string& uuid) const;
+  // The trainer's control state (default state for an unknown device).
+  SimTrainerState Trainer(const std::string& uuid) const;
+  // The power a trainer reports now for the scripted rider, after its control state.
+  int OutputPower(const std::string& uuid) const;
+  // Rider and bike mass of the resistance model (kg).
+  static constexpr double kSystemMass = 85.0;
   // Seconds since the plug-in object was created.
   double Time() const;
 
@@ -124,6 +148,7 @@ class SimBluetooth {
     double crankRevs = 0, crankEventTime = 0, wheelRevs = 0, wheelEventTime = 0, strokes = 0, distance = 0;
     double lastTick = 0;
     int targetPower = 0;
+    SimTrainerState trainer;
     uint8_t fecEvent = 0;
     uint16_t fecAccPower = 0;
     bool fecToggle = false;
@@ -137,6 +162,9 @@ class SimBluetooth {
   void Notify(Link& l, double now);
   void Integrate(Link& l, double now);
   void HandleControlPoint(Link& l, const std::string& hex, const std::string& method);
+  void HandleFecPage(Link& l, const std::vector<uint8_t>& b);
+  void HandleExtension(Link& l, const std::vector<uint8_t>& b);
+  int Output(const Link& l, const SimRiderStep& r) const;
   std::string DiscoveryText() const;
 
   SimBluetoothScript script_;

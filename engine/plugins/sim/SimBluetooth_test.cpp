@@ -117,6 +117,26 @@ TEST_F(SimBluetoothTest, ControlPointAnswersAndTargetPowerDrivesTheTrainer) {
   EXPECT_EQ(rec->Texts("OnFTMSIndoorBike").back(), "5A:00:00:00:00:01,4400100EB4002C01");
 }
 
+TEST_F(SimBluetoothTest, TrainersFollowGradeErgAndResistanceCommands) {
+  auto* w = SimBluetooth::Instance();
+  const std::string t = "5A:00:00:00:00:01";
+  plugin->Call("Connect", {t});
+  loop().RunFor(0.5);
+  int flat = w->OutputPower(t);
+  // 36 km/h on the flat: rolling 85 x 9.81 x 0.004 x 10 + air 0.5 x 0.51 x 1000 = 288 W.
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("110000000028" "33")});
+  EXPECT_EQ(w->OutputPower(t), 288);
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("1100009001" "2833")});  // 4 %
+  EXPECT_FLOAT_EQ(w->Trainer(t).gradePercent, 4.0f);
+  int climb = w->OutputPower(t);
+  EXPECT_GT(climb, 288 + 300);  // 85 kg up 4 % at 10 m/s is another 333 W
+  loop().RunFor(0.5);
+  EXPECT_EQ(rec->Texts("OnFTMSIndoorBike").back(), t + "," + SimProfiles::Hex(SimProfiles::IndoorBikeData(36, 90, climb)));
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("01")});  // reset: free again
+  EXPECT_EQ(w->OutputPower(t), flat);
+  EXPECT_EQ(w->Trainer(t).mode, SimTrainerMode::Free);
+}
+
 TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
   // page 0x19 with 250 W: XOR of A4 09 4E 05 19 01 5A 10 27 FA 00 20.
   auto m = SimProfiles::FecTrainerPage(1, 0x5A, 0x2710, 250);
