@@ -31,6 +31,12 @@ Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
 
 bool IsZeroVector(Vector3 v) { return v.SqrMagnitude() < 1e-10f; }
 
+// A roll of `degrees` about the forward axis.
+Quaternion Roll(float degrees) {
+  float h = degrees * engine::kDeg2Rad * 0.5f;
+  return {0, 0, std::sin(h), std::cos(h)};
+}
+
 float AngleDegrees(Vector3 a, Vector3 b) {
   float m = a.Magnitude() * b.Magnitude();
   if (m < 1e-9f) return 0;
@@ -300,7 +306,8 @@ void FixRouteControl::DeadReckon(float dt) {
   } else {
     offset = bsControl ? bsControl->QueryOffset(direction) : offset;
   }
-  const Vector3 f = transform().Forward();
+  const Quaternion rotation = transform().Rotation();
+  const Vector3 f = rotation * Vector3::Forward();
   const Vector3 p = tracker->position;
   target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
   offset = LaneOffset();
@@ -312,11 +319,11 @@ void FixRouteControl::DeadReckon(float dt) {
   } else {
     Vector3 g = PointAhead(speed * 0.5f, offset) - p;
     float m = std::clamp(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
-    lean = Vector3::Dot(Vector3::Cross(f, g), transform().Rotation() * Vector3::Up()) > 0 ? -m : m;
+    lean = Vector3::Dot(Vector3::Cross(f, g), rotation * Vector3::Up()) > 0 ? -m : m;
     float rate = std::fabs(lastAngle) < std::fabs(lean) ? angleSmooth : angleRevSmooth;
     lastAngle = engine::Lerp(lastAngle, lean, std::clamp(rate * dt, 0.0f, 1.0f));
   }
-  target_localTransform = Quaternion::Euler(0, 0, lastAngle);
+  target_localTransform = Roll(lastAngle);
 
   // Animation values.
   if (rower) {
@@ -363,7 +370,7 @@ void FixRouteControl::UTurn(float dt) {
     if (!IsZeroVector(v)) target_rotation = Quaternion::LookRotation(v);
     float rate = std::fabs(lastAngle) < 25 ? angleSmooth : angleRevSmooth;
     lastAngle = engine::Lerp(lastAngle, 25, std::clamp(rate * dt, 0.0f, 1.0f));
-    target_localTransform = Quaternion::Euler(0, 0, lastAngle);
+    target_localTransform = Roll(lastAngle);
     return;
   }
   t = 1;
