@@ -1,6 +1,8 @@
 #include "records/QuorinSTDecoder.h"
 
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace quorin {
 
@@ -34,10 +36,25 @@ QuorinSTDecoder::QuorinSTDecoder(std::istream& fs, Handlers handlers) : fs_(fs),
 
 namespace {
 
-// Parses `body` as M and hands it to `handler`. Returns -1 on a bad body or missing required
-// handler (code set), 1 when the handler stops, 0 to go on.
+// One reused message per entry type, so a long file does not allocate per entry.
+struct Messages {
+  st::Header header;
+  st::ActStart actStart;
+  st::ActEnd actEnd;
+  st::Record record;
+  st::LapStart lapStart;
+  st::LapEnd lapEnd;
+  st::ResetTimeStamp stamp;
+  st::ChallengeStart challengeStart;
+  st::ChallengeEnd challengeEnd;
+  st::QuorinInstant instant;
+  st::DeviceEvent device;
+};
+
+// Parses `body` into `m` and hands it to `handler`. Returns -1 on a bad body or missing
+// required handler (code set), 1 when the handler stops, 0 to go on.
 template <typename M>
-int Dispatch(const uint8_t* body, int len, const QuorinSTDecoder::Handler<M>& handler, bool required,
+int Dispatch(M& m, const uint8_t* body, int len, const QuorinSTDecoder::Handler<M>& handler, bool required,
              bool parseWithoutHandler, QuorinSTDecoder::Result& res, int64_t offset, int type) {
   if (!handler && required) {
     res.code = QuorinSTDecoder::Error::MissingHandler;
@@ -46,7 +63,7 @@ int Dispatch(const uint8_t* body, int len, const QuorinSTDecoder::Handler<M>& ha
     return -1;
   }
   if (!handler && !parseWithoutHandler) return 0;
-  M m;
+  m.Clear();
   if (!m.ParsePartialFromArray(body, len) || !m.IsInitialized()) {
     res.code = QuorinSTDecoder::Error::BadBody;
     res.error = "invalid body of entry type " + std::to_string(type) + " at byte " + std::to_string(offset);
@@ -61,34 +78,46 @@ int Dispatch(const uint8_t* body, int len, const QuorinSTDecoder::Handler<M>& ha
 
 QuorinSTDecoder::Result QuorinSTDecoder::Decode() {
   Result res;
-  uint8_t body[256];
+  Messages msg;
+  // The stream is read ahead in blocks; entries are taken from the block.
+  std::vector<uint8_t> buf(1 << 16);
+  size_t have = 0, pos = 0;
+  bool ended = false;
   for (;;) {
-    int type = fs_.get();
-    if (type == std::char_traits<char>::eof()) break;
-    int len = fs_.get();
-    if (len == std::char_traits<char>::eof()) break;
-    if (len > 0) {
-      fs_.read(reinterpret_cast<char*>(body), len);
-      if (fs_.gcount() < len) break;
+    if (have - pos < 2 + 255 && !ended) {
+      if (pos > 0) {
+        std::memmove(buf.data(), buf.data() + pos, have - pos);
+        have -= pos;
+        pos = 0;
+      }
+      fs_.read(reinterpret_cast<char*>(buf.data() + have), static_cast<std::streamsize>(buf.size() - have));
+      have += static_cast<size_t>(fs_.gcount());
+      if (!fs_) ended = true;
     }
+    if (have - pos < 2) break;
+    int type = buf[pos];
+    int len = buf[pos + 1];
+    if (have - pos < static_cast<size_t>(len) + 2) break;  // cut off: not counted
+    const uint8_t* body = buf.data() + pos + 2;
     int64_t at = res.consumed;
     int step = 0;
     switch (type) {
-      case 1: step = Dispatch<st::Header>(body, len, h_.hFunc, true, true, res, at, type); break;
-      case 2: step = Dispatch<st::ActStart>(body, len, h_.sFunc, true, true, res, at, type); break;
-      case 3: step = Dispatch<st::ActEnd>(body, len, h_.eFunc, true, true, res, at, type); break;
-      case 4: step = Dispatch<st::Record>(body, len, h_.rFunc, true, true, res, at, type); break;
-      case 5: step = Dispatch<st::LapStart>(body, len, h_.start, true, true, res, at, type); break;
-      case 6: step = Dispatch<st::LapEnd>(body, len, h_.end, true, true, res, at, type); break;
-      case 104: step = Dispatch<st::DeviceEvent>(body, len, h_.dFunc, true, true, res, at, type); break;
-      case 100: step = Dispatch<st::ResetTimeStamp>(body, len, h_.tFunc, false, true, res, at, type); break;
-      case 101: step = Dispatch<st::ChallengeStart>(body, len, h_.csFunc, false, false, res, at, type); break;
-      case 102: step = Dispatch<st::ChallengeEnd>(body, len, h_.ceFunc, false, false, res, at, type); break;
-      case 103: step = Dispatch<st::QuorinInstant>(body, len, h_.iFunc, false, false, res, at, type); break;
+      case 1: step = Dispatch(msg.header, body, len, h_.hFunc, true, true, res, at, type); break;
+      case 2: step = Dispatch(msg.actStart, body, len, h_.sFunc, true, true, res, at, type); break;
+      case 3: step = Dispatch(msg.actEnd, body, len, h_.eFunc, true, true, res, at, type); break;
+      case 4: step = Dispatch(msg.record, body, len, h_.rFunc, true, true, res, at, type); break;
+      case 5: step = Dispatch(msg.lapStart, body, len, h_.start, true, true, res, at, type); break;
+      case 6: step = Dispatch(msg.lapEnd, body, len, h_.end, true, true, res, at, type); break;
+      case 104: step = Dispatch(msg.device, body, len, h_.dFunc, true, true, res, at, type); break;
+      case 100: step = Dispatch(msg.stamp, body, len, h_.tFunc, false, true, res, at, type); break;
+      case 101: step = Dispatch(msg.challengeStart, body, len, h_.csFunc, false, false, res, at, type); break;
+      case 102: step = Dispatch(msg.challengeEnd, body, len, h_.ceFunc, false, false, res, at, type); break;
+      case 103: step = Dispatch(msg.instant, body, len, h_.iFunc, false, false, res, at, type); break;
       default: break;  // end marker and unknown types are skipped
     }
-    if (step < 0 || step > 0) return res;
+    if (step != 0) return res;
     res.consumed += len + 2;
+    pos += static_cast<size_t>(len) + 2;
   }
   if (fs_.bad()) {
     res.code = Error::ReadError;

@@ -58,7 +58,8 @@ class QuorinSTDecoder {
     bool ok() const { return code == Error::None; }
   };
 
-  // A reader of `fs` from its current position (the caller owns and closes it).
+  // A reader of `fs` from its current position (the caller owns and closes it; the reader
+  // reads ahead, so the stream's position afterwards is not the consumed count).
   QuorinSTDecoder(std::istream& fs, Handlers handlers);
 
   // Walks the stream. See Result: a cut-off last entry, and the entry whose handler stopped,
