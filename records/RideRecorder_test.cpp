@@ -1,0 +1,65 @@
+#include "records/RideRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include "records/RecordTestSupport.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+namespace {
+
+using recordtest::ReadAll;
+using recordtest::ReadEntries;
+
+class RecorderTest : public recordtest::RecordSessionTest {};
+
+TEST_F(RecorderTest, AFreeRideWorkoutWritesItsEntriesInRideOrder) {
+  state.matchType = MatchType::FreeRide;
+  state.freeRideInfo = {{"name", "Lakeside"}};
+  QuorinSTManager man;
+  std::string path;
+  {
+    RideRecorder rec(man);
+    RideRestoreContext ctx;
+    ctx.matchType = MatchType::FreeRide;
+    ctx.freeRideLid = "lid-9";
+    ASSERT_EQ(rec.Start(nowMs, ctx).outcome, RestoredRide::Outcome::NewRecording);
+    path = man.FullName();
+    for (int i = 0; i < 4; ++i) {
+      if (i == 2) {
+        rec.LapEnd(LapTotals{.t = nowMs + 2000, .lapTimeMs = 2000, .distance = 16, .ridingTime = 2});
+        rec.LapStart(nowMs + 2000);
+      }
+      rec.Second(RideSecond{.t = nowMs + i * 1000, .power = 200, .speed = 8, .distance = 8.0f * i, .routeId = 3});
+      if (i == 1) rec.GearChange(nowMs + 1500, false, 11, 5, 2, 1);
+    }
+    ASSERT_TRUE(GameController::writeFreeRideEnd);
+    GameController::writeFreeRideEnd();  // the rider leaves free ride for another mode
+    ASSERT_TRUE(rec.Finish(RideTotals{.t = nowMs + 4000, .distance = 24, .ridingTime = 4},
+                           LapTotals{.t = nowMs + 4000, .lapTimeMs = 2000, .distance = 8, .ridingTime = 2}));
+    EXPECT_FALSE(rec.Recording());
+    rec.Second(RideSecond{.t = nowMs + 5000});  // after the finish: nothing is written
+  }
+  EXPECT_FALSE(GameController::writeFreeRideEnd);
+  auto bytes = ReadAll(path);
+  auto e = ReadEntries(bytes);
+  ASSERT_TRUE(e.result.ok()) << e.result.error;
+  EXPECT_EQ(e.result.consumed, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(e.types, (std::vector<int>{1, 2, 101, 103, 4, 103, 4, 104, 6, 5, 103, 4, 103, 4, 102, 6, 3}));
+  EXPECT_EQ(bytes[bytes.size() - 2], 0);
+  EXPECT_EQ(bytes.back(), 0);
+  EXPECT_EQ(e.instants[3].routeid(), 3u);
+  EXPECT_EQ(e.records[3].distance(), 2400);
+}
+
+TEST(GearChangeEvent, PacksGearsFromTheLowByteUp) {
+  auto e = RideRecorder::MakeGearChangeEvent(1766050718999LL, true, 11, 5, 2, 1);
+  EXPECT_EQ(e.type(), 42);
+  EXPECT_EQ(e.timestamp(), 1766050718);
+  EXPECT_EQ(static_cast<uint32_t>(e.gear_change_data()), 0x0102050Bu);
+  EXPECT_EQ(RideRecorder::MakeGearChangeEvent(0, false, 1, 1, 1, 1).type(), 43);
+  EXPECT_FALSE(e.has_name());
+}
+
+}  // namespace
+}  // namespace quorin
