@@ -406,6 +406,32 @@ void FixRouteControl::FitLineStep(float dt) {
   accumulateDistance += dt * (vp + vn) / 2;
 }
 
+// --- guide bikes ---------------------------------------------------------------------------
+
+void FixRouteControl::SetGuideMaterialColor(engine::Color c) {
+  guideRimColor = guideInnerColor = c;
+  guideEdgeLength = 0;
+  StartCoroutine(SetGuideBikeMatStatus(1, nullptr));
+}
+
+void FixRouteControl::HideGuideBike(std::function<void()> finishCallback) {
+  StartCoroutine(SetGuideBikeMatStatus(-1, std::move(finishCallback)));
+}
+
+engine::Task<void> FixRouteControl::SetGuideBikeMatStatus(float ratio, std::function<void()> finishCallback) {
+  float level = ratio > 0 ? 0.0f : 1.0f;
+  for (;;) {
+    level += ratio * 0.03f;
+    guideEdgeLength = level;
+    if ((ratio > 0 && level >= 1) || (ratio < 0 && level <= 0) || ratio == 0) {
+      if (finishCallback) finishCallback();
+      co_return;
+    }
+    engine::WaitEndOfFrame endOfFrame;
+    co_await endOfFrame;
+  }
+}
+
 // --- rowing animation -----------------------------------------------------------------------
 
 void FixRouteControl::UpdateAnimationOfRower(int countAdded, float end, bool autoStopWhenOneRowEnd,

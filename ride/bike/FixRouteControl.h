@@ -10,11 +10,13 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "net/proto/RidingState.pb.h"
 #include "ride/routes/RouteNet.h"
 
@@ -57,6 +59,8 @@ struct BikeSoundState {
   bool rollingPlaying = false, movingPlaying = false;
   int startPlays = 0, stopPlays = 0;
 };
+
+enum class BikeAnimType { Normal = 0, Guide = 1 };
 
 class FixRouteControl : public engine::Component, public TrackerOwner {
  public:
@@ -102,6 +106,10 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
   float rowAnimPhase = 0;  // normalised time of the rowing animation's current state
   BikeAnimState anim;
   BikeSoundState sound;
+  BikeAnimType animType = BikeAnimType::Normal;  // which animated model is shown
+  // The guide bike's material: rim and inner colour and the fade level ("_EdgeLength").
+  engine::Color guideRimColor, guideInnerColor;
+  float guideEdgeLength = 1;
 
   // Places the bike on road `bornRouteId` at `startDistance` (nothing when placed and not forced).
   void ResetPosition(bool force, int bornRouteId, bool resetAccumulateDistance);
@@ -134,6 +142,14 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
                               bool notSmoothStrokeCount);
   void UpdateAnimationOfRowerForOther();
   void StopRowAnimationIfNonStroke();
+  // Shows the animated model of `type` (the guide's semi-transparent one or the normal one).
+  void SetBikeAnim(BikeAnimType type) { animType = type; }
+  // Colours the guide material and fades the guide bike in.
+  void SetGuideMaterialColor(engine::Color c);
+  // Fades the guide bike out, then calls `finishCallback`.
+  void HideGuideBike(std::function<void()> finishCallback);
+  // The fade: the level runs from 0 up (ratio > 0) or from 1 down by ratio x 0.03 a frame.
+  engine::Task<void> SetGuideBikeMatStatus(float ratio, std::function<void()> finishCallback);
 
   // One frame of motion with frame time `dt` (Update calls it with the engine's frame time).
   void Step(float dt);

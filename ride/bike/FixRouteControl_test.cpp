@@ -187,3 +187,28 @@ TEST_F(Motion, JunctionCandidatesOfTheFixtureWorld) {
 
 }  // namespace
 }  // namespace quorin
+
+namespace quorin {
+namespace {
+
+TEST_F(Motion, GuideBikesFadeInAndOut) {
+  Ride ride(1, 100);
+  MBike* guide = ride.Bike(91111, 10);
+  guide->bikeController->SetBikeAnim(BikeAnimType::Guide);
+  guide->bikeController->SetGuideMaterialColor({0, 1, 0, 1});
+  loop().RunFrames(40);
+  EXPECT_GE(guide->bikeController->guideEdgeLength, 1);
+  bool hidden = false;
+  guide->bikeController->HideGuideBike([&] { hidden = true; });
+  loop().RunFrames(20);
+  EXPECT_FALSE(hidden);
+  loop().RunFrames(20);
+  EXPECT_TRUE(hidden);
+  EXPECT_LE(guide->bikeController->guideEdgeLength, 0);
+  guide->DestroySelf();
+  loop().RunFrame();
+  EXPECT_EQ(ride.world.road(1)->forwardBoards->Count(), 0);
+}
+
+}  // namespace
+}  // namespace quorin

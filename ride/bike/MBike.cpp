@@ -307,6 +307,12 @@ void MBike::AdjustBikePosition() {
   if (board) board->AdjustBoardsPosition(boardRank.get());
 }
 
+void MBike::DestroySelf() {
+  if (bikeController) bikeController->SetEnabled(false);
+  NearbyBoard::RemoveFromBoards(boardRank.get());
+  if (gameObject()) engine::GameObject::Destroy(gameObject());
+}
+
 MsgRidingState MBike::MakeState(int64_t serverTimeMs) const {
   MsgRidingState s;
   proto::Clear(s);

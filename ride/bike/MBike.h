@@ -175,6 +175,8 @@ class MBike : public engine::Component {
   void SetWinner(const std::string& type, bool direction);
   // Re-sorts the bike in the nearby board of its road and direction.
   void AdjustBikePosition();
+  // The ride driver's way to remove a bike: stops its motion and destroys its object.
+  void DestroySelf();
   // The state this bike publishes now (speed, acceleration, road, distance, lane, posture).
   MsgRidingState MakeState(int64_t serverTimeMs) const;
 
