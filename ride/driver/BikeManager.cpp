@@ -1,0 +1,524 @@
+#include "ride/driver/BikeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "ride/bike/BikeCollisionStatus.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/MBikeRouteGuider.h"
+#include "ride/bots/AIManager.h"
+#include "ride/routes/RouteNet.h"
+
+namespace quorin {
+
+BikeManager* BikeManager::manager = nullptr;
+
+namespace {
+bool IsMusicClass(MatchType m) {
+  return m == MatchType::MusicTeam || m == MatchType::MusicWorkout || m == MatchType::MusicMatch;
+}
+bool IsWorkoutWithLaps(MatchType m) {
+  return m == MatchType::Workout || m == MatchType::TeamWorkout || m == MatchType::DateRidingWorkout;
+}
+bool IsFreeRideMode(MatchType m) {
+  return m == MatchType::Relax || m == MatchType::FreeRide || m == MatchType::ExploreFreeRide;
+}
+}  // namespace
+
+BikeManager::BikeManager() = default;
+BikeManager::~BikeManager() {
+  if (manager == this) manager = nullptr;
+  if (TrainerRide::Current() == this) TrainerRide::SetCurrent(nullptr);
+}
+
+void BikeManager::Awake() {
+  if (manager && manager != this) {
+    engine::Log::Error("[RIDE] a second ride driver in the scene removes itself");
+    gameObject()->DestroyComponent(this);
+    return;
+  }
+  manager = this;
+}
+
+void BikeManager::OnEnable() { finishInit = false; }
+
+void BikeManager::Start() {
+  if (autoInit && sceneBuildIndex != 11) Init();
+}
+
+int64_t BikeManager::LocalNow() const { return localClock ? localClock() : RideClock::Now(); }
+int64_t BikeManager::ServerNow() const { return session ? session->GetServerTime() : LocalNow(); }
+IRideDevices& BikeManager::Devices() { return devices ? *devices : bridgeDevices_; }
+
+// --- set-up -------------------------------------------------------------------------------------
+
+void BikeManager::Init() {
+  if (!routeNet) {
+    engine::Log::Error("[RIDE] no road network: the ride cannot start");
+    return;
+  }
+  if (connectMode == ConnectMode::Rower) predefinedLines.clear();
+  context.matchType = matchType;
+  context.connectMode = connectMode;
+  context.ownUserId = user.id;
+  context.removePlayer = [this](uint32_t id, bool force) { RemovePlayer(id, force); };
+  statsData.ctx.connectMode = connectMode;
+  statsData.ctx.matchType = matchType;
+  statsData.ctx.user = user;
+  statsData.ctx.serverTimeMs = [this] { return ServerNow(); };
+  statsData.ctx.powerPhase = [this] { return Devices().GetPowerPhase(); };
+  if (!bikeColl) {
+    bikeCollHolder = engine::GameObject::Create("Bikes", gameObject());
+    bikeColl = bikeCollHolder.get();
+  }
+  MakePrimaryPlayer();
+  TrainerRide::SetCurrent(this);
+  finishInit = true;
+}
+
+void BikeManager::MakePrimaryPlayer() {
+  primaryBike = MBike::Create(bikeColl, routeNet, &context, user.id, "Player");
+  primaryBike->hasUserInfo = true;
+  primaryBike->userInfo = user;
+  primaryBike->Muser = user.weight > 0 ? user.weight : primaryBike->Muser;
+  primaryBike->bikeController->speed = 0;
+  primaryBike->bikeController->nickname = user.nickname;
+  targetBikeID = user.id;
+  ConfigureRoute(primaryBike->bikeController);
+  primaryBike->InitDrivingParameter();
+  primaryBike->AdjustBikePosition();
+  StartFitRecord();
+}
+
+void BikeManager::ConfigureRoute(FixRouteControl* fc) {
+  MBike* bike = fc->selfBike;
+  if (predefinedLines.empty()) predefinedLines = {1};
+  bool firstDir = routeDirs.empty() ? true : routeDirs.front();
+  std::string error;
+  if (!bike->routeGuider->Init(bike, predefinedLines, routeDirs.empty() ? std::nullopt : std::optional(routeDirs),
+                               &error))
+    engine::Log::Error("[RIDE] route guider: " + error);
+  float offset = 0;
+  startDistance = GetStartDistance(predefinedLines.front(), firstDir, enterRoomInfo.row, enterRoomInfo.space,
+                                   enterRoomInfo.position, offset);
+  fc->startDistance = startDistance;
+  startOffset = offset;
+  fc->SetStartOffset(startOffset);
+  fc->direction = firstDir;
+  fc->ResetPosition(false, predefinedLines.front(), true);
+}
+
+float BikeManager::GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset) {
+  offset = 0;
+  bool grid = row > 0;  // no grid: one file on the road line
+  int ri = grid ? pos / row : pos;
+  int ci = grid ? pos % row : 0;
+  float band = sceneBuildIndex == 7 ? 2.0f : 4.0f;
+  float w = grid ? band / static_cast<float>(row) : 0;
+  float g = space / 2 + static_cast<float>(ri) * space;
+  CatmullRomSpline* road = routeNet ? routeNet->GetRouteById(curRouteId) : nullptr;
+  float L = road ? road->totalDistance() : 0;
+  if (grid) offset = curRouteDir ? w / 2 + w * static_cast<float>(ci) : -(w / 2 + w * static_cast<float>(ci));
+  float S = modeStartDistance.value_or(0);
+  switch (matchType) {
+    case MatchType::Match:
+    case MatchType::DateRidingMatch: return curRouteDir ? S - g : S + g;
+    case MatchType::Competition: return S;
+    case MatchType::MusicMatch: return curRouteDir ? std::floor(S) - g : L - g + std::floor(S);
+    case MatchType::RowerRoomMatch: offset = 0; return 0;
+    default: return curRouteDir ? g : L - g;
+  }
+}
+
+void BikeManager::StartFitRecord() {
+  if (record) record->StartRecord(LocalNow());
+}
+
+// --- the frame and fixed steps --------------------------------------------------------------------
+
+void BikeManager::FixedUpdate() {
+  bikeLocalTimestamp = LocalNow();
+  bikeServerTimeStamp = ServerNow();
+  context.bikeLocalTimestamp = bikeLocalTimestamp;
+  context.bikeServerTimeStamp = bikeServerTimeStamp;
+}
+
+void BikeManager::Update() {
+  if (!finishInit || !primaryBike) return;
+  float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
+  if (primaryBike->routeGuider && primaryBike->routeGuider->NeedSetToNextRoute()) primaryBike->routeGuider->ConfigNextRoute();
+
+  stateCountDown += dt;
+  if (stateCountDown >= stateTimer) {
+    GatherRecord();
+    stateCountDown -= stateTimer;
+  }
+  if (primaryBike->Speed() > 0.01f && startRidingTime == 0) SetRacingModeStart();
+
+  publishStatusCount += dt;
+  if (disablePublish) {
+    if (!primaryBike->isTurning) {
+      disablePublish = false;
+      publishStatusCount = -1;
+    }
+  } else if (publishStatusCount >= 1) {
+    publishStatusCount -= 1;
+    ConfigureMainPlayer();
+  }
+
+  if (aiManager && matchType != MatchType::Match && matchType != MatchType::DateRidingMatch &&
+      matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch)
+    aiManager->UpdateState(dt);
+}
+
+void BikeManager::GatherRecord() {
+  if (!record || !record->DuringRecording()) return;
+  int64_t t = LocalNow();
+  int rt = GetRidingTime();
+  MBike& b = *primaryBike;
+  if (IsWorkoutWithLaps(matchType)) lastRidingTime = std::max(lastRidingTime, rt);
+  statsData.AddOne(b.Power(), b.Speed(), b.Cadence(), b.HeartRate(), b.AccumulateDistance(), b.CurrentElevation(), t,
+                   false, rt, b.strokeRate(), b.strokeCount, Devices().GetPowerData());
+  statsData.CalculatecEnergy(b.ElectricEnergy(), static_cast<ElectricEnergyStatus>(b.ElectricEnergyStatus()), b.Power());
+  RideRecordSample s;
+  s.time = t;
+  s.power = b.Power();
+  s.speed = b.Speed();
+  s.cadence = connectMode == ConnectMode::Rower ? b.strokeRate() : b.Cadence();
+  s.heartRate = b.HeartRate();
+  s.distance = b.AccumulateDistance();
+  s.elevation = b.CurrentElevation();
+  s.slope = b.CurrentSlope();
+  s.x = b.bikeController->target_pos.x;
+  s.z = b.bikeController->target_pos.z;
+  s.roadId = RoadId();
+  s.direction = b.Direction();
+  s.currentDistance = b.CurrentDistance();
+  s.ridingTime = rt;
+  s.electricEnergy = b.ElectricEnergy();
+  s.electricEnergyStatus = b.ElectricEnergyStatus();
+  record->WriteSample(s);
+}
+
+void BikeManager::ConfigureMainPlayer() {
+  if (session && !startedPublish) session->AdjustLocalTime();
+  startedPublish = true;
+  int64_t serverTime = ServerNow();
+  if (session && session->GetServerTimeDiff(serverTime) > 100) {
+    session->AdjustLocalTime();
+    serverTime = ServerNow();
+  }
+  ConfigureBikeData();
+  primaryBike->UpdateAccAndSpeed();
+  SendRidingMsgToServer(serverTime);
+  std::vector<MBike*> snapshot;
+  for (auto& [id, b] : peers) snapshot.push_back(b);
+  for (MBike* b : snapshot) b->AdjustBikePosition();
+  primaryBike->AdjustBikePosition();
+}
+
+void BikeManager::ConfigureBikeData() {
+  MBike& b = *primaryBike;
+  IRideDevices& d = Devices();
+  int power = GetPowerFromDevice();
+  float heart = d.GetHeartRate();
+  if (heart < 255) b.SetHeartRate(heart);
+  if (!d.IsNetDevice()) b.SetPower(statsData.CheckPowerLimit(static_cast<float>(power)));
+  float cadence = d.GetCadence();
+  if (cadence < 255) b.SetCadence(cadence);
+  b.electricEnergy = d.GetElectricEnergy();
+  b.electricEnergyStatus = d.GetElectricEnergyStatus();
+  if (IsMusicClass(matchType))
+    b.calorie = std::round(statsData.GetMusicTrainingCalorie() * 100);
+  else if (matchType == MatchType::RowerRoomMatch)
+    b.calorie = std::round(statsData.calorie * 100);
+}
+
+int BikeManager::GetPowerFromDevice() {
+  IRideDevices& d = Devices();
+  switch (connectMode) {
+    case ConnectMode::SpinningBike:
+      if (d.SpinningBikeReportsPower()) return d.GetPower();
+      return static_cast<int>(MBike::CalculatePowerByCadence(d.GetCadence()));
+    case ConnectMode::Rower: return d.GetPower();
+    default: break;
+  }
+  switch (static_cast<BLEType>(d.DefaultPowerSlot())) {
+    case BLEType::Fec:
+    case BLEType::Power: return d.GetPower();
+    case BLEType::Speed: return static_cast<int>(statsData.CalculatePowerBySpeed(d.GetSpeed()));
+    case BLEType::Cadence: return static_cast<int>(MBike::CalculatePowerByCadence(d.GetCadence()));
+    default: return 0;
+  }
+}
+
+int BikeManager::GetRidingTime() const {
+  if (!primaryBike) return 0;
+  const FixRouteControl* c = primaryBike->bikeController;
+  if (matchType == MatchType::MusicWorkout) return static_cast<int>(c->cadenceRidingTime);
+  if (matchType == MatchType::RowMusicWorkout) return static_cast<int>(c->strokeRateRidingTime);
+  return c->powerRidingTime;
+}
+
+void BikeManager::SetRacingModeStart(int64_t) {
+  startRidingTime = ServerNow();
+  statsData.ctx.startRidingTime = startRidingTime;
+  engine::Log::Info("[RIDE] ride clock starts at " + std::to_string(startRidingTime));
+  if (spawnBots && IsFreeRideMode(matchType) && !aiManager) aiManager = std::make_unique<AIManager>(this, 120.0f, 1.0f, 4);
+}
+
+void BikeManager::UnLockSpeed() {
+  if (primaryBike) primaryBike->UnlockSpeed();
+}
+
+float BikeManager::GetCurrentSlope() {
+  if (!primaryBike) return 0;
+  float g = primaryBike->CurrentSlopeForCal();
+  if (lastSlopeSended <= 15) g = g < lastSlopeSended ? std::max(lastSlopeSended - 1, g) : std::min(lastSlopeSended + 1, g);
+  lastSlopeSended = g;
+  return g;
+}
+
+void BikeManager::EndLap() {
+  if (!IsWorkoutWithLaps(matchType)) return;
+  int64_t t = LocalNow();
+  statsData.EndLap(t);
+  if (!record || !record->DuringRecording()) return;
+  RideRecordTotals lap;
+  lap.time = t;
+  lap.lapTime = statsData.LapTotalTime();
+  lap.totalElevation = statsData.totalElevation;
+  lap.totalDrop = statsData.LapDrop();
+  lap.distance = statsData.LapAccumulateDistance();
+  lap.ridingTime = statsData.LapRidingTime();
+  lap.calories = statsData.LapCalerie();
+  lap.maxPower = statsData.LapMaxPower();
+  lap.maxSpeed = statsData.LapMaxSpeed();
+  lap.maxCadence = statsData.LapMaxCadence();
+  lap.maxHeart = statsData.LapMaxHeartRate();
+  lap.avgPower = statsData.AvgPower(true);
+  lap.avgCadence = statsData.AvgCadence(true);
+  lap.avgHeart = statsData.AvgHeartRate(true);
+  record->WriteLapEnd(lap);
+}
+
+void BikeManager::FinishFitWritting() {
+  if (!record || !record->DuringRecording() || !primaryBike) return;
+  RideRecordTotals r;
+  bool rower = connectMode == ConnectMode::Rower;
+  r.avgPower = statsData.AvgPower(false);
+  r.avgSpeed = statsData.AvgSpeed(false);
+  r.avgHeart = statsData.AvgHeartRate(false);
+  r.avgCadence = rower ? statsData.AvgStrokeRate() : statsData.AvgCadence(false);
+  r.calories = statsData.calorie;
+  r.time = LocalNow();
+  r.totalStrokes = primaryBike->strokeCount;
+  r.maxCadence = rower ? statsData.maxStrokeRate : statsData.maxCadence;
+  EndLap();
+  r.totalElevation = statsData.totalElevation;
+  r.distance = primaryBike->AccumulateDistance();
+  r.ridingTime = statsData.ridingTime;
+  r.maxPower = statsData.maxPower;
+  r.maxSpeed = statsData.maxSpeed;
+  r.maxHeart = statsData.maxHeart;
+  record->Finish(r);
+}
+
+// --- rider state ----------------------------------------------------------------------------------
+
+proto::MsgRidingState& BikeManager::NewMsgRidingState(uint32_t bikeID) {
+  proto::MsgRidingState& m = msgSendDict[bikeID];
+  MBike* b = GetPlayerById(bikeID);
+  proto::Clear(m);
+  if (!b) return m;
+  m.set_id(bikeID);
+  m.set_power(static_cast<uint32_t>(std::max(0.0f, b->Power())));
+  proto::SetSpeed(m, b->Speed());
+  proto::SetAccelaration(m, b->Acceleration());
+  proto::SetDistance(m, b->CurrentDistance());
+  proto::SetOffset(m, b->Offset());
+  const CatumRomTracker* t = b->Tracker();
+  int road = t && t->route ? t->route->id : 0;
+  auto next = b->GetNextRoute(road, b->Direction());
+  proto::SetRoadInfo(m, road, b->Direction() ? 1 : 0, next.first, next.second ? 1 : 0);
+  m.set_elevation(0);
+  proto::SetServerTime(m, ServerNow());
+  const FixRouteControl* own = primaryBike ? primaryBike->bikeController : nullptr;
+  double rideTime = own ? (IsMusicClass(matchType) ? own->cadenceRidingTime : own->ridingTime) : 0;
+  m.set_ridingtime(static_cast<uint32_t>(std::max(0.0, rideTime)));
+  float total = b->AccumulateDistance();
+  if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide) total = static_cast<float>(context.stableCount);
+  m.set_totaldistance(static_cast<uint32_t>(std::max(0.0f, total)));
+  m.set_symbol(0);
+  proto::MsgPosition* pos = m.mutable_position();
+  int32_t mapOffset = (sceneBuildIndex == 4 || sceneBuildIndex == 6) ? -5000 : sceneBuildIndex == 11 ? 4000 : 2000;
+  Vector3 p = b->bikeController ? b->bikeController->target_pos : Vector3{};
+  pos->set_x(static_cast<uint32_t>(static_cast<int64_t>(p.x) + mapOffset));
+  pos->set_z(static_cast<uint32_t>(static_cast<int64_t>(p.z) + mapOffset));
+  m.set_rid(session ? session->RoomId() : 0);
+  m.set_cadence(static_cast<uint32_t>(matchType == MatchType::RowerRoomMatch ? b->strokeRate() : b->Cadence()));
+  m.set_heartrate(static_cast<uint32_t>(b->HeartRate()));
+  m.set_posture(b->Posture());
+  proto::SetLimitStatus(m, false);
+  proto::SetLockingSpeed(m, b->lockSpeed);
+  if ((matchType == MatchType::DateRidingMatch || matchType == MatchType::DateRidingWorkout) &&
+      context.isRoomParticipant && !context.isRoomParticipant(bikeID))
+    proto::SetZeroSpeed(m, true);
+  if (matchType == MatchType::RowerRoomMatch && context.isRowerRoomParticipant && !context.isRowerRoomParticipant(bikeID))
+    proto::SetZeroSpeed(m, true);
+  if ((matchType == MatchType::Match || matchType == MatchType::Competition) && context.spectator)
+    proto::SetZeroSpeed(m, true);
+  m.set_watchingid(0);
+  if (IsMusicClass(matchType)) m.set_cal(static_cast<uint32_t>(std::lround(statsData.GetMusicTrainingCalorie() * 100)));
+  else if (matchType == MatchType::RowerRoomMatch) m.set_cal(static_cast<uint32_t>(std::lround(statsData.calorie * 100)));
+  else m.clear_cal();
+  return m;
+}
+
+void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
+  proto::MsgRidingState& m = NewMsgRidingState(primaryBike->bikeID);
+  m.set_id(user.id);
+  if (matchType == MatchType::RowerRoomMatch)
+    m.set_elevation(static_cast<uint32_t>(std::max(0, primaryBike->strokeCount)));
+  else if (!IsMusicClass(matchType) && matchType != MatchType::MusicFreeRide)
+    m.set_elevation(static_cast<uint32_t>(std::max(0.0f, statsData.totalElevation)));
+  proto::SetServerTime(m, serverTime);
+  m.set_symbol(static_cast<uint32_t>(static_cast<int>(matchType) & 0xFF) << 24);
+  m.set_watchingid(targetBikeID);
+  m.set_device(Devices().GetDeviceType());
+  primaryBike->PushBikeStatus(m);
+  if (matchType == MatchType::FreeRow || matchType == MatchType::RowMusicWorkout) return;
+  if (session && session->PublishStatus(m)) ++publishedCount;
+}
+
+// --- peers ----------------------------------------------------------------------------------------
+
+MBike* BikeManager::GetPlayerById(uint32_t id) const {
+  if (primaryBike && primaryBike->bikeID == id) return primaryBike;
+  auto it = peers.find(id);
+  return it == peers.end() ? nullptr : it->second;
+}
+
+void BikeManager::OnRidingState(const proto::MsgRidingState& msg) {
+  if (!startedPublish || !primaryBike) return;
+  if (msg.id() == user.id) {
+    primaryBike->ConfirmStatus(msg);
+    return;
+  }
+  AdjustPeerPlayer(msg);
+}
+
+void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
+  MBike* bike = GetPlayerById(status.id());
+  if (!bike) {
+    std::optional<sync_messages::UserInfo> info;
+    if (findUser) {
+      info = findUser(status.id());
+      if (!info) return;  // a later state makes the bike once the profile is known
+    } else {
+      info = sync_messages::UserInfo{};
+      info->id = status.id();
+    }
+    bike = MakeNewPlayer(status, *info, false);
+    if (!bike) return;
+    bike->stampfilter = proto::GetServerTime(status) - 1;
+  }
+  uint64_t stamp = static_cast<uint64_t>(proto::GetServerTime(status));
+  if (stamp <= bike->stampfilter) {
+    engine::Log::Info("[RIDE] not respond to aged message.");
+    return;
+  }
+  bike->SetPower(static_cast<float>(status.power()));
+  if (connectMode == ConnectMode::Rower) {
+    bike->SetStrokeRate(static_cast<float>(status.cadence()));
+    bike->strokeCount = static_cast<int>(status.elevation());
+  } else {
+    bike->SetCadence(static_cast<float>(status.cadence()));
+  }
+  bike->SetHeartRate(static_cast<float>(status.heartrate()));
+  bike->elevationOrScore = static_cast<float>(status.elevation());
+  bike->calorie = static_cast<float>(status.cal());
+  if (proto::IsLockingSpeed(status)) bike->LockSpeed();
+  else bike->UnlockSpeed();
+  bike->OnReceiveStatus(status);
+  bike->UpdateRidingInfo(status);
+  bike->stampfilter = stamp;
+}
+
+MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const sync_messages::UserInfo& info,
+                                  bool updateOffset) {
+  auto [road, dir] = proto::GetCurRoadInfo(status);
+  if (!routeNet || !routeNet->GetRouteById(static_cast<int>(road))) {
+    engine::Log::Warning("[RIDE] state of rider " + std::to_string(status.id()) + " names no road of this world");
+    return nullptr;
+  }
+  MBike* b = MBike::Create(bikeColl, routeNet, &context, status.id(), "Peer" + std::to_string(status.id()));
+  FixRouteControl* c = b->bikeController;
+  c->speed = static_cast<float>(proto::GetSpeed(status));
+  c->startDistance = static_cast<float>(proto::GetDistance(status));
+  c->direction = dir != 0;
+  c->nickname = info.nickname;
+  b->bikeID = status.id();
+  b->userInfo = info;
+  b->hasUserInfo = true;
+  if (info.weight > 0) b->Muser = info.weight;
+  float off = static_cast<float>(proto::GetOffset(status));
+  c->SetStartOffset(off);
+  (void)updateOffset;
+  peers[status.id()] = b;
+  c->ResetPosition(false, static_cast<int>(road), true);
+  b->InitDrivingParameter();
+  b->AdjustBikePosition();
+  return b;
+}
+
+void BikeManager::RemovePlayer(uint32_t id, bool force) {
+  if (id == user.id) return;
+  if (!force && (id == 0 || (id >= 5000 && id <= 5999))) return;
+  msgSendDict.erase(id);
+  auto it = peers.find(id);
+  if (it == peers.end()) return;
+  MBike* b = it->second;
+  if (aiManager) aiManager->RemoveBike(id);
+  NearbyBoard::RemoveFromBoards(b->boardRank.get());
+  peers.erase(it);
+  if (focusPlayer == b) focusPlayer = nullptr;
+  engine::GameObject::Destroy(b->gameObject());
+}
+
+// --- TrainerRide ----------------------------------------------------------------------------------
+
+float BikeManager::SlopeForCal() const { return primaryBike ? primaryBike->CurrentSlopeForCal() : 0; }
+float BikeManager::RoadSlope() const { return primaryBike ? primaryBike->CurrentSlope() : 0; }
+float BikeManager::Cadence() const { return primaryBike ? primaryBike->Cadence() : 0; }
+float BikeManager::Drafting() const { return primaryBike ? primaryBike->fdrafting : 1; }
+float BikeManager::Speed() const { return primaryBike ? primaryBike->Speed() : 0; }
+float BikeManager::Power() const { return primaryBike ? primaryBike->Power() : 0; }
+void BikeManager::SetPower(float watts) {
+  if (primaryBike) primaryBike->SetPower(watts);
+}
+int BikeManager::RoadId() const {
+  const CatumRomTracker* t = primaryBike ? primaryBike->Tracker() : nullptr;
+  return t && t->route ? t->route->id : -1;
+}
+
+// --- teardown -------------------------------------------------------------------------------------
+
+void BikeManager::OnDestroy() {
+  if (manager != this) return;
+  engine::Log::Error("[RIDE] ride driver teardown");
+  if (record) record->EnsureFileClosed();
+  if (session) session->DisConnect();
+  aiManager.reset();
+  peers.clear();
+  primaryBike = nullptr;
+  focusPlayer = nullptr;
+  if (TrainerRide::Current() == this) TrainerRide::SetCurrent(nullptr);
+  manager = nullptr;
+}
+
+}  // namespace quorin

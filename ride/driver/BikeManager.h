@@ -1,0 +1,171 @@
+// The ride-scene driver: one per ride scene. It owns the rider's own bike, every other bike
+// (peers, bots, guide bikes) and the ride statistics; it places the own bike on its start-grid
+// slot, and from its frame step runs two one-second timers: sampling (statistics and record
+// stream) and publishing (server clock, devices into the bike, physics, the rider's state out,
+// nearby-board re-sort). Peers' states arrive through OnRidingState and are queued per bike.
+//
+//   auto* bm = ride->AddComponent<BikeManager>();
+//   bm->routeNet = net;  bm->session = &session;  bm->devices = &devices;
+//   bm->user = signedInRider;  bm->matchType = MatchType::FreeRide;
+//   bm->Init();                          // own bike on road 1 (or predefinedLines)
+//   loop.RunFor(60);                     // a minute of riding
+//   float km = bm->statsData.AccumulateDistance() / 1000;
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devices/control/TrainerRide.h"
+#include "engine/GameObject.h"
+#include "net/proto/RidingState.pb.h"
+#include "ride/bike/RideContext.h"
+#include "ride/driver/RideLinks.h"
+#include "ride/samples/RidingStatusData.h"
+#include "shell/RideTypes.h"
+#include "shell/UserInfo.h"
+
+namespace quorin {
+
+class MBike;
+class FixRouteControl;
+class RouteNet;
+class AIManager;
+
+// The start grid from the room entry reply (all 0 until one arrives).
+struct EnterRoomInfo {
+  int32_t row = 0;      // riders per grid row
+  float space = 0;      // m between rows
+  int32_t position = 0; // the rider's 0-based slot
+  float distanceAfterCoach = 0;
+};
+
+class BikeManager : public engine::Component, public TrainerRide {
+ public:
+  static BikeManager* manager;
+
+  BikeManager();
+  ~BikeManager() override;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+
+  // --- links and ride facts (set before Init) -------------------------------------------------
+  RouteNet* routeNet = nullptr;
+  IRideSession* session = nullptr;
+  IRideRecord* record = nullptr;          // none: nothing is written
+  IRideDevices* devices = nullptr;        // none: the Bluetooth hub
+  sync_messages::UserInfo user;           // the signed-in rider
+  MatchType matchType = MatchType::Relax;
+  ConnectMode connectMode = ConnectMode::Bicycle;
+  int sceneBuildIndex = 5;
+  std::vector<int> predefinedLines;       // the route of the ride; empty: road 1
+  std::vector<bool> routeDirs;            // travel direction of each road (the mode's)
+  std::optional<float> modeStartDistance; // Match, DateRidingMatch, Competition, MusicMatch
+  float startDistance = 0, startOffset = 0;
+  EnterRoomInfo enterRoomInfo;
+  bool autoInit = true;                   // Init on the first activation (not for downloaded maps)
+  bool spawnBots = true;                  // bots in the free-ride modes
+  // Local UTC clock, ms (tests drive virtual time through it).
+  std::function<int64_t()> localClock;
+  // A peer's rider record; nullopt when unknown (the state is dropped).
+  std::function<std::optional<sync_messages::UserInfo>(uint32_t id)> findUser;
+
+  // --- state -----------------------------------------------------------------------------------
+  bool finishInit = false;
+  std::shared_ptr<engine::GameObject> bikeCollHolder;
+  engine::GameObject* bikeColl = nullptr;
+  uint32_t targetBikeID = 0;
+  MBike* primaryBike = nullptr;
+  MBike* focusPlayer = nullptr;
+  std::map<uint32_t, MBike*> peers;
+  RideContext context;
+  RidingStatusData statsData;
+  float stateCountDown = 0, stateTimer = 1;
+  float publishStatusCount = 0;
+  bool disablePublish = false;
+  bool startedPublish = false;
+  int64_t startRidingTime = 0;
+  int64_t bikeLocalTimestamp = 0, bikeServerTimeStamp = 0;
+  int lastRidingTime = 0;
+  bool from_device = true;
+  std::map<uint32_t, proto::MsgRidingState> msgSendDict;
+  float lastSlopeSended = 1000;
+  std::unique_ptr<AIManager> aiManager;
+  int publishedCount = 0;  // states handed to the session
+
+  // --- set-up ----------------------------------------------------------------------------------
+  // The set-up sequence: own bike on its grid slot, record start; then the loop runs.
+  void Init();
+  void MakePrimaryPlayer();
+  void ConfigureRoute(FixRouteControl* fc);
+  // Start distance along the first road and lateral offset for grid slot `pos`. A row count of
+  // 0 or less (no room entry reply) puts every rider in one file on the road line.
+  float GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset);
+  void StartFitRecord();
+
+  // --- per-second loop -------------------------------------------------------------------------
+  void GatherRecord();
+  void ConfigureMainPlayer();
+  void ConfigureBikeData();
+  int GetPowerFromDevice();
+  int GetRidingTime() const;
+  void SetRacingModeStart(int64_t timepassed = 0);
+  void UnLockSpeed();
+  // The grade (%) for the trainer, moved at most 1 point a call below 15 %.
+  float GetCurrentSlope();
+  void EndLap();
+  void FinishFitWritting();
+  void EmptyStatData() { statsData.EmptyData(); }
+
+  // --- rider state -----------------------------------------------------------------------------
+  proto::MsgRidingState& NewMsgRidingState(uint32_t bikeID);
+  void SendRidingMsgToServer(int64_t serverTime);
+
+  // --- peers -----------------------------------------------------------------------------------
+  // A state received from the real-time channel (own echoes confirm, others move peers).
+  void OnRidingState(const proto::MsgRidingState& msg);
+  // Applies a state to the bike of its id, creating the bike from its first state.
+  void AdjustPeerPlayer(const proto::MsgRidingState& status);
+  MBike* MakeNewPlayer(const proto::MsgRidingState& status, const sync_messages::UserInfo& info, bool updateOffset);
+  void RemovePlayer(uint32_t id, bool force);
+  MBike* GetPlayerById(uint32_t id) const;
+  MBike* GetPlayer() const { return primaryBike; }
+  const std::map<uint32_t, MBike*>& GetPeers() const { return peers; }
+  // The bike the camera follows (the own bike unless a rider was chosen).
+  MBike* FocusBike() const { return focusPlayer ? focusPlayer : primaryBike; }
+  void SwitchPlayerView(MBike* bike) { focusPlayer = bike == primaryBike ? nullptr : bike; }
+  float NP() const { return statsData.NP; }
+
+  // --- TrainerRide -----------------------------------------------------------------------------
+  bool SetUpDone() const override { return finishInit; }
+  bool HasBike() const override { return primaryBike != nullptr; }
+  float SlopeForCal() const override;
+  float RoadSlope() const override;
+  float Cadence() const override;
+  float Drafting() const override;
+  float Speed() const override;
+  float Power() const override;
+  void SetPower(float watts) override;
+  int RoadId() const override;
+  int CheckPowerLimit(int power) override { return static_cast<int>(statsData.CheckPowerLimit(static_cast<float>(power))); }
+
+  int64_t LocalNow() const;
+  int64_t ServerNow() const;
+
+ private:
+  IRideDevices& Devices();
+  BridgeRideDevices bridgeDevices_;
+};
+
+}  // namespace quorin

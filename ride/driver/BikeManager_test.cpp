@@ -1,0 +1,317 @@
+// The ride driver on the fixture world: devices into the own bike once a second, physics,
+// samples and the record hooks, states out through the session, peers moving between their
+// states, bots, and the grid, grade and clock rules.
+#include "ride/driver/BikeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/bots/AIManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/routes/FixtureWorld.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using ridetest::FakeDevices;
+using ridetest::FakeRecord;
+using ridetest::FakeSession;
+
+// A peer's state on road 1 forward toward the loop link.
+proto::MsgRidingState PeerState(uint32_t id, int64_t t, float speed, float d, uint32_t power) {
+  proto::MsgRidingState s = biketest::State(t, speed, 0, d, 1, true, 2, true, power);
+  s.set_id(id);
+  return s;
+}
+
+class BikeManagerTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+  }
+  void TearDown() override {
+    root.reset();
+    RideClock::Set(nullptr);
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  // A driver on `net` for a rider of 75 kg with FTP 250, set up on the next frame.
+  BikeManager* MakeDriver(RouteNet* net, MatchType mode = MatchType::FreeRide) {
+    root = engine::GameObject::Create("Ride");
+    BikeManager* bm = root->AddComponent<BikeManager>();
+    bm->routeNet = net;
+    bm->session = &session;
+    bm->record = &record;
+    bm->devices = &devices;
+    bm->matchType = mode;
+    bm->user.id = 1001;
+    bm->user.weight = 75;
+    bm->user.height = 180;
+    bm->user.sex = 1;
+    bm->user.age = 35;
+    bm->user.FTP = 250;
+    bm->user.nickname = "rider";
+    bm->predefinedLines = {1, 2, 1, 2, 1, 2};
+    bm->routeDirs = std::vector<bool>(6, true);
+    return bm;
+  }
+  FakeSession session;
+  FakeRecord record;
+  FakeDevices devices;
+  std::shared_ptr<engine::GameObject> root;
+};
+
+TEST_F(BikeManagerTest, RideFollowsPowerPublishesAndSamplesOncePerSecond) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->spawnBots = false;
+  devices.power = 220;
+  devices.heart = 140;
+  devices.cadence = 88;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_TRUE(bm->finishInit);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  EXPECT_EQ(record.starts, 1);
+  EXPECT_EQ(TrainerRide::Current(), bm);
+
+  MBike* own = bm->primaryBike;
+  std::vector<float> speeds, slopes;
+  for (int i = 0; i < 120; ++i) {
+    loop().RunFor(1);
+    speeds.push_back(own->Speed());
+    slopes.push_back(own->CurrentSlopeForSimulation());
+  }
+  // One state and one sample per second (give or take the frame the timers started in).
+  EXPECT_NEAR(static_cast<int>(session.published.size()), 120, 1);
+  EXPECT_NEAR(static_cast<int>(bm->statsData.powerlst.size()), 120, 1);
+  EXPECT_EQ(record.samples.size(), bm->statsData.powerlst.size());
+  EXPECT_EQ(session.adjusts, 1);  // re-based on the first publish only
+  const proto::MsgRidingState& last = session.published.back();
+  EXPECT_EQ(last.id(), 1001u);
+  EXPECT_EQ(last.power(), 220u);
+  EXPECT_EQ(last.heartrate(), 140u);
+  EXPECT_EQ(last.cadence(), 88u);
+  EXPECT_EQ(last.watchingid(), 1001u);
+  EXPECT_EQ(proto::GetMatchType(last), static_cast<uint32_t>(MatchType::FreeRide));
+  EXPECT_NEAR(proto::GetSpeed(last), own->Speed(), 0.3);
+  // States go out with rising server times a second apart.
+  for (size_t i = 1; i < session.published.size(); ++i) {
+    int64_t gap = proto::GetServerTime(session.published[i]) - proto::GetServerTime(session.published[i - 1]);
+    EXPECT_NEAR(gap, 1000, 40) << i;
+  }
+
+  // The speed follows the grade of the hill: where it stops falling (top of the climb) it is
+  // the speed the power holds on that grade; on the descent it is higher.
+  auto slowest = std::min_element(speeds.begin() + 20, speeds.end()) - speeds.begin();
+  ASSERT_GT(slopes[slowest], 1.5f);
+  float steady = bikephysics::SteadySpeed(*own, 220, slopes[slowest]);
+  EXPECT_NEAR(speeds[slowest], steady, 0.04f * steady);
+  EXPECT_LT(slopes.back(), 0);
+  EXPECT_GT(speeds.back(), speeds[slowest] + 2);
+
+  // Samples and totals.
+  const RidingStatusData& s = bm->statsData;
+  EXPECT_FLOAT_EQ(s.maxPower, 220);
+  float energy = 0;
+  for (float p : s.powerlst) energy += p;
+  EXPECT_NEAR(s.calorie, energy / 990, 0.01);
+  EXPECT_GE(std::count(s.powerlst.begin(), s.powerlst.end(), 220.0f), static_cast<long>(s.powerlst.size()) - 1);
+  EXPECT_NEAR(s.AccumulateDistance(), own->AccumulateDistance(), own->Speed() * 1.1f);
+  EXPECT_GT(s.ridingTime, 100);
+  EXPECT_NEAR(s.GetAVGPower(60), 220, 0.01);
+  for (size_t i = 1; i < s.distancelst.size(); ++i) EXPECT_GE(s.distancelst[i], s.distancelst[i - 1]);
+  EXPECT_NE(bm->startRidingTime, 0);
+
+  // More power: faster.
+  float before = own->Speed();
+  devices.power = 400;
+  loop().RunFor(40);
+  EXPECT_GT(own->Speed(), before + 1);
+
+  // Teardown closes the record and the channel and leaves the trainer without a ride.
+  engine::GameObject::Destroy(root.get());
+  loop().RunFrame(1 / 60.0);
+  EXPECT_TRUE(record.closed);
+  EXPECT_TRUE(session.disconnected);
+  EXPECT_EQ(TrainerRide::Current(), nullptr);
+  EXPECT_EQ(BikeManager::manager, nullptr);
+}
+
+TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndBotsRide) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
+  devices.power = 200;
+  loop().RunFor(1.5);  // set-up and the first publish
+  ASSERT_TRUE(bm->startedPublish);
+
+  // Two peers send a state a second at 7 m/s and 9 m/s.
+  float dA = 200, dB = 150;
+  std::vector<float> between;
+  for (int second = 0; second < 30; ++second) {
+    int64_t t = bm->ServerNow();
+    bm->OnRidingState(PeerState(2001, t, 7, dA, 180));
+    bm->OnRidingState(PeerState(2002, t, 9, dB, 260));
+    dA += 7;
+    dB += 9;
+    for (int f = 0; f < 60; ++f) {
+      loop().RunFrame(1 / 60.0);
+      if (second == 20 && bm->GetPlayerById(2002)) between.push_back(bm->GetPlayerById(2002)->CurrentDistance());
+    }
+  }
+  MBike* a = bm->GetPlayerById(2001);
+  MBike* b = bm->GetPlayerById(2002);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(a->CurrentDistance(), dA, 8);
+  EXPECT_NEAR(b->CurrentDistance(), dB, 10);
+  EXPECT_EQ(a->Power(), 180);
+  // Between two states the peer moves a little every frame, not in one-second jumps.
+  ASSERT_EQ(between.size(), 60u);
+  EXPECT_NEAR(between.back() - between.front(), 9, 1.5);
+  for (size_t i = 1; i < between.size(); ++i) {
+    float step = between[i] - between[i - 1];
+    EXPECT_GE(step, 0) << i;
+    EXPECT_LT(step, 0.5f) << i;
+  }
+  // An aged state is ignored.
+  bm->OnRidingState(PeerState(2001, bm->ServerNow() - 5000, 1, 10, 999));
+  EXPECT_EQ(a->Power(), 180);
+
+  // Bots came with the first movement in a free ride and ride on their own.
+  ASSERT_NE(bm->aiManager, nullptr);
+  ASSERT_FALSE(bm->aiManager->AIBikeList.empty());
+  AIBike* bot = bm->aiManager->AIBikeList.front();
+  EXPECT_GE(bot->id, 5000u);
+  EXPECT_LE(bot->id, 5999u);
+  EXPECT_EQ(bm->peers.count(bot->id), 1u);
+  float botPower = bot->selfBike->Power();
+  EXPECT_GT(botPower, 0);
+  EXPECT_LE(botPower, 1.2f * 250 + 0.5f);
+  float botStart = bot->selfBike->AccumulateDistance();
+  uint32_t botId = bot->id;
+  loop().RunFor(10);
+  if (MBike* still = bm->GetPlayerById(botId)) {
+    EXPECT_GT(still->AccumulateDistance(), botStart + 10);
+  }
+
+  // Peers that stop sending expire; bots are not removed without force.
+  bm->RemovePlayer(botId, false);
+  EXPECT_NE(bm->GetPlayerById(botId), nullptr);
+  loop().RunFor(12);
+  EXPECT_EQ(bm->GetPlayerById(2001), nullptr);
+  EXPECT_EQ(bm->GetPlayerById(2002), nullptr);
+}
+
+TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->spawnBots = false;
+  loop().RunFrame(1 / 60.0);
+  float L = world.road(1)->totalDistance();
+
+  struct Case { MatchType mode; int scene, row; float space; int pos; bool forward; std::optional<float> S; float dist, offset; };
+  const Case cases[] = {
+      {MatchType::FreeRide, 5, 3, 6, 4, true, {}, 9, 2.0f},
+      {MatchType::FreeRide, 5, 3, 6, 4, false, {}, L - 9, -2.0f},
+      {MatchType::Match, 7, 2, 4, 0, true, 500.0f, 498, 0.5f},
+      {MatchType::Competition, 5, 2, 4, 3, true, 320.0f, 320, 3.0f},
+      {MatchType::RowerRoomMatch, 5, 2, 4, 3, true, {}, 0, 0},
+      // No room entry reply: row 0 must not divide by zero; one file on the road line.
+      {MatchType::FreeRide, 5, 0, 0, 0, true, {}, 0, 0},
+      {MatchType::Match, 5, 0, 4, 2, true, 500.0f, 490, 0},
+  };
+  for (const Case& c : cases) {
+    bm->matchType = c.mode;
+    bm->sceneBuildIndex = c.scene;
+    bm->modeStartDistance = c.S;
+    float off = -99;
+    float d = bm->GetStartDistance(1, c.forward, c.row, c.space, c.pos, off);
+    EXPECT_NEAR(d, c.dist, 1e-3) << static_cast<int>(c.mode) << " row " << c.row;
+    EXPECT_NEAR(off, c.offset, 1e-4) << static_cast<int>(c.mode) << " row " << c.row;
+    EXPECT_TRUE(std::isfinite(d) && std::isfinite(off));
+  }
+  bm->matchType = MatchType::FreeRide;
+
+  // The first grade passes unchanged, then at most one point per call.
+  MBike* own = bm->primaryBike;
+  bm->lastSlopeSended = 1000;
+  float g0 = bm->GetCurrentSlope();
+  EXPECT_FLOAT_EQ(g0, own->CurrentSlopeForCal());
+  bm->lastSlopeSended = 8;
+  float g1 = bm->GetCurrentSlope();
+  float target = own->CurrentSlopeForCal();
+  EXPECT_FLOAT_EQ(g1, target < 8 ? std::max(7.0f, target) : std::min(9.0f, target));
+
+  // A heart-rate reading of 255 leaves the bike's value; so does a cadence of 255.
+  devices.heart = 150;
+  devices.cadence = 90;
+  loop().RunFor(1.1);
+  devices.heart = 255;
+  devices.cadence = 300;
+  loop().RunFor(1.1);
+  EXPECT_EQ(own->HeartRate(), 150);
+  EXPECT_EQ(own->Cadence(), 90);
+
+  // The server clock is re-based when the local clock runs 150 ms ahead, not when it lags.
+  int adjusts = session.adjusts;
+  session.diff = -150;
+  loop().RunFor(1.1);
+  EXPECT_EQ(session.adjusts, adjusts);
+  session.diff = 150;
+  loop().RunFor(1.05);
+  EXPECT_EQ(session.adjusts, adjusts + 1);
+  session.diff = 0;
+
+  // A stalled frame of 2.5 s samples and publishes once and carries 1.5 s to the next frame.
+  size_t samples = bm->statsData.powerlst.size(), sent = session.published.size();
+  bm->stateCountDown = 0;
+  bm->publishStatusCount = 0;
+  loop().RunFrame(2.5);
+  EXPECT_EQ(bm->statsData.powerlst.size(), samples + 1);
+  EXPECT_EQ(session.published.size(), sent + 1);
+  EXPECT_NEAR(bm->stateCountDown, 1.5, 1e-4);
+  EXPECT_NEAR(bm->publishStatusCount, 1.5, 1e-4);
+  loop().RunFrame(1 / 60.0);
+  EXPECT_EQ(bm->statsData.powerlst.size(), samples + 2);
+
+  // A U-turn holds the states back until it ends; the next one goes out two seconds later.
+  bm->disablePublish = true;
+  own->TurnAround(-1);
+  sent = session.published.size();
+  int frames = 0;
+  while (own->isTurning && frames++ < 600) loop().RunFrame(1 / 60.0);
+  ASSERT_GT(frames, 30);
+  EXPECT_EQ(session.published.size(), sent);
+  loop().RunFrame(1 / 60.0);
+  EXPECT_FALSE(bm->disablePublish);
+  loop().RunFor(1.9);
+  EXPECT_EQ(session.published.size(), sent);
+  loop().RunFor(0.2);
+  EXPECT_EQ(session.published.size(), sent + 1);
+
+  // Placing the own bike: position published with the map offset of the scene.
+  bm->sceneBuildIndex = 11;
+  proto::MsgRidingState& m = bm->NewMsgRidingState(1001);
+  EXPECT_EQ(m.position().x(), static_cast<uint32_t>(static_cast<int64_t>(own->bikeController->target_pos.x) + 4000));
+  // A state for an id without a bike is empty.
+  proto::MsgRidingState& none = bm->NewMsgRidingState(4242);
+  EXPECT_EQ(none.id(), 0u);
+  EXPECT_EQ(none.power(), 0u);
+}
+
+}  // namespace
+}  // namespace quorin

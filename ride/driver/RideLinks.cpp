@@ -1,0 +1,37 @@
+#include "ride/driver/RideLinks.h"
+
+namespace quorin {
+
+namespace {
+BLEBridge* Hub() { return BLEBridge::manager; }
+}  // namespace
+
+int BridgeRideDevices::GetPower() { return Hub() ? Hub()->GetPower() : 0; }
+float BridgeRideDevices::GetSpeed() { return Hub() ? Hub()->GetSpeed() : 0; }
+float BridgeRideDevices::GetCadence() { return Hub() ? Hub()->GetCadence() : 0; }
+float BridgeRideDevices::GetHeartRate() { return Hub() ? Hub()->GetHeartRate() : 0; }
+int BridgeRideDevices::DefaultPowerSlot() const { return Hub() ? Hub()->defaultPowerDevice : -1; }
+
+bool BridgeRideDevices::SpinningBikeReportsPower() const {
+  if (!Hub()) return false;
+  auto d = Hub()->bleDevs[ToInt(BLEType::SpinningBike)];
+  return d && (d->supportFEC || d->supportPower || d->supportFTMS || d->isEcology);
+}
+
+bool BridgeRideDevices::IsNetDevice() const {
+  if (!Hub() || Hub()->defaulPowerDeviceUUID.empty()) return false;
+  auto d = Hub()->GetDeviceInfoByUUID(Hub()->defaulPowerDeviceUUID);
+  return d && d->isNetDevice;
+}
+
+int BridgeRideDevices::GetElectricEnergy() const { return Hub() ? Hub()->GetElectricEnergy() : 0; }
+int BridgeRideDevices::GetElectricEnergyStatus() const { return Hub() ? Hub()->GetElectricEnergyStatus() : 0; }
+BLEBridge::PowerData BridgeRideDevices::GetPowerData() const { return Hub() ? Hub()->GetPowerData() : BLEBridge::PowerData{}; }
+BLEBridge::PowerPhase BridgeRideDevices::GetPowerPhase() const {
+  return Hub() ? Hub()->GetPowerPhase() : BLEBridge::PowerPhase{};
+}
+uint32_t BridgeRideDevices::GetDeviceType() const {
+  return Hub() ? static_cast<uint32_t>(Hub()->GetDeviceType()) : 0;
+}
+
+}  // namespace quorin

@@ -1,0 +1,113 @@
+// The ride driver's links to its neighbours, as small interfaces the neighbours implement: the
+// real-time session (server clock, publishing the rider's state), the ride record stream (start,
+// one sample a second, laps, finish) and the devices (power, heart rate, cadence, pedal data).
+//
+//   struct MySession : IRideSession { ... };
+//   manager->session = &mySession;          // before Init
+//   manager->record = &myRecordStream;      // optional: no record hooks, no record entries
+//   manager->devices = &myDevices;          // default: the Bluetooth hub (BLEBridge::manager)
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "devices/bridge/BLEBridge.h"
+#include "net/proto/RidingState.pb.h"
+
+namespace quorin {
+
+// The real-time session as the ride uses it (the session object implements it).
+class IRideSession {
+ public:
+  virtual ~IRideSession() = default;
+  // Server time now, ms (the estimate from the last clock sync).
+  virtual int64_t GetServerTime() = 0;
+  // Re-bases the server clock estimate on the local clock.
+  virtual void AdjustLocalTime() = 0;
+  // The local clock's elapsed time minus the estimate's since the last re-base, ms (signed).
+  virtual int64_t GetServerTimeDiff(int64_t serverTime) = 0;
+  // Sends the rider's state; nothing when not connected to a room. False when not sent.
+  virtual bool PublishStatus(const proto::MsgRidingState& state) = 0;
+  // Closes the real-time channel at the end of the ride.
+  virtual void DisConnect() {}
+  // The room the rider is in (0 none).
+  virtual uint32_t RoomId() const { return 0; }
+};
+
+// One record entry of a second of riding (what the record stream writes).
+struct RideRecordSample {
+  int64_t time = 0;  // local ms
+  float power = 0, speed = 0, cadence = 0, heartRate = 0, distance = 0, elevation = 0, slope = 0;
+  float x = 0, z = 0;  // scene position of the bike
+  int roadId = 0;
+  bool direction = true;
+  float currentDistance = 0;
+  int ridingTime = 0;
+  int electricEnergy = 0, electricEnergyStatus = 0;
+};
+
+// Totals written with the lap end and the activity end.
+struct RideRecordTotals {
+  int64_t time = 0;
+  int64_t lapTime = 0;  // ms, laps only
+  float totalElevation = 0, totalDrop = 0, distance = 0, ridingTime = 0, calories = 0;
+  float maxPower = 0, maxSpeed = 0, maxCadence = 0, maxHeart = 0;
+  float avgPower = 0, avgSpeed = 0, avgCadence = 0, avgHeart = 0;
+  int totalStrokes = 0;
+};
+
+// The ride record stream hooks (the record stream implements them).
+class IRideRecord {
+ public:
+  virtual ~IRideRecord() = default;
+  // Opens a new record or resumes an interrupted one at local time `nowMs`.
+  virtual void StartRecord(int64_t nowMs) = 0;
+  // Entries are written only while recording.
+  virtual bool DuringRecording() const = 0;
+  virtual void WriteSample(const RideRecordSample& sample) = 0;
+  virtual void WriteLapStart(int64_t time) = 0;
+  virtual void WriteLapEnd(const RideRecordTotals& lap) = 0;
+  // Writes the activity end and closes the stream.
+  virtual void Finish(const RideRecordTotals& ride) = 0;
+  // Makes sure the file is closed (teardown).
+  virtual void EnsureFileClosed() {}
+};
+
+// The devices as the ride reads them once a second.
+class IRideDevices {
+ public:
+  virtual ~IRideDevices() = default;
+  virtual int GetPower() = 0;
+  virtual float GetSpeed() = 0;  // wheel revolutions per second
+  virtual float GetCadence() = 0;
+  virtual float GetHeartRate() = 0;
+  virtual int DefaultPowerSlot() const = 0;  // BLEType of the power source
+  virtual bool SpinningBikeReportsPower() const { return false; }
+  virtual bool IsNetDevice() const { return false; }
+  virtual int GetElectricEnergy() const { return 0; }
+  virtual int GetElectricEnergyStatus() const { return 0; }
+  virtual BLEBridge::PowerData GetPowerData() const { return {}; }
+  virtual BLEBridge::PowerPhase GetPowerPhase() const { return {}; }
+  // Slot number + 1 of the default power device when it is known, else 0.
+  virtual uint32_t GetDeviceType() const { return 0; }
+};
+
+// The Bluetooth hub as the ride's devices (reads BLEBridge::manager; zeros without a hub).
+class BridgeRideDevices : public IRideDevices {
+ public:
+  int GetPower() override;
+  float GetSpeed() override;
+  float GetCadence() override;
+  float GetHeartRate() override;
+  int DefaultPowerSlot() const override;
+  bool SpinningBikeReportsPower() const override;
+  bool IsNetDevice() const override;
+  int GetElectricEnergy() const override;
+  int GetElectricEnergyStatus() const override;
+  BLEBridge::PowerData GetPowerData() const override;
+  BLEBridge::PowerPhase GetPowerPhase() const override;
+  uint32_t GetDeviceType() const override;
+};
+
+}  // namespace quorin

@@ -1,0 +1,78 @@
+// Doubles of the ride driver's neighbours for tests: a session that records the states it is
+// given (server clock = local clock + 5 s), a record stream that counts its entries, devices with
+// settable readings; and the steady speed of a bike at a power and grade.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ride/bike/MBike.h"
+#include "ride/driver/RideLinks.h"
+
+namespace quorin::ridetest {
+
+inline constexpr int64_t kLocalEpoch = 1'766'000'000'000;
+
+struct FakeSession : IRideSession {
+  std::vector<proto::MsgRidingState> published;
+  int adjusts = 0;
+  int64_t diff = 0;
+  int64_t offset = 5000;
+  bool connected = true, disconnected = false;
+  int64_t GetServerTime() override { return RideClock::Now() + offset; }
+  void AdjustLocalTime() override { ++adjusts; }
+  int64_t GetServerTimeDiff(int64_t) override { return diff; }
+  bool PublishStatus(const proto::MsgRidingState& s) override {
+    if (!connected) return false;
+    published.push_back(s);
+    return true;
+  }
+  void DisConnect() override { disconnected = true; }
+};
+
+struct FakeRecord : IRideRecord {
+  int starts = 0;
+  bool recording = true, closed = false;
+  std::vector<RideRecordSample> samples;
+  std::vector<RideRecordTotals> laps;
+  std::vector<int64_t> lapStarts;
+  std::optional<RideRecordTotals> finish;
+  void StartRecord(int64_t) override { ++starts; }
+  bool DuringRecording() const override { return recording; }
+  void WriteSample(const RideRecordSample& s) override { samples.push_back(s); }
+  void WriteLapStart(int64_t t) override { lapStarts.push_back(t); }
+  void WriteLapEnd(const RideRecordTotals& l) override { laps.push_back(l); }
+  void Finish(const RideRecordTotals& r) override {
+    finish = r;
+    recording = false;
+  }
+  void EnsureFileClosed() override { closed = true; }
+};
+
+struct FakeDevices : IRideDevices {
+  int power = 0;
+  float heart = 0, cadence = 0, speed = 0;
+  int slot = 0;  // BLEType::Fec
+  int GetPower() override { return power; }
+  float GetSpeed() override { return speed; }
+  float GetCadence() override { return cadence; }
+  float GetHeartRate() override { return heart; }
+  int DefaultPowerSlot() const override { return slot; }
+};
+
+}  // namespace quorin::ridetest
+
+namespace quorin::bikephysics {
+// The speed at which the power balances rolling, grade and air resistance.
+inline float SteadySpeed(const MBike& b, float power, float slope) {
+  float m = b.Muser + b.Mbicyle;
+  float lo = 0.1f, hi = 30;
+  for (int i = 0; i < 60; ++i) {
+    float v = (lo + hi) / 2;
+    float f = power / v - b.AdditionResist * (m * 0.004f * 9.81f + m * slope * 9.81f / 100 +
+                                              b.fdrafting * v * b.Dair * b.Sfrontal() * 0.5f * b.CAir * 0.88f * v);
+    (f > 0 ? lo : hi) = v;
+  }
+  return lo;
+}
+}  // namespace quorin::bikephysics
