@@ -155,6 +155,17 @@ class NetworkController : public engine::Component {
   // Hands the node-list reply to the login pages (they install it).
   static inline std::function<void(const nlohmann::json&)> updateServerList;
 
+  // --- what the device layer's hooks call (installed by whoever links both layers) ----------
+  // GET of an API path with the rider's token; `done(true, data)` on success, else (false, {}).
+  static void FetchForDevices(const std::string& path, std::function<void(bool ok, const nlohmann::json& data)> done);
+  // A data-collection event "/quorin/event/<category>/<name>" on the log server.
+  static void SendDeviceEvent(const std::string& category, const std::string& name, const std::string& body);
+  // Posts an identifying log (serial numbers) to the log server, only with privacy consent;
+  // returns whether it was sent.
+  static bool PostDeviceLog(const std::string& path, const std::string& body);
+  // The signed-in rider's id as text; "" before sign-in.
+  static std::string SignedInUserIdText();
+
   // --- real-time handlers --------------------------------------------------------------------
   void OnReceiveSyncMsg(int32_t msgno, quorinnet::PayloadStream* stream);
   void OnReceiveGroupInfoMsg(int32_t msgno, quorinnet::PayloadStream* stream);

@@ -214,7 +214,9 @@ TEST_F(SessionTest, RiderEntersConnectsKeepsTimeSeesPeersAndReconnects) {
   // Server time: the server's clock (local + 250 s) within the round trip.
   int64_t est = net->GetServerTime();
   int64_t truth = NetManager::GetTime() + 250'000;
-  EXPECT_LE(std::llabs(est - truth), static_cast<int64_t>(net->GetRoundTripTime()) + 50);
+  float rtt = net->GetRoundTripTime();
+  EXPECT_LT(rtt, 999);  // traffic arrives: the link's own round trip
+  EXPECT_LE(std::llabs(est - truth), static_cast<int64_t>(rtt) + 50);
 
   // A calibration pass: ten requests, only the ninth without duringCab.
   size_t before = rt.CountReceived(Message::MSG_SYNC_TIME);
@@ -573,16 +575,86 @@ TEST_F(SessionTest, LoadingGivesUpAndGoesHomeWhenAStepHangs) {
   EXPECT_FALSE(gc->sceneLoaded);
 }
 
+TEST_F(SessionTest, ClosingPromptsDependOnTheScene) {
+  // Ride scene of the default map: the network prompt; "EXIT" leaves or uploads by distance.
+  for (float metres : {400.0f, 600.0f}) {
+    SCOPED_TRACE(metres);
+    net->status = 4;
+    engine::SceneManager::LoadSceneAsync(5);
+    ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 5 && SessionRide::Current(); }));
+    auto* ride = static_cast<TestRide*>(SessionRide::Current());
+    ride->distance = metres;
+    net->CloseConnection(true);
+    EXPECT_EQ(net->status, 1);
+    ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+    gc->infoConfirmAlert->CancelButtonOnClick();  // "EXIT"
+    if (metres > 500) {
+      EXPECT_EQ(ride->uploads, 1);
+    } else {
+      EXPECT_EQ(ride->uploads, 0);
+      ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
+    }
+  }
+  // Home: a toast, then signed out to the launcher.
+  engine::SceneManager::LoadSceneAsync(2);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 2; }));
+  net->CloseConnection(true);
+  EXPECT_TRUE(gc->fullScreenWarningAlert->IsShown());
+  EXPECT_TRUE(gc->logined);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
+  EXPECT_FALSE(gc->logined);
+  // Login scene: the quit prompt, but not after a kick-off.
+  engine::SceneManager::LoadSceneAsync(1);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 1; }));
+  gc->infoConfirmAlert->CancelButtonOnClick();
+  net->beKicked = true;
+  net->CloseConnection(true);
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  net->beKicked = false;
+  net->CloseConnection(true);
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+}
+
 TEST_F(SessionTest, KickOffByHttpSignsOutToTheLauncher) {
   ASSERT_TRUE(EnterAndConnect());
-  Util::KickOffByHttp();
-  EXPECT_TRUE(net->beKicked);
+  // The pipeline's environment is the session's: code 599 signs the rider out.
+  api.Route("GET", "/api/x", [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":599,"data":{}})"); });
+  int calls = 0;
+  SmartHTTP::GET(api.BaseUrl() + "/api/x", kToken, [&](const nlohmann::json&) { ++calls; }, [&](int64_t) { ++calls; });
+  ASSERT_TRUE(Wait([&] { return net->beKicked; }));
+  EXPECT_EQ(calls, 0);
   EXPECT_FALSE(gc->logined);
   EXPECT_EQ(net->status, 1);
   ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
-  // The pipeline's environment is the session's.
-  EXPECT_EQ(HttpEnvironment::Get()->ServerToken(), kToken);
+  EXPECT_EQ(HttpEnvironment::Get()->IsGuest(), false);
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+TEST_F(SessionTest, DeviceLayerServicesHonourConsent) {
+  api.Route("GET", "/api/v2/device/profile",
+            [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"k":1}})"); });
+  std::optional<std::pair<bool, nlohmann::json>> got;
+  NetworkController::FetchForDevices("/api/v2/device/profile", [&](bool ok, const nlohmann::json& d) { got.emplace(ok, d); });
+  ASSERT_TRUE(Wait([&] { return got.has_value(); }));
+  EXPECT_TRUE(got->first);
+  EXPECT_EQ(got->second.value("k", 0), 1);
+  got.reset();
+  NetworkController::FetchForDevices("/api/v2/device/missing", [&](bool ok, const nlohmann::json& d) { got.emplace(ok, d); });
+  ASSERT_TRUE(Wait([&] { return got.has_value(); }));
+  EXPECT_FALSE(got->first);
+
+  gc->privacyAgreed = false;
+  EXPECT_FALSE(NetworkController::PostDeviceLog("/quorin/Upload/SN", R"({"SN":"X1"})"));
+  gc->privacyAgreed = true;
+  EXPECT_TRUE(NetworkController::PostDeviceLog("/quorin/Upload/SN", R"({"SN":"X1"})"));
+  ASSERT_TRUE(Wait([&] { return logs.RequestsTo("/quorin/Upload/SN").size() == 1; }));
+  EXPECT_EQ(NetworkController::SignedInUserIdText(), "7");
 }
 
 }  // namespace
