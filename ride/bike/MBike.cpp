@@ -113,6 +113,55 @@ float MBike::Sfrontal() const {
   return Cfrontal * (0.0276f * std::pow(h / 100.0f, 0.725f) * std::pow(w, 0.425f) + 0.1647f);
 }
 
+namespace {
+// Whole seconds from a start time (s since 1970) to the server time now.
+float SecondsSince(const RideContext& ctx, int64_t startSeconds) {
+  return static_cast<float>((ctx.ServerNow() - startSeconds * 1000) / 1000);
+}
+}  // namespace
+
+float MBike::RidingTime() const {
+  if (IsOwnBike() && context->ownRidingTime) return context->ownRidingTime();
+  return bikeController ? bikeController->ridingTime : 0;
+}
+void MBike::SetRidingTime(float s) {
+  if (bikeController) bikeController->ridingTime = s;
+}
+
+float MBike::PowerRidingTime() const {
+  if (context && context->IsTeamWorkout()) {
+    if (context->lastCoachTime) return *context->lastCoachTime;
+    if (context->activityStartAt) return SecondsSince(*context, *context->activityStartAt);
+  }
+  return bikeController ? static_cast<float>(bikeController->powerRidingTime) : 0;
+}
+void MBike::SetPowerRidingTime(float s) {
+  if (!bikeController) return;
+  bikeController->powerAddTime = s;
+  bikeController->powerRidingTime = static_cast<int>(s);
+}
+
+double MBike::CadenceRidingTime() const {
+  if (context && context->matchType == MatchType::MusicTeam && context->activityStartAt)
+    return std::max(0.0f, SecondsSince(*context, *context->activityStartAt));
+  if (context && context->matchType == MatchType::MusicMatch) {
+    if (!context->musicMatchStarted || !context->musicMatchStartTime) return 0;
+    return std::max(0.0f, SecondsSince(*context, *context->musicMatchStartTime));
+  }
+  return bikeController ? bikeController->cadenceRidingTime : 0;
+}
+void MBike::SetCadenceRidingTime(double s) {
+  if (bikeController) bikeController->cadenceRidingTime = s;
+}
+double MBike::HeartRateTime() const { return bikeController ? bikeController->heartRateTime : 0; }
+void MBike::SetHeartRateTime(double s) {
+  if (bikeController) bikeController->heartRateTime = s;
+}
+double MBike::StrokeRateTime() const { return bikeController ? bikeController->strokeRateRidingTime : 0; }
+void MBike::SetStrokeRateTime(double s) {
+  if (bikeController) bikeController->strokeRateRidingTime = s;
+}
+
 float MBike::CurrentSlopeForSimulation() const {
   if (context && context->IsTeamWorkout()) return 0;
   float s = CurrentSlope();

@@ -132,6 +132,17 @@ class MBike : public engine::Component {
   float TargetOffset() const;
   bool UseMultipleTargetOffset() const;
   float Sfrontal() const;
+  // Riding times in seconds (the mode decides where they come from).
+  float RidingTime() const;
+  void SetRidingTime(float s);
+  float PowerRidingTime() const;
+  void SetPowerRidingTime(float s);
+  double CadenceRidingTime() const;
+  void SetCadenceRidingTime(double s);
+  double HeartRateTime() const;
+  void SetHeartRateTime(double s);
+  double StrokeRateTime() const;
+  void SetStrokeRateTime(double s);
   float Cdrag() const { return CAir * 0.88f; }
   float RollingResistance() const { return 0.004f; }
   float CurrentSlopeForSimulation() const;

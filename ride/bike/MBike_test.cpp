@@ -153,6 +153,29 @@ TEST_F(BikeModel, DrivingParametersFromEquipment) {
   EXPECT_NEAR(b->Sfrontal(), 0.4007, 1e-3);  // 175 cm, 60 kg
 }
 
+TEST_F(BikeModel, RidingTimesFollowTheMode) {
+  Ride ride;
+  MBike* b = ride.Bike(2001, 10);
+  b->SetPowerRidingTime(12.7f);
+  EXPECT_EQ(b->PowerRidingTime(), 12);
+  ride.ctx.matchType = MatchType::TeamWorkout;
+  ride.ctx.activityStartAt = 1000;            // s
+  ride.ctx.bikeServerTimeStamp = 1061500;     // ms: 61.5 s later
+  EXPECT_EQ(b->PowerRidingTime(), 61);        // whole seconds since the start
+  ride.ctx.lastCoachTime = 40;
+  EXPECT_EQ(b->PowerRidingTime(), 40);
+  ride.ctx.matchType = MatchType::MusicMatch;
+  ride.ctx.musicMatchStartTime = 1100;
+  EXPECT_EQ(b->CadenceRidingTime(), 0);       // not started
+  ride.ctx.musicMatchStarted = true;
+  EXPECT_EQ(b->CadenceRidingTime(), 0);       // the start lies ahead: at least 0
+  ride.ctx.bikeServerTimeStamp = 1130000;
+  EXPECT_EQ(b->CadenceRidingTime(), 30);
+  MBike* own = ride.Bike(1001, 10);
+  ride.ctx.ownRidingTime = [] { return 77.0f; };
+  EXPECT_EQ(own->RidingTime(), 77);
+}
+
 // --- physics --------------------------------------------------------------------------------
 
 class BikePhysics : public BikeModel {};

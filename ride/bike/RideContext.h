@@ -73,6 +73,15 @@ struct RideContext {
   bool hasNearbyList = false;
   int stableCount = 0;                        // own stable count (music modes)
 
+  // Riding times.
+  std::function<int64_t()> serverTime;        // server ms now (default: the last fixed step's)
+  std::function<float()> ownRidingTime;       // the ride samples' riding time, s (own bike)
+  std::optional<float> lastCoachTime;         // team workouts: the last coach sample time, s
+  std::optional<int64_t> activityStartAt;     // the event's or room's start, s since 1970
+  bool musicMatchStarted = false;
+  std::optional<int64_t> musicMatchStartTime; // s since 1970
+  int64_t ServerNow() const { return serverTime ? serverTime() : bikeServerTimeStamp; }
+
   // Calls into the driver.
   std::function<void(uint32_t id, bool force)> removePlayer;
 
