@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "net/session/NetworkController.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
@@ -42,6 +43,7 @@ void BikeManager::Awake() {
     return;
   }
   manager = this;
+  RideDriver::Awake();
 }
 
 void BikeManager::OnEnable() { finishInit = false; }
@@ -61,6 +63,8 @@ void BikeManager::Init() {
     engine::Log::Error("[RIDE] no road network: the ride cannot start");
     return;
   }
+  if (!session && NetworkController::manager) session = &networkSession_;
+  if (useSessionGrid && NetworkController::manager) enterRoomInfo = NetworkController::manager->enterRoomInfo;
   if (connectMode == ConnectMode::Rower) predefinedLines.clear();
   context.matchType = matchType;
   context.connectMode = connectMode;
@@ -508,8 +512,21 @@ int BikeManager::RoadId() const {
 
 // --- teardown -------------------------------------------------------------------------------------
 
+void BikeManager::RespondTurnAround(const sync_messages::TurnAroundMsg& msg) {
+  if (msg.id == user.id) return;
+  auto it = peers.find(msg.id);
+  if (it == peers.end()) return;
+  MBike* b = it->second;
+  uint64_t ts = static_cast<uint64_t>(msg.timestamp);
+  if (b->stampfilter < ts) {
+    b->TurnAround(msg.targetDistance);
+    b->stampfilter = ts;
+  }
+}
+
 void BikeManager::OnDestroy() {
   if (manager != this) return;
+  RideDriver::OnDestroy();
   engine::Log::Error("[RIDE] ride driver teardown");
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();

@@ -24,6 +24,8 @@
 
 #include "devices/control/TrainerRide.h"
 #include "engine/GameObject.h"
+#include "net/realtime/RoomMan.h"
+#include "net/session/SessionRide.h"
 #include "net/proto/RidingState.pb.h"
 #include "ride/bike/RideContext.h"
 #include "ride/driver/RideLinks.h"
@@ -38,15 +40,7 @@ class FixRouteControl;
 class RouteNet;
 class AIManager;
 
-// The start grid from the room entry reply (all 0 until one arrives).
-struct EnterRoomInfo {
-  int32_t row = 0;      // riders per grid row
-  float space = 0;      // m between rows
-  int32_t position = 0; // the rider's 0-based slot
-  float distanceAfterCoach = 0;
-};
-
-class BikeManager : public engine::Component, public TrainerRide {
+class BikeManager : public SessionRide, public TrainerRide {
  public:
   static BikeManager* manager;
 
@@ -62,7 +56,7 @@ class BikeManager : public engine::Component, public TrainerRide {
 
   // --- links and ride facts (set before Init) -------------------------------------------------
   RouteNet* routeNet = nullptr;
-  IRideSession* session = nullptr;
+  IRideSession* session = nullptr;        // none: the app's session (NetworkController)
   IRideRecord* record = nullptr;          // none: nothing is written
   IRideDevices* devices = nullptr;        // none: the Bluetooth hub
   sync_messages::UserInfo user;           // the signed-in rider
@@ -73,7 +67,8 @@ class BikeManager : public engine::Component, public TrainerRide {
   std::vector<bool> routeDirs;            // travel direction of each road (the mode's)
   std::optional<float> modeStartDistance; // Match, DateRidingMatch, Competition, MusicMatch
   float startDistance = 0, startOffset = 0;
-  EnterRoomInfo enterRoomInfo;
+  EnterRoomInfo enterRoomInfo;           // the start grid (the session's room entry reply by default)
+  bool useSessionGrid = true;
   bool autoInit = true;                   // Init on the first activation (not for downloaded maps)
   bool spawnBots = true;                  // bots in the free-ride modes
   // Local UTC clock, ms (tests drive virtual time through it).
@@ -82,7 +77,6 @@ class BikeManager : public engine::Component, public TrainerRide {
   std::function<std::optional<sync_messages::UserInfo>(uint32_t id)> findUser;
 
   // --- state -----------------------------------------------------------------------------------
-  bool finishInit = false;
   std::shared_ptr<engine::GameObject> bikeCollHolder;
   engine::GameObject* bikeColl = nullptr;
   uint32_t targetBikeID = 0;
@@ -147,6 +141,13 @@ class BikeManager : public engine::Component, public TrainerRide {
   void SwitchPlayerView(MBike* bike) { focusPlayer = bike == primaryBike ? nullptr : bike; }
   float NP() const { return statsData.NP; }
 
+  // --- SessionRide ------------------------------------------------------------------------------
+  void RespondAction(const proto::MsgRidingState& state) override { OnRidingState(state); }
+  void RespondTurnAround(const sync_messages::TurnAroundMsg& msg) override;
+  float RiddenDistance() const override { return statsData.AccumulateDistance(); }
+  // Finishes the record (the upload and the result page belong to the record and result flows).
+  void UploadRecordAndShowResult() override { FinishFitWritting(); }
+
   // --- TrainerRide -----------------------------------------------------------------------------
   bool SetUpDone() const override { return finishInit; }
   bool HasBike() const override { return primaryBike != nullptr; }
@@ -166,6 +167,7 @@ class BikeManager : public engine::Component, public TrainerRide {
  private:
   IRideDevices& Devices();
   BridgeRideDevices bridgeDevices_;
+  NetworkSessionLink networkSession_;
 };
 
 }  // namespace quorin

@@ -1,5 +1,8 @@
 #include "ride/driver/RideLinks.h"
 
+#include "net/session/NetworkController.h"
+#include "ride/bike/RideContext.h"
+
 namespace quorin {
 
 namespace {
@@ -32,6 +35,24 @@ BLEBridge::PowerPhase BridgeRideDevices::GetPowerPhase() const {
 }
 uint32_t BridgeRideDevices::GetDeviceType() const {
   return Hub() ? static_cast<uint32_t>(Hub()->GetDeviceType()) : 0;
+}
+
+int64_t NetworkSessionLink::GetServerTime() {
+  return NetworkController::manager ? NetworkController::manager->GetServerTime() : RideClock::Now();
+}
+void NetworkSessionLink::AdjustLocalTime() {
+  if (NetworkController::manager) NetworkController::manager->AdjustLocalTime();
+}
+int64_t NetworkSessionLink::GetServerTimeDiff(int64_t serverTime) {
+  return NetworkController::manager ? NetworkController::manager->GetServerTimeDiff(serverTime) : 0;
+}
+bool NetworkSessionLink::PublishStatus(const proto::MsgRidingState& state) {
+  if (!NetworkController::manager || !NetworkController::manager->isConnected) return false;
+  NetworkController::manager->PublishStatus(state);
+  return true;
+}
+void NetworkSessionLink::DisConnect() {
+  if (NetworkController::manager) NetworkController::manager->DisConnect();
 }
 
 }  // namespace quorin

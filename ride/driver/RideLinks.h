@@ -35,6 +35,16 @@ class IRideSession {
   virtual uint32_t RoomId() const { return 0; }
 };
 
+// The app's session object (NetworkController::manager) as the ride's session.
+class NetworkSessionLink : public IRideSession {
+ public:
+  int64_t GetServerTime() override;
+  void AdjustLocalTime() override;
+  int64_t GetServerTimeDiff(int64_t serverTime) override;
+  bool PublishStatus(const proto::MsgRidingState& state) override;
+  void DisConnect() override;
+};
+
 // One record entry of a second of riding (what the record stream writes).
 struct RideRecordSample {
   int64_t time = 0;  // local ms
