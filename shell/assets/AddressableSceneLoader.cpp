@@ -1,0 +1,46 @@
+#include "shell/assets/AddressableSceneLoader.h"
+
+#include "engine/Log.h"
+#include "shell/assets/AddressableMapLoader.h"
+
+namespace quorin {
+
+std::string AddressableSceneLoader::Key() const { return targetFolder + gameObject()->name() + ".prefab"; }
+
+void AddressableSceneLoader::LoadScene() {
+  if (loaded || loading) return;
+  loading = true;
+  failed = false;
+  uint64_t gen = ++loadGeneration_;
+  handle = engine::Assets::LoadAssetAsync(Key());
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  handle.OnCompleted([this, self, gen](const engine::AssetOperation<std::shared_ptr<engine::Asset>>& h) {
+    if (self.expired() || gen != loadGeneration_) return;
+    if (!h.Succeeded() || !h.Result()) {
+      engine::Log::Warning("[Scenery] block ", gameObject()->name(), " failed to load: ", h.Error());
+      loading = false;
+      failed = true;
+      if (handle.IsValid()) engine::Assets::Release(handle);
+      return;
+    }
+    AssetInstance::Place(h.Result(), gameObject()->name() + "(Clone)", gameObject());
+    loaded = true;
+    loading = false;
+  });
+}
+
+void AddressableSceneLoader::UnloadScene() {
+  if (!loaded || loading) return;
+  loading = true;
+  if (gameObject()->ChildCount() > 0) engine::GameObject::Destroy(gameObject()->Child(0));
+  if (handle.IsValid()) engine::Assets::Release(handle);
+  loaded = false;
+  loading = false;
+}
+
+void AddressableSceneLoader::OnDestroy() {
+  ++loadGeneration_;
+  if (loaded && handle.IsValid()) engine::Assets::Release(handle);
+}
+
+}  // namespace quorin

@@ -1,0 +1,50 @@
+#include "shell/assets/AddressableThunkLoader.h"
+
+#include <sstream>
+
+#include "engine/Log.h"
+#include "shell/assets/AddressableManager.h"
+#include "shell/assets/AddressableMapLoader.h"
+
+namespace quorin {
+namespace {
+
+ThunksList* DefaultBlocks(engine::GameObject* instance, const engine::Asset& asset) {
+  auto* list = instance->AddComponent<ThunksList>();
+  std::istringstream lines(asset.Text());
+  std::string name;
+  while (std::getline(lines, name)) {
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    if (name.empty()) continue;
+    auto block = engine::GameObject::Create(name, instance);
+    list->Thunks.push_back(block->AddComponent<AddressableSceneLoader>());
+  }
+  return list;
+}
+
+}  // namespace
+
+void AddressableThunkLoader::Start() {
+  std::string key = AddressableInfo::terrainKey + AddressableInfo::terrainLabel;
+  auto op = engine::Assets::LoadAssetAsync(key);
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  op.OnCompleted([this, self](const AssetHandle& h) {
+    if (!self.expired()) InitThunks(h);
+  });
+}
+
+bool AddressableThunkLoader::InitThunks(AssetHandle handle) {
+  if (!handle.Succeeded() || !handle.Result()) {
+    engine::Log::Warning("[Scenery] streamed terrain failed to load: ", handle.Error());
+    failed = true;
+    return false;
+  }
+  instance = AssetInstance::Place(handle.Result(), "Terrain(Clone)", gameObject());
+  ThunksList* list = buildBlocks ? buildBlocks(instance, *handle.Result()) : DefaultBlocks(instance, *handle.Result());
+  if (setBlocks && list) setBlocks(list->Thunks);
+  AddressableInfo::terrainLabel.clear();
+  engine::Assets::Release(handle);
+  return true;
+}
+
+}  // namespace quorin

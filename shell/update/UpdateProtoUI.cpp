@@ -1,0 +1,89 @@
+#include "shell/update/UpdateProtoUI.h"
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
+#include "foundation/DialogKit.h"
+#include "foundation/UtilTables.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+bool UpdateProtoUI::FirstLaunch() { return engine::KeyValueStore::Get().GetString("firstLaunch", "0") == "0"; }
+
+UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
+  using namespace DialogKit;
+  auto* page = MakePanel(parent, "UpdateProtoUI");
+  auto* ui = page->AddComponent<UpdateProtoUI>();
+  auto panel = [&](const char* name, bool en, bool start) {
+    auto* p = MakeRect(page, name, {0, 40}, {700, 400});
+    MakeText(p, "title", {0, 160}, {600, 40}, en ? (start ? "Privacy Policy" : "Privacy Policy Update")
+                                                 : (start ? "隐私政策" : "隐私政策更新"), 22);
+    p->SetActive(false);
+    return p;
+  };
+  ui->enStartPanel = panel("enStartPanel", true, true);
+  ui->cnStartPanel = panel("cnStartPanel", false, true);
+  ui->enUpdatePanel = panel("enUpdatePanel", true, false);
+  ui->cnUpdatePanel = panel("cnUpdatePanel", false, false);
+  auto link = [&](engine::GameObject* p, const char* name, const char* label) {
+    return MakeButton(p, name, {0, 0}, {300, 40}, label).first;
+  };
+  ui->privacyPolicyStartEnBtn = link(ui->enStartPanel, "privacyPolicyBtn", "Privacy Policy");
+  ui->termServiceStartEnBtn = link(ui->enStartPanel, "termServiceBtn", "Terms of Service");
+  ui->privacyPolicyStartCnBtn = link(ui->cnStartPanel, "privacyPolicyBtn", "隐私政策");
+  ui->termServiceStartCnBtn = link(ui->cnStartPanel, "termServiceBtn", "服务条款");
+  ui->privacyPolicyUpdateEnBtn = link(ui->enUpdatePanel, "privacyPolicyBtn", "Privacy Policy");
+  ui->privacyPolicyUpdateCnBtn = link(ui->cnUpdatePanel, "privacyPolicyBtn", "隐私政策");
+  ui->refuseBtn = MakeButton(page, "refuseBtn", {-120, -200}, {200, 48}, "").first;
+  ui->agreeBtn = MakeButton(page, "agreeBtn", {120, -200}, {200, 48}, "").first;
+
+  ui->refuseBtn->onClick.AddListener([ui] { ui->Refuse(); });
+  ui->agreeBtn->onClick.AddListener([ui] { ui->Agree(); });
+  auto open = [](const std::string* url) {
+    return [url] {
+      if (openUrl) openUrl(*url);
+      else engine::Log::Warning("[Consent] no link service to open ", *url);
+    };
+  };
+  for (auto* b : {ui->privacyPolicyStartEnBtn, ui->privacyPolicyStartCnBtn, ui->privacyPolicyUpdateEnBtn,
+                  ui->privacyPolicyUpdateCnBtn})
+    b->onClick.AddListener(open(&Util::protocolInfo.privacyUrl));
+  for (auto* b : {ui->termServiceStartEnBtn, ui->termServiceStartCnBtn})
+    b->onClick.AddListener(open(&Util::protocolInfo.serverUrl));
+  return ui;
+}
+
+void UpdateProtoUI::ShowPage() {
+  bool global = GameController::manager && GameController::manager->gameServerType != GameServerType::China;
+  bool first = FirstLaunch();
+  bUpdate = !first;
+  for (auto* p : {enStartPanel, cnStartPanel, enUpdatePanel, cnUpdatePanel}) p->SetActive(false);
+  engine::GameObject* chosen = first ? (global ? enStartPanel : cnStartPanel) : (global ? enUpdatePanel : cnUpdatePanel);
+  chosen->SetActive(true);
+  gameObject()->SetActive(true);
+}
+
+void UpdateProtoUI::Hide() { gameObject()->SetActive(false); }
+
+bool UpdateProtoUI::IsShown() const { return gameObject()->activeSelf(); }
+
+void UpdateProtoUI::Agree() {
+  auto& store = engine::KeyValueStore::Get();
+  store.SetString("firstLaunch", "1");
+  store.SetInt("lastProtoVersion", Util::protocolInfo.lastVersion);
+  store.Save();
+  Hide();
+  if (GameController::manager) GameController::manager->privacyAgreed = true;
+  if (onAgreed) onAgreed();
+}
+
+void UpdateProtoUI::Refuse() {
+  auto& store = engine::KeyValueStore::Get();
+  if (bUpdate) store.SetInt("lastProtoVersion", 0);
+  else store.SetString("firstLaunch", "0");
+  store.Save();
+  engine::MainLoop::Get().Quit(0);
+}
+
+}  // namespace quorin
