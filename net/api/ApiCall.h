@@ -1,0 +1,56 @@
+// What every endpoint family shares: the API address and the rider's token, the session's
+// default failure callback, and requests whose reply is parsed by the caller's reader. A reader
+// returns "" when the reply was used, or an error text: the error is logged, sent to the error
+// log and ends in the failure callback with -1, so a reply that cannot be read is never taken for
+// a success. Every path ends in exactly one of the two callbacks.
+//
+//   api::ApiCall::Get(RequestUrl::getEventUrl + id, [=](const nlohmann::json& data) {
+//     api::EventInfo e; auto err = api::ParseEventInfo(data, e); if (err.empty()) done(e); return err;
+//   }, fail);
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "net/http/SmartHTTP.h"
+
+namespace quorin::api {
+
+class ApiCall {
+ public:
+  // Reads a successful reply's "data"; returns "" or why it cannot be used.
+  using Reader = std::function<std::string(const nlohmann::json& data)>;
+  using Failure = std::function<void(int64_t code)>;
+
+  // The API base address in use followed by `path`.
+  static std::string Url(std::string_view path);
+  // The signed-in rider's token ("" before sign-in).
+  static std::string Token();
+  // The session's shared failure handler (network-error message and login event), or a handler
+  // that logs the code when no session exists.
+  static Failure DefaultFailure();
+  // `fail` when given, else DefaultFailure().
+  static Failure OrDefault(Failure fail);
+
+  // GET / POST of `path` (a path or a full address). Transport failures and server codes other
+  // than 200 end in `fail` with the code; a reader error ends in `fail(-1)`.
+  static std::shared_ptr<SmartHTTP> Get(const std::string& path, Reader read, Failure fail);
+  static std::shared_ptr<SmartHTTP> Post(const std::string& path, const nlohmann::json& body, Reader read,
+                                         Failure fail);
+  // As Post, with the whole reply of a server-side failure handed to `failData` before `fail`.
+  static std::shared_ptr<SmartHTTP> PostWithReply(const std::string& path, const nlohmann::json& body, Reader read,
+                                                  Failure fail, std::function<void(const nlohmann::json&)> failData);
+
+  // Logs and reports a reply that could not be used.
+  static void ReportUnreadable(const std::string& url, const std::string& method, const std::string& error,
+                               const std::string& body);
+};
+
+}  // namespace quorin::api
