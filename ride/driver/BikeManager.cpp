@@ -180,7 +180,8 @@ void BikeManager::Update() {
 }
 
 void BikeManager::GatherRecord() {
-  if (!record || !record->DuringRecording()) return;
+  // Samples follow the record stream; a ride without record hooks keeps its statistics only.
+  if (record && !record->DuringRecording()) return;
   int64_t t = LocalNow();
   int rt = GetRidingTime();
   MBike& b = *primaryBike;
@@ -205,7 +206,7 @@ void BikeManager::GatherRecord() {
   s.ridingTime = rt;
   s.electricEnergy = b.ElectricEnergy();
   s.electricEnergyStatus = b.ElectricEnergyStatus();
-  record->WriteSample(s);
+  if (record) record->WriteSample(s);
 }
 
 void BikeManager::ConfigureMainPlayer() {

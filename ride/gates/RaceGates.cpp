@@ -1,0 +1,173 @@
+#include "ride/gates/RaceGates.h"
+
+#include <cmath>
+
+#include "engine/Log.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/routes/RouteNet.h"
+
+namespace quorin {
+
+namespace {
+bool IsRaceMode(const BikeManager* d) {
+  if (!d) return false;
+  MatchType m = d->matchType;
+  return m == MatchType::Match || m == MatchType::DateRidingMatch || m == MatchType::Competition;
+}
+
+float RoadLength(RouteNet& net, int id) {
+  CatmullRomSpline* r = net.GetRouteById(id);
+  return r ? r->totalDistance() : 0;
+}
+
+// The point at `d` m of road `road` on its centre line, without touching any bike.
+std::optional<engine::Vector3> PointAt(RouteNet& net, int road, float d) {
+  auto t = net.GetInitTracker(0, road);
+  if (!t) return std::nullopt;
+  return net.GetPointToDistance(*t, d, 0, true);
+}
+
+engine::Vector3 Normalised(engine::Vector3 v) {
+  float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return n > 0 ? engine::Vector3{v.x / n, v.y / n, v.z / n} : v;
+}
+}  // namespace
+
+void GateDoors::SwitchDoorByWidth(float width) {
+  line = -1;
+  for (size_t i = 0; i < lineWidths.size(); ++i)
+    if (lineWidths[i] > width) {
+      line = static_cast<int>(i);
+      break;
+    }
+  door = width < 6 ? 0 : width < 8 ? 1 : 2;
+}
+
+// --- start gate -------------------------------------------------------------------------------------
+
+void OriginPoint::Start() {
+  if (!IsRaceMode(driver) || !course) return;
+  std::optional<RaceCourse> c = course();
+  if (!c || c->lines.empty() || c->directions.empty()) return;
+  allDis = c->distance;
+  start_at = c->start_at;
+  SetDoorPosFunction(*c);
+}
+
+void OriginPoint::SetDoorPosFunction(const RaceCourse& c) {
+  RouteNet* net = driver ? driver->routeNet : nullptr;
+  if (!net || !net->GetRouteById(c.lines.front())) return;
+  bool forward = c.directions.front();
+  float d = forward ? c.startDistance + 10 : c.startDistance - 10;
+  auto p = PointAt(*net, c.lines.front(), d);
+  auto p1 = PointAt(*net, c.lines.front(), d - 1), p2 = PointAt(*net, c.lines.front(), d + 1);
+  if (!p || !p1 || !p2) return;
+  visible = true;
+  placed = true;
+  position = *p;
+  roadWith = net->GetRouteById(c.lines.front())->roadWidth;
+  doors.SwitchDoorByWidth(roadWith);
+  engine::Vector3 dir = Normalised(*p2 - *p1);
+  lookDirection = forward ? dir : engine::Vector3{-dir.x, -dir.y, -dir.z};
+}
+
+void OriginPoint::Update() {
+  if (!placed) return;
+  if (course)
+    if (auto c = course()) start_at = c->start_at;
+  CountDown();
+  MBike* own = driver ? driver->primaryBike : nullptr;
+  if (own && allDis > 0 && own->AccumulateDistance() > 0.1f * allDis) visible = false;
+}
+
+void OriginPoint::CountDown() {
+  int64_t now = serverTimeMs ? serverTimeMs() : (driver ? driver->ServerNow() : 0);
+  if (start_at * 1000 > now) {
+    int64_t s = (start_at * 1000 - now) / 1000;
+    int units = static_cast<int>(s % 60 % 10);
+    if (units != lastS) {
+      lastS = units;
+      isLight = !isLight;
+      ++lightToggles;
+    }
+    digits = {static_cast<int>(s / 600), static_cast<int>(s / 60 - 10 * (s / 600)), static_cast<int>(s % 60 / 10),
+              units};
+  } else {
+    digits = {0, 0, 0, 0};
+  }
+}
+
+// --- finish gate -----------------------------------------------------------------------------------
+
+std::pair<int, float> FinishPlace(RouteNet& net, const RaceCourse& c,
+                                  const std::function<std::pair<int, bool>(int, bool)>& nextRoute) {
+  if (c.lines.empty()) return {0, 0};
+  float remaining = c.distance;
+  bool firstDir = c.directions.empty() ? true : c.directions.front();
+  float ridden = firstDir ? c.startDistance : RoadLength(net, c.lines.front()) - c.startDistance;
+  for (size_t i = 0; i < c.lines.size(); ++i) {
+    bool dir = i < c.directions.size() ? c.directions[i] : true;
+    float left = RoadLength(net, c.lines[i]) - ridden;
+    if (remaining <= left) return {c.lines[i], dir ? ridden + remaining : left - remaining};
+    remaining -= left;
+    ridden = 0;
+  }
+  int road = c.lines.back();
+  bool dir = c.directions.size() >= c.lines.size() ? c.directions[c.lines.size() - 1] : true;
+  for (int guard = 0; guard < 10000 && nextRoute; ++guard) {
+    auto next = nextRoute(road, dir);
+    if (next.first <= 0 || !net.GetRouteById(next.first)) break;
+    road = next.first;
+    dir = next.second;
+    float left = RoadLength(net, road);
+    if (remaining <= left) return {road, dir ? remaining : left - remaining};
+    remaining -= left;
+  }
+  return {road, dir ? RoadLength(net, road) : 0};  // the network ends: at the last road's end
+}
+
+void FinalPoint::Start() {
+  if (!IsRaceMode(driver) || !course) return;
+  raceCourse = course();
+  if (raceCourse) allDis = raceCourse->distance;
+}
+
+float FinalPoint::GetNearbyPersonTotalDistance() const {
+  MBike* focus = driver ? driver->FocusBike() : nullptr;
+  if (!focus || !focus->recentRidingInfo) return 0;
+  return static_cast<float>(focus->recentRidingInfo->totaldistance());
+}
+
+void FinalPoint::Update() {
+  if (appeared || !raceCourse || allDis <= 0 || !IsRaceMode(driver) || !driver->primaryBike) return;
+  bool ownFocus = driver->FocusBike() == driver->primaryBike;
+  float covered = ownFocus ? driver->statsData.AccumulateDistance() : GetNearbyPersonTotalDistance();
+  if (covered / allDis <= 0.1f) return;
+  appeared = true;
+  SetDoorPosFunction();
+}
+
+void FinalPoint::SetDoorPosFunction() {
+  if (!raceCourse || raceCourse->lines.empty() || !driver || !driver->routeNet || !driver->primaryBike) return;
+  RouteNet& net = *driver->routeNet;
+  MBike* own = driver->primaryBike;
+  auto [road, d] = FinishPlace(net, *raceCourse, [own](int r, bool dir) { return own->GetNextRoute(r, dir); });
+  auto p = PointAt(net, road, d);
+  if (!p) {
+    engine::Log::Warning("[RIDE] finish gate: road " + std::to_string(road) + " is not in the network");
+    return;
+  }
+  finishRoad = road;
+  finishDistance = d;
+  visible = true;
+  position = *p;
+  doors.SwitchDoorByWidth(net.GetRouteById(road)->roadWidth);
+  auto from = d - 1 <= 0 ? PointAt(net, road, d) : PointAt(net, road, d - 1);
+  auto to = d - 1 <= 0 ? PointAt(net, road, d + 1) : PointAt(net, road, d);
+  if (from && to) lookDirection = Normalised(*to - *from);
+}
+
+}  // namespace quorin

@@ -1,0 +1,124 @@
+#include "ride/gates/RaceGates.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/routes/FixtureWorld.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+class RaceGatesTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+  }
+  void TearDown() override {
+    root.reset();
+    RideClock::Set(nullptr);
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  std::shared_ptr<engine::GameObject> root;
+  ridetest::FakeSession session;
+  ridetest::FakeDevices devices;
+};
+
+TEST(GateDoors, DoorByRoadWidth) {
+  struct { float width; int door; int line; } cases[] = {{5, 0, 0}, {6, 1, 1}, {7, 1, 1}, {8, 2, 2}, {120, 2, -1}};
+  for (auto c : cases) {
+    GateDoors d;
+    d.SwitchDoorByWidth(c.width);
+    EXPECT_EQ(d.door, c.door) << c.width;
+    EXPECT_EQ(d.line, c.line) << c.width;
+  }
+}
+
+TEST(OriginPointCountDown, DigitsAndBlinkingLight) {
+  OriginPoint gate;
+  int64_t now = 1'000'000'000;
+  gate.serverTimeMs = [&] { return now; };
+  gate.start_at = 1'000'200;
+  now = gate.start_at * 1000 - 125'500;
+  gate.CountDown();
+  EXPECT_EQ(gate.digits, (std::array<int, 4>{0, 2, 0, 5}));
+  bool light = gate.isLight;
+  now += 400;  // same second: the light stays
+  gate.CountDown();
+  EXPECT_EQ(gate.isLight, light);
+  now += 700;
+  gate.CountDown();
+  EXPECT_NE(gate.isLight, light);
+  gate.start_at = (now + 6'001'000) / 1000;  // 100 minutes: the tens digit goes past 9
+  gate.CountDown();
+  EXPECT_EQ(gate.digits[0], 10);
+  now = gate.start_at * 1000 + 1;
+  gate.CountDown();
+  EXPECT_EQ(gate.digits, (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(RaceGatesTest, GatesStandOnTheCourseAndLeaveTheRidersRouteAlone) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  root = engine::GameObject::Create("Ride");
+  BikeManager* bm = root->AddComponent<BikeManager>();
+  bm->routeNet = world.net;
+  bm->session = &session;
+  bm->devices = &devices;
+  bm->matchType = MatchType::Match;
+  bm->user.id = 1001;
+  bm->user.weight = 70;
+  bm->predefinedLines = {1, 2, 1, 2};
+  bm->routeDirs = {true, true, true, true};
+  devices.power = 320;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_TRUE(bm->finishInit);
+  MBike* own = bm->primaryBike;
+  const auto overridesBefore = own->OverWriteRouteMatrix;
+
+  // A race of one road's list that runs past its end: the finish lies on the road that follows
+  // for the rider.
+  float L1 = world.road(1)->totalDistance();
+  auto follow = own->GetNextRoute(1, true);
+  ASSERT_GT(follow.first, 0);
+  float extra = world.road(follow.first)->totalDistance() / 2;
+  RaceCourse course{{1}, {true}, 0, L1 + extra, 0};
+  auto gates = engine::GameObject::Create("Gates", root.get());
+  auto* start = gates->AddComponent<OriginPoint>();
+  auto* finish = gates->AddComponent<FinalPoint>();
+  start->driver = finish->driver = bm;
+  start->course = finish->course = [&] { return std::optional<RaceCourse>(course); };
+  loop().RunFrame(1 / 60.0);
+  EXPECT_TRUE(start->visible);
+  EXPECT_EQ(start->doors.door, world.road(1)->roadWidth < 6 ? 0 : world.road(1)->roadWidth < 8 ? 1 : 2);
+  EXPECT_FALSE(finish->appeared);
+
+  int frames = 0;
+  while (!finish->appeared && frames++ < 60 * 120) loop().RunFrame(1 / 60.0);
+  ASSERT_TRUE(finish->appeared);
+  EXPECT_GT(bm->statsData.AccumulateDistance(), 0.1f * course.distance);
+  EXPECT_LT(bm->statsData.AccumulateDistance(), 0.1f * course.distance + 15);
+  EXPECT_EQ(finish->finishRoad, follow.first);
+  EXPECT_NEAR(finish->finishDistance, extra, 0.01);
+  EXPECT_TRUE(finish->visible);
+  EXPECT_EQ(own->OverWriteRouteMatrix, overridesBefore);
+  // The start gate hides once a tenth of the race is ridden.
+  loop().RunFrame(1 / 60.0);
+  EXPECT_FALSE(start->visible);
+
+  // Within the list: start distance and direction count.
+  RaceCourse back{{1}, {false}, 600, 250, 0};
+  auto place = FinishPlace(*world.net, back, nullptr);
+  EXPECT_EQ(place.first, 1);
+  EXPECT_NEAR(place.second, 350, 0.01);
+}
+
+}  // namespace
+}  // namespace quorin
