@@ -1,4 +1,5 @@
 // The real-time message handlers and the rider's own sends.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -194,8 +195,9 @@ void NetworkController::OnRecvServerMaintain(int32_t, PayloadStream* stream) {
     return;
   }
   double seconds = j["time"].get<double>() - static_cast<double>(LocalTime()) / 1000.0;
-  auto minutes = static_cast<int64_t>(std::ceil(seconds / 60.0));
-  if (minutes < 0) minutes = 5;
+  double whole = std::ceil(seconds / 60.0);
+  // A time already past (or unreadable) reads as five minutes.
+  auto minutes = whole < 0 || !std::isfinite(whole) ? int64_t{5} : static_cast<int64_t>(std::min(whole, 1e9));
   std::string text = I18N::GetText("maintainTip");
   if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(minutes));
   auto* gc = Root();

@@ -1,4 +1,5 @@
 // Room entry, node choice, connection, reconnection and closing of the real-time session.
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "net/realtime/SessionMessages.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
+#include "net/session/SessionJson.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -118,14 +120,8 @@ void NetworkController::OnEnterRoomReply(const nlohmann::json& data, MatchType t
   if (!gc) return failWith("no root state object");
   gc->CurMatchType(type);
   const nlohmann::json* room = data.is_object() && data.contains("room") ? &data["room"] : nullptr;
-  auto intOf = [](const nlohmann::json* o, const char* k) -> std::optional<int32_t> {
-    if (!o || !o->is_object() || !o->contains(k) || !(*o)[k].is_number()) return std::nullopt;
-    return (*o)[k].get<int32_t>();
-  };
-  auto numOf = [](const nlohmann::json* o, const char* k) -> std::optional<float> {
-    if (!o || !o->is_object() || !o->contains(k) || !(*o)[k].is_number()) return std::nullopt;
-    return (*o)[k].get<float>();
-  };
+  auto intOf = [](const nlohmann::json* o, const char* k) { return session_json::Int32(o, k); };
+  auto numOf = [](const nlohmann::json* o, const char* k) { return session_json::Float(o, k); };
   auto rid = intOf(room, "rid");
   auto row = intOf(room, "row");
   auto space = numOf(room, "space");
@@ -137,9 +133,11 @@ void NetworkController::OnEnterRoomReply(const nlohmann::json& data, MatchType t
   enterRoomInfo.space = *space;
   enterRoomInfo.position = *position;
   const nlohmann::json* reg = data.contains("regitment_config") ? &data["regitment_config"] : nullptr;
+  // (a product beyond float range counts as unreadable too)
   auto d = numOf(reg, "relative_distance");
   auto f = numOf(reg, "relative_user_factor");
-  enterRoomInfo.distanceAfterCoach = d && f ? *d * *f : 0;
+  float product = d && f ? *d * *f : 0;
+  enterRoomInfo.distanceAfterCoach = std::isfinite(product) ? product : 0;
   if (type == MatchType::RowerRoomMatch) {
     playerRowRoomRoadDic.clear();
     if (data.contains("tracks") && data["tracks"].is_array())
@@ -209,9 +207,14 @@ ServerStatus NetworkController::ParseServerStatus(const nlohmann::json& node) {
   };
   auto num = [&](const char* k) -> int32_t {
     if (!node.contains(k)) return 0;
-    if (node[k].is_number()) return node[k].get<int32_t>();
-    if (node[k].is_string()) return std::atoi(node[k].get<std::string>().c_str());
-    return 0;
+    if (node[k].is_string()) {
+      try {
+        return session_json::Int32(nlohmann::json::parse(node[k].get<std::string>())).value_or(0);
+      } catch (const std::exception&) {
+        return 0;
+      }
+    }
+    return session_json::Int32(node[k]).value_or(0);
   };
   s.nid = num("nid");
   s.pnid = num("pnid");

@@ -270,6 +270,20 @@ TEST_F(SessionTest, RiderEntersConnectsKeepsTimeSeesPeersAndReconnects) {
   gc->tinyMsgHub.Unsubscribe(token);
 }
 
+TEST_F(SessionTest, CalibrationEveryTenMinutesOnlyWhileSynced) {
+  ASSERT_TRUE(EnterAndConnect());
+  loop().RunFor(1);
+  size_t before = rt.CountReceived(Message::MSG_SYNC_TIME);
+  net->status = 1;  // as if not synced: the 600 s check skips the pass
+  loop().RunFor(600);
+  loop().RunFor(3);
+  EXPECT_EQ(rt.CountReceived(Message::MSG_SYNC_TIME), before);
+  net->status = 4;
+  loop().RunFor(600);
+  EXPECT_TRUE(Wait([&] { return rt.CountReceived(Message::MSG_SYNC_TIME) == before + 10; }));
+  EXPECT_EQ(net->status, 4);  // a sync result does not lower the status
+}
+
 TEST_F(SessionTest, RefusedFirstConnectTellsTheRiderAndTheCaller) {
   ASSERT_TRUE(rt.Start());
   rt.SetExpectedToken("someone-else");
