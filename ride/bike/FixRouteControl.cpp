@@ -31,6 +31,28 @@ Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
 
 bool IsZeroVector(Vector3 v) { return v.SqrMagnitude() < 1e-10f; }
 
+}  // namespace
+
+// The rotation looking along `forward` with the world up kept up (yaw, then pitch), from
+// half-angle identities instead of trigonometric calls: it runs for every bike every frame.
+Quaternion FixRouteControl::LookAlong(Vector3 forward) {
+  float len = forward.Magnitude();
+  if (len < 1e-9f) return Quaternion::Identity();
+  Vector3 f = forward / len;
+  float flat = std::sqrt(f.x * f.x + f.z * f.z);
+  float cyaw = flat > 1e-9f ? f.z / flat : 1.0f;
+  float syawSign = f.x < 0 ? -1.0f : 1.0f;
+  float cy = std::sqrt(std::max(0.0f, (1 + cyaw) / 2));
+  float sy = syawSign * std::sqrt(std::max(0.0f, (1 - cyaw) / 2));
+  float spitch = -std::clamp(f.y, -1.0f, 1.0f);  // pitch = -asin(f.y)
+  float cpitch = std::sqrt(std::max(0.0f, 1 - spitch * spitch));
+  float cx = std::sqrt(std::max(0.0f, (1 + cpitch) / 2));
+  float sx = (spitch < 0 ? -1.0f : 1.0f) * std::sqrt(std::max(0.0f, (1 - cpitch) / 2));
+  return Quaternion{0, sy, 0, cy} * Quaternion{sx, 0, 0, cx};
+}
+
+namespace {
+
 // A roll of `degrees` about the forward axis.
 Quaternion Roll(float degrees) {
   float h = degrees * engine::kDeg2Rad * 0.5f;
@@ -312,7 +334,7 @@ void FixRouteControl::DeadReckon(float dt) {
   target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
   offset = LaneOffset();
   Vector3 h = PointAhead(distanceBetweenWheels, offset) - target_pos;
-  if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, Quaternion::LookRotation(h), 10 * dt);
+  if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlong(h), 10 * dt);
   float lean = 0;
   if (speed == 0) {
     lastAngle = 0;

@@ -135,6 +135,8 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
   void ManualSetNextRoute(int lid, bool dir, int lid_next, bool dir_next);
   // How the state's road leads to `to`: 0 directly, a connector's id, or -1 when not at all.
   int GetMiddleRoute(const proto::MsgRidingState& state, const CatmullRomSpline* to, bool todir) const;
+  // The rotation looking along `forward` (world up kept up), as engine::Quaternion::LookRotation.
+  static engine::Quaternion LookAlong(Vector3 forward);
   static Vector3 GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   static Vector3 GetBezierPointVel(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   // The own rower's stroke animation on each stroke report.

@@ -191,6 +191,17 @@ TEST_F(Motion, JunctionCandidatesOfTheFixtureWorld) {
 namespace quorin {
 namespace {
 
+TEST_F(Motion, FastHeadingMatchesTheEngineRotation) {
+  for (Vector3 f : {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{-1, 0, 0}, Vector3{0, 0, -1},
+                    Vector3{0.3f, 0.1f, -2}, Vector3{-4, -0.5f, 1}, Vector3{0.01f, 0.2f, 1}}) {
+    engine::Quaternion a = FixRouteControl::LookAlong(f), b = engine::Quaternion::LookRotation(f);
+    Vector3 fa = a * Vector3::Forward(), fb = b * Vector3::Forward();
+    Vector3 ua = a * Vector3::Up(), ub = b * Vector3::Up();
+    EXPECT_NEAR((fa - fb).Magnitude(), 0, 1e-4) << f.x << "," << f.y << "," << f.z;
+    EXPECT_NEAR((ua - ub).Magnitude(), 0, 1e-4) << f.x << "," << f.y << "," << f.z;
+  }
+}
+
 TEST_F(Motion, GuideBikesFadeInAndOut) {
   Ride ride(1, 100);
   MBike* guide = ride.Bike(91111, 10);
