@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTEncoder.h"
@@ -346,6 +347,27 @@ TEST_F(EncoderTest, LongDeviceEntriesLoseTextFieldsToFit) {
   EXPECT_EQ(d.sn(), "SN123");
   EXPECT_EQ(d.c_info(), 5u);
   EXPECT_LE(out.bytes[1], 255);
+}
+
+TEST_F(EncoderTest, DeviceLayerEntriesKeepAbsentTextsAbsent) {
+  DeviceEventEntry d;
+  d.Uuid = "11:22";
+  d.Type = 5;
+  d.Name = "HRM";
+  d.Cinfo = 17;
+  d.Sn = "77";
+  enc.WriteDevice(d);
+  d.ModelNumberString = "M-1";
+  enc.WriteDevice(d);
+  Collected c;
+  ASSERT_TRUE(Decode(out.bytes, Collect(c)).ok());
+  ASSERT_EQ(c.devices.size(), 2u);
+  EXPECT_FALSE(c.devices[0].has_model_number_string());
+  EXPECT_FALSE(c.devices[0].has_manufactuner_name_string());
+  EXPECT_FALSE(c.devices[0].has_timestamp());
+  EXPECT_EQ(c.devices[0].type(), 5);
+  EXPECT_EQ(c.devices[0].c_info(), 17u);
+  EXPECT_EQ(c.devices[1].model_number_string(), "M-1");
 }
 
 TEST_F(EncoderTest, SimulatedRideReadsBackEntryForEntry) {

@@ -118,6 +118,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     coordDis = m.positiondistance() / 100.0f;
     coachRidingTime = m.coachridingtime();
     out.energy.push_back({m.electricenergy(), m.electricenergystatus(), power});
+    out.positions.push_back({timeOffset, routeId, coordDir, coordDis});
     return false;
   };
   h.start = [&](const st::LapStart& m) {

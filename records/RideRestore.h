@@ -56,6 +56,14 @@ struct RestoredLap {
   float maxCadence = 0, maxHeart = 0, maxPower = 0, maxSpeed = 0;
 };
 
+// The rider's place on the road network at one position entry (for the explore progress).
+struct RestoredPosition {
+  int32_t offsetMs = 0;  // from the file's start
+  uint32_t routeId = 0;
+  bool direction = true;
+  float roadDistance = 0;  // metres
+};
+
 // One position second's energy of an energy-generating trainer, with the power of that second.
 struct RestoredEnergy {
   uint32_t electricEnergy = 0, electricEnergyStatus = 0;
@@ -74,7 +82,8 @@ struct RestoredRide {
 
   std::vector<RestoredSample> samples;  // file samples, then any filler seconds (key points)
   std::vector<RestoredLap> laps;
-  std::vector<RestoredEnergy> energy;
+  std::vector<RestoredEnergy> energy;      // one per position entry
+  std::vector<RestoredPosition> positions; // one per position entry
 
   // Totals of the restored samples.
   float accumulatedDistance = 0;   // metres

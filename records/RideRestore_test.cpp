@@ -93,6 +93,10 @@ TEST_F(RestoreTest, TornTailIsCutAndTheRideContinuesAfterQuietSeconds) {
   EXPECT_FLOAT_EQ(r.samples[121].distance, r.accumulatedDistance);
   EXPECT_NEAR(r.accumulatedDistance, sim::SimRideSample(nowMs, 119).distance, 0.01);
   EXPECT_EQ(r.routeId, sim::SimRideSample(nowMs, 119).road);
+  ASSERT_EQ(r.positions.size(), 120u);
+  EXPECT_EQ(r.positions[119].routeId, r.routeId);
+  EXPECT_EQ(r.positions[119].offsetMs, static_cast<int32_t>(last - nowMs));
+  EXPECT_EQ(r.energy.size(), 120u);
   EXPECT_EQ(r.ridingTime, 119);  // the first second stood still
   EXPECT_TRUE(r.startRacingClock);
 
