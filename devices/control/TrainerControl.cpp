@@ -5,6 +5,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "devices/control/SlopeTransMan.h"
 #include "devices/control/TrainerCommands.h"
+#include "devices/network/WahooNetManager.h"
 #include "shell/ManagerSlots.h"
 
 namespace quorin {
@@ -12,6 +13,7 @@ namespace quorin {
 void RegisterTrainerControl() {
   ManagerSlots::Install(26, "slopeTransMan", [] { return std::make_unique<SlopeTransMan>(); });
   TrainerCommands::InstallHubHooks();
+  WahooNetManager::InstallHooks();
 }
 
 void UnregisterTrainerControl() {
@@ -22,6 +24,10 @@ void UnregisterTrainerControl() {
   h.resetIrakeHeart = nullptr;
   h.onLightReply = nullptr;
   h.makePowerChecker = nullptr;
+  h.netConnect = h.netDisconnect = nullptr;
+  h.netStartScan = h.netStopScan = h.netKeepAlive = nullptr;
+  SlopeTransMan::hooks.netSendSlope = nullptr;
+  SlopeTransMan::hooks.netSendTargetPower = nullptr;
 }
 
 }  // namespace quorin
