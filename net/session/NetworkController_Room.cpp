@@ -162,6 +162,8 @@ void NetworkController::OnEnterRoomReply(const nlohmann::json& data, MatchType t
       return;
     }
     pendingConnectFail_ = fail;
+    reconnect_.Stop();  // a reconnect of an earlier ride must not replace this connection
+    reconnectTracker._status = ConnectTrackerStatus::ReconnectFinish;
     enetClient->Connect(ConnectTracker::CreateConnectMsg());
     Call(suc);
     shouldReconnect = true;

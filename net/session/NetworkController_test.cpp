@@ -415,9 +415,9 @@ TEST_F(SessionTest, NodeChoicePrefersTheRecommendedThenListOrderThenTheLast) {
     EXPECT_EQ(net->serverStatus.nid, c.chosen);
   }
   // A node that never answers in time costs 2 s, then the next one is tried.
-  std::atomic<bool> release{false};
-  NetworkController::pinger = [&release](const std::string& d, double) {
-    while (d == "b" && !release) std::this_thread::yield();
+  auto release = std::make_shared<std::atomic<bool>>(false);  // the worker may outlive the test
+  NetworkController::pinger = [release](const std::string& d, double) {
+    while (d == "b" && !*release) std::this_thread::yield();
     return true;
   };
   bool done = false;
@@ -431,7 +431,7 @@ TEST_F(SessionTest, NodeChoicePrefersTheRecommendedThenListOrderThenTheLast) {
   loop().RunFor(1.0);
   EXPECT_TRUE(Wait([&] { return done; }));
   EXPECT_EQ(net->serverStatus.nid, 3);
-  release = true;
+  *release = true;
 }
 
 // --- handlers and sends ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
@@ -29,6 +30,9 @@ constexpr int32_t kNumbers[] = {Message::MSG_SYNC_TIME,          Message::MSG_RI
 bool Setup() {
   char dir[] = "/tmp/quorin-fuzz-XXXXXX";
   if (mkdtemp(dir)) setenv("QUORIN_DATA_DIR", dir, 1);
+  // Requests the handlers start (telemetry) go to a closed local port, never to a named host.
+  quorin::engine::AppConfig::Set("log_base_url", "http://127.0.0.1:9");
+  quorin::engine::AppConfig::Set("api_base_url", "http://127.0.0.1:9");
   quorin::RegisterShellScenes();
   quorin::Resources::Instantiate("Prefabs/GameController", nullptr);
   quorin::NetworkController::Create();
