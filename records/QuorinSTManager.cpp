@@ -121,8 +121,10 @@ RideManifest DefaultManifestState() {
   return m;
 }
 
+}  // namespace
+
 // True when `path` names a file inside `folder` (both made absolute, ".." resolved).
-bool IsInside(const std::string& path, const std::string& folder) {
+bool QuorinSTManager::IsInside(const std::string& path, const std::string& folder) {
   std::error_code ec;
   fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
   if (ec) return false;
@@ -131,8 +133,6 @@ bool IsInside(const std::string& path, const std::string& folder) {
   auto rel = p.lexically_relative(f);
   return !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
-
-}  // namespace
 
 std::string FormatRecordTime(int64_t unixMs) {
   std::time_t secs = static_cast<std::time_t>(unixMs / 1000);

@@ -125,6 +125,8 @@ class QuorinSTManager {
   // Closes the file if one is open (warning on an error).
   void EnSureFileClosed();
 
+  // True when `path` names a file inside `folder` (both made absolute, ".." resolved).
+  static bool IsInside(const std::string& path, const std::string& folder);
   // Deletes the file `fn` when it exists.
   static void ClearSTFile(const std::string& fn);
   // Deletes the rider's manifest when it exists.

@@ -73,6 +73,11 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
       return;
     }
   }
+  // Only a stream file of the rider's own record folder is ever cut and continued.
+  if (!IsInside(path, GetFileFullName(recordFolder))) {
+    fail("record file " + path + " is outside the record folder");
+    return;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     fail("cannot open " + path);

@@ -235,6 +235,19 @@ TEST_F(RestoreTest, FailedRestoreKeepsTheSavedRideAndTellsTheRider) {
   EXPECT_EQ(r.outcome, RestoredRide::Outcome::RestoreFailed);
   EXPECT_EQ(ReadAll(path), bytes);
   EXPECT_EQ(told.size(), 2u);
+
+  // A manifest naming a file elsewhere never has that file cut.
+  connectMode = ConnectMode::Bicycle;
+  std::string elsewhere = data_path() + "/MATCH_other-log.st";
+  fs::copy_file(path, elsewhere);
+  QuorinSTManager::lastFilePath = elsewhere;
+  QuorinSTManager::savedManifest.lastSTFile = elsewhere;
+  QuorinSTManager::restoreLastUnfinish = true;
+  QuorinSTManager other;
+  r = other.TryToRestoreRecordInGame(nowMs + 20000, {});
+  EXPECT_EQ(r.outcome, RestoredRide::Outcome::RestoreFailed);
+  EXPECT_NE(r.error.find("outside"), std::string::npos);
+  EXPECT_EQ(ReadAll(elsewhere), bytes);
 }
 
 TEST_F(RestoreTest, NewRecordingThatCannotBeCreatedTellsTheRider) {
