@@ -174,6 +174,13 @@ void BikeManager::Update() {
     ConfigureMainPlayer();
   }
 
+  guideTimer += dt;
+  if (guideTimer >= 1) {
+    guideTimer -= 1;
+    if (windBreakBike) AdjustPeerPlayer(GetWindbreakMessage());
+    if (musicGuidesRunning) SimulateMusicWorkoutGuideBike();
+  }
+
   if (aiManager && matchType != MatchType::Match && matchType != MatchType::DateRidingMatch &&
       matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch)
     aiManager->UpdateState(dt);
@@ -492,6 +499,7 @@ void BikeManager::RemovePlayer(uint32_t id, bool force) {
   NearbyBoard::RemoveFromBoards(b->boardRank.get());
   peers.erase(it);
   if (focusPlayer == b) focusPlayer = nullptr;
+  if (windBreakBike == b) windBreakBike = nullptr;
   engine::GameObject::Destroy(b->gameObject());
 }
 

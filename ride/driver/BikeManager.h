@@ -28,6 +28,7 @@
 #include "net/session/SessionRide.h"
 #include "net/proto/RidingState.pb.h"
 #include "ride/bike/RideContext.h"
+#include "ride/bike/WindBreak.h"
 #include "ride/driver/RideLinks.h"
 #include "ride/samples/RidingStatusData.h"
 #include "shell/RideTypes.h"
@@ -97,6 +98,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   float lastSlopeSended = 1000;
   std::unique_ptr<AIManager> aiManager;
   int publishedCount = 0;  // states handed to the session
+  float guideTimer = 0;    // the guide bikes' one-second beat
 
   // --- set-up ----------------------------------------------------------------------------------
   // The set-up sequence: own bike on its grid slot, record start; then the loop runs.
@@ -147,6 +149,25 @@ class BikeManager : public SessionRide, public TrainerRide {
   float RiddenDistance() const override { return statsData.AccumulateDistance(); }
   // Finishes the record (the upload and the result page belong to the record and result flows).
   void UploadRecordAndShowResult() override { FinishFitWritting(); }
+
+  // --- guide bikes (the new-rider guide; simulated here, no server) ---------------------------
+  static constexpr uint32_t kMatchGuideId = 91111;
+  static constexpr uint32_t kMusicGuideId = 81111;
+  MBike* windBreakBike = nullptr;
+  std::vector<int> stableCountList{80, 60, 40, 20};
+  bool musicGuidesRunning = false;
+  // The match guide bike 3 m ahead (Ahead) or behind (Follow) of the rider; nothing for None.
+  void MakeGuideMatchPlayer(Utils::WindBreakState state);
+  // The match guide bike's state: the rider's riding values on the guide's own place.
+  proto::MsgRidingState GetWindbreakMessage();
+  // Fades the match guide bike out and removes it, then runs `finishCallback`.
+  void DeleteMatchGuideBike(std::function<void()> finishCallback);
+  // The four music-class guide bikes (streak levels of stableCountList) and their local list.
+  void MakeGuideMusicWorkoutPlayer();
+  void SimulateMusicWorkoutGuideBike();
+  proto::MsgRidingState GetMusicAIMessage(int idx, int rank);
+  // The user record of a guide bike: the rider's looks and equipment, as a copy of its own.
+  sync_messages::UserInfo GuideUser(uint32_t id, const std::string& nickname) const;
 
   // --- TrainerRide -----------------------------------------------------------------------------
   bool SetUpDone() const override { return finishInit; }
