@@ -37,6 +37,8 @@ bool Setup() {
   quorin::Resources::Instantiate("Prefabs/GameController", nullptr);
   quorin::NetworkController::Create();
   quorin::engine::MainLoop::Get().RunFrames(2);
+  // Scene objects go before the engine's own statics at exit.
+  std::atexit([] { quorin::engine::MainLoop::Reset(); });
   return true;
 }
 
