@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/control/RoadFeelManager.h"
 #include "devices/control/SlopeTransMan.h"
 #include "devices/control/TrainerCommands.h"
 #include "devices/network/WahooNetManager.h"
@@ -12,12 +13,14 @@ namespace quorin {
 
 void RegisterTrainerControl() {
   ManagerSlots::Install(26, "slopeTransMan", [] { return std::make_unique<SlopeTransMan>(); });
+  ManagerSlots::Install(55, "roadFeelManager", [] { return std::make_unique<RoadFeelManager>(); });
   TrainerCommands::InstallHubHooks();
   WahooNetManager::InstallHooks();
 }
 
 void UnregisterTrainerControl() {
   ManagerSlots::Uninstall(26);
+  ManagerSlots::Uninstall(55);
   auto& h = BLEBridge::hooks;
   h.onFtmsSupported = nullptr;
   h.onIrakeData = nullptr;
