@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilFiles.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
@@ -66,7 +67,15 @@ class SessionHttpEnvironment : public HttpEnvironment {
     if (gc) {
       s.token = gc->serverToken;
       if (gc->logined) s.userId = gc->userInfo.id;
-      if (gc->logined) s.storedUserId = std::to_string(gc->userInfo.id);
+      // The stored id is read again only when the signed-in rider changes (not every frame).
+      uint32_t uid = gc->logined ? gc->userInfo.id : 0;
+      if (!storedRead_ || uid != storedFor_) {
+        storedRead_ = true;
+        storedFor_ = uid;
+        storedUserId_ = engine::KeyValueStore::Get().GetString("UserID", "");
+        if (storedUserId_.empty() && uid) storedUserId_ = std::to_string(uid);
+      }
+      s.storedUserId = storedUserId_;
       s.guest = gc->bGuestLogined;
       s.privacy = gc->privacyAgreed;
       s.version = GameController::appVersion;
@@ -108,6 +117,9 @@ class SessionHttpEnvironment : public HttpEnvironment {
   std::mutex mutex_;
   Snapshot snap_;
   std::string deviceId_;
+  bool storedRead_ = false;  // main thread only, like Refresh
+  uint32_t storedFor_ = 0;
+  std::string storedUserId_;
 };
 
 std::shared_ptr<SessionHttpEnvironment>& Environment() {

@@ -631,6 +631,7 @@ TEST_F(SessionTest, ClosingPromptsDependOnTheScene) {
 
 TEST_F(SessionTest, KickOffByHttpSignsOutToTheLauncher) {
   ASSERT_TRUE(EnterAndConnect());
+  EXPECT_EQ(HttpEnvironment::Get()->StoredUserId(), "7");
   // The pipeline's environment is the session's: code 599 signs the rider out.
   api.Route("GET", "/api/x", [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":599,"data":{}})"); });
   int calls = 0;
@@ -642,6 +643,7 @@ TEST_F(SessionTest, KickOffByHttpSignsOutToTheLauncher) {
   ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(HttpEnvironment::Get()->IsGuest(), false);
+  EXPECT_EQ(HttpEnvironment::Get()->StoredUserId(), "");  // signed out
 }
 
 }  // namespace
