@@ -38,6 +38,7 @@ RestoredRide QuorinSTManager::TryToRestoreRecordInGame(int64_t current_time_stam
       TellRider("Tips", Text(kCreateFailedText), true);
       return out;
     }
+    encoder->projection = ctx.projection;
     encoder->WriteActStart(current_time_stamp, Util::GetActStartSymbol(ctx.matchType));
     if (ctx.matchType == MatchType::FreeRide) encoder->WriteFreeRideStart(current_time_stamp, ctx.freeRideLid);
     out.outcome = RestoredRide::Outcome::NewRecording;
@@ -220,6 +221,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     return;
   }
   skipTrainingMarked = savedManifest.skipTraining;
+  encoder->projection = ctx.projection;
 
   // Totals of what was read back.
   if (!out.samples.empty()) {

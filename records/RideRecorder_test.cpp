@@ -23,6 +23,8 @@ TEST_F(RecorderTest, AFreeRideWorkoutWritesItsEntriesInRideOrder) {
     RideRestoreContext ctx;
     ctx.matchType = MatchType::FreeRide;
     ctx.freeRideLid = "lid-9";
+    ctx.projection.kind = MapProjection::Kind::RealRoute;
+    ctx.projection.location = [] { return std::pair<double, double>{45.5, -73.5}; };
     ASSERT_EQ(rec.Start(nowMs, ctx).outcome, RestoredRide::Outcome::NewRecording);
     path = man.FullName();
     for (int i = 0; i < 4; ++i) {
@@ -50,6 +52,8 @@ TEST_F(RecorderTest, AFreeRideWorkoutWritesItsEntriesInRideOrder) {
   EXPECT_EQ(bytes.back(), 0);
   EXPECT_EQ(e.instants[3].routeid(), 3u);
   EXPECT_EQ(e.records[3].distance(), 2400);
+  EXPECT_EQ(e.records[3].positionlat(), static_cast<int32_t>(45.5 * 11930465.0));
+  EXPECT_EQ(e.records[3].positionlong(), static_cast<int32_t>(-73.5 * 11930465.0));
 }
 
 TEST(GearChangeEvent, PacksGearsFromTheLowByteUp) {

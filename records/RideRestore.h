@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "records/QuorinSTEncoder.h"
 #include "records/RideManifest.h"
 #include "shell/RideTypes.h"
 
@@ -30,6 +31,8 @@ struct RideRestoreContext {
   float roadDistance = 0;
   float slope = 0;
   float targetPosX = 0, targetPosZ = 0;
+  // How the ride's map turns positions into latitude and longitude (set on the writer).
+  MapProjection projection;
 };
 
 // One restored second of the ride statistics.
