@@ -278,5 +278,53 @@ TEST_F(LoginGateTest, CorruptedPreloadBundleOffersRetry) {
   EXPECT_TRUE(loop().Quitting());
 }
 
+TEST_F(LoginGateTest, PackageSizeQueryFailureOffersRetry) {
+  srv.SetUpgrade(Upgrade::Forced);
+  srv.http().FailNext("/apk/app.apk", Reply::Status(404));
+  srv.http().FailNext("/apk2/app.apk", Reply::Status(404));
+  auto& g = StartGate();
+  ASSERT_TRUE(RunUntil([&] { return g.updateAndMaintenanceAlert->IsShown() && Sent("precheckfail"); }));
+  g.updateAndMaintenanceAlert->confirmBtn->Press();
+  ASSERT_TRUE(RunUntil([&] { return AlertShows("查询Android更新包信息失败"); }));
+  Alert()->ConfirmButtonOnClick();
+  ASSERT_TRUE(RunUntil([&] { return g.outcome == LoginGate::Outcome::Installing; }));
+  EXPECT_TRUE(Sent("prechecksuccess"));
+}
+
+TEST_F(LoginGateTest, UpgradeOfferWithoutItsKeysEndsInTheServerErrorDialog) {
+  srv.http().Route("POST", "/api/v3/match/version/upgrade", [](const auto&) {
+    return Reply::Json(R"({"code":200,"data":{"title":"t","content":"c","is_force_update":1}})");
+  });
+  StartGate();
+  ASSERT_TRUE(RunUntil([&] { return AlertShows("服务器错误"); }));
+  Alert()->ConfirmButtonOnClick();
+  EXPECT_TRUE(loop().Quitting());
+  EXPECT_EQ(ready, 0);
+}
+
+TEST_F(LoginGateTest, HotUpdateLinkBecomesTheCatalogueAddress) {
+  engine::AppConfig::Set("asset_catalog_url", "");
+  srv.SetHotUpdate(1, srv.BaseUrl() + "/assets");
+  StartGate();
+  ASSERT_TRUE(RunUntil([&] { return ready == 1; }));
+  EXPECT_EQ(AddressableInfo::BaseUrl, srv.BaseUrl() + "/assets");
+  EXPECT_FALSE(srv.http().RequestsTo("/assets/catalog.json").empty());
+}
+
+TEST(ResourceManagerTest, VersionAndMaintenanceTexts) {
+  struct V {
+    int64_t id;
+    const char* app;
+    bool newer;
+  };
+  for (V v : {V{10203, "1.2.2", true}, V{10203, "1.2.3", false}, V{10203, "1.3.0", false}, V{999, "0.0.1", false},
+              V{20000, "1.99.99", true}, V{10203, "1.2", false}})
+    EXPECT_EQ(ResourceManager::NewerThanApp(v.id, v.app), v.newer) << v.id << " vs " << v.app;
+  nlohmann::json d{{"shutdown_at", 1767225600}, {"last", 0}};
+  EXPECT_EQ(ResourceManager::MaintenanceContent("{0} / {1}", d), "01/01/2026 00:00 UTC / 0.1");
+  d["last"] = 5400;
+  EXPECT_EQ(ResourceManager::MaintenanceContent("{1}h", d), "1.5h");
+}
+
 }  // namespace
 }  // namespace quorin
