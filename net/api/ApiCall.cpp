@@ -8,6 +8,7 @@
 #include "net/http/ServerConfig.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
+#include "shell/LoadingUI.h"
 
 namespace quorin::api {
 
@@ -70,6 +71,32 @@ std::shared_ptr<SmartHTTP> ApiCall::Get(const std::string& path, Reader read, Fa
   std::string url = Url(path);
   auto onSucc = Wrap(url, "GET", "", std::move(read), fail);
   return Started(SmartHTTP::GET(url, Token(), std::move(onSucc), fail, fail), fail);
+}
+
+std::shared_ptr<SmartHTTP> ApiCall::GetSplit(const std::string& path, Reader read, Failure fail, Failure serverFail) {
+  fail = OrDefault(std::move(fail));
+  if (!serverFail) serverFail = fail;
+  std::string url = Url(path);
+  auto onSucc = Wrap(url, "GET", "", std::move(read), fail);
+  return Started(SmartHTTP::GET(url, Token(), std::move(onSucc), fail, serverFail), fail);
+}
+
+std::shared_ptr<SmartHTTP> ApiCall::PostSplit(const std::string& path, const nlohmann::json& body, Reader read,
+                                              Failure fail, Failure serverFail) {
+  fail = OrDefault(std::move(fail));
+  if (!serverFail) serverFail = fail;
+  std::string url = Url(path);
+  std::string text = body.is_null() ? std::string("{}") : body.dump();
+  auto onSucc = Wrap(url, "POST", text, std::move(read), fail);
+  return Started(SmartHTTP::POST(url, Token(), text, std::move(onSucc), fail, serverFail), fail);
+}
+
+void ApiCall::ShowOverlay() {
+  if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->ShowWithText("", 0);
+}
+
+void ApiCall::HideOverlay() {
+  if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->Hide();
 }
 
 std::shared_ptr<SmartHTTP> ApiCall::Post(const std::string& path, const nlohmann::json& body, Reader read,

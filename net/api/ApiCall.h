@@ -48,6 +48,16 @@ class ApiCall {
   static std::shared_ptr<SmartHTTP> PostWithReply(const std::string& path, const nlohmann::json& body, Reader read,
                                                   Failure fail, std::function<void(const nlohmann::json&)> failData);
 
+  // As Get / Post, with server codes (other than 200) going to `serverFail` instead of `fail`;
+  // transport failures and unreadable replies still go to `fail`.
+  static std::shared_ptr<SmartHTTP> GetSplit(const std::string& path, Reader read, Failure fail, Failure serverFail);
+  static std::shared_ptr<SmartHTTP> PostSplit(const std::string& path, const nlohmann::json& body, Reader read,
+                                              Failure fail, Failure serverFail);
+
+  // Shows the busy overlay without text and without automatic hide / hides it.
+  static void ShowOverlay();
+  static void HideOverlay();
+
   // Logs and reports a reply that could not be used.
   static void ReportUnreadable(const std::string& url, const std::string& method, const std::string& error,
                                const std::string& body);
