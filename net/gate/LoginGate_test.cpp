@@ -311,6 +311,44 @@ TEST_F(LoginGateTest, HotUpdateLinkBecomesTheCatalogueAddress) {
   EXPECT_FALSE(srv.http().RequestsTo("/assets/catalog.json").empty());
 }
 
+TEST_F(LoginGateTest, FailedMapDownloadOnTheHomeSceneOffersARetryWithTheMapSize) {
+  StartGate();
+  ASSERT_TRUE(RunUntil([&] { return ready == 1 && I18N::manager->current_dict.has_value(); }));
+  engine::SceneManager::Register(2, "Home", [] {});
+  engine::SceneManager::LoadSceneAsync(2);
+  loop().RunFrames(3);
+  auto* am = AddressableManager::Instance();
+  nlohmann::json map{{"map_id", 601}, {"map_name", "Hills"}, {"label", "HY"}, {"map_size", 10485760},
+                     {"isReverseX", false}, {"isReverseZ", false}, {"offsetX", ""}, {"offsetZ", ""},
+                     {"scaleFactorX", ""}, {"scaleFactorZ", ""}, {"correspondingLongitude", ""},
+                     {"correspondingLatitude", ""}};
+  ASSERT_TRUE(am->ParseMapInfo(nlohmann::json::array({map})));
+  int cancelled = 0, completed = 0;
+  AddressableManager::AddDownloadMapCancelHandle(this, [&] { ++cancelled; });
+  AddressableManager::AddDownloadMapCompleteHandle(this, [&] { ++completed; });
+  srv.CorruptBundle("map_hy");
+  am->StartDownloadMap("HY");
+  ASSERT_TRUE(RunUntil([&] { return Alert()->IsShown(); }));
+  EXPECT_EQ(am->mapInfoDic.at(601).downloadState, DownloadState::Failed);
+  EXPECT_NE(Alert()->contentText->text.find("11.00"), std::string::npos) << Alert()->contentText->text;
+  // The server has the right bundle again; the rider retries.
+  srv.Rebuild("1");
+  Alert()->ConfirmButtonOnClick();
+  ASSERT_TRUE(RunUntil([&] { return completed == 1; }));
+  EXPECT_EQ(am->mapInfoDic.at(601).downloadState, DownloadState::Downloaded);
+  EXPECT_EQ(AddressableManager::GetCachedMaps().at(0), "HY");
+  // A failure the rider cancels reaches the cancel handlers.
+  engine::Assets::ClearDependencyCacheAsync("HY");
+  loop().RunFrames(3);
+  srv.CorruptBundle("map_hy");
+  am->StartDownloadMap("HY");
+  ASSERT_TRUE(RunUntil([&] { return Alert()->IsShown(); }));
+  Alert()->CancelButtonOnClick();
+  EXPECT_EQ(cancelled, 1);
+  AddressableManager::RemoveDownloadMapCancelHandle(this);
+  AddressableManager::RemoveDownloadMapCompleteHandle(this);
+}
+
 TEST(ResourceManagerTest, VersionAndMaintenanceTexts) {
   struct V {
     int64_t id;
