@@ -193,6 +193,17 @@ void BikeManager::GatherRecord() {
   int rt = GetRidingTime();
   MBike& b = *primaryBike;
   if (IsWorkoutWithLaps(matchType)) lastRidingTime = std::max(lastRidingTime, rt);
+  if (IsWorkoutWithLaps(matchType) && workout && !workout->isFinish) {
+    if (workout->stepEnd) {
+      workout->stepEnd = false;
+      WriteLapEnd(LocalNow());
+    }
+    if (workout->stepStart) {
+      workout->stepStart = false;
+      statsData.StartLap(t);
+      if (record) record->WriteLapStart(t);
+    }
+  }
   statsData.AddOne(b.Power(), b.Speed(), b.Cadence(), b.HeartRate(), b.AccumulateDistance(), b.CurrentElevation(), t,
                    false, rt, b.strokeRate(), b.strokeCount, Devices().GetPowerData());
   statsData.CalculatecEnergy(b.ElectricEnergy(), static_cast<ElectricEnergyStatus>(b.ElectricEnergyStatus()), b.Power());
@@ -296,8 +307,12 @@ float BikeManager::GetCurrentSlope() {
 }
 
 void BikeManager::EndLap() {
-  if (!IsWorkoutWithLaps(matchType)) return;
-  int64_t t = LocalNow();
+  if (!IsWorkoutWithLaps(matchType) || (workout && workout->isFinish)) return;
+  if (workout) workout->stepEnd = false;
+  WriteLapEnd(LocalNow());
+}
+
+void BikeManager::WriteLapEnd(int64_t t) {
   statsData.EndLap(t);
   if (!record || !record->DuringRecording()) return;
   RideRecordTotals lap;
@@ -428,10 +443,10 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
   MBike* bike = GetPlayerById(status.id());
   if (!bike) {
     std::optional<sync_messages::UserInfo> info;
-    if (findUser) {
-      info = findUser(status.id());
-      if (!info) return;  // a later state makes the bike once the profile is known
-    } else {
+    if (findUser) info = findUser(status.id());
+    if (!info && status.id() <= 999) info = MakeAFictitiousUserInfo(status.id());
+    if (!info) {
+      if (findUser) return;  // a later state makes the bike once the profile is known
       info = sync_messages::UserInfo{};
       info->id = status.id();
     }
@@ -498,7 +513,7 @@ void BikeManager::RemovePlayer(uint32_t id, bool force) {
   if (aiManager) aiManager->RemoveBike(id);
   NearbyBoard::RemoveFromBoards(b->boardRank.get());
   peers.erase(it);
-  if (focusPlayer == b) focusPlayer = nullptr;
+  CheckShouldWeBack(b);
   if (windBreakBike == b) windBreakBike = nullptr;
   engine::GameObject::Destroy(b->gameObject());
 }

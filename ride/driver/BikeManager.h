@@ -24,6 +24,7 @@
 
 #include "devices/control/TrainerRide.h"
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "net/realtime/RoomMan.h"
 #include "net/session/SessionRide.h"
 #include "net/proto/RidingState.pb.h"
@@ -60,6 +61,11 @@ class BikeManager : public SessionRide, public TrainerRide {
   IRideSession* session = nullptr;        // none: the app's session (NetworkController)
   IRideRecord* record = nullptr;          // none: nothing is written
   IRideDevices* devices = nullptr;        // none: the Bluetooth hub
+  // The structured workout's step flags (Workout, TeamWorkout, DateRidingWorkout); none: no laps.
+  struct WorkoutSteps {
+    bool stepStart = false, stepEnd = false, isFinish = false;
+  };
+  WorkoutSteps* workout = nullptr;
   sync_messages::UserInfo user;           // the signed-in rider
   MatchType matchType = MatchType::Relax;
   ConnectMode connectMode = ConnectMode::Bicycle;
@@ -121,6 +127,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   // The grade (%) for the trainer, moved at most 1 point a call below 15 %.
   float GetCurrentSlope();
   void EndLap();
+  // Closes the current lap at local time `t` and writes its totals to the record.
+  void WriteLapEnd(int64_t t);
   void FinishFitWritting();
   void EmptyStatData() { statsData.EmptyData(); }
 
@@ -140,7 +148,25 @@ class BikeManager : public SessionRide, public TrainerRide {
   const std::map<uint32_t, MBike*>& GetPeers() const { return peers; }
   // The bike the camera follows (the own bike unless a rider was chosen).
   MBike* FocusBike() const { return focusPlayer ? focusPlayer : primaryBike; }
-  void SwitchPlayerView(MBike* bike) { focusPlayer = bike == primaryBike ? nullptr : bike; }
+  MBike* GetFocusPlayer() const { return FocusBike(); }
+  // Makes a bike the focus (nullptr: the own bike); the watched id is published as watchingId.
+  void SwitchPlayerView(MBike* bike);
+  // The focus bike has this id, or a bike with this id exists.
+  bool FindPlayerBikeWithID(uint32_t id) const;
+  // Waits up to 5 x 0.6 s for the rider's bike, focuses it and runs `success`; else `failure`.
+  engine::Task<void> SwitchPlayer(uint32_t targetId, std::function<void()> success, std::function<void()> failure);
+  // The destroyed bike was the focus: back to the own view.
+  void CheckShouldWeBack(MBike* bike);
+  static bool IsRobot(uint32_t id) { return id >= 5000 && id <= 5999; }
+  // The made-up record of a lead car or coach (ids up to 999).
+  sync_messages::UserInfo MakeAFictitiousUserInfo(uint32_t uid) const;
+  // Moves the own bike to the start of a road (forward) or its end (backward) and publishes.
+  void ChangePosToRoadAndDirection(int roadId, bool direction);
+  // Entries of the latest nearby list; nullptr without a list or entry.
+  const proto::MsgUserPositionMessage* GetMsgPosInNearBy(uint32_t id) const;
+  const proto::MsgUserPositionMessage* GetFoucsPosInNearBy() const;
+  // Called when the focus changes (the camera rig follows it).
+  std::function<void(MBike*)> onFocusChanged;
   float NP() const { return statsData.NP; }
 
   // --- SessionRide ------------------------------------------------------------------------------

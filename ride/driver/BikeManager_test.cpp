@@ -313,5 +313,64 @@ TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   EXPECT_EQ(none.power(), 0u);
 }
 
+TEST_F(BikeManagerTest, WorkoutLapsRecordFinishAndFocus) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net, MatchType::Workout);
+  BikeManager::WorkoutSteps steps;
+  bm->workout = &steps;
+  devices.power = 150;
+  loop().RunFor(2);
+  steps.stepStart = true;  // the first step begins
+  loop().RunFor(10);
+  EXPECT_FALSE(steps.stepStart);
+  EXPECT_EQ(bm->statsData.lapCount, 1);
+  ASSERT_EQ(record.lapStarts.size(), 1u);
+  devices.power = 300;
+  loop().RunFor(2);
+  steps.stepEnd = steps.stepStart = true;  // the next step
+  loop().RunFor(10);
+  ASSERT_EQ(record.laps.size(), 1u);
+  EXPECT_EQ(bm->statsData.lapCount, 2);
+  const RideRecordTotals& lap = record.laps[0];
+  EXPECT_NEAR(lap.lapTime, 12000, 1100);
+  EXPECT_GT(lap.distance, 0);
+  EXPECT_FLOAT_EQ(lap.maxPower, 300);  // the publishing tick set 300 W inside the lap
+  EXPECT_GT(lap.avgPower, 100);  // the first lap's range starts at the ride's first sample
+
+  bm->FinishFitWritting();
+  ASSERT_TRUE(record.finish.has_value());
+  EXPECT_EQ(record.laps.size(), 2u);  // the open lap was closed
+  EXPECT_FLOAT_EQ(record.finish->maxPower, 300);
+  EXPECT_NEAR(record.finish->calories, bm->statsData.calorie, 1e-4);
+  size_t samples = bm->statsData.powerlst.size();
+  loop().RunFor(3);  // not recording any more: no samples
+  EXPECT_EQ(bm->statsData.powerlst.size(), samples);
+
+  // Focus: a peer, then back to the own bike when the peer goes; a lead car gets a made-up record.
+  bm->OnRidingState(PeerState(12, bm->ServerNow(), 6, 300, 150));
+  MBike* lead = bm->GetPlayerById(12);
+  ASSERT_NE(lead, nullptr);
+  EXPECT_EQ(lead->userInfo.nickname, "Coach 12");
+  MBike* focused = nullptr;
+  bm->onFocusChanged = [&](MBike* b) { focused = b; };
+  bool found = false;
+  engine::StartRoutine(bm->SwitchPlayer(12, [&] { found = true; }, nullptr));
+  loop().RunFrame(1 / 60.0);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(bm->GetFocusPlayer(), lead);
+  EXPECT_EQ(focused, lead);
+  EXPECT_EQ(bm->targetBikeID, 12u);
+  bm->RemovePlayer(12, false);
+  EXPECT_EQ(bm->GetFocusPlayer(), bm->primaryBike);
+  EXPECT_EQ(bm->targetBikeID, 1001u);
+  bool failed = false;
+  engine::StartRoutine(bm->SwitchPlayer(77, nullptr, [&] { failed = true; }));
+  loop().RunFor(2.9);
+  EXPECT_FALSE(failed);
+  loop().RunFor(0.3);
+  EXPECT_TRUE(failed);
+}
+
 }  // namespace
 }  // namespace quorin
