@@ -328,18 +328,31 @@ TEST_F(SessionTest, OneReconnectRoutineAtATimeTenSecondsApart) {
 }
 
 TEST_F(SessionTest, EntryFailuresAlwaysReachTheCaller) {
-  // Without "access_node".
+  // Without "access_node" (a music race entry keeps the status).
   RouteEntry(false);
-  Enter();
+  Enter(MatchType::MusicMatch);
   ASSERT_TRUE(Wait([&] { return fail == 1; }));
   EXPECT_EQ(succ, 0);
+  EXPECT_EQ(net->status, 1);
   EXPECT_FALSE(gc->inRequestEnterRoom);
 
-  // A transport failure.
+  // A transport failure: the default failure toast and the login views' event as well.
+  int netErrors = 0;
+  auto tok = gc->tinyMsgHub.Subscribe<LoginEventMsg>([&](const LoginEventMsg& m) {
+    netErrors += m.event == LoginViewEvent::NetError;
+  });
   api.FailNext("/api/v3/room/entry", LocalHttpServer::Reply::Status(502));
   Enter();
   ASSERT_TRUE(Wait([&] { return fail == 2; }));
   EXPECT_FALSE(gc->inRequestEnterRoom);
+  EXPECT_EQ(netErrors, 1);
+  EXPECT_TRUE(gc->fullScreenWarningAlert->IsShown());
+  gc->tinyMsgHub.Unsubscribe(tok);
+  engine::SceneManager::LoadSceneAsync(1);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().name() == "Login"; }));
+  gc->fullScreenWarningAlert->Hide();
+  net->disconnectCallback(0);
+  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, "Network Error");
 
   // A reply without the room record.
   api.Route("POST", "/api/v3/room/entry",
