@@ -8,6 +8,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/WebRequest.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -517,6 +518,15 @@ engine::Task<std::vector<std::string>> AddressableManager::GetLanguageList() {
   if (op.Succeeded() && op.Result()) names = ParseLanguageList(op.Result()->Text());
   engine::Assets::Release(op);
   co_return names;
+}
+
+engine::Task<bool> AddressableManager::win32NeedToDisableResourceUpdate(std::string url) {
+  engine::WebRequest::Request req;
+  req.method = "HEAD";
+  req.url = url + (!url.empty() && url.back() == '/' ? "" : "/") + "disable_win32";
+  engine::WebRequest::Response resp = co_await engine::WebRequest::SendAsync(std::move(req));
+  if (!resp.error.empty()) engine::Log::Warning("win32NeedToDisableResourceUpdate: ", resp.error);
+  co_return resp.Ok();
 }
 
 void AddressableManager::SendReportInfo(const std::string& msg) {

@@ -154,6 +154,10 @@ class AddressableManager : public RootManager {
   // Splits a locale index text; empty for unreadable text.
   static std::vector<std::string> ParseLanguageList(const std::string& indexText);
 
+  // Desktop builds: true when a HEAD to `url` + "/disable_win32" answers 2xx (resource updates
+  // are switched off); false for any other status or a failed request.
+  static engine::Task<bool> win32NeedToDisableResourceUpdate(std::string url);
+
   // Posts the data-collection event "DownloadMap"/"onClick" with {"msg": msg}.
   static void SendReportInfo(const std::string& msg);
 

@@ -209,6 +209,13 @@ TEST_F(AddressableManagerTest, CorruptedMapBundleIsAFailedDownload) {
   EXPECT_TRUE(Await(am.IsNeedDownloadMap("HY")));
 }
 
+TEST_F(AddressableManagerTest, DesktopUpdateSwitchFollowsTheHeadStatus) {
+  srv.http().Route("HEAD", "/switch/disable_win32", [](const auto&) { return testing::LocalHttpServer::Reply::Status(204); });
+  EXPECT_TRUE(Await(AddressableManager::win32NeedToDisableResourceUpdate(srv.BaseUrl() + "/switch")));
+  EXPECT_FALSE(Await(AddressableManager::win32NeedToDisableResourceUpdate(srv.BaseUrl() + "/none")));
+  EXPECT_FALSE(Await(AddressableManager::win32NeedToDisableResourceUpdate("http://127.0.0.1:1/x")));
+}
+
 TEST_F(AddressableManagerTest, StreamedTerrainAndBlocks) {
   AddressableInfo::terrainLabel = "_751";
   auto root = engine::GameObject::Create("Ride");

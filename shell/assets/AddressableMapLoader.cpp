@@ -27,7 +27,7 @@ void AddressableMapLoader::Awake() {
 void AddressableMapLoader::Start() {
   if (started_) return;
   started_ = true;
-  engine::StartRoutine(
+  routine_ = engine::StartRoutine(
       [](AddressableMapLoader* self) -> engine::Task<void> { co_await self->LoadMapAsync(); }(this),
       gameObject()->Handle());
 }
@@ -80,6 +80,7 @@ engine::Task<bool> AddressableMapLoader::LoadMapAsync() {
 }
 
 void AddressableMapLoader::OnDestroy() {
+  routine_.Stop();
   for (AssetHandle* h : {&terrainHandle, &miniMapHandle, &routeNetHandle})
     if (h->IsValid()) engine::Assets::Release(*h);
 }

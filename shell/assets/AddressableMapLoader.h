@@ -65,6 +65,7 @@ class AddressableMapLoader : public engine::Component {
  private:
   void Finish(bool ok, const std::string& error);
   bool started_ = false;
+  engine::RoutineHandle routine_;
 };
 
 }  // namespace quorin

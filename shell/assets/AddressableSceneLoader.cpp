@@ -14,8 +14,9 @@ void AddressableSceneLoader::LoadScene() {
   uint64_t gen = ++loadGeneration_;
   handle = engine::Assets::LoadAssetAsync(Key());
   std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
-  handle.OnCompleted([this, self, gen](const engine::AssetOperation<std::shared_ptr<engine::Asset>>& h) {
-    if (self.expired() || gen != loadGeneration_) return;
+  std::shared_ptr<bool> alive = alive_;
+  handle.OnCompleted([this, self, alive, gen](const engine::AssetOperation<std::shared_ptr<engine::Asset>>& h) {
+    if (!*alive || self.expired() || gen != loadGeneration_) return;
     if (!h.Succeeded() || !h.Result()) {
       engine::Log::Warning("[Scenery] block ", gameObject()->name(), " failed to load: ", h.Error());
       loading = false;
@@ -39,6 +40,7 @@ void AddressableSceneLoader::UnloadScene() {
 }
 
 void AddressableSceneLoader::OnDestroy() {
+  *alive_ = false;
   ++loadGeneration_;
   if (loaded && handle.IsValid()) engine::Assets::Release(handle);
 }

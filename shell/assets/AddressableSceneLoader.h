@@ -39,6 +39,7 @@ class AddressableSceneLoader : public engine::Component {
 
  private:
   uint64_t loadGeneration_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once destroyed
 };
 
 }  // namespace quorin

@@ -28,8 +28,9 @@ void AddressableThunkLoader::Start() {
   std::string key = AddressableInfo::terrainKey + AddressableInfo::terrainLabel;
   auto op = engine::Assets::LoadAssetAsync(key);
   std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
-  op.OnCompleted([this, self](const AssetHandle& h) {
-    if (!self.expired()) InitThunks(h);
+  std::shared_ptr<bool> alive = alive_;
+  op.OnCompleted([this, self, alive](const AssetHandle& h) {
+    if (*alive && !self.expired()) InitThunks(h);
   });
 }
 

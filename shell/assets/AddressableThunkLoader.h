@@ -43,6 +43,10 @@ class AddressableThunkLoader : public engine::Component {
   void Start() override;
   // Places the loaded template and hands over its blocks; false when the load failed.
   bool InitThunks(AssetHandle handle);
+  void OnDestroy() override { *alive_ = false; }
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quorin
