@@ -17,6 +17,15 @@
 
 namespace quorin {
 
+namespace {
+std::function<void()>& LoginSceneContent() {
+  static std::function<void()> build;
+  return build;
+}
+}  // namespace
+
+void SetLoginSceneContent(std::function<void()> build) { LoginSceneContent() = std::move(build); }
+
 void RegisterShellScenes() {
   Resources::RegisterTemplate("Prefabs/GameController", [](engine::GameObject*) {
     auto root = engine::GameObject::Create("GameController(Clone)");
@@ -41,6 +50,7 @@ void RegisterShellScenes() {
   });
   engine::SceneManager::Register(1, "Login", [] {
     engine::GameObject::Create("GameIniter")->AddComponent<GameIniter>();
+    if (LoginSceneContent()) LoginSceneContent()();
   });
   SceneFlow::RegisterScenes();
 }

@@ -9,9 +9,14 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
+
 namespace quorin {
 
 // Registers the scenes and templates above (replacing earlier registrations).
 void RegisterShellScenes();
+// What the login scene builds after its GameIniter (the login page of the account library);
+// kept across RegisterShellScenes calls.
+void SetLoginSceneContent(std::function<void()> build);
 
 }  // namespace quorin

@@ -1,0 +1,216 @@
+#include "account/login/AccountUtil.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "engine/Log.h"
+#include "engine/storage/KeyValueStore.h"
+#include "foundation/UtilTables.h"
+
+namespace quorin::Util {
+
+namespace {
+
+// UTF-8 text as code points (bytes that do not form a sequence count one each).
+std::u32string CodePoints(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) n = 1;
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+bool IsSpace(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029; }
+bool IsAsciiAlnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+// A word character: letters and digits of any script, "_" (every character above U+007F that
+// is not white space or general punctuation counts as one here).
+bool IsWord(char32_t c) {
+  if (c < 0x80) return IsAsciiAlnum(c) || c == '_';
+  return !IsSpace(c) && !(c >= 0x2010 && c <= 0x206F) && !(c >= 0x3000 && c <= 0x303F) && !(c >= 0xFF00 && c <= 0xFF0F);
+}
+
+std::vector<std::u32string> Split(const std::u32string& s, char32_t sep) {
+  std::vector<std::u32string> parts(1);
+  for (char32_t c : s) {
+    if (c == sep)
+      parts.emplace_back();
+    else
+      parts.back().push_back(c);
+  }
+  return parts;
+}
+
+std::string Base64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return out;
+}
+
+std::optional<std::string> FromBase64(const std::string& text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  std::string out(text.size() / 4 * 3, '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (n < 0) return std::nullopt;
+  size_t pad = text.back() == '=' ? (text[text.size() - 2] == '=' ? 2 : 1) : 0;
+  out.resize(static_cast<size_t>(n) - pad);
+  return out;
+}
+
+std::string Cipher(const std::string& in, const std::string& key, bool encrypt, bool& ok) {
+  ok = false;
+  if (key.size() != 16) return "";
+  auto iv = CredentialCipherIv();
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
+                                reinterpret_cast<const unsigned char*>(key.data()), iv.data(), encrypt ? 1 : 0) != 1)
+    return "";
+  std::string out(in.size() + 16, '\0');
+  int n = 0, tail = 0;
+  if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
+                       reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1)
+    return "";
+  if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &tail) != 1) return "";
+  out.resize(static_cast<size_t>(n + tail));
+  ok = true;
+  return out;
+}
+
+// The decrypted value under `encKey`; nullopt when missing, empty or not decryptable.
+std::optional<std::string> ReadEncrypted(const std::string& encKey) {
+  auto& store = engine::KeyValueStore::Get();
+  std::string stored = store.GetString(encKey, "");
+  if (stored.empty()) return std::nullopt;
+  auto bytes = FromBase64(stored);
+  std::optional<std::string> plain = bytes ? AESDecrypt(*bytes, CredentialCipherKey()) : std::nullopt;
+  if (!plain) {
+    engine::Log::Warning("[Account] stored ", encKey, " does not decrypt; treated as absent");
+    return std::nullopt;
+  }
+  std::string value;
+  for (char c : *plain)
+    if (c != '\0') value.push_back(c);
+  return value;
+}
+
+}  // namespace
+
+bool IsEmailAvailalbe(const std::string& text) {
+  std::u32string s = CodePoints(text);
+  size_t b = 0, e = s.size();
+  while (b < e && IsSpace(s[b])) ++b;
+  while (e > b && IsSpace(s[e - 1])) --e;
+  s = s.substr(b, e - b);
+  auto at = s.find(U'@');
+  if (at == std::u32string::npos || s.find(U'@', at + 1) != std::u32string::npos) return false;
+  auto local = Split(s.substr(0, at), U'.');
+  if (local[0].empty()) return false;
+  for (char32_t c : local[0])
+    if (!(IsAsciiAlnum(c) || c == '_' || c == '-')) return false;
+  for (size_t i = 1; i < local.size(); ++i) {
+    if (local[i].empty()) return false;
+    for (char32_t c : local[i])
+      if (!IsWord(c)) return false;
+  }
+  auto domain = Split(s.substr(at + 1), U'.');
+  if (domain.size() < 2) return false;
+  for (auto& label : domain) {
+    if (label.empty()) return false;
+    for (char32_t c : label)
+      if (!IsWord(c)) return false;
+  }
+  return domain.back().size() >= 2 && domain.back().size() <= 5;
+}
+
+bool IsPasswordAvailable(const std::string& text) {
+  std::u32string s = CodePoints(text);
+  if (s.size() < BasicData::minPasswordLength - 2 || s.size() > BasicData::maxPasswordLength) return false;
+  for (char32_t c : s)
+    if (c == ' ' || c > 0x7F) return false;
+  return true;
+}
+
+bool RegistAndResetPasswordAvailable(const std::string& text) {
+  std::u32string s = CodePoints(text);
+  if (s.size() < BasicData::minPasswordLength || s.size() > BasicData::maxPasswordLength) return false;
+  bool letter = false, digit = false, other = false;
+  for (char32_t c : s) {
+    if (c > 0x7F || c == ' ') return false;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      letter = true;
+    else if (c >= '0' && c <= '9')
+      digit = true;
+    else
+      other = true;
+  }
+  return letter && digit && other;
+}
+
+bool IsNameAvailable(const std::string& text) { return CodePoints(text).size() <= BasicData::maxNameLength; }
+
+bool JudgeStringAvailable(const std::string& text, int min, int max) {
+  int width = 0;
+  for (char32_t c : CodePoints(text)) width += c <= 0x7F ? 1 : 2;
+  return width >= min && width <= max;
+}
+
+bool IsTelephone(const std::string& text, bool forLogin) {
+  bool digits = !text.empty();
+  for (char c : text)
+    if (c < '0' || c > '9') digits = false;
+  if (!digits) {
+    engine::Log::Warning("[Account] not a phone number: ", text);
+    return false;
+  }
+  if (forLogin) return true;
+  if (!selectPhoneInfo) return false;
+  for (auto& p : phoneInfos)
+    if (p.tac == selectPhoneInfo->tac && p.length == static_cast<int>(text.size())) return true;
+  return false;
+}
+
+std::string AESEncrypt(const std::string& plainText, const std::string& key) {
+  bool ok = false;
+  return Cipher(plainText, key, true, ok);
+}
+
+std::optional<std::string> AESDecrypt(const std::string& cipherText, const std::string& key) {
+  bool ok = false;
+  std::string out = Cipher(cipherText, key, false, ok);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+void SaveUsernameSettings(const std::string& name) {
+  auto& store = engine::KeyValueStore::Get();
+  store.SetString("NEWusername", Base64(AESEncrypt(name, CredentialCipherKey())));
+  store.DeleteKey("QRNusername");
+}
+
+std::string GetUsernameFromSettings() {
+  if (auto v = ReadEncrypted("NEWusername")) return *v;
+  return engine::KeyValueStore::Get().GetString("QRNusername", "");
+}
+
+std::string TakeStoredPassword() {
+  auto& store = engine::KeyValueStore::Get();
+  std::string value;
+  if (auto v = ReadEncrypted("NEWpassword"))
+    value = *v;
+  else
+    value = store.GetString("QRNpassword", "");
+  store.DeleteKey("NEWpassword");
+  store.DeleteKey("QRNpassword");
+  return value;
+}
+
+}  // namespace quorin::Util

@@ -1,0 +1,68 @@
+// The account family of the shared utilities: the checks of what a rider types on the account
+// pages (they return true or false and show nothing), and the remembered user name, kept in the
+// key-value store encrypted with the credential cipher (settings "credential_key" and
+// "credential_iv"). The password is never stored: earlier versions' stored passwords are read
+// once and deleted.
+//
+//   if (!Util::IsPasswordAvailable(pw)) toast->Show(I18N::GetText("accountorpwerror"));
+//   Util::SaveUsernameSettings("rider@example.test");
+//   std::string name = Util::GetUsernameFromSettings();
+//
+// Checks: any thread. Store functions: main thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorin {
+
+struct PhoneInfo {
+  int length = 0;        // digits of a national number
+  std::string country;   // name shown in lists
+  std::string tac;       // dialling code, e.g. "+86"
+};
+
+// Bounds of the account inputs.
+struct BasicData {
+  static constexpr int minPasswordLength = 8;
+  static constexpr int maxPasswordLength = 16;
+  static constexpr int maxNameLength = 20;
+};
+
+namespace Util {
+
+// The dialling codes offered by the platform configuration, and the rider's choice.
+inline std::vector<PhoneInfo> phoneInfos;
+inline std::optional<PhoneInfo> selectPhoneInfo;
+
+// An e-mail address (blanks around it allowed).
+bool IsEmailAvailalbe(const std::string& text);
+// A sign-in password: 6..16 characters, ASCII, no blank.
+bool IsPasswordAvailable(const std::string& text);
+// A new password: 8..16 ASCII characters without blank, with a letter, a digit and another sign.
+bool RegistAndResetPasswordAvailable(const std::string& text);
+// At most 20 characters (an empty text passes).
+bool IsNameAvailable(const std::string& text);
+// Decimal digits only; unless forLogin, also the length the selected dialling code expects.
+bool IsTelephone(const std::string& text, bool forLogin);
+// Width between min and max, counting 1 per character up to U+007F and 2 above.
+bool JudgeStringAvailable(const std::string& text, int min, int max);
+
+// AES-128-CBC with PKCS#7 padding under the credential key and IV.
+std::string AESEncrypt(const std::string& plainText, const std::string& key);
+// The plain bytes, or nullopt when the bytes do not decrypt under the key.
+std::optional<std::string> AESDecrypt(const std::string& cipherText, const std::string& key);
+
+// Stores the remembered user name encrypted ("NEWusername"); the earlier plain key goes.
+void SaveUsernameSettings(const std::string& name);
+// The remembered user name: decrypted "NEWusername", else the earlier plain "QRNusername";
+// a value that does not decrypt counts as absent.
+std::string GetUsernameFromSettings();
+// A password stored by an earlier version ("NEWpassword" encrypted or "QRNpassword" plain),
+// read once: both keys are deleted. "" when none.
+std::string TakeStoredPassword();
+
+}  // namespace Util
+}  // namespace quorin

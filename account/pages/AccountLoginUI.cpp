@@ -1,0 +1,95 @@
+#include "account/pages/AccountLoginUI.h"
+
+#include "account/api/AccountApi.h"
+#include "account/login/AccountUtil.h"
+#include "account/login/LoginData.h"
+#include "account/pages/LoginWidgets.h"
+#include "engine/Scene.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+namespace {
+bool Consents() { return LoginData::status().agreeProtocal && LoginData::status().agreeAdult; }
+}  // namespace
+
+AccountLoginUI* AccountLoginUI::Create(engine::GameObject* parent) {
+  return LoginWidgets::MakePage(parent, "AccountLoginUI")->AddComponent<AccountLoginUI>();
+}
+
+void AccountLoginUI::Awake() {
+  accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput");
+  passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput");
+  passwordInput->contentType = engine::ui::ContentType::Password;
+  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
+  forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
+  accountInput->onValueChanged.AddListener([this](const std::string&) { accountWarned = false; });
+  passwordInput->onValueChanged.AddListener([this](const std::string&) { passwordWarned = false; });
+  forgetPasswordBtn->onClick.AddListener([] { LoginData::ChangeAlertPage(LoginAlertType::Find); });
+  loginBtn->onClick.AddListener([this] { OnLoginClick(); });
+  if (GameController::manager)
+    token_ = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>([this](const LoginEventMsg& m) {
+      if (m.eventType == LoginViewEvent::AgreeProtoState || m.eventType == LoginViewEvent::AgreeAdultState)
+        loginBtn->SetInteractable(Consents());
+    });
+}
+
+void AccountLoginUI::OnEnable() {
+  if (!loginBtn) return;
+  loginBtn->SetInteractable(Consents());
+  accountInput->SetTextWithoutNotify("");
+  passwordInput->SetTextWithoutNotify("");
+  accountWarned = passwordWarned = false;
+}
+
+void AccountLoginUI::OnDestroy() {
+  if (GameController::manager && token_) GameController::manager->tinyMsgHub.Unsubscribe(token_);
+}
+
+void AccountLoginUI::OnLoginClick() {
+  auto* gc = GameController::manager;
+  if (gc && engine::SceneManager::ActiveScene().name() == "Login") gc->bGuestLogined = false;
+  accountWarned = passwordWarned = false;
+  auto& st = LoginData::status();
+  if (!st.agreeProtocal) return LoginWidgets::Toast("agreePolicy");
+  if (!st.agreeAdult) return LoginWidgets::Toast("Please confirm below that you are over 14 years old");
+  std::string account = LoginWidgets::Trim(accountInput->text());
+  std::string password = passwordInput->text();
+  bool china = !gc || gc->gameServerType == GameServerType::China;
+  auto refuse = [](const char* key, bool& mark) {
+    mark = true;
+    LoginWidgets::Toast(key);
+  };
+  if (!china) {
+    if (account.empty()) return refuse("EnterEmail", accountWarned);
+    if (!Util::IsEmailAvailalbe(account)) return refuse("EmailStyleErr", accountWarned);
+    if (password.empty()) return refuse("EnterPassword", passwordWarned);
+  } else {
+    if (account.empty()) return refuse("Please input account", accountWarned);
+    bool digits = account.find_first_not_of("0123456789") == std::string::npos;
+    if (!(digits && Util::IsTelephone(account, true)) && !Util::IsEmailAvailalbe(account))
+      return refuse("Account format error", accountWarned);
+    if (password.empty()) return refuse("Please Enter Password", passwordWarned);
+    if (!Util::IsPasswordAvailable(password)) return LoginWidgets::Toast("accountorpwerror");
+  }
+  LoginData::UpdateUserNameAndPassword(account, password);
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  AccountApi::Login(
+      false,
+      [this, self, china](int code) {
+        if (!china) {
+          if (code == 404) {
+            if (self.lock()) accountWarned = true;
+            LoginWidgets::Toast("EmailNotRegisted");
+          } else {
+            LoginWidgets::Toast("accountorpwerror");
+          }
+          return;
+        }
+        LoginWidgets::Toast(code == 404 ? "Account not registered" : "accountorpwerror");
+        LoginData::ChangeLoginPage(LoginPageType::IndexLogin);
+      },
+      [] { LoginWidgets::Toast("loginSuccessfully"); });
+}
+
+}  // namespace quorin

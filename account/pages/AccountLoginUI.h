@@ -1,0 +1,39 @@
+// The account login form: user name (e-mail, or phone on the China server) and password,
+// checked by region before the sign-in request; a refusal shows why.
+//
+//   form->accountInput->SetText("rider@example.test");
+//   form->passwordInput->SetText("pa55word!");
+//   form->loginBtn->Click();
+//
+// Main thread only.
+#pragma once
+
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "shell/MessageHub.h"
+
+namespace quorin {
+
+class AccountLoginUI : public engine::Component {
+ public:
+  static AccountLoginUI* Create(engine::GameObject* parent);
+
+  engine::ui::InputField* accountInput = nullptr;
+  engine::ui::InputField* passwordInput = nullptr;
+  engine::ui::Button* loginBtn = nullptr;
+  engine::ui::Button* forgetPasswordBtn = nullptr;
+  bool accountWarned = false, passwordWarned = false;
+
+  void Awake() override;
+  // Empties the inputs; the button is usable exactly with both consents.
+  void OnEnable() override;
+  void OnDestroy() override;
+  // The login button's handler.
+  void OnLoginClick();
+
+ private:
+  SubscriptionToken token_;
+};
+
+}  // namespace quorin

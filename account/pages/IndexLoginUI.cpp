@@ -1,0 +1,38 @@
+#include "account/pages/IndexLoginUI.h"
+
+#include "account/api/AccountApi.h"
+#include "account/login/LoginData.h"
+#include "account/pages/LoginWidgets.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+IndexLoginUI* IndexLoginUI::Create(engine::GameObject* parent) {
+  auto* page = LoginWidgets::MakePage(parent, "IndexLoginUI");
+  auto* ui = page->AddComponent<IndexLoginUI>();
+  return ui;
+}
+
+void IndexLoginUI::Awake() {
+  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
+  signInBtn = LoginWidgets::MakeButton(gameObject(), "signInBtn", "SIGN UP");
+  guestLoginBtn = LoginWidgets::MakeButton(gameObject(), "guestLoginBtn", "GUEST");
+  auto choose = [](LoginAlertType type) {
+    if (auto* gc = GameController::manager) {
+      gc->bGuestLogined = false;
+      gc->logined = false;
+    }
+    LoginData::ChangeAlertPage(type);
+  };
+  loginBtn->onClick.AddListener([choose] { choose(LoginAlertType::AccountLogin); });
+  signInBtn->onClick.AddListener([choose] { choose(LoginAlertType::Register); });
+  guestLoginBtn->onClick.AddListener([] { AccountApi::GuestLogin(); });
+  Update();
+}
+
+void IndexLoginUI::Update() {
+  bool guest = GameController::manager && GameController::manager->haveGuest;
+  if (guestLoginBtn->gameObject()->activeSelf() != guest) guestLoginBtn->gameObject()->SetActive(guest);
+}
+
+}  // namespace quorin

@@ -1,0 +1,37 @@
+// Small builders shared by the login pages: text inputs, toggles and buttons with a rectangle
+// under a page object, and the full-screen toast with a language text.
+//
+//   auto* input = LoginWidgets::MakeInput(page, "accountInput");
+//   LoginWidgets::Toast("accountorpwerror");
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace quorin::LoginWidgets {
+
+// An input field child named `name` (with its text component).
+engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name);
+// A toggle child named `name`, off.
+engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& name);
+// A button child named `name` with a label.
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label = "");
+// A text child named `name`.
+engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name);
+// A page object (a child with a rectangle), active.
+engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name);
+// Shows the language text of `key` on the root's full-screen toast.
+void Toast(const std::string& key);
+// Shows `text` as it is on the root's full-screen toast.
+void ToastText(const std::string& text);
+// Leading and trailing blanks removed.
+std::string Trim(const std::string& text);
+
+}  // namespace quorin::LoginWidgets

@@ -1,0 +1,42 @@
+#include "account/pages/SwitchAccountUI.h"
+
+#include "account/api/AccountApi.h"
+#include "account/login/LoginData.h"
+#include "account/pages/LoginWidgets.h"
+#include "engine/storage/KeyValueStore.h"
+#include "shell/I18N.h"
+
+namespace quorin {
+
+SwitchAccountUI* SwitchAccountUI::Create(engine::GameObject* parent) {
+  return LoginWidgets::MakePage(parent, "SwitchAccountUI")->AddComponent<SwitchAccountUI>();
+}
+
+void SwitchAccountUI::Awake() {
+  rememberedPage = LoginWidgets::MakePage(gameObject(), "pages0");
+  emptyPage = LoginWidgets::MakePage(gameObject(), "pages1");
+  emailText = LoginWidgets::MakeText(rememberedPage, "emailText");
+  nickNameText = LoginWidgets::MakeText(rememberedPage, "nickNameText");
+  loginBtn = LoginWidgets::MakeButton(rememberedPage, "loginBtn", "LOG IN");
+  switchAccountBtn = LoginWidgets::MakeButton(rememberedPage, "switchAccountBtn", "SWITCH ACCOUNT");
+  emptyLoginBtn = LoginWidgets::MakeButton(emptyPage, "loginBtn", "LOG IN");
+  auto again = [] { LoginData::ChangeAlertPage(LoginAlertType::AccountLogin); };
+  loginBtn->onClick.AddListener(again);
+  emptyLoginBtn->onClick.AddListener(again);
+  switchAccountBtn->onClick.AddListener([] { AccountApi::ForgetRememberedAccount(); });
+  OnEnable();
+}
+
+void SwitchAccountUI::OnEnable() {
+  if (!rememberedPage) return;
+  bool remembered = AccountApi::Remembered();
+  rememberedPage->SetActive(remembered);
+  emptyPage->SetActive(!remembered);
+  if (!remembered) return;
+  emailText->SetText(LoginWidgets::Trim(LoginData::status().username()));
+  std::string nick = engine::KeyValueStore::Get().GetString("QRNnickname", I18N::GetText("Quorin"));
+  if (nick.size() > 2 && nick.rfind("qx", 0) == 0) nick = I18N::GetText("Quorin");
+  nickNameText->SetText(nick);
+}
+
+}  // namespace quorin
