@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "account/login/AccountUtil.h"
+#include "account/login/LoginData.h"
+#include "engine/storage/KeyValueStore.h"
+#include "foundation/StringExtension.h"
+#include "foundation/UtilTables.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+class CredentialsTest : public quorin::testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    LoginData::Reset();
+  }
+  void TearDown() override {
+    LoginData::Reset();
+    DataDirTest::TearDown();
+  }
+  engine::KeyValueStore& store() { return engine::KeyValueStore::Get(); }
+};
+
+TEST_F(CredentialsTest, UserNameRoundTripsEncryptedAndEmptyTextIsOnePaddingBlock) {
+  Util::SaveUsernameSettings("rider@example.test");
+  std::string stored = store().GetString("NEWusername");
+  EXPECT_EQ(stored.find("rider"), std::string::npos);
+  EXPECT_EQ(Util::GetUsernameFromSettings(), "rider@example.test");
+  Util::SaveUsernameSettings("");
+  EXPECT_EQ(store().GetString("NEWusername").size(), 24u);
+  EXPECT_EQ(Util::GetUsernameFromSettings(), "");
+}
+
+TEST_F(CredentialsTest, EarlierKeysAreMovedOrDeletedAndThePasswordIsNeverStored) {
+  store().SetString("QRNusername", "13800138000");
+  store().SetString("QRNpassword", "plainpass1");
+  auto& st = LoginData::status();
+  EXPECT_EQ(st.username(), "13800138000");
+  EXPECT_EQ(st.md5pass(), StringExtension::ConvertToMD5("plainpass1"));
+  EXPECT_FALSE(store().HasKey("QRNusername"));
+  EXPECT_FALSE(store().HasKey("QRNpassword"));
+  EXPECT_FALSE(store().HasKey("NEWpassword"));
+  EXPECT_EQ(Util::GetUsernameFromSettings(), "13800138000");
+  LoginData::UpdateUserNameAndPassword("a@b.test", "newpass12!");
+  for (auto& key : store().Keys()) {
+    EXPECT_EQ(store().GetString(key).find("newpass12!"), std::string::npos) << key;
+    EXPECT_NE(store().GetString(key), StringExtension::ConvertToMD5("newpass12!")) << key;
+  }
+}
+
+TEST_F(CredentialsTest, AValueThatDoesNotDecryptCountsAsAbsent) {
+  for (std::string bad : {"not base64!", "QUJD", "AAAAAAAAAAAAAAAAAAAAAA=="}) {
+    store().SetString("NEWusername", bad);
+    store().SetString("QRNusername", "fallback");
+    EXPECT_EQ(Util::GetUsernameFromSettings(), "fallback") << bad;
+    store().DeleteKey("QRNusername");
+    EXPECT_EQ(Util::GetUsernameFromSettings(), "") << bad;
+  }
+  store().SetString("NEWpassword", "garbage==");
+  EXPECT_EQ(Util::TakeStoredPassword(), "");
+  EXPECT_FALSE(store().HasKey("NEWpassword"));
+}
+
+TEST(AccountInputTest, ChecksFollowTheRules) {
+  struct Case {
+    bool (*check)(const std::string&);
+    std::string text;
+    bool ok;
+  };
+  auto reg = [](const std::string& t) { return Util::RegistAndResetPasswordAvailable(t); };
+  auto pw = [](const std::string& t) { return Util::IsPasswordAvailable(t); };
+  auto mail = [](const std::string& t) { return Util::IsEmailAvailalbe(t); };
+  std::vector<Case> cases = {
+      {pw, "abcdef", true},           {pw, "abcde", false},          {pw, std::string(17, 'a'), false},
+      {pw, "abc def", false},         {pw, "abcdéf", false},         {reg, "abcd1234", false},
+      {reg, "abcd123!", true},        {reg, "abcd123:", true},       {reg, "abc 123!x", false},
+      {reg, "ab12!é34", false},       {reg, "ab1!xyz", false},       {mail, "  a.b@example.com  ", true},
+      {mail, "a@example.c", false},   {mail, "a@example.abcdef", false}, {mail, "a+b@example.com", false},
+      {mail, "a@例子.com", true},     {mail, "a@com", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.check(c.text), c.ok) << c.text;
+}
+
+TEST(AccountInputTest, PhoneNeedsTheSelectedCodesLengthAndAnEmptyListHasNoSelection) {
+  Util::phoneInfos = {{11, "China", "+86"}, {10, "US", "+1"}};
+  Util::selectPhoneInfo = Util::phoneInfos[0];
+  EXPECT_TRUE(Util::IsTelephone("13800138000", false));
+  EXPECT_FALSE(Util::IsTelephone("1380013800", false));
+  EXPECT_FALSE(Util::IsTelephone("+8613800138000", true));
+  EXPECT_TRUE(Util::IsTelephone("12", true));
+  Util::selectPhoneInfo.reset();
+  EXPECT_FALSE(Util::IsTelephone("13800138000", false));
+  Util::phoneInfos.clear();
+}
+
+}  // namespace
+}  // namespace quorin
