@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
@@ -98,11 +97,13 @@ float WindBreak::CalWindAffect() {
 void CalculateDrag::TraverseDirection(BoardNode* start, bool isForward, float maxDistance,
                                       float offsetThreshold, std::vector<MBike*>& candidates,
                                       bool observer) const {
-  std::set<BoardNode*> visited;
+  // A walk in one direction of a board never meets a node twice; the step budget stands in for
+  // a visited set (no allocation per walk).
   MBike* last = nullptr;
   auto step = [isForward](BoardNode* n) { return isForward ? n->Next() : n->Previous(); };
+  int budget = start && start->List() ? start->List()->Count() : 1;
   for (BoardNode* node = start; node;) {
-    if (!visited.insert(node).second) break;
+    if (budget-- <= 0) break;
     MBike* bike = node->bike;
     if (!bike) break;
     if (IsZero(bike->Speed())) {
