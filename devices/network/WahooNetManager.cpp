@@ -105,6 +105,16 @@ std::string WahooNetManager::TargetPowerFrame(int power) {
 
 // ---------------------------------------------------------------- discovery
 
+WahooNetManager::~WahooNetManager() {
+  std::lock_guard lock(tables_);
+  for (auto& [uuid, c] : connections_) {
+    c->cancel = true;
+    if (int fd = c->fd.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    if (c->task.joinable()) c->task.join();
+    if (int fd = c->fd.exchange(-1); fd >= 0) ::close(fd);
+  }
+}
+
 WahooNetManager& WahooNetManager::Instance() {
   static WahooNetManager manager;
   return manager;

@@ -62,6 +62,8 @@ class WahooNetManager {
   };
 
   static WahooNetManager& Instance();
+  // Ends every connection task still running (the app's exit).
+  ~WahooNetManager();
 
   // --- main-thread tables ---
   std::map<std::string, BLEBriefInfo> scanDeviceDic;
