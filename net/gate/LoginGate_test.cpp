@@ -267,6 +267,13 @@ TEST_F(LoginGateTest, FailedCatalogueCheckOffersRetryInsteadOfWaiting) {
   Alert()->ConfirmButtonOnClick();
   ASSERT_TRUE(RunUntil([&] { return ready == 1; }));
   EXPECT_EQ(g.outcome, LoginGate::Outcome::AssetsReady);
+  // Next start, server unreachable for the catalogue: the cached one holds everything.
+  gate.reset();
+  ready = 0;
+  engine::Assets::Reset();
+  srv.http().FailNext("/assets/catalog.json", Reply::Status(500));
+  StartGate();
+  ASSERT_TRUE(RunUntil([&] { return ready == 1; }));
 }
 
 TEST_F(LoginGateTest, CorruptedPreloadBundleOffersRetry) {

@@ -254,7 +254,16 @@ engine::Task<void> AddressableManager::StartupCheck() {
   if (!init.Succeeded()) co_return Fail("catalogue initialisation failed: " + init.Error());
   auto check = engine::Assets::CheckForCatalogUpdates();
   co_await check;
-  if (!check.Succeeded()) co_return Fail("catalogue check failed: " + check.Error());
+  // Without the remote catalogue the one in use may still hold everything (the size query
+  // tells); with no catalogue at all there is nothing to go on.
+  auto inUse = [] {
+    auto c = engine::Assets::Catalog();
+    return c && !c->bundles.empty();
+  };
+  if (!check.Succeeded()) {
+    if (!inUse()) co_return Fail("catalogue check failed: " + check.Error());
+    engine::Log::Warning("[Assets] catalogue check failed, going on with the catalogue in use: ", check.Error());
+  }
   std::string ids;
   for (auto& id : check.Result()) ids += id + "; ";
   engine::Log::Info("对比Catalog ", ids);
@@ -264,7 +273,10 @@ engine::Task<void> AddressableManager::StartupCheck() {
     engine::Log::Info("对比Catalog 数量大于0");
     auto update = engine::Assets::UpdateCatalogs(check.Result());
     co_await update;
-    if (!update.Succeeded()) co_return Fail("catalogue update failed: " + update.Error());
+    if (!update.Succeeded()) {
+      if (!inUse()) co_return Fail("catalogue update failed: " + update.Error());
+      engine::Log::Warning("[Assets] catalogue update failed, going on with the catalogue in use: ", update.Error());
+    }
     engine::Log::Info("OnUpdateFinish");
   }
   auto size = engine::Assets::GetDownloadSizeAsync(preloadAssetList);
