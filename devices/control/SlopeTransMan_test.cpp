@@ -106,6 +106,10 @@ TEST_F(SlopeTransManTest, WorkoutsHoldTheTargetOnAnFecTrainerAndMusicClassesFoll
   loop().RunFor(1);
   EXPECT_EQ(sim().Trainer(kFec).mode, SimTrainerMode::Erg);
   EXPECT_EQ(t->Power(), 200);  // the rider's script gives 150 W; the trainer holds 200
+  ride.targetPower = 260;      // the next workout step
+  w = Seconds(2, "WriteCharaterictis", kFec);
+  EXPECT_EQ(w.back(), H(TrainerCommands::FecTargetPower(260, 90)));
+  EXPECT_EQ(t->Power(), 260);
 
   root->ErgOn(false);
   w = Seconds(2, "WriteCharaterictis", kFec);
