@@ -20,6 +20,7 @@
 
 #include "records/RecordFile.h"
 #include "records/proto/QuorinST.pb.h"
+#include "shell/RideTypes.h"  // ElectricEnergyStatus
 
 namespace quorin {
 
@@ -43,8 +44,6 @@ enum class STEntryType : uint8_t {
   Instant = 103,
   Device = 104,
 };
-
-enum class ElectricEnergyStatus : uint32_t { NUll = 0, Unused = 1, GenerateElectricity = 2 };
 
 // Outcome of the last write: anything but Ok means an entry is not (yet) in the file.
 enum class RecordWriteStatus {

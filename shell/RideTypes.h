@@ -35,6 +35,9 @@ enum class MatchType : int {
 
 enum class ConnectMode : int { Bicycle = 0, SpinningBike = 1, Rower = 2 };
 
+// What an energy-generating trainer does with the rider's power (ride statistics, record stream).
+enum class ElectricEnergyStatus : uint32_t { NUll = 0, Unused = 1, GenerateElectricity = 2 };
+
 enum class FontType : int { Bold = 0, BoldItalic = 1, Medium = 2, MediumItalic = 3 };
 
 // A selected free-ride route.

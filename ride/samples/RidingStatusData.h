@@ -29,7 +29,7 @@ class MBike;
 
 enum class CalorieType : int { None = 0, Power = 1, Cadence = 2, Heart = 3 };
 enum class AvgPowerType : int { Sec5 = 5, Min1 = 60, Min4 = 240, Min5 = 300, Min8 = 480, Min20 = 1200 };
-enum class ElectricEnergyStatus : int { NUll = 0, Unused = 1, GenerateElectricity = 2 };
+// ElectricEnergyStatus (NUll 0, Unused 1, GenerateElectricity 2) comes from shell/RideTypes.h.
 
 using PowerData = BLEBridge::PowerData;
 using PowerPhase = BLEBridge::PowerPhase;
