@@ -40,6 +40,7 @@ class ApiTest : public quorin::testing::EngineTest {
     engine::AppConfig::Set("log_base_url", api.BaseUrl());
     ServerConfig::SetServerType(ServerType::CN_TEST);
     api.RoutePrefix("POST", "/api/v2/stuffs/", [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+    api.RoutePrefix("POST", "/quorin/", [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
     Resources::Clear();
     RegisterShellScenes();
     gc = Resources::Instantiate("Prefabs/GameController", nullptr)->GetComponent<GameController>();

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "net/api/ApiCall.h"
+#include "net/api/RoomApi.h"
 #include "net/api/records/FieldReader.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestUrl.h"
@@ -100,7 +101,7 @@ void EventApi::FetchEventRank(Util::NoneParamFunction callback, SmartHTTP::SMART
     eid = Store().selectedInfo ? Store().selectedInfo->eid : 0;
     path = std::string(RequestUrl::matchFinishUrl) + std::to_string(eid);
   } else if (mode == MatchType::DateRidingMatch) {
-    eid = eventHooks.roomEventId ? eventHooks.roomEventId() : 0;
+    eid = eventHooks.roomEventId ? eventHooks.roomEventId() : RoomApi::dateRidingMan.Eid;
     path = std::string(RequestUrl::matchFinishUrl) + std::to_string(eid);
   } else if (mode == MatchType::Competition) {
     eid = Store().selectedSeriesLegEid;
@@ -125,7 +126,11 @@ void EventApi::FetchEventRank(Util::NoneParamFunction callback, SmartHTTP::SMART
           if (!r.ok()) return r.error();
           Store().bestRank = rank;
           Store().bestScore = score;
-        } else if (mode == MatchType::Match || !eventHooks.isSelfParticipant || eventHooks.isSelfParticipant()) {
+        } else if (mode == MatchType::Match ||
+                   (eventHooks.isSelfParticipant
+                        ? eventHooks.isSelfParticipant()
+                        : RoomApi::dateRidingMan.IsSelfParticipant(
+                              GameController::manager ? GameController::manager->userInfo.id : 0))) {
           const auto& user = r.OptObject("currUser");
           const auto& ranks = r.OptArray("ranks");
           if (!r.ok()) return r.error();

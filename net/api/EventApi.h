@@ -92,7 +92,8 @@ class EventApi {
     std::function<void(bool firstPlace)> checkMatchOverPopMedal;
     // The result page's finish tip (when the in-ride display exists).
     std::function<void(bool limit, const std::string& msg, int64_t reason)> setFinishTip;
-    // The date-riding room: its race's event id and whether the rider rides in it.
+    // The date-riding room: its race's event id and whether the rider rides in it (default: the
+  // room record of RoomApi).
     std::function<int64_t()> roomEventId;
     std::function<bool()> isSelfParticipant;
   };
