@@ -114,7 +114,7 @@ std::string AssetServer::BaseUrl() const { return impl_->http.BaseUrl(); }
 std::string AssetServer::CatalogUrl() const { return BaseUrl() + "/assets/catalog.json"; }
 const std::string& AssetServer::Folder() const { return impl_->root; }
 
-void AssetServer::Rebuild(const std::string& contentVersion, const std::string& extraLocaleText) {
+void AssetServer::Rebuild(const std::string& contentVersion, const std::string& extraLocaleText, int mapRevision) {
   json en{{"id", "en"},
           {"languageName", "English"},
           {"flagName", "en"},
@@ -143,7 +143,7 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
     std::string L = label;
     std::string name = "map_" + std::string(L == "NKS" ? "nks" : "hy");
     b.Bundle(name, {L}, {"shared_road"})
-        .Add("Assets/_AB/Maps/" + L + "/" + L + "_Terrain.prefab", Filler(L + "terrain", 128 * 1024))
+        .Add("Assets/_AB/Maps/" + L + "/" + L + "_Terrain.prefab", Filler(L + "terrain" + (mapRevision ? std::to_string(mapRevision) : ""), 128 * 1024))
         .Add("Assets/_AB/Maps/" + L + "/" + L + "_MiniMap.prefab", Filler(L + "mini", 16 * 1024))
         .Add("Assets/_AB/Maps/" + L + "/" + L + "_RouteNet.prefab", Filler(L + "route", 32 * 1024));
   }

@@ -37,8 +37,9 @@ class AssetServer {
   const std::string& Folder() const;
 
   // Rebuilds the catalogue and bundles with another content version; `extraLocaleText` goes
-  // into the English language file as the key "extra" (so a catalogue update is visible).
-  void Rebuild(const std::string& contentVersion, const std::string& extraLocaleText = "");
+  // into the English language file as the key "extra" (so a catalogue update is visible); a
+  // `mapRevision` other than 0 changes the maps' terrain bytes.
+  void Rebuild(const std::string& contentVersion, const std::string& extraLocaleText = "", int mapRevision = 0);
   // Overwrites the served bundle file of `bundleName` with bytes of the same size.
   void CorruptBundle(const std::string& bundleName);
   // The served file name of a bundle ("" when unknown).

@@ -1,5 +1,7 @@
 #include "shell/assets/AddressableManager.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/AppConfig.h"
@@ -214,6 +216,30 @@ TEST_F(AddressableManagerTest, DesktopUpdateSwitchFollowsTheHeadStatus) {
   EXPECT_TRUE(Await(AddressableManager::win32NeedToDisableResourceUpdate(srv.BaseUrl() + "/switch")));
   EXPECT_FALSE(Await(AddressableManager::win32NeedToDisableResourceUpdate(srv.BaseUrl() + "/none")));
   EXPECT_FALSE(Await(AddressableManager::win32NeedToDisableResourceUpdate("http://127.0.0.1:1/x")));
+}
+
+TEST_F(AddressableManagerTest, MapStillIncompleteAfterItsDownloadIsAFailure) {
+  ASSERT_TRUE(am.ParseMapInfo(json::array({Map(600, "NKS")})));
+  // The map's bundle arrives slowly; meanwhile the catalogue moves to a new map revision, so the
+  // finished download leaves the map incomplete.
+  std::string file = srv.BundleFile("map_nks");
+  std::ifstream in(srv.Folder() + "/assets/" + file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  auto slow = testing::LocalHttpServer::Reply::Text(bytes);
+  slow.contentType = "application/octet-stream";
+  slow.delaySeconds = 0.5;
+  srv.http().FailNext("/assets/" + file, slow);
+  std::optional<bool> result;
+  engine::StartDetached([](AddressableManager* m, std::optional<bool>* r) -> engine::Task<void> {
+    *r = co_await m->DownloadMapByLable("NKS");
+  }(&am, &result));
+  ASSERT_TRUE(loop().RunUntil([&] { return !srv.http().RequestsTo("/assets/" + file).empty(); }, 20));
+  srv.Rebuild("2", "", 1);
+  auto update = engine::Assets::UpdateCatalogs();
+  ASSERT_TRUE(loop().RunUntil([&] { return update.IsDone() && result.has_value(); }, 20));
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(am.mapInfoDic.at(600).downloadState, DownloadState::Failed);
+  EXPECT_TRUE(AddressableManager::GetCachedMaps().empty());
 }
 
 TEST_F(AddressableManagerTest, StreamedTerrainAndBlocks) {
