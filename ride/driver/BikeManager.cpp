@@ -446,7 +446,10 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
     if (findUser) info = findUser(status.id());
     if (!info && status.id() <= 999) info = MakeAFictitiousUserInfo(status.id());
     if (!info) {
-      if (findUser) return;  // a later state makes the bike once the profile is known
+      if (findUser) {  // a later state makes the bike once the profile is known
+        if (NetworkController::manager) NetworkController::manager->RequestUserProfile({status.id()});
+        return;
+      }
       info = sync_messages::UserInfo{};
       info->id = status.id();
     }

@@ -15,7 +15,9 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/bots/AIManager.h"
+#include "ride/driver/RideScene.h"
 #include "ride/driver/RideTestSupport.h"
+#include "ride/gates/RaceGates.h"
 #include "ride/routes/FixtureWorld.h"
 #include "testing/EngineTest.h"
 
@@ -370,6 +372,51 @@ TEST_F(BikeManagerTest, WorkoutLapsRecordFinishAndFocus) {
   EXPECT_FALSE(failed);
   loop().RunFor(0.3);
   EXPECT_TRUE(failed);
+}
+
+TEST_F(BikeManagerTest, SceneContentAndUnknownRiders) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  RideSceneSetup setup;
+  setup.routeNet = world.net;
+  setup.session = &session;
+  setup.devices = &devices;
+  setup.raceCourse = [] { return std::optional<RaceCourse>(RaceCourse{{1}, {true}, 0, 2000, 0}); };
+  BikeManager* bm = BuildRideScene(setup);
+  ASSERT_NE(bm, nullptr);
+  bm->matchType = MatchType::Match;
+  bm->user.id = 1001;
+  // Peers without a known rider record get no bike; their later states do once it is known.
+  bool known = false;
+  bm->findUser = [&](uint32_t id) -> std::optional<sync_messages::UserInfo> {
+    if (!known) return std::nullopt;
+    sync_messages::UserInfo u;
+    u.id = id;
+    u.nickname = "peer";
+    return u;
+  };
+  loop().RunFor(1.5);
+  ASSERT_TRUE(bm->finishInit);
+  EXPECT_EQ(BikeManager::manager, bm);
+  EXPECT_EQ(RideDriver::Current(), bm);
+  auto* finish = bm->gameObject()->GetComponentInChildren<FinalPoint>();
+  ASSERT_NE(finish, nullptr);
+  EXPECT_EQ(finish->allDis, 2000);
+  bm->OnRidingState(PeerState(3003, bm->ServerNow(), 5, 50, 100));
+  EXPECT_EQ(bm->GetPlayerById(3003), nullptr);
+  known = true;
+  bm->OnRidingState(PeerState(3003, bm->ServerNow() + 1, 5, 55, 100));
+  ASSERT_NE(bm->GetPlayerById(3003), nullptr);
+  EXPECT_EQ(bm->GetPlayerById(3003)->userInfo.nickname, "peer");
+  // A state naming a road this world does not have makes no bike.
+  proto::MsgRidingState lost = biketest::State(bm->ServerNow(), 5, 0, 10, 99, true, 2, true);
+  lost.set_id(3004);
+  bm->OnRidingState(lost);
+  EXPECT_EQ(bm->GetPlayerById(3004), nullptr);
+  engine::GameObject::Destroy(bm->gameObject());
+  loop().RunFrame(1 / 60.0);
+  EXPECT_EQ(BikeManager::manager, nullptr);
+  EXPECT_EQ(RideDriver::Current(), nullptr);
 }
 
 }  // namespace

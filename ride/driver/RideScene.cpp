@@ -1,0 +1,40 @@
+#include "ride/driver/RideScene.h"
+
+#include "engine/GameObject.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+
+namespace quorin {
+
+BikeManager* BuildRideScene(const RideSceneSetup& setup) {
+  auto root = engine::GameObject::Create("BikeManager");
+  BikeManager* bm = root->AddComponent<BikeManager>();
+  bm->routeNet = setup.routeNet;
+  bm->sceneBuildIndex = setup.sceneBuildIndex;
+  bm->session = setup.session;
+  bm->record = setup.record;
+  bm->devices = setup.devices;
+  bm->autoInit = setup.sceneBuildIndex != 11;
+  if (GameController* gc = GameController::manager) {
+    bm->matchType = gc->CurMatchType();
+    bm->user = gc->userInfo;
+    bm->predefinedLines = gc->predefinedLines;
+    if (SceneFlow::connectMode) bm->connectMode = SceneFlow::connectMode();
+    bm->findUser = [gc](uint32_t id) -> std::optional<sync_messages::UserInfo> {
+      sync_messages::UserInfo u;
+      if (!gc->TryGetUser(id, u)) return std::nullopt;
+      return u;
+    };
+  }
+  if (setup.raceCourse) {
+    auto gates = engine::GameObject::Create("Gates", root.get());
+    auto* start = gates->AddComponent<OriginPoint>();
+    auto* finish = gates->AddComponent<FinalPoint>();
+    start->driver = finish->driver = bm;
+    start->course = finish->course = setup.raceCourse;
+  }
+  return bm;
+}
+
+}  // namespace quorin
