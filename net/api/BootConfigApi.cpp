@@ -11,6 +11,7 @@
 #include "net/http/RequestUrl.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
+#include "shell/assets/AddressableManager.h"
 
 namespace quorin {
 
@@ -253,7 +254,11 @@ std::vector<std::string> BootConfigApi::ApplyBootConfig(const json& data) {
       return err;
     }
     cfg.mapInfo = std::move(maps);
-    if (receivers.mapInfo && !receivers.mapInfo(*v)) return "not accepted by the asset catalogue";
+    if (receivers.mapInfo) return receivers.mapInfo(*v) ? "" : "not accepted by the asset catalogue";
+    if (auto* am = AddressableManager::Instance()) {
+      std::string why;
+      if (!am->ParseMapInfo(*v, &why)) return "not accepted by the asset catalogue: " + why;
+    }
     return "";
   });
   optional("loadingImg", [gc](const json* v) -> std::string {

@@ -31,7 +31,8 @@ class BootConfigApi {
     std::function<bool(const nlohmann::json&)> wkgLimit;            // LimitChecker.SetWKGLimitData
     std::function<bool(const std::string&)> traditionalStation;     // DeviceTypeManager.ParseDevice
     std::function<bool(const nlohmann::json&)> supportedDeviceBrands;  // DeviceTypeManager.ParseSupportBand
-    std::function<bool(const nlohmann::json&)> mapInfo;             // AddressableManager.ParseMapInfo
+    // Replaces the asset catalogue's AddressableManager::ParseMapInfo (called when this is empty).
+    std::function<bool(const nlohmann::json&)> mapInfo;
     // Called once after every key was handled, so owners built later can adopt the record.
     std::function<void(const api::BootConfig&)> adopt;
   };

@@ -6,6 +6,7 @@
 #include "foundation/UtilTables.h"
 #include "net/api/ApiTestSupport.h"
 #include "net/api/records/BootConfig.h"
+#include "shell/assets/AddressableManager.h"
 
 namespace quorin {
 namespace {
@@ -39,7 +40,7 @@ json FullConfig() {
     "huawei_help_url": "http://help",
     "map_info": [{"map_id": 6, "map_name": "Isle", "label": "m6", "map_size": 123456789012,
                   "isReverseX": true, "isReverseZ": false, "offsetX": "1.5", "offsetZ": "",
-                  "scaleFactorX": "", "scaleFactorZ": null, "correspondingLongitude": "120.5",
+                  "scaleFactorX": "", "scaleFactorZ": "", "correspondingLongitude": "120.5",
                   "correspondingLatitude": "30.25"}],
     "loadingImg": [{"name": "login", "url": "http://l", "md5": "m1"}, {"name": "riding", "url": "http://r", "md5": "m2"}],
     "highlight_status": 0,
@@ -119,7 +120,7 @@ TEST_F(BootConfigApiTest, FullConfigurationReachesEveryOwner) {
   EXPECT_TRUE(m.isReverseX);
   EXPECT_DOUBLE_EQ(m.offsetX, 1.5);
   EXPECT_DOUBLE_EQ(m.scaleFactorX, 1.0);  // empty text
-  EXPECT_DOUBLE_EQ(m.scaleFactorZ, 1.0);  // null
+  EXPECT_DOUBLE_EQ(m.scaleFactorZ, 1.0);
   EXPECT_DOUBLE_EQ(m.correspondingLatitude, 30.25);
   EXPECT_TRUE(handedMaps.is_array());
   EXPECT_EQ(gc->loadingImageDic.at("riding").hash, "m2");
@@ -275,6 +276,28 @@ TEST_F(BootConfigApiTest, ServerCodesTransportAndUnreadableRepliesFail) {
     ASSERT_EQ(defaultFailures.size(), 1u);
     EXPECT_EQ(defaultFailures[0], tc.code);
   }
+}
+
+// Without a receiver of its own, the map catalogue goes to the asset delivery.
+TEST_F(BootConfigApiTest, MapCatalogueReachesTheAssetDelivery) {
+  auto* am = AddressableManager::Instance();
+  ASSERT_NE(am, nullptr);
+  EXPECT_TRUE(boot.ApplyBootConfig(FullConfig()).empty());
+  ASSERT_EQ(am->mapInfoDic.count(6), 1u);
+  json cfg = FullConfig();
+  cfg["map_info"] = json::array({{{"map_id", "six"}}});
+  auto errors = boot.ApplyBootConfig(cfg);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("map_info", 0), 0u);
+}
+
+TEST(MapInfoRecords, NullOrEmptyNumbersTakeTheirDefaults) {
+  std::map<int64_t, api::AddressableMapInfo> maps;
+  EXPECT_EQ(api::ParseMapInfo(json::parse(R"([{"map_id": 9, "scaleFactorX": null, "offsetZ": "", "scaleFactorZ": "2.5"}])"), maps), "");
+  EXPECT_DOUBLE_EQ(maps.at(9).scaleFactorX, 1.0);
+  EXPECT_DOUBLE_EQ(maps.at(9).offsetZ, 0.0);
+  EXPECT_DOUBLE_EQ(maps.at(9).scaleFactorZ, 2.5);
+  EXPECT_NE(api::ParseMapInfo(json::parse(R"([{"map_id": 9, "offsetX": "east"}])"), maps), "");
 }
 
 TEST(TrainerModels, LinesWithAndWithoutFinalLineFeed) {
