@@ -75,6 +75,9 @@ void BikeManager::Init() {
   statsData.ctx.user = user;
   statsData.ctx.serverTimeMs = [this] { return ServerNow(); };
   statsData.ctx.powerPhase = [this] { return Devices().GetPowerPhase(); };
+  limitChecker = std::make_unique<LimitChecker>();
+  limitLink = std::make_unique<LimitCheckerLink>(*limitChecker);
+  statsData.ctx.limiter = limitLink.get();
   if (!bikeColl) {
     bikeCollHolder = engine::GameObject::Create("Bikes", gameObject());
     bikeColl = bikeCollHolder.get();
@@ -558,6 +561,7 @@ void BikeManager::OnDestroy() {
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
   aiManager.reset();
+  statsData.ctx.limiter = nullptr;
   peers.clear();
   primaryBike = nullptr;
   focusPlayer = nullptr;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/control/LimitChecker.h"
 #include "devices/control/TrainerRide.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
@@ -41,6 +42,23 @@ class MBike;
 class FixRouteControl;
 class RouteNet;
 class AIManager;
+
+// The device layer's fair-play checker as the statistics' power limiter.
+class LimitCheckerLink : public IPowerLimiter {
+ public:
+  explicit LimitCheckerLink(LimitChecker& checker) : checker_(checker) {}
+  void CheckData() override { checker_.CheckData(); }
+  bool IsLockStatus() const override { return checker_.isLockStatus; }
+  void PowerIn(int power) override { last_ = checker_.PowerIn(power); }
+  bool IsLocked() const override { return last_.isLocked; }
+  bool IsLimited() const override { return last_.isLimited; }
+  float LockedPower() const override { return static_cast<float>(last_.lockedPower); }
+  float LimitedPower() const override { return static_cast<float>(last_.limitedPower); }
+
+ private:
+  LimitChecker& checker_;
+  PowerStatus last_;
+};
 
 class BikeManager : public SessionRide, public TrainerRide {
  public:
@@ -103,6 +121,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::map<uint32_t, proto::MsgRidingState> msgSendDict;
   float lastSlopeSended = 1000;
   std::unique_ptr<AIManager> aiManager;
+  std::unique_ptr<LimitChecker> limitChecker;  // the ride's fair-play power limit
+  std::unique_ptr<LimitCheckerLink> limitLink;
   int publishedCount = 0;  // states handed to the session
   float guideTimer = 0;    // the guide bikes' one-second beat
 
@@ -207,6 +227,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   void SetPower(float watts) override;
   int RoadId() const override;
   int CheckPowerLimit(int power) override { return static_cast<int>(statsData.CheckPowerLimit(static_cast<float>(power))); }
+  LimitChecker* Limits() override { return limitChecker.get(); }
 
   int64_t LocalNow() const;
   int64_t ServerNow() const;
