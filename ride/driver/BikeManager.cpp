@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "net/session/NetworkController.h"
+#include "shell/GameController.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
@@ -541,6 +542,18 @@ int BikeManager::RoadId() const {
 }
 
 // --- teardown -------------------------------------------------------------------------------------
+
+bool BikeManager::TurnAround() {
+  if (!primaryBike || !primaryBike->stopTurning || primaryBike->Speed() <= 0) return false;
+  primaryBike->TurnAround(-1);
+  if (session) session->PublishTurnAround(primaryBike->bikeID, ServerNow(), primaryBike->CurrentDistance());
+  disablePublish = true;
+  if (matchType == MatchType::FreeRide) {
+    matchType = context.matchType = statsData.ctx.matchType = MatchType::Relax;
+    if (GameController::manager) GameController::manager->CurMatchType(MatchType::Relax);
+  }
+  return true;
+}
 
 void BikeManager::RespondTurnAround(const sync_messages::TurnAroundMsg& msg) {
   if (msg.id == user.id) return;

@@ -164,6 +164,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   MBike* MakeNewPlayer(const proto::MsgRidingState& status, const sync_messages::UserInfo& info, bool updateOffset);
   void RemovePlayer(uint32_t id, bool force);
   MBike* GetPlayerById(uint32_t id) const;
+  // U-turn of the own bike; refused while turning or standing. Publishing pauses until it ends;
+  // a free ride becomes a relaxed ride.
+  bool TurnAround();
   MBike* GetPlayer() const { return primaryBike; }
   const std::map<uint32_t, MBike*>& GetPeers() const { return peers; }
   // The bike the camera follows (the own bike unless a rider was chosen).

@@ -222,6 +222,7 @@ TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   ASSERT_TRUE(world.ok()) << world.error;
   BikeManager* bm = MakeDriver(world.net);
   bm->spawnBots = false;
+  devices.power = 250;
   loop().RunFrame(1 / 60.0);
   float L = world.road(1)->totalDistance();
 
@@ -291,8 +292,10 @@ TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   EXPECT_EQ(bm->statsData.powerlst.size(), samples + 2);
 
   // A U-turn holds the states back until it ends; the next one goes out two seconds later.
-  bm->disablePublish = true;
-  own->TurnAround(-1);
+  ASSERT_TRUE(bm->TurnAround());
+  EXPECT_EQ(session.turns, 1);
+  EXPECT_EQ(bm->matchType, MatchType::Relax);  // a free ride turned around is a relaxed ride
+  EXPECT_FALSE(bm->TurnAround());              // already turning
   sent = session.published.size();
   int frames = 0;
   while (own->isTurning && frames++ < 600) loop().RunFrame(1 / 60.0);

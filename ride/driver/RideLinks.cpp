@@ -51,6 +51,9 @@ bool NetworkSessionLink::PublishStatus(const proto::MsgRidingState& state) {
   NetworkController::manager->PublishStatus(state);
   return true;
 }
+void NetworkSessionLink::PublishTurnAround(uint32_t id, int64_t serverMs, float distance) {
+  if (NetworkController::manager) NetworkController::manager->PublishTurnAround(id, serverMs, distance);
+}
 void NetworkSessionLink::DisConnect() {
   if (NetworkController::manager) NetworkController::manager->DisConnect();
 }

@@ -29,6 +29,8 @@ class IRideSession {
   virtual int64_t GetServerTimeDiff(int64_t serverTime) = 0;
   // Sends the rider's state; nothing when not connected to a room. False when not sent.
   virtual bool PublishStatus(const proto::MsgRidingState& state) = 0;
+  // Tells the room that the rider turned around (id, server ms, distance on the road).
+  virtual void PublishTurnAround(uint32_t /*id*/, int64_t /*serverMs*/, float /*distance*/) {}
   // Closes the real-time channel at the end of the ride.
   virtual void DisConnect() {}
   // The room the rider is in (0 none).
@@ -42,6 +44,7 @@ class NetworkSessionLink : public IRideSession {
   void AdjustLocalTime() override;
   int64_t GetServerTimeDiff(int64_t serverTime) override;
   bool PublishStatus(const proto::MsgRidingState& state) override;
+  void PublishTurnAround(uint32_t id, int64_t serverMs, float distance) override;
   void DisConnect() override;
 };
 

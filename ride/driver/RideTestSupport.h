@@ -28,6 +28,8 @@ struct FakeSession : IRideSession {
     return true;
   }
   void DisConnect() override { disconnected = true; }
+  int turns = 0;
+  void PublishTurnAround(uint32_t, int64_t, float) override { ++turns; }
 };
 
 struct FakeRecord : IRideRecord {

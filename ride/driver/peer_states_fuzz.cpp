@@ -1,0 +1,62 @@
+// Fuzz target: riders' states from the real-time channel, whatever their content (roads that do
+// not exist, distances past a road's end, stale or future stamps, bots' and guides' ids), are
+// applied to a running ride without crashing; the ride goes on afterwards.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "net/proto/RidingState.pb.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/routes/RouteTestSupport.h"
+
+namespace {
+
+struct Ride {
+  quorin::routetest::StraightNet world{3, 400, 1.0f};
+  quorin::ridetest::FakeSession session;
+  quorin::ridetest::FakeDevices devices;
+  std::shared_ptr<quorin::engine::GameObject> root = quorin::engine::GameObject::Create("Ride");
+  quorin::BikeManager* bm = nullptr;
+  Ride() {
+    quorin::engine::Log::SetEcho(false);
+    quorin::RideClock::Set([] {
+      return quorin::ridetest::kLocalEpoch + static_cast<int64_t>(quorin::engine::MainLoop::Get().Time() * 1000);
+    });
+    bm = root->AddComponent<quorin::BikeManager>();
+    bm->routeNet = world.net;
+    bm->session = &session;
+    bm->devices = &devices;
+    bm->matchType = quorin::MatchType::FreeRide;
+    bm->spawnBots = false;
+    bm->user.id = 1001;
+    devices.power = 200;
+    quorin::engine::MainLoop::Get().RunFor(1.2);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Ride* ride = new Ride();
+  // The input is a list of states, each preceded by one length byte.
+  size_t at = 0;
+  while (at < size) {
+    size_t n = data[at++];
+    if (n > size - at) n = size - at;
+    quorin::proto::MsgRidingState s;
+    if (s.ParseFromArray(data + at, static_cast<int>(n))) ride->bm->OnRidingState(s);
+    at += n;
+  }
+  quorin::engine::MainLoop::Get().RunFrames(5);
+  if (!ride->bm->primaryBike) std::abort();
+  // Keep the ride small: forget the peers between inputs.
+  std::vector<uint32_t> ids;
+  for (auto& [id, b] : ride->bm->peers) ids.push_back(id);
+  for (uint32_t id : ids) ride->bm->RemovePlayer(id, true);
+  return 0;
+}
