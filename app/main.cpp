@@ -11,8 +11,10 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/Paths.h"
+#include "account/login/LoginPageCtrl.h"
 #include "shell/GameController.h"
 #include "shell/ShellScenes.h"
+#include "testing/AccountServer.h"
 #include "testing/LocalHttpServer.h"
 
 using namespace quorin;
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   engine::Log::SetEcho(verbose);
 
   std::unique_ptr<testing::LocalHttpServer> api;
+  std::unique_ptr<testing::AccountServer> accounts;
   if (localServices) {
     api = std::make_unique<testing::LocalHttpServer>();
     if (!api->Start()) {
@@ -65,6 +68,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     engine::AppConfig::Set("api_base_url", api->BaseUrl());
+    accounts = std::make_unique<testing::AccountServer>(*api);
+    accounts->SetNodes({{"local", "127.0.0.1", 1, 0}});
     std::printf("local API server at %s\n", api->BaseUrl().c_str());
   }
 
@@ -74,6 +79,7 @@ int main(int argc, char** argv) {
     std::printf("[%7.2fs] scene entered: %s (%d)\n", engine::Time::unscaledTime(), s.name().c_str(), s.buildIndex());
   });
   RegisterShellScenes();
+  LoginPageCtrl::RegisterLoginScene();
   engine::SceneManager::LoadSceneAsync(0);
   loop.RunFor(seconds);
   if (auto* root = GameController::manager) {
@@ -83,6 +89,7 @@ int main(int argc, char** argv) {
   std::printf("main loop ran %lld frames over %.1f s of virtual time\n", static_cast<long long>(loop.FrameCount()),
               loop.UnscaledTime());
   engine::MainLoop::Reset();
+  accounts.reset();
   if (api) api->Stop();
   return 0;
 }

@@ -142,8 +142,9 @@ void LoginPageCtrl::RequestConfig(std::function<void()> success) {
 engine::Task<bool> LoginPageCtrl::AskRetry() {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) co_return false;
-  auto ask = gc->infoConfirmAlert->ShowWithTextAsync(
-      "Tips", I18N::GetText("The network is abnormal. Please check the network and exit and try again."), "重试", "退出");
+  const std::string key = "The network is abnormal. Please check the network and exit and try again.";
+  std::string text = I18N::GetText(key);
+  auto ask = gc->infoConfirmAlert->ShowWithTextAsync("Tips", text.empty() ? key : text, "重试", "退出");
   std::optional<bool> answer = co_await ask;
   co_return answer.value_or(false);
 }

@@ -36,7 +36,10 @@ void ToastText(const std::string& text) {
   if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text, {}, 16);
 }
 
-void Toast(const std::string& key) { ToastText(I18N::GetText(key)); }
+void Toast(const std::string& key) {
+  std::string text = I18N::GetText(key);
+  ToastText(text.empty() ? key : text);
+}
 
 std::string Trim(const std::string& text) {
   size_t b = text.find_first_not_of(" \t\r\n");

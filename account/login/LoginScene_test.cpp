@@ -1,0 +1,369 @@
+// The login scene end to end against the local servers: the gate, password login, registration,
+// guest login, switch account, the remembered login on the next start, and the move to home.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "account/api/AccountApi.h"
+#include "account/login/AccountUtil.h"
+#include "account/login/LoginData.h"
+#include "account/login/LoginPageCtrl.h"
+#include "account/login/NodePing.h"
+#include "account/pages/AccountLoginUI.h"
+#include "account/pages/IndexLoginUI.h"
+#include "account/pages/LoginAlertUI.h"
+#include "account/pages/QuickLoginUI.h"
+#include "account/pages/RegisterUI.h"
+#include "account/pages/ServerListUI.h"
+#include "account/pages/SwitchAccountUI.h"
+#include "engine/AppConfig.h"
+#include "engine/Scene.h"
+#include "engine/WebRequest.h"
+#include "engine/assets/Assets.h"
+#include "engine/storage/KeyValueStore.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/StringExtension.h"
+#include "foundation/UtilTables.h"
+#include "foundation/WarningAlert.h"
+#include "net/gate/LoginGate.h"
+#include "net/session/NetworkController.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/ManagerSlots.h"
+#include "shell/Resources.h"
+#include "shell/ShellScenes.h"
+#include "shell/assets/AddressableManager.h"
+#include "testing/AccountServer.h"
+#include "testing/AssetServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+constexpr const char* kEmail = "rider@example.test";
+constexpr const char* kPassword = "pa55word!";
+
+class LoginSceneTest : public quorin::testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    engine::Assets::Reset();
+    engine::AppConfig::Set("api_base_url", srv.BaseUrl());
+    engine::AppConfig::Set("asset_catalog_url", srv.CatalogUrl());
+    Util::protocolInfo = {};
+    AddressableInfo::isCheckAssetsUpdata = false;
+    LoginData::Reset();
+    Resources::Clear();
+    RegisterShellScenes();
+    LoginPageCtrl::RegisterLoginScene();
+    engine::SceneManager::Register(2, "Home", [] {});
+    AddressableManager::Install();
+    LoginGate::postEvent = [](const std::string&, const std::string&, const std::string&) {};
+    // Consent given earlier, so the consent page stays closed.
+    auto& store = engine::KeyValueStore::Get();
+    store.SetString("firstLaunch", "1");
+    store.SetInt("lastProtoVersion", 1);
+    srv.SetProtocolVersion(1);
+    accounts.AddAccount(kEmail, StringExtension::ConvertToMD5(kPassword), "Rider");
+    accounts.SetNodes({{"near", "near.test", 3, 7000}, {"far", "far.test", 4, 7001}});
+    NodePing::resolver = [](const std::string& host) { return std::vector<std::string>{host == "near.test" ? "10.0.0.1" : "10.0.0.2"}; };
+    NodePing::echo = [](const std::string& ip, double) -> std::optional<int> {
+      if (ip == "10.0.0.1") return 35;
+      return std::nullopt;
+    };
+  }
+  void TearDown() override {
+    engine::WebRequest::CancelAll();
+    loop().RunUntil([] { return engine::WebRequest::PendingCount() == 0; }, 5);
+    NodePing::resolver = nullptr;
+    NodePing::echo = nullptr;
+    LoginGate::postEvent = nullptr;
+    ManagerSlots::Uninstall(AddressableManager::kSlot);
+    engine::Assets::Reset();
+    engine::AppConfig::Unset("api_base_url");
+    engine::AppConfig::Unset("asset_catalog_url");
+    SetLoginSceneContent({});
+    Resources::Clear();
+    LoginData::Reset();
+    DataDirTest::TearDown();
+  }
+
+  bool RunUntil(const std::function<bool()>& pred, double wall = 20) { return loop().RunUntil(pred, wall); }
+  // Starts the app and waits for the login page's content.
+  LoginPageCtrl* StartApp() {
+    engine::SceneManager::LoadSceneAsync(0);
+    EXPECT_TRUE(RunUntil([] { return LoginPageCtrl::manager && LoginPageCtrl::manager->contentShown; }));
+    return LoginPageCtrl::manager;
+  }
+  // The next start of the app: the login scene again with a fresh login state.
+  LoginPageCtrl* Restart() {
+    if (LoginPageCtrl::manager) LoginPageCtrl::manager->contentShown = false;
+    LoginData::Reset();
+    if (auto* gc = GameController::manager) {
+      gc->logined = false;
+      gc->serverToken.clear();
+    }
+    engine::SceneManager::LoadSceneAsync(1);
+    EXPECT_TRUE(RunUntil([] { return engine::SceneManager::ActiveScene().name() == "Login" && LoginPageCtrl::manager && LoginPageCtrl::manager->contentShown; }));
+    return LoginPageCtrl::manager;
+  }
+  bool InHome() {
+    return RunUntil([] { return engine::SceneManager::ActiveScene().name() == "Home"; });
+  }
+  void Consent(LoginPageCtrl* page) {
+    page->loginAlertUI->agreementToggle->SetIsOn(true);
+    page->loginAlertUI->adultToggle->SetIsOn(true);
+  }
+  void SignInWithPassword(LoginPageCtrl* page, const std::string& account, const std::string& password) {
+    ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+    Consent(page);
+    auto* form = page->loginAlertUI->accountLoginUI;
+    form->accountInput->SetText(account);
+    form->passwordInput->SetText(password);
+    ASSERT_TRUE(form->loginBtn->Press());
+  }
+  // Waits for the full-screen toast to show the language text of `key`.
+  bool ToastShows(const std::string& key) {
+    auto* t = GameController::manager->fullScreenWarningAlert;
+    std::string want = I18N::GetText(key).empty() ? key : I18N::GetText(key);
+    return RunUntil([&] { return t->warningText && t->warningText->text == want; }, 10);
+  }
+
+  quorin::testing::AssetServer srv;
+  quorin::testing::AccountServer accounts{srv.http()};
+};
+
+TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTheNextStart) {
+  auto* page = StartApp();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::IndexLogin);
+  EXPECT_TRUE(page->indexLoginUI->gameObject()->activeInHierarchy());
+  EXPECT_FLOAT_EQ(page->canvasGroup->alpha, 1.0f);
+  // The gate asked in its order: boot configuration before the node list.
+  auto reqs = srv.http().Requests();
+  auto at = [&](const std::string& path) {
+    for (size_t i = 0; i < reqs.size(); ++i)
+      if (reqs[i].path == path) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_LT(at("/api/v2/match/maintenance"), at("/api/v2/match/config/boot"));
+  EXPECT_LT(at("/api/v2/match/config/boot"), at("/api/v2/match/endpoints"));
+  // The ping pass: the answering node gets its delay, the silent one is disabled.
+  ASSERT_TRUE(RunUntil([] {
+    auto& l = LoginData::status().serverList;
+    return l.size() == 2 && l[0].delay == 35 && !l[1].enable;
+  }));
+  EXPECT_EQ(LoginData::SelectedServer()->name, "near");
+
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([] { return LoginData::status().pageType == LoginPageType::QuickLogin && GameController::manager->logined; }));
+  auto sent = nlohmann::json::parse(srv.http().LastRequest("/api/account/v1/login")->body);
+  EXPECT_EQ(sent["account"], kEmail);
+  EXPECT_EQ(sent["password"], StringExtension::ConvertToMD5(kPassword));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::None);
+  EXPECT_EQ(page->quickLoginUI->welcomeText->text, "Rider");
+  auto& store = engine::KeyValueStore::Get();
+  EXPECT_EQ(store.GetString("QRNlogin"), "QRNlogin");
+  EXPECT_EQ(store.GetString("Token"), accounts.TokenOf(kEmail));
+  EXPECT_EQ(store.GetString("lastLogServerName"), "near");
+  EXPECT_EQ(store.GetInt("lastLogNid"), 3);
+  for (auto& key : store.Keys()) {
+    EXPECT_EQ(store.GetString(key).find(kPassword), std::string::npos) << key;
+    EXPECT_NE(store.GetString(key), StringExtension::ConvertToMD5(kPassword)) << key;
+  }
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+
+  // Next start: the quick-login page with both consents; the saved token signs in.
+  std::string token = accounts.TokenOf(kEmail);
+  page = Restart();
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
+  EXPECT_TRUE(LoginData::status().agreeProtocal && LoginData::status().agreeAdult);
+  EXPECT_EQ(LoginData::status().username(), kEmail);
+  EXPECT_TRUE(LoginData::status().md5pass().empty());
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+  EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
+  EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/login").size(), 1u);
+}
+
+TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain) {
+  auto* page = StartApp();
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  accounts.RevokeTokens();
+  page = Restart();
+  ASSERT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return LoginData::status().pageType == LoginPageType::IndexLogin; }));
+  EXPECT_TRUE(ToastShows("accountorpwerror"));
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("Token"), "Token");
+  // The rider types the password: a wrong one is refused, the right one signs in.
+  SignInWithPassword(page, kEmail, "wrongpass1");
+  ASSERT_TRUE(RunUntil([&] { return srv.http().RequestsTo("/api/account/v1/login").size() == 2; }));
+  loop().RunFrames(3);
+  EXPECT_FALSE(GameController::manager->logined);
+  LoginData::ChangeAlertPage(LoginAlertType::None);
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+}
+
+TEST_F(LoginSceneTest, RegistrationSignsTheNewRiderInAndAnUnknownRefusalShowsTheServersReason) {
+  auto* page = StartApp();
+  ASSERT_TRUE(page->indexLoginUI->signInBtn->Press());
+  Consent(page);
+  auto* reg = page->loginAlertUI->registerUI;
+  ASSERT_TRUE(reg->gameObject()->activeInHierarchy());
+  reg->emailInput->SetText("taken@example.test");
+  accounts.AddAccount("taken@example.test", StringExtension::ConvertToMD5("x1!aaaaa"), "T");
+  reg->firstNameInput->SetText("Ann");
+  reg->lastNameInput->SetText("Lee");
+  ASSERT_TRUE(reg->nextBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return reg->emailWarned; }));
+  EXPECT_TRUE(ToastShows("emailRegistered"));
+
+  reg->emailInput->SetText("new@example.test");
+  ASSERT_TRUE(reg->nextBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return reg->page1->activeSelf(); }));
+  reg->passwordInput->SetText("short");
+  reg->registerBtn->Press();
+  EXPECT_TRUE(reg->passwordWarned);
+  EXPECT_TRUE(ToastShows("PasswordStyleErr"));
+
+  accounts.RefuseNextRegistration(451, "Registration is closed in your region");
+  reg->passwordInput->SetText("n3w-pass");
+  reg->registerBtn->Press();
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(RunUntil([&] { return alert->IsShown(); }));
+  EXPECT_EQ(alert->contentText->text, "Registration is closed in your region");
+  alert->cancelBtn->Press();
+  EXPECT_FALSE(accounts.HasAccount("new@example.test"));
+
+  reg->registerBtn->Press();
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_TRUE(accounts.HasAccount("new@example.test"));
+  auto body = nlohmann::json::parse(srv.http().LastRequest("/api/account/v2/register/mail")->body);
+  EXPECT_EQ(body["password"], StringExtension::ConvertToMD5("n3w-pass"));
+  EXPECT_EQ(body["sign"].get<std::string>().size(), 32u);
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
+  EXPECT_EQ(LoginData::status().username(), "new@example.test");
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+}
+
+TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
+  accounts.SetGuest(true, 77, "guest-token");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([&] { return page->indexLoginUI->guestLoginBtn->gameObject()->activeSelf(); }));
+  ASSERT_TRUE(page->indexLoginUI->guestLoginBtn->Press());
+  auto* gc = GameController::manager;
+  EXPECT_TRUE(gc->bGuestLogined);
+  EXPECT_EQ(gc->serverToken, "guest-token");
+  EXPECT_EQ(gc->guestUid, 77u);
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
+  EXPECT_EQ(page->quickLoginUI->welcomeText->text.rfind("游客", 0), 0u);
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("Token"), "Token");
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/login").empty());
+  EXPECT_FALSE(AccountApi::Remembered());
+}
+
+TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndTheNextAccountIsRemembered) {
+  accounts.AddAccount("second@example.test", StringExtension::ConvertToMD5("s3cond!pw"), "Second");
+  auto* page = StartApp();
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  page = Restart();
+  ASSERT_TRUE(page->switchAccountBtn->Press());
+  auto* view = page->loginAlertUI->switchAccountUI;
+  ASSERT_TRUE(view->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(view->rememberedPage->activeSelf());
+  EXPECT_EQ(view->emailText->text, kEmail);
+  EXPECT_EQ(view->nickNameText->text, "Rider");
+  ASSERT_TRUE(view->switchAccountBtn->Press());
+  auto& store = engine::KeyValueStore::Get();
+  EXPECT_FALSE(store.HasKey("QRNlogin"));
+  EXPECT_EQ(store.GetString("Token"), "Token");
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  EXPECT_FALSE(LoginData::status().agreeProtocal);
+  Consent(page);
+  auto* form = page->loginAlertUI->accountLoginUI;
+  form->accountInput->SetText("second@example.test");
+  form->passwordInput->SetText("s3cond!pw");
+  ASSERT_TRUE(form->loginBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined && GameController::manager->userInfo.nickname == "Second"; }));
+  page = Restart();
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
+  EXPECT_EQ(page->quickLoginUI->welcomeText->text, "Second");
+  std::string token = accounts.TokenOf("second@example.test");
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+  EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
+}
+
+TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {
+  for (std::string path : {"/api/v2/match/config/boot", "/api/v2/match/endpoints"}) {
+    SCOPED_TRACE(path);
+    LoginData::Reset();
+    srv.http().FailNext(path, quorin::testing::LocalHttpServer::Reply::Status(502));
+    engine::SceneManager::LoadSceneAsync(engine::SceneManager::ActiveScene().name() == "Login" ? 0 : 1);
+    ASSERT_TRUE(RunUntil([] {
+      return GameController::manager && GameController::manager->infoConfirmAlert->IsShown() && LoginPageCtrl::manager;
+    }));
+    EXPECT_FALSE(LoginPageCtrl::manager->contentShown);
+    EXPECT_NE(GameController::manager->infoConfirmAlert->contentText->text.find("network"), std::string::npos);
+    GameController::manager->infoConfirmAlert->confirmBtn->Press();
+    ASSERT_TRUE(RunUntil([] { return LoginPageCtrl::manager->contentShown; }));
+    EXPECT_EQ(LoginData::status().serverList.size(), 2u);
+  }
+}
+
+TEST_F(LoginSceneTest, OneNameThatDoesNotResolveSkipsOnlyThatNode) {
+  accounts.SetNodes({{"a", "a.test", 1, 1}, {"b", "b.test", 2, 1}, {"c", "c.test", 3, 1}, {"a", "a2.test", 4, 1}});
+  std::atomic<int> resolved{0};
+  NodePing::resolver = [&resolved](const std::string& host) -> std::vector<std::string> {
+    ++resolved;
+    if (host == "b.test") throw std::runtime_error("no such host");
+    return {host == "a.test" ? "10.0.0.1" : host == "a2.test" ? "10.0.0.4" : "10.0.0.3"};
+  };
+  NodePing::echo = [](const std::string& ip, double) -> std::optional<int> {
+    if (ip == "10.0.0.1") return 35;
+    if (ip == "10.0.0.4") return 90;
+    return std::nullopt;
+  };
+  StartApp();
+  ASSERT_TRUE(RunUntil([] {
+    auto& l = LoginData::status().serverList;
+    return l.size() == 4 && !l[2].enable && l[0].delay == 90;
+  }));
+  auto& l = LoginData::status().serverList;
+  EXPECT_EQ(resolved.load(), 4);
+  EXPECT_TRUE(l[1].enable);
+  EXPECT_EQ(l[1].delay, 0);
+  EXPECT_EQ(l[3].delay, 0);  // both results of name "a" went to the first "a"
+  EXPECT_EQ(ServerListUI::DelayLevel(true, 35), 0);
+  EXPECT_EQ(ServerListUI::DelayLevel(true, 90), 1);
+  EXPECT_EQ(ServerListUI::DelayLevel(true, 150), 2);
+  EXPECT_EQ(ServerListUI::DelayLevel(false, 1), 3);
+}
+
+TEST_F(LoginSceneTest, PlatformConfigurationWithAnEmptyDiallingListOrNoGuestMode) {
+  Util::phoneInfos = {{11, "China", "+86"}};
+  Util::selectPhoneInfo = Util::phoneInfos[0];
+  StartApp();
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(RunUntil([] { return Util::protocolInfo.lastVersion == 1; }));
+  EXPECT_TRUE(Util::phoneInfos.empty());
+  EXPECT_FALSE(Util::selectPhoneInfo.has_value());
+  EXPECT_FALSE(Util::IsTelephone("13800138000", false));
+  AccountApi::ApplyPlatformConfig(nlohmann::json::parse(R"({"protocol":{"last_version":3},"visitor_mode":{"is_show":true,"uid":5}})"));
+  EXPECT_FALSE(gc->haveGuest);
+  EXPECT_EQ(Util::protocolInfo.lastVersion, 3);
+  Util::protocolInfo = {};
+}
+
+}  // namespace
+}  // namespace quorin
