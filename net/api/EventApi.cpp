@@ -378,8 +378,10 @@ engine::Task<void> CompetitionLine(std::shared_ptr<api::SeriesEventInfo> info, U
   if (info) {
     std::string err = api::ParseSeriesLine(r.serverData, *info);
     if (!err.empty()) {
-      // The routes the pages already have stay; the leg is still shown.
+      // An unreadable answer is a failure; the leg keeps the routes it had.
       engine::Log::Warning("[API] GetCompetitionLine unreadable: ", err);
+      Call(fail);
+      co_return;
     }
   }
   Call(success);
@@ -452,8 +454,10 @@ engine::Task<void> EnrollList(std::string mid, int t, int idType, int page, int 
   auto& list = t == 2 ? Store().teamEnrollList : Store().enrollList;
   int rows = api::ApplyEnrollPage(add, r.serverData, list, err);
   if (rows < 0) {
+    // An unreadable page is a failure, not an empty page.
     engine::Log::Warning("GetSeriesEnrollList==22=", err);
-    rows = 0;
+    Call(fail);
+    co_return;
   }
   if (success) success(rows);
 }

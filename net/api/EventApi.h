@@ -128,7 +128,7 @@ class EventApi {
   // `url`: a path after the base address (series team ranks, already filled in).
   void GetSeriesTeamRank(std::string url, int add, Util::NoneParamFunction success, Util::NoneParamFunction fail);
   void GetEventTeamRank(int eid, int add, Util::NoneParamFunction success, Util::NoneParamFunction fail);
-  // `success` receives the number of rows in the reply (0 when it could not be read).
+  // `success` receives the number of rows in the reply; an unreadable reply ends in `fail`.
   void GetSeriesEnrollList(std::string mid, int t, int idType, int page, int add, Util::IntParamFunction success,
                            Util::NoneParamFunction fail);
   // Live data of the watched room; a call while one runs does nothing.

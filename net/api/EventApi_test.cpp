@@ -210,8 +210,9 @@ TEST_F(EventApiTest, EnrolmentListsTeamsAndNumberCards) {
   EXPECT_EQ(EventApi::raceData.enrollList.me["uid"], 7);
   ReplyData("POST", "/api/v2/match/series/enrolls/m1", {{"page", "one"}});
   events.GetSeriesEnrollList("m1", 2, 2, 1, 0, [&](int n) { rows.push_back(n); }, [&] { ++fail; });
-  ASSERT_TRUE(Wait([&] { return rows.size() == 2; }));
-  EXPECT_EQ(rows[1], 0);  // unreadable: success with 0
+  ASSERT_TRUE(Wait([&] { return fail == 1; }));
+  EXPECT_EQ(rows.size(), 1u);  // unreadable: a failure, not an empty page
+  fail = 0;
 
   // A team name with an ampersand and spaces reaches the server intact.
   ReplyData("GET", "/api/v1/blue/team/info", json::array({{{"name", "A"}, {"sex", 1}, {"avatar", "a"}}, {{"name", 3}}}));
@@ -243,6 +244,11 @@ TEST_F(EventApiTest, EnrolmentListsTeamsAndNumberCards) {
   EXPECT_EQ(leg->lines, (std::vector<int64_t>{3, 4}));
   EXPECT_EQ(leg->directions, (std::vector<bool>{true, false}));
   EXPECT_DOUBLE_EQ(leg->startDistance, 250);
+  ReplyData("GET", "/api/v2/match/event/11/lines", {{"lines", {{{"dir", true}}}}});
+  fail = 0;
+  events.GetCompetitionLine(leg, [&] { ++succ; }, [&] { ++fail; });
+  ASSERT_TRUE(Wait([&] { return fail == 1; }));
+  EXPECT_EQ(leg->lines.size(), 2u);  // kept
 }
 
 TEST_F(EventApiTest, SpectatorPollIsSingleFlightAndAlwaysEnds) {
