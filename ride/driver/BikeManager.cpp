@@ -286,6 +286,11 @@ int BikeManager::GetPowerFromDevice() {
 int BikeManager::GetRidingTime() const {
   if (!primaryBike) return 0;
   const FixRouteControl* c = primaryBike->bikeController;
+  if (matchType == MatchType::TeamWorkout || matchType == MatchType::MusicTeam ||
+      matchType == MatchType::DateRidingWorkout || matchType == MatchType::MusicMatch) {
+    if (!sessionStartAt) return 0;
+    return static_cast<int>(std::max<int64_t>(0, ServerNow() / 1000 - *sessionStartAt));
+  }
   if (matchType == MatchType::MusicWorkout) return static_cast<int>(c->cadenceRidingTime);
   if (matchType == MatchType::RowMusicWorkout) return static_cast<int>(c->strokeRateRidingTime);
   return c->powerRidingTime;
@@ -299,7 +304,20 @@ void BikeManager::SetRacingModeStart(int64_t) {
 }
 
 void BikeManager::UnLockSpeed() {
-  if (primaryBike) primaryBike->UnlockSpeed();
+  if (!primaryBike) return;
+  switch (matchType) {
+    case MatchType::Match:
+    case MatchType::TeamWorkout:
+    case MatchType::MusicTeam:
+    case MatchType::DateRidingMatch:
+    case MatchType::DateRidingWorkout:
+    case MatchType::RowerRoomMatch:
+    case MatchType::MusicMatch:
+      if (!sessionStartAt || ServerNow() - *sessionStartAt * 1000 < 0) return;
+      break;
+    default: break;
+  }
+  primaryBike->UnlockSpeed();
 }
 
 float BikeManager::GetCurrentSlope() {

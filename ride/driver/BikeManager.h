@@ -94,6 +94,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   float startDistance = 0, startOffset = 0;
   EnterRoomInfo enterRoomInfo;           // the start grid (the session's room entry reply by default)
   bool useSessionGrid = true;
+  // The start of the event, room or class in s since 1970 (coached modes: TeamWorkout, MusicTeam,
+  // DateRidingWorkout, and the race start of Match, DateRidingMatch, RowerRoomMatch, MusicMatch).
+  std::optional<int64_t> sessionStartAt;
   bool autoInit = true;                   // Init on the first activation (not for downloaded maps)
   bool spawnBots = true;                  // bots in the free-ride modes
   // Local UTC clock, ms (tests drive virtual time through it).

@@ -308,6 +308,20 @@ TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   loop().RunFor(0.2);
   EXPECT_EQ(session.published.size(), sent + 1);
 
+  // Coached modes count the riding time from the session start; the speed unlocks at the start.
+  bm->matchType = MatchType::TeamWorkout;
+  bm->sessionStartAt = bm->ServerNow() / 1000 - 42;
+  EXPECT_EQ(bm->GetRidingTime(), 42);
+  bm->sessionStartAt = bm->ServerNow() / 1000 + 5;
+  EXPECT_EQ(bm->GetRidingTime(), 0);
+  own->LockSpeed();
+  bm->UnLockSpeed();
+  EXPECT_TRUE(own->lockSpeed);
+  bm->sessionStartAt = bm->ServerNow() / 1000;
+  bm->UnLockSpeed();
+  EXPECT_FALSE(own->lockSpeed);
+  bm->matchType = MatchType::FreeRide;
+
   // Placing the own bike: position published with the map offset of the scene.
   bm->sceneBuildIndex = 11;
   proto::MsgRidingState& m = bm->NewMsgRidingState(1001);
