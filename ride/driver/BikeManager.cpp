@@ -83,6 +83,7 @@ void BikeManager::Init() {
     bikeCollHolder = engine::GameObject::Create("Bikes", gameObject());
     bikeColl = bikeCollHolder.get();
   }
+  Devices().RideStarting();
   MakePrimaryPlayer();
   TrainerRide::SetCurrent(this);
   finishInit = true;
@@ -158,6 +159,7 @@ void BikeManager::FixedUpdate() {
 void BikeManager::Update() {
   if (!finishInit || !primaryBike) return;
   float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
+  Devices().RideFrame();
   if (primaryBike->routeGuider && primaryBike->routeGuider->NeedSetToNextRoute()) primaryBike->routeGuider->ConfigNextRoute();
 
   stateCountDown += dt;
@@ -176,6 +178,7 @@ void BikeManager::Update() {
   } else if (publishStatusCount >= 1) {
     publishStatusCount -= 1;
     ConfigureMainPlayer();
+    SendDataToIrakeDevice();
   }
 
   guideTimer += dt;
@@ -301,6 +304,15 @@ void BikeManager::SetRacingModeStart(int64_t) {
   statsData.ctx.startRidingTime = startRidingTime;
   engine::Log::Info("[RIDE] ride clock starts at " + std::to_string(startRidingTime));
   if (spawnBots && IsFreeRideMode(matchType) && !aiManager) aiManager = std::make_unique<AIManager>(this, 120.0f, 1.0f, 4);
+}
+
+void BikeManager::SendDataToIrakeDevice() {
+  if (!primaryBike) return;
+  double speedKmh = std::round(primaryBike->Speed() * 3.6 * 100) / 100;
+  double cal = std::round(statsData.GetMusicTrainingCalorie() * 10) / 10;
+  double seconds = statsData.ctx.lastRacingTime;
+  if (startRidingTime != 0) seconds += static_cast<double>(ServerNow() - startRidingTime) / 1000;
+  Devices().SendRideData(speedKmh, statsData.AccumulateDistance(), cal, seconds);
 }
 
 void BikeManager::UnLockSpeed() {
@@ -591,6 +603,7 @@ void BikeManager::OnDestroy() {
   engine::Log::Error("[RIDE] ride driver teardown");
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
+  Devices().RideEnded();
   aiManager.reset();
   statsData.ctx.limiter = nullptr;
   peers.clear();

@@ -147,6 +147,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   int GetRidingTime() const;
   void SetRacingModeStart(int64_t timepassed = 0);
   void UnLockSpeed();
+  // The ride data for a console that shows it, after each publishing tick.
+  void SendDataToIrakeDevice();
   // The grade (%) for the trainer, moved at most 1 point a call below 15 %.
   float GetCurrentSlope();
   void EndLap();

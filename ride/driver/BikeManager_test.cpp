@@ -136,6 +136,13 @@ TEST_F(BikeManagerTest, RideFollowsPowerPublishesAndSamplesOncePerSecond) {
   for (size_t i = 1; i < s.distancelst.size(); ++i) EXPECT_GE(s.distancelst[i], s.distancelst[i - 1]);
   EXPECT_NE(bm->startRidingTime, 0);
 
+  // The trainer hooks: the ride's start, every frame, and the console data after each publish.
+  EXPECT_EQ(devices.starts, 1);
+  EXPECT_GT(devices.frames, 7000);
+  ASSERT_EQ(devices.console.size(), session.published.size());
+  EXPECT_NEAR(devices.console.back().speedKmh, own->Speed() * 3.6, 0.5);
+  EXPECT_NEAR(devices.console.back().seconds, (bm->ServerNow() - bm->startRidingTime) / 1000.0, 1.1);
+
   // More power: faster.
   float before = own->Speed();
   devices.power = 400;
@@ -147,6 +154,7 @@ TEST_F(BikeManagerTest, RideFollowsPowerPublishesAndSamplesOncePerSecond) {
   loop().RunFrame(1 / 60.0);
   EXPECT_TRUE(record.closed);
   EXPECT_TRUE(session.disconnected);
+  EXPECT_EQ(devices.ends, 1);
   EXPECT_EQ(TrainerRide::Current(), nullptr);
   EXPECT_EQ(BikeManager::manager, nullptr);
 }

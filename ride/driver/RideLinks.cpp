@@ -1,5 +1,6 @@
 #include "ride/driver/RideLinks.h"
 
+#include "devices/control/TrainerCommands.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/RideContext.h"
 
@@ -35,6 +36,19 @@ BLEBridge::PowerPhase BridgeRideDevices::GetPowerPhase() const {
 }
 uint32_t BridgeRideDevices::GetDeviceType() const {
   return Hub() ? static_cast<uint32_t>(Hub()->GetDeviceType()) : 0;
+}
+
+void BridgeRideDevices::RideStarting() { TrainerCommands::ResetStartStopStatusOfFtms(); }
+void BridgeRideDevices::RideFrame() {
+  if (Hub()) TrainerCommands::SendFTMSStartIfNotSended();
+}
+void BridgeRideDevices::RideEnded() {
+  if (Hub()) TrainerCommands::SendFTMSStopIfNotSended();
+}
+void BridgeRideDevices::SendRideData(double speedKmh, double distanceM, double calories, double seconds) {
+  if (!Hub() || !Hub()->IsConnectingIrakeDevice_S01()) return;
+  auto d = Hub()->GetFecOrSpinningBikeDevice();
+  if (d) TrainerCommands::SendDataPacketToIrakeDevice(d->UUID, speedKmh, distanceM, calories, seconds);
 }
 
 int64_t NetworkSessionLink::GetServerTime() {

@@ -104,6 +104,13 @@ class IRideDevices {
   virtual BLEBridge::PowerPhase GetPowerPhase() const { return {}; }
   // Slot number + 1 of the default power device when it is known, else 0.
   virtual uint32_t GetDeviceType() const { return 0; }
+  // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
+  // teardown (FTMS stop), and after each publishing tick the ride data for a console that shows
+  // it (Merach S01: km/h, m, kcal, s).
+  virtual void RideStarting() {}
+  virtual void RideFrame() {}
+  virtual void RideEnded() {}
+  virtual void SendRideData(double /*speedKmh*/, double /*distanceM*/, double /*calories*/, double /*seconds*/) {}
 };
 
 // The Bluetooth hub as the ride's devices (reads BLEBridge::manager; zeros without a hub).
@@ -121,6 +128,10 @@ class BridgeRideDevices : public IRideDevices {
   BLEBridge::PowerData GetPowerData() const override;
   BLEBridge::PowerPhase GetPowerPhase() const override;
   uint32_t GetDeviceType() const override;
+  void RideStarting() override;
+  void RideFrame() override;
+  void RideEnded() override;
+  void SendRideData(double speedKmh, double distanceM, double calories, double seconds) override;
 };
 
 }  // namespace quorin

@@ -60,6 +60,13 @@ struct FakeDevices : IRideDevices {
   float GetCadence() override { return cadence; }
   float GetHeartRate() override { return heart; }
   int DefaultPowerSlot() const override { return slot; }
+  int starts = 0, frames = 0, ends = 0;
+  struct Console { double speedKmh, distance, calories, seconds; };
+  std::vector<Console> console;
+  void RideStarting() override { ++starts; }
+  void RideFrame() override { ++frames; }
+  void RideEnded() override { ++ends; }
+  void SendRideData(double v, double d, double c, double s) override { console.push_back({v, d, c, s}); }
 };
 
 }  // namespace quorin::ridetest
