@@ -1,0 +1,296 @@
+#include "records/upload/RecordRetransmissionMan.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "net/http/ErrorReporter.h"
+#include "records/QuorinSTManager.h"
+#include "records/upload/ObjectStorageClient.h"
+#include "records/upload/UploadSupport.h"
+
+namespace quorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTokenWaitMs = 5000;
+
+bool IsRowingType(MatchType t) {
+  return t == MatchType::FreeRow || t == MatchType::RowMusicWorkout || t == MatchType::RowerRoomMatch;
+}
+
+void LogOnMain(const std::string& text) {
+  engine::MainLoop::Post([text] { engine::Log::Warning(text); });
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+  // Written beside the entry and renamed over it, so a reader never sees half an entry.
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.close();
+    if (!out) return false;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::string RecordRetransmissionMan::GetFileFullName(const std::string& name) {
+  return QuorinSTManager::GetFileFullName(recordFolder + "/" + name);
+}
+
+std::string RecordRetransmissionMan::GetDirFullName() {
+  std::string dir = QuorinSTManager::GetFileFullName(recordFolder);
+  if (dir.empty()) return dir;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+
+bool RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType type, const std::string& key,
+                                                           const std::string& value, const std::string& stFilePath,
+                                                           const std::string& rankString) {
+  std::string dir = GetDirFullName();
+  if (dir.empty() || key.empty()) {
+    engine::Log::Error("[UPLOAD] no queue folder for entry " + key);
+    return false;
+  }
+  nlohmann::ordered_json entry;
+  entry["mani"] = value;
+  entry["stFilePath"] = stFilePath;
+  entry["rankString"] = rankString;
+  entry["matchType"] = static_cast<int>(type);
+  if (!WriteWhole((fs::path(dir) / key).string(), entry.dump())) {
+    engine::Log::Error("[UPLOAD] cannot write queue entry " + key);
+    return false;
+  }
+  return true;
+}
+
+void RecordRetransmissionMan::RmOneRecordRetransmission(const std::string& key) {
+  if (key.empty()) return;
+  std::error_code ec;
+  fs::remove(GetFileFullName(key), ec);
+}
+
+void RecordRetransmissionMan::RmFile(const std::string& recordFileName, const std::string& stFilePath) {
+  std::error_code ec;
+  fs::remove(recordFileName, ec);
+  if (stFilePath.empty()) return;
+  // The path comes from a file on disk: only a stream file of the rider's own record folder is
+  // ever deleted through it.
+  if (!QuorinSTManager::IsInside(stFilePath, UploadSupport::RecordFolder())) {
+    engine::MainLoop::Post([] { engine::Log::Warning("[UPLOAD] queue entry names a file outside the record folder; kept"); });
+    return;
+  }
+  fs::remove(stFilePath, ec);
+}
+
+void RecordRetransmissionMan::MarkSummaryAccepted(const std::string& recordFileName) {
+  std::ifstream in(recordFileName, std::ios::binary);
+  if (!in) return;
+  std::stringstream s;
+  s << in.rdbuf();
+  in.close();
+  try {
+    auto entry = nlohmann::ordered_json::parse(s.str());
+    entry["maniAccepted"] = true;
+    WriteWhole(recordFileName, entry.dump());
+  } catch (...) {
+  }
+}
+
+std::vector<std::string> RecordRetransmissionMan::Entries() {
+  std::vector<std::string> out;
+  std::string dir = GetDirFullName();
+  std::error_code ec;
+  if (dir.empty() || !fs::is_directory(dir, ec)) return out;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::string name = e.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) continue;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bad") == 0) continue;
+    out.push_back(e.path().string());
+  }
+  return out;
+}
+
+bool RecordRetransmissionMan::RankPath(MatchType type, const std::string& rankString, std::string& path) {
+  path.clear();
+  auto eid = [&](int64_t& out) {
+    try {
+      auto j = nlohmann::json::parse(rankString);
+      if (!j.contains("eid") || !j["eid"].is_number_integer()) return false;
+      out = j["eid"].get<int64_t>();
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  int64_t id = 0;
+  switch (type) {
+    case MatchType::Relax:
+    case MatchType::FreeRide:
+      path = "/api/v2/match/line/rank";
+      return true;
+    case MatchType::Competition:
+      if (!eid(id)) return false;
+      path = "/api/v3/challenge/rank/" + std::to_string(id);
+      return true;
+    case MatchType::Match:
+    case MatchType::DateRidingMatch:
+      if (!eid(id)) return false;
+      path = "/api/v3/event/rank/" + std::to_string(id);
+      return true;
+    case MatchType::RowerRoomMatch:
+      if (!eid(id)) return false;
+      path = "/api/v2/match/row/event/" + std::to_string(id) + "/rank";
+      return true;
+    case MatchType::FitRoute:
+      if (!nlohmann::json::accept(rankString)) return false;
+      path = "/api/v2/match/myLine/end";
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::string& recordFileName,
+                                                     const std::string& stFilePath, const std::string& recordString,
+                                                     const std::string& rankString, bool summaryAccepted) {
+  std::error_code ec;
+  const std::string key = fs::path(stFilePath).filename().string();
+  // Only a stream file of the rider's own record folder is ever read for upload.
+  bool haveStream = !stFilePath.empty() && fs::is_regular_file(stFilePath, ec) &&
+                    QuorinSTManager::IsInside(stFilePath, UploadSupport::RecordFolder());
+  if (!summaryAccepted && haveStream) {
+    int64_t size = static_cast<int64_t>(fs::file_size(stFilePath, ec));
+    auto tok = UploadSupport::PostFromWorker("/api/v2/stuffs/record/uptoken", UploadSupport::UpTokenBody(key, size),
+                                             kTokenWaitMs, &stop_);
+    std::string token;
+    if (tok && !UploadSupport::Refused(*tok) && tok->serverData.is_string()) token = tok->serverData.get<std::string>();
+    if (tok && UploadSupport::Refused(*tok))
+      UploadSupport::PostEvent("uploadTokenError", {{"code", tok->code()}, {"url", "/api/v2/stuffs/record/uptoken"}});
+    if (token.empty()) {
+      LogOnMain("[Re Transmission failed]  ... OOPs.. no storage token for " + key);
+      return false;
+    }
+    ObjectStorageClient::PutExtra extra;
+    extra.onBlockError = [](int64_t offset, const std::string& error) {
+      UploadSupport::PostEvent("ResumableBlockPut", {{"offset", offset}, {"error", error}});
+    };
+    auto ret = ObjectStorageClient::PutFile(token, key, stFilePath, extra);
+    UploadSupport::PostEvent("uploadError", {{"Exception", ret.exception ? nlohmann::json(*ret.exception) : nullptr},
+                                             {"ret", ret.ToJson()}});
+    if (!ret.OK()) {
+      LogOnMain("[Re Transmission failed]  ... OOPs.. " + ret.error);
+      return false;
+    }
+    engine::MainLoop::Post([key] { engine::Log::Info("upload riding fit file success ... Thanks.." + key); });
+  } else if (!summaryAccepted) {
+    // The stream file is gone: the summary is all that is left of the ride, so it is still sent.
+    LogOnMain("SaveRidingInfoToServer File not Exit " + stFilePath);
+  }
+
+  if (!summaryAccepted) {
+    const char* path = IsRowingType(type) ? "/api/v1/rowing/record" : "/api/v2/riding/record";
+    auto r = UploadSupport::PostFromWorker(path, recordString, 0, &stop_);
+    if (!r) return false;
+    if (UploadSupport::Refused(*r)) {
+      UploadSupport::PostEvent("uploadRecordError", {{"code", r->code()}});
+      LogOnMain("[Re Transimission Failed], return code " + std::to_string(r->code()));
+      return false;
+    }
+    MarkSummaryAccepted(recordFileName);
+  }
+
+  std::string rankPath;
+  if (!rankString.empty()) {
+    if (!RankPath(type, rankString, rankPath)) {
+      // A rank text without what its address needs can never be accepted; keeping the entry would
+      // only repeat the failure, and the summary is already stored.
+      LogOnMain("[Re Transimission Failed], unusable rank text; entry dropped");
+      RmFile(recordFileName, stFilePath);
+      return true;
+    }
+  }
+  if (!rankPath.empty()) {
+    auto r = UploadSupport::PostFromWorker(rankPath, rankString, 0, &stop_);
+    if (!r) return false;
+    if (UploadSupport::Refused(*r)) {
+      UploadSupport::PostEvent("uploadRankError", {{"code", r->code()}, {"rankUrl", rankPath}});
+      LogOnMain("[Re Transimission Failed], return code from rank" + std::to_string(r->code()));
+      return false;
+    }
+  }
+  RmFile(recordFileName, stFilePath);
+  return true;
+}
+
+void RecordRetransmissionMan::Pass(std::vector<std::string> entries) {
+  for (const auto& path : entries) {
+    if (stop_) break;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;  // deleted meanwhile by the finish upload
+    std::stringstream s;
+    s << in.rdbuf();
+    in.close();
+    std::string name = fs::path(path).filename().string();
+    try {
+      auto j = nlohmann::json::parse(s.str());
+      std::string rank = j.contains("rankString") && j["rankString"].is_string() ? j["rankString"].get<std::string>() : "";
+      bool accepted = j.value("maniAccepted", false);
+      bool done = SaveRidingInfoToServer(static_cast<MatchType>(j.at("matchType").get<int>()), path,
+                                         j.at("stFilePath").get<std::string>(), j.at("mani").get<std::string>(), rank,
+                                         accepted);
+      if (done && !name.empty() && name[0] != 'N')
+        engine::MainLoop::Post([] {
+          ErrorReporter::SendReport("/api/v2/riding/record", "Post", "Last Transmission Fail", "Last Transmission Fail", 4);
+        });
+    } catch (const std::exception& e) {
+      // An entry that cannot be read is set aside once, so it neither blocks nor repeats.
+      std::error_code ec;
+      fs::rename(path, path + ".bad", ec);
+      LogOnMain("[UPLOAD] unreadable queue entry " + name + " set aside: " + e.what());
+      continue;
+    }
+    if (!isUploading) break;
+  }
+  running_ = false;
+}
+
+void RecordRetransmissionMan::TryToReTransmission() {
+  isUploading = true;
+  GetDirFullName();
+  if (running_) return;
+  if (thread_.joinable()) thread_.join();
+  auto entries = Entries();
+  if (entries.empty()) return;
+  stop_ = false;
+  running_ = true;
+  thread_ = std::thread(&RecordRetransmissionMan::Pass, std::move(entries));
+}
+
+bool RecordRetransmissionMan::PassRunning() { return running_; }
+
+void RecordRetransmissionMan::Shutdown() {
+  stop_ = true;
+  isUploading = false;
+  if (thread_.joinable()) thread_.join();
+  running_ = false;
+  stop_ = false;
+}
+
+}  // namespace quorin

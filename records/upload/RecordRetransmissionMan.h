@@ -1,0 +1,70 @@
+// The offline queue of rides that have not reached the server yet: one JSON entry file per ride
+// in "<data>/<user id>/record_mani", sent again by a background pass until the server accepts it.
+//
+//   RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, key, summary, stPath, "");
+//   RecordRetransmissionMan::TryToReTransmission();      // activity history shown / app start
+//   RecordRetransmissionMan::isUploading = false;         // page hidden: the pass ends soon
+//
+// Entry members: "mani" (summary JSON text), "stFilePath", "rankString" (or null), "matchType",
+// and "maniAccepted" (true once the server accepted the summary; older entries lack it).
+// Static service: everything but the pass itself runs on the main thread; the pass runs on its
+// worker and starts its requests on the main thread.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+class RecordRetransmissionMan {
+ public:
+  static inline const std::string recordFolder = "record_mani";
+  // Keep-going flag of the running pass.
+  static inline std::atomic<bool> isUploading{false};
+
+  // <data>/<user id>/record_mani/<name>; does not create the folder.
+  static std::string GetFileFullName(const std::string& name);
+  // The queue folder, created when missing.
+  static std::string GetDirFullName();
+  // Writes the entry `key` (created or overwritten in one piece). False with a log line on an
+  // I/O error.
+  static bool AddOneRecordToRetransmission(MatchType type, const std::string& key, const std::string& value,
+                                           const std::string& stFilePath, const std::string& rankString);
+  // Deletes the entry `key` if it exists.
+  static void RmOneRecordRetransmission(const std::string& key);
+  // Deletes the entry file (full path), then the stream file when it lies inside the rider's
+  // record folder.
+  static void RmFile(const std::string& recordFileName, const std::string& stFilePath);
+  // Marks the entry's summary as accepted so that a later pass only repeats the rank step.
+  static void MarkSummaryAccepted(const std::string& recordFileName);
+  // Requests a pass: sets isUploading and starts a worker over the folder's entries unless one is
+  // alive.
+  static void TryToReTransmission();
+  // Sends one entry; worker thread only (blocks while the main thread runs the requests).
+  // Returns true when the entry is done (accepted or dropped).
+  static bool SaveRidingInfoToServer(MatchType type, const std::string& recordFileName,
+                                     const std::string& stFilePath, const std::string& recordString,
+                                     const std::string& rankString, bool summaryAccepted);
+  // True while a pass's worker runs.
+  static bool PassRunning();
+  // Stops the pass (after a request in flight is abandoned) and joins its worker: app shutdown
+  // and tests. Main thread.
+  static void Shutdown();
+  // The entry files of the queue (full paths).
+  static std::vector<std::string> Entries();
+  // The rank address for `type` and the rank text, or "" when the type has no rank step;
+  // false when the rank text lacks what the address needs.
+  static bool RankPath(MatchType type, const std::string& rankString, std::string& path);
+
+ private:
+  static void Pass(std::vector<std::string> entries);
+  static inline std::thread thread_;
+  static inline std::atomic<bool> running_{false};
+  static inline std::atomic<bool> stop_{false};
+};
+
+}  // namespace quorin

@@ -1,0 +1,304 @@
+#include "records/upload/RecordUploadMan.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Task.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "net/http/HttpRequest.h"
+#include "records/QuorinSTManager.h"
+#include "records/upload/ObjectStorageClient.h"
+#include "records/upload/RecordRetransmissionMan.h"
+#include "records/upload/UploadSupport.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+
+namespace quorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;
+
+bool IsRowingType(MatchType t) {
+  return t == MatchType::FreeRow || t == MatchType::RowMusicWorkout || t == MatchType::RowerRoomMatch;
+}
+
+MatchType DefaultMatchType() { return GameController::manager ? GameController::manager->CurMatchType() : MatchType::Relax; }
+
+std::string DefaultResultText(RecordUploadMan::Op op) {
+  auto* gc = GameController::manager;
+  if (!gc) return "";
+  switch (op) {
+    case RecordUploadMan::Op::Common: {
+      MatchType t = gc->CurMatchType();
+      return t == MatchType::Match || t == MatchType::DateRidingMatch ? gc->MatchResult : "";
+    }
+    case RecordUploadMan::Op::FreeRide: return gc->FreeRideResult;
+    case RecordUploadMan::Op::Competition: return gc->CompetitionResult;
+    case RecordUploadMan::Op::FitRoute: return gc->FitRouteResult;
+    case RecordUploadMan::Op::RowRoomMatch: return gc->RowRoomMatchResult;
+  }
+  return "";
+}
+
+void DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, std::function<void()> retry) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Error("[UPLOAD] upload failed; the ride stays queued (no dialog to ask the rider)");
+    return;
+  }
+  bool upper = op == RecordUploadMan::Op::Common || op == RecordUploadMan::Op::RowRoomMatch;
+  gc->infoConfirmAlert->ShowWithText(
+      "Tips", I18N::GetText("Upload Failed  The record will be saved locally and uploaded again when the network is restored"),
+      std::move(leave), std::move(retry), I18N::GetText(upper ? "YES" : "Yes"), I18N::GetText("RETRY"));
+}
+
+void DefaultResendDialog(std::function<void()> retry, std::function<void()> quit) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Error("[UPLOAD] result upload failed; the ride stays queued (no dialog to ask the rider)");
+    return;
+  }
+  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Results Failed to upload. Please try uploading again."),
+                                     std::move(retry), std::move(quit), I18N::GetText("REUPLOAD"),
+                                     I18N::GetText("Quit the game"));
+}
+
+int64_t SystemNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Posts `body` to `path` on the main thread and hands the outcome to `done` there.
+engine::Task<void> PostOnMain(std::string path, std::string body, std::function<void(TaskableAccessResult)> done) {
+  TaskableAccessResult r;
+  try {
+    auto req = HttpRequest::New(path);
+    r = co_await req.Post(body);
+  } catch (const std::exception& e) {
+    r.exception = e.what();
+  }
+  done(std::move(r));
+}
+
+}  // namespace
+
+RecordUploadMan::~RecordUploadMan() {
+  alive_->store(false);
+  if (stop_) stop_->store(true);
+  Join();
+}
+
+void RecordUploadMan::Join() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void RecordUploadMan::Init() {
+  ridingRecord.reset();
+  ridingRecordString.clear();
+  onUploadingKey.clear();
+  activityFinish = false;
+  recordUploaded = false;
+  recordValidate = true;
+  rank = 0;
+  recordRidingTime = 0;
+  uploadKey.clear();
+  summaryAccepted_ = false;
+}
+
+void RecordUploadMan::InitRidingRecord(const std::string& dt, int64_t times, const std::string& fitname) {
+  ridingRecordString.clear();
+  summaryAccepted_ = false;
+  ridingRecord = RidingRecord{};
+  ridingRecord->date = dt;
+  ridingRecord->startRidingTime = times;
+  ridingRecord->localfitName = fitname;
+}
+
+const std::string& RecordUploadMan::GenerateRidingRecordString() {
+  if (!ridingRecordString.empty() || !ridingRecord) return ridingRecordString;
+  RidingRecord::Inputs in = summaryInputs ? summaryInputs() : RidingRecord::Inputs{};
+  ridingRecordString = ridingRecord->Generate(in);
+  return ridingRecordString;
+}
+
+void RecordUploadMan::Upload(Op op, std::function<void()> callback) {
+  if (busy_->load()) {
+    engine::Log::Warning("[UPLOAD] an upload attempt is already running");
+    return;
+  }
+  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
+  std::string result = hooks.resultText ? hooks.resultText(op) : DefaultResultText(op);
+  if (!recordUploaded && ridingRecord) {
+    int64_t ms = hooks.nowMs ? hooks.nowMs() : SystemNowMs();
+    onUploadingKey = std::to_string(ms * 10000 + kTicksAtUnixEpoch);
+    GenerateRidingRecordString();
+    // The manifest is the ride's trace until the queue entry exists; it goes only after that.
+    if (RecordRetransmissionMan::AddOneRecordToRetransmission(type, onUploadingKey, ridingRecordString,
+                                                              ridingRecord->localfitName, result))
+      QuorinSTManager::ClearManiFile();
+    recordUploaded = true;
+  }
+  if (hooks.finishStream) hooks.finishStream();
+  if (summaryAccepted_) {  // only the result text is still missing
+    ResultStep(op, std::move(callback));
+    return;
+  }
+  SaveRidingInfoToServer(op, std::move(callback));
+}
+
+void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callback) {
+  Join();
+  if (!ridingRecord) {
+    // Without a summary record there is nothing the server could take: the ride is not counted
+    // as uploaded, and its manifest stays for the unfinished-ride check.
+    engine::Log::Error("upload workout file FAILED ... OOPs.. the ride has no summary record");
+    Failed(op, std::move(callback));
+    return;
+  }
+  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
+  bool rower = hooks.rower ? hooks.rower() : IsRowingType(type);
+  std::string stPath = ridingRecord->localfitName;
+  std::string key = ridingRecord->FitUrl();
+  std::string entry = onUploadingKey.empty() ? "" : RecordRetransmissionMan::GetFileFullName(onUploadingKey);
+  std::string summary = GenerateRidingRecordString();
+  int tokenWait = tokenWaitMs, limit = attemptLimitMs;
+  auto alive = alive_;
+  auto busy = busy_;
+  busy->store(true);
+  // `stop` tells the worker's waits that the manager is gone.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto cb = std::make_shared<std::function<void()>>(std::move(callback));
+  auto finish = [this, alive, busy, op, cb](bool ok, std::string text, nlohmann::json data) {
+    engine::MainLoop::Post([this, alive, busy, op, cb, ok, text, data] {
+      busy->store(false);
+      if (!alive->load()) return;
+      if (!ok) {
+        engine::Log::Warning(text);
+        Failed(op, *cb);
+        return;
+      }
+      summaryAccepted_ = true;
+      QuorinSTManager::ClearManiFile();
+      if (data.is_object() && data.contains("key") && data["key"].is_string()) uploadKey = data["key"].get<std::string>();
+      if (hooks.onSummaryAccepted) hooks.onSummaryAccepted(data);
+      ResultStep(op, *cb);
+    });
+  };
+  worker_ = std::thread([=] {
+    auto t0 = std::chrono::steady_clock::now();
+    auto elapsedMs = [&] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    };
+    std::atomic<bool>* stopFlag = stop.get();
+    std::error_code ec;
+    if (fs::is_regular_file(stPath, ec)) {
+      int64_t size = static_cast<int64_t>(fs::file_size(stPath, ec));
+      auto tok = UploadSupport::PostFromWorker("/api/v2/stuffs/record/uptoken", UploadSupport::UpTokenBody(key, size),
+                                               tokenWait, stopFlag);
+      std::string token;
+      if (tok && !UploadSupport::Refused(*tok) && tok->serverData.is_string()) token = tok->serverData.get<std::string>();
+      if (tok && UploadSupport::Refused(*tok))
+        UploadSupport::PostEvent("uploadTokenError", {{"code", tok->code()}, {"url", "/api/v2/stuffs/record/uptoken"}});
+      if (token.empty()) return finish(false, "upload workout file FAILED ... OOPs.. no storage token", nullptr);
+      if (elapsedMs() > limit) return finish(false, "Upload Time out", nullptr);
+      ObjectStorageClient::PutExtra extra;
+      extra.onBlockError = [](int64_t offset, const std::string& error) {
+        UploadSupport::PostEvent("ResumableBlockPut", {{"offset", offset}, {"error", error}});
+      };
+      auto ret = ObjectStorageClient::PutFile(token, key, stPath, extra);
+      UploadSupport::PostEvent("uploadError", {{"Exception", ret.exception ? nlohmann::json(*ret.exception) : nullptr},
+                                               {"ret", ret.ToJson()}});
+      // A put that ends after the limit does not count for this attempt.
+      if (elapsedMs() > limit) return finish(false, "Upload Time out", nullptr);
+      if (!ret.OK()) return finish(false, "upload workout file FAILED ... OOPs.. " + ret.error, nullptr);
+      engine::MainLoop::Post([key] { engine::Log::Info("upload riding fit file success ... Thanks.." + key); });
+    } else {
+      engine::MainLoop::Post([stPath] { engine::Log::Warning("[UPLOAD] stream file missing, summary sent alone: " + stPath); });
+    }
+    const char* path = rower ? "/api/v1/rowing/record" : "/api/v2/riding/record";
+    auto r = UploadSupport::PostFromWorker(path, summary, 0, stopFlag);
+    if (!r) return finish(false, "UPLOADING to SERVER failed!!", nullptr);
+    if (UploadSupport::Refused(*r)) {
+      UploadSupport::PostEvent("uploadRecordError", {{"code", r->code()}});
+      return finish(false, "UPLOADING to SERVER failed!! code " + std::to_string(r->code()), nullptr);
+    }
+    if (!entry.empty()) RecordRetransmissionMan::MarkSummaryAccepted(entry);
+    finish(true, "", r->serverData);
+  });
+  stop_ = stop;
+}
+
+void RecordUploadMan::DeleteTraces() {
+  if (!onUploadingKey.empty()) RecordRetransmissionMan::RmOneRecordRetransmission(onUploadingKey);
+  if (ridingRecord && QuorinSTManager::IsInside(ridingRecord->localfitName, UploadSupport::RecordFolder()))
+    QuorinSTManager::ClearSTFile(ridingRecord->localfitName);
+}
+
+void RecordUploadMan::ResultStep(Op op, std::function<void()> callback) {
+  std::string result = hooks.resultText ? hooks.resultText(op) : DefaultResultText(op);
+  if (result.empty()) {
+    DeleteTraces();
+    if (callback) callback();
+    return;
+  }
+  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
+  if (op == Op::FreeRide) type = MatchType::FreeRide;
+  std::string path;
+  if (!RecordRetransmissionMan::RankPath(type, result, path) || path.empty()) {
+    engine::Log::Error("[UPLOAD] result text cannot be sent for this ride; the ride stays queued");
+    Failed(op, std::move(callback));
+    return;
+  }
+  auto alive = alive_;
+  auto busy = busy_;
+  busy->store(true);
+  engine::StartRoutine(PostOnMain(path, result, [this, alive, busy, op, path, callback](TaskableAccessResult r) {
+    busy->store(false);
+    if (!alive->load()) return;
+    if (UploadSupport::Refused(r)) {
+      UploadSupport::PostEvent("uploadRankError", {{"code", r.code()}, {"rankUrl", path}});
+      engine::Log::Warning("[UPLOAD] result text refused, code " + std::to_string(r.code()));
+      if (op == Op::FreeRide) {
+        Failed(op, callback);
+      } else {
+        auto retry = [this, alive, op, callback] {
+          if (alive->load()) ResultStep(op, callback);
+        };
+        auto quit = [] { QuorinSTManager::ClearManiFile(); };
+        if (hooks.showResendDialog) hooks.showResendDialog(retry, quit);
+        else DefaultResendDialog(retry, quit);
+      }
+      return;
+    }
+    DeleteTraces();
+    if (op == Op::FreeRide && r.serverData.is_object()) {
+      auto& d = r.serverData;
+      rank = d.contains("rank") && d["rank"].is_number_integer() ? d["rank"].get<int32_t>() : 0;
+    }
+    if (hooks.onRankAccepted) hooks.onRankAccepted(r.serverData);
+    if (callback) callback();
+  }));
+}
+
+void RecordUploadMan::Failed(Op op, std::function<void()> callback) {
+  auto alive = alive_;
+  // Leaving clears the manifest only when the queue holds the ride; otherwise the manifest is
+  // the only trace left for the unfinished-ride check.
+  std::error_code ec;
+  bool queued = !onUploadingKey.empty() && fs::exists(RecordRetransmissionMan::GetFileFullName(onUploadingKey), ec);
+  auto leave = [queued] {
+    if (queued) QuorinSTManager::ClearManiFile();
+  };
+  auto retry = [this, alive, op, callback] {
+    if (alive->load()) Upload(op, callback);
+  };
+  if (hooks.showFailedDialog) hooks.showFailedDialog(leave, retry);
+  else DefaultFailedDialog(op, leave, retry);
+}
+
+}  // namespace quorin

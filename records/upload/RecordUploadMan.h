@@ -1,0 +1,113 @@
+// The finish upload of the rider's own ride: queues the ride in the offline queue, ends the
+// stream file, uploads it to object storage, posts the summary and the mode's result text, and
+// deletes the queue entry and the stream file once the server has accepted all of it. A failed
+// step leaves the ride queued and asks the rider to leave (the queue sends it later) or retry.
+//
+//   RecordUploadMan man;
+//   man.InitRidingRecord("2025-12-18 09:00", startMs, stMan.fullName());
+//   man.summaryInputs = [&] { return BuildInputsFromRide(); };
+//   man.UploadCommonRecord([] { ShowResult(); });
+//
+// Main thread only; the upload runs on its own worker, which starts its requests on the main
+// thread and hands every outcome back there.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "records/upload/RidingRecord.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+class RecordUploadMan {
+ public:
+  // Which upload operation ended the ride; it picks the result text and its request.
+  enum class Op { Common, FreeRide, Competition, FitRoute, RowRoomMatch };
+
+  // What the manager reads of the app and shows the rider; defaults read the root state
+  // object and use its confirm dialog. Tests replace them.
+  struct Hooks {
+    std::function<MatchType()> matchType;
+    std::function<bool()> rower;
+    // The operation's result text ("" when the ride has none).
+    std::function<std::string(Op)> resultText;
+    // Ends the stream file (writes its closing entries once).
+    std::function<void()> finishStream;
+    // Upload failed: `leave` exits the ride (the queue keeps it), `retry` tries again.
+    std::function<void(std::function<void()> leave, std::function<void()> retry)> showFailedDialog;
+    // The result text was refused: `retry` sends it again, `quit` leaves the ride.
+    std::function<void(std::function<void()> retry, std::function<void()> quit)> showResendDialog;
+    // Local clock in Unix ms (the queue key).
+    std::function<int64_t()> nowMs;
+    // Server reply of an accepted summary ("key", "totalGold", "medals").
+    std::function<void(const nlohmann::json& data)> onSummaryAccepted;
+    // Server reply of an accepted free-ride rank.
+    std::function<void(const nlohmann::json& data)> onRankAccepted;
+  };
+  Hooks hooks;
+  // Builds the summary's inputs from the ride when the summary is first needed.
+  std::function<RidingRecord::Inputs()> summaryInputs;
+
+  // Timing limits: the storage token wait and the whole token-and-file attempt.
+  int tokenWaitMs = 5000;
+  int attemptLimitMs = 60000;
+
+  std::string onUploadingKey;
+  bool recordUploaded = false;
+  bool recordValidate = true;
+  int32_t rank = 0;
+  bool activityFinish = false;
+  double recordRidingTime = 0;
+  std::optional<RidingRecord> ridingRecord;
+  std::string ridingRecordString;
+  std::string uploadKey;  // the server's record key of the accepted summary
+
+  RecordUploadMan() = default;
+  ~RecordUploadMan();
+  RecordUploadMan(const RecordUploadMan&) = delete;
+  RecordUploadMan& operator=(const RecordUploadMan&) = delete;
+
+  bool HasEnterUploading() const { return recordUploaded; }
+  // Resets the ride's state (the in-ride display was created).
+  void Init();
+  // A new summary record for the ride that starts recording now.
+  void InitRidingRecord(const std::string& dt, int64_t times, const std::string& fitname);
+  // Builds the summary text once per ride; returns it.
+  const std::string& GenerateRidingRecordString();
+
+  // The finish upload by operation; `callback` runs once the summary and, where the ride has one,
+  // its result text have been accepted.
+  void UploadCommonRecord(std::function<void()> callback) { Upload(Op::Common, std::move(callback)); }
+  void UploadFreeRide(std::function<void()> callback) { Upload(Op::FreeRide, std::move(callback)); }
+  void UploadCompetition(std::function<void()> callback) { Upload(Op::Competition, std::move(callback)); }
+  void UploadFitRoute(std::function<void()> callback) { Upload(Op::FitRoute, std::move(callback)); }
+  void UploadRowRoomMatch(std::function<void()> callback) { Upload(Op::RowRoomMatch, std::move(callback)); }
+  void Upload(Op op, std::function<void()> callback);
+
+  // True while an attempt's worker runs.
+  bool Busy() const { return busy_->load(); }
+  // Joins a finished or abandoned worker (shutdown, tests).
+  void Join();
+
+ private:
+  struct Attempt;
+  void SaveRidingInfoToServer(Op op, std::function<void()> callback);
+  void ResultStep(Op op, std::function<void()> callback);
+  void Failed(Op op, std::function<void()> callback);
+  void DeleteTraces();
+
+  bool summaryAccepted_ = false;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  std::thread worker_;
+};
+
+}  // namespace quorin

@@ -1,0 +1,224 @@
+// The ride upload against local API and object-storage servers: once with the server up, queued
+// and sent after a restart with it down, and exactly once when it fails half-way.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/WebRequest.h"
+#include "foundation/StringExtension.h"
+#include "records/RecordTestSupport.h"
+#include "records/upload/ObjectStorageClient.h"
+#include "records/upload/RecordRetransmissionMan.h"
+#include "records/upload/RecordUploadMan.h"
+#include "testing/LocalHttpServer.h"
+#include "testing/ObjectStorageServer.h"
+
+namespace quorin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LocalHttpServer;
+
+class RecordUploadTest : public recordtest::RecordSessionTest {
+ protected:
+  void SetUp() override {
+    RecordSessionTest::SetUp();
+    ASSERT_TRUE(storage.Start());
+    ASSERT_TRUE(api.Start());
+    ASSERT_TRUE(logs.Start());
+    RouteApi();
+    engine::AppConfig::Set("api_base_url", api.BaseUrl());
+    engine::AppConfig::Set("object_storage_url", storage.BaseUrl());
+    engine::AppConfig::Set("log_base_url", logs.BaseUrl());
+    logs.RoutePrefix("POST", "/", [](const auto&) { return LocalHttpServer::Reply::Json("{}"); });
+  }
+  void TearDown() override {
+    RecordRetransmissionMan::Shutdown();
+    man.reset();
+    engine::AppConfig::ResetOverrides();
+    RecordSessionTest::TearDown();
+  }
+  void RouteApi() {
+    api.Route("POST", "/api/v2/stuffs/record/uptoken", [this](const LocalHttpServer::Request& r) {
+      auto j = nlohmann::json::parse(r.body);
+      return LocalHttpServer::Reply::Json(
+          nlohmann::json({{"code", 200}, {"data", storage.IssueToken(j["key"].get<std::string>())}}).dump());
+    });
+    for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
+      api.Route("POST", p, [](const auto&) {
+        return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"key":"rec-1","totalGold":5}})");
+      });
+    api.RoutePrefix("POST", "/api/v3/event/rank/", [](const auto&) {
+      return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
+    });
+  }
+  // A stream file of `size` bytes in the rider's record folder.
+  std::string MakeStream(const std::string& name, size_t size) {
+    fs::path dir = fs::path(RiderFolder()) / "records";
+    fs::create_directories(dir);
+    std::string path = (dir / name).string();
+    std::ofstream out(path, std::ios::binary);
+    for (size_t i = 0; i < size; ++i) out.put(static_cast<char>((i * 31 + 7) & 0xff));
+    return path;
+  }
+  // A fresh manager over a finished ride of type `type`.
+  void StartRide(const std::string& stream, MatchType type = MatchType::Workout, std::string result = "") {
+    man = std::make_unique<RecordUploadMan>();
+    man->hooks.matchType = [type] { return type; };
+    man->hooks.resultText = [result](RecordUploadMan::Op) { return result; };
+    man->hooks.nowMs = [this] { return nowMs; };
+    man->hooks.showFailedDialog = [this](auto, auto retry) { failedDialogs++; retryUpload = retry; };
+    man->hooks.showResendDialog = [this](auto, auto) { resendDialogs++; };
+    man->Init();
+    man->InitRidingRecord("2025-12-18 09:00", 1766050718000LL, stream);
+    man->summaryInputs = [] {
+      RidingRecord::Inputs in;
+      in.NP = 200;
+      in.time = 3600;
+      in.FTP = 250;
+      return in;
+    };
+  }
+  bool RunUntil(const std::function<bool()>& done) { return loop().RunUntil(done, 20.0); }
+  // The app goes down: every manager and the main loop's state go, the data folder stays.
+  void Restart() {
+    RecordRetransmissionMan::Shutdown();
+    man.reset();
+    engine::WebRequest::CancelAll();
+    engine::MainLoop::Reset();
+  }
+  void RunPass() {
+    RecordRetransmissionMan::TryToReTransmission();
+    ASSERT_TRUE(RunUntil([] { return !RecordRetransmissionMan::PassRunning(); }));
+    loop().RunFrames(3);
+  }
+  std::string ReadFile(const std::string& p) { return recordtest::ReadText(p); }
+
+  testing::ObjectStorageServer storage;
+  LocalHttpServer api, logs;
+  std::unique_ptr<RecordUploadMan> man;
+  int failedDialogs = 0, resendDialogs = 0;
+  std::function<void()> retryUpload;
+};
+
+TEST_F(RecordUploadTest, FinishedRideWithServerUpIsUploadedOnce) {
+  std::string stream = MakeStream("MATCH_123456-20251218-0900-log.st", 3000);
+  std::string bytes = ReadFile(stream);
+  std::ofstream(ManifestPath()) << "{}";
+  StartRide(stream);
+  bool done = false;
+  man->UploadCommonRecord([&] { done = true; });
+  ASSERT_TRUE(RunUntil([&] { return done; }));
+
+  const std::string key = "MATCH_123456-20251218-0900-log.st";
+  EXPECT_EQ(storage.CompletedCount(key), 1);
+  EXPECT_EQ(storage.Object(key).value_or(""), bytes);
+  auto summaries = api.RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  auto summary = nlohmann::json::parse(summaries[0].body);
+  EXPECT_EQ(summary["fitUrl"], key);
+  EXPECT_NEAR(summary["IF"].get<double>(), 0.8, 1e-6);
+  EXPECT_NEAR(summary["TSS"].get<double>(), 64.0, 1e-3);
+  EXPECT_EQ(man->uploadKey, "rec-1");
+
+  // The token request carries key, size and the proof code, in that order.
+  auto tok = api.LastRequest("/api/v2/stuffs/record/uptoken");
+  ASSERT_TRUE(tok);
+  std::string code = StringExtension::ConvertToMD5("qrn#st7" + key + "up!25");
+  EXPECT_EQ(tok->body, "{\"key\":\"" + key + "\",\"size\":3000,\"code\":\"" + code + "\"}");
+  // Nothing of the ride is left behind, and the proof code never reached the log server.
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  EXPECT_FALSE(fs::exists(stream));
+  EXPECT_FALSE(fs::exists(ManifestPath()));
+  for (auto& r : logs.Requests()) EXPECT_EQ(r.body.find(code), std::string::npos) << r.path;
+  EXPECT_EQ(failedDialogs, 0);
+}
+
+TEST_F(RecordUploadTest, ServerDownQueuesTheRideAndTheNextStartSendsIt) {
+  const std::string key = "MATCH_123456-down-log.st";
+  std::string stream = MakeStream(key, 2000);
+  std::string bytes = ReadFile(stream);
+  std::string deadUrl;
+  {
+    LocalHttpServer dead;
+    ASSERT_TRUE(dead.Start());
+    deadUrl = dead.BaseUrl();
+  }
+  engine::AppConfig::Set("api_base_url", deadUrl);
+  StartRide(stream);
+  man->UploadCommonRecord([] { ADD_FAILURE() << "no server, no success"; });
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
+  ASSERT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
+  EXPECT_TRUE(fs::exists(stream));
+  // RETRY while still offline reuses the queue entry instead of adding one.
+  retryUpload();
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 2; }));
+  ASSERT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
+  std::string expectedSummary = man->ridingRecordString;
+
+  Restart();
+  engine::AppConfig::Set("api_base_url", api.BaseUrl());
+  RunPass();
+  EXPECT_EQ(storage.CompletedCount(key), 1);
+  EXPECT_EQ(storage.Object(key).value_or(""), bytes);
+  auto summaries = api.RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].body, expectedSummary);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  EXPECT_FALSE(fs::exists(stream));
+  // A second start finds nothing more to send.
+  Restart();
+  RunPass();
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+}
+
+// Half-way failures: the ride ends up on the server exactly once.
+TEST_F(RecordUploadTest, ServerFailingHalfWayGetsTheRideOnceInTheEnd) {
+  // 1. The storage fails on the second 4 MiB block: the next start resumes at that block.
+  const std::string key = "MATCH_123456-big-log.st";
+  std::string stream = MakeStream(key, 4194304 + 5000);
+  std::string bytes = ReadFile(stream);
+  storage.FailBlocksFrom(key, 4194304, 4);  // the first try and its 3 retries
+  StartRide(stream);
+  man->UploadCommonRecord([] { ADD_FAILURE() << "storage failed"; });
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
+  EXPECT_EQ(storage.Received(key), 4194304);
+  EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
+
+  Restart();
+  RunPass();
+  EXPECT_EQ(storage.CompletedCount(key), 1);
+  EXPECT_EQ(storage.Object(key).value_or(""), bytes);
+  size_t firstBlockPuts = 0;
+  for (auto& r : storage.http().RequestsTo("/objects/" + key))
+    if (r.method == "PUT" && r.Header("Content-Range").rfind("bytes 0-", 0) == 0) firstBlockPuts++;
+  EXPECT_EQ(firstBlockPuts, 1u) << "the resumed upload starts at the missing block";
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+
+  // 2. The summary is accepted and the race result refused: the next start sends only the result.
+  api.ClearLog();
+  const std::string key2 = "MATCH_123456-match-log.st";
+  std::string stream2 = MakeStream(key2, 1000);
+  StartRide(stream2, MatchType::Match, R"({"eid":7,"rank":3})");
+  api.FailNext("/api/v3/event/rank/7", LocalHttpServer::Reply::Json(R"({"code":500,"error":"busy"})"));
+  man->UploadCommonRecord([] { ADD_FAILURE() << "result refused"; });
+  ASSERT_TRUE(RunUntil([&] { return resendDialogs == 1; }));
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+  ASSERT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
+
+  Restart();
+  RunPass();
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u) << "an accepted summary is not posted again";
+  EXPECT_EQ(api.RequestsTo("/api/v3/event/rank/7").size(), 2u);
+  EXPECT_EQ(storage.CompletedCount(key2), 1);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  EXPECT_FALSE(fs::exists(stream2));
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,87 @@
+#include "records/upload/UploadSupport.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Task.h"
+#include "engine/WebRequest.h"
+#include "foundation/StringExtension.h"
+#include "net/http/HttpRequest.h"
+#include "net/http/ServerConfig.h"
+#include "records/QuorinSTManager.h"
+
+namespace quorin::UploadSupport {
+
+namespace {
+
+// The proof constants are shared with the server; they are settings so that a deployment can
+// change them without a build, and never logged.
+const engine::AppConfig::Setting kProofPrefix{"record_proof_prefix", "qrn#st7", engine::AppConfig::kSecret,
+                                              "prefix of the record upload proof code"};
+const engine::AppConfig::Setting kProofSuffix{"record_proof_suffix", "up!25", engine::AppConfig::kSecret,
+                                              "suffix of the record upload proof code"};
+const engine::AppConfig::Setting kEventGroup{"record_event_group", "storage", 0,
+                                             "path segment of the record upload failure events"};
+
+using Promise = std::promise<TaskableAccessResult>;
+
+engine::Task<void> RunPost(std::string path, std::string body, std::shared_ptr<Promise> done) {
+  TaskableAccessResult r;
+  try {
+    auto req = HttpRequest::New(path);
+    r = co_await req.Post(body);
+  } catch (const std::exception& e) {
+    r.exception = e.what();
+  }
+  done->set_value(std::move(r));
+}
+
+}  // namespace
+
+std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
+                                                   int timeoutMs, const std::atomic<bool>* stop) {
+  auto done = std::make_shared<Promise>();
+  auto result = done->get_future();
+  engine::MainLoop::Post([path, body, done] { engine::StartRoutine(RunPost(path, body, done)); });
+  auto start = std::chrono::steady_clock::now();
+  while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (stop && stop->load()) return std::nullopt;
+    if (timeoutMs > 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
+      return std::nullopt;
+  }
+  try {
+    return result.get();
+  } catch (const std::future_error&) {  // the routine ended without an outcome (loop reset)
+    return std::nullopt;
+  }
+}
+
+std::string ProofCode(const std::string& key) {
+  return StringExtension::ConvertToMD5(kProofPrefix.Get() + key + kProofSuffix.Get());
+}
+
+void PostEvent(const std::string& name, const nlohmann::json& members) {
+  std::string base = ServerConfig::LogBaseUrl();
+  if (base.empty()) return;
+  engine::WebRequest::Request req;
+  req.method = "POST";
+  req.url = base + "/quorin/event/" + kEventGroup.Get() + "/" + name;
+  req.headers = {{"Content-type", "application/json"}};
+  req.body = members.dump();
+  req.timeoutSeconds = 10;
+  engine::WebRequest::Send(std::move(req), [](const engine::WebRequest::Response&) {});
+}
+
+std::string UpTokenBody(const std::string& key, int64_t size) {
+  // Members in this order: key, size, code.
+  return "{\"key\":" + nlohmann::json(key).dump() + ",\"size\":" + std::to_string(size) + ",\"code\":\"" +
+         ProofCode(key) + "\"}";
+}
+
+std::string RecordFolder() { return QuorinSTManager::GetFileFullName(QuorinSTManager::recordFolder); }
+
+}  // namespace quorin::UploadSupport

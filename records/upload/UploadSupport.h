@@ -1,0 +1,38 @@
+// Shared pieces of the ride upload: requests started on the main thread for a waiting worker,
+// the proof code of the storage token request, the failure events and the rider's queue paths.
+//
+//   auto r = UploadSupport::PostFromWorker("/api/v2/riding/record", body, 0, &stop);  // worker
+//   std::string code = UploadSupport::ProofCode("MATCH_1-log.st");
+//
+// PostFromWorker on worker threads only; the rest on any thread.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "net/http/TaskableHTTP.h"
+
+namespace quorin::UploadSupport {
+
+// Starts POST API base + `path` (or a full address) with the rider's token and `body` on the
+// main thread and waits for its outcome: at most `timeoutMs` (0 = until it ends or `stop` is set).
+// nullopt when the wait ended first.
+std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
+                                                   int timeoutMs, const std::atomic<bool>* stop);
+// True when the request failed or the server answered anything but code 200.
+inline bool Refused(const TaskableAccessResult& r) { return r.hasError() || r.code() != 200; }
+// MD5 of the proof prefix, `key` and the proof suffix (settings "record_proof_prefix" and
+// "record_proof_suffix"), 32 lower-case hex digits.
+std::string ProofCode(const std::string& key);
+// Posts the failure event `name` with `members` to the log server (fire and forget, any thread).
+// Callers pass codes and addresses only, never request bodies or proof codes.
+void PostEvent(const std::string& name, const nlohmann::json& members);
+// The storage token request body {"key", "size", "code"}.
+std::string UpTokenBody(const std::string& key, int64_t size);
+// The rider's record folder, where stream files live.
+std::string RecordFolder();
+
+}  // namespace quorin::UploadSupport
