@@ -260,6 +260,12 @@ void BikeManager::ConfigureBikeData() {
   if (!d.IsNetDevice()) b.SetPower(statsData.CheckPowerLimit(static_cast<float>(power)));
   float cadence = d.GetCadence();
   if (cadence < 255) b.SetCadence(cadence);
+  float strokeRate = 0;
+  int strokes = 0;
+  if (connectMode == ConnectMode::Rower && d.GetStrokes(strokeRate, strokes)) {
+    b.SetStrokeRate(strokeRate);
+    b.strokeCount = strokes;
+  }
   b.electricEnergy = d.GetElectricEnergy();
   b.electricEnergyStatus = d.GetElectricEnergyStatus();
   if (IsMusicClass(matchType))

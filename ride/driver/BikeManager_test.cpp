@@ -399,6 +399,28 @@ TEST_F(BikeManagerTest, WorkoutLapsRecordFinishAndFocus) {
   EXPECT_TRUE(failed);
 }
 
+TEST_F(BikeManagerTest, RowerStrokesInSamplesAndStates) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net, MatchType::RowerRoomMatch);
+  bm->connectMode = ConnectMode::Rower;
+  devices.power = 180;
+  devices.strokeRate = 26;
+  devices.strokeCount = 0;
+  loop().RunFrame(1 / 60.0);
+  for (int s = 0; s < 20; ++s) {
+    devices.strokeCount += 1;
+    loop().RunFor(1);
+  }
+  ASSERT_FALSE(session.published.empty());
+  const proto::MsgRidingState& last = session.published.back();
+  EXPECT_EQ(last.cadence(), 26u);  // rower rooms publish the stroke rate
+  EXPECT_NEAR(last.elevation(), devices.strokeCount, 1);  // and the stroke count
+  EXPECT_NEAR(bm->statsData.GetStrokeCount(), devices.strokeCount, 1);
+  EXPECT_FLOAT_EQ(bm->statsData.maxStrokeRate, 26);
+  EXPECT_NEAR(record.samples.back().cadence, 26, 1e-3);  // the record takes the stroke rate
+}
+
 TEST_F(BikeManagerTest, SceneContentAndUnknownRiders) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;

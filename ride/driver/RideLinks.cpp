@@ -28,6 +28,15 @@ bool BridgeRideDevices::IsNetDevice() const {
   return d && d->isNetDevice;
 }
 
+bool BridgeRideDevices::GetStrokes(float& rate, int& count) {
+  if (!Hub()) return false;
+  auto d = Hub()->bleDevs[ToInt(BLEType::Rower)];
+  if (!d || d->connectStatus != 1) return false;
+  rate = d->strokeRate();
+  count = d->strokeCount;
+  return true;
+}
+
 int BridgeRideDevices::GetElectricEnergy() const { return Hub() ? Hub()->GetElectricEnergy() : 0; }
 int BridgeRideDevices::GetElectricEnergyStatus() const { return Hub() ? Hub()->GetElectricEnergyStatus() : 0; }
 BLEBridge::PowerData BridgeRideDevices::GetPowerData() const { return Hub() ? Hub()->GetPowerData() : BLEBridge::PowerData{}; }

@@ -98,6 +98,8 @@ class IRideDevices {
   virtual int DefaultPowerSlot() const = 0;  // BLEType of the power source
   virtual bool SpinningBikeReportsPower() const { return false; }
   virtual bool IsNetDevice() const { return false; }
+  // The rower's stroke rate (per minute) and total strokes; false without a rower.
+  virtual bool GetStrokes(float& /*rate*/, int& /*count*/) { return false; }
   virtual int GetElectricEnergy() const { return 0; }
   virtual int GetElectricEnergyStatus() const { return 0; }
   virtual BLEBridge::PowerData GetPowerData() const { return {}; }
@@ -123,6 +125,7 @@ class BridgeRideDevices : public IRideDevices {
   int DefaultPowerSlot() const override;
   bool SpinningBikeReportsPower() const override;
   bool IsNetDevice() const override;
+  bool GetStrokes(float& rate, int& count) override;
   int GetElectricEnergy() const override;
   int GetElectricEnergyStatus() const override;
   BLEBridge::PowerData GetPowerData() const override;

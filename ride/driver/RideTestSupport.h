@@ -60,6 +60,14 @@ struct FakeDevices : IRideDevices {
   float GetCadence() override { return cadence; }
   float GetHeartRate() override { return heart; }
   int DefaultPowerSlot() const override { return slot; }
+  float strokeRate = 0;
+  int strokeCount = -1;  // -1: no rower
+  bool GetStrokes(float& rate, int& count) override {
+    if (strokeCount < 0) return false;
+    rate = strokeRate;
+    count = strokeCount;
+    return true;
+  }
   int starts = 0, frames = 0, ends = 0;
   struct Console { double speedKmh, distance, calories, seconds; };
   std::vector<Console> console;
