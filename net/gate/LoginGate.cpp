@@ -54,7 +54,24 @@ LoginGate::LoginGate(engine::GameObject* loginPage) : page_(loginPage), alive_(s
   requestPlatformConfig = [] { return DefaultPlatformConfig(); };
 }
 
-LoginGate::~LoginGate() { *alive_ = false; }
+LoginGate::~LoginGate() {
+  *alive_ = false;
+  for (auto& r : routines_) r.Stop();
+  // The asset step's callbacks point at this gate.
+  auto* am = AddressableManager::Instance();
+  am->OnCheckCompleteUpdate = nullptr;
+  am->OnCompleteDownload = nullptr;
+  am->OnCheckCompleteNoUpdate = nullptr;
+  am->OnUpdate = nullptr;
+  am->OnFailed = nullptr;
+}
+
+std::function<void()> LoginGate::Guard(std::function<void()> fn) const {
+  std::weak_ptr<bool> alive = alive_;
+  return [alive, fn = std::move(fn)] {
+    if (auto a = alive.lock(); a && *a && fn) fn();
+  };
+}
 
 void LoginGate::Event(const std::string& page, const std::string& event, const std::string& body) {
   if (postEvent) postEvent(page, event, body);
@@ -68,18 +85,18 @@ void LoginGate::Quit() {
 
 void LoginGate::Start() {
   std::weak_ptr<bool> alive = alive_;
-  engine::StartRoutine(
+  routines_.push_back(engine::StartRoutine(
       [](LoginGate* self, std::weak_ptr<bool> alive) -> engine::Task<void> {
         if (alive.expired()) co_return;
         co_await self->CheckForMaintainAndResDownload();
       }(this, alive),
-      page_->Handle());
+      page_->Handle()));
 }
 
 void LoginGate::ShowServerError(const std::string& why) {
   engine::Log::Warning("[Gate] ", why);
   if (auto* a = Alert())
-    a->ShowWithText("Tips", "服务器错误", [this] { Quit(); }, {}, "YES", "NO", ConfirmAlertType::Single, 20, 160);
+    a->ShowWithText("Tips", "服务器错误", Guard([this] { Quit(); }), {}, "YES", "NO", ConfirmAlertType::Single, 20, 160);
   else
     Quit();
 }
@@ -286,8 +303,8 @@ void LoginGate::DownloadRes(std::function<void()> success) {
       Quit();
       return;
     }
-    a->ShowWithText("Tips", "资源下载失败，请检查网络后，点击确定重试", [am] { am->GetDownloadAssets(); }, [this] { Quit(); },
-                    "重试", "退出");
+    a->ShowWithText("Tips", "资源下载失败，请检查网络后，点击确定重试", Guard([am] { am->GetDownloadAssets(); }),
+                    Guard([this] { Quit(); }), "重试", "退出");
   });
   am->GetDownloadAssets();
 }
@@ -299,12 +316,12 @@ void LoginGate::AfterAssets() {
   downloadResUI->SetText("");
   downloadResUI->SetProgress(1);
   std::weak_ptr<bool> alive = alive_;
-  engine::StartRoutine(
+  routines_.push_back(engine::StartRoutine(
       [](LoginGate* self, std::weak_ptr<bool> alive) -> engine::Task<void> {
         if (alive.expired()) co_return;
         co_await self->CheckShowUpdateProtoView();
       }(this, alive),
-      page_->Handle());
+      page_->Handle()));
   updateAndMaintenanceAlert->Hide();
   if (onAssetsReady) onAssetsReady();
   AndroidApkDownloader::ClearOldApk();
@@ -325,7 +342,7 @@ void LoginGate::Consented() {
 }
 
 engine::Task<void> LoginGate::CheckShowUpdateProtoView() {
-  updateProtoUI->onAgreed = [this] { Consented(); };
+  updateProtoUI->onAgreed = Guard([this] { Consented(); });
   int stored = engine::KeyValueStore::Get().GetInt("lastProtoVersion", 0);
   bool known = Util::protocolInfo.lastVersion != 0;
   if (!known) known = co_await requestPlatformConfig();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Task.h"
@@ -85,8 +86,11 @@ class LoginGate {
   engine::Task<int64_t> Precheck(AndroidApkDownloader& downloader, std::string primary, std::string secondary);
   void Consented();
   void ShowServerError(const std::string& why);
+  // `fn` wrapped so that it does nothing once this gate is gone.
+  std::function<void()> Guard(std::function<void()> fn) const;
   engine::GameObject* page_;
   std::shared_ptr<bool> alive_;
+  std::vector<engine::RoutineHandle> routines_;
   bool readyCalled_ = false;
 };
 
