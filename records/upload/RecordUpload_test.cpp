@@ -220,5 +220,84 @@ TEST_F(RecordUploadTest, ServerFailingHalfWayGetsTheRideOnceInTheEnd) {
   EXPECT_FALSE(fs::exists(stream2));
 }
 
+// Queue entries by kind: where their summary and rank go, and what is left afterwards.
+TEST_F(RecordUploadTest, QueueEntriesGoToTheirEndpointsAndLeaveNothingBehind) {
+  api.RoutePrefix("POST", "/api/v2/match/row/event/", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
+  });
+  struct Case {
+    const char* name;
+    MatchType type;
+    const char* rank;
+    bool stream;
+    const char* summaryPath;
+    const char* rankPath;  // "" = none
+  };
+  const Case cases[] = {
+      {"workout", MatchType::Workout, "", true, "/api/v2/riding/record", ""},
+      {"rower-room", MatchType::RowerRoomMatch, R"({"eid":9})", true, "/api/v1/rowing/record",
+       "/api/v2/match/row/event/9/rank"},
+      {"free-row", MatchType::FreeRow, "", true, "/api/v1/rowing/record", ""},
+      // The stream file is gone: the summary is still sent, without a storage upload.
+      {"no-stream", MatchType::Match, R"({"eid":4})", false, "/api/v2/riding/record", "/api/v3/event/rank/4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.ClearLog();
+    std::string key = std::string("MATCH_123456-") + c.name + "-log.st";
+    std::string stream = (fs::path(RiderFolder()) / "records" / key).string();
+    if (c.stream) MakeStream(key, 500);
+    std::string summary = std::string(R"({"fitUrl":")") + key + "\"}";
+    ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(c.type, "638000000000000001", summary, stream, c.rank));
+    RunPass();
+    auto posted = api.RequestsTo(c.summaryPath);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].body, summary);
+    if (*c.rankPath) EXPECT_EQ(api.RequestsTo(c.rankPath).size(), 1u);
+    EXPECT_EQ(api.RequestsTo("/api/v2/stuffs/record/uptoken").size(), c.stream ? 1u : 0u);
+    EXPECT_EQ(storage.CompletedCount(key), c.stream ? 1 : 0);
+    EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+    EXPECT_FALSE(fs::exists(stream));
+  }
+}
+
+// Entries from disk are outside input: a broken one is set aside without holding up the rest, and
+// a stream path outside the rider's record folder is neither uploaded nor deleted.
+TEST_F(RecordUploadTest, BrokenOrForeignEntriesNeitherBlockTheQueueNorTouchOtherFiles) {
+  std::string dir = RecordRetransmissionMan::GetDirFullName();
+  std::ofstream(dir + "/638000000000000005") << "{not json";
+  std::string foreign = data_path() + "/settings.keep";
+  std::ofstream(foreign) << "rider's other file";
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, "638000000000000006",
+                                                                    R"({"fitUrl":"x"})", foreign, ""));
+  RunPass();
+  EXPECT_TRUE(fs::exists(foreign));
+  EXPECT_TRUE(api.RequestsTo("/api/v2/stuffs/record/uptoken").empty());
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+  EXPECT_TRUE(fs::exists(dir + "/638000000000000005.bad"));
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  // The set-aside entry is not read again by the next pass.
+  RunPass();
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+}
+
+TEST_F(RecordUploadTest, RideWithoutSummaryRecordIsNotCountedAsUploaded) {
+  fs::create_directories(RiderFolder());
+  std::ofstream(ManifestPath()) << "{}";
+  ASSERT_TRUE(fs::exists(ManifestPath()));
+  man = std::make_unique<RecordUploadMan>();
+  man->hooks.matchType = [] { return MatchType::Workout; };
+  man->hooks.resultText = [](RecordUploadMan::Op) { return std::string(); };
+  std::function<void()> leave;
+  man->hooks.showFailedDialog = [&](auto l, auto) { failedDialogs++; leave = l; };
+  bool done = false;
+  man->UploadCommonRecord([&] { done = true; });
+  loop().RunFrames(3);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(failedDialogs, 1);
+  leave();
+  EXPECT_TRUE(fs::exists(ManifestPath())) << "the manifest is the ride's only trace";
+}
+
 }  // namespace
 }  // namespace quorin
