@@ -1,21 +1,16 @@
-// The Quorin app, headless: starts the local services when asked, runs the main loop through
-// the launcher into the login scene and prints what it does.
+// The Quorin app, headless: starts the local services, runs a scripted ride on the fixture world
+// (sign in, free ride, start, ride, finish) with simulated devices, prints one line a second while
+// riding and the result at the end. Exit code 1 names the step that could not be done.
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <iostream>
 #include <string>
 
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
 #include "engine/AppConfig.h"
-#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/Scene.h"
 #include "engine/storage/Paths.h"
-#include "account/login/LoginPageCtrl.h"
-#include "shell/GameController.h"
-#include "shell/ShellScenes.h"
-#include "testing/AccountServer.h"
-#include "testing/LocalHttpServer.h"
 
 using namespace quorin;
 
@@ -24,72 +19,104 @@ namespace {
 void Usage() {
   std::puts(
       "usage: quorin [options]\n"
-      "  --local-services   start the local stand-in servers on 127.0.0.1 and use them\n"
-      "  --data-dir DIR     persistent data folder (default: $QUORIN_DATA_DIR or the user's data folder)\n"
-      "  --seconds N        seconds of virtual time to run (default 3)\n"
-      "  --realtime         pace frames to the wall clock (default: as fast as possible)\n"
-      "  --verbose          print the engine log\n");
+      "  --local-services     start the local stand-in servers on 127.0.0.1 and ride against them\n"
+      "                       (the scripted ride needs them; default when run by scripts/run)\n"
+      "  --data-dir DIR       persistent data folder (default: $QUORIN_DATA_DIR or the user's data folder)\n"
+      "  --api-base URL       API server base address (replaced by the local services when started)\n"
+      "  --script TEXT        rider actions, separated by ';' (default: \"signin; freeride; start; ride 5; finish\")\n"
+      "                         signin      sign in with the local rider account\n"
+      "                         freeride    pick the free ride on the fixture world\n"
+      "                         start       enter the ride: bike on the grid, recording starts\n"
+      "                         ride N      ride N minutes (fractions allowed)\n"
+      "                         finish      end the ride: record closed, result\n"
+      "  --power W --cadence RPM --hr BPM\n"
+      "                       the scripted rider's steady effort (default 200 W, 85 rpm, 140 bpm)\n"
+      "  --rider STEPS        effort over time instead: SECOND:POWER/CADENCE/HR,... (e.g. \"0:180/80/130,120:250/90/150\")\n"
+      "  --no-peers           no scripted riders beside the rider\n"
+      "  --no-bots            no bot\n"
+      "  --quiet              no line a second, only the result\n"
+      "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
+      "  --verbose            print the engine log\n");
+}
+
+bool Number(const char* text, double lo, double hi, double* v) {
+  char* end = nullptr;
+  double d = std::strtod(text, &end);
+  if (!end || *end || !(d >= lo && d <= hi)) return false;
+  *v = d;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 3.0;
   bool localServices = false, realtime = false, verbose = false;
+  app::RideScriptOptions opt;
+  std::string riderSteps, error;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    bool hasValue = i + 1 < argc;
+    double v = 0;
     if (a == "--help" || a == "-h") {
       Usage();
       return 0;
     } else if (a == "--local-services") {
       localServices = true;
-    } else if (a == "--seconds" && i + 1 < argc) {
-      seconds = std::stod(argv[++i]);
-    } else if (a == "--data-dir" && i + 1 < argc) {
+    } else if (a == "--data-dir" && hasValue) {
       engine::Paths::SetPersistentDataPath(argv[++i]);
+    } else if (a == "--api-base" && hasValue) {
+      engine::AppConfig::Set("api_base_url", argv[++i]);
+    } else if (a == "--script" && hasValue) {
+      opt.script = argv[++i];
+    } else if (a == "--rider" && hasValue) {
+      riderSteps = argv[++i];
+    } else if (a == "--power" && hasValue && Number(argv[i + 1], 0, 3000, &v)) {
+      opt.rider.front().power = static_cast<int>(v), ++i;
+    } else if (a == "--cadence" && hasValue && Number(argv[i + 1], 0, 250, &v)) {
+      opt.rider.front().cadence = static_cast<float>(v), ++i;
+    } else if (a == "--hr" && hasValue && Number(argv[i + 1], 0, 250, &v)) {
+      opt.rider.front().heartRate = static_cast<float>(v), ++i;
+    } else if (a == "--no-peers") {
+      opt.peers = false;
+    } else if (a == "--no-bots") {
+      opt.bots = false;
+    } else if (a == "--quiet") {
+      opt.printSeconds = false;
     } else if (a == "--realtime") {
       realtime = true;
     } else if (a == "--verbose") {
       verbose = true;
     } else {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      std::fprintf(stderr, "bad or unknown option %s\n", a.c_str());
       Usage();
       return 2;
     }
   }
+  if (!app::RideScript::Parse(opt.script, &opt.actions, &error) ||
+      (!riderSteps.empty() && !app::RideScript::ParseRider(riderSteps, &opt.rider, &error))) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!localServices) {
+    std::fprintf(stderr, "the scripted ride runs on the local services only: add --local-services\n");
+    return 2;
+  }
   engine::Log::SetEcho(verbose);
+  engine::MainLoop::Get().SetPacing(realtime);
 
-  std::unique_ptr<testing::LocalHttpServer> api;
-  std::unique_ptr<testing::AccountServer> accounts;
-  if (localServices) {
-    api = std::make_unique<testing::LocalHttpServer>();
-    if (!api->Start()) {
-      std::fprintf(stderr, "cannot start the local API server\n");
+  int rc = 0;
+  {
+    app::LocalServices services;
+    if (!services.Start(&error)) {
+      std::fprintf(stderr, "local services: %s\n", error.c_str());
       return 1;
     }
-    engine::AppConfig::Set("api_base_url", api->BaseUrl());
-    accounts = std::make_unique<testing::AccountServer>(*api);
-    accounts->SetNodes({{"local", "127.0.0.1", 1, 0}});
-    std::printf("local API server at %s\n", api->BaseUrl().c_str());
+    std::printf("local services: API %s, real-time 127.0.0.1:%u\n", services.ApiBaseUrl().c_str(),
+                static_cast<unsigned>(services.RealtimePort()));
+    app::RideResult r = app::RideScript::Run(services, opt, std::cout);
+    app::RideScript::PrintSummary(r, std::cout);
+    rc = r.ok ? 0 : 1;
+    engine::MainLoop::Reset();
   }
-
-  auto& loop = engine::MainLoop::Get();
-  loop.SetPacing(realtime);
-  engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& s) {
-    std::printf("[%7.2fs] scene entered: %s (%d)\n", engine::Time::unscaledTime(), s.name().c_str(), s.buildIndex());
-  });
-  RegisterShellScenes();
-  LoginPageCtrl::RegisterLoginScene();
-  engine::SceneManager::LoadSceneAsync(0);
-  loop.RunFor(seconds);
-  if (auto* root = GameController::manager) {
-    std::printf("root object %s with %zu managers; settings language %s\n", root->gameObject()->Path().c_str(),
-                root->BuiltSlots().size(), root->settingsInfo ? root->settingsInfo->language.c_str() : "-");
-  }
-  std::printf("main loop ran %lld frames over %.1f s of virtual time\n", static_cast<long long>(loop.FrameCount()),
-              loop.UnscaledTime());
-  engine::MainLoop::Reset();
-  accounts.reset();
-  if (api) api->Stop();
-  return 0;
+  return rc;
 }

@@ -1,0 +1,442 @@
+#include "app/RideScript.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/LocalServices.h"
+#include "app/RideSignIn.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/EnetClientThread.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "records/QuorinSTManager.h"
+#include "records/RideRecorder.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
+
+namespace quorin::app {
+namespace {
+
+using quorinnet::EnetClientThread;
+using quorinnet::Message;
+using quorinnet::MessageDispatcher;
+using quorinnet::PayloadStream;
+
+constexpr double kWallWait = 10.0;  // wall seconds a step may wait on the local servers
+constexpr int64_t kRideEpoch = 1'766'000'000'000;
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// One real-time link: sends states, collects the states the server passes on.
+struct Link {
+  EnetClientThread client;
+  MessageDispatcher dispatcher;
+  std::map<uint32_t, size_t> counts;
+  std::function<void(const proto::MsgRidingState&)> onState;
+  explicit Link(uint16_t port) {
+    client.SetMessageDispatcher(&dispatcher);
+    client.Config("127.0.0.1", port);
+    dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [this](int32_t, PayloadStream* s) {
+      proto::MsgRidingState st;
+      if (!s || !st.ParseFromString(s->ReadAllText())) return;
+      ++counts[st.id()];
+      if (onState) onState(st);
+    });
+    client.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  }
+  bool Ready() { return client.Status() == EnetClientThread::LinkStatus::Ready; }
+  size_t CountFrom(uint32_t id) const {
+    auto it = counts.find(id);
+    return it == counts.end() ? 0 : it->second;
+  }
+  void Send(const proto::MsgRidingState& s) {
+    client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(s.SerializeAsString()));
+  }
+};
+
+// The ride's session over the own link (the local server's clock is the ride's clock).
+struct LinkSession : IRideSession {
+  Link* link = nullptr;
+  int64_t GetServerTime() override { return RideClock::Now(); }
+  void AdjustLocalTime() override {}
+  int64_t GetServerTimeDiff(int64_t) override { return 0; }
+  bool PublishStatus(const proto::MsgRidingState& s) override {
+    if (!link || !link->Ready()) return false;
+    link->Send(s);
+    return true;
+  }
+};
+
+// The simulated trainer and heart-rate strap, following the scripted rider.
+struct ScriptedDevices : IRideDevices {
+  const std::vector<RiderStep>* steps = nullptr;
+  std::function<double()> rideSeconds;
+  const RiderStep& Now() const {
+    static const RiderStep kIdle{0, 0, 0, 0};
+    if (!steps || steps->empty()) return kIdle;
+    double t = rideSeconds ? rideSeconds() : 0;
+    const RiderStep* cur = &steps->front();
+    for (auto& s : *steps)
+      if (s.fromSecond <= t) cur = &s;
+    return *cur;
+  }
+  int GetPower() override { return Now().power; }
+  float GetSpeed() override { return 0; }
+  float GetCadence() override { return Now().cadence; }
+  float GetHeartRate() override { return Now().heartRate; }
+  int DefaultPowerSlot() const override { return 0; }  // the trainer
+};
+
+// The ride's record hooks on the record stream of the signed-in rider.
+struct RecordLink : IRideRecord {
+  QuorinSTManager man;
+  std::unique_ptr<RideRecorder> rec;
+  RideRestoreContext ctx;
+  bool finished = false, finishedOk = false;
+  RecordLink() : rec(std::make_unique<RideRecorder>(man)) {}
+  void StartRecord(int64_t nowMs) override { rec->Start(nowMs, ctx); }
+  bool DuringRecording() const override { return rec->Recording(); }
+  void WriteSample(const RideRecordSample& s) override {
+    rec->Second(RideSecond{.t = s.time, .power = s.power, .speed = s.speed, .cadence = s.cadence,
+                           .heart = s.heartRate, .distance = s.distance, .elevation = s.elevation,
+                           .slope = s.slope, .posx = s.x, .posz = s.z, .routeId = static_cast<uint32_t>(s.roadId),
+                           .direction = s.direction, .roadDistance = s.currentDistance,
+                           .coachRidingTime = s.ridingTime, .electricEnergy = s.electricEnergy});
+  }
+  void WriteLapStart(int64_t t) override { rec->LapStart(t); }
+  void WriteLapEnd(const RideRecordTotals& l) override {
+    rec->LapEnd(LapTotals{.t = l.time, .lapTimeMs = l.lapTime, .totalEle = l.totalElevation, .totalDrop = l.totalDrop,
+                          .distance = l.distance, .ridingTime = l.ridingTime, .calories = l.calories,
+                          .maxPower = l.maxPower, .maxSpeed = l.maxSpeed, .maxCadence = l.maxCadence,
+                          .maxHeart = l.maxHeart, .avgPower = l.avgPower, .avgCadence = l.avgCadence,
+                          .avgHeart = l.avgHeart});
+  }
+  void Finish(const RideRecordTotals& r) override {
+    finished = true;
+    finishedOk = rec->Finish(RideTotals{.t = r.time, .totalEle = r.totalElevation, .distance = r.distance,
+                                        .ridingTime = r.ridingTime, .calories = r.calories, .maxPower = r.maxPower,
+                                        .maxSpeed = r.maxSpeed, .maxCadence = r.maxCadence, .maxHeart = r.maxHeart,
+                                        .avgPower = r.avgPower, .avgSpeed = r.avgSpeed, .avgCadence = r.avgCadence,
+                                        .avgHeart = r.avgHeart, .totalStrokes = static_cast<uint32_t>(r.totalStrokes)},
+                             std::nullopt);
+  }
+  void EnsureFileClosed() override { man.EnSureFileClosed(); }
+};
+
+// Waits on the sockets with virtual time standing still.
+bool WaitFrozen(const std::function<bool()>& done) {
+  auto& loop = engine::MainLoop::Get();
+  double interval = loop.FrameInterval();
+  loop.SetFrameInterval(0);
+  bool ok = loop.RunUntil(done, kWallWait);
+  loop.SetFrameInterval(interval);
+  return ok;
+}
+
+// A scripted rider on road 1 of the fixture world at a steady speed.
+struct ScriptedPeer {
+  uint32_t id;
+  float speed, distance;
+  uint32_t power;
+  std::unique_ptr<Link> link;
+  proto::MsgRidingState Next(int64_t t) {
+    proto::MsgRidingState s;
+    proto::Clear(s);
+    s.set_id(id);
+    s.set_power(power);
+    proto::SetSpeed(s, speed);
+    proto::SetAccelaration(s, 0);
+    proto::SetDistance(s, distance);
+    proto::SetServerTime(s, t);
+    proto::SetRoadInfo(s, 1, 1, 2, 1);
+    distance += speed;
+    return s;
+  }
+};
+
+class Runner {
+ public:
+  Runner(LocalServices& services, const RideScriptOptions& opt, std::ostream& out)
+      : services_(services), opt_(opt), out_(out) {}
+  ~Runner() {
+    // The ride's objects go before the links, devices and record they point at.
+    if (rideRoot_) engine::GameObject::DestroyImmediate(rideRoot_.get());
+    rideRoot_.reset();
+    world_.reset();
+    RideClock::Set(nullptr);
+  }
+
+  RideResult Run() {
+    auto& loop = engine::MainLoop::Get();
+    rideStartTime_ = loop.Time();
+    RideClock::Set([] { return kRideEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    for (const RideAction& a : opt_.actions) {
+      bool ok = false;
+      switch (a.kind) {
+        case RideAction::Kind::SignIn: ok = SignIn(); break;
+        case RideAction::Kind::FreeRide: ok = FreeRide(); break;
+        case RideAction::Kind::Start: ok = Start(); break;
+        case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
+        case RideAction::Kind::Finish: ok = Finish(); break;
+      }
+      if (!ok) return result_;
+    }
+    result_.ok = true;
+    return result_;
+  }
+
+ private:
+  bool Fail(const std::string& step, const std::string& why) {
+    result_.failedStep = step;
+    result_.error = why;
+    return false;
+  }
+
+  bool SignIn() {
+    std::string nickname, error;
+    if (!RideSignIn::SignIn(LocalServices::kRiderAccount, LocalServices::kRiderPassword, &result_.riderId, &nickname,
+                            &error))
+      return Fail("sign-in", error);
+    out_ << "signed in as " << nickname << " (id " << result_.riderId << ")\n";
+    return true;
+  }
+
+  bool FreeRide() {
+    world_ = std::make_unique<fixtures::FixtureWorld>();
+    if (!world_->ok()) return Fail("free ride", "the fixture world did not load: " + world_->error);
+    out_ << "free ride on the fixture world\n";
+    return true;
+  }
+
+  bool Start() {
+    if (!world_) return Fail("start", "no route chosen (the script needs freeride before start)");
+    if (result_.riderId == 0) return Fail("start", "nobody is signed in (the script needs signin before start)");
+    own_ = std::make_unique<Link>(services_.RealtimePort());
+    if (opt_.peers) {
+      peers_.push_back({2001, 7.5f, 60, 190, std::make_unique<Link>(services_.RealtimePort())});
+      peers_.push_back({2002, 9.0f, 20, 280, std::make_unique<Link>(services_.RealtimePort())});
+    }
+    if (!WaitFrozen([&] {
+          if (!own_->Ready()) return false;
+          for (auto& p : peers_)
+            if (!p.link->Ready()) return false;
+          return true;
+        }))
+      return Fail("start", "the real-time server did not take the riders");
+    session_.link = own_.get();
+    devices_.steps = &opt_.rider;
+    double t0 = engine::MainLoop::Get().Time();
+    devices_.rideSeconds = [t0] { return engine::MainLoop::Get().Time() - t0; };
+    record_.ctx.matchType = MatchType::FreeRide;
+    record_.ctx.freeRideLid = "fixture-1";
+    rideRoot_ = engine::GameObject::Create("Ride");
+    bm_ = rideRoot_->AddComponent<BikeManager>();
+    bm_->routeNet = world_->net;
+    bm_->session = &session_;
+    bm_->devices = &devices_;
+    bm_->record = &record_;
+    bm_->matchType = MatchType::FreeRide;
+    bm_->spawnBots = opt_.bots;
+    bm_->user = GameController::manager->userInfo;
+    if (bm_->user.weight <= 0) bm_->user.weight = 72;
+    bm_->predefinedLines = {1, 2, 1, 2, 1, 2, 1, 2};
+    bm_->routeDirs = std::vector<bool>(bm_->predefinedLines.size(), true);
+    BikeManager* bm = bm_;
+    own_->onState = [bm](const proto::MsgRidingState& s) { bm->RespondAction(s); };
+    engine::MainLoop::Get().RunFrame(1 / 60.0);
+    if (!bm_->finishInit || !bm_->primaryBike) return Fail("start", "the ride did not set up the rider's bike");
+    result_.recordPath = record_.man.FullName();
+    out_ << "ride started; recording to " << (result_.recordPath.empty() ? "(nothing)" : result_.recordPath) << "\n";
+    return true;
+  }
+
+  bool Ride(double minutes) {
+    if (!bm_) return Fail("ride", "the ride was not started (the script needs start before ride)");
+    auto& loop = engine::MainLoop::Get();
+    int seconds = static_cast<int>(std::lround(minutes * 60));
+    for (int i = 0; i < seconds; ++i) {
+      int64_t t = RideClock::Now();
+      for (auto& p : peers_) {
+        size_t want = own_->CountFrom(p.id) + 1;
+        p.link->Send(p.Next(t));
+        if (!WaitFrozen([&] { return own_->CountFrom(p.id) >= want; }))
+          return Fail("ride", "the real-time server stopped passing on the riders' states");
+      }
+      loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
+      ++result_.seconds;
+      MBike* me = bm_->primaryBike;
+      result_.slopes.push_back(me->CurrentSlope());
+      result_.distances.push_back(me->AccumulateDistance());
+      if (opt_.printSeconds) PrintSecond();
+    }
+    return true;
+  }
+
+  void PrintSecond() {
+    MBike* me = bm_->primaryBike;
+    auto st = me->MakeState(RideClock::Now());
+    int secs = result_.seconds;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%02d:%02d  %7.3f km  %5.1f km/h  %4.0f W  %3.0f rpm  %3.0f bpm  %+5.1f %%  road %d at %6.1f m  near:",
+                  secs / 60, secs % 60, bm_->statsData.AccumulateDistance() / 1000, me->Speed() * 3.6f, me->Power(),
+                  me->Cadence(), me->HeartRate(), me->CurrentSlope(), static_cast<int>(proto::GetCurRoadInfo(st).first),
+                  me->CurrentDistance());
+    out_ << line;
+    for (auto& [id, bike] : bm_->GetPeers()) {
+      if (bike == me) continue;
+      char n[64];
+      std::snprintf(n, sizeof n, " %u%s %+.0f m", id, BikeManager::IsRobot(id) ? "(bot)" : "",
+                    bike->CurrentDistance() - me->CurrentDistance());
+      out_ << n;
+    }
+    out_ << "\n";
+  }
+
+  bool Finish() {
+    if (!bm_) return Fail("finish", "the ride was not started");
+    bm_->UploadRecordAndShowResult();
+    const RidingStatusData& s = bm_->statsData;
+    result_.distance = s.AccumulateDistance();
+    result_.avgPower = const_cast<RidingStatusData&>(s).AvgPower(false);
+    result_.avgCadence = s.AvgCadence(false);
+    result_.avgHeartRate = s.AvgHeartRate(false);
+    result_.calories = s.calorie;
+    for (auto& [id, bike] : bm_->GetPeers())
+      if (bike != bm_->primaryBike) ++result_.nearbyRiders;
+    MBike* me = bm_->primaryBike;
+    result_.riderMass = me->Muser;
+    result_.bikeMass = me->Mbicyle;
+    result_.additionResist = me->AdditionResist;
+    result_.airDensity = me->Dair;
+    result_.dragArea = me->Sfrontal() * me->CAir;
+    result_.recordClosed = record_.finished && record_.finishedOk;
+    if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
+    result_.uploadStatus = "not uploaded: the record upload is not available in this build";
+    return true;
+  }
+
+  LocalServices& services_;
+  const RideScriptOptions& opt_;
+  std::ostream& out_;
+  RideResult result_;
+  double rideStartTime_ = 0;
+  std::shared_ptr<engine::GameObject> rideRoot_;
+  std::unique_ptr<fixtures::FixtureWorld> world_;
+  std::unique_ptr<Link> own_;
+  std::vector<ScriptedPeer> peers_;
+  LinkSession session_;
+  ScriptedDevices devices_;
+  RecordLink record_;
+  BikeManager* bm_ = nullptr;
+};
+
+}  // namespace
+
+bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions, std::string* error) {
+  actions->clear();
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ';')) {
+    item = Trim(item);
+    if (item.empty()) continue;
+    std::istringstream words(item);
+    std::string verb;
+    words >> verb;
+    RideAction a;
+    if (verb == "signin") {
+      a.kind = RideAction::Kind::SignIn;
+    } else if (verb == "freeride") {
+      a.kind = RideAction::Kind::FreeRide;
+    } else if (verb == "start") {
+      a.kind = RideAction::Kind::Start;
+    } else if (verb == "ride") {
+      a.kind = RideAction::Kind::Ride;
+      if (!(words >> a.minutes) || !(a.minutes > 0) || a.minutes > 24 * 60) {
+        if (error) *error = "\"" + item + "\": ride takes minutes (more than 0, at most a day)";
+        return false;
+      }
+    } else if (verb == "finish") {
+      a.kind = RideAction::Kind::Finish;
+    } else {
+      if (error) *error = "unknown action \"" + item + "\"";
+      return false;
+    }
+    std::string extra;
+    if (words >> extra) {
+      if (error) *error = "\"" + item + "\": unexpected \"" + extra + "\"";
+      return false;
+    }
+    actions->push_back(a);
+  }
+  if (actions->empty()) {
+    if (error) *error = "the script holds no action";
+    return false;
+  }
+  return true;
+}
+
+bool RideScript::ParseRider(const std::string& text, std::vector<RiderStep>* steps, std::string* error) {
+  steps->clear();
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ',')) {
+    item = Trim(item);
+    RiderStep s;
+    char c1 = 0, c2 = 0, c3 = 0;
+    std::istringstream in(item);
+    std::string rest;
+    if (!(in >> s.fromSecond >> c1 >> s.power >> c2 >> s.cadence >> c3 >> s.heartRate) || c1 != ':' || c2 != '/' ||
+        c3 != '/' || (in >> rest) || s.fromSecond < 0 || s.power < 0 || s.power > 3000 || s.cadence < 0 ||
+        s.cadence > 250 || s.heartRate < 0 || s.heartRate > 250 ||
+        (!steps->empty() && s.fromSecond <= steps->back().fromSecond)) {
+      if (error) *error = "bad rider step \"" + item + "\" (SECOND:POWER/CADENCE/HR, seconds rising)";
+      return false;
+    }
+    steps->push_back(s);
+  }
+  if (steps->empty()) {
+    if (error) *error = "no rider step";
+    return false;
+  }
+  return true;
+}
+
+RideResult RideScript::Run(LocalServices& services, const RideScriptOptions& options, std::ostream& out) {
+  Runner runner(services, options, out);
+  return runner.Run();
+}
+
+void RideScript::PrintSummary(const RideResult& r, std::ostream& out) {
+  char buf[512];
+  if (!r.ok) {
+    out << "ride failed at " << r.failedStep << ": " << r.error << "\n";
+    return;
+  }
+  std::snprintf(buf, sizeof buf,
+                "result: finished\n"
+                "  distance      %.3f km\n"
+                "  time          %d:%02d\n"
+                "  average power %.0f W, cadence %.0f rpm, heart rate %.0f bpm\n"
+                "  calories      %.1f kcal\n"
+                "  riders nearby %d\n",
+                r.distance / 1000, r.seconds / 60, r.seconds % 60, r.avgPower, r.avgCadence, r.avgHeartRate,
+                r.calories, r.nearbyRiders);
+  out << buf << "  record file   " << r.recordPath << "\n  upload        " << r.uploadStatus << "\n";
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,72 @@
+// The scripted ride of the app: a list of rider actions ("signin; freeride; start; ride 5;
+// finish") run against the local services, with scripted devices for the trainer and the
+// heart-rate strap. While riding it prints one line a second; at the end the result summary.
+//
+//   RideScriptOptions opt;  opt.script = "signin; freeride; start; ride 1; finish";
+//   RideScript::Parse(opt.script, &opt.actions, &error);
+//   RideResult r = RideScript::Run(services, opt, std::cout);
+//   if (!r.ok) std::cerr << r.failedStep << ": " << r.error;
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorin::app {
+
+class LocalServices;
+
+// One action of the ride script.
+struct RideAction {
+  enum class Kind { SignIn, FreeRide, Start, Ride, Finish };
+  Kind kind = Kind::SignIn;
+  double minutes = 0;  // Ride only
+};
+
+// The rider's effort from `fromSecond` of the ride on (the last step holds on).
+struct RiderStep {
+  double fromSecond = 0;
+  int power = 200;
+  float cadence = 85, heartRate = 140;
+};
+
+struct RideScriptOptions {
+  std::string script = "signin; freeride; start; ride 5; finish";
+  std::vector<RideAction> actions;
+  std::vector<RiderStep> rider{RiderStep{}};
+  bool peers = true;      // two scripted riders on the fixture world
+  bool bots = true;       // the free ride's own bot
+  bool printSeconds = true;
+};
+
+struct RideResult {
+  bool ok = false;
+  std::string failedStep, error;  // the step that failed and why
+  uint32_t riderId = 0;
+  int seconds = 0;
+  float distance = 0, avgPower = 0, avgHeartRate = 0, avgCadence = 0, calories = 0;
+  std::vector<float> slopes;     // the grade (%) of each ridden second
+  std::vector<float> distances;  // the ridden distance (m) after each second
+  std::string recordPath;
+  bool recordClosed = false;
+  std::string uploadStatus;
+  int nearbyRiders = 0;  // other bikes seen at the end
+  // The rider's bike as the physics saw it: masses (kg), resistance factor, drag area (m2 x air).
+  float riderMass = 0, bikeMass = 0, additionResist = 1, airDensity = 0, dragArea = 0;
+};
+
+namespace RideScript {
+// Parses "a; b; c" (actions: signin, freeride, start, ride <minutes>, finish); false with `error`.
+bool Parse(const std::string& text, std::vector<RideAction>* actions, std::string* error);
+// Parses rider steps "SECOND:POWER/CADENCE/HR,..." (e.g. "0:200/85/140,120:250/90/150").
+bool ParseRider(const std::string& text, std::vector<RiderStep>* steps, std::string* error);
+// Runs the actions against `services`; lines and the summary go to `out`.
+RideResult Run(LocalServices& services, const RideScriptOptions& options, std::ostream& out);
+// The summary lines of a result.
+void PrintSummary(const RideResult& r, std::ostream& out);
+}  // namespace RideScript
+
+}  // namespace quorin::app

@@ -1,0 +1,47 @@
+// Kept apart from the ride script: the login headers and the session's ride headers both name
+// their login events, so no file includes both.
+#include "app/RideSignIn.h"
+
+#include "account/api/AccountApi.h"
+#include "account/login/LoginData.h"
+#include "engine/GameObject.h"
+#include "engine/MainLoop.h"
+#include "shell/GameController.h"
+
+namespace quorin::app::RideSignIn {
+
+bool SignIn(const std::string& account, const std::string& password, uint32_t* id, std::string* nickname,
+            std::string* error) {
+  static std::shared_ptr<engine::GameObject> root;
+  if (!GameController::manager) {
+    root = engine::GameObject::Create("GameController");
+    root->DontDestroyOnLoad();
+    root->AddComponent<GameController>();
+  }
+  LoginData::UpdateUserNameAndPassword(account, password);
+  bool done = false, signedIn = false;
+  int code = 0;
+  AccountApi::Login(
+      false,
+      [&](int c) {
+        done = true;
+        code = c;
+      },
+      [&] {
+        done = true;
+        signedIn = true;
+      });
+  if (!engine::MainLoop::Get().RunUntil([&] { return done; }, 10.0)) {
+    if (error) *error = "the account server did not answer";
+    return false;
+  }
+  if (!signedIn || !GameController::manager) {
+    if (error) *error = "the account server refused the sign-in (code " + std::to_string(code) + ")";
+    return false;
+  }
+  *id = GameController::manager->userInfo.id;
+  *nickname = GameController::manager->userInfo.nickname;
+  return true;
+}
+
+}  // namespace quorin::app::RideSignIn

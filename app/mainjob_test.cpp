@@ -1,0 +1,94 @@
+// The main job's ride, as scripts/run rides it but one minute long in virtual time: the rider
+// signs in on the local services, rides the fixture world and finishes; the record decodes and
+// the distance is the one the power buys on the ridden grades.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "records/RecordInspector.h"
+#include "testing/EngineTest.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+// The speed at which `power` balances rolling, grade and air resistance (no drafting).
+float SteadySpeed(const RideResult& r, float power, float slope) {
+  float m = r.riderMass + r.bikeMass, lo = 0.1f, hi = 30;
+  for (int i = 0; i < 60; ++i) {
+    float v = (lo + hi) / 2;
+    float f = power / v - r.additionResist * (m * 0.004f * 9.81f + m * slope * 9.81f / 100 +
+                                              v * r.airDensity * r.dragArea * 0.5f * 0.88f * v);
+    (f > 0 ? lo : hi) = v;
+  }
+  return lo;
+}
+
+class MainJobTest : public testing::DataDirTest {};
+
+TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; freeride; start; ride 1; finish", &opt.actions, &error)) << error;
+  opt.rider = {RiderStep{0, 220, 88, 142}};
+  opt.printSeconds = false;
+  opt.peers = false;  // the physics check is for a rider riding alone
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_EQ(r.riderId, services.RiderId());
+  EXPECT_EQ(r.seconds, 60);
+  EXPECT_NEAR(r.avgPower, 220, 1);
+  EXPECT_NEAR(r.avgHeartRate, 142, 3);  // the first second has no reading yet
+
+  // The distance the power buys: once the bike has come up to speed (the first half minute),
+  // each second rides the steady speed of its grade.
+  ASSERT_EQ(r.slopes.size(), 60u);
+  ASSERT_EQ(r.distances.size(), 60u);
+  float expected = 0;
+  for (size_t i = 31; i < 60; ++i) expected += SteadySpeed(r, 220, r.slopes[i]);
+  float ridden = r.distances[59] - r.distances[30];
+  EXPECT_NEAR(ridden, expected, expected * 0.05f);
+  EXPECT_NEAR(r.distance, r.distances.back(), 1);
+
+  // The record file is closed and decodes entry by entry.
+  ASSERT_TRUE(r.recordClosed);
+  std::ifstream in(r.recordPath, std::ios::binary);
+  ASSERT_TRUE(in) << r.recordPath;
+  std::ostringstream rows;
+  EXPECT_TRUE(RecordInspector::Print(in, rows)) << rows.str();
+  std::string text = rows.str();
+  size_t samples = 0;
+  for (size_t at = text.find("  RECORD  "); at != std::string::npos; at = text.find("  RECORD  ", at + 1)) ++samples;
+  EXPECT_NEAR(static_cast<double>(samples), 60, 1);
+  EXPECT_NE(text.find("ACT_END"), std::string::npos);
+  EXPECT_EQ(text.find("ERROR"), std::string::npos);
+}
+
+TEST(RideScriptParse, ActionsAndRiderSteps) {
+  std::vector<RideAction> a;
+  std::string error;
+  ASSERT_TRUE(RideScript::Parse(" signin;freeride; start ; ride 2.5; finish;", &a, &error)) << error;
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_EQ(a[3].kind, RideAction::Kind::Ride);
+  EXPECT_DOUBLE_EQ(a[3].minutes, 2.5);
+  for (const char* bad : {"", "ride", "ride -1", "ride 5 now", "fly", "signin; ride x"})
+    EXPECT_FALSE(RideScript::Parse(bad, &a, &error)) << bad;
+  std::vector<RiderStep> s;
+  ASSERT_TRUE(RideScript::ParseRider("0:180/80/130, 120:250/90/150", &s, &error)) << error;
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[1].power, 250);
+  EXPECT_DOUBLE_EQ(s[1].fromSecond, 120);
+  for (const char* bad : {"", "0:180/80", "0:180/80/130,0:200/80/130", "0:-5/80/130", "0:180/80/130x"})
+    EXPECT_FALSE(RideScript::ParseRider(bad, &s, &error)) << bad;
+}
+
+}  // namespace
+}  // namespace quorin::app
