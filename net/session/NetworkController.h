@@ -23,6 +23,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Task.h"
+#include "net/api/BootConfigApi.h"
+#include "net/api/EventApi.h"
+#include "net/api/RoomApi.h"
 #include "net/http/ServerConfig.h"
 #include "net/http/SmartHTTP.h"
 #include "net/realtime/EnetClientThread.h"
@@ -38,7 +41,8 @@ class MsgRidingState;
 enum class ConnectionStatus : int { OffLine = 1, TimeSynced = 3, PositionInit = 4 };
 enum class ConnectTrackerStatus : int { Reconnecting = 0, ReconnectFinish = 1, ReconnectAvailiable = 2 };
 
-class NetworkController : public engine::Component {
+// The endpoint families are mixins; their methods are the session object's own.
+class NetworkController : public engine::Component, public BootConfigApi, public EventApi, public RoomApi {
  public:
   using Callback = std::function<void()>;
 
