@@ -6,6 +6,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceStatus.h"
 #include "devices/bridge/DeviceUtils.h"
+#include "devices/control/RoadTransMan.h"
 #include "devices/parsers/HexUtil.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -117,6 +118,16 @@ void VrelManager::Install() {
   };
   BLEBridge::hooks.onPageProtocol = [](DeviceStatus& d, const std::string& text) {
     if (auto* s = Find(d.UUID)) s->ReceiveMessage(text);
+  };
+  RoadTransMan::hooks.vrelStatus = [](const DeviceStatus& d) {
+    auto* s = Find(d.UUID);
+    return s ? s->Status() : 0;
+  };
+  RoadTransMan::hooks.sendRoadTurn = [](DeviceStatus& d, bool on) {
+    if (auto* s = Find(d.UUID)) s->SendNoStatus(d.UUID, SetMessageForRoadTurn(on));
+  };
+  RoadTransMan::hooks.sendRoadFeel = [](DeviceStatus& d, int feelId, float intensity) {
+    if (auto* s = Find(d.UUID)) s->SendNoStatus(d.UUID, s->SetMessageForRoadFeel(feelId, intensity));
   };
   GameController::sendFtpToTrainer = [](float) {
     for (auto& [uuid, e] : Sessions())
@@ -424,9 +435,12 @@ VrelMessage VrelManager::SetMessageForFtp() {
 }
 
 VrelMessage VrelManager::SetMessageForRoadFeel(int feelId) const {
+  return SetMessageForRoadFeel(feelId, hooks.roadIntension ? hooks.roadIntension() : std::nullopt);
+}
+
+VrelMessage VrelManager::SetMessageForRoadFeel(int feelId, std::optional<float> intension) const {
   auto it = BleRoadDic.find(feelId);
   std::string tpl = it != BleRoadDic.end() ? it->second : BleRoadDic.at(-1);
-  auto intension = hooks.roadIntension ? hooks.roadIntension() : std::nullopt;
   std::string value = intension ? Hex2(static_cast<int>(*intension * 100)) : "64";
   tpl.replace(tpl.find("{0}"), 3, value);
   return {"80", "F2", 0x11, 0xE5, tpl};

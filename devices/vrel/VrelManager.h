@@ -50,7 +50,8 @@ class VrelManager {
   static VrelManager* Find(const std::string& uuid);
   // Forgets every session (tests) and the battery polls.
   static void ResetSessions();
-  // Sets the hub's hooks: connect success starts the sequence, CC05 texts reach the session.
+  // Sets the hub's hooks (connect success starts the sequence, CC05 texts reach the session),
+  // the road-feel loop's page writers and the root object's FTP hook.
   static void Install();
 
   // --- session ---
@@ -78,7 +79,10 @@ class VrelManager {
   static VrelMessage SetMessageForBanlance() { return {"80", "F2", 0x01, 0xF2, "1201000000000000"}; }
   static VrelMessage SetMessageForLightMode() { return {"80", "F2", 0x11, 0xE5, "0301FFFFFFFFFF"}; }
   static VrelMessage SetMessageForFtp();
+  // The road-feel page of a feel id (unknown ids: no feel) with the rider's intensity setting,
+  // or with `intension` (a fraction; none: 100 %).
   VrelMessage SetMessageForRoadFeel(int feelId) const;
+  VrelMessage SetMessageForRoadFeel(int feelId, std::optional<float> intension) const;
   static VrelMessage SetMessageForRoadTurn(bool on) { return {"80", "F2", 0x11, 0xE5, std::string("07") + (on ? "01" : "00") + "FFFFFFFFFF"}; }
   static VrelMessage SetMessageForQueryRoadTurn() { return {"80", "F1", 0x11, 0xE5, "07FFFFFFFFFFFF"}; }
   static VrelMessage SetZOLOScenesRequest() { return {"8B", "F1", 0x01, 0xF2, "1305"}; }

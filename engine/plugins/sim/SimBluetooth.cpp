@@ -182,6 +182,16 @@ void SimBluetooth::Send(const std::string& method, const std::string& text) {
   if (attached_) SendMessageToObject(kHubObject, method, text);
 }
 
+SimPageDevice* SimBluetooth::Page(const std::string& uuid) {
+  auto* l = Find(uuid);
+  return l ? &l->dev.page : nullptr;
+}
+
+void SimBluetooth::SendPage(const std::string& uuid, const std::vector<uint8_t>& bytes) {
+  auto* l = Find(uuid);
+  if (l && l->connected) Send("OnDeviceReceiveCC05", uuid + "," + SimProfiles::Hex(bytes));
+}
+
 void SimBluetooth::SetPowered(const std::string& uuid, bool on) {
   if (auto* l = Find(uuid)) l->dev.poweredOn = on;
 }
@@ -300,6 +310,13 @@ std::string SimBluetooth::Invoke(const std::string& method, const std::vector<st
       HandleFecPage(*l, FromHex(arg(1)));
     else if (method == "WriteCharaterictisWahoo" && has(SimProfile::WahooExtension))
       HandleExtension(*l, FromHex(arg(1)));
+    else if (method == "BLETBWriteCC05" && l->dev.page.enabled) {
+      auto reply = SimPageProtocol::Reply(l->dev.page, FromHex(arg(1)));
+      if (!reply.empty()) {
+        SendPage(l->dev.uuid, reply);
+        if (l->dev.page.repeat) SendPage(l->dev.uuid, reply);
+      }
+    }
     return "";
   }
   Log::Warning("[SimBluetooth] unknown method ", method);
@@ -406,6 +423,7 @@ std::string SimBluetooth::DiscoveryText() const {
             std::to_string(d.tranType) + "," + std::to_string(d.rssi) + "," + std::to_string(d.serviceBits) + "," +
             std::to_string(d.hdVersion) + "," + std::to_string(d.fwMajor) + "," + std::to_string(d.fwMinor) + "," +
             std::to_string(d.manuId);
+    if (d.page.enabled) text += ",1";
   }
   return text;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/plugins/sim/SimPageProtocol.h"
 
 namespace quorin::engine::sim {
 
@@ -68,6 +69,7 @@ struct SimDevice {
   std::string manufacturer = "Quorin Sim", modelNumber = "S1", serial;
   double notifyInterval = 0.25;  // seconds between notifications
   bool poweredOn = true;
+  SimPageDevice page;  // the maker's page protocol (CC05), when enabled
 };
 
 // A link that drops at `at` seconds and comes back `duration` seconds later.
@@ -123,6 +125,10 @@ class SimBluetooth {
   int OutputPower(const std::string& uuid) const;
   // Rider and bike mass of the resistance model (kg).
   static constexpr double kSystemMass = 85.0;
+  // The page-protocol side of a device (nullptr for an unknown device).
+  SimPageDevice* Page(const std::string& uuid);
+  // Sends a page notification ("OnDeviceReceiveCC05") from a connected device.
+  void SendPage(const std::string& uuid, const std::vector<uint8_t>& bytes);
   // Seconds since the plug-in object was created.
   double Time() const;
 
