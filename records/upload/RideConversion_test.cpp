@@ -1,0 +1,107 @@
+// The conversion of an unfinished ride into a queued ride.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "records/RecordTestSupport.h"
+#include "records/upload/RecordRetransmissionMan.h"
+#include "records/upload/RideConversion.h"
+
+namespace quorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RideConversionTest : public recordtest::RecordSessionTest {
+ protected:
+  // An unfinished ride of `metres` with a heart-rate strap, its last lap left open.
+  std::string UnfinishedRide(float metres) {
+    QuorinSTManager st;
+    EXPECT_TRUE(st.Init("123456"));
+    st.encoder->WriteActStart(nowMs, 2);
+    st::DeviceEvent dev;
+    dev.set_uuid("hr-1");
+    dev.set_type(3);
+    dev.set_name("Strap");
+    st.encoder->WriteDevice(dev);
+    st.encoder->WriteLapStart(nowMs);
+    int seconds = 60;
+    for (int i = 1; i <= seconds; ++i)
+      st.encoder->WriteRecord(200, 8, 90, 140, metres * i / seconds, 10, 0, nowMs + i * 1000, 0, 0, nullptr, nullptr);
+    st.EnSureFileClosed();
+    return st.FullName();
+  }
+  RideConversion::Input Input(const std::string& path, MatchType type = MatchType::FreeRide) {
+    RideConversion::Input in;
+    in.type = type;
+    in.name = "River loop";
+    in.key = "638999999999999999";
+    in.stFilepath = path;
+    in.FTP = 250;
+    in.nowMs = nowMs + 120000;
+    return in;
+  }
+};
+
+TEST_F(RideConversionTest, LongEnoughRidesAreClosedAndQueuedShortOnesDeleted) {
+  struct Case {
+    float metres;
+    MatchType type;
+    bool queued;
+  };
+  for (Case c : {Case{450, MatchType::FreeRide, false}, Case{600, MatchType::FreeRide, true},
+                 Case{120, MatchType::FreeRow, true}}) {
+    SCOPED_TRACE(c.metres);
+    std::string path = UnfinishedRide(c.metres);
+    auto in = Input(path, c.type);
+    auto out = RideConversion::ConvertFromSTMani(in);
+    std::string entry = RecordRetransmissionMan::GetFileFullName("N" + in.key);
+    if (!c.queued) {
+      EXPECT_EQ(out.outcome, RideConversion::Outcome::TooShort);
+      EXPECT_FALSE(fs::exists(path));
+      EXPECT_FALSE(fs::exists(entry));
+      continue;
+    }
+    ASSERT_EQ(out.outcome, RideConversion::Outcome::Queued) << out.error;
+    auto e = recordtest::ReadEntries(recordtest::ReadAll(path));
+    ASSERT_GE(e.types.size(), 2u);
+    // The open lap is closed before the one activity end.
+    EXPECT_EQ(e.types[e.types.size() - 2], 6);
+    EXPECT_EQ(e.types.back(), 3);
+    EXPECT_EQ(std::count(e.types.begin(), e.types.end(), 3), 1);
+    auto queued = nlohmann::json::parse(recordtest::ReadText(entry));
+    auto summary = nlohmann::json::parse(queued["mani"].get<std::string>());
+    EXPECT_NEAR(summary["totalDistance"].get<double>(), c.metres, 0.5);
+    EXPECT_EQ(summary["fitUrl"], fs::path(path).filename().string());
+    // The ride's own devices, from its stream.
+    ASSERT_EQ(summary["bleInfo"].size(), 1u);
+    EXPECT_EQ(summary["bleInfo"][0]["name"], "Strap");
+    EXPECT_NEAR(summary["IF"].get<double>(), 0.8, 1e-3);
+    RecordRetransmissionMan::RmFile(entry, path);
+  }
+}
+
+TEST_F(RideConversionTest, AConversionErrorKeepsTheRidesFiles) {
+  std::string path = UnfinishedRide(800);
+  fs::create_directories(RiderFolder());
+  std::ofstream(ManifestPath()) << "{}";
+  auto in = Input(path);
+  // Not a stream: the decoder finds no header.
+  std::string bytes = recordtest::ReadText(path);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "garbage that is not a stream";
+  auto out = RideConversion::ConvertFromSTMani(in);
+  EXPECT_EQ(out.outcome, RideConversion::Outcome::Failed);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(ManifestPath()));
+  EXPECT_FALSE(fs::exists(RecordRetransmissionMan::GetFileFullName("N" + in.key)));
+  // A path outside the record folder is refused without touching it.
+  std::string outside = data_path() + "/elsewhere.st";
+  std::ofstream(outside) << bytes;
+  in.stFilepath = outside;
+  EXPECT_EQ(RideConversion::ConvertFromSTMani(in).outcome, RideConversion::Outcome::Failed);
+  EXPECT_EQ(recordtest::ReadText(outside), bytes);
+}
+
+}  // namespace
+}  // namespace quorin
