@@ -7,6 +7,7 @@
 
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/AppServices.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     }
     std::printf("local services: API %s, real-time 127.0.0.1:%u\n", services.ApiBaseUrl().c_str(),
                 static_cast<unsigned>(services.RealtimePort()));
+    InstallAppServices();
     app::RideResult r = app::RideScript::Run(services, opt, std::cout);
     app::RideScript::PrintSummary(r, std::cout);
     rc = r.ok ? 0 : 1;

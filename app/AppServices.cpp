@@ -1,0 +1,61 @@
+#include "app/AppServices.h"
+
+#include "devices/bridge/BLEBridge.h"
+#include "devices/bridge/DeviceLog.h"
+#include "devices/bridge/DeviceTypeManager.h"
+#include "devices/control/LimitChecker.h"
+#include "devices/control/TrainerControl.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "net/session/NetworkController.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+DeviceTypeManager& AppDeviceTypes() {
+  static DeviceTypeManager types;
+  return types;
+}
+
+void InstallAppServices() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+
+  RegisterTrainerControl();
+
+  // The device layer's server calls and log-server events go through the session; identifying
+  // posts only with the rider's consent.
+  DeviceLog::Install({[] { return GameController::manager && GameController::manager->privacyAgreed; },
+                      [](const std::string& category, const std::string& name, const std::string& body) {
+                        NetworkController::SendDeviceEvent(category, name, body);
+                      },
+                      [](const std::string& path, const std::string& body) {
+                        NetworkController::PostDeviceLog(path, body);
+                      }});
+  auto& hooks = BLEBridge::hooks;
+  hooks.userId = [] { return NetworkController::SignedInUserIdText(); };
+  hooks.powerShow = [] {
+    auto* gc = GameController::manager;
+    return gc && gc->settingsInfo && gc->settingsInfo->powerShow;
+  };
+  hooks.fetch = [](const std::string& path, std::function<void(bool, const nlohmann::json&)> done) {
+    NetworkController::FetchForDevices(path, std::move(done));
+  };
+
+  // Boot-configuration values owned by the device layer.
+  BootConfigApi::receivers.wkgLimit = [](const nlohmann::json& j) { return LimitChecker::SetWKGLimitData(j); };
+  BootConfigApi::receivers.traditionalStation = [](const std::string& t) { return AppDeviceTypes().ParseDevice(t); };
+  BootConfigApi::receivers.supportedDeviceBrands = [](const nlohmann::json& j) {
+    return AppDeviceTypes().ParseSupportBand(j);
+  };
+
+  // The session object starts beside the root object, in the login scene.
+  engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
+    engine::MainLoop::Post([] {
+      if (GameController::manager && !NetworkController::manager) NetworkController::Create();
+    });
+  });
+}
+
+}  // namespace quorin
