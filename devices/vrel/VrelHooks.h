@@ -45,6 +45,9 @@ struct VrelHooks {
   // Telemetry of a mapped button use (button index, app function id).
   std::function<void(int key, int function)> sendExchange;
 
+  // Local UTC milliseconds (NetManager.GetTime); default: the main loop's clock.
+  std::function<int64_t()> localTimeMs;
+
   // Hub, root object and settings defaults.
   static VrelHooks Defaults();
 };

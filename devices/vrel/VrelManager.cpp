@@ -586,6 +586,40 @@ engine::Task<void> VrelManager::GetBattrayLevel(std::string uuid) {
   }
 }
 
+void VrelManager::SwitchZoloScene(const std::string& uuid, int sceneNumber) {
+  auto msg = ZOLOStatus::SetSceneSwitchMessage();
+  std::string n = std::to_string(sceneNumber);
+  if (n.size() % 2) n = "0" + n;
+  msg.data.replace(msg.data.find("{0}"), 3, n);
+  SendNoStatus(uuid, msg);
+}
+
+bool VrelManager::WriteGearEntry(const DeviceStatus& dev, const std::function<void(const ZoloDeviceEvent&)>& writer) {
+  auto* s = Find(dev.UUID);
+  if (!s || !s->zoloStatus.GearChangeEvent) return false;
+  auto& z = s->zoloStatus;
+  ZoloDeviceEvent e;
+  auto& d = e.device;
+  d.Uuid = dev.UUID;
+  d.Type = z.BleGearAddress == 0x8D ? 42 : 43;
+  d.Name = dev.Name;
+  d.Devicenumber = dev.DeviceNum;
+  d.Transmissiontype = dev.TransmissionType;
+  d.Manufactureid = dev.DeducedManu();
+  d.Modelnumber = dev.ModelId();
+  if (dev.ManufacturerNameString().size() > 10) d.ManufactunerNameString = dev.ManufacturerNameString().substr(0, 10);
+  d.Sn = dev.SerialNumberString();
+  d.Cinfo = static_cast<uint32_t>(dev.GetSupportBits());
+  e.GearChangeData = ZOLOStatus::ParseGearChangeData(z.currentGearRear, z.currentGearFront, z.totalGearsRear, z.totalGearsFront);
+  int64_t ms = hooks.localTimeMs ? hooks.localTimeMs() : static_cast<int64_t>(engine::MainLoop::Get().UnscaledTime() * 1000);
+  e.Timestamp = ms / 1000;
+  engine::Log::Info("[ZOLO] gear entry front " + std::to_string(z.currentGearFront) + " rear " +
+                    std::to_string(z.currentGearRear));
+  if (writer) writer(e);
+  z.GearChangeEvent = false;
+  return true;
+}
+
 std::string VrelManager::EscapeSegment(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {

@@ -16,12 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "devices/bridge/BLEBridge.h"
 #include "devices/vrel/VrelHooks.h"
 #include "devices/vrel/VrelMessage.h"
 #include "devices/zolo/ZOLOStatus.h"
 #include "engine/Task.h"
 
 namespace quorin {
+
+// One gear entry of the ride record: the device entry with the packed gears and the time.
+struct ZoloDeviceEvent {
+  DeviceEventEntry device;
+  uint32_t GearChangeData = 0;
+  int64_t Timestamp = 0;  // local UTC seconds
+};
 
 struct ErrorInfo {
   std::string error_code;
@@ -111,6 +119,11 @@ class VrelManager {
   // Battery poll every 600 s; a second poll for a uuid already polled returns at once.
   engine::Task<void> GetBattrayLevel(std::string uuid);
   engine::Task<void> GetSceneListByServer(std::string uuid);
+  // Writes the smart-shifting scene switch to scene `sceneNumber` (0 = next scene).
+  void SwitchZoloScene(const std::string& uuid, int sceneNumber);
+  // The ride's once-a-second gear entry: when the record's gears changed, writes one entry
+  // (type 42 front, 43 rear) with the latest gears and clears the change; false when none.
+  static bool WriteGearEntry(const DeviceStatus& dev, const std::function<void(const ZoloDeviceEvent&)>& writer);
   // Percent-encodes everything but unreserved characters, for a path segment.
   static std::string EscapeSegment(const std::string& s);
 

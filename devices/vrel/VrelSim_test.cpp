@@ -156,6 +156,18 @@ TEST_F(VrelSimTest, ShifterGearsAndButtonsReachTheRide) {
   EXPECT_EQ(gears.back().currentGearRear, 7);
   EXPECT_TRUE(s->zoloStatus.GearChangeEvent);
   EXPECT_EQ(functions, (std::vector<int>{6, 9}));
+  // The ride's once-a-second writer turns the change into one rear gear entry.
+  std::vector<ZoloDeviceEvent> entries;
+  auto writer = [&](const ZoloDeviceEvent& e) { entries.push_back(e); };
+  EXPECT_TRUE(VrelManager::WriteGearEntry(*dev, writer));
+  EXPECT_FALSE(VrelManager::WriteGearEntry(*dev, writer));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].device.Type, 43);
+  EXPECT_EQ(entries[0].GearChangeData, 0x0202070Bu);
+  EXPECT_EQ(entries[0].device.Sn, "ZL 9/1");
+  // The rider picks scene 2 on the device page.
+  s->SwitchZoloScene(kShifter, 2);
+  EXPECT_EQ(Writes(kShifter, "f222e40902"), 1);
 }
 
 TEST_F(VrelSimTest, RefusedHandshakeIsHonoured) {
