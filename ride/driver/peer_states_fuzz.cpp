@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "google/protobuf/stubs/logging.h"
 #include "net/proto/RidingState.pb.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -24,6 +25,7 @@ struct Ride {
   quorin::BikeManager* bm = nullptr;
   Ride() {
     quorin::engine::Log::SetEcho(false);
+    google::protobuf::SetLogHandler(nullptr);
     quorin::RideClock::Set([] {
       return quorin::ridetest::kLocalEpoch + static_cast<int64_t>(quorin::engine::MainLoop::Get().Time() * 1000);
     });
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = data[at++];
     if (n > size - at) n = size - at;
     quorin::proto::MsgRidingState s;
-    if (s.ParseFromArray(data + at, static_cast<int>(n))) ride->bm->OnRidingState(s);
+    // Partial parses too: missing required fields read as 0, which the ride must survive.
+    if (s.ParsePartialFromArray(data + at, static_cast<int>(n))) ride->bm->OnRidingState(s);
     at += n;
   }
   quorin::engine::MainLoop::Get().RunFrames(5);
