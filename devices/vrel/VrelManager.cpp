@@ -4,6 +4,7 @@
 #include <set>
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/bridge/DeviceLog.h"
 #include "devices/bridge/DeviceStatus.h"
 #include "devices/bridge/DeviceUtils.h"
 #include "devices/control/RoadTransMan.h"
@@ -40,7 +41,11 @@ VrelHooks VrelHooks::Defaults() {
       GameController::manager->settingsInfo->SetRoadTurnOn(v);
   };
   h.signedIn = [] { return !GameController::manager || !GameController::manager->serverToken.empty(); };
-  h.logConsent = [] { return false; };
+  h.logConsent = [] { return DeviceLog::PrivacyAgreed(); };
+  h.postLog = [](const std::string& path, const std::string& body) {
+    auto json = nlohmann::ordered_json::parse(body, nullptr, false);
+    DeviceLog::PostIdentifying(path, json.is_discarded() ? nlohmann::ordered_json(body) : json);
+  };
   return h;
 }
 
