@@ -1,12 +1,15 @@
 #include "account/api/AccountApi.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Paths.h"
+#include "foundation/FileUtil.h"
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/RequestSigning.h"
@@ -39,16 +42,19 @@ void HideOverlay() {
 void Publish(LoginViewEvent e) {
   if (!GameController::manager) return;
   LoginEventMsg m;
-  m.eventType = e;
+  m.event = e;
   GameController::manager->tinyMsgHub.Publish(m);
 }
 
-// The common handler of a transport failure: the session's, then the login pages' code buttons.
+// The common handler of a transport failure: the session's (toast and NetError event), or the
+// same done here before the session exists.
 void NetFailure(int64_t code) {
   HideOverlay();
-  if (NetworkController::manager && NetworkController::manager->disconnectCallback)
-    NetworkController::manager->disconnectCallback(code);
-  else if (GameController::manager && GameController::manager->fullScreenWarningAlert)
+  if (NetworkController::manager && NetworkController::manager->disconnectCallback) {
+    NetworkController::manager->disconnectCallback(code);  // toast and NetError event
+    return;
+  }
+  if (GameController::manager && GameController::manager->fullScreenWarningAlert)
     GameController::manager->fullScreenWarningAlert->Show("Network Error");
   Publish(LoginViewEvent::NetError);
 }
@@ -94,7 +100,15 @@ void AccountApi::Login(bool isAutoLogin, Fail fail, Success success) {
   std::string url = Url(byToken ? RequestUrl::loginByTokenUrl : RequestUrl::loginUrl);
   SmartHTTP::POST(
       url, byToken ? saved : "", body.dump(),
-      [isAutoLogin, success](const nlohmann::json& data) { HandleSignIn(data, isAutoLogin, success); },
+      [isAutoLogin, success](const nlohmann::json& data) {
+        try {
+          HandleSignIn(data, isAutoLogin, success);
+        } catch (const std::exception& e) {
+          // A reply the app cannot use counts as a transport failure.
+          engine::Log::Error("[Account] sign-in reply unusable: ", e.what());
+          NetFailure(-1);
+        }
+      },
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
@@ -204,8 +218,14 @@ void AccountApi::ApplyPlatformConfig(const nlohmann::json& data) {
 void AccountApi::RequestPlatformConfig(Success callback, Success failed) {
   SmartHTTP::GET(
       Url(RequestUrl::platformConfigUrl), "",
-      [callback](const nlohmann::json& data) {
-        ApplyPlatformConfig(data);
+      [callback, failed](const nlohmann::json& data) {
+        try {
+          ApplyPlatformConfig(data);
+        } catch (const std::exception& e) {
+          engine::Log::Warning("[Account] platform configuration unusable: ", e.what());
+          if (failed) failed();
+          return;
+        }
         if (callback) callback();
       },
       [failed](int64_t) {
@@ -241,6 +261,8 @@ void AccountApi::ForgetRememberedAccount() {
   LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
   Publish(LoginViewEvent::AgreeProtoState);
   Publish(LoginViewEvent::AgreeAdultState);
+  // The remembered devices belong to the account that is forgotten.
+  FileUtil::CleanFile((std::filesystem::path(engine::Paths::PersistentDataPath()) / "device.dog").string());
 }
 
 }  // namespace quorin

@@ -19,18 +19,13 @@
 #include <nlohmann/json.hpp>
 
 #include "net/realtime/RoomMan.h"
+#include "net/session/SessionRide.h"  // LoginEventMsg, LoginViewEvent
 #include "shell/MessageHub.h"
 
 namespace quorin {
 
 enum class LoginPageType : int { None = 0, IndexLogin = 1, QuickLogin = 2 };
 enum class LoginAlertType : int { None = 0, SwitchAccount = 1, AccountLogin = 2, Register = 3, Find = 4, Register1 = 5 };
-enum class LoginViewEvent : int { UpdateSelectPhoneHead = 0, NetError = 1, AgreeProtoState = 2, AgreeAdultState = 3, HideSelectPhone = 4 };
-
-// Events of the login pages.
-struct LoginEventMsg : HubMessage {
-  LoginViewEvent eventType = LoginViewEvent::NetError;
-};
 // The remembered nickname changed (the quick-login greeting redraws).
 struct UpdateNickNameUIMsg : HubMessage {};
 

@@ -187,9 +187,9 @@ engine::Task<void> LoginPageCtrl::ConfigRoutine(std::function<void()> success) {
     LoginData::ChangeAdultStatus(true);
     if (gc) {
       LoginEventMsg m;
-      m.eventType = LoginViewEvent::AgreeProtoState;
+      m.event = LoginViewEvent::AgreeProtoState;
       gc->tinyMsgHub.Publish(m);
-      m.eventType = LoginViewEvent::AgreeAdultState;
+      m.event = LoginViewEvent::AgreeAdultState;
       gc->tinyMsgHub.Publish(m);
     }
   } else {

@@ -203,6 +203,7 @@ TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain)
   ASSERT_TRUE(RunUntil([&] { return srv.http().RequestsTo("/api/account/v1/login").size() == 2; }));
   loop().RunFrames(3);
   EXPECT_FALSE(GameController::manager->logined);
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::IndexLogin);
   LoginData::ChangeAlertPage(LoginAlertType::None);
   SignInWithPassword(page, kEmail, kPassword);
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
@@ -329,23 +330,25 @@ TEST_F(LoginSceneTest, OneNameThatDoesNotResolveSkipsOnlyThatNode) {
     if (host == "b.test") throw std::runtime_error("no such host");
     return {host == "a.test" ? "10.0.0.1" : host == "a2.test" ? "10.0.0.4" : "10.0.0.3"};
   };
-  NodePing::echo = [](const std::string& ip, double) -> std::optional<int> {
-    if (ip == "10.0.0.1") return 35;
-    if (ip == "10.0.0.4") return 90;
+  std::atomic<int> echoes{0};
+  NodePing::echo = [&echoes](const std::string& ip, double) -> std::optional<int> {
+    ++echoes;
+    if (ip == "10.0.0.1" || ip == "10.0.0.4") return 35;
     return std::nullopt;
   };
   StartApp();
-  ASSERT_TRUE(RunUntil([] {
+  ASSERT_TRUE(RunUntil([&] {
     auto& l = LoginData::status().serverList;
-    return l.size() == 4 && !l[2].enable && l[0].delay == 90;
+    return echoes == 3 && l.size() == 4 && !l[2].enable && l[0].delay == 35;
   }));
+  loop().RunFrames(3);
   auto& l = LoginData::status().serverList;
   EXPECT_EQ(resolved.load(), 4);
   EXPECT_TRUE(l[1].enable);
   EXPECT_EQ(l[1].delay, 0);
   EXPECT_EQ(l[3].delay, 0);  // both results of name "a" went to the first "a"
   EXPECT_EQ(ServerListUI::DelayLevel(true, 35), 0);
-  EXPECT_EQ(ServerListUI::DelayLevel(true, 90), 1);
+  EXPECT_EQ(ServerListUI::DelayLevel(true, 90), 1);  // thresholds 80 and 150
   EXPECT_EQ(ServerListUI::DelayLevel(true, 150), 2);
   EXPECT_EQ(ServerListUI::DelayLevel(false, 1), 3);
 }
@@ -362,7 +365,32 @@ TEST_F(LoginSceneTest, PlatformConfigurationWithAnEmptyDiallingListOrNoGuestMode
   AccountApi::ApplyPlatformConfig(nlohmann::json::parse(R"({"protocol":{"last_version":3},"visitor_mode":{"is_show":true,"uid":5}})"));
   EXPECT_FALSE(gc->haveGuest);
   EXPECT_EQ(Util::protocolInfo.lastVersion, 3);
+  // A reply without the agreement member ends in the failure handler, not in silence.
+  srv.http().Route("GET", "/api/account/v1/config", [](const auto&) {
+    return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"visitor_mode":{}}})");
+  });
+  int ok = 0, failed = 0;
+  AccountApi::RequestPlatformConfig([&] { ++ok; }, [&] { ++failed; });
+  ASSERT_TRUE(RunUntil([&] { return ok + failed > 0; }));
+  EXPECT_EQ(failed, 1);
   Util::protocolInfo = {};
+}
+
+TEST_F(LoginSceneTest, ASignInReplyWithoutTheRiderIsANetworkFailureAndSignsNobodyIn) {
+  auto* page = StartApp();
+  srv.http().Route("POST", "/api/account/v1/login", [](const auto&) {
+    return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"token":"t"}})");
+  });
+  int events = 0;
+  auto token = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>([&](const LoginEventMsg& m) {
+    if (m.event == LoginViewEvent::NetError) ++events;
+  });
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([&] { return events == 1; }));
+  GameController::manager->tinyMsgHub.Unsubscribe(token);
+  EXPECT_FALSE(GameController::manager->logined);
+  EXPECT_NE(LoginData::status().pageType, LoginPageType::QuickLogin);
+  EXPECT_FALSE(engine::KeyValueStore::Get().HasKey("QRNlogin"));
 }
 
 }  // namespace

@@ -84,12 +84,10 @@ engine::Task<void> NodePing::PingRoutine(std::string ip, std::string name) {
     }
     answer.Set(rtt);
   }).detach();
-  for (double waited = 0; waited < 2.0 && !answer.IsSet(); waited += 0.02) co_await engine::WaitSeconds(0.02);
-  float delay = 99999;
-  if (answer.IsSet()) {
-    std::optional<int> rtt = co_await answer;
-    if (rtt) delay = static_cast<float>(*rtt);
-  }
+  // The echo itself gives up after 2 seconds, so the answer always comes; an answer slower than
+  // that counts as none.
+  std::optional<int> rtt = co_await answer;
+  float delay = rtt && *rtt <= 2000 ? static_cast<float>(*rtt) : 99999.0f;
   LoginData::UpdateServerDelayStatus(name, delay);
 }
 

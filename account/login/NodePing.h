@@ -1,7 +1,7 @@
 // The ping pass of the login page over the real-time node list: a worker resolves each node's
 // host name (from a copy of the list) and hands every address to the main thread, where a
-// routine on the login page pings it for at most 2 seconds and records the delay in LoginData
-// (no answer: the node is disabled). A name that does not resolve skips only that node.
+// routine on the login page pings it (an echo of at most 2 seconds on a worker) and records the
+// delay in LoginData (no answer: the node is disabled). A name that does not resolve skips only that node.
 //
 //   NodePing::PingAllIp(loginPageObject);
 //

@@ -29,7 +29,7 @@ void AccountLoginUI::Awake() {
   loginBtn->onClick.AddListener([this] { OnLoginClick(); });
   if (GameController::manager)
     token_ = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>([this](const LoginEventMsg& m) {
-      if (m.eventType == LoginViewEvent::AgreeProtoState || m.eventType == LoginViewEvent::AgreeAdultState)
+      if (m.event == LoginViewEvent::AgreeProtoState || m.event == LoginViewEvent::AgreeAdultState)
         loginBtn->SetInteractable(Consents());
     });
 }

@@ -13,7 +13,7 @@ namespace {
 void Publish(LoginViewEvent e) {
   if (!GameController::manager) return;
   LoginEventMsg m;
-  m.eventType = e;
+  m.event = e;
   GameController::manager->tinyMsgHub.Publish(m);
 }
 

@@ -36,7 +36,7 @@ void RegisterUI::Awake() {
   registerBtn->onClick.AddListener([this] { OnRegisterClick(); });
   if (GameController::manager)
     token_ = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>([this](const LoginEventMsg& m) {
-      if (m.eventType == LoginViewEvent::AgreeProtoState || m.eventType == LoginViewEvent::AgreeAdultState)
+      if (m.event == LoginViewEvent::AgreeProtoState || m.event == LoginViewEvent::AgreeAdultState)
         nextBtn->SetInteractable(Consents());
     });
 }

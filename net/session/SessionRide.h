@@ -58,8 +58,16 @@ class SessionRide : public RideDriver {
 
 // --- hub messages the session publishes ------------------------------------------------------
 
-enum class LoginViewEvent : int { None = 0, NetError = 1 };
-// An API call failed on the network; the login views reset their state.
+// Events of the login views (UpdateSelectPhoneHead and None share 0).
+enum class LoginViewEvent : int {
+  None = 0,
+  UpdateSelectPhoneHead = 0,
+  NetError = 1,
+  AgreeProtoState = 2,
+  AgreeAdultState = 3,
+  HideSelectPhone = 4
+};
+// An event of the login views (NetError: an API call failed on the network and the views reset).
 struct LoginEventMsg : HubMessage {
   LoginViewEvent event = LoginViewEvent::None;
 };
