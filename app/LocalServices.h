@@ -1,7 +1,9 @@
 // The local stand-ins the app rides against, all on 127.0.0.1 with ephemeral ports: the API
 // server with the account routes (sign-in, boot configuration, node list), the real-time server
-// (echoes riding states to the other riders) and the rider account of the scripted ride. Start
-// points the app's settings (api_base_url, log_base_url) at them.
+// (echoes riding states to the other riders), the object storage the ride records go to with
+// the record upload routes (storage token, ride summary) and the rider account of the scripted
+// ride. Start
+// points the app's settings (api_base_url, log_base_url, object_storage_url) at them.
 //
 //   LocalServices services;
 //   if (!services.Start(&error)) Fail(error);
@@ -16,6 +18,7 @@
 
 #include "testing/AccountServer.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/ObjectStorageServer.h"
 #include "testing/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
@@ -39,13 +42,17 @@ class LocalServices {
   uint32_t RiderId() const { return riderId_; }
   testing::LocalHttpServer& Http() { return http_; }
   testing::LocalRealtimeServer& Realtime() { return realtime_; }
+  testing::ObjectStorageServer& Storage() { return storage_; }
 
  private:
   testing::LocalHttpServer http_;
+  testing::LocalHttpServer logs_;  // the behaviour-log server
   testing::LocalRealtimeServer realtime_;
+  testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
   uint32_t riderId_ = 0;
   bool started_ = false;
+  void RouteUploads();
 };
 
 }  // namespace quorin::app

@@ -1,6 +1,7 @@
 #include "app/RideScript.h"
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -22,6 +23,9 @@
 #include "records/RideRecorder.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/hud/RideUploads.h"
 #include "ride/routes/FixtureWorld.h"
 #include "shell/GameController.h"
 
@@ -173,7 +177,9 @@ class Runner {
   Runner(LocalServices& services, const RideScriptOptions& opt, std::ostream& out)
       : services_(services), opt_(opt), out_(out) {}
   ~Runner() {
-    // The ride's objects go before the links, devices and record they point at.
+    // The ride's objects go before the links, devices, record and uploads they point at.
+    if (GameUIControl::uploads == &uploads_) GameUIControl::uploads = nullptr;
+    uploads_.man.Join();
     if (rideRoot_) engine::GameObject::DestroyImmediate(rideRoot_.get());
     rideRoot_.reset();
     world_.reset();
@@ -257,9 +263,12 @@ class Runner {
     bm_->routeDirs = std::vector<bool>(bm_->predefinedLines.size(), true);
     BikeManager* bm = bm_;
     own_->onState = [bm](const proto::MsgRidingState& s) { bm->RespondAction(s); };
+    if (GameController::manager) GameController::manager->SetCurMatchTypeDirectly(MatchType::FreeRide);
+    SetUpDisplay();
     engine::MainLoop::Get().RunFrame(1 / 60.0);
     if (!bm_->finishInit || !bm_->primaryBike) return Fail("start", "the ride did not set up the rider's bike");
     result_.recordPath = record_.man.FullName();
+    uploads_.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), result_.recordPath);
     out_ << "ride started; recording to " << (result_.recordPath.empty() ? "(nothing)" : result_.recordPath) << "\n";
     return true;
   }
@@ -307,9 +316,60 @@ class Runner {
     out_ << "\n";
   }
 
+  // The display root and its uploads: the record upload manager reads this ride.
+  void SetUpDisplay() {
+    auto& h = uploads_.man.hooks;
+    h.matchType = [] { return MatchType::FreeRide; };
+    h.rower = [] { return false; };
+    h.resultText = [](RecordUploadMan::Op) { return std::string(); };  // no route rank on the fixture world
+    h.finishStream = [this] {
+      if (bm_) bm_->FinishFitWritting();
+    };
+    h.nowMs = [] { return RideClock::Now(); };
+    h.showFailedDialog = [this](std::function<void()> leave, std::function<void()>) {
+      uploadFailed_ = true;
+      if (leave) leave();
+    };
+    h.showResendDialog = [this](std::function<void()>, std::function<void()> quit) {
+      uploadFailed_ = true;
+      if (quit) quit();
+    };
+    uploads_.man.summaryInputs = [this] {
+      RidingRecord::Inputs in;
+      const RidingStatusData& s = bm_->statsData;
+      in.matchType = MatchType::FreeRide;
+      in.NP = s.NP;
+      in.time = s.ridingTime;
+      in.cal = s.calorie;
+      in.elevation = s.totalElevation;
+      in.totalDistance = s.AccumulateDistance();
+      in.maxPower = s.maxPower;
+      in.avgPower = const_cast<RidingStatusData&>(s).AvgPower(false);
+      in.avgHeart = s.AvgHeartRate(false);
+      in.maxSpeed = s.maxSpeed;
+      in.FTP = bm_->user.FTP;
+      in.weight = bm_->user.weight;
+      in.height = static_cast<float>(bm_->user.height);
+      in.lid = record_.ctx.freeRideLid;
+      in.localDate = LocalDate(RideClock::Now()).substr(0, 10);
+      return in;
+    };
+    GameUIControl::uploads = &uploads_;
+    rideRoot_->AddComponent<GameUIControl>();
+  }
+
+  static std::string LocalDate(int64_t ms) {
+    std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+    return buf;
+  }
+
+  // The rider confirms the quit: the ride ends, the record is uploaded, the result page shows.
   bool Finish() {
     if (!bm_) return Fail("finish", "the ride was not started");
-    bm_->UploadRecordAndShowResult();
     const RidingStatusData& s = bm_->statsData;
     result_.distance = s.AccumulateDistance();
     result_.avgPower = const_cast<RidingStatusData&>(s).AvgPower(false);
@@ -324,9 +384,17 @@ class Runner {
     result_.additionResist = me->AdditionResist;
     result_.airDensity = me->Dair;
     result_.dragArea = me->Sfrontal() * me->CAir;
+    bool ended = false;
+    Util::ForceQuitGame([&ended] { ended = true; });
+    bool answered = engine::MainLoop::Get().RunUntil([&] { return ended || uploadFailed_; }, 60.0);
     result_.recordClosed = record_.finished && record_.finishedOk;
     if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
-    result_.uploadStatus = "not uploaded: the record upload is not available in this build";
+    result_.recordKey = uploads_.man.ridingRecord ? uploads_.man.ridingRecord->FitUrl() : "";
+    if (!answered) return Fail("upload", "the upload did not finish within a minute");
+    if (uploadFailed_ || uploads_.man.uploadKey.empty())
+      return Fail("upload", "the server did not take the record (it stays queued for the next start)");
+    result_.uploadStatus = "uploaded as " + result_.recordKey + " (summary " + uploads_.man.uploadKey + ")";
+    result_.resultShown = GameUIControl::instance && GameUIControl::instance->isShowGameResult;
     return true;
   }
 
@@ -342,6 +410,8 @@ class Runner {
   LinkSession session_;
   ScriptedDevices devices_;
   RecordLink record_;
+  RideUploads uploads_;
+  bool uploadFailed_ = false;
   BikeManager* bm_ = nullptr;
 };
 
@@ -436,7 +506,9 @@ void RideScript::PrintSummary(const RideResult& r, std::ostream& out) {
                 "  riders nearby %d\n",
                 r.distance / 1000, r.seconds / 60, r.seconds % 60, r.avgPower, r.avgCadence, r.avgHeartRate,
                 r.calories, r.nearbyRiders);
-  out << buf << "  record file   " << r.recordPath << "\n  upload        " << r.uploadStatus << "\n";
+  out << buf << "  record file   " << r.recordPath << (r.uploadStatus.empty() ? "" : " (uploaded, then removed here)")
+      << "\n  upload        " << (r.uploadStatus.empty() ? "none" : r.uploadStatus) << "\n"
+      << "  result page   " << (r.resultShown ? "shown" : "not shown") << "\n";
 }
 
 }  // namespace quorin::app

@@ -51,6 +51,8 @@ struct RideResult {
   std::vector<float> slopes;     // the grade (%) of each ridden second
   std::vector<float> distances;  // the ridden distance (m) after each second
   std::string recordPath;
+  std::string recordKey;  // the record's object key in storage
+  bool resultShown = false;
   bool recordClosed = false;
   std::string uploadStatus;
   int nearbyRiders = 0;  // other bikes seen at the end

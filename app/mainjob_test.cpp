@@ -1,10 +1,11 @@
 // The main job's ride, as scripts/run rides it but one minute long in virtual time: the rider
-// signs in on the local services, rides the fixture world and finishes; the record decodes and
-// the distance is the one the power buys on the ridden grades.
+// signs in on the local services, rides the fixture world and finishes; the record is uploaded
+// once and decodes, and the distance is the one the power buys on the ridden grades.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
@@ -58,10 +59,20 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   EXPECT_NEAR(ridden, expected, expected * 0.05f);
   EXPECT_NEAR(r.distance, r.distances.back(), 1);
 
-  // The record file is closed and decodes entry by entry.
+  // The record was closed, uploaded exactly once with one summary, and the uploaded file decodes
+  // entry by entry: a sample a second and the activity end.
   ASSERT_TRUE(r.recordClosed);
-  std::ifstream in(r.recordPath, std::ios::binary);
-  ASSERT_TRUE(in) << r.recordPath;
+  EXPECT_TRUE(r.resultShown);
+  ASSERT_FALSE(r.recordKey.empty());
+  EXPECT_EQ(services.Storage().CompletedCount(r.recordKey), 1);
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  auto summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  EXPECT_EQ(summary.value("fitUrl", ""), r.recordKey);
+  auto object = services.Storage().Object(r.recordKey);
+  ASSERT_TRUE(object);
+  std::istringstream in(*object);
   std::ostringstream rows;
   EXPECT_TRUE(RecordInspector::Print(in, rows)) << rows.str();
   std::string text = rows.str();

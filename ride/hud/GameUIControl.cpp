@@ -1,0 +1,235 @@
+#include "ride/hud/GameUIControl.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+GameUIControl* GameUIControl::instance = nullptr;
+IRideUploads* GameUIControl::uploads = nullptr;
+
+namespace {
+using M = MatchType;
+bool In(M t, std::initializer_list<M> set) {
+  for (M m : set)
+    if (m == t) return true;
+  return false;
+}
+}  // namespace
+
+MatchType GameUIControl::Mode() const {
+  if (matchType) return matchType();
+  return GameController::manager ? GameController::manager->CurMatchType() : MatchType::Relax;
+}
+
+void GameUIControl::Awake() {
+  if (instance && instance != this) {
+    engine::Log::Warning("[HUD] a second display root in the ride scene is removed");
+    engine::GameObject::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  if (uploads) uploads->Init();
+  reEnterMatchFinished = false;
+  auto layer = [this](const char* name) {
+    auto go = engine::GameObject::Create(name, gameObject());
+    return go.get();
+  };
+  if (!uiLayerParent) uiLayerParent = layer("UILayer");
+  if (!level1) level1 = layer("Level1");
+  if (!level3) level3 = layer("Level3");
+  if (!layer0) layer0 = layer("Layer0");
+  if (!layer1) layer1 = layer("Layer1");
+  if (!layer2) layer2 = layer("Layer2");
+  if (!layer3) layer3 = layer("Layer3");
+  if (!ridingSetting) ridingSetting = layer("RidingSetting");
+  if (!powerChart) powerChart = layer("PowerChart");
+  if (!gameMapUI) gameMapUI = layer("GameMapUI");
+}
+
+void GameUIControl::Start() {
+  isSpeedTip = true;
+  isShowGameResult = false;
+  InitUI();
+  if (observer && observer()) return;
+  showChart = IsShowPowerChart(Mode());
+}
+
+void GameUIControl::Update() {
+  if (!isInit || (observer && observer())) return;
+  SwitchGameUI();
+  CheckGameFinish();
+  engine::SetActiveFast(powerChart, showChart);
+}
+
+void GameUIControl::OnDestroy() {
+  if (instance != this) return;
+  instance = nullptr;
+  if (auto* gc = GameController::manager) {
+    gc->connectedSpeedDev = false;
+    gc->isBlankDevice = true;
+    gc->isSeries = false;
+    gc->isCamp = false;
+  }
+}
+
+engine::GameObject* GameUIControl::CreateUI(const std::string& path, engine::GameObject* parent) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  auto go = engine::GameObject::Create(name, parent ? parent : uiLayerParent);
+  go->AddComponent<ModeDisplay>()->resourcePath = path;
+  return go.get();
+}
+
+void GameUIControl::InitUI() {
+  if (observer && observer()) {
+    observerMainUI = CreateUI("GameUI/ObserverMainUI");
+    isInit = true;
+    return;
+  }
+  if (In(Mode(), {M::Workout, M::MusicWorkout})) {
+    videoPlayerCtrlUI = CreateUI("GameUI/WorkoutVideoUI", level1);
+    videoPlayerCtrlUI->SetActive(false);
+  }
+  freeRideGameUI = CreateUI("GameUI/FreeRideGameUI");
+  exploreGameUI = CreateUI("GameUI/ExploreGameUI");
+  freeRowGameUI = CreateUI("GameUI/FreeRowerGameUI");
+  unlimitSceneRowGameUI = CreateUI("GameUI/UnlimitRowerGameUI");
+  rowerTrainingUI = CreateUI("GameUI/RowerTrainingUI");
+  eventMatchUI = CreateUI("GameUI/MatchGameUI");
+  dateRidingUI = CreateUI("GameUI/MatchGameUI");
+  musicFreeRideUI = CreateUI("GameUI/MusicFreeRideUI");
+  musicTeamUI = CreateUI("GameUI/MusicTeamUI");
+  musicMatchUI = CreateUI("GameUI/MusicMatchUI");
+  musicTrainingUI = CreateUI("GameUI/MusicTrainingUI");
+  normalTrainingUI = CreateUI("GameUI/NormalTrainingUI");
+  otherDataUI = CreateUI("GameUI/OtherDataUI");
+  teamWorkoutUI = CreateUI("GameUI/TeamWorkoutUI");
+  dateridingWorkoutUI = CreateUI("GameUI/DateRidingWorkoutUI");
+  engine::GameObject* result = CreateUI("GameUI/GameResultUI", level3);
+  gameResultUI = result->AddComponent<GameResultUI>();
+  result->SetActive(false);
+  isInit = true;
+}
+
+void GameUIControl::SwitchGameUI() {
+  M t = Mode();
+  bool music = duringMusicFreeRide && duringMusicFreeRide();
+  bool own = true;
+  if (ownView) {
+    own = ownView();
+  } else if (auto* bm = BikeManager::manager) {
+    own = bm->primaryBike == bm->GetFocusPlayer();
+  }
+  engine::SetActiveFast(gameMapUI, In(t, {M::Relax, M::FreeRide, M::Competition, M::Match, M::DateRidingMatch,
+                                          M::ExploreFreeRide, M::FitRoute}) ||
+                                       (t == M::MusicFreeRide && !music));
+  engine::SetActiveFast(unlimitSceneRowGameUI, t == M::RowerRoomMatch);
+  if (own) {
+    engine::SetActiveFast(teamWorkoutUI, t == M::TeamWorkout);
+    engine::SetActiveFast(dateridingWorkoutUI, t == M::DateRidingWorkout);
+    engine::SetActiveFast(musicTeamUI, t == M::MusicTeam);
+    engine::SetActiveFast(musicMatchUI, t == M::MusicMatch);
+    engine::SetActiveFast(freeRideGameUI, In(t, {M::FreeRide, M::Competition, M::FitRoute, M::Relax}) ||
+                                              (t == M::MusicFreeRide && !music));
+    engine::SetActiveFast(exploreGameUI, t == M::ExploreFreeRide);
+    engine::SetActiveFast(freeRowGameUI, t == M::FreeRow);
+    engine::SetActiveFast(rowerTrainingUI, t == M::RowMusicWorkout);
+    engine::SetActiveFast(normalTrainingUI, t == M::Workout);
+    engine::SetActiveFast(musicTrainingUI, t == M::MusicWorkout || (t == M::MusicFreeRide && music));
+    engine::SetActiveFast(eventMatchUI, t == M::Match);
+    engine::SetActiveFast(dateRidingUI, t == M::DateRidingMatch);
+    engine::SetActiveFast(musicFreeRideUI, t == M::MusicFreeRide);
+    engine::SetActiveFast(otherDataUI, false);
+    return;
+  }
+  engine::SetActiveFast(freeRideGameUI, false);
+  engine::SetActiveFast(normalTrainingUI, t == M::Workout);
+  engine::SetActiveFast(musicTrainingUI, t == M::MusicWorkout);
+  engine::SetActiveFast(musicTeamUI, t == M::MusicTeam);
+  engine::SetActiveFast(musicMatchUI, t == M::MusicMatch);
+  for (engine::GameObject* go : {eventMatchUI, dateRidingUI, musicFreeRideUI, exploreGameUI})
+    engine::SetActiveFast(go, false);
+  engine::SetActiveFast(teamWorkoutUI, t == M::TeamWorkout);
+  engine::SetActiveFast(dateridingWorkoutUI, t == M::DateRidingWorkout);
+  engine::SetActiveFast(otherDataUI, !In(t, {M::Workout, M::DateRidingWorkout, M::TeamWorkout, M::MusicWorkout,
+                                             M::MusicTeam, M::MusicMatch, M::RowerRoomMatch}));
+}
+
+void GameUIControl::CheckGameFinish() {
+  M t = Mode();
+  std::function<void()> action;
+  bool entered = musicFreeRideEntered && musicFreeRideEntered();
+  if (t == M::FreeRide || (t == M::MusicFreeRide && !entered)) {
+    action = [this] { RouteCompleted(); };
+  } else if (t == M::Workout) {
+    action = [this] { WorkoutResult(); };
+  }
+  // The result flows of races, real routes, rower rooms, team and class rides belong to their
+  // own subsystems; they end through quitting until they are wired here.
+  if (!action) return;
+  if (!uploads) return;
+  uploads->CheckFinish(std::move(action));
+}
+
+void GameUIControl::RouteCompleted() {
+  M t = Mode();
+  if (t == M::FreeRide && powerLimitCheat && powerLimitCheat()) {
+    engine::Log::Info("[HUD] route completed with the power limit flagged: fair-play notice");
+  } else {
+    if (storeManifest && !storeManifest()) engine::Log::Warning("[HUD] the record manifest was not stored");
+    std::string text = "Congratulations on completing the route.\nRiding time:" + TimeText(totalRidingTime);
+    if (toast) toast(text, 3);
+    engine::Log::Info("[HUD] " + text);
+  }
+  if (GameController::manager) GameController::manager->CurMatchType(M::Relax);
+}
+
+void GameUIControl::WorkoutResult() {
+  auto* bm = BikeManager::manager;
+  if (bm && bm->primaryBike) {
+    totalRidingTime = bm->primaryBike->PowerRidingTime();
+    if (gameResultUI) gameResultUI->chartMaxIndex = static_cast<int>(bm->statsData.powerlst.size());
+    bm->primaryBike->LockSpeed();
+  }
+  if (!uploads) return;
+  uploads->UploadCommonRecord([this] {
+    ShowGameResult();
+    if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
+  });
+}
+
+void GameUIControl::ShowGameResult() {
+  SetOtherUIVisable(true);
+  if (gameResultUI) {
+    gameResultUI->gameObject()->SetActive(true);
+    gameResultUI->Show();
+  }
+  isShowGameResult = true;
+  engine::SetActiveFast(videoPlayerCtrlUI, false);
+}
+
+void GameUIControl::SetOtherUIVisable(bool vis) {
+  gameObject()->SetActive(true);
+  for (engine::GameObject* go : {layer0, layer1, layer2, ridingSetting}) engine::SetActiveFast(go, vis);
+}
+
+bool GameUIControl::IsShowPowerChart(MatchType t) {
+  return In(t, {M::Workout, M::FreeRide, M::ExploreFreeRide, M::MusicFreeRide, M::Match, M::DateRidingMatch,
+                M::TeamWorkout, M::FitRoute, M::DateRidingWorkout, M::Competition});
+}
+
+std::string GameUIControl::TimeText(float seconds) {
+  if (!(seconds > 0)) seconds = 0;
+  int64_t cs = static_cast<int64_t>(std::llround(seconds * 100));
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(cs / 6000),
+                static_cast<long long>(cs / 100 % 60), static_cast<long long>(cs % 100));
+  return buf;
+}
+
+}  // namespace quorin

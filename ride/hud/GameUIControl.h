@@ -1,0 +1,129 @@
+// GameUIControl: the root of the in-ride display, one per ride scene. It builds the display of
+// every riding mode, shows each frame the one that fits the mode and the view (own bike or
+// another rider), hands the mode's finish action to the record uploads once the ride ends by
+// itself, and shows the result page. Other code reaches the display through `instance`.
+//
+//   auto* ui = rideRoot->AddComponent<GameUIControl>();
+//   GameUIControl::uploads = &myUploads;       // the record upload manager
+//   loop.RunFrames(1);                          // InitUI, then SwitchGameUI every frame
+//   ui->ShowGameResult();
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+// The record upload manager as the display uses it (the record upload flow implements it).
+class IRideUploads {
+ public:
+  virtual ~IRideUploads() = default;
+  // Resets the per-ride upload state (a new ride scene).
+  virtual void Init() {}
+  // Runs `finishAction` once per ride, in the frame the mode's end condition first holds.
+  virtual void CheckFinish(std::function<void()> finishAction) = 0;
+  virtual void UploadFreeRide(std::function<void()> done) = 0;
+  virtual void UploadCommonRecord(std::function<void()> done) = 0;
+  virtual void UploadCompetition(std::function<void()> done) = 0;
+  virtual void UploadFitRoute(std::function<void()> done) = 0;
+  // A riding record is held for the upload.
+  virtual bool HasRidingRecord() const { return true; }
+};
+
+// The result page (hidden until ShowGameResult).
+class GameResultUI : public engine::Component {
+ public:
+  int chartMaxIndex = 0;  // the number of ride samples the chart shows
+  int shows = 0;
+  void Show() { ++shows; }
+};
+
+// One mode display, made from its resource template.
+class ModeDisplay : public engine::Component {
+ public:
+  std::string resourcePath;
+};
+
+class GameUIControl : public engine::Component {
+ public:
+  static GameUIControl* instance;
+  // The record upload manager (none: finish actions and uploads are skipped with a warning).
+  static IRideUploads* uploads;
+
+  // Display layers and parents (created by the component when the scene gives none).
+  engine::GameObject* uiLayerParent = nullptr;
+  engine::GameObject* level1 = nullptr;
+  engine::GameObject* level3 = nullptr;
+  engine::GameObject* layer0 = nullptr;
+  engine::GameObject* layer1 = nullptr;
+  engine::GameObject* layer2 = nullptr;
+  engine::GameObject* layer3 = nullptr;
+  engine::GameObject* ridingSetting = nullptr;
+  engine::GameObject* powerChart = nullptr;
+  engine::GameObject* gameMapUI = nullptr;
+
+  // Mode displays (InitUI).
+  engine::GameObject *freeRideGameUI = nullptr, *exploreGameUI = nullptr, *freeRowGameUI = nullptr,
+                     *unlimitSceneRowGameUI = nullptr, *rowerTrainingUI = nullptr, *eventMatchUI = nullptr,
+                     *dateRidingUI = nullptr, *musicFreeRideUI = nullptr, *musicTeamUI = nullptr,
+                     *musicMatchUI = nullptr, *musicTrainingUI = nullptr, *normalTrainingUI = nullptr,
+                     *otherDataUI = nullptr, *teamWorkoutUI = nullptr, *dateridingWorkoutUI = nullptr,
+                     *videoPlayerCtrlUI = nullptr, *observerMainUI = nullptr;
+  GameResultUI* gameResultUI = nullptr;
+
+  float totalRidingTime = 0;  // seconds, shown on the result page
+  int quiteDialogId = -1;
+  bool showChart = true;
+  bool isInit = false;
+  bool isShowGameResult = false;
+  bool reEnterMatchFinished = false;
+  bool isSpeedTip = true;
+  bool isP372Tip = false;
+  bool isExitWithIn500 = false;  // quit a team ride under 500 m (the result's sharing panel)
+
+  // What the display reads of the ride; defaults read the ride driver and the root state.
+  std::function<MatchType()> matchType;        // GameController's CurMatchType
+  std::function<bool()> ownView;               // the camera follows the own bike
+  std::function<bool()> observer;              // the rider watches as a spectator
+  std::function<bool()> duringMusicFreeRide;   // MusicFreeRide's music part
+  std::function<bool()> musicFreeRideEntered;  // the music part was entered
+  std::function<bool()> powerLimitCheat;       // the fair-play limit flagged the ride
+  std::function<bool()> storeManifest;         // stores the record manifest
+  std::function<void(const std::string& text, float seconds)> toast;  // the info toast
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Makes a display object from the template at `path` under `parent` (uiLayerParent when none).
+  engine::GameObject* CreateUI(const std::string& path, engine::GameObject* parent = nullptr);
+  // Builds the mode displays; sets isInit.
+  void InitUI();
+  // Shows the display of the current mode and view (every frame).
+  void SwitchGameUI();
+  // Chooses the finish action of the mode and hands it to the uploads (every frame).
+  void CheckGameFinish();
+  // Display layers 0-2 and the settings menu on, the result page shown.
+  void ShowGameResult();
+  // Activates the root's object and sets layers 0-2 and the settings menu to `vis`.
+  void SetOtherUIVisable(bool vis);
+  // Whether the mode shows the power chart.
+  static bool IsShowPowerChart(MatchType t);
+  // "m:s:c" of a time in seconds (minutes, seconds, hundredths).
+  static std::string TimeText(float seconds);
+
+ private:
+  MatchType Mode() const;
+  void RouteCompleted();
+  void WorkoutResult();
+};
+
+}  // namespace quorin

@@ -1,0 +1,250 @@
+// The in-ride display root on the fixture world: which mode display shows for the mode and the
+// view, the quit dialogs by distance and mode, the forced end with its upload and result page,
+// the countdown and the hold-to-stop button.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GamePauseUI.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+// Uploads that record what was asked and answer at once.
+struct FakeUploads : IRideUploads {
+  std::vector<std::string> calls;
+  bool condition = false;
+  void CheckFinish(std::function<void()> a) override {
+    if (condition && a) {
+      condition = false;
+      calls.push_back("finish");
+      a();
+    }
+  }
+  void UploadFreeRide(std::function<void()> d) override { calls.push_back("freeride"), d(); }
+  void UploadCommonRecord(std::function<void()> d) override { calls.push_back("common"), d(); }
+  void UploadCompetition(std::function<void()> d) override { calls.push_back("competition"), d(); }
+  void UploadFitRoute(std::function<void()> d) override { calls.push_back("fitroute"), d(); }
+};
+
+class HudTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    world = std::make_unique<fixtures::FixtureWorld>();
+    ASSERT_TRUE(world->ok()) << world->error;
+    gcRoot = engine::GameObject::Create("GameController");
+    gc = gcRoot->AddComponent<GameController>();
+    gc->SetCurMatchTypeDirectly(MatchType::FreeRide);
+    // An English table where each text is its key in capitals is enough to see the lookups.
+    i18nRoot = engine::GameObject::Create("I18N");
+    i18nRoot->AddComponent<I18N>()->current_dict = nlohmann::json{
+        {"QUIT GAME", "Quit?"}, {Util::kQuitLongContent, "Sure?"}, {Util::kQuitShortContent, "Too short"}};
+    root = engine::GameObject::Create("Ride");
+    bm = root->AddComponent<BikeManager>();
+    bm->routeNet = world->net;
+    bm->session = &session;
+    bm->devices = &devices;
+    bm->matchType = MatchType::FreeRide;
+    bm->spawnBots = false;
+    bm->user.id = 7;
+    bm->user.weight = 70;
+    GameUIControl::uploads = &uploads;
+    ui = root->AddComponent<GameUIControl>();
+    auto& h = Util::QuitHooks();
+    h = {};
+    h.dialog = [this](const std::string& title, const std::string& content, const std::string&, const std::string&,
+                      Util::NoneParamFunction yes, Util::NoneParamFunction no) {
+      dialogs.push_back(title + "|" + content);
+      this->yes = yes;
+      this->no = no;
+    };
+    h.exitGame = [this] { ++exits; };
+    h.recordFile = [this] { return recordFile; };
+    loop().RunFrame(1 / 60.0);
+    ASSERT_TRUE(bm->primaryBike);
+  }
+  void TearDown() override {
+    Util::QuitHooks() = {};
+    GameUIControl::uploads = nullptr;
+    root.reset();
+    gcRoot.reset();
+    if (i18nRoot) engine::GameObject::DestroyImmediate(i18nRoot.get());
+    i18nRoot.reset();
+    world.reset();
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  void Ridden(float m) { bm->primaryBike->bikeController->accumulateDistance = m; }
+
+  std::unique_ptr<fixtures::FixtureWorld> world;
+  std::shared_ptr<engine::GameObject> gcRoot, i18nRoot, root;
+  GameController* gc = nullptr;
+  BikeManager* bm = nullptr;
+  GameUIControl* ui = nullptr;
+  ridetest::FakeSession session;
+  ridetest::FakeDevices devices;
+  FakeUploads uploads;
+  std::vector<std::string> dialogs;
+  Util::NoneParamFunction yes, no;
+  int exits = 0;
+  std::string recordFile;
+};
+
+TEST_F(HudTest, ModeDisplayFollowsModeAndView) {
+  ASSERT_TRUE(ui->isInit);
+  EXPECT_EQ(GameUIControl::instance, ui);
+  struct Case {
+    MatchType mode;
+    bool own;
+    engine::GameObject* GameUIControl::*shown;
+  };
+  const Case cases[] = {
+      {MatchType::FreeRide, true, &GameUIControl::freeRideGameUI},
+      {MatchType::Relax, true, &GameUIControl::freeRideGameUI},
+      {MatchType::Workout, true, &GameUIControl::normalTrainingUI},
+      {MatchType::Match, true, &GameUIControl::eventMatchUI},
+      {MatchType::FreeRide, false, &GameUIControl::otherDataUI},
+      {MatchType::Workout, false, &GameUIControl::normalTrainingUI},
+  };
+  for (const Case& c : cases) {
+    ui->matchType = [&c] { return c.mode; };
+    ui->ownView = [&c] { return c.own; };
+    ui->SwitchGameUI();
+    EXPECT_TRUE((ui->*c.shown)->activeSelf()) << static_cast<int>(c.mode) << " own " << c.own;
+    int shownCount = 0;
+    for (auto* go : {ui->freeRideGameUI, ui->normalTrainingUI, ui->eventMatchUI, ui->otherDataUI, ui->exploreGameUI,
+                     ui->musicTrainingUI, ui->teamWorkoutUI})
+      shownCount += go->activeSelf();
+    EXPECT_EQ(shownCount, 1) << static_cast<int>(c.mode) << " own " << c.own;
+  }
+  // Another rider in a workout: the other rider's data stays hidden; the map only where the mode has one.
+  ui->matchType = [] { return MatchType::Workout; };
+  ui->ownView = [] { return false; };
+  ui->SwitchGameUI();
+  EXPECT_FALSE(ui->otherDataUI->activeSelf());
+  EXPECT_FALSE(ui->gameMapUI->activeSelf());
+}
+
+TEST_F(HudTest, QuitDialogByDistanceAndMode) {
+  // Under 500 m: the short dialog; YES deletes the record file and leaves, without upload.
+  recordFile = (std::filesystem::temp_directory_path() / "hud_quit_test.st").string();
+  std::ofstream(recordFile) << "x";
+  Ridden(499);
+  Util::StartToQuitGame();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], "Quit?|Too short");
+  yes();
+  EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(std::filesystem::exists(recordFile));
+  EXPECT_TRUE(uploads.calls.empty());
+  EXPECT_FALSE(ui->isShowGameResult);
+
+  // Over 500 m: the long dialog; NO keeps riding, YES uploads the free ride and shows the result.
+  Ridden(501);
+  Util::StartToQuitGame();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1], "Quit?|Sure?");
+  no();
+  EXPECT_FALSE(gc->ridingEnd);
+  Util::StartToQuitGame();
+  yes();
+  EXPECT_TRUE(gc->ridingEnd);
+  EXPECT_EQ(uploads.calls, std::vector<std::string>{"freeride"});
+  EXPECT_TRUE(ui->isShowGameResult);
+  EXPECT_TRUE(ui->gameResultUI->gameObject()->activeSelf());
+  EXPECT_EQ(exits, 1);
+
+  // A team ride under 500 m still gets the long dialog and marks the short exit; NO clears it.
+  gc->SetCurMatchTypeDirectly(MatchType::TeamWorkout);
+  Ridden(100);
+  Util::StartToQuitGame();
+  EXPECT_EQ(dialogs.back(), "Quit?|Sure?");
+  EXPECT_TRUE(ui->isExitWithIn500);
+  no();
+  EXPECT_FALSE(ui->isExitWithIn500);
+}
+
+TEST_F(HudTest, FinishActionsByMode) {
+  // Workout: the finish action uploads the common record and shows the result page.
+  ui->matchType = [] { return MatchType::Workout; };
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "common"}));
+  EXPECT_TRUE(ui->isShowGameResult);
+  // Match has no finish action here.
+  uploads.calls.clear();
+  ui->matchType = [] { return MatchType::Match; };
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_TRUE(uploads.calls.empty());
+  // FreeRide route completed: toast with the riding time, the ride goes on as Relax.
+  std::string toast;
+  ui->matchType = nullptr;
+  ui->toast = [&toast](const std::string& t, float) { toast = t; };
+  ui->totalRidingTime = 125.5f;
+  gc->SetCurMatchTypeDirectly(MatchType::FreeRide);
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(toast, "Congratulations on completing the route.\nRiding time:02:05:50");
+  EXPECT_EQ(gc->CurMatchType(), MatchType::Relax);
+}
+
+TEST_F(HudTest, CountDownAndHoldToStop) {
+  auto go = engine::GameObject::Create("CountDown", root.get());
+  auto* cd = go->AddComponent<CountDownAnim>();
+  std::vector<int> clips;
+  cd->audioClips = 3;
+  cd->playClip = [&clips](int c) { clips.push_back(c); };
+  std::vector<std::string> seen;
+  bool done = false;
+  double startedAt = loop().Time();
+  cd->ShowCountDown(3, [&] { done = true; }, "GO");
+  while (!done && loop().Time() - startedAt < 10) {
+    loop().RunFrame(1 / 60.0);
+    if (seen.empty() || seen.back() != cd->timeText->text) seen.push_back(cd->timeText->text);
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(seen, (std::vector<std::string>{"3", "2", "1", "GO"}));
+  EXPECT_NEAR(loop().Time() - startedAt, 4, 0.2);
+  EXPECT_FALSE(go->activeSelf());
+  // Clip 3 is beyond the three clips: silent; 2 and 1 twice (count and tween), 0 with the word.
+  EXPECT_EQ(clips, (std::vector<int>{2, 2, 1, 1, 0}));
+
+  auto pauseGo = engine::GameObject::Create("Pause", root.get());
+  auto* pause = pauseGo->AddComponent<GamePauseUI>();
+  int stops = 0, plays = 0;
+  pause->SetStopBtn([&] { ++stops; });
+  pause->SetPlayBtn([&] { ++plays; });
+  pause->SetPlayBtn([&] { ++plays; });
+  pause->playBtn->Press();
+  EXPECT_EQ(plays, 2);
+  pause->stopBtn->Press();
+  loop().RunFor(0.5);
+  pause->stopBtn->Release();
+  loop().RunFor(2);
+  EXPECT_EQ(stops, 0);
+  pause->stopBtn->Press();
+  loop().RunFor(2);
+  EXPECT_EQ(stops, 1);
+}
+
+}  // namespace
+}  // namespace quorin
