@@ -7,6 +7,7 @@
 #include "records/RecordTestSupport.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "records/upload/RideConversion.h"
+#include "records/upload/UnfinishedRideCheck.h"
 
 namespace quorin {
 namespace {
@@ -101,6 +102,69 @@ TEST_F(RideConversionTest, AConversionErrorKeepsTheRidesFiles) {
   in.stFilepath = outside;
   EXPECT_EQ(RideConversion::ConvertFromSTMani(in).outcome, RideConversion::Outcome::Failed);
   EXPECT_EQ(recordtest::ReadText(outside), bytes);
+}
+
+TEST_F(RideConversionTest, HomeCheckMovesABrokenManifestAsideAndReportsItOnce) {
+  fs::create_directories(RiderFolder());
+  std::ofstream(ManifestPath()) << "{\"matchType\": [broken";
+  UnfinishedRideCheck check;
+  int reports = 0;
+  check.hooks.reportBroken = [&](const std::string&, const std::string&) { reports++; };
+  check.hooks.showDialog = [](auto&&...) { ADD_FAILURE() << "no dialog for a broken manifest"; };
+  EXPECT_EQ(check.TryToRestoreRecordInIndex(), UnfinishedRideCheck::Outcome::BrokenManifest);
+  EXPECT_TRUE(fs::exists(ManifestPath() + ".bad"));
+  EXPECT_EQ(check.TryToRestoreRecordInIndex(), UnfinishedRideCheck::Outcome::Nothing);
+  EXPECT_EQ(reports, 1);
+}
+
+TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
+  struct Case {
+    const char* name;
+    MatchType type;
+    bool skipTraining;
+    int64_t eventEndS;  // event start + duration, seconds
+    UnfinishedRideCheck::Outcome outcome;
+  };
+  const int64_t nowS = nowMs / 1000;
+  const Case cases[] = {
+      {"workout skipped", MatchType::Workout, true, 0, UnfinishedRideCheck::Outcome::Deleted},
+      {"workout", MatchType::Workout, false, 0, UnfinishedRideCheck::Outcome::OfferedResume},
+      {"free row", MatchType::FreeRow, false, 0, UnfinishedRideCheck::Outcome::Deleted},
+      {"match running", MatchType::Match, false, nowS + 600, UnfinishedRideCheck::Outcome::OfferedResume},
+      {"match ended", MatchType::Match, false, nowS - 600, UnfinishedRideCheck::Outcome::NoticeShown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = {};
+    state.matchType = c.type;
+    state.skipTraining = c.skipTraining;
+    state.eventInfo = {{"start_at", c.eventEndS - 60}, {"time", 60}};
+    std::string path = UnfinishedRide(800);
+    UnfinishedRideCheck check;
+    check.hooks.serverNowMs = [this] { return nowMs; };
+    check.hooks.localNowMs = [this] { return nowMs; };
+    std::function<void()> yes, no;
+    check.hooks.showDialog = [&](const std::string&, bool, std::function<void()> y, std::function<void()> n) {
+      yes = y;
+      no = n;
+    };
+    ASSERT_EQ(check.TryToRestoreRecordInIndex(), c.outcome);
+    if (c.outcome == UnfinishedRideCheck::Outcome::Deleted) {
+      EXPECT_FALSE(fs::exists(path));
+      EXPECT_FALSE(fs::exists(ManifestPath()));
+      continue;
+    }
+    // NO on the offer, or OK on the notice, turns the ride into a queued upload.
+    auto convert = c.outcome == UnfinishedRideCheck::Outcome::OfferedResume ? no : yes;
+    ASSERT_TRUE(convert);
+    convert();
+    EXPECT_FALSE(fs::exists(ManifestPath()));
+    EXPECT_TRUE(fs::exists(path));
+    auto entries = RecordRetransmissionMan::Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(fs::path(entries[0]).filename().string()[0], 'N');
+    RecordRetransmissionMan::RmFile(entries[0], path);
+  }
 }
 
 }  // namespace

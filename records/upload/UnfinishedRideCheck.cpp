@@ -1,0 +1,174 @@
+#include "records/upload/UnfinishedRideCheck.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/Log.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "records/QuorinSTManager.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+
+namespace quorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;
+
+int64_t Int(const nlohmann::json& j, const char* key) {
+  if (!j.is_object() || !j.contains(key) || !j[key].is_number()) return 0;
+  return j[key].get<int64_t>();
+}
+
+int64_t SystemNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool UnfinishedRideCheck::ShouldRestoreToLast() {
+  const std::string& p = QuorinSTManager::lastFilePath;
+  std::error_code ec;
+  if (p.empty() || !fs::is_regular_file(p, ec)) return false;
+  if (fs::file_size(p, ec) == 0) {
+    QuorinSTManager::ClearAllFile();
+    return false;
+  }
+  return true;
+}
+
+bool UnfinishedRideCheck::MayResume(const RideManifest& m, int64_t now) const {
+  if (m.guideState) return false;
+  auto after = [&](int64_t seconds) { return seconds * 1000 > now; };
+  switch (m.matchType) {
+    case MatchType::Workout:
+    case MatchType::MusicWorkout:
+      return !m.skipTraining;
+    case MatchType::Competition:
+      return Int(m.seriesEventInfo, "start_at") * 1000 < now && after(Int(m.seriesEventInfo, "end_at"));
+    case MatchType::Match:
+      return after(Int(m.eventInfo, "start_at") + Int(m.eventInfo, "time"));
+    case MatchType::TeamWorkout:
+      return after(Int(m.eventInfo, "start_at") + Int(m.eventInfo, "time")) &&
+             m.deviceType == (hooks.connectMode ? hooks.connectMode() : ConnectMode::Bicycle);
+    case MatchType::MusicFreeRide:
+    case MatchType::MusicTeam:
+    case MatchType::MusicMatch:
+    case MatchType::FreeRow:
+    case MatchType::RowMusicWorkout:
+      return false;
+    case MatchType::DateRidingMatch: {
+      int64_t least = m.dateRidingDetailInfo.is_object() && m.dateRidingDetailInfo.contains("matchInfo")
+                          ? Int(m.dateRidingDetailInfo["matchInfo"], "leastTime")
+                          : 0;
+      return after(Int(m.dateRidingDetailInfo, "start_at") + least);
+    }
+    case MatchType::RowerRoomMatch:
+      return after(Int(m.rowDetailInfo, "start_at") + Int(m.rowDetailInfo, "duration"));
+    case MatchType::DateRidingWorkout:
+      return after(Int(m.dateRidingDetailInfo, "start_at") + Int(m.dateRidingDetailInfo, "duration"));
+    default:
+      return true;
+  }
+}
+
+RideConversion::Result UnfinishedRideCheck::ConvertStep(const RideManifest& m, const std::string& name) {
+  int64_t local = hooks.localNowMs ? hooks.localNowMs() : SystemNowMs();
+  int64_t server = hooks.serverNowMs ? hooks.serverNowMs() : local;
+  RideConversion::Input in;
+  in.map = static_cast<uint32_t>(m.map);
+  in.type = m.matchType;
+  in.name = name;
+  in.key = std::to_string(local * 10000 + kTicksAtUnixEpoch);
+  in.stFilepath = QuorinSTManager::lastFilePath;
+  in.resultString = QuorinSTManager::lastRoadChallengeResult;
+  in.cMode = m.deviceType;
+  in.nowMs = local;
+  in.serverMinusLocalMs = server - local;
+  if (hooks.fillRider) hooks.fillRider(in);
+  auto res = RideConversion::ConvertFromSTMani(in);
+  // After an error the manifest stays with the stream, so nothing of the ride is lost.
+  if (res.outcome != RideConversion::Outcome::Failed) QuorinSTManager::ClearManiFile();
+  return res;
+}
+
+UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
+  QuorinSTManager::lastRoadChallengeResult.clear();
+  QuorinSTManager stMan;
+  std::string error;
+  if (!stMan.ParseManiFest(&error)) {
+    // A manifest that cannot be read would fail every time the home page opens: it is moved
+    // aside (kept for a look) and reported this once.
+    std::string path = QuorinSTManager::GetFileFullName(QuorinSTManager::manifestFileName);
+    std::string aside = path + ".bad";
+    std::error_code ec;
+    fs::remove(aside, ec);
+    fs::rename(path, aside, ec);
+    engine::Log::Error("[UPLOAD] unreadable ride manifest moved aside: " + error);
+    if (hooks.reportBroken) hooks.reportBroken(aside, error);
+    return Outcome::BrokenManifest;
+  }
+  if (!ShouldRestoreToLast()) {
+    if (GameController::manager) GameController::manager->bEnterFirstRidingClass = false;
+    QuorinSTManager::ClearAllFile();
+    return Outcome::Nothing;
+  }
+  RideManifest m = QuorinSTManager::savedManifest;
+  MatchType t = m.matchType;
+  if (t == MatchType::FreeRow || t == MatchType::RowMusicWorkout) {
+    QuorinSTManager::ClearAllFile();
+    return Outcome::Deleted;
+  }
+  int64_t now = hooks.serverNowMs ? hooks.serverNowMs() : SystemNowMs();
+  bool may = !m.isActivityCompetitionRide && MayResume(m, now);
+  std::string name = QuorinSTManager::GetMatchNameByMatchType(t);
+
+  auto show = [&](const std::string& text, bool two, std::function<void()> yes, std::function<void()> no) {
+    if (hooks.showDialog) {
+      hooks.showDialog(text, two, std::move(yes), std::move(no));
+    } else if (GameController::manager && GameController::manager->infoConfirmAlert) {
+      GameController::manager->infoConfirmAlert->ShowWithText(
+          "Tips", text, std::move(yes), std::move(no), two ? "YES" : I18N::GetText("OK"), "NO",
+          two ? ConfirmAlertType::Double : ConfirmAlertType::Single);
+    } else {
+      engine::Log::Warning("[UPLOAD] no dialog for the unfinished ride; it stays for the next check");
+    }
+  };
+  auto convert = [this, m, name] { ConvertStep(m, name); };
+  if (may) {
+    auto resume = [this, m] {
+      QuorinSTManager::restoreLastUnfinish = true;
+      if (hooks.resume) hooks.resume(m);
+    };
+    show(I18N::GetText("Back to Unfinished Riding"), true, resume, convert);
+    return Outcome::OfferedResume;
+  }
+  switch (t) {
+    case MatchType::Workout:
+    case MatchType::MusicWorkout:
+    case MatchType::MusicTeam:
+    case MatchType::MusicMatch:
+      QuorinSTManager::ClearAllFile();
+      return Outcome::Deleted;
+    default:
+      break;
+  }
+  auto participant = [&] { return hooks.isSelfParticipant ? hooks.isSelfParticipant(t) : false; };
+  if (t == MatchType::DateRidingMatch && !participant()) {
+    QuorinSTManager::ClearAllFile();
+    return Outcome::Deleted;
+  }
+  bool observer = hooks.inObserverMode ? hooks.inObserverMode() : false;
+  if ((t != MatchType::RowerRoomMatch || participant()) && !observer) {
+    show(I18N::GetText("Your unfinished event has already ended - your data will be uploaded automatically"), false,
+         convert, {});
+    return Outcome::NoticeShown;
+  }
+  QuorinSTManager::ClearAllFile();
+  return Outcome::Deleted;
+}
+
+}  // namespace quorin

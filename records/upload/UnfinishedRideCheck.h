@@ -1,0 +1,54 @@
+// The home page's check for a ride the app left unfinished: by the saved ride's mode and the
+// server time it offers the rider to go back into the ride, turns the ride into a queued upload,
+// or deletes it. A manifest that cannot be read is moved aside once and reported.
+//
+//   UnfinishedRideCheck check;
+//   check.hooks.serverNowMs = [] { return NetworkController::GetServerTime(); };
+//   check.hooks.resume = [](const RideManifest& m) { EnterRideAgain(m); };
+//   auto what = check.TryToRestoreRecordInIndex();   // the home scene calls it once it is shown
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "records/RideManifest.h"
+#include "records/upload/RideConversion.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+class UnfinishedRideCheck {
+ public:
+  enum class Outcome { Nothing, Deleted, OfferedResume, NoticeShown, BrokenManifest };
+  struct Hooks {
+    std::function<int64_t()> serverNowMs;       // server time estimate (ms)
+    std::function<int64_t()> localNowMs;        // local clock (ms)
+    std::function<ConnectMode()> connectMode;   // the rider's machine now
+    std::function<bool(MatchType)> isSelfParticipant;  // date-riding and rower rooms
+    std::function<bool()> inObserverMode;
+    // Shows a dialog: two buttons (YES/NO) or one (OK = onYes).
+    std::function<void(const std::string& text, bool twoButtons, std::function<void()> onYes,
+                       std::function<void()> onNo)> showDialog;
+    // The rider goes back into the saved ride (the next ride start takes the saved records).
+    std::function<void(const RideManifest&)> resume;
+    // A manifest could not be read and was moved aside (its new path, the reason).
+    std::function<void(const std::string& path, const std::string& error)> reportBroken;
+    // Rider values the converted summary needs.
+    std::function<void(RideConversion::Input&)> fillRider;
+  };
+  Hooks hooks;
+
+  // The whole check; returns what it did.
+  Outcome TryToRestoreRecordInIndex();
+  // Whether the saved stream exists and is not empty (an empty one deletes both files).
+  static bool ShouldRestoreToLast();
+  // Whether a resume may be offered for `m` at server time `nowMs`.
+  bool MayResume(const RideManifest& m, int64_t nowMs) const;
+  // Converts the saved ride into a queued upload and deletes the manifest when that worked.
+  RideConversion::Result ConvertStep(const RideManifest& m, const std::string& name);
+};
+
+}  // namespace quorin
