@@ -115,7 +115,7 @@ void BikeManager::ConfigureRoute(FixRouteControl* fc) {
   startDistance = GetStartDistance(predefinedLines.front(), firstDir, enterRoomInfo.row, enterRoomInfo.space,
                                    enterRoomInfo.position, offset);
   fc->startDistance = startDistance;
-  startOffset = offset;
+  startOffset = matchType == MatchType::RowerRoomMatch ? GetStartOffset(user.id) : offset;
   fc->SetStartOffset(startOffset);
   fc->direction = firstDir;
   fc->ResetPosition(false, predefinedLines.front(), true);
@@ -141,6 +141,15 @@ float BikeManager::GetStartDistance(int curRouteId, bool curRouteDir, int row, f
     case MatchType::RowerRoomMatch: offset = 0; return 0;
     default: return curRouteDir ? g : L - g;
   }
+}
+
+float BikeManager::GetStartOffset(uint32_t id) const {
+  if (matchType != MatchType::RowerRoomMatch) return 0;
+  const std::map<int32_t, int32_t>* lanes = &rowerLanes;
+  if (lanes->empty() && NetworkController::manager) lanes = &NetworkController::manager->playerRowRoomRoadDic;
+  auto it = lanes->find(static_cast<int32_t>(id));
+  int n = it == lanes->end() ? 1 : it->second;
+  return static_cast<float>(n) * 13.5f + 8.0f;
 }
 
 void BikeManager::StartFitRecord() {
@@ -539,6 +548,7 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
   float off = static_cast<float>(proto::GetOffset(status));
   c->SetStartOffset(off);
   (void)updateOffset;
+  if (matchType == MatchType::RowerRoomMatch) c->SetStartOffset(GetStartOffset(info.id));
   peers[status.id()] = b;
   c->ResetPosition(false, static_cast<int>(road), true);
   b->InitDrivingParameter();

@@ -138,6 +138,10 @@ class BikeManager : public SessionRide, public TrainerRide {
   // 0 or less (no room entry reply) puts every rider in one file on the road line.
   float GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset);
   void StartFitRecord();
+  // Lateral offset of a rower's lane in a rower room (lane x 13.5 + 8 m; lane 1 when unknown),
+  // 0 in every other mode.
+  float GetStartOffset(uint32_t id) const;
+  std::map<int32_t, int32_t> rowerLanes;  // rower id -> track number (the session's by default)
 
   // --- per-second loop -------------------------------------------------------------------------
   void GatherRecord();

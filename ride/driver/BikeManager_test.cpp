@@ -412,6 +412,13 @@ TEST_F(BikeManagerTest, RowerStrokesInSamplesAndStates) {
     devices.strokeCount += 1;
     loop().RunFor(1);
   }
+  // Rowers keep their lanes: lane 3 at 48.5 m, a rower without a track number in lane 1.
+  bm->rowerLanes = {{1001, 3}};
+  EXPECT_FLOAT_EQ(bm->GetStartOffset(1001), 48.5f);
+  EXPECT_FLOAT_EQ(bm->GetStartOffset(2002), 21.5f);
+  bm->matchType = MatchType::FreeRide;
+  EXPECT_FLOAT_EQ(bm->GetStartOffset(1001), 0);
+  bm->matchType = MatchType::RowerRoomMatch;
   ASSERT_FALSE(session.published.empty());
   const proto::MsgRidingState& last = session.published.back();
   EXPECT_EQ(last.cadence(), 26u);  // rower rooms publish the stroke rate
