@@ -234,6 +234,8 @@ void VrelManager::Check(const std::vector<uint8_t>& reply) {
     unitOk = (unit & 0x80) && (!dev || dev->RootAddress() == (unit | 0x80));
   }
   if (!unitOk) return;
+  // A device that echoes the function code tells a read's answer from a write's.
+  if ((reply[1] == 0xF1 || reply[1] == 0xF2) && Hex2(reply[1]) != currentMessage->functionCode) return;
   int sub = currentMessage->SubId();
   if (sub >= 0 && (reply.size() < 5 || reply[4] != sub)) return;
   status = 2;

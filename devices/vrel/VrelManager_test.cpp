@@ -218,6 +218,9 @@ TEST_F(VrelManagerTest, ReplyMatchesOnlyItsUnitAndSubPage) {
       {VrelManager::SetMessageForFtp(), Padded({0x8B, 0xF2, 0x11, 0xE5, 0x06}, 11), true},
       {VrelManager::SetPage14(), Padded({0x8C, 0xF1, 0x01, 0x14}, 23), false},
       {VrelManager::SetPage14(), {0x8B, 0xF1, 0x01}, false},
+      {ZOLOStatus::SetWriteAuthenticationMessage(), Padded({0x8B, 0xF1, 0x22, 0xE4, 0x0C}, 11), false},
+      {ZOLOStatus::SetWriteAuthenticationMessage(), Padded({0x8B, 0xF2, 0x22, 0xE4, 0x0C}, 11), true},
+      {ZOLOStatus::SetWriteAuthenticationMessage(), Padded({0x8B, 0x00, 0x22, 0xE4, 0x0C}, 11), true},
   };
   for (auto& c : cases) {
     s.status = 0;

@@ -52,6 +52,7 @@ class VrelSimTest : public testing::DataDirTest {
     shifter.page.shifting = true;
     shifter.page.model = DeviceModelId::ZOLO;
     shifter.page.serial = "ZL 9/1";
+    shifter.page.repeat = true;
     script.devices = {trainer, shifter};
     SimBluetooth::Install(script);
     hubObject = engine::GameObject::Create("BLEBridge");
@@ -140,7 +141,7 @@ TEST_F(VrelSimTest, ShifterGearsAndButtonsReachTheRide) {
   EXPECT_EQ(fetched[0], "/api/v1/zolo/scene/ZL%209%2F1");
   EXPECT_EQ(s->zoloStatus.batterySoc, 80);
   EXPECT_EQ(Writes(kShifter, "f122f0"), 1);
-  ASSERT_EQ(gears.size(), 2u);
+  ASSERT_EQ(gears.size(), 4u);  // each gear reply arrives twice; every page is shown
   EXPECT_EQ(gears.back().currentGearRear, 5);
   EXPECT_EQ(gears.back().currentGearFront, 2);
 
