@@ -103,12 +103,39 @@ void BikeManager::MakePrimaryPlayer() {
   StartFitRecord();
 }
 
+std::vector<bool> BikeManager::MusicPattern() {
+  static const bool once[14] = {true, true, true, true, true, true, false, true, false, true, false, true, false, true};
+  std::vector<bool> out;
+  for (int r = 0; r < 10; ++r) out.insert(out.end(), std::begin(once), std::end(once));
+  return out;
+}
+
+std::vector<bool> BikeManager::GetRouteDirs() const {
+  switch (matchType) {
+    case MatchType::Match:
+    case MatchType::TeamWorkout:
+    case MatchType::MusicTeam:
+    case MatchType::DateRidingMatch:
+    case MatchType::DateRidingWorkout: {
+      std::vector<bool> out;
+      for (int r = 0; r < 10; ++r) out.insert(out.end(), routeDirs.begin(), routeDirs.end());
+      return out;
+    }
+    case MatchType::MusicMatch: return MusicPattern();
+    case MatchType::MusicWorkout: return routeDirs.empty() ? MusicPattern() : routeDirs;
+    case MatchType::Competition:
+    case MatchType::FitRoute: return routeDirs.empty() ? std::vector<bool>{true} : routeDirs;
+    default: return routeDirs;
+  }
+}
+
 void BikeManager::ConfigureRoute(FixRouteControl* fc) {
   MBike* bike = fc->selfBike;
   if (predefinedLines.empty()) predefinedLines = {1};
-  bool firstDir = routeDirs.empty() ? true : routeDirs.front();
+  const std::vector<bool> dirs = GetRouteDirs();
+  bool firstDir = dirs.empty() ? true : dirs.front();
   std::string error;
-  if (!bike->routeGuider->Init(bike, predefinedLines, routeDirs.empty() ? std::nullopt : std::optional(routeDirs),
+  if (!bike->routeGuider->Init(bike, predefinedLines, dirs.empty() ? std::nullopt : std::optional(dirs),
                                &error))
     engine::Log::Error("[RIDE] route guider: " + error);
   float offset = 0;

@@ -89,7 +89,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   ConnectMode connectMode = ConnectMode::Bicycle;
   int sceneBuildIndex = 5;
   std::vector<int> predefinedLines;       // the route of the ride; empty: road 1
-  std::vector<bool> routeDirs;            // travel direction of each road (the mode's)
+  std::vector<bool> routeDirs;            // the mode's directions as selected (see GetRouteDirs)
   std::optional<float> modeStartDistance; // Match, DateRidingMatch, Competition, MusicMatch
   float startDistance = 0, startOffset = 0;
   EnterRoomInfo enterRoomInfo;           // the start grid (the session's room entry reply by default)
@@ -138,6 +138,11 @@ class BikeManager : public SessionRide, public TrainerRide {
   // 0 or less (no room entry reply) puts every rider in one file on the road line.
   float GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset);
   void StartFitRecord();
+  // The travel direction of each road of the route for the mode: event and room directions
+  // repeated 10 times, the music pattern for music races (and music classes without lines).
+  std::vector<bool> GetRouteDirs() const;
+  // Forward x6, then backward and forward alternating (14 entries), repeated 10 times.
+  static std::vector<bool> MusicPattern();
   // Lateral offset of a rower's lane in a rower room (lane x 13.5 + 8 m; lane 1 when unknown),
   // 0 in every other mode.
   float GetStartOffset(uint32_t id) const;

@@ -316,6 +316,20 @@ TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   loop().RunFor(0.2);
   EXPECT_EQ(session.published.size(), sent + 1);
 
+  // Directions by mode: events repeat theirs 10 times; music races ride the music pattern.
+  bm->routeDirs = {true, false, true};
+  bm->matchType = MatchType::Match;
+  std::vector<bool> dirs = bm->GetRouteDirs();
+  ASSERT_EQ(dirs.size(), 30u);
+  EXPECT_FALSE(dirs[4]);
+  bm->matchType = MatchType::MusicMatch;
+  dirs = bm->GetRouteDirs();
+  ASSERT_EQ(dirs.size(), 140u);
+  EXPECT_FALSE(dirs[6]);
+  EXPECT_TRUE(dirs[5]);
+  bm->matchType = MatchType::FreeRide;
+  EXPECT_EQ(bm->GetRouteDirs(), bm->routeDirs);
+
   // Coached modes count the riding time from the session start; the speed unlocks at the start.
   bm->matchType = MatchType::TeamWorkout;
   bm->sessionStartAt = bm->ServerNow() / 1000 - 42;
