@@ -87,6 +87,12 @@ engine::Task<void> PostOnMain(std::string path, std::string body, std::function<
 
 }  // namespace
 
+void RecordUploadMan::Register() {
+  ManagerSlots::Install(kSlot, "recordUploadMan", [] { return std::make_unique<RecordUploadMan>(); });
+}
+
+void RecordUploadMan::Unregister() { ManagerSlots::Uninstall(kSlot); }
+
 RecordUploadMan::~RecordUploadMan() {
   alive_->store(false);
   if (stop_) stop_->store(true);

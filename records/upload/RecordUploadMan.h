@@ -22,12 +22,18 @@
 #include <nlohmann/json.hpp>
 
 #include "records/upload/RidingRecord.h"
+#include "shell/ManagerSlots.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
 
-class RecordUploadMan {
+class RecordUploadMan : public RootManager {
  public:
+  static constexpr int kSlot = 24;
+  // Installs the manager's factory in the root's slot "recordUploadMan"; Unregister removes it.
+  static void Register();
+  static void Unregister();
+
   // Which upload operation ended the ride; it picks the result text and its request.
   enum class Op { Common, FreeRide, Competition, FitRoute, RowRoomMatch };
 
@@ -70,7 +76,7 @@ class RecordUploadMan {
   std::string uploadKey;  // the server's record key of the accepted summary
 
   RecordUploadMan() = default;
-  ~RecordUploadMan();
+  ~RecordUploadMan() override;
   RecordUploadMan(const RecordUploadMan&) = delete;
   RecordUploadMan& operator=(const RecordUploadMan&) = delete;
 

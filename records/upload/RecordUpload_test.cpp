@@ -14,6 +14,7 @@
 #include "records/upload/ObjectStorageClient.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "records/upload/RecordUploadMan.h"
+#include "records/upload/TaskableRecordUploadMan.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/ObjectStorageServer.h"
 
@@ -134,7 +135,10 @@ TEST_F(RecordUploadTest, FinishedRideWithServerUpIsUploadedOnce) {
   EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
   EXPECT_FALSE(fs::exists(stream));
   EXPECT_FALSE(fs::exists(ManifestPath()));
-  for (auto& r : logs.Requests()) EXPECT_EQ(r.body.find(code), std::string::npos) << r.path;
+  for (auto& r : logs.Requests()) {
+    EXPECT_EQ(r.body.find(code), std::string::npos) << r.path;
+    EXPECT_EQ(r.body.find("fitUrl"), std::string::npos) << "no request body reaches the log server: " << r.path;
+  }
   EXPECT_EQ(failedDialogs, 0);
 }
 
@@ -297,6 +301,33 @@ TEST_F(RecordUploadTest, RideWithoutSummaryRecordIsNotCountedAsUploaded) {
   EXPECT_EQ(failedDialogs, 1);
   leave();
   EXPECT_TRUE(fs::exists(ManifestPath())) << "the manifest is the ride's only trace";
+}
+
+TEST_F(RecordUploadTest, AwaitableUploadSendsFileAndSummaryAndReportsFailure) {
+  const std::string key = "MATCH_123456-task-log.st";
+  std::string stream = MakeStream(key, 1500);
+  RidingRecord rec;
+  rec.localfitName = stream;
+  std::optional<bool> result;
+  auto run = [&](RidingRecord r) -> engine::Task<void> {
+    result = co_await TaskableRecordUploadMan::SaveRidingInfoToServer(r, R"({"fitUrl":"x"})");
+  };
+  engine::StartRoutine(run(rec));
+  ASSERT_TRUE(RunUntil([&] { return result.has_value(); }));
+  EXPECT_TRUE(*result);
+  EXPECT_EQ(storage.CompletedCount(key), 1);
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+  // The caller owns the files: nothing is deleted or queued.
+  EXPECT_TRUE(fs::exists(stream));
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+
+  // A refused summary gives false.
+  result.reset();
+  api.FailNext("/api/v2/riding/record", LocalHttpServer::Reply::Json(R"({"code":500,"error":"no"})"));
+  engine::StartRoutine(run(rec));
+  ASSERT_TRUE(RunUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+  TaskableRecordUploadMan::JoinPending();
 }
 
 }  // namespace
