@@ -10,7 +10,9 @@
 
 #include "app/LocalServices.h"
 #include "app/RideSignIn.h"
+#include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
+#include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
@@ -39,6 +41,9 @@ using quorinnet::PayloadStream;
 
 constexpr double kWallWait = 10.0;  // wall seconds a step may wait on the local servers
 constexpr int64_t kRideEpoch = 1'766'000'000'000;
+// The simulated plug-in's trainer and heart-rate strap (its default script).
+constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
+constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
@@ -83,26 +88,6 @@ struct LinkSession : IRideSession {
     link->Send(s);
     return true;
   }
-};
-
-// The simulated trainer and heart-rate strap, following the scripted rider.
-struct ScriptedDevices : IRideDevices {
-  const std::vector<RiderStep>* steps = nullptr;
-  std::function<double()> rideSeconds;
-  const RiderStep& Now() const {
-    static const RiderStep kIdle{0, 0, 0, 0};
-    if (!steps || steps->empty()) return kIdle;
-    double t = rideSeconds ? rideSeconds() : 0;
-    const RiderStep* cur = &steps->front();
-    for (auto& s : *steps)
-      if (s.fromSecond <= t) cur = &s;
-    return *cur;
-  }
-  int GetPower() override { return Now().power; }
-  float GetSpeed() override { return 0; }
-  float GetCadence() override { return Now().cadence; }
-  float GetHeartRate() override { return Now().heartRate; }
-  int DefaultPowerSlot() const override { return 0; }  // the trainer
 };
 
 // The ride's record hooks on the record stream of the signed-in rider.
@@ -183,6 +168,9 @@ class Runner {
     if (rideRoot_) engine::GameObject::DestroyImmediate(rideRoot_.get());
     rideRoot_.reset();
     world_.reset();
+    if (hubObject_) engine::GameObject::DestroyImmediate(hubObject_.get());
+    hubObject_.reset();
+    if (simInstalled_) engine::sim::SimBluetooth::Uninstall();
     RideClock::Set(nullptr);
   }
 
@@ -194,6 +182,7 @@ class Runner {
       bool ok = false;
       switch (a.kind) {
         case RideAction::Kind::SignIn: ok = SignIn(); break;
+        case RideAction::Kind::Connect: ok = Connect(); break;
         case RideAction::Kind::FreeRide: ok = FreeRide(); break;
         case RideAction::Kind::Start: ok = Start(); break;
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
@@ -221,6 +210,47 @@ class Runner {
     return true;
   }
 
+  // The simulated Bluetooth plug-in with the scripted rider; the device hub scans for and connects
+  // its trainer and heart-rate strap, the trainer becomes the power source.
+  bool Connect() {
+    using engine::sim::SimBluetooth;
+    auto script = SimBluetooth::DefaultScript();
+    script.rider.steps.clear();
+    for (size_t i = 0; i < opt_.rider.size(); ++i) {
+      const RiderStep& r = opt_.rider[i];
+      double until = i + 1 < opt_.rider.size() ? opt_.rider[i + 1].fromSecond : 1e9;
+      script.rider.steps.push_back({until, static_cast<float>(r.power), r.cadence, 30, r.heartRate, 0});
+    }
+    BLEBridge::hooks = BLEBridgeHooks{};
+    SimBluetooth::Install(script);
+    simInstalled_ = true;
+    hubObject_ = engine::GameObject::Create("BLEBridge");
+    hub_ = hubObject_->AddComponent<BLEBridge>();
+    auto& loop = engine::MainLoop::Get();
+    loop.RunFrames(2);
+    auto connect = [&](BLEType type, const char* uuid) -> std::string {
+      hub_->StartScan(ToInt(type));
+      loop.RunFor(1.5);
+      std::string name;
+      for (auto& info : hub_->ListSearchable(ToInt(type)))
+        if (info.uuid == uuid) {
+          name = info.name.empty() ? info.uuid : info.name;
+          hub_->Connect(type, info);
+        }
+      hub_->StopScan();
+      loop.RunFor(1.0);
+      return name;
+    };
+    std::string trainer = connect(BLEType::Fec, kSimTrainer);
+    if (trainer.empty()) return Fail("connect", "the simulated trainer was not found in the scan");
+    std::string strap = connect(BLEType::Heart, kSimHeartRate);
+    if (strap.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+    if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Fec)))
+      return Fail("connect", "the trainer could not be made the power source");
+    out_ << "connected trainer " << trainer << " and heart-rate strap " << strap << "\n";
+    return true;
+  }
+
   bool FreeRide() {
     world_ = std::make_unique<fixtures::FixtureWorld>();
     if (!world_->ok()) return Fail("free ride", "the fixture world did not load: " + world_->error);
@@ -243,17 +273,15 @@ class Runner {
           return true;
         }))
       return Fail("start", "the real-time server did not take the riders");
+    if (!hub_) return Fail("start", "no trainer connected (the script needs connect before start)");
     session_.link = own_.get();
-    devices_.steps = &opt_.rider;
-    double t0 = engine::MainLoop::Get().Time();
-    devices_.rideSeconds = [t0] { return engine::MainLoop::Get().Time() - t0; };
     record_.ctx.matchType = MatchType::FreeRide;
     record_.ctx.freeRideLid = "fixture-1";
     rideRoot_ = engine::GameObject::Create("Ride");
     bm_ = rideRoot_->AddComponent<BikeManager>();
     bm_->routeNet = world_->net;
     bm_->session = &session_;
-    bm_->devices = &devices_;
+    bm_->devices = nullptr;  // the device hub
     bm_->record = &record_;
     bm_->matchType = MatchType::FreeRide;
     bm_->spawnBots = opt_.bots;
@@ -408,7 +436,9 @@ class Runner {
   std::unique_ptr<Link> own_;
   std::vector<ScriptedPeer> peers_;
   LinkSession session_;
-  ScriptedDevices devices_;
+  std::shared_ptr<engine::GameObject> hubObject_;
+  BLEBridge* hub_ = nullptr;
+  bool simInstalled_ = false;
   RecordLink record_;
   RideUploads uploads_;
   bool uploadFailed_ = false;
@@ -430,6 +460,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
     RideAction a;
     if (verb == "signin") {
       a.kind = RideAction::Kind::SignIn;
+    } else if (verb == "connect") {
+      a.kind = RideAction::Kind::Connect;
     } else if (verb == "freeride") {
       a.kind = RideAction::Kind::FreeRide;
     } else if (verb == "start") {

@@ -1,8 +1,8 @@
-// The scripted ride of the app: a list of rider actions ("signin; freeride; start; ride 5;
-// finish") run against the local services, with scripted devices for the trainer and the
-// heart-rate strap. While riding it prints one line a second; at the end the result summary.
+// The scripted ride of the app: a list of rider actions ("signin; connect; freeride; start;
+// ride 5; finish") run against the local services, with the simulated Bluetooth trainer and
+// heart-rate strap following the scripted rider. While riding it prints one line a second; at the end the result summary.
 //
-//   RideScriptOptions opt;  opt.script = "signin; freeride; start; ride 1; finish";
+//   RideScriptOptions opt;  opt.script = "signin; connect; freeride; start; ride 1; finish";
 //   RideScript::Parse(opt.script, &opt.actions, &error);
 //   RideResult r = RideScript::Run(services, opt, std::cout);
 //   if (!r.ok) std::cerr << r.failedStep << ": " << r.error;
@@ -21,12 +21,12 @@ class LocalServices;
 
 // One action of the ride script.
 struct RideAction {
-  enum class Kind { SignIn, FreeRide, Start, Ride, Finish };
+  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
 };
 
-// The rider's effort from `fromSecond` of the ride on (the last step holds on).
+// The rider's effort from `fromSecond` after the devices connected on (the last step holds on).
 struct RiderStep {
   double fromSecond = 0;
   int power = 200;
@@ -34,7 +34,7 @@ struct RiderStep {
 };
 
 struct RideScriptOptions {
-  std::string script = "signin; freeride; start; ride 5; finish";
+  std::string script = "signin; connect; freeride; start; ride 5; finish";
   std::vector<RideAction> actions;
   std::vector<RiderStep> rider{RiderStep{}};
   bool peers = true;      // two scripted riders on the fixture world
@@ -61,7 +61,8 @@ struct RideResult {
 };
 
 namespace RideScript {
-// Parses "a; b; c" (actions: signin, freeride, start, ride <minutes>, finish); false with `error`.
+// Parses "a; b; c" (actions: signin, connect, freeride, start, ride <minutes>, finish); false with
+// `error`.
 bool Parse(const std::string& text, std::vector<RideAction>* actions, std::string* error);
 // Parses rider steps "SECOND:POWER/CADENCE/HR,..." (e.g. "0:200/85/140,120:250/90/150").
 bool ParseRider(const std::string& text, std::vector<RiderStep>* steps, std::string* error);

@@ -1,5 +1,5 @@
 // The Quorin app, headless: starts the local services, runs a scripted ride on the fixture world
-// (sign in, free ride, start, ride, finish) with simulated devices, prints one line a second while
+// (sign in, connect the simulated trainer and strap, free ride, start, ride, finish), prints one line a second while
 // riding and the result at the end. Exit code 1 names the step that could not be done.
 #include <cstdio>
 #include <iostream>
@@ -24,15 +24,18 @@ void Usage() {
       "                       (the scripted ride needs them; default when run by scripts/run)\n"
       "  --data-dir DIR       persistent data folder (default: $QUORIN_DATA_DIR or the user's data folder)\n"
       "  --api-base URL       API server base address (replaced by the local services when started)\n"
-      "  --script TEXT        rider actions, separated by ';' (default: \"signin; freeride; start; ride 5; finish\")\n"
+      "  --script TEXT        rider actions, separated by ';'\n"
+      "                       (default: \"signin; connect; freeride; start; ride 5; finish\")\n"
       "                         signin      sign in with the local rider account\n"
+      "                         connect     scan for and connect the simulated trainer and heart-rate strap\n"
       "                         freeride    pick the free ride on the fixture world\n"
       "                         start       enter the ride: bike on the grid, recording starts\n"
       "                         ride N      ride N minutes (fractions allowed)\n"
       "                         finish      end the ride: record closed, result\n"
       "  --power W --cadence RPM --hr BPM\n"
       "                       the scripted rider's steady effort (default 200 W, 85 rpm, 140 bpm)\n"
-      "  --rider STEPS        effort over time instead: SECOND:POWER/CADENCE/HR,... (e.g. \"0:180/80/130,120:250/90/150\")\n"
+      "  --rider STEPS        effort over time instead: SECOND:POWER/CADENCE/HR,... from the connection on\n"
+      "                       (e.g. \"0:180/80/130,120:250/90/150\")\n"
       "  --no-peers           no scripted riders beside the rider\n"
       "  --no-bots            no bot\n"
       "  --quiet              no line a second, only the result\n"

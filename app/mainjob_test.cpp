@@ -36,7 +36,7 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; freeride; start; ride 1; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error)) << error;
   opt.rider = {RiderStep{0, 220, 88, 142}};
   opt.printSeconds = false;
   opt.peers = false;  // the physics check is for a rider riding alone
@@ -86,10 +86,10 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
 TEST(RideScriptParse, ActionsAndRiderSteps) {
   std::vector<RideAction> a;
   std::string error;
-  ASSERT_TRUE(RideScript::Parse(" signin;freeride; start ; ride 2.5; finish;", &a, &error)) << error;
-  ASSERT_EQ(a.size(), 5u);
-  EXPECT_EQ(a[3].kind, RideAction::Kind::Ride);
-  EXPECT_DOUBLE_EQ(a[3].minutes, 2.5);
+  ASSERT_TRUE(RideScript::Parse(" signin;connect;freeride; start ; ride 2.5; finish;", &a, &error)) << error;
+  ASSERT_EQ(a.size(), 6u);
+  EXPECT_EQ(a[4].kind, RideAction::Kind::Ride);
+  EXPECT_DOUBLE_EQ(a[4].minutes, 2.5);
   for (const char* bad : {"", "ride", "ride -1", "ride 5 now", "fly", "signin; ride x"})
     EXPECT_FALSE(RideScript::Parse(bad, &a, &error)) << bad;
   std::vector<RiderStep> s;
