@@ -257,7 +257,9 @@ TEST_F(RecordUploadTest, QueueEntriesGoToTheirEndpointsAndLeaveNothingBehind) {
     auto posted = api.RequestsTo(c.summaryPath);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].body, summary);
-    if (*c.rankPath) EXPECT_EQ(api.RequestsTo(c.rankPath).size(), 1u);
+    if (*c.rankPath) {
+      EXPECT_EQ(api.RequestsTo(c.rankPath).size(), 1u);
+    }
     EXPECT_EQ(api.RequestsTo("/api/v2/stuffs/record/uptoken").size(), c.stream ? 1u : 0u);
     EXPECT_EQ(storage.CompletedCount(key), c.stream ? 1 : 0);
     EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
