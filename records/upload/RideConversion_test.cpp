@@ -6,7 +6,9 @@
 
 #include "records/RecordTestSupport.h"
 #include "records/upload/RecordRetransmissionMan.h"
+#include "engine/storage/KeyValueStore.h"
 #include "records/upload/RideConversion.h"
+#include "records/upload/RideResultText.h"
 #include "records/upload/UnfinishedRideCheck.h"
 
 namespace quorin {
@@ -165,6 +167,39 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
     EXPECT_EQ(fs::path(entries[0]).filename().string()[0], 'N');
     RecordRetransmissionMan::RmFile(entries[0], path);
   }
+}
+
+TEST(RideResultTextTest, FreeRideResultByModeLocksAndDevices) {
+  struct Case {
+    MatchType mode;
+    int locks;
+    bool speedDev, validate;
+    int limit;
+    bool hasLid, hasBle;
+  };
+  for (Case c : {Case{MatchType::FreeRide, 2, true, true, 2, true, true},
+                 Case{MatchType::FreeRide, 0, true, false, 1, true, false},
+                 Case{MatchType::MusicFreeRide, 3, true, true, 0, false, true}}) {
+    RideResultText::FreeRideInputs in;
+    in.mode = c.mode;
+    in.lid = "12";
+    in.powerLocks = c.locks;
+    in.connectedSpeedDev = c.speedDev;
+    in.recordValidate = c.validate;
+    auto j = nlohmann::json::parse(RideResultText::GenerateRidingResult(in));
+    EXPECT_EQ(j["limit"], c.limit);
+    EXPECT_EQ(j.contains("lid"), c.hasLid);
+    EXPECT_EQ(j.contains("bleInfo"), c.hasBle);
+  }
+}
+
+TEST_F(RideConversionTest, RaceSummaryIsStoredForOneRace) {
+  RideResultText::MatchResultData d;
+  d.distance = 20000 + 150;
+  RideResultText::SaveMatchDataToLocal(d, 42);
+  auto& store = engine::KeyValueStore::Get();
+  EXPECT_EQ(store.GetInt("curMatchResultIndex"), 42);
+  EXPECT_EQ(nlohmann::json::parse(store.GetString("matchResultData"))["distance"], 20150);
 }
 
 }  // namespace
