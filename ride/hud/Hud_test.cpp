@@ -14,7 +14,9 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
+#include "engine/Scene.h"
 #include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameLoadingUI.h"
 #include "ride/hud/GamePauseUI.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
@@ -244,6 +246,37 @@ TEST_F(HudTest, CountDownAndHoldToStop) {
   pause->stopBtn->Press();
   loop().RunFor(2);
   EXPECT_EQ(stops, 1);
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+class ExitLoadingTest : public quorin::testing::EngineTest {};
+
+TEST_F(ExitLoadingTest, ProgressPassesItsStepsAndTheHomeSceneLoads) {
+  bool homeBuilt = false;
+  engine::SceneManager::Register(GameLoadingUI::kHomeScene, "Home", [&homeBuilt] { homeBuilt = true; });
+  auto go = engine::GameObject::Create("GameLoadingUI");
+  go->DontDestroyOnLoad();
+  engine::Log::StartCapture();
+  auto* ui = go->AddComponent<GameLoadingUI>();
+  ui->matchType = [] { return MatchType::FreeRow; };
+  double start = loop().UnscaledTime();
+  double at30 = -1, at60 = -1;
+  while (ui->progressShown.size() < 4 && loop().UnscaledTime() - start < 5) {
+    loop().RunFrame(1 / 60.0);
+    if (ui->progressShown.size() == 2 && at30 < 0) at30 = loop().UnscaledTime();
+    if (ui->progressShown.size() == 3 && at60 < 0) at60 = loop().UnscaledTime();
+  }
+  EXPECT_EQ(ui->progressShown, (std::vector<float>{0, 30, 60, 100}));
+  EXPECT_GE(at60 - at30, 1.0 - 1e-6);
+  EXPECT_TRUE(homeBuilt);
+  // No "rowing" picture from the server: only logged, the scene still loads.
+  EXPECT_TRUE(engine::Log::CapturedContains("没有rowing loading"));
+  engine::GameObject::DestroyImmediate(go.get());
 }
 
 }  // namespace

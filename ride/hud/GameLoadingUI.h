@@ -1,0 +1,50 @@
+// GameLoadingUI: the display of the exit loading scene. When a ride is left it shows the loading
+// picture (the server's "rowing" picture after rowing modes, else "riding") and a progress bar
+// that passes 0, 30, 60 and 100 while the ride's resources go and the home scene loads.
+//
+//   GameLoadingUI::RegisterExitLoadingScene();   // build index 6 gets this display
+//   Util::ExitGame();                             // ... then the home scene (2)
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+class LoadingProgress;
+namespace engine::ui {
+class Image;
+}
+
+class GameLoadingUI : public engine::Component {
+ public:
+  static constexpr int kExitLoadingScene = 6;
+  static constexpr int kHomeScene = 2;
+
+  LoadingProgress* slider = nullptr;             // created on Awake when the scene gives none
+  engine::ui::Image* loadingPageImg = nullptr;  // created on Awake when the scene gives none
+  // The mode of the ride being left (default: the root state object's).
+  std::function<MatchType()> matchType;
+  // Every progress value set, in order (what the bar showed).
+  std::vector<float> progressShown;
+
+  // Registers the exit loading scene with this display.
+  static void RegisterExitLoadingScene();
+  // The ride scene of the map of the mode's selection; 4 for modes without a map.
+  static int GetTargetSence(MatchType t);
+
+  void Awake() override;
+  void Start() override;
+
+ private:
+  engine::Task<void> LoadingSequence();
+  void SetProgress(float per);
+};
+
+}  // namespace quorin
