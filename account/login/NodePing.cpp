@@ -49,7 +49,9 @@ void NodePing::PingAllIp(engine::GameObject* host) {
   auto resolve = resolver ? resolver : &SystemResolve;
   std::weak_ptr<engine::GameObject> weak = host ? host->weak_from_this() : std::weak_ptr<engine::GameObject>{};
   std::thread([nodes = std::move(nodes), resolve, weak] {
-    for (auto& [name, domain] : nodes) {
+    for (auto& node : nodes) {
+      const std::string& name = node.first;
+      const std::string& domain = node.second;
       std::vector<std::string> addresses;
       try {
         addresses = resolve(domain);

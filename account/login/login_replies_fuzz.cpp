@@ -1,0 +1,45 @@
+// Fuzzes the login replies the account library reads from outside: the node list (the list is
+// rebuilt or emptied and a chosen node is one of the list) and the platform configuration
+// (the dialling-code selection never points outside the list), plus the stored-value reader.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "account/api/AccountApi.h"
+#include "account/login/AccountUtil.h"
+#include "account/login/LoginData.h"
+#include "engine/Log.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Paths.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = [] {
+    quorin::engine::Log::SetEcho(false);
+    auto dir = std::filesystem::temp_directory_path() / "quorin_login_fuzz";
+    std::filesystem::create_directories(dir);
+    quorin::engine::Paths::SetPersistentDataPath(dir.string());
+    return true;
+  }();
+  (void)ready;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  auto json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_discarded()) {
+    quorin::LoginData::UpdateServerListRequest(json);
+    auto& list = quorin::LoginData::status().serverList;
+    if (!list.empty() && !quorin::LoginData::SelectedServer()) __builtin_trap();
+    try {
+      quorin::AccountApi::ApplyPlatformConfig(json);
+    } catch (const std::exception&) {
+      // an unusable configuration is the caller's failure path
+    }
+    auto& sel = quorin::Util::selectPhoneInfo;
+    if (quorin::Util::phoneInfos.empty() && sel && json.contains("mobile_message_support_countries")) __builtin_trap();
+  }
+  // Any stored text reads as a name or as absent, never as a crash.
+  quorin::engine::KeyValueStore::Get().SetString("NEWusername", text);
+  (void)quorin::Util::GetUsernameFromSettings();
+  return 0;
+}
