@@ -103,6 +103,93 @@ void RecordUploadMan::Join() {
   if (worker_.joinable()) worker_.join();
 }
 
+bool RecordUploadMan::CheckFinish(const std::function<void()>& func, const FinishInputs& in) {
+  if (activityFinish) return false;
+  // Millisecond differences are taken in 64-bit integers before dividing.
+  const double elapsed = static_cast<double>(in.serverNowMs - in.startRidingTime) / 1000.0 + in.lastRacingTime;
+  const double sinceEvent = static_cast<double>(in.serverNowMs - in.eventStartS * 1000) / 1000.0 + in.lastRacingTime;
+  bool done = false;
+  enum { kNone, kPowerTime, kElapsed, kElapsedRecord, kEvent, kFlagOnly } timeRule = kNone;
+  bool music = false, result = false;
+  switch (in.type) {
+    case MatchType::Workout:
+      done = in.powerRidingTime + in.skipedTime >= in.workoutDuration;
+      timeRule = kPowerTime;
+      break;
+    case MatchType::MusicWorkout:
+      done = in.cadenceRidingTime + in.skipedTime >= in.musicWorkoutDuration;
+      timeRule = kElapsed;
+      music = true;
+      break;
+    case MatchType::RowMusicWorkout:
+      done = in.strokeRateTime + in.skipedTime >= in.musicWorkoutDuration;
+      timeRule = kElapsed;
+      music = true;
+      break;
+    case MatchType::MusicFreeRide:
+      if (in.musicFreeRidePartBegun) break;
+      [[fallthrough]];
+    case MatchType::FreeRide:
+      done = in.accumulateDistance > in.goalDistance;
+      timeRule = kElapsedRecord;
+      result = true;
+      break;
+    case MatchType::Competition:
+    case MatchType::FitRoute:
+      done = in.accumulateDistance > in.goalDistance;
+      timeRule = kElapsedRecord;
+      result = true;
+      break;
+    case MatchType::TeamWorkout:
+    case MatchType::DateRidingWorkout:
+      done = in.powerRidingTime >= in.workoutDuration;
+      timeRule = kFlagOnly;
+      break;
+    case MatchType::MusicTeam:
+      done = in.cadenceRidingTime >= in.musicWorkoutDuration;
+      timeRule = kEvent;
+      music = true;
+      break;
+    case MatchType::MusicMatch:
+      done = in.musicMatchFinished && in.cadenceRidingTime >= in.musicWorkoutDuration;
+      timeRule = kEvent;
+      music = true;
+      break;
+    case MatchType::RowerRoomMatch:
+      done = in.hasRowerRoomDetail && in.accumulateDistance > in.goalDistance;
+      timeRule = kElapsed;
+      result = true;
+      break;
+    default:
+      break;
+  }
+  if (!done) return false;
+  activityFinish = true;
+  if (music) trainingFinished = true;
+  switch (timeRule) {
+    case kPowerTime:
+      totalRidingTime = in.powerRidingTime;
+      recordRidingTime = totalRidingTime;
+      break;
+    case kElapsed:
+      totalRidingTime = elapsed;
+      break;
+    case kElapsedRecord:
+      totalRidingTime = elapsed;
+      recordRidingTime = totalRidingTime;
+      break;
+    case kEvent:
+      totalRidingTime = sinceEvent;
+      break;
+    default:
+      break;
+  }
+  if (timeRule != kFlagOnly) chartMaxIndex = in.chartLength;
+  if (result && onBuildResult) onBuildResult(in.type);
+  if (func) func();
+  return true;
+}
+
 void RecordUploadMan::Init() {
   ridingRecord.reset();
   ridingRecordString.clear();
@@ -114,6 +201,9 @@ void RecordUploadMan::Init() {
   recordRidingTime = 0;
   uploadKey.clear();
   summaryAccepted_ = false;
+  totalRidingTime = 0;
+  chartMaxIndex = 0;
+  trainingFinished = false;
 }
 
 void RecordUploadMan::InitRidingRecord(const std::string& dt, int64_t times, const std::string& fitname) {

@@ -75,6 +75,33 @@ class RecordUploadMan : public RootManager {
   std::string ridingRecordString;
   std::string uploadKey;  // the server's record key of the accepted summary
 
+  // What the finish check reads of the ride each frame.
+  struct FinishInputs {
+    MatchType type = MatchType::Relax;
+    float powerRidingTime = 0, cadenceRidingTime = 0, strokeRateTime = 0, accumulateDistance = 0;
+    float skipedTime = 0;
+    float workoutDuration = 0, musicWorkoutDuration = 0;
+    float goalDistance = 0;            // route, series event, rower room or fit route length
+    bool hasRowerRoomDetail = false;
+    bool musicFreeRidePartBegun = false;
+    bool musicMatchFinished = false;   // the music race is in its finish state
+    int64_t serverNowMs = 0, startRidingTime = 0;
+    int64_t eventStartS = 0;           // MusicTeam event / MusicMatch race start, seconds
+    double lastRacingTime = 0;         // racing time restored after a crash
+    int chartLength = 0;               // entries of the ride's sample time list
+  };
+  // Set by the finish check for the in-ride display and the result page.
+  double totalRidingTime = 0;
+  int chartMaxIndex = 0;
+  bool trainingFinished = false;
+  // Builds the mode's result text when its goal is reached (FreeRide, Competition,
+  // RowerRoomMatch, FitRoute); the caller stores it where its mode keeps it.
+  std::function<void(MatchType)> onBuildResult;
+
+  // The finish check, every frame: when the ride's goal is reached for the first time sets
+  // activityFinish and the ride time, builds the result text and runs `func`. True then.
+  bool CheckFinish(const std::function<void()>& func, const FinishInputs& in);
+
   RecordUploadMan() = default;
   ~RecordUploadMan() override;
   RecordUploadMan(const RecordUploadMan&) = delete;

@@ -332,5 +332,53 @@ TEST_F(RecordUploadTest, AwaitableUploadSendsFileAndSummaryAndReportsFailure) {
   TaskableRecordUploadMan::JoinPending();
 }
 
+TEST(RecordFinishCheckTest, GoalsCompleteOnceByTheirOwnRule) {
+  using In = RecordUploadMan::FinishInputs;
+  struct Case {
+    const char* name;
+    In in;
+    bool completes;
+    double totalTime;
+  };
+  In workout;
+  workout.type = MatchType::Workout;
+  workout.powerRidingTime = 1500;
+  workout.skipedTime = 300;
+  workout.workoutDuration = 1800;  // equal: reached
+  In freeRide;
+  freeRide.type = MatchType::FreeRide;
+  freeRide.accumulateDistance = 10000;
+  freeRide.goalDistance = 10000;  // equal: not yet exceeded
+  In freeRidePast = freeRide;
+  freeRidePast.accumulateDistance = 10000.5f;
+  freeRidePast.serverNowMs = 5'000'000'123;
+  freeRidePast.startRidingTime = 5'000'000'000 - 1'800'000;
+  In musicTeam;
+  musicTeam.type = MatchType::MusicTeam;
+  musicTeam.cadenceRidingTime = 2400;
+  musicTeam.musicWorkoutDuration = 2400;
+  musicTeam.eventStartS = 1'766'050'000;
+  musicTeam.serverNowMs = 1'766'050'000'000LL + 3'600'001;
+  musicTeam.lastRacingTime = 12.5;
+  const Case cases[] = {
+      {"workout", workout, true, 1500},
+      {"free ride at the length", freeRide, false, 0},
+      {"free ride past the length", freeRidePast, true, 1800.123},
+      {"music team", musicTeam, true, 3600.001 + 12.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordUploadMan man;
+    int results = 0, calls = 0;
+    man.onBuildResult = [&](MatchType) { results++; };
+    EXPECT_EQ(man.CheckFinish([&] { calls++; }, c.in), c.completes);
+    EXPECT_FALSE(man.CheckFinish([&] { calls++; }, c.in)) << "a ride completes at most once";
+    EXPECT_EQ(calls, c.completes ? 1 : 0);
+    if (!c.completes) continue;
+    EXPECT_NEAR(man.totalRidingTime, c.totalTime, 1e-6);
+    EXPECT_EQ(results, c.in.type == MatchType::FreeRide ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace quorin
