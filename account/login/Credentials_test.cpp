@@ -97,3 +97,37 @@ TEST(AccountInputTest, PhoneNeedsTheSelectedCodesLengthAndAnEmptyListHasNoSelect
 
 }  // namespace
 }  // namespace quorin
+
+namespace quorin {
+namespace {
+
+TEST_F(CredentialsTest, NodeListSelectsRecommendedThenLastUsedThenFirstAndPingResultsApply) {
+  struct Case {
+    std::string recommend, last, picked;
+  };
+  for (const Case& c : {Case{"b", "c", "b"}, Case{"x", "c", "c"}, Case{"", "x", "a"}}) {
+    SCOPED_TRACE(c.recommend + "/" + c.last);
+    LoginData::Reset();
+    engine::KeyValueStore::Get().SetString("lastLogServerName", c.last);
+    nlohmann::json data = {{"nodes", {{{"name", "a"}, {"nid", 1}}, {{"name", "b"}, {"nid", 2}}, {{"name", "c"}, {"nid", 3}}}},
+                           {"threshold", {80, 150}}};
+    if (!c.recommend.empty()) data["recommend_node"] = c.recommend;
+    LoginData::UpdateServerListRequest(data);
+    ASSERT_TRUE(LoginData::SelectedServer());
+    EXPECT_EQ(LoginData::SelectedServer()->name, c.picked);
+  }
+  EXPECT_EQ(Util::delayList, (std::vector<uint32_t>{80, 150}));
+  LoginData::UpdateServerDelayStatus("b", 99999);
+  LoginData::UpdateServerDelayStatus("c", 42);
+  auto& l = LoginData::status().serverList;
+  EXPECT_FALSE(l[1].enable);
+  EXPECT_EQ(l[1].delay, 0);
+  EXPECT_EQ(l[2].delay, 42);
+  // An unreadable list empties it and keeps the earlier choice.
+  LoginData::UpdateServerListRequest(nlohmann::json::parse(R"({"threshold":[1]})"));
+  EXPECT_TRUE(l.empty());
+  EXPECT_EQ(LoginData::SelectedServer()->name, "a");
+}
+
+}  // namespace
+}  // namespace quorin
