@@ -1,0 +1,186 @@
+#include "net/pictures/PictureUpload.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/AppConfig.h"
+#include "engine/plugins/gallery/SimGallery.h"
+#include "foundation/StringExtension.h"
+#include "net/http/HttpTestSupport.h"
+#include "net/pictures/UploadImgForWeb.h"
+#include "testing/ObjectStorageServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+using testing::LocalHttpServer;
+
+class PictureUploadTest : public http_test::HttpTest {
+ protected:
+  void SetUp() override {
+    HttpTest::SetUp();
+    ASSERT_TRUE(storage.Start());
+    engine::AppConfig::Set("object_storage_url", storage.BaseUrl());
+    engine::SimGallery::Install();
+    data = std::make_unique<testing::TempDataDir>();
+    // The token endpoint proves the key with the settings' prefix and suffix.
+    api.Route("POST", "/api/v2/stuffs/file/uptoken", [this](const LocalHttpServer::Request& r) {
+      auto body = nlohmann::json::parse(r.body);
+      std::string key = body.value("key", "");
+      if (body.value("code", "") != StringExtension::ConvertToMD5("qrn#st7" + key + "up!25"))
+        return LocalHttpServer::Reply::Json(R"({"code":403,"msg":"bad proof"})");
+      nlohmann::json reply = {{"code", 200}, {"data", storage.IssueToken(key)}};
+      return LocalHttpServer::Reply::Json(reply.dump());
+    });
+    go = engine::GameObject::Create("WebPicker");
+    picker = go->AddComponent<UploadImgForWeb>();
+    picker->SetImgShowedCallback([this] { ++showed; });
+  }
+  void TearDown() override {
+    engine::GameObject::DestroyImmediate(go.get());
+    go.reset();
+    data.reset();
+    engine::SimGallery::Uninstall();
+    HttpTest::TearDown();
+  }
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    std::string path = data->Path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  void Pick(const std::string& path) {
+    engine::SimGallery::SetNextPick(path);
+    picker->StartFollow();
+    loop().RunFrames(2);
+  }
+
+  testing::ObjectStorageServer storage;
+  std::unique_ptr<testing::TempDataDir> data;
+  std::shared_ptr<engine::GameObject> go;
+  UploadImgForWeb* picker = nullptr;
+  int showed = 0;
+};
+
+TEST_F(PictureUploadTest, PickedPictureReachesTheObjectStorageUnderItsKey) {
+  const std::string png = engine::Image(40, 30, {10, 200, 30, 255}).EncodeToPNG();
+  Pick(WriteFile("ride.PNG", png));
+  ASSERT_EQ(showed, 1);
+  EXPECT_EQ(picker->checkState, UploadImgForWeb::Accepted);
+  EXPECT_TRUE(picker->haveImage);
+  EXPECT_EQ(picker->photoLen, static_cast<int64_t>(png.size()));
+  EXPECT_EQ(engine::SimGallery::LastPick().back(), "image/*");
+
+  std::string key;
+  int failed = 0;
+  PictureUpload::SaveImageToServer([p = picker] { return p->showImage; }, "Ann / B", "tok",
+                                   [&](const std::string& k) { key = k; }, [&] { ++failed; });
+  ASSERT_TRUE(Wait([&] { return !key.empty() || failed; }));
+  EXPECT_EQ(failed, 0);
+  // The nickname is encoded, so it cannot add folders to the key.
+  EXPECT_EQ(key.rfind("uploads/quorin/Ann%20%2F%20B", 0), 0u) << key;
+  auto stored = storage.Object(key);
+  ASSERT_TRUE(stored);
+  engine::Image back;
+  ASSERT_EQ(engine::Image::Decode(*stored, back), engine::ImageError::None);
+  EXPECT_EQ(engine::Image::DetectFormat(*stored), engine::ImageFormat::Jpeg);
+  EXPECT_EQ(back.width(), 40);
+  auto tokenReq = api.LastRequest("/api/v2/stuffs/file/uptoken");
+  ASSERT_TRUE(tokenReq);
+  EXPECT_EQ(nlohmann::json::parse(tokenReq->body)["key"], key);
+}
+
+TEST_F(PictureUploadTest, UploadFailuresEndInFailOnce) {
+  auto tex = std::make_shared<engine::Texture2D>(engine::Image(8, 8, {1, 2, 3, 255}));
+  struct Outcome {
+    int succ = 0, fail = 0;
+  };
+  auto start = [&](Outcome& o, std::shared_ptr<engine::Texture2D> t) {
+    PictureUpload::SaveImageToServer([t] { return t; }, "rider", "tok", [&o](const std::string&) { ++o.succ; },
+                                     [&o] { ++o.fail; });
+  };
+
+  // A wrong proof gets no token.
+  engine::AppConfig::Set("picture_proof_suffix", "other");
+  Outcome wrongProof;
+  start(wrongProof, tex);
+  ASSERT_TRUE(Wait([&] { return wrongProof.fail > 0; }));
+  engine::AppConfig::Set("picture_proof_suffix", "up!25");
+
+  // The storage refuses the blocks (the token is not one it issued).
+  api.Route("POST", "/api/v2/stuffs/file/uptoken", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":"not-a-storage-token"})");
+  });
+  Outcome refused;
+  start(refused, tex);
+  ASSERT_TRUE(Wait([&] { return refused.fail > 0; }));
+
+  // No picture: nothing is put and the upload times out after 60 s.
+  Outcome empty;
+  start(empty, nullptr);
+  loop().RunUntil([] { return false; }, 0.2);  // the token arrives (about 3 s of game time)
+  loop().RunFor(55);
+  EXPECT_EQ(empty.fail, 0);
+  loop().RunFor(3);
+  EXPECT_EQ(empty.fail, 1);
+
+  for (auto* o : {&wrongProof, &refused, &empty}) {
+    EXPECT_EQ(o->succ, 0);
+    EXPECT_EQ(o->fail, 1);
+  }
+}
+
+TEST_F(PictureUploadTest, PickOutcomes) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    int32_t state;
+  };
+  const std::string png = engine::Image(4, 4, {9, 9, 9, 255}).EncodeToPNG();
+  const Case cases[] = {{"a.gif", png, UploadImgForWeb::Unsupported},
+                        {"b.jpg", "not a picture", UploadImgForWeb::NoPicture},
+                        {"c.HEIC", png, UploadImgForWeb::Accepted}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    loop().RunFor(3.1);  // past the cool-down
+    showed = 0;
+    Pick(WriteFile(c.file, c.bytes));
+    EXPECT_EQ(picker->checkState, c.state);
+    EXPECT_EQ(showed, 1);
+  }
+  // A second gallery pick within 3 s does not open the gallery.
+  const int opened = engine::SimGallery::PicksOpened();
+  showed = 0;
+  Pick(WriteFile("d.png", png));
+  EXPECT_EQ(engine::SimGallery::PicksOpened(), opened);
+  EXPECT_EQ(picker->checkState, UploadImgForWeb::NoPicture);
+  EXPECT_EQ(showed, 1);
+
+  // Cancelled, and refused permission.
+  loop().RunFor(3.1);
+  Pick("");
+  EXPECT_EQ(picker->checkState, UploadImgForWeb::NoPicture);
+  loop().RunFor(3.1);
+  engine::SimGallery::SetPermission(false);
+  showed = 0;
+  Pick(WriteFile("e.png", png));
+  EXPECT_EQ(showed, 0);
+
+  // The size limit: below 5 MiB accepted, at 5 MiB rejected.
+  auto tex = std::make_shared<engine::Texture2D>(engine::Image(2, 2));
+  picker->photoLen = UploadImgForWeb::kMaxPhotoBytes - 1;
+  picker->ShowImage(tex);
+  EXPECT_EQ(picker->checkState, UploadImgForWeb::Accepted);
+  picker->photoLen = UploadImgForWeb::kMaxPhotoBytes;
+  picker->ShowImage(tex);
+  EXPECT_EQ(picker->checkState, UploadImgForWeb::TooLarge);
+
+  // A picture larger than 2048 pixels is scaled down.
+  auto big = picker->LoadPicked(WriteFile("big.png", engine::Image(3000, 10).EncodeToPNG()));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width(), 2048);
+}
+
+}  // namespace
+}  // namespace quorin
