@@ -9,6 +9,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "records/upload/RideConversion.h"
 #include "records/upload/RideResultText.h"
+#include "records/upload/RidingRecord.h"
 #include "records/upload/UnfinishedRideCheck.h"
 
 namespace quorin {
@@ -150,7 +151,18 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
       yes = y;
       no = n;
     };
+    bool enterOk = false;
+    check.hooks.resume = [&](const RideManifest&) { return enterOk; };
     ASSERT_EQ(check.TryToRestoreRecordInIndex(), c.outcome);
+    if (c.outcome == UnfinishedRideCheck::Outcome::OfferedResume) {
+      // YES whose entering fails withdraws the resume request; one that works keeps it.
+      yes();
+      EXPECT_FALSE(QuorinSTManager::restoreLastUnfinish);
+      enterOk = true;
+      yes();
+      EXPECT_TRUE(QuorinSTManager::restoreLastUnfinish);
+      QuorinSTManager::restoreLastUnfinish = false;
+    }
     if (c.outcome == UnfinishedRideCheck::Outcome::Deleted) {
       EXPECT_FALSE(fs::exists(path));
       EXPECT_FALSE(fs::exists(ManifestPath()));
@@ -167,6 +179,26 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
     EXPECT_EQ(fs::path(entries[0]).filename().string()[0], 'N');
     RecordRetransmissionMan::RmFile(entries[0], path);
   }
+}
+
+TEST(RidingRecordTest, SummaryMetricsAndMusicClassIdOnce) {
+  RidingRecord rec;
+  rec.localfitName = "/data/123456/records/MATCH_1-log.st";
+  RidingRecord::Inputs in;
+  in.NP = 200;
+  in.time = 3600;
+  in.FTP = 250;
+  in.modeMembers = {{"cid", 3}, {"mwid", 77}, {"name", "Beat"}, {"mwid", 77}, {"scores", {1, 2, 3}}};
+  std::string text = rec.Generate(in);
+  EXPECT_EQ(text.find("\"mwid\""), text.rfind("\"mwid\"")) << text;
+  auto j = nlohmann::json::parse(text);
+  EXPECT_EQ(j["fitUrl"], "MATCH_1-log.st");
+  EXPECT_NEAR(j["TSS"].get<double>(), 64, 1e-3);
+  in.FTP = 0;
+  RidingRecord rec2;
+  auto k = nlohmann::json::parse(rec2.Generate(in));
+  EXPECT_EQ(k["IF"], -1);
+  EXPECT_EQ(k["TSS"], -1);
 }
 
 TEST(RideResultTextTest, FreeRideResultByModeLocksAndDevices) {

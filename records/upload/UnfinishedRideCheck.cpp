@@ -141,7 +141,14 @@ UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
   if (may) {
     auto resume = [this, m] {
       QuorinSTManager::restoreLastUnfinish = true;
-      if (hooks.resume) hooks.resume(m);
+      bool entered = false;
+      try {
+        entered = hooks.resume && hooks.resume(m);
+      } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[UPLOAD] resume failed: ") + e.what());
+      }
+      // A resume that did not get into the ride must not make some later ride restore this one.
+      if (!entered) QuorinSTManager::restoreLastUnfinish = false;
     };
     show(I18N::GetText("Back to Unfinished Riding"), true, resume, convert);
     return Outcome::OfferedResume;

@@ -32,8 +32,9 @@ class UnfinishedRideCheck {
     // Shows a dialog: two buttons (YES/NO) or one (OK = onYes).
     std::function<void(const std::string& text, bool twoButtons, std::function<void()> onYes,
                        std::function<void()> onNo)> showDialog;
-    // The rider goes back into the saved ride (the next ride start takes the saved records).
-    std::function<void(const RideManifest&)> resume;
+    // The rider goes back into the saved ride (the next ride start takes the saved records);
+    // false when entering failed, which withdraws the resume request.
+    std::function<bool(const RideManifest&)> resume;
     // A manifest could not be read and was moved aside (its new path, the reason).
     std::function<void(const std::string& path, const std::string& error)> reportBroken;
     // Rider values the converted summary needs.
