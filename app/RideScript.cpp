@@ -307,12 +307,18 @@ class Runner {
     int seconds = static_cast<int>(std::lround(minutes * 60));
     for (int i = 0; i < seconds; ++i) {
       int64_t t = RideClock::Now();
+      // The peers' states of this second reach the rider before the second is ridden.
+      std::vector<size_t> want;
       for (auto& p : peers_) {
-        size_t want = own_->CountFrom(p.id) + 1;
+        want.push_back(own_->CountFrom(p.id) + 1);
         p.link->Send(p.Next(t));
-        if (!WaitFrozen([&] { return own_->CountFrom(p.id) >= want; }))
-          return Fail("ride", "the real-time server stopped passing on the riders' states");
       }
+      if (!WaitFrozen([&] {
+            for (size_t k = 0; k < peers_.size(); ++k)
+              if (own_->CountFrom(peers_[k].id) < want[k]) return false;
+            return true;
+          }))
+        return Fail("ride", "the real-time server stopped passing on the riders' states");
       loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
       ++result_.seconds;
       MBike* me = bm_->primaryBike;
