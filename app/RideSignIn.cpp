@@ -6,6 +6,7 @@
 #include "account/login/LoginData.h"
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
 #include "shell/GameController.h"
 
 namespace quorin::app::RideSignIn {
@@ -18,6 +19,9 @@ bool SignIn(const std::string& account, const std::string& password, uint32_t* i
     root->DontDestroyOnLoad();
     root->AddComponent<GameController>();
   }
+  // The scripted rider types the password: a token remembered from an earlier run (another
+  // server's) is not used.
+  engine::KeyValueStore::Get().DeleteKey("Token");
   LoginData::UpdateUserNameAndPassword(account, password);
   bool done = false, signedIn = false;
   int code = 0;

@@ -12,8 +12,8 @@
 
 namespace quorin::app::RideSignIn {
 
-// Signs in with `account` and `password` (the typed text; it travels as its digest). True with
-// the rider's id and nickname; false with `error`.
+// Signs in with `account` and `password` (the typed text; it travels as its digest), never with a
+// remembered token. True with the rider's id and nickname; false with `error`.
 bool SignIn(const std::string& account, const std::string& password, uint32_t* id, std::string* nickname,
             std::string* error);
 

@@ -83,6 +83,20 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   EXPECT_EQ(text.find("ERROR"), std::string::npos);
 }
 
+TEST_F(MainJobTest, SignInOnANewServerIgnoresTheTokenOfTheLastRun) {
+  RideScriptOptions opt;
+  std::string error;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error));
+  std::ostringstream out;
+  for (int run = 0; run < 2; ++run) {
+    LocalServices services;  // a new server each run: the last run's token means nothing to it
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideResult r = RideScript::Run(services, opt, out);
+    EXPECT_TRUE(r.ok) << run << ": " << r.failedStep << ": " << r.error;
+    engine::MainLoop::Reset();  // the app ends; the data folder stays
+  }
+}
+
 TEST(RideScriptParse, ActionsAndRiderSteps) {
   std::vector<RideAction> a;
   std::string error;
