@@ -5,6 +5,8 @@
 #include "devices/bridge/DeviceTypeManager.h"
 #include "devices/control/LimitChecker.h"
 #include "devices/control/TrainerControl.h"
+#include "devices/vrel/VrelManager.h"
+#include "net/http/SmartHTTP.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "net/session/NetworkController.h"
@@ -41,6 +43,24 @@ void InstallAppServices() {
   };
   hooks.fetch = [](const std::string& path, std::function<void(bool, const nlohmann::json&)> done) {
     NetworkController::FetchForDevices(path, std::move(done));
+  };
+
+  // The maker's page protocol: its session starts when such a device connects; the server scene
+  // list comes through the pipeline with the rider's token.
+  VrelManager::Install();
+  VrelManager::hooks.serverTimeMs = [] {
+    return NetworkController::manager ? NetworkController::manager->GetServerTime() : int64_t{0};
+  };
+  VrelManager::hooks.fetchScenes = [](const std::string& path, std::function<void(int, const nlohmann::json&)> done) {
+    auto* gc = GameController::manager;
+    SmartHTTP::GET(
+        NetworkController::HttpReqUrl() + path, gc ? gc->serverToken : "",
+        [done](const nlohmann::json& data) {
+          if (done) done(200, data);
+        },
+        [done](int64_t code) {
+          if (done) done(static_cast<int>(code), nlohmann::json());
+        });
   };
 
   // Boot-configuration values owned by the device layer.
