@@ -418,11 +418,30 @@ class Runner {
     result_.additionResist = me->AdditionResist;
     result_.airDensity = me->Dair;
     result_.dragArea = me->Sfrontal() * me->CAir;
-    bool ended = false;
-    Util::ForceQuitGame([&ended] { ended = true; });
-    bool answered = engine::MainLoop::Get().RunUntil([&] { return ended || uploadFailed_; }, 60.0);
+    // The rider presses the exit button and answers YES to the quit dialog.
+    bool asked = false, left = false;
+    auto& hooks = Util::QuitHooks();
+    hooks.dialog = [&asked](const std::string&, const std::string&, const std::string&, const std::string&,
+                            Util::NoneParamFunction yes, Util::NoneParamFunction) {
+      asked = true;
+      if (yes) yes();
+    };
+    hooks.exitGame = [&left] { left = true; };
+    hooks.recordFile = [this] { return record_.man.FullName(); };
+    Util::StartToQuitGame();
+    auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
+    bool answered = engine::MainLoop::Get().RunUntil([&] { return shown() || left || uploadFailed_; }, 60.0);
+    hooks = {};
+    if (!asked) return Fail("finish", "the quit request showed no dialog");
     result_.recordClosed = record_.finished && record_.finishedOk;
     if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
+    if (left && !shown()) {
+      out_ << "quit confirmed on a ride under 500 m: no record is kept\n";
+      result_.uploadStatus = "";
+      result_.discarded = true;
+      return true;
+    }
+    out_ << "quit confirmed\n";
     result_.recordKey = uploads_.man.ridingRecord ? uploads_.man.ridingRecord->FitUrl() : "";
     if (!answered) return Fail("upload", "the upload did not finish within a minute");
     if (uploadFailed_ || uploads_.man.uploadKey.empty())
@@ -544,7 +563,8 @@ void RideScript::PrintSummary(const RideResult& r, std::ostream& out) {
                 "  riders nearby %d\n",
                 r.distance / 1000, r.seconds / 60, r.seconds % 60, r.avgPower, r.avgCadence, r.avgHeartRate,
                 r.calories, r.nearbyRiders);
-  out << buf << "  record file   " << r.recordPath << (r.uploadStatus.empty() ? "" : " (uploaded, then removed here)")
+  out << buf << "  record file   " << r.recordPath
+      << (r.discarded ? " (deleted: under 500 m)" : r.uploadStatus.empty() ? "" : " (uploaded, then removed here)")
       << "\n  upload        " << (r.uploadStatus.empty() ? "none" : r.uploadStatus) << "\n"
       << "  result page   " << (r.resultShown ? "shown" : "not shown") << "\n";
 }

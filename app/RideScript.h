@@ -53,6 +53,7 @@ struct RideResult {
   std::string recordPath;
   std::string recordKey;  // the record's object key in storage
   bool resultShown = false;
+  bool discarded = false;  // quit under 500 m: the record was deleted, nothing uploaded
   bool recordClosed = false;
   std::string uploadStatus;
   int nearbyRiders = 0;  // other bikes seen at the end

@@ -1,8 +1,10 @@
-// The main job's ride, as scripts/run rides it but one minute long in virtual time: the rider
+// The main job's ride, as scripts/run rides it but two minutes long in virtual time: the rider
 // signs in on the local services, rides the fixture world and finishes; the record is uploaded
 // once and decodes, and the distance is the one the power buys on the ridden grades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -17,16 +19,23 @@
 namespace quorin::app {
 namespace {
 
-// The speed at which `power` balances rolling, grade and air resistance (no drafting).
-float SteadySpeed(const RideResult& r, float power, float slope) {
-  float m = r.riderMass + r.bikeMass, lo = 0.1f, hi = 30;
-  for (int i = 0; i < 60; ++i) {
-    float v = (lo + hi) / 2;
-    float f = power / v - r.additionResist * (m * 0.004f * 9.81f + m * slope * 9.81f / 100 +
-                                              v * r.airDensity * r.dragArea * 0.5f * 0.88f * v);
-    (f > 0 ? lo : hi) = v;
-  }
-  return lo;
+// Resistance (N) of the rider's bike at speed `v` on `slope` percent: rolling, grade and air.
+float Resistance(const RideResult& r, float v, float slope) {
+  float m = r.riderMass + r.bikeMass;
+  return r.additionResist *
+         (m * 0.004f * 9.81f + m * slope * 9.81f / 100 + v * r.airDensity * r.dragArea * 0.5f * 0.88f * v);
+}
+
+// The distance `power` rides over the seconds [from, to) of `slopes` from speed `v` (m/s).
+float RiddenByPhysics(const RideResult& r, float power, size_t from, size_t to, float v) {
+  float m = r.riderMass + r.bikeMass, d = 0;
+  const float dt = 1.0f / 60;
+  for (size_t i = from; i < to; ++i)
+    for (int k = 0; k < 60; ++k) {
+      v += dt * (power / std::max(v, 0.5f) - Resistance(r, v, r.slopes[i])) / m;
+      d += v * dt;
+    }
+  return d;
 }
 
 class MainJobTest : public testing::DataDirTest {};
@@ -36,7 +45,7 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
   opt.rider = {RiderStep{0, 220, 88, 142}};
   opt.printSeconds = false;
   opt.peers = false;  // the physics check is for a rider riding alone
@@ -45,18 +54,17 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_EQ(r.riderId, services.RiderId());
-  EXPECT_EQ(r.seconds, 60);
+  EXPECT_EQ(r.seconds, 120);
   EXPECT_NEAR(r.avgPower, 220, 1);
   EXPECT_NEAR(r.avgHeartRate, 142, 3);  // the first second has no reading yet
 
-  // The distance the power buys: once the bike has come up to speed (the first half minute),
-  // each second rides the steady speed of its grade.
-  ASSERT_EQ(r.slopes.size(), 60u);
-  ASSERT_EQ(r.distances.size(), 60u);
-  float expected = 0;
-  for (size_t i = 31; i < 60; ++i) expected += SteadySpeed(r, 220, r.slopes[i]);
-  float ridden = r.distances[59] - r.distances[30];
-  EXPECT_NEAR(ridden, expected, expected * 0.05f);
+  // The distance the power buys on the ridden grades, from the speed of the tenth second on.
+  ASSERT_EQ(r.slopes.size(), 120u);
+  ASSERT_EQ(r.distances.size(), 120u);
+  float v10 = r.distances[10] - r.distances[9];
+  float expected = RiddenByPhysics(r, 220, 11, 120, v10);
+  float ridden = r.distances[119] - r.distances[10];
+  EXPECT_NEAR(ridden, expected, expected * 0.03f);
   EXPECT_NEAR(r.distance, r.distances.back(), 1);
 
   // The record was closed, uploaded exactly once with one summary, and the uploaded file decodes
@@ -78,9 +86,27 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   std::string text = rows.str();
   size_t samples = 0;
   for (size_t at = text.find("  RECORD  "); at != std::string::npos; at = text.find("  RECORD  ", at + 1)) ++samples;
-  EXPECT_NEAR(static_cast<double>(samples), 60, 1);
+  EXPECT_NEAR(static_cast<double>(samples), 120, 1);
   EXPECT_NE(text.find("ACT_END"), std::string::npos);
   EXPECT_EQ(text.find("ERROR"), std::string::npos);
+}
+
+TEST_F(MainJobTest, QuitUnder500MetresKeepsNoRecord) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error;
+  EXPECT_LT(r.distance, 500);
+  EXPECT_TRUE(r.discarded);
+  EXPECT_FALSE(r.resultShown);
+  EXPECT_FALSE(std::filesystem::exists(r.recordPath));
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/riding/record").empty());
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/stuffs/record/uptoken").empty());
 }
 
 TEST_F(MainJobTest, SignInOnANewServerIgnoresTheTokenOfTheLastRun) {
