@@ -6,8 +6,10 @@
 
 #include "engine/AppConfig.h"
 #include "engine/plugins/gallery/SimGallery.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/StringExtension.h"
 #include "net/http/HttpTestSupport.h"
+#include "net/pictures/UploadImgBtn.h"
 #include "net/pictures/UploadImgForWeb.h"
 #include "testing/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
@@ -177,9 +179,51 @@ TEST_F(PictureUploadTest, PickOutcomes) {
   EXPECT_EQ(picker->checkState, UploadImgForWeb::TooLarge);
 
   // A picture larger than 2048 pixels is scaled down.
-  auto big = picker->LoadPicked(WriteFile("big.png", engine::Image(3000, 10).EncodeToPNG()));
+  int64_t len = 0;
+  auto big = UploadImgForWeb::LoadPicked(WriteFile("big.png", engine::Image(3000, 10).EncodeToPNG()), len);
   ASSERT_TRUE(big);
   EXPECT_EQ(big->width(), 2048);
+  EXPECT_GT(len, 0);
+}
+
+// The team picture button: the choice panel, the type check with its toast, and a rejection
+// whose message names the 5 MiB limit that applies.
+TEST_F(PictureUploadTest, PictureButtonChecksTypeAndSizeWithAgreeingMessage) {
+  auto canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  auto* btn = UploadImgBtn::Create(canvas.get());
+  std::vector<std::string> tips, toasts;
+  btn->showTips = [&](const std::string& title, const std::string& text) { tips.push_back(title + "|" + text); };
+  btn->showToast = [&](const std::string& text) { toasts.push_back(text); };
+  int showedBtn = 0;
+  btn->SetImgShowedCallback([&] { ++showedBtn; });
+
+  ASSERT_TRUE(btn->selfBtn->Click());
+  EXPECT_TRUE(btn->choiceGO->activeSelf());
+  engine::SimGallery::SetNextPick(WriteFile("x.HEIC", engine::Image(4, 4).EncodeToPNG()));
+  ASSERT_TRUE(btn->galleryBtn->Click());
+  loop().RunFrames(2);
+  EXPECT_FALSE(btn->choiceGO->activeSelf());  // picking closes the panel
+  EXPECT_EQ(toasts, std::vector<std::string>{"图片格式不支持"});
+  EXPECT_EQ(showedBtn, 0);
+
+  ASSERT_TRUE(btn->selfBtn->Click());
+  EXPECT_TRUE(btn->choiceGO->activeSelf());
+  engine::SimGallery::SetNextPick(WriteFile("ok.jpg", engine::Image(4, 4, {5, 5, 5, 255}).EncodeToJPG()));
+  ASSERT_TRUE(btn->takePhotoBtn->Click());
+  loop().RunFrames(2);
+  EXPECT_EQ(engine::SimGallery::LastPick().front(), "takePhoto");
+  EXPECT_TRUE(btn->haveImage);
+  EXPECT_TRUE(btn->showImage->gameObject()->activeSelf());
+  auto accepted = btn->preview;
+
+  btn->photoLen = UploadImgBtn::kMaxPhotoBytes;
+  btn->ShowImage(std::make_shared<engine::Texture2D>(engine::Image(2, 2)));
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_NE(tips[0].find("5MB"), std::string::npos) << tips[0];
+  EXPECT_EQ(tips[0].find("20MB"), std::string::npos);
+  EXPECT_EQ(btn->preview, accepted);  // the previous picture stays
+  engine::GameObject::DestroyImmediate(canvas.get());
 }
 
 }  // namespace

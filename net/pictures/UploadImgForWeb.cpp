@@ -45,7 +45,7 @@ void UploadImgForWeb::ResetBtn() {
   showImage.reset();
 }
 
-std::shared_ptr<engine::Texture2D> UploadImgForWeb::LoadPicked(const std::string& path) {
+std::shared_ptr<engine::Texture2D> UploadImgForWeb::LoadPicked(const std::string& path, int64_t& photoLen) {
   engine::Image picture;
   if (engine::Image::LoadFile(path, picture) != engine::ImageError::None) return nullptr;
   const bool scaled = std::max(picture.width(), picture.height()) > kMaxSide;
@@ -86,7 +86,7 @@ void UploadImgForWeb::HandlePick(const std::string& path, bool fromCamera) {
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".heif" && ext != ".heic") {
       checkState = Unsupported;
     } else {
-      tempTex = LoadPicked(path);
+      tempTex = LoadPicked(path, photoLen);
       if (tempTex) {
         ShowImage(tempTex);
         return;

@@ -52,7 +52,7 @@ class UploadImgForWeb : public engine::Component {
 
   // Loads a picked file scaled to at most 2048 pixels on its longer side; sets `photoLen` to
   // the size of the prepared file. nullptr for a file that is not a picture.
-  std::shared_ptr<engine::Texture2D> LoadPicked(const std::string& path);
+  static std::shared_ptr<engine::Texture2D> LoadPicked(const std::string& path, int64_t& photoLen);
 
  private:
   void OpenPicker(const std::string& method, bool camera);

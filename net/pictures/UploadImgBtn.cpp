@@ -1,0 +1,128 @@
+#include "net/pictures/UploadImgBtn.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/Log.h"
+#include "foundation/DialogKit.h"
+#include "engine/plugins/NativePlugin.h"
+#include "engine/plugins/gallery/SimGallery.h"
+#include "foundation/UtilHooks.h"
+#include "net/pictures/PictureUpload.h"
+#include "net/pictures/UploadImgForWeb.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+namespace {
+constexpr const char* kPickedMethod = "OnPicturePicked";
+
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
+  return DialogKit::MakeButton(parent, name, pos, {160, 60}, "").first;
+}
+}  // namespace
+
+UploadImgBtn* UploadImgBtn::Create(engine::GameObject* parent, const std::string& name) {
+  auto* root = DialogKit::MakeRect(parent, name, {0, 0}, {200, 200});
+  auto* self = root->AddComponent<UploadImgBtn>();
+  // The block image and the preview sit under the button and let taps through to it.
+  self->blockImage = DialogKit::MakeImage(root, "blockImage", {0, 0}, {200, 200});
+  self->blockImage->raycastTarget = false;
+  self->showImage = DialogKit::MakeRect(root, "showImage", {0, 0}, {200, 200})->AddComponent<engine::ui::RawImage>();
+  self->showImage->raycastTarget = false;
+  self->selfBtn = MakeButton(root, "selfBtn", {0, 0});
+  self->choiceGO = DialogKit::MakeRect(root, "choiceGO", {0, -200}, {400, 100});
+  self->takePhotoBtn = MakeButton(self->choiceGO, "takePhotoBtn", {-100, 0});
+  self->galleryBtn = MakeButton(self->choiceGO, "galleryBtn", {100, 0});
+  self->selfBtn->onClick.AddListener([self] { self->ToggleChoice(); });
+  self->takePhotoBtn->onClick.AddListener([self] { self->Pick(true); });
+  self->galleryBtn->onClick.AddListener([self] { self->Pick(false); });
+  self->ResetBtn();
+  return self;
+}
+
+void UploadImgBtn::OnEnable() {
+  if (galleryBtn) galleryBtn->gameObject()->SetActive(true);
+  if (blockImage) blockImage->gameObject()->SetActive(true);
+  ResetBtn();
+}
+
+void UploadImgBtn::ResetBtn() {
+  haveImage = false;
+  if (showImage) showImage->gameObject()->SetActive(false);
+  if (choiceGO) choiceGO->SetActive(false);
+  openChoiceGO = false;
+}
+
+void UploadImgBtn::ToggleChoice() {
+  openChoiceGO = !openChoiceGO;
+  choiceGO->SetActive(openChoiceGO);
+}
+
+void UploadImgBtn::Pick(bool camera) {
+  openChoiceGO = false;
+  choiceGO->SetActive(false);
+  engine::PluginObject gallery(engine::SimGallery::kClassName);
+  if (!gallery.CallBool("requestPermission", {std::string(camera ? "camera" : "read")})) return;
+  auto* go = gameObject();
+  auto* receiver = go->GetComponent<engine::MessageReceiver>();
+  if (!receiver) receiver = go->AddComponent<engine::MessageReceiver>();
+  receiver->On(kPickedMethod, [this](const std::string& path) { HandlePick(path); });
+  if (camera) gallery.Call("takePhoto", {go->name(), std::string(kPickedMethod), int64_t{UploadImgForWeb::kMaxSide}});
+  else gallery.Call("pickImage", {go->name(), std::string(kPickedMethod), std::string("image/*")});
+}
+
+void UploadImgBtn::HandlePick(const std::string& path) {
+  imagePath = path;
+  if (path.empty()) {
+    if (imgShowedCallback_) imgShowedCallback_();
+    return;
+  }
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".heif") {
+    if (showToast) showToast(kUnsupportedToast);
+    engine::Log::Warning(std::string("[Picker] ") + kUnsupportedToast + ": " + path);
+    return;
+  }
+  // The web picker's loader: scaled to 2048 pixels, photoLen from the prepared file.
+  tempTex = UploadImgForWeb::LoadPicked(path, photoLen);
+  if (!tempTex) {
+    if (imgShowedCallback_) imgShowedCallback_();
+    return;
+  }
+  ShowImage(tempTex);
+}
+
+bool UploadImgBtn::IsCorrectImage(const engine::Texture2D&) {
+  engine::Log::Error("IsCorrectImage===" + std::to_string(photoLen));
+  return photoLen < kMaxPhotoBytes;
+}
+
+void UploadImgBtn::ShowImage(std::shared_ptr<engine::Texture2D> tex) {
+  if (!tex || !IsCorrectImage(*tex)) {
+    const std::string text = Util::LookupText(kTooLargeKey);
+    if (showTips) showTips("Tips", text);
+    engine::Log::Warning("[Picker] " + text);
+    return;
+  }
+  if (imgShowedCallback_) imgShowedCallback_();
+  preview = std::move(tex);
+  showImage->texture = preview->name;
+  showImage->gameObject()->SetActive(true);
+  haveImage = true;
+}
+
+void UploadImgBtn::SaveImageToServer(Util::StringParamFunction succ, Util::NoneParamFunction fail) {
+  std::string nickname, token;
+  if (auto* gc = GameController::manager) {
+    nickname = gc->userInfo.nickname;
+    token = gc->serverToken;
+  }
+  auto handle = gameObject()->Handle();
+  PictureUpload::SaveImageToServer(
+      [this, handle]() -> std::shared_ptr<engine::Texture2D> { return handle.expired() ? nullptr : preview; },
+      nickname, token, std::move(succ), std::move(fail));
+}
+
+}  // namespace quorin
