@@ -1,5 +1,6 @@
 #include "app/RideScript.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/LocalServices.h"
 #include "app/RideSignIn.h"
@@ -305,6 +307,7 @@ class Runner {
     if (!bm_) return Fail("ride", "the ride was not started (the script needs start before ride)");
     auto& loop = engine::MainLoop::Get();
     int seconds = static_cast<int>(std::lround(minutes * 60));
+    auto wallStart = std::chrono::steady_clock::now();
     for (int i = 0; i < seconds; ++i) {
       int64_t t = RideClock::Now();
       // The peers' states of this second reach the rider before the second is ridden.
@@ -325,6 +328,7 @@ class Runner {
       result_.slopes.push_back(me->CurrentSlope());
       result_.distances.push_back(me->AccumulateDistance());
       if (opt_.printSeconds) PrintSecond();
+      if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     return true;
   }

@@ -40,6 +40,7 @@ struct RideScriptOptions {
   bool peers = true;      // two scripted riders on the fixture world
   bool bots = true;       // the free ride's own bot
   bool printSeconds = true;
+  bool realtime = false;  // each ridden second takes a second of wall-clock time
 };
 
 struct RideResult {

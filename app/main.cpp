@@ -54,7 +54,7 @@ bool Number(const char* text, double lo, double hi, double* v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool localServices = false, realtime = false, verbose = false;
+  bool localServices = false, verbose = false;
   app::RideScriptOptions opt;
   std::string riderSteps, error;
   for (int i = 1; i < argc; ++i) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     } else if (a == "--quiet") {
       opt.printSeconds = false;
     } else if (a == "--realtime") {
-      realtime = true;
+      opt.realtime = true;
     } else if (a == "--verbose") {
       verbose = true;
     } else {
@@ -106,7 +106,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::Log::SetEcho(verbose);
-  engine::MainLoop::Get().SetPacing(realtime);
 
   int rc = 0;
   {
