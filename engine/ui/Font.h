@@ -29,6 +29,8 @@ class Font {
   static bool IsFullWidth(char32_t cp);
   // Decodes UTF-8; invalid bytes become U+FFFD, one per byte.
   static std::u32string Decode(std::string_view utf8);
+  // Appends one code point to `out` as UTF-8.
+  static void AppendUtf8(std::string& out, char32_t cp);
 
   // Width of the widest line of `text` (lines split at '\n').
   float MeasureWidth(std::string_view text, float fontSize) const;

@@ -7,23 +7,6 @@
 
 namespace quorin::engine::ui {
 namespace {
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool IsLetter(char32_t c) { return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7) ; }
@@ -80,7 +63,7 @@ int InputField::Append(std::string& base, const std::u32string& chars) const {
     char32_t v = Validate(base, pos, c);
     if (v != 0 && onValidateInput) v = onValidateInput(base, pos, v);
     if (v == 0) continue;
-    AppendUtf8(base, v);
+    Font::AppendUtf8(base, v);
     ++count;
     ++accepted;
   }
@@ -97,7 +80,7 @@ void InputField::Assign(const std::string& t, bool notify) {
     for (char32_t c : chars) {
       if (lineType == LineType::SingleLine && (c == U'\n' || c == U'\r')) continue;
       if (characterLimit > 0 && count >= characterLimit) break;
-      AppendUtf8(next, c);
+      Font::AppendUtf8(next, c);
       ++count;
     }
   } else {
@@ -136,7 +119,7 @@ void InputField::Backspace() {
   std::u32string chars = Font::Decode(text_);
   chars.pop_back();
   std::string next;
-  for (char32_t c : chars) AppendUtf8(next, c);
+  for (char32_t c : chars) Font::AppendUtf8(next, c);
   text_ = std::move(next);
   Refresh();
   onValueChanged.Invoke(text_);
