@@ -101,7 +101,9 @@ bool UploadImgBtn::IsCorrectImage(const engine::Texture2D&) {
 
 void UploadImgBtn::ShowImage(std::shared_ptr<engine::Texture2D> tex) {
   if (!tex || !IsCorrectImage(*tex)) {
-    const std::string text = Util::LookupText(kTooLargeKey);
+    // The key is new to the language files; until they carry it, its English text is shown.
+    std::string text = Util::LookupText(kTooLargeKey);
+    if (text.empty()) text = kTooLargeKey;
     if (showTips) showTips("Tips", text);
     engine::Log::Warning("[Picker] " + text);
     return;
