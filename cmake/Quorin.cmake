@@ -55,3 +55,20 @@ function(quorin_module)
     endforeach()
   endif()
 endfunction()
+
+# quorin_protos(TARGET folder)
+#   Generates the .proto files of <folder>/proto/ with protoc at build time into
+#   <build>/<folder>/proto/<name>.pb.{h,cc} (included as "<folder>/proto/<name>.pb.h") and adds
+#   them to TARGET. Imports name their path from the source root.
+function(quorin_protos target folder)
+  file(GLOB protos CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/proto/*.proto)
+  foreach(proto IN LISTS protos)
+    get_filename_component(name ${proto} NAME_WE)
+    set(out ${PROJECT_BINARY_DIR}/${folder}/proto/${name})
+    add_custom_command(OUTPUT ${out}.pb.h ${out}.pb.cc
+      COMMAND protobuf::protoc -I${PROJECT_SOURCE_DIR} --cpp_out=${PROJECT_BINARY_DIR} ${proto}
+      DEPENDS ${proto} protobuf::protoc
+      COMMENT "protoc ${folder}/proto/${name}.proto" VERBATIM)
+    target_sources(${target} PRIVATE ${out}.pb.cc ${out}.pb.h)
+  endforeach()
+endfunction()

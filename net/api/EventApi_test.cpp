@@ -326,7 +326,9 @@ TEST_F(EventApiTest, RaceResultsFollowTheRideMode) {
 
   // Rank pages: 0 replaces, another start rank appends.
   int pages = 0;
+  // (one page at a time: two requests in flight may be answered in either order)
   events.GetRankListInRankUI(6, 0, [&] { ++pages; }, [&] { ++fail; });
+  ASSERT_TRUE(Wait([&] { return pages == 1; }));
   events.GetRankListInRankUI(6, 20, [&] { ++pages; }, [&] { ++fail; });
   ASSERT_TRUE(Wait([&] { return pages == 2; }));
   EXPECT_EQ(EventApi::raceData.lineRanks[6].size(), 2u);
