@@ -130,12 +130,7 @@ struct RecordLink : IRideRecord {
 
 // Waits on the sockets with virtual time standing still.
 bool WaitFrozen(const std::function<bool()>& done) {
-  auto& loop = engine::MainLoop::Get();
-  double interval = loop.FrameInterval();
-  loop.SetFrameInterval(0);
-  bool ok = loop.RunUntil(done, kWallWait);
-  loop.SetFrameInterval(interval);
-  return ok;
+  return engine::MainLoop::Get().RunUntilFrozen(done, kWallWait);
 }
 
 // A scripted rider on road 1 of the fixture world at a steady speed.

@@ -35,7 +35,9 @@ bool SignIn(const std::string& account, const std::string& password, uint32_t* i
         done = true;
         signedIn = true;
       });
-  if (!engine::MainLoop::Get().RunUntil([&] { return done; }, 10.0)) {
+  // Frames run without virtual time while the account server answers, so the ride that follows
+  // starts at the same virtual moment however long the answer took.
+  if (!engine::MainLoop::Get().RunUntilFrozen([&] { return done; }, 10.0)) {
     if (error) *error = "the account server did not answer";
     return false;
   }

@@ -64,7 +64,10 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   float v10 = r.distances[10] - r.distances[9];
   float expected = RiddenByPhysics(r, 220, 11, 120, v10);
   float ridden = r.distances[119] - r.distances[10];
-  EXPECT_NEAR(ridden, expected, expected * 0.03f);
+  std::ostringstream perSecond;
+  perSecond << "mass " << r.riderMass << " + " << r.bikeMass << ", CdA " << r.dragArea << ", air " << r.airDensity << ", resist " << r.additionResist << "\n";
+  for (size_t i = 0; i < r.distances.size(); ++i) perSecond << i << ": " << r.distances[i] << " m at " << r.slopes[i] << " %\n";
+  EXPECT_NEAR(ridden, expected, expected * 0.03f) << perSecond.str();
   EXPECT_NEAR(r.distance, r.distances.back(), 1);
 
   // The record was closed, uploaded exactly once with one summary, and the uploaded file decodes

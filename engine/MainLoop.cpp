@@ -220,6 +220,14 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, double wallSeconds) {
   return true;
 }
 
+bool MainLoop::RunUntilFrozen(const std::function<bool()>& done, double wallSeconds) {
+  double interval = frameInterval_;
+  frameInterval_ = 0;
+  bool ok = RunUntil(done, wallSeconds);
+  frameInterval_ = interval;
+  return ok;
+}
+
 int MainLoop::Run() {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();

@@ -37,6 +37,9 @@ class MainLoop {
   // wait on real sockets). Between frames it waits for posted work, never longer than 1 ms.
   // Returns done().
   bool RunUntil(const std::function<bool()>& done, double wallSeconds);
+  // As RunUntil, but the frames take no virtual time: what follows the wait starts at the same
+  // virtual moment however long the real sockets, files or workers took. Delays never fire here.
+  bool RunUntilFrozen(const std::function<bool()>& done, double wallSeconds);
   // Runs frames until Quit(); with pacing on, each frame waits for the wall clock.
   // Returns the exit code given to Quit.
   int Run();

@@ -1,5 +1,6 @@
 #include "engine/MainLoop.h"
 
+#include <chrono>
 #include <thread>
 
 #include "engine/GameObject.h"
@@ -94,6 +95,23 @@ TEST_F(MainLoopTest, RunUntilWaitsForWorkers) {
   EXPECT_TRUE(loop().RunUntil([&] { return done; }, 5.0));
   late.join();
   EXPECT_FALSE(loop().RunUntil([] { return false; }, 0.05));
+}
+
+// A frozen wait runs frames (posted work is delivered) but virtual time stands still, and the
+// frame interval is the same afterwards.
+TEST_F(MainLoopTest, FrozenWaitKeepsVirtualTime) {
+  double before = loop().Time(), interval = loop().FrameInterval();
+  bool done = false;
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MainLoop::Post([&] { done = true; });
+  });
+  EXPECT_TRUE(loop().RunUntilFrozen([&] { return done; }, 5.0));
+  late.join();
+  EXPECT_EQ(loop().Time(), before);
+  EXPECT_EQ(loop().FrameInterval(), interval);
+  loop().RunFrame();
+  EXPECT_NEAR(loop().Time() - before, interval, 1e-9);
 }
 
 TEST_F(MainLoopTest, FindByNameAndPathSeesOnlyActiveObjects) {

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -147,7 +150,7 @@ TEST_F(HudTest, ModeDisplayFollowsModeAndView) {
 
 TEST_F(HudTest, QuitDialogByDistanceAndMode) {
   // Under 500 m: the short dialog; YES deletes the record file and leaves, without upload.
-  recordFile = (std::filesystem::temp_directory_path() / "hud_quit_test.st").string();
+  recordFile = (std::filesystem::temp_directory_path() / ("hud_quit_test_" + std::to_string(getpid()) + ".st")).string();
   std::ofstream(recordFile) << "x";
   Ridden(499);
   Util::StartToQuitGame();

@@ -91,7 +91,7 @@ struct FixtureWorld {
       if (bytes) *cfg = std::string(bytes->begin(), bytes->end());
       *d = true;
     }(net, configAddress, &done, &ok, &config));
-    engine::MainLoop::Get().RunUntil([&] { return done; }, 20.0);
+    engine::MainLoop::Get().RunUntilFrozen([&] { return done; }, 20.0);
     if (!ok) {
       error = "the road network did not initialise";
       return;

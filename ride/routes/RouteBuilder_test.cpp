@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <stdlib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -128,9 +130,9 @@ TEST_F(RouteBuilderTest, DumpsAndJunctionFiles) {
 }
 
 TEST_F(RouteBuilderTest, WorldFilesAreCheckedBeforeAnythingIsWritten) {
-  auto dir = std::filesystem::temp_directory_path() / "quorin-builder-test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "quorin-builder-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  std::filesystem::path dir = tmpl;
   struct Case {
     const char* json;
     const char* error;
