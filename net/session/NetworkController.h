@@ -24,8 +24,12 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "net/api/BootConfigApi.h"
+#include "net/api/ContentApi.h"
 #include "net/api/EventApi.h"
+#include "net/api/ProfileApi.h"
+#include "net/api/ResultApi.h"
 #include "net/api/RoomApi.h"
+#include "net/api/SocialApi.h"
 #include "net/http/ServerConfig.h"
 #include "net/http/SmartHTTP.h"
 #include "net/realtime/EnetClientThread.h"
@@ -42,7 +46,14 @@ enum class ConnectionStatus : int { OffLine = 1, TimeSynced = 3, PositionInit = 
 enum class ConnectTrackerStatus : int { Reconnecting = 0, ReconnectFinish = 1, ReconnectAvailiable = 2 };
 
 // The endpoint families are mixins; their methods are the session object's own.
-class NetworkController : public engine::Component, public BootConfigApi, public EventApi, public RoomApi {
+class NetworkController : public engine::Component,
+                          public BootConfigApi,
+                          public EventApi,
+                          public RoomApi,
+                          public ContentApi,
+                          public ProfileApi,
+                          public SocialApi,
+                          public ResultApi {
  public:
   using Callback = std::function<void()>;
 

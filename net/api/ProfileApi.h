@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quorin {
+
+class ProfileApi {
+ public:
+};
+
+}  // namespace quorin

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quorin {
+
+class ResultApi {
+ public:
+};
+
+}  // namespace quorin

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quorin {
+
+class SocialApi {
+ public:
+};
+
+}  // namespace quorin
