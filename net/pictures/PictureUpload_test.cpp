@@ -1,6 +1,7 @@
 #include "net/pictures/PictureUpload.h"
 
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "net/http/HttpTestSupport.h"
 #include "net/pictures/UploadImgBtn.h"
 #include "net/pictures/UploadImgForWeb.h"
+#include "net/pictures/UploadPhotoBtn.h"
 #include "testing/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
 
@@ -223,6 +225,72 @@ TEST_F(PictureUploadTest, PictureButtonChecksTypeAndSizeWithAgreeingMessage) {
   EXPECT_NE(tips[0].find("5MB"), std::string::npos) << tips[0];
   EXPECT_EQ(tips[0].find("20MB"), std::string::npos);
   EXPECT_EQ(btn->preview, accepted);  // the previous picture stays
+  engine::GameObject::DestroyImmediate(canvas.get());
+}
+
+// The feedback page's photo button: the panel opens only while no photo is held, an accepted
+// photo shows with the delete button, delete forgets it and tells the page, a PNG of 20 MiB or
+// more is refused with the 20 MB message and the held photo stays, and the photo uploads.
+TEST_F(PictureUploadTest, PhotoButtonHoldsDeletesAndUploadsOnePhoto) {
+  auto canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  auto* btn = UploadPhotoBtn::Create(canvas.get());
+  std::vector<std::string> tips;
+  btn->showTips = [&](const std::string& title, const std::string& text) { tips.push_back(title + "|" + text); };
+  int deleted = 0;
+  btn->SetDelBtnCallback([&] { ++deleted; });
+  EXPECT_FALSE(btn->delBtn->gameObject()->activeSelf());
+
+  // A cancelled pick and an unreadable file change nothing.
+  for (std::string path : {std::string(), WriteFile("broken.png", "not a picture")}) {
+    ASSERT_TRUE(btn->selfBtn->Click());
+    engine::SimGallery::SetNextPick(path);
+    ASSERT_TRUE(btn->galleryBtn->Click());
+    loop().RunFrames(2);
+    EXPECT_FALSE(btn->haveImage);
+    EXPECT_FALSE(btn->choiceGO->activeSelf());
+  }
+
+  ASSERT_TRUE(btn->selfBtn->Click());
+  engine::SimGallery::SetNextPick(WriteFile("photo.jpg", engine::Image(16, 12, {9, 90, 200, 255}).EncodeToJPG()));
+  ASSERT_TRUE(btn->galleryBtn->Click());
+  loop().RunFrames(2);
+  ASSERT_TRUE(btn->haveImage);
+  EXPECT_TRUE(btn->showImage->gameObject()->activeSelf());
+  EXPECT_TRUE(btn->delBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(btn->selfBtn->Click());
+  EXPECT_FALSE(btn->choiceGO->activeSelf());  // holding a photo: the panel stays closed
+  auto held = btn->preview;
+
+  // Noise does not compress: 2300 x 2300 RGBA encodes to more than 20 MiB of PNG.
+  engine::Image noise(2300, 2300);
+  std::mt19937 rng(7);
+  for (auto& b : noise.pixels()) b = static_cast<uint8_t>(rng());
+  btn->ShowImage(std::make_shared<engine::Texture2D>(std::move(noise)));
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_NE(tips[0].find("20MB"), std::string::npos) << tips[0];
+  EXPECT_EQ(btn->preview, held);
+  EXPECT_TRUE(btn->haveImage);
+
+  std::string key;
+  int failed = 0;
+  btn->SaveImageToServer([&](const std::string& k) { key = k; }, [&] { ++failed; });
+  ASSERT_TRUE(Wait([&] { return !key.empty() || failed; }));
+  EXPECT_EQ(failed, 0);
+  auto stored = storage.Object(key);
+  ASSERT_TRUE(stored);
+  engine::Image back;
+  ASSERT_EQ(engine::Image::Decode(*stored, back), engine::ImageError::None);
+  EXPECT_EQ(back.width(), 16);
+
+  ASSERT_TRUE(btn->delBtn->Click());
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(btn->haveImage);
+  EXPECT_FALSE(btn->tempTex);
+  EXPECT_FALSE(btn->showImage->gameObject()->activeSelf());
+  EXPECT_FALSE(btn->delBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(btn->selfBtn->Click());
+  EXPECT_TRUE(btn->choiceGO->activeSelf());
   engine::GameObject::DestroyImmediate(canvas.get());
 }
 

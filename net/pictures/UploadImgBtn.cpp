@@ -62,14 +62,26 @@ void UploadImgBtn::ToggleChoice() {
 void UploadImgBtn::Pick(bool camera) {
   openChoiceGO = false;
   choiceGO->SetActive(false);
+  StartPick(gameObject(), camera, [this](const std::string& path) { HandlePick(path); });
+}
+
+void UploadImgBtn::StartPick(engine::GameObject* go, bool camera, std::function<void(const std::string&)> onPicked) {
   engine::PluginObject gallery(engine::SimGallery::kClassName);
   if (!gallery.CallBool("requestPermission", {std::string(camera ? "camera" : "read")})) return;
-  auto* go = gameObject();
   auto* receiver = go->GetComponent<engine::MessageReceiver>();
   if (!receiver) receiver = go->AddComponent<engine::MessageReceiver>();
-  receiver->On(kPickedMethod, [this](const std::string& path) { HandlePick(path); });
+  receiver->On(kPickedMethod, std::move(onPicked));
   if (camera) gallery.Call("takePhoto", {go->name(), std::string(kPickedMethod), int64_t{UploadImgForWeb::kMaxSide}});
   else gallery.Call("pickImage", {go->name(), std::string(kPickedMethod), std::string("image/*")});
+}
+
+void UploadImgBtn::ShowTooLarge(const std::function<void(const std::string&, const std::string&)>& showTips,
+                                const char* key) {
+  // The key may be new to the language files; until they carry it, its English text is shown.
+  std::string text = Util::LookupText(key);
+  if (text.empty()) text = key;
+  if (showTips) showTips("Tips", text);
+  engine::Log::Warning("[Picker] " + text);
 }
 
 void UploadImgBtn::HandlePick(const std::string& path) {
@@ -101,11 +113,7 @@ bool UploadImgBtn::IsCorrectImage(const engine::Texture2D&) {
 
 void UploadImgBtn::ShowImage(std::shared_ptr<engine::Texture2D> tex) {
   if (!tex || !IsCorrectImage(*tex)) {
-    // The key is new to the language files; until they carry it, its English text is shown.
-    std::string text = Util::LookupText(kTooLargeKey);
-    if (text.empty()) text = kTooLargeKey;
-    if (showTips) showTips("Tips", text);
-    engine::Log::Warning("[Picker] " + text);
+    ShowTooLarge(showTips, kTooLargeKey);
     return;
   }
   if (imgShowedCallback_) imgShowedCallback_();

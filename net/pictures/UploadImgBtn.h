@@ -62,6 +62,15 @@ class UploadImgBtn : public engine::Component {
   // Uploads the preview; `succ` receives the object key, `fail` runs on any failure.
   void SaveImageToServer(Util::StringParamFunction succ, Util::NoneParamFunction fail);
 
+  // Shared with the photo button: asks for the camera or read permission and opens the camera
+  // (at most kMaxSide pixels) or the gallery ("image/*"); the answer (a path, "" when cancelled)
+  // reaches `onPicked` on the main thread through `go`. Refused permission: nothing happens.
+  static void StartPick(engine::GameObject* go, bool camera, std::function<void(const std::string&)> onPicked);
+  // Shared with the photo button: the size dialog, with the language text of `key` (its own text
+  // until the language files carry it).
+  static void ShowTooLarge(const std::function<void(const std::string&, const std::string&)>& showTips,
+                           const char* key);
+
  private:
   void ToggleChoice();
   void Pick(bool camera);
