@@ -27,6 +27,12 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
+#include "testing/LocalHttpServer.h"
+#include "testing/TempDataDir.h"
+#include "engine/WebRequest.h"
+#include "foundation/StringExtension.h"
+#include "net/pictures/PictureHolder.h"
+#include "engine/image/Image.h"
 
 namespace quorin {
 namespace {
@@ -280,6 +286,42 @@ TEST_F(ExitLoadingTest, ProgressPassesItsStepsAndTheHomeSceneLoads) {
   // No "rowing" picture from the server: only logged, the scene still loads.
   EXPECT_TRUE(engine::Log::CapturedContains("没有rowing loading"));
   engine::GameObject::DestroyImmediate(go.get());
+}
+
+// The exit loading screen shows the server's "riding" picture: downloaded into the picture
+// cache the first time, from the cached file (no request) the next time.
+class ExitLoadingPictureTest : public quorin::testing::DataDirTest {};
+
+TEST_F(ExitLoadingPictureTest, ServerPictureComesThroughTheDiskCache) {
+  const std::string png = engine::Image(4, 4, {20, 40, 60, 255}).EncodeToPNG();
+  quorin::testing::LocalHttpServer server;
+  server.Route("GET", "/loading.png", [&png](const auto&) {
+    quorin::testing::LocalHttpServer::Reply r;
+    r.body = png;
+    r.contentType = "image/png";
+    return r;
+  });
+  ASSERT_TRUE(server.Start());
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  gc->loadingImageDic["riding"] = {"loading_riding", server.BaseUrl() + "/loading.png", StringExtension::ConvertToMD5(png)};
+  engine::SceneManager::Register(GameLoadingUI::kHomeScene, "Home", [] {});
+
+  for (size_t requests : {1u, 1u}) {
+    auto go = engine::GameObject::Create("GameLoadingUI");
+    go->DontDestroyOnLoad();
+    auto* ui = go->AddComponent<GameLoadingUI>();
+    ui->matchType = [] { return MatchType::FreeRide; };
+    loop().RunFrames(2);
+    ASSERT_TRUE(loop().RunUntil([] { return engine::WebRequest::PendingCount() == 0; }, 10));
+    loop().RunFrames(2);
+    EXPECT_EQ(ui->loadingPageImg->sprite, "loading_riding");
+    EXPECT_TRUE(PictureHolder::SpriteOf(ui->loadingPageImg));
+    EXPECT_EQ(server.RequestCount(), requests);
+    EXPECT_TRUE(std::filesystem::exists(data().Path() + "/NetImageCache/loading_riding"));
+    engine::GameObject::DestroyImmediate(go.get());
+  }
+  engine::GameObject::DestroyImmediate(gcRoot.get());
 }
 
 }  // namespace
