@@ -14,6 +14,7 @@
 #include "net/http/SmartHTTP.h"
 #include "net/pictures/PictureStorageClient.h"
 #include "net/realtime/NetManager.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 
@@ -59,6 +60,16 @@ int64_t PictureUpload::ToFileTime(int64_t unixMs) { return unixMs * 10000 + 1164
 
 std::string PictureUpload::ProofCode(const std::string& key) {
   return StringExtension::ConvertToMD5(kProofPrefix.Get() + key + kProofSuffix.Get());
+}
+
+void PictureUpload::SaveForSignedInRider(TextureSource texture, Util::StringParamFunction succ,
+                                         Util::NoneParamFunction fail) {
+  std::string nickname, token;
+  if (auto* gc = GameController::manager) {
+    nickname = gc->userInfo.nickname;
+    token = gc->serverToken;
+  }
+  SaveImageToServer(std::move(texture), nickname, token, std::move(succ), std::move(fail));
 }
 
 void PictureUpload::SaveImageToServer(TextureSource texture, std::string nickname, std::string serverToken,

@@ -33,6 +33,8 @@ class PictureUpload {
   // token has arrived); nullptr there means nothing is put and the upload times out.
   static void SaveImageToServer(TextureSource texture, std::string nickname, std::string serverToken,
                                 Util::StringParamFunction succ, Util::NoneParamFunction fail);
+  // As SaveImageToServer, for the signed-in rider (nickname and token of the root object).
+  static void SaveForSignedInRider(TextureSource texture, Util::StringParamFunction succ, Util::NoneParamFunction fail);
   // "uploads/quorin/" + EncodeNickname(nickname) + fileTime.
   static std::string ObjectKey(const std::string& nickname, int64_t fileTime);
   // The nickname with every byte but letters, digits, '-', '_', '.' and '~' percent-encoded.

@@ -10,30 +10,42 @@
 #include "foundation/UtilHooks.h"
 #include "net/pictures/PictureUpload.h"
 #include "net/pictures/UploadImgForWeb.h"
-#include "shell/GameController.h"
 
 namespace quorin {
 
 namespace {
 constexpr const char* kPickedMethod = "OnPicturePicked";
 
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
-  return DialogKit::MakeButton(parent, name, pos, {160, 60}, "").first;
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                               engine::Vector2 size = {160, 60}) {
+  return DialogKit::MakeButton(parent, name, pos, size, "").first;
 }
 }  // namespace
 
-UploadImgBtn* UploadImgBtn::Create(engine::GameObject* parent, const std::string& name) {
-  auto* root = DialogKit::MakeRect(parent, name, {0, 0}, {200, 200});
-  auto* self = root->AddComponent<UploadImgBtn>();
+UploadImgBtn::Parts UploadImgBtn::MakeParts(engine::GameObject* parent, const std::string& name) {
+  Parts p;
+  p.root = DialogKit::MakeRect(parent, name, {0, 0}, {200, 200});
   // The block image and the preview sit under the button and let taps through to it.
-  self->blockImage = DialogKit::MakeImage(root, "blockImage", {0, 0}, {200, 200});
-  self->blockImage->raycastTarget = false;
-  self->showImage = DialogKit::MakeRect(root, "showImage", {0, 0}, {200, 200})->AddComponent<engine::ui::RawImage>();
-  self->showImage->raycastTarget = false;
-  self->selfBtn = MakeButton(root, "selfBtn", {0, 0});
-  self->choiceGO = DialogKit::MakeRect(root, "choiceGO", {0, -200}, {400, 100});
-  self->takePhotoBtn = MakeButton(self->choiceGO, "takePhotoBtn", {-100, 0});
-  self->galleryBtn = MakeButton(self->choiceGO, "galleryBtn", {100, 0});
+  p.blockImage = DialogKit::MakeImage(p.root, "blockImage", {0, 0}, {200, 200});
+  p.blockImage->raycastTarget = false;
+  p.showImage = DialogKit::MakeRect(p.root, "showImage", {0, 0}, {200, 200})->AddComponent<engine::ui::RawImage>();
+  p.showImage->raycastTarget = false;
+  p.selfBtn = MakeButton(p.root, "selfBtn", {0, 0}, {200, 200});
+  p.choiceGO = DialogKit::MakeRect(p.root, "choiceGO", {0, -200}, {400, 100});
+  p.takePhotoBtn = MakeButton(p.choiceGO, "takePhotoBtn", {-100, 0});
+  p.galleryBtn = MakeButton(p.choiceGO, "galleryBtn", {100, 0});
+  return p;
+}
+
+UploadImgBtn* UploadImgBtn::Create(engine::GameObject* parent, const std::string& name) {
+  Parts p = MakeParts(parent, name);
+  auto* self = p.root->AddComponent<UploadImgBtn>();
+  self->blockImage = p.blockImage;
+  self->showImage = p.showImage;
+  self->selfBtn = p.selfBtn;
+  self->choiceGO = p.choiceGO;
+  self->takePhotoBtn = p.takePhotoBtn;
+  self->galleryBtn = p.galleryBtn;
   self->selfBtn->onClick.AddListener([self] { self->ToggleChoice(); });
   self->takePhotoBtn->onClick.AddListener([self] { self->Pick(true); });
   self->galleryBtn->onClick.AddListener([self] { self->Pick(false); });
@@ -124,15 +136,10 @@ void UploadImgBtn::ShowImage(std::shared_ptr<engine::Texture2D> tex) {
 }
 
 void UploadImgBtn::SaveImageToServer(Util::StringParamFunction succ, Util::NoneParamFunction fail) {
-  std::string nickname, token;
-  if (auto* gc = GameController::manager) {
-    nickname = gc->userInfo.nickname;
-    token = gc->serverToken;
-  }
   auto handle = gameObject()->Handle();
-  PictureUpload::SaveImageToServer(
-      [this, handle]() -> std::shared_ptr<engine::Texture2D> { return handle.expired() ? nullptr : preview; },
-      nickname, token, std::move(succ), std::move(fail));
+  PictureUpload::SaveForSignedInRider(
+      [this, handle]() -> std::shared_ptr<engine::Texture2D> { return handle.expired() ? nullptr : preview; }, std::move(succ),
+      std::move(fail));
 }
 
 }  // namespace quorin

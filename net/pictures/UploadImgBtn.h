@@ -62,6 +62,17 @@ class UploadImgBtn : public engine::Component {
   // Uploads the preview; `succ` receives the object key, `fail` runs on any failure.
   void SaveImageToServer(Util::StringParamFunction succ, Util::NoneParamFunction fail);
 
+  // The widgets both picture buttons are made of, under a new `name` object of `parent`.
+  struct Parts {
+    engine::GameObject* root = nullptr;
+    engine::ui::Image* blockImage = nullptr;
+    engine::ui::RawImage* showImage = nullptr;
+    engine::ui::Button* selfBtn = nullptr;
+    engine::GameObject* choiceGO = nullptr;
+    engine::ui::Button* takePhotoBtn = nullptr;
+    engine::ui::Button* galleryBtn = nullptr;
+  };
+  static Parts MakeParts(engine::GameObject* parent, const std::string& name);
   // Shared with the photo button: asks for the camera or read permission and opens the camera
   // (at most kMaxSide pixels) or the gallery ("image/*"); the answer (a path, "" when cancelled)
   // reaches `onPicked` on the main thread through `go`. Refused permission: nothing happens.

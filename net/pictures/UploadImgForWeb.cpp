@@ -8,7 +8,6 @@
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/gallery/SimGallery.h"
 #include "net/pictures/PictureUpload.h"
-#include "shell/GameController.h"
 
 namespace quorin {
 
@@ -126,15 +125,10 @@ void UploadImgForWeb::StartFollow() {
 }
 
 void UploadImgForWeb::SaveImageToServer(Util::StringParamFunction succ, Util::NoneParamFunction fail) {
-  std::string nickname, token;
-  if (auto* gc = GameController::manager) {
-    nickname = gc->userInfo.nickname;
-    token = gc->serverToken;
-  }
   auto handle = gameObject()->Handle();
-  PictureUpload::SaveImageToServer(
-      [this, handle]() -> std::shared_ptr<engine::Texture2D> { return handle.expired() ? nullptr : showImage; },
-      nickname, token, std::move(succ), std::move(fail));
+  PictureUpload::SaveForSignedInRider(
+      [this, handle]() -> std::shared_ptr<engine::Texture2D> { return handle.expired() ? nullptr : showImage; }, std::move(succ),
+      std::move(fail));
 }
 
 }  // namespace quorin

@@ -5,30 +5,20 @@
 #include "net/pictures/PictureUpload.h"
 #include "net/pictures/UploadImgBtn.h"
 #include "net/pictures/UploadImgForWeb.h"
-#include "shell/GameController.h"
 
 namespace quorin {
 
-namespace {
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
-                               engine::Vector2 size = {160, 60}) {
-  return DialogKit::MakeButton(parent, name, pos, size, "").first;
-}
-}  // namespace
-
 UploadPhotoBtn* UploadPhotoBtn::Create(engine::GameObject* parent, const std::string& name) {
-  auto* root = DialogKit::MakeRect(parent, name, {0, 0}, {200, 200});
-  auto* self = root->AddComponent<UploadPhotoBtn>();
-  self->blockImage = DialogKit::MakeImage(root, "blockImage", {0, 0}, {200, 200});
-  self->blockImage->raycastTarget = false;
-  self->showImage = DialogKit::MakeRect(root, "showImage", {0, 0}, {200, 200})->AddComponent<engine::ui::RawImage>();
-  self->showImage->raycastTarget = false;
-  self->selfBtn = MakeButton(root, "selfBtn", {0, 0}, {200, 200});
+  UploadImgBtn::Parts p = UploadImgBtn::MakeParts(parent, name);
+  auto* self = p.root->AddComponent<UploadPhotoBtn>();
+  self->blockImage = p.blockImage;
+  self->showImage = p.showImage;
+  self->selfBtn = p.selfBtn;
+  self->choiceGO = p.choiceGO;
+  self->takePhotoBtn = p.takePhotoBtn;
+  self->galleryBtn = p.galleryBtn;
   // The delete button sits on the photo's corner, above the picture button.
-  self->delBtn = MakeButton(root, "delBtn", {90, 90}, {40, 40});
-  self->choiceGO = DialogKit::MakeRect(root, "choiceGO", {0, -200}, {400, 100});
-  self->takePhotoBtn = MakeButton(self->choiceGO, "takePhotoBtn", {-100, 0});
-  self->galleryBtn = MakeButton(self->choiceGO, "galleryBtn", {100, 0});
+  self->delBtn = DialogKit::MakeButton(p.root, "delBtn", {90, 90}, {40, 40}, "").first;
   self->selfBtn->onClick.AddListener([self] { self->ToggleChoice(); });
   self->takePhotoBtn->onClick.AddListener([self] { self->Pick(true); });
   self->galleryBtn->onClick.AddListener([self] { self->Pick(false); });
@@ -104,17 +94,10 @@ void UploadPhotoBtn::Delete() {
 }
 
 void UploadPhotoBtn::SaveImageToServer(Util::StringParamFunction succ, Util::NoneParamFunction fail) {
-  std::string nickname, token;
-  if (auto* gc = GameController::manager) {
-    nickname = gc->userInfo.nickname;
-    token = gc->serverToken;
-  }
   auto handle = gameObject()->Handle();
-  PictureUpload::SaveImageToServer(
-      [this, handle]() -> std::shared_ptr<engine::Texture2D> {
-        return handle.expired() || !haveImage ? nullptr : preview;
-      },
-      nickname, token, std::move(succ), std::move(fail));
+  PictureUpload::SaveForSignedInRider(
+      [this, handle]() -> std::shared_ptr<engine::Texture2D> { return handle.expired() || !haveImage ? nullptr : preview; }, std::move(succ),
+      std::move(fail));
 }
 
 }  // namespace quorin
