@@ -35,6 +35,7 @@ struct WorkoutRecord {
   int64_t id = 0;
   size_t stepCount = 0;  // entries of "steps"
   nlohmann::json raw;
+  int64_t cid = 0;  // the class (category) the entry belongs to; 0 when unknown
 };
 
 // What the replies fill, by the store that will own it.
