@@ -148,7 +148,13 @@ void ProfileApi::GetUserProfile(Util::NoneParamFunction callback, Util::LongPara
       path,
       [callback](const json& data) -> std::string {
         if (auto err = ParseUserProfile(data); !err.empty()) return err;
-        Call(callback);
+        // The profile was read: a page's callback that throws must not be taken for a failed
+        // read (which would call it a second time).
+        try {
+          Call(callback);
+        } catch (const std::exception& e) {
+          engine::Log::Error("GetUserProfile: the caller's callback failed: ", e.what());
+        }
         return "";
       },
       [callback, fail](int64_t code) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/Log.h"
 #include "net/api/ApiTestSupport.h"
 #include "shell/LoadingUI.h"
@@ -89,6 +91,18 @@ TEST_F(ProfileApiTest, ProfileIsReadFromTheMachinesPathWithItsLinks) {
   EXPECT_EQ(api.RequestsTo(kProfile).size(), 1u);
   EXPECT_EQ(api.RequestsTo(kRowProfile).size(), 1u);
   EXPECT_EQ(api.LastRequest(kProfile)->Header("Authorization"), "api-token");
+
+  // A page whose callback throws is called once: the profile was read all the same.
+  int calls = 0;
+  profile.GetUserProfile([&] {
+    ++calls;
+    throw std::runtime_error("page gone");
+  });
+  ASSERT_TRUE(Wait([&] { return calls == 1; }));
+  Drain();
+  loop().RunFrames(2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ProfileApi::profileData.profileReads, 3u);
 }
 
 // A failed profile request keeps the profile held; the caller hears the failure when it asked
