@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "net/api/ResultApi.h"
 #include "net/http/ErrorReporter.h"
 #include "records/QuorinSTManager.h"
 #include "records/upload/ObjectStorageClient.h"
@@ -226,6 +227,11 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
       return true;
     }
   }
+  if (!rankPath.empty() && ResultApi::IsAccepted(rankPath, rankString)) {
+    // The result reached the server during the ride; a second send would count it twice.
+    LogOnMain("[Re Transimission] result already accepted; not sent again");
+    rankPath.clear();
+  }
   if (!rankPath.empty()) {
     auto r = UploadSupport::PostFromWorker(rankPath, rankString, 0, &stop_);
     if (!r) return false;
@@ -234,6 +240,7 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
       LogOnMain("[Re Transimission Failed], return code from rank" + std::to_string(r->code()));
       return false;
     }
+    ResultApi::MarkAccepted(rankPath, rankString);
   }
   RmFile(recordFileName, stFilePath);
   return true;

@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "net/api/ResultApi.h"
 #include "net/http/HttpRequest.h"
 #include "records/QuorinSTManager.h"
 #include "records/upload/ObjectStorageClient.h"
@@ -57,17 +58,6 @@ void DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, st
       std::move(leave), std::move(retry), I18N::GetText(upper ? "YES" : "Yes"), I18N::GetText("RETRY"));
 }
 
-void DefaultResendDialog(std::function<void()> retry, std::function<void()> quit) {
-  auto* gc = GameController::manager;
-  if (!gc || !gc->infoConfirmAlert) {
-    engine::Log::Error("[UPLOAD] result upload failed; the ride stays queued (no dialog to ask the rider)");
-    return;
-  }
-  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Results Failed to upload. Please try uploading again."),
-                                     std::move(retry), std::move(quit), I18N::GetText("REUPLOAD"),
-                                     I18N::GetText("Quit the game"));
-}
-
 int64_t SystemNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -88,6 +78,9 @@ engine::Task<void> PostOnMain(std::string path, std::string body, std::function<
 }  // namespace
 
 void RecordUploadMan::Register() {
+  // A rider who quits after a failed result send leaves the ride without its manifest (the
+  // queue entry keeps the result).
+  if (!ResultApi::resultHooks.clearManifest) ResultApi::resultHooks.clearManifest = [] { QuorinSTManager::ClearManiFile(); };
   ManagerSlots::Install(kSlot, "recordUploadMan", [] { return std::make_unique<RecordUploadMan>(); });
 }
 
@@ -342,37 +335,70 @@ void RecordUploadMan::ResultStep(Op op, std::function<void()> callback) {
     if (callback) callback();
     return;
   }
-  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
-  if (op == Op::FreeRide) type = MatchType::FreeRide;
-  std::string path;
-  if (!RecordRetransmissionMan::RankPath(type, result, path) || path.empty()) {
-    engine::Log::Error("[UPLOAD] result text cannot be sent for this ride; the ride stays queued");
-    Failed(op, std::move(callback));
+  if (op == Op::FreeRide) {
+    FreeRideResultStep(result, std::move(callback));
     return;
   }
+  // The mode's result operation sends the text as it was stored (its reply fills the finish
+  // page); the queue entry and the stream file go only once the server has accepted it.
+  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
+  MatchType mode = op == Op::Competition ? MatchType::Competition
+                   : op == Op::Common    ? (type == MatchType::DateRidingMatch ? type : MatchType::Match)
+                                         : type;
+  const char* rankUrl = op == Op::Competition ? "/api/v3/challenge/rank/"
+                        : op == Op::FitRoute  ? "/api/v2/match/myLine/end"
+                        : op == Op::RowRoomMatch ? "/api/v2/match/row/event/{0}/rank"
+                                                 : "/api/v3/event/rank/";
   auto alive = alive_;
   auto busy = busy_;
   busy->store(true);
-  engine::StartRoutine(PostOnMain(path, result, [this, alive, busy, op, path, callback](TaskableAccessResult r) {
+  auto accepted = [this, alive, callback] {
+    if (!alive->load()) return;
+    DeleteTraces();
+    if (callback) callback();
+  };
+  auto sent = [busy, accepted] {
+    busy->store(false);
+    accepted();
+  };
+  auto refused = [this, alive, busy, op, mode, result, rankUrl, accepted, callback] {
+    busy->store(false);
+    if (!alive->load()) return;
+    UploadSupport::PostEvent("uploadRankError", {{"rankUrl", rankUrl}});
+    engine::Log::Warning("[UPLOAD] result text refused; the ride stays queued");
+    if (hooks.showResendDialog) {
+      auto retry = [this, alive, op, callback] {
+        if (alive->load()) ResultStep(op, callback);
+      };
+      hooks.showResendDialog(retry, [] { QuorinSTManager::ClearManiFile(); });
+      return;
+    }
+    if (op == Op::FitRoute) ResultApi::FailSendFitRouteResultOf(result, accepted, true);
+    else if (op == Op::RowRoomMatch) ResultApi::FailSendRowRoomResultOf(result, accepted, true);
+    else ResultApi::FailSendResultOf(mode, result, accepted, true);
+  };
+  if (op == Op::FitRoute) ResultApi::SendFitRouteResultOf(result, sent, refused);
+  else if (op == Op::RowRoomMatch) ResultApi::SendRowRoomMatchResultOf(result, sent, refused);
+  else ResultApi::SendMatchResultOf(mode, result, 0, sent, refused);
+}
+
+void RecordUploadMan::FreeRideResultStep(const std::string& result, std::function<void()> callback) {
+  std::string path;
+  RecordRetransmissionMan::RankPath(MatchType::FreeRide, result, path);
+  auto alive = alive_;
+  auto busy = busy_;
+  busy->store(true);
+  engine::StartRoutine(PostOnMain(path, result, [this, alive, busy, path, callback](TaskableAccessResult r) {
     busy->store(false);
     if (!alive->load()) return;
     if (UploadSupport::Refused(r)) {
       UploadSupport::PostEvent("uploadRankError", {{"code", r.code()}, {"rankUrl", path}});
       engine::Log::Warning("[UPLOAD] result text refused, code " + std::to_string(r.code()));
-      if (op == Op::FreeRide) {
-        Failed(op, callback);
-      } else {
-        auto retry = [this, alive, op, callback] {
-          if (alive->load()) ResultStep(op, callback);
-        };
-        auto quit = [] { QuorinSTManager::ClearManiFile(); };
-        if (hooks.showResendDialog) hooks.showResendDialog(retry, quit);
-        else DefaultResendDialog(retry, quit);
-      }
+      Failed(Op::FreeRide, callback);
       return;
     }
     DeleteTraces();
-    if (op == Op::FreeRide && r.serverData.is_object()) {
+    if (r.serverData.is_object()) {
       auto& d = r.serverData;
       rank = d.contains("rank") && d["rank"].is_number_integer() ? d["rank"].get<int32_t>() : 0;
     }

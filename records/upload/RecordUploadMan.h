@@ -54,7 +54,8 @@ class RecordUploadMan : public RootManager {
     std::function<int64_t()> nowMs;
     // Server reply of an accepted summary ("key", "totalGold", "medals").
     std::function<void(const nlohmann::json& data)> onSummaryAccepted;
-    // Server reply of an accepted free-ride rank.
+    // Server reply of an accepted free-ride rank (the other modes' replies go to the finish
+    // page through the result operations).
     std::function<void(const nlohmann::json& data)> onRankAccepted;
   };
   Hooks hooks;
@@ -133,6 +134,7 @@ class RecordUploadMan : public RootManager {
   struct Attempt;
   void SaveRidingInfoToServer(Op op, std::function<void()> callback);
   void ResultStep(Op op, std::function<void()> callback);
+  void FreeRideResultStep(const std::string& result, std::function<void()> callback);
   void Failed(Op op, std::function<void()> callback);
   void DeleteTraces();
 

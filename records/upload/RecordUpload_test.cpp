@@ -10,6 +10,8 @@
 #include "engine/MainLoop.h"
 #include "engine/WebRequest.h"
 #include "foundation/StringExtension.h"
+#include "net/api/EventApi.h"
+#include "net/api/ResultApi.h"
 #include "records/RecordTestSupport.h"
 #include "records/upload/ObjectStorageClient.h"
 #include "records/upload/RecordRetransmissionMan.h"
@@ -36,10 +38,14 @@ class RecordUploadTest : public recordtest::RecordSessionTest {
     engine::AppConfig::Set("object_storage_url", storage.BaseUrl());
     engine::AppConfig::Set("log_base_url", logs.BaseUrl());
     logs.RoutePrefix("POST", "/", [](const auto&) { return LocalHttpServer::Reply::Json("{}"); });
+    ResultApi::ResetAccepted();
+    EventApi::raceData = {};
   }
   void TearDown() override {
     RecordRetransmissionMan::Shutdown();
     man.reset();
+    ResultApi::ResetAccepted();
+    EventApi::raceData = {};
     engine::AppConfig::ResetOverrides();
     RecordSessionTest::TearDown();
   }
@@ -73,7 +79,10 @@ class RecordUploadTest : public recordtest::RecordSessionTest {
     man->hooks.resultText = [result](RecordUploadMan::Op) { return result; };
     man->hooks.nowMs = [this] { return nowMs; };
     man->hooks.showFailedDialog = [this](auto, auto retry) { failedDialogs++; retryUpload = retry; };
-    man->hooks.showResendDialog = [this](auto, auto) { resendDialogs++; };
+    man->hooks.showResendDialog = [this](auto retry, auto) {
+      resendDialogs++;
+      retryResult = retry;
+    };
     man->Init();
     man->InitRidingRecord("2025-12-18 09:00", 1766050718000LL, stream);
     man->summaryInputs = [] {
@@ -103,7 +112,7 @@ class RecordUploadTest : public recordtest::RecordSessionTest {
   LocalHttpServer api, logs;
   std::unique_ptr<RecordUploadMan> man;
   int failedDialogs = 0, resendDialogs = 0;
-  std::function<void()> retryUpload;
+  std::function<void()> retryUpload, retryResult;
 };
 
 TEST_F(RecordUploadTest, FinishedRideWithServerUpIsUploadedOnce) {
@@ -378,6 +387,81 @@ TEST(RecordFinishCheckTest, GoalsCompleteOnceByTheirOwnRule) {
     EXPECT_NEAR(man.totalRidingTime, c.totalTime, 1e-6);
     EXPECT_EQ(results, c.in.type == MatchType::FreeRide ? 1 : 0);
   }
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// The mode's result goes through its result operation after the summary: the stored text byte
+// for byte to the race it names, the reply on the finish page, a refused text once more on
+// RETRY, and an accepted one never again.
+TEST_F(RecordUploadTest, ModeResultsAreSentAsStoredAndOnlyUntilAccepted) {
+  api.RoutePrefix("POST", "/api/v3/challenge/rank/", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"best_rank":2,"best_score":99.5,"integral":30}})");
+  });
+  for (const char* p : {"/api/v2/match/myLine/end", "/api/v2/match/row/event/9/rank"})
+    api.Route("POST", p, [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  struct Case {
+    const char* name;
+    RecordUploadMan::Op op;
+    MatchType type;
+    const char* text;
+    const char* path;
+  } cases[] = {
+      {"series leg", RecordUploadMan::Op::Competition, MatchType::Competition, R"({"eid":55,"ridingTime":1800.0})",
+       "/api/v3/challenge/rank/55"},
+      {"route", RecordUploadMan::Op::FitRoute, MatchType::FitRoute, R"({"oid":"r-9","key":"k","time":2400.0})",
+       "/api/v2/match/myLine/end"},
+      {"rower room", RecordUploadMan::Op::RowRoomMatch, MatchType::RowerRoomMatch, R"({"eid":9,"strokes":321.0})",
+       "/api/v2/match/row/event/9/rank"},
+      {"race restored after a crash", RecordUploadMan::Op::Common, MatchType::Match, R"({"eid":77,"NP":180.0})",
+       "/api/v3/event/rank/77"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string stream = MakeStream("MATCH_123456-mode" + std::to_string(n++) + "-log.st", 500);
+    StartRide(stream, c.type, c.text);
+    api.FailNext(c.path, LocalHttpServer::Reply::Json(R"({"code":500})"));
+    int done = 0;
+    man->Upload(c.op, [&] { done++; });
+    ASSERT_TRUE(RunUntil([&] { return resendDialogs > 0; }));
+    resendDialogs = 0;
+    EXPECT_EQ(RecordRetransmissionMan::Entries().size(), 1u) << "a refused result keeps the ride queued";
+    retryResult();
+    ASSERT_TRUE(RunUntil([&] { return done == 1; }));
+    auto sent = api.RequestsTo(c.path);
+    ASSERT_EQ(sent.size(), 2u);
+    for (auto& r : sent) EXPECT_EQ(r.body, c.text);
+    EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+    EXPECT_FALSE(fs::exists(stream));
+    // The rider's RETRY of the whole upload after acceptance sends nothing again.
+    man->Upload(c.op, [&] { done++; });
+    ASSERT_TRUE(RunUntil([&] { return done == 2; }));
+    EXPECT_EQ(api.RequestsTo(c.path).size(), 2u);
+    if (c.op == RecordUploadMan::Op::Competition) {  // the reply reached the finish page
+      EXPECT_EQ(EventApi::raceData.bestRank, 2);
+      EXPECT_EQ(EventApi::raceData.integral, 30);
+    }
+  }
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size() + api.RequestsTo("/api/v1/rowing/record").size(), 4u)
+      << "one summary per ride";
+}
+
+// A result accepted during the ride is not sent again by the offline queue.
+TEST_F(RecordUploadTest, QueueSkipsAResultAcceptedDuringTheRide) {
+  std::string stream = MakeStream("MATCH_123456-live-log.st", 500);
+  const std::string text = R"({"eid":7,"rank":3})";
+  ResultApi::MarkAccepted("/api/v3/event/rank/7", text);
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Match, "638000000000000002",
+                                                                    R"({"fitUrl":"x"})", stream, text));
+  RunPass();
+  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+  EXPECT_TRUE(api.RequestsTo("/api/v3/event/rank/7").empty());
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
 }
 
 }  // namespace
