@@ -70,6 +70,21 @@ void InstallAppServices() {
     return AppDeviceTypes().ParseSupportBand(j);
   };
 
+  // The blank-device check of the races reads the record of the default power device.
+  SocialApi::socialHooks.powerDeviceRecord = []() -> std::optional<api::BlankDeviceRecord> {
+    auto* bridge = BLEBridge::manager;
+    auto device = bridge ? bridge->GetDeviceInfoByType(bridge->defaultPowerDevice) : nullptr;
+    if (!device) return std::nullopt;
+    api::BlankDeviceRecord record;
+    record.manufactureName = device->ManufacturerNameString();
+    record.manufactureId = device->ManufactorId;
+    record.bleName = device->Name;
+    record.modelId = device->ModelId();
+    record.modelName = device->ModelNumberString();
+    record.serialNumber = device->SerialNumberString();
+    return record;
+  };
+
   // The session object starts beside the root object, in the login scene.
   engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
     engine::MainLoop::Post([] {

@@ -91,6 +91,15 @@ std::shared_ptr<SmartHTTP> ApiCall::PostSplit(const std::string& path, const nlo
   return Started(SmartHTTP::POST(url, Token(), text, std::move(onSucc), fail, serverFail), fail);
 }
 
+std::shared_ptr<SmartHTTP> ApiCall::PostTextSplit(const std::string& path, std::string body, Reader read,
+                                                  Failure fail, Failure serverFail) {
+  fail = OrDefault(std::move(fail));
+  if (!serverFail) serverFail = fail;
+  std::string url = Url(path);
+  auto onSucc = Wrap(url, "POST", body, std::move(read), fail);
+  return Started(SmartHTTP::POST(url, Token(), std::move(body), std::move(onSucc), fail, serverFail), fail);
+}
+
 void ApiCall::ShowOverlay() {
   if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->ShowWithText("", 0);
 }

@@ -53,6 +53,9 @@ class ApiCall {
   static std::shared_ptr<SmartHTTP> GetSplit(const std::string& path, Reader read, Failure fail, Failure serverFail);
   static std::shared_ptr<SmartHTTP> PostSplit(const std::string& path, const nlohmann::json& body, Reader read,
                                               Failure fail, Failure serverFail);
+  // As PostSplit, with the body sent as the given JSON text (members in the caller's order).
+  static std::shared_ptr<SmartHTTP> PostTextSplit(const std::string& path, std::string body, Reader read,
+                                                  Failure fail, Failure serverFail);
 
   // Shows the busy overlay without text and without automatic hide / hides it.
   static void ShowOverlay();
