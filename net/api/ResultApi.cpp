@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -132,9 +133,28 @@ void ClearStored(const std::string& body) {
     if (*s == body) s->clear();
 }
 
+// The sends on their way, by path and body, with every caller waiting for their outcome.
+struct Waiter {
+  std::function<void(const json& data)> read;
+  std::function<void(int64_t)> fail;
+};
+std::map<std::string, std::vector<Waiter>>& InFlight() {
+  static std::map<std::string, std::vector<Waiter>> m;
+  return m;
+}
+bool IsInFlight(const std::string& path, const std::string& body) { return InFlight().count(AcceptKey(path, body)) > 0; }
+std::vector<Waiter> TakeWaiters(const std::string& key) {
+  auto it = InFlight().find(key);
+  if (it == InFlight().end()) return {};
+  std::vector<Waiter> out = std::move(it->second);
+  InFlight().erase(it);
+  return out;
+}
+
 // POSTs `body` as it is. An accepted reply marks the text accepted, empties its stored copies
 // and goes to `read` (which only reads); a text accepted earlier goes to `already` without a
-// request. Every failure ends in `fail(code)`.
+// request, and a text already on its way waits for that send's outcome instead of going twice.
+// Every failure ends in `fail(code)`.
 void PostResult(const std::string& path, const std::string& body, std::function<void(const json& data)> read,
                 Done already, std::function<void(int64_t)> fail) {
   if (ResultApi::IsAccepted(path, body)) {
@@ -142,17 +162,30 @@ void PostResult(const std::string& path, const std::string& body, std::function<
     Call(already);
     return;
   }
-  auto onSucc = [path, body, read](const json& data) {
+  const std::string key = AcceptKey(path, body);
+  auto it = InFlight().find(key);
+  if (it != InFlight().end()) {
+    engine::Log::Info("[API] result already on its way, waiting for it: ", path);
+    it->second.push_back({std::move(read), std::move(fail)});
+    return;
+  }
+  InFlight()[key].push_back({std::move(read), fail});
+  auto onSucc = [path, body, key](const json& data) {
     ResultApi::MarkAccepted(path, body);
     ClearStored(body);
-    try {
-      read(data);
-    } catch (const std::exception& e) {
-      engine::Log::Error("[API] result reply of ", path, " could not be shown: ", e.what());
+    for (auto& w : TakeWaiters(key)) {
+      try {
+        w.read(data);
+      } catch (const std::exception& e) {
+        engine::Log::Error("[API] result reply of ", path, " could not be shown: ", e.what());
+      }
     }
   };
-  auto req = SmartHTTP::POST(api::ApiCall::Url(path), api::ApiCall::Token(), body, onSucc, fail, fail);
-  if (!req) engine::MainLoop::Post([fail] { fail(-1); });
+  auto onFail = [key](int64_t code) {
+    for (auto& w : TakeWaiters(key)) w.fail(code);
+  };
+  auto req = SmartHTTP::POST(api::ApiCall::Url(path), api::ApiCall::Token(), body, onSucc, onFail, onFail);
+  if (!req) engine::MainLoop::Post([onFail] { onFail(-1); });
 }
 
 // The language text of `key`, or the key itself while the language files do not carry it (an
@@ -278,8 +311,11 @@ void ResultApi::MarkAccepted(const std::string& path, const std::string& body) {
 }
 
 void ResultApi::ResetAccepted() {
-  std::lock_guard<std::mutex> lock(AcceptedMutex());
-  Accepted().clear();
+  {
+    std::lock_guard<std::mutex> lock(AcceptedMutex());
+    Accepted().clear();
+  }
+  InFlight().clear();
 }
 
 // --- builders -----------------------------------------------------------------------------------
@@ -484,8 +520,11 @@ void ResultApi::SendMatchResultOf(MatchType mode, std::string result, int showTy
     return;
   }
   engine::Log::Info("SendMatchResult==", body);
-  Telemetry::SendEventToDataCollection("SendMatchResult", ModeName(mode), body);
-  if (IsRace(mode) && NetworkController::manager) NetworkController::manager->PublishMusicMatchMsg(body, kResultCopyMsgId);
+  if (!IsInFlight(path, body)) {  // the send on its way already told the log server and the peers
+    Telemetry::SendEventToDataCollection("SendMatchResult", ModeName(mode), body);
+    if (IsRace(mode) && NetworkController::manager)
+      NetworkController::manager->PublishMusicMatchMsg(body, kResultCopyMsgId);
+  }
   PostResult(
       path, body,
       [mode, showType, succ](const json& data) {
@@ -558,7 +597,8 @@ void ResultApi::SendRowRoomMatchResultOf(std::string result, Done succ, Done fai
     return;
   }
   engine::Log::Info("SendMatchResult==", body);
-  if (NetworkController::manager) NetworkController::manager->PublishMusicMatchMsg(body, kResultCopyMsgId);
+  if (NetworkController::manager && !IsInFlight(path, body))
+    NetworkController::manager->PublishMusicMatchMsg(body, kResultCopyMsgId);
   PostResult(
       path, body,
       [succ](const json& data) {

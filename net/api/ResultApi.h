@@ -115,7 +115,7 @@ class ResultApi {
   static bool IsAccepted(const std::string& path, const std::string& body);
   // Notes an acceptance that came another way (the offline queue; any thread).
   static void MarkAccepted(const std::string& path, const std::string& body);
-  // Forgets the acceptances (tests, sign-out).
+  // Forgets the acceptances and the sends on their way (tests, sign-out; main thread).
   static void ResetAccepted();
 };
 

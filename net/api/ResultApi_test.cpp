@@ -7,6 +7,7 @@
 #include "net/api/ApiTestSupport.h"
 #include "net/api/EventApi.h"
 #include "net/api/RoomApi.h"
+#include "net/http/Telemetry.h"
 
 namespace quorin {
 namespace {
@@ -234,6 +235,24 @@ TEST_F(ResultApiTest, AcceptedRaceFillsTheFinishPageAndIsNotSentTwice) {
   size_t posts = 0;
   for (auto& r : api.RequestsTo("/api/v3/event/rank/42")) posts += r.method == "POST";
   EXPECT_EQ(posts, 1u);
+}
+
+// The race control and the record upload sending the same result at once: one request, one
+// log event, and both hear the outcome.
+TEST_F(ResultApiTest, SameResultSentTwiceAtOnceGoesOnce) {
+  gc->CurMatchType(MatchType::DateRidingMatch);
+  RoomApi::dateRidingMan.Eid = 61;
+  ReplyData("POST", "/api/v3/event/rank/61", {{"score", 12.5}});
+  const std::string text = results.GenerateMatchCompeitionResult();
+  EXPECT_EQ(json::parse(text)["eid"], 61);
+  int succ2 = 0;
+  results.SendMatchResult(Count(succ), Count(fail), text, 1);
+  results.SendMatchResult(Count(succ2), Count(fail), text, 0);
+  ASSERT_TRUE(Wait([&] { return succ == 1 && succ2 == 1; }));
+  Drain();
+  EXPECT_EQ(api.RequestsTo("/api/v3/event/rank/61").size(), 1u);
+  EXPECT_EQ(api.RequestsTo(Telemetry::EventPath("SendMatchResult", "DateRidingMatch")).size(), 1u);
+  EXPECT_EQ(fail, 0);
 }
 
 // A ride the power-limit check marked: rank 0 and time 0 on the finish page, no rank request.
