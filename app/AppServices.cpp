@@ -11,6 +11,8 @@
 #include "engine/Scene.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "account/login/AccountUtil.h"
 
 namespace quorin {
 
@@ -85,10 +87,17 @@ void InstallAppServices() {
     return record;
   };
 
-  // The session object starts beside the root object, in the login scene.
+  // The rider's machine, for the endpoints with rowing paths and the recommendations per machine.
+  SceneFlow::connectMode = [] { return BLEBridge::manager ? BLEBridge::manager->connectMode() : ConnectMode::Bicycle; };
+
+  // The server's diagnostics switch names the account of the last login.
+  ProfileApi::profileHooks.rememberedAccountName = [] { return Util::GetUsernameFromSettings(); };
+
+  // The session object starts beside the root object, in the login scene, and asks for the
+  // diagnostics switch (sent once the rider has signed in).
   engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
     engine::MainLoop::Post([] {
-      if (GameController::manager && !NetworkController::manager) NetworkController::Create();
+      if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
     });
   });
 }

@@ -67,6 +67,9 @@ void LocalServices::RouteUploads() {
       return Reply::Json(R"({"code":200,"data":{"key":"local-record","totalGold":0}})");
     });
   logs_.RoutePrefix("POST", "/", [](const Request&) { return Reply::Json("{}"); });
+  // The diagnostics console stays closed for the local rider.
+  http_.Route("POST", "/api/v1/config/check/log",
+              [](const Request&) { return Reply::Json(R"({"code":200,"data":{"is_open":false}})"); });
 }
 
 }  // namespace quorin::app
