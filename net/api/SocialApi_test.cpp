@@ -81,8 +81,10 @@ TEST_F(SocialApiTest, AvatarCatalogueIsStoredThenSuccessAndTheOverlayIsHidden) {
   ReplyData("GET", "/api/v2/match/avatar/list",
             {{"current_aid", "P50003"},
              {"avatars",
-              {{{"aid", "P50003"}, {"name", "three"}, {"is_has", true}, {"is_new", true}, {"addr", ""}, {"hash", "h3"}},
+              {{{"aid", "P50003"}, {"name", "three"}, {"is_has", true}, {"is_new", true},
+                {"addr", api.BaseUrl() + "/a/3.png"}, {"hash", "h3"}},
                {{"aid", "P50001"}, {"name", "one"}, {"is_default", true}, {"addr", ""}, {"hash", "h1"}}}}});
+  api.Route("GET", "/a/3.png", [](const auto&) { return LocalHttpServer::Reply::Text("not a picture"); });
   api::ApiCall::ShowOverlay();  // a caller's overlay: the flag false shows none but hides it
   net->RequestAvatars([&] { ++succ; }, false);
   ASSERT_TRUE(Wait([&] { return succ > 0; }));
@@ -93,6 +95,9 @@ TEST_F(SocialApiTest, AvatarCatalogueIsStoredThenSuccessAndTheOverlayIsHidden) {
   EXPECT_TRUE(rec.avatars[1].isNew);
   EXPECT_EQ(AvatarDownload::avatarResourceDic.at("P50003").hash, "h3");
   EXPECT_FALSE(Overlay());
+  // The pictures are fetched into the avatar cache.
+  EXPECT_TRUE(Wait([&] { return api.RequestsTo("/a/3.png").size() == 1; }));
+  ASSERT_TRUE(Drain());
 
   // A refused list changes nothing and reaches no default handler.
   Reply("GET", "/api/v2/match/avatar/list", R"({"code":500,"error":"x"})");
