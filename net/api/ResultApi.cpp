@@ -75,42 +75,10 @@ int64_t TextEid(const std::string& body) {
   return 0;
 }
 
-// Reply members: a member of the wrong kind is logged and read as the fallback; the result was
-// accepted all the same, so the reply never turns into a failure (a re-send would count twice).
 const json* Member(const json& d, const char* key) {
   if (!d.is_object()) return nullptr;
   auto it = d.find(key);
   return it == d.end() || it->is_null() ? nullptr : &*it;
-}
-void WrongKind(const char* key) { engine::Log::Warning("[API] result reply: ", key, " has the wrong kind; fallback used"); }
-double NumberOr(const json& d, const char* key, double fallback) {
-  const json* v = Member(d, key);
-  if (!v) return fallback;
-  if (v->is_number()) return v->get<double>();
-  WrongKind(key);
-  return fallback;
-}
-int64_t IntOr(const json& d, const char* key, int64_t fallback) {
-  const json* v = Member(d, key);
-  int64_t out = 0;
-  if (!v) return fallback;
-  if (api::ReadInteger(*v, out)) return out;
-  WrongKind(key);
-  return fallback;
-}
-bool BoolOr(const json& d, const char* key, bool fallback) {
-  const json* v = Member(d, key);
-  if (!v) return fallback;
-  if (v->is_boolean()) return v->get<bool>();
-  WrongKind(key);
-  return fallback;
-}
-std::string TextOr(const json& d, const char* key) {
-  const json* v = Member(d, key);
-  if (!v) return "";
-  if (v->is_string()) return v->get<std::string>();
-  WrongKind(key);
-  return "";
 }
 bool FlagOr(const json& raw, const char* key, bool fallback) {
   const json* v = Member(raw, key);
@@ -253,9 +221,10 @@ void SendStage(Stage stage, std::shared_ptr<api::LegStatus> status, Done succ, D
         api::ShowLegResult m;
         m.eid = status->eid;
         m.name = status->name;
-        m.rank = IntOr(data, "rank", 0);
-        m.bestScore = IntOr(data, "best_score", 0);
-        m.newRecord = BoolOr(data, "new", false);
+        api::StageReply r = api::ReadStageReply(data);
+        m.rank = r.rank;
+        m.bestScore = r.bestScore;
+        m.newRecord = r.newRecord;
         m.usedTime = status->duration;
         m.isSucceed = status->targetSeconds * 1000 + 10 > status->duration;
         m.connectedSpeedDev = speedDev;
@@ -531,15 +500,9 @@ void ResultApi::SendMatchResultOf(MatchType mode, std::string result, int showTy
         auto& store = EventApi::raceData;
         auto& h = resultHooks;
         bool cheat = h.isCheat && h.isCheat();
-        std::string msg = TextOr(data, "msg");
         if (IsRace(mode)) {
-          double score = NumberOr(data, "score", -1);
-          if (const json* ranks = Member(data, "ranks")) {
-            std::vector<api::EventRankRow> rows;
-            if (auto err = api::ParseEventRanks(*ranks, rows); !err.empty())
-              engine::Log::Warning("[API] race result ranks: ", err);
-            store.eventRanks = std::move(rows);
-          }
+          api::RaceReply r = api::ReadRaceReply(data);
+          if (r.hasRanks) store.eventRanks = std::move(r.ranks);
           if (cheat) {
             Call(h.showLimitNotice);
             store.resultInfo = {0, 0};
@@ -553,22 +516,20 @@ void ResultApi::SendMatchResultOf(MatchType mode, std::string result, int showTy
             });
           }
           store.bestRank = -1;
-          store.bestScore = score;
-          finishPage.message = msg;
+          store.bestScore = r.score;
+          finishPage.message = r.msg;
         } else {
-          int64_t rank = IntOr(data, "best_rank", -1);
-          double score = NumberOr(data, "best_score", 0);
-          int64_t integral = IntOr(data, "integral", -1);
+          api::LegRankReply r = api::ReadLegRankReply(data);
           if (cheat) {
             Call(h.showLimitNotice);
-            rank = -1;
+            r.bestRank = -1;
           }
-          store.integral = integral;
-          store.bestRank = rank;
-          store.bestScore = score;
-          finishPage.message = msg;
+          store.integral = r.integral;
+          store.bestRank = r.bestRank;
+          store.bestScore = r.bestScore;
+          finishPage.message = r.msg;
           Call(h.lockSpeed);
-          store.resultInfo = {rank, score};
+          store.resultInfo = {r.bestRank, r.bestScore};
         }
         Call(succ);
       },
@@ -632,10 +593,11 @@ void ResultApi::SendFitRouteResultOf(std::string result, Done succ, Done fail) {
       std::string(RequestUrl::matchFitrouteUrl), body,
       [succ](const json& data) {
         api::ApiCall::HideOverlay();
+        api::RouteReply r = api::ReadRouteReply(data);
         finishPage.hasScore = true;
-        finishPage.nowTime = NumberOr(data, "now_time", 0);
-        finishPage.maxTime = NumberOr(data, "max_time", 0);
-        finishPage.isNewRecord = BoolOr(data, "is_new_record", false);
+        finishPage.nowTime = r.nowTime;
+        finishPage.maxTime = r.maxTime;
+        finishPage.isNewRecord = r.isNewRecord;
         Call(resultHooks.lockSpeed);
         Call(succ);
       },

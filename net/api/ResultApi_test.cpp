@@ -1,5 +1,7 @@
 #include "net/api/ResultApi.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "foundation/InfoConfirmAlert.h"
@@ -148,6 +150,28 @@ TEST(ResultBodies, RouteAndStageBodies) {
             R"("distance":800.5})");
 }
 
+// Accepted replies never fail: missing or ill-typed members give their fallbacks.
+TEST(ResultBodies, RepliesReadWithFallbacks) {
+  auto race = api::ReadRaceReply(json::parse(R"({"msg":"ok","score":"fast","ranks":[{"uid":7,"rank":2,"secs":9.5}]})"));
+  EXPECT_EQ(race.msg, "ok");
+  EXPECT_DOUBLE_EQ(race.score, -1);
+  ASSERT_EQ(race.ranks.size(), 1u);
+  EXPECT_EQ(race.ranks[0].rank, 2);
+  EXPECT_FALSE(api::ReadRaceReply(json::array()).hasRanks);
+  auto leg = api::ReadLegRankReply(json::parse(R"({"best_rank":3,"best_score":12,"integral":null})"));
+  EXPECT_EQ(leg.bestRank, 3);
+  EXPECT_DOUBLE_EQ(leg.bestScore, 12);
+  EXPECT_EQ(leg.integral, -1);
+  auto route = api::ReadRouteReply(json::parse(R"({"now_time":61.5,"is_new_record":1})"));
+  EXPECT_DOUBLE_EQ(route.nowTime, 61.5);
+  EXPECT_FALSE(route.isNewRecord);
+  auto stage = api::ReadStageReply(json::parse(R"({"rank":4.5,"best_score":900,"new":true})"));
+  EXPECT_EQ(stage.rank, 0);
+  EXPECT_EQ(stage.bestScore, 900);
+  EXPECT_TRUE(stage.newRecord);
+  EXPECT_EQ(api::ResultFloat(std::nanf("")), 0.0);
+}
+
 class ResultApiTest : public api_test::ApiTest {
  protected:
   void SetUp() override {
@@ -246,12 +270,16 @@ TEST_F(ResultApiTest, SameResultSentTwiceAtOnceGoesOnce) {
   const std::string text = results.GenerateMatchCompeitionResult();
   EXPECT_EQ(json::parse(text)["eid"], 61);
   int succ2 = 0;
+  ASSERT_NE(net->enetClient, nullptr);
+  net->isConnected = true;
+  size_t queued = net->enetClient->QueuedCount();
   results.SendMatchResult(Count(succ), Count(fail), text, 1);
   results.SendMatchResult(Count(succ2), Count(fail), text, 0);
   ASSERT_TRUE(Wait([&] { return succ == 1 && succ2 == 1; }));
   Drain();
   EXPECT_EQ(api.RequestsTo("/api/v3/event/rank/61").size(), 1u);
   EXPECT_EQ(api.RequestsTo(Telemetry::EventPath("SendMatchResult", "DateRidingMatch")).size(), 1u);
+  EXPECT_EQ(net->enetClient->QueuedCount(), queued + 1) << "one real-time copy for the riders of the room";
   EXPECT_EQ(fail, 0);
 }
 
@@ -275,6 +303,9 @@ TEST_F(ResultApiTest, CheatingRaceGetsNoRanks) {
 
 // Series legs, routes and rower rooms: where they go and what their replies set.
 TEST_F(ResultApiTest, LegRouteAndRowerRepliesFillTheFinishPage) {
+  ASSERT_NE(net->enetClient, nullptr);
+  net->isConnected = true;
+  size_t queued = net->enetClient->QueuedCount();
   EventApi::raceData.selectedSeriesLegEid = 55;
   gc->CurMatchType(MatchType::Competition);
   ReplyData("POST", "/api/v3/challenge/rank/55", {{"best_rank", 4}, {"best_score", 3600.25}, {"msg", "leg"}});
@@ -304,6 +335,7 @@ TEST_F(ResultApiTest, LegRouteAndRowerRepliesFillTheFinishPage) {
   json row = json::parse(api.LastRequest("/api/v2/match/row/event/9/rank")->body);
   EXPECT_EQ(row["eventType"], 5.0);
   EXPECT_TRUE(row.contains("strokes"));
+  EXPECT_EQ(net->enetClient->QueuedCount(), queued + 1) << "only the rower room's result is copied to the peers";
   EXPECT_EQ(fail, 0);
 }
 

@@ -6,6 +6,7 @@
 //   api::RaceResultInputs in;  in.mode = MatchType::Match;  in.eid = 42;  in.NP = 210.5f;  ...
 //   std::string body = ResultApi::GenerateMatchCompeitionResult(in);
 //   double v = api::ResultFloat(12.3f);   // 12.3 in the text, never 12.300000190734863
+//   api::RaceReply r = api::ReadRaceReply(data);   // score -1 when the reply has none
 //
 // Main thread only (plain values).
 #pragma once
@@ -15,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "net/api/records/RaceData.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 
@@ -112,5 +116,33 @@ struct FinishPageResult {
   double nowTime = 0, maxTime = 0;
   bool isNewRecord = false;
 };
+
+// Replies of accepted results. The server has taken the result whatever else the reply holds, so
+// the readers never fail: a member that is missing or of the wrong kind (logged) gives its
+// fallback, and nothing throws.
+struct RaceReply {  // events and date-riding rooms
+  std::string msg;
+  double score = -1;
+  bool hasRanks = false;
+  std::vector<EventRankRow> ranks;
+};
+RaceReply ReadRaceReply(const nlohmann::json& data);
+struct LegRankReply {  // series legs
+  std::string msg;
+  int64_t bestRank = -1;
+  double bestScore = 0;
+  int64_t integral = -1;
+};
+LegRankReply ReadLegRankReply(const nlohmann::json& data);
+struct RouteReply {  // activity-file routes
+  double nowTime = 0, maxTime = 0;
+  bool isNewRecord = false;
+};
+RouteReply ReadRouteReply(const nlohmann::json& data);
+struct StageReply {  // explore stages and sprint points
+  int64_t rank = 0, bestScore = 0;
+  bool newRecord = false;
+};
+StageReply ReadStageReply(const nlohmann::json& data);
 
 }  // namespace quorin::api
