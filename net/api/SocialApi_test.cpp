@@ -6,6 +6,7 @@
 #include "net/api/ApiCall.h"
 #include "net/api/ApiTestSupport.h"
 #include "net/pictures/AvatarDownload.h"
+#include "net/realtime/ParseHelper.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
 
@@ -37,6 +38,7 @@ class SocialApiTest : public api_test::ApiTest {
                                    {"userPageSupportTimeRate", "<userPageSupportTimeRate>"}};
   }
   void TearDown() override {
+    sync_messages::ParseHelper::SetExperienceSink(nullptr);
     SocialApi::socialData = {};
     SocialApi::socialHooks = {};
     AvatarDownload::avatarResourceDic.clear();
@@ -374,9 +376,13 @@ TEST_F(SocialApiTest, ReleaseCheckPresentsMedalsThenFinishes) {
 
 TEST_F(SocialApiTest, UserPageReplacesTheMedalListAndFailuresOnlyLog) {
   SocialApi::socialData.medals.totalMedalCount = 9;
+  // Another rider's experience is not the signed-in rider's.
+  int experienceSet = 0;
+  sync_messages::ParseHelper::SetExperienceSink([&](int32_t) { ++experienceSet; });
   json page = {{"uid", 42},
                {"userinfo", {{"id", 42}, {"nickname", "Ana"}, {"height", 170}, {"weight", 60}, {"first_name", "A"},
-                             {"last_name", "B"}, {"sex", 0}, {"age", 30}, {"skin", 1}, {"login_at", 0}, {"point", 0}}},
+                             {"last_name", "B"}, {"sex", 0}, {"age", 30}, {"skin", 1}, {"login_at", 0}, {"point", 0},
+                             {"experience", 1200}}},
                {"currInfo", {{"WKG", 3.5}, {"followNum", "1.2w"}, {"socialNum", 7}, {"fansNum", "3"}, {"isFollow", 1}}},
                {"riding_info", {{"uid", 42}, {"time", 3600}, {"elevation", 120.5}, {"cal", 800}, {"distance", 30000}}},
                {"medals", {{"types", {{"sort", json::array()}, {"titles", json::array()}}},
@@ -391,6 +397,8 @@ TEST_F(SocialApiTest, UserPageReplacesTheMedalListAndFailuresOnlyLog) {
   EXPECT_EQ(p.currInfo.socialNum, "7");
   EXPECT_DOUBLE_EQ(p.riding_info.elevation, 120.5);
   EXPECT_EQ(SocialApi::socialData.medals.totalMedalCount, 1);
+  EXPECT_EQ(p.userinfo.experience, 1200);
+  EXPECT_EQ(experienceSet, 0);
 
   page.erase("medals");
   ReplyData("GET", "/api/v1/blue/userMatchInfo", page);

@@ -218,6 +218,15 @@ std::optional<UserInfo> ParseHelper::ParseUserInfo(const json& data, bool storeU
   }
 }
 
+std::optional<UserInfo> ParseHelper::ParseOtherUserInfo(const json& data, std::string* error) {
+  try {
+    return ReadUserInfo(data, false, false);
+  } catch (const std::exception& e) {
+    SetError(error, e.what());
+    return std::nullopt;
+  }
+}
+
 bool ParseHelper::ParseUserEquipmentStuff(UserInfo& info, const json& data, std::string* error) {
   return ParseEquipmentInto(data, info.equipmentDict, info.dressInfo, error);
 }

@@ -32,6 +32,10 @@ class ParseHelper {
   static std::optional<UserInfo> ParseUserInfo(const nlohmann::json& data, bool storeUserNickName,
                                                std::string* error = nullptr);
 
+  // Reads another rider's profile object: as ParseUserInfo, but neither the nickname nor the
+  // experience goes to the signed-in rider's stores.
+  static std::optional<UserInfo> ParseOtherUserInfo(const nlohmann::json& data, std::string* error = nullptr);
+
   // Gives `info` a new empty equipment dictionary and dress, then reads data["normal"] into
   // them. Returns false (with what was read kept) when an item lacks its ids.
   static bool ParseUserEquipmentStuff(UserInfo& info, const nlohmann::json& data,

@@ -309,7 +309,7 @@ std::string ParseMatchUserInfo(const json& data, MatchUserInfo& out, MedalList& 
   const json& medalData = r.Object("medals");
   if (!r.ok()) return r.error();
   std::string err;
-  auto info = sync_messages::ParseHelper::ParseUserInfo(user, false, &err);
+  auto info = sync_messages::ParseHelper::ParseOtherUserInfo(user, &err);
   if (!info) return "user page.userinfo: " + err;
   next.userinfo = std::move(*info);
   FieldReader c(curr, "user page.currInfo");
