@@ -183,7 +183,8 @@ void QuitAfterFailure(bool isForceQuit, bool showPanels) {
     return;
   }
   if (showPanels) Call(h.showOtherPanels);
-  Call(h.forceQuit);
+  if (h.forceQuit) h.forceQuit();
+  else engine::Log::Warning("[API] no ride display to end the ride; the result stays stored");
 }
 
 enum class Stage { Leg, Sprint };
@@ -257,10 +258,33 @@ void FailSendStage(Stage stage, Done success, bool isForceQuit) {
       [isForceQuit] { QuitAfterFailure(isForceQuit, false); });
 }
 
-std::string StoredRaceText(MatchType mode) {
+// The root's stored result text of `mode`; nullptr without a root or for modes without one.
+std::string* StoredSlot(MatchType mode) {
   auto* gc = GameController::manager;
-  if (!gc) return "";
-  return mode == MatchType::Competition ? gc->CompetitionResult : gc->MatchResult;
+  if (!gc) return nullptr;
+  switch (mode) {
+    case MatchType::Match:
+    case MatchType::DateRidingMatch: return &gc->MatchResult;
+    case MatchType::Competition: return &gc->CompetitionResult;
+    case MatchType::RowerRoomMatch: return &gc->RowRoomMatchResult;
+    case MatchType::FitRoute: return &gc->FitRouteResult;
+    default: return nullptr;
+  }
+}
+std::string StoredText(MatchType mode) {
+  std::string* s = StoredSlot(mode);
+  return s ? *s : "";
+}
+
+// The text to send: `result`; else the mode's stored text, so that one ride never has two
+// differing results on the server; else a body built now, stored so that the re-upload, the
+// resume manifest and the offline queue carry the same text until it is accepted.
+std::string TextToSend(MatchType mode, std::string result, const std::function<std::string()>& build) {
+  if (!result.empty()) return result;
+  if (std::string stored = StoredText(mode); !stored.empty()) return stored;
+  std::string body = build();
+  if (std::string* s = StoredSlot(mode)) *s = body;
+  return body;
 }
 
 MatchType CurrentMode() { return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None; }
@@ -473,7 +497,8 @@ void ResultApi::SendMatchResultOf(MatchType mode, std::string result, int showTy
     failed(-1);
     return;
   }
-  std::string body = result.empty() ? GenerateMatchCompeitionResult(RaceInputs(mode)) : std::move(result);
+  std::string body =
+      TextToSend(mode, std::move(result), [mode] { return GenerateMatchCompeitionResult(RaceInputs(mode)); });
   // The race is the one the text names: a text stored before a restart still reaches its race.
   int64_t eid = TextEid(body);
   if (eid == 0) {
@@ -545,7 +570,9 @@ void ResultApi::SendRowRoomMatchResultOf(std::string result, Done succ, Done fai
     engine::Log::Warning("SendMatchResult===Code:", code);
     Call(fail);
   };
-  std::string body = result.empty() ? GenerateMatchCompeitionResult(RaceInputs(MatchType::RowerRoomMatch)) : std::move(result);
+  std::string body = TextToSend(MatchType::RowerRoomMatch, std::move(result), [] {
+    return GenerateMatchCompeitionResult(RaceInputs(MatchType::RowerRoomMatch));
+  });
   int64_t eid = TextEid(body);
   if (eid == 0) {
     engine::Log::Error("[API] SendRowRoomMatchResult: the result names no rower room: ", body);
@@ -578,12 +605,11 @@ void ResultApi::SendFitRouteResultOf(std::string result, Done succ, Done fail) {
     engine::Log::Warning("Send Result===Code:", code);
     Call(fail);
   };
-  std::string body = result.empty() ? GenerateFitRouteResult([] {
+  std::string body = TextToSend(MatchType::FitRoute, std::move(result), [] {
     api::FitRouteResultInputs in;
     if (resultHooks.fillFitRouteInputs) resultHooks.fillFitRouteInputs(in);
-    return in;
-  }())
-                                    : std::move(result);
+    return GenerateFitRouteResult(in);
+  });
   if (!json::accept(body)) {
     engine::Log::Error("[API] SendFitRouteResult: the result is not JSON: ", body);
     failed(-1);
@@ -616,7 +642,7 @@ void ResultApi::SendSprintResult(Done succ, Done fail) {
 
 void ResultApi::FailSendResult(Done success, bool isForceQuit) {
   MatchType mode = CurrentMode();
-  FailSendResultOf(mode, StoredRaceText(mode), std::move(success), isForceQuit);
+  FailSendResultOf(mode, StoredText(mode), std::move(success), isForceQuit);
 }
 
 void ResultApi::FailSendResultOf(MatchType mode, std::string result, Done success, bool isForceQuit) {
@@ -629,8 +655,7 @@ void ResultApi::FailSendResultOf(MatchType mode, std::string result, Done succes
 }
 
 void ResultApi::FailSendRowRoomResult(Done success, bool isForceQuit) {
-  auto* gc = GameController::manager;
-  FailSendRowRoomResultOf(gc ? gc->RowRoomMatchResult : "", std::move(success), isForceQuit);
+  FailSendRowRoomResultOf(StoredText(MatchType::RowerRoomMatch), std::move(success), isForceQuit);
 }
 
 void ResultApi::FailSendRowRoomResultOf(std::string result, Done success, bool isForceQuit) {
@@ -643,8 +668,7 @@ void ResultApi::FailSendRowRoomResultOf(std::string result, Done success, bool i
 }
 
 void ResultApi::FailSendFitRouteResult(Done success, bool isForceQuit) {
-  auto* gc = GameController::manager;
-  FailSendFitRouteResultOf(gc ? gc->FitRouteResult : "", std::move(success), isForceQuit);
+  FailSendFitRouteResultOf(StoredText(MatchType::FitRoute), std::move(success), isForceQuit);
 }
 
 void ResultApi::FailSendFitRouteResultOf(std::string result, Done success, bool isForceQuit) {

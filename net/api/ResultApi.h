@@ -3,8 +3,9 @@
 // activity-file routes, explore stages and sprint points) whose replies fill the finish page's
 // data, the real-time copy of race results, and the re-upload dialogs of a failed send.
 //
-// A send takes a stored result text (sent byte for byte; its "eid" names the race) or "" to
-// build the body now. A result the server accepted is never sent again in this run: a second
+// A send takes a result text (sent byte for byte; its "eid" names the race) or "": then the
+// mode's text stored on the root state object goes, or a body built now, which is stored there
+// until the server accepts it. A result the server accepted is never sent again in this run: a second
 // send of the same text succeeds at once, and the root state object's stored copy is emptied.
 //
 //   gc->CompetitionResult = net->GenerateMatchCompeitionResult();

@@ -353,6 +353,28 @@ TEST_F(ResultApiTest, RestoredRideSendsItsStoredText) {
   EXPECT_TRUE(api.RequestsTo("/api/v3/event/rank/42").empty());
 }
 
+// An empty text sends the mode's stored one; a body built at sending time is stored until the
+// server takes it, so a retry or the offline queue sends that very text.
+TEST_F(ResultApiTest, EmptyTextSendsTheStoredOneOrStoresTheBuiltOne) {
+  gc->CurMatchType(MatchType::Competition);
+  EventApi::raceData.selectedSeriesLegEid = 55;
+  gc->CompetitionResult = R"({"eid":55,"ridingTime":1700.0})";
+  ReplyData("POST", "/api/v3/challenge/rank/55", {{"best_rank", 1}});
+  results.SendMatchResult(Count(succ), Count(fail), "", 0);
+  ASSERT_TRUE(Wait([&] { return succ == 1; }));
+  EXPECT_EQ(api.LastRequest("/api/v3/challenge/rank/55")->body, R"({"eid":55,"ridingTime":1700.0})");
+  EXPECT_TRUE(gc->CompetitionResult.empty());
+
+  gc->CurMatchType(MatchType::Match);
+  SelectEvent(42);
+  Reply("POST", "/api/v3/event/rank/42", R"({"code":500})");
+  results.SendMatchResult(Count(succ), Count(fail), "", 0);
+  ASSERT_TRUE(Wait([&] { return fail == 1; }));
+  auto sent = api.LastRequest("/api/v3/event/rank/42");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(gc->MatchResult, sent->body);
+}
+
 // A refused result opens the re-upload dialog; REUPLOAD sends the same text once more, a second
 // refusal brings the dialog back, and "Quit the game" after the ride leaves without the manifest.
 TEST_F(ResultApiTest, FailedSendOffersReuploadOfTheSameText) {
