@@ -81,6 +81,12 @@ void RecordUploadMan::Register() {
   // A rider who quits after a failed result send leaves the ride without its manifest (the
   // queue entry keeps the result).
   if (!ResultApi::resultHooks.clearManifest) ResultApi::resultHooks.clearManifest = [] { QuorinSTManager::ClearManiFile(); };
+  // A race body built with the riding time still 0 fills it in; the ride keeps that time.
+  if (!ResultApi::resultHooks.setRecordRidingTime)
+    ResultApi::resultHooks.setRecordRidingTime = [](double seconds) {
+      if (auto* gc = GameController::manager)
+        if (auto* man = gc->Get<RecordUploadMan>()) man->recordRidingTime = seconds;
+    };
   ManagerSlots::Install(kSlot, "recordUploadMan", [] { return std::make_unique<RecordUploadMan>(); });
 }
 
