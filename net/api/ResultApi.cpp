@@ -210,7 +210,13 @@ void SendStage(Stage stage, std::shared_ptr<api::LegStatus> status, Done succ, D
   std::string body = ResultApi::GenerateLegResult(*status, speedDev);
   engine::Log::Info("Send Leg Result==", body);
   std::string path = RequestUrl::Format(RequestUrl::matchLegUrl, kExploreMapId, status->eid);
-  auto refresh = [stage] { Call(stage == Stage::Leg ? ResultApi::resultHooks.refreshLeg : ResultApi::resultHooks.refreshSprint); };
+  // The tracker is reset only while it still holds this stage: a retried stage must not wipe the
+  // next one the tracker ended meanwhile.
+  auto refresh = [stage, status] {
+    auto current = TrackerStatus(stage);
+    if (current && current != status) return;
+    Call(stage == Stage::Leg ? ResultApi::resultHooks.refreshLeg : ResultApi::resultHooks.refreshSprint);
+  };
   auto done = [stage, status, succ, refresh] {
     if (FailedStatus(stage) == status) FailedStatus(stage).reset();
     refresh();

@@ -458,11 +458,15 @@ TEST_F(ResultApiTest, StageResults) {
   int accepted = 0;
   results.SendLegResult(Count(succ), [&] { results.FailSendLegResult(Count(accepted), false); });
   ASSERT_TRUE(Wait([&] { return !Dialog().empty(); }));
-  current = nullptr;  // the tracker moved on
+  auto next = std::make_shared<api::LegStatus>(*first);  // the tracker ended the next stage meanwhile
+  next->eid = 34;
+  current = next;
   gc->infoConfirmAlert->confirmBtn->Click();
   ASSERT_TRUE(Wait([&] { return accepted == 1; }));
   EXPECT_EQ(failing->rank, 8);
   EXPECT_EQ(api.RequestsTo("/api/v3/explore/9/event/33/rank").size(), 2u);
+  EXPECT_TRUE(api.RequestsTo("/api/v3/explore/9/event/34/rank").empty());
+  EXPECT_EQ(refreshes, 2) << "the next stage stays with its tracker";
 }
 
 }  // namespace
