@@ -21,8 +21,10 @@ Canvas::~Canvas() {
 
 namespace {
 bool HasCanvas(const GameObject* go) {
-  for (auto& c : go->components())
-    if (typeid(*c) == typeid(Canvas)) return true;  // Canvas is final
+  for (auto& c : go->components()) {
+    const Component& comp = *c;
+    if (typeid(comp) == typeid(Canvas)) return true;  // Canvas is final
+  }
   return false;
 }
 }  // namespace

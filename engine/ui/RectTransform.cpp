@@ -11,11 +11,13 @@ namespace quorin::engine::ui {
 RectTransform* RectTransform::Find(const GameObject* go) {
   if (!go) return nullptr;
   // Exact type checks: the classes are final, and this runs for every rectangle query.
-  for (auto& c : go->components())
-    if (typeid(*c) == typeid(RectTransform)) {
+  for (auto& c : go->components()) {
+    const Component& comp = *c;
+    if (typeid(comp) == typeid(RectTransform)) {
       auto* rt = static_cast<RectTransform*>(c.get());
       if (!rt->removed_) return rt;
     }
+  }
   return nullptr;
 }
 
@@ -41,7 +43,8 @@ Frame FrameOf(const GameObject* go) {
   const RectTransform* rt = nullptr;
   const Canvas* canvas = nullptr;
   for (auto& c : go->components()) {
-    const std::type_info& t = typeid(*c);
+    const Component& comp = *c;
+    const std::type_info& t = typeid(comp);
     if (t == typeid(RectTransform)) {
       if (!rt) rt = RectTransform::Find(go);
     } else if (t == typeid(Canvas)) {
