@@ -41,8 +41,9 @@ struct AccountServer::Impl {
       if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
   }
-  // A sign-in reply for `account` with a fresh token (mutex held).
-  Reply SignIn(const std::string& name) {
+  // A sign-in reply for `account` with a fresh token (mutex held). `name` is a copy: it may come
+  // from the token table entry that this call replaces.
+  Reply SignIn(std::string name) {
     auto& a = accounts[name];
     if (!a.token.empty()) tokens.erase(a.token);
     a.token = "tok-" + std::to_string(a.id) + "-" + std::to_string(++tokenSerial);

@@ -92,12 +92,15 @@ class AssetOperation {
   // Runs `fn` when the operation is done, at once when it already is.
   void OnCompleted(std::function<void(const AssetOperation<T>&)> fn) const {
     if (!s_ || !fn) return;
-    AssetOperation<T> self = *this;
     if (s_->done) {
-      fn(self);
+      fn(*this);
       return;
     }
-    s_->callbacks.push_back([self, fn = std::move(fn)] { fn(self); });
+    // The state holds its callbacks, so they hold it weakly: an operation that never finishes
+    // (its loader was stopped) is freed with its callbacks instead of keeping itself alive.
+    s_->callbacks.push_back([w = std::weak_ptr<detail::OperationState<T>>(s_), fn = std::move(fn)] {
+      if (auto s = w.lock()) fn(AssetOperation<T>(std::move(s)));
+    });
   }
 
   // co_await op;  resumes on the main thread once the operation is done.

@@ -116,6 +116,14 @@ TEST_F(RideRealtimeTest, RiderAndTwoPeersRideForMinutes) {
   trainer.heart = 135;
   trainer.cadence = 90;
   root = engine::GameObject::Create("Ride");
+  // The ride goes before the session, devices, links and world it points at.
+  struct RideFirst {
+    std::shared_ptr<engine::GameObject>& ride;
+    ~RideFirst() {
+      if (ride) engine::GameObject::DestroyImmediate(ride.get());
+      ride.reset();
+    }
+  } rideFirst{root};
   BikeManager* bm = root->AddComponent<BikeManager>();
   bm->routeNet = world.net;
   bm->session = &session;
