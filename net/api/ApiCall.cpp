@@ -9,6 +9,8 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
+#include "shell/SceneFlow.h"
+#include "foundation/WarningAlert.h"
 
 namespace quorin::api {
 
@@ -107,6 +109,18 @@ void ApiCall::ShowOverlay() {
 void ApiCall::HideOverlay() {
   if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->Hide();
 }
+
+void ApiCall::Toast(const std::string& text, std::function<void()> after) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->fullScreenWarningAlert) {
+    engine::Log::Warning("[API] no toast for ", text);
+    if (after) after();
+    return;
+  }
+  gc->fullScreenWarningAlert->Show(text, std::move(after));
+}
+
+ConnectMode ApiCall::Machine() { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; }
 
 std::shared_ptr<SmartHTTP> ApiCall::Post(const std::string& path, const nlohmann::json& body, Reader read,
                                          Failure fail) {

@@ -16,10 +16,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "net/http/SmartHTTP.h"
+#include "shell/RideTypes.h"
 
 namespace quorin::api {
 
@@ -60,10 +62,21 @@ class ApiCall {
   // Shows the busy overlay without text and without automatic hide / hides it.
   static void ShowOverlay();
   static void HideOverlay();
+  // The full-screen warning with `text`; `after` runs when it closes (at once, with a log line,
+  // where the root object has no warning).
+  static void Toast(const std::string& text, std::function<void()> after = {});
+  // The rider's machine as the device layer reports it (bicycle until it does).
+  static ConnectMode Machine();
 
   // Logs and reports a reply that could not be used.
   static void ReportUnreadable(const std::string& url, const std::string& method, const std::string& error,
                                const std::string& body);
 };
+
+// Calls `f` with `args` when it is set: the continuations of the endpoint families are optional.
+template <typename F, typename... Args>
+void Call(const F& f, Args&&... args) {
+  if (f) f(std::forward<Args>(args)...);
+}
 
 }  // namespace quorin::api

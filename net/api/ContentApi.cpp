@@ -12,7 +12,6 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/SceneFlow.h"
 
 namespace quorin {
 
@@ -20,26 +19,10 @@ using api::ApiCall;
 using nlohmann::json;
 
 namespace {
+using api::Call;
 
 api::ContentStore& Store() { return ContentApi::contentData; }
 EventApi::RaceDataStore& Race() { return EventApi::raceData; }
-
-void Call(const Util::NoneParamFunction& f) {
-  if (f) f();
-}
-
-// The rider's machine as the device layer reports it (bicycle until it does).
-ConnectMode Mode() { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; }
-
-// The full-screen toast.
-void Toast(const std::string& text) {
-  auto* gc = GameController::manager;
-  if (!gc || !gc->fullScreenWarningAlert) {
-    engine::Log::Warning("[API] no toast for ", text);
-    return;
-  }
-  gc->fullScreenWarningAlert->Show(text);
-}
 
 // A body handed in as UTF-8 JSON bytes; null when it is not JSON.
 json BodyOf(const std::vector<uint8_t>& bytes, const char* method) {
@@ -164,7 +147,7 @@ void ContentApi::RequestHomepageMsg(Util::NoneParamFunction completeInfo, Util::
 }
 
 void ContentApi::RequestHomepageNoticeMsg(Util::NoneParamFunction success, Util::NoneParamFunction fail) {
-  ConnectMode mode = Mode();
+  ConnectMode mode = ApiCall::Machine();
   int type = mode == ConnectMode::SpinningBike || mode == ConnectMode::Rower ? static_cast<int>(mode) : 0;
   ApiCall::ShowOverlay();
   engine::StartDetached(NoticeMsg(std::string(RequestUrl::getNoticeMsgUrl) + "?type=" + std::to_string(type),
@@ -178,7 +161,7 @@ void IndexInfo(const std::string& path, ConnectMode dropIn, const char* name, Ut
   ApiCall::Get(
       path,
       [dropIn, name, succ](const json& data) -> std::string {
-        if (Mode() == dropIn) {
+        if (ApiCall::Machine() == dropIn) {
           engine::Log::Info("[API] ", name, ": the machine changed, recommendations dropped");
           return "";
         }
@@ -190,7 +173,7 @@ void IndexInfo(const std::string& path, ConnectMode dropIn, const char* name, Ut
         return "";
       },
       [dropIn, name](int64_t code) {
-        if (Mode() != dropIn) engine::Log::Warning(name, "  code : ", code);
+        if (ApiCall::Machine() != dropIn) engine::Log::Warning(name, "  code : ", code);
       });
 }
 
@@ -221,7 +204,7 @@ void ContentApi::GetStratPageInfo(Util::NoneParamFunction success) {
       [](int64_t code) {
         engine::Log::Warning("GetStratPageInfo  code : ", code);
         ApiCall::HideOverlay();
-        Toast(I18N::GetText("SendNetReqError"));
+        ApiCall::Toast(I18N::GetText("SendNetReqError"));
       });
 }
 
@@ -375,7 +358,7 @@ void ContentApi::JoinMusicWorkout(const WorkoutRecord& workout, Util::NoneParamF
                                   Util::NoneParamFunction downloadCallback, Util::IntParamFunction fail) {
   int64_t id = workout.id;
   std::string_view base =
-      Mode() == ConnectMode::Rower ? RequestUrl::getRowerWorkoutStepUrl : RequestUrl::getMusicWorkoutStepUrl;
+      ApiCall::Machine() == ConnectMode::Rower ? RequestUrl::getRowerWorkoutStepUrl : RequestUrl::getMusicWorkoutStepUrl;
   ApiCall::Get(
       std::string(base) + std::to_string(id),
       [id, cid = workout.cid, fetchDataFinishCallback, downloadCallback](const json& data) -> std::string {

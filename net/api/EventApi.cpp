@@ -19,12 +19,9 @@ using api::ApiCall;
 using nlohmann::json;
 
 namespace {
+using api::Call;
 
 EventApi::RaceDataStore& Store() { return EventApi::raceData; }
-
-void Call(const Util::NoneParamFunction& f) {
-  if (f) f();
-}
 
 // Awaitable requests: the whole outcome, failures included.
 engine::Task<TaskableAccessResult> AwaitGet(std::string path) {

@@ -10,7 +10,6 @@
 #include "net/http/RequestUrl.h"
 #include "net/http/TaskableHTTP.h"
 #include "shell/GameController.h"
-#include "shell/SceneFlow.h"
 
 namespace quorin {
 
@@ -18,6 +17,7 @@ using api::ApiCall;
 using nlohmann::json;
 
 namespace {
+using api::Call;
 
 const engine::AppConfig::Setting kDiagnosticsConsole{
     "diagnostics_console", "on", 0,
@@ -25,11 +25,7 @@ const engine::AppConfig::Setting kDiagnosticsConsole{
 
 api::ProfileStore& Store() { return ProfileApi::profileData; }
 
-void Call(const Util::NoneParamFunction& f) {
-  if (f) f();
-}
-
-bool IsRower() { return SceneFlow::connectMode && SceneFlow::connectMode() == ConnectMode::Rower; }
+bool IsRower() { return ApiCall::Machine() == ConnectMode::Rower; }
 
 // A failure handler that logs `what` and the code, then calls `fail` when given (never the
 // session's network-error handler).

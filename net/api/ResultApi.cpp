@@ -28,6 +28,7 @@
 namespace quorin {
 
 namespace {
+using api::Call;
 
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
@@ -37,10 +38,6 @@ using api::ResultFloat;
 constexpr int32_t kResultCopyMsgId = 1009;
 constexpr int64_t kExploreMapId = 9;
 constexpr int64_t kStageWithdrawn = 421;
-
-void Call(const Done& f) {
-  if (f) f();
-}
 
 std::mutex& AcceptedMutex() {
   static std::mutex m;

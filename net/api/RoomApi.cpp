@@ -19,16 +19,10 @@ using api::ApiCall;
 using nlohmann::json;
 
 namespace {
+using api::Call;
 
 constexpr int kDateRidingUI = 33, kQuickPlayUI = 28, kRoomUI = 44, kRoomHallUI = 45, kRowerRoomUI = 36,
               kRowerRoomHallUI = 35;
-
-void Call(const Util::NoneParamFunction& f) {
-  if (f) f();
-}
-void CallCode(const RoomApi::Fail& f, int64_t code) {
-  if (f) f(code);
-}
 
 int64_t SelfId() { return GameController::manager ? GameController::manager->userInfo.id : 0; }
 
@@ -48,16 +42,6 @@ void Dialog(const std::string& key, Util::NoneParamFunction yes, Util::NoneParam
   gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText(key), std::move(yes), std::move(no), confirm, "NO",
                                      twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single, 20, 160,
                                      engine::ui::TextAnchor::MiddleCenter, false, false);
-}
-
-void Toast(const std::string& text, Util::NoneParamFunction after = {}) {
-  auto* gc = GameController::manager;
-  if (!gc || !gc->fullScreenWarningAlert) {
-    engine::Log::Warning("[API] no toast for ", text);
-    Call(after);
-    return;
-  }
-  gc->fullScreenWarningAlert->Show(text, std::move(after));
 }
 
 void Click(const char* button, const json& body) { Telemetry::SendButtonClickEvent("DateRiding", button, body.dump()); }
@@ -94,7 +78,7 @@ engine::Task<void> StatusPoll(api::OnlineRoom* room, bool rower, std::string pat
   auto r = co_await AwaitPost(std::move(path), "");
   if (r.hasError()) {
     engine::Log::Warning("Request Room Status Error ", *r.exception);
-    CallCode(fail, r.code());
+    Call(fail, r.code());
     co_return;
   }
   if (r.serverCode == 200 && !r.serverData.is_null()) {
@@ -102,13 +86,13 @@ engine::Task<void> StatusPoll(api::OnlineRoom* room, bool rower, std::string pat
     if (!r.serverData.is_object() || !r.serverData.contains("timestamp") ||
         !api::ReadInteger(r.serverData["timestamp"], ts)) {
       engine::Log::Warning("Request Room Status Error timestamp unreadable");
-      CallCode(fail, -1);
+      Call(fail, -1);
       co_return;
     }
     if (room->serverStatusTime >= ts) co_return;  // an older or repeated answer
     if (auto err = api::ParseRoomState(r.serverData, *room); !err.empty()) {
       engine::Log::Warning("Request Room Status Error ", err);
-      CallCode(fail, -1);
+      Call(fail, -1);
       co_return;
     }
     Call(succ);
@@ -116,7 +100,7 @@ engine::Task<void> StatusPoll(api::OnlineRoom* room, bool rower, std::string pat
   }
   int64_t code = r.code();
   engine::Log::Warning("[API] room status code ", code, " ", r.error);
-  CallCode(fail, code);
+  Call(fail, code);
   if (room->roomState == api::RoomRoomState::None || room->roomState == api::RoomRoomState::LeaveRoom) co_return;
   if (code != 420 && code != 421) co_return;
   if (rower) {
@@ -138,13 +122,13 @@ engine::Task<void> MemberPoll(api::OnlineRoom* room, std::string path, uint32_t 
   auto r = co_await AwaitPost(std::move(path), body.dump());
   if (r.hasError() || r.serverCode != 200) {
     engine::Log::Warning("[API] room members code ", r.code(), " ", r.error);
-    CallCode(fail, r.code());
+    Call(fail, r.code());
     co_return;
   }
   const json& list = r.serverData.is_object() && r.serverData.contains("u_info") ? r.serverData["u_info"] : json();
   if (auto err = api::ParseMemberInfo(list, room->members); !err.empty()) {
     engine::Log::Warning("[API] room members unreadable: ", err);
-    CallCode(fail, -1);
+    Call(fail, -1);
     co_return;
   }
   Call(succ);
@@ -187,9 +171,9 @@ void RoomApi::DateRidingCreateRoom(std::string roomID, Util::NoneParamFunction j
       },
       [](int64_t code) {
         engine::Log::Warning("[API] DateRidingCreateRoom code ", code);
-        if (code == 421) Toast(I18N::GetText("Room already exists"));
-        else if (code == 422) Toast(I18N::GetText("The room is full, please try again later"));
-        else if (code == 423) Toast(I18N::GetText("Route does not exist. Please choose a new route"));
+        if (code == 421) ApiCall::Toast(I18N::GetText("Room already exists"));
+        else if (code == 422) ApiCall::Toast(I18N::GetText("The room is full, please try again later"));
+        else if (code == 423) ApiCall::Toast(I18N::GetText("Route does not exist. Please choose a new route"));
       });
 }
 
@@ -243,7 +227,7 @@ void RoomApi::DateRidingJoinRoom(std::string roomID, Util::NoneParamFunction joi
         } else if (code == 404 && keep) {
           Dialog("The room is disbanded", DissolveDateRidingRoom, {}, I18N::GetText("I see"), false);
         } else if (code == 404) {
-          Toast(I18N::GetText("The room does not exist, please check and rejoin"),
+          ApiCall::Toast(I18N::GetText("The room does not exist, please check and rejoin"),
                 [] { Publish<CloseDateRidingRoomMsg>(); });
         }
       });
@@ -263,7 +247,7 @@ void RoomApi::DateRidingLeaveRoom(std::string roomID, Util::NoneParamFunction su
       [fail](int64_t code) {
         engine::Log::Warning(code == 403 ? "[API] leaving the room was refused: " : "[API] DateRidingLeaveRoom code ",
                              code);
-        CallCode(fail, code);
+        Call(fail, code);
       });
 }
 
@@ -278,7 +262,7 @@ void RoomApi::DateRidingEntryGame(std::string roomID, int eid, Fail fail) {
       },
       [fail](int64_t code) {
         engine::Log::Warning("[API] DateRidingEntryGame code ", code);
-        CallCode(fail, code);
+        Call(fail, code);
       });
 }
 
@@ -300,10 +284,10 @@ void StartGame(const std::string& path, const json& body, bool online, RoomApi::
       [online, fail](int64_t code) {
         engine::Log::Warning("[API] start game code ", code);
         Call(fail);
-        if (code == 420) Toast(I18N::GetText("The room is disbanded"));
-        else if (code == 421) Toast(I18N::GetText("Only the homeowner can start the race"));
-        else if (code == 423) Toast(I18N::GetText("Race route is invalid, please reset and start race"));
-        else if (code == 424 && online) Toast("网络超时，请稍后再试");
+        if (code == 420) ApiCall::Toast(I18N::GetText("The room is disbanded"));
+        else if (code == 421) ApiCall::Toast(I18N::GetText("Only the homeowner can start the race"));
+        else if (code == 423) ApiCall::Toast(I18N::GetText("Race route is invalid, please reset and start race"));
+        else if (code == 424 && online) ApiCall::Toast("网络超时，请稍后再试");
       });
 }
 
@@ -326,10 +310,10 @@ void RoomApi::DateRidingSetRoutes(std::string roomID, int id, int type, Util::No
       },
       [fail](int64_t code) {
         engine::Log::Warning("[API] DateRidingSetRoutes code ", code);
-        CallCode(fail, code);
-        if (code == 420) Toast(I18N::GetText("The room is disbanded"));
-        else if (code == 421) Toast(I18N::GetText("Only the homeowner can set the content of the ride"));
-        else if (code == 422) Toast(I18N::GetText("Race route is invalid, please reset and start race"));
+        Call(fail, code);
+        if (code == 420) ApiCall::Toast(I18N::GetText("The room is disbanded"));
+        else if (code == 421) ApiCall::Toast(I18N::GetText("Only the homeowner can set the content of the ride"));
+        else if (code == 422) ApiCall::Toast(I18N::GetText("Race route is invalid, please reset and start race"));
       });
 }
 
@@ -346,7 +330,7 @@ void RoomApi::DateRidingGetRoomStatus(std::string roomID, Util::NoneParamFunctio
         return "";
       },
       [fail](int64_t code) {
-        CallCode(fail, code);
+        Call(fail, code);
         if (code == 421 && dateRidingMan.roomState != api::DateRidingRoomState::None) {
           Publish<DateRidingStopRoomStatus>();
           Dialog("You've left the room", [] { Publish<CloseDateRidingRoomMsg>(); }, {}, "YES", false);
@@ -389,7 +373,7 @@ void RoomApi::DateRidingGetUserInfo(uint32_t uids, Util::NoneParamFunction succ,
       {},
       [fail](int64_t code) {
         engine::Log::Warning("[API] DateRidingGetUserInfo code ", code);
-        CallCode(fail, code);
+        Call(fail, code);
       });
 }
 
@@ -425,7 +409,7 @@ void RoomApi::DateRidingClickBtn(Util::NoneParamFunction succ, Fail fail) {
       {},
       [fail](int64_t code) {
         engine::Log::Warning("[API] DateRidingClickBtn code ", code);
-        CallCode(fail, code);
+        Call(fail, code);
       });
 }
 
@@ -444,7 +428,7 @@ void RoomApi::RoomLeaveRoom(int roomID, Util::NoneParamFunction succ, Fail fail)
       },
       [fail](int64_t code) {
         engine::Log::Warning(code == 403 ? "[API] leaving the room was refused: " : "[API] RoomLeaveRoom code ", code);
-        CallCode(fail, code);
+        Call(fail, code);
       });
 }
 
@@ -553,7 +537,7 @@ void RoomApi::RowerRoomEntryGame(std::string roomId, int eid, Fail fail) {
       },
       [fail](int64_t code) {
         engine::Log::Warning("[API] RowerRoomEntryGame code ", code);
-        CallCode(fail, code);
+        Call(fail, code);
       });
 }
 
@@ -571,10 +555,10 @@ void RoomApi::RowerRoomStartGame(std::string roomID, EidCallback succ, Util::Non
         engine::Log::Warning("[API] RowerRoomStartGame code ", code);
         ApiCall::HideOverlay();
         Call(fail);
-        if (code == 420) Toast(I18N::GetText("RowerRoomDissolved"));
-        else if (code == 421) Toast(I18N::GetText("Only the homeowner can start the race"));
-        else if (code == 423) Toast(I18N::GetText("RowerRoomStartGameError"));
-        else if (code == 424) Toast(I18N::GetText("RowerRoomStartGameErrorReady"));
+        if (code == 420) ApiCall::Toast(I18N::GetText("RowerRoomDissolved"));
+        else if (code == 421) ApiCall::Toast(I18N::GetText("Only the homeowner can start the race"));
+        else if (code == 423) ApiCall::Toast(I18N::GetText("RowerRoomStartGameError"));
+        else if (code == 424) ApiCall::Toast(I18N::GetText("RowerRoomStartGameErrorReady"));
       });
 }
 

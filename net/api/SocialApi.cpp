@@ -21,28 +21,13 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 namespace {
+using api::Call;
 
 api::SocialDataStore& Store() { return SocialApi::socialData; }
-
-void Call(const Util::NoneParamFunction& f) {
-  if (f) f();
-}
-void CallCode(const SocialApi::Fail& f, int64_t code) {
-  if (f) f(code);
-}
 
 // A failure handler that only logs "<method> code : <code>".
 ApiCall::Failure LogCode(const char* method) {
   return [method](int64_t code) { engine::Log::Warning("[API] ", method, " code : ", code); };
-}
-
-void Toast(const std::string& text) {
-  auto* gc = GameController::manager;
-  if (!gc || !gc->fullScreenWarningAlert) {
-    engine::Log::Warning("[API] no toast for ", text);
-    return;
-  }
-  gc->fullScreenWarningAlert->Show(text);
 }
 
 sync_messages::UserInfo* SignedInUser() { return GameController::manager ? &GameController::manager->userInfo : nullptr; }
@@ -84,11 +69,11 @@ void ApplyEquipment(std::string body, Util::NoneParamFunction success, SocialApi
       },
       [fail](int64_t code) {
         ApiCall::DefaultFailure()(code);
-        CallCode(fail, code);
+        Call(fail, code);
       },
       [fail](int64_t code) {
         engine::Log::Warning("[API] ReplaceEquipment code : ", code);
-        CallCode(fail, code);
+        Call(fail, code);
       });
 }
 
@@ -344,7 +329,7 @@ void SocialApi::HandleUserPageSupport(int64_t userid, Util::NoneParamFunction su
       },
       [](int64_t code) {
         engine::Log::Warning("[API] HandleUserPageSupport code : ", code);
-        if (code == 423) Toast(I18N::GetText("userPageSupportTimeRate"));
+        if (code == 423) ApiCall::Toast(I18N::GetText("userPageSupportTimeRate"));
       });
 }
 
@@ -382,7 +367,7 @@ void SocialApi::GetQuickFriendInfo(int type, Util::NoneParamFunction success) {
       },
       [](int64_t code) {
         engine::Log::Warning("[API] GetQuickFriendInfo code : ", code);
-        Toast(I18N::GetText("SendNetReqError"));
+        ApiCall::Toast(I18N::GetText("SendNetReqError"));
       });
 }
 
