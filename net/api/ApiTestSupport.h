@@ -7,12 +7,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/AppConfig.h"
+#include "engine/Task.h"
+#include "foundation/WarningAlert.h"
+#include "shell/LoadingUI.h"
 #include "engine/WebRequest.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/ServerConfig.h"
@@ -81,6 +86,23 @@ class ApiTest : public quorin::testing::EngineTest {
     return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
   }
   size_t ErrorReports() { return api.RequestsTo("/api/v2/stuffs/error/log").size(); }
+  // The busy overlay is on screen.
+  bool Overlay() const { return gc->loadingUI && gc->loadingUI->Visible(); }
+  // The full-screen warning's text while it is shown, else "".
+  std::string ToastText() const {
+    return gc->fullScreenWarningAlert->IsShown() ? gc->fullScreenWarningAlert->warningText->text : std::string();
+  }
+  // Runs an awaitable call to its end.
+  template <typename T>
+  T Run(engine::Task<T> task) {
+    auto out = std::make_shared<std::optional<T>>();
+    engine::StartDetached([](engine::Task<T> t, std::shared_ptr<std::optional<T>> o) -> engine::Task<void> {
+      auto inner = std::move(t);
+      *o = co_await inner;
+    }(std::move(task), out));
+    Wait([&] { return out->has_value(); });
+    return out->value_or(T{});
+  }
 
   std::unique_ptr<quorin::testing::TempDataDir> data;
   LocalHttpServer api;

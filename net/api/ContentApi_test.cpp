@@ -64,10 +64,6 @@ class ContentApiTest : public api_test::ApiTest {
   void SetMode(ConnectMode m) {
     SceneFlow::connectMode = [m] { return m; };
   }
-  bool Overlay() const { return gc->loadingUI && gc->loadingUI->Visible(); }
-  std::string ToastText() const {
-    return gc->fullScreenWarningAlert->IsShown() ? gc->fullScreenWarningAlert->warningText->text : std::string();
-  }
   // Steps until the requests are answered and nothing more is pending.
   void Settle() {
     Drain();

@@ -23,18 +23,6 @@ class EventApiTest : public api_test::ApiTest {
     EventApi::eventHooks = {};
     ApiTest::TearDown();
   }
-  bool Overlay() const { return gc->loadingUI && gc->loadingUI->Visible(); }
-  // Runs an awaitable call to its end.
-  template <typename T>
-  T Run(engine::Task<T> task) {
-    auto out = std::make_shared<std::optional<T>>();
-    engine::StartDetached([](engine::Task<T> t, std::shared_ptr<std::optional<T>> o) -> engine::Task<void> {
-      auto inner = std::move(t);
-      *o = co_await std::move(inner);
-    }(std::move(task), out));
-    Wait([&] { return out->has_value(); });
-    return out->value_or(T{});
-  }
 
   EventApi events;
   int succ = 0, fail = 0;

@@ -48,7 +48,6 @@ class ProfileApiTest : public api_test::ApiTest {
     ProfileApi::profileHooks = {};
     SceneFlow::connectMode = {};
   }
-  bool Overlay() const { return gc->loadingUI && gc->loadingUI->Visible(); }
   void Machine(ConnectMode m) {
     SceneFlow::connectMode = [m] { return m; };
   }

@@ -51,10 +51,6 @@ class RoomApiTest : public api_test::ApiTest {
   std::string DialogText() const {
     return gc->infoConfirmAlert->IsShown() ? gc->infoConfirmAlert->contentText->text : std::string();
   }
-  std::string ToastText() const {
-    return gc->fullScreenWarningAlert->IsShown() ? gc->fullScreenWarningAlert->warningText->text : std::string();
-  }
-  bool Overlay() const { return gc->loadingUI && gc->loadingUI->Visible(); }
 
  public:
   RoomApi rooms;

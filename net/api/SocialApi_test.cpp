@@ -44,20 +44,6 @@ class SocialApiTest : public api_test::ApiTest {
     AvatarDownload::avatarResourceDic.clear();
     ApiTest::TearDown();
   }
-  bool Overlay() const { return gc->loadingUI && gc->loadingUI->Visible(); }
-  std::string ToastText() const {
-    return gc->fullScreenWarningAlert->IsShown() ? gc->fullScreenWarningAlert->warningText->text : std::string();
-  }
-  template <typename T>
-  T Run(engine::Task<T> task) {
-    auto out = std::make_shared<std::optional<T>>();
-    engine::StartDetached([](engine::Task<T> t, std::shared_ptr<std::optional<T>> o) -> engine::Task<void> {
-      auto inner = std::move(t);
-      *o = co_await inner;
-    }(std::move(task), out));
-    Wait([&] { return out->has_value(); });
-    return out->value_or(T{});
-  }
   // The apply requests received, as (type, eid, visible).
   std::vector<std::string> Applied() {
     std::vector<std::string> out;
