@@ -87,13 +87,7 @@ class RideRealtimeTest : public quorin::testing::EngineTest {
     EngineTest::TearDown();
   }
   // Waits on the sockets with virtual time standing still.
-  bool WaitFrozen(const std::function<bool()>& done) {
-    double interval = loop().FrameInterval();
-    loop().SetFrameInterval(0);
-    bool ok = loop().RunUntil(done, kWallWait);
-    loop().SetFrameInterval(interval);
-    return ok;
-  }
+  bool WaitFrozen(const std::function<bool()>& done) { return loop().RunUntilFrozen(done, kWallWait); }
   quorin::testing::LocalRealtimeServer server;
   std::shared_ptr<engine::GameObject> root;
 };
