@@ -13,6 +13,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "account/login/AccountUtil.h"
+#include "shell/services/ShellServices.h"
 
 namespace quorin {
 
@@ -27,6 +28,7 @@ void InstallAppServices() {
   installed = true;
 
   RegisterTrainerControl();
+  InstallShellServices();
 
   // The device layer's server calls and log-server events go through the session; identifying
   // posts only with the rider's consent.

@@ -32,6 +32,9 @@ bool LocalServices::Start(std::string* error) {
   accounts_ = std::make_unique<testing::AccountServer>(http_);
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{"local", "127.0.0.1", 1, realtime_.Port()}});
+  invites_ = std::make_unique<testing::RoomInviteServer>(http_, [this](const std::string& token) {
+    return accounts_ && token == accounts_->TokenOf(kRiderAccount);
+  });
   engine::AppConfig::Set("api_base_url", http_.BaseUrl());
   engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
   engine::AppConfig::Set("object_storage_url", storage_.BaseUrl());
@@ -41,6 +44,7 @@ bool LocalServices::Start(std::string* error) {
 
 void LocalServices::Stop() {
   if (!started_) return;
+  invites_.reset();
   accounts_.reset();
   logs_.Stop();
   storage_.Stop();

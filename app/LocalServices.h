@@ -19,6 +19,7 @@
 #include "testing/AccountServer.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/ObjectStorageServer.h"
+#include "testing/RoomInviteServer.h"
 #include "testing/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
@@ -43,6 +44,8 @@ class LocalServices {
   testing::LocalHttpServer& Http() { return http_; }
   testing::LocalRealtimeServer& Realtime() { return realtime_; }
   testing::ObjectStorageServer& Storage() { return storage_; }
+  // Room codes the API server identifies (clipboard invitations).
+  testing::RoomInviteServer& RoomInvites() { return *invites_; }
 
  private:
   testing::LocalHttpServer http_;
@@ -50,6 +53,7 @@ class LocalServices {
   testing::LocalRealtimeServer realtime_;
   testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
+  std::unique_ptr<testing::RoomInviteServer> invites_;
   uint32_t riderId_ = 0;
   bool started_ = false;
   void RouteUploads();

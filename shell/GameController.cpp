@@ -149,8 +149,9 @@ void GameController::OnBackKey() {
 
 void GameController::OnApplicationPause(bool paused) {
   // Nothing reaches the log server before the rider has agreed to the privacy policy.
-  if (!privacyAgreed || !sendDataCollection) return;
-  sendDataCollection("app", paused ? "hide" : "show", "");
+  if (!privacyAgreed) return;
+  if (sendDataCollection) sendDataCollection("app", paused ? "hide" : "show", "");
+  if (!paused && readClipboardInvites) readClipboardInvites();
 }
 
 void GameController::ScreenAdaptation(const std::string& size) {

@@ -88,6 +88,8 @@ class GameController : public engine::Component {
   int defineSkinColor = 3;
   bool isLiuHai = false;
   RideSelections rideSelections;
+  // The team of a team invitation being handled ("" when none).
+  std::string teamName;
 
   // --- global dialogs and overlays (children of the root's object) ---------------------------
   LoadingUI* loadingUI = nullptr;
@@ -121,6 +123,9 @@ class GameController : public engine::Component {
   static inline std::function<void()> writeFreeRideEnd;
   // Asks the server whether to open the diagnostics console (started, not awaited).
   static inline std::function<void()> setLogPanel;
+  // Reads the clipboard for invitations when the app comes back after privacy consent; the
+  // shell services install it.
+  static inline std::function<void()> readClipboardInvites;
   // The screen resolutions the device offers, in platform order (headless default: one).
   static inline std::vector<std::pair<int, int>> screenResolutions = {{1920, 1080}};
   static inline std::pair<int, int> currentResolution = {1920, 1080};

@@ -1,0 +1,14 @@
+// Installs the shell services into the root: the quick-jump manager and the clipboard
+// invitations (read when the app comes back to the foreground).
+//
+//   InstallShellServices();   // before the root object is made
+//
+// Main thread only.
+#pragma once
+
+namespace quorin {
+
+// Installs the managers and hooks above; safe to call more than once.
+void InstallShellServices();
+
+}  // namespace quorin
