@@ -13,6 +13,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/bike/MBikeRouteGuider.h"
 #include "ride/bots/AIManager.h"
+#include "shell/CalculateFPS.h"
 #include "ride/routes/RouteNet.h"
 
 namespace quorin {
@@ -224,8 +225,10 @@ void BikeManager::Update() {
     if (musicGuidesRunning) SimulateMusicWorkoutGuideBike();
   }
 
+  // A struggling device lets its bots stand until the frame rate recovers.
   if (aiManager && matchType != MatchType::Match && matchType != MatchType::DateRidingMatch &&
-      matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch)
+      matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch &&
+      CalculateFPS::BotsMayMove())
     aiManager->UpdateState(dt);
 }
 
@@ -529,6 +532,8 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
       info = sync_messages::UserInfo{};
       info->id = status.id();
     }
+    // A struggling device adds no more riders; a later state of the same rider tries again.
+    if (!CalculateFPS::MayAddRider(peers.size())) return;
     bike = MakeNewPlayer(status, *info, false);
     if (!bike) return;
     bike->stampfilter = proto::GetServerTime(status) - 1;

@@ -4,6 +4,8 @@
 
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/permission/SimPermissions.h"
+#include "engine/assets/Assets.h"
+#include "shell/CalculateFPS.h"
 #include "shell/GameController.h"
 #include "shell/services/QuickJumpManager.h"
 #include "shell/services/SystemCopyBuffer.h"
@@ -12,7 +14,18 @@ namespace quorin {
 
 void InstallShellServices() {
   ManagerSlots::Install(16, "quickJumpManager", [] { return std::make_unique<QuickJumpManager>(); });
-  ManagerSlots::Install(SystemCopyBuffer::kSlot, "systemCopyBuffer", [] { return std::make_unique<SystemCopyBuffer>(); });
+  ManagerSlots::Install(SystemCopyBuffer::kSlot, "systemCopyBuffer", [] {
+    // The frame-rate governor starts with the root and stays for the whole run.
+    if (!CalculateFPS::Instance) engine::GameObject::Create("CalculateFPS")->AddComponent<CalculateFPS>();
+    return std::make_unique<SystemCopyBuffer>();
+  });
+  CalculateFPS::sessionToken = [] { return GameController::manager ? GameController::manager->serverToken : ""; };
+  CalculateFPS::loadConfig = [](const std::string& address, std::function<void(std::optional<std::string>)> done) {
+    engine::Assets::LoadAssetAsync(address).OnCompleted([done](const auto& h) {
+      if (h.Succeeded() && h.Result()) done(h.Result()->Text());
+      else done(std::nullopt);
+    });
+  };
   // Headless, the phone's permission service is the simulated one.
   if (!engine::PluginRegistry::Has(engine::SimPermissions::kClassName)) engine::SimPermissions::Install();
   GameController::readClipboardInvites = [] {

@@ -1,5 +1,6 @@
 // Installs the shell services into the root: the quick-jump manager and the clipboard
-// invitations (read when the app comes back to the foreground), and the simulated permission
+// invitations (read when the app comes back to the foreground), the frame-rate governor (its
+// configuration read after each sign-in) and the simulated permission
 // service of the headless platform.
 //
 //   InstallShellServices();   // before the root object is made
