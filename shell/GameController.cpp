@@ -187,6 +187,7 @@ void GameController::InitSettingsInfo() {
     int idx = it == resolvingsList.end() ? 0 : static_cast<int>(it - resolvingsList.begin());
     settingsInfo = SystemSettingsInfo::Fresh(idx);
   }
+  if (settingsLoaded) settingsLoaded(*settingsInfo);
   std::string error;
   if (!SystemSettingsInfo::SaveSystemInfo(*settingsInfo, &error)) engine::Log::Error("[Settings] ", error);
   if (gameServerType == GameServerType::China) settingsInfo->language = "zh-cn";

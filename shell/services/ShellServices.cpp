@@ -7,7 +7,9 @@
 #include "engine/assets/Assets.h"
 #include "shell/CalculateFPS.h"
 #include "shell/GameController.h"
+#include "shell/services/GameQualitySetting.h"
 #include "shell/services/QuickJumpManager.h"
+#include "shell/services/UserDeviceMan.h"
 #include "shell/services/SystemCopyBuffer.h"
 
 namespace quorin {
@@ -17,8 +19,23 @@ void InstallShellServices() {
   ManagerSlots::Install(SystemCopyBuffer::kSlot, "systemCopyBuffer", [] {
     // The frame-rate governor starts with the root and stays for the whole run.
     if (!CalculateFPS::Instance) engine::GameObject::Create("CalculateFPS")->AddComponent<CalculateFPS>();
+    // So does the graphics level, re-applied after every scene load.
+    if (!GameQualitySetting::Instance) {
+      auto quality = engine::GameObject::Create("GameQualitySetting");
+      quality->DontDestroyOnLoad();
+      quality->AddComponent<GameQualitySetting>();
+    }
     return std::make_unique<SystemCopyBuffer>();
   });
+  ManagerSlots::Install(UserDeviceMan::kSlot, "userDeviceMan", [] { return std::make_unique<UserDeviceMan>(); });
+  GameController::settingsLoaded = [](SystemSettingsInfo& record) {
+    auto* gc = GameController::manager;
+    if (auto* udm = gc ? gc->Get<UserDeviceMan>() : nullptr) udm->ExecuteDisplayRule(record);
+    if (GameQualitySetting::Instance) GameQualitySetting::Instance->SetQualityValue(record.graphQuality, true);
+  };
+  GameQualitySetting::currentMode = [] {
+    return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
+  };
   CalculateFPS::sessionToken = [] { return GameController::manager ? GameController::manager->serverToken : ""; };
   CalculateFPS::loadConfig = [](const std::string& address, std::function<void(std::optional<std::string>)> done) {
     engine::Assets::LoadAssetAsync(address).OnCompleted([done](const auto& h) {

@@ -1,0 +1,135 @@
+#include "shell/services/GameQualitySetting.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/AppConfig.h"
+#include "engine/QualitySettings.h"
+#include "engine/Scene.h"
+#include "engine/storage/KeyValueStore.h"
+#include "shell/GameController.h"
+#include "shell/Resources.h"
+#include "shell/ShellScenes.h"
+#include "shell/SystemSettingsInfo.h"
+#include "shell/services/ShellServices.h"
+#include "shell/services/UserDeviceMan.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+using engine::QualitySettings;
+
+class GraphicsQualityTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    QualitySettings::Reset();
+    engine::AppConfig::SetNumber("system_memory_mb", 4096);
+  }
+  void TearDown() override {
+    engine::AppConfig::Set("system_memory_mb", "");
+    QualitySettings::Reset();
+    Resources::Clear();
+    DataDirTest::TearDown();
+  }
+  // The root as the app builds it, started: the settings record loaded.
+  GameController* StartRoot() {
+    Resources::Clear();
+    RegisterShellScenes();
+    InstallShellServices();
+    Resources::Instantiate("Prefabs/GameController", nullptr);
+    loop().RunFrames(2);
+    return GameController::manager;
+  }
+};
+
+TEST_F(GraphicsQualityTest, MemoryClassesLimitTheLevelsAndSetTheFirstStartLevel) {
+  struct Case {
+    int memory, highest;
+    std::vector<int32_t> disabled;
+  } cases[] = {{1199, 0, {1, 2}}, {1200, 1, {2}}, {3199, 1, {2}}, {3200, 2, {}}};
+  for (const auto& c : cases) {
+    engine::KeyValueStore::Get().DeleteKey("isFristOpenGame");
+    engine::AppConfig::SetNumber("system_memory_mb", c.memory);
+    UserDeviceMan udm;
+    SystemSettingsInfo record;
+    record.graphQuality = 2;
+    udm.ExecuteDisplayRule(record);
+    EXPECT_EQ(udm.highestQuality, c.highest) << c.memory;
+    EXPECT_EQ(udm.disableIndex, c.disabled) << c.memory;
+    EXPECT_EQ(record.graphQuality, c.highest) << c.memory;
+    // Later starts keep the rider's level.
+    record.graphQuality = 0;
+    udm.ExecuteDisplayRule(record);
+    EXPECT_EQ(record.graphQuality, 0);
+  }
+}
+
+TEST_F(GraphicsQualityTest, TheRootAppliesTheLevelAtStartAndAfterEverySceneLoad) {
+  QualitySettings::SetResolution(2000, 1000, true);
+  engine::AppConfig::SetNumber("system_memory_mb", 2048);  // middle class
+  auto* gc = StartRoot();
+  ASSERT_NE(gc, nullptr);
+  ASSERT_TRUE(gc->settingsInfo);
+  EXPECT_EQ(gc->settingsInfo->graphQuality, 1);
+  EXPECT_EQ(SystemSettingsInfo::ParseSystemInfo()->graphQuality, 1);  // written back
+  EXPECT_EQ(QualitySettings::QualityLevel(), 1);
+  EXPECT_FALSE(QualitySettings::Fog());
+  EXPECT_FLOAT_EQ(QualitySettings::MainCameraFarClip(), 700);
+  // A small device streams textures on 128 MB whatever the ride.
+  EXPECT_TRUE(QualitySettings::Streaming().enabled);
+  EXPECT_FLOAT_EQ(QualitySettings::Streaming().memoryBudgetMB, 128);
+  EXPECT_EQ(QualitySettings::Streaming().maxLevelReduction, 3);
+
+  // The ride world of map 9 (scene 7) at the level's resolution factor; home at full size.
+  auto* q = GameQualitySetting::Instance;
+  ASSERT_NE(q, nullptr);
+  engine::SceneManager::Register(7, "Ride9", [] {});
+  engine::SceneManager::LoadSceneAsync(7);
+  loop().RunFrames(3);
+  EXPECT_EQ(QualitySettings::ScreenResolution(), std::make_pair(1600, 800));  // 0.8 of 2000x1000
+  q->SetQualityValue(2, true);
+  EXPECT_EQ(QualitySettings::ScreenResolution(), std::make_pair(2000, 1000));
+  EXPECT_TRUE(QualitySettings::Fog());
+  EXPECT_FLOAT_EQ(QualitySettings::MainCameraFarClip(), 900);
+  EXPECT_TRUE(QualitySettings::MainCameraPostProcessing());
+  q->SetQualityValue(0, false);  // no screen update asked
+  EXPECT_EQ(QualitySettings::ScreenResolution(), std::make_pair(2000, 1000));
+  EXPECT_FALSE(QualitySettings::MainCameraPostProcessing());
+  engine::SceneManager::LoadSceneAsync(2);
+  loop().RunFrames(3);
+  EXPECT_EQ(QualitySettings::ScreenResolution(), std::make_pair(2000, 1000));
+  EXPECT_EQ(QualitySettings::QualityLevel(), 0);
+}
+
+TEST_F(GraphicsQualityTest, LevelsOutsideTheTableAreHeldAndRowerRoomsSeeFarther) {
+  auto* gc = StartRoot();
+  ASSERT_NE(gc, nullptr);
+  auto* q = GameQualitySetting::Instance;
+  for (auto [level, held] : std::vector<std::pair<int, int>>{{5, 2}, {-3, 0}, {1, 1}}) {
+    q->SetQualityValue(level, true);
+    EXPECT_EQ(q->qualityIndex, held);
+    EXPECT_EQ(QualitySettings::QualityLevel(), held);
+    EXPECT_EQ(&q->GetQualityInfo(), &q->qualityInfos[static_cast<size_t>(held)]);
+  }
+  // Large device: streaming only in the group workouts, 128 at level 0, 256 at level 1.
+  QualitySettings::Reset();
+  gc->SetCurMatchTypeDirectly(MatchType::FreeRide);
+  q->SetQualityValue(1, false);
+  EXPECT_FALSE(QualitySettings::Streaming().enabled);
+  gc->SetCurMatchTypeDirectly(MatchType::TeamWorkout);
+  q->SetQualityValue(1, false);
+  EXPECT_FLOAT_EQ(QualitySettings::Streaming().memoryBudgetMB, 256);
+  q->SetQualityValue(0, false);
+  EXPECT_FLOAT_EQ(QualitySettings::Streaming().memoryBudgetMB, 128);
+  // The rower-room race (scene 10) at level 2 sees 2000 m.
+  gc->SetCurMatchTypeDirectly(MatchType::RowerRoomMatch);
+  engine::SceneManager::Register(10, "RowerRoom", [] {});
+  engine::SceneManager::LoadSceneAsync(10);
+  loop().RunFrames(3);
+  q->SetQualityValue(2, true);
+  EXPECT_FLOAT_EQ(QualitySettings::MainCameraFarClip(), 2000);
+}
+
+}  // namespace
+}  // namespace quorin
