@@ -64,7 +64,9 @@ void GameController::Start() {
   version = appVersion;
 }
 
-void GameController::Update() {}
+void GameController::Update() {
+  if (isInstance_ && fetchInput) fetchInput();
+}
 
 void GameController::OnDestroy() {
   if (manager == this) manager = nullptr;

@@ -129,6 +129,8 @@ class GameController : public engine::Component {
   // Sees the settings record right after the start-up load, before it is written back (the
   // device's graphics rule and level); the shell services install it.
   static inline std::function<void(SystemSettingsInfo&)> settingsLoaded;
+  // Runs one queued key command a frame (the key-command queue installs it).
+  static inline std::function<void()> fetchInput;
   // The screen resolutions the device offers, in platform order (headless default: one).
   static inline std::vector<std::pair<int, int>> screenResolutions = {{1920, 1080}};
   static inline std::pair<int, int> currentResolution = {1920, 1080};

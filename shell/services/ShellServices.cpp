@@ -4,10 +4,12 @@
 
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/permission/SimPermissions.h"
+#include "engine/plugins/system/SimSystem.h"
 #include "engine/assets/Assets.h"
 #include "shell/CalculateFPS.h"
 #include "shell/GameController.h"
 #include "shell/services/GameQualitySetting.h"
+#include "shell/services/InputMan.h"
 #include "shell/services/QuickJumpManager.h"
 #include "shell/services/UserDeviceMan.h"
 #include "shell/services/SystemCopyBuffer.h"
@@ -45,6 +47,11 @@ void InstallShellServices() {
   };
   // Headless, the phone's permission service is the simulated one.
   if (!engine::PluginRegistry::Has(engine::SimPermissions::kClassName)) engine::SimPermissions::Install();
+  if (!engine::PluginRegistry::Has(engine::SimSystem::kClassName)) engine::SimSystem::Install();
+  ManagerSlots::Install(InputMan::kSlot, "inputMan", [] { return std::make_unique<InputMan>(); });
+  GameController::fetchInput = [] {
+    if (auto* input = GameController::manager ? GameController::manager->Get<InputMan>() : nullptr) input->FetchInput();
+  };
   GameController::readClipboardInvites = [] {
     if (auto* scb = GameController::manager ? GameController::manager->Get<SystemCopyBuffer>() : nullptr)
       scb->CopyBuffer();

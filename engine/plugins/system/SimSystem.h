@@ -1,0 +1,33 @@
+// The simulated system services of the phone: the package manager (installed apps and their
+// launch activities), the browser and link handler, and the share sheet. A test or the runner
+// says which apps are installed; the plug-in records everything it was asked to open or share.
+//
+//   engine::SimSystem::Install();
+//   engine::SimSystem::SetInstalled({"com.tencent.mm"});
+//   engine::PluginObject sys(engine::SimSystem::kClassName);
+//   sys.Call("openUrl", {std::string("https://quorin.test/")});
+//   engine::SimSystem::Opened();   // {"url:https://quorin.test/"}
+//
+// Script calls: any thread. The plug-in itself: main thread (as every plug-in call).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorin::engine {
+
+class SimSystem {
+ public:
+  static constexpr const char* kClassName = "quorin.platform.System";
+  // Installs the plug-in class and resets the script: nothing installed, nothing opened.
+  static void Install();
+  static void Uninstall();
+  // The packages installed on the device.
+  static void SetInstalled(const std::vector<std::string>& packages);
+  // What was brought to the front, in order: "app:<package>", "url:<address>".
+  static std::vector<std::string> Opened();
+  // Files handed to the share sheet, in order (path, then its title).
+  static std::vector<std::pair<std::string, std::string>> Shared();
+};
+
+}  // namespace quorin::engine
