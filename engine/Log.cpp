@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorin::engine {
@@ -11,6 +12,15 @@ std::mutex& Mutex() {
 bool capturing = false;
 bool echo = true;
 bool debugEcho = false;
+struct ListenerEntry {
+  int id;
+  std::shared_ptr<Log::Listener> fn;
+};
+std::vector<ListenerEntry>& Listeners() {
+  static std::vector<ListenerEntry> l;
+  return l;
+}
+int nextListener = 1;
 std::vector<std::string>& Lines() {
   static std::vector<std::string> lines;
   return lines;
@@ -18,6 +28,12 @@ std::vector<std::string>& Lines() {
 }  // namespace
 
 void Log::Write(LogLevel level, const std::string& line) {
+  std::vector<std::shared_ptr<Listener>> listeners;
+  {
+    std::lock_guard lock(Mutex());
+    for (const auto& l : Listeners()) listeners.push_back(l.fn);
+  }
+  for (const auto& fn : listeners) (*fn)(level, line);
   std::lock_guard lock(Mutex());
   if (capturing) Lines().push_back(line);
   if (echo && (level != LogLevel::Debug || debugEcho)) {
@@ -27,6 +43,19 @@ void Log::Write(LogLevel level, const std::string& line) {
                                                       : "I ";
     std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
   }
+}
+
+int Log::AddListener(Listener listener) {
+  std::lock_guard lock(Mutex());
+  int id = nextListener++;
+  Listeners().push_back({id, std::make_shared<Listener>(std::move(listener))});
+  return id;
+}
+
+void Log::RemoveListener(int id) {
+  std::lock_guard lock(Mutex());
+  auto& l = Listeners();
+  l.erase(std::remove_if(l.begin(), l.end(), [id](const ListenerEntry& e) { return e.id == id; }), l.end());
 }
 
 void Log::StartCapture() {

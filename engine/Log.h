@@ -4,6 +4,8 @@
 //   auto lines = engine::Log::Captured();   // in tests, after Log::StartCapture()
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -40,6 +42,11 @@ class Log {
   static void SetEcho(bool echo);
   // Prints debug lines too (off by default).
   static void SetDebugEcho(bool echo);
+  // Every following line is also handed to `listener`, on the thread that logs it (keep it
+  // short and thread-safe; it must not log). Returns the id RemoveListener takes.
+  using Listener = std::function<void(LogLevel level, const std::string& line)>;
+  static int AddListener(Listener listener);
+  static void RemoveListener(int id);
 
  private:
   template <typename... Args>

@@ -8,6 +8,8 @@
 #include "engine/assets/Assets.h"
 #include "shell/CalculateFPS.h"
 #include "shell/GameController.h"
+#include "net/api/ProfileApi.h"
+#include "shell/services/GameHelper.h"
 #include "shell/services/GameQualitySetting.h"
 #include "shell/services/InputMan.h"
 #include "shell/services/QuickJumpManager.h"
@@ -27,8 +29,21 @@ void InstallShellServices() {
       quality->DontDestroyOnLoad();
       quality->AddComponent<GameQualitySetting>();
     }
+    // The diagnostics console waits, inactive, until it is allowed and asked for.
+    if (!GameHelper::Instance) {
+      auto console = engine::GameObject::Create("GameHelper");
+      console->DontDestroyOnLoad();
+      console->AddComponent<GameHelper>();
+      console->SetActive(false);
+    }
     return std::make_unique<SystemCopyBuffer>();
   });
+  ProfileApi::profileHooks.consoleAllowed = [] {
+    return GameHelper::ConsoleAllowed() && ProfileApi::ConsoleAllowedBySettings();
+  };
+  ProfileApi::profileHooks.showConsole = [] {
+    if (GameHelper::Instance) GameHelper::Instance->Show();
+  };
   ManagerSlots::Install(UserDeviceMan::kSlot, "userDeviceMan", [] { return std::make_unique<UserDeviceMan>(); });
   GameController::settingsLoaded = [](SystemSettingsInfo& record) {
     auto* gc = GameController::manager;

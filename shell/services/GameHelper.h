@@ -1,0 +1,97 @@
+// The diagnostics console for testers: captures every log line of the app (from any thread),
+// folds repeated lines, filters them by type, and writes them to a file handed to the share
+// sheet. It opens only in builds and on servers meant for testing (ConsoleAllowed): never on
+// the production servers in a release build.
+//
+//   auto* console = GameHelper::Instance;
+//   console->Show();                 // refused when ConsoleAllowed() is false
+//   console->WriteLogFile(&path);    // "<data>/<uid>/MATCH_LOG_FILE<uid>-<time>.txt", then shared
+//
+// Capture: any thread. Everything else: main thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace quorin {
+
+enum class LogType : int { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+const char* LogTypeName(LogType type);
+
+struct LogInfo {
+  static constexpr size_t MaxMessageLength = 16382;
+  int32_t count = 1;
+  std::string message, stackTrace;
+  LogType type = LogType::Log;
+  bool operator==(const LogInfo& o) const {
+    return message == o.message && stackTrace == o.stackTrace && type == o.type;
+  }
+  // The text a row shows: the message, cut to its first MaxMessageLength characters.
+  std::string GetTruncatedMessage() const;
+};
+
+class GameHelper : public engine::Component {
+ public:
+  static GameHelper* Instance;
+
+  bool clampLogCount = false;
+  int32_t maxLogCount = 1000;
+  bool isCollapsed = false;
+  bool isLogPanelVisible = false;
+  std::map<LogType, bool> logTypeFilters = {{LogType::Error, true},   {LogType::Assert, true}, {LogType::Warning, true},
+                                            {LogType::Log, true},     {LogType::Exception, true}};
+  std::vector<LogInfo> logs;
+
+  // Whether this build on this server may open the console: not on the production servers
+  // (CN_FORMAL, US) in a release build.
+  static bool ConsoleAllowed();
+  // Makes the console's object active (when allowed); true when it is shown.
+  bool Show();
+  bool Shown() const;
+  void SetLogPanelStatus(bool show) { isLogPanelVisible = show; }
+  // The toolbar.
+  void Clear() { logs.clear(); }
+  void Hide() { isLogPanelVisible = false; }
+  void ToggleCollapse() { isCollapsed = !isCollapsed; }
+  // The rows the list shows now: the entries whose type is switched on, each once when
+  // collapsed, else once per count.
+  std::vector<std::string> VisibleRows() const;
+  // Writes every entry (type, message, stack; secrets masked) to the log file, readable by the
+  // owner only, and hands it to the share sheet; false when it cannot be written.
+  bool WriteLogFile(std::string* path = nullptr);
+  // Moves the captured lines into the list (what every frame does).
+  void Drain();
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  struct Queue {
+    std::mutex mu;
+    std::deque<LogInfo> items;
+  };
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+  int listener_ = 0;
+};
+
+// The small page that opens the console after fifteen presses of its OK button (when allowed).
+class ShowLogUI : public engine::Component {
+ public:
+  int leftCount = 0, rightCount = -1, okCount = 0;
+  void LeftPressed() { leftCount += 1; }
+  void RightPressed() { rightCount += 2; }
+  void OkPressed();
+  void Start() override;
+};
+
+}  // namespace quorin
