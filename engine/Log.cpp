@@ -16,8 +16,9 @@ struct ListenerEntry {
   int id;
   std::shared_ptr<Log::Listener> fn;
 };
-std::vector<ListenerEntry>& Listeners() {
-  static std::vector<ListenerEntry> l;
+// Replaced whole on every change, so that a line only copies one pointer to reach them.
+std::shared_ptr<const std::vector<ListenerEntry>>& Listeners() {
+  static std::shared_ptr<const std::vector<ListenerEntry>> l = std::make_shared<std::vector<ListenerEntry>>();
   return l;
 }
 int nextListener = 1;
@@ -28,34 +29,38 @@ std::vector<std::string>& Lines() {
 }  // namespace
 
 void Log::Write(LogLevel level, const std::string& line) {
-  std::vector<std::shared_ptr<Listener>> listeners;
+  std::shared_ptr<const std::vector<ListenerEntry>> listeners;
   {
     std::lock_guard lock(Mutex());
-    for (const auto& l : Listeners()) listeners.push_back(l.fn);
+    if (capturing) Lines().push_back(line);
+    if (echo && (level != LogLevel::Debug || debugEcho)) {
+      const char* prefix = level == LogLevel::Error     ? "E "
+                           : level == LogLevel::Warning ? "W "
+                           : level == LogLevel::Debug   ? "D "
+                                                        : "I ";
+      std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+    }
+    if (!Listeners()->empty()) listeners = Listeners();
   }
-  for (const auto& fn : listeners) (*fn)(level, line);
-  std::lock_guard lock(Mutex());
-  if (capturing) Lines().push_back(line);
-  if (echo && (level != LogLevel::Debug || debugEcho)) {
-    const char* prefix = level == LogLevel::Error     ? "E "
-                         : level == LogLevel::Warning ? "W "
-                         : level == LogLevel::Debug   ? "D "
-                                                      : "I ";
-    std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
-  }
+  if (listeners)
+    for (const auto& l : *listeners) (*l.fn)(level, line);
 }
 
 int Log::AddListener(Listener listener) {
   std::lock_guard lock(Mutex());
   int id = nextListener++;
-  Listeners().push_back({id, std::make_shared<Listener>(std::move(listener))});
+  auto next = std::make_shared<std::vector<ListenerEntry>>(*Listeners());
+  next->push_back({id, std::make_shared<Listener>(std::move(listener))});
+  Listeners() = std::move(next);
   return id;
 }
 
 void Log::RemoveListener(int id) {
   std::lock_guard lock(Mutex());
-  auto& l = Listeners();
-  l.erase(std::remove_if(l.begin(), l.end(), [id](const ListenerEntry& e) { return e.id == id; }), l.end());
+  auto next = std::make_shared<std::vector<ListenerEntry>>(*Listeners());
+  next->erase(std::remove_if(next->begin(), next->end(), [id](const ListenerEntry& e) { return e.id == id; }),
+              next->end());
+  Listeners() = std::move(next);
 }
 
 void Log::StartCapture() {

@@ -101,9 +101,9 @@ void GameHelper::Drain() {
       continue;
     }
     logs.push_back(std::move(entry));
-    if (clampLogCount && maxLogCount >= 0 && logs.size() > static_cast<size_t>(maxLogCount))
-      logs.erase(logs.begin(), logs.begin() + static_cast<std::ptrdiff_t>(logs.size() - static_cast<size_t>(maxLogCount)));
   }
+  if (clampLogCount && maxLogCount >= 0)
+    while (logs.size() > static_cast<size_t>(maxLogCount)) logs.pop_front();
 }
 
 std::vector<std::string> GameHelper::VisibleRows() const {

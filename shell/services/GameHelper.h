@@ -47,7 +47,7 @@ class GameHelper : public engine::Component {
   bool isLogPanelVisible = false;
   std::map<LogType, bool> logTypeFilters = {{LogType::Error, true},   {LogType::Assert, true}, {LogType::Warning, true},
                                             {LogType::Log, true},     {LogType::Exception, true}};
-  std::vector<LogInfo> logs;
+  std::deque<LogInfo> logs;  // oldest first
 
   // Whether this build on this server may open the console: not on the production servers
   // (CN_FORMAL, US) in a release build.
