@@ -12,30 +12,40 @@
 #include "shell/services/GameHelper.h"
 #include "shell/services/GameQualitySetting.h"
 #include "shell/services/InputMan.h"
+#include "shell/services/PersistentHolders.h"
 #include "shell/services/QuickJumpManager.h"
 #include "shell/services/UserDeviceMan.h"
 #include "shell/services/SystemCopyBuffer.h"
 
 namespace quorin {
+namespace {
+
+// The persistent objects that start with the root and stay for the whole run: the frame-rate
+// governor, the graphics level (re-applied after every scene load), the native and common-data
+// holders, and the diagnostics console (inactive until it is allowed and asked for).
+void BuildRootCompanions() {
+  if (!CalculateFPS::Instance) engine::GameObject::Create("CalculateFPS")->AddComponent<CalculateFPS>();
+  if (!GameQualitySetting::Instance) {
+    auto quality = engine::GameObject::Create("GameQualitySetting");
+    quality->DontDestroyOnLoad();
+    quality->AddComponent<GameQualitySetting>();
+  }
+  if (!NativeManager::Instance) engine::GameObject::Create("NativeManager")->AddComponent<NativeManager>();
+  if (!CommonDataManager::Instance) engine::GameObject::Create("CommonDataManager")->AddComponent<CommonDataManager>();
+  if (!GameHelper::Instance) {
+    auto console = engine::GameObject::Create("GameHelper");
+    console->DontDestroyOnLoad();
+    console->AddComponent<GameHelper>();
+    console->SetActive(false);
+  }
+}
+
+}  // namespace
 
 void InstallShellServices() {
   ManagerSlots::Install(16, "quickJumpManager", [] { return std::make_unique<QuickJumpManager>(); });
   ManagerSlots::Install(SystemCopyBuffer::kSlot, "systemCopyBuffer", [] {
-    // The frame-rate governor starts with the root and stays for the whole run.
-    if (!CalculateFPS::Instance) engine::GameObject::Create("CalculateFPS")->AddComponent<CalculateFPS>();
-    // So does the graphics level, re-applied after every scene load.
-    if (!GameQualitySetting::Instance) {
-      auto quality = engine::GameObject::Create("GameQualitySetting");
-      quality->DontDestroyOnLoad();
-      quality->AddComponent<GameQualitySetting>();
-    }
-    // The diagnostics console waits, inactive, until it is allowed and asked for.
-    if (!GameHelper::Instance) {
-      auto console = engine::GameObject::Create("GameHelper");
-      console->DontDestroyOnLoad();
-      console->AddComponent<GameHelper>();
-      console->SetActive(false);
-    }
+    BuildRootCompanions();
     return std::make_unique<SystemCopyBuffer>();
   });
   ProfileApi::profileHooks.consoleAllowed = [] {

@@ -1,7 +1,8 @@
-// Installs the shell services into the root: the quick-jump manager and the clipboard
-// invitations (read when the app comes back to the foreground), the frame-rate governor (its
-// configuration read after each sign-in) and the simulated permission
-// service of the headless platform.
+// Installs the shell services into the root: the quick-jump manager, the clipboard invitations
+// (read when the app comes back to the foreground), the key-command queue, the device's graphics
+// rule and level, the frame-rate governor (its configuration read after each sign-in), the
+// diagnostics console's gate, and the simulated permission and system services of the headless
+// platform.
 //
 //   InstallShellServices();   // before the root object is made
 //
