@@ -18,6 +18,7 @@
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
 #include "net/realtime/SessionMessages.h"
+#include "shell/GameController.h"
 
 namespace quorin::quorinnet {
 
@@ -35,6 +36,7 @@ struct EnetClientThread::Shared {
   uint64_t currentGeneration = 0;
   HandShaker::ClockFn clock = [] { return NetManager::GetTime(); };
   MessageDispatcher* dispatcher = &MessageDispatcher::Instance();
+  MessageHub* hub = nullptr;  // null: the root state object's hub
   bool alive = true;
 };
 
@@ -83,6 +85,19 @@ void PostDispatch(const std::shared_ptr<EnetClientThread::Worker>& w, std::vecto
   MainLoop::Post([shared = w->shared, batch = std::move(batch)]() mutable {
     if (!shared->alive) return;
     for (Protocol& p : batch) shared->dispatcher->DispatchOneMessage(p);
+  });
+}
+
+// Publishes GVoiceReConnect on the main thread (a completed handshake).
+void PostVoiceReconnect(const std::shared_ptr<EnetClientThread::Worker>& w) {
+  MainLoop::Post([shared = w->shared] {
+    if (!shared->alive) return;
+    MessageHub* hub = shared->hub;
+    if (!hub && GameController::manager) hub = &GameController::manager->tinyMsgHub;
+    if (!hub) return;
+    GVoiceReConnect m;
+    m.sender = shared.get();
+    hub->Publish(m);
   });
 }
 
@@ -223,6 +238,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
                 if (handShaker->timeSyncProtocol) batch.push_back(*handShaker->timeSyncProtocol);
                 batch.push_back(*handShaker->responseProtocol);
                 handShaker.reset();
+                PostVoiceReconnect(w);
                 reportReady = true;
               } else if (handShaker->status == HandShaker::Status::Failed) {
                 batch.clear();
@@ -440,6 +456,8 @@ uint32_t EnetClientThread::GetLastReceiveTime() const { return worker_ ? worker_
 void EnetClientThread::SetMessageDispatcher(MessageDispatcher* dispatcher) {
   shared_->dispatcher = dispatcher ? dispatcher : &MessageDispatcher::Instance();
 }
+
+void EnetClientThread::SetMessageHub(MessageHub* hub) { shared_->hub = hub; }
 
 void EnetClientThread::SetStatusCallback(StatusCallback callback) { shared_->statusCallback = std::move(callback); }
 

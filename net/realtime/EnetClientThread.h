@@ -21,8 +21,13 @@
 #include "net/realtime/HandShaker.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/Protocol.h"
+#include "shell/MessageHub.h"
 
 namespace quorin::quorinnet {
+
+// Hub message published on the main thread after every completed handshake (the first one
+// and each one after a reconnect), asking the voice pages to rejoin their voice room.
+struct GVoiceReConnect : HubMessage {};
 
 // Every method: main thread. The worker reaches the main thread only through posted closures.
 class EnetClientThread {
@@ -80,6 +85,8 @@ class EnetClientThread {
 
   // The dispatcher that receives this client's messages (default MessageDispatcher::Instance()).
   void SetMessageDispatcher(MessageDispatcher* dispatcher);
+  // The hub that receives GVoiceReConnect (default: the root state object's hub).
+  void SetMessageHub(MessageHub* hub);
   // Status reports (main thread); replaces an earlier callback.
   void SetStatusCallback(StatusCallback callback);
   // The last status reported (Idle before any Connect).

@@ -23,9 +23,14 @@ struct Rider {
   MessageDispatcher dispatcher;
   std::vector<std::pair<int32_t, std::string>> got;  // number, payload (main thread)
   std::vector<LinkStatus> statuses;
+  MessageHub hub;
+  int voiceRejoins = 0;  // GVoiceReConnect publications
+  SubscriptionToken voiceToken;
 
   explicit Rider(uint16_t port) {
     client.SetMessageDispatcher(&dispatcher);
+    client.SetMessageHub(&hub);
+    voiceToken = hub.Subscribe<GVoiceReConnect>([this](const GVoiceReConnect&) { ++voiceRejoins; });
     client.Config("127.0.0.1", port);
     client.SetStatusCallback([this](LinkStatus s, const std::string&) { statuses.push_back(s); });
     for (int32_t n : {Message::MSG_CONNECTION_CLOSED, Message::MSG_HEARTBEAT, Message::MSG_RIDING_INFO_SYNC,
@@ -79,6 +84,8 @@ TEST_F(EnetClientThreadTest, TwoRidersShakeHandsSyncTimeAndSeeEachOther) {
   b.Connect("tok-abc");
   ASSERT_TRUE(WaitFor([&] { return a.client.Status() == LinkStatus::Ready && b.client.Status() == LinkStatus::Ready; }));
   EXPECT_EQ(a.statuses, (std::vector<LinkStatus>{LinkStatus::Connecting, LinkStatus::LinkUp, LinkStatus::Ready}));
+  EXPECT_EQ(a.voiceRejoins, 1);
+  EXPECT_EQ(b.voiceRejoins, 1);
 
   // The handshake hands over the best time sync, then the connect reply.
   ASSERT_EQ(a.got.size(), 2u);
@@ -131,6 +138,7 @@ TEST_F(EnetClientThreadTest, RefusedHandshakeStopsSendingAndReportsIt) {
   EXPECT_EQ(server.CountReceived(Message::MSG_SYNC_TIME), 0u);
   EXPECT_EQ(server.CountReceived(Message::MSG_RIDING_INFO_SYNC), 0u);
   EXPECT_EQ(r.client.QueuedCount(), 1u);  // kept for the next accepted handshake
+  EXPECT_EQ(r.voiceRejoins, 0);            // a refused handshake asks no voice page to rejoin
 
   server.SetExpectedToken("wrong");
   r.Connect("wrong");
@@ -143,14 +151,17 @@ TEST_F(EnetClientThreadTest, ServerRestartIsReportedAndTheClientReconnects) {
   Rider r(server.Port());
   r.Connect("tok-abc");
   ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  EXPECT_EQ(r.voiceRejoins, 1);
   ASSERT_TRUE(server.Restart());
   ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Lost; }));
   EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 1u);
   EXPECT_FALSE(r.client.IsRunning());
+  EXPECT_EQ(r.voiceRejoins, 1);  // losing the link is not a rejoin
 
   server.SetExpectedToken("tok-abc");
   r.Connect("tok-abc");
   ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  EXPECT_EQ(r.voiceRejoins, 2);  // the handshake after the reconnect asks again
   r.SendState(3);
   ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 1; }));
 }

@@ -255,8 +255,12 @@ TEST_F(SessionTest, RiderEntersConnectsKeepsTimeSeesPeersAndReconnects) {
   // The server goes away and comes back: the session reconnects and says so.
   int reconnects = 0;
   auto token = gc->tinyMsgHub.Subscribe<ReconectENetMsg>([&](const ReconectENetMsg&) { ++reconnects; });
+  int voiceRejoins = 0;
+  auto voice = gc->tinyMsgHub.Subscribe<quorinnet::GVoiceReConnect>([&](const auto&) { ++voiceRejoins; });
   ASSERT_TRUE(rt.Restart());
   ASSERT_TRUE(Wait([&] { return reconnects == 1; }));
+  EXPECT_EQ(voiceRejoins, 1);  // the voice pages are asked to rejoin once the handshake is done
+  gc->tinyMsgHub.Unsubscribe(voice);
   EXPECT_TRUE(net->isConnected);
   EXPECT_EQ(net->reconnectTracker._status, ConnectTrackerStatus::ReconnectAvailiable);
   EXPECT_EQ(net->status, 4);
