@@ -30,6 +30,7 @@
 #include "devices/parsers/BleParsers.h"
 #include "engine/Task.h"
 #include "engine/plugins/NativePlugin.h"
+#include "shell/MessageHub.h"
 
 namespace quorin {
 
@@ -66,6 +67,9 @@ struct EcologyHooks {
   std::function<void()> checkLoginStatus, startSport, endSport;
 };
 
+// The root object's message hub; null without a root object.
+MessageHub* RootMessageHub();
+
 // What the hub needs from subsystems built beside or after it. Set before the hub starts;
 // every member may stay empty.
 struct BLEBridgeHooks {
@@ -84,8 +88,9 @@ struct BLEBridgeHooks {
   std::function<void()> netKeepAlive;                       // every 3 s for the whole run
   std::function<void()> resetIrakeHeart;                    // stops the Merach keep-alive
   std::function<void(DeviceStatus&)> onVrelConnected;       // starts the page-protocol session
-  std::function<void(DeviceFlywheel)> onFlywheelChanged;    // the home page's message
-  std::function<void(int deviceType)> onConnectDeviceSucc;  // the ConnectDeviceSuccMsg
+  // Where the hub's messages (ConnectDeviceSuccMsg, HomepageUIMessage) go; default: the root
+  // object's hub, none without a root object.
+  std::function<MessageHub*()> hub = RootMessageHub;
   std::function<std::shared_ptr<PowerIntegrityCheck>()> makePowerChecker;
   std::function<void(DeviceStatus&)> onFtmsSupported;       // runs 3 s after the FTMS report
   std::function<void(DeviceStatus&)> onIrakeData;           // Merach console keep-alive
@@ -126,11 +131,8 @@ class BLEBridge : public engine::MessageReceiver {
   ConnectMode connectMode() const { return connectMode_; }
   // Sets the machine; a machine other than the one saved for the rider unlinks every device.
   void SetMode(ConnectMode mode);
-  // Sets the flywheel kind and tells the home page.
-  void SetDeviceFlywheel(DeviceFlywheel f) {
-    deviceFlywheel = f;
-    if (hooks.onFlywheelChanged) hooks.onFlywheelChanged(f);
-  }
+  // Sets the flywheel kind and asks the home page to refresh (HomepageUIMessage).
+  void SetDeviceFlywheel(DeviceFlywheel f);
 
   // --- life cycle (component) ---
   void Awake() override;
