@@ -8,6 +8,7 @@
 #include "devices/bridge/DeviceStatus.h"
 #include "devices/bridge/DeviceUtils.h"
 #include "devices/control/RoadTransMan.h"
+#include "devices/control/TrainerCommands.h"
 #include "devices/parsers/HexUtil.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -134,9 +135,12 @@ void VrelManager::Install() {
   RoadTransMan::hooks.sendRoadFeel = [](DeviceStatus& d, int feelId, float intensity) {
     if (auto* s = Find(d.UUID)) s->SendNoStatus(d.UUID, s->SetMessageForRoadFeel(feelId, intensity));
   };
+  // A new FTP goes to the rider's trainer (or spinning bike) only, when it speaks the page
+  // protocol; shifters and other page-protocol devices keep theirs.
   GameController::sendFtpToTrainer = [](float) {
-    for (auto& [uuid, e] : Sessions())
-      if (!e.dev.expired()) engine::StartDetached(e.session->SendFtp(uuid));
+    auto dev = TrainerCommands::CanSetLightMode();
+    if (!dev || !dev->vrel) return;
+    engine::StartDetached(Session(dev).SendFtp(dev->UUID));
   };
 }
 

@@ -8,6 +8,8 @@
 #include "devices/vrel/VrelManager.h"
 #include "engine/GameObject.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "net/realtime/SessionMessages.h"
+#include "shell/GameController.h"
 #include "shell/MessageHub.h"
 #include "testing/TempDataDir.h"
 
@@ -169,6 +171,41 @@ TEST_F(VrelSimTest, ShifterGearsAndButtonsReachTheRide) {
   // The rider picks scene 2 on the device page.
   s->SwitchZoloScene(kShifter, 2);
   EXPECT_EQ(Writes(kShifter, "f222e40902"), 1);
+}
+
+TEST_F(VrelSimTest, NewFtpReachesOnlyThePageProtocolTrainer) {
+  auto rootObject = engine::GameObject::Create("GameController");
+  auto* root = rootObject->AddComponent<GameController>();
+  root->userInfo.FTP = 260;
+  root->serverToken = "tok";  // signed in: the shifter's start-up fetches its scenes
+  VrelManager::hooks.ftp = VrelHooks::Defaults().ftp;  // the rider's FTP from the root object
+  auto trainer = Connect(BLEType::Fec, kTrainer);
+  auto shifter = Connect(BLEType::ZOLO, kShifter);
+  ASSERT_TRUE(trainer && shifter);
+  loop().RunFor(8);
+  ASSERT_EQ(VrelManager::Find(kTrainer)->Status(), 4);
+  ASSERT_EQ(VrelManager::Find(kShifter)->Status(), 4);
+  EXPECT_EQ(SimBluetooth::Instance()->Page(kTrainer)->ftp, 260);
+  const int trainerFtpWrites = Writes(kTrainer, "f211e506"), shifterFtpWrites = Writes(kShifter, "f211e506");
+  EXPECT_EQ(shifterFtpWrites, 0);  // the connect sequence gives shifters no FTP
+
+  // The server reports a new FTP for the rider.
+  sync_messages::UserAttrChange change;
+  change.FTP = 300;
+  root->UpdateAttr(change);
+  loop().RunFor(1);
+  EXPECT_EQ(SimBluetooth::Instance()->Page(kTrainer)->ftp, 300);
+  EXPECT_EQ(Writes(kTrainer, "f211e506"), trainerFtpWrites + 1);
+  EXPECT_EQ(Writes(kShifter, "f211e506"), shifterFtpWrites);
+
+  // Without a page-protocol device in the trainer slot nothing is written.
+  hub->UnlinkDevice(ToInt(BLEType::Fec));
+  change.FTP = 310;
+  root->UpdateAttr(change);
+  loop().RunFor(1);
+  EXPECT_EQ(Writes(kTrainer, "f211e506"), trainerFtpWrites + 1);
+  EXPECT_EQ(Writes(kShifter, "f211e506"), shifterFtpWrites);
+  engine::GameObject::DestroyImmediate(rootObject.get());
 }
 
 TEST_F(VrelSimTest, RefusedHandshakeIsHonoured) {
