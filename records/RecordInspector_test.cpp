@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include "devices/bridge/BLEBridge.h"
 #include "records/RecordTestSupport.h"
-#include "records/RideRecorder.h"
 
 namespace quorin {
 namespace {
@@ -18,7 +18,11 @@ TEST(RecordInspectorTest, PrintsRowsAndNamesBadAndTornEntries) {
   enc.WriteHeader(1, start, 3);
   enc.WriteQuorinInstantMsg(start + 2500, 7, false, 12.5f, 2, 0, ElectricEnergyStatus::NUll);
   enc.WriteRecord(201, 8.5f, 24, 140, 1234.5f, 12.7f, 1.5f, start + 2500, 0, 0, nullptr, nullptr);
-  enc.WriteDevice(RideRecorder::MakeGearChangeEvent(start + 3000, true, 11, 4, 2, 1));
+  DeviceEventEntry gear;  // the shifter's front derailleur: rear 4 of 11, front 1 of 2
+  gear.Type = 42;
+  gear.GearChangeData = 0x0102040Bu;
+  gear.Timestamp = (start + 3000) / 1000;
+  enc.WriteDevice(gear);
   enc.WriteActEnd(5, 1234.5f, 2, 30, 201, 8.5f, 24, 140, 201, 8.5f, 24, 140, start + 3000, 9);
   enc.WriteEndMarker();
   std::vector<uint8_t> bad = {4, 2, 0xFF, 0xFF, 50, 1, 9, 4, 40, 8};

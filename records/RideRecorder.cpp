@@ -58,22 +58,6 @@ void RideRecorder::LapEnd(const LapTotals& l) {
                             l.maxSpeed, l.maxCadence, l.maxHeart, l.avgPower, l.avgCadence, l.avgHeart, l.t);
 }
 
-st::DeviceEvent RideRecorder::MakeGearChangeEvent(int64_t unixMs, bool front, int rearTotal, int rearGear,
-                                                  int frontTotal, int frontGear) {
-  st::DeviceEvent e;
-  e.set_uuid("");
-  e.set_type(front ? 42 : 43);
-  e.set_timestamp(static_cast<int32_t>(unixMs / 1000));
-  uint32_t packed = (static_cast<uint32_t>(rearTotal) & 0xFF) | (static_cast<uint32_t>(rearGear) & 0xFF) << 8 |
-                    (static_cast<uint32_t>(frontTotal) & 0xFF) << 16 | (static_cast<uint32_t>(frontGear) & 0xFF) << 24;
-  e.set_gear_change_data(static_cast<int32_t>(packed));
-  return e;
-}
-
-void RideRecorder::GearChange(int64_t unixMs, bool front, int rearTotal, int rearGear, int frontTotal, int frontGear) {
-  if (Recording()) man_.encoder->WriteDevice(MakeGearChangeEvent(unixMs, front, rearTotal, rearGear, frontTotal, frontGear));
-}
-
 void RideRecorder::FreeRideEnd(int64_t t, bool finished) {
   if (Recording()) man_.encoder->WriteFreeRideEnd(t, lid_, finished);
 }

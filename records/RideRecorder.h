@@ -75,17 +75,11 @@ class RideRecorder {
   void Second(const RideSecond& s);
   void LapStart(int64_t t);
   void LapEnd(const LapTotals& lap);
-  // A gear change of the shifting device (front: the report came from the front derailleur).
-  void GearChange(int64_t unixMs, bool front, int rearTotal, int rearGear, int frontTotal, int frontGear);
   // The free-ride end entry for the route started at Start.
   void FreeRideEnd(int64_t t, bool finished);
   // Device list, the open lap if any, the activity end and the end marker; closes the file.
   // Returns whether the recording ended cleanly.
   bool Finish(const RideTotals& totals, const std::optional<LapTotals>& openLap);
-
-  // The device entry of a gear change: type 42 front / 43 rear, packed gears.
-  static st::DeviceEvent MakeGearChangeEvent(int64_t unixMs, bool front, int rearTotal, int rearGear, int frontTotal,
-                                             int frontGear);
 
  private:
   QuorinSTManager& man_;

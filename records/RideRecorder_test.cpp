@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/bridge/BLEBridge.h"
 #include "records/RecordTestSupport.h"
 #include "shell/GameController.h"
 
@@ -33,7 +34,16 @@ TEST_F(RecorderTest, AFreeRideWorkoutWritesItsEntriesInRideOrder) {
         rec.LapStart(nowMs + 2000);
       }
       rec.Second(RideSecond{.t = nowMs + i * 1000, .power = 200, .speed = 8, .distance = 8.0f * i, .routeId = 3});
-      if (i == 1) rec.GearChange(nowMs + 1500, false, 11, 5, 2, 1);
+      if (i == 1) {
+        // The shifter's gear entry reaches the record through the device hub's writer.
+        DeviceEventEntry gear;
+        gear.Uuid = "Z1";
+        gear.Type = 43;
+        gear.GearChangeData = 0x0102050Bu;  // rear 5 of 11, front 1 of 2
+        gear.Timestamp = (nowMs + 1500) / 1000;
+        ASSERT_TRUE(BLEBridge::hooks.recordWriter);
+        BLEBridge::hooks.recordWriter(gear);
+      }
     }
     ASSERT_TRUE(GameController::writeFreeRideEnd);
     GameController::writeFreeRideEnd();  // the rider leaves free ride for another mode
@@ -50,19 +60,14 @@ TEST_F(RecorderTest, AFreeRideWorkoutWritesItsEntriesInRideOrder) {
   EXPECT_EQ(e.types, (std::vector<int>{1, 2, 101, 103, 4, 103, 4, 104, 6, 5, 103, 4, 103, 4, 102, 6, 3}));
   EXPECT_EQ(bytes[bytes.size() - 2], 0);
   EXPECT_EQ(bytes.back(), 0);
+  ASSERT_EQ(e.devices.size(), 1u);
+  EXPECT_EQ(e.devices[0].type(), 43);
+  EXPECT_EQ(static_cast<uint32_t>(e.devices[0].gear_change_data()), 0x0102050Bu);
+  EXPECT_EQ(e.devices[0].timestamp(), static_cast<int32_t>((nowMs + 1500) / 1000));
   EXPECT_EQ(e.instants[3].routeid(), 3u);
   EXPECT_EQ(e.records[3].distance(), 2400);
   EXPECT_EQ(e.records[3].positionlat(), static_cast<int32_t>(45.5 * 11930465.0));
   EXPECT_EQ(e.records[3].positionlong(), static_cast<int32_t>(-73.5 * 11930465.0));
-}
-
-TEST(GearChangeEvent, PacksGearsFromTheLowByteUp) {
-  auto e = RideRecorder::MakeGearChangeEvent(1766050718999LL, true, 11, 5, 2, 1);
-  EXPECT_EQ(e.type(), 42);
-  EXPECT_EQ(e.timestamp(), 1766050718);
-  EXPECT_EQ(static_cast<uint32_t>(e.gear_change_data()), 0x0102050Bu);
-  EXPECT_EQ(RideRecorder::MakeGearChangeEvent(0, false, 1, 1, 1, 1).type(), 43);
-  EXPECT_FALSE(e.has_name());
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ struct DeviceEventEntry {
   std::optional<std::string> ManufactunerNameString;
   std::optional<std::string> ModelNumberString;
   std::string Sn;
+  // Gear entries of the smart-shifting device only: the packed gears and local UTC seconds.
+  std::optional<uint32_t> GearChangeData;
+  std::optional<int64_t> Timestamp;
 };
 using DeviceEventWriter = std::function<void(const DeviceEventEntry&)>;
 

@@ -36,6 +36,7 @@ class VrelSimTest : public testing::DataDirTest {
           {"externalId": 0, "quorinId": 9, "funcId": 128, "buttons": [{"index": 5}]}]}])"));
     };
     VrelManager::Install();
+    VrelManager::hooks.sendExchange = [this](int key, int function) { exchanged.push_back({key, function}); };
     auto script = SimBluetooth::DefaultScript();
     script.devices.clear();
     engine::sim::SimDevice trainer;
@@ -54,6 +55,7 @@ class VrelSimTest : public testing::DataDirTest {
     shifter.page.shifting = true;
     shifter.page.model = DeviceModelId::ZOLO;
     shifter.page.serial = "ZL 9/1";
+    shifter.modelNumber = "ZOLO Shifter Pro";
     shifter.page.repeat = true;
     script.devices = {trainer, shifter};
     SimBluetooth::Install(script);
@@ -93,6 +95,7 @@ class VrelSimTest : public testing::DataDirTest {
   BLEBridge* hub = nullptr;
   MessageHub msgHub;
   std::vector<std::string> fetched;
+  std::vector<std::pair<int, int>> exchanged;  // mapped button uses reported
 };
 
 TEST_F(VrelSimTest, TrainerSessionSurvivesLostAndRepeatedRepliesAndCarriesRoadFeel) {
@@ -159,15 +162,27 @@ TEST_F(VrelSimTest, ShifterGearsAndButtonsReachTheRide) {
   EXPECT_EQ(gears.back().currentGearRear, 7);
   EXPECT_TRUE(s->zoloStatus.GearChangeEvent);
   EXPECT_EQ(functions, (std::vector<int>{6, 9}));
-  // The ride's once-a-second writer turns the change into one rear gear entry.
-  std::vector<ZoloDeviceEvent> entries;
-  auto writer = [&](const ZoloDeviceEvent& e) { entries.push_back(e); };
-  EXPECT_TRUE(VrelManager::WriteGearEntry(*dev, writer));
-  EXPECT_FALSE(VrelManager::WriteGearEntry(*dev, writer));
+  EXPECT_EQ(exchanged, (std::vector<std::pair<int, int>>{{1, 6}, {5, 9}}));
+  // The ride's once-a-second call: nothing while no record is written, the change stays marked;
+  // then one rear gear entry into the ride record, and none the next second.
+  std::vector<DeviceEventEntry> entries;
+  bool recording = false;
+  BLEBridge::hooks.isRecording = [&] { return recording; };
+  BLEBridge::hooks.recordWriter = [&](const DeviceEventEntry& e) { entries.push_back(e); };
+  VrelManager::hooks.localTimeMs = [] { return int64_t{1766050718999}; };
+  EXPECT_FALSE(VrelManager::WriteZoloGearData());
+  EXPECT_TRUE(s->zoloStatus.GearChangeEvent);
+  recording = true;
+  EXPECT_TRUE(VrelManager::WriteZoloGearData());
+  EXPECT_FALSE(VrelManager::WriteZoloGearData());
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].device.Type, 43);
-  EXPECT_EQ(entries[0].GearChangeData, 0x0202070Bu);
-  EXPECT_EQ(entries[0].device.Sn, "ZL 9/1");
+  EXPECT_EQ(entries[0].Uuid, kShifter);
+  EXPECT_EQ(entries[0].Type, 43);
+  EXPECT_EQ(entries[0].GearChangeData, 0x0202070Bu);  // rear 7 of 11, front 2 of 2
+  EXPECT_EQ(entries[0].Timestamp, 1766050718);
+  EXPECT_EQ(entries[0].Sn, "ZL 9/1");
+  EXPECT_EQ(entries[0].ModelNumberString, "ZOLO Shift");   // longer than 10: its first 10
+  EXPECT_EQ(entries[0].ManufactunerNameString, std::nullopt);  // "Quorin Sim" is not longer
   // The rider picks scene 2 on the device page.
   s->SwitchZoloScene(kShifter, 2);
   EXPECT_EQ(Writes(kShifter, "f222e40902"), 1);
