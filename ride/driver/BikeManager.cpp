@@ -268,6 +268,7 @@ void BikeManager::GatherRecord() {
   s.electricEnergy = b.ElectricEnergy();
   s.electricEnergyStatus = b.ElectricEnergyStatus();
   if (record) record->WriteSample(s);
+  Devices().WriteZoloGearData();
 }
 
 void BikeManager::ConfigureMainPlayer() {

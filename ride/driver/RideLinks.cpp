@@ -1,6 +1,7 @@
 #include "ride/driver/RideLinks.h"
 
 #include "devices/control/TrainerCommands.h"
+#include "devices/vrel/VrelManager.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/RideContext.h"
 
@@ -54,6 +55,7 @@ void BridgeRideDevices::RideFrame() {
 void BridgeRideDevices::RideEnded() {
   if (Hub()) TrainerCommands::SendFTMSStopIfNotSended();
 }
+void BridgeRideDevices::WriteZoloGearData() { VrelManager::WriteZoloGearData(); }
 void BridgeRideDevices::SendRideData(double speedKmh, double distanceM, double calories, double seconds) {
   if (!Hub() || !Hub()->IsConnectingIrakeDevice_S01()) return;
   auto d = Hub()->GetFecOrSpinningBikeDevice();

@@ -113,6 +113,8 @@ class IRideDevices {
   virtual void RideFrame() {}
   virtual void RideEnded() {}
   virtual void SendRideData(double /*speedKmh*/, double /*distanceM*/, double /*calories*/, double /*seconds*/) {}
+  // After each recorded sample: the smart shifter's gear change, if any, into the ride record.
+  virtual void WriteZoloGearData() {}
 };
 
 // The Bluetooth hub as the ride's devices (reads BLEBridge::manager; zeros without a hub).
@@ -134,6 +136,7 @@ class BridgeRideDevices : public IRideDevices {
   void RideStarting() override;
   void RideFrame() override;
   void RideEnded() override;
+  void WriteZoloGearData() override;
   void SendRideData(double speedKmh, double distanceM, double calories, double seconds) override;
 };
 
