@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/control/SlopeTransMan.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "net/session/NetworkController.h"
@@ -101,6 +102,9 @@ void BikeManager::MakePrimaryPlayer() {
   primaryBike->InitDrivingParameter();
   primaryBike->AdjustBikePosition();
   StartFitRecord();
+  // The trainer follows the ride from now on (grade, ERG target or same resistance).
+  if (auto* gc = GameController::manager)
+    if (auto* stm = gc->Get<SlopeTransMan>()) stm->SetGradeAndTargetPowerThreadOn();
 }
 
 std::vector<bool> BikeManager::MusicPattern() {

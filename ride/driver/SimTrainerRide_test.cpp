@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/control/TrainerControl.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/plugins/sim/SimBluetooth.h"
@@ -11,6 +12,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -90,6 +92,43 @@ TEST_F(SimTrainerRide, BikeFollowsTheScriptedRider) {
   EXPECT_GT(own->Speed(), slow + 1);
   EXPECT_NEAR(session.published.back().power(), 320, 3);
   EXPECT_NEAR(bm->statsData.maxPower, 320, 3);
+}
+
+TEST_F(SimTrainerRide, TheRideSteersTheTrainerOnceASecond) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  RegisterTrainerControl();
+  auto rootObject = engine::GameObject::Create("GameController");
+  rootObject->AddComponent<GameController>();
+  hubObject = engine::GameObject::Create("BLEBridge");
+  hub = hubObject->AddComponent<BLEBridge>();
+  loop().RunFrames(2);
+  Connect(BLEType::Fec, kTrainer);
+  ASSERT_TRUE(hub->SetDefaultPowerDevice(ToInt(BLEType::Fec)));
+  auto simulationWrites = [] {
+    int n = 0;
+    for (auto& w : SimBluetooth::Instance()->Writes()) n += w.uuid == kTrainer && w.hex.rfind("11", 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(simulationWrites(), 0);
+
+  ridetest::FakeSession session;
+  ride = engine::GameObject::Create("Ride");
+  BikeManager* bm = ride->AddComponent<BikeManager>();
+  bm->routeNet = world.net;
+  bm->session = &session;
+  bm->matchType = MatchType::FreeRide;
+  bm->spawnBots = false;
+  bm->user.id = 1001;
+  bm->predefinedLines = {1, 2, 1, 2};
+  bm->routeDirs = {true, true, true, true};
+  loop().RunFor(10.5);
+  // A free ride on a Fitness Machine trainer: one simulated grade (op code 0x11) a second.
+  EXPECT_GE(simulationWrites(), 9);
+  EXPECT_LE(simulationWrites(), 11);
+  ride.reset();
+  engine::GameObject::DestroyImmediate(rootObject.get());
+  UnregisterTrainerControl();
 }
 
 }  // namespace
