@@ -86,6 +86,23 @@ void BikeManager::Init() {
   }
   Devices().RideStarting();
   MakePrimaryPlayer();
+  // Rower notifications move the own boat between the once-a-second reads: stroke rate and
+  // count at once, and the stroke animation. The hooks stay harmless once this driver is gone.
+  RiderRowerHooks rider;
+  BikeManager* self = this;
+  auto own = [self]() -> MBike* { return BikeManager::manager == self ? self->primaryBike : nullptr; };
+  rider.hasBike = [own] { return own() != nullptr; };
+  rider.strokeCount = [own] { return own() ? own()->strokeCount : 0; };
+  rider.setStrokeRate = [own](float r) {
+    if (MBike* b = own()) b->SetStrokeRate(r);
+  };
+  rider.setStrokeCount = [own](int n) {
+    if (MBike* b = own()) b->strokeCount = n;
+  };
+  rider.advanceAnimation = [own](int added, float end, bool stopAtRowEnd, bool notSmooth) {
+    if (MBike* b = own(); b && b->bikeController) b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
+  };
+  Devices().SetRiderHooks(std::move(rider));
   TrainerRide::SetCurrent(this);
   finishInit = true;
 }
@@ -651,6 +668,7 @@ void BikeManager::OnDestroy() {
   engine::Log::Error("[RIDE] ride driver teardown");
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
+  Devices().SetRiderHooks({});
   Devices().RideEnded();
   aiManager.reset();
   statsData.ctx.limiter = nullptr;

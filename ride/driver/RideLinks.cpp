@@ -56,6 +56,7 @@ void BridgeRideDevices::RideEnded() {
   if (Hub()) TrainerCommands::SendFTMSStopIfNotSended();
 }
 void BridgeRideDevices::WriteZoloGearData() { VrelManager::WriteZoloGearData(); }
+void BridgeRideDevices::SetRiderHooks(RiderRowerHooks hooks) { BLEBridge::hooks.rider = std::move(hooks); }
 void BridgeRideDevices::SendRideData(double speedKmh, double distanceM, double calories, double seconds) {
   if (!Hub() || !Hub()->IsConnectingIrakeDevice_S01()) return;
   auto d = Hub()->GetFecOrSpinningBikeDevice();

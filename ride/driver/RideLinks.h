@@ -115,6 +115,9 @@ class IRideDevices {
   virtual void SendRideData(double /*speedKmh*/, double /*distanceM*/, double /*calories*/, double /*seconds*/) {}
   // After each recorded sample: the smart shifter's gear change, if any, into the ride record.
   virtual void WriteZoloGearData() {}
+  // While a ride runs: where rower notifications move the rider's own boat (stroke rate, count
+  // and animation); empty hooks detach the ride.
+  virtual void SetRiderHooks(RiderRowerHooks /*hooks*/) {}
 };
 
 // The Bluetooth hub as the ride's devices (reads BLEBridge::manager; zeros without a hub).
@@ -137,6 +140,7 @@ class BridgeRideDevices : public IRideDevices {
   void RideFrame() override;
   void RideEnded() override;
   void WriteZoloGearData() override;
+  void SetRiderHooks(RiderRowerHooks hooks) override;
   void SendRideData(double speedKmh, double distanceM, double calories, double seconds) override;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
@@ -21,6 +22,7 @@ namespace {
 using engine::sim::SimBluetooth;
 constexpr const char* kTrainer = "5A:00:00:00:00:01";
 constexpr const char* kHr = "5A:00:00:00:00:03";
+constexpr const char* kRower = "5A:00:00:00:00:04";
 
 class SimTrainerRide : public quorin::testing::DataDirTest {
  protected:
@@ -92,6 +94,41 @@ TEST_F(SimTrainerRide, BikeFollowsTheScriptedRider) {
   EXPECT_GT(own->Speed(), slow + 1);
   EXPECT_NEAR(session.published.back().power(), 320, 3);
   EXPECT_NEAR(bm->statsData.maxPower, 320, 3);
+}
+
+TEST_F(SimTrainerRide, RowerNotificationsMoveTheOwnBoat) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  hubObject = engine::GameObject::Create("BLEBridge");
+  hub = hubObject->AddComponent<BLEBridge>();
+  loop().RunFrames(2);
+  hub->SetMode(ConnectMode::Rower);
+  Connect(BLEType::Rower, kRower);
+  ASSERT_TRUE(hub->GetDeviceInfoByUUID(kRower));
+
+  ridetest::FakeSession session;
+  ride = engine::GameObject::Create("Ride");
+  BikeManager* bm = ride->AddComponent<BikeManager>();
+  bm->routeNet = world.net;
+  bm->session = &session;
+  bm->matchType = MatchType::FreeRide;
+  bm->connectMode = ConnectMode::Rower;
+  bm->spawnBots = false;
+  bm->user.id = 1001;
+  bm->predefinedLines = {1, 2, 1, 2};
+  bm->routeDirs = {true, true, true, true};
+  loop().RunFor(10);
+  MBike* own = bm->primaryBike;
+  ASSERT_NE(own, nullptr);
+  EXPECT_FLOAT_EQ(own->strokeRate(), 24.0f);  // the scripted rower's 24 strokes a minute
+  EXPECT_EQ(own->strokeCount, hub->GetDeviceInfoByUUID(kRower)->strokeCount);
+  // Each stroke report animates the boat at the rower's pace (24 / 25.75 of the base speed).
+  EXPECT_GT(own->bikeController->anim.strokeMultiply, 0.3f);
+  // Once the ride is gone, notifications no longer reach it.
+  engine::GameObject::DestroyImmediate(ride.get());
+  ride.reset();
+  loop().RunFor(2);
+  EXPECT_FALSE(BLEBridge::hooks.rider.hasBike && BLEBridge::hooks.rider.hasBike());
 }
 
 TEST_F(SimTrainerRide, TheRideSteersTheTrainerOnceASecond) {
