@@ -133,7 +133,7 @@ TEST_F(TrainerCommandsTest, SendersChooseTheCommandSetPerDevice) {
   TrainerCommands::WahooSetSameResistent("W", 200, 0, 90);
   EXPECT_EQ(Written("WriteCharaterictisWahoo", "W").back(), H(TrainerCommands::WahooTargetPower(300)));
   TrainerCommands::SendWindResistanceFec("FEC-1");
-  EXPECT_EQ(sim().Writes().back().extra, TrainerCommands::kFecWindCharacteristic);
+  EXPECT_EQ(sim().Writes().back().extra, "6e40fec3-b5a3-f393-e0a9-e50e24dcca9e");
   TrainerCommands::BLETBSendRowerResistanceLevel("FTMS-1", 7);
   EXPECT_EQ(Written("WriteCharacteristicFTMSWithRetry", "FTMS-1").back(), "0407");
 }
