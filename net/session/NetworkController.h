@@ -171,7 +171,8 @@ class NetworkController : public engine::Component,
   static inline std::function<void(const nlohmann::json&)> updateServerList;
 
   // --- what the device layer's hooks call (installed by whoever links both layers) ----------
-  // GET of an API path with the rider's token; `done(true, data)` on success, else (false, {}).
+  // GET of an API path without a token (the device profiles); `done(true, data)` on success,
+  // else (false, {}).
   static void FetchForDevices(const std::string& path, std::function<void(bool ok, const nlohmann::json& data)> done);
   // A data-collection event "/quorin/event/<category>/<name>" on the log server.
   static void SendDeviceEvent(const std::string& category, const std::string& name, const std::string& body);

@@ -8,9 +8,9 @@ namespace quorin {
 
 void NetworkController::FetchForDevices(const std::string& path,
                                         std::function<void(bool ok, const nlohmann::json& data)> done) {
-  auto* gc = GameController::manager;
+  // The device profiles are public: asked for at start-up, before any sign-in, without a token.
   SmartHTTP::GET(
-      HttpReqUrl() + path, gc ? gc->serverToken : "",
+      HttpReqUrl() + path, "",
       [done](const nlohmann::json& data) {
         if (done) done(true, data);
       },

@@ -677,6 +677,8 @@ TEST_F(SessionTest, DeviceLayerServicesHonourConsent) {
   ASSERT_TRUE(Wait([&] { return got.has_value(); }));
   EXPECT_TRUE(got->first);
   EXPECT_EQ(got->second.value("k", 0), 1);
+  ASSERT_EQ(api.RequestsTo("/api/v2/device/profile").size(), 1u);
+  EXPECT_EQ(api.RequestsTo("/api/v2/device/profile")[0].Header("Authorization"), "");  // no token, signed in or not
   got.reset();
   NetworkController::FetchForDevices("/api/v2/device/missing", [&](bool ok, const nlohmann::json& d) { got.emplace(ok, d); });
   ASSERT_TRUE(Wait([&] { return got.has_value(); }));
