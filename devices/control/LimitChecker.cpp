@@ -253,25 +253,4 @@ void LimitChecker::UpdateLocalLockData() {
   }
 }
 
-int LimitChecker::CheckPowerLimit(int power, const LimitRideFacts& f) {
-  if (!f.rideStarted) return power;
-  switch (f.mode) {
-    case MatchType::FreeRide: break;
-    case MatchType::Relax: break;
-    case MatchType::Competition:
-      if (f.isCountry) return power;
-      break;
-    case MatchType::Match:
-      if (!f.raceStarted || f.isCountry) return power;
-      break;
-    case MatchType::DateRidingMatch:
-      if (!f.raceStarted) return power;
-      break;
-    default: return power;
-  }
-  CheckData();
-  if (f.mode == MatchType::Relax && !isLockStatus) return power;
-  return PowerIn(power).Result();
-}
-
 }  // namespace quorin
