@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/control/RoadTransMan.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -442,6 +443,17 @@ TEST_F(BikeManagerTest, RowerStrokesInSamplesAndStates) {
   EXPECT_NEAR(record.samples.back().cadence, 26, 1e-3);  // the record takes the stroke rate
 }
 
+TEST_F(BikeManagerTest, TheMainWorldSceneCarriesTheRoadFeelLoop) {
+  RideSceneSetup setup;
+  setup.session = &session;
+  setup.devices = &devices;
+  setup.sceneBuildIndex = 7;
+  BikeManager* bm = BuildRideScene(setup);
+  ASSERT_NE(bm, nullptr);
+  EXPECT_NE(bm->gameObject()->GetComponent<RoadTransMan>(), nullptr);
+  engine::GameObject::DestroyImmediate(bm->gameObject());
+}
+
 TEST_F(BikeManagerTest, SceneContentAndUnknownRiders) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
@@ -467,6 +479,7 @@ TEST_F(BikeManagerTest, SceneContentAndUnknownRiders) {
   ASSERT_TRUE(bm->finishInit);
   EXPECT_EQ(BikeManager::manager, bm);
   EXPECT_EQ(RideDriver::Current(), bm);
+  EXPECT_EQ(bm->gameObject()->GetComponent<RoadTransMan>(), nullptr);  // road feel: main world only
   auto* finish = bm->gameObject()->GetComponentInChildren<FinalPoint>();
   ASSERT_NE(finish, nullptr);
   EXPECT_EQ(finish->allDis, 2000);
