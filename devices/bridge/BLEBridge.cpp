@@ -604,11 +604,10 @@ void BLEBridge::OnDeviceVersionChange(const std::string& uuid, int hd, const std
 
 // ---------------------------------------------------------------- ride record
 
-void BLEBridge::LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEventWriter& encoder) const {
-  if (!encoder) return;
+DeviceEventEntry BLEBridge::DeviceEntry(const DeviceStatus& dev, int type) {
   DeviceEventEntry e;
   e.Uuid = dev.UUID;
-  e.Type = type + 1;
+  e.Type = type;
   e.Name = dev.Name;
   e.Devicenumber = dev.DeviceNum;
   e.Transmissiontype = dev.TransmissionType;
@@ -619,7 +618,11 @@ void BLEBridge::LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEve
   e.ModelNumberString = dev.ModelNumberString();
   e.Sn = dev.SerialNumberString();
   e.Cinfo = static_cast<uint32_t>(dev.GetSupportBits());
-  encoder(e);
+  return e;
+}
+
+void BLEBridge::LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEventWriter& encoder) const {
+  if (encoder) encoder(DeviceEntry(dev, type + 1));
 }
 
 void BLEBridge::DumpDevices(const DeviceEventWriter& encoder) const {

@@ -226,6 +226,10 @@ class BLEBridge : public engine::MessageReceiver {
 
   // --- ride record ---
   void LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEventWriter& encoder) const;
+  // The device fields of a ride-record device entry for `dev` with entry type `type` (the
+  // device list's slot + 1, the shifter's gear entries 42/43). Both device texts are written
+  // whatever their length.
+  static DeviceEventEntry DeviceEntry(const DeviceStatus& dev, int type);
   void DumpDevices(const DeviceEventWriter& encoder) const;
 
   // --- pedal analysis ---

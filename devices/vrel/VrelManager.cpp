@@ -614,23 +614,7 @@ bool VrelManager::WriteGearEntry(const DeviceStatus& dev, const DeviceEventWrite
   auto* s = Find(dev.UUID);
   if (!s || !s->zoloStatus.GearChangeEvent) return false;
   auto& z = s->zoloStatus;
-  // The device texts are cut to 10 characters and written only when they are longer.
-  auto cut = [](const std::string& text) -> std::optional<std::string> {
-    if (text.size() <= 10) return std::nullopt;
-    return text.substr(0, 10);
-  };
-  DeviceEventEntry e;
-  e.Uuid = dev.UUID;
-  e.Type = z.BleGearAddress == 0x8D ? 42 : 43;
-  e.Name = dev.Name;
-  e.Devicenumber = dev.DeviceNum;
-  e.Transmissiontype = dev.TransmissionType;
-  e.Manufactureid = dev.DeducedManu();
-  e.Modelnumber = dev.ModelId();
-  e.ManufactunerNameString = cut(dev.ManufacturerNameString());
-  e.ModelNumberString = cut(dev.ModelNumberString());
-  e.Sn = dev.SerialNumberString();
-  e.Cinfo = static_cast<uint32_t>(dev.GetSupportBits());
+  DeviceEventEntry e = BLEBridge::DeviceEntry(dev, z.BleGearAddress == 0x8D ? 42 : 43);
   e.GearChangeData = ZOLOStatus::ParseGearChangeData(z.currentGearRear, z.currentGearFront, z.totalGearsRear, z.totalGearsFront);
   int64_t ms = hooks.localTimeMs ? hooks.localTimeMs() : static_cast<int64_t>(engine::MainLoop::Get().UnscaledTime() * 1000);
   e.Timestamp = ms / 1000;
