@@ -128,7 +128,7 @@ TEST_F(VrelSimTest, TrainerSessionSurvivesLostAndRepeatedRepliesAndCarriesRoadFe
   EXPECT_EQ(roadTurn.back(), 0);
 }
 
-TEST_F(VrelSimTest, ShifterGearsAndButtonsReachTheRide) {
+TEST_F(VrelSimTest, ShifterGearsButtonsAndTheirRecordEntries) {
   std::vector<ZoloGearMsg> gears;
   std::vector<int> functions;
   [[maybe_unused]] auto t1 = msgHub.Subscribe<ZoloGearMsg>([&](const ZoloGearMsg& m) { gears.push_back(m); });
