@@ -243,6 +243,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   float Power() const override;
   void SetPower(float watts) override;
   int RoadId() const override;
+  // The current workout step's targets, as the ride's bikes see them.
+  float TargetPower() const override { return context.targetPower; }
+  float TargetCadence() const override { return context.stepTargetCadence.value_or(0.0f); }
   int CheckPowerLimit(int power) override { return static_cast<int>(statsData.CheckPowerLimit(static_cast<float>(power))); }
   LimitChecker* Limits() override { return limitChecker.get(); }
 

@@ -163,6 +163,15 @@ TEST_F(SimTrainerRide, TheRideSteersTheTrainerOnceASecond) {
   // A free ride on a Fitness Machine trainer: one simulated grade (op code 0x11) a second.
   EXPECT_GE(simulationWrites(), 9);
   EXPECT_LE(simulationWrites(), 11);
+
+  // A workout step with a target and ERG on: the trainer holds the step's power instead.
+  bm->matchType = MatchType::Workout;
+  GameController::manager->CurMatchType(MatchType::Workout);
+  GameController::manager->ErgOn(true);
+  bm->context.targetPower = 200;
+  loop().RunFor(3);
+  EXPECT_EQ(SimBluetooth::Instance()->Writes().back().hex, "05c800");  // 200 W, little-endian
+  engine::GameObject::DestroyImmediate(ride.get());
   ride.reset();
   engine::GameObject::DestroyImmediate(rootObject.get());
   UnregisterTrainerControl();
