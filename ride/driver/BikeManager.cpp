@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/control/SlopeTransMan.h"
+#include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "net/session/NetworkController.h"
@@ -34,6 +35,7 @@ bool IsFreeRideMode(MatchType m) {
 
 BikeManager::BikeManager() = default;
 BikeManager::~BikeManager() {
+  if (zoloButtons_ && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtons_);
   if (manager == this) manager = nullptr;
   if (TrainerRide::Current() == this) TrainerRide::SetCurrent(nullptr);
 }
@@ -103,8 +105,27 @@ void BikeManager::Init() {
     if (MBike* b = own(); b && b->bikeController) b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
   };
   Devices().SetRiderHooks(std::move(rider));
+  if (auto* gc = GameController::manager)
+    zoloButtons_ = gc->tinyMsgHub.Subscribe<ZoloButtonEventMsg>(
+        [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
   TrainerRide::SetCurrent(this);
   finishInit = true;
+}
+
+void BikeManager::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event) {
+  if (!primaryBike || !primaryBike->bikeStatus) return;
+  constexpr int kLaneChangeLeft = 6, kLaneChangeRight = 7;
+  switch (ZOLOStatus::ZoloButtonClick(scene, event)) {
+    case kLaneChangeRight:
+      engine::Log::Info("LaneChangeRight");
+      primaryBike->bikeStatus->SetOffsetManual(2);
+      break;
+    case kLaneChangeLeft:
+      engine::Log::Info("LaneChangeLeft");
+      primaryBike->bikeStatus->SetOffsetManual(1);
+      break;
+    default: break;
+  }
 }
 
 void BikeManager::MakePrimaryPlayer() {
@@ -669,6 +690,8 @@ void BikeManager::OnDestroy() {
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
   Devices().SetRiderHooks({});
+  if (zoloButtons_ && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtons_);
+  zoloButtons_ = {};
   Devices().RideEnded();
   aiManager.reset();
   statsData.ctx.limiter = nullptr;

@@ -33,6 +33,8 @@
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/RideLinks.h"
 #include "ride/samples/RidingStatusData.h"
+#include "devices/zolo/ZoloMessages.h"
+#include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 #include "shell/UserInfo.h"
 
@@ -132,6 +134,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   // --- set-up ----------------------------------------------------------------------------------
   // The set-up sequence: own bike on its grid slot, record start; then the loop runs.
   void Init();
+  // A smart-shifter button: "LaneChangeLeft" / "LaneChangeRight" move the own bike one lane.
+  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event);
   void MakePrimaryPlayer();
   void ConfigureRoute(FixRouteControl* fc);
   // Start distance along the first road and lateral offset for grid slot `pos`. A row count of
@@ -256,6 +260,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   IRideDevices& Devices();
   BridgeRideDevices bridgeDevices_;
   NetworkSessionLink networkSession_;
+  SubscriptionToken zoloButtons_;  // ZoloButtonEventMsg on the root hub while the ride runs
 };
 
 }  // namespace quorin

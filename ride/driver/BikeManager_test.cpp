@@ -20,6 +20,8 @@
 #include "ride/driver/RideTestSupport.h"
 #include "ride/gates/RaceGates.h"
 #include "ride/routes/FixtureWorld.h"
+#include "ride/bike/BikeCollisionStatus.h"
+#include "shell/GameController.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -441,6 +443,47 @@ TEST_F(BikeManagerTest, RowerStrokesInSamplesAndStates) {
   EXPECT_NEAR(bm->statsData.GetStrokeCount(), devices.strokeCount, 1);
   EXPECT_FLOAT_EQ(bm->statsData.maxStrokeRate, 26);
   EXPECT_NEAR(record.samples.back().cadence, 26, 1e-3);  // the record takes the stroke rate
+}
+
+TEST_F(BikeManagerTest, ShifterButtonsChangeTheOwnLane) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  auto rootObject = engine::GameObject::Create("GameController");
+  rootObject->AddComponent<GameController>();
+  BikeManager* bm = MakeDriver(world.net);
+  devices.power = 200;
+  loop().RunFor(10);
+  ASSERT_TRUE(bm->primaryBike && bm->primaryBike->bikeStatus);
+  BikeCollisionStatus& lanes = *bm->primaryBike->bikeStatus;
+  ASSERT_GT(bm->primaryBike->Speed(), 0.1f);
+  // The server scene maps the rear unit's button 1 to "LaneChangeRight" (7), button 2 to
+  // "LaneChangeLeft" (6) and button 3 to "SwitchView" (0), which the driver leaves alone.
+  ServerSceneInfo scene;
+  scene.Keys = {{0, 7, "LaneChangeRight", 0, 0, 128, {{1, 0}}},
+                {0, 6, "LaneChangeLeft", 0, 0, 128, {{2, 0}}},
+                {0, 0, "SwitchView", 0, 0, 128, {{3, 0}}}};
+  auto press = [&](int bit) {
+    ZoloButtonEventMsg m;
+    m.buttoninfo.address = 0x8C;
+    m.buttoninfo.ButtonPress = bit;
+    m.currentServerScene = scene;
+    GameController::manager->tinyMsgHub.Publish(m);
+  };
+  lanes.duringOffseting = false;
+  lanes.targetOffset = lanes.offset = lanes.GetOffsetFromTrackId(lanes.centerTrackIdx);
+  const float middle = lanes.targetOffset;
+  press(0x04);  // SwitchView: no lane change
+  EXPECT_FLOAT_EQ(lanes.targetOffset, middle);
+  press(0x01);  // one lane right: forward riders move away from the road line
+  EXPECT_NEAR(lanes.targetOffset, middle + lanes.trackWidth, 1e-4);
+  EXPECT_TRUE(lanes.manual.active);
+  lanes.duringOffseting = false;
+  lanes.offset = lanes.targetOffset;
+  press(0x02);  // and back left
+  EXPECT_NEAR(lanes.targetOffset, middle, 1e-4);
+  engine::GameObject::DestroyImmediate(root.get());
+  root.reset();
+  engine::GameObject::DestroyImmediate(rootObject.get());
 }
 
 TEST_F(BikeManagerTest, TheMainWorldSceneCarriesTheRoadFeelLoop) {
