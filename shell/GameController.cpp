@@ -10,6 +10,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
+#include "foundation/UtilFiles.h"
 #include "foundation/UtilHooks.h"
 #include "shell/HubMessages.h"
 #include "shell/RideModeUtil.h"
@@ -148,6 +149,8 @@ void GameController::OnBackKey() {
 }
 
 void GameController::OnApplicationPause(bool paused) {
+  // Requests made after the return carry a new show id.
+  if (!paused) Util::FreshShowID();
   // Nothing reaches the log server before the rider has agreed to the privacy policy.
   if (!privacyAgreed || !sendDataCollection) return;
   sendDataCollection("app", paused ? "hide" : "show", "");

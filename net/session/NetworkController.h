@@ -173,7 +173,8 @@ class NetworkController : public engine::Component,
   // --- what the device layer's hooks call (installed by whoever links both layers) ----------
   // GET of an API path with the rider's token; `done(true, data)` on success, else (false, {}).
   static void FetchForDevices(const std::string& path, std::function<void(bool ok, const nlohmann::json& data)> done);
-  // A data-collection event "/quorin/event/<category>/<name>" on the log server.
+  // A data-collection event "/quorin/event/<category>/<name>" on the log server; a device
+  // connection ("device", "connect") also goes to the API as the device-connect notice.
   static void SendDeviceEvent(const std::string& category, const std::string& name, const std::string& body);
   // Posts an identifying log (serial numbers) to the log server, only with privacy consent;
   // returns whether it was sent.
