@@ -10,6 +10,9 @@
 #include "shell/ShellScenes.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
+#include "shell/GuideUI.h"
+#include "shell/SceneFlow.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 
@@ -164,17 +167,134 @@ TEST_F(GameControllerTest, ManagersAreBuiltInSlotOrder) {
   ManagerSlots::Uninstall(26);
 }
 
+// The platform's back key, pressed as a rider would: each press offers the quit dialog.
 TEST_F(GameControllerTest, BackKeyOffersTheQuitDialogEveryTime) {
   auto* root = StartApp();
   ASSERT_NE(root->infoConfirmAlert, nullptr);
-  root->OnBackKey();
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Escape);
+  loop().RunFrames(2);
   EXPECT_TRUE(root->infoConfirmAlert->IsShown());
   EXPECT_EQ(root->infoConfirmAlert->contentText->text, "是否退出？");
   root->infoConfirmAlert->cancelBtn->Click();
   EXPECT_FALSE(loop().Quitting());
-  root->OnBackKey();
+  EXPECT_FALSE(root->infoConfirmAlert->IsShown());
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Escape);
+  loop().RunFrames(2);
+  ASSERT_TRUE(root->infoConfirmAlert->IsShown());
   root->infoConfirmAlert->confirmBtn->Click();
   EXPECT_TRUE(loop().Quitting());
+}
+
+TEST_F(GameControllerTest, SmallRootOperations) {
+  auto* root = StartApp();
+  // The spinning-task device check passes at once, once.
+  int passed = 0;
+  GameController::CheckSpinningDevice([&] { ++passed; });
+  GameController::CheckSpinningDevice({});
+  EXPECT_EQ(passed, 1);
+  // The simplified bike: chosen in the settings and not on a rower.
+  ConnectMode machine = ConnectMode::Bicycle;
+  SceneFlow::connectMode = [&] { return machine; };
+  root->settingsInfo->subModel = 1;
+  EXPECT_TRUE(root->IsUseSimplifiedBike());
+  machine = ConnectMode::Rower;
+  EXPECT_FALSE(root->IsUseSimplifiedBike());
+  machine = ConnectMode::SpinningBike;
+  root->settingsInfo->subModel = 0;
+  EXPECT_FALSE(root->IsUseSimplifiedBike());
+  SceneFlow::connectMode = {};
+  // The training-stress panel and the team panels.
+  ASSERT_NE(root->tssDescriptionGo, nullptr);
+  root->ChangeTssDescriptionStatus(true);
+  EXPECT_TRUE(root->tssDescriptionGo->activeSelf());
+  root->ChangeTssDescriptionStatus(false);
+  EXPECT_FALSE(root->tssDescriptionGo->activeSelf());
+  auto enroll = engine::GameObject::Create("TeamEnroll"), info = engine::GameObject::Create("TeamInfo");
+  root->teamEnrollPanel = enroll.get();
+  root->matchTeamInfoPanel = info.get();
+  root->HideTeamPanels();
+  EXPECT_FALSE(enroll->activeSelf());
+  EXPECT_FALSE(info->activeSelf());
+  root->teamEnrollPanel = root->matchTeamInfoPanel = nullptr;
+  // The login-scene state is made once; another type is refused.
+  struct LoginState { int page = 3; };
+  LoginState* first = root->GetLoginData<LoginState>();
+  ASSERT_NE(first, nullptr);
+  first->page = 5;
+  EXPECT_EQ(root->GetLoginData<LoginState>()->page, 5);
+  EXPECT_EQ(root->GetLoginData<int>(), nullptr);
+  // A failed upload block: one log-server record with the error's arguments.
+  root->HandleUploadError("uploader", nlohmann::json{{"code", 612}, {"message", "no such block"}});
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().page, "qiniu");
+  EXPECT_EQ(sent.back().event, "ResumableBlockPut");
+  EXPECT_EQ(sent.back().body, R"({"ResumableBlockPut":{"code":612,"message":"no such block"}})");
+}
+
+// The guide overlay's show condition: in a ride only while no panel covers it, elsewhere only
+// on the home scene.
+TEST_F(GameControllerTest, GuideOverlayShowsOnlyWhereItIsSeen) {
+  auto* root = StartApp();
+  ASSERT_NE(root->guideUI, nullptr);
+  auto* guide = root->guideUI->GetComponent<GuideUI>();
+  ASSERT_NE(guide, nullptr);
+  EXPECT_FALSE(guide->CanShow());  // login scene, no ride
+  std::optional<RideDisplayPanels> display = RideDisplayPanels{};
+  GameController::rideDisplay = [&] { return display; };
+  EXPECT_TRUE(guide->CanShow());
+  display->pauseActive = true;
+  EXPECT_FALSE(guide->CanShow());
+  display->pauseActive = false;
+  display->qualityDialogShown = true;
+  EXPECT_FALSE(guide->CanShow());
+  display->qualityDialogShown = false;
+  root->infoConfirmAlert->ShowWithText("Tips", "x", {}, {}, "YES", "NO");
+  EXPECT_FALSE(guide->CanShow());
+  root->infoConfirmAlert->cancelBtn->Click();
+  EXPECT_TRUE(guide->CanShow());
+  GameController::rideDisplay = nullptr;
+}
+
+// The guest panel blocks a guest's action; turning the guest into an account hides it and walks
+// on to the new rider's pages.
+TEST_F(GameControllerTest, GuestPanelAndHandOverToAnAccount) {
+  auto* root = StartApp();
+  Resources::RegisterTemplate("Pages/LoginInHomaPage", [](engine::GameObject* parent) {
+    return engine::GameObject::Create("LoginInHomaPage", parent);
+  });
+  EXPECT_FALSE(root->CheckShowGuestLogin());  // no guest account
+  root->haveGuest = true;
+  root->guestUid = 9;
+  root->bGuestLogined = true;
+  root->userInfo.id = 9;
+  EXPECT_TRUE(root->CheckShowGuestLogin());
+  ASSERT_NE(root->loginInHomePagePanel, nullptr);
+  EXPECT_EQ(root->loginInHomePagePanel->name(), "QuickLoginUI");
+  EXPECT_EQ(root->loginInHomePagePanel->parent(), root->topPanel);
+  EXPECT_TRUE(root->loginInHomePagePanel->activeSelf());
+
+  std::vector<std::string> calls;
+  auto& h = GameController::guestHooks;
+  h.requestUserProfile = [&] { calls.push_back("profile"); };
+  h.requestAvatars = [&] { calls.push_back("avatars"); };
+  h.requestUserInfo = [&](std::function<void()> done) { calls.push_back("info"); done(); };
+  h.requestHomepageMsg = [&](std::function<void()>, std::function<void()>) { calls.push_back("home"); };
+  int refreshed = 0;
+  h.refreshCreatePlayer = [&] { ++refreshed; };
+  int homeMessages = 0;
+  root->tinyMsgHub.Subscribe<HomepageUIMessage>([&](const HomepageUIMessage&) { ++homeMessages; });
+  root->RequestAfterGuestToAccount(false);
+  EXPECT_FALSE(root->bGuestLogined);
+  EXPECT_FALSE(root->loginInHomePagePanel->activeSelf());
+  EXPECT_EQ(calls, (std::vector<std::string>{"profile", "avatars", "info"}));
+  EXPECT_EQ(homeMessages, 1);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_FALSE(root->CheckShowGuestLogin());  // no longer a guest
+  calls.clear();
+  root->RequestAfterGuestToAccount(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"profile", "avatars", "info", "home"}));
+  EXPECT_EQ(homeMessages, 1);
+  GameController::guestHooks = {};
 }
 
 TEST_F(GameControllerTest, RiderRecordsKeepAUsableWheelDiameter) {

@@ -91,7 +91,8 @@ TEST_F(RoomApiTest, JoinAnswerFollowsTheRoomTheRiderKnew) {
     EXPECT_EQ(joined, tc.expectJoined);
     EXPECT_EQ(DialogText(), tc.expectDialog);
     EXPECT_FALSE(Overlay());
-    EXPECT_EQ(LastBody("/api/v2/match/openroom/join"), json({{"room_no", "1234"}, {"tag", tc.knownTag}}));
+    EXPECT_EQ(LastBodyText("/api/v2/match/openroom/join"),
+              R"({"room_no":"1234","tag":)" + std::to_string(tc.knownTag) + "}");
   }
   // The last case: "YES" parses the answer and enters the new race.
   gc->infoConfirmAlert->confirmBtn->Click();
@@ -241,7 +242,7 @@ TEST_F(RoomApiTest, StartFailuresCallFailThenToast) {
   RoomApi::roomManager.basicRoomSettingInfo.type = 12;
   rooms.RoomStartGame("88", [&](int e) { eid = e; }, [&] { ++fail; });
   ASSERT_TRUE(Wait([&] { return eid == 31; }));
-  EXPECT_EQ(LastBody("/api/v2/match/room/88/start"), json::parse(R"({"room_no":"88","type":12})"));
+  EXPECT_EQ(LastBodyText("/api/v2/match/room/88/start"), R"({"room_no":"88","type":12})");
 }
 
 TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
@@ -250,8 +251,8 @@ TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
   rooms.RoomLeaveRoom(88, [&] { ++succ; });
   rooms.DateRidingLeaveRoom("0042", [&] { ++succ; });
   ASSERT_TRUE(Wait([&] { return succ == 2; }));
-  EXPECT_EQ(LastBody("/api/v2/match/room/88/leave"), json::parse(R"({"room_no":88})"));
-  EXPECT_EQ(LastBody("/api/v2/match/openroom/leave"), json::parse(R"({"room_no":"0042"})"));
+  EXPECT_EQ(LastBodyText("/api/v2/match/room/88/leave"), R"({"room_no":88})");
+  EXPECT_EQ(LastBodyText("/api/v2/match/openroom/leave"), R"({"room_no":"0042"})");
 
   std::vector<int64_t> codes;
   Reply("POST", "/api/v2/match/openroom/leave", R"({"code":403})");
@@ -266,13 +267,12 @@ TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
   RoomApi::roomManager.basicRoomSettingInfo = {5, 11};
   rooms.RoomEntryGame("88", 31, [&] { ++succ; }, [&] { ++fail; });
   ASSERT_TRUE(Wait([&] { return succ == 3; }));
-  EXPECT_EQ(LastBody("/api/v2/match/room/88/entry"),
-            json::parse(R"({"room_no":"88","eid":31,"member_type":0,"id":5,"type":11})"));
+  EXPECT_EQ(LastBodyText("/api/v2/match/room/88/entry"), R"({"room_no":"88","eid":31,"member_type":0,"id":5,"type":11})");
   ReplyData("POST", "/api/v2/match/openroom/entry", json::object());
   RoomApi::dateRidingMan.players = {{7, 3, 0}};
   rooms.DateRidingEntryGame("1234", 31);
   ASSERT_TRUE(Wait([&] { return api.LastRequest("/api/v2/match/openroom/entry").has_value(); }));
-  EXPECT_EQ(LastBody("/api/v2/match/openroom/entry")["member_type"], 2);
+  EXPECT_EQ(LastBodyText("/api/v2/match/openroom/entry"), R"({"room_no":"1234","eid":31,"member_type":2})");
 
   ReplyData("POST", "/api/v2/match/openroom/usersInfo", {{"u_info", {{{"uid", 4}}}}});
   rooms.DateRidingGetUserInfo(4, [&] { ++succ; });
@@ -288,6 +288,20 @@ TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
   ASSERT_TRUE(Wait([&] { return defaultFailures.size() == 1; }));
   EXPECT_EQ(defaultFailures[0], 502);
   EXPECT_EQ(LastBody("/api/v2/match/homepage/stratPageVisit"), json::parse(R"({"type":7})"));
+
+  // Members in the order the server expects; the rower room's entry and start send no body.
+  ReplyData("POST", "/api/v2/match/openroom/setRoute", json::object());
+  rooms.DateRidingSetRoutes("0042", 5, 2, [&] { ++succ; });
+  ASSERT_TRUE(Wait([&] { return succ == 5; }));
+  EXPECT_EQ(LastBodyText("/api/v2/match/openroom/setRoute"), R"({"room_no":"0042","id":5,"type":2})");
+  ReplyData("POST", "/api/v2/match/row/room/9/entry", json::object());
+  ReplyData("POST", "/api/v2/match/row/room/9/start", {{"eid", 8}});
+  int eid = 0;
+  rooms.RowerRoomEntryGame("9", 8);
+  rooms.RowerRoomStartGame("9", [&](int e) { eid = e; }, [&] { ++fail; });
+  ASSERT_TRUE(Wait([&] { return eid == 8 && api.LastRequest("/api/v2/match/row/room/9/entry").has_value(); }));
+  EXPECT_EQ(LastBodyText("/api/v2/match/row/room/9/entry"), "");
+  EXPECT_EQ(LastBodyText("/api/v2/match/row/room/9/start"), "");
 }
 
 TEST_F(RoomApiTest, RoomDetailFetchesTheWorkoutOnlyWhenNeeded) {

@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilFiles.h"
+#include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestSigning.h"
@@ -32,6 +33,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
+#include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
 
 namespace quorin {
@@ -52,6 +54,10 @@ class SessionHttpEnvironment : public HttpEnvironment {
     bool guest = false, privacy = false;
     std::string version = "1.0.0";
     GameServerType region = GameServerType::China;
+    int connectMode = 0;
+    int64_t lastLogNid = 0;
+    std::string sessionId, showId, shareId;
+    int gameType = 0;
   };
   // Main thread.
   void Refresh() {
@@ -81,6 +87,15 @@ class SessionHttpEnvironment : public HttpEnvironment {
       s.version = GameController::appVersion;
       s.region = gc->gameServerType;
     }
+    quorin::ConnectMode machine = SceneFlow::connectMode ? SceneFlow::connectMode() : quorin::ConnectMode::Bicycle;
+    s.connectMode = static_cast<int>(machine);
+    s.lastLogNid = Util::lastLogNid;
+    s.sessionId = Util::GetSessionUUID();
+    s.showId = Util::GetShowID();  // renewed by the root when the app comes back
+    if (gc) {
+      s.shareId = Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections);
+      s.gameType = Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType());
+    }
     std::lock_guard lock(mutex_);
     snap_ = std::move(s);
     if (deviceId_.empty()) deviceId_ = device;
@@ -97,6 +112,12 @@ class SessionHttpEnvironment : public HttpEnvironment {
   bool PrivacyAgreed() override { return Get().privacy; }
   std::string AppVersion() override { return Get().version; }
   GameServerType ServerRegion() override { return Get().region; }
+  int ConnectMode() override { return Get().connectMode; }
+  int64_t LastLogNid() override { return Get().lastLogNid; }
+  std::string SessionId() override { return Get().sessionId; }
+  std::string ShowId() override { return Get().showId; }
+  std::string ShareBehaviorId() override { return Get().shareId; }
+  int GameType() override { return Get().gameType; }
   std::string DeviceId() override {
     {
       std::lock_guard lock(mutex_);

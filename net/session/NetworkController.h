@@ -174,7 +174,8 @@ class NetworkController : public engine::Component,
   // GET of an API path without a token (the device profiles); `done(true, data)` on success,
   // else (false, {}).
   static void FetchForDevices(const std::string& path, std::function<void(bool ok, const nlohmann::json& data)> done);
-  // A data-collection event "/quorin/event/<category>/<name>" on the log server.
+  // A data-collection event "/quorin/event/<category>/<name>" on the log server; a device
+  // connection ("device", "connect") also goes to the API as the device-connect notice.
   static void SendDeviceEvent(const std::string& category, const std::string& name, const std::string& body);
   // Posts an identifying log (serial numbers) to the log server, only with privacy consent;
   // returns whether it was sent.

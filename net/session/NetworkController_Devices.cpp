@@ -21,6 +21,8 @@ void NetworkController::FetchForDevices(const std::string& path,
 
 void NetworkController::SendDeviceEvent(const std::string& category, const std::string& name, const std::string& body) {
   Telemetry::SendEventToDataCollection(category, name, body);
+  // A device connection is also told to the API, with the same device information.
+  if (category == "device" && name == "connect") Telemetry::SendDeviceConnectToActivity(category, name, body);
 }
 
 bool NetworkController::PostDeviceLog(const std::string& path, const std::string& body) {

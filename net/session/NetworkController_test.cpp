@@ -10,8 +10,11 @@
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilFiles.h"
+#include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
+#include "net/http/Telemetry.h"
 #include "net/proto/Profile.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
@@ -690,6 +693,63 @@ TEST_F(SessionTest, DeviceLayerServicesHonourConsent) {
   EXPECT_TRUE(NetworkController::PostDeviceLog("/quorin/Upload/SN", R"({"SN":"X1"})"));
   ASSERT_TRUE(Wait([&] { return logs.RequestsTo("/quorin/Upload/SN").size() == 1; }));
   EXPECT_EQ(NetworkController::SignedInUserIdText(), "7");
+}
+
+// A device connection reaches the log server as an event and the API as the device-connect
+// notice, with the rider's token, both with the device information.
+TEST_F(SessionTest, DeviceConnectionIsToldToTheApi) {
+  api.Route("POST", "/api/v2/match/device/connect",
+            [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  const std::string body = R"({"name":"QUORIN SIM TRAINER","result":"Connect Success"})";
+  NetworkController::SendDeviceEvent("device", "connect", body);
+  NetworkController::SendDeviceEvent("device", "disconnect", body);
+  ASSERT_TRUE(Wait([&] { return api.RequestsTo("/api/v2/match/device/connect").size() == 1 &&
+                                logs.RequestsTo("/quorin/event/device/connect").size() == 1; }));
+  auto notice = api.LastRequest("/api/v2/match/device/connect");
+  EXPECT_EQ(notice->body, body);
+  EXPECT_EQ(notice->Header("Authorization"), kToken);
+  EXPECT_EQ(logs.LastRequest("/quorin/event/device/connect")->body, body);
+  EXPECT_TRUE(api.RequestsTo("/api/v2/match/device/disconnect").empty());
+}
+
+// The session's own environment fills the common headers and the riding-setting click from the
+// root, the Util ids and the device layer's machine: no test environment stands in.
+TEST_F(SessionTest, SessionEnvironmentFillsHeadersAndClicksFromTheApp) {
+  api.Route("GET", "/api/h", [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  SceneFlow::connectMode = [] { return ConnectMode::SpinningBike; };
+  Util::lastLogNid = 17;
+  gc->SetCurMatchTypeDirectly(MatchType::Match);
+  gc->rideSelections.event = SelectedEventInfo{"Crit", 50, false, ""};
+  loop().RunFrames(1);  // the session refreshes its snapshot each frame
+  auto get = [&] {
+    int done = 0;
+    SmartHTTP::GET(api.BaseUrl() + "/api/h", kToken, [&](const nlohmann::json&) { ++done; }, [&](int64_t) { ++done; });
+    EXPECT_TRUE(Wait([&] { return done == 1; }));
+    return *api.LastRequest("/api/h");
+  };
+  auto first = get();
+  EXPECT_EQ(first.Header("mode"), "1");
+  EXPECT_EQ(first.Header("Nid"), "17");
+  EXPECT_EQ(first.Header("SessionId"), Util::GetSessionUUID());
+  EXPECT_EQ(first.Header("ShowId"), Util::GetShowID());
+  EXPECT_EQ(first.Header("DeviceId"), Util::GetDeviceUUID());
+
+  // Back from the background: a new show id, the same session id.
+  gc->OnApplicationPause(true);
+  gc->OnApplicationPause(false);
+  loop().RunFrames(1);
+  auto second = get();
+  EXPECT_NE(second.Header("ShowId"), first.Header("ShowId"));
+  EXPECT_EQ(second.Header("ShowId"), Util::GetShowID());
+  EXPECT_EQ(second.Header("SessionId"), first.Header("SessionId"));
+
+  // In Match on a spinning bike the click carries the event id and the spinning game type.
+  EXPECT_EQ(Telemetry::GetShareBehaviorId(), "50");
+  Telemetry::SentRidingSettingClickMsg("Riding", "Music", "", "");
+  ASSERT_TRUE(Wait([&] { return logs.RequestsTo("/quorin/btn-click/Riding/Music").size() == 1; }));
+  EXPECT_EQ(logs.LastRequest("/quorin/btn-click/Riding/Music")->body, R"({"id":"50","type":117})");
+  Util::lastLogNid = 0;
+  SceneFlow::connectMode = {};
 }
 
 }  // namespace
