@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilTables.h"
+#include "shell/GameController.h"
 
 namespace quorin::Util {
 
@@ -161,6 +162,27 @@ bool JudgeStringAvailable(const std::string& text, int min, int max) {
   int width = 0;
   for (char32_t c : CodePoints(text)) width += c <= 0x7F ? 1 : 2;
   return width >= min && width <= max;
+}
+
+bool IsNicknameAvailable(const std::string& text, bool chinaServer) {
+  auto cps = CodePoints(text);
+  if (cps.empty()) return false;
+  for (char32_t c : cps) {
+    bool ok = IsAsciiAlnum(c) || c == '_' || (chinaServer && c >= 0x4E00 && c <= 0x9FA5);
+    if (!ok) return false;
+  }
+  return !chinaServer || JudgeStringAvailable(text, 1, 16);
+}
+
+bool IsNicknameAvailable(const std::string& text) {
+  auto* gc = GameController::manager;
+  return IsNicknameAvailable(text, !gc || gc->gameServerType == GameServerType::China);
+}
+
+bool IsInputHaveSpecialChar(const std::string& text) {
+  for (char32_t c : CodePoints(text))
+    if (!IsAsciiAlnum(c) && !(c >= 0x4E00 && c <= 0x9FA5)) return true;
+  return false;
 }
 
 bool IsTelephone(const std::string& text, bool forLogin) {

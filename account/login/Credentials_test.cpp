@@ -83,6 +83,28 @@ TEST(AccountInputTest, ChecksFollowTheRules) {
   for (auto& c : cases) EXPECT_EQ(c.check(c.text), c.ok) << c.text;
 }
 
+TEST(AccountInputTest, NicknamesByServerAndSpecialCharacters) {
+  struct Case {
+    std::string text;
+    bool china, ok;
+  };
+  for (auto& c : std::vector<Case>{
+           {"骑手_12", true, true},                    // width 2+2+1+2 = 7
+           {"骑手骑手骑手骑手骑", true, false},        // nine CJK characters: width 18
+           {"骑手骑手骑手骑手", true, true},           // width 16
+           {"ride r", true, false},                     // a blank
+           {"Rider_1", false, true},
+           {"骑手", false, false},                      // CJK on the Global server
+           {"", false, false},
+           {"", true, false},
+           {"a-b", false, false},
+       })
+    EXPECT_EQ(Util::IsNicknameAvailable(c.text, c.china), c.ok) << c.text << " china " << c.china;
+  for (auto& [text, special] : std::vector<std::pair<std::string, bool>>{
+           {"", false}, {"Team骑手42", false}, {"Team 42", true}, {"team_a", true}, {"é", true}, {"〇", true}})
+    EXPECT_EQ(Util::IsInputHaveSpecialChar(text), special) << text;
+}
+
 TEST(AccountInputTest, PhoneNeedsTheSelectedCodesLengthAndAnEmptyListHasNoSelection) {
   Util::phoneInfos = {{11, "China", "+86"}, {10, "US", "+1"}};
   Util::selectPhoneInfo = Util::phoneInfos[0];
