@@ -143,6 +143,8 @@ class AccountApi {
     std::function<void()> closeAccountSecurityDialog;
     // Forgets the cached activities of the signed-out rider.
     std::function<void()> clearActivities;
+    // Turns the guest of this run into the account just signed in (true: after a registration).
+    std::function<void(bool registered)> afterGuestToAccount;
   };
   static inline Hooks hooks;
 };

@@ -212,22 +212,36 @@ TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain)
 }
 
 TEST_F(LoginSceneTest, RegistrationSignsTheNewRiderInAndAnUnknownRefusalShowsTheServersReason) {
+  engine::AppConfig::Set("log_base_url", srv.BaseUrl());
   auto* page = StartApp();
+  GameController::manager->gameServerType = GameServerType::Global;
   ASSERT_TRUE(page->indexLoginUI->signInBtn->Press());
   Consent(page);
   auto* reg = page->loginAlertUI->registerUI;
   ASSERT_TRUE(reg->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(reg->page0->activeSelf());
+  EXPECT_FALSE(reg->page2->activeSelf());
+  // An empty first name is marked; the mark goes with the next tap, whatever that finds.
   reg->emailInput->SetText("taken@example.test");
   accounts.AddAccount("taken@example.test", StringExtension::ConvertToMD5("x1!aaaaa"), "T");
-  reg->firstNameInput->SetText("Ann");
   reg->lastNameInput->SetText("Lee");
   ASSERT_TRUE(reg->nextBtn->Press());
+  EXPECT_TRUE(reg->firstNameWarned);
+  EXPECT_TRUE(ToastShows("Please enter a valid First name"));
+  reg->firstNameInput->SetTextWithoutNotify("Ann");
+  ASSERT_TRUE(reg->nextBtn->Press());
+  EXPECT_FALSE(reg->firstNameWarned);
   ASSERT_TRUE(RunUntil([&] { return reg->emailWarned; }));
   EXPECT_TRUE(ToastShows("emailRegistered"));
 
   reg->emailInput->SetText("new@example.test");
   ASSERT_TRUE(reg->nextBtn->Press());
   ASSERT_TRUE(RunUntil([&] { return reg->page1->activeSelf(); }));
+  EXPECT_FALSE(reg->emailWarned);
+  // The password step asks no consent: the rows stay hidden through later redraws.
+  LoginData::Fresh();
+  EXPECT_FALSE(page->loginAlertUI->agreementGo->activeInHierarchy());
+  EXPECT_FALSE(page->loginAlertUI->adultGO->activeInHierarchy());
   reg->passwordInput->SetText("short");
   reg->registerBtn->Press();
   EXPECT_TRUE(reg->passwordWarned);
@@ -250,8 +264,82 @@ TEST_F(LoginSceneTest, RegistrationSignsTheNewRiderInAndAnUnknownRefusalShowsThe
   EXPECT_EQ(body["sign"].get<std::string>().size(), 32u);
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
   EXPECT_EQ(LoginData::status().username(), "new@example.test");
+  ASSERT_TRUE(RunUntil([&] { return srv.http().LastRequest("/quorin/event/register/").has_value(); }));
+  EXPECT_EQ(srv.http().LastRequest("/quorin/event/register/")->body, R"({"is_wx_bind":false,"is_visitor":false})");
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(InHome());
+}
+
+TEST_F(LoginSceneTest, PhoneRegistrationWithTheCodeTheServerLogsAndTheCountDown) {
+  engine::AppConfig::Set("log_base_url", srv.BaseUrl());
+  accounts.SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"},{"length":10,"country":"US","tac":"+1"}])");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] { return Util::phoneInfos.size() == 2; }));
+  ASSERT_TRUE(page->indexLoginUI->signInBtn->Press());
+  auto* reg = page->loginAlertUI->registerUI;
+  ASSERT_TRUE(reg->page2->activeSelf());
+  EXPECT_FALSE(reg->page0->activeSelf());
+  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+  // The dialling list offers the other code; choosing it closes the list, and the next opening
+  // offers the previous one.
+  reg->selectPhoneHeadBtn->Press();
+  ASSERT_TRUE(reg->selectPhoneHeadPanel->activeSelf());
+  ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
+  reg->PhoneHeadItems()[0]->Press();
+  EXPECT_FALSE(reg->selectPhoneHeadPanel->activeSelf());
+  EXPECT_EQ(reg->phoneHeadText->text, "+1(US)");
+  reg->selectPhoneHeadBtn->Press();
+  ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
+  reg->PhoneHeadItems()[0]->Press();
+  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+
+  // No consent: nothing is sent. A number of the wrong length for +86 is refused.
+  reg->phoneInput->SetText("13800138000");
+  reg->sendCodeBtn->Press();
+  EXPECT_TRUE(ToastShows("agreePolicy"));
+  Consent(page);
+  reg->phoneInput->SetText("1380013800");
+  reg->sendCodeBtn->Press();
+  EXPECT_TRUE(reg->phoneWarned);
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/register/mobile/code").empty());
+
+  // A refusal unlocks the button at once.
+  reg->phoneInput->SetText("13800138000");
+  srv.http().FailNext("/api/account/v1/register/mobile/code", quorin::testing::LocalHttpServer::Reply::Json(R"({"code":425})"));
+  reg->sendCodeBtn->Press();
+  EXPECT_FALSE(reg->sendCodeBtn->interactable());
+  EXPECT_TRUE(ToastShows("request rate limit"));
+  EXPECT_TRUE(reg->sendCodeBtn->interactable());
+
+  reg->sendCodeBtn->Press();
+  EXPECT_EQ(reg->codeTimeText->text, "60s");
+  loop().RunFor(30.5);
+  EXPECT_EQ(reg->codeTimeText->text, "30s");
+  EXPECT_FALSE(reg->sendCodeBtn->interactable());
+  loop().RunFor(30);
+  EXPECT_TRUE(reg->sendCodeBtn->interactable());
+  EXPECT_EQ(reg->codeTimeText->text, I18N::GetText("SendCode").empty() ? "SendCode" : I18N::GetText("SendCode"));
+  std::string code = accounts.LastCode("13800138000");
+  ASSERT_EQ(code.size(), 6u);
+
+  // A code of the wrong length never reaches the server; the right one opens the password step.
+  reg->codeInput->SetText(" 1234");
+  reg->nextBtn3->Press();
+  EXPECT_TRUE(ToastShows("CodeErrOrOutDate"));
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/register/mobile/code").size() == 2u);
+  reg->codeInput->SetText(code);
+  reg->nextBtn3->Press();
+  ASSERT_TRUE(RunUntil([&] { return reg->page1->activeSelf(); }));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::Register1);
+  EXPECT_FALSE(page->loginAlertUI->agreementGo->activeInHierarchy());
+  reg->passwordInput->SetText("ph0ne-pw!");
+  reg->registerBtn->Press();
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(LoginData::status().username(), "13800138000");
+  EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
+            R"({"account":"13800138000","password":")" + StringExtension::ConvertToMD5("ph0ne-pw!") + R"("})");
+  ASSERT_TRUE(RunUntil([&] { return srv.http().LastRequest("/quorin/event/register/").has_value(); }));
+  EXPECT_EQ(srv.http().LastRequest("/quorin/event/register/")->body, R"({"is_wx_bind":false,"is_visitor":false})");
 }
 
 TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
