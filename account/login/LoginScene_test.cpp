@@ -14,6 +14,7 @@
 #include "account/pages/LoginAlertUI.h"
 #include "account/pages/QuickLoginUI.h"
 #include "account/pages/RegisterUI.h"
+#include "account/pages/ServerItem.h"
 #include "account/pages/ServerListUI.h"
 #include "account/pages/SwitchAccountUI.h"
 #include "engine/AppConfig.h"
@@ -435,10 +436,61 @@ TEST_F(LoginSceneTest, OneNameThatDoesNotResolveSkipsOnlyThatNode) {
   EXPECT_TRUE(l[1].enable);
   EXPECT_EQ(l[1].delay, 0);
   EXPECT_EQ(l[3].delay, 0);  // both results of name "a" went to the first "a"
-  EXPECT_EQ(ServerListUI::DelayLevel(true, 35), 0);
-  EXPECT_EQ(ServerListUI::DelayLevel(true, 90), 1);  // thresholds 80 and 150
-  EXPECT_EQ(ServerListUI::DelayLevel(true, 150), 2);
-  EXPECT_EQ(ServerListUI::DelayLevel(false, 1), 3);
+}
+
+TEST_F(LoginSceneTest, NodePanelColoursTheDelaysShowsTheChoiceAndTheLastNode) {
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] {
+    auto& l = LoginData::status().serverList;
+    return l.size() == 2 && l[0].delay == 35 && !l[1].enable;
+  }));
+  auto* panel = page->serverListUI;
+  EXPECT_FALSE(panel->gameObject()->activeInHierarchy());
+  LoginData::ChangeServerPanelStatus(true);
+  ASSERT_TRUE(panel->gameObject()->activeInHierarchy());
+  ASSERT_EQ(panel->RowCount(), 2u);
+  EXPECT_EQ(panel->Row(0)->nameText->text, "near");
+  EXPECT_EQ(panel->lastServerNameText->text, "--");
+  auto dot = [&](size_t i) { return panel->Row(i)->dotImage->color; };
+  EXPECT_EQ(dot(0), panel->Row(0)->dotColors[0]);  // 35 ms, below the first threshold (80)
+  EXPECT_EQ(dot(1), panel->Row(1)->dotColors[3]);  // silent: disabled
+  // Thresholds 80 and 150: a delay equal to one takes the band above it; a negative delay keeps
+  // the colour the dot had.
+  struct Case {
+    float delay;
+    int colour;
+  };
+  for (Case c : {Case{80, 1}, Case{149, 1}, Case{150, 2}, Case{-1, 2}, Case{0, 0}}) {
+    SCOPED_TRACE(c.delay);
+    LoginData::status().serverList[0].delay = c.delay;
+    LoginData::Fresh();
+    EXPECT_EQ(dot(0), panel->Row(0)->dotColors[static_cast<size_t>(c.colour)]);
+  }
+  // The recommended node shows the selected look; choosing the disabled one closes the panel and
+  // moves the look within a frame.
+  loop().RunFrames(1);
+  EXPECT_TRUE(panel->Row(0)->selectedImage->gameObject()->activeSelf());
+  ASSERT_TRUE(panel->Row(1)->button->Press());
+  EXPECT_FALSE(LoginData::status().showServer);
+  EXPECT_EQ(LoginData::SelectedServer()->name, "far");
+  LoginData::ChangeServerPanelStatus(true);
+  loop().RunFrames(1);
+  EXPECT_TRUE(panel->Row(1)->selectedImage->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->Row(1)->normalImage->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->Row(0)->selectedImage->gameObject()->activeSelf());
+  ASSERT_TRUE(panel->closeBtn->Press());
+  EXPECT_FALSE(panel->gameObject()->activeInHierarchy());
+
+  // A shorter list deletes the surplus row; the node of the last sign-in is named on the next start.
+  LoginData::SelectServer(LoginData::status().serverList[0]);
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  accounts.SetNodes({{"near", "near.test", 3, 7000}});
+  page = Restart();
+  EXPECT_EQ(LoginData::status().lastLogServerName, "near");
+  LoginData::ChangeServerPanelStatus(true);
+  EXPECT_EQ(page->serverListUI->RowCount(), 1u);
+  EXPECT_EQ(page->serverListUI->lastServerNameText->text, "near");
 }
 
 TEST_F(LoginSceneTest, PlatformConfigurationWithAnEmptyDiallingListOrNoGuestMode) {
