@@ -7,6 +7,7 @@
 
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
+#include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
@@ -295,7 +296,8 @@ void AccountApi::ForgetRememberedAccount() {
   LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
   Publish(LoginViewEvent::AgreeProtoState);
   Publish(LoginViewEvent::AgreeAdultState);
-  // The remembered devices belong to the account that is forgotten.
+  // The linked and remembered devices belong to the account that is forgotten.
+  if (BLEBridge::manager) BLEBridge::manager->UnlinkAllDevice();
   FileUtil::CleanFile((std::filesystem::path(engine::Paths::PersistentDataPath()) / "device.dog").string());
 }
 

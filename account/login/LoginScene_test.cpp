@@ -35,6 +35,10 @@
 #include "shell/ShellScenes.h"
 #include "shell/assets/AddressableManager.h"
 #include "testing/AccountServer.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "foundation/UtilText.h"
+#include "shell/update/UpdateProtoUI.h"
 #include "testing/AssetServer.h"
 #include "testing/TempDataDir.h"
 
@@ -361,11 +365,24 @@ TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
   EXPECT_FALSE(AccountApi::Remembered());
 }
 
-TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndTheNextAccountIsRemembered) {
+TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndItsDevicesAndTheNextAccountIsRemembered) {
   accounts.AddAccount("second@example.test", StringExtension::ConvertToMD5("s3cond!pw"), "Second");
   auto* page = StartApp();
   SignInWithPassword(page, kEmail, kPassword);
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  // The rider's heart-rate strap is linked.
+  engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
+  auto hubObject = engine::GameObject::Create("BLEBridge");
+  hubObject->DontDestroyOnLoad();
+  auto* hub = hubObject->AddComponent<BLEBridge>();
+  loop().RunFrames(2);
+  hub->StartScan(ToInt(BLEType::Heart));
+  loop().RunFor(1.5);
+  for (auto& info : hub->ListSearchable(ToInt(BLEType::Heart))) hub->Connect(BLEType::Heart, info);
+  hub->StopScan();
+  loop().RunFor(1.0);
+  ASSERT_NE(hub->GetDeviceInfoByType(ToInt(BLEType::Heart)), nullptr);
+
   page = Restart();
   ASSERT_TRUE(page->switchAccountBtn->Press());
   auto* view = page->loginAlertUI->switchAccountUI;
@@ -374,6 +391,9 @@ TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndTheNextAccountIs
   EXPECT_EQ(view->emailText->text, kEmail);
   EXPECT_EQ(view->nickNameText->text, "Rider");
   ASSERT_TRUE(view->switchAccountBtn->Press());
+  EXPECT_EQ(hub->GetDeviceInfoByType(ToInt(BLEType::Heart)), nullptr);
+  engine::GameObject::DestroyImmediate(hubObject.get());
+  engine::sim::SimBluetooth::Uninstall();
   auto& store = engine::KeyValueStore::Get();
   EXPECT_FALSE(store.HasKey("QRNlogin"));
   EXPECT_EQ(store.GetString("Token"), "Token");
@@ -392,6 +412,41 @@ TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndTheNextAccountIs
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(InHome());
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
+}
+
+TEST_F(LoginSceneTest, TheSwitchViewCutsALongNicknameAndThePolicyButtonsOpenTheConfiguredAddresses) {
+  const std::string longName = "Rider_with_a_nickname_far_too_long_for_the_view";
+  accounts.AddAccount("long@example.test", StringExtension::ConvertToMD5("l0ng!pass"), longName);
+  std::vector<std::string> opened;
+  UpdateProtoUI::openUrl = [&](const std::string& url) { opened.push_back(url); };
+  auto* page = StartApp();
+  int hides = 0;
+  auto token = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>([&](const LoginEventMsg& m) {
+    if (m.event == LoginViewEvent::HideSelectPhone) ++hides;
+  });
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  auto* alert = page->loginAlertUI;
+  ASSERT_TRUE(alert->privacyPolicyBtn->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(alert->privacyPolicyBtn->Press());
+  ASSERT_TRUE(alert->userAgreementBtn->Press());
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.test/privacy", "https://example.test/terms"}));
+  EXPECT_EQ(hides, 2);
+  GameController::manager->tinyMsgHub.Unsubscribe(token);
+  UpdateProtoUI::openUrl = nullptr;
+
+  Consent(page);
+  alert->accountLoginUI->accountInput->SetText("long@example.test");
+  alert->accountLoginUI->passwordInput->SetText("l0ng!pass");
+  ASSERT_TRUE(alert->accountLoginUI->loginBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  page = Restart();
+  ASSERT_TRUE(page->switchAccountBtn->Press());
+  auto* text = page->loginAlertUI->switchAccountUI->nickNameText;
+  ASSERT_GT(Util::GetNumString(text, longName), 307.0f);
+  EXPECT_LT(text->text.size(), longName.size());
+  EXPECT_EQ(text->text.substr(text->text.size() - 3), "...");
+  EXPECT_EQ(longName.rfind(text->text.substr(0, text->text.size() - 3), 0), 0u);
+  EXPECT_LT(Util::GetNumString(text, text->text.substr(0, text->text.size() - 3)), 307.0f);
 }
 
 TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {
