@@ -21,6 +21,7 @@
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
 #include "engine/assets/Assets.h"
+#include "engine/image/Image.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/StringExtension.h"
@@ -447,6 +448,38 @@ TEST_F(LoginSceneTest, TheSwitchViewCutsALongNicknameAndThePolicyButtonsOpenTheC
   EXPECT_EQ(text->text.substr(text->text.size() - 3), "...");
   EXPECT_EQ(longName.rfind(text->text.substr(0, text->text.size() - 3), 0), 0u);
   EXPECT_LT(Util::GetNumString(text, text->text.substr(0, text->text.size() - 3)), 307.0f);
+}
+
+TEST_F(LoginSceneTest, TheBackgroundComesFromTheBootConfigurationAndIsShownFromTheCacheOnTheNextStart) {
+  const std::string png = engine::Image(4, 4, {10, 20, 30, 255}).EncodeToPNG();
+  srv.http().Route("GET", "/pictures/login.png", [png](const auto&) {
+    auto r = quorin::testing::LocalHttpServer::Reply::Text(png);
+    r.contentType = "image/png";
+    return r;
+  });
+  nlohmann::json boot = {{"code", 200},
+                         {"data", {{"loadingImg", {{{"name", "login"}, {"url", srv.BaseUrl() + "/pictures/login.png"},
+                                                    {"md5", StringExtension::ConvertToMD5(png)}}}}}}};
+  srv.http().Route("GET", "/api/v2/match/config/boot", [boot](const auto&) {
+    return quorin::testing::LocalHttpServer::Reply::Json(boot.dump());
+  });
+  std::vector<std::string> opened;
+  UpdateProtoUI::openUrl = [&](const std::string& url) { opened.push_back(url); };
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([&] { return page->loadingImage->sprite == "login"; }));
+  EXPECT_EQ(srv.http().RequestsTo("/pictures/login.png").size(), 1u);
+  ASSERT_TRUE(page->filingBtn->Press());
+  EXPECT_EQ(opened, std::vector<std::string>{LoginPageCtrl::FilingUrl()});
+  UpdateProtoUI::openUrl = nullptr;
+
+  // Next start, with the boot configuration failing: the cached picture shows all the same.
+  srv.http().FailNext("/api/v2/match/config/boot", quorin::testing::LocalHttpServer::Reply::Status(502));
+  LoginData::Reset();
+  engine::SceneManager::LoadSceneAsync(1);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->infoConfirmAlert->IsShown() && LoginPageCtrl::manager; }));
+  ASSERT_TRUE(RunUntil([] { return LoginPageCtrl::manager->loadingImage->sprite == "login"; }));
+  EXPECT_FALSE(LoginPageCtrl::manager->contentShown);
+  EXPECT_EQ(srv.http().RequestsTo("/pictures/login.png").size(), 1u);
 }
 
 TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {
