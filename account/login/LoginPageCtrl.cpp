@@ -7,6 +7,7 @@
 #include "account/login/NodePing.h"
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
+#include "account/pages/LoginInHomePagePanel.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/QuickLoginUI.h"
 #include "account/pages/ServerListUI.h"
@@ -67,6 +68,7 @@ BootConfigApi& LoginPageCtrl::BootConfig() {
 std::string LoginPageCtrl::FilingUrl() { return kFilingUrl.Get(); }
 
 void LoginPageCtrl::RegisterLoginScene() {
+  LoginInHomePagePanel::RegisterTemplate();
   SetLoginSceneContent([] { engine::GameObject::Create("LoginPageCtrl")->AddComponent<LoginPageCtrl>(); });
 }
 

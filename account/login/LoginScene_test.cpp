@@ -12,6 +12,7 @@
 #include "account/pages/AccountLoginUI.h"
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
+#include "account/pages/LoginInHomePagePanel.h"
 #include "account/pages/QuickLoginUI.h"
 #include "account/pages/RegisterUI.h"
 #include "account/pages/ServerItem.h"
@@ -480,6 +481,50 @@ TEST_F(LoginSceneTest, TheBackgroundComesFromTheBootConfigurationAndIsShownFromT
   ASSERT_TRUE(RunUntil([] { return LoginPageCtrl::manager->loadingImage->sprite == "login"; }));
   EXPECT_FALSE(LoginPageCtrl::manager->contentShown);
   EXPECT_EQ(srv.http().RequestsTo("/pictures/login.png").size(), 1u);
+}
+
+TEST_F(LoginSceneTest, AGuestSignsInOnTheHomePagePanelAndBecomesTheAccount) {
+  engine::AppConfig::Set("log_base_url", srv.BaseUrl());
+  accounts.SetGuest(true, 77, "guest-token");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([&] { return page->indexLoginUI->guestLoginBtn->gameObject()->activeSelf(); }));
+  ASSERT_TRUE(page->indexLoginUI->guestLoginBtn->Press());
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+  std::vector<bool> converted;
+  AccountApi::hooks.afterGuestToAccount = [&](bool registered) { converted.push_back(registered); };
+
+  auto host = engine::GameObject::Create("HomeCanvas");
+  auto panelObject = Resources::Instantiate(LoginInHomePagePanel::kTemplate, host.get());
+  ASSERT_NE(panelObject, nullptr);
+  auto* panel = panelObject->GetComponent<LoginInHomePagePanel>();
+  ASSERT_NE(panel, nullptr);
+  // It opens on the login form, the login tab lit.
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  EXPECT_TRUE(panel->accountLoginView->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->loginTabLit->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->registerTabLit->gameObject()->activeSelf());
+  ASSERT_TRUE(panel->changeRegisterBtn->Press());
+  EXPECT_TRUE(panel->registerView->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->accountLoginView->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->registerTabLit->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->agreementGo->activeSelf());
+  ASSERT_TRUE(panel->changeLoginBtn->Press());
+
+  panel->agreementToggle->SetIsOn(true);
+  panel->adultToggle->SetIsOn(true);
+  panel->accountLoginView->accountInput->SetText(kEmail);
+  panel->accountLoginView->passwordInput->SetText(kPassword);
+  ASSERT_TRUE(panel->accountLoginView->loginBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(GameController::manager->serverToken, accounts.TokenOf(kEmail));
+  EXPECT_EQ(converted, std::vector<bool>{false});
+  ASSERT_TRUE(RunUntil([&] { return srv.http().LastRequest("/quorin/event/login/").has_value(); }));
+  EXPECT_EQ(srv.http().LastRequest("/quorin/event/login/")->body, R"({"location":2,"type":1})");
+  ASSERT_TRUE(panel->closeBtn->Press());
+  EXPECT_FALSE(panelObject->activeSelf());
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::None);
+  AccountApi::hooks = {};
 }
 
 TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {
