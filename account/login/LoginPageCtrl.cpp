@@ -61,6 +61,9 @@ engine::Task<std::optional<nlohmann::json>> Fetch(std::string_view path) {
 }  // namespace
 
 BootConfigApi& LoginPageCtrl::BootConfig() {
+  // The session's record, so that what the boot configuration carries stays where the app
+  // reads it; a stand-in only before the session exists.
+  if (NetworkController::manager) return *NetworkController::manager;
   static BootConfigApi api;
   return api;
 }

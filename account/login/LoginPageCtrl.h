@@ -34,7 +34,7 @@ class LoginPageCtrl : public engine::Component {
  public:
   static LoginPageCtrl* manager;
 
-  // The boot configuration of the run (applied by the gate's configuration step).
+  // The boot configuration of the run (the session's, applied by the gate's configuration step).
   static BootConfigApi& BootConfig();
   // Puts this controller into the login scene (after the shell's GameIniter).
   static void RegisterLoginScene();

@@ -460,7 +460,8 @@ TEST_F(LoginSceneTest, TheBackgroundComesFromTheBootConfigurationAndIsShownFromT
   });
   nlohmann::json boot = {{"code", 200},
                          {"data", {{"loadingImg", {{{"name", "login"}, {"url", srv.BaseUrl() + "/pictures/login.png"},
-                                                    {"md5", StringExtension::ConvertToMD5(png)}}}}}}};
+                                                    {"md5", StringExtension::ConvertToMD5(png)}}}},
+                                   {"matching_mode_conf", {{"start_distance", 450}, {"delay_interval", 9}}}}}};
   srv.http().Route("GET", "/api/v2/match/config/boot", [boot](const auto&) {
     return quorin::testing::LocalHttpServer::Reply::Json(boot.dump());
   });
@@ -469,6 +470,8 @@ TEST_F(LoginSceneTest, TheBackgroundComesFromTheBootConfigurationAndIsShownFromT
   auto* page = StartApp();
   ASSERT_TRUE(RunUntil([&] { return page->loadingImage->sprite == "login"; }));
   EXPECT_EQ(srv.http().RequestsTo("/pictures/login.png").size(), 1u);
+  // The configuration is the session's, where the rest of the app reads it.
+  EXPECT_EQ(NetworkController::manager->bootConfig.musicStartDistance, 450);
   ASSERT_TRUE(page->filingBtn->Press());
   EXPECT_EQ(opened, std::vector<std::string>{LoginPageCtrl::FilingUrl()});
   UpdateProtoUI::openUrl = nullptr;
