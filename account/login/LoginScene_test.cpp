@@ -530,6 +530,49 @@ TEST_F(LoginSceneTest, AGuestSignsInOnTheHomePagePanelAndBecomesTheAccount) {
   AccountApi::hooks = {};
 }
 
+TEST_F(LoginSceneTest, TheAccountFormChecksByRegionInOrderBeforeAnyRequest) {
+  auto* page = StartApp();
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  Consent(page);
+  auto* form = page->loginAlertUI->accountLoginUI;
+  struct Case {
+    GameServerType region;
+    std::string account, password, toast;
+    bool accountMark, passwordMark;
+  };
+  const auto G = GameServerType::Global, C = GameServerType::China;
+  for (const Case& c : std::vector<Case>{
+           {G, "", "", "EnterEmail", true, false},
+           {G, "abc", "x", "EmailStyleErr", true, false},
+           {G, "a@b.test", "", "EnterPassword", false, true},
+           {C, "  ", "x", "Please input account", true, false},
+           {C, "12ab", "x", "Account format error", true, false},
+           {C, "12345", "", "Please Enter Password", false, true},
+           {C, "12345", "abcde", "accountorpwerror", false, false},
+           {C, "12345", "abc def", "accountorpwerror", false, false},
+           {C, "12345", "abcdéf", "accountorpwerror", false, false},
+       }) {
+    SCOPED_TRACE(c.account + " / " + c.password);
+    GameController::manager->gameServerType = c.region;
+    GameController::manager->fullScreenWarningAlert->Hide();
+    form->accountInput->SetText(c.account);
+    form->passwordInput->SetText(c.password);
+    ASSERT_TRUE(form->loginBtn->Press());
+    EXPECT_EQ(GameController::manager->fullScreenWarningAlert->warningText->text,
+              I18N::GetText(c.toast).empty() ? c.toast : I18N::GetText(c.toast));
+    EXPECT_EQ(form->accountWarned, c.accountMark);
+    EXPECT_EQ(form->passwordWarned, c.passwordMark);
+  }
+  loop().RunFrames(3);
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/login").empty());
+  // Global: a short password is not checked before the request; China: any digits pass the format.
+  GameController::manager->gameServerType = GameServerType::Global;
+  form->accountInput->SetText(kEmail);
+  form->passwordInput->SetText("abc");
+  ASSERT_TRUE(form->loginBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return srv.http().RequestsTo("/api/account/v1/login").size() == 1; }));
+}
+
 TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {
   for (std::string path : {"/api/v2/match/config/boot", "/api/v2/match/endpoints"}) {
     SCOPED_TRACE(path);
@@ -641,6 +684,13 @@ TEST_F(LoginSceneTest, PlatformConfigurationWithAnEmptyDiallingListOrNoGuestMode
   AccountApi::ApplyPlatformConfig(nlohmann::json::parse(R"({"protocol":{"last_version":3},"visitor_mode":{"is_show":true,"uid":5}})"));
   EXPECT_FALSE(gc->haveGuest);
   EXPECT_EQ(Util::protocolInfo.lastVersion, 3);
+  // A null dialling list keeps the list of the earlier reply.
+  AccountApi::ApplyPlatformConfig(nlohmann::json::parse(
+      R"({"protocol":{"last_version":3},"mobile_message_support_countries":[{"length":11,"country":"China","tac":"+86"}]})"));
+  AccountApi::ApplyPlatformConfig(
+      nlohmann::json::parse(R"({"protocol":{"last_version":3},"mobile_message_support_countries":null})"));
+  ASSERT_EQ(Util::phoneInfos.size(), 1u);
+  EXPECT_EQ(Util::phoneInfos[0].tac, "+86");
   // A reply without the agreement member ends in the failure handler, not in silence.
   srv.http().Route("GET", "/api/account/v1/config", [](const auto&) {
     return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"visitor_mode":{}}})");
