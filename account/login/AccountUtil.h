@@ -45,7 +45,8 @@ bool IsPasswordAvailable(const std::string& text);
 bool RegistAndResetPasswordAvailable(const std::string& text);
 // At most 20 characters (an empty text passes).
 bool IsNameAvailable(const std::string& text);
-// Decimal digits only; unless forLogin, also the length the selected dialling code expects.
+// Decimal digits (of any script) only; unless forLogin, also the length the selected dialling
+// code expects.
 bool IsTelephone(const std::string& text, bool forLogin);
 // Width between min and max, counting 1 per character up to U+007F and 2 above.
 bool JudgeStringAvailable(const std::string& text, int min, int max);

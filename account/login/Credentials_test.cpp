@@ -78,7 +78,8 @@ TEST(AccountInputTest, ChecksFollowTheRules) {
       {reg, "abcd123!", true},        {reg, "abcd123:", true},       {reg, "abc 123!x", false},
       {reg, "ab12!é34", false},       {reg, "ab1!xyz", false},       {mail, "  a.b@example.com  ", true},
       {mail, "a@example.c", false},   {mail, "a@example.abcdef", false}, {mail, "a+b@example.com", false},
-      {mail, "a@例子.com", true},     {mail, "a@com", false},
+      {mail, "a@例子.com", true},     {mail, "a@com", false},        {mail, "a@€.com", false},
+      {mail, "a@b→c.com", false},     {mail, "a@b.c😀m", false},     {mail, "a@ÿé.com", true},
   };
   for (auto& c : cases) EXPECT_EQ(c.check(c.text), c.ok) << c.text;
 }
@@ -112,6 +113,11 @@ TEST(AccountInputTest, PhoneNeedsTheSelectedCodesLengthAndAnEmptyListHasNoSelect
   EXPECT_FALSE(Util::IsTelephone("1380013800", false));
   EXPECT_FALSE(Util::IsTelephone("+8613800138000", true));
   EXPECT_TRUE(Util::IsTelephone("12", true));
+  // Digits of other scripts are digits; the length counts characters.
+  EXPECT_TRUE(Util::IsTelephone("١٣٨٠٠١٣٨٠٠٠", false));  // eleven Arabic-Indic digits
+  EXPECT_TRUE(Util::IsTelephone("１３８", true));          // full-width
+  EXPECT_FALSE(Util::IsTelephone("13８a", true));
+  EXPECT_FALSE(Util::IsTelephone("¹²", true));            // superscripts are not decimal digits
   Util::selectPhoneInfo.reset();
   EXPECT_FALSE(Util::IsTelephone("13800138000", false));
   Util::phoneInfos.clear();
