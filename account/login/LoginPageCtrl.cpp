@@ -93,6 +93,7 @@ void LoginPageCtrl::Awake() {
   switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT");
   filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING");
   settingsHelp = LoginWidgets::MakePage(content, "settingsHelp");
+  settingsBackBtn = LoginWidgets::MakeButton(settingsHelp, "backBtn", "BACK");
   indexLoginUI = IndexLoginUI::Create(content);
   quickLoginUI = QuickLoginUI::Create(content);
   serverListUI = ServerListUI::Create(content);
@@ -104,6 +105,7 @@ void LoginPageCtrl::Start() {
   SetActive(loginAlertUI->gameObject(), false);
   freshId_ = LoginData::AddUIFreshEvent([this] { FreshView(); });
   settingsBtn->onClick.AddListener([] { LoginData::ChangeSettingPanelStatus(true); });
+  settingsBackBtn->onClick.AddListener([] { LoginData::ChangeSettingPanelStatus(false); });
   switchAccountBtn->onClick.AddListener([] {
     if (GameController::manager) GameController::manager->logined = false;
     LoginData::ChangeAlertPage(LoginAlertType::SwitchAccount);

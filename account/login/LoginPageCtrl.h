@@ -52,6 +52,8 @@ class LoginPageCtrl : public engine::Component {
   engine::ui::Button* settingsBtn = nullptr;
   engine::ui::Button* switchAccountBtn = nullptr;
   engine::GameObject* settingsHelp = nullptr;
+  // Leaves the settings and help panel.
+  engine::ui::Button* settingsBackBtn = nullptr;
   IndexLoginUI* indexLoginUI = nullptr;
   QuickLoginUI* quickLoginUI = nullptr;
   LoginAlertUI* loginAlertUI = nullptr;

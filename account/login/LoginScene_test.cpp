@@ -474,6 +474,11 @@ TEST_F(LoginSceneTest, TheBackgroundComesFromTheBootConfigurationAndIsShownFromT
   EXPECT_EQ(NetworkController::manager->bootConfig.musicStartDistance, 450);
   ASSERT_TRUE(page->filingBtn->Press());
   EXPECT_EQ(opened, std::vector<std::string>{LoginPageCtrl::FilingUrl()});
+  // The settings panel opens and has a way back.
+  ASSERT_TRUE(page->settingsBtn->Press());
+  ASSERT_TRUE(page->settingsHelp->activeInHierarchy());
+  ASSERT_TRUE(page->settingsBackBtn->Press());
+  EXPECT_FALSE(page->settingsHelp->activeInHierarchy());
   UpdateProtoUI::openUrl = nullptr;
 
   // Next start, with the boot configuration failing: the cached picture shows all the same.
