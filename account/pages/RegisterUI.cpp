@@ -64,9 +64,9 @@ void RegisterUI::Awake() {
   sendCodeBtnBg = DialogKit::MakeImage(sendCodeBtn->gameObject(), "sendCodeBtnBg", {0, 0}, {160, 40});
   codeTimeText = LoginWidgets::MakeText(sendCodeBtn->gameObject(), "codeTimeText");
   nextBtn3 = LoginWidgets::MakeButton(page2, "nextBtn3", "NEXT");
-  selectPhoneHeadPanel = LoginWidgets::MakePage(page2, "selectPhoneHeadPanel");
-  phoneHeadParent = LoginWidgets::MakePage(selectPhoneHeadPanel, "phoneHeadParent");
-  closeSelectPhoneBtn = LoginWidgets::MakeButton(page2, "closeSelectPhoneBtn", "X");
+  chooser.Build(page2);
+  selectPhoneHeadPanel = chooser.selectPhoneHeadPanel;
+  closeSelectPhoneBtn = chooser.closeSelectPhoneBtn;
 
   // Every edit clears that input's warning.
   auto clearOnEdit = [](engine::ui::InputField* in, bool& flag) {
@@ -146,42 +146,10 @@ void RegisterUI::HandleBtEvent(LoginViewEvent e) {
 }
 
 void RegisterUI::ShowPhoneHead() {
-  if (Util::selectPhoneInfo)
-    phoneHeadText->SetText(Util::selectPhoneInfo->tac + "(" + Util::selectPhoneInfo->country + ")");
+  if (Util::selectPhoneInfo) phoneHeadText->SetText(PhoneHeadChooser::Label(*Util::selectPhoneInfo));
 }
 
-void RegisterUI::ShowSelectPhoneUI() {
-  if (selectPhoneHeadPanel->activeSelf()) {
-    SetActive(selectPhoneHeadPanel, false);
-    return;
-  }
-  SetActive(selectPhoneHeadPanel, true);
-  SetActive(closeSelectPhoneBtn->gameObject(), true);
-  std::vector<PhoneInfo> shown;
-  for (auto& p : Util::phoneInfos)
-    if (!Util::selectPhoneInfo || p.tac != Util::selectPhoneInfo->tac || p.country != Util::selectPhoneInfo->country)
-      shown.push_back(p);
-  for (size_t i = 0; i < shown.size(); ++i) {
-    if (i == phoneItems_.size()) {
-      auto [btn, label] = DialogKit::MakeButton(phoneHeadParent, "SelectPhoneItem" + std::to_string(i), {0, 0}, {300, 40}, "");
-      phoneItems_.push_back(btn);
-      phoneItemTexts_.push_back(label);
-    }
-    auto* btn = phoneItems_[i];
-    SetActive(btn->gameObject(), true);
-    phoneItemTexts_[i]->SetText(shown[i].tac + "(" + shown[i].country + ")");
-    btn->onClick.RemoveAllListeners();
-    PhoneInfo info = shown[i];
-    btn->onClick.AddListener([info] {
-      Util::selectPhoneInfo = info;
-      if (!GameController::manager) return;
-      LoginEventMsg m;
-      m.event = LoginViewEvent::UpdateSelectPhoneHead;
-      GameController::manager->tinyMsgHub.Publish(m);
-    });
-  }
-  for (size_t i = shown.size(); i < phoneItems_.size(); ++i) SetActive(phoneItems_[i]->gameObject(), false);
-}
+void RegisterUI::ShowSelectPhoneUI() { chooser.Toggle(); }
 
 bool RegisterUI::CheckPhone() {
   std::string phone = LoginWidgets::Trim(phoneInput->text());

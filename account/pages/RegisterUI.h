@@ -21,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "account/pages/PhoneHeadChooser.h"
 #include "net/session/SessionRide.h"  // LoginViewEvent
 #include "shell/MessageHub.h"
 
@@ -55,8 +56,8 @@ class RegisterUI : public engine::Component {
   engine::ui::Button* nextBtn3 = nullptr;
   engine::ui::Button* selectPhoneHeadBtn = nullptr;
   engine::ui::Text* phoneHeadText = nullptr;
+  PhoneHeadChooser chooser;
   engine::GameObject* selectPhoneHeadPanel = nullptr;
-  engine::GameObject* phoneHeadParent = nullptr;
   engine::ui::Button* closeSelectPhoneBtn = nullptr;
   // Warning frames of the six inputs.
   bool emailWarned = false, firstNameWarned = false, lastNameWarned = false, passwordWarned = false,
@@ -81,7 +82,7 @@ class RegisterUI : public engine::Component {
   // Clears the warning frames of all six inputs.
   void HideWarningState();
   // The entries of the dialling-code list (reused between openings).
-  const std::vector<engine::ui::Button*>& PhoneHeadItems() const { return phoneItems_; }
+  const std::vector<engine::ui::Button*>& PhoneHeadItems() const { return chooser.items; }
   // True while the password step shows.
   bool OnPasswordStep() const { return page1 && page1->activeSelf(); }
 
@@ -95,8 +96,6 @@ class RegisterUI : public engine::Component {
   static void AfterRegistration(const std::string& account, const std::string& password, bool phone);
   SubscriptionToken token_;
   engine::RoutineHandle countDown_;
-  std::vector<engine::ui::Button*> phoneItems_;
-  std::vector<engine::ui::Text*> phoneItemTexts_;
 };
 
 }  // namespace quorin
