@@ -10,6 +10,7 @@
 #include "account/login/LoginPageCtrl.h"
 #include "account/login/NodePing.h"
 #include "account/pages/AccountLoginUI.h"
+#include "account/pages/FindAccountUI.h"
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
 #include "account/pages/LoginInHomePagePanel.h"
@@ -576,6 +577,66 @@ TEST_F(LoginSceneTest, TheAccountFormChecksByRegionInOrderBeforeAnyRequest) {
   form->passwordInput->SetText("abc");
   ASSERT_TRUE(form->loginBtn->Press());
   ASSERT_TRUE(RunUntil([&] { return srv.http().RequestsTo("/api/account/v1/login").size() == 1; }));
+}
+
+TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMailResetsIt) {
+  accounts.SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
+  accounts.AddAccount("13900139000", StringExtension::ConvertToMD5("old-pa55!"), "Phone Rider");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] { return Util::phoneInfos.size() == 1; }));
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  ASSERT_TRUE(page->loginAlertUI->accountLoginUI->forgetPasswordBtn->Press());
+  auto* find = page->loginAlertUI->findAccountUI;
+  ASSERT_TRUE(find->gameObject()->activeInHierarchy());
+  EXPECT_EQ(find->currentPage, 2);
+  EXPECT_EQ(find->phoneHeadText->text, "+86(China)");
+  // Closing the recovery view goes back to the login form.
+  ASSERT_TRUE(page->loginAlertUI->closeBtn->Press());
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  ASSERT_TRUE(page->loginAlertUI->accountLoginUI->forgetPasswordBtn->Press());
+
+  find->phoneInput->SetText("13900139000");
+  ASSERT_TRUE(find->sendCodeBtn3->Press());
+  EXPECT_EQ(find->codeTimeText3->text, "60s");
+  EXPECT_FALSE(find->sendCodeBtn3->interactable());
+  EXPECT_TRUE(ToastShows("CodeSended"));
+  std::string code = accounts.LastCode("13900139000");
+  ASSERT_EQ(code.size(), 6u);
+  find->codeInput3->SetText("12345");
+  ASSERT_TRUE(find->nextBtn3->Press());
+  EXPECT_TRUE(find->code3Warned);
+  EXPECT_TRUE(ToastShows("CodeErrOrOutDate"));
+  find->codeInput3->SetText(code);
+  ASSERT_TRUE(find->nextBtn3->Press());
+  ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
+  find->confirmPasswordInput->SetText("weak");
+  ASSERT_TRUE(find->confirmBtn->Press());
+  EXPECT_TRUE(ToastShows("PasswordStyleErr"));
+  find->confirmPasswordInput->SetText("n3w-pa55!");
+  ASSERT_TRUE(find->confirmBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(accounts.ProfileOf("13900139000")->md5, StringExtension::ConvertToMD5("n3w-pa55!"));
+  EXPECT_EQ(LoginData::status().username(), "13900139000");
+  EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
+            R"({"account":"13900139000","password":")" + StringExtension::ConvertToMD5("n3w-pa55!") + R"("})");
+
+  // Global: the e-mail page; the reset takes the code the server logged.
+  GameController::manager->gameServerType = GameServerType::Global;
+  GameController::manager->logined = false;
+  LoginData::ChangeAlertPage(LoginAlertType::None);
+  LoginData::ChangeAlertPage(LoginAlertType::Find);
+  ASSERT_TRUE(find->gameObject()->activeInHierarchy());
+  EXPECT_EQ(find->currentPage, 0);
+  find->emailInput->SetText(kEmail);
+  ASSERT_TRUE(find->sendCodeBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return !accounts.LastCode(kEmail).empty(); }));
+  find->codeInput->SetText(accounts.LastCode(kEmail));
+  ASSERT_TRUE(find->nextBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
+  find->confirmPasswordInput->SetText("m41l-pa55!");
+  ASSERT_TRUE(find->confirmBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return accounts.ProfileOf(kEmail)->md5 == StringExtension::ConvertToMD5("m41l-pa55!"); }));
+  EXPECT_TRUE(RunUntil([] { return LoginData::status().alertType == LoginAlertType::None; }));
 }
 
 TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {

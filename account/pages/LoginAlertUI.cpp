@@ -2,6 +2,7 @@
 
 #include "account/login/LoginData.h"
 #include "account/pages/AccountLoginUI.h"
+#include "account/pages/FindAccountUI.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/RegisterUI.h"
 #include "account/pages/SwitchAccountUI.h"
@@ -63,6 +64,7 @@ void LoginAlertUI::Awake() {
   switchAccountUI = SwitchAccountUI::Create(gameObject());
   accountLoginUI = AccountLoginUI::Create(gameObject());
   registerUI = RegisterUI::Create(gameObject());
+  findAccountUI = FindAccountUI::Create(gameObject());
   consents = LoginWidgets::MakePage(gameObject(), "consents");
   agreementGo = LoginWidgets::MakePage(consents, "agreementGo");
   adultGO = LoginWidgets::MakePage(consents, "adultGO");
@@ -109,6 +111,7 @@ void LoginAlertUI::FreshView() {
   SetActive(switchAccountUI->gameObject(), t == LoginAlertType::SwitchAccount);
   SetActive(accountLoginUI->gameObject(), t == LoginAlertType::AccountLogin);
   SetActive(registerUI->gameObject(), t == LoginAlertType::Register || t == LoginAlertType::Register1);
+  SetActive(findAccountUI->gameObject(), t == LoginAlertType::Find);
 }
 
 }  // namespace quorin

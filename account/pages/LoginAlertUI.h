@@ -1,5 +1,5 @@
-// The login dialog: hosts the switch-account view, the account login form and the registration
-// page, with the two consent toggles (agreement, over 14) under the form and the registration,
+// The login dialog: hosts the switch-account view, the account login form, the registration
+// page and the account recovery view, with the two consent toggles (agreement, over 14) under the form and the registration,
 // and the buttons that open the privacy policy and the user agreement of the platform
 // configuration. Which view shows follows LoginData's alert type; hiding the dialog clears both
 // consents.
@@ -17,6 +17,7 @@
 namespace quorin {
 
 class AccountLoginUI;
+class FindAccountUI;
 class RegisterUI;
 class SwitchAccountUI;
 
@@ -36,6 +37,7 @@ class LoginAlertUI : public engine::Component {
   SwitchAccountUI* switchAccountUI = nullptr;
   AccountLoginUI* accountLoginUI = nullptr;
   RegisterUI* registerUI = nullptr;
+  FindAccountUI* findAccountUI = nullptr;
 
   void Awake() override;
   void OnDisable() override;
