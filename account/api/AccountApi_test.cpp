@@ -114,6 +114,23 @@ class AccountApiTest : public quorin::testing::DataDirTest {
   SubscriptionToken securityRedraws, netErrors;
 };
 
+// --- sign-in ---------------------------------------------------------------------------------------
+
+TEST_F(AccountApiTest, TwoSignInsInOneRunKeepOneHeartBeat) {
+  SignIn(kEmail, kPassword);
+  EXPECT_TRUE(PasswordWorks(kEmail, kPassword));  // the second sign-in of the run
+  ASSERT_TRUE(Drain());
+  auto beats = [&] { return http.RequestsTo("/api/v2/match/user/heart_beat").size(); };
+  size_t atStart = beats();
+  EXPECT_EQ(atStart, 2u);  // each sign-in beats at once
+  loop().RunFor(181);
+  ASSERT_TRUE(Drain());
+  EXPECT_EQ(beats(), atStart + 1);
+  loop().RunFor(180);
+  ASSERT_TRUE(Drain());
+  EXPECT_EQ(beats(), atStart + 2);
+}
+
 // --- registration by phone and recovery ------------------------------------------------------------
 
 TEST_F(AccountApiTest, PhoneRegistrationWithTheCodeFromTheServersLogThenSignIn) {
