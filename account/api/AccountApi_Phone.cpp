@@ -1,6 +1,7 @@
 // Registration by mobile number with its verification codes, and password recovery by e-mail
 // or phone: requests of AccountApi that carry no token.
 #include "account/api/AccountApi.h"
+
 #include "account/api/AccountApiSupport.h"
 #include "account/login/LoginData.h"
 #include "engine/AppConfig.h"

@@ -1,8 +1,11 @@
 // The account-security, account-data and profile requests of AccountApi, and the real-name
 // verification.
-#include <cmath>
-
 #include "account/api/AccountApi.h"
+
+#include <cmath>
+#include <optional>
+#include <type_traits>
+
 #include "account/api/AccountApiSupport.h"
 #include "account/login/LoginData.h"
 #include "engine/Log.h"

@@ -730,6 +730,11 @@ TEST_F(LoginSceneTest, NodePanelColoursTheDelaysShowsTheChoiceAndTheLastNode) {
   LoginData::SelectServer(LoginData::status().serverList[0]);
   SignInWithPassword(page, kEmail, kPassword);
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  // The quick-login page shows the chosen node in the same row look.
+  auto* current = page->quickLoginUI->serverItem;
+  loop().RunFrames(1);
+  EXPECT_EQ(current->nameText->text, "near");
+  EXPECT_TRUE(current->selectedImage->gameObject()->activeSelf());
   accounts.SetNodes({{"near", "near.test", 3, 7000}});
   page = Restart();
   EXPECT_EQ(LoginData::status().lastLogServerName, "near");
