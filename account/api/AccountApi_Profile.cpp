@@ -3,6 +3,7 @@
 #include "account/api/AccountApi.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -92,22 +93,28 @@ SmartHTTP::SMART_HTTP_ON_SUCC Guarded(std::function<void(const json&)> read) {
   };
 }
 
-// Reads `key` of `data` as T, or nullopt when it is missing or of another kind.
+// Reads `key` of `data` as T, or nullopt when it is missing, of another kind or out of T's range.
 template <typename T>
 std::optional<T> Read(const json& data, const char* key) {
+  if (!data.is_object()) return std::nullopt;
   auto it = data.find(key);
   if (it == data.end() || it->is_null()) return std::nullopt;
-  try {
-    if constexpr (std::is_same_v<T, std::string>) {
-      if (!it->is_string()) return std::nullopt;
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (!it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  } else {
+    if (!it->is_number()) return std::nullopt;
+    double v = it->get<double>();
+    if (!std::isfinite(v)) return std::nullopt;
+    if constexpr (std::is_integral_v<T>) {
+      if (v < static_cast<double>(std::numeric_limits<T>::min()) || v > static_cast<double>(std::numeric_limits<T>::max()))
+        return std::nullopt;
+      if (it->is_number_integer()) return static_cast<T>(it->get<int64_t>());
+      return static_cast<T>(v);
     } else {
-      if (!it->is_number()) return std::nullopt;
-      if constexpr (std::is_unsigned_v<T>)
-        if (it->is_number_integer() && it->get<int64_t>() < 0) return std::nullopt;
+      if (std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) return std::nullopt;
+      return static_cast<T>(v);
     }
-    return it->get<T>();
-  } catch (const std::exception&) {
-    return std::nullopt;
   }
 }
 
