@@ -91,8 +91,15 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
   }
   std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
   Color edge{0.9f, 0.9f, 0.88f, 1};
+  cairo_set_line_width(cr, 1.0);
   for (const Quad& q : quads) {
-    painter.FillPolygon(q.points, road);
+    // Filled and outlined in the road's colour, so that neighbouring pieces leave no seam.
+    cairo_move_to(cr, q.points[0].x, q.points[0].y);
+    for (size_t i = 1; i < q.points.size(); ++i) cairo_line_to(cr, q.points[i].x, q.points[i].y);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, road.r, road.g, road.b, road.a);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
     // Both long edges as kerb lines (points 0-3 and 1-2 of an unclipped quad).
     if (q.points.size() == 4) {
       float w = std::clamp(300.0f / std::max(q.depth, 1.0f), 0.5f, 3.0f);
