@@ -169,18 +169,20 @@ Rect Renderer::ToPainter(Rect r) const { return {r.x, screenH_ - (r.y + r.height
 
 void Renderer::DrawFrame() {
   cairo_t* cr = cairo_create(surface_);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   Rect screen = ui::Canvas::ScreenRect();
+  Camera* cam = world_ ? Camera::Main() : nullptr;
+  if (!cam) {  // the world view covers the whole frame when it is drawn
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
   screenH_ = screen.height;
   {
     CairoPainter painter(cr, static_cast<float>(width_) / screen.width, static_cast<float>(height_) / screen.height);
     painter_ = &painter;
     tints_.clear();
-    if (world_)
-      if (Camera* cam = Camera::Main()) world_->Draw(painter, *cam, {0, 0, screen.width, screen.height});
+    if (cam) world_->Draw(painter, *cam, {0, 0, screen.width, screen.height});
     std::vector<const ui::Canvas*> canvases;
     for (const ui::Canvas* c : ui::Canvas::All())
       if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) canvases.push_back(c);
@@ -246,7 +248,15 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
     if (target) tints_[target] = selectable;
   }
   bool layer = alpha < 1;
-  if (layer) painter_->PushAlpha();
+  if (layer) {
+    // The layer only needs the part of the frame its subtree covers.
+    Rect bounds{};
+    bool any = false;
+    SubtreeBounds(go, &bounds, &any);
+    if (!any) return;
+    painter_->PushClip(bounds);
+    painter_->PushAlpha();
+  }
   Rect box{};
   if (graphic || clip || !paintables.empty()) box = ToPainter(ui::RectTransform::WorldRectOf(go));
   if (graphic && showOwnGraphic) DrawGraphic(graphic, box);
@@ -254,7 +264,43 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
   if (clip) painter_->PushClip(box);
   for (auto& child : go->children()) DrawObject(child.get(), root, false);
   if (clip) painter_->PopClip();
-  if (layer) painter_->PopAlpha(alpha);
+  if (layer) {
+    painter_->PopAlpha(alpha);
+    painter_->PopClip();
+  }
+}
+
+void Renderer::SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) const {
+  if (!go->activeInHierarchy()) return;
+  bool draws = false;
+  const ui::Text* text = nullptr;
+  for (auto& c : go->components()) {
+    if (!c->enabled()) continue;
+    if (auto* t = dynamic_cast<const ui::Text*>(c.get())) text = t;
+    if (dynamic_cast<const ui::Graphic*>(c.get()) || dynamic_cast<const Paintable*>(c.get())) draws = true;
+  }
+  if (draws) {
+    Rect r = ToPainter(ui::RectTransform::WorldRectOf(go));
+    if (text) {
+      // Text may overflow its rectangle: sideways when it does not wrap, below and above when
+      // its lines need more height.
+      float size = static_cast<float>(text->EffectiveFontSize());
+      float w = text->wrap ? r.width : std::max(r.width, text->PreferredWidth() * size / std::max(1, text->fontSize));
+      float h = std::max(r.height, text->GetFont().LineHeight(size) * text->lineSpacing *
+                                       static_cast<float>(text->Lines().size()));
+      r = {r.x - (w - r.width), r.y - (h - r.height), r.width + 2 * (w - r.width), r.height + 2 * (h - r.height)};
+    }
+    r = {std::floor(r.x) - 2, std::floor(r.y) - 2, std::ceil(r.width) + 4, std::ceil(r.height) + 4};
+    if (!*any) {
+      *bounds = r;
+      *any = true;
+    } else {
+      float x0 = std::min(bounds->x, r.x), y0 = std::min(bounds->y, r.y);
+      float x1 = std::max(bounds->x + bounds->width, r.x + r.width), y1 = std::max(bounds->y + bounds->height, r.y + r.height);
+      *bounds = {x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  for (auto& child : go->children()) SubtreeBounds(child.get(), bounds, any);
 }
 
 void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {

@@ -82,6 +82,8 @@ class Renderer {
   void DrawGraphic(const ui::Graphic* g, Rect box);
   void DrawImage(const ui::Image* image, Rect box, Color color);
   Rect ToPainter(Rect canvasRect) const;
+  // The painter rectangle covering everything the subtree draws (`any` false when nothing).
+  void SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) const;
 
   int width_ = 0, height_ = 0;
   cairo_surface_t* surface_ = nullptr;

@@ -50,20 +50,33 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
     horizon = fwd.y < 0 ? screen.y : screen.y + screen.height;
   }
   horizon = std::clamp(horizon, screen.y, screen.y + screen.height);
-  cairo_pattern_t* sky = cairo_pattern_create_linear(0, screen.y, 0, std::max(horizon, screen.y + 1));
-  cairo_pattern_add_color_stop_rgb(sky, 0, this->sky.r * 0.75, this->sky.g * 0.8, this->sky.b);
-  cairo_pattern_add_color_stop_rgb(sky, 1, 0.82, 0.9, 0.97);
-  cairo_rectangle(cr, screen.x, screen.y, screen.width, horizon - screen.y);
-  cairo_set_source(cr, sky);
+  // The sky as bands of a gradient from its colour at the top to a pale haze at the horizon
+  // (solid bands fill far faster than a per-pixel gradient).
+  constexpr int kBands = 32;
+  float bandH = (horizon - screen.y) / kBands;
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);  // whole-pixel rectangles fill at memory speed
+  for (int b = 0; b < kBands && bandH > 0; ++b) {
+    float t = (static_cast<float>(b) + 0.5f) / kBands;
+    cairo_set_source_rgb(cr, Lerp(this->sky.r * 0.75f, 0.82f, t), Lerp(this->sky.g * 0.8f, 0.9f, t),
+                         Lerp(this->sky.b, 0.97f, t));
+    cairo_rectangle(cr, screen.x, screen.y + bandH * static_cast<float>(b), screen.width, bandH + 0.5f);
+    cairo_fill(cr);
+  }
+  cairo_set_source_rgba(cr, ground.r, ground.g, ground.b, ground.a);
+  cairo_rectangle(cr, screen.x, horizon, screen.width, screen.y + screen.height - horizon);
   cairo_fill(cr);
-  cairo_pattern_destroy(sky);
-  painter.FillPolygon({{screen.x, horizon}, {screen.x + screen.width, horizon},
-                       {screen.x + screen.width, screen.y + screen.height}, {screen.x, screen.y + screen.height}},
-                      ground);
+  cairo_restore(cr);
 
-  // Road ribbons, far to near.
-  std::vector<Quad> quads;
-  std::vector<Quad> edges;
+  // Road ribbons, far to near: each stretch wholly in front of the camera is one polygon (its
+  // left edge out, its right edge back) with its kerbs; pieces cut by the near plane are drawn
+  // one by one.
+  struct Piece {
+    std::vector<Vector2> points;
+    std::vector<Vector2> leftKerb, rightKerb;
+    float depth = 0;
+  };
+  std::vector<Piece> pieces;
   for (const WorldRoad& r : roads) {
     size_t n = std::min(r.centre.size(), r.right.size());
     if (n < 2) continue;
@@ -73,38 +86,74 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
       left[i] = camera.ToView(r.centre[i] - side);
       right[i] = camera.ToView(r.centre[i] + side);
     }
-    for (size_t i = 0; i + 1 < n; ++i) {
-      float zmax = std::max({left[i].z, right[i].z, left[i + 1].z, right[i + 1].z});
-      float zmin = std::min({left[i].z, right[i].z, left[i + 1].z, right[i + 1].z});
-      if (zmax < camera.nearClipPlane || zmin > camera.farClipPlane) continue;
-      auto poly = ClipNear({left[i], right[i], right[i + 1], left[i + 1]}, camera.nearClipPlane);
-      if (poly.size() < 3) continue;
-      Quad q;
-      float depth = 0;
-      for (const Vector3& p : poly) {
-        q.points.push_back(camera.ViewToScreen(p, screen));
-        depth += p.z;
+    auto inFront = [&](size_t i) {
+      return left[i].z >= camera.nearClipPlane && right[i].z >= camera.nearClipPlane;
+    };
+    auto tooFar = [&](size_t i) {
+      return left[i].z > camera.farClipPlane && right[i].z > camera.farClipPlane;
+    };
+    size_t i = 0;
+    while (i + 1 < n) {
+      if (inFront(i) && inFront(i + 1) && !(tooFar(i) && tooFar(i + 1))) {
+        size_t j = i + 1;
+        while (j + 1 < n && inFront(j + 1) && !(tooFar(j) && tooFar(j + 1))) ++j;
+        Piece p;
+        float depth = 0;
+        for (size_t k = i; k <= j; ++k) {
+          Vector2 l = camera.ViewToScreen(left[k], screen), rr = camera.ViewToScreen(right[k], screen);
+          // Far away many key points fall on one pixel: keep one point per two pixels or so.
+          if (k != i && k != j && (l - p.leftKerb.back()).Magnitude() < 2 && (rr - p.rightKerb.back()).Magnitude() < 2)
+            continue;
+          p.leftKerb.push_back(l);
+          p.rightKerb.push_back(rr);
+          depth += left[k].z + right[k].z;
+        }
+        p.depth = depth / static_cast<float>(2 * p.leftKerb.size());
+        p.points = p.leftKerb;
+        p.points.insert(p.points.end(), p.rightKerb.rbegin(), p.rightKerb.rend());
+        pieces.push_back(std::move(p));
+        i = j;
+        continue;
       }
-      q.depth = depth / static_cast<float>(poly.size());
-      quads.push_back(std::move(q));
+      float zmax = std::max({left[i].z, right[i].z, left[i + 1].z, right[i + 1].z});
+      if (zmax >= camera.nearClipPlane && !(tooFar(i) && tooFar(i + 1))) {
+        auto poly = ClipNear({left[i], right[i], right[i + 1], left[i + 1]}, camera.nearClipPlane);
+        if (poly.size() >= 3) {
+          Piece p;
+          float depth = 0;
+          for (const Vector3& v : poly) {
+            p.points.push_back(camera.ViewToScreen(v, screen));
+            depth += v.z;
+          }
+          p.depth = depth / static_cast<float>(poly.size());
+          pieces.push_back(std::move(p));
+        }
+      }
+      ++i;
     }
   }
-  std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+  std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.depth > b.depth; });
   Color edge{0.9f, 0.9f, 0.88f, 1};
   cairo_set_line_width(cr, 1.0);
-  for (const Quad& q : quads) {
-    // Filled and outlined in the road's colour, so that neighbouring pieces leave no seam.
-    cairo_move_to(cr, q.points[0].x, q.points[0].y);
-    for (size_t i = 1; i < q.points.size(); ++i) cairo_line_to(cr, q.points[i].x, q.points[i].y);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  for (const Piece& p : pieces) {
+    // Cut pieces are outlined in the road's colour too, so that they leave no seam.
+    cairo_move_to(cr, p.points[0].x, p.points[0].y);
+    for (size_t k = 1; k < p.points.size(); ++k) cairo_line_to(cr, p.points[k].x, p.points[k].y);
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, road.r, road.g, road.b, road.a);
-    cairo_fill_preserve(cr);
-    cairo_stroke(cr);
-    // Both long edges as kerb lines (points 0-3 and 1-2 of an unclipped quad).
-    if (q.points.size() == 4) {
-      float w = std::clamp(300.0f / std::max(q.depth, 1.0f), 0.5f, 3.0f);
-      painter.Line(q.points[0], q.points[3], edge, w);
-      painter.Line(q.points[1], q.points[2], edge, w);
+    if (p.leftKerb.empty()) {  // a cut piece beside a stretch
+      cairo_fill_preserve(cr);
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
+    if (!p.leftKerb.empty()) {
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+      painter.Polyline(p.leftKerb, edge, 2);
+      painter.Polyline(p.rightKerb, edge, 2);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_line_width(cr, 1.0);
     }
   }
 
@@ -133,7 +182,7 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
     painter.StrokeCircle(s.at, radius, r.own ? Color::White() : Darker(c, 0.6f), r.own ? 3.0f : 1.5f);
     if (r.name.empty()) continue;
     TextStyle st;
-    st.size = std::clamp(radius * 0.9f, 13.0f, 22.0f);
+    st.size = std::round(std::clamp(radius * 0.9f, 13.0f, 22.0f));  // whole sizes keep the glyph cache warm
     st.bold = r.own;
     st.alignment = ui::TextAnchor::MiddleCenter;
     st.wrap = false;
