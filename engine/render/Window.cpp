@@ -1,5 +1,7 @@
 #include "engine/render/Window.h"
 
+#include <cstdlib>
+
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -15,11 +17,23 @@ Window::~Window() { Close(); }
 
 bool Window::Open(const std::string& title, int width, int height, std::string* error) {
   if (window_) return true;
+  // Without a chosen driver SDL falls back to drawing off screen, which nobody would see.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if ((!chosen || !*chosen) && !desktop) {
+    if (error) *error = "no display for the window (DISPLAY is not set)";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("no display for the window (") + SDL_GetError() + ")";
     return false;
   }
   sdlStarted_ = true;
+  if ((!chosen || !*chosen) && VideoDriver() == "offscreen") {
+    if (error) *error = "no display for the window (only off-screen drawing is available)";
+    Close();
+    return false;
+  }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                              SDL_WINDOW_SHOWN);
   if (!window_) {

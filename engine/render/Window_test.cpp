@@ -34,6 +34,7 @@ class WindowTest : public RenderTest {
     RenderTest::SetUp();
     if (const char* d = std::getenv("SDL_VIDEODRIVER")) savedDriver = d;
     if (const char* d = std::getenv("DISPLAY")) savedDisplay = d;
+    if (const char* d = std::getenv("WAYLAND_DISPLAY")) savedWayland = d;
     GameObject* canvas = MakeCanvas("Page");
     GameObject* go = MakeRect(canvas, "PauseBtn", {}, {60, 30});
     bg = go->AddComponent<ui::Image>();
@@ -48,6 +49,7 @@ class WindowTest : public RenderTest {
     window.Close();
     Restore("SDL_VIDEODRIVER", savedDriver);
     Restore("DISPLAY", savedDisplay);
+    Restore("WAYLAND_DISPLAY", savedWayland);
     RenderTest::TearDown();
   }
   static void Restore(const char* name, const std::string& value) {
@@ -72,7 +74,7 @@ class WindowTest : public RenderTest {
   ui::Image* bg = nullptr;
   ui::Button* button = nullptr;
   int clicks = 0;
-  std::string savedDriver, savedDisplay;
+  std::string savedDriver, savedDisplay, savedWayland;
 };
 
 TEST_F(WindowTest, ClicksInTheWindowReachTheButtonAndClosingEndsThePump) {
@@ -112,6 +114,12 @@ TEST_F(WindowTest, WithoutADisplayOpeningFailsWithAReason) {
   EXPECT_FALSE(window.Open("Quorin", 200, 100, &error));
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
   EXPECT_FALSE(window.PumpEvents());
+  // Nothing chosen and no desktop: SDL would draw off screen; the window says there is no display.
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_FALSE(window.Open("Quorin", 200, 100, &error));
+  EXPECT_NE(error.find("no display"), std::string::npos) << error;
 }
 
 #if defined(QUORIN_HAVE_XTEST)
