@@ -107,6 +107,30 @@ TEST_F(WindowTest, ClicksInTheWindowReachTheButtonAndClosingEndsThePump) {
   EXPECT_FALSE(window.IsOpen());
 }
 
+struct DragCounter : Component, ui::IBeginDragHandler, ui::IDragHandler, ui::IEndDragHandler {
+  void OnBeginDrag(ui::PointerEventData&) override { ++begun; }
+  void OnDrag(ui::PointerEventData& e) override { last = e.position; }
+  void OnEndDrag(ui::PointerEventData&) override { ++ended; }
+  int begun = 0, ended = 0;
+  Vector2 last;
+};
+
+TEST_F(WindowTest, DragsInTheWindowReachTheDragHandler) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  ASSERT_TRUE(window.Open("Quorin", kW, kH, &error)) << error;
+  auto* drag = button->gameObject()->AddComponent<DragCounter>();
+  PushMouse(SDL_MOUSEMOTION, 100, 50);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 100, 50);
+  for (int x = 104; x <= 140; x += 4) PushMouse(SDL_MOUSEMOTION, x, 50);
+  PushMouse(SDL_MOUSEBUTTONUP, 140, 50);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(drag->begun, 1);
+  EXPECT_EQ(drag->ended, 1);
+  EXPECT_NEAR(drag->last.x, 140.5, 0.01);  // window pixel 140 is screen x 140.5
+  EXPECT_EQ(clicks, 0);                    // a drag is not a click
+}
+
 TEST_F(WindowTest, WithoutADisplayOpeningFailsWithAReason) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("DISPLAY", ":987", 1);  // no server there
