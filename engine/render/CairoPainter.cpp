@@ -200,7 +200,8 @@ void CairoPainter::Text(const std::string& text, Rect box, const TextStyle& styl
   TextWithFont(ui::Font::Default(), text, box, style);
 }
 
-void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, Rect box, const TextStyle& st) {
+void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, Rect box, const TextStyle& st,
+                                const std::vector<float>* shiftX) {
   if (text.empty() || st.size <= 0 || st.color.a <= 0) return;
   float size = st.size;
   std::vector<std::string> lines = font.WrapLines(text, size, st.wrap ? box.width : 0, st.bold);
@@ -219,6 +220,7 @@ void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, R
   }
   std::vector<cairo_glyph_t> glyphs;
   std::vector<Rect> boxes;
+  size_t drawn = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     float w = font.MeasureWidth(line, size, st.bold);
@@ -227,9 +229,11 @@ void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, R
     float baseline = lineTop + (lineH - (asc + desc) * size) / 2 + asc * size;
     for (char32_t cp : ui::Font::Decode(line)) {
       float adv = font.CharWidth(cp, size, st.bold);
+      float gx = x + (shiftX && drawn < shiftX->size() ? (*shiftX)[drawn] : 0.0f);
+      ++drawn;
       unsigned g = lib ? lib->GlyphIndex(cp, st.bold) : 0;
-      if (g) glyphs.push_back({g, x, baseline});
-      else if (cp > U' ') boxes.push_back({x + adv * 0.1f, baseline - asc * size * 0.75f, adv * 0.8f, asc * size * 0.75f});
+      if (g) glyphs.push_back({g, gx, baseline});
+      else if (cp > U' ') boxes.push_back({gx + adv * 0.1f, baseline - asc * size * 0.75f, adv * 0.8f, asc * size * 0.75f});
       x += adv;
     }
   }

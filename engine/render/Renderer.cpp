@@ -316,7 +316,8 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     st.alignment = text->alignment;
     st.wrap = text->wrap;
     st.lineSpacing = text->lineSpacing;
-    painter_->TextWithFont(text->GetFont(), text->VisibleText(), box, st);
+    painter_->TextWithFont(text->GetFont(), text->VisibleText(), box, st,
+                           text->glyphShiftX.empty() ? nullptr : &text->glyphShiftX);
   } else if (auto* image = dynamic_cast<const ui::Image*>(g)) {
     DrawImage(image, box, color);
   } else if (auto* raw = dynamic_cast<const ui::RawImage*>(g)) {

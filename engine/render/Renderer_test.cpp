@@ -240,6 +240,24 @@ TEST_F(RenderTest, MeasuringUsesTheTypefaceWhileARendererExists) {
   EXPECT_FLOAT_EQ(f.MeasureWidth("iiii", 20), 40);  // back to the fixed advances
 }
 
+TEST_F(RenderTest, GlyphShiftsMoveTheDrawnCharacters) {
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* go = MakeRect(canvas, "Label", {}, {200, 40});
+  auto* text = go->AddComponent<ui::Text>();
+  text->text = "I";
+  text->fontSize = 30;
+  auto inkLeft = [&] {
+    Image f = Draw();
+    for (int x = 0; x < kW; ++x)
+      for (int y = 0; y < kH; ++y)
+        if (Ink(f.GetPixel(x, y))) return x;
+    return -1;
+  };
+  int before = inkLeft();
+  text->glyphShiftX = {40};
+  EXPECT_EQ(inkLeft(), before + 40);
+}
+
 TEST_F(RenderTest, MissingGlyphsDrawAsBoxes) {
   GameObject* canvas = MakeCanvas("Page");
   GameObject* go = MakeRect(canvas, "Name", {}, {100, 40});
