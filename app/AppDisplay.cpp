@@ -243,7 +243,6 @@ int AppDisplay::ParseOption(int argc, char** argv, int& i, DisplayOptions& o, st
 
 bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string* error) {
   closeRequested = false;
-  if (options.screenshotEvery <= 0 && !options.window) return true;
   if (options.screenshotEvery > 0) {
     std::error_code ec;
     std::filesystem::create_directories(options.screenshotDir, ec);

@@ -13,6 +13,8 @@
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -90,6 +92,21 @@ TEST_F(AppDisplayTest, TheWindowWithoutADisplaySaysSo) {
   else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
   if (display.empty()) unsetenv("DISPLAY");
   else setenv("DISPLAY", display.c_str(), 1);
+}
+
+TEST_F(AppDisplayTest, ScreenCaptureDrawsOnceTheAppsPicturesStarted) {
+  // A red panel on a page; without any drawing option the capture still shows it.
+  auto page = engine::GameObject::Create("Page");
+  page->AddComponent<engine::ui::Canvas>();
+  auto panel = engine::GameObject::Create("Panel", page.get());
+  engine::ui::RectTransform::Of(panel.get())->SetStretch();
+  panel->AddComponent<engine::ui::Image>()->color = {1, 0, 0, 1};
+  EXPECT_EQ(engine::ScreenCapture::CaptureScreenshotAsImage().GetPixel(960, 540), (engine::Color32{0, 0, 0, 255}));
+  AppDisplay pictures;
+  std::string error;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  EXPECT_EQ(engine::ScreenCapture::CaptureScreenshotAsImage().GetPixel(960, 540), (engine::Color32{255, 0, 0, 255}));
+  EXPECT_EQ(pictures.ScreenshotsWritten(), 0);
 }
 
 TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
