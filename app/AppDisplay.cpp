@@ -54,6 +54,7 @@ class DisplayDriver : public engine::Component {
     auto cam = engine::GameObject::Create("RideCamera", gameObject());
     camera = cam->AddComponent<engine::render::Camera>();
     camera->fieldOfView = 60;
+    camera->SetEnabled(false);  // on while a ride is there to watch
     world.riders = [this](std::vector<engine::render::WorldRider>& out) { CollectRiders(out); };
   }
 

@@ -15,6 +15,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/UtilText.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -107,6 +109,36 @@ TEST_F(AppDisplayTest, ScreenCaptureDrawsOnceTheAppsPicturesStarted) {
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   EXPECT_EQ(engine::ScreenCapture::CaptureScreenshotAsImage().GetPixel(960, 540), (engine::Color32{255, 0, 0, 255}));
   EXPECT_EQ(pictures.ScreenshotsWritten(), 0);
+}
+
+TEST_F(AppDisplayTest, TheLimitByWidthHelperMeasuresWhatTheScreenShows) {
+  AppDisplay pictures;
+  std::string error;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  auto page = engine::GameObject::Create("Page");
+  page->AddComponent<engine::ui::Canvas>();
+  auto go = engine::GameObject::Create("Name", page.get());
+  auto* rt = engine::ui::RectTransform::Of(go.get());
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};  // top-left corner, 600 x 60
+  rt->sizeDelta = {600, 60};
+  auto* text = go->AddComponent<engine::ui::Text>();
+  text->fontSize = 40;
+  text->wrap = false;
+  // "WWWW" is far wider than "iiii" in the typeface: the helper cuts by real advances.
+  EXPECT_EQ(Util::GetLimitNumString(text, "iiiiiiii", 150), "iiiiiiii");
+  std::string cut = Util::GetLimitNumString(text, "WWWWWWWW", 150);
+  ASSERT_NE(cut, "WWWWWWWW");
+  text->text = cut;
+  engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  int right = -1;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 600; ++x) {
+      engine::Color32 c = shot.GetPixel(x, y);
+      if (c.r + c.g + c.b > 60) right = std::max(right, x);  // white text on black: no ride, no world
+    }
+  float measured = Util::GetNumString(text, cut);
+  EXPECT_GT(right, static_cast<int>(measured) - 12);  // the last glyph's ink ends near its advance
+  EXPECT_LE(right, static_cast<int>(measured) + 1);
 }
 
 TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
