@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/AppDisplay.h"
 #include "app/LocalServices.h"
 #include "app/RideSignIn.h"
 #include "devices/bridge/BLEBridge.h"
@@ -303,7 +304,7 @@ class Runner {
     auto& loop = engine::MainLoop::Get();
     int seconds = static_cast<int>(std::lround(minutes * 60));
     auto wallStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < seconds; ++i) {
+    for (int i = 0; i < seconds && !AppDisplay::CloseRequested(); ++i) {
       int64_t t = RideClock::Now();
       // The peers' states of this second reach the rider before the second is ridden.
       std::vector<size_t> want;

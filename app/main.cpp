@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/AppDisplay.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/AppServices.h"
@@ -41,6 +42,7 @@ void Usage() {
       "  --quiet              no line a second, only the result\n"
       "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
       "  --verbose            print the engine log\n");
+  std::fputs(app::AppDisplay::Usage(), stdout);
 }
 
 bool Number(const char* text, double lo, double hi, double* v) {
@@ -56,11 +58,17 @@ bool Number(const char* text, double lo, double hi, double* v) {
 int main(int argc, char** argv) {
   bool localServices = false, verbose = false;
   app::RideScriptOptions opt;
+  app::DisplayOptions display;
   std::string riderSteps, error;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
     double v = 0;
+    if (int used = app::AppDisplay::ParseOption(argc, argv, i, display, &error); used != 0) {
+      if (used > 0) continue;
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
     if (a == "--help" || a == "-h") {
       Usage();
       return 0;
@@ -108,6 +116,11 @@ int main(int argc, char** argv) {
   engine::Log::SetEcho(verbose);
 
   int rc = 0;
+  app::AppDisplay pictures;
+  if (!pictures.Start(display, opt.realtime, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   {
     app::LocalServices services;
     if (!services.Start(&error)) {

@@ -54,7 +54,8 @@ CharAdvance AdvanceOf(const engine::ui::Text* text) {
   if (!text) return {};
   const engine::ui::Font& font = text->GetFont();
   float size = static_cast<float>(text->fontSize);
-  return [&font, size](char32_t c) { return font.CharWidth(c, size); };
+  bool bold = text->IsBold();
+  return [&font, size, bold](char32_t c) { return font.CharWidth(c, size, bold); };
 }
 
 float GetNumString(const engine::ui::Text* text, std::string_view value) { return GetNumString(AdvanceOf(text), value); }
