@@ -205,6 +205,25 @@ void BikeManager::Update() {
   }
   if (primaryBike->Speed() > 0.01f && startRidingTime == 0) SetRacingModeStart();
 
+  guideTimer += dt;
+  if (guideTimer >= 1) {
+    guideTimer -= 1;
+    if (windBreakBike) AdjustPeerPlayer(GetWindbreakMessage());
+    if (musicGuidesRunning) SimulateMusicWorkoutGuideBike();
+  }
+
+  if (aiManager && matchType != MatchType::Match && matchType != MatchType::DateRidingMatch &&
+      matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch)
+    aiManager->UpdateState(dt);
+}
+
+// The publishing tick runs after every bike has moved in this frame: the state then carries the
+// place the bike has reached at the stamp it is published with, and the motion of the next
+// frames goes on from there (a state built before the move would hold the place of the frame
+// before under this frame's stamp, and the bike would lose that frame of travel each second).
+void BikeManager::LateUpdate() {
+  if (!finishInit || !primaryBike) return;
+  float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
   publishStatusCount += dt;
   if (disablePublish) {
     if (!primaryBike->isTurning) {
@@ -216,17 +235,6 @@ void BikeManager::Update() {
     ConfigureMainPlayer();
     SendDataToIrakeDevice();
   }
-
-  guideTimer += dt;
-  if (guideTimer >= 1) {
-    guideTimer -= 1;
-    if (windBreakBike) AdjustPeerPlayer(GetWindbreakMessage());
-    if (musicGuidesRunning) SimulateMusicWorkoutGuideBike();
-  }
-
-  if (aiManager && matchType != MatchType::Match && matchType != MatchType::DateRidingMatch &&
-      matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch)
-    aiManager->UpdateState(dt);
 }
 
 void BikeManager::GatherRecord() {
@@ -273,7 +281,8 @@ void BikeManager::GatherRecord() {
 void BikeManager::ConfigureMainPlayer() {
   if (session && !startedPublish) session->AdjustLocalTime();
   startedPublish = true;
-  int64_t serverTime = ServerNow();
+  // The server time of the last fixed step: the clock the bikes' motion ran on this frame.
+  int64_t serverTime = bikeServerTimeStamp != 0 ? bikeServerTimeStamp : ServerNow();
   if (session && session->GetServerTimeDiff(serverTime) > 100) {
     session->AdjustLocalTime();
     serverTime = ServerNow();

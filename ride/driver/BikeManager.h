@@ -71,6 +71,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   void OnEnable() override;
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
   void FixedUpdate() override;
   void OnDestroy() override;
 

@@ -159,6 +159,32 @@ TEST_F(BikeManagerTest, RideFollowsPowerPublishesAndSamplesOncePerSecond) {
   EXPECT_EQ(BikeManager::manager, nullptr);
 }
 
+// The bike covers the distance its published speeds say: between two states it moves on from
+// the state's place at the state's speed and acceleration, so a minute of riding adds up to the
+// trapezoid sum of the speeds published once a second (no frame of travel lost per second).
+TEST_F(BikeManagerTest, DistanceIsTheSumOfThePublishedSpeeds) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->spawnBots = false;
+  devices.power = 200;
+  loop().RunFor(30);  // up to speed
+  size_t first = session.published.size();
+  loop().RunFor(60);
+  const auto& p = session.published;
+  ASSERT_GE(p.size(), first + 59);
+  float sum = 0;
+  for (size_t i = first; i + 1 < p.size(); ++i) {
+    float dt = static_cast<float>(proto::GetServerTime(p[i + 1]) - proto::GetServerTime(p[i])) / 1000;
+    sum += dt * static_cast<float>(proto::GetSpeed(p[i]) + proto::GetSpeed(p[i + 1])) / 2;
+  }
+  // The states carry the ride's distance (whole metres) at the moment they were built.
+  float travelled = static_cast<float>(p.back().totaldistance()) - static_cast<float>(p[first].totaldistance());
+  EXPECT_GT(sum, 300);
+  // At 60 frames a second, losing one frame a second leaves the distance 1.7 % short.
+  EXPECT_NEAR(travelled, sum, 0.004f * sum + 1);
+}
+
 TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndBotsRide) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
