@@ -203,6 +203,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   // Entries of the latest nearby list; nullptr without a list or entry.
   const proto::MsgUserPositionMessage* GetMsgPosInNearBy(uint32_t id) const;
   const proto::MsgUserPositionMessage* GetFoucsPosInNearBy() const;
+  // How far `other` rides ahead of the own bike (negative: behind), measured along the roads
+  // between the two (up to 2 km each way); nullopt when it is on neither stretch.
+  std::optional<float> GapAlongRoute(const MBike& other) const;
   // Called when the focus changes (the camera rig follows it).
   std::function<void(MBike*)> onFocusChanged;
   float NP() const { return statsData.NP; }

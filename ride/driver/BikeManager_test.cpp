@@ -251,6 +251,49 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndBotsRide) {
   EXPECT_EQ(bm->GetPlayerById(2002), nullptr);
 }
 
+// Gaps to other riders are measured along the roads between the two bikes, also across a
+// road end (the loop continues from road 1 into road 2 and back into road 1).
+TEST_F(BikeManagerTest, GapsRunAlongTheRouteAcrossRoadEnds) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->spawnBots = false;
+  loop().RunFor(1.5);
+  ASSERT_TRUE(bm->startedPublish);
+  const float L1 = world.road(1)->totalDistance(), L2 = world.road(2)->totalDistance();
+  ASSERT_GT(L1, 100);
+  bm->ChangePosToRoadAndDirection(1, true);  // the own bike at the start of road 1, forward
+  struct Case { uint32_t id; int road; float d; float gap; };
+  const Case cases[] = {
+      {2001, 1, 30, 30},             // same road, ahead
+      {2002, 2, L2 - 5, -5},         // the end of the road before: 5 m behind
+      {2003, 1, L1 - 20, -(20 + L2)},  // behind, with the whole of road 2 between
+  };
+  for (const Case& c : cases) {
+    proto::MsgRidingState st = biketest::State(bm->ServerNow(), 0, 0, c.d, c.road, true, c.road == 1 ? 2 : 1, true, 0);
+    st.set_id(c.id);
+    bm->OnRidingState(st);
+    MBike* peer = bm->GetPlayerById(c.id);
+    ASSERT_NE(peer, nullptr) << c.id;
+    std::optional<float> gap = bm->GapAlongRoute(*peer);
+    ASSERT_TRUE(gap.has_value()) << c.id;
+    EXPECT_NEAR(*gap, c.gap, 0.5f) << c.id;
+  }
+  // Near the end of road 1 a rider just into road 2 is a few metres ahead, not a road behind.
+  MBike* own = bm->primaryBike;
+  own->bikeController->startDistance = L1 - 10;
+  own->bikeController->ResetPosition(true, 1, false);
+  proto::MsgRidingState st = biketest::State(bm->ServerNow(), 0, 0, 5, 2, true, 1, true, 0);
+  st.set_id(2004);
+  bm->OnRidingState(st);
+  MBike* peer = bm->GetPlayerById(2004);
+  ASSERT_NE(peer, nullptr);
+  ASSERT_NEAR(peer->CurrentDistance(), 5, 0.5f);
+  std::optional<float> gap = bm->GapAlongRoute(*peer);
+  ASSERT_TRUE(gap.has_value());
+  EXPECT_NEAR(*gap, 15, 0.5f);
+}
+
 TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;

@@ -67,6 +67,24 @@ void BikeManager::ChangePosToRoadAndDirection(int roadId, bool direction) {
   disablePublish = false;
 }
 
+std::optional<float> BikeManager::GapAlongRoute(const MBike& other) const {
+  const float kReach = 2000;
+  if (!primaryBike || !routeNet || &other == primaryBike) return std::nullopt;
+  const CatumRomTracker* mine = primaryBike->Tracker();
+  const CatumRomTracker* theirs = other.Tracker();
+  if (!mine || !mine->route || !theirs || !theirs->route) return std::nullopt;
+  const int road = mine->route->id, otherRoad = theirs->route->id;
+  const float x = primaryBike->CurrentDistance(), otherX = other.CurrentDistance();
+  const bool dir = primaryBike->Direction();
+  // Ahead: the roads the own bike will ride (its own turns); behind: the roads it came along.
+  std::optional<float> ahead =
+      routeNet->DistanceAlong(primaryBike->bikeController, road, x, dir, otherRoad, otherX, kReach);
+  std::optional<float> behind = routeNet->DistanceAlong(nullptr, road, x, !dir, otherRoad, otherX, kReach);
+  if (ahead && (!behind || *ahead <= *behind)) return *ahead;
+  if (behind) return -*behind;
+  return std::nullopt;
+}
+
 const proto::MsgUserPositionMessage* BikeManager::GetMsgPosInNearBy(uint32_t id) const {
   if (!nearByDatas) return nullptr;
   for (const auto& p : nearByDatas->positions())
