@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -185,7 +187,7 @@ TEST_F(BikeManagerTest, DistanceIsTheSumOfThePublishedSpeeds) {
   EXPECT_NEAR(travelled, sum, 0.004f * sum + 1);
 }
 
-TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndBotsRide) {
+TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndExpire) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
   BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
@@ -226,26 +228,7 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndBotsRide) {
   bm->OnRidingState(PeerState(2001, bm->ServerNow() - 5000, 1, 10, 999));
   EXPECT_EQ(a->Power(), 180);
 
-  // Bots came with the first movement in a free ride and ride on their own.
-  ASSERT_NE(bm->aiManager, nullptr);
-  ASSERT_FALSE(bm->aiManager->AIBikeList.empty());
-  AIBike* bot = bm->aiManager->AIBikeList.front();
-  EXPECT_GE(bot->id, 5000u);
-  EXPECT_LE(bot->id, 5999u);
-  EXPECT_EQ(bm->peers.count(bot->id), 1u);
-  float botPower = bot->selfBike->Power();
-  EXPECT_GT(botPower, 0);
-  EXPECT_LE(botPower, 1.2f * 250 + 0.5f);
-  float botStart = bot->selfBike->AccumulateDistance();
-  uint32_t botId = bot->id;
-  loop().RunFor(10);
-  if (MBike* still = bm->GetPlayerById(botId)) {
-    EXPECT_GT(still->AccumulateDistance(), botStart + 10);
-  }
-
-  // Peers that stop sending expire; bots are not removed without force.
-  bm->RemovePlayer(botId, false);
-  EXPECT_NE(bm->GetPlayerById(botId), nullptr);
+  // Peers that stop sending expire.
   loop().RunFor(12);
   EXPECT_EQ(bm->GetPlayerById(2001), nullptr);
   EXPECT_EQ(bm->GetPlayerById(2002), nullptr);
@@ -253,6 +236,116 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndBotsRide) {
 
 // Gaps to other riders are measured along the roads between the two bikes, also across a
 // road end (the loop continues from road 1 into road 2 and back into road 1).
+// Bots of a free ride: the first batch on the rider's first movement, 300 m ahead (women,
+// 0.3..0.6 FTP) and 300 m behind (men, 1.0..1.2 FTP) along the route, batches of 1 to 3 while
+// fewer than 4 are alive, ids 5000..5999 named "player<id>", removed beyond 500 m in a line.
+TEST_F(BikeManagerTest, BotsComeInBatchesRideTheirRangeAndLeaveBeyond500m) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);  // FTP 250
+  devices.power = 200;
+  int frames = 0;
+  while (!bm->aiManager && frames++ < 600) loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->aiManager, nullptr);
+  AIManager& ai = *bm->aiManager;
+  int ahead = 0, behind = 0;
+  for (AIBike* bot : ai.AIBikeList) {
+    MBike* b = bot->selfBike;
+    ASSERT_NE(bm->GetPlayerById(bot->id), nullptr);
+    EXPECT_EQ(b->userInfo.nickname, "player" + std::to_string(bot->id));
+    std::optional<float> gap = bm->GapAlongRoute(*b);
+    ASSERT_TRUE(gap.has_value()) << bot->id;
+    if (bot->type == AIBikeType::Forward) {
+      ++ahead;
+      EXPECT_NEAR(*gap, 300, 1) << bot->id;  // the road ahead runs on past road 1's end
+      EXPECT_EQ(b->userInfo.sex, 0);
+      EXPECT_FLOAT_EQ(b->userInfo.weight, 45);
+      EXPECT_FLOAT_EQ(bot->minPower, 75);
+      EXPECT_FLOAT_EQ(bot->maxPower, 150);
+    } else {
+      ++behind;
+      EXPECT_NEAR(*gap, -300, 1) << bot->id;  // behind the start of road 1: back through road 2
+      EXPECT_EQ(b->userInfo.sex, 1);
+      EXPECT_FLOAT_EQ(b->userInfo.weight, 75);
+      EXPECT_FLOAT_EQ(bot->minPower, 250);
+      EXPECT_FLOAT_EQ(bot->maxPower, 300);
+    }
+  }
+  EXPECT_GE(ahead, 1);
+  EXPECT_LE(ahead, 3);
+  EXPECT_GE(behind, 1);
+  EXPECT_LE(behind, 3);
+  EXPECT_EQ(ai.AIBikeList.front()->id, 5000u);
+
+  // Each bot holds a power of its range for a second at a time (the first after its first
+  // second) and rides on.
+  std::map<uint32_t, std::vector<float>> powers;
+  std::map<uint32_t, float> start;
+  for (AIBike* bot : ai.AIBikeList) start[bot->id] = bot->selfBike->AccumulateDistance();
+  loop().RunFor(1.01);
+  for (int f = 0; f < 600; ++f) {
+    loop().RunFrame(1 / 60.0);
+    for (AIBike* bot : ai.AIBikeList) powers[bot->id].push_back(bot->selfBike->Power());
+  }
+  for (AIBike* bot : ai.AIBikeList) {
+    const std::vector<float>& p = powers[bot->id];
+    ASSERT_EQ(p.size(), 600u);
+    std::set<float> distinct(p.begin(), p.end());
+    EXPECT_GE(distinct.size(), 5u) << bot->id;   // a new value every second
+    EXPECT_LE(distinct.size(), 11u) << bot->id;  // and no more often
+    for (float w : p) {
+      EXPECT_GE(w, bot->minPower - 0.5f) << bot->id;
+      EXPECT_LE(w, bot->maxPower + 0.5f) << bot->id;
+    }
+    EXPECT_GT(bot->selfBike->AccumulateDistance(), start[bot->id] + 10) << bot->id;
+  }
+  // Bots are removed only with force.
+  uint32_t someBot = ai.AIBikeList.front()->id;
+  bm->RemovePlayer(someBot, false);
+  EXPECT_NE(bm->GetPlayerById(someBot), nullptr);
+
+  // Batches: none while 4 or more are alive; from 3 alive a batch of 1, 2 or 3 (so up to 6);
+  // ids go on after 5999 at 5000.
+  auto clearBots = [&] {
+    std::vector<uint32_t> ids;
+    for (AIBike* bot : ai.AIBikeList) ids.push_back(bot->id);
+    for (uint32_t id : ids) bm->RemovePlayer(id, true);
+  };
+  clearBots();
+  ASSERT_TRUE(ai.AIBikeList.empty());
+  ai.CreateSomeBike(4, AIBikeType::Forward, false);
+  ai.CreateBike(AIBikeType::Backward);
+  EXPECT_EQ(ai.AIBikeList.size(), 4u);
+  std::map<size_t, int> batches;
+  for (int trial = 0; trial < 40; ++trial) {
+    clearBots();
+    ai.CreateSomeBike(3, AIBikeType::Forward, false);
+    ai.CreateBike(AIBikeType::Backward);
+    ++batches[ai.AIBikeList.size() - 3];
+  }
+  for (auto& [size, n] : batches) {
+    EXPECT_GE(size, 1u);
+    EXPECT_LE(size, 3u);
+  }
+  EXPECT_GT(batches[3], 0);  // a batch of 3 takes the count to 6
+  EXPECT_GT(batches[1], batches[3]);
+  clearBots();
+  ai.bikeId = 5999;
+  ai.CreateSomeBike(2, AIBikeType::Forward, false);
+  ASSERT_EQ(ai.AIBikeList.size(), 2u);
+  EXPECT_EQ(ai.AIBikeList[0]->id, 5999u);
+  EXPECT_EQ(ai.AIBikeList[1]->id, 5000u);
+  EXPECT_EQ(ai.AIBikeList[1]->selfBike->userInfo.nickname, "player5000");
+
+  // The rider moves to the far end of the quarry road, more than 500 m in a line from every
+  // bot on the lakeside loop: they all go.
+  bm->ChangePosToRoadAndDirection(3, false);
+  loop().RunFrame(1 / 60.0);
+  EXPECT_TRUE(ai.AIBikeList.empty());
+  EXPECT_EQ(bm->GetPlayerById(5999), nullptr);
+  EXPECT_EQ(bm->GetPlayerById(5000), nullptr);
+}
+
 TEST_F(BikeManagerTest, GapsRunAlongTheRouteAcrossRoadEnds) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
@@ -326,15 +419,23 @@ TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   }
   bm->matchType = MatchType::FreeRide;
 
-  // The first grade passes unchanged, then at most one point per call.
+  // The trainer's grade: 0.7 x a climb (at most 10 %), 0.35 x a descent. The first grade passes
+  // unchanged, then it moves at most one point per call. A route with its own grades stands in
+  // for the road so that the grade is fixed.
   MBike* own = bm->primaryBike;
+  float roadGrade = 20;
+  bm->context.matchType = MatchType::FitRoute;
+  bm->context.realRouteSlope = [&] { return roadGrade; };
   bm->lastSlopeSended = 1000;
-  float g0 = bm->GetCurrentSlope();
-  EXPECT_FLOAT_EQ(g0, own->CurrentSlopeForCal());
-  bm->lastSlopeSended = 8;
-  float g1 = bm->GetCurrentSlope();
-  float target = own->CurrentSlopeForCal();
-  EXPECT_FLOAT_EQ(g1, target < 8 ? std::max(7.0f, target) : std::min(9.0f, target));
+  struct Step { float road, trainer; };
+  const Step ramp[] = {{20, 10}, {5, 9}, {5, 8}, {5, 7}, {5, 6}, {5, 5}, {5, 4}, {5, 3.5f}, {5, 3.5f},
+                       {10, 4.5f}, {10, 5.5f}, {10, 6.5f}, {10, 7}, {-4, 6}, {-4, 5}};
+  for (const Step& st : ramp) {
+    roadGrade = st.road;
+    EXPECT_NEAR(bm->GetCurrentSlope(), st.trainer, 1e-4) << st.road;
+  }
+  bm->context.realRouteSlope = nullptr;
+  bm->context.matchType = MatchType::FreeRide;
 
   // A heart-rate reading of 255 leaves the bike's value; so does a cadence of 255.
   devices.heart = 150;
