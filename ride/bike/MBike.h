@@ -102,6 +102,12 @@ class MBike : public engine::Component {
   int64_t lastRecvStatusStamp = 0;
   // The animation's last estimate; zero power leaves the pose and pedals at rest.
   float lastTorque = 0;
+  // What the ride shows of the bike: its rider model and name tag (hidden for spectators and
+  // riders who only watch), the "Hidden" render layer (lead cars and coach placeholders outside
+  // races) and the lead car's dressing.
+  bool modelShown = true, nameTagShown = true;
+  bool inHiddenLayer = false, dressedAsHeadCar = false;
+  void HideModel() { modelShown = nameTagShown = false; }
 
   // --- properties ----------------------------------------------------------------------------
   float Power() const { return power; }

@@ -29,6 +29,7 @@
 #include "net/realtime/RoomMan.h"
 #include "net/session/SessionRide.h"
 #include "net/proto/RidingState.pb.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/RideLinks.h"
@@ -104,6 +105,41 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::function<int64_t()> localClock;
   // A peer's rider record; nullopt when unknown (the state is dropped).
   std::function<std::optional<sync_messages::UserInfo>(uint32_t id)> findUser;
+  // The downloaded world's route configuration (scene 11); none: the map loader's matrix stays.
+  std::optional<std::string> routeConfig;
+  // Re-entering a running event (Match, TeamWorkout), room (DateRidingMatch, DateRidingWorkout)
+  // or rower room: the record resumes at once instead of at the race start.
+  bool reConnect = false;
+  // DateRidingMatch, DateRidingWorkout, RowerRoomMatch: the rider takes part (else only watches).
+  bool isRoomParticipant = true;
+  // Match, DateRidingMatch: the event's or room's id (its lead car has the id mod 1000).
+  std::optional<uint32_t> eventEid;
+  // Match, DateRidingMatch: the own grid slot's gap behind the start line (written by the set-up).
+  float overDistance = 0;
+  // Coach auto-riding in team workouts; none: the root's switch.
+  std::optional<bool> aiRiding;
+  // The frame-rate governor's status (0 too low, 1 low, 2 normal); none: no governor.
+  std::function<int()> frameRateStatus;
+  int peerCountAtMost = 20;  // riders shown at most while the frame rate is low
+  // Team workouts: the distance the session counts the own ride from (the coach's when the
+  // rider joined the coach); added to the own published total distance.
+  float activityStartDistance = 0;
+  // The local equipment catalogue the published equipment word is packed with, and the
+  // equipment manager's setter that applies a word to a rider (none: the record stays).
+  proto::LocalEquipCatalogue equipCatalogue;
+  proto::SetEquipmentFn setEquipment;
+  // Keyboard test input (with from_device false): whether a key is held this frame.
+  std::function<bool(char key)> keyHeld;
+  // What the neighbours do for the driver (each may be empty: nothing happens).
+  struct Hooks {
+    std::function<void()> storeManifest;            // the record stream keeps the resume manifest
+    std::function<void()> markLineTurned;           // the selected free-ride line is ridden turned
+    std::function<bool()> hasEnteredMusicFreeRide;  // the music part of a music free ride began
+    std::function<bool()> activityFinish;           // the ride's activity is finished
+    std::function<bool()> preStart;                 // the event's warm-up or the room's wait runs
+    std::function<void(uint32_t id)> removeRoomParticipant;  // a rider whose state says it only watches
+    std::function<void(uint32_t id, const sync_messages::UserInfo&)> addRoomParticipant;  // DateRidingWorkout
+  } hooks;
 
   // --- state -----------------------------------------------------------------------------------
   std::shared_ptr<engine::GameObject> bikeCollHolder;
@@ -129,6 +165,10 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::unique_ptr<LimitCheckerLink> limitLink;
   int publishedCount = 0;  // states handed to the session
   float guideTimer = 0;    // the guide bikes' one-second beat
+  // The eco-trainer mark: set after more than 10 publishing ticks of pedalling on the maker's
+  // eco trainer (kept in the resume manifest).
+  bool connectedVornaEco = false;
+  int caclulateVornaEcoTotalTime = 10, vornaEcoTotalTimer = 0;
 
   // --- set-up ----------------------------------------------------------------------------------
   // The set-up sequence: own bike on its grid slot, record start; then the loop runs.
@@ -166,6 +206,10 @@ class BikeManager : public SessionRide, public TrainerRide {
   void WriteLapEnd(int64_t t);
   void FinishFitWritting();
   void EmptyStatData() { statsData.EmptyData(); }
+  // Every frame: a Merach S01's lean moves the own bike one lane that way.
+  void ConfigBikeSwingAngel();
+  // Once per publishing tick: counts the seconds of pedalling on the eco trainer.
+  void CaclulateVornaEcoTime(float power);
 
   // --- rider state -----------------------------------------------------------------------------
   proto::MsgRidingState& NewMsgRidingState(uint32_t bikeID);
@@ -196,6 +240,22 @@ class BikeManager : public SessionRide, public TrainerRide {
   // The destroyed bike was the focus: back to the own view.
   void CheckShouldWeBack(MBike* bike);
   static bool IsRobot(uint32_t id) { return id >= 5000 && id <= 5999; }
+  // The lead car of the event (Match) or room (DateRidingMatch): an id up to 999 equal to the
+  // event id mod 1000; false in every other mode.
+  bool IsHeadCar(uint32_t id) const;
+  // The profile changed: the own bike rides with the new weight.
+  void UpdateUserAttr(const sync_messages::UserAttrChange& c);
+  // Moves the own bike to a target rider: behind the coach in team workouts (setting the
+  // distance difference to the coach), onto the target's place otherwise; publishes at once.
+  engine::Task<void> ChangePosToTargetPlayer(MBike* target);
+  // Places the own bike `distanceAfter` m behind `targetBike` along the roads, off the centre line.
+  void CalculatePosOfTeamWorkout(MBike* targetBike, float distanceAfter);
+  // Focuses the first room participant of the nearby list (the own bike when there is none).
+  void SwitchFollowParticipant();
+  // The first room participant of the nearby list when its bike exists; nullptr otherwise.
+  const proto::MsgUserPositionMessage* GetFirstPosInNearBy() const;
+  // A room participant of the nearby list has a bike.
+  bool GetParticipantInNearBy() const;
   // The made-up record of a lead car or coach (ids up to 999).
   sync_messages::UserInfo MakeAFictitiousUserInfo(uint32_t uid) const;
   // Moves the own bike to the start of a road (forward) or its end (backward) and publishes.

@@ -13,6 +13,8 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "foundation/UtilHooks.h"
+#include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -655,6 +657,461 @@ TEST_F(BikeManagerTest, SceneContentAndUnknownRiders) {
   loop().RunFrame(1 / 60.0);
   EXPECT_EQ(BikeManager::manager, nullptr);
   EXPECT_EQ(RideDriver::Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+using ridetest::FakeDevices;
+using ridetest::FakeRecord;
+using ridetest::FakeSession;
+
+class RideRulesTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    world = std::make_unique<fixtures::FixtureWorld>();
+    ASSERT_TRUE(world->ok()) << world->error;
+  }
+  void TearDown() override {
+    root.reset();
+    world.reset();
+    RideClock::Set(nullptr);
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  // A driver for a rider of 75 kg with FTP 250 (set up on the next frame unless `configure`
+  // changes it first).
+  BikeManager* MakeDriver(MatchType mode, const std::function<void(BikeManager&)>& configure = nullptr) {
+    if (root) {
+      engine::GameObject::Destroy(root.get());
+      loop().RunFrame(1 / 60.0);
+      root.reset();
+    }
+    session = FakeSession{};
+    record = FakeRecord{};
+    root = engine::GameObject::Create("Ride");
+    BikeManager* bm = root->AddComponent<BikeManager>();
+    bm->routeNet = world->net;
+    bm->session = &session;
+    bm->record = &record;
+    bm->devices = &devices;
+    bm->matchType = mode;
+    bm->spawnBots = false;
+    bm->user.id = 1001;
+    bm->user.weight = 75;
+    bm->user.FTP = 250;
+    bm->predefinedLines = {1, 2, 1, 2};
+    bm->routeDirs = std::vector<bool>(4, true);
+    if (configure) configure(*bm);
+    loop().RunFrame(1 / 60.0);
+    return bm;
+  }
+  // A peer's first state on road 1 forward.
+  static proto::MsgRidingState Peer(uint32_t id, int64_t t, float d, bool zeroSpeed = false, float offset = 0) {
+    proto::MsgRidingState s = biketest::State(t, 5, 0, d, 1, true, 2, true, 150);
+    s.set_id(id);
+    proto::SetOffset(s, offset);
+    if (zeroSpeed) proto::SetZeroSpeed(s, true);
+    return s;
+  }
+  std::unique_ptr<fixtures::FixtureWorld> world;
+  FakeSession session;
+  FakeRecord record;
+  FakeDevices devices;
+  std::shared_ptr<engine::GameObject> root;
+};
+
+// The set-up by mode: when the record starts, when the own bike is hidden, the grid gap of a
+// race, the turn table and the rowing course.
+TEST_F(RideRulesTest, SetUpByMode) {
+  struct Case {
+    MatchType mode;
+    bool reConnect, participant, spectator;
+    int starts;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {MatchType::FreeRide, false, true, false, 1, false},
+      {MatchType::Match, false, true, false, 0, false},  // the race start opens the record
+      {MatchType::Match, true, true, false, 1, false},   // re-entering a running race
+      {MatchType::TeamWorkout, false, true, false, 0, false},
+      {MatchType::DateRidingMatch, true, true, false, 1, false},
+      {MatchType::DateRidingWorkout, false, false, false, 0, true},  // watching a room
+      {MatchType::RowerRoomMatch, true, false, false, 1, true},
+      {MatchType::Match, false, true, true, 0, true},        // a spectator
+      {MatchType::Competition, false, true, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    BikeManager* bm = MakeDriver(c.mode, [&](BikeManager& b) {
+      b.reConnect = c.reConnect;
+      b.isRoomParticipant = c.participant;
+      b.context.spectator = c.spectator;
+    });
+    ASSERT_TRUE(bm->finishInit) << static_cast<int>(c.mode);
+    EXPECT_EQ(record.starts, c.starts) << static_cast<int>(c.mode) << " reconnect " << c.reConnect;
+    EXPECT_TRUE(bm->primaryBike->modelShown);  // hidden only a few frames later
+    loop().RunFrames(6);
+    EXPECT_EQ(!bm->primaryBike->modelShown, c.hidden) << static_cast<int>(c.mode);
+    EXPECT_EQ(!bm->primaryBike->nameTagShown, c.hidden) << static_cast<int>(c.mode);
+  }
+
+  // The fixture is a downloaded world: the ride runs as its map scene.
+  BikeManager* bm = MakeDriver(MatchType::Match);
+  EXPECT_EQ(bm->sceneBuildIndex, 11);
+  // Match, slot 0 of 2 a row, rows 4 m apart, start at 500 m, scene 7: 2 m behind the line.
+  bm->sceneBuildIndex = 7;
+  bm->modeStartDistance = 500;
+  float offset = 0;
+  EXPECT_FLOAT_EQ(bm->GetStartDistance(1, true, 2, 4, 0, offset), 498);
+  EXPECT_FLOAT_EQ(bm->overDistance, 2);
+  EXPECT_FLOAT_EQ(offset, 0.5f);
+
+  // A downloaded world keeps the loader's turn table; with a route configuration given, the
+  // table comes from that.
+  EXPECT_EQ(world->net->GetNextRoute(nullptr, 1, true).toRoute, world->road(2));
+  bm = MakeDriver(MatchType::FreeRide, [](BikeManager& b) {
+    b.routeConfig = R"({"forbidden":[],"routes":[{"from":1,"fromDirection":true,"to":4,"toDirection":false}]})";
+  });
+  ASSERT_TRUE(bm->finishInit);
+  EXPECT_EQ(world->net->GetNextRoute(nullptr, 1, true).toRoute, world->road(4));
+
+  // A rower room rows a straight course of 4000 m.
+  bm = MakeDriver(MatchType::RowerRoomMatch, [](BikeManager& b) { b.connectMode = ConnectMode::Rower; });
+  ASSERT_TRUE(bm->finishInit);
+  ASSERT_EQ(world->net->RoadCount(), 1);
+  EXPECT_FLOAT_EQ(world->net->GetRouteById(1)->totalDistance(), 4000);
+  EXPECT_EQ(bm->RoadId(), 1);
+}
+
+// Peers by mode: spectators and watching room members are hidden, the lead car stays and is
+// dressed, coach placeholders are hidden outside races, the frame-rate guard holds new riders
+// back, room members come and go, and a bike can keep the exact offset it was given.
+TEST_F(RideRulesTest, PeersByMode) {
+  BikeManager* bm = MakeDriver(MatchType::Match, [](BikeManager& b) { b.eventEid = 40012; });
+  loop().RunFor(1.5);
+  ASSERT_TRUE(bm->startedPublish);
+  int64_t t = bm->ServerNow();
+  bm->OnRidingState(Peer(2001, t, 40, true));  // a spectator of the race
+  bm->OnRidingState(Peer(12, t, 60, true));    // the lead car (eid mod 1000) is never hidden
+  bm->OnRidingState(Peer(13, t, 70));
+  MBike* spectator = bm->GetPlayerById(2001);
+  MBike* lead = bm->GetPlayerById(12);
+  ASSERT_NE(spectator, nullptr);
+  ASSERT_NE(lead, nullptr);
+  EXPECT_FALSE(spectator->modelShown);
+  EXPECT_TRUE(spectator->isObserver);
+  EXPECT_TRUE(lead->modelShown);
+  EXPECT_TRUE(lead->dressedAsHeadCar);
+  EXPECT_TRUE(bm->IsHeadCar(12));
+  EXPECT_FALSE(bm->IsHeadCar(13));
+  EXPECT_FALSE(bm->GetPlayerById(13)->inHiddenLayer);
+  // A later state with the zero-speed bit hides a rider who was riding.
+  bm->OnRidingState(Peer(13, t + 1, 71, true));
+  EXPECT_FALSE(bm->GetPlayerById(13)->modelShown);
+
+  // Frame-rate guard: too low, no new rider; low, at most peerCountAtMost (existing ones go on).
+  int status = 0;
+  bm->frameRateStatus = [&] { return status; };
+  bm->peerCountAtMost = 3;
+  bm->OnRidingState(Peer(2002, t, 80));
+  EXPECT_EQ(bm->GetPlayerById(2002), nullptr);
+  status = 1;  // 3 peers: one more is shown
+  bm->OnRidingState(Peer(2002, t + 2, 80));
+  EXPECT_NE(bm->GetPlayerById(2002), nullptr);
+  bm->OnRidingState(Peer(2003, t + 2, 90));  // 4 peers: no more
+  EXPECT_EQ(bm->GetPlayerById(2003), nullptr);
+  bm->OnRidingState(Peer(2001, t + 3, 45, true));  // an existing bike still follows its states
+  EXPECT_EQ(bm->GetPlayerById(2001)->stampfilter, static_cast<uint64_t>(t + 3));
+  status = 2;
+  bm->OnRidingState(Peer(2003, t + 4, 90));
+  EXPECT_NE(bm->GetPlayerById(2003), nullptr);
+
+  // The offset as given or snapped to a lane.
+  proto::MsgRidingState exact = Peer(2010, t, 120, false, 0.37f);
+  MBike* kept = bm->MakeNewPlayer(exact, sync_messages::UserInfo{}, true);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NEAR(kept->Offset(), 0.37f, 1e-3);
+  EXPECT_NEAR(kept->TargetOffset(), 0.37f, 1e-3);
+  proto::MsgRidingState snapped = Peer(2011, t, 130, false, 0.37f);
+  MBike* lane = bm->MakeNewPlayer(snapped, sync_messages::UserInfo{}, false);
+  ASSERT_NE(lane, nullptr);
+  EXPECT_GT(std::fabs(lane->TargetOffset() - 0.37f), 0.05f);
+
+  // Outside races a coach placeholder goes to the hidden layer.
+  bm = MakeDriver(MatchType::FreeRide);
+  loop().RunFor(1.5);
+  bm->OnRidingState(Peer(12, bm->ServerNow(), 60));
+  ASSERT_NE(bm->GetPlayerById(12), nullptr);
+  EXPECT_TRUE(bm->GetPlayerById(12)->inHiddenLayer);
+  EXPECT_FALSE(bm->IsHeadCar(12));
+
+  // Rooms: a watching member leaves the participants and is hidden four frames later; a new
+  // rider of a date-riding workout becomes a participant.
+  std::vector<uint32_t> removed, added;
+  bm = MakeDriver(MatchType::DateRidingWorkout, [&](BikeManager& b) {
+    b.hooks.removeRoomParticipant = [&](uint32_t id) { removed.push_back(id); };
+    b.hooks.addRoomParticipant = [&](uint32_t id, const sync_messages::UserInfo&) { added.push_back(id); };
+    b.context.isRoomParticipant = [](uint32_t id) { return id == 2021; };
+  });
+  loop().RunFor(1.5);
+  t = bm->ServerNow();
+  bm->OnRidingState(Peer(2020, t, 40, true));
+  bm->OnRidingState(Peer(2021, t, 50));  // already a participant
+  bm->OnRidingState(Peer(2022, t, 60));
+  ASSERT_NE(bm->GetPlayerById(2020), nullptr);
+  EXPECT_FALSE(bm->GetPlayerById(2020)->modelShown);
+  EXPECT_NE(std::find(removed.begin(), removed.end(), 2020u), removed.end());
+  EXPECT_EQ(added, std::vector<uint32_t>{2022});
+
+  // A rower room: the watching rower leaves the participants and is hidden.
+  removed.clear();
+  bm = MakeDriver(MatchType::RowerRoomMatch, [&](BikeManager& b) {
+    b.hooks.removeRoomParticipant = [&](uint32_t id) { removed.push_back(id); };
+  });
+  loop().RunFor(1.5);
+  bm->OnRidingState(Peer(2030, bm->ServerNow(), 10, true));
+  ASSERT_NE(bm->GetPlayerById(2030), nullptr);
+  loop().RunFrames(5);
+  EXPECT_FALSE(bm->GetPlayerById(2030)->modelShown);
+  EXPECT_NE(std::find(removed.begin(), removed.end(), 2030u), removed.end());
+}
+
+// The published state: the position with the map offset of the ride's map, the speed's
+// coding, the limit bit, the content in the symbol, the equipment word, the spectator's
+// zero-speed bit and the team workout's own distance.
+TEST_F(RideRulesTest, PublishedRiderState) {
+  BikeManager* bm = MakeDriver(MatchType::FreeRide);
+  MBike* own = bm->primaryBike;
+  struct Case { int scene; uint32_t x, z; };
+  const Case cases[] = {
+      {7, 2073, 1980}, {11, 4073, 3980},
+      {5, static_cast<uint32_t>(73 - 5000), static_cast<uint32_t>(-20 - 5000)},  // the default map wraps
+      {4, static_cast<uint32_t>(73 - 5000), static_cast<uint32_t>(-20 - 5000)},
+      {8, 2073, 1980},
+  };
+  for (const Case& c : cases) {
+    bm->sceneBuildIndex = c.scene;
+    own->bikeController->target_pos = {73.7f, 0, -20.2f};
+    proto::MsgRidingState& m = bm->NewMsgRidingState(1001);
+    EXPECT_EQ(m.position().x(), c.x) << c.scene;
+    EXPECT_EQ(m.position().z(), c.z) << c.scene;
+  }
+  bm->sceneBuildIndex = 11;
+  own->bikeController->speed = 8.125f;
+  EXPECT_EQ(bm->NewMsgRidingState(1001).speed(), 812u);  // ties go to the even neighbour
+  own->bikeController->speed = -0.3f;
+  EXPECT_EQ(bm->NewMsgRidingState(1001).speed(), 0u);
+
+  // Own state: limit bit, content id in the symbol, equipment word.
+  Util::SetActivitySource({[] { return static_cast<int>(MatchType::FreeRide); }, [](int) { return 77u; }});
+  bm->equipCatalogue = {{"bicycle", {{"E10002", 5}}}};
+  sync_messages::UserEquipmentInfo bicycle;
+  bicycle.eid = "E10002";
+  bm->user.equipmentDict["bicycle"] = bicycle;
+  bm->limitChecker->isLockStatus = true;
+  bm->SendRidingMsgToServer(bm->ServerNow());
+  ASSERT_FALSE(session.published.empty());
+  proto::MsgRidingState m = session.published.back();
+  EXPECT_TRUE(proto::IsLimit(m));
+  EXPECT_EQ(m.symbol(), (2u << 24) | 77u);
+  EXPECT_EQ(m.equit(), 5ull << 11);
+  bm->limitChecker->isLockStatus = false;
+  bm->SendRidingMsgToServer(bm->ServerNow());
+  EXPECT_FALSE(proto::IsLimit(session.published.back()));
+  Util::SetActivitySource({});
+
+  // A spectator of a race publishes with the zero-speed bit.
+  bm = MakeDriver(MatchType::Match, [](BikeManager& b) { b.context.spectator = true; });
+  bm->SendRidingMsgToServer(bm->ServerNow());
+  EXPECT_TRUE(proto::IsZeroSpeed(session.published.back()));
+
+  // Team workout: the own total distance counts from the session's start distance, others' not.
+  bm = MakeDriver(MatchType::TeamWorkout);
+  bm->activityStartDistance = 500;
+  bm->primaryBike->bikeController->accumulateDistance = 120.6f;
+  EXPECT_EQ(bm->NewMsgRidingState(1001).totaldistance(), 620u);
+  loop().RunFor(1.5);
+  bm->OnRidingState(Peer(2001, bm->ServerNow(), 30));
+  ASSERT_NE(bm->GetPlayerById(2001), nullptr);
+  bm->GetPlayerById(2001)->bikeController->accumulateDistance = 40;
+  EXPECT_EQ(bm->NewMsgRidingState(2001).totaldistance(), 40u);
+}
+
+// The per-second loop's rules: the eco-trainer mark, coach auto-riding, the keyboard test input,
+// the samples before the start and under a paused class score, and the S01 lean.
+TEST_F(RideRulesTest, LoopRules) {
+  int stored = 0;
+  devices.power = 180;
+  devices.ecoTrainer = true;
+  BikeManager* bm = MakeDriver(MatchType::FreeRide, [&](BikeManager& b) { b.hooks.storeManifest = [&] { ++stored; }; });
+  loop().RunFor(10.5);  // ten publishing ticks of pedalling
+  EXPECT_FALSE(bm->connectedVornaEco);
+  devices.power = 0;  // a tick without power starts the count again
+  loop().RunFor(1);
+  devices.power = 180;
+  loop().RunFor(10);
+  EXPECT_FALSE(bm->connectedVornaEco);
+  loop().RunFor(1.1);
+  EXPECT_TRUE(bm->connectedVornaEco);
+  EXPECT_EQ(stored, 1);
+  loop().RunFor(5);
+  EXPECT_EQ(stored, 1);
+  devices.ecoTrainer = false;
+
+  // A team-workout coach with auto-riding rides the step's target, 100 W without one.
+  bm = MakeDriver(MatchType::TeamWorkout, [](BikeManager& b) {
+    b.aiRiding = true;
+    b.context.isCoach = true;
+  });
+  loop().RunFor(1.5);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Power(), 100);
+  bm->context.targetPower = 230;
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Power(), 230);
+  bm->aiRiding = false;
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Power(), 180);
+
+  // Keyboard test input: Q held adds 50 W to the bike's power for that tick.
+  bm = MakeDriver(MatchType::FreeRide);
+  loop().RunFor(1.5);
+  ASSERT_FLOAT_EQ(bm->primaryBike->Power(), 180);
+  char key = 0;
+  bm->from_device = false;
+  bm->keyHeld = [&](char k) { return k == key; };
+  key = 'q';
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Power(), 230);
+  key = 0;
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Power(), 230);  // held values stay without keys
+  key = 'w';
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Power(), 180);
+
+  // Before the race start: samples for the statistics, nothing in the record.
+  bool warmUp = true;
+  bm = MakeDriver(MatchType::Match, [&](BikeManager& b) { b.hooks.preStart = [&] { return warmUp; }; });
+  record.recording = false;
+  loop().RunFor(3);
+  EXPECT_GE(bm->statsData.powerlst.size(), 2u);
+  EXPECT_TRUE(record.samples.empty());
+  warmUp = false;
+  size_t n = bm->statsData.powerlst.size();
+  loop().RunFor(2);
+  EXPECT_EQ(bm->statsData.powerlst.size(), n);
+
+  // A paused class score stops the samples.
+  bm = MakeDriver(MatchType::MusicWorkout);
+  loop().RunFor(2);
+  ASSERT_FALSE(record.samples.empty());
+  bm->context.scoringPaused = true;
+  n = record.samples.size();
+  size_t stats = bm->statsData.powerlst.size();
+  loop().RunFor(2);
+  EXPECT_EQ(record.samples.size(), n);
+  EXPECT_EQ(bm->statsData.powerlst.size(), stats);
+
+  // The S01's lean to the right moves the own bike one lane right, once.
+  bm = MakeDriver(MatchType::FreeRide);
+  loop().RunFor(8);  // riding, settled in a lane
+  BikeCollisionStatus* lanes = bm->primaryBike->bikeStatus;
+  ASSERT_FALSE(lanes->duringOffseting);
+  float before = lanes->targetOffset;
+  devices.swingDirection = 2;
+  devices.swingAngle = 12.5;
+  loop().RunFrame(1 / 60.0);
+  EXPECT_EQ(bm->primaryBike->deviceThirdType, 1);
+  EXPECT_DOUBLE_EQ(bm->primaryBike->swingAngel, 12.5);
+  EXPECT_EQ(bm->primaryBike->swingDirection, 0);
+  float moved = lanes->targetOffset;
+  EXPECT_NE(moved, before);
+  loop().RunFrame(1 / 60.0);
+  EXPECT_EQ(lanes->targetOffset, moved);
+  devices.swingDirection.reset();
+  loop().RunFrame(1 / 60.0);
+  EXPECT_EQ(bm->primaryBike->deviceThirdType, 0);
+}
+
+// U-turns mark the free-ride line even when refused; the mode becomes relaxed only in a free
+// ride, or a music free ride before its music part, while the activity is not finished.
+TEST_F(RideRulesTest, TurnAroundMarksTheLineAndChangesTheMode) {
+  struct Case { MatchType mode; bool musicPart, finished; MatchType after; };
+  const Case cases[] = {
+      {MatchType::FreeRide, false, false, MatchType::Relax},
+      {MatchType::FreeRide, false, true, MatchType::FreeRide},
+      {MatchType::MusicFreeRide, false, false, MatchType::Relax},
+      {MatchType::MusicFreeRide, true, false, MatchType::MusicFreeRide},
+  };
+  devices.power = 200;
+  for (const Case& c : cases) {
+    int marks = 0, stores = 0;
+    BikeManager* bm = MakeDriver(c.mode, [&](BikeManager& b) {
+      b.hooks.markLineTurned = [&] { ++marks; };
+      b.hooks.storeManifest = [&] { ++stores; };
+      b.hooks.hasEnteredMusicFreeRide = [&] { return c.musicPart; };
+      b.hooks.activityFinish = [&] { return c.finished; };
+    });
+    EXPECT_FALSE(bm->TurnAround());  // standing: refused, but the line is marked
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(stores, 1);
+    loop().RunFor(3);
+    ASSERT_TRUE(bm->TurnAround()) << static_cast<int>(c.mode);
+    EXPECT_EQ(marks, 2);
+    EXPECT_EQ(bm->matchType, c.after) << static_cast<int>(c.mode) << c.musicPart << c.finished;
+  }
+  int marks = 0;
+  BikeManager* bm = MakeDriver(MatchType::Relax, [&](BikeManager& b) { b.hooks.markLineTurned = [&] { ++marks; }; });
+  loop().RunFor(3);
+  EXPECT_TRUE(bm->TurnAround());
+  EXPECT_EQ(marks, 0);
+}
+
+// Team-workout jump behind the coach: the coach's last state says 500 m, 2 s old, at 8 m/s,
+// the own ride 370 m: the difference is 16 + 500 - 370 = 146 m; the own bike lands
+// distanceAfterCoach behind the coach, off the centre line on its riding side.
+TEST_F(RideRulesTest, JumpBehindTheCoach) {
+  for (bool forward : {true, false}) {
+    BikeManager* bm = MakeDriver(MatchType::TeamWorkout);
+    loop().RunFor(1.5);
+    bm->context.distanceAfterCoach = 30;
+    int64_t t = bm->ServerNow();
+    proto::MsgRidingState coach = biketest::State(t - 2000, 8, 0, 300, 1, forward, 2, forward, 200);
+    coach.set_id(12);
+    coach.set_totaldistance(500);
+    coach.set_symbol(3);  // step 3 of the workout
+    bm->OnRidingState(coach);
+    MBike* c = bm->GetPlayerById(12);
+    ASSERT_NE(c, nullptr);
+    ASSERT_FLOAT_EQ(c->Speed(), 8);
+    bm->primaryBike->bikeController->accumulateDistance = 370;
+    size_t sent = session.published.size();
+    engine::StartRoutine(bm->ChangePosToTargetPlayer(c));
+    EXPECT_NEAR(bm->context.disCoachDiff, 146, 0.05f);
+    EXPECT_FLOAT_EQ(bm->activityStartDistance, 500);
+    EXPECT_TRUE(bm->disablePublish);
+    EXPECT_EQ(session.published.size(), sent + 1);  // published at once
+    MBike* own = bm->primaryBike;
+    EXPECT_EQ(own->Direction(), forward);
+    EXPECT_NEAR(own->CurrentDistance(), forward ? 270 : 330, 0.5f);
+    EXPECT_EQ(bm->RoadId(), 1);
+    const float half = world->road(1)->roadWidth / 2;
+    if (forward) {
+      EXPECT_GE(own->bikeStatus->targetOffset, 0.2f - 1e-4f);
+      EXPECT_LE(own->bikeStatus->targetOffset, half - 0.2f + 1e-4f);
+    } else {
+      EXPECT_LE(own->bikeStatus->targetOffset, -0.2f + 1e-4f);
+      EXPECT_GE(own->bikeStatus->targetOffset, -(half - 0.2f) - 1e-4f);
+    }
+    loop().RunFrame(1 / 60.0);
+    EXPECT_FALSE(bm->disablePublish);
+  }
 }
 
 }  // namespace

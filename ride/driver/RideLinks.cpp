@@ -47,6 +47,17 @@ uint32_t BridgeRideDevices::GetDeviceType() const {
   return Hub() ? static_cast<uint32_t>(Hub()->GetDeviceType()) : 0;
 }
 
+bool BridgeRideDevices::GetSwing(int& thirdType, int& direction, double& angle) {
+  if (!Hub() || !Hub()->IsConnectingIrakeDevice_S01()) return false;
+  auto d = Hub()->GetFecOrSpinningBikeDevice();
+  if (!d) return false;
+  thirdType = d->deviceThirdType;
+  direction = d->GetDeviceDirection();
+  angle = d->swingAngel;
+  return true;
+}
+bool BridgeRideDevices::IsShowCyclingAnalysis() const { return Hub() && Hub()->IsShowCyclingAnalysis(); }
+
 void BridgeRideDevices::RideStarting() { TrainerCommands::ResetStartStopStatusOfFtms(); }
 void BridgeRideDevices::RideFrame() {
   if (Hub()) TrainerCommands::SendFTMSStartIfNotSended();

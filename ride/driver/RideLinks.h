@@ -106,6 +106,12 @@ class IRideDevices {
   virtual BLEBridge::PowerPhase GetPowerPhase() const { return {}; }
   // Slot number + 1 of the default power device when it is known, else 0.
   virtual uint32_t GetDeviceType() const { return 0; }
+  // A Merach S01 spinning bike's lean: its third-party type, the lean direction it reported
+  // since the last call (0 none, 1 left, 2 right; reading clears it) and the lean angle; false
+  // without such a bike.
+  virtual bool GetSwing(int& /*thirdType*/, int& /*direction*/, double& /*angle*/) { return false; }
+  // The FE-C trainer is the maker's eco model speaking the page protocol.
+  virtual bool IsShowCyclingAnalysis() const { return false; }
   // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
   // teardown (FTMS stop), and after each publishing tick the ride data for a console that shows
   // it (Merach S01: km/h, m, kcal, s).
@@ -131,6 +137,8 @@ class BridgeRideDevices : public IRideDevices {
   BLEBridge::PowerData GetPowerData() const override;
   BLEBridge::PowerPhase GetPowerPhase() const override;
   uint32_t GetDeviceType() const override;
+  bool GetSwing(int& thirdType, int& direction, double& angle) override;
+  bool IsShowCyclingAnalysis() const override;
   void RideStarting() override;
   void RideFrame() override;
   void RideEnded() override;

@@ -159,6 +159,7 @@ bool AllOk(const std::shared_ptr<InitBatches>& all) {
 }  // namespace
 
 engine::Task<bool> RouteNet::Init() {
+  downloaded = true;
   const size_t n = allRoutes.size();
   const size_t count = (n + 9) / 10;
   auto batches = std::make_shared<InitBatches>(count);

@@ -32,6 +32,7 @@ class RouteNet : public engine::Component {
   std::vector<int> RouteMatrix;           // road end index -> road end index that follows
   std::unordered_set<int> RouteForbidSet;  // road end indices that must not be ridden
   bool inMemory = false;                  // roads built at run time (rowing course)
+  bool downloaded = false;                // roads loaded from the asset catalogue (a downloadable world)
   std::vector<CatmullRomSpline*> allRoutes;  // road id k at position k - 1
   int lastInitBatchCount = 0;             // batches of the last Init
 
