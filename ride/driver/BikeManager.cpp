@@ -87,6 +87,7 @@ void BikeManager::Init() {
   }
   context.matchType = matchType;
   context.connectMode = connectMode;
+  if (GameController::manager) context.breakingWind = GameController::manager->breaking_wind;  // drafting model
   context.ownUserId = user.id;
   context.removePlayer = [this](uint32_t id, bool force) { RemovePlayer(id, force); };
   statsData.ctx.connectMode = connectMode;
@@ -395,6 +396,38 @@ void BikeManager::ConfigureMainPlayer() {
   for (auto& [id, b] : peers) snapshot.push_back(b);
   for (MBike* b : snapshot) b->AdjustBikePosition();
   primaryBike->AdjustBikePosition();
+  ObserverWindBreak();
+}
+
+void BikeManager::ObserverWindBreak() {
+  if (connectMode == ConnectMode::Rower || !context.spectator) return;
+  for (auto& [id, b] : peers) b->windBreakPanelShown = false;
+  const int view = cameraView ? cameraView() : -1;
+  const bool active = view == 5 && context.spectator && context.breakingWind == 1;
+  engine::Log::Warning("[RIDE] spectator drafting: view " + std::to_string(view) + ", spectator " +
+                       std::to_string(context.spectator) + ", model " + std::to_string(context.breakingWind) +
+                       ", active " + std::to_string(active));
+  auto publish = [this](bool show) {
+    _lastButtonState = show;
+    ShowOBwindBreakButtonMessage m;
+    m.show = show;
+    if (GameController::manager) GameController::manager->tinyMsgHub.Publish(m);
+  };
+  if (!active) {
+    if (_lastButtonState) publish(false);
+    return;
+  }
+  bool show = false;
+  for (auto& [lane, group] : calculateDragObserver.CalWindAffectByObserver(GetFocusPlayer())) {
+    if (group.size() <= 1) continue;
+    for (auto& [bike, factor] : group) {
+      if (!bike) continue;
+      bike->windBreakPanelShown = true;
+      bike->windBreakPanelRatio = factor;
+      show = true;
+    }
+  }
+  if (show != _lastButtonState) publish(show);
 }
 
 void BikeManager::ConfigureBikeData() {

@@ -34,6 +34,7 @@
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/RideLinks.h"
 #include "ride/samples/RidingStatusData.h"
+#include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 #include "shell/UserInfo.h"
 
@@ -59,6 +60,11 @@ class LimitCheckerLink : public IPowerLimiter {
  private:
   LimitChecker& checker_;
   PowerStatus last_;
+};
+
+// Tells the display whether to offer the spectators' drafting button.
+struct ShowOBwindBreakButtonMessage : HubMessage {
+  bool show = false;
 };
 
 class BikeManager : public SessionRide, public TrainerRide {
@@ -295,6 +301,16 @@ class BikeManager : public SessionRide, public TrainerRide {
   proto::MsgRidingState GetMusicAIMessage(int idx, int rank);
   // The user record of a guide bike: the rider's looks and equipment, as a copy of its own.
   sync_messages::UserInfo GuideUser(uint32_t id, const std::string& nickname) const;
+
+  // --- spectator drafting ----------------------------------------------------------------------
+  // The camera rig's current view (5: the spectators' fixed scene view); none: no rig.
+  std::function<int()> cameraView;
+  bool _lastButtonState = false;
+  CalculateDragObserver calculateDragObserver;
+  // After every publishing tick: a spectator watching from the fixed view sees the drafting
+  // panels of the riders around the watched one (formation model only), and the display is told
+  // whether to offer the drafting button when that changes.
+  void ObserverWindBreak();
 
   // --- TrainerRide -----------------------------------------------------------------------------
   bool SetUpDone() const override { return finishInit; }

@@ -23,6 +23,7 @@
 #include "ride/driver/RideTestSupport.h"
 #include "ride/gates/RaceGates.h"
 #include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -1112,6 +1113,52 @@ TEST_F(RideRulesTest, JumpBehindTheCoach) {
     loop().RunFrame(1 / 60.0);
     EXPECT_FALSE(bm->disablePublish);
   }
+}
+
+// A spectator watching from the fixed view with the formation model sees the drafting panels
+// of the riders in the watched rider's lane; the display hears about the button only on changes.
+TEST_F(RideRulesTest, SpectatorDraftingPanels) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  GameController* gc = gcRoot->AddComponent<GameController>();
+  gc->breaking_wind = 1;  // the formation model
+  std::vector<bool> sent;
+  gc->tinyMsgHub.Subscribe<ShowOBwindBreakButtonMessage>([&](const ShowOBwindBreakButtonMessage& m) { sent.push_back(m.show); });
+  int view = 5;
+  BikeManager* bm = MakeDriver(MatchType::Match, [&](BikeManager& b) {
+    b.context.spectator = true;
+    b.cameraView = [&] { return view; };
+  });
+  EXPECT_EQ(bm->context.breakingWind, 1);
+  loop().RunFor(1.5);
+  int64_t t = bm->ServerNow();
+  for (uint32_t id : {2001u, 2002u, 2003u}) {
+    proto::MsgRidingState st = biketest::State(t, 8, 0, 200 - 2.0f * static_cast<float>(id - 2001), 1, true, 2, true, 250);
+    st.set_id(id);
+    bm->OnRidingState(st);
+    ASSERT_NE(bm->GetPlayerById(id), nullptr);
+  }
+  bm->SwitchPlayerView(bm->GetPlayerById(2001));
+  bm->ObserverWindBreak();
+  EXPECT_TRUE(bm->GetPlayerById(2002)->windBreakPanelShown);
+  EXPECT_LT(bm->GetPlayerById(2002)->windBreakPanelRatio, 1);
+  EXPECT_EQ(sent, std::vector<bool>{true});
+  bm->ObserverWindBreak();
+  EXPECT_EQ(sent, std::vector<bool>{true});  // no change, no message
+  view = 3;  // away from the fixed view: one hide message, panels hidden
+  bm->ObserverWindBreak();
+  bm->ObserverWindBreak();
+  EXPECT_EQ(sent, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(bm->GetPlayerById(2002)->windBreakPanelShown);
+  // A rider who is not a spectator never runs it.
+  bm->context.spectator = false;
+  view = 5;
+  bm->ObserverWindBreak();
+  EXPECT_EQ(sent.size(), 2u);
+  engine::GameObject::Destroy(root.get());
+  loop().RunFrame(1 / 60.0);
+  root.reset();
+  engine::GameObject::Destroy(gcRoot.get());
+  loop().RunFrame(1 / 60.0);
 }
 
 }  // namespace
