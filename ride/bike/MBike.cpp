@@ -518,6 +518,34 @@ bool MBike::PowerModel() {
   return true;
 }
 
+float MBike::GetTeamworkoutMinDis() {
+  if (!context) return 20;
+  const float count = static_cast<float>(context->nearbyPlayerCount);
+  if (count == lastPlayerCount) return lastDistance;
+  const auto& table = context->teamWorkoutParams;
+  float d = 20;
+  if (!table.empty()) {
+    auto above = table.upper_bound(context->nearbyPlayerCount);
+    d = above != table.end() ? above->second : table.rbegin()->second;
+  }
+  lastPlayerCount = count;
+  lastDistance = d;
+  return d;
+}
+
+void MBike::ConfigSpeed() {
+  if (!bikeController) return;
+  MBike* coach = context ? context->coachBike : nullptr;
+  bikeController->speed = 10;
+  if (!coach || coach == this || !coach->bikeController) return;
+  const engine::Vector3 me = bikeController->target_pos, him = coach->bikeController->target_pos;
+  const engine::Vector3 to{him.x - me.x, him.y - me.y, him.z - me.z};
+  if (std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z) < 6) return;
+  const engine::Vector3 fwd = bikeController->target_rotation * engine::Vector3::Forward();
+  const float dot = to.x * fwd.x + to.y * fwd.y + to.z * fwd.z;
+  bikeController->speed = dot > 0 ? 11.0f : dot < 0 ? 9.0f : 10.0f;
+}
+
 float MBike::CalTeamWorkoutRate(MBike* coach) {
   if (!coach || !coach->recentRidingInfo || !context) return 1;
   const MsgRidingState& s = *coach->recentRidingInfo;

@@ -210,6 +210,14 @@ class MBike : public engine::Component {
   // Team workouts: the power normalised to the rider's FTP (or spinning ability), exactly on
   // target within 10 % of FTP. A rider without FTP keeps the power as it is.
   float NormalisedPower(float p) const;
+  // Team workouts: the distance kept for the nearby list's rider count, the value of the
+  // smallest count above it in the workout's table (the largest count's when none is above;
+  // 20 m without a table); kept until the count changes.
+  float GetTeamworkoutMinDis();
+  float lastPlayerCount = -1, lastDistance = -1;
+  // Team workouts: 10 m/s, or 11 m/s toward the virtual coach ahead and 9 m/s with the coach
+  // behind, once the coach is 6 m away or more.
+  void ConfigSpeed();
 
  private:
   void CalculateCadence();

@@ -314,6 +314,39 @@ TEST_F(BikePhysics, MusicModesSetTheSpeed) {
   EXPECT_EQ(own->Acceleration(), 0);
 }
 
+// Team-workout helpers: the speed toward the virtual coach and the distance kept by rider count.
+TEST_F(BikePhysics, TeamWorkoutCoachSpeedAndKeptDistance) {
+  Ride ride;
+  ride.ctx.matchType = MatchType::TeamWorkout;
+  MBike* own = ride.Bike(1001, 50);
+  own->bikeController->startDistance = 50;
+  own->bikeController->ResetPosition(true, own->Tracker()->route->id, false);  // placed, facing along the road
+  MBike* coach = ride.Bike(12, 60);
+  ride.ctx.coachBike = nullptr;
+  own->ConfigSpeed();
+  EXPECT_FLOAT_EQ(own->Speed(), 10);  // no coach
+  ride.ctx.coachBike = coach;
+  struct Case { float coachAt, speed; };
+  for (Case c : {Case{60, 11}, Case{40, 9}, Case{54, 10}, Case{47, 10}}) {
+    coach->bikeController->startDistance = c.coachAt;
+    coach->bikeController->ResetPosition(true, own->Tracker()->route->id, false);
+    own->ConfigSpeed();
+    EXPECT_FLOAT_EQ(own->Speed(), c.speed) << c.coachAt;
+  }
+
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 20);  // no table
+  ride.ctx.teamWorkoutParams = {{5, 30}, {10, 50}};
+  ride.ctx.nearbyPlayerCount = 3;
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 30);
+  ride.ctx.teamWorkoutParams = {{5, 35}};
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 30);  // kept while the count is the same
+  ride.ctx.teamWorkoutParams = {{5, 30}, {10, 50}};
+  ride.ctx.nearbyPlayerCount = 5;
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 50);  // the smallest count above 5
+  ride.ctx.nearbyPlayerCount = 12;
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 50);  // none above: the largest
+}
+
 TEST_F(BikePhysics, RowingModelAndRowerRaceFinish) {
   Ride ride;
   ride.ctx.connectMode = ConnectMode::Rower;
