@@ -95,6 +95,9 @@ void BikeManager::Init() {
   statsData.ctx.user = user;
   statsData.ctx.serverTimeMs = [this] { return ServerNow(); };
   statsData.ctx.powerPhase = [this] { return Devices().GetPowerPhase(); };
+  statsData.ctx.heartRateTime = [this] { return primaryBike ? primaryBike->HeartRateTime() : 0.0; };
+  statsData.ctx.musicAvgHeartRate = [this] { return statsData.AvgHeartRate(false); };
+  context.ownRidingTime = [this] { return statsData.ridingTime; };
   limitChecker = std::make_unique<LimitChecker>();
   limitLink = std::make_unique<LimitCheckerLink>(*limitChecker);
   statsData.ctx.limiter = limitLink.get();
@@ -380,7 +383,24 @@ void BikeManager::GatherRecord() {
   if (record) record->WriteSample(s);
 }
 
+// The ride facts the bikes read, refreshed on every publishing tick from the devices, the root
+// and the nearby list.
+void BikeManager::FillRideFacts() {
+  IRideDevices& d = Devices();
+  context.irakeS01 = d.IsIrakeS01();
+  context.steeringByHand = context.irakeS01 || d.HasSmartShifter();
+  context.trainerModelId = d.TrainerModelId();
+  context.trainerWheelSpeed = d.TrainerWheelSpeed();
+  if (GameController::manager) context.ergOn = GameController::manager->ErgOn();
+  context.hasNearbyList = nearByDatas.has_value();
+  context.nearbyPositions.clear();
+  if (nearByDatas)
+    for (const auto& p : nearByDatas->positions()) context.nearbyPositions.push_back(p.id());
+  context.nearbyPlayerCount = static_cast<int>(context.nearbyPositions.size());
+}
+
 void BikeManager::ConfigureMainPlayer() {
+  FillRideFacts();
   if (session && !startedPublish) session->AdjustLocalTime();
   startedPublish = true;
   // The server time of the last fixed step: the clock the bikes' motion ran on this frame.
@@ -630,8 +650,9 @@ proto::MsgRidingState& BikeManager::NewMsgRidingState(uint32_t bikeID) {
   proto::SetRoadInfo(m, road, b->Direction() ? 1 : 0, next.first, next.second ? 1 : 0);
   m.set_elevation(0);
   proto::SetServerTime(m, ServerNow());
-  const FixRouteControl* own = primaryBike ? primaryBike->bikeController : nullptr;
-  double rideTime = own ? (IsMusicClass(matchType) ? own->cadenceRidingTime : own->ridingTime) : 0;
+  double rideTime = primaryBike ? (IsMusicClass(matchType) ? primaryBike->CadenceRidingTime()
+                                                            : static_cast<double>(primaryBike->RidingTime()))
+                                : 0;
   m.set_ridingtime(static_cast<uint32_t>(std::max(0.0, rideTime)));
   float total = b->AccumulateDistance();
   if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide) total = static_cast<float>(context.stableCount);

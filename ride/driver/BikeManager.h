@@ -198,6 +198,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   // --- per-second loop -------------------------------------------------------------------------
   void GatherRecord();
   void ConfigureMainPlayer();
+  void FillRideFacts();
   void ConfigureBikeData();
   int GetPowerFromDevice();
   int GetRidingTime() const;

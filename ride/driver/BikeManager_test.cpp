@@ -1040,6 +1040,46 @@ TEST_F(RideRulesTest, LoopRules) {
   EXPECT_EQ(bm->primaryBike->deviceThirdType, 0);
 }
 
+// The facts the bikes read come from the devices, the root and the nearby list on every
+// publishing tick: a Merach S01 gets its own trainer grade and steers by hand, a smart shifter
+// steers by hand, the music speed reads the rider's place in the list.
+TEST_F(RideRulesTest, BikesReadTheRideFacts) {
+  BikeManager* bm = MakeDriver(MatchType::FreeRide);
+  loop().RunFor(1.5);
+  EXPECT_FALSE(bm->context.irakeS01);
+  EXPECT_FALSE(bm->context.steeringByHand);
+  EXPECT_FALSE(bm->context.hasNearbyList);
+  devices.s01 = true;
+  devices.modelId = 17;
+  devices.wheelSpeed = 6.5f;
+  proto::MsgUserPositionsMessage list;
+  for (uint32_t id : {2001u, 1001u, 2002u}) list.add_positions()->set_id(id);
+  bm->nearByDatas = list;
+  loop().RunFor(1);
+  EXPECT_TRUE(bm->context.irakeS01);
+  EXPECT_TRUE(bm->context.steeringByHand);
+  EXPECT_EQ(bm->context.trainerModelId, 17);
+  EXPECT_FLOAT_EQ(bm->context.trainerWheelSpeed, 6.5f);
+  EXPECT_TRUE(bm->context.hasNearbyList);
+  EXPECT_EQ(bm->context.nearbyPositions, (std::vector<uint32_t>{2001, 1001, 2002}));
+  // The S01's grade is 0.4 x the road's (a climb of 10 % gives 4 %, not 7 %).
+  bm->context.matchType = MatchType::FitRoute;
+  bm->context.realRouteSlope = [] { return 10.0f; };
+  EXPECT_FLOAT_EQ(bm->primaryBike->CurrentSlopeForCal(), 4);
+  bm->context.realRouteSlope = nullptr;
+  bm->context.matchType = MatchType::FreeRide;
+  devices.s01 = false;
+  devices.shifter = true;
+  loop().RunFor(1);
+  EXPECT_FALSE(bm->context.irakeS01);
+  EXPECT_TRUE(bm->context.steeringByHand);
+  devices.shifter = false;
+  devices.modelId = 0;
+  devices.wheelSpeed = 0;
+  // The own riding time is the ride samples'.
+  EXPECT_FLOAT_EQ(bm->primaryBike->RidingTime(), bm->statsData.ridingTime);
+}
+
 // U-turns mark the free-ride line even when refused; the mode becomes relaxed only in a free
 // ride, or a music free ride before its music part, while the activity is not finished.
 TEST_F(RideRulesTest, TurnAroundMarksTheLineAndChangesTheMode) {

@@ -90,6 +90,13 @@ struct FakeDevices : IRideDevices {
     return true;
   }
   bool IsShowCyclingAnalysis() const override { return ecoTrainer; }
+  bool s01 = false, shifter = false;
+  int modelId = 0;
+  float wheelSpeed = 0;
+  bool IsIrakeS01() const override { return s01; }
+  bool HasSmartShifter() const override { return shifter; }
+  int TrainerModelId() const override { return modelId; }
+  float TrainerWheelSpeed() const override { return wheelSpeed; }
 };
 
 }  // namespace quorin::ridetest
