@@ -46,7 +46,10 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, RideContext* con
   return bike;
 }
 
-void MBike::OnDestroy() { NearbyBoard::RemoveFromBoards(boardRank.get()); }
+void MBike::OnDestroy() {
+  NearbyBoard::RemoveFromBoards(boardRank.get());
+  if (context && context->bikeDestroyed) context->bikeDestroyed(this);  // the driver's focus goes back
+}
 
 // --- properties -----------------------------------------------------------------------------
 
@@ -56,7 +59,7 @@ void MBike::SetPower(float w) {
 }
 
 float MBike::CadencePower() const {
-  if (context && context->IsTeamWorkout() && context->isCoach && IsOwnBike()) return cadencePower;
+  if (context && context->IsTeamWorkout() && context->isCoach) return cadencePower;
   return power;
 }
 

@@ -87,6 +87,7 @@ struct RideContext {
 
   // Calls into the driver.
   std::function<void(uint32_t id, bool force)> removePlayer;
+  std::function<void(MBike* bike)> bikeDestroyed;  // a bike's object is going (any path)
 
   std::mt19937 random{12345};
 

@@ -8,6 +8,7 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "devices/control/SlopeTransMan.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -90,6 +91,16 @@ void BikeManager::Init() {
   if (GameController::manager) context.breakingWind = GameController::manager->breaking_wind;  // drafting model
   context.ownUserId = user.id;
   context.removePlayer = [this](uint32_t id, bool force) { RemovePlayer(id, force); };
+  context.bikeDestroyed = [this](MBike* b) {
+    if (b == primaryBike) return;
+    for (auto it = peers.begin(); it != peers.end(); ++it)
+      if (it->second == b) {
+        peers.erase(it);
+        break;
+      }
+    if (windBreakBike == b) windBreakBike = nullptr;
+    CheckShouldWeBack(b);
+  };
   statsData.ctx.connectMode = connectMode;
   statsData.ctx.matchType = matchType;
   statsData.ctx.user = user;
@@ -107,7 +118,7 @@ void BikeManager::Init() {
   }
   if (enterRoomInfo.distanceAfterCoach > 0) context.distanceAfterCoach = enterRoomInfo.distanceAfterCoach;
   Devices().RideStarting();
-  MakePrimaryPlayer();
+  if (!MakePrimaryPlayer()) return;  // a route the guider refuses: the set-up does not go on
   TrainerRide::SetCurrent(this);
   if (GameController::manager) GameController::manager->ridingEnd = false;
   finishInit = true;
@@ -122,7 +133,7 @@ engine::Task<void> HideAfterFrames(BikeManager* driver, uint32_t id, int frames)
 }
 }  // namespace
 
-void BikeManager::MakePrimaryPlayer() {
+bool BikeManager::MakePrimaryPlayer() {
   primaryBike = MBike::Create(bikeColl, routeNet, &context, user.id, "Player");
   primaryBike->hasUserInfo = true;
   primaryBike->userInfo = user;
@@ -130,7 +141,7 @@ void BikeManager::MakePrimaryPlayer() {
   primaryBike->bikeController->speed = 0;
   primaryBike->bikeController->nickname = user.nickname;
   targetBikeID = user.id;
-  ConfigureRoute(primaryBike->bikeController);
+  if (!ConfigureRoute(primaryBike->bikeController)) return false;
   primaryBike->InitDrivingParameter();
   primaryBike->AdjustBikePosition();
   // The record starts now, or in events and rooms at the race start (unless re-entering one).
@@ -153,8 +164,12 @@ void BikeManager::MakePrimaryPlayer() {
       break;
     default: StartFitRecord(); break;
   }
+  // The trainer control loop (grade, target power) starts with the bike.
+  if (GameController::manager)
+    if (auto* slopes = GameController::manager->Get<SlopeTransMan>()) slopes->SetGradeAndTargetPowerThreadOn();
   // A spectator's own bike is there but not seen.
   if ((matchType == MatchType::Match || matchType == MatchType::Competition) && context.spectator) hideOwnAfter(5);
+  return true;
 }
 
 std::vector<bool> BikeManager::MusicPattern() {
@@ -183,15 +198,22 @@ std::vector<bool> BikeManager::GetRouteDirs() const {
   }
 }
 
-void BikeManager::ConfigureRoute(FixRouteControl* fc) {
+bool BikeManager::ConfigureRoute(FixRouteControl* fc) {
   MBike* bike = fc->selfBike;
-  if (predefinedLines.empty()) predefinedLines = {1};
-  const std::vector<bool> dirs = GetRouteDirs();
-  bool firstDir = dirs.empty() ? true : dirs.front();
+  bool firstDir = true;
   std::string error;
-  if (!bike->routeGuider->Init(bike, predefinedLines, dirs.empty() ? std::nullopt : std::optional(dirs),
-                               &error))
-    engine::Log::Error("[RIDE] route guider: " + error);
+  if (predefinedLines.empty()) {
+    // No route: road 1 forward, a guider without lines or directions.
+    predefinedLines = {1};
+    bike->routeGuider->Init(bike, std::nullopt, std::nullopt, &error);
+  } else {
+    const std::vector<bool> dirs = GetRouteDirs();
+    firstDir = dirs.empty() ? true : dirs.front();
+    if (!bike->routeGuider->Init(bike, predefinedLines, dirs.empty() ? std::nullopt : std::optional(dirs), &error)) {
+      engine::Log::Error("[RIDE] route guider: " + error + "; the ride cannot start");
+      return false;
+    }
+  }
   float offset = 0;
   startDistance = GetStartDistance(predefinedLines.front(), firstDir, enterRoomInfo.row, enterRoomInfo.space,
                                    enterRoomInfo.position, offset);
@@ -200,6 +222,7 @@ void BikeManager::ConfigureRoute(FixRouteControl* fc) {
   fc->SetStartOffset(startOffset);
   fc->direction = firstDir;
   fc->ResetPosition(false, predefinedLines.front(), true);
+  return true;
 }
 
 float BikeManager::GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset) {
@@ -944,6 +967,8 @@ void BikeManager::OnDestroy() {
   if (GameController::manager) GameController::manager->RemoveAllUser();  // the other riders' records
   Devices().RideEnded();
   aiManager.reset();
+  context.bikeDestroyed = nullptr;
+  context.removePlayer = nullptr;
   statsData.ctx.limiter = nullptr;
   peers.clear();
   primaryBike = nullptr;

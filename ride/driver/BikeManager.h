@@ -179,8 +179,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   // --- set-up ----------------------------------------------------------------------------------
   // The set-up sequence: own bike on its grid slot, record start; then the loop runs.
   void Init();
-  void MakePrimaryPlayer();
-  void ConfigureRoute(FixRouteControl* fc);
+  // Both false when the route guider refuses the ride's route (the set-up stops).
+  bool MakePrimaryPlayer();
+  bool ConfigureRoute(FixRouteControl* fc);
   // Start distance along the first road and lateral offset for grid slot `pos`. A row count of
   // 0 or less (no room entry reply) puts every rider in one file on the road line.
   float GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset);

@@ -24,6 +24,7 @@
 #include "ride/gates/RaceGates.h"
 #include "ride/routes/FixtureWorld.h"
 #include "shell/GameController.h"
+#include "shell/LoadingUI.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -359,6 +360,10 @@ TEST_F(BikeManagerTest, GapsRunAlongTheRouteAcrossRoadEnds) {
   const float L1 = world.road(1)->totalDistance(), L2 = world.road(2)->totalDistance();
   ASSERT_GT(L1, 100);
   bm->ChangePosToRoadAndDirection(1, true);  // the own bike at the start of road 1, forward
+  EXPECT_TRUE(bm->disablePublish);             // publishing goes on at the end of the frame
+  loop().RunFrame(1 / 60.0);
+  EXPECT_FALSE(bm->disablePublish);
+  bm->ChangePosToRoadAndDirection(1, true);
   struct Case { uint32_t id; int road; float d; float gap; };
   const Case cases[] = {
       {2001, 1, 30, 30},             // same road, ahead
@@ -706,9 +711,7 @@ class RideRulesTest : public quorin::testing::EngineTest {
     bm->spawnBots = false;
     bm->user.id = 1001;
     bm->user.weight = 75;
-    bm->user.FTP = 250;
-    bm->predefinedLines = {1, 2, 1, 2};
-    bm->routeDirs = std::vector<bool>(4, true);
+    bm->user.FTP = 250;  // no route: road 1 forward
     if (configure) configure(*bm);
     loop().RunFrame(1 / 60.0);
     return bm;
@@ -1078,6 +1081,75 @@ TEST_F(RideRulesTest, BikesReadTheRideFacts) {
   devices.wheelSpeed = 0;
   // The own riding time is the ride samples'.
   EXPECT_FLOAT_EQ(bm->primaryBike->RidingTime(), bm->statsData.ridingTime);
+}
+
+// Focus and records: the busy overlay while waiting for a rider's bike, the focus back on the
+// own bike whichever way the watched bike goes, a watcher of a room following the first
+// participant, coach placeholders known to the root; a refused route stops the set-up.
+TEST_F(RideRulesTest, FocusOverlayAndRecords) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  GameController* gc = gcRoot->AddComponent<GameController>();
+  gc->loadingUI = LoadingUI::Create(gcRoot.get());
+  BikeManager* bm = MakeDriver(MatchType::FreeRide);
+  loop().RunFor(1.5);
+  bool failed = false;
+  engine::StartRoutine(bm->SwitchPlayer(4242, nullptr, [&] { failed = true; }));
+  EXPECT_TRUE(gc->loadingUI->Visible());
+  loop().RunFor(3.2);
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(gc->loadingUI->Visible());
+
+  // A coach placeholder's made-up record is known to the root.
+  bm->OnRidingState(Peer(12, bm->ServerNow(), 30));
+  sync_messages::UserInfo coach;
+  ASSERT_TRUE(gc->TryGetUser(12, coach));
+  EXPECT_EQ(coach.nickname, "Coach 12");
+
+  // The watched bike destroyed without the driver: the view returns to the own bike.
+  bm->OnRidingState(Peer(2001, bm->ServerNow(), 40));
+  MBike* peer = bm->GetPlayerById(2001);
+  ASSERT_NE(peer, nullptr);
+  bm->SwitchPlayerView(peer);
+  ASSERT_EQ(bm->GetFocusPlayer(), peer);
+  engine::GameObject::Destroy(peer->gameObject());
+  loop().RunFrame(1 / 60.0);
+  EXPECT_EQ(bm->GetFocusPlayer(), bm->primaryBike);
+  EXPECT_EQ(bm->GetPlayerById(2001), nullptr);
+  EXPECT_EQ(bm->targetBikeID, 1001u);
+
+  // A watcher of a room follows the first participant of the nearby list with a bike.
+  bm = MakeDriver(MatchType::DateRidingMatch, [](BikeManager& b) {
+    b.isRoomParticipant = false;
+    b.context.isRoomParticipant = [](uint32_t id) { return id == 2002 || id == 2003; };
+  });
+  loop().RunFor(1.5);
+  for (uint32_t id : {2001u, 2002u, 2003u}) bm->OnRidingState(Peer(id, bm->ServerNow(), 40 + static_cast<float>(id % 10)));
+  proto::MsgUserPositionsMessage list;
+  for (uint32_t id : {2001u, 2002u, 2003u}) list.add_positions()->set_id(id);
+  bm->nearByDatas = list;
+  ASSERT_NE(bm->GetFirstPosInNearBy(), nullptr);
+  EXPECT_EQ(bm->GetFirstPosInNearBy()->id(), 2002u);  // 2001 takes no part
+  EXPECT_TRUE(bm->GetParticipantInNearBy());
+  bm->SwitchPlayerView(bm->GetPlayerById(2003));
+  bm->RemovePlayer(2003, false);
+  EXPECT_EQ(bm->GetFocusPlayer(), bm->GetPlayerById(2002));
+  EXPECT_EQ(bm->targetBikeID, 2002u);
+  bm->RemovePlayer(2002, false);  // no participant left with a bike: the own view
+  EXPECT_EQ(bm->GetFocusPlayer(), bm->primaryBike);
+  EXPECT_FALSE(bm->GetParticipantInNearBy());
+
+  // A route whose lines and directions differ is refused and the ride does not start.
+  bm = MakeDriver(MatchType::Match, [](BikeManager& b) {
+    b.predefinedLines = {1, 2, 1, 2};
+    b.routeDirs = {true, true, true, true};  // an event repeats its directions: 40 for 4 lines
+  });
+  EXPECT_FALSE(bm->finishInit);
+  EXPECT_EQ(record.starts, 0);
+  engine::GameObject::Destroy(root.get());
+  loop().RunFrame(1 / 60.0);
+  root.reset();
+  engine::GameObject::Destroy(gcRoot.get());
+  loop().RunFrame(1 / 60.0);
 }
 
 // U-turns mark the free-ride line even when refused; the mode becomes relaxed only in a free

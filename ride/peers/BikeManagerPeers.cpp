@@ -10,6 +10,8 @@
 #include "ride/bike/MBikeRouteGuider.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/routes/RouteNet.h"
+#include "shell/GameController.h"
+#include "shell/LoadingUI.h"
 
 namespace quorin {
 
@@ -73,7 +75,13 @@ bool BikeManager::GetParticipantInNearBy() const {
 
 engine::Task<void> BikeManager::SwitchPlayer(uint32_t targetId, std::function<void()> success,
                                              std::function<void()> failure) {
-  for (int retry = 0; retry < 5 && !FindPlayerBikeWithID(targetId); ++retry) co_await engine::WaitSeconds(0.6);
+  LoadingUI* busy = GameController::manager ? GameController::manager->loadingUI : nullptr;
+  for (int retry = 0; retry < 5 && !FindPlayerBikeWithID(targetId); ++retry) {
+    if (busy) busy->ShowWithText("");
+    co_await engine::WaitSeconds(0.6);
+    busy = GameController::manager ? GameController::manager->loadingUI : nullptr;
+  }
+  if (busy) busy->Hide();
   if (FindPlayerBikeWithID(targetId)) {
     SwitchPlayerView(GetPlayerById(targetId));
     if (success) success();
@@ -91,6 +99,7 @@ sync_messages::UserInfo BikeManager::MakeAFictitiousUserInfo(uint32_t uid) const
   u.weight = user.weight;
   u.height = user.height;
   u.BWD = user.BWD;
+  if (GameController::manager) GameController::manager->UpdateUser(u);
   return u;
 }
 
@@ -178,7 +187,13 @@ void BikeManager::ChangePosToRoadAndDirection(int roadId, bool direction) {
   c->SetStartOffset(0);
   c->ResetPosition(true, roadId, true);
   ConfigureMainPlayer();
-  disablePublish = false;
+  // Publishing goes on at the end of the frame.
+  engine::StartRoutine(
+      [](BikeManager* self) -> engine::Task<void> {
+        co_await engine::WaitEndOfFrame{};
+        if (BikeManager::manager == self) self->disablePublish = false;
+      }(this),
+      gameObject()->Handle());
 }
 
 std::optional<float> BikeManager::GapAlongRoute(const MBike& other) const {
