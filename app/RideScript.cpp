@@ -342,9 +342,10 @@ class Runner {
     out_ << line;
     for (auto& [id, bike] : bm_->GetPeers()) {
       if (bike == me) continue;
+      std::optional<float> gap = bm_->GapAlongRoute(*bike);  // along the roads between the two
+      if (!gap) continue;
       char n[64];
-      std::snprintf(n, sizeof n, " %u%s %+.0f m", id, BikeManager::IsRobot(id) ? "(bot)" : "",
-                    bike->CurrentDistance() - me->CurrentDistance());
+      std::snprintf(n, sizeof n, " %u%s %+.0f m", id, BikeManager::IsRobot(id) ? "(bot)" : "", *gap);
       out_ << n;
     }
     out_ << "\n";

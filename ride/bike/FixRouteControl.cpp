@@ -186,7 +186,7 @@ void FixRouteControl::ResetPosition(bool force, int bornRouteId, bool resetAccum
   if (!routeNet) return;
   if (bsControl) {
     if (useStartOffset) bsControl->offset = startOffset;
-    bsControl->SetOffset(bsControl->offset, false);
+    bsControl->SetOffset(bsControl->offset, useStartOffset && exactStartOffset);
     offset = bsControl->QueryOffset(direction);
   }
   auto cursor = routeNet->GetInitTracker(offset, bornRouteId);

@@ -117,6 +117,8 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
     startOffset = v;
     useStartOffset = true;
   }
+  // ResetPosition keeps the start offset exactly instead of snapping it to a lane.
+  bool exactStartOffset = false;
   void EmptyTime() {
     ridingTime = 0;
     powerRidingTime = 0;

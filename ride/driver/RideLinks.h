@@ -106,6 +106,19 @@ class IRideDevices {
   virtual BLEBridge::PowerPhase GetPowerPhase() const { return {}; }
   // Slot number + 1 of the default power device when it is known, else 0.
   virtual uint32_t GetDeviceType() const { return 0; }
+  // A Merach S01 spinning bike's lean: its third-party type, the lean direction it reported
+  // since the last call (0 none, 1 left, 2 right; reading clears it) and the lean angle; false
+  // without such a bike.
+  virtual bool GetSwing(int& /*thirdType*/, int& /*direction*/, double& /*angle*/) { return false; }
+  // The FE-C trainer is the maker's eco model speaking the page protocol.
+  virtual bool IsShowCyclingAnalysis() const { return false; }
+  // What the bike's physics and lanes need of the devices: a Merach S01 spinning bike is
+  // connected; a smart shifter is connected (its buttons change lanes); the FE-C trainer's
+  // model id and wheel speed (m/s; 0 unknown).
+  virtual bool IsIrakeS01() const { return false; }
+  virtual bool HasSmartShifter() const { return false; }
+  virtual int TrainerModelId() const { return 0; }
+  virtual float TrainerWheelSpeed() const { return 0; }
   // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
   // teardown (FTMS stop), and after each publishing tick the ride data for a console that shows
   // it (Merach S01: km/h, m, kcal, s).
@@ -136,6 +149,12 @@ class BridgeRideDevices : public IRideDevices {
   BLEBridge::PowerData GetPowerData() const override;
   BLEBridge::PowerPhase GetPowerPhase() const override;
   uint32_t GetDeviceType() const override;
+  bool GetSwing(int& thirdType, int& direction, double& angle) override;
+  bool IsShowCyclingAnalysis() const override;
+  bool IsIrakeS01() const override;
+  bool HasSmartShifter() const override;
+  int TrainerModelId() const override;
+  float TrainerWheelSpeed() const override;
   void RideStarting() override;
   void RideFrame() override;
   void RideEnded() override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ride/bike/MBike.h"
@@ -75,6 +76,27 @@ struct FakeDevices : IRideDevices {
   void RideFrame() override { ++frames; }
   void RideEnded() override { ++ends; }
   void SendRideData(double v, double d, double c, double s) override { console.push_back({v, d, c, s}); }
+  // A Merach S01's lean (nullopt: no such bike) and the eco trainer.
+  std::optional<int> swingDirection;
+  int thirdType = 1;
+  double swingAngle = 0;
+  bool ecoTrainer = false;
+  bool GetSwing(int& type, int& direction, double& angle) override {
+    if (!swingDirection) return false;
+    type = thirdType;
+    direction = *swingDirection;
+    angle = swingAngle;
+    swingDirection = 0;  // reading clears the reported lean
+    return true;
+  }
+  bool IsShowCyclingAnalysis() const override { return ecoTrainer; }
+  bool s01 = false, shifter = false;
+  int modelId = 0;
+  float wheelSpeed = 0;
+  bool IsIrakeS01() const override { return s01; }
+  bool HasSmartShifter() const override { return shifter; }
+  int TrainerModelId() const override { return modelId; }
+  float TrainerWheelSpeed() const override { return wheelSpeed; }
 };
 
 }  // namespace quorin::ridetest
