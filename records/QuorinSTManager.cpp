@@ -16,8 +16,10 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "records/DeviceHubAccess.h"
 #include "records/QuorinSTDecoder.h"
+#include "ride/bike/RideContext.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
+#include "shell/SceneFlow.h"
 
 namespace quorin {
 
@@ -27,12 +29,8 @@ namespace {
 
 std::string DefaultUserId() { return engine::KeyValueStore::Get().GetString("UserID", ""); }
 
-int64_t SystemNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-int64_t Now() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : SystemNowMs(); }
+// The ride's clock: the file name, the header and every entry of a stream share it.
+int64_t Now() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : RideClock::Now(); }
 ConnectMode CurrentConnectMode() {
   return QuorinSTManager::hooks.connectMode ? QuorinSTManager::hooks.connectMode()
                                             : static_cast<ConnectMode>(DeviceHubAccess::ConnectModeValue());
@@ -69,7 +67,9 @@ RideManifest DefaultManifestState() {
   m.isSeries = gc->isSeries;
   m.isCamp = gc->isCamp;
   m.isPowerLocked = gc->isPowerLocked;
-  m.map = 6;
+  m.map = static_cast<int>(SceneFlow::GetTargetMap(m.matchType));
+  m.freeRideTip197 = gc->freeRideTip197;
+  m.connectedVornaEco = gc->connectedVornaEco;
   m.freeRideInfo = OrNull<FreeRideRouteInfo>(s.freeRide, [](const FreeRideRouteInfo& v) -> nlohmann::json {
     return {{"name", v.name}, {"sid", v.sid}, {"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
   });
@@ -182,7 +182,7 @@ void QuorinSTManager::OpenEncoder(std::unique_ptr<RecordFile> file, int64_t star
   duringRecording = true;
 }
 
-std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::string& uid) {
+std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::string& uid, int64_t start) {
   if (baseDir.empty()) baseDir = GetFileFullName(recordFolder);
   if (baseDir.empty()) {
     engine::Log::Warning("Fatal Error Init Record File: no signed-in rider");
@@ -194,8 +194,8 @@ std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::strin
     engine::Log::Warning("Fatal Error Init Record File: ", ec.message());
     return nullptr;
   }
-  int64_t start = Now();
   ConnectMode mode = CurrentConnectMode();
+  startStamp = start;
   fileName = std::string(Prefix(mode)) + uid + "-" + FormatRecordTime(start) + "-log.st";
   FullName((fs::path(baseDir) / fileName).string());
   std::string err;
@@ -220,8 +220,8 @@ std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::strin
   return std::move(encoder);
 }
 
-bool QuorinSTManager::Init(const std::string& uid) {
-  encoder = CreateEncoder(uid);
+bool QuorinSTManager::Init(const std::string& uid, std::optional<int64_t> start) {
+  encoder = CreateEncoder(uid, start ? *start : Now());
   if (!encoder) {
     duringRecording = false;
     file_.reset();
@@ -356,7 +356,7 @@ bool QuorinSTManager::StoreManiFest(std::string* error) {
   RideManifest m = hooks.manifestState ? hooks.manifestState() : DefaultManifestState();
   m.lastSTFile = fullName_;
   m.skipTraining = m.skipTraining || skipTrainingMarked;
-  return RideManifest::WriteFileAtomic(path, m.ToJson().dump(), error);
+  return RideManifest::WriteFileAtomic(path, m.ToText(), error);
 }
 
 bool QuorinSTManager::ParseManiFest(std::string* error) {
@@ -412,6 +412,7 @@ bool QuorinSTManager::ParseManiFest(std::string* error) {
   if (auto* gc = GameController::manager) {
     gc->bEnterFirstRidingClass = m->bEnterFirstRidingClass;
     gc->isPowerLocked = m->isPowerLocked;
+    gc->freeRideTip197 = m->freeRideTip197;
   }
   return true;
 }

@@ -32,7 +32,7 @@ RestoredRide QuorinSTManager::TryToRestoreRecordInGame(int64_t current_time_stam
   RestoredRide out;
   if (!restoreLastUnfinish) {
     skipTrainingMarked = false;
-    if (!Init(CurrentUserId())) {
+    if (!Init(CurrentUserId(), current_time_stamp)) {
       out.outcome = RestoredRide::Outcome::NoRecord;
       out.error = "record file not created";
       TellRider("Tips", Text(kCreateFailedText), true);

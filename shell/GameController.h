@@ -78,6 +78,7 @@ class GameController : public engine::Component {
   bool isWatchingMode = false, isSeries = false, isCamp = false, isPowerLocked = false, aiRiding = false,
        connectedSpeedDev = false, bEnterFirstRidingClass = false, isEnterGuideTest = false,
        fileDownloading = false, disableInput = false;
+  bool freeRideTip197 = false, connectedVornaEco = false;
   std::string FreeRideResult, CompetitionResult, RowRoomMatchResult, MatchResult, FitRouteResult;
   std::vector<int> predefinedLines;
   float startDistance = 0, startOffset = 0;
