@@ -1,6 +1,9 @@
 #include "records/upload/RideUploads.h"
 
+#include <limits>
+
 #include "records/DeviceHubAccess.h"
+#include "net/api/ResultApi.h"
 #include "records/RideRecorder.h"
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
@@ -12,6 +15,13 @@
 namespace quorin {
 
 RideUploads::RideUploads() {
+  // Race bodies fill their riding time in from the ride's start.
+  if (!ResultApi::resultHooks.rideStartMs)
+    ResultApi::resultHooks.rideStartMs = [] { return BikeManager::manager ? BikeManager::manager->startRidingTime : 0; };
+  if (!ResultApi::resultHooks.restoredRacingTime)
+    ResultApi::resultHooks.restoredRacingTime = [] {
+      return BikeManager::manager ? static_cast<double>(BikeManager::manager->statsData.ctx.lastRacingTime) : 0.0;
+    };
   man.summaryInputs = [this] {
     RidingRecord::Inputs in = RideSummaryInputs();
     if (in.lid.empty()) in.lid = freeRideLid;
@@ -108,6 +118,9 @@ void RideUploads::Init() { man.Init(); }
 
 RecordUploadMan::FinishInputs RideUploads::RideFinishInputs() {
   RecordUploadMan::FinishInputs in;
+  // Until the mode's owner says otherwise no goal is known: nothing reaches it.
+  constexpr float kNoGoal = std::numeric_limits<float>::infinity();
+  in.goalDistance = in.workoutDuration = in.musicWorkoutDuration = kNoGoal;
   if (auto* gc = GameController::manager) in.type = gc->CurMatchType();
   auto* bm = BikeManager::manager;
   if (!bm) return in;
