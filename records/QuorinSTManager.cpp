@@ -17,6 +17,7 @@
 #include "records/DeviceHubAccess.h"
 #include "records/QuorinSTDecoder.h"
 #include "ride/bike/RideContext.h"
+#include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
@@ -66,7 +67,9 @@ RideManifest DefaultManifestState() {
   m.isBlankDevice = gc->isBlankDevice;
   m.isSeries = gc->isSeries;
   m.isCamp = gc->isCamp;
+  // The ride's power-limit checker reports the lock; a restored locked ride stays locked.
   m.isPowerLocked = gc->isPowerLocked;
+  if (auto* bm = BikeManager::manager; bm && bm->limitChecker && bm->limitChecker->IsCheat()) m.isPowerLocked = true;
   m.map = static_cast<int>(SceneFlow::GetTargetMap(m.matchType));
   m.freeRideTip197 = gc->freeRideTip197;
   m.connectedVornaEco = gc->connectedVornaEco;

@@ -1,5 +1,6 @@
 #include "records/RideRecorder.h"
 
+#include "devices/control/LimitChecker.h"
 #include "engine/Log.h"
 #include "records/DeviceHubAccess.h"
 #include "ride/bike/RideContext.h"
@@ -14,12 +15,21 @@ int64_t NowMs() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now
 
 RideRecorder::RideRecorder(QuorinSTManager& man) : man_(man) {
   active = this;
+  // The manifest follows every change of what it saves while this ride records.
+  auto store = [this] {
+    std::string err;
+    if (Recording() && !man_.StoreManiFest(&err)) engine::Log::Warning("[RECORD] manifest not written: ", err);
+  };
+  GameController::storeRideManifest = store;
+  LimitChecker::hooks.storeManifest = store;
   GameController::writeFreeRideEnd = [this] { FreeRideEnd(NowMs(), false); };
   DeviceHubAccess::HookRecord([this] { return Recording(); }, [this] { return Recording() ? man_.encoder.get() : nullptr; });
 }
 
 RideRecorder::~RideRecorder() {
   if (active == this) active = nullptr;
+  GameController::storeRideManifest = nullptr;
+  LimitChecker::hooks.storeManifest = nullptr;
   GameController::writeFreeRideEnd = nullptr;
   DeviceHubAccess::HookRecord(nullptr, nullptr);
   man_.EnSureFileClosed();
