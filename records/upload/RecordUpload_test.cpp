@@ -19,6 +19,7 @@
 #include "records/upload/RecordRetransmissionMan.h"
 #include "records/upload/RecordUploadMan.h"
 #include "records/upload/TaskableRecordUploadMan.h"
+#include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/ObjectStorageServer.h"
@@ -457,6 +458,31 @@ TEST_F(RecordUploadTest, APutStillRunningAtTheLimitFailsTheAttempt) {
   cv.notify_all();
   man.reset();  // the late put ends and is joined
   loop().RunFrames(2);
+}
+
+TEST_F(RecordUploadTest, AQueuedRideSentLaterUpdatesTheRidersGold) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  gc->userInfo.gold = 10;
+  api.Route("POST", "/api/v2/riding/record", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"key":"k","totalGold":77,"experience":{"all":5}}})");
+  });
+  std::string stream = MakeStream("MATCH_123456-gold-log.st", 500);
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, "638000000000000111",
+                                                                    R"({"fitUrl":"MATCH_123456-gold-log.st"})", stream, ""));
+  RunPass();
+  EXPECT_EQ(gc->userInfo.gold, 77);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  // Without the experience member the reply leaves the gold as it is.
+  api.Route("POST", "/api/v2/riding/record", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"key":"k","totalGold":99}})");
+  });
+  stream = MakeStream("MATCH_123456-gold2-log.st", 500);
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, "638000000000000112",
+                                                                    R"({"fitUrl":"MATCH_123456-gold2-log.st"})", stream, ""));
+  RunPass();
+  EXPECT_EQ(gc->userInfo.gold, 77);
+  gcRoot.reset();
 }
 
 TEST(RecordValidateTest, ASpeedSensorAsPowerSourceMakesRankedRidesUnrankable) {
