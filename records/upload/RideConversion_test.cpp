@@ -1,3 +1,4 @@
+#include <algorithm>
 // The conversion of an unfinished ride into a queued ride.
 #include <filesystem>
 #include <fstream>
@@ -188,7 +189,8 @@ TEST(RidingRecordTest, SummaryMetricsAndMusicClassIdOnce) {
   in.NP = 200;
   in.time = 3600;
   in.FTP = 250;
-  in.modeMembers = {{"cid", 3}, {"mwid", 77}, {"name", "Beat"}, {"mwid", 77}, {"scores", {1, 2, 3}}};
+  in.modeMembers = {{"cid", 3}, {"mwid", 77}, {"name", "Beat"}};
+  in.musicMembers = {{"mwid", 77}, {"scores", {1, 2, 3}}};
   std::string text = rec.Generate(in);
   EXPECT_EQ(text.find("\"mwid\""), text.rfind("\"mwid\"")) << text;
   auto j = nlohmann::json::parse(text);
@@ -199,6 +201,42 @@ TEST(RidingRecordTest, SummaryMetricsAndMusicClassIdOnce) {
   auto k = nlohmann::json::parse(rec2.Generate(in));
   EXPECT_EQ(k["IF"], -1);
   EXPECT_EQ(k["TSS"], -1);
+}
+
+// The members the summary always carries and the conditional ones, in the endpoint's order.
+TEST(RidingRecordTest, MembersInTheirOrder) {
+  RidingRecord rec;
+  rec.localfitName = "/data/1/records/MATCH_1-log.st";
+  rec.startRidingTime = 1766050718000LL;
+  RidingRecord::Inputs in;
+  in.pedalAngles = {10, 170, 40, 120, 190, 350, 220, 300};
+  std::string plain = rec.Generate(in);
+  for (const char* absent : {"is_country", "\"rank\"", "camp_id", "comp_id", "ExploreFreeRide"})
+    EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
+  in.isCountry = 1;
+  in.resultRank = RidingRecord::Inputs::ResultRank{3, 1805.5, 40};
+  in.modeMembers = {{"eid", 9}, {"name", "Spring"}};
+  in.map = 7;
+  in.type = 13;
+  in.camp = std::pair<int64_t, int64_t>{12, 4};
+  in.musicMembers = {{"scores", {1, 2, 3}}};
+  in.compId = 55;
+  in.exploreMembers = {{"lastPoint", {{"id", 1}, {"dir", true}, {"pos", 12.5}}}};
+  std::string text = rec.Generate(in);
+  auto j = nlohmann::ordered_json::parse(text);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : j.items()) keys.push_back(k);
+  auto at = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+  const char* order[] = {"unusedElectirc", "is_country", "useElectric4Rec", "avgPower20min", "avgRightStartAngle",
+                         "avgLeftEndPeakAngle", "totalDistance", "startDistance", "avgHeart", "rank", "score",
+                         "integral", "eid", "name", "map", "type", "bleInfo", "camp_id", "camp_workout_no",
+                         "scores", "comp_id", "lastPoint"};
+  for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+  EXPECT_EQ(j["avgRightEndAngle"], 170);
+  EXPECT_EQ(j["avgLeftEndPeakAngle"], 300);
+  EXPECT_EQ(j["rank"], 3);
+  EXPECT_EQ(j["camp_workout_no"], 4);
+  EXPECT_EQ(j["comp_id"], 55);
 }
 
 TEST(RideResultTextTest, FreeRideResultByModeLocksAndDevices) {
