@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/QuorinSTDecoder.h"
 #include "records/RecordTestSupport.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "engine/storage/KeyValueStore.h"
@@ -55,7 +56,7 @@ TEST_F(RideConversionTest, LongEnoughRidesAreClosedAndQueuedShortOnesDeleted) {
     MatchType type;
     bool queued;
   };
-  for (Case c : {Case{450, MatchType::FreeRide, false}, Case{600, MatchType::FreeRide, true},
+  for (Case c : {Case{450, MatchType::FreeRide, false}, Case{500, MatchType::FreeRide, true},
                  Case{120, MatchType::FreeRow, true}}) {
     SCOPED_TRACE(c.metres);
     std::string path = UnfinishedRide(c.metres);
@@ -85,6 +86,52 @@ TEST_F(RideConversionTest, LongEnoughRidesAreClosedAndQueuedShortOnesDeleted) {
     EXPECT_NEAR(summary["IF"].get<double>(), 0.8, 1e-3);
     RecordRetransmissionMan::RmFile(entry, path);
   }
+}
+
+// The totals are the ride statistics': moving time without the stop, calories from the heart
+// rate when there is no power, and the open lap closed with its own distance.
+TEST_F(RideConversionTest, TotalsComeFromTheRideStatistics) {
+  QuorinSTManager st;
+  ASSERT_TRUE(st.Init("123456"));
+  st.encoder->WriteActStart(nowMs, 2);
+  float d = 0;
+  for (int i = 1; i <= 200; ++i) {
+    bool stopped = i > 100 && i <= 130;  // a 30 s stop at a junction
+    float speed = stopped ? 0 : 5;
+    d += speed;
+    int64_t t = nowMs + i * 1000;
+    if (i == 1 || i == 151) st.encoder->WriteLapStart(t);  // the second lap stays open
+    st.encoder->WriteQuorinInstantMsg(t, 1, true, d, 0, 0, ElectricEnergyStatus::NUll);
+    st.encoder->WriteRecord(0, speed, stopped ? 0 : 80, 140, d, 10, 0, t, 0, 0, nullptr, nullptr);
+    // The first lap: 600 m in 119 s of riding (100 s, the stop, then 19 s after its first second).
+    if (i == 150) st.encoder->WriteLapEnd(0, 0, 150000, 600, 119, 20, 0, 5, 80, 140, 0, 80, 140, t);
+  }
+  st.EnSureFileClosed();
+  std::string path = st.FullName();
+  auto in = Input(path);
+  auto out = RideConversion::ConvertFromSTMani(in);
+  ASSERT_EQ(out.outcome, RideConversion::Outcome::Queued) << out.error;
+  auto summary = nlohmann::json::parse(out.summary);
+  // 100 s, then 70 s after the stop of which the first second follows a stopped one: 169 s.
+  EXPECT_FLOAT_EQ(summary["time"].get<float>(), 169);
+  EXPECT_FLOAT_EQ(summary["totalDistance"].get<float>(), 850);
+  EXPECT_GT(summary["cal"].get<double>(), 1.0);  // heart-rate calories: no power was measured
+  EXPECT_EQ(summary["type"], 12);
+  for (const char* angle : {"avgRightStartAngle", "avgLeftEndPeakAngle"}) EXPECT_TRUE(summary.contains(angle)) << angle;
+  // The closing lap covers its own 250 m and 50 s; the activity end the whole ride.
+  st::LapEnd lap;
+  st::ActEnd act;
+  auto h = QuorinSTDecoder::Handlers::IgnoreAll();
+  h.end = [&](const st::LapEnd& m) { return lap = m, false; };
+  h.eFunc = [&](const st::ActEnd& m) { return act = m, false; };
+  auto bytes = recordtest::ReadAll(path);
+  ASSERT_TRUE(QuorinSTDecoder::DecodeBytes(bytes.data(), bytes.size(), h).ok());
+  EXPECT_EQ(lap.totaldistance(), 25000u);
+  EXPECT_EQ(lap.totaltime(), 50000u);
+  EXPECT_EQ(act.totaldistance(), 85000u);
+  EXPECT_EQ(act.totaltime(), 169000u);
+  EXPECT_GT(act.totalcalories(), 0u);
+  RecordRetransmissionMan::RmFile(RecordRetransmissionMan::GetFileFullName("N" + in.key), path);
 }
 
 TEST_F(RideConversionTest, AConversionErrorKeepsTheRidesFiles) {
