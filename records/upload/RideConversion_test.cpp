@@ -13,6 +13,7 @@
 #include "records/upload/RideResultText.h"
 #include "records/upload/RidingRecord.h"
 #include "records/upload/UnfinishedRideCheck.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 namespace {
@@ -169,31 +170,48 @@ TEST_F(RideConversionTest, HomeCheckMovesABrokenManifestAsideAndReportsItOnce) {
 }
 
 TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
+  using O = UnfinishedRideCheck::Outcome;
   struct Case {
     const char* name;
     MatchType type;
     bool skipTraining;
     int64_t eventEndS;  // event start + duration, seconds
-    UnfinishedRideCheck::Outcome outcome;
+    O outcome;
+    bool guide = false, activity = false, participant = true;
   };
   const int64_t nowS = nowMs / 1000;
   const Case cases[] = {
-      {"workout skipped", MatchType::Workout, true, 0, UnfinishedRideCheck::Outcome::Deleted},
-      {"workout", MatchType::Workout, false, 0, UnfinishedRideCheck::Outcome::OfferedResume},
-      {"free row", MatchType::FreeRow, false, 0, UnfinishedRideCheck::Outcome::Deleted},
-      {"match running", MatchType::Match, false, nowS + 600, UnfinishedRideCheck::Outcome::OfferedResume},
-      {"match ended", MatchType::Match, false, nowS - 600, UnfinishedRideCheck::Outcome::NoticeShown},
+      {"workout skipped", MatchType::Workout, true, 0, O::Deleted},
+      {"workout", MatchType::Workout, false, 0, O::OfferedResume},
+      {"free row", MatchType::FreeRow, false, 0, O::Deleted},
+      {"free row in the guide", MatchType::FreeRow, false, 0, O::Deleted, true},
+      {"match running", MatchType::Match, false, nowS + 600, O::OfferedResume},
+      {"match ended", MatchType::Match, false, nowS - 600, O::NoticeShown},
+      {"fit route long ago", MatchType::FitRoute, false, nowS - 86400, O::OfferedResume},
+      {"music free ride", MatchType::MusicFreeRide, false, nowS + 600, O::NoticeShown},
+      {"free ride left in the guide", MatchType::FreeRide, false, 0, O::NoticeShown, true},
+      {"activity competition ride", MatchType::FreeRide, false, 0, O::NoticeShown, false, true},
+      {"date riding ended, rider in the room", MatchType::DateRidingMatch, false, nowS - 600, O::NoticeShown},
+      {"date riding ended, rider not in the room", MatchType::DateRidingMatch, false, nowS - 600, O::Deleted, false,
+       false, false},
+      {"rower room ended, rider not in the room", MatchType::RowerRoomMatch, false, nowS - 600, O::Deleted, false,
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state = {};
     state.matchType = c.type;
     state.skipTraining = c.skipTraining;
+    state.guideState = c.guide;
+    state.isActivityCompetitionRide = c.activity;
     state.eventInfo = {{"start_at", c.eventEndS - 60}, {"time", 60}};
+    state.dateRidingDetailInfo = {{"name", "Room"}, {"start_at", c.eventEndS - 60}, {"matchInfo", {{"leastTime", 60}}}};
+    state.rowDetailInfo = {{"name", "Row"}, {"start_at", c.eventEndS - 60}, {"duration", 60}};
     std::string path = UnfinishedRide(800);
     UnfinishedRideCheck check;
     check.hooks.serverNowMs = [this] { return nowMs; };
     check.hooks.localNowMs = [this] { return nowMs; };
+    check.hooks.isSelfParticipant = [&c](MatchType) { return c.participant; };
     std::function<void()> yes, no;
     check.hooks.showDialog = [&](const std::string&, bool, std::function<void()> y, std::function<void()> n) {
       yes = y;
@@ -202,7 +220,7 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
     bool enterOk = false;
     check.hooks.resume = [&](const RideManifest&) { return enterOk; };
     ASSERT_EQ(check.TryToRestoreRecordInIndex(), c.outcome);
-    if (c.outcome == UnfinishedRideCheck::Outcome::OfferedResume) {
+    if (c.outcome == O::OfferedResume) {
       // YES whose entering fails withdraws the resume request; one that works keeps it.
       yes();
       EXPECT_FALSE(QuorinSTManager::restoreLastUnfinish);
@@ -211,13 +229,14 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
       EXPECT_TRUE(QuorinSTManager::restoreLastUnfinish);
       QuorinSTManager::restoreLastUnfinish = false;
     }
-    if (c.outcome == UnfinishedRideCheck::Outcome::Deleted) {
+    if (c.outcome == O::Deleted) {
       EXPECT_FALSE(fs::exists(path));
       EXPECT_FALSE(fs::exists(ManifestPath()));
       continue;
     }
-    // NO on the offer, or OK on the notice, turns the ride into a queued upload.
-    auto convert = c.outcome == UnfinishedRideCheck::Outcome::OfferedResume ? no : yes;
+    // NO on the offer (also for a workout, which is dropped when no offer is made), or OK on the
+    // notice, turns the ride into a queued upload.
+    auto convert = c.outcome == O::OfferedResume ? no : yes;
     ASSERT_TRUE(convert);
     convert();
     EXPECT_FALSE(fs::exists(ManifestPath()));
@@ -227,6 +246,66 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
     EXPECT_EQ(fs::path(entries[0]).filename().string()[0], 'N');
     RecordRetransmissionMan::RmFile(entries[0], path);
   }
+
+  // A stream file left empty: both files go, no dialog.
+  state = {};
+  state.matchType = MatchType::FreeRide;
+  std::string path = UnfinishedRide(800);
+  std::ofstream(path, std::ios::trunc).close();
+  UnfinishedRideCheck check;
+  check.hooks.showDialog = [](auto&&...) { ADD_FAILURE() << "no dialog for an empty stream"; };
+  EXPECT_EQ(check.TryToRestoreRecordInIndex(), O::Nothing);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(ManifestPath()));
+}
+
+// YES on a saved free ride: the saved flags and mode come back, the ride is entered again on the
+// first road of its route with recover, and the ride loads; a refused entry withdraws the request.
+TEST_F(RideConversionTest, ResumingAFreeRideEntersItsRouteAgain) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  state = {};
+  state.matchType = MatchType::FreeRide;
+  state.isSeries = false;
+  state.connectedSpeedDev = true;
+  state.connectedVornaEco = true;
+  state.isBlankDevice = false;
+  state.freeRideInfo = {{"name", "Lakeside"}, {"sid", 4}, {"lines", {3, 5, 3}}, {"directions", {false, true, false}},
+                        {"mapId", 7}};
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted);
+    UnfinishedRide(800);
+    UnfinishedRideCheck check;
+    check.hooks.serverNowMs = [this] { return nowMs; };
+    std::function<void()> yes;
+    check.hooks.showDialog = [&](const std::string&, bool, std::function<void()> y, std::function<void()>) { yes = y; };
+    std::vector<std::string> entered;
+    int loads = 0;
+    check.hooks.enterRide = [&](MatchType t, uint32_t map, int lid, bool dir, int rid, int cid, int sid,
+                                std::function<void()> ok, std::function<void()> fail) {
+      entered.push_back(std::to_string(static_cast<int>(t)) + " map " + std::to_string(map) + " road " +
+                        std::to_string(lid) + (dir ? " fwd" : " back") + " rid " + std::to_string(rid) + " cid " +
+                        std::to_string(cid) + " sid " + std::to_string(sid));
+      accepted ? ok() : fail();
+    };
+    check.hooks.loadRide = [&loads] { ++loads; };
+    gc->SetCurMatchTypeDirectly(MatchType::Relax);
+    ASSERT_EQ(check.TryToRestoreRecordInIndex(), UnfinishedRideCheck::Outcome::OfferedResume);
+    yes();
+    EXPECT_EQ(entered, std::vector<std::string>{"2 map 7 road 3 back rid 0 cid 4 sid 0"});
+    EXPECT_EQ(gc->CurMatchType(), MatchType::FreeRide);
+    EXPECT_TRUE(gc->connectedSpeedDev);
+    EXPECT_TRUE(gc->connectedVornaEco);
+    EXPECT_FALSE(gc->isBlankDevice);
+    EXPECT_EQ(gc->predefinedLines, (std::vector<int>{3, 5, 3}));
+    ASSERT_TRUE(gc->rideSelections.freeRide);
+    EXPECT_EQ(gc->rideSelections.freeRide->name, "Lakeside");
+    EXPECT_EQ(loads, accepted ? 1 : 0);
+    EXPECT_EQ(QuorinSTManager::restoreLastUnfinish, accepted);
+    QuorinSTManager::restoreLastUnfinish = false;
+    QuorinSTManager::ClearAllFile();
+  }
+  gcRoot.reset();
 }
 
 TEST(RidingRecordTest, SummaryMetricsAndMusicClassIdOnce) {
