@@ -25,6 +25,7 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "records/QuorinSTManager.h"
 #include "records/RideRecorder.h"
+#include "records/RideRestoreApply.h"
 #include "records/upload/RideUploads.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -99,7 +100,11 @@ struct RecordLink : IRideRecord {
   RideRestoreContext ctx;
   bool finished = false, finishedOk = false;
   RecordLink() : rec(std::make_unique<RideRecorder>(man)) {}
-  void StartRecord(int64_t nowMs) override { rec->Start(nowMs, ctx); }
+  void StartRecord(int64_t nowMs) override {
+    // A resumed ride continues in the driver with what its stream held.
+    RestoredRide back = rec->Start(nowMs, ctx);
+    if (BikeManager::manager) RideRestoreApply::Apply(back, *BikeManager::manager);
+  }
   bool DuringRecording() const override { return rec->Recording(); }
   void WriteSample(const RideRecordSample& s) override {
     rec->Second(RideSecond{.t = s.time, .power = s.power, .speed = s.speed, .cadence = s.cadence,

@@ -59,6 +59,7 @@ class RideUploadsTest : public quorin::testing::EngineTest {
   }
   void TearDown() override {
     GameUIControl::uploads = nullptr;
+    if (root) engine::GameObject::DestroyImmediate(root.get());
     root.reset();
     uploads.reset();
     gcRoot.reset();
