@@ -367,9 +367,13 @@ bool QuorinSTManager::ParseManiFest(std::string* error) {
   std::error_code ec;
   if (path.empty() || !fs::exists(path, ec)) {
     lastFilePath.clear();
-    RideManifest cleared;
-    cleared.map = 0;
-    savedManifest = cleared;
+    // Without a manifest the mode records are cleared; the other saved records keep their values.
+    RideManifest& kept = savedManifest;
+    for (nlohmann::json* r : {&kept.freeRideInfo, &kept.exploreMapInfo, &kept.seriesEventInfo, &kept.eventInfo,
+                              &kept.dateRidingDetailInfo, &kept.rowDetailInfo, &kept.workoutInfo})
+      *r = nullptr;
+    kept.matchType = MatchType::Relax;
+    kept.map = 0;
     matchType = MatchType::Relax;
     map = 0;
     return true;

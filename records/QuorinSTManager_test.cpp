@@ -285,12 +285,15 @@ TEST_F(SessionTest, ManifestFallbacksAndErrors) {
   QuorinSTManager man;
   ASSERT_TRUE(man.ParseManiFest());
   EXPECT_EQ(QuorinSTManager::savedManifest.seriesEventInfo["name"], "S");
-  // No manifest: no saved ride.
+  // No manifest: no saved ride; the mode records go, the others keep their values.
+  QuorinSTManager::savedManifest.selectedEntranceEventInfo = {{"mid", 3}};
   fs::remove(ManifestPath());
   ASSERT_TRUE(man.ParseManiFest());
   EXPECT_TRUE(QuorinSTManager::lastFilePath.empty());
   EXPECT_EQ(man.matchType, MatchType::Relax);
   EXPECT_EQ(QuorinSTManager::map, 0u);
+  EXPECT_TRUE(QuorinSTManager::savedManifest.seriesEventInfo.is_null());
+  EXPECT_EQ(QuorinSTManager::savedManifest.selectedEntranceEventInfo["mid"], 3);
 }
 
 TEST_F(SessionTest, SkipTrainingSurvivesLaterManifestWrites) {

@@ -30,10 +30,6 @@ namespace {
 
 constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;
 
-bool IsRowingType(MatchType t) {
-  return t == MatchType::FreeRow || t == MatchType::RowMusicWorkout || t == MatchType::RowerRoomMatch;
-}
-
 MatchType DefaultMatchType() { return GameController::manager ? GameController::manager->CurMatchType() : MatchType::Relax; }
 
 std::string DefaultResultText(RecordUploadMan::Op op) {
@@ -301,8 +297,8 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
     Failed(op, std::move(callback));
     return;
   }
-  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
-  bool rower = hooks.rower ? hooks.rower() : IsRowingType(type);
+  // The summary endpoint follows the rider's machine.
+  bool rower = hooks.rower ? hooks.rower() : DeviceHubAccess::ConnectModeValue() == static_cast<int>(ConnectMode::Rower);
   std::string stPath = ridingRecord->localfitName;
   std::string key = ridingRecord->FitUrl();
   std::string entry = onUploadingKey.empty() ? "" : RecordRetransmissionMan::GetFileFullName(onUploadingKey);

@@ -43,7 +43,7 @@ class RecordUploadMan : public RootManager {
   // object and use its confirm dialog. Tests replace them.
   struct Hooks {
     std::function<MatchType()> matchType;
-    std::function<bool()> rower;
+    std::function<bool()> rower;  // the rider rows (default: the device hub's machine)
     // The operation's result text ("" when the ride has none).
     std::function<std::string(Op)> resultText;
     // Ends the stream file (writes its closing entries once).
