@@ -392,7 +392,13 @@ TEST(RideResultTextTest, FreeRideResultByModeLocksAndDevices) {
 TEST_F(RideConversionTest, RaceSummaryIsStoredForOneRace) {
   RideResultText::MatchResultData d;
   d.distance = 20000 + 150;
+  std::vector<std::string> sent;
+  GameController::sendDataCollection = [&sent](const std::string& page, const std::string& event,
+                                               const std::string& body) { sent.push_back(page + "|" + event + "|" + body); };
   RideResultText::SaveMatchDataToLocal(d, 42);
+  GameController::sendDataCollection = nullptr;
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], "SaveMatchDataToLocal|onClick|" + d.ToJson());
   auto& store = engine::KeyValueStore::Get();
   EXPECT_EQ(store.GetInt("curMatchResultIndex"), 42);
   EXPECT_EQ(nlohmann::json::parse(store.GetString("matchResultData"))["distance"], 20150);

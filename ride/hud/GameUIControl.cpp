@@ -68,6 +68,22 @@ void GameUIControl::Start() {
   auto* gc = GameController::manager;
   bool fitLine = gc && gc->rideSelections.seriesEvent && gc->rideSelections.seriesEvent->isfitLine;
   showChart = IsShowPowerChart(Mode(), fitLine);
+  // The shared power chart sits in the bottom area of the mode's display.
+  engine::GameObject* under = nullptr;
+  switch (Mode()) {
+    case M::Workout: under = normalTrainingUI; break;
+    case M::ExploreFreeRide: under = exploreGameUI; break;
+    case M::FreeRide:
+    case M::MusicFreeRide:
+    case M::FitRoute: under = freeRideGameUI; break;
+    case M::DateRidingMatch: under = dateRidingUI; break;
+    case M::Match: under = eventMatchUI; break;
+    case M::TeamWorkout: under = teamWorkoutUI; break;
+    case M::DateRidingWorkout: under = dateridingWorkoutUI; break;
+    case M::Competition: under = fitLine ? nullptr : freeRideGameUI; break;
+    default: break;
+  }
+  if (under && powerChart) powerChart->SetParent(under);
 }
 
 void GameUIControl::Update() {

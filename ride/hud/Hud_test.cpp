@@ -125,6 +125,8 @@ class HudTest : public quorin::testing::EngineTest {
 TEST_F(HudTest, ModeDisplayFollowsModeAndView) {
   ASSERT_TRUE(ui->isInit);
   EXPECT_EQ(GameUIControl::instance, ui);
+  // A free ride puts the power chart into its own display.
+  EXPECT_EQ(ui->powerChart->parent(), ui->freeRideGameUI);
   struct Case {
     MatchType mode;
     bool own;
@@ -185,6 +187,18 @@ TEST_F(HudTest, QuitDialogByDistanceAndMode) {
   EXPECT_TRUE(ui->isShowGameResult);
   EXPECT_TRUE(ui->gameResultUI->gameObject()->activeSelf());
   EXPECT_EQ(exits, 1);
+
+  // A rower: over 100 m the long dialog, under it the rower's own text, whatever the language.
+  bm->connectMode = ConnectMode::Rower;
+  Ridden(150);
+  Util::StartToQuitGame();
+  EXPECT_EQ(dialogs.back(), "Quit?|Sure?");
+  no();
+  Ridden(80);
+  Util::StartToQuitGame();
+  EXPECT_EQ(dialogs.back(), "Quit?|" + Util::kQuitShortRowerContent);
+  no();
+  bm->connectMode = ConnectMode::Bicycle;
 
   // A team ride under 500 m still gets the long dialog and marks the short exit; NO clears it.
   gc->SetCurMatchTypeDirectly(MatchType::TeamWorkout);
