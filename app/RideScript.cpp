@@ -26,11 +26,12 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "records/QuorinSTManager.h"
 #include "records/RideRecorder.h"
+#include "records/RideRestoreApply.h"
+#include "records/upload/RideUploads.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
-#include "ride/hud/RideUploads.h"
 #include "ride/routes/FixtureWorld.h"
 #include "shell/GameController.h"
 
@@ -100,7 +101,11 @@ struct RecordLink : IRideRecord {
   RideRestoreContext ctx;
   bool finished = false, finishedOk = false;
   RecordLink() : rec(std::make_unique<RideRecorder>(man)) {}
-  void StartRecord(int64_t nowMs) override { rec->Start(nowMs, ctx); }
+  void StartRecord(int64_t nowMs) override {
+    // A resumed ride continues in the driver with what its stream held.
+    RestoredRide back = rec->Start(nowMs, ctx);
+    if (BikeManager::manager) RideRestoreApply::Apply(back, *BikeManager::manager);
+  }
   bool DuringRecording() const override { return rec->Recording(); }
   void WriteSample(const RideRecordSample& s) override {
     rec->Second(RideSecond{.t = s.time, .power = s.power, .speed = s.speed, .cadence = s.cadence,
@@ -369,26 +374,8 @@ class Runner {
       uploadFailed_ = true;
       if (quit) quit();
     };
-    uploads_.man.summaryInputs = [this] {
-      RidingRecord::Inputs in;
-      const RidingStatusData& s = bm_->statsData;
-      in.matchType = MatchType::FreeRide;
-      in.NP = s.NP;
-      in.time = s.ridingTime;
-      in.cal = s.calorie;
-      in.elevation = s.totalElevation;
-      in.totalDistance = s.AccumulateDistance();
-      in.maxPower = s.maxPower;
-      in.avgPower = const_cast<RidingStatusData&>(s).AvgPower(false);
-      in.avgHeart = s.AvgHeartRate(false);
-      in.maxSpeed = s.maxSpeed;
-      in.FTP = bm_->user.FTP;
-      in.weight = bm_->user.weight;
-      in.height = static_cast<float>(bm_->user.height);
-      in.lid = record_.ctx.freeRideLid;
-      in.localDate = LocalDate(RideClock::Now()).substr(0, 10);
-      return in;
-    };
+    // The summary comes from the ride's own statistics (the uploads' default); the route id is the ride's.
+    uploads_.freeRideLid = record_.ctx.freeRideLid;
     GameUIControl::uploads = &uploads_;
     rideRoot_->AddComponent<GameUIControl>();
   }

@@ -39,5 +39,27 @@ TEST(RecordInspectorTest, PrintsRowsAndNamesBadAndTornEntries) {
     EXPECT_NE(s.find(want), std::string::npos) << want << "\n" << s;
 }
 
+TEST(RecordInspectorTest, EntriesStampedBeforeTheStartAreOutOfRange) {
+  // A header from one clock and entries from another 9 hours behind it: the unsigned offsets wrap.
+  recordtest::VectorOutput out;
+  const int64_t start = 1766050718000LL, behind = start - 9 * 3600 * 1000LL;
+  QuorinSTEncoder enc(&out, start);
+  enc.isShowCyclingAnalysis = [] { return false; };
+  enc.WriteHeader(1, start, 1);
+  enc.WriteQuorinInstantMsg(behind, 1, true, 5, 0, 0, ElectricEnergyStatus::NUll);
+  enc.WriteRecord(150, 7, 80, 120, 10, 0, 0, behind, 0, 0, nullptr, nullptr);
+  enc.WriteRecord(150, 7, 80, 120, 17, 0, 0, start + 1000, 0, 0, nullptr, nullptr);
+  enc.WriteEndMarker();
+  std::istringstream in(std::string(out.bytes.begin(), out.bytes.end()));
+  std::ostringstream text;
+  EXPECT_FALSE(RecordInspector::Print(in, text));
+  std::string s = text.str();
+  // 9 h before the start: -32,400 s as an unsigned 32-bit offset, -32,400,000 ms likewise.
+  for (const char* want : {"RECORD  OUT OF RANGE offset 4294934896 s", "POSITION  OUT OF RANGE offset 4262567296 ms",
+                           "RECORD  +00:00:01.000", "ERROR: 2 entries stamped before the header's start"})
+    EXPECT_NE(s.find(want), std::string::npos) << want << "\n" << s;
+  EXPECT_EQ(s.find("2162"), std::string::npos) << s;
+}
+
 }  // namespace
 }  // namespace quorin

@@ -1,28 +1,35 @@
 #include "records/RideRecorder.h"
 
-#include <chrono>
-
+#include "devices/control/LimitChecker.h"
 #include "engine/Log.h"
 #include "records/DeviceHubAccess.h"
+#include "ride/bike/RideContext.h"
 #include "shell/GameController.h"
 
 namespace quorin {
 
 namespace {
-int64_t NowMs() {
-  return QuorinSTManager::hooks.now
-             ? QuorinSTManager::hooks.now()
-             : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                   .count();
-}
+// The ride's clock, the one every entry of the stream is stamped with.
+int64_t NowMs() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : RideClock::Now(); }
 }  // namespace
 
 RideRecorder::RideRecorder(QuorinSTManager& man) : man_(man) {
+  active = this;
+  // The manifest follows every change of what it saves while this ride records.
+  auto store = [this] {
+    std::string err;
+    if (Recording() && !man_.StoreManiFest(&err)) engine::Log::Warning("[RECORD] manifest not written: ", err);
+  };
+  GameController::storeRideManifest = store;
+  LimitChecker::hooks.storeManifest = store;
   GameController::writeFreeRideEnd = [this] { FreeRideEnd(NowMs(), false); };
   DeviceHubAccess::HookRecord([this] { return Recording(); }, [this] { return Recording() ? man_.encoder.get() : nullptr; });
 }
 
 RideRecorder::~RideRecorder() {
+  if (active == this) active = nullptr;
+  GameController::storeRideManifest = nullptr;
+  LimitChecker::hooks.storeManifest = nullptr;
   GameController::writeFreeRideEnd = nullptr;
   DeviceHubAccess::HookRecord(nullptr, nullptr);
   man_.EnSureFileClosed();

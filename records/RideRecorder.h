@@ -61,6 +61,9 @@ struct RideTotals {
 
 class RideRecorder {
  public:
+  // The recorder of the running ride (the last one made), or nullptr.
+  static inline RideRecorder* active = nullptr;
+
   explicit RideRecorder(QuorinSTManager& man);
   ~RideRecorder();
   RideRecorder(const RideRecorder&) = delete;
@@ -69,6 +72,8 @@ class RideRecorder {
   // Empties the four mode result texts of the root and starts recording (see
   // QuorinSTManager::TryToRestoreRecordInGame).
   RestoredRide Start(int64_t now, const RideRestoreContext& ctx);
+  // The record session the recorder writes through.
+  QuorinSTManager& Session() { return man_; }
   // True while entries are written.
   bool Recording() const { return man_.duringRecording && man_.encoder; }
   // The second's position entry, then its sample.

@@ -4,6 +4,8 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "records/RecordTestSupport.h"
+#include "records/upload/RidingRecord.h"
+#include "ride/bike/RideContext.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -68,6 +70,40 @@ TEST_F(RecorderTest, AFreeRideWorkoutWritesItsEntriesInRideOrder) {
   EXPECT_EQ(e.records[3].distance(), 2400);
   EXPECT_EQ(e.records[3].positionlat(), static_cast<int32_t>(45.5 * 11930465.0));
   EXPECT_EQ(e.records[3].positionlong(), static_cast<int32_t>(-73.5 * 11930465.0));
+}
+
+TEST_F(RecorderTest, OneClockNamesStampsAndDatesTheWholeFile) {
+  // The ride's clock runs 400 days behind the machine's: every part of the file follows the ride.
+  const int64_t rideNow = 1733000000000LL;
+  RideClock::Set([&] { return rideNow; });
+  QuorinSTManager::hooks.now = nullptr;
+  QuorinSTManager man;
+  std::string path;
+  {
+    RideRecorder rec(man);
+    RideRestoreContext ctx;
+    ctx.matchType = MatchType::FreeRide;
+    ASSERT_EQ(rec.Start(rideNow, ctx).outcome, RestoredRide::Outcome::NewRecording);
+    path = man.FullName();
+    rec.Second(RideSecond{.t = rideNow + 1000, .power = 180, .speed = 7});
+    ASSERT_TRUE(rec.Finish(RideTotals{.t = rideNow + 2000, .distance = 7, .ridingTime = 2}, std::nullopt));
+  }
+  RideClock::Set(nullptr);
+  EXPECT_NE(path.find("MATCH_123456-" + FormatRecordTime(rideNow) + "-log.st"), std::string::npos) << path;
+  EXPECT_EQ(man.startStamp, rideNow);
+  auto e = ReadEntries(ReadAll(path));
+  ASSERT_TRUE(e.result.ok()) << e.result.error;
+  ASSERT_EQ(e.headers.size(), 1u);
+  EXPECT_EQ(e.headers[0].timestamp(), static_cast<uint32_t>(rideNow / 1000));
+  ASSERT_EQ(e.records.size(), 1u);
+  EXPECT_EQ(e.records[0].timestampoffset(), 1u);
+  EXPECT_EQ(e.instants[0].msecoffset(), 1000);
+  // The summary's date is the file name's date.
+  RidingRecord summary;
+  summary.startRidingTime = rideNow;
+  summary.localfitName = path;
+  auto j = nlohmann::json::parse(summary.Generate({}));
+  EXPECT_EQ(j["date"], FormatRecordTime(rideNow).substr(0, 10));
 }
 
 }  // namespace

@@ -162,6 +162,9 @@ class GameController : public engine::Component {
   // Appends the free-ride end entry to the ride record when a free ride is left; the ride
   // installs it while its driver exists.
   static inline std::function<void()> writeFreeRideEnd;
+  // Stores the ride record's manifest after a change of what it saves (a U-turn, a route left,
+  // a device mark); the ride's recorder installs it while it exists.
+  static inline std::function<void()> storeRideManifest;
   // Asks the server whether to open the diagnostics console (started, not awaited).
   static inline std::function<void()> setLogPanel;
   // The screen resolutions the device offers, in platform order (headless default: one).
