@@ -134,6 +134,9 @@ class GameUIControl : public engine::Component {
   MatchType Mode() const;
   void RouteCompleted();
   void WorkoutResult();
+  // The series race's (or, with `fitRoute`, the real route's) result: sent first, then uploaded.
+  void RaceResult(bool fitRoute);
+  bool StoreManifest();
 };
 
 }  // namespace quorin
