@@ -10,6 +10,10 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/LimitUI.h"
+#include "ride/hud/RideQuit.h"
+#include "net/session/SessionExit.h"
+#include "foundation/FinishAlert.h"
+#include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
@@ -200,13 +204,15 @@ void GameUIControl::CheckGameFinish() {
     action = [this] { RouteCompleted(); };
   } else if (t == M::Workout) {
     action = [this] { WorkoutResult(); };
+  } else if (t == M::MusicWorkout || t == M::RowMusicWorkout || t == M::MusicTeam || t == M::MusicMatch) {
+    action = [this] { ClassResult(); };
   } else if (t == M::Competition) {
     action = [this] { RaceResult(false); };
   } else if (t == M::FitRoute) {
     action = [this] { RaceResult(true); };
   }
-  // The result flows of rower rooms, team and class rides belong to their own subsystems; they
-  // end through quitting until they are wired here.
+  // The result flows of rower rooms and team rides belong to their own subsystems; they end
+  // through quitting until they are wired here.
   if (!action) return;
   if (!uploads) return;
   uploads->CheckFinish(std::move(action));
@@ -286,6 +292,34 @@ void GameUIControl::RaceResult(bool fitRoute) {
   };
   if (fitRoute) ResultApi::SendFitRouteResultOf(text, *success, failure);
   else ResultApi::SendMatchResultOf(M::Competition, text, 0, *success, failure);
+}
+
+void GameUIControl::ClassResult() {
+  if (!uploads) return;
+  uploads->UploadCommonRecord([this] {
+    auto* gc = GameController::manager;
+    if (gc && gc->loadingUI) gc->loadingUI->Hide();
+    auto last = [this] {
+      auto* g = GameController::manager;
+      if (g && g->bEnterFirstRidingClass) {
+        g->isEnterGuideTest = true;
+        Util::ExitGame();
+      } else {
+        ShowGameResult();
+      }
+      if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
+      if (closeMusic) closeMusic();
+      else Util::CloseMusic();
+    };
+    if (!gc || !gc->isCamp) {
+      if (gc && gc->finishAlert) gc->finishAlert->Show(last);
+      else last();
+    } else if (campSessionComplete && campSessionComplete() && gc->fullScreenWarningAlert) {
+      gc->fullScreenWarningAlert->Show(I18N::GetText("Congratulations on completing this session"), last);
+    } else {
+      last();
+    }
+  });
 }
 
 void GameUIControl::WorkoutResult() {

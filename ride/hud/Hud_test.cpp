@@ -295,6 +295,29 @@ TEST_F(HudTest, SeriesRaceFinishSendsTheResultThenUploads) {
   ResultApi::ResetAccepted();
 }
 
+// A class scored to its end: uploaded, then the result page and the music stopped; a new rider's
+// first class leaves the ride instead.
+TEST_F(HudTest, ClassFinishUploadsThenShowsTheResultOrLeaves) {
+  int stops = 0;
+  ui->closeMusic = [&stops] { ++stops; };
+  gc->SetCurMatchTypeDirectly(MatchType::MusicWorkout);
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "common"}));
+  EXPECT_TRUE(ui->isShowGameResult);
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(bm->primaryBike->lockSpeed);
+  ui->isShowGameResult = false;
+  gc->bEnterFirstRidingClass = true;
+  uploads.calls.clear();
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "common"}));
+  EXPECT_FALSE(ui->isShowGameResult);
+  EXPECT_TRUE(gc->isEnterGuideTest);
+  EXPECT_EQ(stops, 2);
+}
+
 TEST_F(HudTest, QuitRidingTimeAndModeSteps) {
   // Clock time counts the restored part of the ride: 90 s ridden now plus 600 s before a crash.
   bm->startRidingTime = 1'000'000;
