@@ -72,8 +72,6 @@ class ResultApi {
   std::string GenerateMatchCompeitionResult();
   // The race inputs of `mode` from the race stores and the session, completed by the hook.
   static api::RaceResultInputs RaceInputs(MatchType mode);
-  // The riding time the body reports: the record's, or for Match, DateRidingMatch and
-  // RowerRoomMatch when it is still 0, the time since the ride started plus the earlier racing time.
   // The body's riding time: the recorded one, or, for the races that allow it while it is still
   // 0, the time since the ride's start; without a known start it stays as recorded.
   static double FilledRidingTime(const api::RaceResultInputs& in);

@@ -32,9 +32,20 @@ RideUploads::RideUploads() {
   };
   // A route ridden to its end: the free-ride result text for the rank post after the summary.
   man.onBuildResult = [this](MatchType t) {
-    if (t != MatchType::FreeRide && t != MatchType::MusicFreeRide) return;
     auto* gc = GameController::manager;
     if (!gc) return;
+    if (t == MatchType::Competition || t == MatchType::RowerRoomMatch) {
+      std::string text = ResultApi::GenerateMatchCompeitionResult(ResultApi::RaceInputs(t));
+      (t == MatchType::Competition ? gc->CompetitionResult : gc->RowRoomMatchResult) = text;
+      return;
+    }
+    if (t == MatchType::FitRoute) {
+      api::FitRouteResultInputs in;
+      if (ResultApi::resultHooks.fillFitRouteInputs) ResultApi::resultHooks.fillFitRouteInputs(in);
+      gc->FitRouteResult = ResultApi::GenerateFitRouteResult(in);
+      return;
+    }
+    if (t != MatchType::FreeRide && t != MatchType::MusicFreeRide) return;
     RideResultText::FreeRideInputs in = FreeRideResultInputs();
     in.mode = t;
     gc->FreeRideResult = RideResultText::GenerateRidingResult(in);

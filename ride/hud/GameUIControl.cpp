@@ -1,12 +1,19 @@
 #include "ride/hud/GameUIControl.h"
 
+#include <memory>
+
 #include "devices/control/LimitChecker.h"
 #include "engine/Log.h"
 #include "foundation/InfoShowAlert.h"
 #include "foundation/UtilText.h"
+#include "net/api/ResultApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/LimitUI.h"
+#include "ride/hud/RideQuit.h"
+#include "net/session/SessionExit.h"
+#include "foundation/FinishAlert.h"
+#include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
@@ -197,9 +204,15 @@ void GameUIControl::CheckGameFinish() {
     action = [this] { RouteCompleted(); };
   } else if (t == M::Workout) {
     action = [this] { WorkoutResult(); };
+  } else if (t == M::MusicWorkout || t == M::RowMusicWorkout || t == M::MusicTeam || t == M::MusicMatch) {
+    action = [this] { ClassResult(); };
+  } else if (t == M::Competition) {
+    action = [this] { RaceResult(false); };
+  } else if (t == M::FitRoute) {
+    action = [this] { RaceResult(true); };
   }
-  // The result flows of races, real routes, rower rooms, team and class rides belong to their
-  // own subsystems; they end through quitting until they are wired here.
+  // The result flows of rower rooms and team rides belong to their own subsystems; they end
+  // through quitting until they are wired here.
   if (!action) return;
   if (!uploads) return;
   uploads->CheckFinish(std::move(action));
@@ -219,8 +232,7 @@ void GameUIControl::RouteCompleted() {
     // A flagged power limit gets only the fair-play notice: no congratulation, no manifest.
     if (limitUI) limitUI->Show();
   } else {
-    bool stored = storeManifest ? storeManifest() : uploads && uploads->StoreManifest();
-    if (!stored) engine::Log::Warning("[HUD] the record manifest was not stored");
+    StoreManifest();
     std::string text = I18N::GetText("Congratulations on completing the route.");
     std::string second = I18N::GetText("Riding time:") + Util::SecondToStringWithFormat(totalRidingTime, "m:s:c");
     if (toast) {
@@ -232,6 +244,82 @@ void GameUIControl::RouteCompleted() {
   }
   // The ride goes on as a relaxed ride; the record is uploaded when the rider quits.
   if (gc) gc->CurMatchType(M::Relax);
+}
+
+bool GameUIControl::StoreManifest() {
+  bool stored = storeManifest ? storeManifest() : uploads && uploads->StoreManifest();
+  if (!stored) engine::Log::Warning("[HUD] the record manifest was not stored");
+  return stored;
+}
+
+void GameUIControl::RaceResult(bool fitRoute) {
+  auto* gc = GameController::manager;
+  if (!gc) return;
+  if (auto* bm = BikeManager::manager; bm && bm->primaryBike) bm->primaryBike->LockSpeed();
+  std::string& text = fitRoute ? gc->FitRouteResult : gc->CompetitionResult;
+  if (text.empty()) {
+    if (fitRoute) {
+      api::FitRouteResultInputs in;
+      if (ResultApi::resultHooks.fillFitRouteInputs) ResultApi::resultHooks.fillFitRouteInputs(in);
+      text = ResultApi::GenerateFitRouteResult(in);
+    } else {
+      text = ResultApi::GenerateMatchCompeitionResult(ResultApi::RaceInputs(M::Competition));
+    }
+  }
+  StoreManifest();
+  auto success = std::make_shared<std::function<void()>>();
+  *success = [this, fitRoute] {
+    auto* g = GameController::manager;
+    if (!g) return;
+    (fitRoute ? g->FitRouteResult : g->CompetitionResult).clear();
+    StoreManifest();
+    if (!uploads) return;
+    auto done = [this] {
+      ShowGameResult();
+      if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
+      if (auto* g2 = GameController::manager; g2 && g2->loadingUI) g2->loadingUI->Hide();
+    };
+    if (fitRoute) uploads->UploadFitRoute(done);
+    else uploads->UploadCompetition(done);
+  };
+  // A refused result goes to the re-upload dialog, whose retry sends it again with the same
+  // success step; the record upload waits for it.
+  auto failure = [success, fitRoute] {
+    auto* g = GameController::manager;
+    std::string again = g ? (fitRoute ? g->FitRouteResult : g->CompetitionResult) : "";
+    if (fitRoute) ResultApi::FailSendFitRouteResultOf(again, *success, false);
+    else ResultApi::FailSendResultOf(M::Competition, again, *success, false);
+  };
+  if (fitRoute) ResultApi::SendFitRouteResultOf(text, *success, failure);
+  else ResultApi::SendMatchResultOf(M::Competition, text, 0, *success, failure);
+}
+
+void GameUIControl::ClassResult() {
+  if (!uploads) return;
+  uploads->UploadCommonRecord([this] {
+    auto* gc = GameController::manager;
+    if (gc && gc->loadingUI) gc->loadingUI->Hide();
+    auto last = [this] {
+      auto* g = GameController::manager;
+      if (g && g->bEnterFirstRidingClass) {
+        g->isEnterGuideTest = true;
+        Util::ExitGame();
+      } else {
+        ShowGameResult();
+      }
+      if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
+      if (closeMusic) closeMusic();
+      else Util::CloseMusic();
+    };
+    if (!gc || !gc->isCamp) {
+      if (gc && gc->finishAlert) gc->finishAlert->Show(last);
+      else last();
+    } else if (campSessionComplete && campSessionComplete() && gc->fullScreenWarningAlert) {
+      gc->fullScreenWarningAlert->Show(I18N::GetText("Congratulations on completing this session"), last);
+    } else {
+      last();
+    }
+  });
 }
 
 void GameUIControl::WorkoutResult() {

@@ -107,6 +107,8 @@ class GameUIControl : public engine::Component {
   std::function<bool()> musicFreeRideEntered;  // the music part was entered
   std::function<bool()> powerLimitCheat;       // the fair-play limit flagged the ride (default: the driver's)
   std::function<bool()> storeManifest;         // stores the record manifest
+  std::function<bool()> campSessionComplete;   // the training camp's session is complete (class rides)
+  std::function<void()> closeMusic;            // stops the class music (default: the quit flow's)
   // The info toast (text, second line, seconds, font size). Default: the root's InfoShowAlert.
   std::function<void(const std::string& text, const std::string& second, float seconds, int fontSize)> toast;
 
@@ -134,6 +136,12 @@ class GameUIControl : public engine::Component {
   MatchType Mode() const;
   void RouteCompleted();
   void WorkoutResult();
+  // The series race's (or, with `fitRoute`, the real route's) result: sent first, then uploaded.
+  void RaceResult(bool fitRoute);
+  // A music or rowing class scored to its end: upload, then the finish banner (or the camp's
+  // toast) and the result page, or leaving after a new rider's first class.
+  void ClassResult();
+  bool StoreManifest();
 };
 
 }  // namespace quorin

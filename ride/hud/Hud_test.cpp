@@ -29,6 +29,8 @@
 #include "ride/hud/LimitUI.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/routes/FixtureWorld.h"
+#include "engine/AppConfig.h"
+#include "net/api/ResultApi.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
@@ -262,6 +264,58 @@ TEST_F(HudTest, FinishActionsByMode) {
   EXPECT_EQ(gc->CurMatchType(), MatchType::Relax);
   ui->limitUI->confirmButton->Click();
   EXPECT_FALSE(ui->limitUI->Shown());
+}
+
+// A series race that reaches its distance sends its result first; the record upload and the
+// result page follow once the server has taken it.
+TEST_F(HudTest, SeriesRaceFinishSendsTheResultThenUploads) {
+  quorin::testing::LocalHttpServer api;
+  int posts = 0;
+  api.RoutePrefix("POST", "/api/v3/challenge/rank/", [&posts](const auto&) {
+    ++posts;
+    return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
+  });
+  ASSERT_TRUE(api.Start());
+  engine::AppConfig::Set("api_base_url", api.BaseUrl());
+  ResultApi::ResetAccepted();
+  int stores = 0;
+  ui->storeManifest = [&stores] { return ++stores, true; };
+  gc->CompetitionResult = R"({"eid":55,"ridingTime":1700.0})";
+  gc->SetCurMatchTypeDirectly(MatchType::Competition);
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, std::vector<std::string>{"finish"});  // nothing uploaded before the answer
+  ASSERT_TRUE(loop().RunUntil([&] { return ui->isShowGameResult; }, 10.0));
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "competition"}));
+  EXPECT_TRUE(gc->CompetitionResult.empty());
+  EXPECT_EQ(stores, 2);  // once with the result text, once after it was sent
+  EXPECT_TRUE(bm->primaryBike->lockSpeed);
+  engine::AppConfig::ResetOverrides();
+  ResultApi::ResetAccepted();
+}
+
+// A class scored to its end: uploaded, then the result page and the music stopped; a new rider's
+// first class leaves the ride instead.
+TEST_F(HudTest, ClassFinishUploadsThenShowsTheResultOrLeaves) {
+  int stops = 0;
+  ui->closeMusic = [&stops] { ++stops; };
+  gc->SetCurMatchTypeDirectly(MatchType::MusicWorkout);
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "common"}));
+  EXPECT_TRUE(ui->isShowGameResult);
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(bm->primaryBike->lockSpeed);
+  ui->isShowGameResult = false;
+  gc->bEnterFirstRidingClass = true;
+  uploads.calls.clear();
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "common"}));
+  EXPECT_FALSE(ui->isShowGameResult);
+  EXPECT_TRUE(gc->isEnterGuideTest);
+  EXPECT_EQ(stops, 2);
 }
 
 TEST_F(HudTest, QuitRidingTimeAndModeSteps) {
