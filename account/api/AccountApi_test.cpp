@@ -116,6 +116,27 @@ class AccountApiTest : public quorin::testing::DataDirTest {
 
 // --- sign-in ---------------------------------------------------------------------------------------
 
+TEST_F(AccountApiTest, ASignInAttemptReachesTheLogServerOnlyAfterConsent) {
+  auto attempts = [&] {
+    std::vector<LocalHttpServer::Request> out;
+    for (auto& r : http.Requests())
+      if (r.path.rfind("/quorin/event/login/", 0) == 0) out.push_back(r);
+    return out;
+  };
+  gc->privacyAgreed = false;
+  SignIn(kEmail, kPassword);
+  ASSERT_TRUE(Drain());
+  EXPECT_TRUE(attempts().empty());
+  gc->privacyAgreed = true;
+  EXPECT_TRUE(PasswordWorks(kEmail, kPassword));
+  ASSERT_TRUE(Drain());
+  auto gets = attempts();
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_EQ(gets[0].method, "GET");
+  EXPECT_EQ(gets[0].path, "/quorin/event/login/rider@example.test");  // sent escaped, read back decoded
+  EXPECT_EQ(http.RequestsTo("/quorin/btn-click/Login//api/account/v1/login").size(), 1u);
+}
+
 TEST_F(AccountApiTest, TwoSignInsInOneRunKeepOneHeartBeat) {
   SignIn(kEmail, kPassword);
   EXPECT_TRUE(PasswordWorks(kEmail, kPassword));  // the second sign-in of the run
