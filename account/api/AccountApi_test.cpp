@@ -344,6 +344,13 @@ TEST_F(AccountApiTest, PasswordCheckExportAddressCheckAndErasure) {
   ASSERT_TRUE(Wait([&] { return failed == 1; }));
   EXPECT_EQ(http.LastRequest("/api/v2/match/account/export_info_cn")->query, "");
   EXPECT_EQ(Toast(), "300's no repeat application");
+  // Accepted without data: fail() and no text.
+  HideToast();
+  http.FailNext("/api/v2/match/account/export_info_cn", LocalHttpServer::Reply::Json(R"({"code":200})"));
+  AccountApi::ExportAccountInfo([&] { ++failed; }, [&] { ++ok; });
+  ASSERT_TRUE(Wait([&] { return failed == 2; }));
+  loop().RunFrames(2);
+  EXPECT_EQ(Toast(), "");
 
   // The address check: a rider with an address gets it; without one (421) it is emptied and
   // the callback does not run.
@@ -365,7 +372,7 @@ TEST_F(AccountApiTest, PasswordCheckExportAddressCheckAndErasure) {
   // Now the token means nothing: 403 calls fail() and names it.
   HideToast();
   AccountApi::DeleteAccount([&] { ++ok; }, [&] { ++failed; });
-  ASSERT_TRUE(Wait([&] { return failed == 2; }));
+  ASSERT_TRUE(Wait([&] { return failed == 3; }));
   EXPECT_EQ(Toast(), "Please check your code");
   EXPECT_TRUE(transportFailures.empty());
 }
