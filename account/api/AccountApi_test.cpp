@@ -507,8 +507,8 @@ TEST_F(AccountApiTest, ProfileUpdateMergesKeyByKeyAndNamesEachRefusal) {
       {[&] { accounts.EditProfile(kEmail, [](auto& p) { p.heightCount = 0; }); }, R"({"height":181})", {},
        "您今年已经修改过身高,无法再次修改"},
       {[] {}, R"({"FTP":0})", {}, "FTPError"},
-      {[&] { accounts.RefuseNextProfileUpdate(423, "Profile locked for review"); }, R"({"skin":2})", {423},
-       "Profile locked for review"},
+      {[&] { accounts.RefuseNextProfileUpdate(423, "Profile locked while it is checked"); }, R"({"skin":2})", {423},
+       "Profile locked while it is checked"},
       {[] {}, R"({"weight":73})", {}, ""},  // the second and third changes of the month pass
       {[] {}, R"({"weight":73.5})", {}, ""},
       {[] {}, R"({"weight":74})", {424},
