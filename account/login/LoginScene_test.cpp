@@ -301,6 +301,16 @@ TEST_F(LoginSceneTest, PhoneRegistrationWithTheCodeTheServerLogsAndTheCountDown)
   reg->PhoneHeadItems()[0]->Press();
   EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
 
+  // Showing the page again keeps the phone and code but empties the other inputs.
+  reg->phoneInput->SetText("13800138000");
+  reg->codeInput->SetText("12");
+  reg->passwordInput->SetText("typed");
+  LoginData::ChangeAlertPage(LoginAlertType::None);
+  LoginData::ChangeAlertPage(LoginAlertType::Register);
+  ASSERT_TRUE(reg->page2->activeSelf());
+  EXPECT_EQ(reg->phoneInput->text(), "13800138000");
+  EXPECT_EQ(reg->codeInput->text(), "12");
+  EXPECT_EQ(reg->passwordInput->text(), "");
   // No consent: nothing is sent. A number of the wrong length for +86 is refused.
   reg->phoneInput->SetText("13800138000");
   reg->sendCodeBtn->Press();
