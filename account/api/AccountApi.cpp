@@ -17,10 +17,12 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
+#include "net/http/BehaviorLogManager.h"
 #include "net/http/RequestSigning.h"
 #include "net/http/RequestUrl.h"
 #include "net/http/ServerConfig.h"
 #include "net/http/SmartHTTP.h"
+#include "net/http/Telemetry.h"
 #include "net/realtime/ParseHelper.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
@@ -132,7 +134,13 @@ void AccountApi::Login(bool isAutoLogin, Fail fail, Success success) {
   nlohmann::ordered_json body{{"account", status.username()}, {"password", status.md5pass()}};
   std::string saved = engine::KeyValueStore::Get().GetString("Token", kNoToken);
   bool byToken = !saved.empty() && saved != kNoToken;
-  std::string url = Url(byToken ? RequestUrl::loginByTokenUrl : RequestUrl::loginUrl);
+  std::string_view path = byToken ? RequestUrl::loginByTokenUrl : RequestUrl::loginUrl;
+  std::string url = Url(path);
+  // The two log-server events of a sign-in attempt, once the rider has agreed to the policy.
+  if (gc && gc->privacyAgreed) {
+    Telemetry::SendButtonClickEvent("Login", std::string(path), "");
+    BehaviorLogManager::instance().GetLog("/quorin/event/login/" + RequestUrl::EscapePathText(status.username()));
+  }
   SmartHTTP::POST(
       url, byToken ? saved : "", body.dump(),
       [isAutoLogin, success](const nlohmann::json& data) {

@@ -116,6 +116,27 @@ class AccountApiTest : public quorin::testing::DataDirTest {
 
 // --- sign-in ---------------------------------------------------------------------------------------
 
+TEST_F(AccountApiTest, ASignInAttemptReachesTheLogServerOnlyAfterConsent) {
+  auto attempts = [&] {
+    std::vector<LocalHttpServer::Request> out;
+    for (auto& r : http.Requests())
+      if (r.path.rfind("/quorin/event/login/", 0) == 0) out.push_back(r);
+    return out;
+  };
+  gc->privacyAgreed = false;
+  SignIn(kEmail, kPassword);
+  ASSERT_TRUE(Drain());
+  EXPECT_TRUE(attempts().empty());
+  gc->privacyAgreed = true;
+  EXPECT_TRUE(PasswordWorks(kEmail, kPassword));
+  ASSERT_TRUE(Drain());
+  auto gets = attempts();
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_EQ(gets[0].method, "GET");
+  EXPECT_EQ(gets[0].path, "/quorin/event/login/rider@example.test");  // sent escaped, read back decoded
+  EXPECT_EQ(http.RequestsTo("/quorin/btn-click/Login//api/account/v1/login").size(), 1u);
+}
+
 TEST_F(AccountApiTest, TwoSignInsInOneRunKeepOneHeartBeat) {
   SignIn(kEmail, kPassword);
   EXPECT_TRUE(PasswordWorks(kEmail, kPassword));  // the second sign-in of the run
@@ -323,6 +344,13 @@ TEST_F(AccountApiTest, PasswordCheckExportAddressCheckAndErasure) {
   ASSERT_TRUE(Wait([&] { return failed == 1; }));
   EXPECT_EQ(http.LastRequest("/api/v2/match/account/export_info_cn")->query, "");
   EXPECT_EQ(Toast(), "300's no repeat application");
+  // Accepted without data: fail() and no text.
+  HideToast();
+  http.FailNext("/api/v2/match/account/export_info_cn", LocalHttpServer::Reply::Json(R"({"code":200})"));
+  AccountApi::ExportAccountInfo([&] { ++failed; }, [&] { ++ok; });
+  ASSERT_TRUE(Wait([&] { return failed == 2; }));
+  loop().RunFrames(2);
+  EXPECT_EQ(Toast(), "");
 
   // The address check: a rider with an address gets it; without one (421) it is emptied and
   // the callback does not run.
@@ -344,7 +372,7 @@ TEST_F(AccountApiTest, PasswordCheckExportAddressCheckAndErasure) {
   // Now the token means nothing: 403 calls fail() and names it.
   HideToast();
   AccountApi::DeleteAccount([&] { ++ok; }, [&] { ++failed; });
-  ASSERT_TRUE(Wait([&] { return failed == 2; }));
+  ASSERT_TRUE(Wait([&] { return failed == 3; }));
   EXPECT_EQ(Toast(), "Please check your code");
   EXPECT_TRUE(transportFailures.empty());
 }
@@ -479,8 +507,8 @@ TEST_F(AccountApiTest, ProfileUpdateMergesKeyByKeyAndNamesEachRefusal) {
       {[&] { accounts.EditProfile(kEmail, [](auto& p) { p.heightCount = 0; }); }, R"({"height":181})", {},
        "您今年已经修改过身高,无法再次修改"},
       {[] {}, R"({"FTP":0})", {}, "FTPError"},
-      {[&] { accounts.RefuseNextProfileUpdate(423, "Profile locked for review"); }, R"({"skin":2})", {423},
-       "Profile locked for review"},
+      {[&] { accounts.RefuseNextProfileUpdate(423, "Profile locked while it is checked"); }, R"({"skin":2})", {423},
+       "Profile locked while it is checked"},
       {[] {}, R"({"weight":73})", {}, ""},  // the second and third changes of the month pass
       {[] {}, R"({"weight":73.5})", {}, ""},
       {[] {}, R"({"weight":74})", {424},

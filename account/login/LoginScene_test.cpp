@@ -30,6 +30,7 @@
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
 #include "net/gate/LoginGate.h"
+#include "net/http/ServerConfig.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -90,6 +91,8 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
     engine::Assets::Reset();
     engine::AppConfig::Unset("api_base_url");
     engine::AppConfig::Unset("asset_catalog_url");
+    engine::AppConfig::Unset("log_base_url");
+    ServerConfig::ResetServerType();
     SetLoginSceneContent({});
     Resources::Clear();
     LoginData::Reset();
@@ -301,6 +304,16 @@ TEST_F(LoginSceneTest, PhoneRegistrationWithTheCodeTheServerLogsAndTheCountDown)
   reg->PhoneHeadItems()[0]->Press();
   EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
 
+  // Showing the page again keeps the phone and code but empties the other inputs.
+  reg->phoneInput->SetText("13800138000");
+  reg->codeInput->SetText("12");
+  reg->passwordInput->SetText("typed");
+  LoginData::ChangeAlertPage(LoginAlertType::None);
+  LoginData::ChangeAlertPage(LoginAlertType::Register);
+  ASSERT_TRUE(reg->page2->activeSelf());
+  EXPECT_EQ(reg->phoneInput->text(), "13800138000");
+  EXPECT_EQ(reg->codeInput->text(), "12");
+  EXPECT_EQ(reg->passwordInput->text(), "");
   // No consent: nothing is sent. A number of the wrong length for +86 is refused.
   reg->phoneInput->SetText("13800138000");
   reg->sendCodeBtn->Press();
@@ -637,6 +650,25 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   ASSERT_TRUE(find->confirmBtn->Press());
   ASSERT_TRUE(RunUntil([&] { return accounts.ProfileOf(kEmail)->md5 == StringExtension::ConvertToMD5("m41l-pa55!"); }));
   EXPECT_TRUE(RunUntil([] { return LoginData::status().alertType == LoginAlertType::None; }));
+}
+
+TEST_F(LoginSceneTest, FormalServerVersionTextEmptyNodeListAndASecondEntryInTheSameRun) {
+  ServerConfig::SetServerType(ServerType::CN_FORMAL);
+  engine::AppConfig::Set("api_base_url", srv.BaseUrl());
+  accounts.SetNodes({});
+  auto* page = StartApp();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->versionText->text, "Quorin Version " + GameController::appVersion);
+  // No node: nothing to ping, and the page shows all the same.
+  EXPECT_TRUE(page->contentShown);
+  EXPECT_FLOAT_EQ(page->canvasGroup->alpha, 1.0f);
+  EXPECT_TRUE(LoginData::status().serverList.empty());
+  EXPECT_EQ(page->serverListUI->RowCount(), 0u);
+  // Back in the login scene in the same run: the platform configuration is not asked again.
+  ASSERT_TRUE(RunUntil([] { return Util::protocolInfo.lastVersion == 1; }));
+  size_t asked = srv.http().RequestsTo("/api/account/v1/config").size();
+  page = Restart();
+  EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/config").size(), asked);
 }
 
 TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {
