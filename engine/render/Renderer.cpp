@@ -32,6 +32,31 @@ Renderer::SpriteResolver& Resolver() {
   return resolver;
 }
 
+// A colour tag's value: "#RRGGBB", "#RRGGBBAA" or a common colour name.
+bool ParseTagColour(std::string v, Color* out) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  static const std::pair<const char*, Color> kNames[] = {
+      {"white", {1, 1, 1, 1}}, {"black", {0, 0, 0, 1}}, {"red", {1, 0, 0, 1}},       {"green", {0, 0.5f, 0, 1}},
+      {"blue", {0, 0, 1, 1}},  {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}}};
+  for (auto& [name, c] : kNames)
+    if (v == name) {
+      *out = c;
+      return true;
+    }
+  if (v.empty() || v[0] != '#' || (v.size() != 7 && v.size() != 9)) return false;
+  unsigned vals[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i + 1 < v.size(); i += 2) {
+    char* end = nullptr;
+    std::string pair = v.substr(i + 1, 2);
+    unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+    if (!end || *end) return false;
+    vals[i / 2] = static_cast<unsigned>(b);
+  }
+  *out = {vals[0] / 255.0f, vals[1] / 255.0f, vals[2] / 255.0f, vals[3] / 255.0f};
+  return true;
+}
+
 // The filled part of an image's rectangle as a clip path (the rectangle in painter units,
 // y down).
 void FillClip(cairo_t* cr, const ui::Image& img, Rect b) {
@@ -316,8 +341,10 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     st.alignment = text->alignment;
     st.wrap = text->wrap;
     st.lineSpacing = text->lineSpacing;
+    std::vector<Color> colours;
+    bool tagged = RichTextColours(*text, color, &colours);
     painter_->TextWithFont(text->GetFont(), text->VisibleText(), box, st,
-                           text->glyphShiftX.empty() ? nullptr : &text->glyphShiftX);
+                           text->glyphShiftX.empty() ? nullptr : &text->glyphShiftX, tagged ? &colours : nullptr);
   } else if (auto* image = dynamic_cast<const ui::Image*>(g)) {
     DrawImage(image, box, color);
   } else if (auto* raw = dynamic_cast<const ui::RawImage*>(g)) {
@@ -331,6 +358,33 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     const Rect& uv = raw->uvRect;
     painter_->DrawSurface(s, {uv.x * tw, (1 - uv.y - uv.height) * th, uv.width * tw, uv.height * th}, box);
   }
+}
+
+bool Renderer::RichTextColours(const ui::Text& text, Color base, std::vector<Color>* out) {
+  if (!text.supportRichText || text.text.find("<color") == std::string::npos) return false;
+  // The same tags the widget leaves out of its visible text; colour tags nest.
+  std::vector<Color> stack{base};
+  const std::string& s = text.text;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '<') {
+      size_t close = s.find('>', i);
+      if (close != std::string::npos) {
+        std::string tag = s.substr(i + 1, close - i - 1);
+        if (ui::Text::IsRichTextTag(tag)) {
+          Color c;
+          if (tag.rfind("color=", 0) == 0 && ParseTagColour(tag.substr(6), &c)) stack.push_back({c.r, c.g, c.b, c.a * base.a});
+          else if (tag == "/color" && stack.size() > 1) stack.pop_back();
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) out->push_back(stack.back());  // one entry per code point
+    ++i;
+  }
+  return true;
 }
 
 void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {

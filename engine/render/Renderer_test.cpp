@@ -240,6 +240,35 @@ TEST_F(RenderTest, MeasuringUsesTheTypefaceWhileARendererExists) {
   EXPECT_FLOAT_EQ(f.MeasureWidth("iiii", 20), 40);  // back to the fixed advances
 }
 
+TEST_F(RenderTest, ColourTagsColourTheirPartOfTheText) {
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* go = MakeRect(canvas, "Label", {}, {200, 60});
+  auto* text = go->AddComponent<ui::Text>();
+  text->text = "<color=#FF0000>WWW</color>WWW";
+  text->fontSize = 30;
+  text->color = {0, 0, 1, 1};
+  text->alignment = ui::TextAnchor::MiddleLeft;
+  float split = ui::Font::Default().MeasureWidth("WWW", 30);
+  Image f = Draw();
+  int redLeft = 0, blueLeft = 0, redRight = 0, blueRight = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color32 c = f.GetPixel(x, y);
+      bool red = c.r > 150 && c.b < 60, blue = c.b > 150 && c.r < 60;
+      if (x < split - 2) {  // the tagged half
+        redLeft += red;
+        blueLeft += blue;
+      } else if (x > split + 2) {  // the rest, in the widget's colour
+        redRight += red;
+        blueRight += blue;
+      }
+    }
+  EXPECT_GT(redLeft, 100);
+  EXPECT_EQ(blueLeft, 0);
+  EXPECT_GT(blueRight, 100);
+  EXPECT_EQ(redRight, 0);
+}
+
 TEST_F(RenderTest, GlyphShiftsMoveTheDrawnCharacters) {
   GameObject* canvas = MakeCanvas("Page");
   GameObject* go = MakeRect(canvas, "Label", {}, {200, 40});
