@@ -168,6 +168,15 @@ TEST_F(RenderTest, ImagesShowTheirSpriteTintedSlicedAndFilled) {
     Color32 got = Draw().GetPixel(static_cast<int>(c.probe.x), static_cast<int>(c.probe.y));
     EXPECT_TRUE(Near(got, c.want)) << c.what << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
   }
+  // Preserving the aspect: the square sprite fills a 60 x 60 square in the middle of the 90 x 60 box.
+  img->type = ui::ImageType::Simple;
+  img->SetFillAmount(1);
+  img->color = Color::White();
+  img->preserveAspect = true;
+  Image kept = Draw();
+  EXPECT_EQ(kept.GetPixel(60, 50), kBlack32);
+  EXPECT_TRUE(Near(kept.GetPixel(72, 50), kRed32));
+  img->preserveAspect = false;
   // A sprite name nobody knows shows the plain colour.
   img->sprite = "missing";
   img->type = ui::ImageType::Simple;
