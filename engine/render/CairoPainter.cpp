@@ -276,6 +276,24 @@ void CairoPainter::PopClip() { cairo_restore(cr_); }
 
 void CairoPainter::PushAlpha() { cairo_push_group(cr_); }
 
+void CairoPainter::PopMasked(cairo_surface_t* mask, Rect src, Rect box) {
+  cairo_pop_group_to_source(cr_);  // the layer stays where it was drawn
+  if (!mask || src.width <= 0 || src.height <= 0 || box.width <= 0 || box.height <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
+  cairo_clip(cr_);
+  cairo_translate(cr_, box.x, box.y);
+  cairo_scale(cr_, box.width / src.width, box.height / src.height);
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(mask, src.x, src.y, src.width, src.height);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_mask(cr_, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(part);
+  cairo_restore(cr_);
+}
+
 void CairoPainter::PopAlpha(float alpha) {
   cairo_pop_group_to_source(cr_);
   cairo_paint_with_alpha(cr_, Clamp01(alpha));

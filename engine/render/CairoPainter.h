@@ -69,6 +69,9 @@ class CairoPainter : public Painter {
   // Multiplies everything drawn until PopAlpha by `alpha` (as one layer).
   void PushAlpha();
   void PopAlpha(float alpha);
+  // Ends a layer begun with PushAlpha by showing it through the alpha of a surface part (`src`
+  // in its pixels) stretched over `box` (a mask's picture).
+  void PopMasked(cairo_surface_t* mask, Rect src, Rect box);
   cairo_t* context() const { return cr_; }
 
  private:

@@ -233,7 +233,7 @@ void Renderer::DrawCanvas(const ui::Canvas* canvas) {
 void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isRoot) {
   if (!go->activeInHierarchy()) return;
   float alpha = 1;
-  bool clip = false, showOwnGraphic = true;
+  bool clip = false, masked = false, showOwnGraphic = true;
   const ui::Graphic* graphic = nullptr;
   const ui::Selectable* selectable = nullptr;
   std::vector<Paintable*> paintables;
@@ -256,7 +256,7 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
       continue;
     }
     if (auto* m = dynamic_cast<const ui::Mask*>(comp)) {
-      clip = true;
+      clip = masked = true;
       showOwnGraphic = m->showMaskGraphic;
       continue;
     }
@@ -286,8 +286,19 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
   if (graphic || clip || !paintables.empty()) box = ToPainter(ui::RectTransform::WorldRectOf(go));
   if (graphic && showOwnGraphic) DrawGraphic(graphic, box);
   for (Paintable* p : paintables) p->OnPaint(*painter_, box);
+  // A mask with a picture shows its children through the picture's shape; otherwise (and for
+  // rect masks) they are cut to its rectangle.
+  std::shared_ptr<Sprite> maskSprite;
+  cairo_surface_t* maskSurface = nullptr;
+  if (masked && graphic)
+    if (auto* img = dynamic_cast<const ui::Image*>(graphic); img && !img->sprite.empty()) {
+      maskSprite = ResolveSprite(*img);
+      maskSurface = maskSprite ? surfaces_.Get(maskSprite->texture, Color::White()) : nullptr;
+    }
   if (clip) painter_->PushClip(box);
+  if (maskSurface) painter_->PushAlpha();
   for (auto& child : go->children()) DrawObject(child.get(), root, false);
+  if (maskSurface) painter_->PopMasked(maskSurface, SpriteRect(*maskSprite), box);
   if (clip) painter_->PopClip();
   if (layer) {
     painter_->PopAlpha(alpha);
@@ -387,10 +398,20 @@ bool Renderer::RichTextColours(const ui::Text& text, Color base, std::vector<Col
   return true;
 }
 
+std::shared_ptr<Sprite> Renderer::ResolveSprite(const ui::Image& image) {
+  if (image.sprite.empty()) return nullptr;
+  std::shared_ptr<Sprite> sprite = Resolver() ? Resolver()(image) : nullptr;
+  return sprite ? sprite : FindSprite(image.sprite);
+}
+
+Rect Renderer::SpriteRect(const Sprite& sprite) {
+  if (sprite.rect.width > 0 && sprite.rect.height > 0) return sprite.rect;
+  if (!sprite.texture) return {};
+  return {0, 0, static_cast<float>(sprite.texture->width()), static_cast<float>(sprite.texture->height())};
+}
+
 void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {
-  std::shared_ptr<Sprite> sprite;
-  if (!image->sprite.empty()) sprite = Resolver() ? Resolver()(*image) : nullptr;
-  if (!sprite && !image->sprite.empty()) sprite = FindSprite(image->sprite);
+  std::shared_ptr<Sprite> sprite = ResolveSprite(*image);
   cairo_t* cr = painter_->context();
   cairo_save(cr);
   if (image->type == ui::ImageType::Filled) FillClip(cr, *image, box);
@@ -400,9 +421,7 @@ void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {
     cairo_restore(cr);
     return;
   }
-  Rect src = sprite->rect;
-  if (src.width <= 0 || src.height <= 0)
-    src = {0, 0, static_cast<float>(sprite->texture->width()), static_cast<float>(sprite->texture->height())};
+  Rect src = SpriteRect(*sprite);
   const SpriteBorder& bd = sprite->border;
   bool sliced = image->type == ui::ImageType::Sliced && (bd.left > 0 || bd.right > 0 || bd.top > 0 || bd.bottom > 0);
   if (sliced) {

@@ -104,6 +104,29 @@ TEST_F(RenderTest, ACanvasGroupAtHalfAlphaHalvesTheColourAsOneLayer) {
   EXPECT_EQ(in, 0);
 }
 
+TEST_F(RenderTest, AMaskWithAPictureShowsItsChildrenThroughItsShape) {
+  // A 20 x 20 picture: an opaque disc on a clear ground (an avatar's round frame).
+  Image disc(20, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      if ((x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5) <= 9.5 * 9.5) disc.SetPixel(x, y, {255, 255, 255, 255});
+  Renderer::RegisterSprite("disc", Sprite::Create(std::make_shared<Texture2D>(disc, "disc")));
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* frame = MakeRect(canvas, "Avatar", {}, {60, 60});  // x 70..130, y 20..80
+  auto* shape = frame->AddComponent<ui::Image>();
+  shape->sprite = "disc";
+  frame->AddComponent<ui::Mask>()->showMaskGraphic = false;
+  MakeImage(frame, "Picture", {}, {60, 60}, kRed);
+  Image f = Draw();
+  EXPECT_EQ(f.GetPixel(100, 50), kRed32);    // the middle of the disc
+  EXPECT_EQ(f.GetPixel(72, 22), kBlack32);   // a corner outside the disc
+  EXPECT_EQ(f.GetPixel(100, 25), kRed32);    // just inside the disc at its top
+  // Without a picture the mask cuts to its rectangle.
+  shape->sprite.clear();
+  f = Draw();
+  EXPECT_EQ(f.GetPixel(72, 22), kRed32);
+}
+
 TEST_F(RenderTest, SelectablesShowTheColourOfTheirState) {
   GameObject* canvas = MakeCanvas("Page");
   GameObject* go = MakeRect(canvas, "Pause", {}, {60, 30});
