@@ -17,6 +17,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/UtilText.h"
+
+#include <SDL.h>
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -139,6 +141,32 @@ TEST_F(AppDisplayTest, TheLimitByWidthHelperMeasuresWhatTheScreenShows) {
   float measured = Util::GetNumString(text, cut);
   EXPECT_GT(right, static_cast<int>(measured) - 12);  // the last glyph's ink ends near its advance
   EXPECT_LE(right, static_cast<int>(measured) + 1);
+}
+
+TEST_F(AppDisplayTest, ClosingTheWindowEndsTheRideAsAQuitWould) {
+  std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  DisplayOptions o;
+  o.window = true;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);  // the person closes the window at once
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 5; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  EXPECT_TRUE(AppDisplay::CloseRequested());
+  EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_LT(r.seconds, 300);  // the ride stopped instead of riding its 5 minutes
+  EXPECT_TRUE(r.recordClosed);
+  if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
+  else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
 }
 
 TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {

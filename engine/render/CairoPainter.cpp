@@ -201,8 +201,8 @@ void CairoPainter::Text(const std::string& text, Rect box, const TextStyle& styl
 }
 
 void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, Rect box, const TextStyle& st,
-                                const std::vector<float>* shiftX) {
-  if (text.empty() || st.size <= 0 || st.color.a <= 0) return;
+                                const std::vector<float>* shiftX, const std::vector<Color>* colours) {
+  if (text.empty() || !(st.size > 0) || st.size > 2000 || st.color.a <= 0) return;
   float size = st.size;
   std::vector<std::string> lines = font.WrapLines(text, size, st.wrap ? box.width : 0, st.bold);
   float lineH = font.LineHeight(size) * st.lineSpacing;
@@ -218,31 +218,52 @@ void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, R
     cairo_matrix_init(&m, size, 0, st.italic ? -0.2 * size : 0, size, 0, 0);
     cairo_set_font_matrix(cr_, &m);
   }
+  // Glyphs are drawn in runs of one colour; missing ones as boxes in their colour.
   std::vector<cairo_glyph_t> glyphs;
-  std::vector<Rect> boxes;
-  size_t drawn = 0;
+  Color runColour = st.color;
+  auto flush = [&] {
+    if (glyphs.empty()) return;
+    SetColor(runColour);
+    cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+    glyphs.clear();
+  };
+  std::u32string all = colours ? ui::Font::Decode(text) : std::u32string();
+  size_t cursor = 0, drawn = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
+    std::u32string cps = ui::Font::Decode(line);
+    // Where the line starts in the text (wrapping drops the spaces at its breaks).
+    size_t at = colours ? all.find(cps, cursor) : std::u32string::npos;
+    if (at != std::u32string::npos) cursor = at + cps.size();
     float w = font.MeasureWidth(line, size, st.bold);
     float x = col == 0 ? box.x : col == 1 ? box.x + (box.width - w) / 2 : box.x + box.width - w;
     float lineTop = top + static_cast<float>(i) * lineH;
     float baseline = lineTop + (lineH - (asc + desc) * size) / 2 + asc * size;
-    for (char32_t cp : ui::Font::Decode(line)) {
+    for (size_t k = 0; k < cps.size(); ++k) {
+      char32_t cp = cps[k];
       float adv = font.CharWidth(cp, size, st.bold);
       float gx = x + (shiftX && drawn < shiftX->size() ? (*shiftX)[drawn] : 0.0f);
       ++drawn;
+      Color c = st.color;
+      if (at != std::u32string::npos && at + k < colours->size()) c = (*colours)[at + k];
+      if (!(c == runColour)) {
+        flush();
+        runColour = c;
+      }
       unsigned g = lib ? lib->GlyphIndex(cp, st.bold) : 0;
-      if (g) glyphs.push_back({g, gx, baseline});
-      else if (cp > U' ') boxes.push_back({gx + adv * 0.1f, baseline - asc * size * 0.75f, adv * 0.8f, asc * size * 0.75f});
+      if (g) {
+        glyphs.push_back({g, gx, baseline});
+      } else if (cp > U' ') {
+        flush();
+        SetColor(c);
+        cairo_set_line_width(cr_, std::max(1.0f, size * 0.06f));
+        cairo_rectangle(cr_, gx + adv * 0.1f, baseline - asc * size * 0.75f, adv * 0.8f, asc * size * 0.75f);
+        cairo_stroke(cr_);
+      }
       x += adv;
     }
   }
-  if (!glyphs.empty()) cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
-  if (!boxes.empty()) {
-    cairo_set_line_width(cr_, std::max(1.0f, size * 0.06f));
-    for (const Rect& b : boxes) cairo_rectangle(cr_, b.x, b.y, b.width, b.height);
-    cairo_stroke(cr_);
-  }
+  flush();
 }
 
 void CairoPainter::PushClip(Rect box) {
@@ -254,6 +275,24 @@ void CairoPainter::PushClip(Rect box) {
 void CairoPainter::PopClip() { cairo_restore(cr_); }
 
 void CairoPainter::PushAlpha() { cairo_push_group(cr_); }
+
+void CairoPainter::PopMasked(cairo_surface_t* mask, Rect src, Rect box) {
+  cairo_pop_group_to_source(cr_);  // the layer stays where it was drawn
+  if (!mask || src.width <= 0 || src.height <= 0 || box.width <= 0 || box.height <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
+  cairo_clip(cr_);
+  cairo_translate(cr_, box.x, box.y);
+  cairo_scale(cr_, box.width / src.width, box.height / src.height);
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(mask, src.x, src.y, src.width, src.height);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_mask(cr_, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(part);
+  cairo_restore(cr_);
+}
 
 void CairoPainter::PopAlpha(float alpha) {
   cairo_pop_group_to_source(cr_);

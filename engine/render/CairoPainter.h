@@ -60,14 +60,18 @@ class CairoPainter : public Painter {
   void PopClip() override;
 
   // Text measured and laid out with `font` (the widget's), in `box`; `shiftX` moves each drawn
-  // character (in drawing order) sideways by its entry.
+  // character (in drawing order) sideways by its entry; `colours` gives each code point of
+  // `text` its own colour (rich-text colour tags).
   void TextWithFont(const ui::Font& font, const std::string& text, Rect box, const TextStyle& style,
-                    const std::vector<float>* shiftX = nullptr);
+                    const std::vector<float>* shiftX = nullptr, const std::vector<Color>* colours = nullptr);
   // A part of a surface (`src` in its pixels) stretched over `box`.
   void DrawSurface(cairo_surface_t* surface, Rect src, Rect box);
   // Multiplies everything drawn until PopAlpha by `alpha` (as one layer).
   void PushAlpha();
   void PopAlpha(float alpha);
+  // Ends a layer begun with PushAlpha by showing it through the alpha of a surface part (`src`
+  // in its pixels) stretched over `box` (a mask's picture).
+  void PopMasked(cairo_surface_t* mask, Rect src, Rect box);
   cairo_t* context() const { return cr_; }
 
  private:

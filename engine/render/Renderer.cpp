@@ -32,6 +32,31 @@ Renderer::SpriteResolver& Resolver() {
   return resolver;
 }
 
+// A colour tag's value: "#RRGGBB", "#RRGGBBAA" or a common colour name.
+bool ParseTagColour(std::string v, Color* out) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  static const std::pair<const char*, Color> kNames[] = {
+      {"white", {1, 1, 1, 1}}, {"black", {0, 0, 0, 1}}, {"red", {1, 0, 0, 1}},       {"green", {0, 0.5f, 0, 1}},
+      {"blue", {0, 0, 1, 1}},  {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}}};
+  for (auto& [name, c] : kNames)
+    if (v == name) {
+      *out = c;
+      return true;
+    }
+  if (v.empty() || v[0] != '#' || (v.size() != 7 && v.size() != 9)) return false;
+  unsigned vals[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i + 1 < v.size(); i += 2) {
+    char* end = nullptr;
+    std::string pair = v.substr(i + 1, 2);
+    unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+    if (!end || *end) return false;
+    vals[i / 2] = static_cast<unsigned>(b);
+  }
+  *out = {vals[0] / 255.0f, vals[1] / 255.0f, vals[2] / 255.0f, vals[3] / 255.0f};
+  return true;
+}
+
 // The filled part of an image's rectangle as a clip path (the rectangle in painter units,
 // y down).
 void FillClip(cairo_t* cr, const ui::Image& img, Rect b) {
@@ -208,7 +233,7 @@ void Renderer::DrawCanvas(const ui::Canvas* canvas) {
 void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isRoot) {
   if (!go->activeInHierarchy()) return;
   float alpha = 1;
-  bool clip = false, showOwnGraphic = true;
+  bool clip = false, masked = false, showOwnGraphic = true;
   const ui::Graphic* graphic = nullptr;
   const ui::Selectable* selectable = nullptr;
   std::vector<Paintable*> paintables;
@@ -231,7 +256,7 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
       continue;
     }
     if (auto* m = dynamic_cast<const ui::Mask*>(comp)) {
-      clip = true;
+      clip = masked = true;
       showOwnGraphic = m->showMaskGraphic;
       continue;
     }
@@ -261,8 +286,19 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
   if (graphic || clip || !paintables.empty()) box = ToPainter(ui::RectTransform::WorldRectOf(go));
   if (graphic && showOwnGraphic) DrawGraphic(graphic, box);
   for (Paintable* p : paintables) p->OnPaint(*painter_, box);
+  // A mask with a picture shows its children through the picture's shape; otherwise (and for
+  // rect masks) they are cut to its rectangle.
+  std::shared_ptr<Sprite> maskSprite;
+  cairo_surface_t* maskSurface = nullptr;
+  if (masked && graphic)
+    if (auto* img = dynamic_cast<const ui::Image*>(graphic); img && !img->sprite.empty()) {
+      maskSprite = ResolveSprite(*img);
+      maskSurface = maskSprite ? surfaces_.Get(maskSprite->texture, Color::White()) : nullptr;
+    }
   if (clip) painter_->PushClip(box);
+  if (maskSurface) painter_->PushAlpha();
   for (auto& child : go->children()) DrawObject(child.get(), root, false);
+  if (maskSurface) painter_->PopMasked(maskSurface, SpriteRect(*maskSprite), box);
   if (clip) painter_->PopClip();
   if (layer) {
     painter_->PopAlpha(alpha);
@@ -316,8 +352,10 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     st.alignment = text->alignment;
     st.wrap = text->wrap;
     st.lineSpacing = text->lineSpacing;
+    std::vector<Color> colours;
+    bool tagged = RichTextColours(*text, color, &colours);
     painter_->TextWithFont(text->GetFont(), text->VisibleText(), box, st,
-                           text->glyphShiftX.empty() ? nullptr : &text->glyphShiftX);
+                           text->glyphShiftX.empty() ? nullptr : &text->glyphShiftX, tagged ? &colours : nullptr);
   } else if (auto* image = dynamic_cast<const ui::Image*>(g)) {
     DrawImage(image, box, color);
   } else if (auto* raw = dynamic_cast<const ui::RawImage*>(g)) {
@@ -333,10 +371,47 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
   }
 }
 
+bool Renderer::RichTextColours(const ui::Text& text, Color base, std::vector<Color>* out) {
+  if (!text.supportRichText || text.text.find("<color") == std::string::npos) return false;
+  // The same tags the widget leaves out of its visible text; colour tags nest.
+  std::vector<Color> stack{base};
+  const std::string& s = text.text;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '<') {
+      size_t close = s.find('>', i);
+      if (close != std::string::npos) {
+        std::string tag = s.substr(i + 1, close - i - 1);
+        if (ui::Text::IsRichTextTag(tag)) {
+          Color c;
+          if (tag.rfind("color=", 0) == 0 && ParseTagColour(tag.substr(6), &c)) stack.push_back({c.r, c.g, c.b, c.a * base.a});
+          else if (tag == "/color" && stack.size() > 1) stack.pop_back();
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) out->push_back(stack.back());  // one entry per code point
+    ++i;
+  }
+  return true;
+}
+
+std::shared_ptr<Sprite> Renderer::ResolveSprite(const ui::Image& image) {
+  if (image.sprite.empty()) return nullptr;
+  std::shared_ptr<Sprite> sprite = Resolver() ? Resolver()(image) : nullptr;
+  return sprite ? sprite : FindSprite(image.sprite);
+}
+
+Rect Renderer::SpriteRect(const Sprite& sprite) {
+  if (sprite.rect.width > 0 && sprite.rect.height > 0) return sprite.rect;
+  if (!sprite.texture) return {};
+  return {0, 0, static_cast<float>(sprite.texture->width()), static_cast<float>(sprite.texture->height())};
+}
+
 void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {
-  std::shared_ptr<Sprite> sprite;
-  if (!image->sprite.empty()) sprite = Resolver() ? Resolver()(*image) : nullptr;
-  if (!sprite && !image->sprite.empty()) sprite = FindSprite(image->sprite);
+  std::shared_ptr<Sprite> sprite = ResolveSprite(*image);
   cairo_t* cr = painter_->context();
   cairo_save(cr);
   if (image->type == ui::ImageType::Filled) FillClip(cr, *image, box);
@@ -346,9 +421,7 @@ void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {
     cairo_restore(cr);
     return;
   }
-  Rect src = sprite->rect;
-  if (src.width <= 0 || src.height <= 0)
-    src = {0, 0, static_cast<float>(sprite->texture->width()), static_cast<float>(sprite->texture->height())};
+  Rect src = SpriteRect(*sprite);
   const SpriteBorder& bd = sprite->border;
   bool sliced = image->type == ui::ImageType::Sliced && (bd.left > 0 || bd.right > 0 || bd.top > 0 || bd.bottom > 0);
   if (sliced) {

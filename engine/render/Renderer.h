@@ -35,6 +35,7 @@ class Canvas;
 class Graphic;
 class Image;
 class Selectable;
+class Text;
 }  // namespace ui
 }  // namespace quorin::engine
 
@@ -82,6 +83,11 @@ class Renderer {
   void DrawGraphic(const ui::Graphic* g, Rect box);
   void DrawImage(const ui::Image* image, Rect box, Color color);
   Rect ToPainter(Rect canvasRect) const;
+  // The picture an image's sprite name stands for (nullptr: none), and the part of its texture.
+  static std::shared_ptr<Sprite> ResolveSprite(const ui::Image& image);
+  static Rect SpriteRect(const Sprite& sprite);
+  // The colour of each visible code point of a text with colour tags; false when it has none.
+  static bool RichTextColours(const ui::Text& text, Color base, std::vector<Color>* out);
   // The painter rectangle covering everything the subtree draws (`any` false when nothing).
   void SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) const;
 

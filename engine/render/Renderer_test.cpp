@@ -104,6 +104,29 @@ TEST_F(RenderTest, ACanvasGroupAtHalfAlphaHalvesTheColourAsOneLayer) {
   EXPECT_EQ(in, 0);
 }
 
+TEST_F(RenderTest, AMaskWithAPictureShowsItsChildrenThroughItsShape) {
+  // A 20 x 20 picture: an opaque disc on a clear ground (an avatar's round frame).
+  Image disc(20, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      if ((x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5) <= 9.5 * 9.5) disc.SetPixel(x, y, {255, 255, 255, 255});
+  Renderer::RegisterSprite("disc", Sprite::Create(std::make_shared<Texture2D>(disc, "disc")));
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* frame = MakeRect(canvas, "Avatar", {}, {60, 60});  // x 70..130, y 20..80
+  auto* shape = frame->AddComponent<ui::Image>();
+  shape->sprite = "disc";
+  frame->AddComponent<ui::Mask>()->showMaskGraphic = false;
+  MakeImage(frame, "Picture", {}, {60, 60}, kRed);
+  Image f = Draw();
+  EXPECT_EQ(f.GetPixel(100, 50), kRed32);    // the middle of the disc
+  EXPECT_EQ(f.GetPixel(72, 22), kBlack32);   // a corner outside the disc
+  EXPECT_EQ(f.GetPixel(100, 25), kRed32);    // just inside the disc at its top
+  // Without a picture the mask cuts to its rectangle.
+  shape->sprite.clear();
+  f = Draw();
+  EXPECT_EQ(f.GetPixel(72, 22), kRed32);
+}
+
 TEST_F(RenderTest, SelectablesShowTheColourOfTheirState) {
   GameObject* canvas = MakeCanvas("Page");
   GameObject* go = MakeRect(canvas, "Pause", {}, {60, 30});
@@ -168,6 +191,15 @@ TEST_F(RenderTest, ImagesShowTheirSpriteTintedSlicedAndFilled) {
     Color32 got = Draw().GetPixel(static_cast<int>(c.probe.x), static_cast<int>(c.probe.y));
     EXPECT_TRUE(Near(got, c.want)) << c.what << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
   }
+  // Preserving the aspect: the square sprite fills a 60 x 60 square in the middle of the 90 x 60 box.
+  img->type = ui::ImageType::Simple;
+  img->SetFillAmount(1);
+  img->color = Color::White();
+  img->preserveAspect = true;
+  Image kept = Draw();
+  EXPECT_EQ(kept.GetPixel(60, 50), kBlack32);
+  EXPECT_TRUE(Near(kept.GetPixel(72, 50), kRed32));
+  img->preserveAspect = false;
   // A sprite name nobody knows shows the plain colour.
   img->sprite = "missing";
   img->type = ui::ImageType::Simple;
@@ -238,6 +270,35 @@ TEST_F(RenderTest, MeasuringUsesTheTypefaceWhileARendererExists) {
   EXPECT_FLOAT_EQ(f.CharWidth(U'骑', 20), 20);  // not in the face: the box's full-width advance
   renderer.reset();
   EXPECT_FLOAT_EQ(f.MeasureWidth("iiii", 20), 40);  // back to the fixed advances
+}
+
+TEST_F(RenderTest, ColourTagsColourTheirPartOfTheText) {
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* go = MakeRect(canvas, "Label", {}, {200, 60});
+  auto* text = go->AddComponent<ui::Text>();
+  text->text = "<color=#FF0000>WWW</color>WWW";
+  text->fontSize = 30;
+  text->color = {0, 0, 1, 1};
+  text->alignment = ui::TextAnchor::MiddleLeft;
+  float split = ui::Font::Default().MeasureWidth("WWW", 30);
+  Image f = Draw();
+  int redLeft = 0, blueLeft = 0, redRight = 0, blueRight = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color32 c = f.GetPixel(x, y);
+      bool red = c.r > 150 && c.b < 60, blue = c.b > 150 && c.r < 60;
+      if (x < split - 2) {  // the tagged half
+        redLeft += red;
+        blueLeft += blue;
+      } else if (x > split + 2) {  // the rest, in the widget's colour
+        redRight += red;
+        blueRight += blue;
+      }
+    }
+  EXPECT_GT(redLeft, 100);
+  EXPECT_EQ(blueLeft, 0);
+  EXPECT_GT(blueRight, 100);
+  EXPECT_EQ(redRight, 0);
 }
 
 TEST_F(RenderTest, GlyphShiftsMoveTheDrawnCharacters) {

@@ -134,8 +134,10 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
   }
   std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.depth > b.depth; });
   Color edge{0.9f, 0.9f, 0.88f, 1};
+  cairo_save(cr);
   cairo_set_line_width(cr, 1.0);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);  // big ribbons: the quicker edge smoothing is plenty
   for (const Piece& p : pieces) {
     // Cut pieces are outlined in the road's colour too, so that they leave no seam.
     cairo_move_to(cr, p.points[0].x, p.points[0].y);
@@ -156,6 +158,7 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
       cairo_set_line_width(cr, 1.0);
     }
   }
+  cairo_restore(cr);
 
   // Riders, far to near, with their name tags.
   std::vector<WorldRider> list;

@@ -18,6 +18,8 @@ bool IsTagName(const std::string& t) {
 }
 }  // namespace
 
+bool Text::IsRichTextTag(const std::string& inner) { return IsTagName(inner); }
+
 std::string Text::VisibleText() const {
   if (!supportRichText) return text;
   std::string out;

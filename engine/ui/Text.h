@@ -63,6 +63,8 @@ class Text : public Graphic, public ILayoutElement {
   bool IsItalic() const { return fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic; }
   // The text without rich-text tags such as <color=#fff> and </b> (when supportRichText).
   std::string VisibleText() const;
+  // True when `inner` (what stands between '<' and '>') is a rich-text tag the widget hides.
+  static bool IsRichTextTag(const std::string& inner);
 
   // Layout sizes: the preferred width and the height wrapped at the own width.
   float preferredWidth() const override { return PreferredWidth(); }
