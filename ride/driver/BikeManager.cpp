@@ -238,6 +238,7 @@ void BikeManager::Update() {
   if (!finishInit || !primaryBike) return;
   float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
   Devices().RideFrame();
+  context.steeringByHand = Devices().SteeringByHand();
   if (primaryBike->routeGuider && primaryBike->routeGuider->NeedSetToNextRoute()) primaryBike->routeGuider->ConfigNextRoute();
 
   stateCountDown += dt;
