@@ -102,7 +102,8 @@ void BikeManager::Init() {
     if (MBike* b = own()) b->strokeCount = n;
   };
   rider.advanceAnimation = [own](int added, float end, bool stopAtRowEnd, bool notSmooth) {
-    if (MBike* b = own(); b && b->bikeController) b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
+    if (MBike* b = own(); b && b->bikeController)
+      b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
   };
   Devices().SetRiderHooks(std::move(rider));
   if (auto* gc = GameController::manager)
