@@ -268,7 +268,8 @@ TEST_F(BLEBridgeTest, ConnectionIsPublishedOnTheRootHubAndLoggedAsWholeRecords) 
   std::vector<int> connected;
   int homepage = 0;
   auto& rootHub = GameController::manager->tinyMsgHub;
-  auto t1 = rootHub.Subscribe<ConnectDeviceSuccMsg>([&](const ConnectDeviceSuccMsg& m) { connected.push_back(m.type); });
+  auto t1 =
+      rootHub.Subscribe<ConnectDeviceSuccMsg>([&](const ConnectDeviceSuccMsg& m) { connected.push_back(m.type); });
   auto t2 = rootHub.Subscribe<HomepageUIMessage>([&](const HomepageUIMessage&) { ++homepage; });
   auto& h = StartHub();
   auto hr = FindAndConnect(BLEType::Heart, kHr);
@@ -294,7 +295,8 @@ TEST_F(BLEBridgeTest, ConnectionIsPublishedOnTheRootHubAndLoggedAsWholeRecords) 
   auto version = EventBody(events, "device/firmversion");
   EXPECT_EQ(Keys(version), (std::vector<std::string>{"result", "code", "Language", "Version", "System", "Platform",
                                                      "Nid", "DeviceId", "SessionId", "FunctionName", "info"}));
-  EXPECT_EQ(version["info"], nlohmann::ordered_json::parse(R"({"uuid":"5A:00:00:00:00:03","hdversion":1,"softversion":"1.5"})"));
+  EXPECT_EQ(version["info"],
+            nlohmann::ordered_json::parse(R"({"uuid":"5A:00:00:00:00:03","hdversion":1,"softversion":"1.5"})"));
 
   h.SetDeviceFlywheel(DeviceFlywheel::LiveFly);
   EXPECT_EQ(homepage, 1);

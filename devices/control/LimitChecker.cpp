@@ -108,6 +108,7 @@ void LimitChecker::checkLocalLockData() {
     return;
   }
   isLockStatus = true;
+  // A saved lock never outlasts a fresh one (a damaged or edited value cannot lock longer).
   lockPowerTime = std::min(seconds, kLockSeconds);
   isRecoverLockStatus = true;
 }

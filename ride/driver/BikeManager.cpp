@@ -136,7 +136,8 @@ void BikeManager::Init() {
     if (MBike* b = own()) b->strokeCount = n;
   };
   rider.advanceAnimation = [own](int added, float end, bool stopAtRowEnd, bool notSmooth) {
-    if (MBike* b = own(); b && b->bikeController) b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
+    if (MBike* b = own(); b && b->bikeController)
+      b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
   };
   Devices().SetRiderHooks(std::move(rider));
   if (auto* gc = GameController::manager)
@@ -314,6 +315,7 @@ void BikeManager::Update() {
   if (!finishInit || !primaryBike) return;
   float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
   Devices().RideFrame();
+  context.steeringByHand = Devices().SteeringByHand();
   if (primaryBike->routeGuider && primaryBike->routeGuider->NeedSetToNextRoute()) primaryBike->routeGuider->ConfigNextRoute();
 
   stateCountDown += dt;

@@ -23,6 +23,10 @@ bool BridgeRideDevices::SpinningBikeReportsPower() const {
   return d && (d->supportFEC || d->supportPower || d->supportFTMS || d->isEcology);
 }
 
+bool BridgeRideDevices::SteeringByHand() const {
+  return Hub() && (Hub()->IsConnectingIrakeDevice_S01() || Hub()->GetDeviceInfoByType(BLEType::ZOLO) != nullptr);
+}
+
 bool BridgeRideDevices::IsNetDevice() const {
   if (!Hub() || Hub()->defaulPowerDeviceUUID.empty()) return false;
   auto d = Hub()->GetDeviceInfoByUUID(Hub()->defaulPowerDeviceUUID);

@@ -98,6 +98,8 @@ class IRideDevices {
   virtual int DefaultPowerSlot() const = 0;  // BLEType of the power source
   virtual bool SpinningBikeReportsPower() const { return false; }
   virtual bool IsNetDevice() const { return false; }
+  // The rider changes lanes by hand: a steering Merach S01 bike or a smart shifter is connected.
+  virtual bool SteeringByHand() const { return false; }
   // The rower's stroke rate (per minute) and total strokes; false without a rower.
   virtual bool GetStrokes(float& /*rate*/, int& /*count*/) { return false; }
   virtual int GetElectricEnergy() const { return 0; }
@@ -143,6 +145,7 @@ class BridgeRideDevices : public IRideDevices {
   int DefaultPowerSlot() const override;
   bool SpinningBikeReportsPower() const override;
   bool IsNetDevice() const override;
+  bool SteeringByHand() const override;
   bool GetStrokes(float& rate, int& count) override;
   int GetElectricEnergy() const override;
   int GetElectricEnergyStatus() const override;

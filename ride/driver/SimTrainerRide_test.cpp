@@ -131,6 +131,36 @@ TEST_F(SimTrainerRide, RowerNotificationsMoveTheOwnBoat) {
   EXPECT_FALSE(BLEBridge::hooks.rider.hasBike && BLEBridge::hooks.rider.hasBike());
 }
 
+TEST_F(SimTrainerRide, ASmartShifterLeavesLaneChangesToTheRider) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  hubObject = engine::GameObject::Create("BLEBridge");
+  hub = hubObject->AddComponent<BLEBridge>();
+  loop().RunFrames(2);
+  ridetest::FakeSession session;
+  ride = engine::GameObject::Create("Ride");
+  BikeManager* bm = ride->AddComponent<BikeManager>();
+  bm->routeNet = world.net;
+  bm->session = &session;
+  bm->matchType = MatchType::FreeRide;
+  bm->spawnBots = false;
+  bm->user.id = 1001;
+  bm->predefinedLines = {1, 2, 1, 2};
+  bm->routeDirs = {true, true, true, true};
+  loop().RunFor(2);
+  ASSERT_TRUE(bm->finishInit && bm->primaryBike);
+  EXPECT_FALSE(bm->context.steeringByHand);
+  auto shifter = std::make_shared<DeviceStatus>();
+  shifter->UUID = "Z1";
+  shifter->Name = "zolo1 shifter";
+  hub->bleDevs[ToInt(BLEType::ZOLO)] = shifter;
+  loop().RunFrames(2);
+  EXPECT_TRUE(bm->context.steeringByHand);  // lanes now change only on the rider's request
+  hub->bleDevs[ToInt(BLEType::ZOLO)].reset();
+  loop().RunFrames(2);
+  EXPECT_FALSE(bm->context.steeringByHand);
+}
+
 TEST_F(SimTrainerRide, TheRideSteersTheTrainerOnceASecond) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
