@@ -459,6 +459,12 @@ TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
     Protocol p{msgno, PayloadStream::FromText(body)};
     quorinnet::MessageDispatcher::Instance().DispatchOneMessage(p);
   };
+  // A rider state that does not parse (power missing) is logged with its bytes and its rider.
+  engine::Log::StartCapture();
+  dispatch(Message::MSG_RIDING_INFO_SYNC, std::string("\x08\x2a\x18\x05", 4));  // id 42, speed 5
+  EXPECT_TRUE(engine::Log::CapturedContains("rider state unreadable: 082a1805 rider 42"));
+  engine::Log::StopCapture();
+
   // Nearby riders outside a ride: dropped, the session and sign-in stay.
   net->status = 4;
   proto::MsgUserPositionsMessage pos;
