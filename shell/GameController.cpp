@@ -20,6 +20,7 @@
 #include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "shell/UserDeviceMan.h"
 
 namespace quorin {
 
@@ -33,6 +34,7 @@ void GameController::Awake() {
   }
   gameServerType = GameServerType::China;
   engine::Log::Info("国内服");
+  if (!ManagerSlots::IsInstalled(UserDeviceMan::kSlot)) UserDeviceMan::Install();
   managers_ = ManagerSlots::BuildAll();
   NormalizeWheelDiameter(userInfo);
   gameObject()->DontDestroyOnLoad();
@@ -48,6 +50,11 @@ void GameController::Awake() {
                              int id = Util::GetMatchId(static_cast<MatchType>(type), manager->rideSelections);
                              return id < 0 ? 0 : static_cast<uint32_t>(id);
                            }});
+  // The language texts follow the rider's settings record.
+  I18N::SetStoredLanguageSource([]() -> std::optional<std::string> {
+    if (!manager || !manager->settingsInfo) return std::nullopt;
+    return manager->settingsInfo->language;
+  });
   Util::SetRequestIdentity({[] { return manager ? manager->serverToken : std::string(); },
                             [] { return appVersion; },
                             [] { return engine::AppConfig::GetString("api_base_url"); }});
@@ -308,9 +315,16 @@ void GameController::InitSettingsInfo() {
     int idx = it == resolvingsList.end() ? 0 : static_cast<int>(it - resolvingsList.begin());
     settingsInfo = SystemSettingsInfo::Fresh(idx);
   }
+  if (auto* devices = Get<UserDeviceMan>()) devices->ExecuteDisplayRule(*settingsInfo);
+  gameQualitySetting->SetQualityValue(settingsInfo->graphQuality, true);
   std::string error;
   if (!SystemSettingsInfo::SaveSystemInfo(*settingsInfo, &error)) engine::Log::Error("[Settings] ", error);
   if (gameServerType == GameServerType::China) settingsInfo->language = "zh-cn";
+  const auto& s = *settingsInfo;
+  if (soundVolumes.musicVolume) soundVolumes.musicVolume(s.bgVolumeValue);
+  if (soundVolumes.gameSound) soundVolumes.gameSound(s.envirVolumeValue);
+  if (soundVolumes.commonSound) soundVolumes.commonSound(s.tipVolumeValue);
+  if (soundVolumes.speakerLevel) soundVolumes.speakerLevel(static_cast<int>(s.voiceVolume * 100));
 }
 
 void GameController::OnApplicationStart() {

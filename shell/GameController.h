@@ -24,6 +24,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/plugins/NativePlugin.h"
+#include "shell/GameQualitySetting.h"
 #include "shell/ManagerSlots.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
@@ -45,6 +46,15 @@ enum class GameServerType : int { China = 0, Global = 1 };
 // A picture named by the server: name, address and content hash.
 struct NetImageInfo {
   std::string imageName, url, hash;
+};
+
+// Where the start-up load pushes the stored volumes (the class music player, the sound
+// manager and the voice chat install them).
+struct SoundVolumeHooks {
+  std::function<void(float)> musicVolume;   // class and background music, 0..1
+  std::function<void(float)> gameSound;     // environment and game sounds, 0..1
+  std::function<void(float)> commonSound;   // prompt sounds, 0..1
+  std::function<void(int)> speakerLevel;    // voice-chat speaker, 0..100
 };
 
 // What the guide overlay needs to know about the in-ride display (when one exists).
@@ -134,6 +144,7 @@ class GameController : public engine::Component {
   WarningAlert* topWarningAlert = nullptr;
   InfoShowAlert* infoShowAlert = nullptr;
   FinishAlert* finishAlert = nullptr;
+  std::unique_ptr<GameQualitySetting> gameQualitySetting = std::make_unique<GameQualitySetting>();
   // Panels of the root's template (absent until their subsystems are built).
   engine::GameObject* guideUI = nullptr;
   engine::GameObject* topPanel = nullptr;
@@ -172,6 +183,7 @@ class GameController : public engine::Component {
   static inline std::pair<int, int> currentResolution = {1920, 1080};
   static inline std::string appVersion = "1.0.0";
   static inline GuestHooks guestHooks;
+  static inline SoundVolumeHooks soundVolumes;
   // The in-ride display's panels while it exists (the ride's display installs it).
   static inline std::function<std::optional<RideDisplayPanels>()> rideDisplay;
   // Downloads a music class as MusicWorkout and calls `done` when it is ready / enters it with
@@ -250,7 +262,8 @@ class GameController : public engine::Component {
   void OnApplicationPause(bool paused);
   // The full-screen adapter's answer with the screen size text.
   void ScreenAdaptation(const std::string& size);
-  // Builds resolvingsList and loads the settings record (creating fresh defaults).
+  // Builds resolvingsList and loads the settings record (creating fresh defaults), applies the
+  // memory rule and the graphics level, and pushes the volumes to the players.
   void InitSettingsInfo();
   // Sends the app-start event once privacy consent is given.
   void OnApplicationStart();

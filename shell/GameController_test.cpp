@@ -1,5 +1,7 @@
 #include "shell/GameController.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Scene.h"
@@ -12,7 +14,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "shell/GuideUI.h"
+#include "shell/I18N.h"
 #include "shell/SceneFlow.h"
+#include "shell/UserDeviceMan.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 
@@ -99,6 +103,86 @@ TEST_F(GameControllerTest, FirstStartWritesFreshSettingsAndChinaLanguageStaysInM
   EXPECT_EQ(root->settingsInfo->bgVolumeValue, 0.5f);
 }
 
+// The language texts take the rider's settings record: on the China server that is "zh-cn",
+// with no source installed by hand.
+TEST_F(GameControllerTest, LanguageTextsFollowTheSettingsRecord) {
+  std::map<std::string, std::string> assets = {
+      {"Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh.json"})"},
+      {"Assets/_AB/Locales/en.json", R"({"id":"en","languageName":"English","QUIT GAME":"Quit game"})"},
+      {"Assets/_AB/Locales/zh.json", R"({"id":"zh-cn","languageName":"中文","QUIT GAME":"退出游戏"})"},
+  };
+  I18N::SetLoader([&](const std::string& address, std::function<void(std::optional<std::string>)> done) {
+    auto it = assets.find(address);
+    done(it == assets.end() ? std::nullopt : std::optional<std::string>(it->second));
+  });
+  auto* root = StartApp();
+  ASSERT_NE(I18N::manager, nullptr);
+  I18N::manager->InitTranslation();
+  loop().RunFrames(3);
+  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "退出游戏");
+  root->settingsInfo->language = "en";
+  I18N::manager->InitTranslation();
+  loop().RunFrames(3);
+  EXPECT_EQ(I18N::manager->currentLang, "en");
+  I18N::SetLoader(nullptr);
+}
+
+// Start-up steps after the record is read: the memory class sets the graphics level on the very
+// first start only, the level is applied, and the stored volumes reach the players.
+TEST_F(GameControllerTest, StartUpAppliesMemoryClassLevelAndVolumes) {
+  struct Case { int32_t memoryMB; int32_t highest; std::vector<int32_t> disabled; };
+  const Case cases[] = {{1199, 0, {1, 2}}, {1200, 1, {2}}, {3199, 1, {2}}, {3200, 2, {}}};
+  for (const auto& c : cases) {
+    UserDeviceMan devices;
+    UserDeviceMan::systemMemoryMB = [&] { return c.memoryMB; };
+    engine::KeyValueStore::Get().DeleteKey("isFristOpenGame");
+    SystemSettingsInfo record;
+    devices.ExecuteDisplayRule(record);
+    EXPECT_EQ(devices.highestQuality, c.highest) << c.memoryMB;
+    EXPECT_EQ(devices.disableIndex, c.disabled) << c.memoryMB;
+    EXPECT_EQ(record.graphQuality, c.highest) << c.memoryMB;
+  }
+  engine::KeyValueStore::Get().DeleteKey("isFristOpenGame");
+
+  std::vector<std::pair<std::string, float>> pushed;
+  GameController::soundVolumes = {[&](float v) { pushed.emplace_back("music", v); },
+                                  [&](float v) { pushed.emplace_back("game", v); },
+                                  [&](float v) { pushed.emplace_back("prompt", v); },
+                                  [&](int v) { pushed.emplace_back("speaker", static_cast<float>(v)); }};
+  std::vector<int32_t> applied;
+  GameQualitySetting::apply = [&](int32_t level, bool) { applied.push_back(level); };
+  UserDeviceMan::systemMemoryMB = [] { return 2048; };
+  auto* root = StartApp();
+  ASSERT_NE(root->Get<UserDeviceMan>(), nullptr);
+  // First start on a 2 GB phone: level 1, in the file too, applied once.
+  EXPECT_EQ(root->settingsInfo->graphQuality, 1);
+  EXPECT_EQ(SystemSettingsInfo::ParseSystemInfo()->graphQuality, 1);
+  EXPECT_EQ(applied, std::vector<int32_t>{1});
+  EXPECT_EQ(root->gameQualitySetting->qualityIndex, 1);
+  EXPECT_FALSE(root->gameQualitySetting->fogOn);
+  // Fresh volumes: music 0.5, game 0.5, prompt 0.6, speaker 0.5 x 100.
+  const std::vector<std::pair<std::string, float>> fresh = {{"music", 0.5f}, {"game", 0.5f}, {"prompt", 0.6f}, {"speaker", 50}};
+  EXPECT_EQ(pushed, fresh);
+
+  // A later start keeps the rider's level, even on a bigger phone, and pushes the stored volumes.
+  auto file = *SystemSettingsInfo::ParseSystemInfo();
+  file.graphQuality = 0;
+  file.voiceVolume = 0.337f;
+  ASSERT_TRUE(SystemSettingsInfo::SaveSystemInfo(file));
+  UserDeviceMan::systemMemoryMB = [] { return 8192; };
+  pushed.clear();
+  root->InitSettingsInfo();
+  EXPECT_EQ(root->settingsInfo->graphQuality, 0);
+  EXPECT_EQ(applied.back(), 0);
+  EXPECT_EQ(root->Get<UserDeviceMan>()->highestQuality, 2);  // classified again, level kept
+  ASSERT_EQ(pushed.size(), 4u);
+  EXPECT_EQ(pushed[3].second, 33);  // 33.7 cut toward zero
+  GameController::soundVolumes = {};
+  GameQualitySetting::apply = nullptr;
+  UserDeviceMan::systemMemoryMB = nullptr;
+}
+
 TEST_F(GameControllerTest, NothingReachesTheLogServerBeforeConsent) {
   auto* root = StartApp();
   root->OnApplicationPause(true);
@@ -161,7 +245,8 @@ TEST_F(GameControllerTest, ManagersAreBuiltInSlotOrder) {
   EXPECT_FALSE(ManagerSlots::Install(35, "tinyMsgHub", nullptr));
   auto* root = StartApp();
   EXPECT_EQ(order, (std::vector<int>{8, 26}));
-  EXPECT_EQ(root->BuiltSlots(), (std::vector<int>{8, 26}));
+  // The shell's own device-memory manager (slot 2) is always there.
+  EXPECT_EQ(root->BuiltSlots(), (std::vector<int>{2, 8, 26}));
   EXPECT_NE(root->Get<TestManagerB>(), nullptr);
   ManagerSlots::Uninstall(8);
   ManagerSlots::Uninstall(26);

@@ -8,6 +8,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -158,6 +159,7 @@ void SceneFlow::ResetForTests() {
   serverTime = {};
   campClassId = {};
   onRideSceneReady = {};
+  clearImageCache = {};
   sessionWaitLimit = 30;
   sceneLoadLimit = 60;
   setUpWaitLimit = 60;
@@ -189,7 +191,9 @@ void SceneFlow::RegisterScenes() {
   engine::SceneManager::Register(kRideLoadingScene, "Loading", [] {
     auto ctl = engine::GameObject::Create("UISceneLoadingCtrl");
     auto ani = engine::GameObject::Create("LoadingAni");
-    ctl->AddComponent<UISceneLoadingCtrl>()->loadingAni = ani->Handle();
+    auto* loading = ctl->AddComponent<UISceneLoadingCtrl>();
+    loading->loadingAni = ani->Handle();
+    loading->classNameText = engine::GameObject::Create("ClassName", ctl.get())->AddComponent<engine::ui::Text>();
   });
   engine::SceneManager::Register(kExitLoadingScene, "ExitLoading", [] {
     engine::GameObject::Create("GameLoadingUI")->AddComponent<GameLoadingUI>();
@@ -205,6 +209,7 @@ void UISceneLoadingCtrl::OnEnable() {
 void UISceneLoadingCtrl::Start() {
   auto* gc = Root();
   MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  if (SceneFlow::clearImageCache) SceneFlow::clearImageCache();
   GetTargetSence(SceneFlow::GetTargetMap(mode));  // the lookup's side effect (terrain label) happens now
   if (gc) {
     std::string picture = (mode == MatchType::RowerRoomMatch || mode == MatchType::FreeRow ||
@@ -213,6 +218,10 @@ void UISceneLoadingCtrl::Start() {
                               : "riding";
     if (!gc->loadingImageDic.count(picture)) engine::Log::Warning("[Loading] no ", picture, " loading picture");
     className = Util::GetMatchNameByMatchType(mode, gc->rideSelections);
+    if (classNameText) {
+      className = Util::GetLimitNumString(classNameText, className, 523);
+      classNameText->text = className;
+    }
     curMatchTypeName = Util::GetCurMatchTypeName(mode, &TextOf);
     tipText = "<color=#FF6849>小提示:</color> <color=#FFFFFF>" +
               Util::GetTipStrByCurMatchType(mode, gc->rideSelections, &TextOf) + "</color>";

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Text.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -104,6 +105,8 @@ class SceneFlow {
   static inline std::function<int64_t()> serverTime;
   // Called when the loading scene finishes (the real-route camera of fit-line competitions).
   static inline std::function<void()> onRideSceneReady;
+  // Empties the in-memory picture cache when a ride starts loading (the picture layer).
+  static inline std::function<void()> clearImageCache;
 
   // --- loading time limits (seconds of game time); on expiry the rider goes home ------------
   static inline double sessionWaitLimit = 30, sceneLoadLimit = 60, setUpWaitLimit = 60;
@@ -148,6 +151,8 @@ class UISceneLoadingCtrl : public engine::Component {
   float progress = 0;       // bar, 0..100
   std::string loadProgress; // "42%"
   std::string className, curMatchTypeName, tipText;
+  // The label the ride's name is shown in; the name is cut to 523 units of its width.
+  engine::ui::Text* classNameText = nullptr;
   int targetScene = -1;
   bool timedOut = false;
   std::weak_ptr<engine::GameObject> loadingAni;

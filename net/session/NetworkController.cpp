@@ -23,6 +23,7 @@
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestSigning.h"
 #include "net/http/RequestUrl.h"
+#include "net/pictures/ImageCache.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/NetManager.h"
@@ -266,6 +267,7 @@ void NetworkController::Awake() {
   Environment()->Refresh();
   HttpEnvironment::Set(Environment());
   SceneFlow::sessionStatus = [] { return manager ? manager->status : 1; };
+  SceneFlow::clearImageCache = [] { ImageCache::ClearImageCache(); };
   SceneFlow::serverTime = [] { return manager ? manager->GetServerTime() : NetManager::GetTime(); };
   SceneFlow::leaveSession = [] {
     if (!manager) return;
@@ -294,6 +296,7 @@ void NetworkController::OnDestroy() {
   if (HttpEnvironment::Get() == Environment()) HttpEnvironment::Set(nullptr);
   Environment().reset();
   SceneFlow::sessionStatus = {};
+  SceneFlow::clearImageCache = {};
   SceneFlow::serverTime = {};
   SceneFlow::leaveSession = {};
   manager = nullptr;

@@ -109,8 +109,6 @@ class NetworkController : public engine::Component,
   static inline std::function<bool()> isInGuide;
   // Stops the rower room's heart beat (kick-off).
   static inline std::function<void()> rowerRoomPopup;
-  // Empties the picture caches (maintenance refusal).
-  static inline std::function<void()> clearImageCache;
   // The node echo; the default resolves the name and sends an ICMP echo to its first address.
   static inline Pinger pinger;
   // The local UTC clock in ms (tests replace it; default NetManager::GetTime).

@@ -12,10 +12,12 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilFiles.h"
 #include "foundation/UtilTables.h"
+#include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/Telemetry.h"
 #include "net/proto/Profile.pb.h"
+#include "net/pictures/ImageCache.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -461,6 +463,12 @@ TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
     Protocol p{msgno, PayloadStream::FromText(body)};
     quorinnet::MessageDispatcher::Instance().DispatchOneMessage(p);
   };
+  // A rider state that does not parse (power missing) is logged with its bytes and its rider.
+  engine::Log::StartCapture();
+  dispatch(Message::MSG_RIDING_INFO_SYNC, std::string("\x08\x2a\x18\x05", 4));  // id 42, speed 5
+  EXPECT_TRUE(engine::Log::CapturedContains("rider state unreadable: 082a1805 rider 42"));
+  engine::Log::StopCapture();
+
   // Nearby riders outside a ride: dropped, the session and sign-in stay.
   net->status = 4;
   proto::MsgUserPositionsMessage pos;
@@ -569,7 +577,23 @@ TEST_F(SessionTest, SceneAndMapLookups) {
 
 TEST_F(SessionTest, LoadingReachesTheRideSceneAndExitReturnsHome) {
   ASSERT_TRUE(EnterAndConnect());
+  // A picture in memory from the home pages and a route name too long for the loading label.
+  ImageCache::cachedImageDic["http://pictures/cover.png"] =
+      engine::Sprite::Create(std::make_shared<engine::Texture2D>(2, 2), "cover");
+  gc->CurMatchType(MatchType::FreeRide);
+  gc->rideSelections.freeRide = FreeRideRouteInfo{std::string(300, 'W'), 7, false, ""};
   engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::GameObject::FindObject("UISceneLoadingCtrl") != nullptr; }));
+  loop().RunFrames(1);
+  auto* loading = engine::GameObject::FindObject("UISceneLoadingCtrl")->GetComponent<UISceneLoadingCtrl>();
+  ASSERT_NE(loading, nullptr);
+  EXPECT_TRUE(ImageCache::cachedImageDic.empty());
+  ASSERT_GT(loading->className.size(), 3u);
+  EXPECT_LT(loading->className.size(), 300u);
+  EXPECT_EQ(loading->className.substr(loading->className.size() - 3), "...");
+  std::string kept = loading->className.substr(0, loading->className.size() - 3);
+  EXPECT_LT(Util::GetNumString(loading->classNameText, kept), 523.0f);
+  EXPECT_EQ(loading->classNameText->text, loading->className);
   ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 5; }));
   double loadedAt = engine::Time::time();
   EXPECT_FALSE(gc->sceneLoaded);
