@@ -9,6 +9,7 @@
 #include "shell/GameController.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "devices/control/SlopeTransMan.h"
+#include "devices/zolo/ZOLOStatus.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -117,6 +118,9 @@ void BikeManager::Init() {
     bikeColl = bikeCollHolder.get();
   }
   if (enterRoomInfo.distanceAfterCoach > 0) context.distanceAfterCoach = enterRoomInfo.distanceAfterCoach;
+  if (GameController::manager && !zoloButtonToken)
+    zoloButtonToken = GameController::manager->tinyMsgHub.Subscribe<ZoloButtonEventMsg>(
+        [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
   Devices().RideStarting();
   if (!MakePrimaryPlayer()) return;  // a route the guider refuses: the set-up does not go on
   TrainerRide::SetCurrent(this);
@@ -404,6 +408,26 @@ void BikeManager::GatherRecord() {
   s.electricEnergy = b.ElectricEnergy();
   s.electricEnergyStatus = b.ElectricEnergyStatus();
   if (record) record->WriteSample(s);
+  WriteZoloGearData();
+}
+
+void BikeManager::WriteZoloGearData() {
+  if (record && !record->DuringRecording()) return;  // a change waits for the recording
+  Devices().WriteGearEntry([this](const ZoloDeviceEvent& e) {
+    if (record) record->WriteZoloDeviceEvent(e);
+  });
+}
+
+void BikeManager::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event) {
+  if (!primaryBike || !primaryBike->bikeStatus) return;
+  const int fn = ZOLOStatus::ZoloButtonClick(scene, event);
+  if (fn == 7) {  // LaneChangeRight
+    engine::Log::Info("LaneChangeRight");
+    primaryBike->bikeStatus->SetOffsetManual(2);
+  } else if (fn == 6) {  // LaneChangeLeft
+    engine::Log::Info("LaneChangeLeft");
+    primaryBike->bikeStatus->SetOffsetManual(1);
+  }
 }
 
 // The ride facts the bikes read, refreshed on every publishing tick from the devices, the root
@@ -965,6 +989,8 @@ void BikeManager::OnDestroy() {
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
   if (GameController::manager) GameController::manager->RemoveAllUser();  // the other riders' records
+  if (GameController::manager && zoloButtonToken) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
+  zoloButtonToken = {};
   Devices().RideEnded();
   aiManager.reset();
   context.bikeDestroyed = nullptr;

@@ -24,6 +24,7 @@
 
 #include "devices/control/LimitChecker.h"
 #include "devices/control/TrainerRide.h"
+#include "devices/zolo/ZoloMessages.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "net/realtime/RoomMan.h"
@@ -214,6 +215,11 @@ class BikeManager : public SessionRide, public TrainerRide {
   void WriteLapEnd(int64_t t);
   void FinishFitWritting();
   void EmptyStatData() { statsData.EmptyData(); }
+  // A smart shifter's button: the lane-change functions move the own bike one lane.
+  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event);
+  SubscriptionToken zoloButtonToken;
+  // End of every sampling tick while recording: a pending gear change goes into the record.
+  void WriteZoloGearData();
   // Every frame: a Merach S01's lean moves the own bike one lane that way.
   void ConfigBikeSwingAngel();
   // Once per publishing tick: counts the seconds of pedalling on the eco trainer.

@@ -1152,6 +1152,72 @@ TEST_F(RideRulesTest, FocusOverlayAndRecords) {
   loop().RunFrame(1 / 60.0);
 }
 
+// The smart shifter: its lane buttons move the own bike one lane (other functions do nothing
+// here); a gear change goes into the record once recording, not before.
+TEST_F(RideRulesTest, SmartShifterLanesAndGears) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  GameController* gc = gcRoot->AddComponent<GameController>();
+  devices.power = 200;
+  devices.shifter = true;  // the rider steers: no automatic lane changes
+  BikeManager* bm = MakeDriver(MatchType::FreeRide);
+  loop().RunFor(8);
+  BikeCollisionStatus* lanes = bm->primaryBike->bikeStatus;
+  ASSERT_FALSE(lanes->duringOffseting);
+  ASSERT_TRUE(bm->context.steeringByHand);
+  ServerSceneInfo scene;
+  auto key = [](int quorinId, int index) {
+    KeyInfo k;
+    k.ExternalId = 0;
+    k.FuncId = 128;
+    k.QuorinId = quorinId;
+    k.Buttons = {ButtonInfo{index, 0}};
+    return k;
+  };
+  scene.Keys = {key(7, 1), key(6, 2), key(8, 3)};  // right, left, turn left
+  auto press = [&](int bit) {
+    ZoloButtonEventMsg m;
+    m.currentServerScene = scene;
+    m.buttoninfo.address = 0x8C;
+    m.buttoninfo.ButtonPress = 1 << bit;
+    gc->tinyMsgHub.Publish(m);
+  };
+  const float start = lanes->targetOffset;
+  press(2);  // turn left: not the driver's
+  EXPECT_FLOAT_EQ(lanes->targetOffset, start);
+  press(1);  // left of the centre line's lane: refused
+  EXPECT_FLOAT_EQ(lanes->targetOffset, start);
+  press(0);  // one lane right
+  EXPECT_NEAR(lanes->targetOffset, start + lanes->trackWidth, 1e-4);
+  loop().RunFor(3);
+  ASSERT_FALSE(lanes->duringOffseting);
+  EXPECT_NEAR(lanes->targetOffset, start + lanes->trackWidth, 1e-4);  // the rider's lane holds
+  press(1);  // and back left
+  EXPECT_NEAR(lanes->targetOffset, start, 1e-4);
+
+  ZoloDeviceEvent gear;
+  gear.device.Type = 43;
+  gear.GearChangeData = 0x0B0A0C02;
+  record.recording = false;
+  devices.pendingGear = gear;
+  loop().RunFor(2);
+  EXPECT_TRUE(record.gearEvents.empty());
+  EXPECT_TRUE(devices.pendingGear.has_value());  // waits for the recording
+  record.recording = true;
+  loop().RunFor(1.1);
+  ASSERT_EQ(record.gearEvents.size(), 1u);
+  EXPECT_EQ(record.gearEvents[0].GearChangeData, 0x0B0A0C02u);
+  EXPECT_FALSE(devices.pendingGear.has_value());
+
+  devices.shifter = false;
+  // After the ride the buttons reach nothing.
+  engine::GameObject::Destroy(root.get());
+  loop().RunFrame(1 / 60.0);
+  root.reset();
+  press(0);
+  engine::GameObject::Destroy(gcRoot.get());
+  loop().RunFrame(1 / 60.0);
+}
+
 // U-turns mark the free-ride line even when refused; the mode becomes relaxed only in a free
 // ride, or a music free ride before its music part, while the activity is not finished.
 TEST_F(RideRulesTest, TurnAroundMarksTheLineAndChangesTheMode) {

@@ -74,6 +74,12 @@ float BridgeRideDevices::TrainerWheelSpeed() const {
   return d && d->wheelSpeed > 0 ? d->wheelSpeed : 0;
 }
 
+bool BridgeRideDevices::WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& writer) {
+  if (!Hub()) return false;
+  auto d = Hub()->bleDevs[ToInt(BLEType::ZOLO)];
+  return d && VrelManager::WriteGearEntry(*d, writer);
+}
+
 void BridgeRideDevices::RideStarting() { TrainerCommands::ResetStartStopStatusOfFtms(); }
 void BridgeRideDevices::RideFrame() {
   if (Hub()) TrainerCommands::SendFTMSStartIfNotSended();

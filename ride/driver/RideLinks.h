@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/vrel/VrelManager.h"
 #include "net/proto/RidingState.pb.h"
 
 namespace quorin {
@@ -85,6 +86,8 @@ class IRideRecord {
   virtual void Finish(const RideRecordTotals& ride) = 0;
   // Makes sure the file is closed (teardown).
   virtual void EnsureFileClosed() {}
+  // A smart shifter's gear change as a device event of the record.
+  virtual void WriteZoloDeviceEvent(const ZoloDeviceEvent& /*event*/) {}
 };
 
 // The devices as the ride reads them once a second.
@@ -119,6 +122,8 @@ class IRideDevices {
   virtual bool HasSmartShifter() const { return false; }
   virtual int TrainerModelId() const { return 0; }
   virtual float TrainerWheelSpeed() const { return 0; }
+  // The smart shifter's pending gear change handed to `writer` (and cleared); false when none.
+  virtual bool WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& /*writer*/) { return false; }
   // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
   // teardown (FTMS stop), and after each publishing tick the ride data for a console that shows
   // it (Merach S01: km/h, m, kcal, s).
@@ -150,6 +155,7 @@ class BridgeRideDevices : public IRideDevices {
   bool HasSmartShifter() const override;
   int TrainerModelId() const override;
   float TrainerWheelSpeed() const override;
+  bool WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& writer) override;
   void RideStarting() override;
   void RideFrame() override;
   void RideEnded() override;

@@ -50,6 +50,8 @@ struct FakeRecord : IRideRecord {
     recording = false;
   }
   void EnsureFileClosed() override { closed = true; }
+  std::vector<ZoloDeviceEvent> gearEvents;
+  void WriteZoloDeviceEvent(const ZoloDeviceEvent& e) override { gearEvents.push_back(e); }
 };
 
 struct FakeDevices : IRideDevices {
@@ -97,6 +99,13 @@ struct FakeDevices : IRideDevices {
   bool HasSmartShifter() const override { return shifter; }
   int TrainerModelId() const override { return modelId; }
   float TrainerWheelSpeed() const override { return wheelSpeed; }
+  std::optional<ZoloDeviceEvent> pendingGear;  // a smart shifter's gear change not yet written
+  bool WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& writer) override {
+    if (!pendingGear) return false;
+    writer(*pendingGear);
+    pendingGear.reset();
+    return true;
+  }
 };
 
 }  // namespace quorin::ridetest
