@@ -92,6 +92,10 @@ void BikeManager::Init() {
   if (GameController::manager) context.breakingWind = GameController::manager->breaking_wind;  // drafting model
   context.ownUserId = user.id;
   context.removePlayer = [this](uint32_t id, bool force) { RemovePlayer(id, force); };
+  context.changeMatchType = [this](MatchType m) {
+    matchType = context.matchType = statsData.ctx.matchType = m;
+    if (GameController::manager) GameController::manager->CurMatchType(m);
+  };
   context.bikeDestroyed = [this](MBike* b) {
     if (b == primaryBike) return;
     for (auto it = peers.begin(); it != peers.end(); ++it)
@@ -963,10 +967,7 @@ bool BikeManager::TurnAround() {
   const bool finished = hooks.activityFinish && hooks.activityFinish();
   const bool beforeMusicPart =
       matchType == MatchType::MusicFreeRide && !(hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide());
-  if ((matchType == MatchType::FreeRide || beforeMusicPart) && !finished) {
-    matchType = context.matchType = statsData.ctx.matchType = MatchType::Relax;
-    if (GameController::manager) GameController::manager->CurMatchType(MatchType::Relax);
-  }
+  if ((matchType == MatchType::FreeRide || beforeMusicPart) && !finished) context.changeMatchType(MatchType::Relax);
   return true;
 }
 
@@ -995,6 +996,7 @@ void BikeManager::OnDestroy() {
   aiManager.reset();
   context.bikeDestroyed = nullptr;
   context.removePlayer = nullptr;
+  context.changeMatchType = nullptr;
   statsData.ctx.limiter = nullptr;
   peers.clear();
   primaryBike = nullptr;
