@@ -411,6 +411,8 @@ void BikeManager::GatherRecord() {
   s.ridingTime = rt;
   s.electricEnergy = b.ElectricEnergy();
   s.electricEnergyStatus = b.ElectricEnergyStatus();
+  s.dualPower = Devices().SlotDevice(BLEType::Power);
+  s.dualFec = Devices().SlotDevice(BLEType::Fec);
   if (record) record->WriteSample(s);
   WriteZoloGearData();
 }

@@ -341,6 +341,21 @@ TEST_F(BikeManagerTest, BotsComeInBatchesRideTheirRangeAndLeaveBeyond500m) {
   EXPECT_EQ(ai.AIBikeList[1]->id, 5000u);
   EXPECT_EQ(ai.AIBikeList[1]->selfBike->userInfo.nickname, "player5000");
 
+  // Match robots: the rider's weight + 10 kg, 2/3 m further back each, lanes by turn, riding
+  // the rider's power.
+  clearBots();
+  const float ownAt = bm->primaryBike->CurrentDistance();
+  ai.CreateMatchAIBike();
+  ai.CreateMatchAIBike();
+  ASSERT_EQ(ai.AIBikeList.size(), 2u);
+  EXPECT_EQ(ai.matchAIBikeCount, 2);
+  MBike* robot = ai.AIBikeList[1]->selfBike;
+  EXPECT_FLOAT_EQ(robot->userInfo.weight, 85);
+  EXPECT_NEAR(robot->CurrentDistance(), ownAt - 2.0f / 3.0f, 0.05f);
+  EXPECT_TRUE(ai.AIBikeList[1]->bMatchRobot);
+  loop().RunFor(1.1);
+  EXPECT_FLOAT_EQ(robot->Power(), bm->primaryBike->Power());
+
   // The rider moves to the far end of the quarry road, more than 500 m in a line from every
   // bot on the lakeside loop: they all go.
   bm->ChangePosToRoadAndDirection(3, false);
@@ -1010,6 +1025,17 @@ TEST_F(RideRulesTest, LoopRules) {
   size_t n = bm->statsData.powerlst.size();
   loop().RunFor(2);
   EXPECT_EQ(bm->statsData.powerlst.size(), n);
+
+  // The record entry carries the Power and FE-C slots' devices (pedal balance, energy status).
+  auto meter = std::make_shared<DeviceStatus>();
+  devices.slots[ToInt(BLEType::Power)] = meter;
+  warmUp = false;
+  record.recording = true;
+  loop().RunFor(1.1);
+  ASSERT_FALSE(record.samples.empty());
+  EXPECT_EQ(record.samples.back().dualPower, meter);
+  EXPECT_EQ(record.samples.back().dualFec, nullptr);
+  devices.slots.clear();
 
   // A paused class score stops the samples.
   bm = MakeDriver(MatchType::MusicWorkout);

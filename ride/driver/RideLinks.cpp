@@ -80,6 +80,10 @@ bool BridgeRideDevices::WriteGearEntry(const std::function<void(const ZoloDevice
   return d && VrelManager::WriteGearEntry(*d, writer);
 }
 
+std::shared_ptr<const DeviceStatus> BridgeRideDevices::SlotDevice(BLEType slot) const {
+  return Hub() ? Hub()->bleDevs[ToInt(slot)] : nullptr;
+}
+
 void BridgeRideDevices::RideStarting() { TrainerCommands::ResetStartStopStatusOfFtms(); }
 void BridgeRideDevices::RideFrame() {
   if (Hub()) TrainerCommands::SendFTMSStartIfNotSended();

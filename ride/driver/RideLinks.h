@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/vrel/VrelManager.h"
@@ -59,6 +60,9 @@ struct RideRecordSample {
   float currentDistance = 0;
   int ridingTime = 0;
   int electricEnergy = 0, electricEnergyStatus = 0;
+  // The device status of the Power and FE-C slots (pedal balance, electric energy status for
+  // the record entry); none when the slot is empty.
+  std::shared_ptr<const DeviceStatus> dualPower, dualFec;
 };
 
 // Totals written with the lap end and the activity end.
@@ -122,6 +126,8 @@ class IRideDevices {
   virtual bool HasSmartShifter() const { return false; }
   virtual int TrainerModelId() const { return 0; }
   virtual float TrainerWheelSpeed() const { return 0; }
+  // The device in a slot; none when the slot is empty.
+  virtual std::shared_ptr<const DeviceStatus> SlotDevice(BLEType /*slot*/) const { return nullptr; }
   // The smart shifter's pending gear change handed to `writer` (and cleared); false when none.
   virtual bool WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& /*writer*/) { return false; }
   // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
@@ -156,6 +162,7 @@ class BridgeRideDevices : public IRideDevices {
   int TrainerModelId() const override;
   float TrainerWheelSpeed() const override;
   bool WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& writer) override;
+  std::shared_ptr<const DeviceStatus> SlotDevice(BLEType slot) const override;
   void RideStarting() override;
   void RideFrame() override;
   void RideEnded() override;
