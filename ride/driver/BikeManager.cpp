@@ -892,7 +892,7 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
   // Lead cars and coach placeholders are only seen in races.
   if (id <= 999) {
     if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch) b->inHiddenLayer = true;
-    else if (IsHeadCar(id)) b->dressedAsHeadCar = true;
+    else if (IsHeadCar(id)) b->dressedAsHeadCar = c->isLeadCar = true;
   }
   const bool watching = proto::IsZeroSpeed(status);
   if (watching) {

@@ -827,6 +827,7 @@ TEST_F(RideRulesTest, PeersByMode) {
   EXPECT_TRUE(spectator->isObserver);
   EXPECT_TRUE(lead->modelShown);
   EXPECT_TRUE(lead->dressedAsHeadCar);
+  EXPECT_TRUE(lead->bikeController->isLeadCar);  // no lean
   EXPECT_TRUE(bm->IsHeadCar(12));
   EXPECT_FALSE(bm->IsHeadCar(13));
   EXPECT_FALSE(bm->GetPlayerById(13)->inHiddenLayer);
@@ -888,11 +889,24 @@ TEST_F(RideRulesTest, PeersByMode) {
   EXPECT_NE(std::find(removed.begin(), removed.end(), 2020u), removed.end());
   EXPECT_EQ(added, std::vector<uint32_t>{2022});
 
-  // A rower room: the watching rower leaves the participants and is hidden.
+  // A rower room: the watching rower leaves the participants and is hidden; other boats row at
+  // the pace of their stroke rate (25.75 strokes a minute is the animation's own pace).
   removed.clear();
   bm = MakeDriver(MatchType::RowerRoomMatch, [&](BikeManager& b) {
+    b.connectMode = ConnectMode::Rower;
     b.hooks.removeRoomParticipant = [&](uint32_t id) { removed.push_back(id); };
   });
+  loop().RunFor(1.5);
+  struct Stroke { uint32_t rate, power; float multiply; };
+  uint32_t boat = 2040;
+  for (Stroke st : {Stroke{26, 150, 26 / 25.75f}, Stroke{0, 150, 1}, Stroke{0, 0, 0}}) {
+    proto::MsgRidingState rowing = Peer(boat++, bm->ServerNow(), 20);
+    rowing.set_cadence(st.rate);
+    rowing.set_power(st.power);
+    bm->OnRidingState(rowing);
+    ASSERT_NE(bm->GetPlayerById(rowing.id()), nullptr);
+    EXPECT_NEAR(bm->GetPlayerById(rowing.id())->bikeController->anim.strokeMultiply, st.multiply, 1e-4) << st.rate;
+  }
   loop().RunFor(1.5);
   bm->OnRidingState(Peer(2030, bm->ServerNow(), 10, true));
   ASSERT_NE(bm->GetPlayerById(2030), nullptr);
