@@ -722,6 +722,12 @@ proto::MsgRidingState& BikeManager::NewMsgRidingState(uint32_t bikeID) {
   Vector3 p = b->bikeController ? b->bikeController->target_pos : Vector3{};
   pos->set_x(static_cast<uint32_t>(static_cast<int64_t>(p.x) + mapOffset));
   pos->set_z(static_cast<uint32_t>(static_cast<int64_t>(p.z) + mapOffset));
+  // A series race on a real-world route: the point index and the part of its segment.
+  if (matchType == MatchType::Competition && context.seriesEventIsFitLine && fitLinePoint) {
+    auto [index, ratio] = fitLinePoint();
+    pos->set_x(static_cast<uint32_t>(std::max(0, index)));
+    pos->set_z(static_cast<uint32_t>(std::max(0.0f, ratio * 10000)));
+  }
   m.set_rid(session ? session->RoomId() : 0);
   m.set_cadence(static_cast<uint32_t>(matchType == MatchType::RowerRoomMatch ? b->strokeRate() : b->Cadence()));
   m.set_heartrate(static_cast<uint32_t>(b->HeartRate()));
@@ -747,7 +753,9 @@ void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
   m.set_id(user.id);
   if (matchType == MatchType::RowerRoomMatch)
     m.set_elevation(static_cast<uint32_t>(std::max(0, primaryBike->strokeCount)));
-  else if (!IsMusicClass(matchType) && matchType != MatchType::MusicFreeRide)
+  else if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide)
+    m.set_elevation(musicScore ? static_cast<uint32_t>(std::max(0, musicScore())) : 0);  // the class score
+  else
     m.set_elevation(static_cast<uint32_t>(std::max(0.0f, statsData.totalElevation)));
   proto::SetServerTime(m, serverTime);
   proto::SetLimitStatus(m, limitChecker && (limitChecker->LimitSelf() || limitChecker->isLockStatus));

@@ -135,6 +135,12 @@ class BikeManager : public SessionRide, public TrainerRide {
   // equipment manager's setter that applies a word to a rider (none: the record stays).
   proto::LocalEquipCatalogue equipCatalogue;
   proto::SetEquipmentFn setEquipment;
+  // Music classes: the running cadence score (after a music race has ended, its total score),
+  // published in the elevation field; none: 0.
+  std::function<int()> musicScore;
+  // Series races on a real-world route: the current point index and the part (0..1) of its
+  // segment, published as the position.
+  std::function<std::pair<int, float>()> fitLinePoint;
   // Keyboard test input (with from_device false): whether a key is held this frame.
   std::function<bool(char key)> keyHeld;
   // What the neighbours do for the driver (each may be empty: nothing happens).

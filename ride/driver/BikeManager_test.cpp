@@ -959,6 +959,17 @@ TEST_F(RideRulesTest, PublishedRiderState) {
   EXPECT_FALSE(proto::IsLimit(session.published.back()));
   Util::SetActivitySource({});
 
+  // A music class publishes its score as the elevation; a real-route series race its point.
+  bm = MakeDriver(MatchType::MusicWorkout, [](BikeManager& b) { b.musicScore = [] { return 345; }; });
+  bm->SendRidingMsgToServer(bm->ServerNow());
+  EXPECT_EQ(session.published.back().elevation(), 345u);
+  bm = MakeDriver(MatchType::Competition, [](BikeManager& b) {
+    b.context.seriesEventIsFitLine = true;
+    b.fitLinePoint = [] { return std::pair<int, float>{17, 0.42f}; };
+  });
+  EXPECT_EQ(bm->NewMsgRidingState(1001).position().x(), 17u);
+  EXPECT_EQ(bm->NewMsgRidingState(1001).position().z(), 4200u);
+
   // A spectator of a race publishes with the zero-speed bit.
   bm = MakeDriver(MatchType::Match, [](BikeManager& b) { b.context.spectator = true; });
   bm->SendRidingMsgToServer(bm->ServerNow());
