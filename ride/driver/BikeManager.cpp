@@ -267,6 +267,12 @@ float BikeManager::GetStartOffset(uint32_t id) const {
 }
 
 void BikeManager::StartFitRecord() {
+  if (GameController* gc = GameController::manager) {  // the last ride's result texts go
+    gc->FreeRideResult.clear();
+    gc->CompetitionResult.clear();
+    gc->RowRoomMatchResult.clear();
+    gc->MatchResult.clear();
+  }
   if (record) record->StartRecord(LocalNow());
 }
 

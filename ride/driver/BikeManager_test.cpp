@@ -1141,7 +1141,11 @@ TEST_F(RideRulesTest, FocusOverlayAndRecords) {
   auto gcRoot = engine::GameObject::Create("GameController");
   GameController* gc = gcRoot->AddComponent<GameController>();
   gc->loadingUI = LoadingUI::Create(gcRoot.get());
+  gc->ridingEnd = true;  // the last ride ended
+  gc->FreeRideResult = "last ride";
   BikeManager* bm = MakeDriver(MatchType::FreeRide);
+  EXPECT_FALSE(gc->ridingEnd);
+  EXPECT_TRUE(gc->FreeRideResult.empty());
   loop().RunFor(1.5);
   bool failed = false;
   engine::StartRoutine(bm->SwitchPlayer(4242, nullptr, [&] { failed = true; }));
@@ -1196,9 +1200,13 @@ TEST_F(RideRulesTest, FocusOverlayAndRecords) {
   });
   EXPECT_FALSE(bm->finishInit);
   EXPECT_EQ(record.starts, 0);
+  // The end of the ride forgets the other riders' records.
+  gc->UpdateUser(coach);
+  ASSERT_TRUE(gc->TryGetUser(12, coach));
   engine::GameObject::Destroy(root.get());
   loop().RunFrame(1 / 60.0);
   root.reset();
+  EXPECT_FALSE(gc->TryGetUser(12, coach));
   engine::GameObject::Destroy(gcRoot.get());
   loop().RunFrame(1 / 60.0);
 }
