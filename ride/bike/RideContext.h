@@ -88,6 +88,8 @@ struct RideContext {
   // Calls into the driver.
   std::function<void(uint32_t id, bool force)> removePlayer;
   std::function<void(MBike* bike)> bikeDestroyed;  // a bike's object is going (any path)
+  // Changes the ride's mode everywhere (driver, statistics, root); none: only this context.
+  std::function<void(MatchType)> changeMatchType;
 
   std::mt19937 random{12345};
 

@@ -2,8 +2,17 @@
 
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
+#include "shell/I18N.h"
 
 namespace quorin {
+
+namespace {
+// The language text of the key "Enter " (the key itself without a language table).
+std::string EnterText() {
+  std::string t = I18N::GetText("Enter ");
+  return t.empty() ? "Enter " : t;
+}
+}  // namespace
 
 std::optional<NextRouteCandidate> RouteChanger::route;
 
@@ -50,7 +59,7 @@ void RouteChanger::Update(MBike* own) {
     hasRouteList = list.has_value();
     routeList = list.value_or(std::vector<NextRouteCandidate>{});
     if (roadId != prevRouteId && !t->route->isConnectedRoad() && showToast)
-      showToast("Enter " + NameOf(roadId));
+      showToast(EnterText() + NameOf(roadId));
     prevRouteId = roadId;
     prevDir = own->Direction();
     route.reset();
@@ -70,7 +79,8 @@ void RouteChanger::Update(MBike* own) {
           if (restOfRoute > restOfRoad) {
             if (onFreeRideRouteChanged) onFreeRideRouteChanged();
             onFreeRideRouteChanged = nullptr;  // once
-            ctx.matchType = MatchType::Relax;
+            if (ctx.changeMatchType) ctx.changeMatchType(MatchType::Relax);
+            else ctx.matchType = MatchType::Relax;
           }
         }
         engine::Log::Info("Change route to ", route->id);

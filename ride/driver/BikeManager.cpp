@@ -11,6 +11,7 @@
 #include "shell/GameController.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "devices/control/SlopeTransMan.h"
+#include "devices/zolo/ZOLOStatus.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -40,7 +41,7 @@ bool IsFreeRideMode(MatchType m) {
 
 BikeManager::BikeManager() = default;
 BikeManager::~BikeManager() {
-  if (zoloButtons_ && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtons_);
+  if (zoloButtonToken && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
   if (manager == this) manager = nullptr;
   if (TrainerRide::Current() == this) TrainerRide::SetCurrent(nullptr);
 }
@@ -94,6 +95,10 @@ void BikeManager::Init() {
   if (GameController::manager) context.breakingWind = GameController::manager->breaking_wind;  // drafting model
   context.ownUserId = user.id;
   context.removePlayer = [this](uint32_t id, bool force) { RemovePlayer(id, force); };
+  context.changeMatchType = [this](MatchType m) {
+    matchType = context.matchType = statsData.ctx.matchType = m;
+    if (GameController::manager) GameController::manager->CurMatchType(m);
+  };
   context.bikeDestroyed = [this](MBike* b) {
     if (b == primaryBike) return;
     for (auto it = peers.begin(); it != peers.end(); ++it)
@@ -120,6 +125,9 @@ void BikeManager::Init() {
     bikeColl = bikeCollHolder.get();
   }
   if (enterRoomInfo.distanceAfterCoach > 0) context.distanceAfterCoach = enterRoomInfo.distanceAfterCoach;
+  if (GameController::manager && !zoloButtonToken)
+    zoloButtonToken = GameController::manager->tinyMsgHub.Subscribe<ZoloButtonEventMsg>(
+        [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
   Devices().RideStarting();
   if (!MakePrimaryPlayer()) return;  // a route the guider refuses: the set-up does not go on
   // Rower notifications move the own boat between the once-a-second reads: stroke rate and
@@ -140,28 +148,9 @@ void BikeManager::Init() {
       b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
   };
   Devices().SetRiderHooks(std::move(rider));
-  if (auto* gc = GameController::manager)
-    zoloButtons_ = gc->tinyMsgHub.Subscribe<ZoloButtonEventMsg>(
-        [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
   TrainerRide::SetCurrent(this);
   if (GameController::manager) GameController::manager->ridingEnd = false;
   finishInit = true;
-}
-
-void BikeManager::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event) {
-  if (!primaryBike || !primaryBike->bikeStatus) return;
-  constexpr int kLaneChangeLeft = 6, kLaneChangeRight = 7;
-  switch (ZOLOStatus::ZoloButtonClick(scene, event)) {
-    case kLaneChangeRight:
-      engine::Log::Info("LaneChangeRight");
-      primaryBike->bikeStatus->SetOffsetManual(2);
-      break;
-    case kLaneChangeLeft:
-      engine::Log::Info("LaneChangeLeft");
-      primaryBike->bikeStatus->SetOffsetManual(1);
-      break;
-    default: break;
-  }
 }
 
 namespace {
@@ -299,6 +288,12 @@ float BikeManager::GetStartOffset(uint32_t id) const {
 }
 
 void BikeManager::StartFitRecord() {
+  if (GameController* gc = GameController::manager) {  // the last ride's result texts go
+    gc->FreeRideResult.clear();
+    gc->CompetitionResult.clear();
+    gc->RowRoomMatchResult.clear();
+    gc->MatchResult.clear();
+  }
   if (record) record->StartRecord(LocalNow());
 }
 
@@ -444,8 +439,27 @@ void BikeManager::GatherRecord() {
   s.ridingTime = rt;
   s.electricEnergy = b.ElectricEnergy();
   s.electricEnergyStatus = b.ElectricEnergyStatus();
+  s.dualPower = Devices().SlotDevice(BLEType::Power);
+  s.dualFec = Devices().SlotDevice(BLEType::Fec);
   if (record) record->WriteSample(s);
+  WriteZoloGearData();
+}
+
+void BikeManager::WriteZoloGearData() {
+  // The device layer keeps a change marked until a recording takes it.
   Devices().WriteZoloGearData();
+}
+
+void BikeManager::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event) {
+  if (!primaryBike || !primaryBike->bikeStatus) return;
+  const int fn = ZOLOStatus::ZoloButtonClick(scene, event);
+  if (fn == 7) {  // LaneChangeRight
+    engine::Log::Info("LaneChangeRight");
+    primaryBike->bikeStatus->SetOffsetManual(2);
+  } else if (fn == 6) {  // LaneChangeLeft
+    engine::Log::Info("LaneChangeLeft");
+    primaryBike->bikeStatus->SetOffsetManual(1);
+  }
 }
 
 // The ride facts the bikes read, refreshed on every publishing tick from the devices, the root
@@ -734,6 +748,12 @@ proto::MsgRidingState& BikeManager::NewMsgRidingState(uint32_t bikeID) {
   Vector3 p = b->bikeController ? b->bikeController->target_pos : Vector3{};
   pos->set_x(static_cast<uint32_t>(static_cast<int64_t>(p.x) + mapOffset));
   pos->set_z(static_cast<uint32_t>(static_cast<int64_t>(p.z) + mapOffset));
+  // A series race on a real-world route: the point index and the part of its segment.
+  if (matchType == MatchType::Competition && context.seriesEventIsFitLine && fitLinePoint) {
+    auto [index, ratio] = fitLinePoint();
+    pos->set_x(static_cast<uint32_t>(std::max(0, index)));
+    pos->set_z(static_cast<uint32_t>(std::max(0.0f, ratio * 10000)));
+  }
   m.set_rid(session ? session->RoomId() : 0);
   m.set_cadence(static_cast<uint32_t>(matchType == MatchType::RowerRoomMatch ? b->strokeRate() : b->Cadence()));
   m.set_heartrate(static_cast<uint32_t>(b->HeartRate()));
@@ -759,7 +779,9 @@ void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
   m.set_id(user.id);
   if (matchType == MatchType::RowerRoomMatch)
     m.set_elevation(static_cast<uint32_t>(std::max(0, primaryBike->strokeCount)));
-  else if (!IsMusicClass(matchType) && matchType != MatchType::MusicFreeRide)
+  else if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide)
+    m.set_elevation(musicScore ? static_cast<uint32_t>(std::max(0, musicScore())) : 0);  // the class score
+  else
     m.set_elevation(static_cast<uint32_t>(std::max(0.0f, statsData.totalElevation)));
   proto::SetServerTime(m, serverTime);
   proto::SetLimitStatus(m, limitChecker && (limitChecker->LimitSelf() || limitChecker->isLockStatus));
@@ -904,7 +926,7 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
   // Lead cars and coach placeholders are only seen in races.
   if (id <= 999) {
     if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch) b->inHiddenLayer = true;
-    else if (IsHeadCar(id)) b->dressedAsHeadCar = true;
+    else if (IsHeadCar(id)) b->dressedAsHeadCar = c->isLeadCar = true;
   }
   const bool watching = proto::IsZeroSpeed(status);
   if (watching) {
@@ -981,10 +1003,7 @@ bool BikeManager::TurnAround() {
   const bool finished = hooks.activityFinish && hooks.activityFinish();
   const bool beforeMusicPart =
       matchType == MatchType::MusicFreeRide && !(hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide());
-  if ((matchType == MatchType::FreeRide || beforeMusicPart) && !finished) {
-    matchType = context.matchType = statsData.ctx.matchType = MatchType::Relax;
-    if (GameController::manager) GameController::manager->CurMatchType(MatchType::Relax);
-  }
+  if ((matchType == MatchType::FreeRide || beforeMusicPart) && !finished) context.changeMatchType(MatchType::Relax);
   return true;
 }
 
@@ -1007,13 +1026,14 @@ void BikeManager::OnDestroy() {
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
   Devices().SetRiderHooks({});
-  if (zoloButtons_ && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtons_);
-  zoloButtons_ = {};
   if (GameController::manager) GameController::manager->RemoveAllUser();  // the other riders' records
+  if (GameController::manager && zoloButtonToken) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
+  zoloButtonToken = {};
   Devices().RideEnded();
   aiManager.reset();
   context.bikeDestroyed = nullptr;
   context.removePlayer = nullptr;
+  context.changeMatchType = nullptr;
   statsData.ctx.limiter = nullptr;
   peers.clear();
   primaryBike = nullptr;

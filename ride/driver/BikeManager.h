@@ -24,6 +24,7 @@
 
 #include "devices/control/LimitChecker.h"
 #include "devices/control/TrainerRide.h"
+#include "devices/zolo/ZoloMessages.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "net/realtime/RoomMan.h"
@@ -135,6 +136,12 @@ class BikeManager : public SessionRide, public TrainerRide {
   // equipment manager's setter that applies a word to a rider (none: the record stays).
   proto::LocalEquipCatalogue equipCatalogue;
   proto::SetEquipmentFn setEquipment;
+  // Music classes: the running cadence score (after a music race has ended, its total score),
+  // published in the elevation field; none: 0.
+  std::function<int()> musicScore;
+  // Series races on a real-world route: the current point index and the part (0..1) of its
+  // segment, published as the position.
+  std::function<std::pair<int, float>()> fitLinePoint;
   // Keyboard test input (with from_device false): whether a key is held this frame.
   std::function<bool(char key)> keyHeld;
   // What the neighbours do for the driver (each may be empty: nothing happens).
@@ -180,8 +187,6 @@ class BikeManager : public SessionRide, public TrainerRide {
   // --- set-up ----------------------------------------------------------------------------------
   // The set-up sequence: own bike on its grid slot, record start; then the loop runs.
   void Init();
-  // A smart-shifter button: "LaneChangeLeft" / "LaneChangeRight" move the own bike one lane.
-  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event);
   // Both false when the route guider refuses the ride's route (the set-up stops).
   bool MakePrimaryPlayer();
   bool ConfigureRoute(FixRouteControl* fc);
@@ -217,6 +222,11 @@ class BikeManager : public SessionRide, public TrainerRide {
   void WriteLapEnd(int64_t t);
   void FinishFitWritting();
   void EmptyStatData() { statsData.EmptyData(); }
+  // A smart shifter's button: the lane-change functions move the own bike one lane.
+  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event);
+  SubscriptionToken zoloButtonToken;
+  // End of every sampling tick while recording: a pending gear change goes into the record.
+  void WriteZoloGearData();
   // Every frame: a Merach S01's lean moves the own bike one lane that way.
   void ConfigBikeSwingAngel();
   // Once per publishing tick: counts the seconds of pedalling on the eco trainer.
@@ -341,7 +351,6 @@ class BikeManager : public SessionRide, public TrainerRide {
   IRideDevices& Devices();
   BridgeRideDevices bridgeDevices_;
   NetworkSessionLink networkSession_;
-  SubscriptionToken zoloButtons_;  // ZoloButtonEventMsg on the root hub while the ride runs
 };
 
 }  // namespace quorin

@@ -343,6 +343,21 @@ TEST_F(BikeManagerTest, BotsComeInBatchesRideTheirRangeAndLeaveBeyond500m) {
   EXPECT_EQ(ai.AIBikeList[1]->id, 5000u);
   EXPECT_EQ(ai.AIBikeList[1]->selfBike->userInfo.nickname, "player5000");
 
+  // Match robots: the rider's weight + 10 kg, 2/3 m further back each, lanes by turn, riding
+  // the rider's power.
+  clearBots();
+  const float ownAt = bm->primaryBike->CurrentDistance();
+  ai.CreateMatchAIBike();
+  ai.CreateMatchAIBike();
+  ASSERT_EQ(ai.AIBikeList.size(), 2u);
+  EXPECT_EQ(ai.matchAIBikeCount, 2);
+  MBike* robot = ai.AIBikeList[1]->selfBike;
+  EXPECT_FLOAT_EQ(robot->userInfo.weight, 85);
+  EXPECT_NEAR(robot->CurrentDistance(), ownAt - 2.0f / 3.0f, 0.05f);
+  EXPECT_TRUE(ai.AIBikeList[1]->bMatchRobot);
+  loop().RunFor(1.1);
+  EXPECT_FLOAT_EQ(robot->Power(), bm->primaryBike->Power());
+
   // The rider moves to the far end of the quarry road, more than 500 m in a line from every
   // bot on the lakeside loop: they all go.
   bm->ChangePosToRoadAndDirection(3, false);
@@ -867,6 +882,7 @@ TEST_F(RideRulesTest, PeersByMode) {
   EXPECT_TRUE(spectator->isObserver);
   EXPECT_TRUE(lead->modelShown);
   EXPECT_TRUE(lead->dressedAsHeadCar);
+  EXPECT_TRUE(lead->bikeController->isLeadCar);  // no lean
   EXPECT_TRUE(bm->IsHeadCar(12));
   EXPECT_FALSE(bm->IsHeadCar(13));
   EXPECT_FALSE(bm->GetPlayerById(13)->inHiddenLayer);
@@ -928,11 +944,24 @@ TEST_F(RideRulesTest, PeersByMode) {
   EXPECT_NE(std::find(removed.begin(), removed.end(), 2020u), removed.end());
   EXPECT_EQ(added, std::vector<uint32_t>{2022});
 
-  // A rower room: the watching rower leaves the participants and is hidden.
+  // A rower room: the watching rower leaves the participants and is hidden; other boats row at
+  // the pace of their stroke rate (25.75 strokes a minute is the animation's own pace).
   removed.clear();
   bm = MakeDriver(MatchType::RowerRoomMatch, [&](BikeManager& b) {
+    b.connectMode = ConnectMode::Rower;
     b.hooks.removeRoomParticipant = [&](uint32_t id) { removed.push_back(id); };
   });
+  loop().RunFor(1.5);
+  struct Stroke { uint32_t rate, power; float multiply; };
+  uint32_t boat = 2040;
+  for (Stroke st : {Stroke{26, 150, 26 / 25.75f}, Stroke{0, 150, 1}, Stroke{0, 0, 0}}) {
+    proto::MsgRidingState rowing = Peer(boat++, bm->ServerNow(), 20);
+    rowing.set_cadence(st.rate);
+    rowing.set_power(st.power);
+    bm->OnRidingState(rowing);
+    ASSERT_NE(bm->GetPlayerById(rowing.id()), nullptr);
+    EXPECT_NEAR(bm->GetPlayerById(rowing.id())->bikeController->anim.strokeMultiply, st.multiply, 1e-4) << st.rate;
+  }
   loop().RunFor(1.5);
   bm->OnRidingState(Peer(2030, bm->ServerNow(), 10, true));
   ASSERT_NE(bm->GetPlayerById(2030), nullptr);
@@ -984,6 +1013,17 @@ TEST_F(RideRulesTest, PublishedRiderState) {
   bm->SendRidingMsgToServer(bm->ServerNow());
   EXPECT_FALSE(proto::IsLimit(session.published.back()));
   Util::SetActivitySource({});
+
+  // A music class publishes its score as the elevation; a real-route series race its point.
+  bm = MakeDriver(MatchType::MusicWorkout, [](BikeManager& b) { b.musicScore = [] { return 345; }; });
+  bm->SendRidingMsgToServer(bm->ServerNow());
+  EXPECT_EQ(session.published.back().elevation(), 345u);
+  bm = MakeDriver(MatchType::Competition, [](BikeManager& b) {
+    b.context.seriesEventIsFitLine = true;
+    b.fitLinePoint = [] { return std::pair<int, float>{17, 0.42f}; };
+  });
+  EXPECT_EQ(bm->NewMsgRidingState(1001).position().x(), 17u);
+  EXPECT_EQ(bm->NewMsgRidingState(1001).position().z(), 4200u);
 
   // A spectator of a race publishes with the zero-speed bit.
   bm = MakeDriver(MatchType::Match, [](BikeManager& b) { b.context.spectator = true; });
@@ -1066,6 +1106,17 @@ TEST_F(RideRulesTest, LoopRules) {
   loop().RunFor(2);
   EXPECT_EQ(bm->statsData.powerlst.size(), n);
 
+  // The record entry carries the Power and FE-C slots' devices (pedal balance, energy status).
+  auto meter = std::make_shared<DeviceStatus>();
+  devices.slots[ToInt(BLEType::Power)] = meter;
+  warmUp = false;
+  record.recording = true;
+  loop().RunFor(1.1);
+  ASSERT_FALSE(record.samples.empty());
+  EXPECT_EQ(record.samples.back().dualPower, meter);
+  EXPECT_EQ(record.samples.back().dualFec, nullptr);
+  devices.slots.clear();
+
   // A paused class score stops the samples.
   bm = MakeDriver(MatchType::MusicWorkout);
   loop().RunFor(2);
@@ -1145,7 +1196,11 @@ TEST_F(RideRulesTest, FocusOverlayAndRecords) {
   auto gcRoot = engine::GameObject::Create("GameController");
   GameController* gc = gcRoot->AddComponent<GameController>();
   gc->loadingUI = LoadingUI::Create(gcRoot.get());
+  gc->ridingEnd = true;  // the last ride ended
+  gc->FreeRideResult = "last ride";
   BikeManager* bm = MakeDriver(MatchType::FreeRide);
+  EXPECT_FALSE(gc->ridingEnd);
+  EXPECT_TRUE(gc->FreeRideResult.empty());
   loop().RunFor(1.5);
   bool failed = false;
   engine::StartRoutine(bm->SwitchPlayer(4242, nullptr, [&] { failed = true; }));
@@ -1200,9 +1255,70 @@ TEST_F(RideRulesTest, FocusOverlayAndRecords) {
   });
   EXPECT_FALSE(bm->finishInit);
   EXPECT_EQ(record.starts, 0);
+  // The end of the ride forgets the other riders' records.
+  gc->UpdateUser(coach);
+  ASSERT_TRUE(gc->TryGetUser(12, coach));
   engine::GameObject::Destroy(root.get());
   loop().RunFrame(1 / 60.0);
   root.reset();
+  EXPECT_FALSE(gc->TryGetUser(12, coach));
+  engine::GameObject::Destroy(gcRoot.get());
+  loop().RunFrame(1 / 60.0);
+}
+
+// The smart shifter: its lane buttons move the own bike one lane (other functions do nothing
+// here); a gear change goes into the record once recording, not before.
+TEST_F(RideRulesTest, SmartShifterLanesAndGears) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  GameController* gc = gcRoot->AddComponent<GameController>();
+  devices.power = 200;
+  devices.shifter = true;  // the rider steers: no automatic lane changes
+  BikeManager* bm = MakeDriver(MatchType::FreeRide);
+  loop().RunFor(8);
+  BikeCollisionStatus* lanes = bm->primaryBike->bikeStatus;
+  ASSERT_FALSE(lanes->duringOffseting);
+  ASSERT_TRUE(bm->context.steeringByHand);
+  ServerSceneInfo scene;
+  auto key = [](int quorinId, int index) {
+    KeyInfo k;
+    k.ExternalId = 0;
+    k.FuncId = 128;
+    k.QuorinId = quorinId;
+    k.Buttons = {ButtonInfo{index, 0}};
+    return k;
+  };
+  scene.Keys = {key(7, 1), key(6, 2), key(8, 3)};  // right, left, turn left
+  auto press = [&](int bit) {
+    ZoloButtonEventMsg m;
+    m.currentServerScene = scene;
+    m.buttoninfo.address = 0x8C;
+    m.buttoninfo.ButtonPress = 1 << bit;
+    gc->tinyMsgHub.Publish(m);
+  };
+  const float start = lanes->targetOffset;
+  press(2);  // turn left: not the driver's
+  EXPECT_FLOAT_EQ(lanes->targetOffset, start);
+  press(1);  // left of the centre line's lane: refused
+  EXPECT_FLOAT_EQ(lanes->targetOffset, start);
+  press(0);  // one lane right
+  EXPECT_NEAR(lanes->targetOffset, start + lanes->trackWidth, 1e-4);
+  loop().RunFor(3);
+  ASSERT_FALSE(lanes->duringOffseting);
+  EXPECT_NEAR(lanes->targetOffset, start + lanes->trackWidth, 1e-4);  // the rider's lane holds
+  press(1);  // and back left
+  EXPECT_NEAR(lanes->targetOffset, start, 1e-4);
+
+  // Each recorded second hands the shifter's gear change, if any, to the device layer.
+  const int gearWrites = devices.gearWrites;
+  loop().RunFor(2.1);
+  EXPECT_GE(devices.gearWrites - gearWrites, 2);
+
+  devices.shifter = false;
+  // After the ride the buttons reach nothing.
+  engine::GameObject::Destroy(root.get());
+  loop().RunFrame(1 / 60.0);
+  root.reset();
+  press(0);
   engine::GameObject::Destroy(gcRoot.get());
   loop().RunFrame(1 / 60.0);
 }

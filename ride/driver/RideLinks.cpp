@@ -23,10 +23,6 @@ bool BridgeRideDevices::SpinningBikeReportsPower() const {
   return d && (d->supportFEC || d->supportPower || d->supportFTMS || d->isEcology);
 }
 
-bool BridgeRideDevices::SteeringByHand() const {
-  return Hub() && (Hub()->IsConnectingIrakeDevice_S01() || Hub()->GetDeviceInfoByType(BLEType::ZOLO) != nullptr);
-}
-
 bool BridgeRideDevices::IsNetDevice() const {
   if (!Hub() || Hub()->defaulPowerDeviceUUID.empty()) return false;
   auto d = Hub()->GetDeviceInfoByUUID(Hub()->defaulPowerDeviceUUID);
@@ -77,6 +73,10 @@ float BridgeRideDevices::TrainerWheelSpeed() const {
   if (!Hub()) return 0;
   auto d = Hub()->bleDevs[ToInt(BLEType::Fec)];
   return d && d->wheelSpeed > 0 ? d->wheelSpeed : 0;
+}
+
+std::shared_ptr<const DeviceStatus> BridgeRideDevices::SlotDevice(BLEType slot) const {
+  return Hub() ? Hub()->bleDevs[ToInt(slot)] : nullptr;
 }
 
 void BridgeRideDevices::RideStarting() { TrainerCommands::ResetStartStopStatusOfFtms(); }

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/vrel/VrelManager.h"
 #include "net/proto/RidingState.pb.h"
 
 namespace quorin {
@@ -58,6 +60,9 @@ struct RideRecordSample {
   float currentDistance = 0;
   int ridingTime = 0;
   int electricEnergy = 0, electricEnergyStatus = 0;
+  // The device status of the Power and FE-C slots (pedal balance, electric energy status for
+  // the record entry); none when the slot is empty.
+  std::shared_ptr<const DeviceStatus> dualPower, dualFec;
 };
 
 // Totals written with the lap end and the activity end.
@@ -99,7 +104,7 @@ class IRideDevices {
   virtual bool SpinningBikeReportsPower() const { return false; }
   virtual bool IsNetDevice() const { return false; }
   // The rider changes lanes by hand: a steering Merach S01 bike or a smart shifter is connected.
-  virtual bool SteeringByHand() const { return false; }
+  virtual bool SteeringByHand() const { return IsIrakeS01() || HasSmartShifter(); }
   // The rower's stroke rate (per minute) and total strokes; false without a rower.
   virtual bool GetStrokes(float& /*rate*/, int& /*count*/) { return false; }
   virtual int GetElectricEnergy() const { return 0; }
@@ -121,6 +126,8 @@ class IRideDevices {
   virtual bool HasSmartShifter() const { return false; }
   virtual int TrainerModelId() const { return 0; }
   virtual float TrainerWheelSpeed() const { return 0; }
+  // The device in a slot; none when the slot is empty.
+  virtual std::shared_ptr<const DeviceStatus> SlotDevice(BLEType /*slot*/) const { return nullptr; }
   // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
   // teardown (FTMS stop), and after each publishing tick the ride data for a console that shows
   // it (Merach S01: km/h, m, kcal, s).
@@ -145,7 +152,6 @@ class BridgeRideDevices : public IRideDevices {
   int DefaultPowerSlot() const override;
   bool SpinningBikeReportsPower() const override;
   bool IsNetDevice() const override;
-  bool SteeringByHand() const override;
   bool GetStrokes(float& rate, int& count) override;
   int GetElectricEnergy() const override;
   int GetElectricEnergyStatus() const override;
@@ -158,6 +164,7 @@ class BridgeRideDevices : public IRideDevices {
   bool HasSmartShifter() const override;
   int TrainerModelId() const override;
   float TrainerWheelSpeed() const override;
+  std::shared_ptr<const DeviceStatus> SlotDevice(BLEType slot) const override;
   void RideStarting() override;
   void RideFrame() override;
   void RideEnded() override;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -97,6 +99,13 @@ struct FakeDevices : IRideDevices {
   bool HasSmartShifter() const override { return shifter; }
   int TrainerModelId() const override { return modelId; }
   float TrainerWheelSpeed() const override { return wheelSpeed; }
+  std::map<int, std::shared_ptr<DeviceStatus>> slots;  // devices by slot
+  std::shared_ptr<const DeviceStatus> SlotDevice(BLEType slot) const override {
+    auto it = slots.find(ToInt(slot));
+    return it == slots.end() ? nullptr : it->second;
+  }
+  int gearWrites = 0;  // asked to write the smart shifter's gear change
+  void WriteZoloGearData() override { ++gearWrites; }
 };
 
 }  // namespace quorin::ridetest

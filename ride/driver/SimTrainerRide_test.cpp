@@ -153,6 +153,7 @@ TEST_F(SimTrainerRide, ASmartShifterLeavesLaneChangesToTheRider) {
   auto shifter = std::make_shared<DeviceStatus>();
   shifter->UUID = "Z1";
   shifter->Name = "zolo1 shifter";
+  shifter->connectStatus = 1;
   hub->bleDevs[ToInt(BLEType::ZOLO)] = shifter;
   loop().RunFrames(2);
   EXPECT_TRUE(bm->context.steeringByHand);  // lanes now change only on the rider's request
