@@ -26,13 +26,14 @@
 
 namespace quorin::fixtures {
 
-// The source of the fixture world, from QUORIN_SOURCE_DIR when set, else next to this header.
+// The source tree this build was configured from (set by the build; see ride/CMakeLists.txt).
+const char* FixtureSourceRoot();
+
+// The source of the fixture world, from QUORIN_SOURCE_DIR when set, else in the configured source tree.
 inline std::string FixtureWorldSource() {
   if (const char* src = std::getenv("QUORIN_SOURCE_DIR"); src && *src)
     return std::string(src) + "/testing/fixtures/world/world.json";
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-          "testing/fixtures/world/world.json")
-      .string();
+  return std::string(FixtureSourceRoot()) + "/testing/fixtures/world/world.json";
 }
 
 inline std::optional<std::string> ReadText(const std::filesystem::path& p) {
