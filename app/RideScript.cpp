@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/LocalServices.h"
+#include "app/RideCrowd.h"
 #include "app/RideSignIn.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
@@ -168,6 +169,7 @@ class Runner {
     if (hubObject_) engine::GameObject::DestroyImmediate(hubObject_.get());
     hubObject_.reset();
     if (simInstalled_) engine::sim::SimBluetooth::Uninstall();
+    if (crowd_) services_.Realtime().SetCrowd(nullptr);
     RideClock::Set(nullptr);
   }
 
@@ -286,8 +288,16 @@ class Runner {
     if (bm_->user.weight <= 0) bm_->user.weight = 72;
     bm_->predefinedLines = {1, 2, 1, 2, 1, 2, 1, 2};
     bm_->routeDirs = std::vector<bool>(bm_->predefinedLines.size(), true);
-    BikeManager* bm = bm_;
-    own_->onState = [bm](const proto::MsgRidingState& s) { bm->RespondAction(s); };
+    // States wait for the start of the next ridden second (see Ride).
+    own_->onState = [this](const proto::MsgRidingState& s) {
+      held_.Add(s);
+      if (crowd_ && crowd_->IsCrowdId(s.id())) ++crowdStates_;
+    };
+    if (opt_.crowd > 0) {
+      crowd_ = std::make_shared<testing::LocalCrowd>(
+          FixtureCrowdPlan(*world_->net, opt_.crowd, result_.riderId, RideClock::Now()));
+      services_.Realtime().SetCrowd(crowd_);
+    }
     if (GameController::manager) GameController::manager->SetCurMatchTypeDirectly(MatchType::FreeRide);
     SetUpDisplay();
     engine::MainLoop::Get().RunFrame(1 / 60.0);
@@ -305,18 +315,22 @@ class Runner {
     auto wallStart = std::chrono::steady_clock::now();
     for (int i = 0; i < seconds; ++i) {
       int64_t t = RideClock::Now();
-      // The peers' states of this second reach the rider before the second is ridden.
+      // The peers' states of this second, and the crowd's answer to each state the rider sent,
+      // reach the rider before the second is ridden.
       std::vector<size_t> want;
       for (auto& p : peers_) {
         want.push_back(own_->CountFrom(p.id) + 1);
         p.link->Send(p.Next(t));
       }
-      if (!WaitFrozen([&] {
+      const size_t crowdWant = crowd_ ? static_cast<size_t>(crowd_->Count()) * bm_->publishedCount : 0;
+      if (!WaitForLink([&] {
             for (size_t k = 0; k < peers_.size(); ++k)
               if (own_->CountFrom(peers_[k].id) < want[k]) return false;
-            return true;
+            return crowdStates_ >= crowdWant;
           }))
         return Fail("ride", "the real-time server stopped passing on the riders' states");
+      BikeManager* bm = bm_;
+      held_.ApplyTo([bm](const proto::MsgRidingState& s) { bm->RespondAction(s); });
       loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
       ++result_.seconds;
       MBike* me = bm_->primaryBike;
@@ -324,6 +338,22 @@ class Runner {
       result_.distances.push_back(me->AccumulateDistance());
       if (opt_.printSeconds) PrintSecond();
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
+    }
+    result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return true;
+  }
+
+  // Runs frames with virtual time standing still until `done`, sleeping between them on the
+  // rider's link: each batch its worker hands over wakes the wait.
+  bool WaitForLink(const std::function<bool()>& done) {
+    auto& loop = engine::MainLoop::Get();
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kWallWait));
+    while (!done()) {
+      uint64_t seen = own_->client.Arrivals();
+      loop.RunFrame(0);  // receives what the workers posted
+      if (done()) break;
+      if (!own_->client.WaitForArrivals(seen, deadline)) return done();
     }
     return true;
   }
@@ -467,6 +497,9 @@ class Runner {
   RideUploads uploads_;
   bool uploadFailed_ = false;
   BikeManager* bm_ = nullptr;
+  HeldStates held_;
+  std::shared_ptr<testing::LocalCrowd> crowd_;
+  size_t crowdStates_ = 0;
 };
 
 }  // namespace
