@@ -170,6 +170,7 @@ class Runner {
     hubObject_.reset();
     if (simInstalled_) engine::sim::SimBluetooth::Uninstall();
     if (crowd_) services_.Realtime().SetCrowd(nullptr);
+    QuorinSTManager::hooks.now = nullptr;
     RideClock::Set(nullptr);
   }
 
@@ -177,6 +178,8 @@ class Runner {
     auto& loop = engine::MainLoop::Get();
     rideStartTime_ = loop.Time();
     RideClock::Set([] { return kRideEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    // The record is stamped on the ride's clock, like every other time of the ride.
+    QuorinSTManager::hooks.now = [] { return RideClock::Now(); };
     for (const RideAction& a : opt_.actions) {
       bool ok = false;
       switch (a.kind) {
@@ -351,7 +354,7 @@ class Runner {
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kWallWait));
     while (!done()) {
       uint64_t seen = own_->client.Arrivals();
-      loop.RunFrame(0);  // receives what the workers posted
+      loop.RunPosted();  // receives what the workers posted
       if (done()) break;
       if (!own_->client.WaitForArrivals(seen, deadline)) return done();
     }
