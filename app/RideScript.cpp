@@ -43,7 +43,6 @@ using quorinnet::MessageDispatcher;
 using quorinnet::PayloadStream;
 
 constexpr double kWallWait = 10.0;  // wall seconds a step may wait on the local servers
-constexpr int64_t kRideEpoch = 1'766'000'000'000;
 // The simulated plug-in's trainer and heart-rate strap (its default script).
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
@@ -177,8 +176,12 @@ class Runner {
   RideResult Run() {
     auto& loop = engine::MainLoop::Get();
     rideStartTime_ = loop.Time();
-    RideClock::Set([] { return kRideEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
-    // The record is stamped on the ride's clock, like every other time of the ride.
+    // The ride's clock: the wall clock's second at the start, then virtual time. The record is
+    // stamped on it like every other time of the ride, so a ride's record differs from the same
+    // ride's at another pace only by that start.
+    const int64_t epoch = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count() * 1000;
+    RideClock::Set([epoch] { return epoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
     QuorinSTManager::hooks.now = [] { return RideClock::Now(); };
     for (const RideAction& a : opt_.actions) {
       bool ok = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "app/LocalServices.h"
@@ -58,7 +59,9 @@ Ridden RideOnce(const std::string& script, bool realtime) {
   std::ifstream in(out.result.recordPath, std::ios::binary);
   std::ostringstream rows;
   EXPECT_TRUE(in && RecordInspector::Print(in, rows)) << out.result.recordPath;
-  out.record = rows.str();
+  // Wall-clock stamps: the record's start in its header and each entry's clock time; the
+  // entries' offsets from the start stay.
+  out.record = std::regex_replace(rows.str(), std::regex(R"(start=\S+ \S+|\(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\))"), "<wall>");
   engine::MainLoop::Reset();
   return out;
 }
@@ -77,6 +80,7 @@ TEST(RidePace, SameScriptAtBothPacesIsTheSameRide) {
     EXPECT_EQ(std::lround(fast.result.distances[i]), std::lround(paced.result.distances[i])) << "second " << i;
   EXPECT_GT(fast.result.distances.back(), 5.0f);
   ASSERT_NE(fast.record.find("RECORD"), std::string::npos) << fast.record;
+  ASSERT_NE(fast.record.find("version=1 <wall>"), std::string::npos) << fast.record;
   EXPECT_EQ(fast.record, paced.record);
 }
 
