@@ -160,6 +160,9 @@ void LocalRealtimeServer::Run() {
     while (events < 1024 && enet_host_service(s.host, &ev, 0) > 0) {
       ++events;
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        // No throttling of unsequenced packets, either way: ENet would drop some whenever the
+        // round trip varies (a busy test machine), and every relayed state must arrive.
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
         s.peers[ev.peer] = Impl::Peer{s.nextPeerId++, false};
         s.CountPeers();
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
