@@ -1,6 +1,10 @@
 #include "app/RideCrowd.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include "engine/MainLoop.h"
+#include "net/realtime/EnetClientThread.h"
 
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
@@ -18,6 +22,19 @@ testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t li
   plan.originMs = originMs;
   if (listener) plan.listeners.insert(listener);
   return plan;
+}
+
+bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& done, double wallSeconds) {
+  auto& loop = engine::MainLoop::Get();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                std::chrono::duration<double>(wallSeconds));
+  while (!done()) {
+    const uint64_t seen = link.Arrivals();
+    loop.RunPosted();  // receives what the workers posted
+    if (done()) break;
+    if (!link.WaitForArrivals(seen, deadline)) return done();
+  }
+  return true;
 }
 
 void HeldStates::ApplyTo(const std::function<void(const proto::MsgRidingState&)>& apply) {

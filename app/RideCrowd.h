@@ -1,6 +1,7 @@
 // The crowd of the scripted ride: the local real-time server's scripted riders placed on the
-// fixture world, and the states the rider's link receives while a second is ridden, held until
-// the next second starts so that the ride is the same ride whatever the sockets' timing.
+// fixture world, the wait on the rider's link, and the states the link receives while a second
+// is ridden, held until the next second starts so that the ride is the same ride whatever the
+// sockets' timing.
 //
 //   auto plan = FixtureCrowdPlan(world, 2000, riderId, RideClock::Now());
 //   services.Realtime().SetCrowd(std::make_shared<testing::LocalCrowd>(plan));
@@ -19,7 +20,10 @@
 
 namespace quorin {
 class RouteNet;
+namespace quorinnet {
+class EnetClientThread;
 }
+}  // namespace quorin
 
 namespace quorin::app {
 
@@ -27,6 +31,11 @@ namespace quorin::app {
 // it forward and half backward, answering the states of rider `listener`, at their start points
 // at server time `originMs`.
 testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t listener, int64_t originMs);
+
+// Waits with virtual time standing still until `done`: sleeps on `link` (each batch its worker
+// hands over wakes the wait) and runs what was posted, never a frame. False when `wallSeconds`
+// pass first.
+bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& done, double wallSeconds);
 
 // Received states waiting for the next second of the ride.
 class HeldStates {

@@ -349,20 +349,7 @@ class Runner {
     return true;
   }
 
-  // Runs frames with virtual time standing still until `done`, sleeping between them on the
-  // rider's link: each batch its worker hands over wakes the wait.
-  bool WaitForLink(const std::function<bool()>& done) {
-    auto& loop = engine::MainLoop::Get();
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kWallWait));
-    while (!done()) {
-      uint64_t seen = own_->client.Arrivals();
-      loop.RunPosted();  // receives what the workers posted
-      if (done()) break;
-      if (!own_->client.WaitForArrivals(seen, deadline)) return done();
-    }
-    return true;
-  }
+  bool WaitForLink(const std::function<bool()>& done) { return WaitOnLink(own_->client, done, kWallWait); }
 
   void PrintSecond() {
     MBike* me = bm_->primaryBike;

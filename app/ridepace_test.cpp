@@ -150,7 +150,7 @@ TEST_F(CrowdRideTest, FewHundredRidersArePlacedAsTheirStatesSayAndKeptInRoadOrde
     proto::MsgRidingState own = bm->primaryBike->MakeState(now);
     own.set_id(kRider);
     client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(own.SerializeAsString()));
-    ASSERT_TRUE(loop().RunUntilFrozen([&] {
+    ASSERT_TRUE(WaitOnLink(client, [&] {
       if (last.size() < static_cast<size_t>(kCrowd)) return false;
       for (auto& [id, s] : last)
         if (proto::GetServerTime(s) != now) return false;

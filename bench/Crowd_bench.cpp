@@ -163,14 +163,7 @@ void BM_CrowdIngestOverEnet2000(benchmark::State& state) {
     proto::MsgRidingState own = ride.bm->primaryBike->MakeState(ride.session.GetServerTime());
     own.set_id(kRider);
     client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(own.SerializeAsString()));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (received < want) {
-      uint64_t seen = client.Arrivals();
-      loop.RunPosted();
-      if (received >= want) break;
-      if (!client.WaitForArrivals(seen, deadline)) return false;
-    }
-    return true;
+    return app::WaitOnLink(client, [&] { return received >= want; }, 10);
   };
   if (!second()) {
     state.SkipWithError("the crowd's states did not arrive");
