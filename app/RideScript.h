@@ -41,7 +41,7 @@ struct RideScriptOptions {
   bool bots = true;       // the free ride's own bot
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
-  int crowd = 0;          // riders the local real-time server scripts on the fixture world's roads
+  int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
 };
 
 struct RideResult {
