@@ -39,6 +39,7 @@ void Usage() {
       "                       (e.g. \"0:180/80/130,120:250/90/150\")\n"
       "  --no-peers           no scripted riders beside the rider\n"
       "  --no-bots            no bot\n"
+      "  --crowd N            N more riders, scripted by the local real-time server, on the fixture world's loop\n"
       "  --quiet              no line a second, only the result\n"
       "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
       "  --verbose            print the engine log\n");
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
       opt.peers = false;
     } else if (a == "--no-bots") {
       opt.bots = false;
+    } else if (a == "--crowd" && hasValue && Number(argv[i + 1], 0, 5000, &v)) {
+      opt.crowd = static_cast<int>(v), ++i;
     } else if (a == "--quiet") {
       opt.printSeconds = false;
     } else if (a == "--realtime") {

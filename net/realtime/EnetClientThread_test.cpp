@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/Log.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
@@ -184,6 +187,48 @@ TEST_F(EnetClientThreadTest, QueuedFramesGoOutInOrderAfterTheHandshake) {
   EXPECT_EQ(reliable, (std::vector<std::string>{R"({"type":1})", R"({"mrid":4})"}));
   EXPECT_EQ(unsequenced.size(), 2u);
   EXPECT_EQ(server.CountReceived(Message::MSG_MATCH_COMPLETE), 0u);
+}
+
+// Polls `done` for up to `seconds` of wall time without running the main loop.
+bool PollWithoutFrames(const std::function<bool()>& done, double seconds = kWait) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(EnetClientThreadTest, QueuedFramesWakeTheWorkerAndArrivalsWakeTheMainThread) {
+  Rider a(server.Port()), b(server.Port());
+  a.Connect("tok-abc");
+  b.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return a.client.Status() == LinkStatus::Ready && b.client.Status() == LinkStatus::Ready; }));
+
+  // A queued frame goes out with the main loop standing still: the worker takes it itself.
+  const uint64_t seen = b.client.Arrivals();
+  a.SendState(1);
+  EXPECT_TRUE(PollWithoutFrames([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 1; }));
+  EXPECT_EQ(a.client.QueuedCount(), 0u);
+
+  // The other rider's worker hands the echo to the main thread and wakes whoever waits for it;
+  // the state is there once the posted work runs.
+  EXPECT_TRUE(b.client.WaitForArrivals(seen, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+  EXPECT_TRUE(b.StateIds().empty());
+  ASSERT_TRUE(WaitFor([&] { return !b.StateIds().empty(); }));
+  EXPECT_EQ(b.StateIds(), std::vector<uint32_t>{1});
+
+  // Nothing new: the wait ends at its deadline.
+  loop().RunFrame();
+  const uint64_t now = b.client.Arrivals();
+  EXPECT_FALSE(b.client.WaitForArrivals(now, std::chrono::steady_clock::now() + std::chrono::milliseconds(30)));
+
+  // Frames queued in a burst keep their order.
+  for (uint32_t id = 10; id < 20; ++id) a.SendState(id);
+  ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == 11; }));
+  std::vector<uint32_t> expected{1};
+  for (uint32_t id = 10; id < 20; ++id) expected.push_back(id);
+  EXPECT_EQ(b.StateIds(), expected);
 }
 
 TEST_F(EnetClientThreadTest, DisconnectStopsCleanlyWithTheLinkLostNotice) {
