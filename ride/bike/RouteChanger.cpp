@@ -1,6 +1,7 @@
 #include "ride/bike/RouteChanger.h"
 
 #include "engine/Log.h"
+#include "devices/zolo/ZOLOStatus.h"
 #include "ride/bike/MBike.h"
 #include "shell/I18N.h"
 
@@ -145,6 +146,21 @@ int RouteChanger::FindLeftButton() const {
   for (int i = at - 1; i >= 0; --i)
     if (btns[i].active) return i;
   return -1;
+}
+
+void RouteChanger::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event) {
+  CheckZoloButtonEvent(ZOLOStatus::ZoloButtonClick(scene, event));
+}
+
+void RouteChanger::Subscribe(MessageHub& hub) {
+  if (zoloButtonToken) return;
+  zoloButtonToken = hub.Subscribe<ZoloButtonEventMsg>(
+      [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
+}
+
+void RouteChanger::Unsubscribe(MessageHub& hub) {
+  hub.Unsubscribe(zoloButtonToken);
+  zoloButtonToken = {};
 }
 
 void RouteChanger::CheckZoloButtonEvent(int code) {
