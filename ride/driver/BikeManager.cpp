@@ -456,6 +456,7 @@ void BikeManager::FillRideFacts() {
   if (nearByDatas)
     for (const auto& p : nearByDatas->positions()) context.nearbyPositions.push_back(p.id());
   context.nearbyPlayerCount = static_cast<int>(context.nearbyPositions.size());
+  if (stableCountSource) context.stableCount = stableCountSource();
 }
 
 void BikeManager::ConfigureMainPlayer() {

@@ -138,6 +138,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   // Music classes: the running cadence score (after a music race has ended, its total score),
   // published in the elevation field; none: 0.
   std::function<int()> musicScore;
+  // Music classes: the rider's in-target cadence streak (s), read on every publishing tick.
+  std::function<int()> stableCountSource;
   // Series races on a real-world route: the current point index and the part (0..1) of its
   // segment, published as the position.
   std::function<std::pair<int, float>()> fitLinePoint;

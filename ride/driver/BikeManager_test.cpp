@@ -960,9 +960,13 @@ TEST_F(RideRulesTest, PublishedRiderState) {
   Util::SetActivitySource({});
 
   // A music class publishes its score as the elevation; a real-route series race its point.
-  bm = MakeDriver(MatchType::MusicWorkout, [](BikeManager& b) { b.musicScore = [] { return 345; }; });
-  bm->SendRidingMsgToServer(bm->ServerNow());
+  bm = MakeDriver(MatchType::MusicWorkout, [](BikeManager& b) {
+    b.musicScore = [] { return 345; };
+    b.stableCountSource = [] { return 45; };
+  });
+  loop().RunFor(1.5);
   EXPECT_EQ(session.published.back().elevation(), 345u);
+  EXPECT_EQ(session.published.back().totaldistance(), 45u);  // the streak
   bm = MakeDriver(MatchType::Competition, [](BikeManager& b) {
     b.context.seriesEventIsFitLine = true;
     b.fitLinePoint = [] { return std::pair<int, float>{17, 0.42f}; };
