@@ -1,7 +1,7 @@
 #include "ride/bike/RouteChanger.h"
 
-#include "engine/Log.h"
 #include "devices/zolo/ZOLOStatus.h"
+#include "engine/Log.h"
 #include "ride/bike/MBike.h"
 #include "shell/I18N.h"
 
@@ -80,8 +80,10 @@ void RouteChanger::Update(MBike* own) {
           if (restOfRoute > restOfRoad) {
             if (onFreeRideRouteChanged) onFreeRideRouteChanged();
             onFreeRideRouteChanged = nullptr;  // once
-            if (ctx.changeMatchType) ctx.changeMatchType(MatchType::Relax);
-            else ctx.matchType = MatchType::Relax;
+            if (ctx.changeMatchType)
+              ctx.changeMatchType(MatchType::Relax);
+            else
+              ctx.matchType = MatchType::Relax;
           }
         }
         engine::Log::Info("Change route to ", route->id);
@@ -148,14 +150,16 @@ int RouteChanger::FindLeftButton() const {
   return -1;
 }
 
-void RouteChanger::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event) {
+void RouteChanger::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                                        const ButtonEventData& event) {
   CheckZoloButtonEvent(ZOLOStatus::ZoloButtonClick(scene, event));
 }
 
 void RouteChanger::Subscribe(MessageHub& hub) {
   if (zoloButtonToken) return;
-  zoloButtonToken = hub.Subscribe<ZoloButtonEventMsg>(
-      [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
+  zoloButtonToken = hub.Subscribe<ZoloButtonEventMsg>([this](const ZoloButtonEventMsg& m) {
+    CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo);
+  });
 }
 
 void RouteChanger::Unsubscribe(MessageHub& hub) {

@@ -61,7 +61,8 @@ class RouteChanger {
   // A smart-shifter button: function code 9 moves the choice right, 8 left.
   void CheckZoloButtonEvent(int functionCode);
   // A smart-shifter button event in the device's current scene (its function decides).
-  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event);
+  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                            const ButtonEventData& event);
   // Listens to the smart shifter's buttons on `hub` from the start of the ride (Subscribe)
   // until its end (Unsubscribe).
   void Subscribe(MessageHub& hub);

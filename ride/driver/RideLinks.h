@@ -129,7 +129,9 @@ class IRideDevices {
   // The device in a slot; none when the slot is empty.
   virtual std::shared_ptr<const DeviceStatus> SlotDevice(BLEType /*slot*/) const { return nullptr; }
   // The smart shifter's pending gear change handed to `writer` (and cleared); false when none.
-  virtual bool WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& /*writer*/) { return false; }
+  virtual bool WriteGearEntry(const std::function<void(const ZoloDeviceEvent&)>& /*writer*/) {
+    return false;
+  }
   // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
   // teardown (FTMS stop), and after each publishing tick the ride data for a console that shows
   // it (Merach S01: km/h, m, kcal, s).

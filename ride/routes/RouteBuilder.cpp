@@ -397,7 +397,8 @@ std::string SaveConnection(const BuildRoad& r) {
   return j.dump();
 }
 
-bool RestoreConnection(const std::string& text, CatmullRomSpline& road, const RouteNet& net, std::string* error) {
+bool RestoreConnection(const std::string& text, CatmullRomSpline& road, const RouteNet& net,
+                       std::string* error) {
   engine::Log::Info(text);
   auto fail = [&](const std::string& why) {
     engine::Log::Error("[Route] junction file: " + why);
@@ -411,8 +412,8 @@ bool RestoreConnection(const std::string& text, CatmullRomSpline& road, const Ro
     if (it == j.end()) return true;
     if (!it->is_array()) return false;
     for (const auto& e : *it) {
-      if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() || !e.contains("dir") ||
-          !e["dir"].is_boolean())
+      if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() ||
+          !e.contains("dir") || !e["dir"].is_boolean())
         return false;
       CatmullRomSpline* to = net.GetRouteById(e["id"].get<int>());
       if (!to) return false;
@@ -421,8 +422,10 @@ bool RestoreConnection(const std::string& text, CatmullRomSpline& road, const Ro
     return true;
   };
   std::vector<RouteConnection> forward, backward;
-  if (!list("forward", forward) || !list("backward", backward)) return fail("a connection names no road of the network");
-  if (auto n = j.find("__roadName"); n != j.end() && n->is_string()) road.roadName = n->get<std::string>();
+  if (!list("forward", forward) || !list("backward", backward))
+    return fail("a connection names no road of the network");
+  if (auto n = j.find("__roadName"); n != j.end() && n->is_string())
+    road.roadName = n->get<std::string>();
   road.forwardConnections = std::move(forward);
   road.backwardConnections = std::move(backward);
   engine::Log::Info("DONE");

@@ -199,7 +199,8 @@ TEST_F(RoadNetwork, JunctionFilesReadBack) {
   EXPECT_EQ(road.forwardConnections[1].directionTag, RouteConnectionDirTag::Left);
   ASSERT_EQ(road.backwardConnections.size(), 1u);
   EXPECT_EQ(road.backwardConnections[0].toRoute, world.road(3));
-  for (const char* bad : {"{", "[]", R"({"forward":[{"id":99,"dir":true}]})", R"({"backward":[{"id":"2"}]})"}) {
+  for (const char* bad :
+       {"{", "[]", R"({"forward":[{"id":99,"dir":true}]})", R"({"backward":[{"id":"2"}]})"}) {
     EXPECT_FALSE(RouteBuilder::RestoreConnection(bad, road, *world.net, &error)) << bad;
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(road.forwardConnections.size(), 2u) << bad;
