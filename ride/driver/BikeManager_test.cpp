@@ -880,6 +880,24 @@ TEST_F(RideRulesTest, PeersByMode) {
   ASSERT_NE(lane, nullptr);
   EXPECT_GT(std::fabs(lane->TargetOffset() - 0.37f), 0.05f);
 
+  // A peer's pose follows its states: at 60 rpm 600 W stands (pedal force 12 x 600 /
+  // (60 x pi x 0.1725) = 221 > 1.1 x 60 kg) and 100 W sits (37 < 0.9 x 60).
+  auto pose = [&](uint32_t power, int64_t at) {
+    proto::MsgRidingState st = Peer(2050, at, 150);
+    st.set_power(power);
+    st.set_cadence(60);
+    bm->OnRidingState(st);
+    return bm->GetPlayerById(2050)->bikeController->isShake;
+  };
+  pose(600, t + 10);
+  EXPECT_TRUE(pose(600, t + 11));
+  EXPECT_FALSE(pose(100, t + 12));
+  // A changed profile: the own bike rides with the new weight.
+  sync_messages::UserAttrChange change;
+  change.weight = 82;
+  bm->UpdateUserAttr(change);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Muser, 82);
+
   // Outside races a coach placeholder goes to the hidden layer.
   bm = MakeDriver(MatchType::FreeRide);
   loop().RunFor(1.5);
