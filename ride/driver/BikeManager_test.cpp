@@ -795,8 +795,20 @@ TEST_F(RideRulesTest, SetUpByMode) {
     EXPECT_EQ(!bm->primaryBike->nameTagShown, c.hidden) << static_cast<int>(c.mode);
   }
 
+  // In the downloaded map's scene nothing is set up until the map loader calls Init, and the
+  // loop stays idle meanwhile.
+  BikeManager* bm = MakeDriver(MatchType::FreeRide, [](BikeManager& b) { b.sceneBuildIndex = 11; });
+  loop().RunFor(2);
+  EXPECT_FALSE(bm->finishInit);
+  EXPECT_EQ(bm->primaryBike, nullptr);
+  EXPECT_TRUE(session.published.empty());
+  bm->Init();
+  EXPECT_TRUE(bm->finishInit);
+  loop().RunFor(1.1);
+  EXPECT_FALSE(session.published.empty());
+
   // The fixture is a downloaded world: the ride runs as its map scene.
-  BikeManager* bm = MakeDriver(MatchType::Match);
+  bm = MakeDriver(MatchType::Match);
   EXPECT_EQ(bm->sceneBuildIndex, 11);
   // Match, slot 0 of 2 a row, rows 4 m apart, start at 500 m, scene 7: 2 m behind the line.
   bm->sceneBuildIndex = 7;
