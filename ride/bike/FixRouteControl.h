@@ -52,7 +52,7 @@ struct BikeAnimState {
   bool isShake = false;
   float strokeRate = 0, rowBlend = 0, strokeMultiply = 0;
   bool parking = false;
-  bool rowState = true;      // the rower animation is in its rowing state (tagged "Row")
+  bool rowState = true;         // the rower animation is in its rowing state (tagged "Row")
   int strokeStartTriggers = 0;  // times the "strokeStart" trigger fired
 };
 struct BikeSoundState {

@@ -48,7 +48,8 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, RideContext* con
 
 void MBike::OnDestroy() {
   NearbyBoard::RemoveFromBoards(boardRank.get());
-  if (context && context->bikeDestroyed) context->bikeDestroyed(this);  // the driver's focus goes back
+  if (context && context->bikeDestroyed)
+    context->bikeDestroyed(this);  // the driver's focus goes back
 }
 
 // --- properties -----------------------------------------------------------------------------

@@ -193,8 +193,8 @@ TEST_F(BikePhysics, PowerModelAccelerations) {
     float power, speed, expected;
   } cases[] = {
       {200, 8, 0.0747985f},
-      {300, 0, 2},             // start-up capped
-      {300, 1, 2},             // capped up to 1 m/s
+      {300, 0, 2},              // start-up capped
+      {300, 1, 2},              // capped up to 1 m/s
       {300, 1.01f, 3.493902f},  // no cap beyond: (297.0297 - 3.29616 - 0.24583) / 84
       {0, 10, -0.3260846f},     // coasting at 36 km/h: -(3.29616 + 24.09495) / 84
       {0, 2.5f, -1},            // below 10 km/h at least -1 (the model gives -0.057)
@@ -320,13 +320,16 @@ TEST_F(BikePhysics, TeamWorkoutCoachSpeedAndKeptDistance) {
   ride.ctx.matchType = MatchType::TeamWorkout;
   MBike* own = ride.Bike(1001, 50);
   own->bikeController->startDistance = 50;
-  own->bikeController->ResetPosition(true, own->Tracker()->route->id, false);  // placed, facing along the road
+  own->bikeController->ResetPosition(true, own->Tracker()->route->id,
+                                     false);  // placed, facing along the road
   MBike* coach = ride.Bike(12, 60);
   ride.ctx.coachBike = nullptr;
   own->ConfigSpeed();
   EXPECT_FLOAT_EQ(own->Speed(), 10);  // no coach
   ride.ctx.coachBike = coach;
-  struct Case { float coachAt, speed; };
+  struct Case {
+    float coachAt, speed;
+  };
   for (Case c : {Case{60, 11}, Case{40, 9}, Case{54, 10}, Case{47, 10}}) {
     coach->bikeController->startDistance = c.coachAt;
     coach->bikeController->ResetPosition(true, own->Tracker()->route->id, false);

@@ -1,5 +1,6 @@
 #include "ride/bike/RouteChanger.h"
 
+#include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
 #include "shell/I18N.h"
@@ -79,8 +80,10 @@ void RouteChanger::Update(MBike* own) {
           if (restOfRoute > restOfRoad) {
             if (onFreeRideRouteChanged) onFreeRideRouteChanged();
             onFreeRideRouteChanged = nullptr;  // once
-            if (ctx.changeMatchType) ctx.changeMatchType(MatchType::Relax);
-            else ctx.matchType = MatchType::Relax;
+            if (ctx.changeMatchType)
+              ctx.changeMatchType(MatchType::Relax);
+            else
+              ctx.matchType = MatchType::Relax;
           }
         }
         engine::Log::Info("Change route to ", route->id);
@@ -145,6 +148,23 @@ int RouteChanger::FindLeftButton() const {
   for (int i = at - 1; i >= 0; --i)
     if (btns[i].active) return i;
   return -1;
+}
+
+void RouteChanger::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                                        const ButtonEventData& event) {
+  CheckZoloButtonEvent(ZOLOStatus::ZoloButtonClick(scene, event));
+}
+
+void RouteChanger::Subscribe(MessageHub& hub) {
+  if (zoloButtonToken) return;
+  zoloButtonToken = hub.Subscribe<ZoloButtonEventMsg>([this](const ZoloButtonEventMsg& m) {
+    CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo);
+  });
+}
+
+void RouteChanger::Unsubscribe(MessageHub& hub) {
+  hub.Unsubscribe(zoloButtonToken);
+  zoloButtonToken = {};
 }
 
 void RouteChanger::CheckZoloButtonEvent(int code) {

@@ -57,9 +57,25 @@ TEST_F(JunctionChoice, OffersTheRoadsAheadAndAppliesTheChoiceAtTheJunction) {
   EXPECT_FALSE(changer.btns[2].active);
   ASSERT_TRUE(RouteChanger::route);  // the default: the connector already ahead
   EXPECT_EQ(RouteChanger::route->passbyId, 2);
-  // Smart-shifter buttons move the choice; past the last one nothing changes.
-  changer.CheckZoloButtonEvent(9);
+  // Smart-shifter buttons move the choice; past the last one nothing changes. The buttons
+  // arrive on the hub as events of the device's scene.
+  MessageHub hub;
+  changer.Subscribe(hub);
+  ZoloButtonEventMsg press;
+  ServerSceneInfo scene;
+  KeyInfo turnRight;
+  turnRight.ExternalId = 0;
+  turnRight.FuncId = 128;
+  turnRight.QuorinId = 9;
+  turnRight.Buttons = {ButtonInfo{1, 0}};
+  scene.Keys = {turnRight};
+  press.currentServerScene = scene;
+  press.buttoninfo.address = 0x8C;
+  press.buttoninfo.ButtonPress = 1;
+  hub.Publish(press);
   EXPECT_EQ(RouteChanger::route->passbyId, 4);
+  changer.Unsubscribe(hub);
+  EXPECT_EQ(hub.SubscriberCount<ZoloButtonEventMsg>(), 0u);
   changer.CheckZoloButtonEvent(9);
   EXPECT_EQ(RouteChanger::route->passbyId, 4);
   changer.CheckZoloButtonEvent(8);

@@ -41,12 +41,20 @@ TEST_F(Drafting, GapModelTable) {
       // x = 3 - 1.85 = 1.15: 0.5 - 0.0125925 + 0.0198375 = 0.507245.
       {"3 m behind", {{5001, 103, 1.6f}}, 0.507245f, WindBreakState::Follow, 3},
       // x = 0.15: 0.5 - 0.0016425 + 0.0003375 = 0.498695, times 0.8 for riders on both sides.
-      {"boxed in", {{5001, 102, 1.6f}, {5002, 103, 0.9f}, {5003, 104, 2.3f}}, 0.398956f, WindBreakState::Follow, 2},
+      {"boxed in",
+       {{5001, 102, 1.6f}, {5002, 103, 0.9f}, {5003, 104, 2.3f}},
+       0.398956f,
+       WindBreakState::Follow,
+       2},
       // x = 6.05 just inside the 8 m window: 0.5 - 0.0662475 + 0.5490375 = 0.98279.
       {"7.9 m behind", {{5001, 107.9f, 1.6f}}, 0.98279f, WindBreakState::Follow, 7.9f},
       {"8 m behind is out of reach", {{5001, 108, 1.6f}}, 1, WindBreakState::None, 0},
       {"beside on one side", {{5001, 103, 2.3f}}, 0.9f, WindBreakState::Follow, 3},
-      {"beside on both sides", {{5001, 104, 2.3f}, {5002, 103, 0.9f}}, 0.8f, WindBreakState::Follow, 3},
+      {"beside on both sides",
+       {{5001, 104, 2.3f}, {5002, 103, 0.9f}},
+       0.8f,
+       WindBreakState::Follow,
+       3},
       {"leader, follower 2 m back", {{5001, 98, 1.6f}}, 0.975f, WindBreakState::Ahead, 2},
       {"leader, follower 9 m back", {{5001, 91, 1.6f}}, 1, WindBreakState::None, 0},
       {"lead car in front gives nothing", {{900, 102, 1.6f}}, 1, WindBreakState::None, 0},

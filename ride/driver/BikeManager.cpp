@@ -7,11 +7,10 @@
 #include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "net/session/NetworkController.h"
-#include "shell/GameController.h"
+#include "foundation/UtilHooks.h"
+#include "foundation/UtilText.h"
 #include "net/realtime/MsgRidingStateOps.h"
-#include "devices/control/SlopeTransMan.h"
-#include "devices/zolo/ZOLOStatus.h"
+#include "net/session/NetworkController.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -19,9 +18,8 @@
 #include "ride/bots/AIManager.h"
 #include "ride/routes/RouteConfig.h"
 #include "ride/routes/RouteNet.h"
+#include "shell/GameController.h"
 #include "shell/SceneFlow.h"
-#include "foundation/UtilHooks.h"
-#include "foundation/UtilText.h"
 
 namespace quorin {
 
@@ -80,7 +78,8 @@ void BikeManager::Init() {
   if (sceneBuildIndex != SceneFlow::kDownloadMapScene || routeConfig) {
     std::string error;
     if (!InitRouteMatrix(*routeNet, sceneBuildIndex, connectMode, routeConfig, &error)) {
-      engine::Log::Error("[RIDE] the route matrix cannot be built: " + error + "; the ride cannot start");
+      engine::Log::Error("[RIDE] the route matrix cannot be built: " + error +
+                         "; the ride cannot start");
       return;
     }
   }
@@ -88,11 +87,13 @@ void BikeManager::Init() {
   if (useSessionGrid && NetworkController::manager) enterRoomInfo = NetworkController::manager->enterRoomInfo;
   if (connectMode == ConnectMode::Rower) {
     predefinedLines.clear();
-    if (matchType == MatchType::RowerRoomMatch) routeNet->CreateRouteForRowing(4000);  // the rowing course
+    if (matchType == MatchType::RowerRoomMatch)
+      routeNet->CreateRouteForRowing(4000);  // the rowing course
   }
   context.matchType = matchType;
   context.connectMode = connectMode;
-  if (GameController::manager) context.breakingWind = GameController::manager->breaking_wind;  // drafting model
+  if (GameController::manager)
+    context.breakingWind = GameController::manager->breaking_wind;  // drafting model
   context.ownUserId = user.id;
   context.removePlayer = [this](uint32_t id, bool force) { RemovePlayer(id, force); };
   context.changeMatchType = [this](MatchType m) {
@@ -124,10 +125,13 @@ void BikeManager::Init() {
     bikeCollHolder = engine::GameObject::Create("Bikes", gameObject());
     bikeColl = bikeCollHolder.get();
   }
-  if (enterRoomInfo.distanceAfterCoach > 0) context.distanceAfterCoach = enterRoomInfo.distanceAfterCoach;
+  if (enterRoomInfo.distanceAfterCoach > 0)
+    context.distanceAfterCoach = enterRoomInfo.distanceAfterCoach;
   if (GameController::manager && !zoloButtonToken)
     zoloButtonToken = GameController::manager->tinyMsgHub.Subscribe<ZoloButtonEventMsg>(
-        [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
+        [this](const ZoloButtonEventMsg& m) {
+          CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo);
+        });
   Devices().RideStarting();
   if (!MakePrimaryPlayer()) return;  // a route the guider refuses: the set-up does not go on
   // Rower notifications move the own boat between the once-a-second reads: stroke rate and
@@ -175,7 +179,8 @@ bool BikeManager::MakePrimaryPlayer() {
   primaryBike->AdjustBikePosition();
   // The record starts now, or in events and rooms at the race start (unless re-entering one).
   auto hideOwnAfter = [this](int frames) {
-    engine::StartRoutine(HideAfterFrames(this, primaryBike->bikeID, frames), gameObject()->Handle());
+    engine::StartRoutine(HideAfterFrames(this, primaryBike->bikeID, frames),
+                         gameObject()->Handle());
   };
   switch (matchType) {
     case MatchType::Match:
@@ -191,13 +196,17 @@ bool BikeManager::MakePrimaryPlayer() {
       if (reConnect) StartFitRecord();
       if (!isRoomParticipant) hideOwnAfter(4);
       break;
-    default: StartFitRecord(); break;
+    default:
+      StartFitRecord();
+      break;
   }
   // The trainer control loop (grade, target power) starts with the bike.
   if (GameController::manager)
-    if (auto* slopes = GameController::manager->Get<SlopeTransMan>()) slopes->SetGradeAndTargetPowerThreadOn();
+    if (auto* slopes = GameController::manager->Get<SlopeTransMan>())
+      slopes->SetGradeAndTargetPowerThreadOn();
   // A spectator's own bike is there but not seen.
-  if ((matchType == MatchType::Match || matchType == MatchType::Competition) && context.spectator) hideOwnAfter(5);
+  if ((matchType == MatchType::Match || matchType == MatchType::Competition) && context.spectator)
+    hideOwnAfter(5);
   return true;
 }
 
@@ -238,7 +247,8 @@ bool BikeManager::ConfigureRoute(FixRouteControl* fc) {
   } else {
     const std::vector<bool> dirs = GetRouteDirs();
     firstDir = dirs.empty() ? true : dirs.front();
-    if (!bike->routeGuider->Init(bike, predefinedLines, dirs.empty() ? std::nullopt : std::optional(dirs), &error)) {
+    if (!bike->routeGuider->Init(bike, predefinedLines,
+                                 dirs.empty() ? std::nullopt : std::optional(dirs), &error)) {
       engine::Log::Error("[RIDE] route guider: " + error + "; the ride cannot start");
       return false;
     }
@@ -390,14 +400,16 @@ void BikeManager::LateUpdate() {
 void BikeManager::GatherRecord() {
   MBike& b = *primaryBike;
   // Before the start of an event or room the statistics get a sample; the record nothing.
-  const bool preStartMode = matchType == MatchType::TeamWorkout || matchType == MatchType::MusicTeam ||
-                            matchType == MatchType::Match || matchType == MatchType::DateRidingMatch ||
+  const bool preStartMode = matchType == MatchType::TeamWorkout ||
+                            matchType == MatchType::MusicTeam || matchType == MatchType::Match ||
+                            matchType == MatchType::DateRidingMatch ||
                             matchType == MatchType::DateRidingWorkout;
   if (preStartMode && hooks.preStart && hooks.preStart())
-    statsData.AddOne(b.Power(), b.Speed(), b.Cadence(), b.HeartRate(), b.AccumulateDistance(), b.CurrentElevation(),
-                     LocalNow(), false, GetRidingTime(), 0, 0, {});
+    statsData.AddOne(b.Power(), b.Speed(), b.Cadence(), b.HeartRate(), b.AccumulateDistance(),
+                     b.CurrentElevation(), LocalNow(), false, GetRidingTime(), 0, 0, {});
   // A paused class score stops the sampling.
-  const bool classMode = matchType == MatchType::MusicWorkout || matchType == MatchType::RowMusicWorkout ||
+  const bool classMode = matchType == MatchType::MusicWorkout ||
+                         matchType == MatchType::RowMusicWorkout ||
                          matchType == MatchType::MusicTeam || matchType == MatchType::MusicMatch;
   if (classMode && context.scoringPaused) return;
   // Samples follow the record stream; a ride without record hooks keeps its statistics only.
@@ -406,7 +418,8 @@ void BikeManager::GatherRecord() {
   int rt = GetRidingTime();
   // Workouts: the largest riding time (team workouts once the coach is found).
   if (matchType == MatchType::Workout ||
-      ((matchType == MatchType::TeamWorkout || matchType == MatchType::DateRidingWorkout) && context.coachBike))
+      ((matchType == MatchType::TeamWorkout || matchType == MatchType::DateRidingWorkout) &&
+       context.coachBike))
     lastRidingTime = std::max(lastRidingTime, rt);
   if (IsWorkoutWithLaps(matchType) && workout && !workout->isFinish) {
     if (workout->stepEnd) {
@@ -450,7 +463,8 @@ void BikeManager::WriteZoloGearData() {
   Devices().WriteZoloGearData();
 }
 
-void BikeManager::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event) {
+void BikeManager::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                                       const ButtonEventData& event) {
   if (!primaryBike || !primaryBike->bikeStatus) return;
   const int fn = ZOLOStatus::ZoloButtonClick(scene, event);
   if (fn == 7) {  // LaneChangeRight
@@ -476,6 +490,7 @@ void BikeManager::FillRideFacts() {
   if (nearByDatas)
     for (const auto& p : nearByDatas->positions()) context.nearbyPositions.push_back(p.id());
   context.nearbyPlayerCount = static_cast<int>(context.nearbyPositions.size());
+  if (stableCountSource) context.stableCount = stableCountSource();
 }
 
 void BikeManager::ConfigureMainPlayer() {
@@ -504,8 +519,8 @@ void BikeManager::ObserverWindBreak() {
   const int view = cameraView ? cameraView() : -1;
   const bool active = view == 5 && context.spectator && context.breakingWind == 1;
   engine::Log::Warning("[RIDE] spectator drafting: view " + std::to_string(view) + ", spectator " +
-                       std::to_string(context.spectator) + ", model " + std::to_string(context.breakingWind) +
-                       ", active " + std::to_string(active));
+                       std::to_string(context.spectator) + ", model " +
+                       std::to_string(context.breakingWind) + ", active " + std::to_string(active));
   auto publish = [this](bool show) {
     _lastButtonState = show;
     ShowOBwindBreakButtonMessage m;
@@ -535,9 +550,10 @@ void BikeManager::ConfigureBikeData() {
   // Coach auto-riding: a coach or narrator of a team workout with the switch on rides the
   // workout's target power (100 W when it has none).
   auto coachPower = [&](int p) {
-    const bool autoRiding = aiRiding.value_or(GameController::manager && GameController::manager->aiRiding);
-    if ((matchType == MatchType::TeamWorkout || matchType == MatchType::DateRidingWorkout) && autoRiding &&
-        context.isCoach)
+    const bool autoRiding =
+        aiRiding.value_or(GameController::manager && GameController::manager->aiRiding);
+    if ((matchType == MatchType::TeamWorkout || matchType == MatchType::DateRidingWorkout) &&
+        autoRiding && context.isCoach)
       return context.targetPower > 0 ? static_cast<int>(context.targetPower) : 100;
     return p;
   };
@@ -546,15 +562,22 @@ void BikeManager::ConfigureBikeData() {
     auto held = [&](char k) { return keyHeld && keyHeld(k); };
     std::uniform_int_distribution<int> r50(50, 99), r60(60, 79);
     int power = static_cast<int>(b.Power());
-    if (held('q')) power += 50;
-    else if (held('w')) power -= 50;
+    if (held('q'))
+      power += 50;
+    else if (held('w'))
+      power -= 50;
     float heart = b.HeartRate(), cadence = b.Cadence();
     int energy = b.electricEnergy, strokes = b.strokeCount;
-    if (held('h')) heart += 5, energy += 5;
-    else if (held('j')) heart -= 5, energy -= 5;
-    else if (held('k')) heart = static_cast<float>(r50(context.random)), energy = r50(context.random);
-    if (held('t')) cadence += 5, strokes += 45;
-    else if (held('y')) cadence -= 5, strokes -= 45;
+    if (held('h'))
+      heart += 5, energy += 5;
+    else if (held('j'))
+      heart -= 5, energy -= 5;
+    else if (held('k'))
+      heart = static_cast<float>(r50(context.random)), energy = r50(context.random);
+    if (held('t'))
+      cadence += 5, strokes += 45;
+    else if (held('y'))
+      cadence -= 5, strokes -= 45;
     else {
       if (held('u')) cadence = static_cast<float>(r60(context.random));
       if (held('i')) strokes = r60(context.random);
@@ -729,22 +752,25 @@ proto::MsgRidingState& BikeManager::NewMsgRidingState(uint32_t bikeID) {
   proto::SetRoadInfo(m, road, b->Direction() ? 1 : 0, next.first, next.second ? 1 : 0);
   m.set_elevation(0);
   proto::SetServerTime(m, ServerNow());
-  double rideTime = primaryBike ? (IsMusicClass(matchType) ? primaryBike->CadenceRidingTime()
-                                                            : static_cast<double>(primaryBike->RidingTime()))
-                                : 0;
+  double rideTime = primaryBike
+                        ? (IsMusicClass(matchType) ? primaryBike->CadenceRidingTime()
+                                                   : static_cast<double>(primaryBike->RidingTime()))
+                        : 0;
   m.set_ridingtime(static_cast<uint32_t>(std::max(0.0, rideTime)));
   float total = b->AccumulateDistance();
   if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide) total = static_cast<float>(context.stableCount);
-  else if (context.IsTeamWorkout() && b == primaryBike) total += activityStartDistance;
+  else if (context.IsTeamWorkout() && b == primaryBike)
+    total += activityStartDistance;
   m.set_totaldistance(static_cast<uint32_t>(std::max(0.0f, total)));
   proto::SetEquipInfo(m, b->userInfo, equipCatalogue);
   m.set_symbol(0);
   proto::MsgPosition* pos = m.mutable_position();
-  // The map type of the ride's scene: the default map -5000, a downloadable map +4000, others +2000.
+  // The map type of the ride's scene: the default map -5000, a downloadable map +4000, others
+  // +2000.
   const TargetSceneMapType mapType = SceneFlow::SceneMapTypeOf(sceneBuildIndex);
   const int32_t mapOffset = mapType == TargetSceneMapType::DefaultMap ? -5000
                             : mapType == TargetSceneMapType::ZudAd    ? 4000
-                                                                       : 2000;
+                                                                      : 2000;
   Vector3 p = b->bikeController ? b->bikeController->target_pos : Vector3{};
   pos->set_x(static_cast<uint32_t>(static_cast<int64_t>(p.x) + mapOffset));
   pos->set_z(static_cast<uint32_t>(static_cast<int64_t>(p.z) + mapOffset));
@@ -780,15 +806,18 @@ void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
   if (matchType == MatchType::RowerRoomMatch)
     m.set_elevation(static_cast<uint32_t>(std::max(0, primaryBike->strokeCount)));
   else if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide)
-    m.set_elevation(musicScore ? static_cast<uint32_t>(std::max(0, musicScore())) : 0);  // the class score
+    m.set_elevation(musicScore ? static_cast<uint32_t>(std::max(0, musicScore()))
+                               : 0);  // the class score
   else
     m.set_elevation(static_cast<uint32_t>(std::max(0.0f, statsData.totalElevation)));
   proto::SetServerTime(m, serverTime);
-  proto::SetLimitStatus(m, limitChecker && (limitChecker->LimitSelf() || limitChecker->isLockStatus));
+  proto::SetLimitStatus(m,
+                        limitChecker && (limitChecker->LimitSelf() || limitChecker->isLockStatus));
   // The mode and the id of the content ridden (event, line, class, room).
   const auto& activity = Util::CurrentActivitySource();
   const int mode = static_cast<int>(matchType);
-  m.set_symbol(Util::GetSymbol(mode, activity.selectedContentId ? activity.selectedContentId(mode) : 0));
+  m.set_symbol(
+      Util::GetSymbol(mode, activity.selectedContentId ? activity.selectedContentId(mode) : 0));
   proto::SetEquipInfo(m, user, equipCatalogue);
   if (setEquipment) proto::ParseAndSetEquipInfo(m, user, true, setEquipment);
   m.set_watchingid(targetBikeID);
@@ -878,7 +907,8 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
       case MatchType::RowerRoomMatch:
         if (hooks.removeRoomParticipant) hooks.removeRoomParticipant(id);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -925,8 +955,10 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
   const uint32_t id = status.id();
   // Lead cars and coach placeholders are only seen in races.
   if (id <= 999) {
-    if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch) b->inHiddenLayer = true;
-    else if (IsHeadCar(id)) b->dressedAsHeadCar = c->isLeadCar = true;
+    if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch)
+      b->inHiddenLayer = true;
+    else if (IsHeadCar(id))
+      b->dressedAsHeadCar = c->isLeadCar = true;
   }
   const bool watching = proto::IsZeroSpeed(status);
   if (watching) {
@@ -941,13 +973,15 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
       case MatchType::DateRidingMatch:
       case MatchType::DateRidingWorkout:
         if (hooks.removeRoomParticipant) hooks.removeRoomParticipant(id);
-        if (!IsHeadCar(id)) engine::StartRoutine(HideAfterFrames(this, id, 4), gameObject()->Handle());
+        if (!IsHeadCar(id))
+          engine::StartRoutine(HideAfterFrames(this, id, 4), gameObject()->Handle());
         break;
       case MatchType::RowerRoomMatch:
         if (hooks.removeRoomParticipant) hooks.removeRoomParticipant(id);
         engine::StartRoutine(HideAfterFrames(this, id, 4), gameObject()->Handle());
         break;
-      default: break;
+      default:
+        break;
     }
   } else if (matchType == MatchType::DateRidingWorkout && id > 1000 && hooks.addRoomParticipant &&
              !(context.isRoomParticipant && context.isRoomParticipant(id))) {
@@ -1001,9 +1035,10 @@ bool BikeManager::TurnAround() {
   if (session) session->PublishTurnAround(primaryBike->bikeID, ServerNow(), primaryBike->CurrentDistance());
   disablePublish = true;
   const bool finished = hooks.activityFinish && hooks.activityFinish();
-  const bool beforeMusicPart =
-      matchType == MatchType::MusicFreeRide && !(hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide());
-  if ((matchType == MatchType::FreeRide || beforeMusicPart) && !finished) context.changeMatchType(MatchType::Relax);
+  const bool beforeMusicPart = matchType == MatchType::MusicFreeRide &&
+                               !(hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide());
+  if ((matchType == MatchType::FreeRide || beforeMusicPart) && !finished)
+    context.changeMatchType(MatchType::Relax);
   return true;
 }
 
@@ -1026,8 +1061,10 @@ void BikeManager::OnDestroy() {
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
   Devices().SetRiderHooks({});
-  if (GameController::manager) GameController::manager->RemoveAllUser();  // the other riders' records
-  if (GameController::manager && zoloButtonToken) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
+  if (GameController::manager)
+    GameController::manager->RemoveAllUser();  // the other riders' records
+  if (GameController::manager && zoloButtonToken)
+    GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
   zoloButtonToken = {};
   Devices().RideEnded();
   aiManager.reset();

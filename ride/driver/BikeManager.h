@@ -27,10 +27,10 @@
 #include "devices/zolo/ZoloMessages.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
-#include "net/realtime/RoomMan.h"
-#include "net/session/SessionRide.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "net/realtime/RoomMan.h"
+#include "net/session/SessionRide.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/RideLinks.h"
@@ -139,6 +139,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   // Music classes: the running cadence score (after a music race has ended, its total score),
   // published in the elevation field; none: 0.
   std::function<int()> musicScore;
+  // Music classes: the rider's in-target cadence streak (s), read on every publishing tick.
+  std::function<int()> stableCountSource;
   // Series races on a real-world route: the current point index and the part (0..1) of its
   // segment, published as the position.
   std::function<std::pair<int, float>()> fitLinePoint;
@@ -151,8 +153,10 @@ class BikeManager : public SessionRide, public TrainerRide {
     std::function<bool()> hasEnteredMusicFreeRide;  // the music part of a music free ride began
     std::function<bool()> activityFinish;           // the ride's activity is finished
     std::function<bool()> preStart;                 // the event's warm-up or the room's wait runs
-    std::function<void(uint32_t id)> removeRoomParticipant;  // a rider whose state says it only watches
-    std::function<void(uint32_t id, const sync_messages::UserInfo&)> addRoomParticipant;  // DateRidingWorkout
+    std::function<void(uint32_t id)>
+        removeRoomParticipant;  // a rider whose state says it only watches
+    std::function<void(uint32_t id, const sync_messages::UserInfo&)>
+        addRoomParticipant;  // DateRidingWorkout
   } hooks;
 
   // --- state -----------------------------------------------------------------------------------
@@ -223,7 +227,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   void FinishFitWritting();
   void EmptyStatData() { statsData.EmptyData(); }
   // A smart shifter's button: the lane-change functions move the own bike one lane.
-  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& event);
+  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                            const ButtonEventData& event);
   SubscriptionToken zoloButtonToken;
   // End of every sampling tick while recording: a pending gear change goes into the record.
   void WriteZoloGearData();

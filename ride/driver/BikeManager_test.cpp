@@ -13,8 +13,8 @@
 #include "devices/control/RoadTransMan.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "net/realtime/MsgRidingStateOps.h"
 #include "foundation/UtilHooks.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/bike/FixRouteControl.h"
@@ -183,11 +183,13 @@ TEST_F(BikeManagerTest, DistanceIsTheSumOfThePublishedSpeeds) {
   ASSERT_GE(p.size(), first + 59);
   float sum = 0;
   for (size_t i = first; i + 1 < p.size(); ++i) {
-    float dt = static_cast<float>(proto::GetServerTime(p[i + 1]) - proto::GetServerTime(p[i])) / 1000;
+    float dt =
+        static_cast<float>(proto::GetServerTime(p[i + 1]) - proto::GetServerTime(p[i])) / 1000;
     sum += dt * static_cast<float>(proto::GetSpeed(p[i]) + proto::GetSpeed(p[i + 1])) / 2;
   }
   // The states carry the ride's distance (whole metres) at the moment they were built.
-  float travelled = static_cast<float>(p.back().totaldistance()) - static_cast<float>(p[first].totaldistance());
+  float travelled =
+      static_cast<float>(p.back().totaldistance()) - static_cast<float>(p[first].totaldistance());
   EXPECT_GT(sum, 300);
   // At 60 frames a second, losing one frame a second leaves the distance 1.7 % short.
   EXPECT_NEAR(travelled, sum, 0.004f * sum + 1);
@@ -377,18 +379,24 @@ TEST_F(BikeManagerTest, GapsRunAlongTheRouteAcrossRoadEnds) {
   const float L1 = world.road(1)->totalDistance(), L2 = world.road(2)->totalDistance();
   ASSERT_GT(L1, 100);
   bm->ChangePosToRoadAndDirection(1, true);  // the own bike at the start of road 1, forward
-  EXPECT_TRUE(bm->disablePublish);             // publishing goes on at the end of the frame
+  EXPECT_TRUE(bm->disablePublish);           // publishing goes on at the end of the frame
   loop().RunFrame(1 / 60.0);
   EXPECT_FALSE(bm->disablePublish);
   bm->ChangePosToRoadAndDirection(1, true);
-  struct Case { uint32_t id; int road; float d; float gap; };
+  struct Case {
+    uint32_t id;
+    int road;
+    float d;
+    float gap;
+  };
   const Case cases[] = {
-      {2001, 1, 30, 30},             // same road, ahead
-      {2002, 2, L2 - 5, -5},         // the end of the road before: 5 m behind
+      {2001, 1, 30, 30},               // same road, ahead
+      {2002, 2, L2 - 5, -5},           // the end of the road before: 5 m behind
       {2003, 1, L1 - 20, -(20 + L2)},  // behind, with the whole of road 2 between
   };
   for (const Case& c : cases) {
-    proto::MsgRidingState st = biketest::State(bm->ServerNow(), 0, 0, c.d, c.road, true, c.road == 1 ? 2 : 1, true, 0);
+    proto::MsgRidingState st =
+        biketest::State(bm->ServerNow(), 0, 0, c.d, c.road, true, c.road == 1 ? 2 : 1, true, 0);
     st.set_id(c.id);
     bm->OnRidingState(st);
     MBike* peer = bm->GetPlayerById(c.id);
@@ -452,9 +460,12 @@ TEST_F(BikeManagerTest, GridGradeClockAndDeviceRules) {
   bm->context.matchType = MatchType::FitRoute;
   bm->context.realRouteSlope = [&] { return roadGrade; };
   bm->lastSlopeSended = 1000;
-  struct Step { float road, trainer; };
-  const Step ramp[] = {{20, 10}, {5, 9}, {5, 8}, {5, 7}, {5, 6}, {5, 5}, {5, 4}, {5, 3.5f}, {5, 3.5f},
-                       {10, 4.5f}, {10, 5.5f}, {10, 6.5f}, {10, 7}, {-4, 6}, {-4, 5}};
+  struct Step {
+    float road, trainer;
+  };
+  const Step ramp[] = {{20, 10},   {5, 9},     {5, 8},    {5, 7},    {5, 6},
+                       {5, 5},     {5, 4},     {5, 3.5f}, {5, 3.5f}, {10, 4.5f},
+                       {10, 5.5f}, {10, 6.5f}, {10, 7},   {-4, 6},   {-4, 5}};
   for (const Step& st : ramp) {
     roadGrade = st.road;
     EXPECT_NEAR(bm->GetCurrentSlope(), st.trainer, 1e-4) << st.road;
@@ -750,7 +761,9 @@ class RideRulesTest : public quorin::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::Log::SetEcho(false);
-    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    RideClock::Set([] {
+      return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+    });
     world = std::make_unique<fixtures::FixtureWorld>();
     ASSERT_TRUE(world->ok()) << world->error;
   }
@@ -763,7 +776,8 @@ class RideRulesTest : public quorin::testing::EngineTest {
   }
   // A driver for a rider of 75 kg with FTP 250 (set up on the next frame unless `configure`
   // changes it first).
-  BikeManager* MakeDriver(MatchType mode, const std::function<void(BikeManager&)>& configure = nullptr) {
+  BikeManager* MakeDriver(MatchType mode,
+                          const std::function<void(BikeManager&)>& configure = nullptr) {
     if (root) {
       engine::GameObject::Destroy(root.get());
       loop().RunFrame(1 / 60.0);
@@ -787,7 +801,8 @@ class RideRulesTest : public quorin::testing::EngineTest {
     return bm;
   }
   // A peer's first state on road 1 forward.
-  static proto::MsgRidingState Peer(uint32_t id, int64_t t, float d, bool zeroSpeed = false, float offset = 0) {
+  static proto::MsgRidingState Peer(uint32_t id, int64_t t, float d, bool zeroSpeed = false,
+                                    float offset = 0) {
     proto::MsgRidingState s = biketest::State(t, 5, 0, d, 1, true, 2, true, 150);
     s.set_id(id);
     proto::SetOffset(s, offset);
@@ -818,7 +833,7 @@ TEST_F(RideRulesTest, SetUpByMode) {
       {MatchType::DateRidingMatch, true, true, false, 1, false},
       {MatchType::DateRidingWorkout, false, false, false, 0, true},  // watching a room
       {MatchType::RowerRoomMatch, true, false, false, 1, true},
-      {MatchType::Match, false, true, true, 0, true},        // a spectator
+      {MatchType::Match, false, true, true, 0, true},  // a spectator
       {MatchType::Competition, false, true, true, 1, true},
   };
   for (const Case& c : cases) {
@@ -835,8 +850,20 @@ TEST_F(RideRulesTest, SetUpByMode) {
     EXPECT_EQ(!bm->primaryBike->nameTagShown, c.hidden) << static_cast<int>(c.mode);
   }
 
+  // In the downloaded map's scene nothing is set up until the map loader calls Init, and the
+  // loop stays idle meanwhile.
+  BikeManager* bm = MakeDriver(MatchType::FreeRide, [](BikeManager& b) { b.sceneBuildIndex = 11; });
+  loop().RunFor(2);
+  EXPECT_FALSE(bm->finishInit);
+  EXPECT_EQ(bm->primaryBike, nullptr);
+  EXPECT_TRUE(session.published.empty());
+  bm->Init();
+  EXPECT_TRUE(bm->finishInit);
+  loop().RunFor(1.1);
+  EXPECT_FALSE(session.published.empty());
+
   // The fixture is a downloaded world: the ride runs as its map scene.
-  BikeManager* bm = MakeDriver(MatchType::Match);
+  bm = MakeDriver(MatchType::Match);
   EXPECT_EQ(bm->sceneBuildIndex, 11);
   // Match, slot 0 of 2 a row, rows 4 m apart, start at 500 m, scene 7: 2 m behind the line.
   bm->sceneBuildIndex = 7;
@@ -850,13 +877,15 @@ TEST_F(RideRulesTest, SetUpByMode) {
   // table comes from that.
   EXPECT_EQ(world->net->GetNextRoute(nullptr, 1, true).toRoute, world->road(2));
   bm = MakeDriver(MatchType::FreeRide, [](BikeManager& b) {
-    b.routeConfig = R"({"forbidden":[],"routes":[{"from":1,"fromDirection":true,"to":4,"toDirection":false}]})";
+    b.routeConfig =
+        R"({"forbidden":[],"routes":[{"from":1,"fromDirection":true,"to":4,"toDirection":false}]})";
   });
   ASSERT_TRUE(bm->finishInit);
   EXPECT_EQ(world->net->GetNextRoute(nullptr, 1, true).toRoute, world->road(4));
 
   // A rower room rows a straight course of 4000 m.
-  bm = MakeDriver(MatchType::RowerRoomMatch, [](BikeManager& b) { b.connectMode = ConnectMode::Rower; });
+  bm = MakeDriver(MatchType::RowerRoomMatch,
+                  [](BikeManager& b) { b.connectMode = ConnectMode::Rower; });
   ASSERT_TRUE(bm->finishInit);
   ASSERT_EQ(world->net->RoadCount(), 1);
   EXPECT_FLOAT_EQ(world->net->GetRouteById(1)->totalDistance(), 4000);
@@ -918,6 +947,24 @@ TEST_F(RideRulesTest, PeersByMode) {
   ASSERT_NE(lane, nullptr);
   EXPECT_GT(std::fabs(lane->TargetOffset() - 0.37f), 0.05f);
 
+  // A peer's pose follows its states: at 60 rpm 600 W stands (pedal force 12 x 600 /
+  // (60 x pi x 0.1725) = 221 > 1.1 x 60 kg) and 100 W sits (37 < 0.9 x 60).
+  auto pose = [&](uint32_t power, int64_t at) {
+    proto::MsgRidingState st = Peer(2050, at, 150);
+    st.set_power(power);
+    st.set_cadence(60);
+    bm->OnRidingState(st);
+    return bm->GetPlayerById(2050)->bikeController->isShake;
+  };
+  pose(600, t + 10);
+  EXPECT_TRUE(pose(600, t + 11));
+  EXPECT_FALSE(pose(100, t + 12));
+  // A changed profile: the own bike rides with the new weight.
+  sync_messages::UserAttrChange change;
+  change.weight = 82;
+  bm->UpdateUserAttr(change);
+  EXPECT_FLOAT_EQ(bm->primaryBike->Muser, 82);
+
   // Outside races a coach placeholder goes to the hidden layer.
   bm = MakeDriver(MatchType::FreeRide);
   loop().RunFor(1.5);
@@ -931,7 +978,9 @@ TEST_F(RideRulesTest, PeersByMode) {
   std::vector<uint32_t> removed, added;
   bm = MakeDriver(MatchType::DateRidingWorkout, [&](BikeManager& b) {
     b.hooks.removeRoomParticipant = [&](uint32_t id) { removed.push_back(id); };
-    b.hooks.addRoomParticipant = [&](uint32_t id, const sync_messages::UserInfo&) { added.push_back(id); };
+    b.hooks.addRoomParticipant = [&](uint32_t id, const sync_messages::UserInfo&) {
+      added.push_back(id);
+    };
     b.context.isRoomParticipant = [](uint32_t id) { return id == 2021; };
   });
   loop().RunFor(1.5);
@@ -952,7 +1001,10 @@ TEST_F(RideRulesTest, PeersByMode) {
     b.hooks.removeRoomParticipant = [&](uint32_t id) { removed.push_back(id); };
   });
   loop().RunFor(1.5);
-  struct Stroke { uint32_t rate, power; float multiply; };
+  struct Stroke {
+    uint32_t rate, power;
+    float multiply;
+  };
   uint32_t boat = 2040;
   for (Stroke st : {Stroke{26, 150, 26 / 25.75f}, Stroke{0, 150, 1}, Stroke{0, 0, 0}}) {
     proto::MsgRidingState rowing = Peer(boat++, bm->ServerNow(), 20);
@@ -960,7 +1012,9 @@ TEST_F(RideRulesTest, PeersByMode) {
     rowing.set_power(st.power);
     bm->OnRidingState(rowing);
     ASSERT_NE(bm->GetPlayerById(rowing.id()), nullptr);
-    EXPECT_NEAR(bm->GetPlayerById(rowing.id())->bikeController->anim.strokeMultiply, st.multiply, 1e-4) << st.rate;
+    EXPECT_NEAR(bm->GetPlayerById(rowing.id())->bikeController->anim.strokeMultiply, st.multiply,
+                1e-4)
+        << st.rate;
   }
   loop().RunFor(1.5);
   bm->OnRidingState(Peer(2030, bm->ServerNow(), 10, true));
@@ -976,10 +1030,15 @@ TEST_F(RideRulesTest, PeersByMode) {
 TEST_F(RideRulesTest, PublishedRiderState) {
   BikeManager* bm = MakeDriver(MatchType::FreeRide);
   MBike* own = bm->primaryBike;
-  struct Case { int scene; uint32_t x, z; };
+  struct Case {
+    int scene;
+    uint32_t x, z;
+  };
   const Case cases[] = {
-      {7, 2073, 1980}, {11, 4073, 3980},
-      {5, static_cast<uint32_t>(73 - 5000), static_cast<uint32_t>(-20 - 5000)},  // the default map wraps
+      {7, 2073, 1980},
+      {11, 4073, 3980},
+      {5, static_cast<uint32_t>(73 - 5000),
+       static_cast<uint32_t>(-20 - 5000)},  // the default map wraps
       {4, static_cast<uint32_t>(73 - 5000), static_cast<uint32_t>(-20 - 5000)},
       {8, 2073, 1980},
   };
@@ -997,7 +1056,8 @@ TEST_F(RideRulesTest, PublishedRiderState) {
   EXPECT_EQ(bm->NewMsgRidingState(1001).speed(), 0u);
 
   // Own state: limit bit, content id in the symbol, equipment word.
-  Util::SetActivitySource({[] { return static_cast<int>(MatchType::FreeRide); }, [](int) { return 77u; }});
+  Util::SetActivitySource(
+      {[] { return static_cast<int>(MatchType::FreeRide); }, [](int) { return 77u; }});
   bm->equipCatalogue = {{"bicycle", {{"E10002", 5}}}};
   sync_messages::UserEquipmentInfo bicycle;
   bicycle.eid = "E10002";
@@ -1015,9 +1075,13 @@ TEST_F(RideRulesTest, PublishedRiderState) {
   Util::SetActivitySource({});
 
   // A music class publishes its score as the elevation; a real-route series race its point.
-  bm = MakeDriver(MatchType::MusicWorkout, [](BikeManager& b) { b.musicScore = [] { return 345; }; });
-  bm->SendRidingMsgToServer(bm->ServerNow());
+  bm = MakeDriver(MatchType::MusicWorkout, [](BikeManager& b) {
+    b.musicScore = [] { return 345; };
+    b.stableCountSource = [] { return 45; };
+  });
+  loop().RunFor(1.5);
   EXPECT_EQ(session.published.back().elevation(), 345u);
+  EXPECT_EQ(session.published.back().totaldistance(), 45u);  // the streak
   bm = MakeDriver(MatchType::Competition, [](BikeManager& b) {
     b.context.seriesEventIsFitLine = true;
     b.fitLinePoint = [] { return std::pair<int, float>{17, 0.42f}; };
@@ -1048,7 +1112,8 @@ TEST_F(RideRulesTest, LoopRules) {
   int stored = 0;
   devices.power = 180;
   devices.ecoTrainer = true;
-  BikeManager* bm = MakeDriver(MatchType::FreeRide, [&](BikeManager& b) { b.hooks.storeManifest = [&] { ++stored; }; });
+  BikeManager* bm = MakeDriver(MatchType::FreeRide,
+                               [&](BikeManager& b) { b.hooks.storeManifest = [&] { ++stored; }; });
   loop().RunFor(10.5);  // ten publishing ticks of pedalling
   EXPECT_FALSE(bm->connectedVornaEco);
   devices.power = 0;  // a tick without power starts the count again
@@ -1096,7 +1161,8 @@ TEST_F(RideRulesTest, LoopRules) {
 
   // Before the race start: samples for the statistics, nothing in the record.
   bool warmUp = true;
-  bm = MakeDriver(MatchType::Match, [&](BikeManager& b) { b.hooks.preStart = [&] { return warmUp; }; });
+  bm = MakeDriver(MatchType::Match,
+                  [&](BikeManager& b) { b.hooks.preStart = [&] { return warmUp; }; });
   record.recording = false;
   loop().RunFor(3);
   EXPECT_GE(bm->statsData.powerlst.size(), 2u);
@@ -1233,7 +1299,8 @@ TEST_F(RideRulesTest, FocusOverlayAndRecords) {
     b.context.isRoomParticipant = [](uint32_t id) { return id == 2002 || id == 2003; };
   });
   loop().RunFor(1.5);
-  for (uint32_t id : {2001u, 2002u, 2003u}) bm->OnRidingState(Peer(id, bm->ServerNow(), 40 + static_cast<float>(id % 10)));
+  for (uint32_t id : {2001u, 2002u, 2003u})
+    bm->OnRidingState(Peer(id, bm->ServerNow(), 40 + static_cast<float>(id % 10)));
   proto::MsgUserPositionsMessage list;
   for (uint32_t id : {2001u, 2002u, 2003u}) list.add_positions()->set_id(id);
   bm->nearByDatas = list;
@@ -1305,7 +1372,7 @@ TEST_F(RideRulesTest, SmartShifterLanesAndGears) {
   loop().RunFor(3);
   ASSERT_FALSE(lanes->duringOffseting);
   EXPECT_NEAR(lanes->targetOffset, start + lanes->trackWidth, 1e-4);  // the rider's lane holds
-  press(1);  // and back left
+  press(1);                                                           // and back left
   EXPECT_NEAR(lanes->targetOffset, start, 1e-4);
 
   // Each recorded second hands the shifter's gear change, if any, to the device layer.
@@ -1326,7 +1393,11 @@ TEST_F(RideRulesTest, SmartShifterLanesAndGears) {
 // U-turns mark the free-ride line even when refused; the mode becomes relaxed only in a free
 // ride, or a music free ride before its music part, while the activity is not finished.
 TEST_F(RideRulesTest, TurnAroundMarksTheLineAndChangesTheMode) {
-  struct Case { MatchType mode; bool musicPart, finished; MatchType after; };
+  struct Case {
+    MatchType mode;
+    bool musicPart, finished;
+    MatchType after;
+  };
   const Case cases[] = {
       {MatchType::FreeRide, false, false, MatchType::Relax},
       {MatchType::FreeRide, false, true, MatchType::FreeRide},
@@ -1351,7 +1422,8 @@ TEST_F(RideRulesTest, TurnAroundMarksTheLineAndChangesTheMode) {
     EXPECT_EQ(bm->matchType, c.after) << static_cast<int>(c.mode) << c.musicPart << c.finished;
   }
   int marks = 0;
-  BikeManager* bm = MakeDriver(MatchType::Relax, [&](BikeManager& b) { b.hooks.markLineTurned = [&] { ++marks; }; });
+  BikeManager* bm = MakeDriver(MatchType::Relax,
+                               [&](BikeManager& b) { b.hooks.markLineTurned = [&] { ++marks; }; });
   loop().RunFor(3);
   EXPECT_TRUE(bm->TurnAround());
   EXPECT_EQ(marks, 0);
@@ -1405,7 +1477,8 @@ TEST_F(RideRulesTest, SpectatorDraftingPanels) {
   GameController* gc = gcRoot->AddComponent<GameController>();
   gc->breaking_wind = 1;  // the formation model
   std::vector<bool> sent;
-  gc->tinyMsgHub.Subscribe<ShowOBwindBreakButtonMessage>([&](const ShowOBwindBreakButtonMessage& m) { sent.push_back(m.show); });
+  gc->tinyMsgHub.Subscribe<ShowOBwindBreakButtonMessage>(
+      [&](const ShowOBwindBreakButtonMessage& m) { sent.push_back(m.show); });
   int view = 5;
   BikeManager* bm = MakeDriver(MatchType::Match, [&](BikeManager& b) {
     b.context.spectator = true;
@@ -1415,7 +1488,8 @@ TEST_F(RideRulesTest, SpectatorDraftingPanels) {
   loop().RunFor(1.5);
   int64_t t = bm->ServerNow();
   for (uint32_t id : {2001u, 2002u, 2003u}) {
-    proto::MsgRidingState st = biketest::State(t, 8, 0, 200 - 2.0f * static_cast<float>(id - 2001), 1, true, 2, true, 250);
+    proto::MsgRidingState st =
+        biketest::State(t, 8, 0, 200 - 2.0f * static_cast<float>(id - 2001), 1, true, 2, true, 250);
     st.set_id(id);
     bm->OnRidingState(st);
     ASSERT_NE(bm->GetPlayerById(id), nullptr);

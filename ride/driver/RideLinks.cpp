@@ -57,7 +57,9 @@ bool BridgeRideDevices::GetSwing(int& thirdType, int& direction, double& angle) 
   angle = d->swingAngel;
   return true;
 }
-bool BridgeRideDevices::IsShowCyclingAnalysis() const { return Hub() && Hub()->IsShowCyclingAnalysis(); }
+bool BridgeRideDevices::IsShowCyclingAnalysis() const {
+  return Hub() && Hub()->IsShowCyclingAnalysis();
+}
 bool BridgeRideDevices::IsIrakeS01() const { return Hub() && Hub()->IsConnectingIrakeDevice_S01(); }
 bool BridgeRideDevices::HasSmartShifter() const {
   if (!Hub()) return false;

@@ -32,7 +32,8 @@ bool BikeManager::FindPlayerBikeWithID(uint32_t id) const {
 void BikeManager::CheckShouldWeBack(MBike* bike) {
   if (!bike || bike != focusPlayer) return;
   // A rider who only watches a room follows a participant; everyone else returns to the own view.
-  const bool room = matchType == MatchType::DateRidingMatch || matchType == MatchType::DateRidingWorkout;
+  const bool room =
+      matchType == MatchType::DateRidingMatch || matchType == MatchType::DateRidingWorkout;
   if (room && !isRoomParticipant) {
     focusPlayer = nullptr;  // the bike is going
     SwitchFollowParticipant();
@@ -69,7 +70,9 @@ const proto::MsgUserPositionMessage* BikeManager::GetFirstPosInNearBy() const {
 bool BikeManager::GetParticipantInNearBy() const {
   if (!nearByDatas) return false;
   for (const auto& p : nearByDatas->positions())
-    if (context.isRoomParticipant && context.isRoomParticipant(p.id()) && FindPlayerBikeWithID(p.id())) return true;
+    if (context.isRoomParticipant && context.isRoomParticipant(p.id()) &&
+        FindPlayerBikeWithID(p.id()))
+      return true;
   return false;
 }
 
@@ -111,15 +114,18 @@ engine::Task<void> BikeManager::ChangePosToTargetPlayer(MBike* target) {
   if (context.IsTeamWorkout()) {
     // Behind the coach: the session counts from the coach's distance, the route follows the
     // coach's from the step the coach is on, and the physics closes the distance difference.
-    const proto::MsgRidingState* last = target->recentRidingInfo ? &*target->recentRidingInfo : nullptr;
-    const float coachTotal = last ? static_cast<float>(last->totaldistance()) : target->AccumulateDistance();
+    const proto::MsgRidingState* last =
+        target->recentRidingInfo ? &*target->recentRidingInfo : nullptr;
+    const float coachTotal =
+        last ? static_cast<float>(last->totaldistance()) : target->AccumulateDistance();
     activityStartDistance = coachTotal;
     if (primaryBike->routeGuider) {
       const uint32_t step = last ? (last->symbol() & 0xFFFF) : 0;
-      primaryBike->routeGuider->ConfigureRouteAccordingToCoach(step > 0 ? static_cast<int>(step) - 1 : 0,
-                                                               target->Tracker()->route->id);
+      primaryBike->routeGuider->ConfigureRouteAccordingToCoach(
+          step > 0 ? static_cast<int>(step) - 1 : 0, target->Tracker()->route->id);
     }
-    const float age = last ? static_cast<float>(ServerNow() - proto::GetServerTime(*last)) / 1000.0f : 0;
+    const float age =
+        last ? static_cast<float>(ServerNow() - proto::GetServerTime(*last)) / 1000.0f : 0;
     context.disCoachDiff = target->Speed() * age + coachTotal - c->accumulateDistance;
     CalculatePosOfTeamWorkout(target, context.distanceAfterCoach);
   } else {
@@ -135,7 +141,9 @@ engine::Task<void> BikeManager::ChangePosToTargetPlayer(MBike* target) {
 }
 
 void BikeManager::CalculatePosOfTeamWorkout(MBike* targetBike, float distanceAfter) {
-  if (!primaryBike || !targetBike || !targetBike->Tracker() || !targetBike->Tracker()->route || !routeNet) return;
+  if (!primaryBike || !targetBike || !targetBike->Tracker() || !targetBike->Tracker()->route ||
+      !routeNet)
+    return;
   // The place `distanceAfter` m behind the target along the roads (the target's turns).
   int road = targetBike->Tracker()->route->id;
   float x = targetBike->CurrentDistance();
@@ -208,7 +216,8 @@ std::optional<float> BikeManager::GapAlongRoute(const MBike& other) const {
   // Ahead: the roads the own bike will ride (its own turns); behind: the roads it came along.
   std::optional<float> ahead =
       routeNet->DistanceAlong(primaryBike->bikeController, road, x, dir, otherRoad, otherX, kReach);
-  std::optional<float> behind = routeNet->DistanceAlong(nullptr, road, x, !dir, otherRoad, otherX, kReach);
+  std::optional<float> behind =
+      routeNet->DistanceAlong(nullptr, road, x, !dir, otherRoad, otherX, kReach);
   if (ahead && (!behind || *ahead <= *behind)) return *ahead;
   if (behind) return -*behind;
   return std::nullopt;

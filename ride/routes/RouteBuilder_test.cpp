@@ -1,12 +1,11 @@
 #include "ride/routes/RouteBuilder.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <stdlib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -163,13 +162,22 @@ TEST_F(RouteBuilderTest, ConnectorEndsJoinTheirRoadsSeamlessly) {
   // Side points are 5 m right of the centre; for roads along +z that is x - 5 or x + 5.
   const BuildRoad ahead = Road({{0, 0, 40}, {0, 0, 60}, {0, 0, 80}}, 4);
   const BuildRoad behind = Road({{0, 0, -40}, {0, 0, -20}, {0, 0, 0}}, 4);
-  const Vector3 aheadFirstSide = ahead.data.sidePoints.front(), aheadLastSide = ahead.data.sidePoints.back();
-  const Vector3 behindFirstSide = behind.data.sidePoints.front(), behindLastSide = behind.data.sidePoints.back();
+  const Vector3 aheadFirstSide = ahead.data.sidePoints.front(),
+                aheadLastSide = ahead.data.sidePoints.back();
+  const Vector3 behindFirstSide = behind.data.sidePoints.front(),
+                behindLastSide = behind.data.sidePoints.back();
   ASSERT_NEAR(std::fabs(aheadFirstSide.x), 5, 1e-3);
-  struct Case { bool fAtStart, bAtStart; Vector3 last, lastSide, first, firstSide; };
+  struct Case {
+    bool fAtStart, bAtStart;
+    Vector3 last, lastSide, first, firstSide;
+  };
   const Case cases[] = {
       {true, false, {0, 0, 40}, aheadFirstSide, {0, 0, 0}, behindLastSide},
-      {false, true, {0, 0, 80}, Vector3{0, 0, 80} * 2.0f - aheadLastSide, {0, 0, -40},
+      {false,
+       true,
+       {0, 0, 80},
+       Vector3{0, 0, 80} * 2.0f - aheadLastSide,
+       {0, 0, -40},
        Vector3{0, 0, -40} * 2.0f - behindFirstSide},
   };
   for (const Case& c : cases) {

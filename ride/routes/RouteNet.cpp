@@ -68,8 +68,9 @@ RouteConnection RouteNet::GetNextRoute(const TrackerOwner* bike, int rid, bool d
   return c;
 }
 
-std::optional<float> RouteNet::DistanceAlong(const TrackerOwner* bike, int fromRoad, float fromX, bool direction,
-                                             int toRoad, float toX, float maxDistance) const {
+std::optional<float> RouteNet::DistanceAlong(const TrackerOwner* bike, int fromRoad, float fromX,
+                                             bool direction, int toRoad, float toX,
+                                             float maxDistance) const {
   int road = fromRoad;
   float x = fromX;
   bool dir = direction;
