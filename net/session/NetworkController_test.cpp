@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
+#include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilFiles.h"
 #include "foundation/UtilTables.h"
@@ -23,6 +24,7 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
+#include "net/realtime/ParseHelper.h"
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
@@ -711,6 +713,27 @@ TEST_F(SessionTest, DeviceLayerServicesHonourConsent) {
   EXPECT_TRUE(NetworkController::PostDeviceLog("/quorin/Upload/SN", R"({"SN":"X1"})"));
   ASSERT_TRUE(Wait([&] { return logs.RequestsTo("/quorin/Upload/SN").size() == 1; }));
   EXPECT_EQ(NetworkController::SignedInUserIdText(), "7");
+}
+
+// With the session in place, a parse of the rider's own profile keeps the nickname under the key
+// the login pages greet with.
+TEST_F(SessionTest, ProfileParseKeepsTheNickname) {
+  auto info = sync_messages::ParseHelper::ParseUserInfo(nlohmann::json::parse(R"({
+    "height": 178, "weight": 70, "first_name": "Ana", "last_name": "Lind",
+    "mhr_mode": 1, "MHR": 190, "LTHR": 165, "sex": 1, "birthday": "1990-3-7", "age": 35,
+    "nickname": "Ana R", "id": 4242, "skin": 2, "FTP": 250, "spin_ability": 180,
+    "login_at": 1766700000123, "ability": "B", "experience": 900, "point": 12,
+    "complete_step": 2, "gold": 30, "avatar": "P50003",
+    "equipment": {"normal": {
+      "bicycle": {"rid": "1", "eid": "9", "attribute": {"weight": 7.5, "posture": 1, "aerodynamic": 0.3}, "addition": 2},
+      "dress": {"rid": "2", "eid": "d4", "visible": true}}},
+    "BWD": 3, "followNum": "12", "socialNum": "4", "fansNum": "5",
+    "email": "a@b.c", "tac": "46", "mobile": "700", "has_password": true,
+    "wechat": {"is_bound": true, "nickname": "w"}, "apple": {"is_bound": false, "nickname": "ap"},
+    "is_auth": 1, "auth_info": {"show_name": "A*", "show_idcard": "1***"}
+  })"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("QRNnickname", ""), "Ana R");
 }
 
 // A device connection reaches the log server as an event and the API as the device-connect
