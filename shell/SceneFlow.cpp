@@ -8,6 +8,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "foundation/UtilTables.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
@@ -38,15 +39,10 @@ void RideDriver::OnDestroy() {
   if (currentDriver == this) currentDriver = nullptr;
 }
 
-const std::map<uint32_t, std::string>& SceneFlow::mapPrefixDict() {
-  static const std::map<uint32_t, std::string> d{{6, ""}, {9, "JJ"}};
-  return d;
-}
+// One copy of each table: the shared constants of the utility family.
+const std::map<uint32_t, std::string>& SceneFlow::mapPrefixDict() { return Util::mapPrefixDict; }
 
-const std::map<uint32_t, int>& SceneFlow::sceneDict() {
-  static const std::map<uint32_t, int> d{{6, 5}, {9, 7}, {8, 8}};
-  return d;
-}
+const std::map<uint32_t, int>& SceneFlow::sceneDict() { return Util::sceneDict; }
 
 uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
   const RideMapSelection& m = rideMaps;
