@@ -16,6 +16,7 @@
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
+#include "net/http/LogRecords.h"
 #include "net/http/Telemetry.h"
 #include "net/proto/Profile.pb.h"
 #include "net/pictures/ImageCache.h"
@@ -774,6 +775,12 @@ TEST_F(SessionTest, SessionEnvironmentFillsHeadersAndClicksFromTheApp) {
   EXPECT_EQ(first.Header("SessionId"), Util::GetSessionUUID());
   EXPECT_EQ(first.Header("ShowId"), Util::GetShowID());
   EXPECT_EQ(first.Header("DeviceId"), Util::GetDeviceUUID());
+
+  // Log records carry the same node and session facts.
+  BaseResult record;
+  EXPECT_EQ(record.Nid, "17");
+  EXPECT_EQ(record.SessionId, Util::GetSessionUUID());
+  EXPECT_EQ(record.DeviceId, Util::GetDeviceUUID());
 
   // Back from the background: a new show id, the same session id.
   gc->OnApplicationPause(true);
