@@ -14,6 +14,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
+#include "shell/assets/AddressableManager.h"
 #include "shell/UIManager.h"
 
 namespace quorin {
@@ -145,7 +146,6 @@ std::string SceneFlow::GetMimiMapRanderTexturePath() {
 void SceneFlow::ResetForTests() {
   rideMaps = {};
   downloadMapLabels.clear();
-  cachedMaps.clear();
   backAnchorInfo.reset();
   sessionStatus = {};
   leaveSession = {};
@@ -299,7 +299,8 @@ engine::Task<void> UISceneLoadingCtrl::LoadScene() {
   if (SceneFlow::onRideSceneReady) SceneFlow::onRideSceneReady();
   engine::Log::Info("[Loading] ride scene loaded");
   uint32_t map = SceneFlow::GetTargetMap(mode);
-  if (SceneFlow::IsZudadMap(map)) SceneFlow::cachedMaps.push_back(SceneFlow::GetMapPrefix(map));
+  // A downloadable map joins the stored list of cached maps (the settings page can clear it).
+  if (SceneFlow::IsZudadMap(map)) AddressableManager::AddCachedMap(SceneFlow::GetMapPrefix(map));
   if (gc) {
     gc->sceneLoaded = true;
     gc->sceneLoadedCompleteTime = NowServerMs();

@@ -29,6 +29,7 @@
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
+#include "shell/assets/AddressableManager.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
@@ -610,6 +611,20 @@ TEST_F(SessionTest, LoadingReachesTheRideSceneAndExitReturnsHome) {
   net->DisConnect();
   Util::ExitGame();  // no session: to the launcher
   ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
+}
+
+// A ride on a downloadable map adds its label to the stored list of cached maps.
+TEST_F(SessionTest, LoadedDownloadableMapIsRememberedAsCached) {
+  ASSERT_TRUE(EnterAndConnect());
+  engine::SceneManager::Register(11, "Zudad", [] { engine::GameObject::Create("BikeManager")->AddComponent<TestRide>(); });
+  SceneFlow::downloadMapLabels[650] = "HY";
+  SceneFlow::rideMaps.freeRideMapId = 650;
+  gc->CurMatchType(MatchType::FreeRide);
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 11; }));
+  ASSERT_TRUE(Wait([&] { return gc->sceneLoaded; }));
+  EXPECT_EQ(AddressableManager::GetCachedMaps(), (std::vector<std::string>{"HY", ""}));
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "HY|");
 }
 
 TEST_F(SessionTest, LoadingGivesUpAndGoesHomeWhenAStepHangs) {
