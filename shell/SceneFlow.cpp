@@ -8,11 +8,13 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "foundation/UtilTables.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
+#include "shell/assets/AddressableManager.h"
 #include "shell/UIManager.h"
 
 namespace quorin {
@@ -38,15 +40,10 @@ void RideDriver::OnDestroy() {
   if (currentDriver == this) currentDriver = nullptr;
 }
 
-const std::map<uint32_t, std::string>& SceneFlow::mapPrefixDict() {
-  static const std::map<uint32_t, std::string> d{{6, ""}, {9, "JJ"}};
-  return d;
-}
+// One copy of each table: the shared constants of the utility family.
+const std::map<uint32_t, std::string>& SceneFlow::mapPrefixDict() { return Util::mapPrefixDict; }
 
-const std::map<uint32_t, int>& SceneFlow::sceneDict() {
-  static const std::map<uint32_t, int> d{{6, 5}, {9, 7}, {8, 8}};
-  return d;
-}
+const std::map<uint32_t, int>& SceneFlow::sceneDict() { return Util::sceneDict; }
 
 uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
   const RideMapSelection& m = rideMaps;
@@ -149,7 +146,6 @@ std::string SceneFlow::GetMimiMapRanderTexturePath() {
 void SceneFlow::ResetForTests() {
   rideMaps = {};
   downloadMapLabels.clear();
-  cachedMaps.clear();
   backAnchorInfo.reset();
   sessionStatus = {};
   leaveSession = {};
@@ -303,7 +299,8 @@ engine::Task<void> UISceneLoadingCtrl::LoadScene() {
   if (SceneFlow::onRideSceneReady) SceneFlow::onRideSceneReady();
   engine::Log::Info("[Loading] ride scene loaded");
   uint32_t map = SceneFlow::GetTargetMap(mode);
-  if (SceneFlow::IsZudadMap(map)) SceneFlow::cachedMaps.push_back(SceneFlow::GetMapPrefix(map));
+  // A downloadable map joins the stored list of cached maps (the settings page can clear it).
+  if (SceneFlow::IsZudadMap(map)) AddressableManager::AddCachedMap(SceneFlow::GetMapPrefix(map));
   if (gc) {
     gc->sceneLoaded = true;
     gc->sceneLoadedCompleteTime = NowServerMs();

@@ -85,8 +85,6 @@ class SceneFlow {
   static inline RideMapSelection rideMaps;
   // Labels of the downloadable maps 600..699 (the asset manager's map table).
   static inline std::map<uint32_t, std::string> downloadMapLabels;
-  // Labels of downloadable maps that were loaded (the settings page may clear them).
-  static inline std::vector<std::string> cachedMaps;
   // The return target after a ride (null: none).
   static inline std::optional<BackAnchorInfo> backAnchorInfo;
   // The selected training-camp class id (the camp manager installs it); the return target.

@@ -32,7 +32,8 @@ class RoomApiTest : public api_test::ApiTest {
                           "The game has started in this room. Would you like to join us?", "The room is disbanded",
                           "The room does not exist, please check and rejoin", "I see", "I GOT IT! ",
                           "Only the homeowner can start the race", "You've left the room", "RoomDissolved",
-                          "RoomQuitBecauseOfSetting", "Room already exists", "The room is abnormal. Please open a new room"})
+                          "RoomQuitBecauseOfSetting", "RowerRoomQuitBecauseOfSetting", "RowerRoomDissolved",
+                          "Room already exists", "The room is abnormal. Please open a new room"})
       dict[k] = std::string("<") + k + ">";
     I18N::manager->current_dict = dict;
     subs.push_back(gc->tinyMsgHub.Subscribe<CloseDateRidingRoomMsg>([this](const auto&) { messages.push_back("close"); }));
@@ -197,6 +198,25 @@ TEST_F(RoomApiTest, OnlineRoomStatusPollAndDissolution) {
   rooms.RoomGetRoomStatus("88", [&] { ++succ; }, [&](int64_t c) { codes.push_back(c); });
   ASSERT_TRUE(Wait([&] { return !codes.empty(); }));
   EXPECT_EQ(messages.size(), 2u);
+
+  // The rower room: 421 and 420 each stop the poll and show their dialog, which dissolves it.
+  auto& rower = RoomApi::rowerRoomManager;
+  std::vector<std::string> rowerMessages;
+  auto stopSub = gc->tinyMsgHub.Subscribe<RowerRoomStopRoomStatus>([&](const auto&) { rowerMessages.push_back("stop"); });
+  auto closeSub = gc->tinyMsgHub.Subscribe<CloseRowerRoomRoomMsg>([&](const auto&) { rowerMessages.push_back("close"); });
+  for (auto [code, text] : {std::pair{421, "<RowerRoomQuitBecauseOfSetting>"}, std::pair{420, "<RowerRoomDissolved>"}}) {
+    SCOPED_TRACE(code);
+    rowerMessages.clear();
+    rower.roomState = api::RoomRoomState::WaitingStart;
+    Reply("POST", "/api/v2/match/row/room/9/status", nlohmann::json({{"code", code}}).dump());
+    rooms.RowerRoomGetRoomStatus("9", [&] { ++succ; });
+    ASSERT_TRUE(Wait([&] { return gc->infoConfirmAlert->IsShown(); }));
+    EXPECT_EQ(DialogText(), text);
+    gc->infoConfirmAlert->confirmBtn->Click();
+    EXPECT_EQ(rowerMessages, (std::vector<std::string>{"stop", "close"}));
+  }
+  gc->tinyMsgHub.Unsubscribe(stopSub);
+  gc->tinyMsgHub.Unsubscribe(closeSub);
 
   // Member info of the room adds unknown riders once.
   ReplyData("POST", "/api/v2/match/room/88/usersInfo", {{"u_info", {{{"uid", 3}, {"username", "Ann"}}}}});

@@ -28,6 +28,7 @@
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
+#include "net/realtime/ParseHelper.h"
 #include "net/realtime/SessionMessages.h"
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
@@ -268,6 +269,9 @@ void NetworkController::Awake() {
   HttpEnvironment::Set(Environment());
   SceneFlow::sessionStatus = [] { return manager ? manager->status : 1; };
   SceneFlow::clearImageCache = [] { ImageCache::ClearImageCache(); };
+  // Every parse of the rider's own profile keeps the nickname the login pages greet with.
+  sync_messages::ParseHelper::SetNicknameStore(
+      [](const std::string& nickname) { engine::KeyValueStore::Get().SetString("QRNnickname", nickname); });
   SceneFlow::serverTime = [] { return manager ? manager->GetServerTime() : NetManager::GetTime(); };
   SceneFlow::leaveSession = [] {
     if (!manager) return;
@@ -297,6 +301,7 @@ void NetworkController::OnDestroy() {
   Environment().reset();
   SceneFlow::sessionStatus = {};
   SceneFlow::clearImageCache = {};
+  sync_messages::ParseHelper::SetNicknameStore({});
   SceneFlow::serverTime = {};
   SceneFlow::leaveSession = {};
   manager = nullptr;

@@ -9,12 +9,14 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
+#include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilFiles.h"
 #include "foundation/UtilTables.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
+#include "net/http/LogRecords.h"
 #include "net/http/Telemetry.h"
 #include "net/proto/Profile.pb.h"
 #include "net/pictures/ImageCache.h"
@@ -23,9 +25,11 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
+#include "net/realtime/ParseHelper.h"
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
+#include "shell/assets/AddressableManager.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
@@ -613,6 +617,20 @@ TEST_F(SessionTest, LoadingReachesTheRideSceneAndExitReturnsHome) {
   ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
 }
 
+// A ride on a downloadable map adds its label to the stored list of cached maps.
+TEST_F(SessionTest, LoadedDownloadableMapIsRememberedAsCached) {
+  ASSERT_TRUE(EnterAndConnect());
+  engine::SceneManager::Register(11, "Zudad", [] { engine::GameObject::Create("BikeManager")->AddComponent<TestRide>(); });
+  SceneFlow::downloadMapLabels[650] = "HY";
+  SceneFlow::rideMaps.freeRideMapId = 650;
+  gc->CurMatchType(MatchType::FreeRide);
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 11; }));
+  ASSERT_TRUE(Wait([&] { return gc->sceneLoaded; }));
+  EXPECT_EQ(AddressableManager::GetCachedMaps(), (std::vector<std::string>{"HY", ""}));
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "HY|");
+}
+
 TEST_F(SessionTest, LoadingGivesUpAndGoesHomeWhenAStepHangs) {
   SceneFlow::sessionWaitLimit = 5;
   SceneFlow::setUpWaitLimit = 5;
@@ -719,6 +737,27 @@ TEST_F(SessionTest, DeviceLayerServicesHonourConsent) {
   EXPECT_EQ(NetworkController::SignedInUserIdText(), "7");
 }
 
+// With the session in place, a parse of the rider's own profile keeps the nickname under the key
+// the login pages greet with.
+TEST_F(SessionTest, ProfileParseKeepsTheNickname) {
+  auto info = sync_messages::ParseHelper::ParseUserInfo(nlohmann::json::parse(R"({
+    "height": 178, "weight": 70, "first_name": "Ana", "last_name": "Lind",
+    "mhr_mode": 1, "MHR": 190, "LTHR": 165, "sex": 1, "birthday": "1990-3-7", "age": 35,
+    "nickname": "Ana R", "id": 4242, "skin": 2, "FTP": 250, "spin_ability": 180,
+    "login_at": 1766700000123, "ability": "B", "experience": 900, "point": 12,
+    "complete_step": 2, "gold": 30, "avatar": "P50003",
+    "equipment": {"normal": {
+      "bicycle": {"rid": "1", "eid": "9", "attribute": {"weight": 7.5, "posture": 1, "aerodynamic": 0.3}, "addition": 2},
+      "dress": {"rid": "2", "eid": "d4", "visible": true}}},
+    "BWD": 3, "followNum": "12", "socialNum": "4", "fansNum": "5",
+    "email": "a@b.c", "tac": "46", "mobile": "700", "has_password": true,
+    "wechat": {"is_bound": true, "nickname": "w"}, "apple": {"is_bound": false, "nickname": "ap"},
+    "is_auth": 1, "auth_info": {"show_name": "A*", "show_idcard": "1***"}
+  })"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("QRNnickname", ""), "Ana R");
+}
+
 // A device connection reaches the log server as an event and the API as the device-connect
 // notice, with the rider's token, both with the device information.
 TEST_F(SessionTest, DeviceConnectionIsToldToTheApi) {
@@ -757,6 +796,12 @@ TEST_F(SessionTest, SessionEnvironmentFillsHeadersAndClicksFromTheApp) {
   EXPECT_EQ(first.Header("SessionId"), Util::GetSessionUUID());
   EXPECT_EQ(first.Header("ShowId"), Util::GetShowID());
   EXPECT_EQ(first.Header("DeviceId"), Util::GetDeviceUUID());
+
+  // Log records carry the same node and session facts.
+  BaseResult record;
+  EXPECT_EQ(record.Nid, "17");
+  EXPECT_EQ(record.SessionId, Util::GetSessionUUID());
+  EXPECT_EQ(record.DeviceId, Util::GetDeviceUUID());
 
   // Back from the background: a new show id, the same session id.
   gc->OnApplicationPause(true);
