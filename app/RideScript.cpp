@@ -10,7 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "app/AppDisplay.h"
 #include "app/LocalServices.h"
+#include "app/RideCrowd.h"
 #include "app/RideSignIn.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
@@ -25,11 +27,13 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "records/QuorinSTManager.h"
 #include "records/RideRecorder.h"
+#include "records/RideRestoreApply.h"
+#include "records/upload/RideUploads.h"
 #include "ride/bike/MBike.h"
+#include "shell/CalculateFPS.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
-#include "ride/hud/RideUploads.h"
 #include "ride/routes/FixtureWorld.h"
 #include "shell/GameController.h"
 
@@ -42,7 +46,6 @@ using quorinnet::MessageDispatcher;
 using quorinnet::PayloadStream;
 
 constexpr double kWallWait = 10.0;  // wall seconds a step may wait on the local servers
-constexpr int64_t kRideEpoch = 1'766'000'000'000;
 // The simulated plug-in's trainer and heart-rate strap (its default script).
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
@@ -99,7 +102,11 @@ struct RecordLink : IRideRecord {
   RideRestoreContext ctx;
   bool finished = false, finishedOk = false;
   RecordLink() : rec(std::make_unique<RideRecorder>(man)) {}
-  void StartRecord(int64_t nowMs) override { rec->Start(nowMs, ctx); }
+  void StartRecord(int64_t nowMs) override {
+    // A resumed ride continues in the driver with what its stream held.
+    RestoredRide back = rec->Start(nowMs, ctx);
+    if (BikeManager::manager) RideRestoreApply::Apply(back, *BikeManager::manager);
+  }
   bool DuringRecording() const override { return rec->Recording(); }
   void WriteSample(const RideRecordSample& s) override {
     rec->Second(RideSecond{.t = s.time, .power = s.power, .speed = s.speed, .cadence = s.cadence,
@@ -168,13 +175,21 @@ class Runner {
     if (hubObject_) engine::GameObject::DestroyImmediate(hubObject_.get());
     hubObject_.reset();
     if (simInstalled_) engine::sim::SimBluetooth::Uninstall();
+    if (crowd_) services_.Realtime().SetCrowd(nullptr);
+    QuorinSTManager::hooks.now = nullptr;
     RideClock::Set(nullptr);
   }
 
   RideResult Run() {
     auto& loop = engine::MainLoop::Get();
     rideStartTime_ = loop.Time();
-    RideClock::Set([] { return kRideEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    // The ride's clock: the wall clock's second at the start, then virtual time. The record is
+    // stamped on it like every other time of the ride, so a ride's record differs from the same
+    // ride's at another pace only by that start.
+    const int64_t epoch = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count() * 1000;
+    RideClock::Set([epoch] { return epoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    QuorinSTManager::hooks.now = [] { return RideClock::Now(); };
     for (const RideAction& a : opt_.actions) {
       bool ok = false;
       switch (a.kind) {
@@ -282,12 +297,23 @@ class Runner {
     bm_->record = &record_;
     bm_->matchType = MatchType::FreeRide;
     bm_->spawnBots = opt_.bots;
+    // The frame-rate governor decides whether riders are added and the bots advanced.
+    bm_->frameRateStatus = [] { return CalculateFPS::RideStatus(); };
+    if (CalculateFPS::Instance) bm_->peerCountAtMost = CalculateFPS::Instance->PeerCountAtMost;
     bm_->user = GameController::manager->userInfo;
     if (bm_->user.weight <= 0) bm_->user.weight = 72;
     bm_->predefinedLines = {1, 2, 1, 2, 1, 2, 1, 2};
     bm_->routeDirs = std::vector<bool>(bm_->predefinedLines.size(), true);
-    BikeManager* bm = bm_;
-    own_->onState = [bm](const proto::MsgRidingState& s) { bm->RespondAction(s); };
+    // States wait for the start of the next ridden second (see Ride).
+    own_->onState = [this](const proto::MsgRidingState& s) {
+      held_.Add(s);
+      if (crowd_ && crowd_->IsCrowdId(s.id())) ++crowdStates_;
+    };
+    if (opt_.crowd > 0) {
+      crowd_ = std::make_shared<testing::LocalCrowd>(
+          FixtureCrowdPlan(*world_->net, opt_.crowd, result_.riderId, RideClock::Now()));
+      services_.Realtime().SetCrowd(crowd_);
+    }
     if (GameController::manager) GameController::manager->SetCurMatchTypeDirectly(MatchType::FreeRide);
     SetUpDisplay();
     engine::MainLoop::Get().RunFrame(1 / 60.0);
@@ -303,20 +329,24 @@ class Runner {
     auto& loop = engine::MainLoop::Get();
     int seconds = static_cast<int>(std::lround(minutes * 60));
     auto wallStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < seconds; ++i) {
+    for (int i = 0; i < seconds && !AppDisplay::CloseRequested(); ++i) {
       int64_t t = RideClock::Now();
-      // The peers' states of this second reach the rider before the second is ridden.
+      // The peers' states of this second, and the crowd's answer to each state the rider sent,
+      // reach the rider before the second is ridden.
       std::vector<size_t> want;
       for (auto& p : peers_) {
         want.push_back(own_->CountFrom(p.id) + 1);
         p.link->Send(p.Next(t));
       }
-      if (!WaitFrozen([&] {
+      const size_t crowdWant = crowd_ ? static_cast<size_t>(crowd_->Count()) * bm_->publishedCount : 0;
+      if (!WaitForLink([&] {
             for (size_t k = 0; k < peers_.size(); ++k)
               if (own_->CountFrom(peers_[k].id) < want[k]) return false;
-            return true;
+            return crowdStates_ >= crowdWant;
           }))
         return Fail("ride", "the real-time server stopped passing on the riders' states");
+      BikeManager* bm = bm_;
+      held_.ApplyTo([bm](const proto::MsgRidingState& s) { bm->RespondAction(s); });
       loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
       ++result_.seconds;
       MBike* me = bm_->primaryBike;
@@ -325,8 +355,11 @@ class Runner {
       if (opt_.printSeconds) PrintSecond();
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
+    result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return true;
   }
+
+  bool WaitForLink(const std::function<bool()>& done) { return WaitOnLink(own_->client, done, kWallWait); }
 
   void PrintSecond() {
     MBike* me = bm_->primaryBike;
@@ -341,9 +374,10 @@ class Runner {
     out_ << line;
     for (auto& [id, bike] : bm_->GetPeers()) {
       if (bike == me) continue;
+      std::optional<float> gap = bm_->GapAlongRoute(*bike);  // along the roads between the two
+      if (!gap) continue;
       char n[64];
-      std::snprintf(n, sizeof n, " %u%s %+.0f m", id, BikeManager::IsRobot(id) ? "(bot)" : "",
-                    bike->CurrentDistance() - me->CurrentDistance());
+      std::snprintf(n, sizeof n, " %u%s %+.0f m", id, BikeManager::IsRobot(id) ? "(bot)" : "", *gap);
       out_ << n;
     }
     out_ << "\n";
@@ -367,26 +401,8 @@ class Runner {
       uploadFailed_ = true;
       if (quit) quit();
     };
-    uploads_.man.summaryInputs = [this] {
-      RidingRecord::Inputs in;
-      const RidingStatusData& s = bm_->statsData;
-      in.matchType = MatchType::FreeRide;
-      in.NP = s.NP;
-      in.time = s.ridingTime;
-      in.cal = s.calorie;
-      in.elevation = s.totalElevation;
-      in.totalDistance = s.AccumulateDistance();
-      in.maxPower = s.maxPower;
-      in.avgPower = const_cast<RidingStatusData&>(s).AvgPower(false);
-      in.avgHeart = s.AvgHeartRate(false);
-      in.maxSpeed = s.maxSpeed;
-      in.FTP = bm_->user.FTP;
-      in.weight = bm_->user.weight;
-      in.height = static_cast<float>(bm_->user.height);
-      in.lid = record_.ctx.freeRideLid;
-      in.localDate = LocalDate(RideClock::Now()).substr(0, 10);
-      return in;
-    };
+    // The summary comes from the ride's own statistics (the uploads' default); the route id is the ride's.
+    uploads_.freeRideLid = record_.ctx.freeRideLid;
     GameUIControl::uploads = &uploads_;
     rideRoot_->AddComponent<GameUIControl>();
   }
@@ -467,6 +483,9 @@ class Runner {
   RideUploads uploads_;
   bool uploadFailed_ = false;
   BikeManager* bm_ = nullptr;
+  HeldStates held_;
+  std::shared_ptr<testing::LocalCrowd> crowd_;
+  size_t crowdStates_ = 0;
 };
 
 }  // namespace

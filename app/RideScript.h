@@ -41,6 +41,7 @@ struct RideScriptOptions {
   bool bots = true;       // the free ride's own bot
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
+  int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
 };
 
 struct RideResult {
@@ -58,6 +59,7 @@ struct RideResult {
   bool recordClosed = false;
   std::string uploadStatus;
   int nearbyRiders = 0;  // other bikes seen at the end
+  double rideWallSeconds = 0;  // wall-clock time the ride actions took
   // The rider's bike as the physics saw it: masses (kg), resistance factor, drag area (m2 x air).
   float riderMass = 0, bikeMass = 0, additionResist = 1, airDensity = 0, dragArea = 0;
 };

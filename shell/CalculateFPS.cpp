@@ -115,6 +115,6 @@ bool CalculateFPS::MayAddRider(size_t otherRiders) {
   return true;
 }
 
-bool CalculateFPS::BotsMayMove() { return !Instance || Instance->curStatus == eFPSStatus::Normal; }
+int CalculateFPS::RideStatus() { return Instance ? static_cast<int>(Instance->curStatus) : 2; }
 
 }  // namespace quorin

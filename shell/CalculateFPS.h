@@ -5,7 +5,7 @@
 // after sign-in, which may also switch the governor off.
 //
 //   engine::GameObject::Create("CalculateFPS")->AddComponent<CalculateFPS>();
-//   if (CalculateFPS::MayAddRider(otherRiders)) AddRider();
+//   driver->frameRateStatus = [] { return CalculateFPS::RideStatus(); };
 //
 // Main thread only.
 #pragma once
@@ -61,10 +61,11 @@ class CalculateFPS : public engine::Component {
   // Feeds one finished window (what Update does every half second).
   void OnWindow(float fps);
 
+  // The status the ride driver obeys: 0 too low (no rider added), 1 low (riders added while
+  // at most PeerCountAtMost others are in the scene), 2 normal; 2 when there is no governor.
+  static int RideStatus();
   // Whether the ride may add another rider with `otherRiders` already in the scene.
   static bool MayAddRider(size_t otherRiders);
-  // Whether the ride may move its bots this frame.
-  static bool BotsMayMove();
 
   void Awake() override;
   void Start() override;

@@ -65,20 +65,20 @@ TEST_F(CalculateFPSTest, MeasuresUnscaledLoopTimeAndLimitsRiders) {
   EXPECT_NEAR(g->Fps(), 10, 0.5);
   EXPECT_EQ(g->curStatus, Status::TooLow);
   EXPECT_FALSE(CalculateFPS::MayAddRider(0));
-  EXPECT_FALSE(CalculateFPS::BotsMayMove());
+  EXPECT_NE(CalculateFPS::RideStatus(), 2);
 
   loop().SetFrameInterval(1 / 15.0);
   loop().RunFor(2.0);
   EXPECT_EQ(g->curStatus, Status::Low);
   EXPECT_TRUE(CalculateFPS::MayAddRider(20));   // up to 21 others
   EXPECT_FALSE(CalculateFPS::MayAddRider(21));
-  EXPECT_FALSE(CalculateFPS::BotsMayMove());
+  EXPECT_NE(CalculateFPS::RideStatus(), 2);
 
   loop().SetFrameInterval(1 / 60.0);
   loop().RunFor(1.0);
   EXPECT_EQ(g->curStatus, Status::Normal);
   EXPECT_TRUE(CalculateFPS::MayAddRider(500));
-  EXPECT_TRUE(CalculateFPS::BotsMayMove());
+  EXPECT_EQ(CalculateFPS::RideStatus(), 2);
 }
 
 TEST_F(CalculateFPSTest, ConfigurationReplacesThresholdsOrSwitchesTheGovernorOff) {
@@ -111,7 +111,7 @@ TEST_F(CalculateFPSTest, ConfigurationReplacesThresholdsOrSwitchesTheGovernorOff
   EXPECT_EQ(CalculateFPS::Instance, nullptr);
   EXPECT_EQ(obj->GetComponent<CalculateFPS>(), nullptr);
   EXPECT_TRUE(CalculateFPS::MayAddRider(1000));
-  EXPECT_TRUE(CalculateFPS::BotsMayMove());
+  EXPECT_EQ(CalculateFPS::RideStatus(), 2);
 }
 
 TEST_F(CalculateFPSTest, EachSignInReloadsTheConfiguration) {

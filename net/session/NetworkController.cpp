@@ -18,20 +18,24 @@
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilFiles.h"
+#include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestSigning.h"
 #include "net/http/RequestUrl.h"
+#include "net/pictures/ImageCache.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
+#include "net/realtime/ParseHelper.h"
 #include "net/realtime/SessionMessages.h"
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
+#include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
 
 namespace quorin {
@@ -52,6 +56,10 @@ class SessionHttpEnvironment : public HttpEnvironment {
     bool guest = false, privacy = false;
     std::string version = "1.0.0";
     GameServerType region = GameServerType::China;
+    int connectMode = 0;
+    int64_t lastLogNid = 0;
+    std::string sessionId, showId, shareId;
+    int gameType = 0;
   };
   // Main thread.
   void Refresh() {
@@ -81,6 +89,15 @@ class SessionHttpEnvironment : public HttpEnvironment {
       s.version = GameController::appVersion;
       s.region = gc->gameServerType;
     }
+    quorin::ConnectMode machine = SceneFlow::connectMode ? SceneFlow::connectMode() : quorin::ConnectMode::Bicycle;
+    s.connectMode = static_cast<int>(machine);
+    s.lastLogNid = Util::lastLogNid;
+    s.sessionId = Util::GetSessionUUID();
+    s.showId = Util::GetShowID();  // renewed by the root when the app comes back
+    if (gc) {
+      s.shareId = Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections);
+      s.gameType = Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType());
+    }
     std::lock_guard lock(mutex_);
     snap_ = std::move(s);
     if (deviceId_.empty()) deviceId_ = device;
@@ -97,6 +114,12 @@ class SessionHttpEnvironment : public HttpEnvironment {
   bool PrivacyAgreed() override { return Get().privacy; }
   std::string AppVersion() override { return Get().version; }
   GameServerType ServerRegion() override { return Get().region; }
+  int ConnectMode() override { return Get().connectMode; }
+  int64_t LastLogNid() override { return Get().lastLogNid; }
+  std::string SessionId() override { return Get().sessionId; }
+  std::string ShowId() override { return Get().showId; }
+  std::string ShareBehaviorId() override { return Get().shareId; }
+  int GameType() override { return Get().gameType; }
   std::string DeviceId() override {
     {
       std::lock_guard lock(mutex_);
@@ -245,6 +268,10 @@ void NetworkController::Awake() {
   Environment()->Refresh();
   HttpEnvironment::Set(Environment());
   SceneFlow::sessionStatus = [] { return manager ? manager->status : 1; };
+  SceneFlow::clearImageCache = [] { ImageCache::ClearImageCache(); };
+  // Every parse of the rider's own profile keeps the nickname the login pages greet with.
+  sync_messages::ParseHelper::SetNicknameStore(
+      [](const std::string& nickname) { engine::KeyValueStore::Get().SetString("QRNnickname", nickname); });
   SceneFlow::serverTime = [] { return manager ? manager->GetServerTime() : NetManager::GetTime(); };
   SceneFlow::leaveSession = [] {
     if (!manager) return;
@@ -273,6 +300,8 @@ void NetworkController::OnDestroy() {
   if (HttpEnvironment::Get() == Environment()) HttpEnvironment::Set(nullptr);
   Environment().reset();
   SceneFlow::sessionStatus = {};
+  SceneFlow::clearImageCache = {};
+  sync_messages::ParseHelper::SetNicknameStore({});
   SceneFlow::serverTime = {};
   SceneFlow::leaveSession = {};
   manager = nullptr;

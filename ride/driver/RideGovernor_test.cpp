@@ -41,6 +41,9 @@ class RideGovernorTest : public testing::EngineTest {
     bm->devices = &devices;
     bm->matchType = MatchType::FreeRide;
     bm->spawnBots = bots;
+    // Wired as the app wires its ride.
+    bm->frameRateStatus = [] { return CalculateFPS::RideStatus(); };
+    bm->peerCountAtMost = CalculateFPS::Instance->PeerCountAtMost;
     bm->user.id = 1001;
     bm->user.weight = 75;
     bm->user.FTP = 250;

@@ -10,11 +10,12 @@
 #include "shell/GameController.h"
 #include "net/api/ProfileApi.h"
 #include "shell/services/GameHelper.h"
-#include "shell/services/GameQualitySetting.h"
+#include "shell/services/QualityApplier.h"
 #include "shell/services/InputMan.h"
 #include "shell/services/PersistentHolders.h"
 #include "shell/services/QuickJumpManager.h"
-#include "shell/services/UserDeviceMan.h"
+#include "shell/UserDeviceMan.h"
+#include "engine/QualitySettings.h"
 #include "shell/services/SystemCopyBuffer.h"
 
 namespace quorin {
@@ -25,10 +26,10 @@ namespace {
 // holders, and the diagnostics console (inactive until it is allowed and asked for).
 void BuildRootCompanions() {
   if (!CalculateFPS::Instance) engine::GameObject::Create("CalculateFPS")->AddComponent<CalculateFPS>();
-  if (!GameQualitySetting::Instance) {
-    auto quality = engine::GameObject::Create("GameQualitySetting");
+  if (!QualityApplier::Instance) {
+    auto quality = engine::GameObject::Create("QualityApplier");
     quality->DontDestroyOnLoad();
-    quality->AddComponent<GameQualitySetting>();
+    quality->AddComponent<QualityApplier>();
   }
   if (!NativeManager::Instance) engine::GameObject::Create("NativeManager")->AddComponent<NativeManager>();
   if (!CommonDataManager::Instance) engine::GameObject::Create("CommonDataManager")->AddComponent<CommonDataManager>();
@@ -54,13 +55,11 @@ void InstallShellServices() {
   ProfileApi::profileHooks.showConsole = [] {
     if (GameHelper::Instance) GameHelper::Instance->Show();
   };
-  ManagerSlots::Install(UserDeviceMan::kSlot, "userDeviceMan", [] { return std::make_unique<UserDeviceMan>(); });
-  GameController::settingsLoaded = [](SystemSettingsInfo& record) {
-    auto* gc = GameController::manager;
-    if (auto* udm = gc ? gc->Get<UserDeviceMan>() : nullptr) udm->ExecuteDisplayRule(record);
-    if (GameQualitySetting::Instance) GameQualitySetting::Instance->SetQualityValue(record.graphQuality, true);
-  };
-  GameQualitySetting::currentMode = [] {
+  // The device's memory as the engine reports it; the root's level reaches the engine.
+  UserDeviceMan::systemMemoryMB = [] { return engine::QualitySettings::SystemMemorySize(); };
+  UserDeviceMan::graphicsMemoryMB = [] { return engine::QualitySettings::GraphicsMemorySize(); };
+  QualityApplier::Install();
+  QualityApplier::currentMode = [] {
     return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
   };
   CalculateFPS::sessionToken = [] { return GameController::manager ? GameController::manager->serverToken : ""; };

@@ -120,8 +120,10 @@ bool SystemCopyBuffer::CheckOtherCode(const std::string& text) {
   engine::Clipboard::SetText("");
   engine::Log::Info("团体参赛 团队名字：", teamName, "  口令：", idText, "  类型：", type);
   auto* gc = GameController::manager;
-  if (hooks.hideTeamPanels) hooks.hideTeamPanels();
-  if (gc) gc->teamName = teamName;
+  if (gc) {
+    gc->HideTeamPanels();
+    gc->teamName = teamName;
+  }
   auto* alert = Alert();
   if (!alert) return true;
   alert->ShowWithText(

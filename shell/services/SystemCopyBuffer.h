@@ -43,8 +43,6 @@ class SystemCopyBuffer : public RootManager {
     // A rower room was identified (reply type 15).
     std::function<void(RoomJoinType, const std::string& code, const std::string& password, const nlohmann::json& data)>
         rowerRoomCheckCode;
-    // Closes the team enrolment and team info panels.
-    std::function<void()> hideTeamPanels;
     // Opens the event with this id for a team enrolment (its detail page, then the panel).
     std::function<void(int eventId)> openTeamEvent;
   };

@@ -204,11 +204,10 @@ TEST_F(SystemCopyBufferTest, IdentifyRepliesOtherThanRoomsShowNoRoomOrNothing) {
 }
 
 TEST_F(SystemCopyBufferTest, TeamInvitationsOpenTheSeriesOrEventAndMalformedOnesAreIgnored) {
-  int seriesOpened = -1, eventOpened = -1, panelsHidden = 0;
+  int seriesOpened = -1, eventOpened = -1;
   auto token = gc->tinyMsgHub.Subscribe<JumpToSeriesDetailListUI>(
       [&](const JumpToSeriesDetailListUI& m) { seriesOpened = m.seriesId; });
   SystemCopyBuffer::hooks.openTeamEvent = [&](int id) { eventOpened = id; };
-  SystemCopyBuffer::hooks.hideTeamPanels = [&] { ++panelsHidden; };
 
   // A series team: Yes opens the series.
   engine::Clipboard::SetText("团体参赛 “Fast Five” [Room code: 42-3]");
@@ -216,7 +215,6 @@ TEST_F(SystemCopyBufferTest, TeamInvitationsOpenTheSeriesOrEventAndMalformedOnes
   ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Join team Fast Five?");
   EXPECT_EQ(gc->teamName, "Fast Five");
-  EXPECT_EQ(panelsHidden, 1);
   EXPECT_EQ(engine::Clipboard::GetText(), "");
   gc->infoConfirmAlert->ConfirmButtonOnClick();
   EXPECT_EQ(seriesOpened, 42);

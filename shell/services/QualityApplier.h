@@ -1,8 +1,9 @@
-// Applies the rider's graphics level (0 low, 1 middle, 2 high) to the engine: quality preset,
-// fog, texture streaming budget, screen resolution in the ride worlds (scenes 7 and 10), the
-// main camera's post-processing and view distance; again after every scene load.
+// What a graphics level (0 low, 1 middle, 2 high) does to the engine: quality preset, fog,
+// texture streaming budget, screen resolution in the ride worlds (scenes 7 and 10), the main
+// camera's post-processing and view distance; applied whenever the root's GameQualitySetting
+// applies a level, and again after every scene load.
 //
-//   GameQualitySetting::Instance->SetQualityValue(settings.graphQuality, true);
+//   QualityApplier::Install();   // the root's level changes now reach the engine
 //
 // Main thread only.
 #pragma once
@@ -26,10 +27,10 @@ struct QualityInfo {
   int32_t Dis = 0;
 };
 
-class GameQualitySetting : public engine::Component {
+class QualityApplier : public engine::Component {
  public:
   static constexpr int kRowerRoomScene = 10;
-  static GameQualitySetting* Instance;
+  static QualityApplier* Instance;
   // One entry per level.
   std::array<QualityInfo, 3> qualityInfos = {
       QualityInfo{20, 0.2f, 0.6f, false, true, 0},
@@ -42,6 +43,8 @@ class GameQualitySetting : public engine::Component {
   // The ride mode now (the root's); the shell services install it.
   static inline std::function<MatchType()> currentMode;
 
+  // Routes the root's level changes (GameQualitySetting::apply) to the instance.
+  static void Install();
   // Applies `level` (held to 0..2).
   void SetQualityValue(int32_t level, bool isUpdateScreen);
   // The applied level's values.

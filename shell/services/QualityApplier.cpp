@@ -1,20 +1,22 @@
-#include "shell/services/GameQualitySetting.h"
+#include "shell/services/QualityApplier.h"
 
 #include <algorithm>
 
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
 #include "engine/Scene.h"
+#include "shell/GameController.h"
+#include "shell/GameQualitySetting.h"
 
 namespace quorin {
 
-GameQualitySetting* GameQualitySetting::Instance = nullptr;
+QualityApplier* QualityApplier::Instance = nullptr;
 
 namespace {
 int ActiveScene() { return engine::SceneManager::ActiveScene().buildIndex(); }
 }  // namespace
 
-void GameQualitySetting::Awake() {
+void QualityApplier::Awake() {
   if (Instance && Instance != this) {
     gameObject()->DestroyComponent(this);
     return;
@@ -27,21 +29,31 @@ void GameQualitySetting::Awake() {
     if (Instance != this) return;
     if (scene.buildIndex() == targetScene || ActiveScene() == kRowerRoomScene) UpdateScreenResolution();
     else engine::QualitySettings::SetResolution(resolutionW, resolutionH, true);
-    SetQualityValue(qualityIndex, true);
+    // Through the root's setting, so that both keep the same level.
+    if (GameController::manager && GameController::manager->gameQualitySetting)
+      GameController::manager->gameQualitySetting->SetQualityValue(qualityIndex, true);
+    else
+      SetQualityValue(qualityIndex, true);
   });
 }
 
-void GameQualitySetting::OnDestroy() {
+void QualityApplier::OnDestroy() {
   if (Instance != this) return;
   Instance = nullptr;
   engine::SceneManager::RemoveSceneLoadedListener(listener_);
 }
 
-const QualityInfo& GameQualitySetting::GetQualityInfo() const {
+void QualityApplier::Install() {
+  GameQualitySetting::apply = [](int32_t level, bool isUpdateScreen) {
+    if (Instance) Instance->SetQualityValue(level, isUpdateScreen);
+  };
+}
+
+const QualityInfo& QualityApplier::GetQualityInfo() const {
   return qualityInfos[static_cast<size_t>(std::clamp(qualityIndex, 0, 2))];
 }
 
-void GameQualitySetting::SetQualityValue(int32_t level, bool isUpdateScreen) {
+void QualityApplier::SetQualityValue(int32_t level, bool isUpdateScreen) {
   // A stored level from elsewhere (an older or edited settings file) is held to the table.
   if (level < 0 || level > 2) engine::Log::Warning("[Quality] level ", level, " outside 0..2");
   qualityIndex = std::clamp(level, 0, 2);
@@ -57,7 +69,7 @@ void GameQualitySetting::SetQualityValue(int32_t level, bool isUpdateScreen) {
   engine::QualitySettings::SetMainCameraFarClip(farClip);
 }
 
-void GameQualitySetting::ToggleStreamingTextureSetting() {
+void QualityApplier::ToggleStreamingTextureSetting() {
   float budget = 0;
   if (engine::QualitySettings::SystemMemorySize() <= 2099) {
     budget = 128;
@@ -76,7 +88,7 @@ void GameQualitySetting::ToggleStreamingTextureSetting() {
   engine::QualitySettings::SetStreaming(s);
 }
 
-void GameQualitySetting::UpdateScreenResolution() {
+void QualityApplier::UpdateScreenResolution() {
   float f = GetQualityInfo().resolutionFactor;
   engine::QualitySettings::SetResolution(static_cast<int>(static_cast<float>(resolutionW) * f),
                                          static_cast<int>(static_cast<float>(resolutionH) * f), true);

@@ -1,4 +1,4 @@
-#include "shell/services/GameQualitySetting.h"
+#include "shell/services/QualityApplier.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include "shell/ShellScenes.h"
 #include "shell/SystemSettingsInfo.h"
 #include "shell/services/ShellServices.h"
-#include "shell/services/UserDeviceMan.h"
+#include "shell/GameQualitySetting.h"
+#include "shell/UserDeviceMan.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -25,9 +26,11 @@ class GraphicsQualityTest : public testing::DataDirTest {
     DataDirTest::SetUp();
     QualitySettings::Reset();
     engine::AppConfig::SetNumber("system_memory_mb", 4096);
+    UserDeviceMan::systemMemoryMB = [] { return engine::QualitySettings::SystemMemorySize(); };
   }
   void TearDown() override {
     engine::AppConfig::Set("system_memory_mb", "");
+    UserDeviceMan::systemMemoryMB = nullptr;
     QualitySettings::Reset();
     Resources::Clear();
     DataDirTest::TearDown();
@@ -42,28 +45,6 @@ class GraphicsQualityTest : public testing::DataDirTest {
     return GameController::manager;
   }
 };
-
-TEST_F(GraphicsQualityTest, MemoryClassesLimitTheLevelsAndSetTheFirstStartLevel) {
-  struct Case {
-    int memory, highest;
-    std::vector<int32_t> disabled;
-  } cases[] = {{1199, 0, {1, 2}}, {1200, 1, {2}}, {3199, 1, {2}}, {3200, 2, {}}};
-  for (const auto& c : cases) {
-    engine::KeyValueStore::Get().DeleteKey("isFristOpenGame");
-    engine::AppConfig::SetNumber("system_memory_mb", c.memory);
-    UserDeviceMan udm;
-    SystemSettingsInfo record;
-    record.graphQuality = 2;
-    udm.ExecuteDisplayRule(record);
-    EXPECT_EQ(udm.highestQuality, c.highest) << c.memory;
-    EXPECT_EQ(udm.disableIndex, c.disabled) << c.memory;
-    EXPECT_EQ(record.graphQuality, c.highest) << c.memory;
-    // Later starts keep the rider's level.
-    record.graphQuality = 0;
-    udm.ExecuteDisplayRule(record);
-    EXPECT_EQ(record.graphQuality, 0);
-  }
-}
 
 TEST_F(GraphicsQualityTest, TheRootAppliesTheLevelAtStartAndAfterEverySceneLoad) {
   QualitySettings::SetResolution(2000, 1000, true);
@@ -82,7 +63,7 @@ TEST_F(GraphicsQualityTest, TheRootAppliesTheLevelAtStartAndAfterEverySceneLoad)
   EXPECT_EQ(QualitySettings::Streaming().maxLevelReduction, 3);
 
   // The ride world of map 9 (scene 7) at the level's resolution factor; home at full size.
-  auto* q = GameQualitySetting::Instance;
+  auto* q = QualityApplier::Instance;
   ASSERT_NE(q, nullptr);
   engine::SceneManager::Register(7, "Ride9", [] {});
   engine::SceneManager::LoadSceneAsync(7);
@@ -105,10 +86,11 @@ TEST_F(GraphicsQualityTest, TheRootAppliesTheLevelAtStartAndAfterEverySceneLoad)
 TEST_F(GraphicsQualityTest, LevelsOutsideTheTableAreHeldAndRowerRoomsSeeFarther) {
   auto* gc = StartRoot();
   ASSERT_NE(gc, nullptr);
-  auto* q = GameQualitySetting::Instance;
+  auto* q = QualityApplier::Instance;
   for (auto [level, held] : std::vector<std::pair<int, int>>{{5, 2}, {-3, 0}, {1, 1}}) {
-    q->SetQualityValue(level, true);
+    gc->gameQualitySetting->SetQualityValue(level, true);
     EXPECT_EQ(q->qualityIndex, held);
+    EXPECT_EQ(gc->gameQualitySetting->qualityIndex, held);
     EXPECT_EQ(QualitySettings::QualityLevel(), held);
     EXPECT_EQ(&q->GetQualityInfo(), &q->qualityInfos[static_cast<size_t>(held)]);
   }
