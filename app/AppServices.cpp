@@ -13,6 +13,16 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "account/login/AccountUtil.h"
+#include "foundation/UtilFiles.h"
+#include "net/http/Telemetry.h"
+#include "net/pictures/ImageCache.h"
+#include "net/realtime/ParseHelper.h"
+#include "records/upload/RecordRetransmissionMan.h"
+#include "ride/hud/RideQuit.h"
+#include "shell/I18N.h"
+#include "shell/assets/AddressableManager.h"
+#include "engine/storage/KeyValueStore.h"
+#include "app/AppRide.h"
 
 namespace quorin {
 
@@ -93,12 +103,65 @@ void InstallAppServices() {
   // The server's diagnostics switch names the account of the last login.
   ProfileApi::profileHooks.rememberedAccountName = [] { return Util::GetUsernameFromSettings(); };
 
+  // The asset manager in its slot; the boot configuration's map table feeds it and the scene
+  // flow's labels of the downloadable maps.
+  AddressableManager::Install();
+  BootConfigApi::receivers.mapInfo = [](const nlohmann::json& list) {
+    auto* am = AddressableManager::Instance();
+    if (!am || !am->ParseMapInfo(list)) return false;
+    SceneFlow::downloadMapLabels.clear();
+    for (const auto& [id, m] : am->mapInfoDic)
+      if (SceneFlow::IsZudadMap(static_cast<uint32_t>(id))) SceneFlow::downloadMapLabels[static_cast<uint32_t>(id)] = m.mapLabel;
+    return true;
+  };
+
+  // The rider's stored language (the settings record) picks the language texts.
+  I18N::SetStoredLanguageSource([]() -> std::optional<std::string> {
+    auto* gc = GameController::manager;
+    if (!gc || !gc->settingsInfo || gc->settingsInfo->language.empty()) return std::nullopt;
+    return gc->settingsInfo->language;
+  });
+
+  // Every parse of the rider's profile stores the nickname.
+  sync_messages::ParseHelper::SetNicknameStore([](const std::string& nickname) {
+    engine::KeyValueStore::Get().SetString("QRNnickname", nickname);
+  });
+
+  // The session's device rule of the races and the picture cache cleared on the server's word.
+  NetworkController::isRestrictedDevice = [](MatchType type) {
+    auto* hub = BLEBridge::manager;
+    if (!hub || (type != MatchType::Match && type != MatchType::Competition)) return false;
+    auto bike = hub->GetDeviceInfoByType(BLEType::SpinningBike);
+    return bike && bike->ModelId() == 9;
+  };
+  NetworkController::clearImageCache = [] { ImageCache::ClearImageCache(); };
+
+  // Telemetry of the device layer: the smart shifter's mapped buttons and every device
+  // connection.
+  VrelManager::hooks.sendExchange = [](int key, int function) { Telemetry::SendZOLOExchangeMsg(key, function); };
+  BLEBridge::hooks.onConnectDeviceSucc = [](int deviceType) {
+    Telemetry::SendDeviceConnectToActivity("device", "connect", std::to_string(deviceType));
+  };
+
+  // The quit flow deletes the record file of the ride scene that is up.
+  Util::QuitHooks().recordFile = [] {
+    return app::RideComposition::current ? app::RideComposition::current->record.man.FullName() : std::string();
+  };
+
+  // The offline queue is sent at start and again once the rider has signed in.
+  RecordRetransmissionMan::TryToReTransmission();
+
   // The session object starts beside the root object, in the login scene, and asks for the
   // diagnostics switch (sent once the rider has signed in).
   engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
     engine::MainLoop::Post([] {
       if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
     });
+    static bool sentSignedIn = false;
+    if (!sentSignedIn && GameController::manager && GameController::manager->logined) {
+      sentSignedIn = true;
+      RecordRetransmissionMan::TryToReTransmission();
+    }
   });
 }
 

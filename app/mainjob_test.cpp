@@ -68,7 +68,8 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   perSecond << "mass " << r.riderMass << " + " << r.bikeMass << ", CdA " << r.dragArea << ", air " << r.airDensity << ", resist " << r.additionResist << "\n";
   for (size_t i = 0; i < r.distances.size(); ++i) perSecond << i << ": " << r.distances[i] << " m at " << r.slopes[i] << " %\n";
   EXPECT_NEAR(ridden, expected, expected * 0.03f) << perSecond.str();
-  EXPECT_NEAR(r.distance, r.distances.back(), 1);
+  // The statistics start with the record; the bike may roll a few metres before (countdown).
+  EXPECT_NEAR(r.distance, r.distances.back(), 10);
 
   // The record was closed, uploaded exactly once with one summary, and the uploaded file decodes
   // entry by entry: a sample a second and the activity end.
@@ -89,9 +90,87 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   std::string text = rows.str();
   size_t samples = 0;
   for (size_t at = text.find("  RECORD  "); at != std::string::npos; at = text.find("  RECORD  ", at + 1)) ++samples;
-  EXPECT_NEAR(static_cast<double>(samples), 120, 1);
+  EXPECT_NEAR(static_cast<double>(samples), r.recordSamples, 1);
+  EXPECT_GE(samples, 120u);
   EXPECT_NE(text.find("ACT_END"), std::string::npos);
   EXPECT_EQ(text.find("ERROR"), std::string::npos);
+}
+
+// The values of `key=` in every row of `kind` of a printed record.
+std::vector<double> Column(const std::string& rows, const std::string& kind, const std::string& key) {
+  std::vector<double> out;
+  std::istringstream in(rows);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("  " + kind + "  ") == std::string::npos) continue;
+    size_t at = line.find(" " + key + "=");
+    if (at != std::string::npos) out.push_back(std::strtod(line.c_str() + at + key.size() + 2, nullptr));
+  }
+  return out;
+}
+
+// The whole composition on a ride that completes the fixture line by itself: the scenes from
+// the launcher back to home, the trainer steered every second by the road's grade, the
+// request headers with the rider's machine and node, the record with the power meter's pedal
+// balance and positions in the fixture map's projection.
+TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 4; finish", &opt.actions, &error)) << error;
+  opt.rider = {RiderStep{0, 220, 88, 142}};
+  opt.printSeconds = false;
+  opt.peers = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+
+  std::vector<std::string> scenes{"launcher", "login", "home", "loading", "ride (DownloadMap)", "exit loading", "home"};
+  EXPECT_EQ(r.scenes, scenes) << out.str();
+  // The free ride's line (1500 m) ended by the display's own finish check, then the quit flow
+  // uploaded it with the line's result text and showed the result page.
+  EXPECT_TRUE(r.finishedByRoute);
+  EXPECT_GT(r.distance, 1500);
+  EXPECT_TRUE(r.resultShown);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/rank").size(), 1u);
+  EXPECT_NE(r.freeRideResult.find("\"lid\""), std::string::npos) << r.freeRideResult;
+  // The boot configuration's drafting switch reached the bikes.
+  EXPECT_EQ(r.breakingWind, LocalServices::kBreakingWind);
+
+  // A grade command every second once the ride runs, holding the road's grade of the second
+  // before at the trainer difficulty of the rider's settings (70 %: 6 % rides as 4.2 %; descents at
+  // half of it); the
+  // fixture roads climb gently, under the 1-point step of the trainer's ramp.
+  ASSERT_EQ(r.trainerCommands.size(), r.slopes.size());
+  for (size_t i = 5; i < r.slopes.size(); ++i) {
+    EXPECT_GT(r.trainerCommands[i], r.trainerCommands[i - 1]) << "second " << i;
+    float slope = r.slopes[i - 1];
+    EXPECT_NEAR(r.trainerGrades[i], slope > 0 ? 0.7f * slope : 0.35f * slope, 0.05) << "second " << i;
+  }
+
+  // Requests after sign-in carry the rider's machine (bicycle, 0) and the node of room entry.
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].Header("mode"), "0");
+  EXPECT_EQ(summaries[0].Header("Nid"), std::to_string(LocalServices::kNodeId));
+
+  // The uploaded record: the power meter's balance (50 % with the right-pedal flag: 128 + 50)
+  // and places around the fixture map's reference point (47.3 N, 8.5 E), not the built-in
+  // world's.
+  auto object = services.Storage().Object(r.recordKey);
+  ASSERT_TRUE(object);
+  std::istringstream in(*object);
+  std::ostringstream rows;
+  ASSERT_TRUE(RecordInspector::Print(in, rows)) << rows.str();
+  auto balance = Column(rows.str(), "RECORD", "balance");
+  auto lat = Column(rows.str(), "RECORD", "lat"), lon = Column(rows.str(), "RECORD", "lon");
+  ASSERT_GT(balance.size(), 200u);
+  ASSERT_EQ(lat.size(), balance.size());
+  for (size_t i = 0; i < balance.size(); ++i) {
+    EXPECT_EQ(balance[i], 178) << "sample " << i;
+    EXPECT_NEAR(lat[i], 47.3, 0.05) << "sample " << i;
+    EXPECT_NEAR(lon[i], 8.5, 0.05) << "sample " << i;
+  }
 }
 
 TEST_F(MainJobTest, QuitUnder500MetresKeepsNoRecord) {
@@ -112,7 +191,7 @@ TEST_F(MainJobTest, QuitUnder500MetresKeepsNoRecord) {
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/stuffs/record/uptoken").empty());
 }
 
-TEST_F(MainJobTest, SignInOnANewServerIgnoresTheTokenOfTheLastRun) {
+TEST_F(MainJobTest, SignInOnANewServerTypesThePasswordAgain) {
   RideScriptOptions opt;
   std::string error;
   ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error));

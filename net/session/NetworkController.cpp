@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilFiles.h"
+#include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestSigning.h"
@@ -52,6 +53,9 @@ class SessionHttpEnvironment : public HttpEnvironment {
     bool guest = false, privacy = false;
     std::string version = "1.0.0";
     GameServerType region = GameServerType::China;
+    int mode = 0;
+    int64_t nid = 0;
+    std::string sessionId, showId;
   };
   // Main thread.
   void Refresh() {
@@ -81,6 +85,11 @@ class SessionHttpEnvironment : public HttpEnvironment {
       s.version = GameController::appVersion;
       s.region = gc->gameServerType;
     }
+    // The rider's machine, the node of the last login and the run's session and show ids.
+    if (SceneFlow::connectMode) s.mode = static_cast<int>(SceneFlow::connectMode());
+    s.nid = Util::lastLogNid;
+    s.sessionId = Util::GetSessionUUID();
+    s.showId = Util::GetShowID();
     std::lock_guard lock(mutex_);
     snap_ = std::move(s);
     if (deviceId_.empty()) deviceId_ = device;
@@ -97,6 +106,10 @@ class SessionHttpEnvironment : public HttpEnvironment {
   bool PrivacyAgreed() override { return Get().privacy; }
   std::string AppVersion() override { return Get().version; }
   GameServerType ServerRegion() override { return Get().region; }
+  int ConnectMode() override { return Get().mode; }
+  int64_t LastLogNid() override { return Get().nid; }
+  std::string SessionId() override { return Get().sessionId; }
+  std::string ShowId() override { return Get().showId; }
   std::string DeviceId() override {
     {
       std::lock_guard lock(mutex_);

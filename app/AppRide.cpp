@@ -1,0 +1,338 @@
+#include "app/AppRide.h"
+
+#include <ctime>
+
+#include "account/login/LoginPageCtrl.h"
+#include "devices/bridge/BLEBridge.h"
+#include "devices/control/SlopeTransMan.h"
+#include "devices/vrel/VrelManager.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "foundation/WarningAlert.h"
+#include "records/upload/RideResultText.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideScene.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameLoadingUI.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/routes/RouteAssets.h"
+#include "ride/routes/RouteConfig.h"
+#include "ride/routes/RouteNet.h"
+#include "ride/routes/RouteWorld.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/ShellScenes.h"
+#include "shell/assets/AddressableManager.h"
+#include "shell/assets/AddressableMapLoader.h"
+
+namespace quorin::app {
+
+RideComposition* RideComposition::current = nullptr;
+
+// --- record stream ------------------------------------------------------------------------------
+
+AppRideRecord::AppRideRecord() : rec(std::make_unique<RideRecorder>(man)) {}
+
+void AppRideRecord::StartRecord(int64_t nowMs) { restored = rec->Start(nowMs, ctx); }
+
+void AppRideRecord::WriteSample(const RideRecordSample& s) {
+  // The pedal data comes from the power meter and the trainer the hub holds now.
+  auto* hub = BLEBridge::manager;
+  std::shared_ptr<DeviceStatus> power = hub ? hub->GetDeviceInfoByType(BLEType::Power) : nullptr;
+  std::shared_ptr<DeviceStatus> trainer = hub ? hub->GetDeviceInfoByType(BLEType::Fec) : nullptr;
+  ++samples;
+  rec->Second(RideSecond{.t = s.time, .power = s.power, .speed = s.speed, .cadence = s.cadence,
+                         .heart = s.heartRate, .distance = s.distance, .elevation = s.elevation,
+                         .slope = s.slope, .posx = s.x, .posz = s.z, .routeId = static_cast<uint32_t>(s.roadId),
+                         .direction = s.direction, .roadDistance = s.currentDistance,
+                         .coachRidingTime = s.ridingTime, .electricEnergy = s.electricEnergy,
+                         .electricEnergyStatus = static_cast<ElectricEnergyStatus>(s.electricEnergyStatus),
+                         .dualPower = power.get(), .dualFec = trainer.get()});
+}
+
+void AppRideRecord::WriteLapEnd(const RideRecordTotals& l) {
+  rec->LapEnd(LapTotals{.t = l.time, .lapTimeMs = l.lapTime, .totalEle = l.totalElevation, .totalDrop = l.totalDrop,
+                        .distance = l.distance, .ridingTime = l.ridingTime, .calories = l.calories,
+                        .maxPower = l.maxPower, .maxSpeed = l.maxSpeed, .maxCadence = l.maxCadence,
+                        .maxHeart = l.maxHeart, .avgPower = l.avgPower, .avgCadence = l.avgCadence,
+                        .avgHeart = l.avgHeart});
+}
+
+void AppRideRecord::Finish(const RideRecordTotals& r) {
+  finished = true;
+  finishedOk = rec->Finish(RideTotals{.t = r.time, .totalEle = r.totalElevation, .distance = r.distance,
+                                      .ridingTime = r.ridingTime, .calories = r.calories, .maxPower = r.maxPower,
+                                      .maxSpeed = r.maxSpeed, .maxCadence = r.maxCadence, .maxHeart = r.maxHeart,
+                                      .avgPower = r.avgPower, .avgSpeed = r.avgSpeed, .avgCadence = r.avgCadence,
+                                      .avgHeart = r.avgHeart, .totalStrokes = static_cast<uint32_t>(r.totalStrokes)},
+                           std::nullopt);
+}
+
+// --- the ride scene -------------------------------------------------------------------------------
+
+namespace {
+
+std::string LocalDate(int64_t ms) {
+  std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+  return buf;
+}
+
+// The projection of a downloadable map from its entry in the asset manager's map table.
+MapProjection ProjectionOf(uint32_t mapId) {
+  MapProjection p;
+  if (!SceneFlow::IsZudadMap(mapId)) return p;
+  p.kind = MapProjection::Kind::Downloadable;
+  if (auto* am = AddressableManager::Instance()) {
+    auto it = am->mapInfoDic.find(static_cast<int32_t>(mapId));
+    if (it != am->mapInfoDic.end()) {
+      const auto& m = it->second;
+      p.offsetX = m.offsetX;
+      p.offsetZ = m.offsetZ;
+      p.isReverseX = m.isReverseX;
+      p.isReverseZ = m.isReverseZ;
+      p.scaleFactorX = m.scaleFactorX;
+      p.scaleFactorZ = m.scaleFactorZ;
+      p.correspondingLatitude = m.correspondingLatitude;
+      p.correspondingLongitude = m.correspondingLongitude;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+void RideComposition::Awake() { current = this; }
+
+void RideComposition::OnDestroy() {
+  if (GameUIControl::uploads == &uploads) GameUIControl::uploads = nullptr;
+  uploads.man.Join();
+  if (current == this) current = nullptr;
+}
+
+void RideComposition::FillContext() {
+  if (!driver) return;
+  auto* gc = GameController::manager;
+  RideContext& c = driver->context;
+  if (gc) {
+    c.breakingWind = gc->breaking_wind;
+    c.ergOn = gc->ErgOn();
+  }
+  BikeManager* bm = driver;
+  c.ownRidingTime = [bm] { return static_cast<float>(bm->statsData.ridingTime); };
+  if (auto* hub = BLEBridge::manager) {
+    if (auto trainer = hub->GetDeviceInfoByType(BLEType::Fec)) c.trainerModelId = trainer->ModelId();
+    // A smart shifter steers by its buttons: no automatic lane changes.
+    c.steeringByHand = hub->GetDeviceInfoByType(BLEType::ZOLO) != nullptr;
+  }
+}
+
+void RideComposition::InstallUploads() {
+  auto& man = uploads.man;
+  auto* gc = GameController::manager;
+  man.hooks.nowMs = [] { return RideClock::Now(); };
+  man.hooks.finishStream = [this] {
+    if (driver) driver->FinishFitWritting();
+  };
+  man.hooks.showFailedDialog = [this](std::function<void()> leave, std::function<void()>) {
+    uploadFailed = true;
+    if (leave) leave();
+  };
+  man.hooks.showResendDialog = [this](std::function<void()>, std::function<void()> quit) {
+    uploadFailed = true;
+    if (quit) quit();
+  };
+  // The free-ride result text for the line's rank, built when the line is completed.
+  man.onBuildResult = [this](MatchType type) {
+    auto* root = GameController::manager;
+    if (!root || !driver || (type != MatchType::FreeRide && type != MatchType::Relax)) return;
+    RideResultText::FreeRideInputs in;
+    in.mode = MatchType::FreeRide;
+    in.totalDistance = driver->statsData.AccumulateDistance();
+    in.lid = record.ctx.freeRideLid;
+    in.recordRidingTime = uploads.man.recordRidingTime;
+    in.powerLocks = driver->limitChecker ? driver->limitChecker->lockNumbersCount : 0;
+    in.connectedSpeedDev = root->connectedSpeedDev;
+    in.fitUrl = uploads.man.ridingRecord ? uploads.man.ridingRecord->FitUrl() : "";
+    in.recordValidate = uploads.man.recordValidate;
+    in.NP = driver->statsData.NP;
+    in.startRidingTime = driver->startRidingTime;
+    root->FreeRideResult = RideResultText::GenerateRidingResult(in);
+  };
+  man.summaryInputs = [this] {
+    RidingRecord::Inputs in;
+    if (!driver) return in;
+    RidingStatusData& s = driver->statsData;
+    auto* root = GameController::manager;
+    in.matchType = root ? root->CurMatchType() : driver->matchType;
+    if (in.matchType == MatchType::Relax) in.matchType = MatchType::FreeRide;
+    in.NP = s.NP;
+    in.time = s.ridingTime;
+    in.cal = s.calorie;
+    in.elevation = s.totalElevation;
+    in.totalDistance = s.AccumulateDistance();
+    in.maxPower = s.maxPower;
+    in.avgPower = s.AvgPower(false);
+    in.avgHeart = s.AvgHeartRate(false);
+    in.maxSpeed = s.maxSpeed;
+    in.FTP = driver->user.FTP;
+    in.weight = driver->user.weight;
+    in.height = static_cast<float>(driver->user.height);
+    in.lid = record.ctx.freeRideLid;
+    in.localDate = LocalDate(RideClock::Now()).substr(0, 10);
+    return in;
+  };
+  // The display's finish check goes through the record upload's own end conditions.
+  uploads.finishCondition = [this] {
+    if (!driver || !driver->finishInit || !driver->primaryBike) return false;
+    RecordUploadMan::FinishInputs in;
+    auto* root = GameController::manager;
+    in.type = root ? root->CurMatchType() : driver->matchType;
+    in.accumulateDistance = driver->statsData.AccumulateDistance();
+    in.goalDistance = goalDistance > 0 ? goalDistance : 1e9f;
+    in.powerRidingTime = driver->primaryBike->PowerRidingTime();
+    in.serverNowMs = driver->ServerNow();
+    in.startRidingTime = driver->startRidingTime;
+    in.chartLength = static_cast<int>(driver->statsData.powerlst.size());
+    bool done = uploads.man.CheckFinish(nullptr, in);
+    if (done && display) display->totalRidingTime = static_cast<float>(uploads.man.totalRidingTime);
+    if (done) routeCompleted = true;
+    return done;
+  };
+  (void)gc;
+  GameUIControl::uploads = &uploads;
+}
+
+void RideComposition::StartCountDown() {
+  if (!countDown || countDownStarted_) return;
+  countDownStarted_ = true;
+  countDown->ShowCountDown(3, [this] { countDownDone = true; }, "GO");
+}
+
+void RideComposition::Update() {
+  auto* gc = GameController::manager;
+  // The countdown starts once the loading scene has handed the ride over.
+  if (!countDownStarted_ && countDown && gc && gc->sceneLoaded && driver && driver->finishInit)
+    StartCountDown();
+  if (driver && driver->finishInit) {
+    auto* root = GameController::manager;
+    if (root) driver->context.ergOn = root->ErgOn();
+    // Gear changes of the smart shifter go into the record once a second.
+    gearTimer_ += static_cast<float>(engine::Time::deltaTime());
+    if (gearTimer_ >= 1.0f) {
+      gearTimer_ -= 1.0f;
+      auto* hub = BLEBridge::manager;
+      auto zolo = hub ? hub->GetDeviceInfoByType(BLEType::ZOLO) : nullptr;
+      if (zolo && record.DuringRecording())
+        VrelManager::WriteGearEntry(*zolo, [this](const ZoloDeviceEvent& e) {
+          uint32_t g = e.GearChangeData;
+          record.rec->GearChange(e.Timestamp * 1000, e.device.Type == 42, static_cast<int>(g & 0xFF),
+                                 static_cast<int>((g >> 8) & 0xFF), static_cast<int>((g >> 16) & 0xFF),
+                                 static_cast<int>((g >> 24) & 0xFF));
+          ++gearEntries;
+        });
+    }
+  }
+}
+
+engine::Task<bool> RideComposition::InitRouteNet(engine::GameObject* placed) {
+  auto* instance = placed ? placed->GetComponent<AssetInstance>() : nullptr;
+  std::string why;
+  std::optional<WorldScene> world =
+      instance && instance->asset ? WorldScene::Parse(instance->asset->Text(), &why) : std::nullopt;
+  if (!world) {
+    engine::Log::Error("[Map] the road network template holds no world: ", why);
+    co_return false;
+  }
+  routeNet_ = placed->AddComponent<RouteNet>();
+  PlaceRoads(*routeNet_, *world);
+  engine::Task<bool> init = routeNet_->Init();
+  if (!co_await init) co_return false;
+  engine::Task<std::optional<RouteAssets::Bytes>> load = RouteAssets::LoadFromCatalogue(RouteAssets::GetRouteConfigPath(world->prefix));
+  auto bytes = co_await load;
+  std::optional<std::string> config;
+  if (bytes) config = std::string(bytes->begin(), bytes->end());
+  ConnectMode mode = SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle;
+  if (!InitRouteMatrix(*routeNet_, sceneBuildIndex, mode, config, &why)) {
+    engine::Log::Error("[Map] ", why);
+    co_return false;
+  }
+  if (driver) driver->routeNet = routeNet_;
+  co_return true;
+}
+
+void RideComposition::InitDriver() {
+  if (!driver) return;
+  FillContext();
+  auto* gc = GameController::manager;
+  MatchType mode = gc ? gc->CurMatchType() : MatchType::FreeRide;
+  uint32_t map = SceneFlow::GetTargetMap(mode);
+  record.ctx.matchType = mode;
+  record.ctx.connectMode = driver->connectMode;
+  record.ctx.projection = ProjectionOf(map);
+  if (gc && !gc->predefinedLines.empty()) record.ctx.freeRideLid = std::to_string(gc->predefinedLines.front());
+  driver->Init();
+  if (!driver->finishInit) return;
+  if (driver->primaryBike) record.ctx.roadDistance = driver->primaryBike->CurrentDistance();
+  // The trainer follows the ride from now on: grade, target power or resistance once a second.
+  if (gc)
+    if (auto* slope = gc->Get<SlopeTransMan>()) slope->SetGradeAndTargetPowerThreadOn();
+  uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), record.man.FullName());
+}
+
+// --- scenes ------------------------------------------------------------------------------------------
+
+namespace {
+
+void BuildRideSceneContent(int buildIndex) {
+  auto holder = engine::GameObject::Create("RideComposition");
+  auto* comp = holder->AddComponent<RideComposition>();
+  comp->sceneBuildIndex = buildIndex;
+  auto* gc = GameController::manager;
+  MatchType mode = gc ? gc->CurMatchType() : MatchType::FreeRide;
+  if (mode == MatchType::FreeRide && SceneFlow::IsZudadMap(SceneFlow::GetTargetMap(mode)))
+    comp->goalDistance = kFixtureLineDistance;
+  RideSceneSetup setup;
+  setup.sceneBuildIndex = buildIndex;
+  setup.record = &comp->record;
+  comp->driver = BuildRideScene(setup);
+  comp->driver->autoInit = false;
+  comp->InstallUploads();
+  comp->display = holder->AddComponent<GameUIControl>();
+  auto count = engine::GameObject::Create("CountDown", holder.get());
+  comp->countDown = count->AddComponent<CountDownAnim>();
+  // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'
+  // resources are not shipped, so those scenes refuse the ride through the loading limits.
+  engine::GameObject::Create("MapLoader")->AddComponent<AddressableMapLoader>();
+}
+
+}  // namespace
+
+void RegisterAppScenes() {
+  RegisterShellScenes();
+  LoginPageCtrl::RegisterLoginScene();
+  GameLoadingUI::RegisterExitLoadingScene();
+  for (int index : {SceneFlow::kDefaultMapScene, SceneFlow::kMap9Scene, SceneFlow::kMap8Scene, SceneFlow::kRowingScene,
+                    SceneFlow::kRowerRoomScene, SceneFlow::kDownloadMapScene}) {
+    std::string name = index == SceneFlow::kDownloadMapScene ? "DownloadMap" : "Map" + std::to_string(index);
+    engine::SceneManager::Register(index, name, [index] { BuildRideSceneContent(index); });
+  }
+  AddressableMapLoader::currentMapLabel = [] {
+    auto* gc = GameController::manager;
+    return SceneFlow::GetMapPrefix(SceneFlow::GetTargetMap(gc ? gc->CurMatchType() : MatchType::None));
+  };
+  AddressableMapLoader::routeNetInit = [](engine::GameObject* placed) -> engine::Task<bool> {
+    if (!RideComposition::current) return [](engine::GameObject*) -> engine::Task<bool> { co_return false; }(placed);
+    return RideComposition::current->InitRouteNet(placed);
+  };
+  AddressableMapLoader::rideDriverInit = [] {
+    if (RideComposition::current) RideComposition::current->InitDriver();
+  };
+}
+
+}  // namespace quorin::app
