@@ -10,6 +10,7 @@ std::mutex& Mutex() {
 }
 bool capturing = false;
 bool echo = true;
+bool debugEcho = false;
 std::vector<std::string>& Lines() {
   static std::vector<std::string> lines;
   return lines;
@@ -19,8 +20,11 @@ std::vector<std::string>& Lines() {
 void Log::Write(LogLevel level, const std::string& line) {
   std::lock_guard lock(Mutex());
   if (capturing) Lines().push_back(line);
-  if (echo) {
-    const char* prefix = level == LogLevel::Error ? "E " : level == LogLevel::Warning ? "W " : "I ";
+  if (echo && (level != LogLevel::Debug || debugEcho)) {
+    const char* prefix = level == LogLevel::Error     ? "E "
+                         : level == LogLevel::Warning ? "W "
+                         : level == LogLevel::Debug   ? "D "
+                                                      : "I ";
     std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
   }
 }
@@ -46,6 +50,11 @@ bool Log::CapturedContains(const std::string& needle) {
   for (const auto& l : Lines())
     if (l.find(needle) != std::string::npos) return true;
   return false;
+}
+
+void Log::SetDebugEcho(bool e) {
+  std::lock_guard lock(Mutex());
+  debugEcho = e;
 }
 
 void Log::SetEcho(bool e) {

@@ -11,11 +11,14 @@
 
 namespace quorin::engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // Any thread may log.
 class Log {
  public:
+  // Chatty lines (per-frame steps): kept by a capture, printed only with SetDebugEcho(true).
+  template <typename... Args>
+  static void Debug(const Args&... args) { Write(LogLevel::Debug, Join(args...)); }
   template <typename... Args>
   static void Info(const Args&... args) { Write(LogLevel::Info, Join(args...)); }
   template <typename... Args>
@@ -35,6 +38,8 @@ class Log {
   static bool CapturedContains(const std::string& needle);
   // Silences stderr output (the app's --quiet, benchmarks); capture still works.
   static void SetEcho(bool echo);
+  // Prints debug lines too (off by default).
+  static void SetDebugEcho(bool echo);
 
  private:
   template <typename... Args>

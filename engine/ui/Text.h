@@ -40,6 +40,9 @@ class Text : public Graphic, public ILayoutElement {
   bool resizeTextForBestFit = false;
   int resizeTextMinSize = 10;
   int resizeTextMaxSize = 40;
+  // Extra x shift of each visible character in drawing order (letter-spacing effects set it);
+  // characters past its end are not shifted.
+  std::vector<float> glyphShiftX;
   // Font used for measuring; nullptr means Font::Default().
   const Font* font = nullptr;
 
