@@ -4,13 +4,17 @@
 
 #include "account/login/LoginPageCtrl.h"
 #include "devices/bridge/BLEBridge.h"
+#include "devices/control/LimitChecker.h"
+#include "devices/control/RoadTransMan.h"
 #include "devices/control/SlopeTransMan.h"
 #include "devices/vrel/VrelManager.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "foundation/WarningAlert.h"
+#include "net/session/NetworkController.h"
 #include "records/upload/RideResultText.h"
+#include "records/upload/UnfinishedRideCheck.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideScene.h"
@@ -22,6 +26,8 @@
 #include "ride/routes/RouteNet.h"
 #include "ride/routes/RouteWorld.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
 #include "shell/assets/AddressableManager.h"
@@ -111,6 +117,8 @@ void RideComposition::Awake() { current = this; }
 
 void RideComposition::OnDestroy() {
   if (GameUIControl::uploads == &uploads) GameUIControl::uploads = nullptr;
+  BLEBridge::hooks.rider = {};
+  LimitChecker::hooks.storeManifest = nullptr;
   uploads.man.Join();
   if (current == this) current = nullptr;
 }
@@ -208,6 +216,45 @@ void RideComposition::InstallUploads() {
   GameUIControl::uploads = &uploads;
 }
 
+// The ride's companions the app joins to it: the junction choice, the road-feel loop, the
+// display's toast and manifest hooks, the fair-play limit's manifest, and the rower reports
+// reaching the own boat.
+void RideComposition::InstallCompanions() {
+  int scene = sceneBuildIndex;
+  routeChanger.roadName = [scene](int roadId) {
+    std::string key = RoadNameId::GetRoadNameKeyById(roadId, scene);
+    std::string text = I18N::GetText(key);
+    return text.empty() ? key : text;
+  };
+  routeChanger.showToast = [](const std::string& text) {
+    if (auto* gc = GameController::manager; gc && gc->topWarningAlert) gc->topWarningAlert->Show(text);
+  };
+  if (goalDistance > 0) routeChanger.freeRideRouteDistance = goalDistance;
+  routeChanger.onFreeRideRouteChanged = [this] { record.man.StoreManiFest(); };
+  if (display) {
+    display->toast = [](const std::string& text, float) {
+      if (auto* gc = GameController::manager; gc && gc->topWarningAlert) gc->topWarningAlert->Show(text);
+    };
+    display->storeManifest = [this] { return record.man.StoreManiFest(); };
+    display->powerLimitCheat = [this] { return driver && driver->limitChecker && driver->limitChecker->IsCheat(); };
+  }
+  LimitChecker::hooks.storeManifest = [this] { record.man.StoreManiFest(); };
+  auto& rower = BLEBridge::hooks.rider;
+  rower.hasBike = [this] { return driver && driver->primaryBike; };
+  rower.strokeCount = [this] { return driver && driver->primaryBike ? driver->primaryBike->strokeCount : 0; };
+  rower.setStrokeRate = [this](float r) {
+    if (driver && driver->primaryBike) driver->primaryBike->SetStrokeRate(r);
+  };
+  rower.setStrokeCount = [this](int n) {
+    if (driver && driver->primaryBike) driver->primaryBike->strokeCount = n;
+  };
+  rower.advanceAnimation = [this](int added, float end, bool autoStop, bool notSmooth) {
+    if (driver && driver->primaryBike && driver->primaryBike->bikeController)
+      driver->primaryBike->bikeController->UpdateAnimationOfRower(added, end, autoStop, notSmooth);
+  };
+  gameObject()->AddComponent<RoadTransMan>();
+}
+
 void RideComposition::StartCountDown() {
   if (!countDown || countDownStarted_) return;
   countDownStarted_ = true;
@@ -220,6 +267,7 @@ void RideComposition::Update() {
   if (!countDownStarted_ && countDown && gc && gc->sceneLoaded && driver && driver->finishInit)
     StartCountDown();
   if (driver && driver->finishInit) {
+    if (driver->primaryBike) routeChanger.Update(driver->primaryBike);
     auto* root = GameController::manager;
     if (root) driver->context.ergOn = root->ErgOn();
     // Gear changes of the smart shifter go into the record once a second.
@@ -283,6 +331,7 @@ void RideComposition::InitDriver() {
   if (gc)
     if (auto* slope = gc->Get<SlopeTransMan>()) slope->SetGradeAndTargetPowerThreadOn();
   uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), record.man.FullName());
+  InstallCompanions();
 }
 
 // --- scenes ------------------------------------------------------------------------------------------
@@ -312,6 +361,54 @@ void BuildRideSceneContent(int buildIndex) {
 }
 
 }  // namespace
+
+void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bool)> done) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  if (!gc || !gc->logined || !net) {
+    if (done) done(false);
+    return;
+  }
+  SceneFlow::rideMaps.freeRideMapId = mapId;
+  gc->predefinedLines = std::move(lines);
+  gc->CurMatchType(MatchType::FreeRide);
+  int lid = gc->predefinedLines.empty() ? 1 : gc->predefinedLines.front();
+  net->SendEnterRoom(MatchType::FreeRide, mapId, lid, true, 0, 0, 0,
+                     [done] {
+                       engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+                       if (done) done(true);
+                     },
+                     [done] {
+                       if (done) done(false);
+                     });
+}
+
+void CheckUnfinishedRide() {
+  UnfinishedRideCheck check;
+  check.hooks.serverNowMs = [] { return NetworkController::manager ? NetworkController::manager->GetServerTime() : RideClock::Now(); };
+  check.hooks.localNowMs = [] { return RideClock::Now(); };
+  check.hooks.connectMode = [] { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; };
+  // A free ride goes on where it stopped: the same map, the room entered again.
+  check.hooks.resume = [](const RideManifest& m) {
+    if (m.matchType != MatchType::FreeRide && m.matchType != MatchType::Relax) return false;
+    auto* gc = GameController::manager;
+    std::vector<int> lines = gc && !gc->predefinedLines.empty() ? gc->predefinedLines : std::vector<int>{1};
+    bool ok = true;
+    StartFreeRide(static_cast<uint32_t>(m.map), lines, [&ok](bool entered) { ok = entered; });
+    return ok;
+  };
+  check.hooks.fillRider = [](RideConversion::Input& in) {
+    if (auto* gc = GameController::manager) {
+      in.FTP = gc->userInfo.FTP;
+      in.weight = gc->userInfo.weight;
+      in.height = static_cast<float>(gc->userInfo.height);
+    }
+    in.gameType = Util::GetGameType(in.cMode == ConnectMode::SpinningBike, in.type);
+  };
+  auto outcome = check.TryToRestoreRecordInIndex();
+  if (outcome != UnfinishedRideCheck::Outcome::Nothing)
+    engine::Log::Info("[Home] unfinished ride check: ", static_cast<int>(outcome));
+}
 
 void RegisterAppScenes() {
   RegisterShellScenes();

@@ -17,12 +17,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "records/QuorinSTManager.h"
 #include "records/RideRecorder.h"
 #include "ride/driver/RideLinks.h"
+#include "ride/bike/RouteChanger.h"
 #include "ride/hud/RideUploads.h"
 
 namespace quorin {
@@ -71,6 +73,7 @@ class RideComposition : public engine::Component {
   bool routeCompleted = false;  // the display's finish check ran the finish action
   bool uploadFailed = false;
   int gearEntries = 0;          // gear entries of the smart shifter written this ride
+  RouteChanger routeChanger;    // the junction choice of the own bike
 
   void Awake() override;
   void Update() override;
@@ -86,11 +89,21 @@ class RideComposition : public engine::Component {
 
  private:
   void FillContext();
+  void InstallCompanions();
   void StartCountDown();
   RouteNet* routeNet_ = nullptr;
   float gearTimer_ = 0;
   bool countDownStarted_ = false;
 };
+
+// Starts a free ride the way the home scene does: the map and line chosen, the mode set, the
+// room entered through the session (node, real-time connection), then the loading scene.
+// `done(false)` when the room entry is refused or nobody is signed in.
+void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bool entered)> done);
+
+// Runs the unfinished-ride check of the home page (once the home scene is up): a crashed free
+// ride is offered for resuming, the others are converted into queued uploads.
+void CheckUnfinishedRide();
 
 // Registers the app's scenes: the shell's (launcher, login with the login page, home, ride
 // loading), exit loading with the in-ride display's loading screen, and the ride scenes.

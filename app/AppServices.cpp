@@ -9,6 +9,7 @@
 #include "net/http/SmartHTTP.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/ui/Input.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
@@ -25,6 +26,18 @@
 #include "app/AppRide.h"
 
 namespace quorin {
+namespace {
+
+// The app's frame hooks on the root object: the back key through the engine's input each frame.
+class AppFrame : public engine::Component {
+ public:
+  void Update() override {
+    if (engine::ui::Input::GetKeyDown(engine::ui::KeyCode::Escape))
+      if (auto* gc = GameController::manager) gc->OnBackKey();
+  }
+};
+
+}  // namespace
 
 DeviceTypeManager& AppDeviceTypes() {
   static DeviceTypeManager types;
@@ -151,10 +164,19 @@ void InstallAppServices() {
   // The offline queue is sent at start and again once the rider has signed in.
   RecordRetransmissionMan::TryToReTransmission();
 
+  // The terrain label of the music classes' "HY" map.
+  SceneFlow::updateTerrainLabel = [](int index) { AddressableInfo::UpdateTerrainLabel(index); };
+
   // The session object starts beside the root object, in the login scene, and asks for the
-  // diagnostics switch (sent once the rider has signed in).
-  engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
-    engine::MainLoop::Post([] {
+  // diagnostics switch (sent once the rider has signed in); the root gets the app's frame
+  // hooks; the home page runs the unfinished-ride check each time it comes up.
+  engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
+    int index = scene.buildIndex();
+    engine::MainLoop::Post([index] {
+      if (auto* gc = GameController::manager; gc && !gc->gameObject()->GetComponent<AppFrame>())
+        gc->gameObject()->AddComponent<AppFrame>();
+      if (index == SceneFlow::kHomeScene && GameController::manager && GameController::manager->logined)
+        app::CheckUnfinishedRide();
       if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
     });
     static bool sentSignedIn = false;

@@ -319,16 +319,8 @@ class Runner {
           }))
         return Fail("free ride", "the real-time server did not take the other riders");
     }
-    SceneFlow::rideMaps.freeRideMapId = LocalServices::kFixtureMapId;
-    gc->predefinedLines = {1, 2, 1, 2, 1, 2, 1, 2};
-    gc->CurMatchType(MatchType::FreeRide);
     bool entered = false, refused = false;
-    net->SendEnterRoom(MatchType::FreeRide, LocalServices::kFixtureMapId, 1, true, 0, 0, 0,
-                       [&entered] {
-                         entered = true;
-                         engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-                       },
-                       [&refused] { refused = true; });
+    StartFreeRide(LocalServices::kFixtureMapId, {1, 2, 1, 2, 1, 2, 1, 2}, [&](bool ok) { (ok ? entered : refused) = true; });
     if (!RunUntil([&] { return entered || refused; }, 30)) return Fail("free ride", "room entry did not answer");
     if (refused) return Fail("free ride", "room entry was refused");
     out_ << "free ride on the fixture world (node " << net->serverStatus.name << ", grid slot " << net->enterRoomInfo.position << ")\n";

@@ -153,6 +153,8 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_EQ(summaries[0].Header("mode"), "0");
   EXPECT_EQ(summaries[0].Header("Nid"), std::to_string(LocalServices::kNodeId));
+  // Each connected device (trainer, power meter, strap) was announced to the API.
+  EXPECT_GE(services.Http().RequestsTo("/api/v2/match/device/connect").size(), 3u);
 
   // The uploaded record: the power meter's balance (50 % with the right-pedal flag: 128 + 50)
   // and places around the fixture map's reference point (47.3 N, 8.5 E), not the built-in

@@ -33,6 +33,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
+#include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
 
 namespace quorin {
@@ -55,6 +56,7 @@ class SessionHttpEnvironment : public HttpEnvironment {
     GameServerType region = GameServerType::China;
     int mode = 0;
     int64_t nid = 0;
+    int gameType = 0;
     std::string sessionId, showId;
   };
   // Main thread.
@@ -88,6 +90,7 @@ class SessionHttpEnvironment : public HttpEnvironment {
     // The rider's machine, the node of the last login and the run's session and show ids.
     if (SceneFlow::connectMode) s.mode = static_cast<int>(SceneFlow::connectMode());
     s.nid = Util::lastLogNid;
+    if (gc) s.gameType = Util::GetGameType(s.mode == static_cast<int>(ConnectMode::SpinningBike), gc->CurMatchType());
     s.sessionId = Util::GetSessionUUID();
     s.showId = Util::GetShowID();
     std::lock_guard lock(mutex_);
@@ -108,6 +111,7 @@ class SessionHttpEnvironment : public HttpEnvironment {
   GameServerType ServerRegion() override { return Get().region; }
   int ConnectMode() override { return Get().mode; }
   int64_t LastLogNid() override { return Get().nid; }
+  int GameType() override { return Get().gameType; }
   std::string SessionId() override { return Get().sessionId; }
   std::string ShowId() override { return Get().showId; }
   std::string DeviceId() override {
