@@ -29,9 +29,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "net/gate/LoginGate.h"
 #include "net/proto/RidingState.pb.h"
-#include "net/realtime/EnetClientThread.h"
 #include "net/realtime/Message.h"
-#include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
@@ -47,10 +45,7 @@
 namespace quorin::app {
 namespace {
 
-using quorinnet::EnetClientThread;
 using quorinnet::Message;
-using quorinnet::MessageDispatcher;
-using quorinnet::PayloadStream;
 
 constexpr double kWallWait = 20.0;  // wall seconds a step may wait on the local servers
 constexpr int64_t kRideEpoch = 1'766'000'000'000;
@@ -80,21 +75,6 @@ class ClockTicker : public engine::Component {
   void FixedUpdate() override { TickClock(); }
 };
 
-// One scripted rider's real-time link: sends its states.
-struct Link {
-  EnetClientThread client;
-  MessageDispatcher dispatcher;
-  explicit Link(uint16_t port) {
-    client.SetMessageDispatcher(&dispatcher);
-    client.Config("127.0.0.1", port);
-    client.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
-  }
-  bool Ready() { return client.Status() == EnetClientThread::LinkStatus::Ready; }
-  void Send(const proto::MsgRidingState& s) {
-    client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(s.SerializeAsString()));
-  }
-};
-
 // Waits on the sockets with virtual time standing still.
 bool WaitFrozen(const std::function<bool()>& done, double wall = kWallWait) {
   return engine::MainLoop::Get().RunUntilFrozen(done, wall);
@@ -105,12 +85,12 @@ bool RunUntil(const std::function<bool()>& done, double /*virtualSeconds*/, doub
   return engine::MainLoop::Get().RunUntil(done, wall);
 }
 
-// A scripted rider on road 1 of the fixture world at a steady speed.
+// A scripted rider of the room on road 1 of the fixture world at a steady speed; the real-time
+// server passes its states on to the room.
 struct ScriptedPeer {
   uint32_t id;
   float speed, distance;
   uint32_t power;
-  std::unique_ptr<Link> link;
   proto::MsgRidingState Next(int64_t t) {
     proto::MsgRidingState s;
     proto::Clear(s);
@@ -303,8 +283,8 @@ class Runner {
     if (!gc || !gc->logined || !net) return Fail("free ride", "nobody is signed in (the script needs signin first)");
     if (opt_.peers) {
       // The other riders of the room: their records as the room's participant list gives them.
-      peers_.push_back({2001, 7.5f, 60, 190, std::make_unique<Link>(services_.RealtimePort())});
-      peers_.push_back({2002, 9.0f, 20, 280, std::make_unique<Link>(services_.RealtimePort())});
+      peers_.push_back({2001, 7.5f, 60, 190});
+      peers_.push_back({2002, 9.0f, 20, 280});
       for (auto& p : peers_) {
         sync_messages::UserInfo u;
         u.id = p.id;
@@ -312,12 +292,6 @@ class Runner {
         u.weight = 70;
         gc->UpdateUser(u);
       }
-      if (!WaitFrozen([&] {
-            for (auto& p : peers_)
-              if (!p.link->Ready()) return false;
-            return true;
-          }))
-        return Fail("free ride", "the real-time server did not take the other riders");
     }
     bool entered = false, refused = false;
     StartFreeRide(LocalServices::kFixtureMapId, {1, 2, 1, 2, 1, 2, 1, 2}, [&](bool ok) { (ok ? entered : refused) = true; });
@@ -356,7 +330,8 @@ class Runner {
     for (int i = 0; i < seconds; ++i) {
       int64_t t = RideClock::Now();
       // The peers' states of this second reach the rider before the second is ridden.
-      for (auto& p : peers_) p.link->Send(p.Next(t));
+      for (auto& p : peers_)
+        services_.Realtime().SendToAll(Message::MSG_RIDING_INFO_SYNC, p.Next(t).SerializeAsString(), false);
       if (!peers_.empty() && !WaitFrozen([&] {
             for (auto& p : peers_) {
               MBike* b = bm_->GetPlayerById(p.id);
