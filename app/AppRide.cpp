@@ -21,6 +21,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameLoadingUI.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteConfig.h"
 #include "ride/routes/RouteNet.h"
@@ -253,6 +254,10 @@ void RideComposition::InstallCompanions() {
       driver->primaryBike->bikeController->UpdateAnimationOfRower(added, end, autoStop, notSmooth);
   };
   gameObject()->AddComponent<RoadTransMan>();
+  // The session's end of a ride ("EXIT" after 500 m): the mode's upload and the result page.
+  driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
+  driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
+  driver->endHooks.recordUploaded = [this] { return uploads.man.recordUploaded; };
 }
 
 void RideComposition::StartCountDown() {

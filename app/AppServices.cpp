@@ -24,6 +24,9 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "devices/control/TrainerCommands.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 
 namespace quorin {
 namespace {
@@ -159,6 +162,30 @@ void InstallAppServices() {
   // The quit flow deletes the record file of the ride scene that is up.
   Util::QuitHooks().recordFile = [] {
     return app::RideComposition::current ? app::RideComposition::current->record.man.FullName() : std::string();
+  };
+
+  // Race result bodies take the ride's values from the driver of the ride scene that is up.
+  ResultApi::resultHooks.fillRaceInputs = [](api::RaceResultInputs& in) {
+    auto* ride = app::RideComposition::current;
+    BikeManager* bm = ride ? ride->driver : nullptr;
+    if (!bm || !bm->primaryBike) return;
+    in.NP = bm->statsData.NP;
+    in.riderMass = bm->primaryBike->Muser;
+    in.heartrate = bm->statsData.AvgHeartRate(false);
+    in.cal = bm->statsData.calorie;
+    if (auto* hub = BLEBridge::manager) in.device = hub->GetDeviceType();
+    in.limit = bm->limitChecker ? bm->limitChecker->lockNumbersCount : 0;
+    in.key = ride->record.man.FullName().substr(ride->record.man.FullName().find_last_of('/') + 1);
+    in.tamperCount = TrainerCommands::GetTamperCount();
+    in.startRidingTime = bm->startRidingTime;
+    in.serverNowMs = bm->ServerNow();
+  };
+  ResultApi::resultHooks.setRecordRidingTime = [](double seconds) {
+    if (auto* ride = app::RideComposition::current) ride->uploads.man.recordRidingTime = seconds;
+  };
+  ResultApi::resultHooks.isCheat = [] {
+    auto* ride = app::RideComposition::current;
+    return ride && ride->driver && ride->driver->limitChecker && ride->driver->limitChecker->IsCheat();
   };
 
   // The offline queue is sent at start and again once the rider has signed in.
