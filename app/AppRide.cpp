@@ -15,6 +15,7 @@
 #include "net/session/NetworkController.h"
 #include "records/upload/RideResultText.h"
 #include "records/upload/UnfinishedRideCheck.h"
+#include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideScene.h"
@@ -42,7 +43,21 @@ RideComposition* RideComposition::current = nullptr;
 
 AppRideRecord::AppRideRecord() : rec(std::make_unique<RideRecorder>(man)) {}
 
-void AppRideRecord::StartRecord(int64_t nowMs) { restored = rec->Start(nowMs, ctx); }
+void AppRideRecord::StartRecord(int64_t nowMs) {
+  // The bike as it stands on the grid: the start values of a replay after a crash.
+  if (auto* bm = BikeManager::manager; bm && bm->primaryBike) {
+    MBike& b = *bm->primaryBike;
+    ctx.routeId = static_cast<uint32_t>(bm->RoadId());
+    ctx.direction = b.Direction();
+    ctx.roadDistance = b.CurrentDistance();
+    ctx.slope = b.CurrentSlope();
+    if (b.bikeController) {
+      ctx.targetPosX = b.bikeController->target_pos.x;
+      ctx.targetPosZ = b.bikeController->target_pos.z;
+    }
+  }
+  restored = rec->Start(nowMs, ctx);
+}
 
 void AppRideRecord::WriteSample(const RideRecordSample& s) {
   // The pedal data comes from the power meter and the trainer the hub holds now.
@@ -331,7 +346,6 @@ void RideComposition::InitDriver() {
   if (gc && !gc->predefinedLines.empty()) record.ctx.freeRideLid = std::to_string(gc->predefinedLines.front());
   driver->Init();
   if (!driver->finishInit) return;
-  if (driver->primaryBike) record.ctx.roadDistance = driver->primaryBike->CurrentDistance();
   // The trainer follows the ride from now on: grade, target power or resistance once a second.
   if (gc)
     if (auto* slope = gc->Get<SlopeTransMan>()) slope->SetGradeAndTargetPowerThreadOn();

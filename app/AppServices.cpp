@@ -20,6 +20,7 @@
 #include "net/realtime/ParseHelper.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "ride/hud/RideQuit.h"
+#include "shell/HubMessages.h"
 #include "shell/I18N.h"
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
@@ -157,6 +158,11 @@ void InstallAppServices() {
   VrelManager::hooks.sendExchange = [](int key, int function) { Telemetry::SendZOLOExchangeMsg(key, function); };
   BLEBridge::hooks.onConnectDeviceSucc = [](int deviceType) {
     Telemetry::SendDeviceConnectToActivity("device", "connect", std::to_string(deviceType));
+  };
+
+  // A spinning bike's flywheel kind changes what the home page shows.
+  BLEBridge::hooks.onFlywheelChanged = [](DeviceFlywheel) {
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
   };
 
   // The quit flow deletes the record file of the ride scene that is up.
