@@ -9,6 +9,7 @@
 #include "net/http/SmartHTTP.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/media/AudioMixer.h"
 #include "engine/ui/Input.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
@@ -196,6 +197,10 @@ void InstallAppServices() {
 
   // The offline queue is sent at start and again once the rider has signed in.
   RecordRetransmissionMan::TryToReTransmission();
+
+  // The app's mixer: the ride loading mutes its master group while the ride scene loads.
+  static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
+  SceneFlow::setMasterVolume = [](float db) { mixer->master()->SetVolumeDb(db); };
 
   // The terrain label of the music classes' "HY" map.
   SceneFlow::updateTerrainLabel = [](int index) { AddressableInfo::UpdateTerrainLabel(index); };
