@@ -8,6 +8,8 @@
 #include "devices/control/RoadTransMan.h"
 #include "devices/control/SlopeTransMan.h"
 #include "devices/vrel/VrelManager.h"
+#include "devices/zolo/ZOLOStatus.h"
+#include "devices/zolo/ZoloMessages.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -135,6 +137,8 @@ void RideComposition::OnDestroy() {
   if (GameUIControl::uploads == &uploads) GameUIControl::uploads = nullptr;
   BLEBridge::hooks.rider = {};
   LimitChecker::hooks.storeManifest = nullptr;
+  if (buttonToken_)
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(*buttonToken_);
   uploads.man.Join();
   if (current == this) current = nullptr;
 }
@@ -269,6 +273,16 @@ void RideComposition::InstallCompanions() {
       driver->primaryBike->bikeController->UpdateAnimationOfRower(added, end, autoStop, notSmooth);
   };
   gameObject()->AddComponent<RoadTransMan>();
+  // The smart shifter's buttons, mapped by its scene to app functions, move the junction choice.
+  if (auto* root = GameController::manager)
+    buttonToken_ = root->tinyMsgHub.Subscribe<ZoloButtonEventMsg>([this](const ZoloButtonEventMsg& m) {
+      if (!m.currentServerScene) return;
+      for (int index : ZOLOStatus::GetPressedButtonIndices(m.buttoninfo))
+        if (const KeyInfo* k = ZOLOStatus::FindButtonInfoByIndex(*m.currentServerScene, index)) {
+          routeChanger.CheckZoloButtonEvent(k->QuorinId);
+          ++shifterButtons;
+        }
+    });
   // The session's end of a ride ("EXIT" after 500 m): the mode's upload and the result page.
   driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };

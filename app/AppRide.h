@@ -25,6 +25,7 @@
 #include "records/RideRecorder.h"
 #include "ride/driver/RideLinks.h"
 #include "ride/bike/RouteChanger.h"
+#include "shell/MessageHub.h"
 #include "ride/hud/RideUploads.h"
 
 namespace quorin {
@@ -74,6 +75,7 @@ class RideComposition : public engine::Component {
   bool uploadFailed = false;
   int gearEntries = 0;          // gear entries of the smart shifter written this ride
   RouteChanger routeChanger;    // the junction choice of the own bike
+  int shifterButtons = 0;       // smart-shifter button functions handed to the junction choice
 
   void Awake() override;
   void Update() override;
@@ -93,6 +95,7 @@ class RideComposition : public engine::Component {
   void StartCountDown();
   RouteNet* routeNet_ = nullptr;
   float gearTimer_ = 0;
+  std::optional<SubscriptionToken> buttonToken_;
   bool countDownStarted_ = false;
 };
 
