@@ -12,6 +12,7 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "foundation/UtilFiles.h"
 #include "records/RecordInspector.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
@@ -148,11 +149,14 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
     EXPECT_NEAR(r.trainerGrades[i], slope > 0 ? 0.7f * slope : 0.35f * slope, 0.05) << "second " << i;
   }
 
-  // Requests after sign-in carry the rider's machine (bicycle, 0) and the node of room entry.
+  // Requests after sign-in carry the rider's machine (bicycle, 0), the node of the sign-in and
+  // room entry, and the run's session and show ids of the utility family.
   auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_EQ(summaries[0].Header("mode"), "0");
   EXPECT_EQ(summaries[0].Header("Nid"), std::to_string(LocalServices::kNodeId));
+  EXPECT_EQ(summaries[0].Header("SessionId"), Util::GetSessionUUID());
+  EXPECT_EQ(summaries[0].Header("ShowId"), Util::GetShowID());
   // Each connected device (trainer, power meter, strap) was announced to the API.
   EXPECT_GE(services.Http().RequestsTo("/api/v2/match/device/connect").size(), 3u);
 
