@@ -412,12 +412,13 @@ class Runner {
       if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
     });
     alert->confirmBtn->Press();
+    out_ << "quit confirmed\n";
     auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
     bool answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
     engine::SceneManager::RemoveSceneLoadedListener(exitListener);
     if (leaving && !shown()) {
       result_.recordClosed = true;
-      out_ << "quit confirmed on a ride under 500 m: no record is kept\n";
+      out_ << "a ride under 500 m: no record is kept\n";
       result_.discarded = true;
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
       return true;
@@ -425,7 +426,6 @@ class Runner {
     result_.recordClosed = ride->record.finished && ride->record.finishedOk;
     result_.recordSamples = ride->record.samples;
     if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
-    out_ << "quit confirmed\n";
     result_.recordKey = ride->uploads.man.ridingRecord ? ride->uploads.man.ridingRecord->FitUrl() : "";
     if (!answered) return Fail("upload", "the upload did not finish within a minute");
     if (ride->uploadFailed || ride->uploads.man.uploadKey.empty())
