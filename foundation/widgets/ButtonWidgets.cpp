@@ -64,7 +64,8 @@ void ProgressButton::Update() {
     if (selfImage) selfImage->GetMaterial().SetFloat("_Progress", 0);
     return;
   }
-  countTimer += static_cast<float>(engine::Time::deltaTime());
+  // Unscaled: the pause panel holds while the game stands still.
+  countTimer += static_cast<float>(engine::Time::unscaledDeltaTime());
   if (selfImage) selfImage->GetMaterial().SetFloat("_Progress", totalTimer > 0 ? countTimer / totalTimer : 1);
   if (countTimer >= totalTimer) {
     isFingerOn = false;

@@ -94,4 +94,7 @@ class RecyclingScrollView : public engine::Component {
   int valueListener_ = 0;
 };
 
+// The name pages of the events, teams and devices use for the same list.
+using SuperScrollView = RecyclingScrollView;
+
 }  // namespace quorin

@@ -2,31 +2,21 @@
 
 #include "engine/MainLoop.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace quorin {
 
-void ProgressButton::Press() {
-  holding_ = true;
-  held_ = 0;
-}
-
-void ProgressButton::Release() {
-  holding_ = false;
-  held_ = 0;
-}
-
-void ProgressButton::Update() {
-  if (!holding_) return;
-  held_ += static_cast<float>(engine::MainLoop::Get().UnscaledDeltaTime());
-  if (held_ < holdSeconds) return;
-  holding_ = false;
-  held_ = 0;
-  if (finishCallback) finishCallback();
-}
-
 void GamePauseUI::Awake() {
   if (!playBtn) playBtn = engine::GameObject::Create("PlayBtn", gameObject())->AddComponent<engine::ui::Button>();
-  if (!stopBtn) stopBtn = engine::GameObject::Create("StopBtn", gameObject())->AddComponent<ProgressButton>();
+  if (!stopBtn) {
+    auto go = engine::GameObject::Create("StopBtn", gameObject());
+    engine::ui::RectTransform::Of(go.get())->sizeDelta = {160, 160};
+    auto* ring = go->AddComponent<engine::ui::Image>();
+    ring->type = engine::ui::ImageType::Filled;
+    stopBtn = go->AddComponent<ProgressButton>();
+    stopBtn->selfImage = ring;
+  }
 }
 
 void GamePauseUI::SetPlayBtn(std::function<void()> callback) { playBtn->onClick.AddListener(std::move(callback)); }

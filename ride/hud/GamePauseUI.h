@@ -3,7 +3,7 @@
 //
 //   pauseUI->SetPlayBtn([] { Resume(); });          // each call adds one more action
 //   pauseUI->SetStopBtn([] { Util::StartToQuitGame(); });
-//   pauseUI->stopBtn->Press();  loop.RunFor(2);  pauseUI->stopBtn->Release();
+//   ui::EventSystem::PressOn(pauseUI->stopBtn->gameObject());  // held 2 s: quits
 //
 // Main thread only.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "foundation/widgets/ButtonWidgets.h"
 
 namespace quorin {
 
@@ -19,26 +20,10 @@ namespace engine::ui {
 class Button;
 }
 
-// A button that completes only when held for `holdSeconds`; releasing earlier does nothing.
-class ProgressButton : public engine::Component {
- public:
-  float holdSeconds = 1.5f;
-  std::function<void()> finishCallback;
-  void Press();
-  void Release();
-  // Part of the hold done, 0..1.
-  float Progress() const { return holding_ ? std::min(1.0f, held_ / holdSeconds) : 0.0f; }
-  void Update() override;
-
- private:
-  bool holding_ = false;
-  float held_ = 0;
-};
-
 class GamePauseUI : public engine::Component {
  public:
   engine::ui::Button* playBtn = nullptr;  // created on Awake when the scene gives none
-  ProgressButton* stopBtn = nullptr;
+  ProgressButton* stopBtn = nullptr;  // hold-to-stop: 2 s of holding
   void Awake() override;
   // Adds a click action to the resume button (never removed).
   void SetPlayBtn(std::function<void()> callback);

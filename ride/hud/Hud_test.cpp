@@ -20,6 +20,9 @@
 #include "engine/Scene.h"
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameLoadingUI.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "ride/hud/GamePauseUI.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
@@ -239,7 +242,10 @@ TEST_F(HudTest, CountDownAndHoldToStop) {
   // Clip 3 is beyond the three clips: silent; 2 and 1 twice (count and tween), 0 with the word.
   EXPECT_EQ(clips, (std::vector<int>{2, 2, 1, 1, 0}));
 
-  auto pauseGo = engine::GameObject::Create("Pause", root.get());
+  auto pauseCanvas = engine::GameObject::Create("PauseCanvas");
+  pauseCanvas->AddComponent<engine::ui::Canvas>();
+  auto pauseGo = engine::GameObject::Create("Pause", pauseCanvas.get());
+  engine::ui::RectTransform::Of(pauseGo.get())->SetStretch();
   auto* pause = pauseGo->AddComponent<GamePauseUI>();
   int stops = 0, plays = 0;
   pause->SetStopBtn([&] { ++stops; });
@@ -247,14 +253,21 @@ TEST_F(HudTest, CountDownAndHoldToStop) {
   pause->SetPlayBtn([&] { ++plays; });
   pause->playBtn->Press();
   EXPECT_EQ(plays, 2);
-  pause->stopBtn->Press();
+  // The stop button is the kit's hold-to-confirm button: 1.5 s of holding changes nothing.
+  loop().RunFrame();
+  ASSERT_TRUE(engine::ui::EventSystem::PressOn(pause->stopBtn->gameObject()));
+  loop().RunFor(1.0);
+  EXPECT_NEAR(pause->stopBtn->Progress(), 0.5f, 0.02f);
   loop().RunFor(0.5);
-  pause->stopBtn->Release();
+  engine::ui::EventSystem::Release();
   loop().RunFor(2);
   EXPECT_EQ(stops, 0);
-  pause->stopBtn->Press();
-  loop().RunFor(2);
+  EXPECT_EQ(pause->stopBtn->Progress(), 0.0f);
+  ASSERT_TRUE(engine::ui::EventSystem::PressOn(pause->stopBtn->gameObject()));
+  loop().RunFor(2.05);
   EXPECT_EQ(stops, 1);
+  engine::ui::EventSystem::Release();
+  engine::ui::EventSystem::Reset();
 }
 
 }  // namespace
