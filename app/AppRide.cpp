@@ -417,7 +417,8 @@ void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bo
 }
 
 void CheckUnfinishedRide() {
-  UnfinishedRideCheck check;
+  // One check for the run: the dialog it shows answers into it after this call returns.
+  static UnfinishedRideCheck check;
   check.hooks.serverNowMs = [] { return NetworkController::manager ? NetworkController::manager->GetServerTime() : RideClock::Now(); };
   check.hooks.localNowMs = [] { return RideClock::Now(); };
   check.hooks.connectMode = [] { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; };
@@ -426,9 +427,15 @@ void CheckUnfinishedRide() {
     if (m.matchType != MatchType::FreeRide && m.matchType != MatchType::Relax) return false;
     auto* gc = GameController::manager;
     std::vector<int> lines = gc && !gc->predefinedLines.empty() ? gc->predefinedLines : std::vector<int>{1};
-    bool ok = true;
-    StartFreeRide(static_cast<uint32_t>(m.map), lines, [&ok](bool entered) { ok = entered; });
-    return ok;
+    // Room entry answers later; a refusal leaves the rider on the home page.
+    bool refusedAtOnce = false;
+    auto alive = std::make_shared<bool>(true);
+    StartFreeRide(static_cast<uint32_t>(m.map), lines, [alive, &refusedAtOnce](bool entered) {
+      if (*alive && !entered) refusedAtOnce = true;
+      if (!entered) engine::Log::Warning("[Home] the saved free ride could not be entered again");
+    });
+    *alive = false;
+    return !refusedAtOnce;
   };
   check.hooks.fillRider = [](RideConversion::Input& in) {
     if (auto* gc = GameController::manager) {
@@ -439,8 +446,7 @@ void CheckUnfinishedRide() {
     in.gameType = Util::GetGameType(in.cMode == ConnectMode::SpinningBike, in.type);
   };
   auto outcome = check.TryToRestoreRecordInIndex();
-  if (outcome != UnfinishedRideCheck::Outcome::Nothing)
-    engine::Log::Info("[Home] unfinished ride check: ", static_cast<int>(outcome));
+  engine::Log::Info("[Home] unfinished ride check: ", static_cast<int>(outcome));
 }
 
 void RegisterAppScenes() {

@@ -42,6 +42,29 @@ class AppFrame : public engine::Component {
   }
 };
 
+// The scene hooks of the app; returns the listener's token.
+int InstallSceneHooks() {
+  // The session object starts beside the root object, in the login scene, and asks for the
+  // diagnostics switch (sent once the rider has signed in); the root gets the app's frame
+  // hooks; the home page runs the unfinished-ride check each time it comes up.
+  return engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
+    int index = scene.buildIndex();
+    engine::MainLoop::Post([index] {
+      if (auto* gc = GameController::manager; gc && !gc->gameObject()->GetComponent<AppFrame>())
+        gc->gameObject()->AddComponent<AppFrame>();
+      if (index == SceneFlow::kHomeScene && GameController::manager && GameController::manager->logined)
+        app::CheckUnfinishedRide();
+      if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
+    });
+    // The first scene after sign-in sends the offline queue again.
+    static bool sentSignedIn = false;
+    if (!sentSignedIn && GameController::manager && GameController::manager->logined) {
+      sentSignedIn = true;
+      RecordRetransmissionMan::TryToReTransmission();
+    }
+  });
+}
+
 }  // namespace
 
 DeviceTypeManager& AppDeviceTypes() {
@@ -50,6 +73,11 @@ DeviceTypeManager& AppDeviceTypes() {
 }
 
 void InstallAppServices() {
+  // The scene hooks go with the scene manager's listeners when the engine is reset (a new run
+  // in the same process), so they are put back on every call.
+  static int sceneListener = -1;
+  if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
+  sceneListener = InstallSceneHooks();
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -205,24 +233,6 @@ void InstallAppServices() {
   // The terrain label of the music classes' "HY" map.
   SceneFlow::updateTerrainLabel = [](int index) { AddressableInfo::UpdateTerrainLabel(index); };
 
-  // The session object starts beside the root object, in the login scene, and asks for the
-  // diagnostics switch (sent once the rider has signed in); the root gets the app's frame
-  // hooks; the home page runs the unfinished-ride check each time it comes up.
-  engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
-    int index = scene.buildIndex();
-    engine::MainLoop::Post([index] {
-      if (auto* gc = GameController::manager; gc && !gc->gameObject()->GetComponent<AppFrame>())
-        gc->gameObject()->AddComponent<AppFrame>();
-      if (index == SceneFlow::kHomeScene && GameController::manager && GameController::manager->logined)
-        app::CheckUnfinishedRide();
-      if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
-    });
-    static bool sentSignedIn = false;
-    if (!sentSignedIn && GameController::manager && GameController::manager->logined) {
-      sentSignedIn = true;
-      RecordRetransmissionMan::TryToReTransmission();
-    }
-  });
 }
 
 }  // namespace quorin

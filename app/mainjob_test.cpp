@@ -9,11 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "foundation/UtilFiles.h"
 #include "records/RecordInspector.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 
@@ -209,6 +213,44 @@ TEST_F(MainJobTest, SignInOnANewServerTypesThePasswordAgain) {
     EXPECT_TRUE(r.ok) << run << ": " << r.failedStep << ": " << r.error;
     engine::MainLoop::Reset();  // the app ends; the data folder stays
   }
+}
+
+// A free ride the app lost (it ended mid-ride) is offered on the home page at the next start;
+// YES enters the free ride again through room entry and the loading scene, continuing the
+// saved record.
+TEST_F(MainJobTest, AnUnfinishedFreeRideIsOfferedAndResumedAtTheNextStart) {
+  std::string error;
+  std::ostringstream out;
+  std::string recordPath;
+  {
+    LocalServices services;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error));
+    opt.printSeconds = false;
+    opt.peers = false;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error;
+    recordPath = r.recordPath;
+    engine::MainLoop::Reset();  // the app ends with the ride under way
+  }
+  ASSERT_TRUE(std::filesystem::exists(recordPath));
+  LocalServices services;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop.RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
+                                         RideComposition::current->driver->finishInit; }, 30));
+  EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), 1u);
+  EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  engine::MainLoop::Reset();
 }
 
 TEST(RideScriptParse, ActionsAndRiderSteps) {

@@ -18,6 +18,7 @@
 #include "records/QuorinSTDecoder.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
+#include "shell/SceneFlow.h"
 
 namespace quorin {
 
@@ -69,7 +70,7 @@ RideManifest DefaultManifestState() {
   m.isSeries = gc->isSeries;
   m.isCamp = gc->isCamp;
   m.isPowerLocked = gc->isPowerLocked;
-  m.map = 6;
+  m.map = SceneFlow::GetTargetMap(m.matchType);  // the map the mode's selection rides
   m.freeRideInfo = OrNull<FreeRideRouteInfo>(s.freeRide, [](const FreeRideRouteInfo& v) -> nlohmann::json {
     return {{"name", v.name}, {"sid", v.sid}, {"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
   });
