@@ -59,6 +59,14 @@ void AppRideRecord::StartRecord(int64_t nowMs) {
     }
   }
   restored = rec->Start(nowMs, ctx);
+  // A resumed ride's seconds go back into the ride's statistics (quietly: no record entries).
+  if (restored.outcome == RestoredRide::Outcome::Restored)
+    if (auto* bm = BikeManager::manager) {
+      for (const RestoredSample& x : restored.samples)
+        bm->statsData.AddOne(x.power, x.speed, x.cadence, x.heart, x.distance, x.elevation, x.timeMs, x.keyPoint,
+                             x.coachRidingTime, x.strokeRate, static_cast<int>(x.strokeCount));
+      bm->statsData.ctx.lastRacingTime = restored.lastRacingTime;
+    }
 }
 
 void AppRideRecord::WriteSample(const RideRecordSample& s) {

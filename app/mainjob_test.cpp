@@ -222,6 +222,7 @@ TEST_F(MainJobTest, AnUnfinishedFreeRideIsOfferedAndResumedAtTheNextStart) {
   std::string error;
   std::ostringstream out;
   std::string recordPath;
+  float ridden = 0;
   {
     LocalServices services;
     ASSERT_TRUE(services.Start(&error)) << error;
@@ -232,6 +233,7 @@ TEST_F(MainJobTest, AnUnfinishedFreeRideIsOfferedAndResumedAtTheNextStart) {
     RideResult r = RideScript::Run(services, opt, out);
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error;
     recordPath = r.recordPath;
+    ridden = r.distances.back();
     engine::MainLoop::Reset();  // the app ends with the ride under way
   }
   ASSERT_TRUE(std::filesystem::exists(recordPath));
@@ -250,6 +252,9 @@ TEST_F(MainJobTest, AnUnfinishedFreeRideIsOfferedAndResumedAtTheNextStart) {
                                          RideComposition::current->driver->finishInit; }, 30));
   EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), 1u);
   EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  // The saved seconds are back in the ride's statistics: the distance goes on from there.
+  EXPECT_EQ(RideComposition::current->record.restored.outcome, RestoredRide::Outcome::Restored);
+  EXPECT_NEAR(RideComposition::current->driver->statsData.AccumulateDistance(), ridden, 30);
   engine::MainLoop::Reset();
 }
 
