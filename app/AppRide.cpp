@@ -312,6 +312,12 @@ void RideComposition::Update() {
     if (driver->primaryBike) routeChanger.Update(driver->primaryBike);
     auto* root = GameController::manager;
     if (root) driver->context.ergOn = root->ErgOn();
+    // The session's latest nearby list, in rank order, for the bikes' music speed.
+    RideContext& c = driver->context;
+    c.hasNearbyList = driver->nearByDatas.has_value();
+    c.nearbyPositions.clear();
+    if (driver->nearByDatas)
+      for (const auto& p : driver->nearByDatas->positions()) c.nearbyPositions.push_back(p.id());
     // Gear changes of the smart shifter go into the record once a second.
     gearTimer_ += static_cast<float>(engine::Time::deltaTime());
     if (gearTimer_ >= 1.0f) {
@@ -368,6 +374,8 @@ void RideComposition::InitDriver() {
   if (gc && !gc->predefinedLines.empty()) record.ctx.freeRideLid = std::to_string(gc->predefinedLines.front());
   driver->Init();
   if (!driver->finishInit) return;
+  // The room's distance kept behind the coach (group workouts).
+  if (driver->enterRoomInfo.distanceAfterCoach > 0) driver->context.distanceAfterCoach = driver->enterRoomInfo.distanceAfterCoach;
   // The trainer follows the ride from now on: grade, target power or resistance once a second.
   if (gc)
     if (auto* slope = gc->Get<SlopeTransMan>()) slope->SetGradeAndTargetPowerThreadOn();
