@@ -241,7 +241,6 @@ class Runner {
       script.rider.steps.push_back({until, static_cast<float>(r.power), r.cadence, 30, r.heartRate, 0});
     }
     SimBluetooth::Install(script);
-    simInstalled_ = true;
     if (!BLEBridge::manager) {
       hubObject_ = engine::GameObject::Create("BLEBridge");
       hubObject_->DontDestroyOnLoad();
@@ -451,7 +450,6 @@ class Runner {
   std::vector<ScriptedPeer> peers_;
   std::shared_ptr<engine::GameObject> hubObject_;
   BLEBridge* hub_ = nullptr;
-  bool simInstalled_ = false;
   bool routeCompletedSeen_ = false;
   RideComposition* ride_ = nullptr;
   BikeManager* bm_ = nullptr;
