@@ -20,7 +20,9 @@
 #include "net/pictures/ImageCache.h"
 #include "net/realtime/ParseHelper.h"
 #include "records/upload/RecordRetransmissionMan.h"
+#include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
+#include "records/QuorinSTManager.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
 #include "shell/assets/AddressableManager.h"
@@ -218,6 +220,15 @@ void InstallAppServices() {
   ResultApi::resultHooks.setRecordRidingTime = [](double seconds) {
     if (auto* ride = app::RideComposition::current) ride->uploads.man.recordRidingTime = seconds;
   };
+  ResultApi::resultHooks.lockSpeed = [] {
+    auto* ride = app::RideComposition::current;
+    if (ride && ride->driver && ride->driver->primaryBike) ride->driver->primaryBike->LockSpeed();
+  };
+  ResultApi::resultHooks.showOtherPanels = [] {
+    if (GameUIControl::instance) GameUIControl::instance->SetOtherUIVisable(true);
+  };
+  ResultApi::resultHooks.forceQuit = [] { Util::ForceQuitGame(nullptr); };
+  ResultApi::resultHooks.clearManifest = [] { QuorinSTManager::ClearManiFile(); };
   ResultApi::resultHooks.isCheat = [] {
     auto* ride = app::RideComposition::current;
     return ride && ride->driver && ride->driver->limitChecker && ride->driver->limitChecker->IsCheat();
