@@ -160,6 +160,11 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   EXPECT_EQ(summaries[0].Header("mode"), "0");
   EXPECT_EQ(summaries[0].Header("Nid"), std::to_string(LocalServices::kNodeId));
   EXPECT_EQ(summaries[0].Header("SessionId"), Util::GetSessionUUID());
+  // The language texts and the requests follow the language of the rider's settings record.
+  auto* root = GameController::manager;
+  ASSERT_TRUE(root && root->settingsInfo);
+  EXPECT_FALSE(root->settingsInfo->language.empty());
+  EXPECT_EQ(summaries[0].Header("Language"), root->settingsInfo->language);
   EXPECT_EQ(summaries[0].Header("ShowId"), Util::GetShowID());
   // Each connected device (trainer, power meter, strap) was announced to the API.
   EXPECT_GE(services.Http().RequestsTo("/api/v2/match/device/connect").size(), 3u);
