@@ -6,6 +6,8 @@
 
 #include "engine/AppConfig.h"
 #include "engine/assets/AssetBuilder.h"
+#include "engine/assets/ContentHash.h"
+#include "engine/image/Image.h"
 #include "foundation/StringExtension.h"
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteAssets.h"
@@ -144,8 +146,23 @@ void LocalServices::RouteUploads() {
 // The boot configuration and room entry: free rides enter a room on the local node.
 void LocalServices::RouteRideEntry() {
   auto& http = assets_->http();
-  http.Route("GET", "/api/v2/match/config/boot", [](const Request&) {
+  // The loading pictures of riding and rowing, served as PNG files.
+  std::string picture = engine::Image(16, 9, engine::Color32{40, 90, 160, 255}).EncodeToPNG();
+  std::string md5 = engine::ContentHash::Of(engine::HashKind::Md5, picture);
+  for (const char* name : {"riding", "rowing"})
+    http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {
+      Reply r;
+      r.body = picture;
+      r.contentType = "image/png";
+      return r;
+    });
+  std::string base = assets_->BaseUrl();
+  http.Route("GET", "/api/v2/match/config/boot", [base, md5](const Request&) {
+    json pictures = json::array();
+    for (const char* name : {"riding", "rowing"})
+      pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});
     json data{{"breaking_wind", kBreakingWind},
+              {"loadingImg", pictures},
               {"map_info",
                {{{"map_id", kFixtureMapId},
                  {"map_name", "Fixture world"},

@@ -139,6 +139,8 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   EXPECT_TRUE(r.resultShown);
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/rank").size(), 1u);
   EXPECT_NE(r.freeRideResult.find("\"lid\""), std::string::npos) << r.freeRideResult;
+  // The exit loading screen showed the server's riding picture (fetched once into the cache).
+  EXPECT_EQ(services.Http().RequestsTo("/pictures/riding.png").size(), 1u);
   // The boot configuration's drafting switch reached the bikes.
   EXPECT_EQ(r.breakingWind, LocalServices::kBreakingWind);
 
