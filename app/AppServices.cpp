@@ -176,9 +176,12 @@ void InstallAppServices() {
   });
 
   // The session's device rule of the races and the picture cache cleared on the server's word.
+  // (The races' own "speed devices allowed" flags belong to their records, which are not built:
+  // every race counts as not allowing them.)
   NetworkController::isRestrictedDevice = [](MatchType type) {
     auto* hub = BLEBridge::manager;
-    if (!hub || (type != MatchType::Match && type != MatchType::Competition)) return false;
+    if (!hub || hub->connectMode() != ConnectMode::SpinningBike) return false;
+    if (type != MatchType::Match && type != MatchType::Competition && type != MatchType::DateRidingMatch) return false;
     auto bike = hub->GetDeviceInfoByType(BLEType::SpinningBike);
     return bike && bike->ModelId() == 9;
   };
