@@ -191,7 +191,9 @@ void InstallAppServices() {
   // connection.
   VrelManager::hooks.sendExchange = [](int key, int function) { Telemetry::SendZOLOExchangeMsg(key, function); };
   BLEBridge::hooks.onConnectDeviceSucc = [](int deviceType) {
-    Telemetry::SendDeviceConnectToActivity("device", "connect", std::to_string(deviceType));
+    auto* hub = BLEBridge::manager;
+    auto dev = hub ? hub->GetDeviceInfoByType(deviceType) : nullptr;
+    Telemetry::SendDeviceConnectToActivity("device", "connect", dev ? hub->DeviceInfoBody(*dev, "Connect Success").dump() : "");
   };
 
   // A spinning bike's flywheel kind changes what the home page shows.

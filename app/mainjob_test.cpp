@@ -169,7 +169,9 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   EXPECT_EQ(summaries[0].Header("Language"), root->settingsInfo->language);
   EXPECT_EQ(summaries[0].Header("ShowId"), Util::GetShowID());
   // Each connected device (trainer, power meter, strap) was announced to the API.
-  EXPECT_GE(services.Http().RequestsTo("/api/v2/match/device/connect").size(), 3u);
+  auto notices = services.Http().RequestsTo("/api/v2/match/device/connect");
+  ASSERT_GE(notices.size(), 3u);
+  for (auto& n : notices) EXPECT_TRUE(nlohmann::json::parse(n.body, nullptr, false).is_object()) << n.body;
 
   // The uploaded record: the power meter's balance (50 % with the right-pedal flag: 128 + 50)
   // and places around the fixture map's reference point (47.3 N, 8.5 E), not the built-in
