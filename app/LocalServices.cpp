@@ -146,10 +146,10 @@ void LocalServices::RouteUploads() {
 // The boot configuration and room entry: free rides enter a room on the local node.
 void LocalServices::RouteRideEntry() {
   auto& http = assets_->http();
-  // The loading pictures of riding and rowing, served as PNG files.
+  // The pictures of the login page and of loading for riding and rowing, served as PNG files.
   std::string picture = engine::Image(16, 9, engine::Color32{40, 90, 160, 255}).EncodeToPNG();
   std::string md5 = engine::ContentHash::Of(engine::HashKind::Md5, picture);
-  for (const char* name : {"riding", "rowing"})
+  for (const char* name : {"login", "riding", "rowing"})
     http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {
       Reply r;
       r.body = picture;
@@ -159,7 +159,7 @@ void LocalServices::RouteRideEntry() {
   std::string base = assets_->BaseUrl();
   http.Route("GET", "/api/v2/match/config/boot", [base, md5](const Request&) {
     json pictures = json::array();
-    for (const char* name : {"riding", "rowing"})
+    for (const char* name : {"login", "riding", "rowing"})
       pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});
     json data{{"breaking_wind", kBreakingWind},
               {"loadingImg", pictures},
