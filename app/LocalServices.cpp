@@ -139,6 +139,9 @@ void LocalServices::RouteUploads() {
   http.Route("POST", "/api/v1/config/check/log",
              [](const Request&) { return Reply::Json(R"({"code":200,"data":{"is_open":false}})"); });
   http.RoutePrefix("POST", "/api/v2/stuffs/error", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  // The device profiles of the makers: none known to the local server.
+  for (const char* p : {"/api/device/v1/device/list/manufacture", "/api/app/v1/spu/infos"})
+    http.Route("GET", p, [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
   http.Route("POST", "/api/v2/match/device/connect",
              [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
 }
