@@ -9,6 +9,7 @@
 #include "engine/assets/ContentHash.h"
 #include "engine/image/Image.h"
 #include "foundation/StringExtension.h"
+#include "foundation/UtilTables.h"
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteBuilder.h"
@@ -164,7 +165,20 @@ void LocalServices::RouteRideEntry() {
     json pictures = json::array();
     for (const char* name : {"login", "riding", "rowing"})
       pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});
-    json data{{"breaking_wind", kBreakingWind},
+    // The members every configuration carries, with the app's own table values (so the local
+    // server changes nothing of the power limit or the drafting), and no equipment, levels,
+    // avatars, trainer models or brands of its own.
+    json data{{"speedWkgLimit", Util::power_limit_stand},
+              {"breakWind", Util::winds_para},
+              {"wkgLimit", json::object()},
+              {"level", json::array()},
+              {"team_workout_quota", json::array()},
+              {"equipment", json::object()},
+              {"traditionalStation", ""},
+              {"new_guy_cid", 0},
+              {"avatars", json::array()},
+              {"supported_device_brands", {{"spin_bike", json::array()}, {"heartrate", json::array()}, {"boat", json::array()}}},
+              {"breaking_wind", kBreakingWind},
               {"loadingImg", pictures},
               {"map_info",
                {{{"map_id", kFixtureMapId},
