@@ -130,7 +130,7 @@ void LocalServices::RouteUploads() {
       return Reply::Json(R"({"code":200,"data":{"key":"local-record","totalGold":0}})");
     });
   // The free-ride line's rank takes the result text of a completed line.
-  http.Route("POST", "/api/v2/match/line/rank", [this](const Request& r) {
+  http.Route("POST", "/api/v2/match/line/rank", [](const Request& r) {
     auto j = json::parse(r.body, nullptr, false);
     if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"result unreadable"})");
     return Reply::Json(R"({"code":200,"data":{"rank":1}})");
