@@ -393,7 +393,10 @@ class Runner {
     result_.avgHeartRate = s.AvgHeartRate(false);
     result_.calories = s.calorie;
     for (auto& [id, bike] : bm_->GetPeers())
-      if (bike != bm_->primaryBike) ++result_.nearbyRiders;
+      if (bike != bm_->primaryBike) {
+        ++result_.nearbyRiders;
+        result_.nearbyIds.push_back(id);
+      }
     MBike* me = bm_->primaryBike;
     result_.riderMass = me->Muser;
     result_.bikeMass = me->Mbicyle;

@@ -63,6 +63,7 @@ struct RideResult {
   bool recordClosed = false;
   std::string uploadStatus;
   int nearbyRiders = 0;  // other bikes seen at the end
+  std::vector<uint32_t> nearbyIds;        // their rider ids
   std::vector<std::string> scenes;        // every scene loaded, in order ("launcher", "login", ...)
   std::vector<float> trainerGrades;       // the grade (%) the simulated trainer held after each second
   std::vector<int> trainerCommands;       // control commands the trainer had taken after each second

@@ -204,6 +204,9 @@ TEST_F(MainJobTest, QuitUnder500MetresKeepsNoRecord) {
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error;
   EXPECT_LT(r.distance, 500);
   EXPECT_TRUE(r.discarded);
+  // The room's two other riders reached the ride through the real-time server, beside the bots.
+  for (uint32_t id : {2001u, 2002u})
+    EXPECT_NE(std::find(r.nearbyIds.begin(), r.nearbyIds.end(), id), r.nearbyIds.end()) << id;
   EXPECT_FALSE(r.resultShown);
   EXPECT_FALSE(std::filesystem::exists(r.recordPath));
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/riding/record").empty());
