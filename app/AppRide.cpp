@@ -143,10 +143,7 @@ void RideComposition::Awake() { current = this; }
 
 void RideComposition::OnDestroy() {
   if (GameUIControl::uploads == &uploads) GameUIControl::uploads = nullptr;
-  BLEBridge::hooks.rider = {};
   LimitChecker::hooks.storeManifest = nullptr;
-  if (buttonToken_)
-    if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(*buttonToken_);
   uploads.man.Join();
   if (current == this) current = nullptr;
 }
@@ -163,8 +160,6 @@ void RideComposition::FillContext() {
   c.ownRidingTime = [bm] { return static_cast<float>(bm->statsData.ridingTime); };
   if (auto* hub = BLEBridge::manager) {
     if (auto trainer = hub->GetDeviceInfoByType(BLEType::Fec)) c.trainerModelId = trainer->ModelId();
-    // A smart shifter steers by its buttons: no automatic lane changes.
-    c.steeringByHand = hub->GetDeviceInfoByType(BLEType::ZOLO) != nullptr;
   }
 }
 
@@ -183,62 +178,9 @@ void RideComposition::InstallUploads() {
     uploadFailed = true;
     if (quit) quit();
   };
-  // The free-ride result text for the line's rank, built when the line is completed.
-  man.onBuildResult = [this](MatchType type) {
-    auto* root = GameController::manager;
-    if (!root || !driver || (type != MatchType::FreeRide && type != MatchType::Relax)) return;
-    RideResultText::FreeRideInputs in;
-    in.mode = MatchType::FreeRide;
-    in.totalDistance = driver->statsData.AccumulateDistance();
-    in.lid = record.ctx.freeRideLid;
-    in.recordRidingTime = uploads.man.recordRidingTime;
-    in.powerLocks = driver->limitChecker ? driver->limitChecker->lockNumbersCount : 0;
-    in.connectedSpeedDev = root->connectedSpeedDev;
-    in.fitUrl = uploads.man.ridingRecord ? uploads.man.ridingRecord->FitUrl() : "";
-    in.recordValidate = uploads.man.recordValidate;
-    in.NP = driver->statsData.NP;
-    in.startRidingTime = driver->startRidingTime;
-    root->FreeRideResult = RideResultText::GenerateRidingResult(in);
-  };
-  man.summaryInputs = [this] {
-    RidingRecord::Inputs in;
-    if (!driver) return in;
-    RidingStatusData& s = driver->statsData;
-    auto* root = GameController::manager;
-    in.matchType = root ? root->CurMatchType() : driver->matchType;
-    if (in.matchType == MatchType::Relax) in.matchType = MatchType::FreeRide;
-    in.NP = s.NP;
-    in.time = s.ridingTime;
-    in.cal = s.calorie;
-    in.elevation = s.totalElevation;
-    in.totalDistance = s.AccumulateDistance();
-    in.maxPower = s.maxPower;
-    in.avgPower = s.AvgPower(false);
-    in.avgHeart = s.AvgHeartRate(false);
-    in.maxSpeed = s.maxSpeed;
-    in.FTP = driver->user.FTP;
-    in.weight = driver->user.weight;
-    in.height = static_cast<float>(driver->user.height);
-    in.lid = record.ctx.freeRideLid;
-    in.localDate = LocalDate(RideClock::Now()).substr(0, 10);
-    return in;
-  };
-  // The display's finish check goes through the record upload's own end conditions.
-  uploads.finishCondition = [this] {
-    if (!driver || !driver->finishInit || !driver->primaryBike) return false;
-    RecordUploadMan::FinishInputs in;
-    auto* root = GameController::manager;
-    in.type = root ? root->CurMatchType() : driver->matchType;
-    in.accumulateDistance = driver->statsData.AccumulateDistance();
+  // The free ride's line: its length is the goal the display's finish check looks for.
+  uploads.finishGoals = [this](RecordUploadMan::FinishInputs& in) {
     in.goalDistance = goalDistance > 0 ? goalDistance : 1e9f;
-    in.powerRidingTime = driver->primaryBike->PowerRidingTime();
-    in.serverNowMs = driver->ServerNow();
-    in.startRidingTime = driver->startRidingTime;
-    in.chartLength = static_cast<int>(driver->statsData.powerlst.size());
-    bool done = uploads.man.CheckFinish(nullptr, in);
-    if (done && display) display->totalRidingTime = static_cast<float>(uploads.man.totalRidingTime);
-    if (done) routeCompleted = true;
-    return done;
   };
   (void)gc;
   GameUIControl::uploads = &uploads;
@@ -260,37 +202,11 @@ void RideComposition::InstallCompanions() {
   if (goalDistance > 0) routeChanger.freeRideRouteDistance = goalDistance;
   routeChanger.onFreeRideRouteChanged = [this] { record.man.StoreManiFest(); };
   if (display) {
-    display->toast = [](const std::string& text, float) {
-      if (auto* gc = GameController::manager; gc && gc->topWarningAlert) gc->topWarningAlert->Show(text);
-    };
     display->storeManifest = [this] { return record.man.StoreManiFest(); };
     display->powerLimitCheat = [this] { return driver && driver->limitChecker && driver->limitChecker->IsCheat(); };
   }
   LimitChecker::hooks.storeManifest = [this] { record.man.StoreManiFest(); };
-  auto& rower = BLEBridge::hooks.rider;
-  rower.hasBike = [this] { return driver && driver->primaryBike; };
-  rower.strokeCount = [this] { return driver && driver->primaryBike ? driver->primaryBike->strokeCount : 0; };
-  rower.setStrokeRate = [this](float r) {
-    if (driver && driver->primaryBike) driver->primaryBike->SetStrokeRate(r);
-  };
-  rower.setStrokeCount = [this](int n) {
-    if (driver && driver->primaryBike) driver->primaryBike->strokeCount = n;
-  };
-  rower.advanceAnimation = [this](int added, float end, bool autoStop, bool notSmooth) {
-    if (driver && driver->primaryBike && driver->primaryBike->bikeController)
-      driver->primaryBike->bikeController->UpdateAnimationOfRower(added, end, autoStop, notSmooth);
-  };
   gameObject()->AddComponent<RoadTransMan>();
-  // The smart shifter's buttons, mapped by its scene to app functions, move the junction choice.
-  if (auto* root = GameController::manager)
-    buttonToken_ = root->tinyMsgHub.Subscribe<ZoloButtonEventMsg>([this](const ZoloButtonEventMsg& m) {
-      if (!m.currentServerScene) return;
-      for (int index : ZOLOStatus::GetPressedButtonIndices(m.buttoninfo))
-        if (const KeyInfo* k = ZOLOStatus::FindButtonInfoByIndex(*m.currentServerScene, index)) {
-          routeChanger.CheckZoloButtonEvent(k->QuorinId);
-          ++shifterButtons;
-        }
-    });
   // The session's end of a ride ("EXIT" after 500 m): the mode's upload and the result page.
   driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
@@ -309,6 +225,7 @@ void RideComposition::Update() {
   if (!countDownStarted_ && countDown && gc && gc->sceneLoaded && driver && driver->finishInit)
     StartCountDown();
   if (driver && driver->finishInit) {
+    if (uploads.man.activityFinish) routeCompleted = true;
     if (driver->primaryBike) routeChanger.Update(driver->primaryBike);
     auto* root = GameController::manager;
     if (root) driver->context.ergOn = root->ErgOn();
@@ -318,21 +235,6 @@ void RideComposition::Update() {
     c.nearbyPositions.clear();
     if (driver->nearByDatas)
       for (const auto& p : driver->nearByDatas->positions()) c.nearbyPositions.push_back(p.id());
-    // Gear changes of the smart shifter go into the record once a second.
-    gearTimer_ += static_cast<float>(engine::Time::deltaTime());
-    if (gearTimer_ >= 1.0f) {
-      gearTimer_ -= 1.0f;
-      auto* hub = BLEBridge::manager;
-      auto zolo = hub ? hub->GetDeviceInfoByType(BLEType::ZOLO) : nullptr;
-      if (zolo && record.DuringRecording())
-        VrelManager::WriteGearEntry(*zolo, [this](const ZoloDeviceEvent& e) {
-          uint32_t g = e.GearChangeData;
-          record.rec->GearChange(e.Timestamp * 1000, e.device.Type == 42, static_cast<int>(g & 0xFF),
-                                 static_cast<int>((g >> 8) & 0xFF), static_cast<int>((g >> 16) & 0xFF),
-                                 static_cast<int>((g >> 24) & 0xFF));
-          ++gearEntries;
-        });
-    }
   }
 }
 
@@ -372,10 +274,9 @@ void RideComposition::InitDriver() {
   record.ctx.connectMode = driver->connectMode;
   record.ctx.projection = ProjectionOf(map);
   if (gc && !gc->predefinedLines.empty()) record.ctx.freeRideLid = std::to_string(gc->predefinedLines.front());
+  uploads.freeRideLid = record.ctx.freeRideLid;
   driver->Init();
   if (!driver->finishInit) return;
-  // The room's distance kept behind the coach (group workouts).
-  if (driver->enterRoomInfo.distanceAfterCoach > 0) driver->context.distanceAfterCoach = driver->enterRoomInfo.distanceAfterCoach;
   // The trainer follows the ride from now on: grade, target power or resistance once a second.
   if (gc)
     if (auto* slope = gc->Get<SlopeTransMan>()) slope->SetGradeAndTargetPowerThreadOn();

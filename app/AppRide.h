@@ -26,7 +26,7 @@
 #include "ride/driver/RideLinks.h"
 #include "ride/bike/RouteChanger.h"
 #include "shell/MessageHub.h"
-#include "ride/hud/RideUploads.h"
+#include "records/upload/RideUploads.h"
 
 namespace quorin {
 class BikeManager;

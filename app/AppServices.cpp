@@ -185,22 +185,10 @@ void InstallAppServices() {
     auto bike = hub->GetDeviceInfoByType(BLEType::SpinningBike);
     return bike && bike->ModelId() == 9;
   };
-  NetworkController::clearImageCache = [] { ImageCache::ClearImageCache(); };
 
   // Telemetry of the device layer: the smart shifter's mapped buttons and every device
   // connection.
   VrelManager::hooks.sendExchange = [](int key, int function) { Telemetry::SendZOLOExchangeMsg(key, function); };
-  BLEBridge::hooks.onConnectDeviceSucc = [](int deviceType) {
-    auto* hub = BLEBridge::manager;
-    auto dev = hub ? hub->GetDeviceInfoByType(deviceType) : nullptr;
-    Telemetry::SendDeviceConnectToActivity("device", "connect", dev ? hub->DeviceInfoBody(*dev, "Connect Success").dump() : "");
-  };
-
-  // A spinning bike's flywheel kind changes what the home page shows.
-  BLEBridge::hooks.onFlywheelChanged = [](DeviceFlywheel) {
-    if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
-  };
-
   // The quit flow deletes the record file of the ride scene that is up.
   Util::QuitHooks().recordFile = [] {
     return app::RideComposition::current ? app::RideComposition::current->record.man.FullName() : std::string();

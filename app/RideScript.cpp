@@ -16,7 +16,9 @@
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
 #include "account/pages/QuickLoginUI.h"
+#include "app/AppDisplay.h"
 #include "app/AppRide.h"
+#include "app/RideCrowd.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
@@ -124,6 +126,7 @@ class Runner {
   ~Runner() {
     if (sceneListener_ >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener_);
     services_.Realtime().SetClock(nullptr);
+    if (crowd_) services_.Realtime().SetCrowd(nullptr);
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;
     peers_.clear();
@@ -308,11 +311,20 @@ class Runner {
       if (!RunUntil([] { return RideComposition::current != nullptr; }, 30))
         return Fail("start", "no ride scene was loaded (the script needs freeride before start)");
     }
-    if (!RunUntil([&] { return gc->sceneLoaded && RideComposition::current && RideComposition::current->driver->finishInit; },
-                  90))
+    // The map's assets load with virtual time standing still, so the ride starts at the same
+    // moment of its scene however long the files took; the loading scene's own waits follow.
+    if (!WaitFrozen([] { return RideComposition::current && RideComposition::current->driver->finishInit; }, 60))
       return Fail("start", "the ride scene did not load or the ride did not set up");
+    if (!RunUntil([&] { return gc->sceneLoaded && RideComposition::current; }, 90))
+      return Fail("start", "the loading scene did not hand the ride over");
     ride_ = RideComposition::current;
     bm_ = ride_->driver;
+    // The crowd the local real-time server scripts on the fixture world, answering the rider.
+    if (opt_.crowd > 0 && bm_->routeNet) {
+      crowd_ = std::make_shared<testing::LocalCrowd>(
+          FixtureCrowdPlan(*bm_->routeNet, opt_.crowd, result_.riderId, RideClock::Now()));
+      services_.Realtime().SetCrowd(crowd_);
+    }
     if (!RunUntil([&] { return ride_->countDownDone; }, 10)) return Fail("start", "the countdown did not end");
     out_ << "countdown 3, 2, 1, GO\n";
     result_.recordPath = ride_->record.man.FullName();
@@ -326,7 +338,7 @@ class Runner {
     int seconds = static_cast<int>(std::lround(minutes * 60));
     auto wallStart = std::chrono::steady_clock::now();
     auto* sim = engine::sim::SimBluetooth::Instance();
-    for (int i = 0; i < seconds; ++i) {
+    for (int i = 0; i < seconds && !AppDisplay::CloseRequested(); ++i) {
       int64_t t = RideClock::Now();
       // The peers' states of this second reach the rider before the second is ridden.
       for (auto& p : peers_)
@@ -358,6 +370,7 @@ class Runner {
       if (opt_.printSeconds) PrintSecond();
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
+    result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return true;
   }
 
@@ -456,6 +469,7 @@ class Runner {
   bool routeCompletedSeen_ = false;
   RideComposition* ride_ = nullptr;
   BikeManager* bm_ = nullptr;
+  std::shared_ptr<testing::LocalCrowd> crowd_;
 };
 
 }  // namespace

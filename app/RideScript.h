@@ -46,6 +46,7 @@ struct RideScriptOptions {
   bool bots = true;       // the free ride's own bot
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
+  int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
 };
 
 struct RideResult {
@@ -63,6 +64,7 @@ struct RideResult {
   bool recordClosed = false;
   std::string uploadStatus;
   int nearbyRiders = 0;  // other bikes seen at the end
+  double rideWallSeconds = 0;  // wall-clock time the ride actions took
   std::vector<uint32_t> nearbyIds;        // their rider ids
   std::vector<std::string> scenes;        // every scene loaded, in order ("launcher", "login", ...)
   std::vector<float> trainerGrades;       // the grade (%) the simulated trainer held after each second

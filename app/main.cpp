@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/AppDisplay.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/AppServices.h"
@@ -40,9 +41,11 @@ void Usage() {
       "                       (e.g. \"0:180/80/130,120:250/90/150\")\n"
       "  --no-peers           no scripted riders beside the rider\n"
       "  --no-bots            no bot\n"
+      "  --crowd N            N more riders, scripted by the local real-time server, on the fixture world's loop\n"
       "  --quiet              no line a second, only the result\n"
       "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
       "  --verbose            print the engine log\n");
+  std::fputs(app::AppDisplay::Usage(), stdout);
 }
 
 bool Number(const char* text, double lo, double hi, double* v) {
@@ -58,11 +61,17 @@ bool Number(const char* text, double lo, double hi, double* v) {
 int main(int argc, char** argv) {
   bool localServices = false, verbose = false;
   app::RideScriptOptions opt;
+  app::DisplayOptions display;
   std::string riderSteps, error;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
     double v = 0;
+    if (int used = app::AppDisplay::ParseOption(argc, argv, i, display, &error); used != 0) {
+      if (used > 0) continue;
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
     if (a == "--help" || a == "-h") {
       Usage();
       return 0;
@@ -86,6 +95,8 @@ int main(int argc, char** argv) {
       opt.peers = false;
     } else if (a == "--no-bots") {
       opt.bots = false;
+    } else if (a == "--crowd" && hasValue && Number(argv[i + 1], 0, 5000, &v)) {
+      opt.crowd = static_cast<int>(v), ++i;
     } else if (a == "--quiet") {
       opt.printSeconds = false;
     } else if (a == "--realtime") {
@@ -110,6 +121,11 @@ int main(int argc, char** argv) {
   engine::Log::SetEcho(verbose);
 
   int rc = 0;
+  app::AppDisplay pictures;
+  if (!pictures.Start(display, opt.realtime, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   {
     app::LocalServices services;
     if (!services.Start(&error)) {

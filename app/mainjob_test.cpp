@@ -145,14 +145,18 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   EXPECT_EQ(r.breakingWind, LocalServices::kBreakingWind);
 
   // A grade command every second once the ride runs, holding the road's grade of the second
-  // before at the trainer difficulty of the rider's settings (70 %: 6 % rides as 4.2 %; descents at
+  // at the trainer difficulty of the rider's settings (70 %: 6 % rides as 4.2 %; descents at
   // half of it); the
   // fixture roads climb gently, under the 1-point step of the trainer's ramp.
   ASSERT_EQ(r.trainerCommands.size(), r.slopes.size());
   for (size_t i = 5; i < r.slopes.size(); ++i) {
     EXPECT_GT(r.trainerCommands[i], r.trainerCommands[i - 1]) << "second " << i;
-    float slope = r.slopes[i - 1];
-    EXPECT_NEAR(r.trainerGrades[i], slope > 0 ? 0.7f * slope : 0.35f * slope, 0.05) << "second " << i;
+    // The trainer's step falls inside the second: its grade lies between the road's grade at
+    // the second's start and at its end.
+    auto trainer = [](float slope) { return slope > 0 ? 0.7f * slope : 0.35f * slope; };
+    float a = trainer(r.slopes[i - 1]), b = trainer(r.slopes[i]);
+    EXPECT_GE(r.trainerGrades[i], std::min(a, b) - 0.05f) << "second " << i;
+    EXPECT_LE(r.trainerGrades[i], std::max(a, b) + 0.05f) << "second " << i;
   }
 
   // Requests after sign-in carry the rider's machine (bicycle, 0), the node of the sign-in and

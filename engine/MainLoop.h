@@ -40,6 +40,9 @@ class MainLoop {
   // As RunUntil, but the frames take no virtual time: what follows the wait starts at the same
   // virtual moment however long the real sockets, files or workers took. Delays never fire here.
   bool RunUntilFrozen(const std::function<bool()>& done, double wallSeconds);
+  // Runs the closures posted so far, outside any frame and without moving time (for a wait on
+  // workers that keeps the loop standing still).
+  void RunPosted() { DrainPosted(); }
   // Runs frames until Quit(); with pacing on, each frame waits for the wall clock.
   // Returns the exit code given to Quit.
   int Run();

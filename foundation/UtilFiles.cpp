@@ -242,6 +242,13 @@ std::string GetDeviceUUID() {
   return id;
 }
 
+bool SameDigest(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 std::string GetSessionUUID() {
   if (SessionId().empty()) SessionId() = GenerateGlobalUUID();
   return SessionId();

@@ -37,6 +37,8 @@ void DeleteFile(const std::string& path);
 std::string Md5SumOfFile(const std::string& path);
 // MD5 over 1 MiB blocks as 32 upper-case hex digits; nullopt when the file cannot be read.
 std::optional<std::string> GetFileMD5(const std::string& path);
+// Whether two hex digests are the same, whatever the case of their letters; "" matches only "".
+bool SameDigest(std::string_view a, std::string_view b);
 
 // A new random GUID: 36 characters, lower-case hex in groups 8-4-4-4-12.
 std::string GenerateGlobalUUID();

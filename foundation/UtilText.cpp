@@ -54,7 +54,8 @@ CharAdvance AdvanceOf(const engine::ui::Text* text) {
   if (!text) return {};
   const engine::ui::Font& font = text->GetFont();
   float size = static_cast<float>(text->fontSize);
-  return [&font, size](char32_t c) { return font.CharWidth(c, size); };
+  bool bold = text->IsBold();
+  return [&font, size, bold](char32_t c) { return font.CharWidth(c, size, bold); };
 }
 
 float GetNumString(const engine::ui::Text* text, std::string_view value) { return GetNumString(AdvanceOf(text), value); }
@@ -160,7 +161,10 @@ std::string Str_char(int Length, bool Sleep) {
   return RandomLetters(Length);
 }
 
-int UnCeilToTowPower(int n) { return (n > 0 && (n & (n - 1)) == 0) ? n + 1 : n; }
+int UnCeilToTowPower(int n) {
+  if (n == 0) return 1;
+  return (n > 0 && (n & (n - 1)) == 0) ? n + 1 : n;
+}
 
 std::string GetUnit(std::string_view key, bool isEngLish) {
   std::string lower(key);
@@ -271,7 +275,7 @@ std::optional<int> GetMaxDay(std::string_view year, std::string_view month) {
 std::string SecondToStringWithFormat(double sec, std::string_view format) {
   std::string f(format);
   for (auto& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (f != "h:m:s:c" && f != "m:s:c" && f != "h:m:s" && f != "m:s" && f != "h:m:s.c" && f != "s")
+  if (f != "h:m:s:c" && f != "m:s:c" && f != "h:m:s" && f != "m:s" && f != "h:m:s.c")
     return kTimeFormatError;
   if (!(sec > 0)) sec = 0;  // negative and NaN
   if (sec > 1e12) sec = 1e12;
@@ -281,8 +285,7 @@ std::string SecondToStringWithFormat(double sec, std::string_view format) {
   if (f == "h:m:s.c") return Two(H) + ":" + Two(M) + ":" + Two(S) + "." + Two(C);
   if (f == "m:s:c") return Two(TM) + ":" + Two(S) + "." + Two(C);
   if (f == "h:m:s") return Two(H) + ":" + Two(M) + ":" + Two(S);
-  if (f == "m:s") return Two(TM) + ":" + Two(S);
-  return Two(ms / 1000);
+  return Two(TM) + ":" + Two(S);  // "m:s"
 }
 
 std::string GetI18NTimeStr(int sec) {

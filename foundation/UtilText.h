@@ -46,7 +46,7 @@ std::string FormatToEvenLength(std::string_view hex);
 std::string Str_char(int Length);
 // `Length` random letters A-Z; with `Sleep` the call first waits 3 ms.
 std::string Str_char(int Length, bool Sleep);
-// n + 1 when n is an exact power of two, else n.
+// n + 1 when n is an exact power of two, else n; 0 gives 1.
 int UnCeilToTowPower(int n);
 
 // The unit text of a key, looked up lower-cased in unitPairs: the table text, or `key` itself
@@ -83,8 +83,8 @@ std::optional<int> GetMaxMonth(std::string_view year);
 // warning "Error month" for a month outside 1-12; nullopt for a non-number.
 std::optional<int> GetMaxDay(std::string_view year, std::string_view month);
 
-// A clock text in one of the layouts "h:m:s:c", "h:m:s.c", "m:s:c" (TM:SS.CC), "h:m:s", "m:s"
-// (total minutes) and "s" (total seconds), fields of at least two digits, c = hundredths; the
+// A clock text in one of the layouts "h:m:s:c", "h:m:s.c", "m:s:c" (TM:SS.CC), "h:m:s" and "m:s"
+// (total minutes), fields of at least two digits, c = hundredths; the
 // format is lower-cased first; negative seconds count as 0; any other format gives
 // "Time with Error Format, Add To Config First".
 std::string SecondToStringWithFormat(double sec, std::string_view format);

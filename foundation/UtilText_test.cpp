@@ -19,7 +19,7 @@ TEST(UtilTextTest, DurationLayouts) {
       {3725.456, "h:m:s", "01:02:05"},     {3725.456, "m:s", "62:05"},
       {3725.456, "m:s:c", "62:05.45"},     {3725.456, "h:m:s:c", "01:02:05:45"},
       {3725.456, "h:m:s.c", "01:02:05.45"}, {3725.456, "H:M:S", "01:02:05"},
-      {3725.456, "s", "3725"},              {754.3, "m:s:c", "12:34.30"},
+      {3725.456, "s", Util::kTimeFormatError},           {754.3, "m:s:c", "12:34.30"},
       {-5, "h:m:s.c", "00:00:00.00"},       {-5, "m:s", "00:00"},
       {0.0049, "m:s:c", "00:00.00"},        {0.0199996, "m:s:c", "00:00.02"},
       {360000, "h:m:s", "100:00:00"},       {59.999, "m:s:c", "00:59.99"},
@@ -187,7 +187,7 @@ TEST(UtilTextTest, EscapesHexAndRandomLetters) {
   EXPECT_EQ(Util::UnCeilToTowPower(64), 65);
   EXPECT_EQ(Util::UnCeilToTowPower(1), 2);
   EXPECT_EQ(Util::UnCeilToTowPower(63), 63);
-  EXPECT_EQ(Util::UnCeilToTowPower(0), 0);
+  EXPECT_EQ(Util::UnCeilToTowPower(0), 1);
 }
 
 }  // namespace

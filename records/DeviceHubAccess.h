@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 namespace quorin {
 
 class QuorinSTEncoder;
@@ -19,6 +21,13 @@ namespace DeviceHubAccess {
 int ConnectModeValue();
 // Writes one device entry per occupied slot through `encoder` (nothing without a hub).
 void DumpDevices(QuorinSTEncoder& encoder);
+// The hub's default power source slot (0 when there is no hub).
+int DefaultPowerDevice();
+// One object per occupied slot, in slot order, as the ride summary and the free-ride result
+// list the devices: "type", "manufacturerID", "modelNo", "SN", "name", "deviceNum",
+// "transmissionType", "manufacturer_name_string", "model_number_string", "C_Info", then
+// ("hdVersion", "softVersion" with `withVersions`), "uuid" and "protocal" ("ble").
+nlohmann::ordered_json BleInfo(bool withVersions);
 // Lets the hub write device entries while `isRecording` says so, through `encoder()`;
 // empty functions unhook it.
 void HookRecord(std::function<bool()> isRecording, std::function<QuorinSTEncoder*()> encoder);

@@ -299,6 +299,8 @@ void QuorinSTEncoder::WriteDevice(const DeviceEventEntry& d) {
   if (d.ManufactunerNameString) e.set_manufactuner_name_string(*d.ManufactunerNameString);
   if (d.ModelNumberString) e.set_model_number_string(*d.ModelNumberString);
   e.set_sn(d.Sn);
+  if (d.GearChangeData) e.set_gear_change_data(static_cast<int32_t>(*d.GearChangeData));
+  if (d.Timestamp) e.set_timestamp(static_cast<int32_t>(*d.Timestamp));
   WriteDevice(e);
 }
 

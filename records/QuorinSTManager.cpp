@@ -16,6 +16,8 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "records/DeviceHubAccess.h"
 #include "records/QuorinSTDecoder.h"
+#include "ride/bike/RideContext.h"
+#include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
@@ -28,12 +30,8 @@ namespace {
 
 std::string DefaultUserId() { return engine::KeyValueStore::Get().GetString("UserID", ""); }
 
-int64_t SystemNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-int64_t Now() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : SystemNowMs(); }
+// The ride's clock: the file name, the header and every entry of a stream share it.
+int64_t Now() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : RideClock::Now(); }
 ConnectMode CurrentConnectMode() {
   return QuorinSTManager::hooks.connectMode ? QuorinSTManager::hooks.connectMode()
                                             : static_cast<ConnectMode>(DeviceHubAccess::ConnectModeValue());
@@ -69,8 +67,12 @@ RideManifest DefaultManifestState() {
   m.isBlankDevice = gc->isBlankDevice;
   m.isSeries = gc->isSeries;
   m.isCamp = gc->isCamp;
+  // The ride's power-limit checker reports the lock; a restored locked ride stays locked.
   m.isPowerLocked = gc->isPowerLocked;
-  m.map = SceneFlow::GetTargetMap(m.matchType);  // the map the mode's selection rides
+  if (auto* bm = BikeManager::manager; bm && bm->limitChecker && bm->limitChecker->IsCheat()) m.isPowerLocked = true;
+  m.map = static_cast<int>(SceneFlow::GetTargetMap(m.matchType));
+  m.freeRideTip197 = gc->freeRideTip197;
+  m.connectedVornaEco = gc->connectedVornaEco;
   m.freeRideInfo = OrNull<FreeRideRouteInfo>(s.freeRide, [](const FreeRideRouteInfo& v) -> nlohmann::json {
     return {{"name", v.name}, {"sid", v.sid}, {"isSteeringFeel", v.isSteeringFeel}, {"steeringFeel", v.steeringFeel}};
   });
@@ -183,7 +185,7 @@ void QuorinSTManager::OpenEncoder(std::unique_ptr<RecordFile> file, int64_t star
   duringRecording = true;
 }
 
-std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::string& uid) {
+std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::string& uid, int64_t start) {
   if (baseDir.empty()) baseDir = GetFileFullName(recordFolder);
   if (baseDir.empty()) {
     engine::Log::Warning("Fatal Error Init Record File: no signed-in rider");
@@ -195,8 +197,8 @@ std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::strin
     engine::Log::Warning("Fatal Error Init Record File: ", ec.message());
     return nullptr;
   }
-  int64_t start = Now();
   ConnectMode mode = CurrentConnectMode();
+  startStamp = start;
   fileName = std::string(Prefix(mode)) + uid + "-" + FormatRecordTime(start) + "-log.st";
   FullName((fs::path(baseDir) / fileName).string());
   std::string err;
@@ -221,8 +223,8 @@ std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::strin
   return std::move(encoder);
 }
 
-bool QuorinSTManager::Init(const std::string& uid) {
-  encoder = CreateEncoder(uid);
+bool QuorinSTManager::Init(const std::string& uid, std::optional<int64_t> start) {
+  encoder = CreateEncoder(uid, start ? *start : Now());
   if (!encoder) {
     duringRecording = false;
     file_.reset();
@@ -357,7 +359,7 @@ bool QuorinSTManager::StoreManiFest(std::string* error) {
   RideManifest m = hooks.manifestState ? hooks.manifestState() : DefaultManifestState();
   m.lastSTFile = fullName_;
   m.skipTraining = m.skipTraining || skipTrainingMarked;
-  return RideManifest::WriteFileAtomic(path, m.ToJson().dump(), error);
+  return RideManifest::WriteFileAtomic(path, m.ToText(), error);
 }
 
 bool QuorinSTManager::ParseManiFest(std::string* error) {
@@ -365,9 +367,13 @@ bool QuorinSTManager::ParseManiFest(std::string* error) {
   std::error_code ec;
   if (path.empty() || !fs::exists(path, ec)) {
     lastFilePath.clear();
-    RideManifest cleared;
-    cleared.map = 0;
-    savedManifest = cleared;
+    // Without a manifest the mode records are cleared; the other saved records keep their values.
+    RideManifest& kept = savedManifest;
+    for (nlohmann::json* r : {&kept.freeRideInfo, &kept.exploreMapInfo, &kept.seriesEventInfo, &kept.eventInfo,
+                              &kept.dateRidingDetailInfo, &kept.rowDetailInfo, &kept.workoutInfo})
+      *r = nullptr;
+    kept.matchType = MatchType::Relax;
+    kept.map = 0;
     matchType = MatchType::Relax;
     map = 0;
     return true;
@@ -413,6 +419,7 @@ bool QuorinSTManager::ParseManiFest(std::string* error) {
   if (auto* gc = GameController::manager) {
     gc->bEnterFirstRidingClass = m->bEnterFirstRidingClass;
     gc->isPowerLocked = m->isPowerLocked;
+    gc->freeRideTip197 = m->freeRideTip197;
   }
   return true;
 }

@@ -40,7 +40,8 @@ struct RecordSessionHooks {
   std::function<std::string()> userId;
   // The rider's machine. Default: the device hub's connect mode.
   std::function<ConnectMode()> connectMode;
-  // Local clock in Unix ms. Default: the system clock.
+  // The ride's clock in Unix ms, for the file name, the header and the entries. Default: the
+  // ride clock (RideClock::Now).
   std::function<int64_t()> now;
   // The ride state the manifest saves (lastSTFile is filled by the manager). Default: built
   // from the root state object's mode and selected records.
@@ -93,6 +94,7 @@ class QuorinSTManager {
   ConnectMode _curDeviceSportType = ConnectMode::Bicycle;
   std::string baseDir;
   float lastRacingTime = 0;
+  int64_t startStamp = 0;  // the new stream's start (Unix ms), as in its name and header
 
   QuorinSTManager();
   ~QuorinSTManager();
@@ -111,9 +113,10 @@ class QuorinSTManager {
   // <data folder>/<signed-in user id>/<name>, the user read at each call; "" without a user.
   static std::string GetFileFullName(const std::string& name);
 
-  // Starts a new stream file for `uid` (header, then manifest); false with a warning when it
-  // cannot be created (then nothing is recorded).
-  bool Init(const std::string& uid);
+  // Starts a new stream file for `uid` whose name and header carry `start` (Unix ms, the ride
+  // clock; default: now), then the manifest; false with a warning when it cannot be created
+  // (then nothing is recorded).
+  bool Init(const std::string& uid, std::optional<int64_t> start = std::nullopt);
   // Continues the stream file `fn`: opens it for appending and writes a ResetTimeStamp of
   // `resetStamp`; a missing or empty file starts a new stream with its header instead. False
   // with `error` when `fn` lacks the prefix of `cMode` or cannot be opened.
@@ -160,7 +163,7 @@ class QuorinSTManager {
   RestoredRide TryToRestoreRecordInGame(int64_t current_time_stamp, const RideRestoreContext& ctx);
 
  private:
-  std::unique_ptr<QuorinSTEncoder> CreateEncoder(const std::string& uid);
+  std::unique_ptr<QuorinSTEncoder> CreateEncoder(const std::string& uid, int64_t start);
   void OpenEncoder(std::unique_ptr<RecordFile> file, int64_t startStamp);
   void RestoreInto(RestoredRide& out, int64_t now, const RideRestoreContext& ctx);
 

@@ -7,6 +7,8 @@
 #include "records/QuorinSTManager.h"
 #include "records/RecordTestSupport.h"
 #include "records/RideRecorder.h"
+#include "devices/control/LimitChecker.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 namespace {
@@ -199,6 +201,55 @@ TEST_F(SessionTest, ManifestRoundTripsEachModeBlock) {
   }
 }
 
+TEST_F(SessionTest, ASeriesRaceNamesItsSeriesEventTwice) {
+  state.matchType = MatchType::Competition;
+  state.isSeries = true;
+  state.seriesEventInfo = {{"name", "Spring series"}, {"eid", 9}};
+  state.selectedEntranceEventInfo = {{"mid", 3}};
+  state.modeResult = "race text";
+  QuorinSTManager man;
+  ASSERT_TRUE(man.StoreManiFest());
+  std::string text = ReadText(ManifestPath());
+  const std::string member = "\"SeriesEventInfo\":";
+  size_t first = text.find(member), second = text.find(member, first + 1);
+  ASSERT_NE(second, std::string::npos) << text;
+  // Once in the common part before the entrance record, once in the mode block before the result.
+  EXPECT_LT(first, text.find("\"selectedEntranceEventInfo\""));
+  EXPECT_LT(second, text.find("\"CompetitionResult\""));
+  EXPECT_GT(second, text.find("\"isPowerLocked\""));
+  ASSERT_TRUE(man.ParseManiFest());
+  EXPECT_EQ(QuorinSTManager::savedManifest.seriesEventInfo["name"], "Spring series");
+  EXPECT_EQ(QuorinSTManager::lastRoadChallengeResult, "race text");
+  // Outside a series the race has its mode block's entry only.
+  state.isSeries = false;
+  ASSERT_TRUE(man.StoreManiFest());
+  text = ReadText(ManifestPath());
+  first = text.find(member);
+  EXPECT_EQ(text.find(member, first + 1), std::string::npos) << text;
+}
+
+TEST_F(SessionTest, TheRideStoresTheManifestWhenWhatItSavesChanges) {
+  state.matchType = MatchType::FreeRide;
+  QuorinSTManager man;
+  {
+    RideRecorder rec(man);
+    RideRestoreContext ctx;
+    ctx.matchType = MatchType::FreeRide;
+    ASSERT_EQ(rec.Start(nowMs, ctx).outcome, RestoredRide::Outcome::NewRecording);
+    ASSERT_TRUE(GameController::storeRideManifest);
+    ASSERT_TRUE(LimitChecker::hooks.storeManifest);
+    // A device mark (the trainer pedalled long enough), then the power lock engaging.
+    state.connectedVornaEco = true;
+    GameController::storeRideManifest();
+    EXPECT_EQ(nlohmann::json::parse(ReadText(ManifestPath()))["connectedVornaEco"], true);
+    state.isPowerLocked = true;
+    LimitChecker::hooks.storeManifest();
+    EXPECT_EQ(nlohmann::json::parse(ReadText(ManifestPath()))["isPowerLocked"], true);
+  }
+  EXPECT_FALSE(GameController::storeRideManifest);
+  EXPECT_FALSE(LimitChecker::hooks.storeManifest);
+}
+
 TEST_F(SessionTest, ManifestFallbacksAndErrors) {
   struct Case {
     const char* text;
@@ -234,12 +285,15 @@ TEST_F(SessionTest, ManifestFallbacksAndErrors) {
   QuorinSTManager man;
   ASSERT_TRUE(man.ParseManiFest());
   EXPECT_EQ(QuorinSTManager::savedManifest.seriesEventInfo["name"], "S");
-  // No manifest: no saved ride.
+  // No manifest: no saved ride; the mode records go, the others keep their values.
+  QuorinSTManager::savedManifest.selectedEntranceEventInfo = {{"mid", 3}};
   fs::remove(ManifestPath());
   ASSERT_TRUE(man.ParseManiFest());
   EXPECT_TRUE(QuorinSTManager::lastFilePath.empty());
   EXPECT_EQ(man.matchType, MatchType::Relax);
   EXPECT_EQ(QuorinSTManager::map, 0u);
+  EXPECT_TRUE(QuorinSTManager::savedManifest.seriesEventInfo.is_null());
+  EXPECT_EQ(QuorinSTManager::savedManifest.selectedEntranceEventInfo["mid"], 3);
 }
 
 TEST_F(SessionTest, SkipTrainingSurvivesLaterManifestWrites) {

@@ -32,7 +32,7 @@ RestoredRide QuorinSTManager::TryToRestoreRecordInGame(int64_t current_time_stam
   RestoredRide out;
   if (!restoreLastUnfinish) {
     skipTrainingMarked = false;
-    if (!Init(CurrentUserId())) {
+    if (!Init(CurrentUserId(), current_time_stamp)) {
       out.outcome = RestoredRide::Outcome::NoRecord;
       out.error = "record file not created";
       TellRider("Tips", Text(kCreateFailedText), true);
@@ -200,6 +200,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
   int32_t wall = static_cast<int32_t>(static_cast<uint32_t>(now - startTimemSec)) - raceStart;
   racingTime = std::max(wall, racingTime);
   out.racingTimeMs = racingTime;
+  out.fileStartMs = startTimemSec;
   lastRacingTime = out.lastRacingTime = racingTime / 1000.0f;
   out.modeResult = lastRoadChallengeResult;
   auto* gc = GameController::manager;

@@ -36,18 +36,35 @@ std::string Num(double v, int decimals) {
   return buf;
 }
 
+// Offsets are unsigned differences from the header's start: a time before the start wraps to
+// a value with the top bit set, which no ride reaches (24 days in milliseconds, 68 years in
+// seconds).
+constexpr uint64_t kOffsetLimit = 0x80000000ULL;
+
 struct Printer {
   std::ostream& out;
   int64_t start = 0;  // ms
   int64_t at = 0;     // byte offset of the next entry
   int64_t count = 0;
   int records = 0;
+  int outOfRange = 0;
 
   void Row(const std::string& type, int64_t offsetMs, const std::string& values, size_t, bool timed = true) {
     out << "#" << count << " @" << at << "  " << type;
     if (timed) out << "  " << Offset(offsetMs) << " (" << Clock(start + offsetMs) << ")";
     out << "  " << values << "\n";
     ++count;
+  }
+  // A row stamped with an offset in seconds (`ms` false) or milliseconds from the start.
+  void Timed(const std::string& type, uint64_t raw, bool ms, const std::string& values, size_t size) {
+    if (raw >= kOffsetLimit) {
+      ++outOfRange;
+      out << "#" << count << " @" << at << "  " << type << "  OUT OF RANGE offset " << raw << (ms ? " ms" : " s")
+          << " (before the header's start)  " << values << "\n";
+      ++count;
+      return;
+    }
+    Row(type, static_cast<int64_t>(raw) * (ms ? 1 : 1000), values, size);
   }
 };
 
@@ -67,7 +84,7 @@ bool Print(std::istream& in, std::ostream& out) {
     return false;
   };
   h.sFunc = [&](const st::ActStart& m) {
-    p.Row("ACT_START", m.timestampoffset() * 1000LL, "acttype=" + std::to_string(m.acttype()), m.ByteSizeLong());
+    p.Timed("ACT_START", m.timestampoffset(), false, "acttype=" + std::to_string(m.acttype()), m.ByteSizeLong());
     return false;
   };
   h.eFunc = [&](const st::ActEnd& m) {
@@ -79,7 +96,7 @@ bool Print(std::istream& in, std::ostream& out) {
                     " m/s cadence avg/max=" + std::to_string(m.avgcadence()) + "/" + std::to_string(m.maxcadence()) +
                     " heart avg/max=" + std::to_string(m.avgheart()) + "/" + std::to_string(m.maxheart());
     if (m.has_totalstrokes()) v += " strokes=" + std::to_string(m.totalstrokes());
-    p.Row("ACT_END", m.timestampoffset() * 1000LL, v, m.ByteSizeLong());
+    p.Timed("ACT_END", m.timestampoffset(), false, v, m.ByteSizeLong());
     return false;
   };
   h.rFunc = [&](const st::Record& m) {
@@ -91,15 +108,15 @@ bool Print(std::istream& in, std::ostream& out) {
                     Num(m.positionlat() / 11930465.0, 6) + " lon=" + Num(m.positionlong() / 11930465.0, 6);
     if (m.has_balance() && m.balance().lef_right_balance() != 0)
       v += " balance=" + std::to_string(m.balance().lef_right_balance());
-    p.Row("RECORD", m.timestampoffset() * 1000LL, v, m.ByteSizeLong());
+    p.Timed("RECORD", m.timestampoffset(), false, v, m.ByteSizeLong());
     return false;
   };
   h.start = [&](const st::LapStart& m) {
-    p.Row("LAP_START", m.timestampoffset() * 1000LL, "", m.ByteSizeLong());
+    p.Timed("LAP_START", m.timestampoffset(), false, "", m.ByteSizeLong());
     return false;
   };
   h.end = [&](const st::LapEnd& m) {
-    p.Row("LAP_END", m.timestampoffset() * 1000LL,
+    p.Timed("LAP_END", m.timestampoffset(), false,
           "distance=" + Num(m.totaldistance() / 100.0, 2) + " m time=" + Num(m.totaltime() / 1000.0, 1) +
               " s elapsed=" + Num(m.totalelapsedtime() / 1000.0, 1) + " s power avg/max=" + std::to_string(m.avgpower()) +
               "/" + std::to_string(m.maxpower()) + " W",
@@ -112,16 +129,16 @@ bool Print(std::istream& in, std::ostream& out) {
     return false;
   };
   h.csFunc = [&](const st::ChallengeStart& m) {
-    p.Row("FREE_RIDE_START", m.msecoffset(), "lid=" + m.lid(), m.ByteSizeLong());
+    p.Timed("FREE_RIDE_START", static_cast<uint32_t>(m.msecoffset()), true, "lid=" + m.lid(), m.ByteSizeLong());
     return false;
   };
   h.ceFunc = [&](const st::ChallengeEnd& m) {
-    p.Row("FREE_RIDE_END", m.msecoffset(), "lid=" + m.lid() + (m.finish() ? " finished" : " not finished"),
+    p.Timed("FREE_RIDE_END", static_cast<uint32_t>(m.msecoffset()), true, "lid=" + m.lid() + (m.finish() ? " finished" : " not finished"),
           m.ByteSizeLong());
     return false;
   };
   h.iFunc = [&](const st::QuorinInstant& m) {
-    p.Row("POSITION", m.msecoffset(),
+    p.Timed("POSITION", static_cast<uint32_t>(m.msecoffset()), true,
           "road=" + std::to_string(m.routeid()) + (m.direction() ? " forward" : " backward") + " at=" +
               Num(m.positiondistance() / 100.0, 2) + " m coach_time=" + std::to_string(m.coachridingtime()) +
               " s energy=" + std::to_string(m.electricenergy()) + " energy_status=" +
@@ -166,6 +183,10 @@ bool Print(std::istream& in, std::ostream& out) {
     pos += len + 2u;
   }
   if (pos < all.size()) out << "TORN @" << pos << ": " << all.size() - pos << " bytes of a cut-off entry\n";
+  if (p.outOfRange > 0) {
+    out << "ERROR: " << p.outOfRange << " entries stamped before the header's start (the file mixes two clocks)\n";
+    ok = false;
+  }
   out << "entries=" << p.count << " records=" << p.records << " bytes=" << all.size()
       << (ok ? "" : " (with bad entries)") << "\n";
   return ok;

@@ -49,6 +49,7 @@ struct Entries {
   std::vector<st::QuorinInstant> instants;
   std::vector<st::ResetTimeStamp> stamps;
   std::vector<st::Header> headers;
+  std::vector<st::DeviceEvent> devices;
   QuorinSTDecoder::Result result;
 };
 
@@ -65,7 +66,7 @@ inline Entries ReadEntries(const std::vector<uint8_t>& bytes) {
   h.csFunc = [&](const st::ChallengeStart&) { e.types.push_back(101); return false; };
   h.ceFunc = [&](const st::ChallengeEnd&) { e.types.push_back(102); return false; };
   h.iFunc = [&](const st::QuorinInstant& m) { e.types.push_back(103); e.instants.push_back(m); return false; };
-  h.dFunc = [&](const st::DeviceEvent&) { e.types.push_back(104); return false; };
+  h.dFunc = [&](const st::DeviceEvent& m) { e.types.push_back(104); e.devices.push_back(m); return false; };
   e.result = QuorinSTDecoder::DecodeBytes(bytes.data(), bytes.size(), h);
   return e;
 }

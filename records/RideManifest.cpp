@@ -165,6 +165,18 @@ nlohmann::ordered_json RideManifest::ToJson() const {
   return j;
 }
 
+std::string RideManifest::ToText() const {
+  std::string text = ToJson().dump();
+  // A series race names its series event twice, in the common part and in its mode block.
+  if (matchType == MatchType::Competition && isSeries) {
+    // Record values are JSON strings, so an unescaped member name only occurs at the top level.
+    size_t at = text.find(",\"CompetitionResult\":");
+    if (at != std::string::npos)
+      text.insert(at, ",\"SeriesEventInfo\":" + OJson(RecordText(seriesEventInfo)).dump());
+  }
+  return text;
+}
+
 std::optional<RideManifest> RideManifest::Parse(const std::string& text, std::string* error) {
   auto j = OJson::parse(text, nullptr, false);
   if (j.is_discarded()) {

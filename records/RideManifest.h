@@ -69,6 +69,9 @@ struct RideManifest {
   static std::optional<RideManifest> FromJson(const nlohmann::ordered_json& j, std::string* error);
 
   // Writes `text` to `path` through a temporary file beside it and a rename, so the file holds
+  // The manifest's text: ToJson, with a series race's "SeriesEventInfo" standing a second time
+  // in its mode block.
+  std::string ToText() const;
   // either the old or the new text, never a part. False with the reason on an error.
   static bool WriteFileAtomic(const std::string& path, const std::string& text, std::string* error);
 };

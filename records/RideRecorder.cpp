@@ -1,28 +1,35 @@
 #include "records/RideRecorder.h"
 
-#include <chrono>
-
+#include "devices/control/LimitChecker.h"
 #include "engine/Log.h"
 #include "records/DeviceHubAccess.h"
+#include "ride/bike/RideContext.h"
 #include "shell/GameController.h"
 
 namespace quorin {
 
 namespace {
-int64_t NowMs() {
-  return QuorinSTManager::hooks.now
-             ? QuorinSTManager::hooks.now()
-             : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                   .count();
-}
+// The ride's clock, the one every entry of the stream is stamped with.
+int64_t NowMs() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : RideClock::Now(); }
 }  // namespace
 
 RideRecorder::RideRecorder(QuorinSTManager& man) : man_(man) {
+  active = this;
+  // The manifest follows every change of what it saves while this ride records.
+  auto store = [this] {
+    std::string err;
+    if (Recording() && !man_.StoreManiFest(&err)) engine::Log::Warning("[RECORD] manifest not written: ", err);
+  };
+  GameController::storeRideManifest = store;
+  LimitChecker::hooks.storeManifest = store;
   GameController::writeFreeRideEnd = [this] { FreeRideEnd(NowMs(), false); };
   DeviceHubAccess::HookRecord([this] { return Recording(); }, [this] { return Recording() ? man_.encoder.get() : nullptr; });
 }
 
 RideRecorder::~RideRecorder() {
+  if (active == this) active = nullptr;
+  GameController::storeRideManifest = nullptr;
+  LimitChecker::hooks.storeManifest = nullptr;
   GameController::writeFreeRideEnd = nullptr;
   DeviceHubAccess::HookRecord(nullptr, nullptr);
   man_.EnSureFileClosed();
@@ -56,22 +63,6 @@ void RideRecorder::LapEnd(const LapTotals& l) {
   if (!Recording()) return;
   man_.encoder->WriteLapEnd(l.totalEle, l.totalDrop, l.lapTimeMs, l.distance, l.ridingTime, l.calories, l.maxPower,
                             l.maxSpeed, l.maxCadence, l.maxHeart, l.avgPower, l.avgCadence, l.avgHeart, l.t);
-}
-
-st::DeviceEvent RideRecorder::MakeGearChangeEvent(int64_t unixMs, bool front, int rearTotal, int rearGear,
-                                                  int frontTotal, int frontGear) {
-  st::DeviceEvent e;
-  e.set_uuid("");
-  e.set_type(front ? 42 : 43);
-  e.set_timestamp(static_cast<int32_t>(unixMs / 1000));
-  uint32_t packed = (static_cast<uint32_t>(rearTotal) & 0xFF) | (static_cast<uint32_t>(rearGear) & 0xFF) << 8 |
-                    (static_cast<uint32_t>(frontTotal) & 0xFF) << 16 | (static_cast<uint32_t>(frontGear) & 0xFF) << 24;
-  e.set_gear_change_data(static_cast<int32_t>(packed));
-  return e;
-}
-
-void RideRecorder::GearChange(int64_t unixMs, bool front, int rearTotal, int rearGear, int frontTotal, int frontGear) {
-  if (Recording()) man_.encoder->WriteDevice(MakeGearChangeEvent(unixMs, front, rearTotal, rearGear, frontTotal, frontGear));
 }
 
 void RideRecorder::FreeRideEnd(int64_t t, bool finished) {

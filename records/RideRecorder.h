@@ -61,6 +61,9 @@ struct RideTotals {
 
 class RideRecorder {
  public:
+  // The recorder of the running ride (the last one made), or nullptr.
+  static inline RideRecorder* active = nullptr;
+
   explicit RideRecorder(QuorinSTManager& man);
   ~RideRecorder();
   RideRecorder(const RideRecorder&) = delete;
@@ -69,23 +72,19 @@ class RideRecorder {
   // Empties the four mode result texts of the root and starts recording (see
   // QuorinSTManager::TryToRestoreRecordInGame).
   RestoredRide Start(int64_t now, const RideRestoreContext& ctx);
+  // The record session the recorder writes through.
+  QuorinSTManager& Session() { return man_; }
   // True while entries are written.
   bool Recording() const { return man_.duringRecording && man_.encoder; }
   // The second's position entry, then its sample.
   void Second(const RideSecond& s);
   void LapStart(int64_t t);
   void LapEnd(const LapTotals& lap);
-  // A gear change of the shifting device (front: the report came from the front derailleur).
-  void GearChange(int64_t unixMs, bool front, int rearTotal, int rearGear, int frontTotal, int frontGear);
   // The free-ride end entry for the route started at Start.
   void FreeRideEnd(int64_t t, bool finished);
   // Device list, the open lap if any, the activity end and the end marker; closes the file.
   // Returns whether the recording ended cleanly.
   bool Finish(const RideTotals& totals, const std::optional<LapTotals>& openLap);
-
-  // The device entry of a gear change: type 42 front / 43 rear, packed gears.
-  static st::DeviceEvent MakeGearChangeEvent(int64_t unixMs, bool front, int rearTotal, int rearGear, int frontTotal,
-                                             int frontGear);
 
  private:
   QuorinSTManager& man_;

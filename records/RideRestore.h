@@ -95,6 +95,8 @@ struct RestoredRide {
   uint32_t totalStrokes = 0;       // rowing strokes counted from the stroke rates
   int32_t lastCoachRidingTime = 0; // coach riding time of the last sample
 
+  int64_t fileStartMs = 0;  // the stream's start (Unix ms); lap offsets count from it
+
   // Racing clock: ms of racing so far; start it at once when `startRacingClock`.
   int32_t racingTimeMs = 0;
   float lastRacingTime = 0;        // seconds

@@ -6,6 +6,13 @@
 #include "records/RecordTestSupport.h"
 #include "records/RideRecorder.h"
 #include "records/crash_writer/SimRide.h"
+#include "records/RideRestoreApply.h"
+#include "engine/MainLoop.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/routes/FixtureWorld.h"
 
 namespace quorin {
 namespace {
@@ -121,6 +128,57 @@ TEST_F(RestoreTest, TornTailIsCutAndTheRideContinuesAfterQuietSeconds) {
   ASSERT_TRUE(done.result.ok());
   EXPECT_EQ(done.records.size(), 123u);
   EXPECT_EQ(done.types.back(), 3);
+}
+
+// The restored ride goes into the running ride: its statistics, racing time and clock, and the
+// bike back on its road with the distance and riding times of the first part.
+TEST_F(RestoreTest, ARestoredRideContinuesInTheRideDriver) {
+  std::string path = RecordAndCrash(120);
+  int64_t back = sim::SimRideSample(nowMs, 119).t + 10000;
+  QuorinSTManager man;
+  RestoredRide r = Resume(man, back);
+  ASSERT_EQ(r.outcome, RestoredRide::Outcome::Restored) << r.error;
+  r.routeId = 1;  // the fixture world's road stands for the simulated ride's
+  r.roadDistance = 40;
+  r.direction = false;
+
+  RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  ridetest::FakeSession session;
+  ridetest::FakeDevices devices;
+  ridetest::FakeRecord record;
+  auto root = engine::GameObject::Create("Ride");
+  auto* bm = root->AddComponent<BikeManager>();
+  bm->routeNet = world.net;
+  bm->session = &session;
+  bm->devices = &devices;
+  bm->record = &record;
+  bm->matchType = MatchType::Relax;
+  bm->spawnBots = false;
+  bm->user.weight = 70;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_TRUE(bm->primaryBike);
+  EXPECT_FALSE(RideRestoreApply::Apply(RestoredRide{}, *bm));  // a new recording changes nothing
+  EXPECT_TRUE(bm->statsData.powerlst.empty());
+
+  ASSERT_TRUE(RideRestoreApply::Apply(r, *bm));
+  EXPECT_EQ(bm->statsData.powerlst.size(), r.samples.size());
+  EXPECT_FLOAT_EQ(bm->statsData.AccumulateDistance(), r.accumulatedDistance);
+  // Seconds 2 to 119 each follow a moving second (the first stood still), the quiet ones do not.
+  EXPECT_FLOAT_EQ(bm->statsData.ridingTime, 118);
+  // From the first movement (second 1) to the return 10 s after second 119: 128 s.
+  EXPECT_FLOAT_EQ(bm->statsData.ctx.lastRacingTime, 128);
+  EXPECT_GT(bm->startRidingTime, 0);  // the racing clock runs on
+  MBike* me = bm->primaryBike;
+  EXPECT_FLOAT_EQ(me->AccumulateDistance(), r.accumulatedDistance);
+  EXPECT_FALSE(me->bikeController->direction);
+  EXPECT_FLOAT_EQ(me->bikeController->startDistance, 40);
+  EXPECT_FLOAT_EQ(me->PowerRidingTime(), static_cast<float>(r.samples.back().coachRidingTime));
+  // The driver goes before the session, devices and record it points at.
+  engine::GameObject::DestroyImmediate(root.get());
+  root.reset();
+  RideClock::Set(nullptr);
 }
 
 TEST_F(RestoreTest, FinishedFileIsCutAtItsActivityEnd) {

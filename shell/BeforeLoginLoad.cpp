@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "shell/GameController.h"
+#include "shell/GuideUI.h"
 #include "shell/Resources.h"
 
 namespace quorin {
@@ -28,8 +29,17 @@ void GameIniter::Awake() {
     engine::Log::Error("[Start] no root template ", gcPrefab);
     return;
   }
-  if (auto guide = Resources::Instantiate("Pages/GuideUI", root.get()); guide && guide->parent() != root.get())
-    guide->SetParent(root.get());
+  auto guide = Resources::Instantiate("Pages/GuideUI", root.get());
+  if (!guide) {
+    engine::Log::Warning("[Start] no guide overlay template");
+    return;
+  }
+  if (guide->parent() != root.get()) guide->SetParent(root.get());
+  auto* gc = GameController::manager;
+  if (!gc) return;
+  if (auto* overlay = guide->GetComponent<GuideUI>())
+    overlay->showCondition = [] { return GameController::manager && GameController::manager->GuideShowCondition(); };
+  gc->guideUI = guide.get();
 }
 
 }  // namespace quorin

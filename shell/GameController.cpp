@@ -10,10 +10,17 @@
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
+#include "foundation/UtilFiles.h"
 #include "foundation/UtilHooks.h"
+#include "engine/Scene.h"
+#include "engine/ui/Input.h"
 #include "shell/HubMessages.h"
-#include "shell/RideModeUtil.h"
 #include "shell/I18N.h"
+#include "shell/Resources.h"
+#include "shell/RideModeUtil.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "shell/UserDeviceMan.h"
 
 namespace quorin {
 
@@ -27,6 +34,7 @@ void GameController::Awake() {
   }
   gameServerType = GameServerType::China;
   engine::Log::Info("国内服");
+  if (!ManagerSlots::IsInstalled(UserDeviceMan::kSlot)) UserDeviceMan::Install();
   managers_ = ManagerSlots::BuildAll();
   NormalizeWheelDiameter(userInfo);
   gameObject()->DontDestroyOnLoad();
@@ -42,6 +50,11 @@ void GameController::Awake() {
                              int id = Util::GetMatchId(static_cast<MatchType>(type), manager->rideSelections);
                              return id < 0 ? 0 : static_cast<uint32_t>(id);
                            }});
+  // The language texts follow the rider's settings record.
+  I18N::SetStoredLanguageSource([]() -> std::optional<std::string> {
+    if (!manager || !manager->settingsInfo) return std::nullopt;
+    return manager->settingsInfo->language;
+  });
   Util::SetRequestIdentity({[] { return manager ? manager->serverToken : std::string(); },
                             [] { return appVersion; },
                             [] { return engine::AppConfig::GetString("api_base_url"); }});
@@ -64,7 +77,10 @@ void GameController::Start() {
   version = appVersion;
 }
 
-void GameController::Update() {}
+void GameController::Update() {
+  if (!isInstance_) return;
+  if (engine::ui::Input::GetKeyDown(engine::ui::KeyCode::Escape)) OnBackKey();
+}
 
 void GameController::OnDestroy() {
   if (manager == this) manager = nullptr;
@@ -139,6 +155,117 @@ void GameController::UpdateAttr(const sync_messages::UserAttrChange& change) {
   userInfo.skin = change.skin;
 }
 
+bool GameController::IsUseSimplifiedBike() const {
+  ConnectMode machine = SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle;
+  return settingsInfo && settingsInfo->subModel >= 1 && machine != ConnectMode::Rower;
+}
+
+void GameController::HideTeamPanels() {
+  if (teamEnrollPanel) teamEnrollPanel->SetActive(false);
+  if (matchTeamInfoPanel) matchTeamInfoPanel->SetActive(false);
+}
+
+void GameController::ChangeTssDescriptionStatus(bool show) {
+  if (tssDescriptionGo) tssDescriptionGo->SetActive(show);
+}
+
+bool GameController::CheckShowGuestLogin() {
+  if (!haveGuest) return false;
+  if (bGuestLogined && !loginInHomePagePanel) {
+    auto panel = topPanel ? Resources::Instantiate("Pages/LoginInHomaPage", topPanel) : nullptr;
+    if (panel) {
+      panel->SetName("QuickLoginUI");
+      loginInHomePagePanel = panel.get();
+    } else {
+      engine::Log::Warning("[Root] the guest panel cannot be opened");
+    }
+  }
+  if (loginInHomePagePanel) loginInHomePagePanel->SetActive(bGuestLogined);
+  return bGuestLogined && userInfo.id != 0 && userInfo.id == guestUid;
+}
+
+void GameController::RequestAfterGuestToAccount(bool isRegist) {
+  if (loginInHomePagePanel) loginInHomePagePanel->SetActive(false);
+  bGuestLogined = false;
+  auto& h = guestHooks;
+  if (h.requestUserProfile) h.requestUserProfile();
+  if (h.requestAvatars) h.requestAvatars();
+  if (!h.requestUserInfo) {
+    engine::Log::Warning("[Root] no user-info request installed; the guest hand-over stops here");
+    return;
+  }
+  h.requestUserInfo([isRegist] {
+    auto* gc = manager;
+    if (!gc) return;
+    if (!isRegist) {
+      HomepageUIMessage m;
+      m.sender = gc;
+      gc->tinyMsgHub.Publish(m);
+      if (guestHooks.refreshCreatePlayer) guestHooks.refreshCreatePlayer();
+      return;
+    }
+    auto show = [](UIPageType page) {
+      if (UIManager::instance) UIManager::instance->ShowPage(page);
+      else engine::Log::Warning("[Root] no page manager for page ", static_cast<int>(page));
+    };
+    if (!guestHooks.requestHomepageMsg) {
+      engine::Log::Warning("[Root] no home-page request installed");
+      return;
+    }
+    guestHooks.requestHomepageMsg([show] { show(UIPageType::CreatePlayer); },
+                                  [show] {
+                                    show(UIPageType::HomePage);
+                                    auto* root = manager;
+                                    bool spinning = SceneFlow::connectMode &&
+                                                    SceneFlow::connectMode() == ConnectMode::SpinningBike;
+                                    if (root && spinning && root->isEnterGuideTest) {
+                                      show(UIPageType::GameGuideResult);
+                                      root->isEnterGuideTest = false;
+                                    }
+                                  });
+  });
+}
+
+void GameController::EnterSpinWorkout(const MusicWorkoutInfo& musicWorkout) {
+  musicWorkoutDict[musicWorkout.id] = musicWorkout;
+  if (!joinMusicWorkout || !enterMusicWorkout) {
+    engine::Log::Warning("[Root] music classes cannot be downloaded or entered here");
+    return;
+  }
+  joinMusicWorkout(musicWorkout, [musicWorkout] {
+    if (!enterMusicWorkout) return;
+    enterMusicWorkout(musicWorkout, [] {
+      if (manager && manager->musicLoadingUI) manager->musicLoadingUI->SetActive(false);
+    });
+  });
+}
+
+void GameController::CheckSpinningDevice(const std::function<void()>& success) {
+  if (success) success();
+}
+
+void GameController::HandleUploadError(const std::string& sender, const nlohmann::json& error) {
+  try {
+    nlohmann::ordered_json body;
+    body["ResumableBlockPut"] = error;
+    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    engine::Log::Warning("[Upload] block upload failed (", sender, ")");
+    if (sendDataCollection) sendDataCollection("qiniu", "ResumableBlockPut", text);
+  } catch (const std::exception& e) {
+    engine::Log::Error("HandleUploadError:", e.what());
+  }
+}
+
+bool GameController::GuideShowCondition() const {
+  bool dialogShown = infoConfirmAlert && infoConfirmAlert->IsShown();
+  std::optional<RideDisplayPanels> display = rideDisplay ? rideDisplay() : std::nullopt;
+  if (!dialogShown && display && !display->trainingDataActive && !display->pauseActive &&
+      !display->qualityDialogShown)
+    return true;
+  if (display) return false;
+  return engine::SceneManager::ActiveScene().buildIndex() == 2;
+}
+
 void GameController::OnBackKey() {
   if (!infoConfirmAlert) {
     engine::MainLoop::Get().Quit(0);
@@ -148,6 +275,8 @@ void GameController::OnBackKey() {
 }
 
 void GameController::OnApplicationPause(bool paused) {
+  // Requests made after the return carry a new show id.
+  if (!paused) Util::FreshShowID();
   // Nothing reaches the log server before the rider has agreed to the privacy policy.
   if (!privacyAgreed || !sendDataCollection) return;
   sendDataCollection("app", paused ? "hide" : "show", "");
@@ -186,9 +315,16 @@ void GameController::InitSettingsInfo() {
     int idx = it == resolvingsList.end() ? 0 : static_cast<int>(it - resolvingsList.begin());
     settingsInfo = SystemSettingsInfo::Fresh(idx);
   }
+  if (auto* devices = Get<UserDeviceMan>()) devices->ExecuteDisplayRule(*settingsInfo);
+  gameQualitySetting->SetQualityValue(settingsInfo->graphQuality, true);
   std::string error;
   if (!SystemSettingsInfo::SaveSystemInfo(*settingsInfo, &error)) engine::Log::Error("[Settings] ", error);
   if (gameServerType == GameServerType::China) settingsInfo->language = "zh-cn";
+  const auto& s = *settingsInfo;
+  if (soundVolumes.musicVolume) soundVolumes.musicVolume(s.bgVolumeValue);
+  if (soundVolumes.gameSound) soundVolumes.gameSound(s.envirVolumeValue);
+  if (soundVolumes.commonSound) soundVolumes.commonSound(s.tipVolumeValue);
+  if (soundVolumes.speakerLevel) soundVolumes.speakerLevel(static_cast<int>(s.voiceVolume * 100));
 }
 
 void GameController::OnApplicationStart() {

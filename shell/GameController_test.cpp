@@ -1,5 +1,7 @@
 #include "shell/GameController.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Scene.h"
@@ -10,6 +12,11 @@
 #include "shell/ShellScenes.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
+#include "shell/GuideUI.h"
+#include "shell/I18N.h"
+#include "shell/SceneFlow.h"
+#include "shell/UserDeviceMan.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 
@@ -96,6 +103,86 @@ TEST_F(GameControllerTest, FirstStartWritesFreshSettingsAndChinaLanguageStaysInM
   EXPECT_EQ(root->settingsInfo->bgVolumeValue, 0.5f);
 }
 
+// The language texts take the rider's settings record: on the China server that is "zh-cn",
+// with no source installed by hand.
+TEST_F(GameControllerTest, LanguageTextsFollowTheSettingsRecord) {
+  std::map<std::string, std::string> assets = {
+      {"Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh.json"})"},
+      {"Assets/_AB/Locales/en.json", R"({"id":"en","languageName":"English","QUIT GAME":"Quit game"})"},
+      {"Assets/_AB/Locales/zh.json", R"({"id":"zh-cn","languageName":"中文","QUIT GAME":"退出游戏"})"},
+  };
+  I18N::SetLoader([&](const std::string& address, std::function<void(std::optional<std::string>)> done) {
+    auto it = assets.find(address);
+    done(it == assets.end() ? std::nullopt : std::optional<std::string>(it->second));
+  });
+  auto* root = StartApp();
+  ASSERT_NE(I18N::manager, nullptr);
+  I18N::manager->InitTranslation();
+  loop().RunFrames(3);
+  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "退出游戏");
+  root->settingsInfo->language = "en";
+  I18N::manager->InitTranslation();
+  loop().RunFrames(3);
+  EXPECT_EQ(I18N::manager->currentLang, "en");
+  I18N::SetLoader(nullptr);
+}
+
+// Start-up steps after the record is read: the memory class sets the graphics level on the very
+// first start only, the level is applied, and the stored volumes reach the players.
+TEST_F(GameControllerTest, StartUpAppliesMemoryClassLevelAndVolumes) {
+  struct Case { int32_t memoryMB; int32_t highest; std::vector<int32_t> disabled; };
+  const Case cases[] = {{1199, 0, {1, 2}}, {1200, 1, {2}}, {3199, 1, {2}}, {3200, 2, {}}};
+  for (const auto& c : cases) {
+    UserDeviceMan devices;
+    UserDeviceMan::systemMemoryMB = [&] { return c.memoryMB; };
+    engine::KeyValueStore::Get().DeleteKey("isFristOpenGame");
+    SystemSettingsInfo record;
+    devices.ExecuteDisplayRule(record);
+    EXPECT_EQ(devices.highestQuality, c.highest) << c.memoryMB;
+    EXPECT_EQ(devices.disableIndex, c.disabled) << c.memoryMB;
+    EXPECT_EQ(record.graphQuality, c.highest) << c.memoryMB;
+  }
+  engine::KeyValueStore::Get().DeleteKey("isFristOpenGame");
+
+  std::vector<std::pair<std::string, float>> pushed;
+  GameController::soundVolumes = {[&](float v) { pushed.emplace_back("music", v); },
+                                  [&](float v) { pushed.emplace_back("game", v); },
+                                  [&](float v) { pushed.emplace_back("prompt", v); },
+                                  [&](int v) { pushed.emplace_back("speaker", static_cast<float>(v)); }};
+  std::vector<int32_t> applied;
+  GameQualitySetting::apply = [&](int32_t level, bool) { applied.push_back(level); };
+  UserDeviceMan::systemMemoryMB = [] { return 2048; };
+  auto* root = StartApp();
+  ASSERT_NE(root->Get<UserDeviceMan>(), nullptr);
+  // First start on a 2 GB phone: level 1, in the file too, applied once.
+  EXPECT_EQ(root->settingsInfo->graphQuality, 1);
+  EXPECT_EQ(SystemSettingsInfo::ParseSystemInfo()->graphQuality, 1);
+  EXPECT_EQ(applied, std::vector<int32_t>{1});
+  EXPECT_EQ(root->gameQualitySetting->qualityIndex, 1);
+  EXPECT_FALSE(root->gameQualitySetting->fogOn);
+  // Fresh volumes: music 0.5, game 0.5, prompt 0.6, speaker 0.5 x 100.
+  const std::vector<std::pair<std::string, float>> fresh = {{"music", 0.5f}, {"game", 0.5f}, {"prompt", 0.6f}, {"speaker", 50}};
+  EXPECT_EQ(pushed, fresh);
+
+  // A later start keeps the rider's level, even on a bigger phone, and pushes the stored volumes.
+  auto file = *SystemSettingsInfo::ParseSystemInfo();
+  file.graphQuality = 0;
+  file.voiceVolume = 0.337f;
+  ASSERT_TRUE(SystemSettingsInfo::SaveSystemInfo(file));
+  UserDeviceMan::systemMemoryMB = [] { return 8192; };
+  pushed.clear();
+  root->InitSettingsInfo();
+  EXPECT_EQ(root->settingsInfo->graphQuality, 0);
+  EXPECT_EQ(applied.back(), 0);
+  EXPECT_EQ(root->Get<UserDeviceMan>()->highestQuality, 2);  // classified again, level kept
+  ASSERT_EQ(pushed.size(), 4u);
+  EXPECT_EQ(pushed[3].second, 33);  // 33.7 cut toward zero
+  GameController::soundVolumes = {};
+  GameQualitySetting::apply = nullptr;
+  UserDeviceMan::systemMemoryMB = nullptr;
+}
+
 TEST_F(GameControllerTest, NothingReachesTheLogServerBeforeConsent) {
   auto* root = StartApp();
   root->OnApplicationPause(true);
@@ -158,23 +245,141 @@ TEST_F(GameControllerTest, ManagersAreBuiltInSlotOrder) {
   EXPECT_FALSE(ManagerSlots::Install(35, "tinyMsgHub", nullptr));
   auto* root = StartApp();
   EXPECT_EQ(order, (std::vector<int>{8, 26}));
-  EXPECT_EQ(root->BuiltSlots(), (std::vector<int>{8, 26}));
+  // The shell's own device-memory manager (slot 2) is always there.
+  EXPECT_EQ(root->BuiltSlots(), (std::vector<int>{2, 8, 26}));
   EXPECT_NE(root->Get<TestManagerB>(), nullptr);
   ManagerSlots::Uninstall(8);
   ManagerSlots::Uninstall(26);
 }
 
+// The platform's back key, pressed as a rider would: each press offers the quit dialog.
 TEST_F(GameControllerTest, BackKeyOffersTheQuitDialogEveryTime) {
   auto* root = StartApp();
   ASSERT_NE(root->infoConfirmAlert, nullptr);
-  root->OnBackKey();
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Escape);
+  loop().RunFrames(2);
   EXPECT_TRUE(root->infoConfirmAlert->IsShown());
   EXPECT_EQ(root->infoConfirmAlert->contentText->text, "是否退出？");
   root->infoConfirmAlert->cancelBtn->Click();
   EXPECT_FALSE(loop().Quitting());
-  root->OnBackKey();
+  EXPECT_FALSE(root->infoConfirmAlert->IsShown());
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Escape);
+  loop().RunFrames(2);
+  ASSERT_TRUE(root->infoConfirmAlert->IsShown());
   root->infoConfirmAlert->confirmBtn->Click();
   EXPECT_TRUE(loop().Quitting());
+}
+
+TEST_F(GameControllerTest, SmallRootOperations) {
+  auto* root = StartApp();
+  // The spinning-task device check passes at once, once.
+  int passed = 0;
+  GameController::CheckSpinningDevice([&] { ++passed; });
+  GameController::CheckSpinningDevice({});
+  EXPECT_EQ(passed, 1);
+  // The simplified bike: chosen in the settings and not on a rower.
+  ConnectMode machine = ConnectMode::Bicycle;
+  SceneFlow::connectMode = [&] { return machine; };
+  root->settingsInfo->subModel = 1;
+  EXPECT_TRUE(root->IsUseSimplifiedBike());
+  machine = ConnectMode::Rower;
+  EXPECT_FALSE(root->IsUseSimplifiedBike());
+  machine = ConnectMode::SpinningBike;
+  root->settingsInfo->subModel = 0;
+  EXPECT_FALSE(root->IsUseSimplifiedBike());
+  SceneFlow::connectMode = {};
+  // The training-stress panel and the team panels.
+  ASSERT_NE(root->tssDescriptionGo, nullptr);
+  root->ChangeTssDescriptionStatus(true);
+  EXPECT_TRUE(root->tssDescriptionGo->activeSelf());
+  root->ChangeTssDescriptionStatus(false);
+  EXPECT_FALSE(root->tssDescriptionGo->activeSelf());
+  auto enroll = engine::GameObject::Create("TeamEnroll"), info = engine::GameObject::Create("TeamInfo");
+  root->teamEnrollPanel = enroll.get();
+  root->matchTeamInfoPanel = info.get();
+  root->HideTeamPanels();
+  EXPECT_FALSE(enroll->activeSelf());
+  EXPECT_FALSE(info->activeSelf());
+  root->teamEnrollPanel = root->matchTeamInfoPanel = nullptr;
+  // The login-scene state is made once; another type is refused.
+  struct LoginState { int page = 3; };
+  LoginState* first = root->GetLoginData<LoginState>();
+  ASSERT_NE(first, nullptr);
+  first->page = 5;
+  EXPECT_EQ(root->GetLoginData<LoginState>()->page, 5);
+  EXPECT_EQ(root->GetLoginData<int>(), nullptr);
+  // A failed upload block: one log-server record with the error's arguments.
+  root->HandleUploadError("uploader", nlohmann::json{{"code", 612}, {"message", "no such block"}});
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().page, "qiniu");
+  EXPECT_EQ(sent.back().event, "ResumableBlockPut");
+  EXPECT_EQ(sent.back().body, R"({"ResumableBlockPut":{"code":612,"message":"no such block"}})");
+}
+
+// The guide overlay's show condition: in a ride only while no panel covers it, elsewhere only
+// on the home scene.
+TEST_F(GameControllerTest, GuideOverlayShowsOnlyWhereItIsSeen) {
+  auto* root = StartApp();
+  ASSERT_NE(root->guideUI, nullptr);
+  auto* guide = root->guideUI->GetComponent<GuideUI>();
+  ASSERT_NE(guide, nullptr);
+  EXPECT_FALSE(guide->CanShow());  // login scene, no ride
+  std::optional<RideDisplayPanels> display = RideDisplayPanels{};
+  GameController::rideDisplay = [&] { return display; };
+  EXPECT_TRUE(guide->CanShow());
+  display->pauseActive = true;
+  EXPECT_FALSE(guide->CanShow());
+  display->pauseActive = false;
+  display->qualityDialogShown = true;
+  EXPECT_FALSE(guide->CanShow());
+  display->qualityDialogShown = false;
+  root->infoConfirmAlert->ShowWithText("Tips", "x", {}, {}, "YES", "NO");
+  EXPECT_FALSE(guide->CanShow());
+  root->infoConfirmAlert->cancelBtn->Click();
+  EXPECT_TRUE(guide->CanShow());
+  GameController::rideDisplay = nullptr;
+}
+
+// The guest panel blocks a guest's action; turning the guest into an account hides it and walks
+// on to the new rider's pages.
+TEST_F(GameControllerTest, GuestPanelAndHandOverToAnAccount) {
+  auto* root = StartApp();
+  Resources::RegisterTemplate("Pages/LoginInHomaPage", [](engine::GameObject* parent) {
+    return engine::GameObject::Create("LoginInHomaPage", parent);
+  });
+  EXPECT_FALSE(root->CheckShowGuestLogin());  // no guest account
+  root->haveGuest = true;
+  root->guestUid = 9;
+  root->bGuestLogined = true;
+  root->userInfo.id = 9;
+  EXPECT_TRUE(root->CheckShowGuestLogin());
+  ASSERT_NE(root->loginInHomePagePanel, nullptr);
+  EXPECT_EQ(root->loginInHomePagePanel->name(), "QuickLoginUI");
+  EXPECT_EQ(root->loginInHomePagePanel->parent(), root->topPanel);
+  EXPECT_TRUE(root->loginInHomePagePanel->activeSelf());
+
+  std::vector<std::string> calls;
+  auto& h = GameController::guestHooks;
+  h.requestUserProfile = [&] { calls.push_back("profile"); };
+  h.requestAvatars = [&] { calls.push_back("avatars"); };
+  h.requestUserInfo = [&](std::function<void()> done) { calls.push_back("info"); done(); };
+  h.requestHomepageMsg = [&](std::function<void()>, std::function<void()>) { calls.push_back("home"); };
+  int refreshed = 0;
+  h.refreshCreatePlayer = [&] { ++refreshed; };
+  int homeMessages = 0;
+  root->tinyMsgHub.Subscribe<HomepageUIMessage>([&](const HomepageUIMessage&) { ++homeMessages; });
+  root->RequestAfterGuestToAccount(false);
+  EXPECT_FALSE(root->bGuestLogined);
+  EXPECT_FALSE(root->loginInHomePagePanel->activeSelf());
+  EXPECT_EQ(calls, (std::vector<std::string>{"profile", "avatars", "info"}));
+  EXPECT_EQ(homeMessages, 1);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_FALSE(root->CheckShowGuestLogin());  // no longer a guest
+  calls.clear();
+  root->RequestAfterGuestToAccount(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"profile", "avatars", "info", "home"}));
+  EXPECT_EQ(homeMessages, 1);
+  GameController::guestHooks = {};
 }
 
 TEST_F(GameControllerTest, RiderRecordsKeepAUsableWheelDiameter) {

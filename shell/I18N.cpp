@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "shell/Resources.h"
 #include "shell/RideModeUtil.h"
 
 namespace quorin {
@@ -127,6 +128,14 @@ void I18N::SelectStoredLanguage() {
     engine::Log::Error("[I18N] language ", id, " is not loaded");
   }
   if (!ChangeLang("en")) engine::Log::Error("[I18N] language en is not loaded");
+}
+
+std::shared_ptr<engine::Sprite> I18N::GetSprite(const std::string& key) {
+  std::string name = GetText(key);
+  if (name.empty()) return nullptr;
+  auto sprite = Resources::LoadSprite("Image/" + name);
+  if (!sprite) engine::Log::Warning("[I18N] no picture Image/", name, " for ", key);
+  return sprite;
 }
 
 std::string I18N::GetText(const std::string& key) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/image/Texture2D.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -61,6 +62,9 @@ class I18N : public engine::Component {
   void UnregisterText(I18NText* t);
   // The picture name for a key: "Image/" + GetText(key).
   static std::string GetSpritePath(const std::string& key) { return "Image/" + GetText(key); }
+  // The built-in picture at GetSpritePath(key); nullptr when there is none (a missing text
+  // included).
+  static std::shared_ptr<engine::Sprite> GetSprite(const std::string& key);
 
  private:
   void ParseFiles(const std::vector<std::pair<std::string, std::string>>& files);

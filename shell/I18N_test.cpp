@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
+#include "shell/Resources.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -58,6 +59,20 @@ TEST_F(I18NTest, LoadsInIndexOrderAndSelectsStoredLanguage) {
   EXPECT_EQ(I18N::GetText("missing"), "");
   EXPECT_FALSE(i18n->ChangeLang("fr"));
   EXPECT_EQ(i18n->currentLang, "en");
+}
+
+// A picture named by a language text: the built-in one, or none when the text or the picture
+// is missing.
+TEST_F(I18NTest, SpritesByKeyAreNoneWhenMissing) {
+  assets["Assets/_AB/Locales/en.json"] = R"({"id":"en","languageName":"English","logo":"logo_en","ghost":"nothing_here"})";
+  i18n->InitTranslation();
+  loop().RunFrames(5);
+  auto logo = engine::Sprite::Create(std::make_shared<engine::Texture2D>(2, 2), "logo_en");
+  Resources::SetSprite("Image/logo_en", logo);
+  EXPECT_EQ(I18N::GetSprite("logo"), logo);
+  EXPECT_EQ(I18N::GetSprite("ghost"), nullptr);
+  EXPECT_EQ(I18N::GetSprite("no such key"), nullptr);
+  Resources::Clear();
 }
 
 TEST_F(I18NTest, BadFileIsSkippedAndUnknownStoredLanguageFallsBackToEnglish) {

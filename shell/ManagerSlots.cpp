@@ -50,6 +50,8 @@ bool ManagerSlots::Install(int number, const std::string& field, Factory factory
 
 void ManagerSlots::Uninstall(int number) { Factories().erase(number); }
 
+bool ManagerSlots::IsInstalled(int number) { return Factories().count(number) > 0; }
+
 std::vector<std::pair<int, std::unique_ptr<RootManager>>> ManagerSlots::BuildAll() {
   std::vector<std::pair<int, std::unique_ptr<RootManager>>> built;
   for (const auto& s : Order()) {

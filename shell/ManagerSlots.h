@@ -33,6 +33,8 @@ class ManagerSlots {
   // Installs the factory of slot `number`; false when the number or field is not in the order.
   static bool Install(int number, const std::string& field, Factory factory);
   static void Uninstall(int number);
+  // Whether a factory is installed in slot `number`.
+  static bool IsInstalled(int number);
   // Builds the installed managers in slot order.
   static std::vector<std::pair<int, std::unique_ptr<RootManager>>> BuildAll();
 };

@@ -8,6 +8,10 @@ std::map<std::string, std::string>& Texts() {
   static std::map<std::string, std::string> t;
   return t;
 }
+std::map<std::string, std::shared_ptr<engine::Sprite>>& Sprites() {
+  static std::map<std::string, std::shared_ptr<engine::Sprite>> s;
+  return s;
+}
 std::map<std::string, Resources::Template>& Templates() {
   static std::map<std::string, Resources::Template> t;
   return t;
@@ -22,6 +26,15 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
   return it->second;
 }
 
+void Resources::SetSprite(const std::string& path, std::shared_ptr<engine::Sprite> sprite) {
+  Sprites()[path] = std::move(sprite);
+}
+
+std::shared_ptr<engine::Sprite> Resources::LoadSprite(const std::string& path) {
+  auto it = Sprites().find(path);
+  return it == Sprites().end() ? nullptr : it->second;
+}
+
 void Resources::RegisterTemplate(const std::string& path, Template t) { Templates()[path] = std::move(t); }
 
 bool Resources::HasTemplate(const std::string& path) { return Templates().count(path) > 0; }
@@ -34,6 +47,7 @@ std::shared_ptr<engine::GameObject> Resources::Instantiate(const std::string& pa
 
 void Resources::Clear() {
   Texts().clear();
+  Sprites().clear();
   Templates().clear();
 }
 

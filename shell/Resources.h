@@ -1,4 +1,4 @@
-// Built-in resources: texts and page templates the app carries with it, by path
+// Built-in resources: texts, pictures and page templates the app carries with it, by path
 // ("Pages/url", "Res/resource", "Pages/GuideUI"). Templates are builders that create a scene
 // object tree under a parent.
 //
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/image/Texture2D.h"
 
 namespace quorin {
 
@@ -24,6 +25,10 @@ class Resources {
   static void SetText(const std::string& path, std::string text);
   // The text at `path`, or nullopt when there is none.
   static std::optional<std::string> LoadText(const std::string& path);
+  // Pictures the app carries ("Image/<name>").
+  static void SetSprite(const std::string& path, std::shared_ptr<engine::Sprite> sprite);
+  // The picture at `path`; nullptr when there is none (or what is there is not a picture).
+  static std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path);
   static void RegisterTemplate(const std::string& path, Template t);
   static bool HasTemplate(const std::string& path);
   // Creates an instance of the template under `parent`; nullptr when there is no such template.

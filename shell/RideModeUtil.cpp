@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/Log.h"
+
 namespace quorin::Util {
 namespace {
 
@@ -161,6 +163,33 @@ int GetChatMatchId(M t, const RideSelections& s) {
 int GetContentId(M t, const RideSelections& s) {
   if (t == M::Workout) return s.normalWorkout ? s.normalWorkout->id : -1;
   return GetMatchId(t, s);
+}
+
+std::string GetShareBehaviorId(M t, const RideSelections& s) {
+  auto text = [](bool has, int id) { return has ? std::to_string(id) : std::string(); };
+  switch (t) {
+    case M::Relax:
+    case M::FreeRide:
+    case M::MusicFreeRide: return text(s.freeRide.has_value(), s.freeRide ? s.freeRide->lid : 0);
+    case M::Workout:
+    case M::TeamWorkout: return text(s.normalWorkout.has_value(), s.normalWorkout ? s.normalWorkout->id : 0);
+    case M::Competition: return text(s.seriesEvent.has_value(), s.seriesEvent ? s.seriesEvent->meid : 0);
+    case M::Match: return text(s.event.has_value(), s.event ? s.event->eid : 0);
+    case M::MusicWorkout:
+    case M::MusicTeam:
+    case M::MusicMatch:
+    case M::RowMusicWorkout: return text(s.musicWorkout.has_value(), s.musicWorkout ? s.musicWorkout->id : 0);
+    case M::DateRidingMatch:
+    case M::DateRidingWorkout: return text(s.roomDetail.has_value(), s.roomDetail ? s.roomDetail->eid : 0);
+    case M::FreeRow:
+      // A free row always has its course selected; without one the click still goes out.
+      if (!s.freeRow) engine::Log::Warning("[Ride] free row without a selected course");
+      return text(s.freeRow.has_value(), s.freeRow ? s.freeRow->id : 0);
+    case M::RowerRoomMatch:
+      return text(s.rowerRoomDetail.has_value(), s.rowerRoomDetail ? s.rowerRoomDetail->eid : 0);
+    case M::FitRoute: return text(s.fitRouteCommon.has_value(), s.fitRouteCommon ? s.fitRouteCommon->sid : 0);
+    default: return "";
+  }
 }
 
 int GetParentId(M t, const RideSelections& s, bool isSeries) {

@@ -31,6 +31,11 @@ int GetMatchId(MatchType t, const RideSelections& s);
 int GetChatMatchId(MatchType t, const RideSelections& s);
 int GetContentId(MatchType t, const RideSelections& s);
 int GetParentId(MatchType t, const RideSelections& s, bool isSeries);
+// The id of what the rider is riding, as text, for the riding-setting clicks: the free-ride
+// route's line, the workout, the series leg, the event, the music class, the room's or rower
+// room's event, the rowing course or the imported route; "" when the mode has none or nothing
+// is selected.
+std::string GetShareBehaviorId(MatchType t, const RideSelections& s);
 
 bool GetIsSteeringFeelByMatchType(MatchType t, const RideSelections& s);
 // The steering lines of the mode's descriptor, or nullopt.

@@ -85,6 +85,32 @@ TEST(RideModeUtil, NamesAndIds) {
   EXPECT_EQ(GetParentId(M::ExploreFreeRide, s, false), 0);
 }
 
+// The id a riding-setting click carries, by mode; "" when nothing is selected or the mode has none.
+TEST(RideModeUtil, ShareBehaviorIdByMode) {
+  RideSelections s;
+  s.freeRide = FreeRideRouteInfo{"Lake", 7, false, "", 1203};
+  s.normalWorkout = NormalWorkoutInfo{"FTP test", 30, 31};
+  s.seriesEvent = SeriesEventInfo{"Leg", 40, 41, false, false, ""};
+  s.event = SelectedEventInfo{"Crit", 50, false, ""};
+  s.musicWorkout = MusicWorkoutInfo{"Beat", 55, 56};
+  s.roomDetail = RoomDetailInfo{"Room", 65, false, ""};
+  s.freeRow = FreeRowInfo{66};
+  s.explorePoint = ExplorePointInfo{61};
+  s.rowerRoomDetail = RowerRoomDetailInfo{"Row room", 70};
+  s.fitRouteCommon = FitRouteCommon{80};
+  const std::pair<M, const char*> cases[] = {
+      {M::Relax, "1203"},          {M::FreeRide, "1203"},        {M::MusicFreeRide, "1203"},
+      {M::Workout, "31"},          {M::TeamWorkout, "31"},       {M::Competition, "40"},
+      {M::Match, "50"},            {M::MusicWorkout, "55"},      {M::MusicTeam, "55"},
+      {M::MusicMatch, "55"},       {M::RowMusicWorkout, "55"},   {M::DateRidingMatch, "65"},
+      {M::DateRidingWorkout, "65"}, {M::FreeRow, "66"},          {M::RowerRoomMatch, "70"},
+      {M::FitRoute, "80"},         {M::ExploreFreeRide, ""},     {M::None, ""},
+  };
+  for (auto [mode, want] : cases) EXPECT_EQ(GetShareBehaviorId(mode, s), want) << static_cast<int>(mode);
+  RideSelections none;
+  for (auto [mode, want] : cases) EXPECT_EQ(GetShareBehaviorId(mode, none), "") << static_cast<int>(mode);
+}
+
 TEST(RideModeUtil, TextsAndRecordNames) {
   RideSelections s;
   EXPECT_EQ(GetCurMatchTypeName(M::Workout, FakeText), "<loadPower training>");

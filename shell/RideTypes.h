@@ -46,6 +46,7 @@ struct FreeRideRouteInfo {
   int sid = 0;
   bool isSteeringFeel = false;
   std::string steeringFeel;  // route-line ids separated by ","
+  int lid = 0;               // the route's line id (rank lists, riding-setting clicks)
 };
 
 struct NormalWorkoutInfo {

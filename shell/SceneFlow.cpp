@@ -8,10 +8,13 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "foundation/UtilTables.h"
+#include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
+#include "shell/assets/AddressableManager.h"
 #include "shell/UIManager.h"
 
 namespace quorin {
@@ -37,15 +40,10 @@ void RideDriver::OnDestroy() {
   if (currentDriver == this) currentDriver = nullptr;
 }
 
-const std::map<uint32_t, std::string>& SceneFlow::mapPrefixDict() {
-  static const std::map<uint32_t, std::string> d{{6, ""}, {9, "JJ"}};
-  return d;
-}
+// One copy of each table: the shared constants of the utility family.
+const std::map<uint32_t, std::string>& SceneFlow::mapPrefixDict() { return Util::mapPrefixDict; }
 
-const std::map<uint32_t, int>& SceneFlow::sceneDict() {
-  static const std::map<uint32_t, int> d{{6, 5}, {9, 7}, {8, 8}};
-  return d;
-}
+const std::map<uint32_t, int>& SceneFlow::sceneDict() { return Util::sceneDict; }
 
 uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
   const RideMapSelection& m = rideMaps;
@@ -148,7 +146,6 @@ std::string SceneFlow::GetMimiMapRanderTexturePath() {
 void SceneFlow::ResetForTests() {
   rideMaps = {};
   downloadMapLabels.clear();
-  cachedMaps.clear();
   backAnchorInfo.reset();
   sessionStatus = {};
   leaveSession = {};
@@ -158,6 +155,7 @@ void SceneFlow::ResetForTests() {
   serverTime = {};
   campClassId = {};
   onRideSceneReady = {};
+  clearImageCache = {};
   sessionWaitLimit = 30;
   sceneLoadLimit = 60;
   setUpWaitLimit = 60;
@@ -189,7 +187,9 @@ void SceneFlow::RegisterScenes() {
   engine::SceneManager::Register(kRideLoadingScene, "Loading", [] {
     auto ctl = engine::GameObject::Create("UISceneLoadingCtrl");
     auto ani = engine::GameObject::Create("LoadingAni");
-    ctl->AddComponent<UISceneLoadingCtrl>()->loadingAni = ani->Handle();
+    auto* loading = ctl->AddComponent<UISceneLoadingCtrl>();
+    loading->loadingAni = ani->Handle();
+    loading->classNameText = engine::GameObject::Create("ClassName", ctl.get())->AddComponent<engine::ui::Text>();
   });
   engine::SceneManager::Register(kExitLoadingScene, "ExitLoading", [] {
     engine::GameObject::Create("GameLoadingUI")->AddComponent<GameLoadingUI>();
@@ -205,6 +205,7 @@ void UISceneLoadingCtrl::OnEnable() {
 void UISceneLoadingCtrl::Start() {
   auto* gc = Root();
   MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  if (SceneFlow::clearImageCache) SceneFlow::clearImageCache();
   GetTargetSence(SceneFlow::GetTargetMap(mode));  // the lookup's side effect (terrain label) happens now
   if (gc) {
     std::string picture = (mode == MatchType::RowerRoomMatch || mode == MatchType::FreeRow ||
@@ -213,6 +214,10 @@ void UISceneLoadingCtrl::Start() {
                               : "riding";
     if (!gc->loadingImageDic.count(picture)) engine::Log::Warning("[Loading] no ", picture, " loading picture");
     className = Util::GetMatchNameByMatchType(mode, gc->rideSelections);
+    if (classNameText) {
+      className = Util::GetLimitNumString(classNameText, className, 523);
+      classNameText->text = className;
+    }
     curMatchTypeName = Util::GetCurMatchTypeName(mode, &TextOf);
     tipText = "<color=#FF6849>小提示:</color> <color=#FFFFFF>" +
               Util::GetTipStrByCurMatchType(mode, gc->rideSelections, &TextOf) + "</color>";
@@ -294,7 +299,8 @@ engine::Task<void> UISceneLoadingCtrl::LoadScene() {
   if (SceneFlow::onRideSceneReady) SceneFlow::onRideSceneReady();
   engine::Log::Info("[Loading] ride scene loaded");
   uint32_t map = SceneFlow::GetTargetMap(mode);
-  if (SceneFlow::IsZudadMap(map)) SceneFlow::cachedMaps.push_back(SceneFlow::GetMapPrefix(map));
+  // A downloadable map joins the stored list of cached maps (the settings page can clear it).
+  if (SceneFlow::IsZudadMap(map)) AddressableManager::AddCachedMap(SceneFlow::GetMapPrefix(map));
   if (gc) {
     gc->sceneLoaded = true;
     gc->sceneLoadedCompleteTime = NowServerMs();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Text.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -84,8 +85,6 @@ class SceneFlow {
   static inline RideMapSelection rideMaps;
   // Labels of the downloadable maps 600..699 (the asset manager's map table).
   static inline std::map<uint32_t, std::string> downloadMapLabels;
-  // Labels of downloadable maps that were loaded (the settings page may clear them).
-  static inline std::vector<std::string> cachedMaps;
   // The return target after a ride (null: none).
   static inline std::optional<BackAnchorInfo> backAnchorInfo;
   // The selected training-camp class id (the camp manager installs it); the return target.
@@ -104,6 +103,8 @@ class SceneFlow {
   static inline std::function<int64_t()> serverTime;
   // Called when the loading scene finishes (the real-route camera of fit-line competitions).
   static inline std::function<void()> onRideSceneReady;
+  // Empties the in-memory picture cache when a ride starts loading (the picture layer).
+  static inline std::function<void()> clearImageCache;
 
   // --- loading time limits (seconds of game time); on expiry the rider goes home ------------
   static inline double sessionWaitLimit = 30, sceneLoadLimit = 60, setUpWaitLimit = 60;
@@ -148,6 +149,8 @@ class UISceneLoadingCtrl : public engine::Component {
   float progress = 0;       // bar, 0..100
   std::string loadProgress; // "42%"
   std::string className, curMatchTypeName, tipText;
+  // The label the ride's name is shown in; the name is cut to 523 units of its width.
+  engine::ui::Text* classNameText = nullptr;
   int targetScene = -1;
   bool timedOut = false;
   std::weak_ptr<engine::GameObject> loadingAni;

@@ -10,6 +10,7 @@
 #include "foundation/WarningAlert.h"
 #include "shell/BeforeLoginLoad.h"
 #include "shell/GameController.h"
+#include "shell/GuideUI.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
 #include "shell/Resources.h"
@@ -42,8 +43,17 @@ void RegisterShellScenes() {
     gc->topWarningAlert = WarningAlert::Create(canvas.get(), "TopWarningAlert");
     gc->infoShowAlert = InfoShowAlert::Create(canvas.get());
     gc->finishAlert = FinishAlert::Create(canvas.get());
+    gc->topPanel = engine::GameObject::Create("TopPanel", canvas.get()).get();
+    auto tss = engine::GameObject::Create("TssDescription", canvas.get());
+    tss->SetActive(false);
+    gc->tssDescriptionGo = tss.get();
     engine::GameObject::Create("I18N", root.get())->AddComponent<I18N>();
     return root;
+  });
+  Resources::RegisterTemplate("Pages/GuideUI", [](engine::GameObject* parent) {
+    auto guide = engine::GameObject::Create("GuideUI", parent);
+    guide->AddComponent<GuideUI>();
+    return guide;
   });
   engine::SceneManager::Register(0, "Launcher", [] {
     engine::GameObject::Create("BeforeLoginLoad")->AddComponent<BeforeLoginLoad>();

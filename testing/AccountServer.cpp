@@ -5,23 +5,33 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
+
 namespace quorin::testing {
 
 using json = nlohmann::json;
 using Reply = LocalHttpServer::Reply;
+using Request = LocalHttpServer::Request;
 
 struct AccountServer::Impl {
-  struct Account {
-    uint32_t id = 0;
-    std::string md5, nickname, token;
+  struct Account : Profile {
+    std::string token;
+    int weightChanges = 0;
   };
   mutable std::mutex mutex;
-  std::map<std::string, Account> accounts;
-  std::map<std::string, std::string> tokens;  // token -> account
+  std::map<std::string, Account> accounts;   // sign-in name -> account
+  std::map<std::string, std::string> tokens;  // token -> sign-in name
+  // Codes issued: "purpose:account" -> code.
+  std::map<std::string, std::string> codes;
+  std::vector<std::string> log;
   uint32_t nextId = 1001;
-  int tokenSerial = 0;
+  int tokenSerial = 0, codeSerial = 0;
   int refuseCode = 0;
   std::string refuseReason;
+  int refuseProfileCode = 0;
+  std::string refuseProfileError;
+  int realNameResult = 200;
+  std::function<std::string(const std::string&)> recoveryProof;
   bool guest = false;
   uint32_t guestUid = 0;
   std::string guestToken;
@@ -41,51 +51,126 @@ struct AccountServer::Impl {
       if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     return true;
   }
-  // A sign-in reply for `account` with a fresh token (mutex held). `name` is a copy: it may come
+  static json Body(const Request& req) {
+    json body = json::parse(req.body, nullptr, false);
+    return body.is_object() ? body : json();
+  }
+  static std::string Text(const json& body, const char* key) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : "";
+  }
+
+  // The sign-in name of an account known by its name, bound phone or bound e-mail ("" when none;
+  // mutex held).
+  std::string NameOf(const std::string& account) const {
+    if (account.empty()) return "";
+    if (accounts.count(account)) return account;
+    for (auto& [name, a] : accounts)
+      if (a.mobile == account || a.email == account) return name;
+    return "";
+  }
+  // The account of the request's token, or nullptr (mutex held).
+  Account* Authorized(const Request& req) {
+    auto it = tokens.find(req.Header("Authorization"));
+    if (it == tokens.end()) return nullptr;
+    auto a = accounts.find(it->second);
+    return a == accounts.end() ? nullptr : &a->second;
+  }
+  Account& Create(const std::string& name, const std::string& md5, const std::string& nickname) {
+    auto& a = accounts[name];
+    a = Account{};
+    a.id = nextId++;
+    a.md5 = md5;
+    a.nickname = nickname;
+    bool email = name.find('@') != std::string::npos;
+    (email ? a.email : a.mobile) = name;
+    return a;
+  }
+  // Issues a code for `account` and writes it to the log (mutex held).
+  std::string Issue(const std::string& purpose, const std::string& account) {
+    std::string code = std::to_string(100000 + (++codeSerial * 7919) % 900000);
+    codes[purpose + ":" + account] = code;
+    log.push_back("code " + code + " for " + account + " (" + purpose + ")");
+    engine::Log::Info("[AccountServer] ", log.back());
+    return code;
+  }
+  // Whether `code` is the code issued for `account`; a right code is used up (mutex held).
+  bool Redeem(const std::string& purpose, const std::string& account, const std::string& code) {
+    auto it = codes.find(purpose + ":" + account);
+    if (it == codes.end() || code.empty() || it->second != code) return false;
+    codes.erase(it);
+    return true;
+  }
+  bool Check(const std::string& purpose, const std::string& account, const std::string& code) const {
+    auto it = codes.find(purpose + ":" + account);
+    return it != codes.end() && !code.empty() && it->second == code;
+  }
+  static json UserJson(const Account& a) {
+    return json{{"id", a.id},
+                {"nickname", a.nickname},
+                {"first_name", a.firstName},
+                {"last_name", a.lastName},
+                {"height", a.height},
+                {"weight", a.weight},
+                {"sex", a.sex},
+                {"age", 30},
+                {"skin", a.skin},
+                {"login_at", 0},
+                {"point", 0},
+                {"FTP", a.FTP},
+                {"avatar", a.avatar},
+                {"has_password", a.hasPassword},
+                {"email", a.email},
+                {"mobile", a.mobile},
+                {"birthday", a.birthday},
+                {"country", a.country}};
+  }
+  // A sign-in reply for `name` with a fresh token (mutex held). `name` is a copy: it may come
   // from the token table entry that this call replaces.
   Reply SignIn(std::string name) {
     auto& a = accounts[name];
     if (!a.token.empty()) tokens.erase(a.token);
     a.token = "tok-" + std::to_string(a.id) + "-" + std::to_string(++tokenSerial);
     tokens[a.token] = name;
-    bool email = name.find('@') != std::string::npos;
-    json user{{"id", a.id},       {"nickname", a.nickname}, {"first_name", "Local"}, {"last_name", "Rider"},
-              {"height", 175},    {"weight", 70.0},         {"sex", 1},              {"age", 30},
-              {"skin", 1},        {"login_at", 0},          {"point", 0},            {"FTP", 200},
-              {"avatar", "3"},    {"has_password", true},   {"email", email ? name : ""},
-              {"mobile", email ? "" : name}};
-    return Ok(json{{"userinfo", user}, {"token", a.token}, {"refresh_token", "r" + a.token}});
+    return Ok(json{{"userinfo", UserJson(a)}, {"token", a.token}, {"refresh_token", "r" + a.token}});
+  }
+  void DropTokensOf(Account& a) {
+    if (!a.token.empty()) tokens.erase(a.token);
+    a.token.clear();
   }
 };
 
 AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Impl>()) {
   auto im = impl_;
-  http.Route("POST", "/api/account/v1/login", [im](const LocalHttpServer::Request& req) {
-    json body = json::parse(req.body, nullptr, false);
+  using Impl = AccountServer::Impl;
+
+  // --- sign-in and registration ---
+  http.Route("POST", "/api/account/v1/login", [im](const Request& req) {
+    json body = Impl::Body(req);
     if (!body.is_object()) return Impl::Code(422, "wrong input");
-    std::string account = body.value("account", ""), password = body.value("password", "");
+    std::string account = Impl::Text(body, "account"), password = Impl::Text(body, "password");
     if (!Impl::IsMd5(password)) return Impl::Code(422, "password must be its digest");
     std::lock_guard lock(im->mutex);
-    auto it = im->accounts.find(account);
-    if (it == im->accounts.end()) return Impl::Code(404, "not registered");
-    if (it->second.md5 != password) return Impl::Code(401, "wrong password");
-    return im->SignIn(account);
+    std::string name = im->NameOf(account);
+    if (name.empty()) return Impl::Code(404, "not registered");
+    if (im->accounts[name].md5 != password) return Impl::Code(401, "wrong password");
+    return im->SignIn(name);
   });
-  http.Route("POST", "/api/account/v1/profile", [im](const LocalHttpServer::Request& req) {
+  http.Route("POST", "/api/account/v1/profile", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     auto it = im->tokens.find(req.Header("Authorization"));
     if (it == im->tokens.end()) return Impl::Code(401, "token expired");
     return im->SignIn(it->second);
   });
-  http.Route("GET", "/api/v2/match/register/mail", [im](const LocalHttpServer::Request& req) {
+  http.Route("GET", "/api/v2/match/register/mail", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     std::string email = req.Param("email");
     if (email.find('@') == std::string::npos) return Impl::Code(404);
-    if (im->accounts.count(email)) return Impl::Code(409);
+    if (!im->NameOf(email).empty()) return Impl::Code(409);
     return Impl::Ok(json::object());
   });
-  http.Route("POST", "/api/account/v2/register/mail", [im](const LocalHttpServer::Request& req) {
-    json body = json::parse(req.body, nullptr, false);
+  http.Route("POST", "/api/account/v2/register/mail", [im](const Request& req) {
+    json body = Impl::Body(req);
     if (!body.is_object()) return Impl::Code(422, "wrong input");
     std::lock_guard lock(im->mutex);
     if (im->refuseCode) {
@@ -93,14 +178,280 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       im->refuseCode = 0;
       return Impl::Code(code, im->refuseReason);
     }
-    std::string email = body.value("email", ""), password = body.value("password", "");
-    if (!Impl::IsMd5(password) || body.value("sign", "").size() != 32 || body.value("timestamp", "").empty())
+    std::string email = Impl::Text(body, "email"), password = Impl::Text(body, "password");
+    if (!Impl::IsMd5(password) || Impl::Text(body, "sign").size() != 32 || Impl::Text(body, "timestamp").empty())
       return Impl::Code(422, "wrong input");
-    if (im->accounts.count(email)) return Impl::Code(409);
-    im->accounts[email] = {im->nextId++, password, body.value("first_name", "") + body.value("last_name", ""), ""};
+    if (!im->NameOf(email).empty()) return Impl::Code(409);
+    auto& a = im->Create(email, password, Impl::Text(body, "first_name") + Impl::Text(body, "last_name"));
+    a.firstName = Impl::Text(body, "first_name");
+    a.lastName = Impl::Text(body, "last_name");
     return Impl::Ok(json::object());
   });
-  http.Route("GET", "/api/account/v1/config", [im](const LocalHttpServer::Request&) {
+  // Phone codes: registration codes go to numbers not yet registered, reset codes to registered
+  // ones.
+  for (std::string purpose : {"register", "reset"}) {
+    std::string path = "/api/account/v1/" + purpose + "/mobile/code";
+    http.Route("POST", path, [im, purpose](const Request& req) {
+      json body = Impl::Body(req);
+      std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
+      if (tac.empty() || mobile.empty()) return Impl::Code(422, "wrong input");
+      std::lock_guard lock(im->mutex);
+      bool known = !im->NameOf(mobile).empty();
+      if (purpose == "register" && known) return Impl::Code(409, "registered already");
+      if (purpose == "reset" && !known) return Impl::Code(404, "not registered");
+      im->Issue(purpose, tac + " " + mobile);
+      return Impl::Ok(json::object());
+    });
+    http.Route("GET", path, [im, purpose](const Request& req) {
+      std::lock_guard lock(im->mutex);
+      if (!im->Check(purpose, req.Param("tac") + " " + req.Param("mobile"), req.Param("code")))
+        return Impl::Code(403, "code wrong or out of date");
+      return Impl::Ok(json::object());
+    });
+  }
+  http.Route("POST", "/api/account/v1/register/mobile", [im](const Request& req) {
+    json body = Impl::Body(req);
+    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile"), pw = Impl::Text(body, "password");
+    if (tac.empty() || mobile.empty() || !Impl::IsMd5(pw)) return Impl::Code(422, "wrong input");
+    std::lock_guard lock(im->mutex);
+    if (!im->NameOf(mobile).empty()) return Impl::Code(409, "registered already");
+    if (!im->Redeem("register", tac + " " + mobile, Impl::Text(body, "code")))
+      return Impl::Code(403, "code wrong or out of date");
+    auto& a = im->Create(mobile, pw, "qx" + std::to_string(im->nextId));
+    a.tac = tac;
+    return Impl::Ok(json::object());
+  });
+  http.Route("POST", "/api/account/v1/reset/mobile", [im](const Request& req) {
+    json body = Impl::Body(req);
+    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile"), pw = Impl::Text(body, "password");
+    if (tac.empty() || mobile.empty() || !Impl::IsMd5(pw)) return Impl::Code(422, "wrong input");
+    std::lock_guard lock(im->mutex);
+    std::string name = im->NameOf(mobile);
+    if (name.empty()) return Impl::Code(404, "not registered");
+    if (!im->Redeem("reset", tac + " " + mobile, Impl::Text(body, "code")))
+      return Impl::Code(403, "code wrong or out of date");
+    auto& a = im->accounts[name];
+    a.md5 = pw;
+    im->DropTokensOf(a);
+    return Impl::Ok(json::object());
+  });
+  http.Route("POST", "/api/account/v1/reset/mail/code", [im](const Request& req) {
+    json body = Impl::Body(req);
+    std::string email = Impl::Text(body, "email"), hash = Impl::Text(body, "hash");
+    if (email.empty() || !Impl::IsMd5(hash)) return Impl::Code(422, "wrong input");
+    std::lock_guard lock(im->mutex);
+    if (im->recoveryProof && im->recoveryProof(email) != hash) return Impl::Code(403, "unauth request");
+    if (im->NameOf(email).empty()) return Impl::Code(404, "not registered");
+    im->Issue("reset", email);
+    return Impl::Ok(json::object());
+  });
+  http.Route("GET", "/api/account/v1/reset/mail/code", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    if (!im->Check("reset", req.Param("email"), req.Param("code"))) return Impl::Code(403, "code wrong or out of date");
+    return Impl::Ok(json::object());
+  });
+  http.Route("POST", "/api/account/v1/reset/mail", [im](const Request& req) {
+    json body = Impl::Body(req);
+    std::string email = Impl::Text(body, "email"), pw = Impl::Text(body, "password");
+    if (email.empty() || !Impl::IsMd5(pw)) return Impl::Code(422, "wrong input");
+    std::lock_guard lock(im->mutex);
+    std::string name = im->NameOf(email);
+    if (name.empty()) return Impl::Code(404, "not registered");
+    if (!im->Redeem("reset", email, Impl::Text(body, "code"))) return Impl::Code(403, "code wrong or out of date");
+    auto& a = im->accounts[name];
+    a.md5 = pw;
+    im->DropTokensOf(a);
+    return Impl::Ok(json::object());
+  });
+
+  // --- account security (token) ---
+  http.Route("POST", "/api/account/profile/password", [im](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    std::string next = Impl::Text(body, "new");
+    if (!Impl::IsMd5(next)) return Impl::Code(422, "wrong input");
+    if (a->hasPassword && Impl::Text(body, "old") != a->md5) return Impl::Code(403, "old password wrong");
+    a->md5 = next;
+    a->hasPassword = true;
+    return Impl::Ok(json::object());
+  });
+  struct Binding {
+    std::string codePath, bindPath, key;
+  };
+  for (const Binding& b : {Binding{"/api/account/v1/bind/mobile/code", "/api/account/profile/mobile/bind", "mobile"},
+                           Binding{"/api/account/v1/bind/mail/code", "/api/account/profile/email/bind", "email"}}) {
+    bool phone = b.key == "mobile";
+    http.Route("POST", b.codePath, [im, b, phone](const Request& req) {
+      json body = Impl::Body(req);
+      std::string target = Impl::Text(body, b.key.c_str());
+      std::string who = phone ? Impl::Text(body, "tac") + " " + target : target;
+      if (target.empty() || (phone && Impl::Text(body, "tac").empty())) return Impl::Code(422, "wrong input");
+      std::lock_guard lock(im->mutex);
+      auto* a = im->Authorized(req);
+      if (!a) return Impl::Code(403, "unauth request");
+      std::string owner = im->NameOf(target);
+      if (!owner.empty() && &im->accounts[owner] != a) return Impl::Code(409, "bound to another account");
+      im->Issue("bind", who);
+      return Impl::Ok(json::object());
+    });
+    http.Route("POST", b.bindPath, [im, b, phone](const Request& req) {
+      json body = Impl::Body(req);
+      std::string target = Impl::Text(body, b.key.c_str());
+      std::string who = phone ? Impl::Text(body, "tac") + " " + target : target;
+      if (target.empty()) return Impl::Code(404, "wrong input");
+      std::lock_guard lock(im->mutex);
+      auto* a = im->Authorized(req);
+      if (!a) return Impl::Code(401, "token expired");
+      std::string owner = im->NameOf(target);
+      if (!owner.empty() && &im->accounts[owner] != a) return Impl::Code(409, "registered already");
+      if (!im->Redeem("bind", who, Impl::Text(body, "code"))) return Impl::Code(403, "code wrong or out of date");
+      if (phone) {
+        a->mobile = target;
+        a->tac = Impl::Text(body, "tac");
+      } else {
+        a->email = target;
+      }
+      return Impl::Ok(json::object());
+    });
+  }
+
+  // --- account data (token) ---
+  http.Route("POST", "/api/v2/match/account/passwdCheck", [im](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    if (Impl::Text(body, "password") != a->md5) return Impl::Code(403, "password wrong");
+    return Impl::Ok(json::object());
+  });
+  http.Route("POST", "/api/v2/match/account/erase", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(403, "unauth request");
+    if (!req.body.empty()) return Impl::Code(422, "no body expected");
+    std::string name = im->tokens[req.Header("Authorization")];
+    im->DropTokensOf(*a);
+    im->accounts.erase(name);
+    return Impl::Ok(json::object());
+  });
+  http.Route("GET", "/api/v2/match/account/export_info_cn", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(403, "unauth request");
+    if (a->exports > 0) return Impl::Code(423, "one export per 300 days");
+    ++a->exports;
+    return Impl::Ok(json::object());
+  });
+  http.Route("GET", "/api/v2/match/account/checkEmail", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(403, "unauth request");
+    if (a->email.empty()) return Impl::Code(421, "no e-mail address");
+    return Impl::Ok(json{{"email", a->email}});
+  });
+
+  // --- profile (token) ---
+  http.Route("GET", "/api/v2/match/profile/info", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    json user = Impl::UserJson(*a);
+    if (!a->expiredEquipment.empty()) user["equipmentExpired"] = a->expiredEquipment;
+    return Impl::Ok(json{{"userinfo", user}});
+  });
+  http.Route("POST", "/api/v2/match/profile/complete", [im](const Request& req) {
+    json body = Impl::Body(req);
+    if (!body.is_object()) return Impl::Code(422, "wrong input");
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    std::string nickname = Impl::Text(body, "nickname");
+    for (auto& [name, other] : im->accounts)
+      if (&other != a && other.nickname == nickname) return Impl::Code(409, "nickname taken");
+    if (!nickname.empty()) a->nickname = nickname;
+    if (body.contains("weight") && body["weight"].is_number()) a->weight = body["weight"].get<float>();
+    if (body.contains("height") && body["height"].is_number()) a->height = body["height"].get<int>();
+    if (body.contains("sex") && body["sex"].is_number()) a->sex = body["sex"].get<int>();
+    if (body.contains("birthday") && body["birthday"].is_string()) a->birthday = body["birthday"].get<std::string>();
+    return Impl::Ok(json{{"weight", a->weight},
+                         {"height", a->height},
+                         {"nickname", a->nickname},
+                         {"country", a->country},
+                         {"sex", a->sex},
+                         {"skin", a->skin},
+                         {"FTP", a->FTP},
+                         {"birthday", a->birthday},
+                         {"bicycle",
+                          {{"rid", "R1"},
+                           {"eid", "E1"},
+                           {"addition", 0.5},
+                           {"attribute", {{"weight", 8.5}, {"posture", 0.9}, {"aerodynamic", 0.3}}}}}});
+  });
+  http.Route("GET", "/api/account/v1/register/nickname", [im](const Request& req) {
+    std::string nickname = req.Param("nickname");
+    std::lock_guard lock(im->mutex);
+    if (!im->Authorized(req)) return Impl::Code(403, "unauth request");
+    if (nickname.size() < 2) return Impl::Code(422, "too short");
+    for (auto& [name, a] : im->accounts)
+      if (a.nickname == nickname && std::to_string(a.id) != req.Param("uid")) return Impl::Code(409, "taken");
+    return Impl::Ok(json::object());
+  });
+  http.Route("POST", "/api/v2/match/profile/update", [im](const Request& req) {
+    json body = Impl::Body(req);
+    if (!body.is_object()) return Impl::Code(422, "wrong input");
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    if (im->refuseProfileCode) {
+      int code = im->refuseProfileCode;
+      im->refuseProfileCode = 0;
+      return Impl::Code(code, im->refuseProfileError);
+    }
+    if (body.contains("weight") && a->weightChanges >= 3) return Impl::Code(424, "weight changed 3 times");
+    if (body.contains("height") && a->heightCount <= 0) return Impl::Code(426, "height changed this year");
+    if (body.contains("FTP") && !(body["FTP"].is_number() && body["FTP"].get<double>() > 0))
+      return Impl::Code(425, "FTP out of range");
+    // The reply carries the attributes that changed.
+    json changed = json::object();
+    for (auto& [key, value] : body.items()) changed[key] = value;
+    if (body.contains("weight")) {
+      ++a->weightChanges;
+      if (body["weight"].is_number()) a->weight = body["weight"].get<float>();
+    }
+    if (body.contains("height")) {
+      --a->heightCount;
+      if (body["height"].is_number()) a->height = body["height"].get<int>();
+    }
+    if (body.contains("FTP")) a->FTP = body["FTP"].get<float>();
+    if (body.contains("first_name") && body["first_name"].is_string()) a->firstName = body["first_name"];
+    if (body.contains("last_name") && body["last_name"].is_string()) a->lastName = body["last_name"];
+    if (body.contains("birth") && body["birth"].is_string()) a->birthday = body["birth"];
+    return Impl::Ok(changed);
+  });
+  http.Route("GET", "/api/v2/match/profile/check/height", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    return Impl::Ok(json{{"number", a->heightCount}});
+  });
+  http.Route("POST", "/api/account/v1/verify/name", [im](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    if (Impl::Text(body, "name").empty() || Impl::Text(body, "idcard").empty()) return Impl::Code(437, "id wrong");
+    int code = im->realNameResult;
+    im->realNameResult = 200;
+    if (code != 200) return Impl::Code(code, "refused");
+    a->realName = Impl::Text(body, "show_name");
+    a->idCard = Impl::Text(body, "show_idcard");
+    return Impl::Ok(json::object());
+  });
+
+  // --- start-up ---
+  http.Route("GET", "/api/account/v1/config", [im](const Request&) {
     std::lock_guard lock(im->mutex);
     json data{{"protocol",
                {{"last_version", im->protocolVersion},
@@ -110,10 +461,8 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
               {"mobile_message_support_countries", im->phones}};
     return Impl::Ok(data);
   });
-  http.Route("GET", "/api/v2/match/config/boot", [](const LocalHttpServer::Request&) {
-    return Impl::Ok(json::object());
-  });
-  http.Route("GET", "/api/v2/match/endpoints", [im](const LocalHttpServer::Request&) {
+  http.Route("GET", "/api/v2/match/config/boot", [](const Request&) { return Impl::Ok(json::object()); });
+  http.Route("GET", "/api/v2/match/endpoints", [im](const Request&) {
     std::lock_guard lock(im->mutex);
     json nodes = json::array();
     for (auto& n : im->nodes)
@@ -123,8 +472,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (!im->nodes.empty()) data["recommend_node"] = im->nodes.front().name;
     return Impl::Ok(data);
   });
-  http.Route("GET", "/api/v2/match/user/heart_beat",
-             [](const LocalHttpServer::Request&) { return Impl::Ok(json::object()); });
+  http.Route("GET", "/api/v2/match/user/heart_beat", [](const Request&) { return Impl::Ok(json::object()); });
 }
 
 AccountServer::~AccountServer() = default;
@@ -132,20 +480,31 @@ AccountServer::~AccountServer() = default;
 uint32_t AccountServer::AddAccount(const std::string& account, const std::string& md5Password,
                                    const std::string& nickname) {
   std::lock_guard lock(impl_->mutex);
-  uint32_t id = impl_->nextId++;
-  impl_->accounts[account] = {id, md5Password, nickname, ""};
-  return id;
+  return impl_->Create(account, md5Password, nickname).id;
 }
 
 bool AccountServer::HasAccount(const std::string& account) const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->accounts.count(account) > 0;
+  return !impl_->NameOf(account).empty();
+}
+
+std::optional<AccountServer::Profile> AccountServer::ProfileOf(const std::string& account) const {
+  std::lock_guard lock(impl_->mutex);
+  std::string name = impl_->NameOf(account);
+  if (name.empty()) return std::nullopt;
+  return static_cast<const Profile&>(impl_->accounts.at(name));
+}
+
+void AccountServer::EditProfile(const std::string& account, const std::function<void(Profile&)>& edit) {
+  std::lock_guard lock(impl_->mutex);
+  std::string name = impl_->NameOf(account);
+  if (!name.empty()) edit(impl_->accounts.at(name));
 }
 
 std::string AccountServer::TokenOf(const std::string& account) const {
   std::lock_guard lock(impl_->mutex);
-  auto it = impl_->accounts.find(account);
-  return it == impl_->accounts.end() ? "" : it->second.token;
+  std::string name = impl_->NameOf(account);
+  return name.empty() ? "" : impl_->accounts.at(name).token;
 }
 
 void AccountServer::RevokeTokens() {
@@ -157,6 +516,22 @@ void AccountServer::RefuseNextRegistration(int code, const std::string& reason) 
   std::lock_guard lock(impl_->mutex);
   impl_->refuseCode = code;
   impl_->refuseReason = reason;
+}
+
+void AccountServer::RefuseNextProfileUpdate(int code, const std::string& error) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->refuseProfileCode = code;
+  impl_->refuseProfileError = error;
+}
+
+void AccountServer::SetRealNameResult(int code) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->realNameResult = code;
+}
+
+void AccountServer::SetRecoveryProof(std::function<std::string(const std::string&)> proof) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->recoveryProof = std::move(proof);
 }
 
 void AccountServer::SetGuest(bool offered, uint32_t uid, const std::string& token) {
@@ -179,6 +554,25 @@ void AccountServer::SetPhoneCountriesJson(const std::string& text) {
 void AccountServer::SetNodes(const std::vector<Node>& nodes) {
   std::lock_guard lock(impl_->mutex);
   impl_->nodes = nodes;
+}
+
+std::vector<std::string> AccountServer::Log() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->log;
+}
+
+std::string AccountServer::LastCode(const std::string& account) const {
+  std::lock_guard lock(impl_->mutex);
+  for (auto it = impl_->log.rbegin(); it != impl_->log.rend(); ++it) {
+    // "code NNNNNN for <account> (<purpose>)"
+    auto open = it->rfind(" (");
+    if (open == std::string::npos || it->size() < 16) continue;
+    std::string who = it->substr(16, open - 16);
+    if (who == account || (who.size() > account.size() && who.compare(who.size() - account.size(), account.size(), account) == 0 &&
+                           who[who.size() - account.size() - 1] == ' '))
+      return it->substr(5, 6);
+  }
+  return "";
 }
 
 }  // namespace quorin::testing

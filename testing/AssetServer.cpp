@@ -142,7 +142,8 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
           {"Cancel Download", "Cancel"}};
   if (!extraLocaleText.empty()) en["extra"] = extraLocaleText;
   json zh{{"id", "zh-cn"}, {"languageName", "简体中文"}, {"flagName", "cn"}, {"MAINTENANCE", "维护"},
-          {"maintain", "{0} 起维护 {1} 小时"}, {"QUIT GAME", "退出游戏"}};
+          {"maintain", "{0} 起维护 {1} 小时"}, {"QUIT GAME", "退出游戏"}, {"reminder", "提示"},
+          {"downloadMapFailedTip", "{0} MB 地图下载失败"}, {"startdownload", "下载"}, {"Cancel Download", "取消"}};
   engine::AssetBuilder b("main", contentVersion);
   b.Bundle("locales", {"default"})
       .Add("Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh-cn.json"})")

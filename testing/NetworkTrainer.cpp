@@ -210,6 +210,8 @@ void NetworkTrainer::HandleFrame(int fd, const std::vector<uint8_t>& frame) {
   {
     std::lock_guard lock(mutex_);
     frames_.push_back(frame);
+    // A request carries response code 0; anything else is not a request and is ignored.
+    if (frame[3] != 0x00) return;
     if (id == 0x04 && ch == kControlPoint && !value.empty()) {
       controlWrites_.push_back(value);
       if (value[0] == 0x05 && value.size() >= 3) {

@@ -1,21 +1,28 @@
 #include "account/api/AccountApi.h"
 
+#include "account/api/AccountApiSupport.h"
+
 #include <ctime>
 #include <filesystem>
 
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
+#include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
+#include "foundation/ConfirmAlertType.h"
 #include "foundation/FileUtil.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
+#include "net/http/BehaviorLogManager.h"
 #include "net/http/RequestSigning.h"
 #include "net/http/RequestUrl.h"
 #include "net/http/ServerConfig.h"
 #include "net/http/SmartHTTP.h"
+#include "net/http/Telemetry.h"
 #include "net/realtime/ParseHelper.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
@@ -25,12 +32,11 @@
 
 namespace quorin {
 
-namespace {
-
-constexpr const char* kNoToken = "Token";
-constexpr int kHomeScene = 2;
+namespace account_api {
 
 std::string Url(std::string_view path) { return ServerConfig::HttpReqUrl() + std::string(path); }
+
+std::string Token() { return GameController::manager ? GameController::manager->serverToken : ""; }
 
 void ShowOverlay() {
   if (GameController::manager && GameController::manager->loadingUI)
@@ -45,9 +51,23 @@ void Publish(LoginViewEvent e) {
   m.event = e;
   GameController::manager->tinyMsgHub.Publish(m);
 }
+void PublishSecurity() {
+  if (GameController::manager) GameController::manager->tinyMsgHub.Publish(UpdataAccountSecurityUI{});
+}
 
-// The common handler of a transport failure: the session's (toast and NetError event), or the
-// same done here before the session exists.
+std::string Text(const std::string& key) {
+  std::string text = I18N::GetText(key);
+  return text.empty() ? key : text;
+}
+void ToastText(const std::string& text) {
+  auto* gc = GameController::manager;
+  if (gc && gc->fullScreenWarningAlert)
+    gc->fullScreenWarningAlert->Show(text, {}, 16);
+  else
+    engine::Log::Info("[Account] ", text);
+}
+void ToastKey(const std::string& key) { ToastText(Text(key)); }
+
 void NetFailure(int64_t code) {
   HideOverlay();
   if (NetworkController::manager && NetworkController::manager->disconnectCallback) {
@@ -58,6 +78,23 @@ void NetFailure(int64_t code) {
     GameController::manager->fullScreenWarningAlert->Show("Network Error");
   Publish(LoginViewEvent::NetError);
 }
+
+void TipsDialog(const std::string& text, const std::string& button) {
+  auto* gc = GameController::manager;
+  if (gc && gc->infoConfirmAlert)
+    gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, button, "NO", ConfirmAlertType::Single);
+  else
+    engine::Log::Info("[Account] ", text);
+}
+
+}  // namespace account_api
+
+namespace {
+
+using namespace account_api;
+
+constexpr const char* kNoToken = "Token";
+constexpr int kHomeScene = 2;
 
 void AfterPasswordLogin(bool isAutoLogin) {
   if (isAutoLogin) {
@@ -97,7 +134,13 @@ void AccountApi::Login(bool isAutoLogin, Fail fail, Success success) {
   nlohmann::ordered_json body{{"account", status.username()}, {"password", status.md5pass()}};
   std::string saved = engine::KeyValueStore::Get().GetString("Token", kNoToken);
   bool byToken = !saved.empty() && saved != kNoToken;
-  std::string url = Url(byToken ? RequestUrl::loginByTokenUrl : RequestUrl::loginUrl);
+  std::string_view path = byToken ? RequestUrl::loginByTokenUrl : RequestUrl::loginUrl;
+  std::string url = Url(path);
+  // The two log-server events of a sign-in attempt, once the rider has agreed to the policy.
+  if (gc && gc->privacyAgreed) {
+    Telemetry::SendButtonClickEvent("Login", std::string(path), "");
+    BehaviorLogManager::instance().GetLog("/quorin/event/login/" + RequestUrl::EscapePathText(status.username()));
+  }
   SmartHTTP::POST(
       url, byToken ? saved : "", body.dump(),
       [isAutoLogin, success](const nlohmann::json& data) {
@@ -261,7 +304,8 @@ void AccountApi::ForgetRememberedAccount() {
   LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
   Publish(LoginViewEvent::AgreeProtoState);
   Publish(LoginViewEvent::AgreeAdultState);
-  // The remembered devices belong to the account that is forgotten.
+  // The linked and remembered devices belong to the account that is forgotten.
+  if (BLEBridge::manager) BLEBridge::manager->UnlinkAllDevice();
   FileUtil::CleanFile((std::filesystem::path(engine::Paths::PersistentDataPath()) / "device.dog").string());
 }
 

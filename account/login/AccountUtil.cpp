@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilTables.h"
+#include "shell/GameController.h"
 
 namespace quorin::Util {
 
@@ -29,11 +30,40 @@ std::u32string CodePoints(const std::string& s) {
 
 bool IsSpace(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029; }
 bool IsAsciiAlnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-// A word character: letters and digits of any script, "_" (every character above U+007F that
-// is not white space or general punctuation counts as one here).
+// A decimal digit of any script (the runs of ten of the Unicode decimal digits).
+bool IsDecimalDigit(char32_t c) {
+  static constexpr char32_t kZeros[] = {
+      0x30,    0x660,   0x6F0,   0x7C0,   0x966,   0x9E6,   0xA66,   0xAE6,   0xB66,   0xBE6,   0xC66,
+      0xCE6,   0xD66,   0xDE6,   0xE50,   0xED0,   0xF20,   0x1040,  0x1090,  0x17E0,  0x1810,  0x1946,
+      0x19D0,  0x1A80,  0x1A90,  0x1B50,  0x1BB0,  0x1C40,  0x1C50,  0xA620,  0xA8D0,  0xA900,  0xA9D0,
+      0xA9F0,  0xAA50,  0xABF0,  0xFF10,  0x104A0, 0x10D30, 0x11066, 0x110F0, 0x11136, 0x111D0, 0x112F0,
+      0x11450, 0x114D0, 0x11650, 0x116C0, 0x11730, 0x118E0, 0x11950, 0x11C50, 0x11D50, 0x11DA0, 0x11F50,
+      0x16A60, 0x16AC0, 0x16B50, 0x1D7CE, 0x1D7D8, 0x1D7E2, 0x1D7EC, 0x1D7F6, 0x1E140, 0x1E2F0, 0x1E4F0,
+      0x1E950, 0x1FBF0};
+  for (char32_t z : kZeros)
+    if (c >= z && c < z + 10) return true;
+  return false;
+}
+
+// A word character: letters and digits of any script and connector punctuation such as "_".
+// Above U+007F every character counts as one except white space and the blocks that hold only
+// punctuation and symbols (Latin-1 signs, general punctuation, currency, arrows, mathematical
+// and technical signs, box drawing, CJK and full-width punctuation, private use, emoji).
 bool IsWord(char32_t c) {
   if (c < 0x80) return IsAsciiAlnum(c) || c == '_';
-  return !IsSpace(c) && !(c >= 0x2010 && c <= 0x206F) && !(c >= 0x3000 && c <= 0x303F) && !(c >= 0xFF00 && c <= 0xFF0F);
+  if (IsSpace(c)) return false;
+  if (c <= 0xBF) return c == 0xAA || c == 0xB5 || c == 0xBA;
+  if (c == 0xD7 || c == 0xF7) return false;
+  if (c >= 0x2010 && c <= 0x2BFF) return c == 0x203F || c == 0x2040 || c == 0x2054 || (c >= 0x2070 && c <= 0x209F) ||
+                                         (c >= 0x2100 && c <= 0x214F && c != 0x2118);
+  if (c >= 0x3000 && c <= 0x303F) return c == 0x3005 || c == 0x3006;
+  if (c >= 0xE000 && c <= 0xF8FF) return false;
+  if (c >= 0xFE30 && c <= 0xFE4F) return c == 0xFE33 || c == 0xFE34 || (c >= 0xFE4D && c <= 0xFE4F);
+  if (c >= 0xFF00 && c <= 0xFF0F) return false;
+  if ((c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40 && c != 0xFF3F) || (c >= 0xFF5B && c <= 0xFF65))
+    return false;
+  if (c >= 0x1F000 && c <= 0x1FAFF) return false;
+  return true;
 }
 
 std::vector<std::u32string> Split(const std::u32string& s, char32_t sep) {
@@ -163,10 +193,32 @@ bool JudgeStringAvailable(const std::string& text, int min, int max) {
   return width >= min && width <= max;
 }
 
+bool IsNicknameAvailable(const std::string& text, bool chinaServer) {
+  auto cps = CodePoints(text);
+  if (cps.empty()) return false;
+  for (char32_t c : cps) {
+    bool ok = IsAsciiAlnum(c) || c == '_' || (chinaServer && c >= 0x4E00 && c <= 0x9FA5);
+    if (!ok) return false;
+  }
+  return !chinaServer || JudgeStringAvailable(text, 1, 16);
+}
+
+bool IsNicknameAvailable(const std::string& text) {
+  auto* gc = GameController::manager;
+  return IsNicknameAvailable(text, !gc || gc->gameServerType == GameServerType::China);
+}
+
+bool IsInputHaveSpecialChar(const std::string& text) {
+  for (char32_t c : CodePoints(text))
+    if (!IsAsciiAlnum(c) && !(c >= 0x4E00 && c <= 0x9FA5)) return true;
+  return false;
+}
+
 bool IsTelephone(const std::string& text, bool forLogin) {
-  bool digits = !text.empty();
-  for (char c : text)
-    if (c < '0' || c > '9') digits = false;
+  auto cps = CodePoints(text);
+  bool digits = !cps.empty();
+  for (char32_t c : cps)
+    if (!IsDecimalDigit(c)) digits = false;
   if (!digits) {
     engine::Log::Warning("[Account] not a phone number: ", text);
     return false;
@@ -174,7 +226,7 @@ bool IsTelephone(const std::string& text, bool forLogin) {
   if (forLogin) return true;
   if (!selectPhoneInfo) return false;
   for (auto& p : phoneInfos)
-    if (p.tac == selectPhoneInfo->tac && p.length == static_cast<int>(text.size())) return true;
+    if (p.tac == selectPhoneInfo->tac && p.length == static_cast<int>(cps.size())) return true;
   return false;
 }
 

@@ -45,10 +45,19 @@ bool IsPasswordAvailable(const std::string& text);
 bool RegistAndResetPasswordAvailable(const std::string& text);
 // At most 20 characters (an empty text passes).
 bool IsNameAvailable(const std::string& text);
-// Decimal digits only; unless forLogin, also the length the selected dialling code expects.
+// Decimal digits (of any script) only; unless forLogin, also the length the selected dialling
+// code expects.
 bool IsTelephone(const std::string& text, bool forLogin);
 // Width between min and max, counting 1 per character up to U+007F and 2 above.
 bool JudgeStringAvailable(const std::string& text, int min, int max);
+// A nickname: on the Global server letters A-Z/a-z, digits and "_" only; on the China server
+// also the CJK characters U+4E00..U+9FA5, with a width of 1 to 16 (CJK counting 2). The first
+// form asks the root which server is in use (China when there is no root).
+bool IsNicknameAvailable(const std::string& text);
+bool IsNicknameAvailable(const std::string& text, bool chinaServer);
+// True when the text holds a character other than U+4E00..U+9FA5, A-Z, a-z and 0-9 (false for
+// an empty text).
+bool IsInputHaveSpecialChar(const std::string& text);
 
 // AES-128-CBC with PKCS#7 padding under the credential key and IV.
 std::string AESEncrypt(const std::string& plainText, const std::string& key);

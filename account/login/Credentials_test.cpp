@@ -78,9 +78,32 @@ TEST(AccountInputTest, ChecksFollowTheRules) {
       {reg, "abcd123!", true},        {reg, "abcd123:", true},       {reg, "abc 123!x", false},
       {reg, "ab12!é34", false},       {reg, "ab1!xyz", false},       {mail, "  a.b@example.com  ", true},
       {mail, "a@example.c", false},   {mail, "a@example.abcdef", false}, {mail, "a+b@example.com", false},
-      {mail, "a@例子.com", true},     {mail, "a@com", false},
+      {mail, "a@例子.com", true},     {mail, "a@com", false},        {mail, "a@€.com", false},
+      {mail, "a@b→c.com", false},     {mail, "a@b.c😀m", false},     {mail, "a@ÿé.com", true},
   };
   for (auto& c : cases) EXPECT_EQ(c.check(c.text), c.ok) << c.text;
+}
+
+TEST(AccountInputTest, NicknamesByServerAndSpecialCharacters) {
+  struct Case {
+    std::string text;
+    bool china, ok;
+  };
+  for (auto& c : std::vector<Case>{
+           {"骑手_12", true, true},                    // width 2+2+1+2 = 7
+           {"骑手骑手骑手骑手骑", true, false},        // nine CJK characters: width 18
+           {"骑手骑手骑手骑手", true, true},           // width 16
+           {"ride r", true, false},                     // a blank
+           {"Rider_1", false, true},
+           {"骑手", false, false},                      // CJK on the Global server
+           {"", false, false},
+           {"", true, false},
+           {"a-b", false, false},
+       })
+    EXPECT_EQ(Util::IsNicknameAvailable(c.text, c.china), c.ok) << c.text << " china " << c.china;
+  for (auto& [text, special] : std::vector<std::pair<std::string, bool>>{
+           {"", false}, {"Team骑手42", false}, {"Team 42", true}, {"team_a", true}, {"é", true}, {"〇", true}})
+    EXPECT_EQ(Util::IsInputHaveSpecialChar(text), special) << text;
 }
 
 TEST(AccountInputTest, PhoneNeedsTheSelectedCodesLengthAndAnEmptyListHasNoSelection) {
@@ -90,6 +113,11 @@ TEST(AccountInputTest, PhoneNeedsTheSelectedCodesLengthAndAnEmptyListHasNoSelect
   EXPECT_FALSE(Util::IsTelephone("1380013800", false));
   EXPECT_FALSE(Util::IsTelephone("+8613800138000", true));
   EXPECT_TRUE(Util::IsTelephone("12", true));
+  // Digits of other scripts are digits; the length counts characters.
+  EXPECT_TRUE(Util::IsTelephone("١٣٨٠٠١٣٨٠٠٠", false));  // eleven Arabic-Indic digits
+  EXPECT_TRUE(Util::IsTelephone("１３８", true));          // full-width
+  EXPECT_FALSE(Util::IsTelephone("13８a", true));
+  EXPECT_FALSE(Util::IsTelephone("¹²", true));            // superscripts are not decimal digits
   Util::selectPhoneInfo.reset();
   EXPECT_FALSE(Util::IsTelephone("13800138000", false));
   Util::phoneInfos.clear();

@@ -34,6 +34,7 @@ State& S() {
 }  // namespace
 
 LoginStatus::LoginStatus() {
+  lastLogServerName = engine::KeyValueStore::Get().GetString("lastLogServerName", "");
   username(Util::GetUsernameFromSettings());
   std::string old = Util::TakeStoredPassword();
   if (!old.empty()) password(old);

@@ -7,13 +7,16 @@
 #include "account/login/NodePing.h"
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
+#include "account/pages/LoginInHomePagePanel.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/QuickLoginUI.h"
 #include "account/pages/ServerListUI.h"
+#include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/Canvas.h"
 #include "engine/storage/KeyValueStore.h"
+#include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilTables.h"
 #include "net/api/BootConfigApi.h"
@@ -21,16 +24,21 @@
 #include "net/http/RequestUrl.h"
 #include "net/http/ServerConfig.h"
 #include "net/http/SmartHTTP.h"
+#include "net/pictures/ServerImageHelper.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/ShellScenes.h"
+#include "shell/update/UpdateProtoUI.h"
 
 namespace quorin {
 
 LoginPageCtrl* LoginPageCtrl::manager = nullptr;
 
 namespace {
+
+const engine::AppConfig::Setting kFilingUrl{"filing_url", "https://www.quorin.app/filing", 0,
+                                            "public website-filing registry page opened by the login page"};
 
 void SetActive(engine::GameObject* go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
@@ -53,11 +61,17 @@ engine::Task<std::optional<nlohmann::json>> Fetch(std::string_view path) {
 }  // namespace
 
 BootConfigApi& LoginPageCtrl::BootConfig() {
+  // The session's record, so that what the boot configuration carries stays where the app
+  // reads it; a stand-in only before the session exists.
+  if (NetworkController::manager) return *NetworkController::manager;
   static BootConfigApi api;
   return api;
 }
 
+std::string LoginPageCtrl::FilingUrl() { return kFilingUrl.Get(); }
+
 void LoginPageCtrl::RegisterLoginScene() {
+  LoginInHomePagePanel::RegisterTemplate();
   SetLoginSceneContent([] { engine::GameObject::Create("LoginPageCtrl")->AddComponent<LoginPageCtrl>(); });
 }
 
@@ -68,6 +82,7 @@ void LoginPageCtrl::Awake() {
   manager = this;
   auto* canvasObj = gameObject();
   canvasObj->AddComponent<engine::ui::Canvas>();
+  loadingImage = DialogKit::MakeImage(canvasObj, "loadingImage", {0, 0}, {1920, 1080});
   content = LoginWidgets::MakePage(canvasObj, "content");
   canvasGroup = content->AddComponent<engine::ui::CanvasGroup>();
   canvasGroup->alpha = 0;
@@ -76,7 +91,9 @@ void LoginPageCtrl::Awake() {
   versionText = LoginWidgets::MakeText(content, "versionText");
   settingsBtn = LoginWidgets::MakeButton(content, "settingsBtn", "SETTINGS");
   switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT");
+  filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING");
   settingsHelp = LoginWidgets::MakePage(content, "settingsHelp");
+  settingsBackBtn = LoginWidgets::MakeButton(settingsHelp, "backBtn", "BACK");
   indexLoginUI = IndexLoginUI::Create(content);
   quickLoginUI = QuickLoginUI::Create(content);
   serverListUI = ServerListUI::Create(content);
@@ -88,6 +105,7 @@ void LoginPageCtrl::Start() {
   SetActive(loginAlertUI->gameObject(), false);
   freshId_ = LoginData::AddUIFreshEvent([this] { FreshView(); });
   settingsBtn->onClick.AddListener([] { LoginData::ChangeSettingPanelStatus(true); });
+  settingsBackBtn->onClick.AddListener([] { LoginData::ChangeSettingPanelStatus(false); });
   switchAccountBtn->onClick.AddListener([] {
     if (GameController::manager) GameController::manager->logined = false;
     LoginData::ChangeAlertPage(LoginAlertType::SwitchAccount);
@@ -97,6 +115,14 @@ void LoginPageCtrl::Start() {
   if (auto t = ServerConfig::CurrentServerType(); t && *t != ServerType::CN_FORMAL)
     version += " " + std::string(ServerConfig::ServerTypeName(*t));
   versionText->SetText(version);
+  filingBtn->onClick.AddListener([] {
+    if (UpdateProtoUI::openUrl)
+      UpdateProtoUI::openUrl(FilingUrl());
+    else
+      engine::Log::Warning("[Account] no browser to open ", FilingUrl());
+  });
+  // The picture cached by an earlier run (no hash: only a local file is used).
+  ServerImageHelper::Instance().UpdateSprite(ImageTarget::Of(loadingImage), "login", "", "", "NetImageCache");
   if (!NetworkController::manager) NetworkController::Create();
   FreshView();
   CheckForMaintainAndResDownload();
@@ -165,7 +191,13 @@ engine::Task<void> LoginPageCtrl::ConfigRoutine(std::function<void()> success) {
     }
   }
   auto* gc = GameController::manager;
-  if (gc && !gc->loadingImageDic.count("login")) engine::Log::Error("没有riding loading");
+  if (gc && gc->loadingImageDic.count("login")) {
+    const auto& pic = gc->loadingImageDic.at("login");
+    ServerImageHelper::Instance().UpdateSprite(ImageTarget::Of(loadingImage), pic.imageName, pic.url, pic.hash,
+                                               "NetImageCache");
+  } else if (gc) {
+    engine::Log::Error("没有riding loading");
+  }
   // Node list, with the same retry.
   for (;;) {
     auto fetch = Fetch(RequestUrl::getServerUrl);

@@ -1,5 +1,6 @@
-// The login scene's controller: builds the login page (choice page, quick-login page, login
-// dialog, node list, settings help, version text) and runs the gate in its order: the
+// The login scene's controller: builds the login page (background picture, choice page,
+// quick-login page, login dialog, node list, settings help, version text, filing button) and
+// runs the gate in its order: the
 // pre-sign-in steps (maintenance, version, assets, language texts, consent), then the boot
 // configuration and the node list (each offering a retry when it fails), the node ping, and the
 // quick-login page when a login is remembered, else the choice page.
@@ -17,6 +18,7 @@
 #include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace quorin {
@@ -32,17 +34,26 @@ class LoginPageCtrl : public engine::Component {
  public:
   static LoginPageCtrl* manager;
 
-  // The boot configuration of the run (applied by the gate's configuration step).
+  // The boot configuration of the run (the session's, applied by the gate's configuration step).
   static BootConfigApi& BootConfig();
   // Puts this controller into the login scene (after the shell's GameIniter).
   static void RegisterLoginScene();
 
+  // The address the filing button opens (setting "filing_url").
+  static std::string FilingUrl();
+
   engine::GameObject* content = nullptr;
+  // The page's background: the cached picture at once, the boot configuration's "login" picture
+  // once it is known.
+  engine::ui::Image* loadingImage = nullptr;
   engine::ui::CanvasGroup* canvasGroup = nullptr;
+  engine::ui::Button* filingBtn = nullptr;
   engine::ui::Text* versionText = nullptr;
   engine::ui::Button* settingsBtn = nullptr;
   engine::ui::Button* switchAccountBtn = nullptr;
   engine::GameObject* settingsHelp = nullptr;
+  // Leaves the settings and help panel.
+  engine::ui::Button* settingsBackBtn = nullptr;
   IndexLoginUI* indexLoginUI = nullptr;
   QuickLoginUI* quickLoginUI = nullptr;
   LoginAlertUI* loginAlertUI = nullptr;

@@ -10,22 +10,27 @@
 #include "account/login/LoginPageCtrl.h"
 #include "account/login/NodePing.h"
 #include "account/pages/AccountLoginUI.h"
+#include "account/pages/FindAccountUI.h"
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
+#include "account/pages/LoginInHomePagePanel.h"
 #include "account/pages/QuickLoginUI.h"
 #include "account/pages/RegisterUI.h"
+#include "account/pages/ServerItem.h"
 #include "account/pages/ServerListUI.h"
 #include "account/pages/SwitchAccountUI.h"
 #include "engine/AppConfig.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
 #include "engine/assets/Assets.h"
+#include "engine/image/Image.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/StringExtension.h"
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
 #include "net/gate/LoginGate.h"
+#include "net/http/ServerConfig.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -34,6 +39,10 @@
 #include "shell/ShellScenes.h"
 #include "shell/assets/AddressableManager.h"
 #include "testing/AccountServer.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "foundation/UtilText.h"
+#include "shell/update/UpdateProtoUI.h"
 #include "testing/AssetServer.h"
 #include "testing/TempDataDir.h"
 
@@ -82,6 +91,8 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
     engine::Assets::Reset();
     engine::AppConfig::Unset("api_base_url");
     engine::AppConfig::Unset("asset_catalog_url");
+    engine::AppConfig::Unset("log_base_url");
+    ServerConfig::ResetServerType();
     SetLoginSceneContent({});
     Resources::Clear();
     LoginData::Reset();
@@ -212,22 +223,36 @@ TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain)
 }
 
 TEST_F(LoginSceneTest, RegistrationSignsTheNewRiderInAndAnUnknownRefusalShowsTheServersReason) {
+  engine::AppConfig::Set("log_base_url", srv.BaseUrl());
   auto* page = StartApp();
+  GameController::manager->gameServerType = GameServerType::Global;
   ASSERT_TRUE(page->indexLoginUI->signInBtn->Press());
   Consent(page);
   auto* reg = page->loginAlertUI->registerUI;
   ASSERT_TRUE(reg->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(reg->page0->activeSelf());
+  EXPECT_FALSE(reg->page2->activeSelf());
+  // An empty first name is marked; the mark goes with the next tap, whatever that finds.
   reg->emailInput->SetText("taken@example.test");
   accounts.AddAccount("taken@example.test", StringExtension::ConvertToMD5("x1!aaaaa"), "T");
-  reg->firstNameInput->SetText("Ann");
   reg->lastNameInput->SetText("Lee");
   ASSERT_TRUE(reg->nextBtn->Press());
+  EXPECT_TRUE(reg->firstNameWarned);
+  EXPECT_TRUE(ToastShows("Please enter a valid First name"));
+  reg->firstNameInput->SetTextWithoutNotify("Ann");
+  ASSERT_TRUE(reg->nextBtn->Press());
+  EXPECT_FALSE(reg->firstNameWarned);
   ASSERT_TRUE(RunUntil([&] { return reg->emailWarned; }));
   EXPECT_TRUE(ToastShows("emailRegistered"));
 
   reg->emailInput->SetText("new@example.test");
   ASSERT_TRUE(reg->nextBtn->Press());
   ASSERT_TRUE(RunUntil([&] { return reg->page1->activeSelf(); }));
+  EXPECT_FALSE(reg->emailWarned);
+  // The password step asks no consent: the rows stay hidden through later redraws.
+  LoginData::Fresh();
+  EXPECT_FALSE(page->loginAlertUI->agreementGo->activeInHierarchy());
+  EXPECT_FALSE(page->loginAlertUI->adultGO->activeInHierarchy());
   reg->passwordInput->SetText("short");
   reg->registerBtn->Press();
   EXPECT_TRUE(reg->passwordWarned);
@@ -250,8 +275,92 @@ TEST_F(LoginSceneTest, RegistrationSignsTheNewRiderInAndAnUnknownRefusalShowsThe
   EXPECT_EQ(body["sign"].get<std::string>().size(), 32u);
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
   EXPECT_EQ(LoginData::status().username(), "new@example.test");
+  ASSERT_TRUE(RunUntil([&] { return srv.http().LastRequest("/quorin/event/register/").has_value(); }));
+  EXPECT_EQ(srv.http().LastRequest("/quorin/event/register/")->body, R"({"is_wx_bind":false,"is_visitor":false})");
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(InHome());
+}
+
+TEST_F(LoginSceneTest, PhoneRegistrationWithTheCodeTheServerLogsAndTheCountDown) {
+  engine::AppConfig::Set("log_base_url", srv.BaseUrl());
+  accounts.SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"},{"length":10,"country":"US","tac":"+1"}])");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] { return Util::phoneInfos.size() == 2; }));
+  ASSERT_TRUE(page->indexLoginUI->signInBtn->Press());
+  auto* reg = page->loginAlertUI->registerUI;
+  ASSERT_TRUE(reg->page2->activeSelf());
+  EXPECT_FALSE(reg->page0->activeSelf());
+  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+  // The dialling list offers the other code; choosing it closes the list, and the next opening
+  // offers the previous one.
+  reg->selectPhoneHeadBtn->Press();
+  ASSERT_TRUE(reg->selectPhoneHeadPanel->activeSelf());
+  ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
+  reg->PhoneHeadItems()[0]->Press();
+  EXPECT_FALSE(reg->selectPhoneHeadPanel->activeSelf());
+  EXPECT_EQ(reg->phoneHeadText->text, "+1(US)");
+  reg->selectPhoneHeadBtn->Press();
+  ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
+  reg->PhoneHeadItems()[0]->Press();
+  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+
+  // Showing the page again keeps the phone and code but empties the other inputs.
+  reg->phoneInput->SetText("13800138000");
+  reg->codeInput->SetText("12");
+  reg->passwordInput->SetText("typed");
+  LoginData::ChangeAlertPage(LoginAlertType::None);
+  LoginData::ChangeAlertPage(LoginAlertType::Register);
+  ASSERT_TRUE(reg->page2->activeSelf());
+  EXPECT_EQ(reg->phoneInput->text(), "13800138000");
+  EXPECT_EQ(reg->codeInput->text(), "12");
+  EXPECT_EQ(reg->passwordInput->text(), "");
+  // No consent: nothing is sent. A number of the wrong length for +86 is refused.
+  reg->phoneInput->SetText("13800138000");
+  reg->sendCodeBtn->Press();
+  EXPECT_TRUE(ToastShows("agreePolicy"));
+  Consent(page);
+  reg->phoneInput->SetText("1380013800");
+  reg->sendCodeBtn->Press();
+  EXPECT_TRUE(reg->phoneWarned);
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/register/mobile/code").empty());
+
+  // A refusal unlocks the button at once.
+  reg->phoneInput->SetText("13800138000");
+  srv.http().FailNext("/api/account/v1/register/mobile/code", quorin::testing::LocalHttpServer::Reply::Json(R"({"code":425})"));
+  reg->sendCodeBtn->Press();
+  EXPECT_FALSE(reg->sendCodeBtn->interactable());
+  EXPECT_TRUE(ToastShows("request rate limit"));
+  EXPECT_TRUE(reg->sendCodeBtn->interactable());
+
+  reg->sendCodeBtn->Press();
+  EXPECT_EQ(reg->codeTimeText->text, "60s");
+  loop().RunFor(30.5);
+  EXPECT_EQ(reg->codeTimeText->text, "30s");
+  EXPECT_FALSE(reg->sendCodeBtn->interactable());
+  loop().RunFor(30);
+  EXPECT_TRUE(reg->sendCodeBtn->interactable());
+  EXPECT_EQ(reg->codeTimeText->text, I18N::GetText("SendCode").empty() ? "SendCode" : I18N::GetText("SendCode"));
+  std::string code = accounts.LastCode("13800138000");
+  ASSERT_EQ(code.size(), 6u);
+
+  // A code of the wrong length never reaches the server; the right one opens the password step.
+  reg->codeInput->SetText(" 1234");
+  reg->nextBtn3->Press();
+  EXPECT_TRUE(ToastShows("CodeErrOrOutDate"));
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/register/mobile/code").size() == 2u);
+  reg->codeInput->SetText(code);
+  reg->nextBtn3->Press();
+  ASSERT_TRUE(RunUntil([&] { return reg->page1->activeSelf(); }));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::Register1);
+  EXPECT_FALSE(page->loginAlertUI->agreementGo->activeInHierarchy());
+  reg->passwordInput->SetText("ph0ne-pw!");
+  reg->registerBtn->Press();
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(LoginData::status().username(), "13800138000");
+  EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
+            R"({"account":"13800138000","password":")" + StringExtension::ConvertToMD5("ph0ne-pw!") + R"("})");
+  ASSERT_TRUE(RunUntil([&] { return srv.http().LastRequest("/quorin/event/register/").has_value(); }));
+  EXPECT_EQ(srv.http().LastRequest("/quorin/event/register/")->body, R"({"is_wx_bind":false,"is_visitor":false})");
 }
 
 TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
@@ -272,11 +381,24 @@ TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
   EXPECT_FALSE(AccountApi::Remembered());
 }
 
-TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndTheNextAccountIsRemembered) {
+TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndItsDevicesAndTheNextAccountIsRemembered) {
   accounts.AddAccount("second@example.test", StringExtension::ConvertToMD5("s3cond!pw"), "Second");
   auto* page = StartApp();
   SignInWithPassword(page, kEmail, kPassword);
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  // The rider's heart-rate strap is linked.
+  engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
+  auto hubObject = engine::GameObject::Create("BLEBridge");
+  hubObject->DontDestroyOnLoad();
+  auto* hub = hubObject->AddComponent<BLEBridge>();
+  loop().RunFrames(2);
+  hub->StartScan(ToInt(BLEType::Heart));
+  loop().RunFor(1.5);
+  for (auto& info : hub->ListSearchable(ToInt(BLEType::Heart))) hub->Connect(BLEType::Heart, info);
+  hub->StopScan();
+  loop().RunFor(1.0);
+  ASSERT_NE(hub->GetDeviceInfoByType(ToInt(BLEType::Heart)), nullptr);
+
   page = Restart();
   ASSERT_TRUE(page->switchAccountBtn->Press());
   auto* view = page->loginAlertUI->switchAccountUI;
@@ -285,6 +407,9 @@ TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndTheNextAccountIs
   EXPECT_EQ(view->emailText->text, kEmail);
   EXPECT_EQ(view->nickNameText->text, "Rider");
   ASSERT_TRUE(view->switchAccountBtn->Press());
+  EXPECT_EQ(hub->GetDeviceInfoByType(ToInt(BLEType::Heart)), nullptr);
+  engine::GameObject::DestroyImmediate(hubObject.get());
+  engine::sim::SimBluetooth::Uninstall();
   auto& store = engine::KeyValueStore::Get();
   EXPECT_FALSE(store.HasKey("QRNlogin"));
   EXPECT_EQ(store.GetString("Token"), "Token");
@@ -303,6 +428,247 @@ TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndTheNextAccountIs
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(InHome());
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
+}
+
+TEST_F(LoginSceneTest, TheSwitchViewCutsALongNicknameAndThePolicyButtonsOpenTheConfiguredAddresses) {
+  const std::string longName = "Rider_with_a_nickname_far_too_long_for_the_view";
+  accounts.AddAccount("long@example.test", StringExtension::ConvertToMD5("l0ng!pass"), longName);
+  std::vector<std::string> opened;
+  UpdateProtoUI::openUrl = [&](const std::string& url) { opened.push_back(url); };
+  auto* page = StartApp();
+  int hides = 0;
+  auto token = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>([&](const LoginEventMsg& m) {
+    if (m.event == LoginViewEvent::HideSelectPhone) ++hides;
+  });
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  auto* alert = page->loginAlertUI;
+  ASSERT_TRUE(alert->privacyPolicyBtn->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(alert->privacyPolicyBtn->Press());
+  ASSERT_TRUE(alert->userAgreementBtn->Press());
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.test/privacy", "https://example.test/terms"}));
+  EXPECT_EQ(hides, 2);
+  GameController::manager->tinyMsgHub.Unsubscribe(token);
+  UpdateProtoUI::openUrl = nullptr;
+
+  Consent(page);
+  alert->accountLoginUI->accountInput->SetText("long@example.test");
+  alert->accountLoginUI->passwordInput->SetText("l0ng!pass");
+  ASSERT_TRUE(alert->accountLoginUI->loginBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  page = Restart();
+  ASSERT_TRUE(page->switchAccountBtn->Press());
+  auto* text = page->loginAlertUI->switchAccountUI->nickNameText;
+  ASSERT_GT(Util::GetNumString(text, longName), 307.0f);
+  EXPECT_LT(text->text.size(), longName.size());
+  EXPECT_EQ(text->text.substr(text->text.size() - 3), "...");
+  EXPECT_EQ(longName.rfind(text->text.substr(0, text->text.size() - 3), 0), 0u);
+  EXPECT_LT(Util::GetNumString(text, text->text.substr(0, text->text.size() - 3)), 307.0f);
+}
+
+TEST_F(LoginSceneTest, TheBackgroundComesFromTheBootConfigurationAndIsShownFromTheCacheOnTheNextStart) {
+  const std::string png = engine::Image(4, 4, {10, 20, 30, 255}).EncodeToPNG();
+  srv.http().Route("GET", "/pictures/login.png", [png](const auto&) {
+    auto r = quorin::testing::LocalHttpServer::Reply::Text(png);
+    r.contentType = "image/png";
+    return r;
+  });
+  nlohmann::json boot = {{"code", 200},
+                         {"data", {{"loadingImg", {{{"name", "login"}, {"url", srv.BaseUrl() + "/pictures/login.png"},
+                                                    {"md5", StringExtension::ConvertToMD5(png)}}}},
+                                   {"matching_mode_conf", {{"start_distance", 450}, {"delay_interval", 9}}}}}};
+  srv.http().Route("GET", "/api/v2/match/config/boot", [boot](const auto&) {
+    return quorin::testing::LocalHttpServer::Reply::Json(boot.dump());
+  });
+  std::vector<std::string> opened;
+  UpdateProtoUI::openUrl = [&](const std::string& url) { opened.push_back(url); };
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([&] { return page->loadingImage->sprite == "login"; }));
+  EXPECT_EQ(srv.http().RequestsTo("/pictures/login.png").size(), 1u);
+  // The configuration is the session's, where the rest of the app reads it.
+  EXPECT_EQ(NetworkController::manager->bootConfig.musicStartDistance, 450);
+  ASSERT_TRUE(page->filingBtn->Press());
+  EXPECT_EQ(opened, std::vector<std::string>{LoginPageCtrl::FilingUrl()});
+  // The settings panel opens and has a way back.
+  ASSERT_TRUE(page->settingsBtn->Press());
+  ASSERT_TRUE(page->settingsHelp->activeInHierarchy());
+  ASSERT_TRUE(page->settingsBackBtn->Press());
+  EXPECT_FALSE(page->settingsHelp->activeInHierarchy());
+  UpdateProtoUI::openUrl = nullptr;
+
+  // Next start, with the boot configuration failing: the cached picture shows all the same.
+  srv.http().FailNext("/api/v2/match/config/boot", quorin::testing::LocalHttpServer::Reply::Status(502));
+  LoginData::Reset();
+  engine::SceneManager::LoadSceneAsync(1);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->infoConfirmAlert->IsShown() && LoginPageCtrl::manager; }));
+  ASSERT_TRUE(RunUntil([] { return LoginPageCtrl::manager->loadingImage->sprite == "login"; }));
+  EXPECT_FALSE(LoginPageCtrl::manager->contentShown);
+  EXPECT_EQ(srv.http().RequestsTo("/pictures/login.png").size(), 1u);
+}
+
+TEST_F(LoginSceneTest, AGuestSignsInOnTheHomePagePanelAndBecomesTheAccount) {
+  engine::AppConfig::Set("log_base_url", srv.BaseUrl());
+  accounts.SetGuest(true, 77, "guest-token");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([&] { return page->indexLoginUI->guestLoginBtn->gameObject()->activeSelf(); }));
+  ASSERT_TRUE(page->indexLoginUI->guestLoginBtn->Press());
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+  std::vector<bool> converted;
+  AccountApi::hooks.afterGuestToAccount = [&](bool registered) { converted.push_back(registered); };
+
+  auto host = engine::GameObject::Create("HomeCanvas");
+  auto panelObject = Resources::Instantiate(LoginInHomePagePanel::kTemplate, host.get());
+  ASSERT_NE(panelObject, nullptr);
+  auto* panel = panelObject->GetComponent<LoginInHomePagePanel>();
+  ASSERT_NE(panel, nullptr);
+  // It opens on the login form, the login tab lit.
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  EXPECT_TRUE(panel->accountLoginView->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->loginTabLit->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->registerTabLit->gameObject()->activeSelf());
+  ASSERT_TRUE(panel->changeRegisterBtn->Press());
+  EXPECT_TRUE(panel->registerView->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->accountLoginView->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->registerTabLit->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->agreementGo->activeSelf());
+  ASSERT_TRUE(panel->changeLoginBtn->Press());
+
+  panel->agreementToggle->SetIsOn(true);
+  panel->adultToggle->SetIsOn(true);
+  panel->accountLoginView->accountInput->SetText(kEmail);
+  panel->accountLoginView->passwordInput->SetText(kPassword);
+  ASSERT_TRUE(panel->accountLoginView->loginBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(GameController::manager->serverToken, accounts.TokenOf(kEmail));
+  EXPECT_EQ(converted, std::vector<bool>{false});
+  ASSERT_TRUE(RunUntil([&] { return srv.http().LastRequest("/quorin/event/login/").has_value(); }));
+  EXPECT_EQ(srv.http().LastRequest("/quorin/event/login/")->body, R"({"location":2,"type":1})");
+  ASSERT_TRUE(panel->closeBtn->Press());
+  EXPECT_FALSE(panelObject->activeSelf());
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::None);
+  AccountApi::hooks = {};
+}
+
+TEST_F(LoginSceneTest, TheAccountFormChecksByRegionInOrderBeforeAnyRequest) {
+  auto* page = StartApp();
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  Consent(page);
+  auto* form = page->loginAlertUI->accountLoginUI;
+  struct Case {
+    GameServerType region;
+    std::string account, password, toast;
+    bool accountMark, passwordMark;
+  };
+  const auto G = GameServerType::Global, C = GameServerType::China;
+  for (const Case& c : std::vector<Case>{
+           {G, "", "", "EnterEmail", true, false},
+           {G, "abc", "x", "EmailStyleErr", true, false},
+           {G, "a@b.test", "", "EnterPassword", false, true},
+           {C, "  ", "x", "Please input account", true, false},
+           {C, "12ab", "x", "Account format error", true, false},
+           {C, "12345", "", "Please Enter Password", false, true},
+           {C, "12345", "abcde", "accountorpwerror", false, false},
+           {C, "12345", "abc def", "accountorpwerror", false, false},
+           {C, "12345", "abcdéf", "accountorpwerror", false, false},
+       }) {
+    SCOPED_TRACE(c.account + " / " + c.password);
+    GameController::manager->gameServerType = c.region;
+    GameController::manager->fullScreenWarningAlert->Hide();
+    form->accountInput->SetText(c.account);
+    form->passwordInput->SetText(c.password);
+    ASSERT_TRUE(form->loginBtn->Press());
+    EXPECT_EQ(GameController::manager->fullScreenWarningAlert->warningText->text,
+              I18N::GetText(c.toast).empty() ? c.toast : I18N::GetText(c.toast));
+    EXPECT_EQ(form->accountWarned, c.accountMark);
+    EXPECT_EQ(form->passwordWarned, c.passwordMark);
+  }
+  loop().RunFrames(3);
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/login").empty());
+  // Global: a short password is not checked before the request; China: any digits pass the format.
+  GameController::manager->gameServerType = GameServerType::Global;
+  form->accountInput->SetText(kEmail);
+  form->passwordInput->SetText("abc");
+  ASSERT_TRUE(form->loginBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return srv.http().RequestsTo("/api/account/v1/login").size() == 1; }));
+}
+
+TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMailResetsIt) {
+  accounts.SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
+  accounts.AddAccount("13900139000", StringExtension::ConvertToMD5("old-pa55!"), "Phone Rider");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] { return Util::phoneInfos.size() == 1; }));
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  ASSERT_TRUE(page->loginAlertUI->accountLoginUI->forgetPasswordBtn->Press());
+  auto* find = page->loginAlertUI->findAccountUI;
+  ASSERT_TRUE(find->gameObject()->activeInHierarchy());
+  EXPECT_EQ(find->currentPage, 2);
+  EXPECT_EQ(find->phoneHeadText->text, "+86(China)");
+  // Closing the recovery view goes back to the login form.
+  ASSERT_TRUE(page->loginAlertUI->closeBtn->Press());
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  ASSERT_TRUE(page->loginAlertUI->accountLoginUI->forgetPasswordBtn->Press());
+
+  find->phoneInput->SetText("13900139000");
+  ASSERT_TRUE(find->sendCodeBtn3->Press());
+  EXPECT_EQ(find->codeTimeText3->text, "60s");
+  EXPECT_FALSE(find->sendCodeBtn3->interactable());
+  EXPECT_TRUE(ToastShows("CodeSended"));
+  std::string code = accounts.LastCode("13900139000");
+  ASSERT_EQ(code.size(), 6u);
+  find->codeInput3->SetText("12345");
+  ASSERT_TRUE(find->nextBtn3->Press());
+  EXPECT_TRUE(find->code3Warned);
+  EXPECT_TRUE(ToastShows("CodeErrOrOutDate"));
+  find->codeInput3->SetText(code);
+  ASSERT_TRUE(find->nextBtn3->Press());
+  ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
+  find->confirmPasswordInput->SetText("weak");
+  ASSERT_TRUE(find->confirmBtn->Press());
+  EXPECT_TRUE(ToastShows("PasswordStyleErr"));
+  find->confirmPasswordInput->SetText("n3w-pa55!");
+  ASSERT_TRUE(find->confirmBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(accounts.ProfileOf("13900139000")->md5, StringExtension::ConvertToMD5("n3w-pa55!"));
+  EXPECT_EQ(LoginData::status().username(), "13900139000");
+  EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
+            R"({"account":"13900139000","password":")" + StringExtension::ConvertToMD5("n3w-pa55!") + R"("})");
+
+  // Global: the e-mail page; the reset takes the code the server logged.
+  GameController::manager->gameServerType = GameServerType::Global;
+  GameController::manager->logined = false;
+  LoginData::ChangeAlertPage(LoginAlertType::None);
+  LoginData::ChangeAlertPage(LoginAlertType::Find);
+  ASSERT_TRUE(find->gameObject()->activeInHierarchy());
+  EXPECT_EQ(find->currentPage, 0);
+  find->emailInput->SetText(kEmail);
+  ASSERT_TRUE(find->sendCodeBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return !accounts.LastCode(kEmail).empty(); }));
+  find->codeInput->SetText(accounts.LastCode(kEmail));
+  ASSERT_TRUE(find->nextBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
+  find->confirmPasswordInput->SetText("m41l-pa55!");
+  ASSERT_TRUE(find->confirmBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return accounts.ProfileOf(kEmail)->md5 == StringExtension::ConvertToMD5("m41l-pa55!"); }));
+  EXPECT_TRUE(RunUntil([] { return LoginData::status().alertType == LoginAlertType::None; }));
+}
+
+TEST_F(LoginSceneTest, FormalServerVersionTextEmptyNodeListAndASecondEntryInTheSameRun) {
+  ServerConfig::SetServerType(ServerType::CN_FORMAL);
+  engine::AppConfig::Set("api_base_url", srv.BaseUrl());
+  accounts.SetNodes({});
+  auto* page = StartApp();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->versionText->text, "Quorin Version " + GameController::appVersion);
+  // No node: nothing to ping, and the page shows all the same.
+  EXPECT_TRUE(page->contentShown);
+  EXPECT_FLOAT_EQ(page->canvasGroup->alpha, 1.0f);
+  EXPECT_TRUE(LoginData::status().serverList.empty());
+  EXPECT_EQ(page->serverListUI->RowCount(), 0u);
+  // Back in the login scene in the same run: the platform configuration is not asked again.
+  ASSERT_TRUE(RunUntil([] { return Util::protocolInfo.lastVersion == 1; }));
+  size_t asked = srv.http().RequestsTo("/api/account/v1/config").size();
+  page = Restart();
+  EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/config").size(), asked);
 }
 
 TEST_F(LoginSceneTest, FailedBootConfigurationAndNodeListOfferARetry) {
@@ -347,10 +713,66 @@ TEST_F(LoginSceneTest, OneNameThatDoesNotResolveSkipsOnlyThatNode) {
   EXPECT_TRUE(l[1].enable);
   EXPECT_EQ(l[1].delay, 0);
   EXPECT_EQ(l[3].delay, 0);  // both results of name "a" went to the first "a"
-  EXPECT_EQ(ServerListUI::DelayLevel(true, 35), 0);
-  EXPECT_EQ(ServerListUI::DelayLevel(true, 90), 1);  // thresholds 80 and 150
-  EXPECT_EQ(ServerListUI::DelayLevel(true, 150), 2);
-  EXPECT_EQ(ServerListUI::DelayLevel(false, 1), 3);
+}
+
+TEST_F(LoginSceneTest, NodePanelColoursTheDelaysShowsTheChoiceAndTheLastNode) {
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] {
+    auto& l = LoginData::status().serverList;
+    return l.size() == 2 && l[0].delay == 35 && !l[1].enable;
+  }));
+  auto* panel = page->serverListUI;
+  EXPECT_FALSE(panel->gameObject()->activeInHierarchy());
+  LoginData::ChangeServerPanelStatus(true);
+  ASSERT_TRUE(panel->gameObject()->activeInHierarchy());
+  ASSERT_EQ(panel->RowCount(), 2u);
+  EXPECT_EQ(panel->Row(0)->nameText->text, "near");
+  EXPECT_EQ(panel->lastServerNameText->text, "--");
+  auto dot = [&](size_t i) { return panel->Row(i)->dotImage->color; };
+  EXPECT_EQ(dot(0), panel->Row(0)->dotColors[0]);  // 35 ms, below the first threshold (80)
+  EXPECT_EQ(dot(1), panel->Row(1)->dotColors[3]);  // silent: disabled
+  // Thresholds 80 and 150: a delay equal to one takes the band above it; a negative delay keeps
+  // the colour the dot had.
+  struct Case {
+    float delay;
+    int colour;
+  };
+  for (Case c : {Case{80, 1}, Case{149, 1}, Case{150, 2}, Case{-1, 2}, Case{0, 0}}) {
+    SCOPED_TRACE(c.delay);
+    LoginData::status().serverList[0].delay = c.delay;
+    LoginData::Fresh();
+    EXPECT_EQ(dot(0), panel->Row(0)->dotColors[static_cast<size_t>(c.colour)]);
+  }
+  // The recommended node shows the selected look; choosing the disabled one closes the panel and
+  // moves the look within a frame.
+  loop().RunFrames(1);
+  EXPECT_TRUE(panel->Row(0)->selectedImage->gameObject()->activeSelf());
+  ASSERT_TRUE(panel->Row(1)->button->Press());
+  EXPECT_FALSE(LoginData::status().showServer);
+  EXPECT_EQ(LoginData::SelectedServer()->name, "far");
+  LoginData::ChangeServerPanelStatus(true);
+  loop().RunFrames(1);
+  EXPECT_TRUE(panel->Row(1)->selectedImage->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->Row(1)->normalImage->gameObject()->activeSelf());
+  EXPECT_FALSE(panel->Row(0)->selectedImage->gameObject()->activeSelf());
+  ASSERT_TRUE(panel->closeBtn->Press());
+  EXPECT_FALSE(panel->gameObject()->activeInHierarchy());
+
+  // A shorter list deletes the surplus row; the node of the last sign-in is named on the next start.
+  LoginData::SelectServer(LoginData::status().serverList[0]);
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  // The quick-login page shows the chosen node in the same row look.
+  auto* current = page->quickLoginUI->serverItem;
+  loop().RunFrames(1);
+  EXPECT_EQ(current->nameText->text, "near");
+  EXPECT_TRUE(current->selectedImage->gameObject()->activeSelf());
+  accounts.SetNodes({{"near", "near.test", 3, 7000}});
+  page = Restart();
+  EXPECT_EQ(LoginData::status().lastLogServerName, "near");
+  LoginData::ChangeServerPanelStatus(true);
+  EXPECT_EQ(page->serverListUI->RowCount(), 1u);
+  EXPECT_EQ(page->serverListUI->lastServerNameText->text, "near");
 }
 
 TEST_F(LoginSceneTest, PlatformConfigurationWithAnEmptyDiallingListOrNoGuestMode) {
@@ -365,6 +787,13 @@ TEST_F(LoginSceneTest, PlatformConfigurationWithAnEmptyDiallingListOrNoGuestMode
   AccountApi::ApplyPlatformConfig(nlohmann::json::parse(R"({"protocol":{"last_version":3},"visitor_mode":{"is_show":true,"uid":5}})"));
   EXPECT_FALSE(gc->haveGuest);
   EXPECT_EQ(Util::protocolInfo.lastVersion, 3);
+  // A null dialling list keeps the list of the earlier reply.
+  AccountApi::ApplyPlatformConfig(nlohmann::json::parse(
+      R"({"protocol":{"last_version":3},"mobile_message_support_countries":[{"length":11,"country":"China","tac":"+86"}]})"));
+  AccountApi::ApplyPlatformConfig(
+      nlohmann::json::parse(R"({"protocol":{"last_version":3},"mobile_message_support_countries":null})"));
+  ASSERT_EQ(Util::phoneInfos.size(), 1u);
+  EXPECT_EQ(Util::phoneInfos[0].tac, "+86");
   // A reply without the agreement member ends in the failure handler, not in silence.
   srv.http().Route("GET", "/api/account/v1/config", [](const auto&) {
     return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"visitor_mode":{}}})");

@@ -1,6 +1,7 @@
 // Fuzzes the login replies the account library reads from outside: the node list (the list is
 // rebuilt or emptied and a chosen node is one of the list) and the platform configuration
-// (the dialling-code selection never points outside the list), plus the stored-value reader.
+// (the dialling-code selection never points outside the list), the profile-update merge and the
+// input checks, plus the stored-value reader.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -35,9 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
       // an unusable configuration is the caller's failure path
     }
+    // A profile-update reply of any shape merges without failing; a reply that is no object
+    // changes nothing.
+    quorin::sync_messages::UserInfo current;
+    current.firstName = "Ann";
+    current.FTP = 212.6f;
+    auto change = quorin::AccountApi::MergeAttrReply(json, current);
+    if (!json.is_object() && (change.firstName != "Ann" || change.FTP != 212)) __builtin_trap();
     auto& sel = quorin::Util::selectPhoneInfo;
     if (quorin::Util::phoneInfos.empty() && sel && json.contains("mobile_message_support_countries")) __builtin_trap();
   }
+  (void)quorin::Util::IsNicknameAvailable(text, true);
+  (void)quorin::Util::IsInputHaveSpecialChar(text);
+  (void)quorin::Util::IsTelephone(text, true);
   // Any stored text reads as a name or as absent, never as a crash.
   quorin::engine::KeyValueStore::Get().SetString("NEWusername", text);
   (void)quorin::Util::GetUsernameFromSettings();

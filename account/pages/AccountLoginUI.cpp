@@ -5,6 +5,7 @@
 #include "account/login/LoginData.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/Scene.h"
+#include "net/http/DataReportLogger.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -89,7 +90,14 @@ void AccountLoginUI::OnLoginClick() {
         LoginWidgets::Toast(code == 404 ? "Account not registered" : "accountorpwerror");
         LoginData::ChangeLoginPage(LoginPageType::IndexLogin);
       },
-      [] { LoginWidgets::Toast("loginSuccessfully"); });
+      [china] {
+        auto* g = GameController::manager;
+        // On the home page a guest becomes the account just signed in.
+        if (china && g && g->bGuestLogined && AccountApi::hooks.afterGuestToAccount)
+          AccountApi::hooks.afterGuestToAccount(false);
+        DataReportLogger::NewEventLogger("login", "").SetValue("location", 2).SetValue("type", 1).Send();
+        LoginWidgets::Toast("loginSuccessfully");
+      });
 }
 
 }  // namespace quorin

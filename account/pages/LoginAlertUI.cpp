@@ -2,9 +2,13 @@
 
 #include "account/login/LoginData.h"
 #include "account/pages/AccountLoginUI.h"
+#include "account/pages/FindAccountUI.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/RegisterUI.h"
 #include "account/pages/SwitchAccountUI.h"
+#include "engine/Log.h"
+#include "foundation/UtilTables.h"
+#include "shell/update/UpdateProtoUI.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -26,24 +30,53 @@ LoginAlertUI* LoginAlertUI::Create(engine::GameObject* parent) {
   return LoginWidgets::MakePage(parent, "LoginAlertUI")->AddComponent<LoginAlertUI>();
 }
 
-void LoginAlertUI::Awake() {
-  switchAccountUI = SwitchAccountUI::Create(gameObject());
-  accountLoginUI = AccountLoginUI::Create(gameObject());
-  registerUI = RegisterUI::Create(gameObject());
-  consents = LoginWidgets::MakePage(gameObject(), "consents");
-  agreementToggle = LoginWidgets::MakeToggle(consents, "agreementToggle");
-  adultToggle = LoginWidgets::MakeToggle(consents, "adultToggle");
-  closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
-  agreementToggle->onValueChanged.AddListener([](bool v) {
+void LoginAlertUI::WireConsentControls(engine::ui::Toggle* agreement, engine::ui::Toggle* adult,
+                                      engine::ui::Button* privacyPolicy, engine::ui::Button* userAgreement,
+                                      engine::ui::Button* closeSelectPhone) {
+  agreement->onValueChanged.AddListener([](bool v) {
     Publish(LoginViewEvent::HideSelectPhone);
     LoginData::ChangeProtocalStatus(v);
     Publish(LoginViewEvent::AgreeProtoState);
   });
-  adultToggle->onValueChanged.AddListener([](bool v) {
+  adult->onValueChanged.AddListener([](bool v) {
     Publish(LoginViewEvent::HideSelectPhone);
     LoginData::ChangeAdultStatus(v);
     Publish(LoginViewEvent::AgreeAdultState);
   });
+  auto open = [](const std::string& url) {
+    if (UpdateProtoUI::openUrl)
+      UpdateProtoUI::openUrl(url);
+    else
+      engine::Log::Warning("[Account] no browser to open ", url);
+  };
+  privacyPolicy->onClick.AddListener([open] {
+    Publish(LoginViewEvent::HideSelectPhone);
+    open(Util::protocolInfo.privacyUrl);
+  });
+  userAgreement->onClick.AddListener([open] {
+    Publish(LoginViewEvent::HideSelectPhone);
+    open(Util::protocolInfo.serverUrl);
+  });
+  closeSelectPhone->onClick.AddListener([] { Publish(LoginViewEvent::HideSelectPhone); });
+}
+
+void LoginAlertUI::Awake() {
+  switchAccountUI = SwitchAccountUI::Create(gameObject());
+  accountLoginUI = AccountLoginUI::Create(gameObject());
+  registerUI = RegisterUI::Create(gameObject());
+  findAccountUI = FindAccountUI::Create(gameObject());
+  consents = LoginWidgets::MakePage(gameObject(), "consents");
+  agreementGo = LoginWidgets::MakePage(consents, "agreementGo");
+  adultGO = LoginWidgets::MakePage(consents, "adultGO");
+  agreementToggle = LoginWidgets::MakeToggle(agreementGo, "agreementToggle");
+  privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY");
+  userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT");
+  adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle");
+  closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
+  closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
+  registerUI->protocol = agreementGo;
+  registerUI->adugtGO = adultGO;
+  WireConsentControls(agreementToggle, adultToggle, privacyPolicyBtn, userAgreementBtn, closeSelectPhoneBtn);
   closeBtn->onClick.AddListener([] {
     if (LoginData::status().alertType == LoginAlertType::Find) {
       LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
@@ -67,12 +100,18 @@ void LoginAlertUI::OnDestroy() { LoginData::RemoveFreshEvent(freshId_); }
 void LoginAlertUI::FreshView() {
   auto t = LoginData::status().alertType;
   auto& st = LoginData::status();
-  SetActive(consents, t == LoginAlertType::AccountLogin || t == LoginAlertType::Register);
+  bool asked = t == LoginAlertType::AccountLogin || t == LoginAlertType::Register;
+  SetActive(consents, asked);
+  // The registration's password step asks nothing more.
+  bool rows = asked && !(t == LoginAlertType::Register && registerUI->OnPasswordStep());
+  SetActive(agreementGo, rows);
+  SetActive(adultGO, rows);
   agreementToggle->SetIsOnWithoutNotify(st.agreeProtocal);
   adultToggle->SetIsOnWithoutNotify(st.agreeAdult);
   SetActive(switchAccountUI->gameObject(), t == LoginAlertType::SwitchAccount);
   SetActive(accountLoginUI->gameObject(), t == LoginAlertType::AccountLogin);
   SetActive(registerUI->gameObject(), t == LoginAlertType::Register || t == LoginAlertType::Register1);
+  SetActive(findAccountUI->gameObject(), t == LoginAlertType::Find);
 }
 
 }  // namespace quorin

@@ -41,6 +41,23 @@ void Toast(const std::string& key) {
   ToastText(text.empty() ? key : text);
 }
 
+engine::Color HexColor(const std::string& hex, float alpha) {
+  if (hex.size() != 7 || hex[0] != '#') return engine::Color::White();
+  auto part = [&](size_t at) -> float {
+    int v = 0;
+    for (size_t i = at; i < at + 2; ++i) {
+      char c = hex[i];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    return static_cast<float>(v) / 255.0f;
+  };
+  float r = part(1), g = part(3), b = part(5);
+  if (r < 0 || g < 0 || b < 0) return engine::Color::White();
+  return {r, g, b, alpha};
+}
+
 std::string Trim(const std::string& text) {
   size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return "";

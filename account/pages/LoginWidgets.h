@@ -31,6 +31,8 @@ engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name
 void Toast(const std::string& key);
 // Shows `text` as it is on the root's full-screen toast.
 void ToastText(const std::string& text);
+// The colour of "#RRGGBB" with `alpha` (white for a text of another form).
+engine::Color HexColor(const std::string& hex, float alpha = 1);
 // Leading and trailing blanks removed.
 std::string Trim(const std::string& text);
 

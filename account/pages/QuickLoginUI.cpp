@@ -5,6 +5,7 @@
 #include "account/api/AccountApi.h"
 #include "account/login/LoginData.h"
 #include "account/pages/LoginWidgets.h"
+#include "account/pages/ServerItem.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "shell/GameController.h"
@@ -36,6 +37,7 @@ std::string QuickLoginUI::Greeting() {
 void QuickLoginUI::Awake() {
   welcomeText = LoginWidgets::MakeText(gameObject(), "welcomeText");
   serverText = LoginWidgets::MakeText(gameObject(), "serverText");
+  serverItem = ServerItem::Create(gameObject(), "currentServerItem");
   startBtn = LoginWidgets::MakeButton(gameObject(), "startBtn", "START");
   serverBtn = LoginWidgets::MakeButton(gameObject(), "serverBtn", "SERVER");
   startBtn->onClick.AddListener([] {
@@ -72,6 +74,7 @@ void QuickLoginUI::FreshView() {
   welcomeText->SetText(Greeting());
   auto node = LoginData::SelectedServer();
   serverText->SetText(node ? node->name : "");
+  if (node) serverItem->SetContent(*node);
 }
 
 }  // namespace quorin

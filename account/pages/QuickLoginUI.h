@@ -15,12 +15,16 @@
 
 namespace quorin {
 
+class ServerItem;
+
 class QuickLoginUI : public engine::Component {
  public:
   static QuickLoginUI* Create(engine::GameObject* parent);
 
   engine::ui::Text* welcomeText = nullptr;
   engine::ui::Text* serverText = nullptr;
+  // The chosen node in the node panel's row look (name, delay dot, selected look).
+  ServerItem* serverItem = nullptr;
   engine::ui::Button* startBtn = nullptr;
   engine::ui::Button* serverBtn = nullptr;
 

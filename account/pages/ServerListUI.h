@@ -1,8 +1,9 @@
-// The real-time node list: one row per node with its name and measured delay; a disabled node
-// shows as such; tapping a row chooses the node and closes the list.
+// The real-time node panel: one row per node (ServerItem) with its name, its delay dot and the
+// selected look; the name of the node of the last successful sign-in; a close button. Tapping a
+// row chooses the node and closes the panel.
 //
 //   LoginData::ChangeServerPanelStatus(true);
-//   list->Row(1)->Click();
+//   list->Row(1)->button->Click();
 //
 // Main thread only.
 #pragma once
@@ -16,25 +17,30 @@
 
 namespace quorin {
 
+class ServerItem;
+
 class ServerListUI : public engine::Component {
  public:
   static ServerListUI* Create(engine::GameObject* parent);
 
+  engine::ui::Button* closeBtn = nullptr;
+  engine::ui::Text* lastServerNameText = nullptr;
+  engine::GameObject* serverParent = nullptr;
+
   // The row of node `index` (nullptr past the end).
-  engine::ui::Button* Row(size_t index) const;
-  // The row's text: name, then the delay in ms, or "--" for a disabled node.
-  std::string RowText(size_t index) const;
-  // How a row's dot is coloured: 0 below the first threshold, 1 below the second, 2 from the
-  // second on, 3 disabled.
-  static int DelayLevel(bool enable, float delay);
+  ServerItem* Row(size_t index) const;
+  size_t RowCount() const { return rows_.size(); }
 
   void Awake() override;
+  // The panel redraws each time it opens.
+  void OnEnable() override;
   void OnDestroy() override;
+  // Rebuilds the rows from the node list (reusing rows, deleting the surplus) and the last
+  // node's name; nothing while the panel is closed.
   void FreshView();
 
  private:
-  std::vector<engine::ui::Button*> rows_;
-  std::vector<engine::ui::Text*> labels_;
+  std::vector<ServerItem*> rows_;
   int freshId_ = 0;
 };
 

@@ -3,7 +3,11 @@
 #include "account/api/AccountApi.h"
 #include "account/login/LoginData.h"
 #include "account/pages/LoginWidgets.h"
+#include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "foundation/DialogKit.h"
+#include "foundation/UtilText.h"
+#include "net/pictures/AvatarDownload.h"
 #include "shell/I18N.h"
 
 namespace quorin {
@@ -15,6 +19,7 @@ SwitchAccountUI* SwitchAccountUI::Create(engine::GameObject* parent) {
 void SwitchAccountUI::Awake() {
   rememberedPage = LoginWidgets::MakePage(gameObject(), "pages0");
   emptyPage = LoginWidgets::MakePage(gameObject(), "pages1");
+  avatarImage = DialogKit::MakeImage(rememberedPage, "avatarImage", {0, 0}, {80, 80});
   emailText = LoginWidgets::MakeText(rememberedPage, "emailText");
   nickNameText = LoginWidgets::MakeText(rememberedPage, "nickNameText");
   loginBtn = LoginWidgets::MakeButton(rememberedPage, "loginBtn", "LOG IN");
@@ -35,8 +40,17 @@ void SwitchAccountUI::OnEnable() {
   if (!remembered) return;
   emailText->SetText(LoginWidgets::Trim(LoginData::status().username()));
   std::string nick = engine::KeyValueStore::Get().GetString("QRNnickname", I18N::GetText("Quorin"));
-  if (nick.size() > 2 && nick.rfind("qx", 0) == 0) nick = I18N::GetText("Quorin");
+  if (nick.size() > 2 && nick.rfind("qx", 0) == 0)
+    nick = I18N::GetText("Quorin");
+  else
+    nick = Util::GetLimitNumString(nickNameText, nick, kNicknameWidth);
   nickNameText->SetText(nick);
+  try {
+    AvatarDownload::SetAvatarImage(ImageTarget::Of(avatarImage), engine::KeyValueStore::Get().GetString("QRNavatar", ""));
+  } catch (const std::exception& e) {
+    engine::Log::Warning("[Account] remembered avatar not shown: ", e.what());
+    avatarImage->SetSprite("");
+  }
 }
 
 }  // namespace quorin

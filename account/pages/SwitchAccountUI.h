@@ -1,5 +1,6 @@
-// The switch-account view: shows the remembered account (user name and nickname) with a button
-// to sign in again and one to forget it; without a remembered login, its second page.
+// The switch-account view: shows the remembered account (avatar, user name and nickname cut to
+// 307 pixels) with a button to sign in again and one to forget it (which also unlinks the
+// Bluetooth devices); without a remembered login, its second page.
 //
 //   switchView->switchAccountBtn->Click();   // forgets the remembered login
 //
@@ -8,6 +9,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace quorin {
@@ -18,6 +20,9 @@ class SwitchAccountUI : public engine::Component {
 
   engine::GameObject* rememberedPage = nullptr;
   engine::GameObject* emptyPage = nullptr;
+  static constexpr int kNicknameWidth = 307;
+
+  engine::ui::Image* avatarImage = nullptr;
   engine::ui::Text* emailText = nullptr;
   engine::ui::Text* nickNameText = nullptr;
   engine::ui::Button* loginBtn = nullptr;

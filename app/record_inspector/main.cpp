@@ -3,7 +3,8 @@
 //
 //   quorin_record_inspector ~/.local/share/quorin/123456/records/MATCH_123456-...-log.st
 //
-// Exit code 0 for a readable file, 1 when it holds a bad entry, 2 when it cannot be opened.
+// Exit code 0 for a readable file, 1 when it holds a bad entry or one stamped before its start,
+// 2 when it cannot be opened.
 #include <fstream>
 #include <iostream>
 

@@ -5,12 +5,16 @@
 #include <cstdlib>
 
 #include "devices/bridge/DeviceLog.h"
+#include "devices/bridge/DeviceMessages.h"
 #include "devices/bridge/DeviceUtils.h"
 #include "devices/parsers/HexUtil.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "net/http/LogRecords.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
 
 namespace quorin {
 
@@ -482,20 +486,31 @@ engine::Task<void> BLEBridge::TryConnectedUnConfirmedDevice() {
 
 // ---------------------------------------------------------------- connection status callbacks
 
+MessageHub* RootMessageHub() { return GameController::manager ? &GameController::manager->tinyMsgHub : nullptr; }
+
+void BLEBridge::SetDeviceFlywheel(DeviceFlywheel f) {
+  deviceFlywheel = f;
+  if (MessageHub* hub = hooks.hub ? hooks.hub() : nullptr) {
+    HomepageUIMessage m;
+    m.sender = this;
+    hub->Publish(m);
+  }
+}
+
 nlohmann::ordered_json BLEBridge::DeviceInfoBody(const DeviceStatus& dev, const std::string& message) const {
-  nlohmann::ordered_json b;
-  b["type"] = DeviceUtils::GetUploadDeviceType(static_cast<BLEType>(std::clamp(dev.DeviceType, 0, kBLETypeCount - 1)));
-  b["name"] = dev.Name;
-  b["message"] = message;
-  b["protocal"] = "BLE";
-  b["uuid"] = dev.UUID;
-  b["manufacturerID"] = dev.DeducedManu();
-  b["modelNo"] = dev.ModelId();
-  b["manufacturer_name_string"] = dev.ManufacturerNameString();
-  b["model_number_string"] = dev.ModelNumberString();
-  b["SN"] = dev.SerialNumberString();
-  b["C_Info"] = dev.GetSupportBits();
-  return b;
+  DeviceInfoBean b;
+  b.type = DeviceUtils::GetUploadDeviceType(static_cast<BLEType>(std::clamp(dev.DeviceType, 0, kBLETypeCount - 1)));
+  b.message = message;
+  b.protocal = "BLE";
+  b.SN = dev.SerialNumberString();
+  b.name = dev.Name;
+  b.uuid = dev.UUID;
+  b.manufacturerID = dev.DeducedManu();
+  b.modelNo = dev.ModelId();
+  b.manufacturer_name_string = dev.ManufacturerNameString();
+  b.model_number_string = dev.ModelNumberString();
+  b.C_Info = dev.GetSupportBits();
+  return b.ToJson();  // FunctionName stays unset
 }
 
 void BLEBridge::OnBleStatusEnable(const std::string&) {
@@ -562,7 +577,12 @@ void BLEBridge::OnDeviceConnectionStatusSuccess(const std::string& uuid) {
   GetSubscribeForC2(uuid);
   if (d->vrel && hooks.onVrelConnected) hooks.onVrelConnected(*d);
   if (DeviceUtils::Lower(d->Name).rfind("zolo1", 0) == 0) d->supporZolo1 = true;
-  if (hooks.onConnectDeviceSucc) hooks.onConnectDeviceSucc(d->DeviceType);
+  if (MessageHub* hub = hooks.hub ? hooks.hub() : nullptr) {
+    ConnectDeviceSuccMsg m;
+    m.sender = this;
+    m.type = d->DeviceType;
+    hub->Publish(m);
+  }
   DeviceLog::Event("device", "connect", DeviceInfoBody(*d, "Connect Success"));
 }
 
@@ -574,20 +594,20 @@ void BLEBridge::OnDeviceVersionChange(const std::string& uuid, int hd, const std
     d->softVersion = soft;
     d->hasSoftVersion = true;
   }
-  nlohmann::ordered_json body;
-  body["info"]["uuid"] = d->UUID;
-  body["info"]["hdversion"] = d->hdVersion;
-  body["info"]["softversion"] = d->softVersion;
-  DeviceLog::Event("device", "firmversion", body);
+  // The whole log record: the sender's language, device and session facts, then the versions.
+  DeviceVersionResult r;
+  r.info.uuid = d->UUID;
+  r.info.hdversion = d->hdVersion;
+  r.info.softversion = d->softVersion;
+  DeviceLog::Event("device", "firmversion", r.ToJson());
 }
 
 // ---------------------------------------------------------------- ride record
 
-void BLEBridge::LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEventWriter& encoder) const {
-  if (!encoder) return;
+DeviceEventEntry BLEBridge::DeviceEntry(const DeviceStatus& dev, int type) {
   DeviceEventEntry e;
   e.Uuid = dev.UUID;
-  e.Type = type + 1;
+  e.Type = type;
   e.Name = dev.Name;
   e.Devicenumber = dev.DeviceNum;
   e.Transmissiontype = dev.TransmissionType;
@@ -598,7 +618,11 @@ void BLEBridge::LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEve
   e.ModelNumberString = dev.ModelNumberString();
   e.Sn = dev.SerialNumberString();
   e.Cinfo = static_cast<uint32_t>(dev.GetSupportBits());
-  encoder(e);
+  return e;
+}
+
+void BLEBridge::LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEventWriter& encoder) const {
+  if (encoder) encoder(DeviceEntry(dev, type + 1));
 }
 
 void BLEBridge::DumpDevices(const DeviceEventWriter& encoder) const {

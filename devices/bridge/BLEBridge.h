@@ -30,6 +30,7 @@
 #include "devices/parsers/BleParsers.h"
 #include "engine/Task.h"
 #include "engine/plugins/NativePlugin.h"
+#include "shell/MessageHub.h"
 
 namespace quorin {
 
@@ -46,6 +47,9 @@ struct DeviceEventEntry {
   std::optional<std::string> ManufactunerNameString;
   std::optional<std::string> ModelNumberString;
   std::string Sn;
+  // Gear entries of the smart-shifting device only: the packed gears and local UTC seconds.
+  std::optional<uint32_t> GearChangeData;
+  std::optional<int64_t> Timestamp;
 };
 using DeviceEventWriter = std::function<void(const DeviceEventEntry&)>;
 
@@ -66,6 +70,9 @@ struct EcologyHooks {
   std::function<void()> checkLoginStatus, startSport, endSport;
 };
 
+// The root object's message hub; null without a root object.
+MessageHub* RootMessageHub();
+
 // What the hub needs from subsystems built beside or after it. Set before the hub starts;
 // every member may stay empty.
 struct BLEBridgeHooks {
@@ -84,8 +91,9 @@ struct BLEBridgeHooks {
   std::function<void()> netKeepAlive;                       // every 3 s for the whole run
   std::function<void()> resetIrakeHeart;                    // stops the Merach keep-alive
   std::function<void(DeviceStatus&)> onVrelConnected;       // starts the page-protocol session
-  std::function<void(DeviceFlywheel)> onFlywheelChanged;    // the home page's message
-  std::function<void(int deviceType)> onConnectDeviceSucc;  // the ConnectDeviceSuccMsg
+  // Where the hub's messages (ConnectDeviceSuccMsg, HomepageUIMessage) go; default: the root
+  // object's hub, none without a root object.
+  std::function<MessageHub*()> hub = RootMessageHub;
   std::function<std::shared_ptr<PowerIntegrityCheck>()> makePowerChecker;
   std::function<void(DeviceStatus&)> onFtmsSupported;       // runs 3 s after the FTMS report
   std::function<void(DeviceStatus&)> onIrakeData;           // Merach console keep-alive
@@ -126,11 +134,8 @@ class BLEBridge : public engine::MessageReceiver {
   ConnectMode connectMode() const { return connectMode_; }
   // Sets the machine; a machine other than the one saved for the rider unlinks every device.
   void SetMode(ConnectMode mode);
-  // Sets the flywheel kind and tells the home page.
-  void SetDeviceFlywheel(DeviceFlywheel f) {
-    deviceFlywheel = f;
-    if (hooks.onFlywheelChanged) hooks.onFlywheelChanged(f);
-  }
+  // Sets the flywheel kind and asks the home page to refresh (HomepageUIMessage).
+  void SetDeviceFlywheel(DeviceFlywheel f);
 
   // --- life cycle (component) ---
   void Awake() override;
@@ -221,6 +226,10 @@ class BLEBridge : public engine::MessageReceiver {
 
   // --- ride record ---
   void LogDeviceFull(const DeviceStatus& dev, int type, const DeviceEventWriter& encoder) const;
+  // The device fields of a ride-record device entry for `dev` with entry type `type` (the
+  // device list's slot + 1, the shifter's gear entries 42/43). Both device texts are written
+  // whatever their length.
+  static DeviceEventEntry DeviceEntry(const DeviceStatus& dev, int type);
   void DumpDevices(const DeviceEventWriter& encoder) const;
 
   // --- pedal analysis ---

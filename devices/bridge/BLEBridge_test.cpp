@@ -6,12 +6,15 @@
 #include <fstream>
 
 #include "devices/bridge/DeviceLog.h"
+#include "devices/bridge/DeviceMessages.h"
 #include "devices/bridge/DeviceTypeManager.h"
 #include "devices/bridge/DeviceUtils.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -243,6 +246,63 @@ TEST_F(BLEBridgeTest, ConnectionStatusMachine) {
   loop().RunFor(2.0);
   EXPECT_FALSE(h.ReconnectLoopRunning());
   EXPECT_FALSE(SimBluetooth::Instance()->IsScanning());
+}
+
+// The body of the first event named `name` ("device/connect"), parsed.
+nlohmann::ordered_json EventBody(const std::vector<std::string>& events, const std::string& name) {
+  for (auto& e : events)
+    if (e.rfind(name + " ", 0) == 0) return nlohmann::ordered_json::parse(e.substr(name.size() + 1));
+  ADD_FAILURE() << "no event " << name;
+  return {};
+}
+std::vector<std::string> Keys(const nlohmann::ordered_json& j) {
+  std::vector<std::string> keys;
+  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+TEST_F(BLEBridgeTest, ConnectionIsPublishedOnTheRootHubAndLoggedAsWholeRecords) {
+  auto root = engine::GameObject::Create("GameController");
+  root->AddComponent<GameController>();
+  ASSERT_TRUE(GameController::manager);
+  std::vector<int> connected;
+  int homepage = 0;
+  auto& rootHub = GameController::manager->tinyMsgHub;
+  auto t1 =
+      rootHub.Subscribe<ConnectDeviceSuccMsg>([&](const ConnectDeviceSuccMsg& m) { connected.push_back(m.type); });
+  auto t2 = rootHub.Subscribe<HomepageUIMessage>([&](const HomepageUIMessage&) { ++homepage; });
+  auto& h = StartHub();
+  auto hr = FindAndConnect(BLEType::Heart, kHr);
+  ASSERT_TRUE(hr);
+  EXPECT_EQ(connected, std::vector<int>{ToInt(BLEType::Heart)});
+
+  // The connect body is the device-information record alone, its members in record order,
+  // FunctionName unset.
+  auto body = EventBody(events, "device/connect");
+  EXPECT_EQ(Keys(body), (std::vector<std::string>{"type", "message", "FunctionName", "protocal", "SN", "name", "uuid",
+                                                  "manufacturerID", "modelNo", "manufacturer_name_string",
+                                                  "model_number_string", "C_Info"}));
+  EXPECT_EQ(body["message"], "Connect Success");
+  EXPECT_TRUE(body["FunctionName"].is_null());
+  EXPECT_EQ(body["protocal"], "BLE");
+  EXPECT_EQ(body["name"], "QUORIN SIM HR");
+  EXPECT_EQ(body["uuid"], kHr);
+  // The device-information texts are read after the connection: empty texts are sent as null.
+  EXPECT_TRUE(body["SN"].is_null());
+  EXPECT_TRUE(body["model_number_string"].is_null());
+
+  // The firmware event is a whole version record: the sender's facts, then the versions.
+  auto version = EventBody(events, "device/firmversion");
+  EXPECT_EQ(Keys(version), (std::vector<std::string>{"result", "code", "Language", "Version", "System", "Platform",
+                                                     "Nid", "DeviceId", "SessionId", "FunctionName", "info"}));
+  EXPECT_EQ(version["info"],
+            nlohmann::ordered_json::parse(R"({"uuid":"5A:00:00:00:00:03","hdversion":1,"softversion":"1.5"})"));
+
+  h.SetDeviceFlywheel(DeviceFlywheel::LiveFly);
+  EXPECT_EQ(homepage, 1);
+  rootHub.Unsubscribe(t1);
+  rootHub.Unsubscribe(t2);
+  engine::GameObject::DestroyImmediate(root.get());
 }
 
 TEST_F(BLEBridgeTest, DroppedLinkCountsAsReconnectionWhenThePlugInRestoresIt) {

@@ -108,6 +108,7 @@ void LimitChecker::checkLocalLockData() {
     return;
   }
   isLockStatus = true;
+  // A saved lock never outlasts a fresh one (a damaged or edited value cannot lock longer).
   lockPowerTime = std::min(seconds, kLockSeconds);
   isRecoverLockStatus = true;
 }
@@ -251,27 +252,6 @@ void LimitChecker::UpdateLocalLockData() {
     isRecoverLockStatus = false;
     if (store.HasKey(LockKey())) store.DeleteKey(LockKey());
   }
-}
-
-int LimitChecker::CheckPowerLimit(int power, const LimitRideFacts& f) {
-  if (!f.rideStarted) return power;
-  switch (f.mode) {
-    case MatchType::FreeRide: break;
-    case MatchType::Relax: break;
-    case MatchType::Competition:
-      if (f.isCountry) return power;
-      break;
-    case MatchType::Match:
-      if (!f.raceStarted || f.isCountry) return power;
-      break;
-    case MatchType::DateRidingMatch:
-      if (!f.raceStarted) return power;
-      break;
-    default: return power;
-  }
-  CheckData();
-  if (f.mode == MatchType::Relax && !isLockStatus) return power;
-  return PowerIn(power).Result();
 }
 
 }  // namespace quorin

@@ -27,14 +27,6 @@
 
 namespace quorin {
 
-// What the ride-mode rules of the limit need to know about the ride.
-struct LimitRideFacts {
-  MatchType mode = MatchType::None;
-  bool rideStarted = false;   // the ride's start time is set
-  bool isCountry = false;     // the selected series event / event is a national one
-  bool raceStarted = false;   // Match and DateRidingMatch: the race has started
-};
-
 class LimitChecker {
  public:
   static constexpr std::array<int, 10> STEP = {10, 20, 30, 60, 180, 300, 480, 600, 1200, 2400};
@@ -84,8 +76,6 @@ class LimitChecker {
   PowerStatus PowerIn(int power);
   // A reading between two samples, capped as the last sample was (unchanged when free).
   int CapNow(int power) const;
-  // The ride-mode rules of the limit (RidingStatusData.CheckPowerLimit): the power to use.
-  int CheckPowerLimit(int power, const LimitRideFacts& facts);
 
   bool IsCheat() const { return lockNumbersCount >= 1; }
   int LockTimes() const { return lockNumbersCount; }

@@ -133,29 +133,5 @@ TEST_F(LimitCheckerTest, ARiderWithoutWeightIsNeverLimited) {
   EXPECT_FALSE(LimitChecker::SetWKGLimitData(nlohmann::json::array()));
 }
 
-TEST_F(LimitCheckerTest, ModeRulesOfTheRide) {
-  struct Case {
-    LimitRideFacts facts;
-    bool counted;
-  };
-  const Case cases[] = {
-      {{MatchType::FreeRide, false, false, false}, false},
-      {{MatchType::FreeRide, true, false, false}, true},
-      {{MatchType::Relax, true, false, false}, false},  // only while locked
-      {{MatchType::Competition, true, true, false}, false},
-      {{MatchType::Competition, true, false, false}, true},
-      {{MatchType::Match, true, false, false}, false},
-      {{MatchType::Match, true, false, true}, true},
-      {{MatchType::Match, true, true, true}, false},
-      {{MatchType::DateRidingMatch, true, false, true}, true},
-      {{MatchType::Workout, true, false, true}, false},
-  };
-  for (const auto& c : cases) {
-    LimitChecker l;
-    EXPECT_EQ(l.CheckPowerLimit(200, c.facts), 200);
-    EXPECT_EQ(l.userPowerCount, c.counted ? 1 : 0) << static_cast<int>(c.facts.mode);
-  }
-}
-
 }  // namespace
 }  // namespace quorin

@@ -66,6 +66,9 @@ engine::Task<void> FiveTimes(void (*write)()) {
   }
 }
 
+// One keep-alive 30 s after the console's data starts. The routine clears its own handle when
+// done, so the console's next data starts the next one: a keep-alive every 30 s for as long as
+// the console sends data, not only once per connection.
 engine::Task<void> IrakeHeartRoutine(std::string uuid) {
   co_await engine::WaitSecondsRealtime(30.0);
   TrainerCommands::SendIrakeHeartPacket(uuid);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/bridge/BleDeviceConstant.h"
 #include "devices/bridge/DeviceStatus.h"
 #include "devices/control/SameResistanceHelper.h"
 #include "engine/Task.h"
@@ -30,7 +31,7 @@ using Bytes = std::vector<uint8_t>;
 
 class TrainerCommands {
  public:
-  static constexpr const char* kFecWindCharacteristic = "6e40fec3-b5a3-f393-e0a9-e50e24dcca9e";
+  static constexpr const char* kFecWindCharacteristic = BleDeviceConstant::FecWriteUuid;
 
   // --- byte builders ---
   // Fitness Machine control point: Request Control, Reset, Start, Stop.

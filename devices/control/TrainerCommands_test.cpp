@@ -29,10 +29,10 @@ TEST(TrainerCommandBytes, EveryFamilyEncodesItsFields) {
       {"ftms rower level", TrainerCommands::FtmsResistanceLevel(0x10A), "040a"},
       {"fec target 250 W", TrainerCommands::FecTargetPower(250, 0), "a4094f0531ffffffffffe803c2"},
       {"fec target 250 W 90 rpm", TrainerCommands::FecTargetPower(250, 90), "a4094f05315affffffffe80367"},
-      {"fec track 0 %", TrainerCommands::FecTrackResistance(0), "a4094f0533ffffffff204e50b9"},
-      {"fec track 5 %", TrainerCommands::FecTrackResistance(5), "a4094f0533ffffffff14505000"},
-      {"fec basic 0.5", TrainerCommands::FecBasicResistance(0.5f), "a4094f0530ffffffffffff64"},
-      {"fec wind", TrainerCommands::FecWindResistance(), "a4094f0532ffffffffffffff"},
+      {"fec track 0 %", TrainerCommands::FecTrackResistance(0), "a4094f0533ffffffff204e50ea"},
+      {"fec track 5 %", TrainerCommands::FecTrackResistance(5), "a4094f0533ffffffff145050c0"},
+      {"fec basic 0.5", TrainerCommands::FecBasicResistance(0.5f), "a4094f0530ffffffffffff64b3"},
+      {"fec wind", TrainerCommands::FecWindResistance(), "a4094f0532ffffffffffffff2a"},
       {"wahoo sim mode", TrainerCommands::WahooSimMode(), "43701728005802"},
       {"wahoo grade 5 %", TrainerCommands::WahooGrade(0.05f), "466686"},
       {"wahoo grade 0", TrainerCommands::WahooGrade(0), "460080"},
@@ -43,18 +43,9 @@ TEST(TrainerCommandBytes, EveryFamilyEncodesItsFields) {
       {"light mode", TrainerCommands::LightMode(), "400204"},
       {"device ftp", TrainerCommands::DeviceFtp(250.7f), "4003fa00"},
   };
-  for (const auto& c : cases) {
-    std::string want = c.hex;
-    std::string got = H(c.got);
-    // The FE-C checksums of the table were worked out by hand; verify them independently.
-    if (c.got.size() == 13) {
-      EXPECT_EQ(c.got[12], TrainerCommands::computeChecksum(c.got, 0, 12)) << c.what;
-      got = got.substr(0, 24);
-      want = want.substr(0, 24);
-    }
-    EXPECT_EQ(got, want) << c.what;
-  }
-  EXPECT_EQ(TrainerCommands::FecTargetPower(250, 0)[12], 0xc2);
+  // Whole messages: the FE-C rows end with their checksum, the XOR of bytes 0-11 worked out by
+  // hand (a4 ^ 09 ^ 4f ^ 05 = e7, then the page's bytes).
+  for (const auto& c : cases) EXPECT_EQ(H(c.got), c.hex) << c.what;
   EXPECT_EQ(TrainerCommands::computeChecksum({1, 2, 3}, 1, 0), 0);
   EXPECT_EQ(TrainerCommands::computeChecksum({1, 2, 3}, 2, 9), 3);  // never reads past the end
 }
@@ -142,7 +133,7 @@ TEST_F(TrainerCommandsTest, SendersChooseTheCommandSetPerDevice) {
   TrainerCommands::WahooSetSameResistent("W", 200, 0, 90);
   EXPECT_EQ(Written("WriteCharaterictisWahoo", "W").back(), H(TrainerCommands::WahooTargetPower(300)));
   TrainerCommands::SendWindResistanceFec("FEC-1");
-  EXPECT_EQ(sim().Writes().back().extra, TrainerCommands::kFecWindCharacteristic);
+  EXPECT_EQ(sim().Writes().back().extra, "6e40fec3-b5a3-f393-e0a9-e50e24dcca9e");
   TrainerCommands::BLETBSendRowerResistanceLevel("FTMS-1", 7);
   EXPECT_EQ(Written("WriteCharacteristicFTMSWithRetry", "FTMS-1").back(), "0407");
 }

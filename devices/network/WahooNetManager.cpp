@@ -94,12 +94,12 @@ std::vector<uint8_t> WahooNetManager::GetMsgData(const std::vector<uint8_t>& f, 
 
 std::string WahooNetManager::SlopeFrame(float slope) {
   int grade = TruncUnits(static_cast<double>(slope) * 100.0);
-  return std::string("010400ee0017") + kControlPointCharacteristic + "110000" +
+  return std::string("0104ee000017") + kControlPointCharacteristic + "110000" +
          Le16Hex(static_cast<uint16_t>(static_cast<int16_t>(grade))) + "282d";
 }
 
 std::string WahooNetManager::TargetPowerFrame(int power) {
-  return std::string("010400ee0013") + kControlPointCharacteristic + "05" +
+  return std::string("0104ee000013") + kControlPointCharacteristic + "05" +
          Le16Hex(static_cast<uint32_t>(std::clamp(power, 0, 0xFFFF)));
 }
 

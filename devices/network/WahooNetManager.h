@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "devices/bridge/BLEBriefInfo.h"
+#include "devices/bridge/BleDeviceConstant.h"
 #include "devices/network/DeviceWahooNetEntity.h"
 
 namespace quorin {
@@ -40,8 +41,8 @@ class WahooNetManager {
   static constexpr size_t kBufferSize = 1024;
   static constexpr size_t kMaxPayload = kBufferSize - kHeaderSize;  // 1018
   static constexpr int kTimeoutMs = 10000;
-  static constexpr const char* kIndoorBikeCharacteristic = "00002ad200001000800000805f9b34fb";
-  static constexpr const char* kControlPointCharacteristic = "00002ad900001000800000805f9b34fb";
+  static constexpr const char* kIndoorBikeCharacteristic = BleDeviceConstant::FTMSIndoorBikeDataNotifyUuid;
+  static constexpr const char* kControlPointCharacteristic = BleDeviceConstant::FTMSWriteUuid;
   static constexpr const char* kSubscription =
       "01050100001100002ad200001000800000805f9b34fb010103be00001000002ad900001000800000805f9b34fb0105bf00001100002ad9"
       "00001000800000805f9b34fb010105c000001100002ada00001000800000805f9b34fb01";

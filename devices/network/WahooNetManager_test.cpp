@@ -32,9 +32,10 @@ std::vector<uint8_t> Notification(float speedKmh, float cadence, int power) {
 }
 
 TEST(NetworkFrames, CommandFramesAndTheStreamReader) {
-  EXPECT_EQ(WahooNetManager::SlopeFrame(2.5f), "010400ee0017" "00002ad900001000800000805f9b34fb" "110000fa00282d");
-  EXPECT_EQ(WahooNetManager::SlopeFrame(-3.5f).substr(44), "110000a2fe282d");
-  EXPECT_EQ(WahooNetManager::TargetPowerFrame(250), "010400ee0013" "00002ad900001000800000805f9b34fb" "05fa00");
+  // Version 01, message id 04 (write), sequence EE, response code 00, then the payload length.
+  EXPECT_EQ(WahooNetManager::SlopeFrame(2.5f), "0104ee000017" "00002ad900001000800000805f9b34fb" "110000fa00282d");
+  EXPECT_EQ(WahooNetManager::SlopeFrame(-3.5f), "0104ee000017" "00002ad900001000800000805f9b34fb" "110000a2fe282d");
+  EXPECT_EQ(WahooNetManager::TargetPowerFrame(250), "0104ee000013" "00002ad900001000800000805f9b34fb" "05fa00");
 
   auto a = Notification(25, 90, 200), b = Notification(30, 80, 150);
   WahooNetManager::FrameReader r;

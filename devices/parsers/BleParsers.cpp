@@ -312,7 +312,8 @@ bool BleParsers::ParseMokRower(DeviceStatus& dev, const std::vector<uint8_t>& b,
   if (b[15] == 1) v *= 2.54f;
   double power = v <= 0 ? 0.0 : 2.8 / std::pow(3.6 / static_cast<double>(v), 3.0);
   dev.SetPower(static_cast<float>(power));
-  float rate = static_cast<float>(BE16(b, 2));
+  // These rowers put the stroke rate's high byte at 2 and its low byte at 4.
+  float rate = static_cast<float>((b[2] << 8) | b[4]);
   dev.SetStrokeRate(rate);
   UpdateRiderRower(dev, rate, n, true, ctx);
   return true;

@@ -202,12 +202,17 @@ TEST_F(ParsersTest, RowerUpdatesTheRidersBike) {
 }
 
 TEST_F(ParsersTest, OtherMakersRowersAndConcept2) {
-  // 20-byte frame: stroke rate BE16 at 2-3 = 30, speed BE16 at 6-7 = 1000 (10.00 km/h),
-  // strokes BE16 at 8-9 = 42, byte 15 unit flag 0.
-  ASSERT_TRUE(BleParsers::ParseMokRower(dev, H("0000001E000003E8002A000000000000" "00000000"), ctx));
+  // 20-byte frame: stroke rate high byte at 2 = 0, low byte at 4 = 0x1E (byte 3 = 0x7F is not
+  // part of it), speed BE16 at 6-7 = 1000 (10.00 km/h), strokes BE16 at 8-9 = 42, byte 15 unit
+  // flag 0.
+  ASSERT_TRUE(BleParsers::ParseMokRower(dev, H("0000007F1E0003E8002A000000000000" "00000000"), ctx));
   EXPECT_FLOAT_EQ(dev.strokeRate(), 30.0f);
   EXPECT_EQ(dev.strokeCount, 42);
-  EXPECT_NEAR(dev.Power(), 2.8 * std::pow(10 / 3.6, 3), 0.01);
+  EXPECT_NEAR(dev.Power(), 60.0, 0.1);  // 2.8 x 2.78^3
+  // bytes 2 and 4 = 01 and 02 give 0x0102 = 258.
+  ASSERT_TRUE(BleParsers::ParseMokRower(dev, H("0000010002000000002B000000000000" "00000000"), ctx));
+  EXPECT_FLOAT_EQ(dev.strokeRate(), 258.0f);
+  EXPECT_FLOAT_EQ(dev.Power(), 0.0f);  // speed 0
 
   // Concept2 0x0032: elapsed 100, stroke rate 28, pace 0x00C8, average pace 0x00D2.
   DeviceStatus c2;

@@ -42,10 +42,11 @@ struct VrelHooks {
   // Posts a data-collection body to a log path.
   std::function<void(const std::string& path, const std::string& body)> postLog;
   std::function<int64_t()> serverTimeMs;
-  // Telemetry of a mapped button use (button index, app function id).
+  // Telemetry of a mapped button use (button index, app function id); VrelManager::Install
+  // sends it as the log server's "ZOLO/Exchange" event.
   std::function<void(int key, int function)> sendExchange;
 
-  // Local UTC milliseconds (NetManager.GetTime); default: the main loop's clock.
+  // Local UTC milliseconds; default NetManager::GetTime (the main loop's clock when unset).
   std::function<int64_t()> localTimeMs;
 
   // Hub, root object and settings defaults.

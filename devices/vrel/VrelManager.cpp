@@ -8,10 +8,13 @@
 #include "devices/bridge/DeviceStatus.h"
 #include "devices/bridge/DeviceUtils.h"
 #include "devices/control/RoadTransMan.h"
+#include "devices/control/TrainerCommands.h"
 #include "devices/parsers/HexUtil.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "foundation/WarningAlert.h"
+#include "net/http/Telemetry.h"
+#include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -42,6 +45,7 @@ VrelHooks VrelHooks::Defaults() {
   };
   h.signedIn = [] { return !GameController::manager || !GameController::manager->serverToken.empty(); };
   h.logConsent = [] { return DeviceLog::PrivacyAgreed(); };
+  h.localTimeMs = [] { return NetManager::GetTime(); };
   h.postLog = [](const std::string& path, const std::string& body) {
     auto json = nlohmann::ordered_json::parse(body, nullptr, false);
     DeviceLog::PostIdentifying(path, json.is_discarded() ? nlohmann::ordered_json(body) : json);
@@ -134,9 +138,14 @@ void VrelManager::Install() {
   RoadTransMan::hooks.sendRoadFeel = [](DeviceStatus& d, int feelId, float intensity) {
     if (auto* s = Find(d.UUID)) s->SendNoStatus(d.UUID, s->SetMessageForRoadFeel(feelId, intensity));
   };
+  // A new FTP goes to the rider's trainer (or spinning bike) only, when it speaks the page
+  // protocol; shifters and other page-protocol devices keep theirs.
+  // A mapped button use is reported to the log server.
+  hooks.sendExchange = [](int key, int function) { Telemetry::SendZOLOExchangeMsg(key, function); };
   GameController::sendFtpToTrainer = [](float) {
-    for (auto& [uuid, e] : Sessions())
-      if (!e.dev.expired()) engine::StartDetached(e.session->SendFtp(uuid));
+    auto dev = TrainerCommands::CanSetLightMode();
+    if (!dev || !dev->vrel) return;
+    engine::StartDetached(Session(dev).SendFtp(dev->UUID));
   };
 }
 
@@ -601,22 +610,11 @@ void VrelManager::SwitchZoloScene(const std::string& uuid, int sceneNumber) {
   SendNoStatus(uuid, msg);
 }
 
-bool VrelManager::WriteGearEntry(const DeviceStatus& dev, const std::function<void(const ZoloDeviceEvent&)>& writer) {
+bool VrelManager::WriteGearEntry(const DeviceStatus& dev, const DeviceEventWriter& writer) {
   auto* s = Find(dev.UUID);
   if (!s || !s->zoloStatus.GearChangeEvent) return false;
   auto& z = s->zoloStatus;
-  ZoloDeviceEvent e;
-  auto& d = e.device;
-  d.Uuid = dev.UUID;
-  d.Type = z.BleGearAddress == 0x8D ? 42 : 43;
-  d.Name = dev.Name;
-  d.Devicenumber = dev.DeviceNum;
-  d.Transmissiontype = dev.TransmissionType;
-  d.Manufactureid = dev.DeducedManu();
-  d.Modelnumber = dev.ModelId();
-  if (dev.ManufacturerNameString().size() > 10) d.ManufactunerNameString = dev.ManufacturerNameString().substr(0, 10);
-  d.Sn = dev.SerialNumberString();
-  d.Cinfo = static_cast<uint32_t>(dev.GetSupportBits());
+  DeviceEventEntry e = BLEBridge::DeviceEntry(dev, z.BleGearAddress == 0x8D ? 42 : 43);
   e.GearChangeData = ZOLOStatus::ParseGearChangeData(z.currentGearRear, z.currentGearFront, z.totalGearsRear, z.totalGearsFront);
   int64_t ms = hooks.localTimeMs ? hooks.localTimeMs() : static_cast<int64_t>(engine::MainLoop::Get().UnscaledTime() * 1000);
   e.Timestamp = ms / 1000;
@@ -625,6 +623,15 @@ bool VrelManager::WriteGearEntry(const DeviceStatus& dev, const std::function<vo
   if (writer) writer(e);
   z.GearChangeEvent = false;
   return true;
+}
+
+bool VrelManager::WriteZoloGearData() {
+  auto* bridge = BLEBridge::manager;
+  if (!bridge) return false;
+  auto dev = bridge->GetDeviceInfoByType(BLEType::ZOLO);
+  auto& h = BLEBridge::hooks;
+  if (!dev || !h.recordWriter || !h.isRecording || !h.isRecording()) return false;
+  return WriteGearEntry(*dev, h.recordWriter);
 }
 
 std::string VrelManager::EscapeSegment(const std::string& s) {

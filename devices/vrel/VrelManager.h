@@ -24,13 +24,6 @@
 
 namespace quorin {
 
-// One gear entry of the ride record: the device entry with the packed gears and the time.
-struct ZoloDeviceEvent {
-  DeviceEventEntry device;
-  uint32_t GearChangeData = 0;
-  int64_t Timestamp = 0;  // local UTC seconds
-};
-
 struct ErrorInfo {
   std::string error_code;
   int frequency = 0;
@@ -121,9 +114,14 @@ class VrelManager {
   engine::Task<void> GetSceneListByServer(std::string uuid);
   // Writes the smart-shifting scene switch to scene `sceneNumber` (0 = next scene).
   void SwitchZoloScene(const std::string& uuid, int sceneNumber);
-  // The ride's once-a-second gear entry: when the record's gears changed, writes one entry
-  // (type 42 front, 43 rear) with the latest gears and clears the change; false when none.
-  static bool WriteGearEntry(const DeviceStatus& dev, const std::function<void(const ZoloDeviceEvent&)>& writer);
+  // The gear entry of the ride record: when the record's gears changed, writes one device
+  // entry (type 42 front, 43 rear) with the latest packed gears and clears the change; false
+  // when none.
+  static bool WriteGearEntry(const DeviceStatus& dev, const DeviceEventWriter& writer);
+  // The ride's once-a-second call: the gear entry of the shifter in the ZOLO slot, written
+  // into the running ride record (BLEBridge::hooks.recordWriter). While nothing is recorded
+  // the change stays marked for a later second. Returns whether an entry was written.
+  static bool WriteZoloGearData();
   // Percent-encodes everything but unreserved characters, for a path segment.
   static std::string EscapeSegment(const std::string& s);
 

@@ -8,6 +8,8 @@
 #include "devices/vrel/VrelManager.h"
 #include "engine/GameObject.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "net/realtime/SessionMessages.h"
+#include "shell/GameController.h"
 #include "shell/MessageHub.h"
 #include "testing/TempDataDir.h"
 
@@ -34,6 +36,7 @@ class VrelSimTest : public testing::DataDirTest {
           {"externalId": 0, "quorinId": 9, "funcId": 128, "buttons": [{"index": 5}]}]}])"));
     };
     VrelManager::Install();
+    VrelManager::hooks.sendExchange = [this](int key, int function) { exchanged.push_back({key, function}); };
     auto script = SimBluetooth::DefaultScript();
     script.devices.clear();
     engine::sim::SimDevice trainer;
@@ -52,6 +55,7 @@ class VrelSimTest : public testing::DataDirTest {
     shifter.page.shifting = true;
     shifter.page.model = DeviceModelId::ZOLO;
     shifter.page.serial = "ZL 9/1";
+    shifter.modelNumber = "ZOLO Shifter Pro";
     shifter.page.repeat = true;
     script.devices = {trainer, shifter};
     SimBluetooth::Install(script);
@@ -91,6 +95,7 @@ class VrelSimTest : public testing::DataDirTest {
   BLEBridge* hub = nullptr;
   MessageHub msgHub;
   std::vector<std::string> fetched;
+  std::vector<std::pair<int, int>> exchanged;  // mapped button uses reported
 };
 
 TEST_F(VrelSimTest, TrainerSessionSurvivesLostAndRepeatedRepliesAndCarriesRoadFeel) {
@@ -123,7 +128,7 @@ TEST_F(VrelSimTest, TrainerSessionSurvivesLostAndRepeatedRepliesAndCarriesRoadFe
   EXPECT_EQ(roadTurn.back(), 0);
 }
 
-TEST_F(VrelSimTest, ShifterGearsAndButtonsReachTheRide) {
+TEST_F(VrelSimTest, ShifterGearsButtonsAndTheirRecordEntries) {
   std::vector<ZoloGearMsg> gears;
   std::vector<int> functions;
   [[maybe_unused]] auto t1 = msgHub.Subscribe<ZoloGearMsg>([&](const ZoloGearMsg& m) { gears.push_back(m); });
@@ -157,18 +162,66 @@ TEST_F(VrelSimTest, ShifterGearsAndButtonsReachTheRide) {
   EXPECT_EQ(gears.back().currentGearRear, 7);
   EXPECT_TRUE(s->zoloStatus.GearChangeEvent);
   EXPECT_EQ(functions, (std::vector<int>{6, 9}));
-  // The ride's once-a-second writer turns the change into one rear gear entry.
-  std::vector<ZoloDeviceEvent> entries;
-  auto writer = [&](const ZoloDeviceEvent& e) { entries.push_back(e); };
-  EXPECT_TRUE(VrelManager::WriteGearEntry(*dev, writer));
-  EXPECT_FALSE(VrelManager::WriteGearEntry(*dev, writer));
+  EXPECT_EQ(exchanged, (std::vector<std::pair<int, int>>{{1, 6}, {5, 9}}));
+  // The ride's once-a-second call: nothing while no record is written, the change stays marked;
+  // then one rear gear entry into the ride record, and none the next second.
+  std::vector<DeviceEventEntry> entries;
+  bool recording = false;
+  BLEBridge::hooks.isRecording = [&] { return recording; };
+  BLEBridge::hooks.recordWriter = [&](const DeviceEventEntry& e) { entries.push_back(e); };
+  VrelManager::hooks.localTimeMs = [] { return int64_t{1766050718999}; };
+  EXPECT_FALSE(VrelManager::WriteZoloGearData());
+  EXPECT_TRUE(s->zoloStatus.GearChangeEvent);
+  recording = true;
+  EXPECT_TRUE(VrelManager::WriteZoloGearData());
+  EXPECT_FALSE(VrelManager::WriteZoloGearData());
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].device.Type, 43);
-  EXPECT_EQ(entries[0].GearChangeData, 0x0202070Bu);
-  EXPECT_EQ(entries[0].device.Sn, "ZL 9/1");
+  EXPECT_EQ(entries[0].Uuid, kShifter);
+  EXPECT_EQ(entries[0].Type, 43);
+  EXPECT_EQ(entries[0].GearChangeData, 0x0202070Bu);  // rear 7 of 11, front 2 of 2
+  EXPECT_EQ(entries[0].Timestamp, 1766050718);
+  EXPECT_EQ(entries[0].Sn, "ZL 9/1");
+  // The device texts are written whole, as in the record's device list.
+  EXPECT_EQ(entries[0].ModelNumberString, "ZOLO Shifter Pro");
+  EXPECT_EQ(entries[0].ManufactunerNameString, "Halvik");  // the page-protocol maker
   // The rider picks scene 2 on the device page.
   s->SwitchZoloScene(kShifter, 2);
   EXPECT_EQ(Writes(kShifter, "f222e40902"), 1);
+}
+
+TEST_F(VrelSimTest, NewFtpReachesOnlyThePageProtocolTrainer) {
+  auto rootObject = engine::GameObject::Create("GameController");
+  auto* root = rootObject->AddComponent<GameController>();
+  root->userInfo.FTP = 260;
+  root->serverToken = "tok";  // signed in: the shifter's start-up fetches its scenes
+  VrelManager::hooks.ftp = VrelHooks::Defaults().ftp;  // the rider's FTP from the root object
+  auto trainer = Connect(BLEType::Fec, kTrainer);
+  auto shifter = Connect(BLEType::ZOLO, kShifter);
+  ASSERT_TRUE(trainer && shifter);
+  loop().RunFor(8);
+  ASSERT_EQ(VrelManager::Find(kTrainer)->Status(), 4);
+  ASSERT_EQ(VrelManager::Find(kShifter)->Status(), 4);
+  EXPECT_EQ(SimBluetooth::Instance()->Page(kTrainer)->ftp, 260);
+  const int trainerFtpWrites = Writes(kTrainer, "f211e506"), shifterFtpWrites = Writes(kShifter, "f211e506");
+  EXPECT_EQ(shifterFtpWrites, 0);  // the connect sequence gives shifters no FTP
+
+  // The server reports a new FTP for the rider.
+  sync_messages::UserAttrChange change;
+  change.FTP = 300;
+  root->UpdateAttr(change);
+  loop().RunFor(1);
+  EXPECT_EQ(SimBluetooth::Instance()->Page(kTrainer)->ftp, 300);
+  EXPECT_EQ(Writes(kTrainer, "f211e506"), trainerFtpWrites + 1);
+  EXPECT_EQ(Writes(kShifter, "f211e506"), shifterFtpWrites);
+
+  // Without a page-protocol device in the trainer slot nothing is written.
+  hub->UnlinkDevice(ToInt(BLEType::Fec));
+  change.FTP = 310;
+  root->UpdateAttr(change);
+  loop().RunFor(1);
+  EXPECT_EQ(Writes(kTrainer, "f211e506"), trainerFtpWrites + 1);
+  EXPECT_EQ(Writes(kShifter, "f211e506"), shifterFtpWrites);
+  engine::GameObject::DestroyImmediate(rootObject.get());
 }
 
 TEST_F(VrelSimTest, RefusedHandshakeIsHonoured) {

@@ -51,12 +51,19 @@ class Texture2D {
   uint64_t revision_ = 0;
 };
 
+// The edges of a sliced sprite that keep their size, in texture pixels.
+struct SpriteBorder {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool operator==(const SpriteBorder&) const = default;
+};
+
 // A rectangle of a texture with a name; what UI Image components show.
 struct Sprite {
   std::string name;
   std::shared_ptr<Texture2D> texture;
   Rect rect;                  // in texture pixels, origin at the top-left
   Vector2 pivot{0.5f, 0.5f};  // relative to the rectangle
+  SpriteBorder border;        // sliced images stretch only the middle
 
   // A sprite covering the whole texture, named after it unless `name` is given.
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, std::string name = {});

@@ -1,5 +1,6 @@
-// Screen capture: the picture of the screen as an Image, from the renderer's callback when one
-// is registered, else a blank (opaque black) picture of the screen size.
+// Screen capture: the picture of the screen as an Image, drawn afresh by the renderer when one is
+// registered (render::Renderer::InstallScreenCapture, which the app does at start), else a blank
+// (opaque black) picture of the screen size.
 //
 //   engine::ScreenCapture::SetScreenSize(1920, 1080);
 //   engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 
@@ -31,8 +33,48 @@ std::string UserFolder(const char* xdgVar, const char* homeFallback) {
   return (fs::temp_directory_path() / "quorin").string();
 }
 
-// Makes `folder` absolute and creates it once per process.
-std::string Ensure(const std::string& folder) {
+// Strips every group and other permission bit from `root` and everything below it; links are
+// left alone (never followed). Errors are logged and the walk goes on.
+void MakePrivate(const fs::path& root) {
+  // A data folder pointed at the whole home or file system is a mistake; walking it would
+  // change the permissions of everything the user owns.
+  const char* home = std::getenv("HOME");
+  std::string homeFolder = home ? fs::path(home).lexically_normal().string() : "";
+  while (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
+  if (root == root.root_path() || (!homeFolder.empty() && homeFolder == root.string())) {
+    Log::Warning("[Storage] data folder ", root.string(), " is not tightened: it is not a folder of its own");
+    return;
+  }
+  constexpr auto open = fs::perms::group_all | fs::perms::others_all;
+  auto tighten = [&](const fs::path& p, const fs::file_status& st) {
+    if (fs::is_symlink(st) || (st.permissions() & open) == fs::perms::none) return;
+    std::error_code ec;
+    fs::permissions(p, open, fs::perm_options::remove | fs::perm_options::nofollow, ec);
+    if (ec) Log::Warning("[Storage] cannot tighten ", p.string(), ": ", ec.message());
+  };
+  std::error_code ec;
+  tighten(root, fs::symlink_status(root, ec));
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    tighten(it->path(), it->symlink_status(sec));
+  }
+  if (ec) Log::Warning("[Storage] cannot walk ", root.string(), ": ", ec.message());
+}
+
+// Every file and folder the process creates from now on is for its user alone (0600 / 0700):
+// the data folder holds the session token, the remembered account and the rides.
+void KeepNewFilesPrivate() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mode_t old = ::umask(077);
+    if ((old | 077) != 077) ::umask(old | 077);
+  });
+}
+
+// Makes `folder` absolute and creates it once per process. With `privateTree` the folder and
+// whatever it already holds are tightened to the user alone the first time.
+std::string Ensure(const std::string& folder, bool privateTree = false) {
   static std::mutex mutex;
   static std::set<std::string>* made = new std::set<std::string>;
   std::error_code ec;
@@ -42,11 +84,13 @@ std::string Ensure(const std::string& folder) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   std::lock_guard lock(mutex);
   if (made->count(s) && fs::is_directory(s, ec)) return s;
+  if (privateTree) KeepNewFilesPrivate();
   fs::create_directories(s, ec);
   if (!fs::is_directory(s, ec)) {
     Log::Error("[Storage] cannot create folder ", s);
     return "";
   }
+  if (privateTree) MakePrivate(s);
   made->insert(s);
   return s;
 }
@@ -55,7 +99,7 @@ std::string Ensure(const std::string& folder) {
 
 std::string Paths::PersistentDataPath() {
   std::string dir = DataDir().Get();
-  return Ensure(dir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share") : dir);
+  return Ensure(dir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share") : dir, true);
 }
 
 std::string Paths::TemporaryCachePath() {
@@ -86,7 +130,7 @@ std::string Paths::DataSubfolder(const std::string& name) {
   }
   std::string base = PersistentDataPath();
   if (base.empty()) return "";
-  return Ensure((fs::path(base) / name).string());
+  return Ensure((fs::path(base) / name).string(), true);
 }
 
 }  // namespace quorin::engine

@@ -6,7 +6,9 @@
 // The data folder is the setting "data_dir" (environment QUORIN_DATA_DIR), by default
 // $XDG_DATA_HOME/quorin or ~/.local/share/quorin. The cache folder is "cache_dir"
 // (QUORIN_CACHE_DIR), by default $XDG_CACHE_HOME/quorin or ~/.cache/quorin. Both are created
-// when first asked for. Any thread may call.
+// when first asked for. The data folder is the user's alone: the first time a run asks for it,
+// it and everything already in it lose every group and other permission, and from then on the
+// process creates its files 0600 and its folders 0700. Any thread may call.
 #pragma once
 
 #include <string>
@@ -15,7 +17,8 @@ namespace quorin::engine {
 
 class Paths {
  public:
-  // The persistent data folder (absolute, created on demand); "" only when it cannot be created.
+  // The persistent data folder (absolute, created 0700 on demand, tightened on first use in a
+  // run); "" only when it cannot be created.
   static std::string PersistentDataPath();
   // The temporary cache folder (absolute, created on demand); the system may clear it.
   static std::string TemporaryCachePath();

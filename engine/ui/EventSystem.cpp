@@ -200,6 +200,11 @@ void MoveWhilePressed(Vector2 pos) {
 }
 }  // namespace
 
+void EventSystem::PointerHeldMove(Vector2 pos) {
+  if (S().pressed) MoveWhilePressed(pos);
+  else PointerMove(pos);
+}
+
 void EventSystem::PointerUp(Vector2 pos) {
   if (!(pos == S().pointer.position)) MoveWhilePressed(pos);
   Input::MouseUp(0, pos);

@@ -111,6 +111,9 @@ class EventSystem {
 
   // The pointer moves to `pos`: exit and enter events for what it left and reached.
   static void PointerMove(Vector2 pos);
+  // A mouse or finger moving to `pos`: while held, drag events go to the pressed object's drag
+  // handler (past the drag threshold); otherwise as PointerMove.
+  static void PointerHeldMove(Vector2 pos);
   // Press and release at `pos` (a click when the release lands on the pressed handler).
   static void PointerDown(Vector2 pos);
   static void PointerUp(Vector2 pos);

@@ -9,10 +9,20 @@ std::string Encode(const std::u32string& s) {
 }
 }  // namespace
 
+namespace {
+const FontMetrics* systemMetrics = nullptr;
+}  // namespace
+
 Font& Font::Default() {
   static Font font;
   return font;
 }
+
+void Font::SetSystemMetrics(const FontMetrics* metrics) { systemMetrics = metrics; }
+
+const FontMetrics* Font::SystemMetrics() { return systemMetrics; }
+
+const FontMetrics* Font::ActiveMetrics() const { return metrics ? metrics : systemMetrics; }
 
 bool Font::IsFullWidth(char32_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
@@ -54,12 +64,13 @@ std::u32string Font::Decode(std::string_view s) {
   return out;
 }
 
-float Font::CharWidth(char32_t cp, float fontSize) const {
+float Font::CharWidth(char32_t cp, float fontSize, bool bold) const {
   if (cp == U'\n' || cp == U'\r') return 0;
+  if (const FontMetrics* m = ActiveMetrics()) return m->Advance(cp, bold) * fontSize;
   return (IsFullWidth(cp) ? 2 : 1) * advance * fontSize;
 }
 
-float Font::MeasureWidth(std::string_view text, float fontSize) const {
+float Font::MeasureWidth(std::string_view text, float fontSize, bool bold) const {
   float widest = 0, line = 0;
   for (char32_t cp : Decode(text)) {
     if (cp == U'\n') {
@@ -67,12 +78,12 @@ float Font::MeasureWidth(std::string_view text, float fontSize) const {
       line = 0;
       continue;
     }
-    line += CharWidth(cp, fontSize);
+    line += CharWidth(cp, fontSize, bold);
   }
   return std::max(widest, line);
 }
 
-std::vector<std::string> Font::WrapLines(std::string_view text, float fontSize, float width) const {
+std::vector<std::string> Font::WrapLines(std::string_view text, float fontSize, float width, bool bold) const {
   std::vector<std::string> lines;
   std::u32string all = Decode(text);
   size_t start = 0;
@@ -88,7 +99,7 @@ std::vector<std::string> Font::WrapLines(std::string_view text, float fontSize, 
         float w = 0;
         size_t j = i, lastSpace = std::u32string::npos;
         while (j < para.size()) {
-          float cw = CharWidth(para[j], fontSize);
+          float cw = CharWidth(para[j], fontSize, bold);
           if (w + cw > width + 1e-3f && j > i) break;
           if (para[j] == U' ') lastSpace = j;
           w += cw;

@@ -10,7 +10,8 @@
 
 namespace quorin::engine::ui {
 
-// Clips to the rectangle; Mask may also hide its own graphic.
+// RectMask2D clips to the rectangle. Mask does too for raycasts; when drawn, a Mask whose object
+// shows a picture lets its children through the picture's shape, and it may hide its own graphic.
 class RectMask2D : public Component {};
 
 class Mask : public Component {

@@ -18,6 +18,8 @@ bool IsTagName(const std::string& t) {
 }
 }  // namespace
 
+bool Text::IsRichTextTag(const std::string& inner) { return IsTagName(inner); }
+
 std::string Text::VisibleText() const {
   if (!supportRichText) return text;
   std::string out;
@@ -43,26 +45,29 @@ int Text::EffectiveFontSize() const {
   int lo = std::min(resizeTextMinSize, resizeTextMaxSize), hi = std::max(resizeTextMinSize, resizeTextMaxSize);
   for (int size = hi; size > lo; --size) {
     float fs = static_cast<float>(size);
-    auto lines = f.WrapLines(visible, fs, wrap ? r.width : 0);
+    auto lines = f.WrapLines(visible, fs, wrap ? r.width : 0, IsBold());
     float h = static_cast<float>(lines.size()) * f.LineHeight(fs) * lineSpacing;
     float w = 0;
-    for (auto& l : lines) w = std::max(w, f.MeasureWidth(l, fs));
+    for (auto& l : lines) w = std::max(w, f.MeasureWidth(l, fs, IsBold()));
     if (h <= r.height + 1e-3f && w <= r.width + 1e-3f) return size;
   }
   return lo;
 }
 
-float Text::PreferredWidth() const { return GetFont().MeasureWidth(VisibleText(), static_cast<float>(fontSize)); }
+float Text::PreferredWidth() const {
+  return GetFont().MeasureWidth(VisibleText(), static_cast<float>(fontSize), IsBold());
+}
 
 float Text::PreferredHeight(float width) const {
-  auto lines = GetFont().WrapLines(VisibleText(), static_cast<float>(fontSize), width);
+  auto lines = GetFont().WrapLines(VisibleText(), static_cast<float>(fontSize), width, IsBold());
   return static_cast<float>(lines.size()) * GetFont().LineHeight(static_cast<float>(fontSize)) * lineSpacing;
 }
 
 float Text::PreferredHeight() const { return PreferredHeight(wrap ? RectTransform::WorldRectOf(gameObject()).width : 0); }
 
 std::vector<std::string> Text::Lines() const {
-  return GetFont().WrapLines(VisibleText(), static_cast<float>(fontSize), wrap ? RectTransform::WorldRectOf(gameObject()).width : 0);
+  return GetFont().WrapLines(VisibleText(), static_cast<float>(EffectiveFontSize()),
+                             wrap ? RectTransform::WorldRectOf(gameObject()).width : 0, IsBold());
 }
 
 }  // namespace quorin::engine::ui

@@ -56,10 +56,15 @@ class Text : public Graphic, public ILayoutElement {
   float PreferredHeight(float width) const;
   // Height wrapped at the own rectangle's width (or unwrapped when wrap is off).
   float PreferredHeight() const;
-  // The lines as drawn in the own rectangle.
+  // The lines as drawn in the own rectangle (at the effective font size).
   std::vector<std::string> Lines() const;
+  // True for the bold styles (measured and drawn with the bold face).
+  bool IsBold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
+  bool IsItalic() const { return fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic; }
   // The text without rich-text tags such as <color=#fff> and </b> (when supportRichText).
   std::string VisibleText() const;
+  // True when `inner` (what stands between '<' and '>') is a rich-text tag the widget hides.
+  static bool IsRichTextTag(const std::string& inner);
 
   // Layout sizes: the preferred width and the height wrapped at the own width.
   float preferredWidth() const override { return PreferredWidth(); }

@@ -83,12 +83,14 @@ std::shared_ptr<SmartHTTP> ApiCall::GetSplit(const std::string& path, Reader rea
   return Started(SmartHTTP::GET(url, Token(), std::move(onSucc), fail, serverFail), fail);
 }
 
-std::shared_ptr<SmartHTTP> ApiCall::PostSplit(const std::string& path, const nlohmann::json& body, Reader read,
+std::string ApiCall::BodyText(const Body& body) { return body.is_null() ? std::string() : body.dump(); }
+
+std::shared_ptr<SmartHTTP> ApiCall::PostSplit(const std::string& path, const Body& body, Reader read,
                                               Failure fail, Failure serverFail) {
   fail = OrDefault(std::move(fail));
   if (!serverFail) serverFail = fail;
   std::string url = Url(path);
-  std::string text = body.is_null() ? std::string("{}") : body.dump();
+  std::string text = BodyText(body);
   auto onSucc = Wrap(url, "POST", text, std::move(read), fail);
   return Started(SmartHTTP::POST(url, Token(), text, std::move(onSucc), fail, serverFail), fail);
 }
@@ -122,16 +124,16 @@ void ApiCall::Toast(const std::string& text, std::function<void()> after) {
 
 ConnectMode ApiCall::Machine() { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; }
 
-std::shared_ptr<SmartHTTP> ApiCall::Post(const std::string& path, const nlohmann::json& body, Reader read,
+std::shared_ptr<SmartHTTP> ApiCall::Post(const std::string& path, const Body& body, Reader read,
                                          Failure fail) {
   return PostWithReply(path, body, std::move(read), std::move(fail), {});
 }
 
-std::shared_ptr<SmartHTTP> ApiCall::PostWithReply(const std::string& path, const nlohmann::json& body, Reader read,
+std::shared_ptr<SmartHTTP> ApiCall::PostWithReply(const std::string& path, const Body& body, Reader read,
                                                   Failure fail, std::function<void(const nlohmann::json&)> failData) {
   fail = OrDefault(std::move(fail));
   std::string url = Url(path);
-  std::string text = body.is_null() ? std::string("{}") : body.dump();
+  std::string text = BodyText(body);
   auto onSucc = Wrap(url, "POST", text, std::move(read), fail);
   if (!failData) return Started(SmartHTTP::POST(url, Token(), text, std::move(onSucc), fail, fail), fail);
   // Server codes: the whole reply first, then the code.

@@ -30,6 +30,9 @@ class ApiCall {
   // Reads a successful reply's "data"; returns "" or why it cannot be used.
   using Reader = std::function<std::string(const nlohmann::json& data)>;
   using Failure = std::function<void(int64_t code)>;
+  // A request body: members are written in the order the caller put them in; a null body
+  // sends no body at all.
+  using Body = nlohmann::ordered_json;
 
   // The API base address in use followed by `path`.
   static std::string Url(std::string_view path);
@@ -41,21 +44,24 @@ class ApiCall {
   // `fail` when given, else DefaultFailure().
   static Failure OrDefault(Failure fail);
 
+  // The bytes a body is sent as: "" (no body) for null, else the members in their order.
+  static std::string BodyText(const Body& body);
+
   // GET / POST of `path` (a path or a full address). Transport failures and server codes other
   // than 200 end in `fail` with the code; a reader error ends in `fail(-1)`.
   static std::shared_ptr<SmartHTTP> Get(const std::string& path, Reader read, Failure fail);
-  static std::shared_ptr<SmartHTTP> Post(const std::string& path, const nlohmann::json& body, Reader read,
+  static std::shared_ptr<SmartHTTP> Post(const std::string& path, const Body& body, Reader read,
                                          Failure fail);
   // As Post, with the whole reply of a server-side failure handed to `failData` before `fail`.
-  static std::shared_ptr<SmartHTTP> PostWithReply(const std::string& path, const nlohmann::json& body, Reader read,
+  static std::shared_ptr<SmartHTTP> PostWithReply(const std::string& path, const Body& body, Reader read,
                                                   Failure fail, std::function<void(const nlohmann::json&)> failData);
 
   // As Get / Post, with server codes (other than 200) going to `serverFail` instead of `fail`;
   // transport failures and unreadable replies still go to `fail`.
   static std::shared_ptr<SmartHTTP> GetSplit(const std::string& path, Reader read, Failure fail, Failure serverFail);
-  static std::shared_ptr<SmartHTTP> PostSplit(const std::string& path, const nlohmann::json& body, Reader read,
+  static std::shared_ptr<SmartHTTP> PostSplit(const std::string& path, const Body& body, Reader read,
                                               Failure fail, Failure serverFail);
-  // As PostSplit, with the body sent as the given JSON text (members in the caller's order).
+  // As PostSplit, with the body sent as the given JSON text, byte for byte.
   static std::shared_ptr<SmartHTTP> PostTextSplit(const std::string& path, std::string body, Reader read,
                                                   Failure fail, Failure serverFail);
 

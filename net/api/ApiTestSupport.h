@@ -85,6 +85,11 @@ class ApiTest : public quorin::testing::EngineTest {
     auto r = api.LastRequest(path);
     return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
   }
+  // The bytes of the last request on `path` as sent ("<none>" when there was no request).
+  std::string LastBodyText(const std::string& path) {
+    auto r = api.LastRequest(path);
+    return r ? r->body : std::string("<none>");
+  }
   size_t ErrorReports() { return api.RequestsTo("/api/v2/stuffs/error/log").size(); }
   // The busy overlay is on screen.
   bool Overlay() const { return gc->loadingUI && gc->loadingUI->Visible(); }

@@ -1,6 +1,7 @@
 #include "net/api/ContentApi.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "engine/Log.h"
@@ -24,14 +25,13 @@ using api::Call;
 api::ContentStore& Store() { return ContentApi::contentData; }
 EventApi::RaceDataStore& Race() { return EventApi::raceData; }
 
-// A body handed in as UTF-8 JSON bytes; null when it is not JSON.
-json BodyOf(const std::vector<uint8_t>& bytes, const char* method) {
-  json body = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (body.is_discarded()) {
+// A body handed in as UTF-8 JSON bytes, sent as it stands; nullopt when it is not JSON.
+std::optional<std::string> BodyOf(const std::vector<uint8_t>& bytes, const char* method) {
+  if (!json::accept(bytes.begin(), bytes.end())) {
     engine::Log::Error("[API] ", method, ": the body is not JSON; nothing was sent");
-    return json();
+    return std::nullopt;
   }
-  return body;
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The music player of a class just stored.
@@ -262,10 +262,10 @@ void ContentApi::RequestHelpMsg(Util::IntParamFunction callback, int64_t timesta
 }
 
 void ContentApi::SendHelpIndex(const std::vector<uint8_t>& bytes, Util::NoneParamFunction success) {
-  json body = BodyOf(bytes, "SendHelpIndex");
-  if (body.is_null()) return;
-  ApiCall::PostSplit(
-      std::string(RequestUrl::getHelpIndexUrl), body,
+  auto body = BodyOf(bytes, "SendHelpIndex");
+  if (!body) return;
+  ApiCall::PostTextSplit(
+      std::string(RequestUrl::getHelpIndexUrl), std::move(*body),
       [success](const json&) -> std::string {
         Call(success);
         return "";
@@ -278,10 +278,10 @@ void ContentApi::SendHelpIndex(const std::vector<uint8_t>& bytes, Util::NonePara
 }
 
 void ContentApi::SendHelpMsg(const std::vector<uint8_t>& bytes, Util::NoneParamFunction success) {
-  json body = BodyOf(bytes, "SendHelpMsg");
-  if (body.is_null()) return;
-  ApiCall::PostSplit(
-      std::string(RequestUrl::getHelpMsgUrl), body,
+  auto body = BodyOf(bytes, "SendHelpMsg");
+  if (!body) return;
+  ApiCall::PostTextSplit(
+      std::string(RequestUrl::getHelpMsgUrl), std::move(*body),
       [success](const json& data) -> std::string {
         api::HelpUIDataItem answer;
         if (auto err = api::ParseHelpItem(data, answer); !err.empty()) return err;
@@ -385,13 +385,17 @@ void ContentApi::JoinMusicWorkout(const WorkoutRecord& workout, Util::NoneParamF
 
 void ContentApi::SendGameTest(const std::vector<uint8_t>& bytes, Util::NoneParamFunction success,
                               Util::NoneParamFunction fail) {
-  json body = BodyOf(bytes, "SendGameTest");
-  if (body.is_null()) {
+  auto body = BodyOf(bytes, "SendGameTest");
+  if (!body) {
     Call(fail);
     return;
   }
-  ApiCall::Post(
-      std::string(RequestUrl::SendGuideTestUrl), body,
+  auto onFail = [fail](int64_t code) {
+    engine::Log::Warning("[API] SendGameTest failed: ", code);
+    Call(fail);
+  };
+  ApiCall::PostTextSplit(
+      std::string(RequestUrl::SendGuideTestUrl), std::move(*body),
       [success](const json& data) -> std::string {
         api::RecommendWorkoutCat cat;
         if (auto err = api::ParseRecommendWorkoutCat(data, cat); !err.empty()) return err;
@@ -399,10 +403,7 @@ void ContentApi::SendGameTest(const std::vector<uint8_t>& bytes, Util::NoneParam
         Call(success);
         return "";
       },
-      [fail](int64_t code) {
-        engine::Log::Warning("[API] SendGameTest failed: ", code);
-        Call(fail);
-      });
+      onFail, onFail);
 }
 
 // --- explore -------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ std::vector<uint8_t> Bytes(const json& j) {
   std::string s = j.dump();
   return {s.begin(), s.end()};
 }
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 json HomeData(int64_t cid = 5, int64_t process = 40) {
   return {{"show_training_camp", true},
@@ -346,9 +347,11 @@ TEST_F(ContentApiTest, HelpMessagesCountThisReplyAndRouteFailures) {
 
 TEST_F(ContentApiTest, HelpQuestionAndMessageAreSent) {
   ReplyData("POST", "/api/v2/customer/faq/new", json::object());
-  content.SendHelpIndex(Bytes({{"qid", 2}, {"pics", {"k1"}}, {"content", "broken"}}), [&] { ++succ; });
+  // The page's bytes go out as they stand, members in the page's order.
+  const std::string page = R"({"qid":2,"pics":["k1"],"content":"broken"})";
+  content.SendHelpIndex(Bytes(std::string_view(page)), [&] { ++succ; });
   ASSERT_TRUE(Wait([&] { return succ == 1; }));
-  EXPECT_EQ(LastBody("/api/v2/customer/faq/new")["pics"], json({"k1"}));
+  EXPECT_EQ(LastBodyText("/api/v2/customer/faq/new"), page);
 
   ReplyData("POST", "/api/v2/customer/service",
             {{"uid", 7}, {"content", "thanks"}, {"timestamp", 12}, {"replyer", 0}, {"from", "app"}});
@@ -498,9 +501,10 @@ TEST_F(ContentApiTest, MusicClassLaunchByMachineWithItsClassAndDownload) {
 TEST_F(ContentApiTest, QuestionnaireRecommendation) {
   ReplyData("POST", "/api/v2/match/workout/user/recommend",
             {{"msgType", 2}, {"classArr", {{{"name", "Spin"}, {"difficulty", 1}, {"cid", 40}, {"type", "music"}}}}});
-  content.SendGameTest(Bytes({{"difficulty", 1}, {"tag", 2}, {"type", 0}}), [&] { ++succ; }, [&] { ++fail; });
+  const std::string answers = R"({"type":0, "tag":2, "difficulty":1})";
+  content.SendGameTest(Bytes(std::string_view(answers)), [&] { ++succ; }, [&] { ++fail; });
   ASSERT_TRUE(Wait([&] { return succ == 1; }));
-  EXPECT_EQ(LastBody("/api/v2/match/workout/user/recommend")["tag"], 2);
+  EXPECT_EQ(LastBodyText("/api/v2/match/workout/user/recommend"), answers);
   ASSERT_EQ(ContentApi::contentData.recommendCats.workouts.size(), 1u);
   EXPECT_EQ(ContentApi::contentData.recommendCats.workouts[0].classid, 40);
 

@@ -28,7 +28,7 @@ engine::Task<TaskableAccessResult> AwaitGet(std::string path) {
   auto task = TaskableHTTP::Get(ApiCall::Url(path), ApiCall::Token());
   co_return co_await std::move(task);
 }
-engine::Task<TaskableAccessResult> AwaitPost(std::string path, json body) {
+engine::Task<TaskableAccessResult> AwaitPost(std::string path, ApiCall::Body body) {
   auto task = TaskableHTTP::Post(ApiCall::Url(path), ApiCall::Token(), body.dump());
   co_return co_await std::move(task);
 }
@@ -431,7 +431,7 @@ engine::Task<void> TeamRank(std::string path, int add, const char* ownKey, api::
 
 engine::Task<void> EnrollList(std::string mid, int t, int idType, int page, int add, Util::IntParamFunction success,
                               Util::NoneParamFunction fail) {
-  json body = json::object();
+  ApiCall::Body body = ApiCall::Body::object();
   body["type"] = t;
   body["id_type"] = idType;
   body["page"] = page;

@@ -126,7 +126,12 @@ TEST_F(EventApiTest, ChallengesPassDataCodesAndTransportFailures) {
   EXPECT_EQ(codes, std::vector<int>{422});
   EXPECT_FALSE(Overlay());
   EXPECT_TRUE(defaultFailures.empty());
-  EXPECT_EQ(api.LastRequest("/api/v2/match/riding/challenge/4/start")->body, "{}");
+  // The three challenge POSTs carry no body at all.
+  for (const char* path : {"/api/v2/match/riding/challenge/4/start", "/api/v2/match/riding/challenge/4/receive/2",
+                           "/api/v2/match/boat/challenge/4/complete"}) {
+    ASSERT_TRUE(api.LastRequest(path)) << path;
+    EXPECT_EQ(api.LastRequest(path)->body, "") << path;
+  }
 
   // HTTP failure: the session's handler, not `fail`.
   Reply("GET", "/api/v2/match/riding/challenge", "oops", 503);

@@ -319,6 +319,11 @@ void ResultApi::ResetAccepted() {
 double ResultApi::FilledRidingTime(const api::RaceResultInputs& in) {
   bool fills = IsRace(in.mode) || in.mode == MatchType::RowerRoomMatch;
   if (!fills || std::fabs(in.recordRidingTime) > 1e-6) return in.recordRidingTime;
+  // Counting from a start of 0 would report the whole server clock as the ride.
+  if (in.startRidingTime <= 0 || in.serverNowMs < in.startRidingTime) {
+    engine::Log::Warning("[API] riding time not filled in: the ride's start is unknown");
+    return in.recordRidingTime;
+  }
   return static_cast<double>(in.serverNowMs - in.startRidingTime) / 1000.0 + in.lastRacingTime;
 }
 
@@ -421,6 +426,8 @@ api::RaceResultInputs ResultApi::RaceInputs(MatchType mode) {
     in.isSeries = gc->isSeries;
   }
   if (auto* net = NetworkController::manager) in.serverNowMs = net->GetServerTime();
+  if (resultHooks.rideStartMs) in.startRidingTime = resultHooks.rideStartMs();
+  if (resultHooks.restoredRacingTime) in.lastRacingTime = resultHooks.restoredRacingTime();
   auto& store = EventApi::raceData;
   switch (mode) {
     case MatchType::Match:

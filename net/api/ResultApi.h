@@ -36,6 +36,10 @@ class ResultApi {
     std::function<void(api::RaceResultInputs&)> fillRaceInputs;
     // Completes the route inputs (the selected route, the stream file, the riding time).
     std::function<void(api::FitRouteResultInputs&)> fillFitRouteInputs;
+    // The ride's start (server ms, 0 before the ride moved) and the racing time of its part
+    // before a restore (s), for the riding-time fill-in. Default: unknown (no fill-in).
+    std::function<int64_t()> rideStartMs;
+    std::function<double()> restoredRacingTime;
     // The riding time was filled in while building a race body (the record upload keeps it).
     std::function<void(double seconds)> setRecordRidingTime;
     // The power-limit check marked the ride as cheating (default: no).
@@ -68,8 +72,8 @@ class ResultApi {
   std::string GenerateMatchCompeitionResult();
   // The race inputs of `mode` from the race stores and the session, completed by the hook.
   static api::RaceResultInputs RaceInputs(MatchType mode);
-  // The riding time the body reports: the record's, or for Match, DateRidingMatch and
-  // RowerRoomMatch when it is still 0, the time since the ride started plus the earlier racing time.
+  // The body's riding time: the recorded one, or, for the races that allow it while it is still
+  // 0, the time since the ride's start; without a known start it stays as recorded.
   static double FilledRidingTime(const api::RaceResultInputs& in);
   // The debug block of `in.debug`, with the other riders whose distance lies within 50 m of the
   // race distance; none when the ride could not collect it or a value cannot be written (logged).

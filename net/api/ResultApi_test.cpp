@@ -90,6 +90,15 @@ TEST(ResultBodies, RaceBodyOfEachMode) {
        },
        R"({"eid":42,)" + kRider +
            R"("allowSpeedDev":false,"allow_spinning_device":false,"tamper_count":-1,"eventType":3.0,"ridingTime":1812.5})"},
+      {"event race before the ride's start is known: no fill-in from a start of 0",
+       [](auto& in) {
+         in.mode = MatchType::Match;
+         in.recordRidingTime = 0;
+         in.serverNowMs = 1766001900000;
+         in.startRidingTime = 0;
+       },
+       R"({"eid":42,)" + kRider +
+           R"("allowSpeedDev":false,"allow_spinning_device":false,"tamper_count":-1,"eventType":1.0,"ridingTime":0.0})"},
       {"date-riding race allows spinning bikes whatever the room says",
        [](auto& in) { in.mode = MatchType::DateRidingMatch; },
        R"({"eid":42,)" + kRider +

@@ -17,6 +17,7 @@ namespace quorin {
 
 using api::ApiCall;
 using nlohmann::json;
+using Body = api::ApiCall::Body;
 
 namespace {
 using api::Call;
@@ -44,7 +45,7 @@ void Dialog(const std::string& key, Util::NoneParamFunction yes, Util::NoneParam
                                      engine::ui::TextAnchor::MiddleCenter, false, false);
 }
 
-void Click(const char* button, const json& body) { Telemetry::SendButtonClickEvent("DateRiding", button, body.dump()); }
+void Click(const char* button, const Body& body) { Telemetry::SendButtonClickEvent("DateRiding", button, body.dump()); }
 
 std::string RoomPath(std::string_view pattern, const std::string& roomID) {
   return RequestUrl::Format(pattern, RequestUrl::EscapePathText(roomID));
@@ -157,7 +158,7 @@ void RoomApi::DissolveRowerRoom() {
 
 void RoomApi::DateRidingCreateRoom(std::string roomID, Util::NoneParamFunction joinRoom,
                                    Util::NoneParamFunction enterGame) {
-  json body = {{"room_no", roomID}};
+  Body body = {{"room_no", roomID}};
   ApiCall::ShowOverlay();
   Click("CreateRoom", body);
   ApiCall::Post(
@@ -179,7 +180,7 @@ void RoomApi::DateRidingCreateRoom(std::string roomID, Util::NoneParamFunction j
 
 void RoomApi::DateRidingJoinRoom(std::string roomID, Util::NoneParamFunction joinRoom,
                                  Util::NoneParamFunction enterGame) {
-  json body = {{"room_no", roomID}, {"tag", dateRidingMan.createRoomIDTime}};
+  Body body = {{"room_no", roomID}, {"tag", dateRidingMan.createRoomIDTime}};
   ApiCall::ShowOverlay();
   Click("JoinRoom", body);
   ApiCall::Post(
@@ -234,7 +235,7 @@ void RoomApi::DateRidingJoinRoom(std::string roomID, Util::NoneParamFunction joi
 }
 
 void RoomApi::DateRidingLeaveRoom(std::string roomID, Util::NoneParamFunction succ, Fail fail) {
-  json body = {{"room_no", roomID}};
+  Body body = {{"room_no", roomID}};
   ApiCall::ShowOverlay();
   Click("LeaveRoom", body);
   ApiCall::Post(
@@ -252,7 +253,7 @@ void RoomApi::DateRidingLeaveRoom(std::string roomID, Util::NoneParamFunction su
 }
 
 void RoomApi::DateRidingEntryGame(std::string roomID, int eid, Fail fail) {
-  json body = {{"room_no", roomID}, {"eid", eid}, {"member_type", dateRidingMan.MemberType(SelfId())}};
+  Body body = {{"room_no", roomID}, {"eid", eid}, {"member_type", dateRidingMan.MemberType(SelfId())}};
   Click("EntryGame", body);
   ApiCall::Post(
       std::string(RequestUrl::dateRidingEntryGame), body,
@@ -268,7 +269,7 @@ void RoomApi::DateRidingEntryGame(std::string roomID, int eid, Fail fail) {
 
 namespace {
 
-void StartGame(const std::string& path, const json& body, bool online, RoomApi::EidCallback succ,
+void StartGame(const std::string& path, const Body& body, bool online, RoomApi::EidCallback succ,
                Util::NoneParamFunction fail) {
   ApiCall::ShowOverlay();
   Click("StartGame", body);
@@ -294,12 +295,12 @@ void StartGame(const std::string& path, const json& body, bool online, RoomApi::
 }  // namespace
 
 void RoomApi::DateRidingStartGame(std::string roomID, EidCallback succ, Util::NoneParamFunction fail) {
-  StartGame(std::string(RequestUrl::dateRidingStartGame), json{{"room_no", roomID}}, false, std::move(succ),
+  StartGame(std::string(RequestUrl::dateRidingStartGame), Body{{"room_no", roomID}}, false, std::move(succ),
             std::move(fail));
 }
 
 void RoomApi::DateRidingSetRoutes(std::string roomID, int id, int type, Util::NoneParamFunction succ, Fail fail) {
-  json body = {{"room_no", roomID}, {"id", id}, {"type", type}};
+  Body body = {{"room_no", roomID}, {"id", id}, {"type", type}};
   ApiCall::ShowOverlay();
   ApiCall::Post(
       std::string(RequestUrl::dateRidingSetRoute), body,
@@ -416,7 +417,7 @@ void RoomApi::DateRidingClickBtn(Util::NoneParamFunction succ, Fail fail) {
 // --- online rooms --------------------------------------------------------------------------------
 
 void RoomApi::RoomLeaveRoom(int roomID, Util::NoneParamFunction succ, Fail fail) {
-  json body = {{"room_no", roomID}};
+  Body body = {{"room_no", roomID}};
   ApiCall::ShowOverlay();
   Click("LeaveRoom", body);
   ApiCall::Post(
@@ -433,7 +434,7 @@ void RoomApi::RoomLeaveRoom(int roomID, Util::NoneParamFunction succ, Fail fail)
 }
 
 void RoomApi::RoomEntryGame(std::string roomID, int eid, Util::NoneParamFunction succ, Util::NoneParamFunction fail) {
-  json body = {{"room_no", roomID},
+  Body body = {{"room_no", roomID},
                {"eid", eid},
                {"member_type", roomManager.MemberType(SelfId())},
                {"id", roomManager.basicRoomSettingInfo.id},
@@ -454,7 +455,7 @@ void RoomApi::RoomEntryGame(std::string roomID, int eid, Util::NoneParamFunction
 
 void RoomApi::RoomStartGame(std::string roomID, EidCallback succ, Util::NoneParamFunction fail) {
   StartGame(RoomPath(RequestUrl::roomStartGame, roomID),
-            json{{"room_no", roomID}, {"type", roomManager.basicRoomSettingInfo.type}}, true, std::move(succ),
+            Body{{"room_no", roomID}, {"type", roomManager.basicRoomSettingInfo.type}}, true, std::move(succ),
             std::move(fail));
 }
 
@@ -530,7 +531,7 @@ void RoomApi::RoomGetRideContents(std::string url, int, Util::JsonDataParamFunct
 
 void RoomApi::RowerRoomEntryGame(std::string roomId, int eid, Fail fail) {
   ApiCall::Post(
-      RoomPath(RequestUrl::rowerRoomEntryGame, roomId), json(),
+      RoomPath(RequestUrl::rowerRoomEntryGame, roomId), Body(),
       [eid](const json& data) -> std::string {
         engine::Log::Info("[API] RowerRoomEntryGame ", eid, " ", data.dump());
         return "";
@@ -544,7 +545,7 @@ void RoomApi::RowerRoomEntryGame(std::string roomId, int eid, Fail fail) {
 void RoomApi::RowerRoomStartGame(std::string roomID, EidCallback succ, Util::NoneParamFunction fail) {
   ApiCall::ShowOverlay();
   ApiCall::Post(
-      RoomPath(RequestUrl::rowerRoomStartGame, roomID), json(),
+      RoomPath(RequestUrl::rowerRoomStartGame, roomID), Body(),
       [succ](const json& data) -> std::string {
         int eid = 0;
         if (auto err = StartEid(data, eid); !err.empty()) return err;

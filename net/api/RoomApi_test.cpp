@@ -32,7 +32,8 @@ class RoomApiTest : public api_test::ApiTest {
                           "The game has started in this room. Would you like to join us?", "The room is disbanded",
                           "The room does not exist, please check and rejoin", "I see", "I GOT IT! ",
                           "Only the homeowner can start the race", "You've left the room", "RoomDissolved",
-                          "RoomQuitBecauseOfSetting", "Room already exists", "The room is abnormal. Please open a new room"})
+                          "RoomQuitBecauseOfSetting", "RowerRoomQuitBecauseOfSetting", "RowerRoomDissolved",
+                          "Room already exists", "The room is abnormal. Please open a new room"})
       dict[k] = std::string("<") + k + ">";
     I18N::manager->current_dict = dict;
     subs.push_back(gc->tinyMsgHub.Subscribe<CloseDateRidingRoomMsg>([this](const auto&) { messages.push_back("close"); }));
@@ -91,7 +92,8 @@ TEST_F(RoomApiTest, JoinAnswerFollowsTheRoomTheRiderKnew) {
     EXPECT_EQ(joined, tc.expectJoined);
     EXPECT_EQ(DialogText(), tc.expectDialog);
     EXPECT_FALSE(Overlay());
-    EXPECT_EQ(LastBody("/api/v2/match/openroom/join"), json({{"room_no", "1234"}, {"tag", tc.knownTag}}));
+    EXPECT_EQ(LastBodyText("/api/v2/match/openroom/join"),
+              R"({"room_no":"1234","tag":)" + std::to_string(tc.knownTag) + "}");
   }
   // The last case: "YES" parses the answer and enters the new race.
   gc->infoConfirmAlert->confirmBtn->Click();
@@ -197,6 +199,25 @@ TEST_F(RoomApiTest, OnlineRoomStatusPollAndDissolution) {
   ASSERT_TRUE(Wait([&] { return !codes.empty(); }));
   EXPECT_EQ(messages.size(), 2u);
 
+  // The rower room: 421 and 420 each stop the poll and show their dialog, which dissolves it.
+  auto& rower = RoomApi::rowerRoomManager;
+  std::vector<std::string> rowerMessages;
+  auto stopSub = gc->tinyMsgHub.Subscribe<RowerRoomStopRoomStatus>([&](const auto&) { rowerMessages.push_back("stop"); });
+  auto closeSub = gc->tinyMsgHub.Subscribe<CloseRowerRoomRoomMsg>([&](const auto&) { rowerMessages.push_back("close"); });
+  for (auto [code, text] : {std::pair{421, "<RowerRoomQuitBecauseOfSetting>"}, std::pair{420, "<RowerRoomDissolved>"}}) {
+    SCOPED_TRACE(code);
+    rowerMessages.clear();
+    rower.roomState = api::RoomRoomState::WaitingStart;
+    Reply("POST", "/api/v2/match/row/room/9/status", nlohmann::json({{"code", code}}).dump());
+    rooms.RowerRoomGetRoomStatus("9", [&] { ++succ; });
+    ASSERT_TRUE(Wait([&] { return gc->infoConfirmAlert->IsShown(); }));
+    EXPECT_EQ(DialogText(), text);
+    gc->infoConfirmAlert->confirmBtn->Click();
+    EXPECT_EQ(rowerMessages, (std::vector<std::string>{"stop", "close"}));
+  }
+  gc->tinyMsgHub.Unsubscribe(stopSub);
+  gc->tinyMsgHub.Unsubscribe(closeSub);
+
   // Member info of the room adds unknown riders once.
   ReplyData("POST", "/api/v2/match/room/88/usersInfo", {{"u_info", {{{"uid", 3}, {"username", "Ann"}}}}});
   rooms.RoomGetUserInfo(3, [&] { ++succ; });
@@ -241,7 +262,7 @@ TEST_F(RoomApiTest, StartFailuresCallFailThenToast) {
   RoomApi::roomManager.basicRoomSettingInfo.type = 12;
   rooms.RoomStartGame("88", [&](int e) { eid = e; }, [&] { ++fail; });
   ASSERT_TRUE(Wait([&] { return eid == 31; }));
-  EXPECT_EQ(LastBody("/api/v2/match/room/88/start"), json::parse(R"({"room_no":"88","type":12})"));
+  EXPECT_EQ(LastBodyText("/api/v2/match/room/88/start"), R"({"room_no":"88","type":12})");
 }
 
 TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
@@ -250,8 +271,8 @@ TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
   rooms.RoomLeaveRoom(88, [&] { ++succ; });
   rooms.DateRidingLeaveRoom("0042", [&] { ++succ; });
   ASSERT_TRUE(Wait([&] { return succ == 2; }));
-  EXPECT_EQ(LastBody("/api/v2/match/room/88/leave"), json::parse(R"({"room_no":88})"));
-  EXPECT_EQ(LastBody("/api/v2/match/openroom/leave"), json::parse(R"({"room_no":"0042"})"));
+  EXPECT_EQ(LastBodyText("/api/v2/match/room/88/leave"), R"({"room_no":88})");
+  EXPECT_EQ(LastBodyText("/api/v2/match/openroom/leave"), R"({"room_no":"0042"})");
 
   std::vector<int64_t> codes;
   Reply("POST", "/api/v2/match/openroom/leave", R"({"code":403})");
@@ -266,13 +287,12 @@ TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
   RoomApi::roomManager.basicRoomSettingInfo = {5, 11};
   rooms.RoomEntryGame("88", 31, [&] { ++succ; }, [&] { ++fail; });
   ASSERT_TRUE(Wait([&] { return succ == 3; }));
-  EXPECT_EQ(LastBody("/api/v2/match/room/88/entry"),
-            json::parse(R"({"room_no":"88","eid":31,"member_type":0,"id":5,"type":11})"));
+  EXPECT_EQ(LastBodyText("/api/v2/match/room/88/entry"), R"({"room_no":"88","eid":31,"member_type":0,"id":5,"type":11})");
   ReplyData("POST", "/api/v2/match/openroom/entry", json::object());
   RoomApi::dateRidingMan.players = {{7, 3, 0}};
   rooms.DateRidingEntryGame("1234", 31);
   ASSERT_TRUE(Wait([&] { return api.LastRequest("/api/v2/match/openroom/entry").has_value(); }));
-  EXPECT_EQ(LastBody("/api/v2/match/openroom/entry")["member_type"], 2);
+  EXPECT_EQ(LastBodyText("/api/v2/match/openroom/entry"), R"({"room_no":"1234","eid":31,"member_type":2})");
 
   ReplyData("POST", "/api/v2/match/openroom/usersInfo", {{"u_info", {{{"uid", 4}}}}});
   rooms.DateRidingGetUserInfo(4, [&] { ++succ; });
@@ -288,6 +308,20 @@ TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
   ASSERT_TRUE(Wait([&] { return defaultFailures.size() == 1; }));
   EXPECT_EQ(defaultFailures[0], 502);
   EXPECT_EQ(LastBody("/api/v2/match/homepage/stratPageVisit"), json::parse(R"({"type":7})"));
+
+  // Members in the order the server expects; the rower room's entry and start send no body.
+  ReplyData("POST", "/api/v2/match/openroom/setRoute", json::object());
+  rooms.DateRidingSetRoutes("0042", 5, 2, [&] { ++succ; });
+  ASSERT_TRUE(Wait([&] { return succ == 5; }));
+  EXPECT_EQ(LastBodyText("/api/v2/match/openroom/setRoute"), R"({"room_no":"0042","id":5,"type":2})");
+  ReplyData("POST", "/api/v2/match/row/room/9/entry", json::object());
+  ReplyData("POST", "/api/v2/match/row/room/9/start", {{"eid", 8}});
+  int eid = 0;
+  rooms.RowerRoomEntryGame("9", 8);
+  rooms.RowerRoomStartGame("9", [&](int e) { eid = e; }, [&] { ++fail; });
+  ASSERT_TRUE(Wait([&] { return eid == 8 && api.LastRequest("/api/v2/match/row/room/9/entry").has_value(); }));
+  EXPECT_EQ(LastBodyText("/api/v2/match/row/room/9/entry"), "");
+  EXPECT_EQ(LastBodyText("/api/v2/match/row/room/9/start"), "");
 }
 
 TEST_F(RoomApiTest, RoomDetailFetchesTheWorkoutOnlyWhenNeeded) {

@@ -331,6 +331,12 @@ void LoginGate::Consented() {
   auto* root = GameController::manager;
   if (!root) return;
   root->privacyAgreed = true;
+  StartReporterWhenKnown();
+}
+
+void LoginGate::StartReporterWhenKnown() {
+  auto* root = GameController::manager;
+  if (!root) return;
   // The crash reporter starts only after consent, once the boot configuration has said whether.
   engine::StartRoutine(
       []() -> engine::Task<void> {
@@ -348,14 +354,11 @@ engine::Task<void> LoginGate::CheckShowUpdateProtoView() {
   if (!known) known = co_await requestPlatformConfig();
   bool first = UpdateProtoUI::FirstLaunch();
   if (!known) {
-    // Without the server's version: a rider who agreed before keeps that agreement; anyone else
-    // is asked.
-    if (!first && stored != 0) {
-      updateProtoUI->Hide();
-      Consented();
-    } else {
-      updateProtoUI->ShowPage();
-    }
+    // Without the server's version nothing is decided: the consent page stays closed and the
+    // rider's privacy decision stays as it was. An agreement to an earlier version is not an
+    // agreement to the current one, so it grants nothing here.
+    updateProtoUI->Hide();
+    if (GameController::manager && GameController::manager->privacyAgreed) StartReporterWhenKnown();
     co_return;
   }
   engine::Log::Info("本地版本号 ：", stored, "  服务器版本号 :", Util::protocolInfo.lastVersion, " first：", first);

@@ -76,7 +76,8 @@ class LoginGate {
   // installer has the package, false when the rider chose to retry.
   engine::Task<bool> DownloadAndInstallApkTask(AndroidApkDownloader& downloader, std::string md5hash);
   // Shows the consent page when the accepted version differs from the server's (or on a first
-  // launch); the crash reporter starts only once consent is given.
+  // launch); the crash reporter starts only once consent is given. When the server's version
+  // cannot be read, the page stays closed and the rider's privacy decision is left as it was.
   engine::Task<void> CheckShowUpdateProtoView();
 
  private:
@@ -85,6 +86,8 @@ class LoginGate {
   engine::Task<void> EnsureTexts();
   engine::Task<int64_t> Precheck(AndroidApkDownloader& downloader, std::string primary, std::string secondary);
   void Consented();
+  // Starts the crash reporter once the boot configuration has said whether it runs.
+  void StartReporterWhenKnown();
   void ShowServerError(const std::string& why);
   // `fn` wrapped so that it does nothing once this gate is gone.
   std::function<void()> Guard(std::function<void()> fn) const;

@@ -157,6 +157,34 @@ TEST_F(LoginGateTest, ConsentIsAskedWheneverTheAcceptedVersionDiffers) {
   EXPECT_TRUE(loop().Quitting());
 }
 
+TEST_F(LoginGateTest, AFailedPlatformConfigurationLeavesThePrivacyDecisionAsItWas) {
+  // A rider who agreed to an earlier version: without the server's version nothing is granted,
+  // nothing is asked, and nothing reaches the crash reporter.
+  auto& store = engine::KeyValueStore::Get();
+  store.SetString("firstLaunch", "1");
+  store.SetInt("lastProtoVersion", 1);
+  GameController::manager->initAPM = 1;
+  engine::Log::StartCapture();
+  for (bool agreedBefore : {false, true}) {
+    SCOPED_TRACE(agreedBefore);
+    Util::protocolInfo.lastVersion = 0;
+    GameController::manager->privacyAgreed = agreedBefore;
+    srv.http().FailNext("/api/account/v1/config", Reply::Status(502));
+    LoginGate g(page);
+    bool done = false;
+    engine::StartDetached([](LoginGate* gate, bool* d) -> engine::Task<void> {
+      co_await gate->CheckShowUpdateProtoView();
+      *d = true;
+    }(&g, &done));
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    loop().RunFrames(3);
+    EXPECT_FALSE(g.updateProtoUI->IsShown());
+    EXPECT_EQ(GameController::manager->privacyAgreed, agreedBefore);
+    EXPECT_EQ(engine::Log::CapturedContains("APM  CheckInitAPM"), agreedBefore);
+  }
+  EXPECT_EQ(store.GetInt("lastProtoVersion"), 1);
+}
+
 TEST_F(LoginGateTest, MaintenanceNoticeUsesLoadedTextsAndQuits) {
   srv.SetMaintenance(true, 1767225600, 5400);  // 2026-01-01 00:00 UTC, 1.5 h
   auto& g = StartGate();
@@ -321,6 +349,9 @@ TEST_F(LoginGateTest, HotUpdateLinkBecomesTheCatalogueAddress) {
 TEST_F(LoginGateTest, FailedMapDownloadOnTheHomeSceneOffersARetryWithTheMapSize) {
   StartGate();
   ASSERT_TRUE(RunUntil([&] { return ready == 1 && I18N::manager->current_dict.has_value(); }));
+  // The China server's rider reads Chinese; the fixture's map texts are English only.
+  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
+  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
   engine::SceneManager::Register(2, "Home", [] {});
   engine::SceneManager::LoadSceneAsync(2);
   loop().RunFrames(3);

@@ -54,11 +54,19 @@ void Telemetry::SendButtonClickEventWithTime(const std::string& pageName, const 
   SendButtonClickEvent(pageName, btnName, body.dump());
 }
 
+std::string Telemetry::GetShareBehaviorId() {
+  try {
+    return HttpEnvironment::Get()->ShareBehaviorId();
+  } catch (...) {
+    return "";
+  }
+}
+
 void Telemetry::SentRidingSettingClickMsg(const std::string& pageName, const std::string& btnName,
                                           const std::string& key, const std::string& value) {
   auto env = HttpEnvironment::Get();
   nlohmann::ordered_json body;
-  body["id"] = env->ShareBehaviorId();
+  body["id"] = GetShareBehaviorId();
   body["type"] = env->GameType();
   if (!key.empty()) body[key] = value;
   SendButtonClickEvent(pageName, btnName, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

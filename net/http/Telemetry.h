@@ -33,6 +33,9 @@ class Telemetry {
   // A click with {"id": ride content id, "type": game type, and key: value when key is not empty}.
   static void SentRidingSettingClickMsg(const std::string& pageName, const std::string& btnName,
                                         const std::string& key, const std::string& value);
+  // The id of what the rider is riding (the content id of the riding-setting click); "" when
+  // none.
+  static std::string GetShareBehaviorId();
   // Logs a smart-shifting button mapped to the exchange function ({"key", "function"}); the
   // outcome is only logged.
   static void SendZOLOExchangeMsg(int key, int function);

@@ -58,7 +58,7 @@ engine::Task<void> AvatarDownload::SetAvatarNetImage(ImageTarget image, std::str
   }
   const AvatarInfo info = entry->second;
   std::error_code ec;
-  const bool current = fs::exists(path, ec) && Util::Md5SumOfFile(path) == info.hash;
+  const bool current = fs::exists(path, ec) && Util::SameDigest(Util::Md5SumOfFile(path), info.hash);
   if (auto cached = GetCachedAvatar(aid); cached && cached->texture && current) {
     image.Show(cached);
     co_return;
@@ -85,7 +85,7 @@ engine::Task<void> AvatarDownload::SetAvatarNetImage(ImageTarget image, std::str
       co_return;
     }
     // The file is used only when it is the one the catalogue names.
-    if (StringExtension::ConvertToMD5(reply.body) != info.hash) {
+    if (!Util::SameDigest(StringExtension::ConvertToMD5(reply.body), info.hash)) {
       engine::Log::Warning("[Avatar] download of " + aid + " does not match its hash");
       co_return;
     }

@@ -1,6 +1,8 @@
 #include "net/pictures/PictureUpload.h"
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,23 @@ TEST_F(PictureUploadTest, UploadFailuresEndInFailOnce) {
   loop().RunFor(3);
   EXPECT_EQ(empty.fail, 1);
 
+  // A token that comes after the 5 s wait is not used: the upload has failed by then, once.
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  api.Route("POST", "/api/v2/stuffs/file/uptoken", [released](const auto&) {
+    released.wait_for(std::chrono::seconds(10));  // held until the test has stepped past the wait
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":"late-token"})");
+  });
+  Outcome late;
+  start(late, tex);
+  loop().RunFor(5.5);
+  EXPECT_EQ(late.fail, 1);
+  release->set_value();
+  ASSERT_TRUE(Wait([] { return engine::WebRequest::PendingCount() == 0; }));
+  loop().RunFor(1);
+  EXPECT_EQ(late.succ, 0);
+  EXPECT_EQ(late.fail, 1);
+
   for (auto* o : {&wrongProof, &refused, &empty}) {
     EXPECT_EQ(o->succ, 0);
     EXPECT_EQ(o->fail, 1);
@@ -171,12 +190,12 @@ TEST_F(PictureUploadTest, PickOutcomes) {
   Pick(WriteFile("e.png", png));
   EXPECT_EQ(showed, 0);
 
-  // The size limit: below 5 MiB accepted, at 5 MiB rejected.
+  // The size limit: 5,242,879 bytes accepted, 5,242,880 (5 MiB) rejected.
   auto tex = std::make_shared<engine::Texture2D>(engine::Image(2, 2));
-  picker->photoLen = UploadImgForWeb::kMaxPhotoBytes - 1;
+  picker->photoLen = 5242879;
   picker->ShowImage(tex);
   EXPECT_EQ(picker->checkState, UploadImgForWeb::Accepted);
-  picker->photoLen = UploadImgForWeb::kMaxPhotoBytes;
+  picker->photoLen = 5242880;
   picker->ShowImage(tex);
   EXPECT_EQ(picker->checkState, UploadImgForWeb::TooLarge);
 

@@ -62,7 +62,7 @@ engine::Task<bool> ServerImageHelper::DownloadFromServer(std::string url, std::s
                       (reply.error.empty() ? "status " + std::to_string(reply.status) : reply.error));
     co_return false;
   }
-  if (!expectedHash.empty() && StringExtension::ConvertToMD5(reply.body) != expectedHash) {
+  if (!expectedHash.empty() && !Util::SameDigest(StringExtension::ConvertToMD5(reply.body), expectedHash)) {
     engine::Log::Info("[ServerImage] download of " + name + " does not match its hash; the old file stays");
     co_return false;
   }
@@ -106,7 +106,7 @@ engine::Task<ServerImageHelper::CachedImage> ServerImageHelper::GetSprite(std::s
   const std::string path = GetTargetFileName(name, dir);
   if (path.empty()) co_return result;
   std::error_code ec;
-  if (!fs::exists(path, ec) || Util::Md5SumOfFile(path) != hash) {
+  if (!fs::exists(path, ec) || !Util::SameDigest(Util::Md5SumOfFile(path), hash)) {
     bool replaced = co_await DownloadFromServer(url, name, dir, hash);
     (void)replaced;  // a failed download keeps the old file, which is still shown
   }

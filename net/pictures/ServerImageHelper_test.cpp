@@ -88,6 +88,25 @@ TEST_F(ServerPicturesTest, NamedPictureDownloadsOnlyWhenTheHashDiffers) {
   EXPECT_EQ(Read(FileOf("NetImageCache", "login")), old);
 }
 
+// A hash announced in upper case is the same digest: the picture is written and shown once, and
+// the next call finds the file current without a request.
+TEST_F(ServerPicturesTest, UpperCaseHashIsTheSameDigest) {
+  auto& helper = ServerImageHelper::Instance();
+  const std::string url = server.BaseUrl() + "/login.png";
+  std::string upper = StringExtension::ConvertToMD5(served);
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  SceneImage img;
+  helper.UpdateSprite(ImageTarget::Of(img.image), "login", url, upper, "NetImageCache");
+  Settle();
+  EXPECT_EQ(Read(FileOf("NetImageCache", "login")), served);
+  EXPECT_EQ(img.image->sprite, "login");
+  SceneImage again;
+  helper.UpdateSprite(ImageTarget::Of(again.image), "login", url, upper, "NetImageCache");
+  Settle();
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_TRUE(PictureHolder::SpriteOf(again.image));
+}
+
 TEST_F(ServerPicturesTest, PictureNamesNeverLeaveTheirFolder) {
   auto& helper = ServerImageHelper::Instance();
   for (const std::string name : {"../escape", "a/b", "..", "", "a\\b"}) {
@@ -141,6 +160,17 @@ TEST_F(ServerPicturesTest, AvatarsAreCheckedAgainstTheirHashAndServedFromMemory)
   EXPECT_EQ(done, 2);
   EXPECT_TRUE(AvatarDownload::GetCachedAvatar("P50001"));
   EXPECT_EQ(server.RequestCount(), 0u);
+
+  // A catalogue hash in upper case is the same digest: downloaded and shown.
+  std::string upper = StringExtension::ConvertToMD5(good);
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  AvatarDownload::avatarResourceDic["P50003"] = {server.BaseUrl() + "/a/3.png", upper};
+  SceneImage third;
+  AvatarDownload::SetAvatarImage(ImageTarget::Of(third.image), "P50003", [&] { ++done; });
+  Settle();
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(Read(AvatarDownload::AvatarPath("P50003")), good);
+  EXPECT_TRUE(AvatarDownload::GetCachedAvatar("P50003"));
 }
 
 TEST_F(ServerPicturesTest, AvatarIdsNeverMakeAPathOutsideTheCache) {

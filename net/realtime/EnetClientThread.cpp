@@ -3,10 +3,15 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -18,6 +23,7 @@
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
 #include "net/realtime/SessionMessages.h"
+#include "shell/GameController.h"
 
 namespace quorin::quorinnet {
 
@@ -25,16 +31,56 @@ using engine::Log;
 using engine::MainLoop;
 using Bytes = std::vector<uint8_t>;
 
+// Frames waiting for the worker: the main thread queues, the running worker takes them as soon as
+// it is woken. `generation` names the worker that may take them (older workers are ending).
+struct EnetClientThread::SendQueues {
+  std::mutex m;
+  std::deque<Bytes> reliable;
+  std::deque<Bytes> unreliable;
+  uint64_t generation = 0;
+  // Batches and notices the workers handed to the main thread so far (guarded by `m`).
+  uint64_t arrivals = 0;
+  std::condition_variable arrived;
+};
+
+// The worker's wake-up: an event counter it polls together with the ENet socket.
+class EnetClientThread::WakeUp {
+ public:
+  WakeUp() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~WakeUp() {
+    if (fd_ >= 0) close(fd_);
+  }
+  WakeUp(const WakeUp&) = delete;
+  WakeUp& operator=(const WakeUp&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Any thread: the next (or current) wait returns at once.
+  void Signal() {
+    const uint64_t one = 1;
+    if (fd_ >= 0 && write(fd_, &one, sizeof one) < 0 && errno != EAGAIN)
+      Log::Warning("[ENET]: wake-up signal failed: ", std::strerror(errno));
+  }
+  // Worker: clears the signals seen so far.
+  void Clear() {
+    uint64_t count = 0;
+    if (fd_ >= 0 && read(fd_, &count, sizeof count) < 0 && errno != EAGAIN)
+      Log::Warning("[ENET]: wake-up read failed: ", std::strerror(errno));
+  }
+
+ private:
+  int fd_;
+};
+
 // Main-thread state shared with posted closures, so that a closure that runs after the client
 // is gone finds `alive` false instead of a dangling client.
 struct EnetClientThread::Shared {
-  std::deque<Bytes> sendQueue;
-  std::deque<Bytes> sendQueueUnReliable;
+  std::shared_ptr<SendQueues> queues = std::make_shared<SendQueues>();
   StatusCallback statusCallback;
   LinkStatus status = LinkStatus::Idle;
   uint64_t currentGeneration = 0;
   HandShaker::ClockFn clock = [] { return NetManager::GetTime(); };
   MessageDispatcher* dispatcher = &MessageDispatcher::Instance();
+  MessageHub* hub = nullptr;  // null: the root state object's hub
   bool alive = true;
 };
 
@@ -46,6 +92,8 @@ struct EnetClientThread::Worker {
   int32_t handshakeMsgno = 0;
   HandShaker::ClockFn clock;
   std::shared_ptr<Shared> shared;  // only dereferenced inside closures run on the main thread
+  std::shared_ptr<SendQueues> queues;
+  WakeUp wake;
 
   std::atomic<bool> stop{false};
   std::atomic<bool> disableNotify{false};
@@ -54,11 +102,7 @@ struct EnetClientThread::Worker {
 
   std::mutex m;
   std::condition_variable cv;
-  bool done = false;          // the thread has released its host and posted its last closure
-  bool ended = false;         // no more fetches are taken
-  bool fetchPending = false;  // a fetch closure is queued on the main thread
-  bool fetchReady = false;    // its result waits in fetched*
-  std::vector<Bytes> fetchedReliable, fetchedUnreliable;
+  bool done = false;  // the thread has released its host and posted its last closure
 
   std::thread thread;
 };
@@ -66,6 +110,20 @@ struct EnetClientThread::Worker {
 namespace {
 
 bool g_enetReady = false;
+// The longest the worker waits without socket data or a wake-up: ENet's timers (pings every
+// second, resends, time-outs) are serviced at least this often.
+constexpr int kServiceIntervalMs = 20;
+// Events taken in one round before the received batch is handed on and queued frames are sent.
+constexpr int kMaxEventsPerRound = 1024;
+
+// Counts a closure just posted for the main thread and wakes whoever waits for one.
+void NoteArrival(const std::shared_ptr<EnetClientThread::Worker>& w) {
+  {
+    std::lock_guard lock(w->queues->m);
+    ++w->queues->arrivals;
+  }
+  w->queues->arrived.notify_all();
+}
 
 void PostStatus(const std::shared_ptr<EnetClientThread::Worker>& w, EnetClientThread::LinkStatus status,
                 std::string detail) {
@@ -77,6 +135,7 @@ void PostStatus(const std::shared_ptr<EnetClientThread::Worker>& w, EnetClientTh
       callback(status, detail);
     }
   });
+  if (w->queues) NoteArrival(w);
 }
 
 void PostDispatch(const std::shared_ptr<EnetClientThread::Worker>& w, std::vector<Protocol> batch) {
@@ -84,37 +143,42 @@ void PostDispatch(const std::shared_ptr<EnetClientThread::Worker>& w, std::vecto
     if (!shared->alive) return;
     for (Protocol& p : batch) shared->dispatcher->DispatchOneMessage(p);
   });
+  NoteArrival(w);
 }
 
-// Marks the fetch as no longer pending when its closure is dropped without running (the main
-// loop was reset), so the worker posts a new one.
-struct FetchTicket {
-  std::shared_ptr<EnetClientThread::Worker> w;
-  bool ran = false;
-  ~FetchTicket() {
-    if (ran) return;
-    std::lock_guard lock(w->m);
-    w->fetchPending = false;
-  }
-};
-
-void PostFetch(const std::shared_ptr<EnetClientThread::Worker>& w) {
-  auto ticket = std::make_shared<FetchTicket>();
-  ticket->w = w;
-  MainLoop::Post([ticket] {
-    ticket->ran = true;
-    auto& w = ticket->w;
-    auto& shared = *w->shared;
-    std::lock_guard lock(w->m);
-    w->fetchPending = false;
-    if (w->ended || !shared.alive) return;
-    for (auto& f : shared.sendQueue) w->fetchedReliable.push_back(std::move(f));
-    for (auto& f : shared.sendQueueUnReliable) w->fetchedUnreliable.push_back(std::move(f));
-    shared.sendQueue.clear();
-    shared.sendQueueUnReliable.clear();
-    w->fetchReady = true;
-    w->cv.notify_all();
+// Publishes GVoiceReConnect on the main thread (a completed handshake).
+void PostVoiceReconnect(const std::shared_ptr<EnetClientThread::Worker>& w) {
+  MainLoop::Post([shared = w->shared] {
+    if (!shared->alive) return;
+    MessageHub* hub = shared->hub;
+    if (!hub && GameController::manager) hub = &GameController::manager->tinyMsgHub;
+    if (!hub) return;
+    GVoiceReConnect m;
+    m.sender = shared.get();
+    hub->Publish(m);
   });
+}
+
+// Takes every queued frame when `w` is still the client's running worker.
+bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::vector<Bytes>& unreliable) {
+  auto& q = *w.queues;
+  std::lock_guard lock(q.m);
+  if (w.stop || q.generation != w.generation) return false;
+  if (q.reliable.empty() && q.unreliable.empty()) return false;
+  reliable.assign(std::make_move_iterator(q.reliable.begin()), std::make_move_iterator(q.reliable.end()));
+  unreliable.assign(std::make_move_iterator(q.unreliable.begin()), std::make_move_iterator(q.unreliable.end()));
+  q.reliable.clear();
+  q.unreliable.clear();
+  return true;
+}
+
+// Blocks until the socket has data, the main thread signals, or `timeoutMs` pass (ENet's own
+// timers: pings, resends and time-outs run at each service).
+void WaitForWork(ENetHost* host, EnetClientThread::Worker& w, int timeoutMs) {
+  pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
+  int rc = poll(fds, 2, timeoutMs);
+  if (rc < 0 && errno != EINTR) throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
+  if (rc > 0 && (fds[1].revents & POLLIN)) w.wake.Clear();
 }
 
 void SendFrame(ENetPeer* peer, const Bytes& frame, uint32_t flags) {
@@ -178,8 +242,12 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       bool linkLost = false;
       bool reportReady = false;
       ENetEvent event;
-      int rc;
-      while ((rc = enet_host_service(host, &event, 20)) > 0) {
+      int rc = 0;
+      // Everything the socket holds now, without waiting; the wait is below, on the socket and
+      // the wake-up together.
+      int events = 0;
+      while (events < kMaxEventsPerRound && (rc = enet_host_service(host, &event, 0)) > 0) {
+        ++events;
         switch (event.type) {
           case ENET_EVENT_TYPE_DISCONNECT:
             Log::Info("[ENET]: Recv Disconnect from ENET");
@@ -223,6 +291,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
                 if (handShaker->timeSyncProtocol) batch.push_back(*handShaker->timeSyncProtocol);
                 batch.push_back(*handShaker->responseProtocol);
                 handShaker.reset();
+                PostVoiceReconnect(w);
                 reportReady = true;
               } else if (handShaker->status == HandShaker::Status::Failed) {
                 batch.clear();
@@ -259,30 +328,20 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
         peer = nullptr;
         break;
       }
-      if (handShaker) continue;
-      if (!batch.empty()) PostDispatch(w, std::move(batch));
-      if (reportReady) PostStatus(w, LinkStatus::Ready, "");
-      if (refused) continue;
-
-      std::vector<Bytes> reliable, unreliable;
-      {
-        std::unique_lock lock(w->m);
-        if (!w->fetchPending && !w->fetchReady) {
-          w->fetchPending = true;
-          lock.unlock();
-          PostFetch(w);
-          lock.lock();
-        }
-        w->cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return w->fetchReady || w->stop.load(); });
-        if (w->fetchReady) {
-          reliable.swap(w->fetchedReliable);
-          unreliable.swap(w->fetchedUnreliable);
-          w->fetchReady = false;
+      if (!handShaker) {
+        if (!batch.empty()) PostDispatch(w, std::move(batch));
+        if (reportReady) PostStatus(w, LinkStatus::Ready, "");
+        if (!refused) {
+          std::vector<Bytes> reliable, unreliable;
+          if (TakeQueued(*w, reliable, unreliable)) {
+            for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
+            for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
+          }
         }
       }
-      for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
-      for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
-      if (!reliable.empty() || !unreliable.empty()) enet_host_flush(host);
+      enet_host_flush(host);
+      // A full round leaves events in ENet's queues that the socket no longer shows.
+      if (events < kMaxEventsPerRound) WaitForWork(host, *w, kServiceIntervalMs);
     }
   } catch (const std::exception& e) {
     failed = true;
@@ -292,24 +351,6 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
   }
   if (host) enet_host_destroy(host);
 
-  // Frames fetched but not sent go back to the front of the queues.
-  std::vector<Bytes> leftReliable, leftUnreliable;
-  {
-    std::lock_guard lock(w->m);
-    w->ended = true;
-    leftReliable.swap(w->fetchedReliable);
-    leftUnreliable.swap(w->fetchedUnreliable);
-    w->fetchReady = false;
-  }
-  if (!leftReliable.empty() || !leftUnreliable.empty()) {
-    MainLoop::Post([shared = w->shared, r = std::move(leftReliable), u = std::move(leftUnreliable)]() mutable {
-      if (!shared->alive) return;
-      shared->sendQueue.insert(shared->sendQueue.begin(), std::make_move_iterator(r.begin()),
-                               std::make_move_iterator(r.end()));
-      shared->sendQueueUnReliable.insert(shared->sendQueueUnReliable.begin(), std::make_move_iterator(u.begin()),
-                                         std::make_move_iterator(u.end()));
-    });
-  }
   if (!w->disableNotify) {
     PostDispatch(w, std::vector<Protocol>{Protocol{Message::MSG_CONNECTION_CLOSED, std::nullopt}});
     PostStatus(w, LinkStatus::Lost, failed ? "error: " + lostWhy : lostWhy);
@@ -335,6 +376,7 @@ EnetClientThread::~EnetClientThread() {
   for (auto& w : retired_) {
     w->disableNotify = true;
     w->stop = true;
+    w->wake.Signal();
     {
       std::lock_guard lock(w->m);
       w->cv.notify_all();
@@ -350,6 +392,7 @@ void EnetClientThread::StopWorker(double waitSeconds, bool notify) {
   auto w = std::move(worker_);
   if (!notify) w->disableNotify = true;
   w->stop = true;
+  w->wake.Signal();
   std::unique_lock lock(w->m);
   w->cv.notify_all();
   bool finished = w->cv.wait_for(lock, std::chrono::duration<double>(waitSeconds), [&] { return w->done; });
@@ -385,6 +428,12 @@ void EnetClientThread::Connect(Protocol handshakeInfo) {
   ReapRetired(false);
   auto w = std::make_shared<Worker>();
   w->generation = ++shared_->currentGeneration;
+  {
+    std::lock_guard lock(shared_->queues->m);
+    shared_->queues->generation = w->generation;
+  }
+  w->queues = shared_->queues;
+  if (!w->wake.ok()) Log::Warning("[ENET]: no wake-up event (", std::strerror(errno), "); frames go out each service");
   w->target = loginIPPort_;
   w->handshakeMsgno = handshakeInfo.msgno;
   w->clock = shared_->clock;
@@ -421,7 +470,11 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
     Log::Error("[ENET]: message ", msgno, " of ", stream.Size(), " bytes cannot be framed; not sent");
     return err;
   }
-  (reliable ? shared_->sendQueue : shared_->sendQueueUnReliable).push_back(std::move(frame));
+  {
+    std::lock_guard lock(shared_->queues->m);
+    (reliable ? shared_->queues->reliable : shared_->queues->unreliable).push_back(std::move(frame));
+  }
+  if (worker_) worker_->wake.Signal();
   return FrameError::None;
 }
 
@@ -440,6 +493,8 @@ uint32_t EnetClientThread::GetLastReceiveTime() const { return worker_ ? worker_
 void EnetClientThread::SetMessageDispatcher(MessageDispatcher* dispatcher) {
   shared_->dispatcher = dispatcher ? dispatcher : &MessageDispatcher::Instance();
 }
+
+void EnetClientThread::SetMessageHub(MessageHub* hub) { shared_->hub = hub; }
 
 void EnetClientThread::SetStatusCallback(StatusCallback callback) { shared_->statusCallback = std::move(callback); }
 
@@ -464,7 +519,19 @@ bool EnetClientThread::IsRunning() const {
 }
 
 size_t EnetClientThread::QueuedCount() const {
-  return shared_->sendQueue.size() + shared_->sendQueueUnReliable.size();
+  std::lock_guard lock(shared_->queues->m);
+  return shared_->queues->reliable.size() + shared_->queues->unreliable.size();
+}
+
+uint64_t EnetClientThread::Arrivals() const {
+  std::lock_guard lock(shared_->queues->m);
+  return shared_->queues->arrivals;
+}
+
+bool EnetClientThread::WaitForArrivals(uint64_t seen, std::chrono::steady_clock::time_point deadline) const {
+  auto& q = *shared_->queues;
+  std::unique_lock lock(q.m);
+  return q.arrived.wait_until(lock, deadline, [&] { return q.arrivals != seen; });
 }
 
 void EnetClientThread::SetClock(HandShaker::ClockFn clock) { shared_->clock = std::move(clock); }

@@ -1,6 +1,8 @@
 // The app's one ENet connection to the real-time server, run on a worker thread of its own:
 // connect, handshake with ten time-sync exchanges, heartbeat answers, received messages handed
-// to the main thread in batches (through MessageDispatcher) and queued frames sent each cycle.
+// to the main thread in batches (through MessageDispatcher) and queued frames sent. The worker
+// sleeps on the ENet socket and a wake-up together: it services the host as soon as a packet
+// arrives or the main thread queues a frame (and at least every 20 ms for ENet's own timers).
 //
 //   EnetClientThread client;
 //   client.SetStatusCallback([](EnetClientThread::LinkStatus s, const std::string& why) { ... });
@@ -10,6 +12,7 @@
 //   client.Disconnect();   // the link-lost notice (number 0) follows on the main thread
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +24,13 @@
 #include "net/realtime/HandShaker.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/Protocol.h"
+#include "shell/MessageHub.h"
 
 namespace quorin::quorinnet {
+
+// Hub message published on the main thread after every completed handshake (the first one
+// and each one after a reconnect), asking the voice pages to rejoin their voice room.
+struct GVoiceReConnect : HubMessage {};
 
 // Every method: main thread. The worker reaches the main thread only through posted closures.
 class EnetClientThread {
@@ -65,7 +73,8 @@ class EnetClientThread {
   void Connect(Protocol handshakeInfo);
   // Stops the running worker (its link-lost notice follows) and marks the server time unknown.
   void Disconnect();
-  // Frames the stream and queues it, reliable or unsequenced; sent after the handshake.
+  // Frames the stream and queues it, reliable or unsequenced, and wakes the worker; sent after
+  // the handshake.
   // Returns the framing error (nothing is queued) for an oversized payload or a number outside
   // 1-65535 (0 is the local link-lost notice).
   FrameError SendEnetMessage(int32_t msgno, const PayloadStream& stream, bool reliable);
@@ -80,6 +89,8 @@ class EnetClientThread {
 
   // The dispatcher that receives this client's messages (default MessageDispatcher::Instance()).
   void SetMessageDispatcher(MessageDispatcher* dispatcher);
+  // The hub that receives GVoiceReConnect (default: the root state object's hub).
+  void SetMessageHub(MessageHub* hub);
   // Status reports (main thread); replaces an earlier callback.
   void SetStatusCallback(StatusCallback callback);
   // The last status reported (Idle before any Connect).
@@ -89,6 +100,12 @@ class EnetClientThread {
   bool IsRunning() const;
   // Frames queued and not yet fetched by the worker (reliable + unsequenced).
   size_t QueuedCount() const;
+  // How many batches and notices the workers have posted to the main thread so far.
+  uint64_t Arrivals() const;
+  // Blocks until the count passes `seen` (something new waits in the main loop's queue: run a
+  // frame to receive it) or `deadline`; true when it did. For callers that wait on the server
+  // with the loop standing still.
+  bool WaitForArrivals(uint64_t seen, std::chrono::steady_clock::time_point deadline) const;
   // Replaces the local UTC clock used by the time sync (tests).
   void SetClock(HandShaker::ClockFn clock);
 
@@ -101,6 +118,8 @@ class EnetClientThread {
 
   struct Worker;
   struct Shared;
+  struct SendQueues;
+  class WakeUp;
 
  private:
   void StopWorker(double waitSeconds, bool notify);

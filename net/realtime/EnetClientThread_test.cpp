@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/Log.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
@@ -23,9 +26,14 @@ struct Rider {
   MessageDispatcher dispatcher;
   std::vector<std::pair<int32_t, std::string>> got;  // number, payload (main thread)
   std::vector<LinkStatus> statuses;
+  MessageHub hub;
+  int voiceRejoins = 0;  // GVoiceReConnect publications
+  SubscriptionToken voiceToken;
 
   explicit Rider(uint16_t port) {
     client.SetMessageDispatcher(&dispatcher);
+    client.SetMessageHub(&hub);
+    voiceToken = hub.Subscribe<GVoiceReConnect>([this](const GVoiceReConnect&) { ++voiceRejoins; });
     client.Config("127.0.0.1", port);
     client.SetStatusCallback([this](LinkStatus s, const std::string&) { statuses.push_back(s); });
     for (int32_t n : {Message::MSG_CONNECTION_CLOSED, Message::MSG_HEARTBEAT, Message::MSG_RIDING_INFO_SYNC,
@@ -79,6 +87,8 @@ TEST_F(EnetClientThreadTest, TwoRidersShakeHandsSyncTimeAndSeeEachOther) {
   b.Connect("tok-abc");
   ASSERT_TRUE(WaitFor([&] { return a.client.Status() == LinkStatus::Ready && b.client.Status() == LinkStatus::Ready; }));
   EXPECT_EQ(a.statuses, (std::vector<LinkStatus>{LinkStatus::Connecting, LinkStatus::LinkUp, LinkStatus::Ready}));
+  EXPECT_EQ(a.voiceRejoins, 1);
+  EXPECT_EQ(b.voiceRejoins, 1);
 
   // The handshake hands over the best time sync, then the connect reply.
   ASSERT_EQ(a.got.size(), 2u);
@@ -131,6 +141,7 @@ TEST_F(EnetClientThreadTest, RefusedHandshakeStopsSendingAndReportsIt) {
   EXPECT_EQ(server.CountReceived(Message::MSG_SYNC_TIME), 0u);
   EXPECT_EQ(server.CountReceived(Message::MSG_RIDING_INFO_SYNC), 0u);
   EXPECT_EQ(r.client.QueuedCount(), 1u);  // kept for the next accepted handshake
+  EXPECT_EQ(r.voiceRejoins, 0);            // a refused handshake asks no voice page to rejoin
 
   server.SetExpectedToken("wrong");
   r.Connect("wrong");
@@ -143,14 +154,17 @@ TEST_F(EnetClientThreadTest, ServerRestartIsReportedAndTheClientReconnects) {
   Rider r(server.Port());
   r.Connect("tok-abc");
   ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  EXPECT_EQ(r.voiceRejoins, 1);
   ASSERT_TRUE(server.Restart());
   ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Lost; }));
   EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 1u);
   EXPECT_FALSE(r.client.IsRunning());
+  EXPECT_EQ(r.voiceRejoins, 1);  // losing the link is not a rejoin
 
   server.SetExpectedToken("tok-abc");
   r.Connect("tok-abc");
   ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  EXPECT_EQ(r.voiceRejoins, 2);  // the handshake after the reconnect asks again
   r.SendState(3);
   ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 1; }));
 }
@@ -173,6 +187,48 @@ TEST_F(EnetClientThreadTest, QueuedFramesGoOutInOrderAfterTheHandshake) {
   EXPECT_EQ(reliable, (std::vector<std::string>{R"({"type":1})", R"({"mrid":4})"}));
   EXPECT_EQ(unsequenced.size(), 2u);
   EXPECT_EQ(server.CountReceived(Message::MSG_MATCH_COMPLETE), 0u);
+}
+
+// Polls `done` for up to `seconds` of wall time without running the main loop.
+bool PollWithoutFrames(const std::function<bool()>& done, double seconds = kWait) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(EnetClientThreadTest, QueuedFramesWakeTheWorkerAndArrivalsWakeTheMainThread) {
+  Rider a(server.Port()), b(server.Port());
+  a.Connect("tok-abc");
+  b.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return a.client.Status() == LinkStatus::Ready && b.client.Status() == LinkStatus::Ready; }));
+
+  // A queued frame goes out with the main loop standing still: the worker takes it itself.
+  const uint64_t seen = b.client.Arrivals();
+  a.SendState(1);
+  EXPECT_TRUE(PollWithoutFrames([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 1; }));
+  EXPECT_EQ(a.client.QueuedCount(), 0u);
+
+  // The other rider's worker hands the echo to the main thread and wakes whoever waits for it;
+  // the state is there once the posted work runs.
+  EXPECT_TRUE(b.client.WaitForArrivals(seen, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+  EXPECT_TRUE(b.StateIds().empty());
+  ASSERT_TRUE(WaitFor([&] { return !b.StateIds().empty(); }));
+  EXPECT_EQ(b.StateIds(), std::vector<uint32_t>{1});
+
+  // Nothing new: the wait ends at its deadline.
+  loop().RunFrame();
+  const uint64_t now = b.client.Arrivals();
+  EXPECT_FALSE(b.client.WaitForArrivals(now, std::chrono::steady_clock::now() + std::chrono::milliseconds(30)));
+
+  // Frames queued in a burst keep their order.
+  for (uint32_t id = 10; id < 20; ++id) a.SendState(id);
+  ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == 11; }));
+  std::vector<uint32_t> expected{1};
+  for (uint32_t id = 10; id < 20; ++id) expected.push_back(id);
+  EXPECT_EQ(b.StateIds(), expected);
 }
 
 TEST_F(EnetClientThreadTest, DisconnectStopsCleanlyWithTheLinkLostNotice) {

@@ -23,10 +23,12 @@
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestSigning.h"
 #include "net/http/RequestUrl.h"
+#include "net/pictures/ImageCache.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
+#include "net/realtime/ParseHelper.h"
 #include "net/realtime/SessionMessages.h"
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
@@ -54,10 +56,10 @@ class SessionHttpEnvironment : public HttpEnvironment {
     bool guest = false, privacy = false;
     std::string version = "1.0.0";
     GameServerType region = GameServerType::China;
-    int mode = 0;
-    int64_t nid = 0;
+    int connectMode = 0;
+    int64_t lastLogNid = 0;
+    std::string sessionId, showId, shareId;
     int gameType = 0;
-    std::string sessionId, showId;
   };
   // Main thread.
   void Refresh() {
@@ -87,12 +89,15 @@ class SessionHttpEnvironment : public HttpEnvironment {
       s.version = GameController::appVersion;
       s.region = gc->gameServerType;
     }
-    // The rider's machine, the node of the last login and the run's session and show ids.
-    if (SceneFlow::connectMode) s.mode = static_cast<int>(SceneFlow::connectMode());
-    s.nid = Util::lastLogNid;
-    if (gc) s.gameType = Util::GetGameType(s.mode == static_cast<int>(ConnectMode::SpinningBike), gc->CurMatchType());
+    quorin::ConnectMode machine = SceneFlow::connectMode ? SceneFlow::connectMode() : quorin::ConnectMode::Bicycle;
+    s.connectMode = static_cast<int>(machine);
+    s.lastLogNid = Util::lastLogNid;
     s.sessionId = Util::GetSessionUUID();
-    s.showId = Util::GetShowID();
+    s.showId = Util::GetShowID();  // renewed by the root when the app comes back
+    if (gc) {
+      s.shareId = Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections);
+      s.gameType = Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType());
+    }
     std::lock_guard lock(mutex_);
     snap_ = std::move(s);
     if (deviceId_.empty()) deviceId_ = device;
@@ -109,11 +114,12 @@ class SessionHttpEnvironment : public HttpEnvironment {
   bool PrivacyAgreed() override { return Get().privacy; }
   std::string AppVersion() override { return Get().version; }
   GameServerType ServerRegion() override { return Get().region; }
-  int ConnectMode() override { return Get().mode; }
-  int64_t LastLogNid() override { return Get().nid; }
-  int GameType() override { return Get().gameType; }
+  int ConnectMode() override { return Get().connectMode; }
+  int64_t LastLogNid() override { return Get().lastLogNid; }
   std::string SessionId() override { return Get().sessionId; }
   std::string ShowId() override { return Get().showId; }
+  std::string ShareBehaviorId() override { return Get().shareId; }
+  int GameType() override { return Get().gameType; }
   std::string DeviceId() override {
     {
       std::lock_guard lock(mutex_);
@@ -262,6 +268,10 @@ void NetworkController::Awake() {
   Environment()->Refresh();
   HttpEnvironment::Set(Environment());
   SceneFlow::sessionStatus = [] { return manager ? manager->status : 1; };
+  SceneFlow::clearImageCache = [] { ImageCache::ClearImageCache(); };
+  // Every parse of the rider's own profile keeps the nickname the login pages greet with.
+  sync_messages::ParseHelper::SetNicknameStore(
+      [](const std::string& nickname) { engine::KeyValueStore::Get().SetString("QRNnickname", nickname); });
   SceneFlow::serverTime = [] { return manager ? manager->GetServerTime() : NetManager::GetTime(); };
   SceneFlow::leaveSession = [] {
     if (!manager) return;
@@ -290,6 +300,8 @@ void NetworkController::OnDestroy() {
   if (HttpEnvironment::Get() == Environment()) HttpEnvironment::Set(nullptr);
   Environment().reset();
   SceneFlow::sessionStatus = {};
+  SceneFlow::clearImageCache = {};
+  sync_messages::ParseHelper::SetNicknameStore({});
   SceneFlow::serverTime = {};
   SceneFlow::leaveSession = {};
   manager = nullptr;

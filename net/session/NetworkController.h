@@ -109,8 +109,6 @@ class NetworkController : public engine::Component,
   static inline std::function<bool()> isInGuide;
   // Stops the rower room's heart beat (kick-off).
   static inline std::function<void()> rowerRoomPopup;
-  // Empties the picture caches (maintenance refusal).
-  static inline std::function<void()> clearImageCache;
   // The node echo; the default resolves the name and sends an ICMP echo to its first address.
   static inline Pinger pinger;
   // The local UTC clock in ms (tests replace it; default NetManager::GetTime).
@@ -171,9 +169,11 @@ class NetworkController : public engine::Component,
   static inline std::function<void(const nlohmann::json&)> updateServerList;
 
   // --- what the device layer's hooks call (installed by whoever links both layers) ----------
-  // GET of an API path with the rider's token; `done(true, data)` on success, else (false, {}).
+  // GET of an API path without a token (the device profiles); `done(true, data)` on success,
+  // else (false, {}).
   static void FetchForDevices(const std::string& path, std::function<void(bool ok, const nlohmann::json& data)> done);
-  // A data-collection event "/quorin/event/<category>/<name>" on the log server.
+  // A data-collection event "/quorin/event/<category>/<name>" on the log server; a device
+  // connection ("device", "connect") also goes to the API as the device-connect notice.
   static void SendDeviceEvent(const std::string& category, const std::string& name, const std::string& body);
   // Posts an identifying log (serial numbers) to the log server, only with privacy consent;
   // returns whether it was sent.

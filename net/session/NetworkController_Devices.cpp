@@ -8,9 +8,9 @@ namespace quorin {
 
 void NetworkController::FetchForDevices(const std::string& path,
                                         std::function<void(bool ok, const nlohmann::json& data)> done) {
-  auto* gc = GameController::manager;
+  // The device profiles are public: asked for at start-up, before any sign-in, without a token.
   SmartHTTP::GET(
-      HttpReqUrl() + path, gc ? gc->serverToken : "",
+      HttpReqUrl() + path, "",
       [done](const nlohmann::json& data) {
         if (done) done(true, data);
       },
@@ -21,6 +21,8 @@ void NetworkController::FetchForDevices(const std::string& path,
 
 void NetworkController::SendDeviceEvent(const std::string& category, const std::string& name, const std::string& body) {
   Telemetry::SendEventToDataCollection(category, name, body);
+  // A device connection is also told to the API, with the same device information.
+  if (category == "device" && name == "connect") Telemetry::SendDeviceConnectToActivity(category, name, body);
 }
 
 bool NetworkController::PostDeviceLog(const std::string& path, const std::string& body) {

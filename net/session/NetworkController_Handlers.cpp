@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
@@ -41,6 +44,23 @@ bool ParseProto(const PayloadStream* s, P& out) {
   return s && out.ParseFromArray(s->Data(), static_cast<int>(s->Size()));
 }
 
+// The rider id (field 1) read straight from the bytes of a state that would not parse; 0 when
+// the bytes do not hold one before they go wrong.
+uint32_t RiderIdOf(const PayloadStream* s) {
+  if (!s) return 0;
+  google::protobuf::io::CodedInputStream in(s->Data(), static_cast<int>(s->Size()));
+  while (uint32_t tag = in.ReadTag()) {
+    using google::protobuf::internal::WireFormatLite;
+    if (WireFormatLite::GetTagFieldNumber(tag) == 1 &&
+        WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_VARINT) {
+      uint32_t id = 0;
+      return in.ReadVarint32(&id) ? id : 0;
+    }
+    if (!WireFormatLite::SkipField(&in, tag)) return 0;
+  }
+  return 0;
+}
+
 bool ParseJson(const PayloadStream* s, nlohmann::json& out, std::string* error) {
   try {
     out = nlohmann::json::parse(s ? s->ToText() : std::string());
@@ -74,7 +94,7 @@ void NetworkController::OnReceiveSyncMsg(int32_t msgno, PayloadStream* stream) {
   if (msgno != quorinnet::Message::MSG_RIDING_INFO_SYNC) return;
   proto::MsgRidingState s;
   if (!ParseProto(stream, s)) {
-    engine::Log::Warning("[ENET] rider state unreadable: ", Hex(stream));
+    engine::Log::Warning("[ENET] rider state unreadable: ", Hex(stream), " rider ", RiderIdOf(stream));
     return;
   }
   auto* ride = SessionRide::Current();

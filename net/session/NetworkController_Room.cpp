@@ -15,6 +15,7 @@
 #include "net/realtime/NetworkInfo.h"
 #include "net/realtime/SessionMessages.h"
 #include "net/session/NetworkController.h"
+#include "net/pictures/ImageCache.h"
 #include "net/session/SessionExit.h"
 #include "net/session/SessionJson.h"
 #include "net/session/SessionRide.h"
@@ -182,7 +183,7 @@ void NetworkController::OnEnterRoomFailure(int64_t code, Callback fail) {
     case 425:
       return OneButton(T("MAINTENANCE"), T("maintaining"), T("CONFIRM"), [fail] {
         Call(fail);
-        if (clearImageCache) clearImageCache();
+        ImageCache::ClearImageCache();
         Util::ExitGame();
       });
     case 426:

@@ -9,18 +9,27 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
+#include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilFiles.h"
+#include "foundation/UtilTables.h"
+#include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
+#include "net/http/LogRecords.h"
+#include "net/http/Telemetry.h"
 #include "net/proto/Profile.pb.h"
+#include "net/pictures/ImageCache.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
+#include "net/realtime/ParseHelper.h"
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
+#include "shell/assets/AddressableManager.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
@@ -255,8 +264,12 @@ TEST_F(SessionTest, RiderEntersConnectsKeepsTimeSeesPeersAndReconnects) {
   // The server goes away and comes back: the session reconnects and says so.
   int reconnects = 0;
   auto token = gc->tinyMsgHub.Subscribe<ReconectENetMsg>([&](const ReconectENetMsg&) { ++reconnects; });
+  int voiceRejoins = 0;
+  auto voice = gc->tinyMsgHub.Subscribe<quorinnet::GVoiceReConnect>([&](const auto&) { ++voiceRejoins; });
   ASSERT_TRUE(rt.Restart());
   ASSERT_TRUE(Wait([&] { return reconnects == 1; }));
+  EXPECT_EQ(voiceRejoins, 1);  // the voice pages are asked to rejoin once the handshake is done
+  gc->tinyMsgHub.Unsubscribe(voice);
   EXPECT_TRUE(net->isConnected);
   EXPECT_EQ(net->reconnectTracker._status, ConnectTrackerStatus::ReconnectAvailiable);
   EXPECT_EQ(net->status, 4);
@@ -454,6 +467,12 @@ TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
     Protocol p{msgno, PayloadStream::FromText(body)};
     quorinnet::MessageDispatcher::Instance().DispatchOneMessage(p);
   };
+  // A rider state that does not parse (power missing) is logged with its bytes and its rider.
+  engine::Log::StartCapture();
+  dispatch(Message::MSG_RIDING_INFO_SYNC, std::string("\x08\x2a\x18\x05", 4));  // id 42, speed 5
+  EXPECT_TRUE(engine::Log::CapturedContains("rider state unreadable: 082a1805 rider 42"));
+  engine::Log::StopCapture();
+
   // Nearby riders outside a ride: dropped, the session and sign-in stay.
   net->status = 4;
   proto::MsgUserPositionsMessage pos;
@@ -562,7 +581,23 @@ TEST_F(SessionTest, SceneAndMapLookups) {
 
 TEST_F(SessionTest, LoadingReachesTheRideSceneAndExitReturnsHome) {
   ASSERT_TRUE(EnterAndConnect());
+  // A picture in memory from the home pages and a route name too long for the loading label.
+  ImageCache::cachedImageDic["http://pictures/cover.png"] =
+      engine::Sprite::Create(std::make_shared<engine::Texture2D>(2, 2), "cover");
+  gc->CurMatchType(MatchType::FreeRide);
+  gc->rideSelections.freeRide = FreeRideRouteInfo{std::string(300, 'W'), 7, false, ""};
   engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::GameObject::FindObject("UISceneLoadingCtrl") != nullptr; }));
+  loop().RunFrames(1);
+  auto* loading = engine::GameObject::FindObject("UISceneLoadingCtrl")->GetComponent<UISceneLoadingCtrl>();
+  ASSERT_NE(loading, nullptr);
+  EXPECT_TRUE(ImageCache::cachedImageDic.empty());
+  ASSERT_GT(loading->className.size(), 3u);
+  EXPECT_LT(loading->className.size(), 300u);
+  EXPECT_EQ(loading->className.substr(loading->className.size() - 3), "...");
+  std::string kept = loading->className.substr(0, loading->className.size() - 3);
+  EXPECT_LT(Util::GetNumString(loading->classNameText, kept), 523.0f);
+  EXPECT_EQ(loading->classNameText->text, loading->className);
   ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 5; }));
   double loadedAt = engine::Time::time();
   EXPECT_FALSE(gc->sceneLoaded);
@@ -580,6 +615,20 @@ TEST_F(SessionTest, LoadingReachesTheRideSceneAndExitReturnsHome) {
   net->DisConnect();
   Util::ExitGame();  // no session: to the launcher
   ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }));
+}
+
+// A ride on a downloadable map adds its label to the stored list of cached maps.
+TEST_F(SessionTest, LoadedDownloadableMapIsRememberedAsCached) {
+  ASSERT_TRUE(EnterAndConnect());
+  engine::SceneManager::Register(11, "Zudad", [] { engine::GameObject::Create("BikeManager")->AddComponent<TestRide>(); });
+  SceneFlow::downloadMapLabels[650] = "HY";
+  SceneFlow::rideMaps.freeRideMapId = 650;
+  gc->CurMatchType(MatchType::FreeRide);
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  ASSERT_TRUE(Wait([] { return engine::SceneManager::ActiveScene().buildIndex() == 11; }));
+  ASSERT_TRUE(Wait([&] { return gc->sceneLoaded; }));
+  EXPECT_EQ(AddressableManager::GetCachedMaps(), (std::vector<std::string>{"HY", ""}));
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "HY|");
 }
 
 TEST_F(SessionTest, LoadingGivesUpAndGoesHomeWhenAStepHangs) {
@@ -673,6 +722,8 @@ TEST_F(SessionTest, DeviceLayerServicesHonourConsent) {
   ASSERT_TRUE(Wait([&] { return got.has_value(); }));
   EXPECT_TRUE(got->first);
   EXPECT_EQ(got->second.value("k", 0), 1);
+  ASSERT_EQ(api.RequestsTo("/api/v2/device/profile").size(), 1u);
+  EXPECT_EQ(api.RequestsTo("/api/v2/device/profile")[0].Header("Authorization"), "");  // no token, signed in or not
   got.reset();
   NetworkController::FetchForDevices("/api/v2/device/missing", [&](bool ok, const nlohmann::json& d) { got.emplace(ok, d); });
   ASSERT_TRUE(Wait([&] { return got.has_value(); }));
@@ -684,6 +735,90 @@ TEST_F(SessionTest, DeviceLayerServicesHonourConsent) {
   EXPECT_TRUE(NetworkController::PostDeviceLog("/quorin/Upload/SN", R"({"SN":"X1"})"));
   ASSERT_TRUE(Wait([&] { return logs.RequestsTo("/quorin/Upload/SN").size() == 1; }));
   EXPECT_EQ(NetworkController::SignedInUserIdText(), "7");
+}
+
+// With the session in place, a parse of the rider's own profile keeps the nickname under the key
+// the login pages greet with.
+TEST_F(SessionTest, ProfileParseKeepsTheNickname) {
+  auto info = sync_messages::ParseHelper::ParseUserInfo(nlohmann::json::parse(R"({
+    "height": 178, "weight": 70, "first_name": "Ana", "last_name": "Lind",
+    "mhr_mode": 1, "MHR": 190, "LTHR": 165, "sex": 1, "birthday": "1990-3-7", "age": 35,
+    "nickname": "Ana R", "id": 4242, "skin": 2, "FTP": 250, "spin_ability": 180,
+    "login_at": 1766700000123, "ability": "B", "experience": 900, "point": 12,
+    "complete_step": 2, "gold": 30, "avatar": "P50003",
+    "equipment": {"normal": {
+      "bicycle": {"rid": "1", "eid": "9", "attribute": {"weight": 7.5, "posture": 1, "aerodynamic": 0.3}, "addition": 2},
+      "dress": {"rid": "2", "eid": "d4", "visible": true}}},
+    "BWD": 3, "followNum": "12", "socialNum": "4", "fansNum": "5",
+    "email": "a@b.c", "tac": "46", "mobile": "700", "has_password": true,
+    "wechat": {"is_bound": true, "nickname": "w"}, "apple": {"is_bound": false, "nickname": "ap"},
+    "is_auth": 1, "auth_info": {"show_name": "A*", "show_idcard": "1***"}
+  })"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("QRNnickname", ""), "Ana R");
+}
+
+// A device connection reaches the log server as an event and the API as the device-connect
+// notice, with the rider's token, both with the device information.
+TEST_F(SessionTest, DeviceConnectionIsToldToTheApi) {
+  api.Route("POST", "/api/v2/match/device/connect",
+            [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  const std::string body = R"({"name":"QUORIN SIM TRAINER","result":"Connect Success"})";
+  NetworkController::SendDeviceEvent("device", "connect", body);
+  NetworkController::SendDeviceEvent("device", "disconnect", body);
+  ASSERT_TRUE(Wait([&] { return api.RequestsTo("/api/v2/match/device/connect").size() == 1 &&
+                                logs.RequestsTo("/quorin/event/device/connect").size() == 1; }));
+  auto notice = api.LastRequest("/api/v2/match/device/connect");
+  EXPECT_EQ(notice->body, body);
+  EXPECT_EQ(notice->Header("Authorization"), kToken);
+  EXPECT_EQ(logs.LastRequest("/quorin/event/device/connect")->body, body);
+  EXPECT_TRUE(api.RequestsTo("/api/v2/match/device/disconnect").empty());
+}
+
+// The session's own environment fills the common headers and the riding-setting click from the
+// root, the Util ids and the device layer's machine: no test environment stands in.
+TEST_F(SessionTest, SessionEnvironmentFillsHeadersAndClicksFromTheApp) {
+  api.Route("GET", "/api/h", [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  SceneFlow::connectMode = [] { return ConnectMode::SpinningBike; };
+  Util::lastLogNid = 17;
+  gc->SetCurMatchTypeDirectly(MatchType::Match);
+  gc->rideSelections.event = SelectedEventInfo{"Crit", 50, false, ""};
+  loop().RunFrames(1);  // the session refreshes its snapshot each frame
+  auto get = [&] {
+    int done = 0;
+    SmartHTTP::GET(api.BaseUrl() + "/api/h", kToken, [&](const nlohmann::json&) { ++done; }, [&](int64_t) { ++done; });
+    EXPECT_TRUE(Wait([&] { return done == 1; }));
+    return *api.LastRequest("/api/h");
+  };
+  auto first = get();
+  EXPECT_EQ(first.Header("mode"), "1");
+  EXPECT_EQ(first.Header("Nid"), "17");
+  EXPECT_EQ(first.Header("SessionId"), Util::GetSessionUUID());
+  EXPECT_EQ(first.Header("ShowId"), Util::GetShowID());
+  EXPECT_EQ(first.Header("DeviceId"), Util::GetDeviceUUID());
+
+  // Log records carry the same node and session facts.
+  BaseResult record;
+  EXPECT_EQ(record.Nid, "17");
+  EXPECT_EQ(record.SessionId, Util::GetSessionUUID());
+  EXPECT_EQ(record.DeviceId, Util::GetDeviceUUID());
+
+  // Back from the background: a new show id, the same session id.
+  gc->OnApplicationPause(true);
+  gc->OnApplicationPause(false);
+  loop().RunFrames(1);
+  auto second = get();
+  EXPECT_NE(second.Header("ShowId"), first.Header("ShowId"));
+  EXPECT_EQ(second.Header("ShowId"), Util::GetShowID());
+  EXPECT_EQ(second.Header("SessionId"), first.Header("SessionId"));
+
+  // In Match on a spinning bike the click carries the event id and the spinning game type.
+  EXPECT_EQ(Telemetry::GetShareBehaviorId(), "50");
+  Telemetry::SentRidingSettingClickMsg("Riding", "Music", "", "");
+  ASSERT_TRUE(Wait([&] { return logs.RequestsTo("/quorin/btn-click/Riding/Music").size() == 1; }));
+  EXPECT_EQ(logs.LastRequest("/quorin/btn-click/Riding/Music")->body, R"({"id":"50","type":117})");
+  Util::lastLogNid = 0;
+  SceneFlow::connectMode = {};
 }
 
 }  // namespace

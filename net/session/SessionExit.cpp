@@ -37,7 +37,10 @@ void KickOffByHttp() {
     net->DisConnect();
   }
   auto* gc = GameController::manager;
-  if (gc) gc->logined = false;
+  if (gc) {
+    gc->logined = false;
+    gc->HideTeamPanels();
+  }
   engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
   if (gc && gc->infoConfirmAlert) gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("alreadyLogin"), {}, {}, "YES", "NO");
   if (auto* ride = SessionRide::Current()) ride->DestroyDisplay();

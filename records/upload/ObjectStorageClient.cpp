@@ -80,6 +80,10 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
     }
     bool sent = false;
     for (int attempt = 0; attempt <= extra.retries && !sent; ++attempt) {
+      if (extra.cancel && extra.cancel->load()) {
+        ret.error = "cancelled";
+        return ret;
+      }
       auto req = Make("PUT", ObjectUrl(key), token);
       req.headers.emplace_back("Content-Range", "bytes " + std::to_string(offset) + "-" +
                                                     std::to_string(offset + n - 1) + "/" + std::to_string(total));
@@ -107,6 +111,10 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
     if (!sent) return ret;
   }
 
+  if (extra.cancel && extra.cancel->load()) {
+    ret.error = "cancelled";
+    return ret;
+  }
   auto r = engine::WebRequest::SendBlocking(Make("POST", ObjectUrl(key) + "/complete", token));
   ret.statusCode = r.status;
   if (!r.Ok()) {

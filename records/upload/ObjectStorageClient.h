@@ -10,7 +10,9 @@
 // Worker threads only (the requests block).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +28,8 @@ class ObjectStorageClient {
     int retries = 3;              // per block, after the first try
     // Called for each failed block try with the block's offset and the error.
     std::function<void(int64_t offset, const std::string& error)> onBlockError;
+    // Set by the caller to stop the put before its next request (the put then fails).
+    std::shared_ptr<std::atomic<bool>> cancel;
   };
   // What a put returned.
   struct PutRet {

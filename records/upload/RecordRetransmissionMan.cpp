@@ -13,6 +13,7 @@
 #include "records/QuorinSTManager.h"
 #include "records/upload/ObjectStorageClient.h"
 #include "records/upload/UploadSupport.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 
@@ -215,6 +216,15 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
       return false;
     }
     MarkSummaryAccepted(recordFileName);
+    // A reply with the rider's experience carries the rider's gold after this ride.
+    const auto& d = r->serverData;
+    if (d.is_object() && d.contains("experience") && d["experience"].is_object() && d["experience"].contains("all") &&
+        d.contains("totalGold") && d["totalGold"].is_number_integer()) {
+      int32_t gold = d["totalGold"].get<int32_t>();
+      engine::MainLoop::Post([gold] {
+        if (auto* gc = GameController::manager) gc->userInfo.gold = gold;
+      });
+    }
   }
 
   std::string rankPath;

@@ -1,6 +1,7 @@
 #include "records/upload/RecordUploadMan.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -9,12 +10,17 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/ResultApi.h"
 #include "net/http/HttpRequest.h"
+#include "net/session/SessionExit.h"
+#include "records/DeviceHubAccess.h"
 #include "records/QuorinSTManager.h"
+#include "records/RideRecorder.h"
 #include "records/upload/ObjectStorageClient.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "records/upload/UploadSupport.h"
+#include "ride/bike/RideContext.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "shell/LoadingUI.h"
 
 namespace quorin {
 
@@ -23,10 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;
-
-bool IsRowingType(MatchType t) {
-  return t == MatchType::FreeRow || t == MatchType::RowMusicWorkout || t == MatchType::RowerRoomMatch;
-}
 
 MatchType DefaultMatchType() { return GameController::manager ? GameController::manager->CurMatchType() : MatchType::Relax; }
 
@@ -58,10 +60,6 @@ void DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, st
       std::move(leave), std::move(retry), I18N::GetText(upper ? "YES" : "Yes"), I18N::GetText("RETRY"));
 }
 
-int64_t SystemNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // Posts `body` to `path` on the main thread and hands the outcome to `done` there.
 engine::Task<void> PostOnMain(std::string path, std::string body, std::function<void(TaskableAccessResult)> done) {
@@ -96,6 +94,36 @@ RecordUploadMan::~RecordUploadMan() {
   alive_->store(false);
   if (stop_) stop_->store(true);
   Join();
+  std::vector<std::thread> stale;
+  {
+    std::lock_guard<std::mutex> lock(stalePuts_->m);
+    stale.swap(stalePuts_->threads);
+  }
+  for (auto& t : stale)
+    if (t.joinable()) t.join();
+}
+
+void RecordUploadMan::ShowOverlay(const std::string& text) {
+  if (hooks.showOverlay) {
+    hooks.showOverlay(text);
+    return;
+  }
+  if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->ShowWithText(text, 0);
+}
+
+void RecordUploadMan::HideOverlay() {
+  if (hooks.hideOverlay) {
+    hooks.hideOverlay();
+    return;
+  }
+  if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->Hide();
+}
+
+void RecordUploadMan::CheckValidate() {
+  constexpr int kSpeedSlot = 2;
+  int slot = hooks.defaultPowerDevice ? hooks.defaultPowerDevice() : DeviceHubAccess::DefaultPowerDevice();
+  MatchType t = hooks.matchType ? hooks.matchType() : DefaultMatchType();
+  if (slot == kSpeedSlot && (t == MatchType::FreeRide || t == MatchType::Competition)) recordValidate = false;
 }
 
 void RecordUploadMan::Join() {
@@ -228,8 +256,9 @@ void RecordUploadMan::Upload(Op op, std::function<void()> callback) {
   }
   MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
   std::string result = hooks.resultText ? hooks.resultText(op) : DefaultResultText(op);
+  if (op == Op::Common || op == Op::RowRoomMatch) ShowOverlay("");
   if (!recordUploaded && ridingRecord) {
-    int64_t ms = hooks.nowMs ? hooks.nowMs() : SystemNowMs();
+    int64_t ms = hooks.nowMs ? hooks.nowMs() : RideClock::Now();
     onUploadingKey = std::to_string(ms * 10000 + kTicksAtUnixEpoch);
     GenerateRidingRecordString();
     // The manifest is the ride's trace until the queue entry exists; it goes only after that.
@@ -237,6 +266,19 @@ void RecordUploadMan::Upload(Op op, std::function<void()> callback) {
                                                               ridingRecord->localfitName, result))
       QuorinSTManager::ClearManiFile();
     recordUploaded = true;
+  }
+  switch (op) {
+    case Op::FreeRide:
+      ShowOverlay(I18N::GetText(activityFinish
+                                    ? "Congratulations on completing the route challenge. Please wait while this ride is uploaded"
+                                    : "Please wait while this ride record is uploaded"));
+      // The free-ride end entry precedes the closing entries of the stream.
+      if (hooks.writeFreeRideEnd) hooks.writeFreeRideEnd(activityFinish);
+      else if (RideRecorder::active) RideRecorder::active->FreeRideEnd(RideClock::Now(), activityFinish);
+      break;
+    case Op::Competition: ShowOverlay(I18N::GetText("Please wait while this ride record is uploaded")); break;
+    case Op::FitRoute: ShowOverlay(activityFinish ? "恭喜完成模拟路线，请等待骑行记录上传" : "请等待骑行记录上传"); break;
+    default: break;
   }
   if (hooks.finishStream) hooks.finishStream();
   if (summaryAccepted_) {  // only the result text is still missing
@@ -255,8 +297,8 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
     Failed(op, std::move(callback));
     return;
   }
-  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
-  bool rower = hooks.rower ? hooks.rower() : IsRowingType(type);
+  // The summary endpoint follows the rider's machine.
+  bool rower = hooks.rower ? hooks.rower() : DeviceHubAccess::ConnectModeValue() == static_cast<int>(ConnectMode::Rower);
   std::string stPath = ridingRecord->localfitName;
   std::string key = ridingRecord->FitUrl();
   std::string entry = onUploadingKey.empty() ? "" : RecordRetransmissionMan::GetFileFullName(onUploadingKey);
@@ -264,12 +306,13 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
   int tokenWait = tokenWaitMs, limit = attemptLimitMs;
   auto alive = alive_;
   auto busy = busy_;
+  auto stale = stalePuts_;
   busy->store(true);
   // `stop` tells the worker's waits that the manager is gone.
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto cb = std::make_shared<std::function<void()>>(std::move(callback));
-  auto finish = [this, alive, busy, op, cb](bool ok, std::string text, nlohmann::json data) {
-    engine::MainLoop::Post([this, alive, busy, op, cb, ok, text, data] {
+  auto finish = [this, alive, busy, op, cb, rower](bool ok, std::string text, nlohmann::json data) {
+    engine::MainLoop::Post([this, alive, busy, op, cb, rower, ok, text, data] {
       busy->store(false);
       if (!alive->load()) return;
       if (!ok) {
@@ -280,6 +323,12 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       summaryAccepted_ = true;
       QuorinSTManager::ClearManiFile();
       if (data.is_object() && data.contains("key") && data["key"].is_string()) uploadKey = data["key"].get<std::string>();
+      // A cyclist's reply carries the rider's gold after this ride.
+      if (!rower && data.is_object() && data.contains("totalGold") && data["totalGold"].is_number_integer()) {
+        int32_t gold = data["totalGold"].get<int32_t>();
+        if (hooks.setGold) hooks.setGold(gold);
+        else if (auto* gc = GameController::manager) gc->userInfo.gold = gold;
+      }
       if (hooks.onSummaryAccepted) hooks.onSummaryAccepted(data);
       ResultStep(op, *cb);
     });
@@ -305,11 +354,46 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       extra.onBlockError = [](int64_t offset, const std::string& error) {
         UploadSupport::PostEvent("ResumableBlockPut", {{"offset", offset}, {"error", error}});
       };
-      auto ret = ObjectStorageClient::PutFile(token, key, stPath, extra);
-      UploadSupport::PostEvent("uploadError", {{"Exception", ret.exception ? nlohmann::json(*ret.exception) : nullptr},
-                                               {"ret", ret.ToJson()}});
-      // A put that ends after the limit does not count for this attempt.
-      if (elapsedMs() > limit) return finish(false, "Upload Time out", nullptr);
+      extra.cancel = std::make_shared<std::atomic<bool>>(false);
+      // The put runs on its own thread; the attempt's limit covers it while it runs.
+      struct PutState {
+        std::mutex m;
+        std::condition_variable cv;
+        bool finished = false;
+        ObjectStorageClient::PutRet ret;
+      };
+      auto state = std::make_shared<PutState>();
+      std::thread put([state, token, key, stPath, extra] {
+        auto r = ObjectStorageClient::PutFile(token, key, stPath, extra);
+        UploadSupport::PostEvent("uploadError", {{"Exception", r.exception ? nlohmann::json(*r.exception) : nullptr},
+                                                 {"ret", r.ToJson()}});
+        std::lock_guard<std::mutex> lock(state->m);
+        state->ret = std::move(r);
+        state->finished = true;
+        state->cv.notify_all();
+      });
+      bool inTime = false;
+      {
+        std::unique_lock<std::mutex> lock(state->m);
+        auto deadline = t0 + std::chrono::milliseconds(limit);
+        while (!state->finished && !stopFlag->load())
+          if (state->cv.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(100))) ==
+                  std::cv_status::timeout &&
+              std::chrono::steady_clock::now() >= deadline)
+            break;
+        inTime = state->finished && elapsedMs() <= limit;
+      }
+      if (!inTime) {
+        // A late put does not count for this attempt: it is told to stop and left to end.
+        extra.cancel->store(true);
+        {
+          std::lock_guard<std::mutex> lock(stale->m);
+          stale->threads.push_back(std::move(put));
+        }
+        return finish(false, "Upload Time out", nullptr);
+      }
+      put.join();
+      ObjectStorageClient::PutRet ret = state->ret;
       if (!ret.OK()) return finish(false, "upload workout file FAILED ... OOPs.. " + ret.error, nullptr);
       engine::MainLoop::Post([key] { engine::Log::Info("upload riding fit file success ... Thanks.." + key); });
     } else {
@@ -400,7 +484,7 @@ void RecordUploadMan::FreeRideResultStep(const std::string& result, std::functio
     if (UploadSupport::Refused(r)) {
       UploadSupport::PostEvent("uploadRankError", {{"code", r.code()}, {"rankUrl", path}});
       engine::Log::Warning("[UPLOAD] result text refused, code " + std::to_string(r.code()));
-      Failed(Op::FreeRide, callback);
+      Failed(Op::FreeRide, callback, false);
       return;
     }
     DeleteTraces();
@@ -413,14 +497,18 @@ void RecordUploadMan::FreeRideResultStep(const std::string& result, std::functio
   }));
 }
 
-void RecordUploadMan::Failed(Op op, std::function<void()> callback) {
+void RecordUploadMan::Failed(Op op, std::function<void()> callback, bool hideOverlay) {
   auto alive = alive_;
+  if (hideOverlay) HideOverlay();
   // Leaving clears the manifest only when the queue holds the ride; otherwise the manifest is
   // the only trace left for the unfinished-ride check.
   std::error_code ec;
   bool queued = !onUploadingKey.empty() && fs::exists(RecordRetransmissionMan::GetFileFullName(onUploadingKey), ec);
-  auto leave = [queued] {
+  auto leave = [this, alive, queued] {
     if (queued) QuorinSTManager::ClearManiFile();
+    if (!alive->load()) return;
+    if (hooks.exitGame) hooks.exitGame();
+    else Util::ExitGame();
   };
   auto retry = [this, alive, op, callback] {
     if (alive->load()) Upload(op, callback);

@@ -15,9 +15,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +43,7 @@ class RecordUploadMan : public RootManager {
   // object and use its confirm dialog. Tests replace them.
   struct Hooks {
     std::function<MatchType()> matchType;
-    std::function<bool()> rower;
+    std::function<bool()> rower;  // the rider rows (default: the device hub's machine)
     // The operation's result text ("" when the ride has none).
     std::function<std::string(Op)> resultText;
     // Ends the stream file (writes its closing entries once).
@@ -57,6 +59,18 @@ class RecordUploadMan : public RootManager {
     // Server reply of an accepted free-ride rank (the other modes' replies go to the finish
     // page through the result operations).
     std::function<void(const nlohmann::json& data)> onRankAccepted;
+    // The busy overlay with `text` / hidden. Default: the root's loading overlay.
+    std::function<void(const std::string& text)> showOverlay;
+    std::function<void()> hideOverlay;
+    // Leaves the ride (the upload-failed dialog's confirm). Default: the session's ExitGame.
+    std::function<void()> exitGame;
+    // Writes the free-ride end entry (route finished or not) while the ride still records.
+    // Default: the ride's recorder.
+    std::function<void(bool finished)> writeFreeRideEnd;
+    // The device hub's default power source slot. Default: the hub's.
+    std::function<int()> defaultPowerDevice;
+    // The signed-in rider's gold after an accepted cyclist's summary. Default: the root's user.
+    std::function<void(int32_t gold)> setGold;
   };
   Hooks hooks;
   // Builds the summary's inputs from the ride when the summary is first needed.
@@ -99,6 +113,11 @@ class RecordUploadMan : public RootManager {
   // RowerRoomMatch, FitRoute); the caller stores it where its mode keeps it.
   std::function<void(MatchType)> onBuildResult;
 
+  // Every frame while riding: a speed sensor as the default power source in a FreeRide or a
+  // Competition makes the ride not rankable (recordValidate false until the next Init).
+  void CheckValidate();
+  bool RecordValidate() const { return recordValidate; }
+
   // The finish check, every frame: when the ride's goal is reached for the first time sets
   // activityFinish and the ride time, builds the result text and runs `func`. True then.
   bool CheckFinish(const std::function<void()>& func, const FinishInputs& in);
@@ -135,7 +154,9 @@ class RecordUploadMan : public RootManager {
   void SaveRidingInfoToServer(Op op, std::function<void()> callback);
   void ResultStep(Op op, std::function<void()> callback);
   void FreeRideResultStep(const std::string& result, std::function<void()> callback);
-  void Failed(Op op, std::function<void()> callback);
+  void Failed(Op op, std::function<void()> callback, bool hideOverlay = true);
+  void ShowOverlay(const std::string& text);
+  void HideOverlay();
   void DeleteTraces();
 
   bool summaryAccepted_ = false;
@@ -143,6 +164,13 @@ class RecordUploadMan : public RootManager {
   std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::thread worker_;
+  // Put threads of attempts that ran out of time; they stop at their next request and are
+  // joined when the manager goes.
+  struct StalePuts {
+    std::mutex m;
+    std::vector<std::thread> threads;
+  };
+  std::shared_ptr<StalePuts> stalePuts_ = std::make_shared<StalePuts>();
 };
 
 }  // namespace quorin

@@ -1,7 +1,9 @@
 // The ride upload against local API and object-storage servers: once with the server up, queued
 // and sent after a restart with it down, and exactly once when it fails half-way.
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include "records/upload/RecordRetransmissionMan.h"
 #include "records/upload/RecordUploadMan.h"
 #include "records/upload/TaskableRecordUploadMan.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/ObjectStorageServer.h"
 
@@ -339,6 +343,168 @@ TEST_F(RecordUploadTest, AwaitableUploadSendsFileAndSummaryAndReportsFailure) {
   ASSERT_TRUE(RunUntil([&] { return result.has_value(); }));
   EXPECT_FALSE(*result);
   TaskableRecordUploadMan::JoinPending();
+}
+
+// What the rider sees and what the ride ends with around the upload: the overlay texts by
+// operation, the free-ride end entry, the gold of the reply, and leaving from the failed dialog.
+TEST_F(RecordUploadTest, OverlayTextsFreeRideEndGoldAndLeaving) {
+  auto i18nRoot = engine::GameObject::Create("I18N");
+  i18nRoot->AddComponent<I18N>()->current_dict = nlohmann::json{
+      {"Congratulations on completing the route challenge. Please wait while this ride is uploaded", "Route done, wait"},
+      {"Please wait while this ride record is uploaded", "Wait"}};
+  struct Case {
+    RecordUploadMan::Op op;
+    bool finished;
+    std::vector<std::string> overlays;
+  };
+  const Case cases[] = {
+      {RecordUploadMan::Op::FreeRide, true, {"Route done, wait"}},
+      {RecordUploadMan::Op::FreeRide, false, {"Wait"}},
+      {RecordUploadMan::Op::Competition, false, {"Wait"}},
+      {RecordUploadMan::Op::FitRoute, true, {"恭喜完成模拟路线，请等待骑行记录上传"}},
+      {RecordUploadMan::Op::FitRoute, false, {"请等待骑行记录上传"}},
+      {RecordUploadMan::Op::Common, false, {""}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    std::string stream = MakeStream("MATCH_123456-ov" + std::to_string(n++) + "-log.st", 100);
+    StartRide(stream, MatchType::FreeRide);
+    std::vector<std::string> overlays, order;
+    int hides = 0, golds = 0;
+    std::vector<bool> ends;
+    man->activityFinish = c.finished;
+    man->hooks.showOverlay = [&overlays](const std::string& t) { overlays.push_back(t); };
+    man->hooks.hideOverlay = [&hides] { ++hides; };
+    man->hooks.writeFreeRideEnd = [&](bool finished) { ends.push_back(finished), order.push_back("end"); };
+    man->hooks.finishStream = [&order] { order.push_back("stream"); };
+    man->hooks.setGold = [&golds](int32_t g) { golds = g; };
+    bool done = false;
+    man->Upload(c.op, [&] { done = true; });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_EQ(overlays, c.overlays);
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(golds, 5);  // the reply's "totalGold" for a cyclist
+    if (c.op == RecordUploadMan::Op::FreeRide) {
+      // The free-ride end entry says whether the route was finished and precedes the closing entries.
+      EXPECT_EQ(ends, std::vector<bool>{c.finished});
+      EXPECT_EQ(order, (std::vector<std::string>{"end", "stream"}));
+    } else {
+      EXPECT_TRUE(ends.empty());
+    }
+  }
+  // A rower's reply leaves the gold alone.
+  StartRide(MakeStream("ROWER_123456-r-log.st", 100), MatchType::FreeRow);
+  man->hooks.rower = [] { return true; };
+  int golds = -1;
+  man->hooks.setGold = [&golds](int32_t g) { golds = g; };
+  bool done = false;
+  man->UploadCommonRecord([&] { done = true; });
+  ASSERT_TRUE(RunUntil([&] { return done; }));
+  EXPECT_EQ(golds, -1);
+
+  // Failed: the overlay goes, and the dialog's confirm leaves the ride with the ride queued.
+  api.Route("POST", "/api/v2/riding/record",
+            [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":500,"msg":"down"})"); });
+  std::string stream = MakeStream("MATCH_123456-leave-log.st", 100);
+  StartRide(stream);
+  int exits = 0, hides = 0;
+  std::function<void()> leave;
+  man->hooks.exitGame = [&exits] { ++exits; };
+  man->hooks.hideOverlay = [&hides] { ++hides; };
+  man->hooks.showFailedDialog = [&](std::function<void()> l, std::function<void()>) { leave = l; };
+  std::ofstream(ManifestPath()) << "{}";
+  man->UploadCommonRecord([] { ADD_FAILURE() << "refused summary"; });
+  ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(leave); }));
+  EXPECT_EQ(hides, 1);
+  leave();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
+  EXPECT_TRUE(fs::exists(stream));
+  EXPECT_FALSE(fs::exists(ManifestPath()));
+  engine::GameObject::DestroyImmediate(i18nRoot.get());
+}
+
+// A put still running when the attempt's limit passes fails the attempt at the limit; the ride
+// stays queued and nothing is reported as uploaded.
+TEST_F(RecordUploadTest, APutStillRunningAtTheLimitFailsTheAttempt) {
+  LocalHttpServer slow;
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  slow.RoutePrefix("GET", "/objects/", [](const auto&) { return LocalHttpServer::Reply::Json("{}", 404); });
+  slow.RoutePrefix("PUT", "/objects/", [&](const auto&) {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    return LocalHttpServer::Reply::Json("{}");
+  });
+  slow.RoutePrefix("POST", "/objects/", [](const auto&) { return LocalHttpServer::Reply::Json("{}"); });
+  ASSERT_TRUE(slow.Start());
+  engine::AppConfig::Set("object_storage_url", slow.BaseUrl());
+  std::string stream = MakeStream("MATCH_123456-slow-log.st", 1000);
+  StartRide(stream);
+  man->attemptLimitMs = 400;
+  auto t0 = std::chrono::steady_clock::now();
+  man->UploadCommonRecord([] { ADD_FAILURE() << "a late put does not count"; });
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
+  EXPECT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
+  EXPECT_TRUE(fs::exists(stream));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  man.reset();  // the late put ends and is joined
+  loop().RunFrames(2);
+}
+
+TEST_F(RecordUploadTest, AQueuedRideSentLaterUpdatesTheRidersGold) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  gc->userInfo.gold = 10;
+  api.Route("POST", "/api/v2/riding/record", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"key":"k","totalGold":77,"experience":{"all":5}}})");
+  });
+  std::string stream = MakeStream("MATCH_123456-gold-log.st", 500);
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, "638000000000000111",
+                                                                    R"({"fitUrl":"MATCH_123456-gold-log.st"})", stream, ""));
+  RunPass();
+  EXPECT_EQ(gc->userInfo.gold, 77);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  // Without the experience member the reply leaves the gold as it is.
+  api.Route("POST", "/api/v2/riding/record", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"key":"k","totalGold":99}})");
+  });
+  stream = MakeStream("MATCH_123456-gold2-log.st", 500);
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, "638000000000000112",
+                                                                    R"({"fitUrl":"MATCH_123456-gold2-log.st"})", stream, ""));
+  RunPass();
+  EXPECT_EQ(gc->userInfo.gold, 77);
+  gcRoot.reset();
+}
+
+TEST(RecordValidateTest, ASpeedSensorAsPowerSourceMakesRankedRidesUnrankable) {
+  struct Case {
+    int slot;
+    MatchType mode;
+    bool valid;
+  } cases[] = {{2, MatchType::FreeRide, false},  {2, MatchType::Competition, false}, {2, MatchType::Workout, true},
+               {0, MatchType::FreeRide, true},   {1, MatchType::Competition, true}};
+  for (const Case& c : cases) {
+    RecordUploadMan man;
+    int slot = c.slot;
+    man.hooks.defaultPowerDevice = [&slot] { return slot; };
+    man.hooks.matchType = [&c] { return c.mode; };
+    man.CheckValidate();
+    // Switching back to the trainer does not make the ride rankable again before the next Init.
+    slot = 0;
+    man.CheckValidate();
+    EXPECT_EQ(man.RecordValidate(), c.valid) << c.slot << " " << static_cast<int>(c.mode);
+    man.Init();
+    EXPECT_TRUE(man.RecordValidate());
+  }
 }
 
 TEST(RecordFinishCheckTest, GoalsCompleteOnceByTheirOwnRule) {

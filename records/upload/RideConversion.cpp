@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +12,9 @@
 #include "records/QuorinSTManager.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "records/upload/UploadSupport.h"
+#include "ride/samples/RidingStatusData.h"
+#include "shell/GameController.h"
+#include "shell/RideModeUtil.h"
 
 namespace quorin {
 
@@ -24,45 +26,15 @@ bool IsRowingType(MatchType t) {
   return t == MatchType::FreeRow || t == MatchType::RowMusicWorkout || t == MatchType::RowerRoomMatch;
 }
 
-// The totals rebuilt from the stream's samples (one a second).
-struct Totals {
+// What the handlers keep besides the statistics.
+struct Reading {
   int64_t startMs = 0;
-  int samples = 0;
-  double distance = 0, elevation = 0, lastAlt = NAN, powerSum = 0, heartSum = 0, cadenceSum = 0, speedSum = 0;
-  float maxPower = 0, maxSpeed = 0, maxCadence = 0, maxHeart = 0;
   int64_t timeOffsetMs = 0;
+  int32_t coachRidingTime = 0;
   float startDistance = -1;
   bool lapOpen = false;
-  int64_t lapStartMs = 0;
-  double lapStartDistance = 0;
   bool fileEnd = false;
-  std::vector<float> powers;
   std::map<std::string, nlohmann::ordered_json> devices;  // by uuid, in the ride's own words
-  float Avg(double sum) const { return samples ? static_cast<float>(sum / samples) : 0.f; }
-  float NP() const {
-    if (powers.size() < 30) return Avg(powerSum);
-    double acc = 0, win = 0;
-    size_t n = 0;
-    for (size_t i = 0; i < powers.size(); ++i) {
-      win += powers[i];
-      if (i >= 30) win -= powers[i - 30];
-      if (i >= 29) {
-        acc += std::pow(win / 30.0, 4);
-        ++n;
-      }
-    }
-    return static_cast<float>(std::pow(acc / static_cast<double>(n), 0.25));
-  }
-  float Best(size_t window) const {
-    if (powers.size() < window) return -1;
-    double win = 0, best = 0;
-    for (size_t i = 0; i < powers.size(); ++i) {
-      win += powers[i];
-      if (i >= window) win -= powers[i - window];
-      if (i + 1 >= window) best = std::max(best, win / static_cast<double>(window));
-    }
-    return static_cast<float>(best);
-  }
 };
 
 std::string LocalDate(int64_t ms) {
@@ -107,8 +79,18 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
     bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
 
-  Totals t;
+  // The ride's statistics are rebuilt sample by sample, as the ride itself kept them.
+  Reading t;
+  RidingStatusData stats;
+  stats.ctx.matchType = in.type;
+  stats.ctx.connectMode = in.cMode;
+  if (auto* gc = GameController::manager) stats.ctx.user = gc->userInfo;
+  if (in.FTP > 0) stats.ctx.user.FTP = in.FTP;
+  if (in.weight > 0) stats.ctx.user.weight = in.weight;
+  if (in.height > 0) stats.ctx.user.height = static_cast<int32_t>(in.height);
+  stats.EmptyData();
   const bool rowing = IsRowingType(in.type);
+  const bool strokeRate = in.type == MatchType::FreeRow || in.type == MatchType::RowerRoomMatch;
   auto h = QuorinSTDecoder::Handlers::IgnoreAll();
   h.hFunc = [&](const st::Header& m) {
     t.startMs = static_cast<int64_t>(m.timestamp()) * 1000;
@@ -119,38 +101,28 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
     return true;
   };
   h.rFunc = [&](const st::Record& m) {
-    float power = static_cast<float>(m.power()), speed = m.speed() / 1000.f, cadence = static_cast<float>(m.cadence()),
-          heart = static_cast<float>(m.heart());
-    t.distance = m.distance() / 100.0;
-    double alt = m.altitude() / 5.0 - 500.0;
-    if (m.has_altitude()) {
-      if (!std::isnan(t.lastAlt) && alt > t.lastAlt) t.elevation += alt - t.lastAlt;
-      t.lastAlt = alt;
-    }
-    t.samples++;
-    t.powers.push_back(power);
-    t.powerSum += power;
-    t.heartSum += heart;
-    t.cadenceSum += cadence;
-    t.speedSum += speed;
-    t.maxPower = std::max(t.maxPower, power);
-    t.maxSpeed = std::max(t.maxSpeed, speed);
-    t.maxCadence = std::max(t.maxCadence, cadence);
-    t.maxHeart = std::max(t.maxHeart, heart);
+    float cadence = static_cast<float>(m.cadence());
+    stats.AddOne(static_cast<float>(m.power()), m.speed() / 1000.f, cadence, static_cast<float>(m.heart()),
+                 m.distance() / 100.f, m.altitude() / 5.f - 500.f, t.startMs + t.timeOffsetMs, false,
+                 t.coachRidingTime, strokeRate ? cadence : 0);
     return false;
   };
   h.iFunc = [&](const st::QuorinInstant& m) {
     t.timeOffsetMs = m.msecoffset();
+    t.coachRidingTime = static_cast<int32_t>(m.coachridingtime());
     if (t.startDistance < 0) t.startDistance = m.positiondistance() / 100.f;
     return false;
   };
   h.start = [&](const st::LapStart& m) {
+    stats.StartLap(static_cast<int64_t>(m.timestampoffset()) * 1000);
     t.lapOpen = true;
-    t.lapStartMs = static_cast<int64_t>(m.timestampoffset()) * 1000;
-    t.lapStartDistance = t.distance;
     return false;
   };
-  h.end = [&](const st::LapEnd&) {
+  h.end = [&](const st::LapEnd& m) {
+    stats.RestoreEndLap(static_cast<int64_t>(m.timestampoffset()) * 1000, m.totaldistance() / 100.f,
+                        static_cast<float>(m.totalascent()), m.totaltime() / 1000.f, static_cast<float>(m.totaldescent()),
+                        static_cast<float>(m.totalcalories()), static_cast<float>(m.maxcadence()),
+                        static_cast<float>(m.maxheart()), static_cast<float>(m.maxpower()), m.maxspeed() / 1000.f);
     t.lapOpen = false;
     return false;
   };
@@ -175,7 +147,8 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
   if (!decoded.ok() && decoded.consumed == 0) return fail("stream unreadable: " + decoded.error);
   if (t.startMs == 0) return fail("stream has no header");
 
-  if (t.distance < MinimumDistance(in.type)) {
+  const float distance = stats.AccumulateDistance();
+  if (distance < MinimumDistance(in.type)) {
     std::error_code ec;
     fs::remove(in.stFilepath, ec);
     res.outcome = Outcome::TooShort;
@@ -183,7 +156,7 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
   }
 
   // Cut a torn last entry (and an old activity end: one is written below), then close the
-  // stream with the ride's own totals.
+  // stream with the ride's statistics.
   std::error_code ec;
   fs::resize_file(in.stFilepath, static_cast<uintmax_t>(decoded.consumed), ec);
   if (ec) return fail("cannot cut the stream: " + ec.message());
@@ -191,22 +164,26 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
   std::string err;
   if (!stMan.ReCreateEncoder(in.stFilepath, t.startMs, in.nowMs, in.cMode, &err) || !stMan.encoder)
     return fail("cannot reopen the stream: " + err);
-  const float ridingTime = static_cast<float>(t.samples);
-  const float cal = static_cast<float>(t.powerSum / 1000.0);  // kJ of work, about kcal burnt
-  if (t.lapOpen)
-    stMan.encoder->WriteLapEnd(static_cast<float>(t.elevation), 0, in.nowMs - (t.startMs + t.lapStartMs),
-                               static_cast<float>(t.distance - t.lapStartDistance), ridingTime, cal, t.maxPower,
-                               t.maxSpeed, t.maxCadence, t.maxHeart, t.Avg(t.powerSum), t.Avg(t.cadenceSum),
-                               t.Avg(t.heartSum), in.nowMs);
-  stMan.encoder->WriteActEnd(static_cast<float>(t.elevation), static_cast<float>(t.distance), ridingTime, cal,
-                             t.maxPower, t.maxSpeed, t.maxCadence, t.maxHeart, t.Avg(t.powerSum), t.Avg(t.speedSum),
-                             t.Avg(t.cadenceSum), t.Avg(t.heartSum), in.nowMs, 0);
+  const float ridingTime = stats.ridingTime;
+  if (t.lapOpen) {
+    // The open lap ends now, with its own values.
+    stats.EndLap(in.nowMs - t.startMs);
+    stMan.encoder->WriteLapEnd(stats.totalElevation, stats.LapDrop(), stats.LapTotalTime(),
+                               stats.LapAccumulateDistance(), stats.LapRidingTime(), stats.LapCalerie(),
+                               stats.LapMaxPower(), stats.LapMaxSpeed(), stats.LapMaxCadence(), stats.LapMaxHeartRate(),
+                               stats.AvgPower(true), stats.AvgCadence(true), stats.AvgHeartRate(true), in.nowMs);
+  }
+  // A stream cut before its old activity end gets its one activity end here.
+  stMan.encoder->WriteActEnd(stats.totalElevation, distance, ridingTime, stats.calorie, stats.maxPower,
+                             stats.maxSpeed, stats.maxCadence, stats.maxHeart, stats.AvgPower(false),
+                             stats.AvgSpeed(false), stats.AvgCadence(false), stats.AvgHeartRate(false), in.nowMs, 0);
   if (!stMan.EndEncoding()) return fail("cannot end the stream");
 
-  float np = t.NP(), IF = -1, TSS = -1;
-  if (in.FTP > 0) {
-    IF = np / in.FTP;
-    TSS = IF * (ridingTime * np) / (in.FTP * 36.f);
+  float np = stats.NP, IF = -1, TSS = -1;
+  float ftp = stats.ctx.user.FTP;
+  if (ftp > 0) {
+    IF = np / ftp;
+    TSS = IF * (ridingTime * np) / (ftp * 36.f);
   }
   auto f = [](float v) { return static_cast<double>(v); };
   nlohmann::ordered_json j;
@@ -219,32 +196,42 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
   j["startRidingTime"] = start;
   if (rowing) {
     j["startRowingTime"] = start;
-    j["totalStroke"] = 0;
-    j["avgStroke"] = f(t.Avg(t.cadenceSum));
-    j["maxSpeed"] = f(t.maxSpeed);
+    j["totalStroke"] = f(stats.GetStrokeCount());
+    // The stroke rate is kept only where the samples carry it (a class keeps none).
+    j["avgStroke"] = f(strokeRate ? stats.AvgStrokeRate() : 0.f);
+    j["maxSpeed"] = f(stats.maxSpeed);
   }
   j["time"] = f(ridingTime);
-  j["elevation"] = t.elevation;
-  j["cal"] = f(cal);
+  j["elevation"] = f(stats.totalElevation);
+  j["cal"] = f(stats.calorie);
   j["fitUrl"] = fs::path(in.stFilepath).filename().string();
-  j["maxPower"] = f(t.maxPower);
-  j["FTP"] = f(in.FTP);
-  j["weight"] = f(in.weight);
-  j["height"] = static_cast<int64_t>(in.height);
+  j["maxPower"] = f(stats.maxPower);
+  j["FTP"] = f(ftp);
+  j["weight"] = f(stats.ctx.user.weight);
+  j["height"] = static_cast<int64_t>(stats.ctx.user.height);
   j["FTHR"] = 0;
   j["MHR"] = 0;
-  j["avgPower5sec"] = f(t.Best(5));
-  j["avgPower1min"] = f(t.Best(60));
-  j["avgPower5min"] = f(t.Best(300));
-  j["avgPower20min"] = f(t.Best(1200));
-  j["totalDistance"] = t.distance;
+  j["avgPower5sec"] = f(stats.GetAvgPowerByType(AvgPowerType::Sec5));
+  j["avgPower1min"] = f(stats.GetAvgPowerByType(AvgPowerType::Min1));
+  j["avgPower5min"] = f(stats.GetAvgPowerByType(AvgPowerType::Min5));
+  j["avgPower20min"] = f(stats.GetAvgPowerByType(AvgPowerType::Min20));
+  PowerPhase ph = stats.GetAvgPowerPhase();
+  j["avgRightStartAngle"] = ph.rightStartAngle;
+  j["avgRightEndAngle"] = ph.rightEndAngle;
+  j["avgRightStartPeakAngle"] = ph.rightStartPeakAngle;
+  j["avgRightEndPeakAngle"] = ph.rightEndPeakAngle;
+  j["avgLeftStartAngle"] = ph.leftStartAngle;
+  j["avgLeftEndAngle"] = ph.leftEndAngle;
+  j["avgLeftStartPeakAngle"] = ph.leftStartPeakAngle;
+  j["avgLeftEndPeakAngle"] = ph.leftEndPeakAngle;
+  j["totalDistance"] = f(distance);
   j["startDistance"] = t.startDistance > 0 ? t.startDistance : 0.f;
-  j["avgPower"] = f(t.Avg(t.powerSum));
-  j["avgHeart"] = f(t.Avg(t.heartSum));
+  j["avgPower"] = f(stats.AvgPower(false));
+  j["avgHeart"] = f(stats.AvgHeartRate(false));
   for (auto& [k, v] : in.modeIds.items())
     if (!j.contains(k)) j[k] = v;
   j["map"] = in.map;
-  j["type"] = in.gameType;
+  j["type"] = in.gameType != 0 ? in.gameType : Util::GetGameType(in.cMode == ConnectMode::SpinningBike, in.type);
   j["bleInfo"] = nlohmann::ordered_json::array();
   for (auto& [uuid, o] : t.devices) j["bleInfo"].push_back(o);
   res.summary = j.dump();

@@ -1,9 +1,11 @@
+#include <algorithm>
 // The conversion of an unfinished ride into a queued ride.
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "records/QuorinSTDecoder.h"
 #include "records/RecordTestSupport.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "engine/storage/KeyValueStore.h"
@@ -11,6 +13,7 @@
 #include "records/upload/RideResultText.h"
 #include "records/upload/RidingRecord.h"
 #include "records/upload/UnfinishedRideCheck.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 namespace {
@@ -54,7 +57,7 @@ TEST_F(RideConversionTest, LongEnoughRidesAreClosedAndQueuedShortOnesDeleted) {
     MatchType type;
     bool queued;
   };
-  for (Case c : {Case{450, MatchType::FreeRide, false}, Case{600, MatchType::FreeRide, true},
+  for (Case c : {Case{450, MatchType::FreeRide, false}, Case{500, MatchType::FreeRide, true},
                  Case{120, MatchType::FreeRow, true}}) {
     SCOPED_TRACE(c.metres);
     std::string path = UnfinishedRide(c.metres);
@@ -84,6 +87,52 @@ TEST_F(RideConversionTest, LongEnoughRidesAreClosedAndQueuedShortOnesDeleted) {
     EXPECT_NEAR(summary["IF"].get<double>(), 0.8, 1e-3);
     RecordRetransmissionMan::RmFile(entry, path);
   }
+}
+
+// The totals are the ride statistics': moving time without the stop, calories from the heart
+// rate when there is no power, and the open lap closed with its own distance.
+TEST_F(RideConversionTest, TotalsComeFromTheRideStatistics) {
+  QuorinSTManager st;
+  ASSERT_TRUE(st.Init("123456"));
+  st.encoder->WriteActStart(nowMs, 2);
+  float d = 0;
+  for (int i = 1; i <= 200; ++i) {
+    bool stopped = i > 100 && i <= 130;  // a 30 s stop at a junction
+    float speed = stopped ? 0 : 5;
+    d += speed;
+    int64_t t = nowMs + i * 1000;
+    if (i == 1 || i == 151) st.encoder->WriteLapStart(t);  // the second lap stays open
+    st.encoder->WriteQuorinInstantMsg(t, 1, true, d, 0, 0, ElectricEnergyStatus::NUll);
+    st.encoder->WriteRecord(0, speed, stopped ? 0 : 80, 140, d, 10, 0, t, 0, 0, nullptr, nullptr);
+    // The first lap: 600 m in 119 s of riding (100 s, the stop, then 19 s after its first second).
+    if (i == 150) st.encoder->WriteLapEnd(0, 0, 150000, 600, 119, 20, 0, 5, 80, 140, 0, 80, 140, t);
+  }
+  st.EnSureFileClosed();
+  std::string path = st.FullName();
+  auto in = Input(path);
+  auto out = RideConversion::ConvertFromSTMani(in);
+  ASSERT_EQ(out.outcome, RideConversion::Outcome::Queued) << out.error;
+  auto summary = nlohmann::json::parse(out.summary);
+  // 100 s, then 70 s after the stop of which the first second follows a stopped one: 169 s.
+  EXPECT_FLOAT_EQ(summary["time"].get<float>(), 169);
+  EXPECT_FLOAT_EQ(summary["totalDistance"].get<float>(), 850);
+  EXPECT_GT(summary["cal"].get<double>(), 1.0);  // heart-rate calories: no power was measured
+  EXPECT_EQ(summary["type"], 12);
+  for (const char* angle : {"avgRightStartAngle", "avgLeftEndPeakAngle"}) EXPECT_TRUE(summary.contains(angle)) << angle;
+  // The closing lap covers its own 250 m and 50 s; the activity end the whole ride.
+  st::LapEnd lap;
+  st::ActEnd act;
+  auto h = QuorinSTDecoder::Handlers::IgnoreAll();
+  h.end = [&](const st::LapEnd& m) { return lap = m, false; };
+  h.eFunc = [&](const st::ActEnd& m) { return act = m, false; };
+  auto bytes = recordtest::ReadAll(path);
+  ASSERT_TRUE(QuorinSTDecoder::DecodeBytes(bytes.data(), bytes.size(), h).ok());
+  EXPECT_EQ(lap.totaldistance(), 25000u);
+  EXPECT_EQ(lap.totaltime(), 50000u);
+  EXPECT_EQ(act.totaldistance(), 85000u);
+  EXPECT_EQ(act.totaltime(), 169000u);
+  EXPECT_GT(act.totalcalories(), 0u);
+  RecordRetransmissionMan::RmFile(RecordRetransmissionMan::GetFileFullName("N" + in.key), path);
 }
 
 TEST_F(RideConversionTest, AConversionErrorKeepsTheRidesFiles) {
@@ -121,31 +170,48 @@ TEST_F(RideConversionTest, HomeCheckMovesABrokenManifestAsideAndReportsItOnce) {
 }
 
 TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
+  using O = UnfinishedRideCheck::Outcome;
   struct Case {
     const char* name;
     MatchType type;
     bool skipTraining;
     int64_t eventEndS;  // event start + duration, seconds
-    UnfinishedRideCheck::Outcome outcome;
+    O outcome;
+    bool guide = false, activity = false, participant = true;
   };
   const int64_t nowS = nowMs / 1000;
   const Case cases[] = {
-      {"workout skipped", MatchType::Workout, true, 0, UnfinishedRideCheck::Outcome::Deleted},
-      {"workout", MatchType::Workout, false, 0, UnfinishedRideCheck::Outcome::OfferedResume},
-      {"free row", MatchType::FreeRow, false, 0, UnfinishedRideCheck::Outcome::Deleted},
-      {"match running", MatchType::Match, false, nowS + 600, UnfinishedRideCheck::Outcome::OfferedResume},
-      {"match ended", MatchType::Match, false, nowS - 600, UnfinishedRideCheck::Outcome::NoticeShown},
+      {"workout skipped", MatchType::Workout, true, 0, O::Deleted},
+      {"workout", MatchType::Workout, false, 0, O::OfferedResume},
+      {"free row", MatchType::FreeRow, false, 0, O::Deleted},
+      {"free row in the guide", MatchType::FreeRow, false, 0, O::Deleted, true},
+      {"match running", MatchType::Match, false, nowS + 600, O::OfferedResume},
+      {"match ended", MatchType::Match, false, nowS - 600, O::NoticeShown},
+      {"fit route long ago", MatchType::FitRoute, false, nowS - 86400, O::OfferedResume},
+      {"music free ride", MatchType::MusicFreeRide, false, nowS + 600, O::NoticeShown},
+      {"free ride left in the guide", MatchType::FreeRide, false, 0, O::NoticeShown, true},
+      {"activity competition ride", MatchType::FreeRide, false, 0, O::NoticeShown, false, true},
+      {"date riding ended, rider in the room", MatchType::DateRidingMatch, false, nowS - 600, O::NoticeShown},
+      {"date riding ended, rider not in the room", MatchType::DateRidingMatch, false, nowS - 600, O::Deleted, false,
+       false, false},
+      {"rower room ended, rider not in the room", MatchType::RowerRoomMatch, false, nowS - 600, O::Deleted, false,
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state = {};
     state.matchType = c.type;
     state.skipTraining = c.skipTraining;
+    state.guideState = c.guide;
+    state.isActivityCompetitionRide = c.activity;
     state.eventInfo = {{"start_at", c.eventEndS - 60}, {"time", 60}};
+    state.dateRidingDetailInfo = {{"name", "Room"}, {"start_at", c.eventEndS - 60}, {"matchInfo", {{"leastTime", 60}}}};
+    state.rowDetailInfo = {{"name", "Row"}, {"start_at", c.eventEndS - 60}, {"duration", 60}};
     std::string path = UnfinishedRide(800);
     UnfinishedRideCheck check;
     check.hooks.serverNowMs = [this] { return nowMs; };
     check.hooks.localNowMs = [this] { return nowMs; };
+    check.hooks.isSelfParticipant = [&c](MatchType) { return c.participant; };
     std::function<void()> yes, no;
     check.hooks.showDialog = [&](const std::string&, bool, std::function<void()> y, std::function<void()> n) {
       yes = y;
@@ -154,7 +220,7 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
     bool enterOk = false;
     check.hooks.resume = [&](const RideManifest&) { return enterOk; };
     ASSERT_EQ(check.TryToRestoreRecordInIndex(), c.outcome);
-    if (c.outcome == UnfinishedRideCheck::Outcome::OfferedResume) {
+    if (c.outcome == O::OfferedResume) {
       // YES whose entering fails withdraws the resume request; one that works keeps it.
       yes();
       EXPECT_FALSE(QuorinSTManager::restoreLastUnfinish);
@@ -163,13 +229,14 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
       EXPECT_TRUE(QuorinSTManager::restoreLastUnfinish);
       QuorinSTManager::restoreLastUnfinish = false;
     }
-    if (c.outcome == UnfinishedRideCheck::Outcome::Deleted) {
+    if (c.outcome == O::Deleted) {
       EXPECT_FALSE(fs::exists(path));
       EXPECT_FALSE(fs::exists(ManifestPath()));
       continue;
     }
-    // NO on the offer, or OK on the notice, turns the ride into a queued upload.
-    auto convert = c.outcome == UnfinishedRideCheck::Outcome::OfferedResume ? no : yes;
+    // NO on the offer (also for a workout, which is dropped when no offer is made), or OK on the
+    // notice, turns the ride into a queued upload.
+    auto convert = c.outcome == O::OfferedResume ? no : yes;
     ASSERT_TRUE(convert);
     convert();
     EXPECT_FALSE(fs::exists(ManifestPath()));
@@ -179,6 +246,66 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
     EXPECT_EQ(fs::path(entries[0]).filename().string()[0], 'N');
     RecordRetransmissionMan::RmFile(entries[0], path);
   }
+
+  // A stream file left empty: both files go, no dialog.
+  state = {};
+  state.matchType = MatchType::FreeRide;
+  std::string path = UnfinishedRide(800);
+  std::ofstream(path, std::ios::trunc).close();
+  UnfinishedRideCheck check;
+  check.hooks.showDialog = [](auto&&...) { ADD_FAILURE() << "no dialog for an empty stream"; };
+  EXPECT_EQ(check.TryToRestoreRecordInIndex(), O::Nothing);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(ManifestPath()));
+}
+
+// YES on a saved free ride: the saved flags and mode come back, the ride is entered again on the
+// first road of its route with recover, and the ride loads; a refused entry withdraws the request.
+TEST_F(RideConversionTest, ResumingAFreeRideEntersItsRouteAgain) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  state = {};
+  state.matchType = MatchType::FreeRide;
+  state.isSeries = false;
+  state.connectedSpeedDev = true;
+  state.connectedVornaEco = true;
+  state.isBlankDevice = false;
+  state.freeRideInfo = {{"name", "Lakeside"}, {"sid", 4}, {"lines", {3, 5, 3}}, {"directions", {false, true, false}},
+                        {"mapId", 7}};
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted);
+    UnfinishedRide(800);
+    UnfinishedRideCheck check;
+    check.hooks.serverNowMs = [this] { return nowMs; };
+    std::function<void()> yes;
+    check.hooks.showDialog = [&](const std::string&, bool, std::function<void()> y, std::function<void()>) { yes = y; };
+    std::vector<std::string> entered;
+    int loads = 0;
+    check.hooks.enterRide = [&](MatchType t, uint32_t map, int lid, bool dir, int rid, int cid, int sid,
+                                std::function<void()> ok, std::function<void()> fail) {
+      entered.push_back(std::to_string(static_cast<int>(t)) + " map " + std::to_string(map) + " road " +
+                        std::to_string(lid) + (dir ? " fwd" : " back") + " rid " + std::to_string(rid) + " cid " +
+                        std::to_string(cid) + " sid " + std::to_string(sid));
+      accepted ? ok() : fail();
+    };
+    check.hooks.loadRide = [&loads] { ++loads; };
+    gc->SetCurMatchTypeDirectly(MatchType::Relax);
+    ASSERT_EQ(check.TryToRestoreRecordInIndex(), UnfinishedRideCheck::Outcome::OfferedResume);
+    yes();
+    EXPECT_EQ(entered, std::vector<std::string>{"2 map 7 road 3 back rid 0 cid 4 sid 0"});
+    EXPECT_EQ(gc->CurMatchType(), MatchType::FreeRide);
+    EXPECT_TRUE(gc->connectedSpeedDev);
+    EXPECT_TRUE(gc->connectedVornaEco);
+    EXPECT_FALSE(gc->isBlankDevice);
+    EXPECT_EQ(gc->predefinedLines, (std::vector<int>{3, 5, 3}));
+    ASSERT_TRUE(gc->rideSelections.freeRide);
+    EXPECT_EQ(gc->rideSelections.freeRide->name, "Lakeside");
+    EXPECT_EQ(loads, accepted ? 1 : 0);
+    EXPECT_EQ(QuorinSTManager::restoreLastUnfinish, accepted);
+    QuorinSTManager::restoreLastUnfinish = false;
+    QuorinSTManager::ClearAllFile();
+  }
+  gcRoot.reset();
 }
 
 TEST(RidingRecordTest, SummaryMetricsAndMusicClassIdOnce) {
@@ -188,7 +315,8 @@ TEST(RidingRecordTest, SummaryMetricsAndMusicClassIdOnce) {
   in.NP = 200;
   in.time = 3600;
   in.FTP = 250;
-  in.modeMembers = {{"cid", 3}, {"mwid", 77}, {"name", "Beat"}, {"mwid", 77}, {"scores", {1, 2, 3}}};
+  in.modeMembers = {{"cid", 3}, {"mwid", 77}, {"name", "Beat"}};
+  in.musicMembers = {{"mwid", 77}, {"scores", {1, 2, 3}}};
   std::string text = rec.Generate(in);
   EXPECT_EQ(text.find("\"mwid\""), text.rfind("\"mwid\"")) << text;
   auto j = nlohmann::json::parse(text);
@@ -199,6 +327,42 @@ TEST(RidingRecordTest, SummaryMetricsAndMusicClassIdOnce) {
   auto k = nlohmann::json::parse(rec2.Generate(in));
   EXPECT_EQ(k["IF"], -1);
   EXPECT_EQ(k["TSS"], -1);
+}
+
+// The members the summary always carries and the conditional ones, in the endpoint's order.
+TEST(RidingRecordTest, MembersInTheirOrder) {
+  RidingRecord rec;
+  rec.localfitName = "/data/1/records/MATCH_1-log.st";
+  rec.startRidingTime = 1766050718000LL;
+  RidingRecord::Inputs in;
+  in.pedalAngles = {10, 170, 40, 120, 190, 350, 220, 300};
+  std::string plain = rec.Generate(in);
+  for (const char* absent : {"is_country", "\"rank\"", "camp_id", "comp_id", "ExploreFreeRide"})
+    EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
+  in.isCountry = 1;
+  in.resultRank = RidingRecord::Inputs::ResultRank{3, 1805.5, 40};
+  in.modeMembers = {{"eid", 9}, {"name", "Spring"}};
+  in.map = 7;
+  in.type = 13;
+  in.camp = std::pair<int64_t, int64_t>{12, 4};
+  in.musicMembers = {{"scores", {1, 2, 3}}};
+  in.compId = 55;
+  in.exploreMembers = {{"lastPoint", {{"id", 1}, {"dir", true}, {"pos", 12.5}}}};
+  std::string text = rec.Generate(in);
+  auto j = nlohmann::ordered_json::parse(text);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : j.items()) keys.push_back(k);
+  auto at = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+  const char* order[] = {"unusedElectirc", "is_country", "useElectric4Rec", "avgPower20min", "avgRightStartAngle",
+                         "avgLeftEndPeakAngle", "totalDistance", "startDistance", "avgHeart", "rank", "score",
+                         "integral", "eid", "name", "map", "type", "bleInfo", "camp_id", "camp_workout_no",
+                         "scores", "comp_id", "lastPoint"};
+  for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+  EXPECT_EQ(j["avgRightEndAngle"], 170);
+  EXPECT_EQ(j["avgLeftEndPeakAngle"], 300);
+  EXPECT_EQ(j["rank"], 3);
+  EXPECT_EQ(j["camp_workout_no"], 4);
+  EXPECT_EQ(j["comp_id"], 55);
 }
 
 TEST(RideResultTextTest, FreeRideResultByModeLocksAndDevices) {
@@ -228,7 +392,13 @@ TEST(RideResultTextTest, FreeRideResultByModeLocksAndDevices) {
 TEST_F(RideConversionTest, RaceSummaryIsStoredForOneRace) {
   RideResultText::MatchResultData d;
   d.distance = 20000 + 150;
+  std::vector<std::string> sent;
+  GameController::sendDataCollection = [&sent](const std::string& page, const std::string& event,
+                                               const std::string& body) { sent.push_back(page + "|" + event + "|" + body); };
   RideResultText::SaveMatchDataToLocal(d, 42);
+  GameController::sendDataCollection = nullptr;
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], "SaveMatchDataToLocal|onClick|" + d.ToJson());
   auto& store = engine::KeyValueStore::Get();
   EXPECT_EQ(store.GetInt("curMatchResultIndex"), 42);
   EXPECT_EQ(nlohmann::json::parse(store.GetString("matchResultData"))["distance"], 20150);

@@ -1,6 +1,7 @@
 #include "records/upload/RideResultText.h"
 
 #include "engine/storage/KeyValueStore.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 
@@ -34,8 +35,11 @@ std::string RideResultText::MatchResultData::ToJson() const {
 
 void RideResultText::SaveMatchDataToLocal(const MatchResultData& data, int64_t eventId) {
   auto& store = engine::KeyValueStore::Get();
-  store.SetString("matchResultData", data.ToJson());
+  std::string text = data.ToJson();
+  store.SetString("matchResultData", text);
   store.SetInt("curMatchResultIndex", static_cast<int>(eventId));
+  // The same record goes to the data collection.
+  if (GameController::sendDataCollection) GameController::sendDataCollection("SaveMatchDataToLocal", "onClick", text);
 }
 
 }  // namespace quorin

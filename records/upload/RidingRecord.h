@@ -10,7 +10,9 @@
 // Any thread (a plain value).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -33,15 +35,32 @@ struct RidingRecord {
     int64_t totalElectricEnergy = 0;          // generated-energy count
     double totalUnusedElectricEnergy = 0;     // watt-seconds
     float startDistance = 0;
+    // Mean power phase angles: right start, end, peak start, peak end, then the same left.
+    std::array<uint32_t, 8> pedalAngles{};
+    std::optional<int64_t> isCountry;         // Match / Competition: the event's "is_country"
+    // The result page's rank, time and points, when it holds a rank or a time above 0.
+    struct ResultRank {
+      int64_t rank = 0;
+      double score = 0;
+      int64_t integral = 0;
+    };
+    std::optional<ResultRank> resultRank;
     std::string lid;                          // free-ride route id ("" = none)
-    std::string localDate;                    // "yyyy-MM-dd" of the start in local time
-    // The mode's identifiers in order ("cid", "wid"/"mwid"/"eid", "name", …) and, for music
-    // classes, the score members; written after the totals. A key given twice is written once.
+    std::string localDate;                    // "yyyy-MM-dd" when the start time is unknown
+    // The mode's identifiers in order ("cid", "wid"/"eid", "name", …); written after the totals.
     nlohmann::ordered_json modeMembers = nlohmann::ordered_json::object();
     int64_t map = 0;
     int64_t type = 0;
     // One object per connected device of the ride ("bleInfo").
     nlohmann::json bleInfo = nlohmann::json::array();
+    // A training camp class: its "camp_id" and "camp_workout_no".
+    std::optional<std::pair<int64_t, int64_t>> camp;
+    // Music classes: "mwid", "scores", "complete_scores", "ability", "cadence_hits". A key that
+    // is already written (the class's "mwid") is written once.
+    nlohmann::ordered_json musicMembers = nlohmann::ordered_json::object();
+    int64_t compId = 0;                       // activity competition id (0: none)
+    // Explore rides: "ExploreFreeRide", "riding_routes", "exploreEids", "lastPoint".
+    nlohmann::ordered_json exploreMembers = nlohmann::ordered_json::object();
   };
 
   int64_t startRidingTime = 0;  // server ms at the start of recording
@@ -51,6 +70,8 @@ struct RidingRecord {
 
   // The stream file's name without folder (the object key and "fitUrl").
   std::string FitUrl() const;
+  // The local date "yyyy-MM-dd" of a Unix ms time.
+  static std::string LocalDate(int64_t unixMs);
   // Fills the metrics from `in` and returns the summary text.
   std::string Generate(const Inputs& in);
 };

@@ -5,7 +5,11 @@
 
 #include "engine/Log.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "engine/Scene.h"
+#include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
+#include "shell/LoadingUI.h"
+#include "shell/SceneFlow.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -25,6 +29,10 @@ int64_t Int(const nlohmann::json& j, const char* key) {
 int64_t SystemNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+std::string Text(const nlohmann::json& j, const char* key) {
+  return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : "";
 }
 
 }  // namespace
@@ -73,6 +81,56 @@ bool UnfinishedRideCheck::MayResume(const RideManifest& m, int64_t now) const {
     default:
       return true;
   }
+}
+
+bool UnfinishedRideCheck::EnterAgain(const RideManifest& m) {
+  auto* gc = GameController::manager;
+  if (m.matchType != MatchType::FreeRide) {
+    engine::Log::Warning("[UPLOAD] going back into a ride of mode " + std::to_string(static_cast<int>(m.matchType)) +
+                         " is not available here; the ride stays for the next check");
+    return false;
+  }
+  const nlohmann::json& route = m.freeRideInfo;
+  std::vector<int> lines;
+  if (route.is_object() && route.contains("lines") && route["lines"].is_array())
+    for (auto& l : route["lines"])
+      if (l.is_number_integer()) lines.push_back(l.get<int>());
+  bool direction = true;
+  if (route.is_object() && route.contains("directions") && route["directions"].is_array() &&
+      !route["directions"].empty() && route["directions"][0].is_boolean())
+    direction = route["directions"][0].get<bool>();
+  if (lines.empty()) {
+    engine::Log::Warning("[UPLOAD] the saved free ride has no route lines; it stays for the next check");
+    return false;
+  }
+  if (gc) {
+    gc->predefinedLines = lines;
+    FreeRideRouteInfo info;
+    info.name = Text(route, "name");
+    info.sid = static_cast<int>(Int(route, "sid"));
+    info.isSteeringFeel = route.value("isSteeringFeel", false);
+    info.steeringFeel = Text(route, "steeringFeel");
+    gc->rideSelections.freeRide = info;
+  }
+  uint32_t map = static_cast<uint32_t>(route.contains("mapId") ? Int(route, "mapId") : m.map);
+  auto load = [this] {
+    if (auto* g = GameController::manager; g && g->loadingUI) g->loadingUI->Hide();
+    if (hooks.loadRide) hooks.loadRide();
+    else engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  };
+  auto failed = [] {
+    QuorinSTManager::restoreLastUnfinish = false;
+    engine::Log::Warning("[UPLOAD] the saved free ride could not be entered again");
+  };
+  int cid = static_cast<int>(Int(route, "sid"));
+  if (hooks.enterRide) {
+    hooks.enterRide(MatchType::FreeRide, map, lines[0], direction, 0, cid, 0, load, failed);
+  } else if (auto* net = NetworkController::manager) {
+    net->SendEnterRoom(MatchType::FreeRide, map, lines[0], direction, 0, cid, 1, load, failed, 0, false);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 RideConversion::Result UnfinishedRideCheck::ConvertStep(const RideManifest& m, const std::string& name) {
@@ -140,17 +198,36 @@ UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
   auto convert = [this, m, name] { ConvertStep(m, name); };
   if (may) {
     auto resume = [this, m] {
+      // The saved flags and mode become the app's again before the ride is entered.
+      if (auto* gc = GameController::manager) {
+        gc->isCamp = m.isCamp;
+        gc->isSeries = m.isSeries;
+        gc->connectedSpeedDev = m.connectedSpeedDev;
+        gc->connectedVornaEco = m.connectedVornaEco;
+        gc->isBlankDevice = m.isBlankDevice;
+        gc->CurMatchType(m.matchType);
+      }
       QuorinSTManager::restoreLastUnfinish = true;
       bool entered = false;
       try {
-        entered = hooks.resume && hooks.resume(m);
+        entered = hooks.resume ? hooks.resume(m) : EnterAgain(m);
       } catch (const std::exception& e) {
         engine::Log::Error(std::string("[UPLOAD] resume failed: ") + e.what());
       }
       // A resume that did not get into the ride must not make some later ride restore this one.
       if (!entered) QuorinSTManager::restoreLastUnfinish = false;
     };
-    show(I18N::GetText("Back to Unfinished Riding"), true, resume, convert);
+    auto decline = [this, m, convert] {
+      auto* gc = GameController::manager;
+      MatchType cur = gc ? gc->CurMatchType() : MatchType::Relax;
+      if ((cur == MatchType::TeamWorkout || cur == MatchType::DateRidingWorkout) && hooks.isCoach && hooks.isCoach())
+        return;
+      if ((m.matchType == MatchType::DateRidingMatch || m.matchType == MatchType::DateRidingWorkout) &&
+          hooks.leaveDateRidingRoom)
+        hooks.leaveDateRidingRoom(static_cast<int32_t>(m.roomID));
+      convert();
+    };
+    show(I18N::GetText("Back to Unfinished Riding"), true, resume, decline);
     return Outcome::OfferedResume;
   }
   switch (t) {

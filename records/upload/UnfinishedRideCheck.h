@@ -33,8 +33,18 @@ class UnfinishedRideCheck {
     std::function<void(const std::string& text, bool twoButtons, std::function<void()> onYes,
                        std::function<void()> onNo)> showDialog;
     // The rider goes back into the saved ride (the next ride start takes the saved records);
-    // false when entering failed, which withdraws the resume request.
+    // false when entering failed, which withdraws the resume request. Default: EnterAgain.
     std::function<bool(const RideManifest&)> resume;
+    // The enter-ride request (mode, map, first road and direction, rid, cid, sid; recover 1) and
+    // its outcome. Default: the session's SendEnterRoom.
+    std::function<void(MatchType, uint32_t map, int lid, bool direction, int rid, int cid, int sid,
+                       std::function<void()> success, std::function<void()> failure)> enterRide;
+    // Loads the ride (the loading scene picks the ride scene). Default: build index 3.
+    std::function<void()> loadRide;
+    // The rider coaches the team ride or the room ride the app is in (NO then does nothing).
+    std::function<bool()> isCoach;
+    // Leaves the saved date-riding room (NO on a date-riding ride).
+    std::function<void(int32_t roomId)> leaveDateRidingRoom;
     // A manifest could not be read and was moved aside (its new path, the reason).
     std::function<void(const std::string& path, const std::string& error)> reportBroken;
     // Rider values the converted summary needs.
@@ -48,6 +58,9 @@ class UnfinishedRideCheck {
   static bool ShouldRestoreToLast();
   // Whether a resume may be offered for `m` at server time `nowMs`.
   bool MayResume(const RideManifest& m, int64_t nowMs) const;
+  // Enters the saved ride's mode again: the free ride on its route (the other modes belong to
+  // their own subsystems); false when it cannot be entered.
+  bool EnterAgain(const RideManifest& m);
   // Converts the saved ride into a queued upload and deletes the manifest when that worked.
   RideConversion::Result ConvertStep(const RideManifest& m, const std::string& name);
 };

@@ -186,7 +186,7 @@ void FixRouteControl::ResetPosition(bool force, int bornRouteId, bool resetAccum
   if (!routeNet) return;
   if (bsControl) {
     if (useStartOffset) bsControl->offset = startOffset;
-    bsControl->SetOffset(bsControl->offset, false);
+    bsControl->SetOffset(bsControl->offset, useStartOffset && exactStartOffset);
     offset = bsControl->QueryOffset(direction);
   }
   auto cursor = routeNet->GetInitTracker(offset, bornRouteId);
@@ -469,13 +469,16 @@ void FixRouteControl::UpdateAnimationOfRower(int countAdded, float end, bool aut
   int64_t now = RideClock::Now();
   kalmaner.Update(now, rate);
   float multiplier = kalmaner.stroke / 25.75f;
-  float frac = rowAnimPhase - std::floor(rowAnimPhase);
-  float gap = kalmaner.GetGapOfAnim(now, frac, end);
-  if (autoStopWhenOneRowEnd) {
-    kalmaner.stopTimer = 60.0f / kalmaner.stroke;
-  } else {
-    multiplier *= gap > 0.5f ? gap : gap + 1;
-    kalmaner.stopTimer = 5;
+  if (anim.rowState) {
+    float frac = rowAnimPhase - std::floor(rowAnimPhase);
+    float gap = kalmaner.GetGapOfAnim(now, frac, end);
+    if (autoStopWhenOneRowEnd) {
+      ++anim.strokeStartTriggers;  // "strokeStart": one stroke, then the animation stops
+      kalmaner.stopTimer = 60.0f / kalmaner.stroke;
+    } else {
+      multiplier *= gap > 0.5f ? gap : gap + 1;
+      kalmaner.stopTimer = 5;
+    }
   }
   anim.strokeMultiply = multiplier;
 }

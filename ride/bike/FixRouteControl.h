@@ -52,6 +52,8 @@ struct BikeAnimState {
   bool isShake = false;
   float strokeRate = 0, rowBlend = 0, strokeMultiply = 0;
   bool parking = false;
+  bool rowState = true;         // the rower animation is in its rowing state (tagged "Row")
+  int strokeStartTriggers = 0;  // times the "strokeStart" trigger fired
 };
 struct BikeSoundState {
   bool enabled = true;
@@ -117,6 +119,8 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
     startOffset = v;
     useStartOffset = true;
   }
+  // ResetPosition keeps the start offset exactly instead of snapping it to a lane.
+  bool exactStartOffset = false;
   void EmptyTime() {
     ridingTime = 0;
     powerRidingTime = 0;

@@ -202,6 +202,45 @@ TEST_F(Motion, FastHeadingMatchesTheEngineRotation) {
   }
 }
 
+// The own boat's rowing animation from the rower's stroke reports: no new stroke changes
+// nothing; at 25.75 strokes a minute the pace is the animation's own (1); one stroke with the
+// automatic stop fires "strokeStart" and stops after one stroke period; otherwise the animation
+// stops 5 s after the last stroke.
+TEST_F(Motion, RowingAnimationFollowsTheStrokes) {
+  Ride ride(1, 200);
+  ride.ctx.connectMode = ConnectMode::Rower;
+  MBike* boat = ride.Bike(ride.ctx.ownUserId, 20, 1.6f, 0);
+  ASSERT_TRUE(boat->IsOwnBike());
+  FixRouteControl* c = boat->bikeController;
+  boat->SetPower(120);
+  boat->SetStrokeRate(25.75f);
+  c->UpdateAnimationOfRower(0, 0.5f, true, true);
+  EXPECT_EQ(c->anim.strokeMultiply, 0);  // no new stroke
+  c->UpdateAnimationOfRower(1, 0.5f, true, true);
+  EXPECT_NEAR(c->anim.strokeMultiply, 1, 1e-4);
+  EXPECT_EQ(c->anim.strokeStartTriggers, 1);
+  EXPECT_NEAR(c->kalmaner.stopTimer, 60 / 25.75f, 1e-4);
+  loop().RunFor(2.2);
+  EXPECT_GT(c->anim.strokeMultiply, 0);
+  loop().RunFor(0.2);
+  EXPECT_EQ(c->anim.strokeMultiply, 0);  // one stroke period later
+  c->UpdateAnimationOfRower(1, 0.5f, false, true);
+  EXPECT_EQ(c->anim.strokeStartTriggers, 1);
+  EXPECT_GT(c->anim.strokeMultiply, 0);
+  EXPECT_FLOAT_EQ(c->kalmaner.stopTimer, 5);
+  loop().RunFor(4.9);
+  EXPECT_GT(c->anim.strokeMultiply, 0);
+  loop().RunFor(0.2);
+  EXPECT_EQ(c->anim.strokeMultiply, 0);
+  // Without a stroke rate the boat glides while there is power.
+  boat->SetStrokeRate(0);
+  c->UpdateAnimationOfRower(1, 0.5f, false, true);
+  EXPECT_EQ(c->anim.strokeMultiply, 1);
+  boat->SetPower(0);
+  c->UpdateAnimationOfRower(1, 0.5f, false, true);
+  EXPECT_EQ(c->anim.strokeMultiply, 0);
+}
+
 TEST_F(Motion, GuideBikesFadeInAndOut) {
   Ride ride(1, 100);
   MBike* guide = ride.Bike(91111, 10);

@@ -46,7 +46,11 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, RideContext* con
   return bike;
 }
 
-void MBike::OnDestroy() { NearbyBoard::RemoveFromBoards(boardRank.get()); }
+void MBike::OnDestroy() {
+  NearbyBoard::RemoveFromBoards(boardRank.get());
+  if (context && context->bikeDestroyed)
+    context->bikeDestroyed(this);  // the driver's focus goes back
+}
 
 // --- properties -----------------------------------------------------------------------------
 
@@ -56,7 +60,7 @@ void MBike::SetPower(float w) {
 }
 
 float MBike::CadencePower() const {
-  if (context && context->IsTeamWorkout() && context->isCoach && IsOwnBike()) return cadencePower;
+  if (context && context->IsTeamWorkout() && context->isCoach) return cadencePower;
   return power;
 }
 
@@ -516,6 +520,34 @@ bool MBike::PowerModel() {
   if (v <= 1) acc = std::min(acc, 2.0f);
   ctl.acceleration = acc;
   return true;
+}
+
+float MBike::GetTeamworkoutMinDis() {
+  if (!context) return 20;
+  const float count = static_cast<float>(context->nearbyPlayerCount);
+  if (count == lastPlayerCount) return lastDistance;
+  const auto& table = context->teamWorkoutParams;
+  float d = 20;
+  if (!table.empty()) {
+    auto above = table.upper_bound(context->nearbyPlayerCount);
+    d = above != table.end() ? above->second : table.rbegin()->second;
+  }
+  lastPlayerCount = count;
+  lastDistance = d;
+  return d;
+}
+
+void MBike::ConfigSpeed() {
+  if (!bikeController) return;
+  MBike* coach = context ? context->coachBike : nullptr;
+  bikeController->speed = 10;
+  if (!coach || coach == this || !coach->bikeController) return;
+  const engine::Vector3 me = bikeController->target_pos, him = coach->bikeController->target_pos;
+  const engine::Vector3 to{him.x - me.x, him.y - me.y, him.z - me.z};
+  if (std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z) < 6) return;
+  const engine::Vector3 fwd = bikeController->target_rotation * engine::Vector3::Forward();
+  const float dot = to.x * fwd.x + to.y * fwd.y + to.z * fwd.z;
+  bikeController->speed = dot > 0 ? 11.0f : dot < 0 ? 9.0f : 10.0f;
 }
 
 float MBike::CalTeamWorkoutRate(MBike* coach) {

@@ -102,6 +102,12 @@ class MBike : public engine::Component {
   int64_t lastRecvStatusStamp = 0;
   // The animation's last estimate; zero power leaves the pose and pedals at rest.
   float lastTorque = 0;
+  // What the ride shows of the bike: its rider model and name tag (hidden for spectators and
+  // riders who only watch), the "Hidden" render layer (lead cars and coach placeholders outside
+  // races) and the lead car's dressing.
+  bool modelShown = true, nameTagShown = true;
+  bool inHiddenLayer = false, dressedAsHeadCar = false;
+  void HideModel() { modelShown = nameTagShown = false; }
 
   // --- properties ----------------------------------------------------------------------------
   float Power() const { return power; }
@@ -204,6 +210,14 @@ class MBike : public engine::Component {
   // Team workouts: the power normalised to the rider's FTP (or spinning ability), exactly on
   // target within 10 % of FTP. A rider without FTP keeps the power as it is.
   float NormalisedPower(float p) const;
+  // Team workouts: the distance kept for the nearby list's rider count, the value of the
+  // smallest count above it in the workout's table (the largest count's when none is above;
+  // 20 m without a table); kept until the count changes.
+  float GetTeamworkoutMinDis();
+  float lastPlayerCount = -1, lastDistance = -1;
+  // Team workouts: 10 m/s, or 11 m/s toward the virtual coach ahead and 9 m/s with the coach
+  // behind, once the coach is 6 m away or more.
+  void ConfigSpeed();
 
  private:
   void CalculateCadence();

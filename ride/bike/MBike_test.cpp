@@ -186,20 +186,18 @@ TEST_F(BikePhysics, PowerModelAccelerations) {
   b->Muser = 75;
   b->Mbicyle = 9;
   b->drivingParamSetted = true;
-  const float sf = b->Sfrontal();
-  auto model = [&](float p, float v) {
-    float vv = std::max(0.25f, v);
-    return (p / vv - (84 * 0.004f * 9.81f + 1.0f * vv * 1.275f * sf * 0.5f * 0.88f * vv)) / 84;
-  };
+  ASSERT_NEAR(b->Sfrontal(), 0.4295f, 1e-4);  // 180 cm, 75 kg
+  // Worked by hand with m = 84 kg, rolling 84 x 0.004 x 9.81 = 3.29616 N and air drag
+  // v^2 x 1.275 x 0.4295 x 0.5 x 0.88: at 200 W and 8 m/s (25 - (3.29616 + 15.42077)) / 84.
   struct Case {
     float power, speed, expected;
   } cases[] = {
-      {200, 8, model(200, 8)},                         // about 0.07 m/s^2
-      {300, 0, 2},                                     // start-up capped
-      {300, 1, 2},                                     // capped up to 1 m/s
-      {300, 1.01f, model(300, 1.01f)},                 // no cap beyond
-      {0, 10, model(0, 10)},                           // coasting at 36 km/h: the model
-      {0, 2.5f, std::min(-1.0f, model(0, 2.5f))},      // below 10 km/h: at least -1
+      {200, 8, 0.0747985f},
+      {300, 0, 2},              // start-up capped
+      {300, 1, 2},              // capped up to 1 m/s
+      {300, 1.01f, 3.493902f},  // no cap beyond: (297.0297 - 3.29616 - 0.24583) / 84
+      {0, 10, -0.3260846f},     // coasting at 36 km/h: -(3.29616 + 24.09495) / 84
+      {0, 2.5f, -1},            // below 10 km/h at least -1 (the model gives -0.057)
   };
   for (const auto& c : cases) {
     b->bikeController->speed = c.speed;
@@ -211,7 +209,6 @@ TEST_F(BikePhysics, PowerModelAccelerations) {
       EXPECT_FALSE(b->bikeController->isShake);
     }
   }
-  EXPECT_NEAR(model(200, 8), 0.07, 0.01);
   // The speed lock holds the bike; zero power skips the lock check.
   b->LockSpeed();
   b->SetPower(200);
@@ -317,6 +314,42 @@ TEST_F(BikePhysics, MusicModesSetTheSpeed) {
   EXPECT_EQ(own->Acceleration(), 0);
 }
 
+// Team-workout helpers: the speed toward the virtual coach and the distance kept by rider count.
+TEST_F(BikePhysics, TeamWorkoutCoachSpeedAndKeptDistance) {
+  Ride ride;
+  ride.ctx.matchType = MatchType::TeamWorkout;
+  MBike* own = ride.Bike(1001, 50);
+  own->bikeController->startDistance = 50;
+  own->bikeController->ResetPosition(true, own->Tracker()->route->id,
+                                     false);  // placed, facing along the road
+  MBike* coach = ride.Bike(12, 60);
+  ride.ctx.coachBike = nullptr;
+  own->ConfigSpeed();
+  EXPECT_FLOAT_EQ(own->Speed(), 10);  // no coach
+  ride.ctx.coachBike = coach;
+  struct Case {
+    float coachAt, speed;
+  };
+  for (Case c : {Case{60, 11}, Case{40, 9}, Case{54, 10}, Case{47, 10}}) {
+    coach->bikeController->startDistance = c.coachAt;
+    coach->bikeController->ResetPosition(true, own->Tracker()->route->id, false);
+    own->ConfigSpeed();
+    EXPECT_FLOAT_EQ(own->Speed(), c.speed) << c.coachAt;
+  }
+
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 20);  // no table
+  ride.ctx.teamWorkoutParams = {{5, 30}, {10, 50}};
+  ride.ctx.nearbyPlayerCount = 3;
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 30);
+  ride.ctx.teamWorkoutParams = {{5, 35}};
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 30);  // kept while the count is the same
+  ride.ctx.teamWorkoutParams = {{5, 30}, {10, 50}};
+  ride.ctx.nearbyPlayerCount = 5;
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 50);  // the smallest count above 5
+  ride.ctx.nearbyPlayerCount = 12;
+  EXPECT_FLOAT_EQ(own->GetTeamworkoutMinDis(), 50);  // none above: the largest
+}
+
 TEST_F(BikePhysics, RowingModelAndRowerRaceFinish) {
   Ride ride;
   ride.ctx.connectMode = ConnectMode::Rower;
@@ -326,10 +359,9 @@ TEST_F(BikePhysics, RowingModelAndRowerRaceFinish) {
   boat->bikeController->speed = 0;
   boat->SetPower(150);
   boat->UpdateAccAndSpeed();
-  const float k = 0.17f * std::pow(80.0f, 0.6667f);
-  const float vt = std::pow(150 / k, 0.33f);
-  const float raw = (150 / 0.25f - k * 0.0625f) / 80;
-  EXPECT_NEAR(boat->Acceleration(), std::min(raw, (vt - 0.25f) * 0.5f), 1e-4);
+  // k = 0.17 x 80^0.6667 = 3.15674; terminal speed (150 / k)^0.33 = 3.57570 m/s; the model's
+  // (150 / 0.25 - k x 0.0625) / 80 = 7.4975 is capped at half the gap, (3.57570 - 0.25) / 2.
+  EXPECT_NEAR(boat->Acceleration(), 1.662851f, 1e-4);
   boat->SetPower(0);
   boat->UpdateAccAndSpeed();
   EXPECT_FLOAT_EQ(boat->Acceleration(), -0.7f);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <vector>
@@ -72,6 +73,8 @@ struct RideContext {
   std::vector<uint32_t> nearbyPositions;      // rider ids of the nearby list, in rank order
   bool hasNearbyList = false;
   int stableCount = 0;                        // own stable count (music modes)
+  std::map<int, float> teamWorkoutParams;     // team workouts: rider count -> distance kept, m
+  int nearbyPlayerCount = 0;                  // riders of the nearby list
 
   // Riding times.
   std::function<int64_t()> serverTime;        // server ms now (default: the last fixed step's)
@@ -84,6 +87,9 @@ struct RideContext {
 
   // Calls into the driver.
   std::function<void(uint32_t id, bool force)> removePlayer;
+  std::function<void(MBike* bike)> bikeDestroyed;  // a bike's object is going (any path)
+  // Changes the ride's mode everywhere (driver, statistics, root); none: only this context.
+  std::function<void(MatchType)> changeMatchType;
 
   std::mt19937 random{12345};
 

@@ -1,9 +1,19 @@
 #include "ride/bike/RouteChanger.h"
 
+#include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
+#include "shell/I18N.h"
 
 namespace quorin {
+
+namespace {
+// The language text of the key "Enter " (the key itself without a language table).
+std::string EnterText() {
+  std::string t = I18N::GetText("Enter ");
+  return t.empty() ? "Enter " : t;
+}
+}  // namespace
 
 std::optional<NextRouteCandidate> RouteChanger::route;
 
@@ -50,7 +60,7 @@ void RouteChanger::Update(MBike* own) {
     hasRouteList = list.has_value();
     routeList = list.value_or(std::vector<NextRouteCandidate>{});
     if (roadId != prevRouteId && !t->route->isConnectedRoad() && showToast)
-      showToast("Enter " + NameOf(roadId));
+      showToast(EnterText() + NameOf(roadId));
     prevRouteId = roadId;
     prevDir = own->Direction();
     route.reset();
@@ -70,7 +80,10 @@ void RouteChanger::Update(MBike* own) {
           if (restOfRoute > restOfRoad) {
             if (onFreeRideRouteChanged) onFreeRideRouteChanged();
             onFreeRideRouteChanged = nullptr;  // once
-            ctx.matchType = MatchType::Relax;
+            if (ctx.changeMatchType)
+              ctx.changeMatchType(MatchType::Relax);
+            else
+              ctx.matchType = MatchType::Relax;
           }
         }
         engine::Log::Info("Change route to ", route->id);
@@ -135,6 +148,23 @@ int RouteChanger::FindLeftButton() const {
   for (int i = at - 1; i >= 0; --i)
     if (btns[i].active) return i;
   return -1;
+}
+
+void RouteChanger::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                                        const ButtonEventData& event) {
+  CheckZoloButtonEvent(ZOLOStatus::ZoloButtonClick(scene, event));
+}
+
+void RouteChanger::Subscribe(MessageHub& hub) {
+  if (zoloButtonToken) return;
+  zoloButtonToken = hub.Subscribe<ZoloButtonEventMsg>([this](const ZoloButtonEventMsg& m) {
+    CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo);
+  });
+}
+
+void RouteChanger::Unsubscribe(MessageHub& hub) {
+  hub.Unsubscribe(zoloButtonToken);
+  zoloButtonToken = {};
 }
 
 void RouteChanger::CheckZoloButtonEvent(int code) {

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "devices/zolo/ZoloMessages.h"
 #include "ride/bike/FixRouteControl.h"
+#include "shell/MessageHub.h"
 
 namespace quorin {
 
@@ -58,6 +60,14 @@ class RouteChanger {
   void Click(int index);
   // A smart-shifter button: function code 9 moves the choice right, 8 left.
   void CheckZoloButtonEvent(int functionCode);
+  // A smart-shifter button event in the device's current scene (its function decides).
+  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                            const ButtonEventData& event);
+  // Listens to the smart shifter's buttons on `hub` from the start of the ride (Subscribe)
+  // until its end (Unsubscribe).
+  void Subscribe(MessageHub& hub);
+  void Unsubscribe(MessageHub& hub);
+  SubscriptionToken zoloButtonToken;
   int FindSelectbtn() const;
   int FindLeftButton() const;
   int FindRightButton() const;

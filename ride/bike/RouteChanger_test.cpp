@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
 #include "ride/routes/FixtureWorld.h"
+#include "shell/I18N.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -56,9 +57,25 @@ TEST_F(JunctionChoice, OffersTheRoadsAheadAndAppliesTheChoiceAtTheJunction) {
   EXPECT_FALSE(changer.btns[2].active);
   ASSERT_TRUE(RouteChanger::route);  // the default: the connector already ahead
   EXPECT_EQ(RouteChanger::route->passbyId, 2);
-  // Smart-shifter buttons move the choice; past the last one nothing changes.
-  changer.CheckZoloButtonEvent(9);
+  // Smart-shifter buttons move the choice; past the last one nothing changes. The buttons
+  // arrive on the hub as events of the device's scene.
+  MessageHub hub;
+  changer.Subscribe(hub);
+  ZoloButtonEventMsg press;
+  ServerSceneInfo scene;
+  KeyInfo turnRight;
+  turnRight.ExternalId = 0;
+  turnRight.FuncId = 128;
+  turnRight.QuorinId = 9;
+  turnRight.Buttons = {ButtonInfo{1, 0}};
+  scene.Keys = {turnRight};
+  press.currentServerScene = scene;
+  press.buttoninfo.address = 0x8C;
+  press.buttoninfo.ButtonPress = 1;
+  hub.Publish(press);
   EXPECT_EQ(RouteChanger::route->passbyId, 4);
+  changer.Unsubscribe(hub);
+  EXPECT_EQ(hub.SubscriberCount<ZoloButtonEventMsg>(), 0u);
   changer.CheckZoloButtonEvent(9);
   EXPECT_EQ(RouteChanger::route->passbyId, 4);
   changer.CheckZoloButtonEvent(8);
@@ -79,6 +96,27 @@ TEST_F(JunctionChoice, OffersTheRoadsAheadAndAppliesTheChoiceAtTheJunction) {
   EXPECT_TRUE(RouteChanger::CanRevertDirection(own));
   ctx.matchType = MatchType::Match;
   EXPECT_FALSE(RouteChanger::CanRevertDirection(own));
+
+  // With a language table the toast's "Enter " is its text; in a ride the mode changes through
+  // the driver (every holder of the mode), not only in the bike's context.
+  auto i18nRoot = engine::GameObject::Create("I18N");
+  i18nRoot->AddComponent<I18N>()->current_dict = nlohmann::json{{"Enter ", "Entering "}};
+  toasts.clear();
+  ctx.matchType = MatchType::FreeRide;
+  changer.prevRouteId = -1;
+  at(100);
+  EXPECT_EQ(toasts, std::vector<std::string>{"Entering Moonlight Town"});
+  std::vector<MatchType> changes;
+  ctx.changeMatchType = [&](MatchType m) { changes.push_back(m); };
+  changer.onFreeRideRouteChanged = [] {};
+  changer.prevRouteId = -1;
+  own->SetNextRouteMatrix(1, true, 2, true);
+  at(total - 300);
+  changer.Click(1);
+  at(total - 49);
+  EXPECT_EQ(changes, std::vector<MatchType>{MatchType::Relax});
+  engine::GameObject::Destroy(i18nRoot.get());
+  loop().RunFrame(1 / 60.0);
   engine::GameObject::DestroyImmediate(own->gameObject());
 }
 

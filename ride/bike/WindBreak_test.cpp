@@ -24,8 +24,6 @@ class Drafting : public quorin::testing::EngineTest {
   }
 };
 
-float GapRatio(float x) { return 0.5f - 0.01095f * x + 0.015f * x * x; }
-
 TEST_F(Drafting, GapModelTable) {
   struct Rider {
     uint32_t id;
@@ -40,10 +38,23 @@ TEST_F(Drafting, GapModelTable) {
   } cases[] = {
       {"alone", {}, 1, WindBreakState::None, 0},
       {"1.85 m behind", {{5001, 101.85f, 1.6f}}, 0.5f, WindBreakState::Follow, 1.85f},
-      {"3 m behind", {{5001, 103, 1.6f}}, GapRatio(1.15f), WindBreakState::Follow, 3},
-      {"boxed in", {{5001, 102, 1.6f}, {5002, 103, 0.9f}, {5003, 104, 2.3f}}, GapRatio(0.15f) * 0.8f, WindBreakState::Follow, 2},
+      // x = 3 - 1.85 = 1.15: 0.5 - 0.0125925 + 0.0198375 = 0.507245.
+      {"3 m behind", {{5001, 103, 1.6f}}, 0.507245f, WindBreakState::Follow, 3},
+      // x = 0.15: 0.5 - 0.0016425 + 0.0003375 = 0.498695, times 0.8 for riders on both sides.
+      {"boxed in",
+       {{5001, 102, 1.6f}, {5002, 103, 0.9f}, {5003, 104, 2.3f}},
+       0.398956f,
+       WindBreakState::Follow,
+       2},
+      // x = 6.05 just inside the 8 m window: 0.5 - 0.0662475 + 0.5490375 = 0.98279.
+      {"7.9 m behind", {{5001, 107.9f, 1.6f}}, 0.98279f, WindBreakState::Follow, 7.9f},
+      {"8 m behind is out of reach", {{5001, 108, 1.6f}}, 1, WindBreakState::None, 0},
       {"beside on one side", {{5001, 103, 2.3f}}, 0.9f, WindBreakState::Follow, 3},
-      {"beside on both sides", {{5001, 104, 2.3f}, {5002, 103, 0.9f}}, 0.8f, WindBreakState::Follow, 3},
+      {"beside on both sides",
+       {{5001, 104, 2.3f}, {5002, 103, 0.9f}},
+       0.8f,
+       WindBreakState::Follow,
+       3},
       {"leader, follower 2 m back", {{5001, 98, 1.6f}}, 0.975f, WindBreakState::Ahead, 2},
       {"leader, follower 9 m back", {{5001, 91, 1.6f}}, 1, WindBreakState::None, 0},
       {"lead car in front gives nothing", {{900, 102, 1.6f}}, 1, WindBreakState::None, 0},
@@ -61,7 +72,6 @@ TEST_F(Drafting, GapModelTable) {
       EXPECT_NEAR(model.WindBreakDistanceDiff(), c.gap, 1e-4) << c.name;
     }
   }
-  EXPECT_NEAR(GapRatio(8 - 1.85f), 1, 1e-3);  // back to about no shelter at 8 m
 }
 
 TEST_F(Drafting, SideRidersNameTheNearestAsTheirShelter) {

@@ -100,6 +100,11 @@ void AIManager::CreateSomeBike(int count, AIBikeType type, bool matchRobot) {
   }
 }
 
+void AIManager::CreateMatchAIBike() {
+  CreateSomeBike(1, AIBikeType::Forward, true);
+  ++matchAIBikeCount;
+}
+
 std::map<std::string, sync_messages::UserEquipmentInfo> AIManager::RandomEquipInfo(bool woman) {
   struct Bike { const char *m, *me, *f, *fe; float w, p, a; };
   static const Bike bikes[] = {{"RM_B_BASIC01", "E10001", "RF_B_BASIC01", "E10011", 7, 1.05f, 1.08f},

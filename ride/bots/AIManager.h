@@ -65,6 +65,9 @@ class AIManager {
   void UpdateState(float dt);
   void CreateBike(AIBikeType type);
   void CreateSomeBike(int count, AIBikeType type, bool matchRobot);
+  // One match robot riding the rider's power: beside and just behind the rider, in lanes
+  // 0, 1, 2 by turn, each 2/3 m further back.
+  void CreateMatchAIBike();
   AIBike* MakeAIPlayer(AIBikeType type, uint32_t id, const std::string& name, float offset, float adjustTime,
                        bool matchRobot);
   void RemoveBike(uint32_t id);

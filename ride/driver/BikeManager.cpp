@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/control/SlopeTransMan.h"
+#include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "net/session/NetworkController.h"
-#include "shell/GameController.h"
+#include "foundation/UtilHooks.h"
+#include "foundation/UtilText.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "net/session/NetworkController.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/MBikeRouteGuider.h"
 #include "ride/bots/AIManager.h"
+#include "ride/routes/RouteConfig.h"
 #include "ride/routes/RouteNet.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
 
 namespace quorin {
 
@@ -33,6 +39,7 @@ bool IsFreeRideMode(MatchType m) {
 
 BikeManager::BikeManager() = default;
 BikeManager::~BikeManager() {
+  if (zoloButtonToken && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
   if (manager == this) manager = nullptr;
   if (TrainerRide::Current() == this) TrainerRide::SetCurrent(nullptr);
 }
@@ -64,18 +71,53 @@ void BikeManager::Init() {
     engine::Log::Error("[RIDE] no road network: the ride cannot start");
     return;
   }
+  // A world loaded from the asset catalogue is a downloadable map: the map scene of its own.
+  if (routeNet->downloaded) sceneBuildIndex = SceneFlow::kDownloadMapScene;
+  // The road network's turn table; a downloaded world keeps the loader's unless a route
+  // configuration is given.
+  if (sceneBuildIndex != SceneFlow::kDownloadMapScene || routeConfig) {
+    std::string error;
+    if (!InitRouteMatrix(*routeNet, sceneBuildIndex, connectMode, routeConfig, &error)) {
+      engine::Log::Error("[RIDE] the route matrix cannot be built: " + error +
+                         "; the ride cannot start");
+      return;
+    }
+  }
   if (!session && NetworkController::manager) session = &networkSession_;
   if (useSessionGrid && NetworkController::manager) enterRoomInfo = NetworkController::manager->enterRoomInfo;
-  if (connectMode == ConnectMode::Rower) predefinedLines.clear();
+  if (connectMode == ConnectMode::Rower) {
+    predefinedLines.clear();
+    if (matchType == MatchType::RowerRoomMatch)
+      routeNet->CreateRouteForRowing(4000);  // the rowing course
+  }
   context.matchType = matchType;
   context.connectMode = connectMode;
+  if (GameController::manager)
+    context.breakingWind = GameController::manager->breaking_wind;  // drafting model
   context.ownUserId = user.id;
   context.removePlayer = [this](uint32_t id, bool force) { RemovePlayer(id, force); };
+  context.changeMatchType = [this](MatchType m) {
+    matchType = context.matchType = statsData.ctx.matchType = m;
+    if (GameController::manager) GameController::manager->CurMatchType(m);
+  };
+  context.bikeDestroyed = [this](MBike* b) {
+    if (b == primaryBike) return;
+    for (auto it = peers.begin(); it != peers.end(); ++it)
+      if (it->second == b) {
+        peers.erase(it);
+        break;
+      }
+    if (windBreakBike == b) windBreakBike = nullptr;
+    CheckShouldWeBack(b);
+  };
   statsData.ctx.connectMode = connectMode;
   statsData.ctx.matchType = matchType;
   statsData.ctx.user = user;
   statsData.ctx.serverTimeMs = [this] { return ServerNow(); };
   statsData.ctx.powerPhase = [this] { return Devices().GetPowerPhase(); };
+  statsData.ctx.heartRateTime = [this] { return primaryBike ? primaryBike->HeartRateTime() : 0.0; };
+  statsData.ctx.musicAvgHeartRate = [this] { return statsData.AvgHeartRate(false); };
+  context.ownRidingTime = [this] { return statsData.ridingTime; };
   limitChecker = std::make_unique<LimitChecker>();
   limitLink = std::make_unique<LimitCheckerLink>(*limitChecker);
   statsData.ctx.limiter = limitLink.get();
@@ -83,13 +125,48 @@ void BikeManager::Init() {
     bikeCollHolder = engine::GameObject::Create("Bikes", gameObject());
     bikeColl = bikeCollHolder.get();
   }
+  if (enterRoomInfo.distanceAfterCoach > 0)
+    context.distanceAfterCoach = enterRoomInfo.distanceAfterCoach;
+  if (GameController::manager && !zoloButtonToken)
+    zoloButtonToken = GameController::manager->tinyMsgHub.Subscribe<ZoloButtonEventMsg>(
+        [this](const ZoloButtonEventMsg& m) {
+          CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo);
+        });
   Devices().RideStarting();
-  MakePrimaryPlayer();
+  if (!MakePrimaryPlayer()) return;  // a route the guider refuses: the set-up does not go on
+  // Rower notifications move the own boat between the once-a-second reads: stroke rate and
+  // count at once, and the stroke animation. The hooks stay harmless once this driver is gone.
+  RiderRowerHooks rider;
+  BikeManager* self = this;
+  auto own = [self]() -> MBike* { return BikeManager::manager == self ? self->primaryBike : nullptr; };
+  rider.hasBike = [own] { return own() != nullptr; };
+  rider.strokeCount = [own] { return own() ? own()->strokeCount : 0; };
+  rider.setStrokeRate = [own](float r) {
+    if (MBike* b = own()) b->SetStrokeRate(r);
+  };
+  rider.setStrokeCount = [own](int n) {
+    if (MBike* b = own()) b->strokeCount = n;
+  };
+  rider.advanceAnimation = [own](int added, float end, bool stopAtRowEnd, bool notSmooth) {
+    if (MBike* b = own(); b && b->bikeController)
+      b->bikeController->UpdateAnimationOfRower(added, end, stopAtRowEnd, notSmooth);
+  };
+  Devices().SetRiderHooks(std::move(rider));
   TrainerRide::SetCurrent(this);
+  if (GameController::manager) GameController::manager->ridingEnd = false;
   finishInit = true;
 }
 
-void BikeManager::MakePrimaryPlayer() {
+namespace {
+// Hides a bike's rider model and name tag after `frames` frames (when it still exists).
+engine::Task<void> HideAfterFrames(BikeManager* driver, uint32_t id, int frames) {
+  co_await engine::WaitFrames{frames};
+  if (BikeManager::manager != driver) co_return;
+  if (MBike* b = driver->GetPlayerById(id)) b->HideModel();
+}
+}  // namespace
+
+bool BikeManager::MakePrimaryPlayer() {
   primaryBike = MBike::Create(bikeColl, routeNet, &context, user.id, "Player");
   primaryBike->hasUserInfo = true;
   primaryBike->userInfo = user;
@@ -97,10 +174,40 @@ void BikeManager::MakePrimaryPlayer() {
   primaryBike->bikeController->speed = 0;
   primaryBike->bikeController->nickname = user.nickname;
   targetBikeID = user.id;
-  ConfigureRoute(primaryBike->bikeController);
+  if (!ConfigureRoute(primaryBike->bikeController)) return false;
   primaryBike->InitDrivingParameter();
   primaryBike->AdjustBikePosition();
-  StartFitRecord();
+  // The record starts now, or in events and rooms at the race start (unless re-entering one).
+  auto hideOwnAfter = [this](int frames) {
+    engine::StartRoutine(HideAfterFrames(this, primaryBike->bikeID, frames),
+                         gameObject()->Handle());
+  };
+  switch (matchType) {
+    case MatchType::Match:
+    case MatchType::TeamWorkout:
+      if (reConnect) StartFitRecord();
+      break;
+    case MatchType::DateRidingMatch:
+    case MatchType::DateRidingWorkout:
+      if (reConnect) StartFitRecord();
+      if (!isRoomParticipant) hideOwnAfter(5);
+      break;
+    case MatchType::RowerRoomMatch:
+      if (reConnect) StartFitRecord();
+      if (!isRoomParticipant) hideOwnAfter(4);
+      break;
+    default:
+      StartFitRecord();
+      break;
+  }
+  // The trainer control loop (grade, target power) starts with the bike.
+  if (GameController::manager)
+    if (auto* slopes = GameController::manager->Get<SlopeTransMan>())
+      slopes->SetGradeAndTargetPowerThreadOn();
+  // A spectator's own bike is there but not seen.
+  if ((matchType == MatchType::Match || matchType == MatchType::Competition) && context.spectator)
+    hideOwnAfter(5);
+  return true;
 }
 
 std::vector<bool> BikeManager::MusicPattern() {
@@ -129,15 +236,23 @@ std::vector<bool> BikeManager::GetRouteDirs() const {
   }
 }
 
-void BikeManager::ConfigureRoute(FixRouteControl* fc) {
+bool BikeManager::ConfigureRoute(FixRouteControl* fc) {
   MBike* bike = fc->selfBike;
-  if (predefinedLines.empty()) predefinedLines = {1};
-  const std::vector<bool> dirs = GetRouteDirs();
-  bool firstDir = dirs.empty() ? true : dirs.front();
+  bool firstDir = true;
   std::string error;
-  if (!bike->routeGuider->Init(bike, predefinedLines, dirs.empty() ? std::nullopt : std::optional(dirs),
-                               &error))
-    engine::Log::Error("[RIDE] route guider: " + error);
+  if (predefinedLines.empty()) {
+    // No route: road 1 forward, a guider without lines or directions.
+    predefinedLines = {1};
+    bike->routeGuider->Init(bike, std::nullopt, std::nullopt, &error);
+  } else {
+    const std::vector<bool> dirs = GetRouteDirs();
+    firstDir = dirs.empty() ? true : dirs.front();
+    if (!bike->routeGuider->Init(bike, predefinedLines,
+                                 dirs.empty() ? std::nullopt : std::optional(dirs), &error)) {
+      engine::Log::Error("[RIDE] route guider: " + error + "; the ride cannot start");
+      return false;
+    }
+  }
   float offset = 0;
   startDistance = GetStartDistance(predefinedLines.front(), firstDir, enterRoomInfo.row, enterRoomInfo.space,
                                    enterRoomInfo.position, offset);
@@ -146,6 +261,7 @@ void BikeManager::ConfigureRoute(FixRouteControl* fc) {
   fc->SetStartOffset(startOffset);
   fc->direction = firstDir;
   fc->ResetPosition(false, predefinedLines.front(), true);
+  return true;
 }
 
 float BikeManager::GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset) {
@@ -162,7 +278,9 @@ float BikeManager::GetStartDistance(int curRouteId, bool curRouteDir, int row, f
   float S = modeStartDistance.value_or(0);
   switch (matchType) {
     case MatchType::Match:
-    case MatchType::DateRidingMatch: return curRouteDir ? S - g : S + g;
+    case MatchType::DateRidingMatch:
+      overDistance = g;
+      return curRouteDir ? S - g : S + g;
     case MatchType::Competition: return S;
     case MatchType::MusicMatch: return curRouteDir ? std::floor(S) - g : L - g + std::floor(S);
     case MatchType::RowerRoomMatch: offset = 0; return 0;
@@ -180,6 +298,12 @@ float BikeManager::GetStartOffset(uint32_t id) const {
 }
 
 void BikeManager::StartFitRecord() {
+  if (GameController* gc = GameController::manager) {  // the last ride's result texts go
+    gc->FreeRideResult.clear();
+    gc->CompetitionResult.clear();
+    gc->RowRoomMatchResult.clear();
+    gc->MatchResult.clear();
+  }
   if (record) record->StartRecord(LocalNow());
 }
 
@@ -196,6 +320,7 @@ void BikeManager::Update() {
   if (!finishInit || !primaryBike) return;
   float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
   Devices().RideFrame();
+  context.steeringByHand = Devices().SteeringByHand();
   if (primaryBike->routeGuider && primaryBike->routeGuider->NeedSetToNextRoute()) primaryBike->routeGuider->ConfigNextRoute();
 
   stateCountDown += dt;
@@ -205,6 +330,60 @@ void BikeManager::Update() {
   }
   if (primaryBike->Speed() > 0.01f && startRidingTime == 0) SetRacingModeStart();
 
+  guideTimer += dt;
+  if (guideTimer >= 1) {
+    guideTimer -= 1;
+    if (windBreakBike) AdjustPeerPlayer(GetWindbreakMessage());
+    if (musicGuidesRunning) SimulateMusicWorkoutGuideBike();
+  }
+
+  if (aiManager && matchType != MatchType::Match && matchType != MatchType::DateRidingMatch &&
+      matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch &&
+      (!frameRateStatus || frameRateStatus() == 2))
+    aiManager->UpdateState(dt);
+  ConfigBikeSwingAngel();
+}
+
+void BikeManager::ConfigBikeSwingAngel() {
+  if (!primaryBike) return;
+  MBike& b = *primaryBike;
+  int thirdType = 0, direction = 0;
+  double angle = 0;
+  if (!Devices().GetSwing(thirdType, direction, angle)) {
+    b.deviceThirdType = 0;
+    b.swingDirection = 0;
+    b.swingAngel = 0;
+    return;
+  }
+  b.deviceThirdType = thirdType;
+  b.swingDirection = direction;
+  b.swingAngel = angle;
+  if (b.swingDirection != 0) {
+    if (b.bikeStatus) b.bikeStatus->SetOffsetManual(b.swingDirection);
+    b.swingDirection = 0;
+  }
+}
+
+void BikeManager::CaclulateVornaEcoTime(float power) {
+  if (connectedVornaEco) return;
+  if (power > 0 && Devices().IsShowCyclingAnalysis()) {
+    if (++vornaEcoTotalTimer > caclulateVornaEcoTotalTime) {
+      connectedVornaEco = true;
+      engine::Log::Info("[RIDE] ridden on the eco trainer");
+      if (hooks.storeManifest) hooks.storeManifest();
+    }
+  } else {
+    vornaEcoTotalTimer = 0;
+  }
+}
+
+// The publishing tick runs after every bike has moved in this frame: the state then carries the
+// place the bike has reached at the stamp it is published with, and the motion of the next
+// frames goes on from there (a state built before the move would hold the place of the frame
+// before under this frame's stamp, and the bike would lose that frame of travel each second).
+void BikeManager::LateUpdate() {
+  if (!finishInit || !primaryBike) return;
+  float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
   publishStatusCount += dt;
   if (disablePublish) {
     if (!primaryBike->isTurning) {
@@ -216,26 +395,32 @@ void BikeManager::Update() {
     ConfigureMainPlayer();
     SendDataToIrakeDevice();
   }
-
-  guideTimer += dt;
-  if (guideTimer >= 1) {
-    guideTimer -= 1;
-    if (windBreakBike) AdjustPeerPlayer(GetWindbreakMessage());
-    if (musicGuidesRunning) SimulateMusicWorkoutGuideBike();
-  }
-
-  if (aiManager && matchType != MatchType::Match && matchType != MatchType::DateRidingMatch &&
-      matchType != MatchType::DateRidingWorkout && matchType != MatchType::RowerRoomMatch)
-    aiManager->UpdateState(dt);
 }
 
 void BikeManager::GatherRecord() {
+  MBike& b = *primaryBike;
+  // Before the start of an event or room the statistics get a sample; the record nothing.
+  const bool preStartMode = matchType == MatchType::TeamWorkout ||
+                            matchType == MatchType::MusicTeam || matchType == MatchType::Match ||
+                            matchType == MatchType::DateRidingMatch ||
+                            matchType == MatchType::DateRidingWorkout;
+  if (preStartMode && hooks.preStart && hooks.preStart())
+    statsData.AddOne(b.Power(), b.Speed(), b.Cadence(), b.HeartRate(), b.AccumulateDistance(),
+                     b.CurrentElevation(), LocalNow(), false, GetRidingTime(), 0, 0, {});
+  // A paused class score stops the sampling.
+  const bool classMode = matchType == MatchType::MusicWorkout ||
+                         matchType == MatchType::RowMusicWorkout ||
+                         matchType == MatchType::MusicTeam || matchType == MatchType::MusicMatch;
+  if (classMode && context.scoringPaused) return;
   // Samples follow the record stream; a ride without record hooks keeps its statistics only.
   if (record && !record->DuringRecording()) return;
   int64_t t = LocalNow();
   int rt = GetRidingTime();
-  MBike& b = *primaryBike;
-  if (IsWorkoutWithLaps(matchType)) lastRidingTime = std::max(lastRidingTime, rt);
+  // Workouts: the largest riding time (team workouts once the coach is found).
+  if (matchType == MatchType::Workout ||
+      ((matchType == MatchType::TeamWorkout || matchType == MatchType::DateRidingWorkout) &&
+       context.coachBike))
+    lastRidingTime = std::max(lastRidingTime, rt);
   if (IsWorkoutWithLaps(matchType) && workout && !workout->isFinish) {
     if (workout->stepEnd) {
       workout->stepEnd = false;
@@ -267,13 +452,53 @@ void BikeManager::GatherRecord() {
   s.ridingTime = rt;
   s.electricEnergy = b.ElectricEnergy();
   s.electricEnergyStatus = b.ElectricEnergyStatus();
+  s.dualPower = Devices().SlotDevice(BLEType::Power);
+  s.dualFec = Devices().SlotDevice(BLEType::Fec);
   if (record) record->WriteSample(s);
+  WriteZoloGearData();
+}
+
+void BikeManager::WriteZoloGearData() {
+  // The device layer keeps a change marked until a recording takes it.
+  Devices().WriteZoloGearData();
+}
+
+void BikeManager::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                                       const ButtonEventData& event) {
+  if (!primaryBike || !primaryBike->bikeStatus) return;
+  const int fn = ZOLOStatus::ZoloButtonClick(scene, event);
+  if (fn == 7) {  // LaneChangeRight
+    engine::Log::Info("LaneChangeRight");
+    primaryBike->bikeStatus->SetOffsetManual(2);
+  } else if (fn == 6) {  // LaneChangeLeft
+    engine::Log::Info("LaneChangeLeft");
+    primaryBike->bikeStatus->SetOffsetManual(1);
+  }
+}
+
+// The ride facts the bikes read, refreshed on every publishing tick from the devices, the root
+// and the nearby list.
+void BikeManager::FillRideFacts() {
+  IRideDevices& d = Devices();
+  context.irakeS01 = d.IsIrakeS01();
+  context.steeringByHand = context.irakeS01 || d.HasSmartShifter();
+  context.trainerModelId = d.TrainerModelId();
+  context.trainerWheelSpeed = d.TrainerWheelSpeed();
+  if (GameController::manager) context.ergOn = GameController::manager->ErgOn();
+  context.hasNearbyList = nearByDatas.has_value();
+  context.nearbyPositions.clear();
+  if (nearByDatas)
+    for (const auto& p : nearByDatas->positions()) context.nearbyPositions.push_back(p.id());
+  context.nearbyPlayerCount = static_cast<int>(context.nearbyPositions.size());
+  if (stableCountSource) context.stableCount = stableCountSource();
 }
 
 void BikeManager::ConfigureMainPlayer() {
+  FillRideFacts();
   if (session && !startedPublish) session->AdjustLocalTime();
   startedPublish = true;
-  int64_t serverTime = ServerNow();
+  // The server time of the last fixed step: the clock the bikes' motion ran on this frame.
+  int64_t serverTime = bikeServerTimeStamp != 0 ? bikeServerTimeStamp : ServerNow();
   if (session && session->GetServerTimeDiff(serverTime) > 100) {
     session->AdjustLocalTime();
     serverTime = ServerNow();
@@ -285,25 +510,102 @@ void BikeManager::ConfigureMainPlayer() {
   for (auto& [id, b] : peers) snapshot.push_back(b);
   for (MBike* b : snapshot) b->AdjustBikePosition();
   primaryBike->AdjustBikePosition();
+  ObserverWindBreak();
+}
+
+void BikeManager::ObserverWindBreak() {
+  if (connectMode == ConnectMode::Rower || !context.spectator) return;
+  for (auto& [id, b] : peers) b->windBreakPanelShown = false;
+  const int view = cameraView ? cameraView() : -1;
+  const bool active = view == 5 && context.spectator && context.breakingWind == 1;
+  engine::Log::Warning("[RIDE] spectator drafting: view " + std::to_string(view) + ", spectator " +
+                       std::to_string(context.spectator) + ", model " +
+                       std::to_string(context.breakingWind) + ", active " + std::to_string(active));
+  auto publish = [this](bool show) {
+    _lastButtonState = show;
+    ShowOBwindBreakButtonMessage m;
+    m.show = show;
+    if (GameController::manager) GameController::manager->tinyMsgHub.Publish(m);
+  };
+  if (!active) {
+    if (_lastButtonState) publish(false);
+    return;
+  }
+  bool show = false;
+  for (auto& [lane, group] : calculateDragObserver.CalWindAffectByObserver(GetFocusPlayer())) {
+    if (group.size() <= 1) continue;
+    for (auto& [bike, factor] : group) {
+      if (!bike) continue;
+      bike->windBreakPanelShown = true;
+      bike->windBreakPanelRatio = factor;
+      show = true;
+    }
+  }
+  if (show != _lastButtonState) publish(show);
 }
 
 void BikeManager::ConfigureBikeData() {
   MBike& b = *primaryBike;
   IRideDevices& d = Devices();
-  int power = GetPowerFromDevice();
-  float heart = d.GetHeartRate();
-  if (heart < 255) b.SetHeartRate(heart);
-  if (!d.IsNetDevice()) b.SetPower(statsData.CheckPowerLimit(static_cast<float>(power)));
-  float cadence = d.GetCadence();
-  if (cadence < 255) b.SetCadence(cadence);
-  float strokeRate = 0;
-  int strokes = 0;
-  if (connectMode == ConnectMode::Rower && d.GetStrokes(strokeRate, strokes)) {
-    b.SetStrokeRate(strokeRate);
+  // Coach auto-riding: a coach or narrator of a team workout with the switch on rides the
+  // workout's target power (100 W when it has none).
+  auto coachPower = [&](int p) {
+    const bool autoRiding =
+        aiRiding.value_or(GameController::manager && GameController::manager->aiRiding);
+    if ((matchType == MatchType::TeamWorkout || matchType == MatchType::DateRidingWorkout) &&
+        autoRiding && context.isCoach)
+      return context.targetPower > 0 ? static_cast<int>(context.targetPower) : 100;
+    return p;
+  };
+  if (!from_device) {
+    // Keyboard test input: each value moves from the bike's current one by the keys held.
+    auto held = [&](char k) { return keyHeld && keyHeld(k); };
+    std::uniform_int_distribution<int> r50(50, 99), r60(60, 79);
+    int power = static_cast<int>(b.Power());
+    if (held('q'))
+      power += 50;
+    else if (held('w'))
+      power -= 50;
+    float heart = b.HeartRate(), cadence = b.Cadence();
+    int energy = b.electricEnergy, strokes = b.strokeCount;
+    if (held('h'))
+      heart += 5, energy += 5;
+    else if (held('j'))
+      heart -= 5, energy -= 5;
+    else if (held('k'))
+      heart = static_cast<float>(r50(context.random)), energy = r50(context.random);
+    if (held('t'))
+      cadence += 5, strokes += 45;
+    else if (held('y'))
+      cadence -= 5, strokes -= 45;
+    else {
+      if (held('u')) cadence = static_cast<float>(r60(context.random));
+      if (held('i')) strokes = r60(context.random);
+    }
+    power = coachPower(power);
+    b.SetHeartRate(heart);
+    b.SetPower(statsData.CheckPowerLimit(static_cast<float>(power)));
+    b.SetCadence(cadence);
+    b.electricEnergy = energy;
     b.strokeCount = strokes;
+  } else {
+    int power = GetPowerFromDevice();
+    CaclulateVornaEcoTime(static_cast<float>(power));
+    power = coachPower(power);
+    float heart = d.GetHeartRate();
+    if (heart < 255) b.SetHeartRate(heart);
+    if (!d.IsNetDevice()) b.SetPower(statsData.CheckPowerLimit(static_cast<float>(power)));
+    float cadence = d.GetCadence();
+    if (cadence < 255) b.SetCadence(cadence);
+    float strokeRate = 0;
+    int strokes = 0;
+    if (connectMode == ConnectMode::Rower && d.GetStrokes(strokeRate, strokes)) {
+      b.SetStrokeRate(strokeRate);
+      b.strokeCount = strokes;
+    }
+    b.electricEnergy = d.GetElectricEnergy();
+    b.electricEnergyStatus = d.GetElectricEnergyStatus();
   }
-  b.electricEnergy = d.GetElectricEnergy();
-  b.electricEnergyStatus = d.GetElectricEnergyStatus();
   if (IsMusicClass(matchType))
     b.calorie = std::round(statsData.GetMusicTrainingCalorie() * 100);
   else if (matchType == MatchType::RowerRoomMatch)
@@ -450,18 +752,34 @@ proto::MsgRidingState& BikeManager::NewMsgRidingState(uint32_t bikeID) {
   proto::SetRoadInfo(m, road, b->Direction() ? 1 : 0, next.first, next.second ? 1 : 0);
   m.set_elevation(0);
   proto::SetServerTime(m, ServerNow());
-  const FixRouteControl* own = primaryBike ? primaryBike->bikeController : nullptr;
-  double rideTime = own ? (IsMusicClass(matchType) ? own->cadenceRidingTime : own->ridingTime) : 0;
+  double rideTime = primaryBike
+                        ? (IsMusicClass(matchType) ? primaryBike->CadenceRidingTime()
+                                                   : static_cast<double>(primaryBike->RidingTime()))
+                        : 0;
   m.set_ridingtime(static_cast<uint32_t>(std::max(0.0, rideTime)));
   float total = b->AccumulateDistance();
   if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide) total = static_cast<float>(context.stableCount);
+  else if (context.IsTeamWorkout() && b == primaryBike)
+    total += activityStartDistance;
   m.set_totaldistance(static_cast<uint32_t>(std::max(0.0f, total)));
+  proto::SetEquipInfo(m, b->userInfo, equipCatalogue);
   m.set_symbol(0);
   proto::MsgPosition* pos = m.mutable_position();
-  int32_t mapOffset = (sceneBuildIndex == 4 || sceneBuildIndex == 6) ? -5000 : sceneBuildIndex == 11 ? 4000 : 2000;
+  // The map type of the ride's scene: the default map -5000, a downloadable map +4000, others
+  // +2000.
+  const TargetSceneMapType mapType = SceneFlow::SceneMapTypeOf(sceneBuildIndex);
+  const int32_t mapOffset = mapType == TargetSceneMapType::DefaultMap ? -5000
+                            : mapType == TargetSceneMapType::ZudAd    ? 4000
+                                                                      : 2000;
   Vector3 p = b->bikeController ? b->bikeController->target_pos : Vector3{};
   pos->set_x(static_cast<uint32_t>(static_cast<int64_t>(p.x) + mapOffset));
   pos->set_z(static_cast<uint32_t>(static_cast<int64_t>(p.z) + mapOffset));
+  // A series race on a real-world route: the point index and the part of its segment.
+  if (matchType == MatchType::Competition && context.seriesEventIsFitLine && fitLinePoint) {
+    auto [index, ratio] = fitLinePoint();
+    pos->set_x(static_cast<uint32_t>(std::max(0, index)));
+    pos->set_z(static_cast<uint32_t>(std::max(0.0f, ratio * 10000)));
+  }
   m.set_rid(session ? session->RoomId() : 0);
   m.set_cadence(static_cast<uint32_t>(matchType == MatchType::RowerRoomMatch ? b->strokeRate() : b->Cadence()));
   m.set_heartrate(static_cast<uint32_t>(b->HeartRate()));
@@ -487,10 +805,21 @@ void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
   m.set_id(user.id);
   if (matchType == MatchType::RowerRoomMatch)
     m.set_elevation(static_cast<uint32_t>(std::max(0, primaryBike->strokeCount)));
-  else if (!IsMusicClass(matchType) && matchType != MatchType::MusicFreeRide)
+  else if (IsMusicClass(matchType) || matchType == MatchType::MusicFreeRide)
+    m.set_elevation(musicScore ? static_cast<uint32_t>(std::max(0, musicScore()))
+                               : 0);  // the class score
+  else
     m.set_elevation(static_cast<uint32_t>(std::max(0.0f, statsData.totalElevation)));
   proto::SetServerTime(m, serverTime);
-  m.set_symbol(static_cast<uint32_t>(static_cast<int>(matchType) & 0xFF) << 24);
+  proto::SetLimitStatus(m,
+                        limitChecker && (limitChecker->LimitSelf() || limitChecker->isLockStatus));
+  // The mode and the id of the content ridden (event, line, class, room).
+  const auto& activity = Util::CurrentActivitySource();
+  const int mode = static_cast<int>(matchType);
+  m.set_symbol(
+      Util::GetSymbol(mode, activity.selectedContentId ? activity.selectedContentId(mode) : 0));
+  proto::SetEquipInfo(m, user, equipCatalogue);
+  if (setEquipment) proto::ParseAndSetEquipInfo(m, user, true, setEquipment);
   m.set_watchingid(targetBikeID);
   m.set_device(Devices().GetDeviceType());
   primaryBike->PushBikeStatus(m);
@@ -529,6 +858,12 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
       info = sync_messages::UserInfo{};
       info->id = status.id();
     }
+    // While the frame rate is too low no new rider is shown; while it is low, at most
+    // peerCountAtMost of them (existing bikes go on being updated).
+    if (frameRateStatus) {
+      const int fps = frameRateStatus();
+      if (fps == 0 || (fps == 1 && static_cast<int>(peers.size()) > peerCountAtMost)) return;
+    }
     bike = MakeNewPlayer(status, *info, false);
     if (!bike) return;
     bike->stampfilter = proto::GetServerTime(status) - 1;
@@ -539,20 +874,57 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
     return;
   }
   bike->SetPower(static_cast<float>(status.power()));
-  if (connectMode == ConnectMode::Rower) {
+  const bool rower = connectMode == ConnectMode::Rower;
+  if (rower) {
     bike->SetStrokeRate(static_cast<float>(status.cadence()));
     bike->strokeCount = static_cast<int>(status.elevation());
+    bike->bikeController->UpdateAnimationOfRowerForOther();
   } else {
     bike->SetCadence(static_cast<float>(status.cadence()));
   }
   bike->SetHeartRate(static_cast<float>(status.heartrate()));
   bike->elevationOrScore = static_cast<float>(status.elevation());
   bike->calorie = static_cast<float>(status.cal());
+  if (!rower) bike->UpdateAnimation();
   if (proto::IsLockingSpeed(status)) bike->LockSpeed();
   else bike->UnlockSpeed();
   bike->OnReceiveStatus(status);
   bike->UpdateRidingInfo(status);
   bike->stampfilter = stamp;
+  // A rider whose state has the zero-speed bit only watches.
+  if (proto::IsZeroSpeed(status)) {
+    const uint32_t id = status.id();
+    switch (matchType) {
+      case MatchType::Match:
+      case MatchType::Competition:
+        if (bike->hasUserInfo && !IsHeadCar(id)) bike->HideModel();
+        break;
+      case MatchType::DateRidingMatch:
+      case MatchType::DateRidingWorkout:
+        if (hooks.removeRoomParticipant) hooks.removeRoomParticipant(id);
+        if (bike->hasUserInfo && !IsHeadCar(id)) bike->HideModel();
+        break;
+      case MatchType::RowerRoomMatch:
+        if (hooks.removeRoomParticipant) hooks.removeRoomParticipant(id);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool BikeManager::IsHeadCar(uint32_t id) const {
+  if (id > 999 || !eventEid) return false;
+  if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch) return false;
+  return id == *eventEid % 1000;
+}
+
+void BikeManager::UpdateUserAttr(const sync_messages::UserAttrChange& c) {
+  if (c.weight > 0) user.weight = c.weight;
+  if (primaryBike && c.weight > 0) {
+    primaryBike->Muser = c.weight;
+    primaryBike->userInfo.weight = c.weight;
+  }
 }
 
 MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const sync_messages::UserInfo& info,
@@ -574,12 +946,47 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
   if (info.weight > 0) b->Muser = info.weight;
   float off = static_cast<float>(proto::GetOffset(status));
   c->SetStartOffset(off);
-  (void)updateOffset;
+  c->exactStartOffset = updateOffset;  // the offset as given, not snapped to a lane
   if (matchType == MatchType::RowerRoomMatch) c->SetStartOffset(GetStartOffset(info.id));
   peers[status.id()] = b;
   c->ResetPosition(false, static_cast<int>(road), true);
   b->InitDrivingParameter();
   b->AdjustBikePosition();
+  const uint32_t id = status.id();
+  // Lead cars and coach placeholders are only seen in races.
+  if (id <= 999) {
+    if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch)
+      b->inHiddenLayer = true;
+    else if (IsHeadCar(id))
+      b->dressedAsHeadCar = c->isLeadCar = true;
+  }
+  const bool watching = proto::IsZeroSpeed(status);
+  if (watching) {
+    switch (matchType) {
+      case MatchType::Match:
+      case MatchType::Competition:
+        if (!IsHeadCar(id)) {
+          b->HideModel();
+          b->isObserver = true;
+        }
+        break;
+      case MatchType::DateRidingMatch:
+      case MatchType::DateRidingWorkout:
+        if (hooks.removeRoomParticipant) hooks.removeRoomParticipant(id);
+        if (!IsHeadCar(id))
+          engine::StartRoutine(HideAfterFrames(this, id, 4), gameObject()->Handle());
+        break;
+      case MatchType::RowerRoomMatch:
+        if (hooks.removeRoomParticipant) hooks.removeRoomParticipant(id);
+        engine::StartRoutine(HideAfterFrames(this, id, 4), gameObject()->Handle());
+        break;
+      default:
+        break;
+    }
+  } else if (matchType == MatchType::DateRidingWorkout && id > 1000 && hooks.addRoomParticipant &&
+             !(context.isRoomParticipant && context.isRoomParticipant(id))) {
+    hooks.addRoomParticipant(id, info);
+  }
   return b;
 }
 
@@ -617,14 +1024,21 @@ int BikeManager::RoadId() const {
 // --- teardown -------------------------------------------------------------------------------------
 
 bool BikeManager::TurnAround() {
+  // A free-ride line is marked as ridden turned, and the mark kept for a resumed ride, even
+  // when the turn itself is refused.
+  if (matchType == MatchType::FreeRide || matchType == MatchType::MusicFreeRide) {
+    if (hooks.markLineTurned) hooks.markLineTurned();
+    if (hooks.storeManifest) hooks.storeManifest();
+  }
   if (!primaryBike || !primaryBike->stopTurning || primaryBike->Speed() <= 0) return false;
   primaryBike->TurnAround(-1);
   if (session) session->PublishTurnAround(primaryBike->bikeID, ServerNow(), primaryBike->CurrentDistance());
   disablePublish = true;
-  if (matchType == MatchType::FreeRide) {
-    matchType = context.matchType = statsData.ctx.matchType = MatchType::Relax;
-    if (GameController::manager) GameController::manager->CurMatchType(MatchType::Relax);
-  }
+  const bool finished = hooks.activityFinish && hooks.activityFinish();
+  const bool beforeMusicPart = matchType == MatchType::MusicFreeRide &&
+                               !(hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide());
+  if ((matchType == MatchType::FreeRide || beforeMusicPart) && !finished)
+    context.changeMatchType(MatchType::Relax);
   return true;
 }
 
@@ -646,8 +1060,17 @@ void BikeManager::OnDestroy() {
   engine::Log::Error("[RIDE] ride driver teardown");
   if (record) record->EnsureFileClosed();
   if (session) session->DisConnect();
+  Devices().SetRiderHooks({});
+  if (GameController::manager)
+    GameController::manager->RemoveAllUser();  // the other riders' records
+  if (GameController::manager && zoloButtonToken)
+    GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
+  zoloButtonToken = {};
   Devices().RideEnded();
   aiManager.reset();
+  context.bikeDestroyed = nullptr;
+  context.removePlayer = nullptr;
+  context.changeMatchType = nullptr;
   statsData.ctx.limiter = nullptr;
   peers.clear();
   primaryBike = nullptr;

@@ -24,15 +24,19 @@
 
 #include "devices/control/LimitChecker.h"
 #include "devices/control/TrainerRide.h"
+#include "devices/zolo/ZoloMessages.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "net/realtime/RoomMan.h"
 #include "net/session/SessionRide.h"
-#include "net/proto/RidingState.pb.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/RideLinks.h"
 #include "ride/samples/RidingStatusData.h"
+#include "devices/zolo/ZoloMessages.h"
+#include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 #include "shell/UserInfo.h"
 
@@ -60,6 +64,11 @@ class LimitCheckerLink : public IPowerLimiter {
   PowerStatus last_;
 };
 
+// Tells the display whether to offer the spectators' drafting button.
+struct ShowOBwindBreakButtonMessage : HubMessage {
+  bool show = false;
+};
+
 class BikeManager : public SessionRide, public TrainerRide {
  public:
   static BikeManager* manager;
@@ -71,6 +80,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   void OnEnable() override;
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
   void FixedUpdate() override;
   void OnDestroy() override;
 
@@ -103,6 +113,51 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::function<int64_t()> localClock;
   // A peer's rider record; nullopt when unknown (the state is dropped).
   std::function<std::optional<sync_messages::UserInfo>(uint32_t id)> findUser;
+  // The downloaded world's route configuration (scene 11); none: the map loader's matrix stays.
+  std::optional<std::string> routeConfig;
+  // Re-entering a running event (Match, TeamWorkout), room (DateRidingMatch, DateRidingWorkout)
+  // or rower room: the record resumes at once instead of at the race start.
+  bool reConnect = false;
+  // DateRidingMatch, DateRidingWorkout, RowerRoomMatch: the rider takes part (else only watches).
+  bool isRoomParticipant = true;
+  // Match, DateRidingMatch: the event's or room's id (its lead car has the id mod 1000).
+  std::optional<uint32_t> eventEid;
+  // Match, DateRidingMatch: the own grid slot's gap behind the start line (written by the set-up).
+  float overDistance = 0;
+  // Coach auto-riding in team workouts; none: the root's switch.
+  std::optional<bool> aiRiding;
+  // The frame-rate governor's status (0 too low, 1 low, 2 normal); none: no governor.
+  std::function<int()> frameRateStatus;
+  int peerCountAtMost = 20;  // riders shown at most while the frame rate is low
+  // Team workouts: the distance the session counts the own ride from (the coach's when the
+  // rider joined the coach); added to the own published total distance.
+  float activityStartDistance = 0;
+  // The local equipment catalogue the published equipment word is packed with, and the
+  // equipment manager's setter that applies a word to a rider (none: the record stays).
+  proto::LocalEquipCatalogue equipCatalogue;
+  proto::SetEquipmentFn setEquipment;
+  // Music classes: the running cadence score (after a music race has ended, its total score),
+  // published in the elevation field; none: 0.
+  std::function<int()> musicScore;
+  // Music classes: the rider's in-target cadence streak (s), read on every publishing tick.
+  std::function<int()> stableCountSource;
+  // Series races on a real-world route: the current point index and the part (0..1) of its
+  // segment, published as the position.
+  std::function<std::pair<int, float>()> fitLinePoint;
+  // Keyboard test input (with from_device false): whether a key is held this frame.
+  std::function<bool(char key)> keyHeld;
+  // What the neighbours do for the driver (each may be empty: nothing happens).
+  struct Hooks {
+    std::function<void()> storeManifest;            // the record stream keeps the resume manifest
+    std::function<void()> markLineTurned;           // the selected free-ride line is ridden turned
+    std::function<bool()> hasEnteredMusicFreeRide;  // the music part of a music free ride began
+    std::function<bool()> activityFinish;           // the ride's activity is finished
+    std::function<bool()> preStart;                 // the event's warm-up or the room's wait runs
+    std::function<void(uint32_t id)>
+        removeRoomParticipant;  // a rider whose state says it only watches
+    std::function<void(uint32_t id, const sync_messages::UserInfo&)>
+        addRoomParticipant;  // DateRidingWorkout
+  } hooks;
 
   // --- state -----------------------------------------------------------------------------------
   std::shared_ptr<engine::GameObject> bikeCollHolder;
@@ -128,12 +183,17 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::unique_ptr<LimitCheckerLink> limitLink;
   int publishedCount = 0;  // states handed to the session
   float guideTimer = 0;    // the guide bikes' one-second beat
+  // The eco-trainer mark: set after more than 10 publishing ticks of pedalling on the maker's
+  // eco trainer (kept in the resume manifest).
+  bool connectedVornaEco = false;
+  int caclulateVornaEcoTotalTime = 10, vornaEcoTotalTimer = 0;
 
   // --- set-up ----------------------------------------------------------------------------------
   // The set-up sequence: own bike on its grid slot, record start; then the loop runs.
   void Init();
-  void MakePrimaryPlayer();
-  void ConfigureRoute(FixRouteControl* fc);
+  // Both false when the route guider refuses the ride's route (the set-up stops).
+  bool MakePrimaryPlayer();
+  bool ConfigureRoute(FixRouteControl* fc);
   // Start distance along the first road and lateral offset for grid slot `pos`. A row count of
   // 0 or less (no room entry reply) puts every rider in one file on the road line.
   float GetStartDistance(int curRouteId, bool curRouteDir, int row, float space, int pos, float& offset);
@@ -151,6 +211,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   // --- per-second loop -------------------------------------------------------------------------
   void GatherRecord();
   void ConfigureMainPlayer();
+  void FillRideFacts();
   void ConfigureBikeData();
   int GetPowerFromDevice();
   int GetRidingTime() const;
@@ -165,6 +226,16 @@ class BikeManager : public SessionRide, public TrainerRide {
   void WriteLapEnd(int64_t t);
   void FinishFitWritting();
   void EmptyStatData() { statsData.EmptyData(); }
+  // A smart shifter's button: the lane-change functions move the own bike one lane.
+  void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene,
+                            const ButtonEventData& event);
+  SubscriptionToken zoloButtonToken;
+  // End of every sampling tick while recording: a pending gear change goes into the record.
+  void WriteZoloGearData();
+  // Every frame: a Merach S01's lean moves the own bike one lane that way.
+  void ConfigBikeSwingAngel();
+  // Once per publishing tick: counts the seconds of pedalling on the eco trainer.
+  void CaclulateVornaEcoTime(float power);
 
   // --- rider state -----------------------------------------------------------------------------
   proto::MsgRidingState& NewMsgRidingState(uint32_t bikeID);
@@ -195,6 +266,22 @@ class BikeManager : public SessionRide, public TrainerRide {
   // The destroyed bike was the focus: back to the own view.
   void CheckShouldWeBack(MBike* bike);
   static bool IsRobot(uint32_t id) { return id >= 5000 && id <= 5999; }
+  // The lead car of the event (Match) or room (DateRidingMatch): an id up to 999 equal to the
+  // event id mod 1000; false in every other mode.
+  bool IsHeadCar(uint32_t id) const;
+  // The profile changed: the own bike rides with the new weight.
+  void UpdateUserAttr(const sync_messages::UserAttrChange& c);
+  // Moves the own bike to a target rider: behind the coach in team workouts (setting the
+  // distance difference to the coach), onto the target's place otherwise; publishes at once.
+  engine::Task<void> ChangePosToTargetPlayer(MBike* target);
+  // Places the own bike `distanceAfter` m behind `targetBike` along the roads, off the centre line.
+  void CalculatePosOfTeamWorkout(MBike* targetBike, float distanceAfter);
+  // Focuses the first room participant of the nearby list (the own bike when there is none).
+  void SwitchFollowParticipant();
+  // The first room participant of the nearby list when its bike exists; nullptr otherwise.
+  const proto::MsgUserPositionMessage* GetFirstPosInNearBy() const;
+  // A room participant of the nearby list has a bike.
+  bool GetParticipantInNearBy() const;
   // The made-up record of a lead car or coach (ids up to 999).
   sync_messages::UserInfo MakeAFictitiousUserInfo(uint32_t uid) const;
   // Moves the own bike to the start of a road (forward) or its end (backward) and publishes.
@@ -202,6 +289,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   // Entries of the latest nearby list; nullptr without a list or entry.
   const proto::MsgUserPositionMessage* GetMsgPosInNearBy(uint32_t id) const;
   const proto::MsgUserPositionMessage* GetFoucsPosInNearBy() const;
+  // How far `other` rides ahead of the own bike (negative: behind), measured along the roads
+  // between the two (up to 2 km each way); nullopt when it is on neither stretch.
+  std::optional<float> GapAlongRoute(const MBike& other) const;
   // Called when the focus changes (the camera rig follows it).
   std::function<void(MBike*)> onFocusChanged;
   float NP() const { return statsData.NP; }
@@ -243,6 +333,16 @@ class BikeManager : public SessionRide, public TrainerRide {
   // The user record of a guide bike: the rider's looks and equipment, as a copy of its own.
   sync_messages::UserInfo GuideUser(uint32_t id, const std::string& nickname) const;
 
+  // --- spectator drafting ----------------------------------------------------------------------
+  // The camera rig's current view (5: the spectators' fixed scene view); none: no rig.
+  std::function<int()> cameraView;
+  bool _lastButtonState = false;
+  CalculateDragObserver calculateDragObserver;
+  // After every publishing tick: a spectator watching from the fixed view sees the drafting
+  // panels of the riders around the watched one (formation model only), and the display is told
+  // whether to offer the drafting button when that changes.
+  void ObserverWindBreak();
+
   // --- TrainerRide -----------------------------------------------------------------------------
   bool SetUpDone() const override { return finishInit; }
   bool HasBike() const override { return primaryBike != nullptr; }
@@ -254,6 +354,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   float Power() const override;
   void SetPower(float watts) override;
   int RoadId() const override;
+  // The current workout step's targets, as the ride's bikes see them.
+  float TargetPower() const override { return context.targetPower; }
+  float TargetCadence() const override { return context.stepTargetCadence.value_or(0.0f); }
   int CheckPowerLimit(int power) override { return static_cast<int>(statsData.CheckPowerLimit(static_cast<float>(power))); }
   LimitChecker* Limits() override { return limitChecker.get(); }
 

@@ -1,6 +1,7 @@
 #include "ride/driver/RideLinks.h"
 
 #include "devices/control/TrainerCommands.h"
+#include "devices/vrel/VrelManager.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/RideContext.h"
 
@@ -47,6 +48,39 @@ uint32_t BridgeRideDevices::GetDeviceType() const {
   return Hub() ? static_cast<uint32_t>(Hub()->GetDeviceType()) : 0;
 }
 
+bool BridgeRideDevices::GetSwing(int& thirdType, int& direction, double& angle) {
+  if (!Hub() || !Hub()->IsConnectingIrakeDevice_S01()) return false;
+  auto d = Hub()->GetFecOrSpinningBikeDevice();
+  if (!d) return false;
+  thirdType = d->deviceThirdType;
+  direction = d->GetDeviceDirection();
+  angle = d->swingAngel;
+  return true;
+}
+bool BridgeRideDevices::IsShowCyclingAnalysis() const {
+  return Hub() && Hub()->IsShowCyclingAnalysis();
+}
+bool BridgeRideDevices::IsIrakeS01() const { return Hub() && Hub()->IsConnectingIrakeDevice_S01(); }
+bool BridgeRideDevices::HasSmartShifter() const {
+  if (!Hub()) return false;
+  auto d = Hub()->bleDevs[ToInt(BLEType::ZOLO)];
+  return d && d->connectStatus == 1;
+}
+int BridgeRideDevices::TrainerModelId() const {
+  if (!Hub()) return 0;
+  auto d = Hub()->bleDevs[ToInt(BLEType::Fec)];
+  return d ? d->ModelId() : 0;
+}
+float BridgeRideDevices::TrainerWheelSpeed() const {
+  if (!Hub()) return 0;
+  auto d = Hub()->bleDevs[ToInt(BLEType::Fec)];
+  return d && d->wheelSpeed > 0 ? d->wheelSpeed : 0;
+}
+
+std::shared_ptr<const DeviceStatus> BridgeRideDevices::SlotDevice(BLEType slot) const {
+  return Hub() ? Hub()->bleDevs[ToInt(slot)] : nullptr;
+}
+
 void BridgeRideDevices::RideStarting() { TrainerCommands::ResetStartStopStatusOfFtms(); }
 void BridgeRideDevices::RideFrame() {
   if (Hub()) TrainerCommands::SendFTMSStartIfNotSended();
@@ -54,6 +88,8 @@ void BridgeRideDevices::RideFrame() {
 void BridgeRideDevices::RideEnded() {
   if (Hub()) TrainerCommands::SendFTMSStopIfNotSended();
 }
+void BridgeRideDevices::WriteZoloGearData() { VrelManager::WriteZoloGearData(); }
+void BridgeRideDevices::SetRiderHooks(RiderRowerHooks hooks) { BLEBridge::hooks.rider = std::move(hooks); }
 void BridgeRideDevices::SendRideData(double speedKmh, double distanceM, double calories, double seconds) {
   if (!Hub() || !Hub()->IsConnectingIrakeDevice_S01()) return;
   auto d = Hub()->GetFecOrSpinningBikeDevice();

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/vrel/VrelManager.h"
 #include "net/proto/RidingState.pb.h"
 
 namespace quorin {
@@ -58,6 +60,9 @@ struct RideRecordSample {
   float currentDistance = 0;
   int ridingTime = 0;
   int electricEnergy = 0, electricEnergyStatus = 0;
+  // The device status of the Power and FE-C slots (pedal balance, electric energy status for
+  // the record entry); none when the slot is empty.
+  std::shared_ptr<const DeviceStatus> dualPower, dualFec;
 };
 
 // Totals written with the lap end and the activity end.
@@ -98,6 +103,8 @@ class IRideDevices {
   virtual int DefaultPowerSlot() const = 0;  // BLEType of the power source
   virtual bool SpinningBikeReportsPower() const { return false; }
   virtual bool IsNetDevice() const { return false; }
+  // The rider changes lanes by hand: a steering Merach S01 bike or a smart shifter is connected.
+  virtual bool SteeringByHand() const { return IsIrakeS01() || HasSmartShifter(); }
   // The rower's stroke rate (per minute) and total strokes; false without a rower.
   virtual bool GetStrokes(float& /*rate*/, int& /*count*/) { return false; }
   virtual int GetElectricEnergy() const { return 0; }
@@ -106,6 +113,21 @@ class IRideDevices {
   virtual BLEBridge::PowerPhase GetPowerPhase() const { return {}; }
   // Slot number + 1 of the default power device when it is known, else 0.
   virtual uint32_t GetDeviceType() const { return 0; }
+  // A Merach S01 spinning bike's lean: its third-party type, the lean direction it reported
+  // since the last call (0 none, 1 left, 2 right; reading clears it) and the lean angle; false
+  // without such a bike.
+  virtual bool GetSwing(int& /*thirdType*/, int& /*direction*/, double& /*angle*/) { return false; }
+  // The FE-C trainer is the maker's eco model speaking the page protocol.
+  virtual bool IsShowCyclingAnalysis() const { return false; }
+  // What the bike's physics and lanes need of the devices: a Merach S01 spinning bike is
+  // connected; a smart shifter is connected (its buttons change lanes); the FE-C trainer's
+  // model id and wheel speed (m/s; 0 unknown).
+  virtual bool IsIrakeS01() const { return false; }
+  virtual bool HasSmartShifter() const { return false; }
+  virtual int TrainerModelId() const { return 0; }
+  virtual float TrainerWheelSpeed() const { return 0; }
+  // The device in a slot; none when the slot is empty.
+  virtual std::shared_ptr<const DeviceStatus> SlotDevice(BLEType /*slot*/) const { return nullptr; }
   // Ride hooks: set-up (clears the FTMS start mark), every frame (FTMS start once per trainer),
   // teardown (FTMS stop), and after each publishing tick the ride data for a console that shows
   // it (Merach S01: km/h, m, kcal, s).
@@ -113,6 +135,11 @@ class IRideDevices {
   virtual void RideFrame() {}
   virtual void RideEnded() {}
   virtual void SendRideData(double /*speedKmh*/, double /*distanceM*/, double /*calories*/, double /*seconds*/) {}
+  // After each recorded sample: the smart shifter's gear change, if any, into the ride record.
+  virtual void WriteZoloGearData() {}
+  // While a ride runs: where rower notifications move the rider's own boat (stroke rate, count
+  // and animation); empty hooks detach the ride.
+  virtual void SetRiderHooks(RiderRowerHooks /*hooks*/) {}
 };
 
 // The Bluetooth hub as the ride's devices (reads BLEBridge::manager; zeros without a hub).
@@ -131,9 +158,18 @@ class BridgeRideDevices : public IRideDevices {
   BLEBridge::PowerData GetPowerData() const override;
   BLEBridge::PowerPhase GetPowerPhase() const override;
   uint32_t GetDeviceType() const override;
+  bool GetSwing(int& thirdType, int& direction, double& angle) override;
+  bool IsShowCyclingAnalysis() const override;
+  bool IsIrakeS01() const override;
+  bool HasSmartShifter() const override;
+  int TrainerModelId() const override;
+  float TrainerWheelSpeed() const override;
+  std::shared_ptr<const DeviceStatus> SlotDevice(BLEType slot) const override;
   void RideStarting() override;
   void RideFrame() override;
   void RideEnded() override;
+  void WriteZoloGearData() override;
+  void SetRiderHooks(RiderRowerHooks hooks) override;
   void SendRideData(double speedKmh, double distanceM, double calories, double seconds) override;
 };
 

@@ -1,5 +1,6 @@
 #include "ride/driver/RideScene.h"
 
+#include "devices/control/RoadTransMan.h"
 #include "engine/GameObject.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
@@ -27,6 +28,8 @@ BikeManager* BuildRideScene(const RideSceneSetup& setup) {
       return u;
     };
   }
+  // The main world's road feel for page-protocol trainers.
+  if (setup.sceneBuildIndex == RoadTransMan::kMainWorldScene) root->AddComponent<RoadTransMan>();
   if (setup.raceCourse) {
     auto gates = engine::GameObject::Create("Gates", root.get());
     auto* start = gates->AddComponent<OriginPoint>();

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "ride/bike/MBike.h"
@@ -75,6 +78,34 @@ struct FakeDevices : IRideDevices {
   void RideFrame() override { ++frames; }
   void RideEnded() override { ++ends; }
   void SendRideData(double v, double d, double c, double s) override { console.push_back({v, d, c, s}); }
+  // A Merach S01's lean (nullopt: no such bike) and the eco trainer.
+  std::optional<int> swingDirection;
+  int thirdType = 1;
+  double swingAngle = 0;
+  bool ecoTrainer = false;
+  bool GetSwing(int& type, int& direction, double& angle) override {
+    if (!swingDirection) return false;
+    type = thirdType;
+    direction = *swingDirection;
+    angle = swingAngle;
+    swingDirection = 0;  // reading clears the reported lean
+    return true;
+  }
+  bool IsShowCyclingAnalysis() const override { return ecoTrainer; }
+  bool s01 = false, shifter = false;
+  int modelId = 0;
+  float wheelSpeed = 0;
+  bool IsIrakeS01() const override { return s01; }
+  bool HasSmartShifter() const override { return shifter; }
+  int TrainerModelId() const override { return modelId; }
+  float TrainerWheelSpeed() const override { return wheelSpeed; }
+  std::map<int, std::shared_ptr<DeviceStatus>> slots;  // devices by slot
+  std::shared_ptr<const DeviceStatus> SlotDevice(BLEType slot) const override {
+    auto it = slots.find(ToInt(slot));
+    return it == slots.end() ? nullptr : it->second;
+  }
+  int gearWrites = 0;  // asked to write the smart shifter's gear change
+  void WriteZoloGearData() override { ++gearWrites; }
 };
 
 }  // namespace quorin::ridetest

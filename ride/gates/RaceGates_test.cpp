@@ -75,7 +75,9 @@ TEST_F(RaceGatesTest, GatesStandOnTheCourseAndLeaveTheRidersRouteAlone) {
   bm->matchType = MatchType::Match;
   bm->user.id = 1001;
   bm->user.weight = 70;
-  bm->predefinedLines = {1, 2, 1, 2};
+  // An event's route: its lines and directions, ridden 10 times over.
+  for (int lap = 0; lap < 10; ++lap)
+    bm->predefinedLines.insert(bm->predefinedLines.end(), {1, 2, 1, 2});
   bm->routeDirs = {true, true, true, true};
   devices.power = 320;
   loop().RunFrame(1 / 60.0);

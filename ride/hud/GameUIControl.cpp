@@ -1,12 +1,22 @@
 #include "ride/hud/GameUIControl.h"
 
-#include <cmath>
-#include <cstdio>
+#include <memory>
 
+#include "devices/control/LimitChecker.h"
 #include "engine/Log.h"
+#include "foundation/InfoShowAlert.h"
+#include "foundation/UtilText.h"
+#include "net/api/ResultApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/LimitUI.h"
+#include "ride/hud/RideQuit.h"
+#include "net/session/SessionExit.h"
+#include "foundation/FinishAlert.h"
+#include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/LoadingUI.h"
 
 namespace quorin {
 
@@ -50,6 +60,11 @@ void GameUIControl::Awake() {
   if (!ridingSetting) ridingSetting = layer("RidingSetting");
   if (!powerChart) powerChart = layer("PowerChart");
   if (!gameMapUI) gameMapUI = layer("GameMapUI");
+  if (!limitUI) {
+    auto* go = layer("LimitUI");
+    limitUI = go->AddComponent<LimitUI>();
+    go->SetActive(false);
+  }
 }
 
 void GameUIControl::Start() {
@@ -57,7 +72,25 @@ void GameUIControl::Start() {
   isShowGameResult = false;
   InitUI();
   if (observer && observer()) return;
-  showChart = IsShowPowerChart(Mode());
+  auto* gc = GameController::manager;
+  bool fitLine = gc && gc->rideSelections.seriesEvent && gc->rideSelections.seriesEvent->isfitLine;
+  showChart = IsShowPowerChart(Mode(), fitLine);
+  // The shared power chart sits in the bottom area of the mode's display.
+  engine::GameObject* under = nullptr;
+  switch (Mode()) {
+    case M::Workout: under = normalTrainingUI; break;
+    case M::ExploreFreeRide: under = exploreGameUI; break;
+    case M::FreeRide:
+    case M::MusicFreeRide:
+    case M::FitRoute: under = freeRideGameUI; break;
+    case M::DateRidingMatch: under = dateRidingUI; break;
+    case M::Match: under = eventMatchUI; break;
+    case M::TeamWorkout: under = teamWorkoutUI; break;
+    case M::DateRidingWorkout: under = dateridingWorkoutUI; break;
+    case M::Competition: under = fitLine ? nullptr : freeRideGameUI; break;
+    default: break;
+  }
+  if (under && powerChart) powerChart->SetParent(under);
 }
 
 void GameUIControl::Update() {
@@ -65,12 +98,15 @@ void GameUIControl::Update() {
   SwitchGameUI();
   CheckGameFinish();
   engine::SetActiveFast(powerChart, showChart);
+  if (uploads) uploads->CheckValidate();
 }
 
 void GameUIControl::OnDestroy() {
   if (instance != this) return;
   instance = nullptr;
   if (auto* gc = GameController::manager) {
+    gc->freeRideTip197 = false;
+    gc->connectedVornaEco = false;
     gc->connectedSpeedDev = false;
     gc->isBlankDevice = true;
     gc->isSeries = false;
@@ -168,9 +204,15 @@ void GameUIControl::CheckGameFinish() {
     action = [this] { RouteCompleted(); };
   } else if (t == M::Workout) {
     action = [this] { WorkoutResult(); };
+  } else if (t == M::MusicWorkout || t == M::RowMusicWorkout || t == M::MusicTeam || t == M::MusicMatch) {
+    action = [this] { ClassResult(); };
+  } else if (t == M::Competition) {
+    action = [this] { RaceResult(false); };
+  } else if (t == M::FitRoute) {
+    action = [this] { RaceResult(true); };
   }
-  // The result flows of races, real routes, rower rooms, team and class rides belong to their
-  // own subsystems; they end through quitting until they are wired here.
+  // The result flows of rower rooms and team rides belong to their own subsystems; they end
+  // through quitting until they are wired here.
   if (!action) return;
   if (!uploads) return;
   uploads->CheckFinish(std::move(action));
@@ -178,26 +220,118 @@ void GameUIControl::CheckGameFinish() {
 
 void GameUIControl::RouteCompleted() {
   M t = Mode();
-  if (t == M::FreeRide && powerLimitCheat && powerLimitCheat()) {
-    engine::Log::Info("[HUD] route completed with the power limit flagged: fair-play notice");
-  } else {
-    if (storeManifest && !storeManifest()) engine::Log::Warning("[HUD] the record manifest was not stored");
-    std::string text = "Congratulations on completing the route.\nRiding time:" + TimeText(totalRidingTime);
-    if (toast) toast(text, 3);
-    engine::Log::Info("[HUD] " + text);
+  auto* gc = GameController::manager;
+  if (gc) gc->freeRideTip197 = true;
+  bool cheat = false;
+  if (powerLimitCheat) {
+    cheat = powerLimitCheat();
+  } else if (auto* bm = BikeManager::manager; bm && bm->limitChecker) {
+    cheat = bm->limitChecker->IsCheat();
   }
-  if (GameController::manager) GameController::manager->CurMatchType(M::Relax);
+  if (t == M::FreeRide && cheat) {
+    // A flagged power limit gets only the fair-play notice: no congratulation, no manifest.
+    if (limitUI) limitUI->Show();
+  } else {
+    StoreManifest();
+    std::string text = I18N::GetText("Congratulations on completing the route.");
+    std::string second = I18N::GetText("Riding time:") + Util::SecondToStringWithFormat(totalRidingTime, "m:s:c");
+    if (toast) {
+      toast(text, second, 3, 70);
+    } else if (gc && gc->infoShowAlert) {
+      gc->infoShowAlert->Show(text, 3, second, {}, 70);
+    }
+    engine::Log::Info("[HUD] " + text + " " + second);
+  }
+  // The ride goes on as a relaxed ride; the record is uploaded when the rider quits.
+  if (gc) gc->CurMatchType(M::Relax);
+}
+
+bool GameUIControl::StoreManifest() {
+  bool stored = storeManifest ? storeManifest() : uploads && uploads->StoreManifest();
+  if (!stored) engine::Log::Warning("[HUD] the record manifest was not stored");
+  return stored;
+}
+
+void GameUIControl::RaceResult(bool fitRoute) {
+  auto* gc = GameController::manager;
+  if (!gc) return;
+  if (auto* bm = BikeManager::manager; bm && bm->primaryBike) bm->primaryBike->LockSpeed();
+  std::string& text = fitRoute ? gc->FitRouteResult : gc->CompetitionResult;
+  if (text.empty()) {
+    if (fitRoute) {
+      api::FitRouteResultInputs in;
+      if (ResultApi::resultHooks.fillFitRouteInputs) ResultApi::resultHooks.fillFitRouteInputs(in);
+      text = ResultApi::GenerateFitRouteResult(in);
+    } else {
+      text = ResultApi::GenerateMatchCompeitionResult(ResultApi::RaceInputs(M::Competition));
+    }
+  }
+  StoreManifest();
+  auto success = std::make_shared<std::function<void()>>();
+  *success = [this, fitRoute] {
+    auto* g = GameController::manager;
+    if (!g) return;
+    (fitRoute ? g->FitRouteResult : g->CompetitionResult).clear();
+    StoreManifest();
+    if (!uploads) return;
+    auto done = [this] {
+      ShowGameResult();
+      if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
+      if (auto* g2 = GameController::manager; g2 && g2->loadingUI) g2->loadingUI->Hide();
+    };
+    if (fitRoute) uploads->UploadFitRoute(done);
+    else uploads->UploadCompetition(done);
+  };
+  // A refused result goes to the re-upload dialog, whose retry sends it again with the same
+  // success step; the record upload waits for it.
+  auto failure = [success, fitRoute] {
+    auto* g = GameController::manager;
+    std::string again = g ? (fitRoute ? g->FitRouteResult : g->CompetitionResult) : "";
+    if (fitRoute) ResultApi::FailSendFitRouteResultOf(again, *success, false);
+    else ResultApi::FailSendResultOf(M::Competition, again, *success, false);
+  };
+  if (fitRoute) ResultApi::SendFitRouteResultOf(text, *success, failure);
+  else ResultApi::SendMatchResultOf(M::Competition, text, 0, *success, failure);
+}
+
+void GameUIControl::ClassResult() {
+  if (!uploads) return;
+  uploads->UploadCommonRecord([this] {
+    auto* gc = GameController::manager;
+    if (gc && gc->loadingUI) gc->loadingUI->Hide();
+    auto last = [this] {
+      auto* g = GameController::manager;
+      if (g && g->bEnterFirstRidingClass) {
+        g->isEnterGuideTest = true;
+        Util::ExitGame();
+      } else {
+        ShowGameResult();
+      }
+      if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
+      if (closeMusic) closeMusic();
+      else Util::CloseMusic();
+    };
+    if (!gc || !gc->isCamp) {
+      if (gc && gc->finishAlert) gc->finishAlert->Show(last);
+      else last();
+    } else if (campSessionComplete && campSessionComplete() && gc->fullScreenWarningAlert) {
+      gc->fullScreenWarningAlert->Show(I18N::GetText("Congratulations on completing this session"), last);
+    } else {
+      last();
+    }
+  });
 }
 
 void GameUIControl::WorkoutResult() {
   auto* bm = BikeManager::manager;
   if (bm && bm->primaryBike) {
     totalRidingTime = bm->primaryBike->PowerRidingTime();
-    if (gameResultUI) gameResultUI->chartMaxIndex = static_cast<int>(bm->statsData.powerlst.size());
+    if (gameResultUI) gameResultUI->chartMaxIndex = static_cast<int>(bm->statsData.TimeList().size());
     bm->primaryBike->LockSpeed();
   }
   if (!uploads) return;
   uploads->UploadCommonRecord([this] {
+    if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->Hide();
     ShowGameResult();
     if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
   });
@@ -218,18 +352,10 @@ void GameUIControl::SetOtherUIVisable(bool vis) {
   for (engine::GameObject* go : {layer0, layer1, layer2, ridingSetting}) engine::SetActiveFast(go, vis);
 }
 
-bool GameUIControl::IsShowPowerChart(MatchType t) {
+bool GameUIControl::IsShowPowerChart(MatchType t, bool seriesOnFitLine) {
+  if (t == M::Competition) return !seriesOnFitLine;
   return In(t, {M::Workout, M::FreeRide, M::ExploreFreeRide, M::MusicFreeRide, M::Match, M::DateRidingMatch,
-                M::TeamWorkout, M::FitRoute, M::DateRidingWorkout, M::Competition});
-}
-
-std::string GameUIControl::TimeText(float seconds) {
-  if (!(seconds > 0)) seconds = 0;
-  int64_t cs = static_cast<int64_t>(std::llround(seconds * 100));
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(cs / 6000),
-                static_cast<long long>(cs / 100 % 60), static_cast<long long>(cs % 100));
-  return buf;
+                M::TeamWorkout, M::FitRoute, M::DateRidingWorkout});
 }
 
 }  // namespace quorin

@@ -27,15 +27,25 @@ class IRideUploads {
   virtual ~IRideUploads() = default;
   // Resets the per-ride upload state (a new ride scene).
   virtual void Init() {}
-  // Runs `finishAction` once per ride, in the frame the mode's end condition first holds.
+  // Runs `finishAction` once per ride, in the frame the mode's end condition first holds, after
+  // it has set the display's riding time, the result chart's length and the mode's result text.
   virtual void CheckFinish(std::function<void()> finishAction) = 0;
+  // Every frame: a speed sensor as the power source in the modes that rank rides makes the ride
+  // not rankable.
+  virtual void CheckValidate() {}
   virtual void UploadFreeRide(std::function<void()> done) = 0;
   virtual void UploadCommonRecord(std::function<void()> done) = 0;
   virtual void UploadCompetition(std::function<void()> done) = 0;
   virtual void UploadFitRoute(std::function<void()> done) = 0;
   // A riding record is held for the upload.
   virtual bool HasRidingRecord() const { return true; }
+  // The ride's goal was reached (the finish check ran its action).
+  virtual bool ActivityFinish() const { return false; }
+  // Stores the ride's record manifest; false when it could not be written or there is none.
+  virtual bool StoreManifest() { return false; }
 };
+
+class LimitUI;
 
 // The result page (hidden until ShowGameResult).
 class GameResultUI : public engine::Component {
@@ -68,6 +78,7 @@ class GameUIControl : public engine::Component {
   engine::GameObject* ridingSetting = nullptr;
   engine::GameObject* powerChart = nullptr;
   engine::GameObject* gameMapUI = nullptr;
+  LimitUI* limitUI = nullptr;  // the fair-play notice (created hidden when the scene gives none)
 
   // Mode displays (InitUI).
   engine::GameObject *freeRideGameUI = nullptr, *exploreGameUI = nullptr, *freeRowGameUI = nullptr,
@@ -94,9 +105,12 @@ class GameUIControl : public engine::Component {
   std::function<bool()> observer;              // the rider watches as a spectator
   std::function<bool()> duringMusicFreeRide;   // MusicFreeRide's music part
   std::function<bool()> musicFreeRideEntered;  // the music part was entered
-  std::function<bool()> powerLimitCheat;       // the fair-play limit flagged the ride
+  std::function<bool()> powerLimitCheat;       // the fair-play limit flagged the ride (default: the driver's)
   std::function<bool()> storeManifest;         // stores the record manifest
-  std::function<void(const std::string& text, float seconds)> toast;  // the info toast
+  std::function<bool()> campSessionComplete;   // the training camp's session is complete (class rides)
+  std::function<void()> closeMusic;            // stops the class music (default: the quit flow's)
+  // The info toast (text, second line, seconds, font size). Default: the root's InfoShowAlert.
+  std::function<void(const std::string& text, const std::string& second, float seconds, int fontSize)> toast;
 
   void Awake() override;
   void Start() override;
@@ -115,15 +129,19 @@ class GameUIControl : public engine::Component {
   void ShowGameResult();
   // Activates the root's object and sets layers 0-2 and the settings menu to `vis`.
   void SetOtherUIVisable(bool vis);
-  // Whether the mode shows the power chart.
-  static bool IsShowPowerChart(MatchType t);
-  // "m:s:c" of a time in seconds (minutes, seconds, hundredths).
-  static std::string TimeText(float seconds);
+  // Whether the mode shows the power chart (a series leg on a real-route line does not).
+  static bool IsShowPowerChart(MatchType t, bool seriesOnFitLine = false);
 
  private:
   MatchType Mode() const;
   void RouteCompleted();
   void WorkoutResult();
+  // The series race's (or, with `fitRoute`, the real route's) result: sent first, then uploaded.
+  void RaceResult(bool fitRoute);
+  // A music or rowing class scored to its end: upload, then the finish banner (or the camp's
+  // toast) and the result page, or leaving after a new rider's first class.
+  void ClassResult();
+  bool StoreManifest();
 };
 
 }  // namespace quorin

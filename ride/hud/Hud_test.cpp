@@ -25,8 +25,12 @@
 #include "engine/ui/RectTransform.h"
 #include "ride/hud/GamePauseUI.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/HudUtil.h"
+#include "ride/hud/LimitUI.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/routes/FixtureWorld.h"
+#include "engine/AppConfig.h"
+#include "net/api/ResultApi.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
@@ -70,7 +74,8 @@ class HudTest : public quorin::testing::EngineTest {
     // An English table where each text is its key in capitals is enough to see the lookups.
     i18nRoot = engine::GameObject::Create("I18N");
     i18nRoot->AddComponent<I18N>()->current_dict = nlohmann::json{
-        {"QUIT GAME", "Quit?"}, {Util::kQuitLongContent, "Sure?"}, {Util::kQuitShortContent, "Too short"}};
+        {"QUIT GAME", "Quit?"}, {Util::kQuitLongContent, "Sure?"}, {Util::kQuitShortContent, "Too short"},
+        {"Congratulations on completing the route.", "Well done!"}, {"Riding time:", "Time: "}};
     root = engine::GameObject::Create("Ride");
     bm = root->AddComponent<BikeManager>();
     bm->routeNet = world->net;
@@ -125,6 +130,8 @@ class HudTest : public quorin::testing::EngineTest {
 TEST_F(HudTest, ModeDisplayFollowsModeAndView) {
   ASSERT_TRUE(ui->isInit);
   EXPECT_EQ(GameUIControl::instance, ui);
+  // A free ride puts the power chart into its own display.
+  EXPECT_EQ(ui->powerChart->parent(), ui->freeRideGameUI);
   struct Case {
     MatchType mode;
     bool own;
@@ -186,6 +193,18 @@ TEST_F(HudTest, QuitDialogByDistanceAndMode) {
   EXPECT_TRUE(ui->gameResultUI->gameObject()->activeSelf());
   EXPECT_EQ(exits, 1);
 
+  // A rower: over 100 m the long dialog, under it the rower's own text, whatever the language.
+  bm->connectMode = ConnectMode::Rower;
+  Ridden(150);
+  Util::StartToQuitGame();
+  EXPECT_EQ(dialogs.back(), "Quit?|Sure?");
+  no();
+  Ridden(80);
+  Util::StartToQuitGame();
+  EXPECT_EQ(dialogs.back(), "Quit?|" + Util::kQuitShortRowerContent);
+  no();
+  bm->connectMode = ConnectMode::Bicycle;
+
   // A team ride under 500 m still gets the long dialog and marks the short exit; NO clears it.
   gc->SetCurMatchTypeDirectly(MatchType::TeamWorkout);
   Ridden(100);
@@ -209,16 +228,199 @@ TEST_F(HudTest, FinishActionsByMode) {
   uploads.condition = true;
   loop().RunFrames(2);
   EXPECT_TRUE(uploads.calls.empty());
-  // FreeRide route completed: toast with the riding time, the ride goes on as Relax.
-  std::string toast;
+  // FreeRide route completed: the language texts with the time as minutes, seconds and
+  // hundredths (125.5 s is 02:05.50), the manifest stored, the ride goes on as Relax.
+  std::string toast, second;
+  int size = 0, stores = 0;
   ui->matchType = nullptr;
-  ui->toast = [&toast](const std::string& t, float) { toast = t; };
+  ui->toast = [&](const std::string& t, const std::string& line, float, int font) {
+    toast = t;
+    second = line;
+    size = font;
+  };
+  ui->storeManifest = [&stores] { return ++stores, true; };
   ui->totalRidingTime = 125.5f;
   gc->SetCurMatchTypeDirectly(MatchType::FreeRide);
   uploads.condition = true;
   loop().RunFrames(2);
-  EXPECT_EQ(toast, "Congratulations on completing the route.\nRiding time:02:05:50");
+  EXPECT_EQ(toast, "Well done!");
+  EXPECT_EQ(second, "Time: 02:05.50");
+  EXPECT_EQ(size, 70);
+  EXPECT_EQ(stores, 1);
+  EXPECT_TRUE(gc->freeRideTip197);
+  EXPECT_FALSE(ui->limitUI->Shown());
   EXPECT_EQ(gc->CurMatchType(), MatchType::Relax);
+
+  // With the power limit flagged: only the fair-play notice, no toast and no manifest; still Relax.
+  toast.clear();
+  ASSERT_TRUE(bm->limitChecker);
+  bm->limitChecker->lockNumbersCount = 2;
+  gc->SetCurMatchTypeDirectly(MatchType::FreeRide);
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_TRUE(toast.empty());
+  EXPECT_EQ(stores, 1);
+  EXPECT_TRUE(ui->limitUI->Shown());
+  EXPECT_EQ(gc->CurMatchType(), MatchType::Relax);
+  ui->limitUI->confirmButton->Click();
+  EXPECT_FALSE(ui->limitUI->Shown());
+}
+
+// A series race that reaches its distance sends its result first; the record upload and the
+// result page follow once the server has taken it.
+TEST_F(HudTest, SeriesRaceFinishSendsTheResultThenUploads) {
+  quorin::testing::LocalHttpServer api;
+  int posts = 0;
+  api.RoutePrefix("POST", "/api/v3/challenge/rank/", [&posts](const auto&) {
+    ++posts;
+    return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
+  });
+  ASSERT_TRUE(api.Start());
+  engine::AppConfig::Set("api_base_url", api.BaseUrl());
+  ResultApi::ResetAccepted();
+  int stores = 0;
+  ui->storeManifest = [&stores] { return ++stores, true; };
+  gc->CompetitionResult = R"({"eid":55,"ridingTime":1700.0})";
+  gc->SetCurMatchTypeDirectly(MatchType::Competition);
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, std::vector<std::string>{"finish"});  // nothing uploaded before the answer
+  ASSERT_TRUE(loop().RunUntil([&] { return ui->isShowGameResult; }, 10.0));
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "competition"}));
+  EXPECT_TRUE(gc->CompetitionResult.empty());
+  EXPECT_EQ(stores, 2);  // once with the result text, once after it was sent
+  EXPECT_TRUE(bm->primaryBike->lockSpeed);
+  engine::AppConfig::ResetOverrides();
+  ResultApi::ResetAccepted();
+}
+
+// A class scored to its end: uploaded, then the result page and the music stopped; a new rider's
+// first class leaves the ride instead.
+TEST_F(HudTest, ClassFinishUploadsThenShowsTheResultOrLeaves) {
+  int stops = 0;
+  ui->closeMusic = [&stops] { ++stops; };
+  gc->SetCurMatchTypeDirectly(MatchType::MusicWorkout);
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "common"}));
+  EXPECT_TRUE(ui->isShowGameResult);
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(bm->primaryBike->lockSpeed);
+  ui->isShowGameResult = false;
+  gc->bEnterFirstRidingClass = true;
+  uploads.calls.clear();
+  uploads.condition = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "common"}));
+  EXPECT_FALSE(ui->isShowGameResult);
+  EXPECT_TRUE(gc->isEnterGuideTest);
+  EXPECT_EQ(stops, 2);
+}
+
+TEST_F(HudTest, QuitRidingTimeAndModeSteps) {
+  // Clock time counts the restored part of the ride: 90 s ridden now plus 600 s before a crash.
+  bm->startRidingTime = 1'000'000;
+  bm->statsData.ctx.lastRacingTime = 600;
+  Util::QuitHooks().serverTime = [] { return int64_t{1'090'000}; };
+  Ridden(501);
+  Util::ForceQuitGame({});
+  EXPECT_FLOAT_EQ(ui->totalRidingTime, 690);
+  EXPECT_EQ(uploads.calls, std::vector<std::string>{"freeride"});
+
+  // A race asks for its ranking before quitting, fills the rank page, and quits on both answers.
+  for (bool answered : {true, false}) {
+    uploads.calls.clear();
+    int ranked = 0, pages = 0;
+    Util::QuitHooks().fetchEventRank = [&](std::function<void(bool)> done) {
+      ++ranked;
+      EXPECT_TRUE(uploads.calls.empty());  // nothing uploaded before the answer
+      done(answered);
+    };
+    Util::QuitHooks().showRankResult = [&pages] { ++pages; };
+    gc->SetCurMatchTypeDirectly(MatchType::Match);
+    Util::StartToQuitGame();
+    yes();
+    EXPECT_EQ(ranked, 1);
+    EXPECT_EQ(pages, answered ? 1 : 0);
+    EXPECT_EQ(uploads.calls, std::vector<std::string>{"common"});
+  }
+
+  // A class: declining resumes the scoring; confirming uploads and stops the music; the short
+  // dialog's YES discards the record, stops the music and resumes the scoring.
+  int resumes = 0, musicStops = 0, tags = 0;
+  Util::QuitHooks().resumeScoring = [&resumes] { ++resumes; };
+  Util::QuitHooks().stopMusic = [&musicStops] { ++musicStops; };
+  Util::QuitHooks().resetTags = [&tags] { ++tags; };
+  gc->SetCurMatchTypeDirectly(MatchType::MusicWorkout);
+  uploads.calls.clear();
+  Util::StartToQuitGame();
+  no();
+  EXPECT_EQ(resumes, 1);
+  EXPECT_EQ(musicStops, 0);
+  Util::StartToQuitGame();
+  yes();
+  EXPECT_EQ(uploads.calls, std::vector<std::string>{"common"});
+  EXPECT_EQ(musicStops, 1);
+  EXPECT_EQ(tags, 1);  // the forced quit clears the per-ride marks
+  Ridden(100);
+  Util::StartToQuitGame();
+  yes();
+  EXPECT_EQ(musicStops, 2);
+  EXPECT_EQ(tags, 2);
+  EXPECT_GE(resumes, 3);
+
+  // A team ride takes the time of its samples (from the ride's start, plus the restored part).
+  gc->SetCurMatchTypeDirectly(MatchType::TeamWorkout);
+  bm->statsData.ctx.startRidingTime = bm->ServerNow() - 30'000;
+  Util::ForceQuitGame({});
+  EXPECT_NEAR(ui->totalRidingTime, 630, 0.01);
+
+  // A series race: over 500 m the long dialog uploads the competition and shows the result.
+  gc->SetCurMatchTypeDirectly(MatchType::Competition);
+  ui->isShowGameResult = false;
+  uploads.calls.clear();
+  Ridden(800);
+  Util::QuitCompetition();
+  EXPECT_EQ(dialogs.back(), "Quit?|Sure?");
+  yes();
+  EXPECT_EQ(uploads.calls, std::vector<std::string>{"competition"});
+  EXPECT_TRUE(ui->isShowGameResult);
+  EXPECT_TRUE(gc->ridingEnd);
+}
+
+class HudUtilTest : public quorin::testing::EngineTest {};
+
+TEST_F(HudUtilTest, PowerBandsAndReferenceHeartRate) {
+  struct Case {
+    float r;
+    ConnectMode mode;
+    int band;
+  };
+  // Strict comparisons from the top: a ratio equal to a limit falls in the band below.
+  const Case cases[] = {
+      {1.51f, ConnectMode::Bicycle, 6}, {1.5f, ConnectMode::Bicycle, 5},   {1.06f, ConnectMode::Bicycle, 4},
+      {0.95f, ConnectMode::Bicycle, 3}, {0.9f, ConnectMode::Bicycle, 2},   {0.6f, ConnectMode::Bicycle, 1},
+      {0.55f, ConnectMode::Bicycle, 0}, {0, ConnectMode::Bicycle, 0},      {1.06f, ConnectMode::SpinningBike, 8},
+      {1.05f, ConnectMode::Rower, 7},   {0.95f, ConnectMode::Rower, 6},    {0.85f, ConnectMode::SpinningBike, 5},
+      {0.8f, ConnectMode::Rower, 4},    {0.7f, ConnectMode::Rower, 3},     {0.6f, ConnectMode::Rower, 2},
+      {0.45f, ConnectMode::Rower, 1},   {0.44f, ConnectMode::SpinningBike, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Util::GetFTPColorIdx(c.r, c.mode), c.band) << c.r << " mode " << static_cast<int>(c.mode);
+
+  auto root = engine::GameObject::Create("GameController");
+  auto* gc = root->AddComponent<GameController>();
+  gc->userInfo.id = 42;
+  gc->userInfo.age = 40;
+  EXPECT_FLOAT_EQ(Util::GetStandardHeartRate(42), 180);  // 220 - age without a maximum
+  gc->userInfo.MHR = 191;
+  EXPECT_FLOAT_EQ(Util::GetStandardHeartRate(42), 191);
+  gc->userInfo.LTHR = 168;
+  gc->userInfo.mhrMode = sync_messages::HeartRateType::LactateThresholdHeartRate;
+  EXPECT_FLOAT_EQ(Util::GetStandardHeartRate(42), 168);
+  EXPECT_FLOAT_EQ(Util::GetStandardHeartRate(43), 0);  // another rider
+  root.reset();
 }
 
 TEST_F(HudTest, CountDownAndHoldToStop) {

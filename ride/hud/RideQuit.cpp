@@ -1,9 +1,11 @@
 #include "ride/hud/RideQuit.h"
 
+#include <filesystem>
+
 #include "engine/Log.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
-#include "records/QuorinSTManager.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/RideContext.h"
 #include "ride/driver/BikeManager.h"
@@ -46,7 +48,9 @@ void DiscardAndLeave() {
   if (auto* bm = BikeManager::manager) bm->FinishFitWritting();
   if (QuitHooks().recordFile) {
     std::string f = QuitHooks().recordFile();
-    if (!f.empty()) QuorinSTManager::ClearSTFile(f);
+    std::error_code ec;
+    if (!f.empty() && std::filesystem::exists(f, ec) && !std::filesystem::remove(f, ec) && ec)
+      engine::Log::Warning("[HUD] cannot delete the record file ", f, ": ", ec.message());
   }
   Exit();
 }
@@ -71,6 +75,50 @@ void HideOverlay() {
   if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->Hide();
 }
 
+bool Ask(const std::function<bool()>& f, bool fallback) { return f ? f() : fallback; }
+
+bool InGuide() { return Ask(QuitHooks().inGuide, false); }
+void FinishGuideTask() {
+  if (QuitHooks().finishGuideTask) QuitHooks().finishGuideTask();
+}
+void ResumeScoring() {
+  if (QuitHooks().resumeScoring) QuitHooks().resumeScoring();
+}
+
+bool IsMusicClass(M t) {
+  return t == M::MusicWorkout || t == M::RowMusicWorkout || t == M::MusicTeam || t == M::MusicMatch;
+}
+
+int64_t ServerNow() {
+  if (QuitHooks().serverTime) return QuitHooks().serverTime();
+  if (auto* bm = BikeManager::manager) return bm->ServerNow();
+  return RideClock::Now();
+}
+
+// The display's riding time by the clock (with the restored part of the ride) or by the ride
+// samples, and the result chart's length.
+void SetRidingTime(bool bySamples) {
+  auto* ui = GameUIControl::instance;
+  auto* bm = BikeManager::manager;
+  if (!ui || !bm) return;
+  if (bySamples) {
+    ui->totalRidingTime = bm->statsData.GetTotalTime();
+  } else if (bm->startRidingTime > 0) {
+    ui->totalRidingTime = static_cast<float>(static_cast<double>(ServerNow() - bm->startRidingTime) / 1000.0 +
+                                             bm->statsData.ctx.lastRacingTime);
+  }
+  if (ui->gameResultUI) ui->gameResultUI->chartMaxIndex = static_cast<int>(bm->statsData.TimeList().size());
+}
+
+// Leaves the ride for a rider who does not get the result page of the mode.
+void ShowResultOrLeave(bool result) {
+  if (result) {
+    if (auto* u = GameUIControl::instance) u->ShowGameResult();
+  } else {
+    Exit();
+  }
+}
+
 }  // namespace
 
 RideQuitHooks& QuitHooks() {
@@ -91,6 +139,7 @@ void ShowShortDisQuitAlert(NoneParamFunction success, NoneParamFunction fail) {
       Machine() == ConnectMode::Rower ? kQuitShortRowerContent : I18N::GetText(kQuitShortContent);
   Dialog(I18N::GetText(kQuitTitle), content, "YES", "NO",
          [success] {
+           ResumeScoring();
            DiscardAndLeave();
            if (success) success();
          },
@@ -137,34 +186,84 @@ void QuitGame(NoneParamFunction confirmSuccess, NoneParamFunction confirmFail, N
   }
 }
 
+void ResetTag() {
+  if (QuitHooks().resetTags) QuitHooks().resetTags();
+}
+
+void CloseMusic() {
+  if (QuitHooks().stopMusic) QuitHooks().stopMusic();
+}
+
 void StartToQuitGame() {
+  M t = Mode();
   NoneParamFunction quit = [] { ForceQuitGame([] { LockSpeed(); }); };
-  QuitGame(quit, {}, {}, {});
+  NoneParamFunction tidy = [] {
+    ResetTag();
+    if (InGuide()) FinishGuideTask();
+  };
+  bool music = IsMusicClass(t) || (t == M::MusicFreeRide && Ask(QuitHooks().musicPartEntered, false));
+  if (music) {
+    QuitGame([quit] { quit(); CloseMusic(); }, [] { ResumeScoring(); }, [tidy] { tidy(); CloseMusic(); },
+             [] { ResumeScoring(); });
+    return;
+  }
+  if (t == M::Competition || t == M::Match || t == M::DateRidingMatch) {
+    NoneParamFunction ranked = [t, quit] {
+      if (InGuide()) {
+        quit();
+        return;
+      }
+      auto done = [t, quit](bool ok) {
+        if (ok && (t == M::Match || t == M::DateRidingMatch) && QuitHooks().showRankResult) QuitHooks().showRankResult();
+        quit();
+      };
+      if (QuitHooks().fetchEventRank) {
+        QuitHooks().fetchEventRank(done);
+      } else if (auto* net = NetworkController::manager) {
+        net->FetchEventRank([done] { done(true); }, [done](int64_t) { done(false); });
+      } else {
+        done(false);
+      }
+    };
+    QuitGame(ranked, {}, tidy, {});
+    return;
+  }
+  QuitGame(quit, {}, tidy, {});
 }
 
 void ForceQuitGame(NoneParamFunction callback) {
+  if (InGuide()) FinishGuideTask();
   auto* gc = GameController::manager;
   if (gc) gc->ridingEnd = true;
   LockSpeed();
   M t = Mode();
-  auto* ui = GameUIControl::instance;
-  auto endStep = [callback] {
+  auto endStep = [callback, t] {
     HideOverlay();
-    if (auto* u = GameUIControl::instance) u->ShowGameResult();
+    switch (t) {
+      case M::MusicMatch: ShowResultOrLeave(Ask(QuitHooks().musicMatchEnded, true)); break;
+      case M::DateRidingMatch:
+      case M::DateRidingWorkout:
+      case M::RowerRoomMatch: ShowResultOrLeave(Ask(QuitHooks().participant, true)); break;
+      default: ShowResultOrLeave(true); break;
+    }
     if (callback) callback();
   };
   auto* bm = BikeManager::manager;
-  if (ui && bm && bm->startRidingTime > 0) {
-    int64_t now = QuitHooks().serverTime ? QuitHooks().serverTime() : RideClock::Now();
-    ui->totalRidingTime = static_cast<float>(now - bm->startRidingTime) / 1000.0f;
-    if (ui->gameResultUI) ui->gameResultUI->chartMaxIndex = static_cast<int>(bm->statsData.powerlst.size());
+  bool musicPart = t == M::MusicFreeRide && Ask(QuitHooks().musicPartEntered, false);
+  bool classFinished = Ask(QuitHooks().classFinished, false);
+  if (t == M::TeamWorkout || t == M::DateRidingWorkout || musicPart) {
+    SetRidingTime(true);
+  } else if (IsMusicClass(t)) {
+    if (!classFinished) SetRidingTime(true);
+  } else {
+    SetRidingTime(false);
   }
   IRideUploads* up = GameUIControl::uploads;
   if (!up) {
     engine::Log::Warning("[HUD] no record upload manager: the ride ends without an upload");
     if (bm) bm->FinishFitWritting();
     endStep();
-  } else if (t == M::Relax || t == M::FreeRide) {
+  } else if (t == M::Relax || t == M::FreeRide || (t == M::MusicFreeRide && !musicPart)) {
     up->UploadFreeRide(endStep);
   } else if (t == M::Competition) {
     up->UploadCompetition(endStep);
@@ -177,10 +276,54 @@ void ForceQuitGame(NoneParamFunction callback) {
     } else {
       up->UploadCommonRecord(endStep);
     }
+  } else if (IsMusicClass(t)) {
+    ResumeScoring();
+    bool firstClass = gc && gc->bEnterFirstRidingClass;
+    up->UploadCommonRecord([endStep, callback, classFinished, firstClass] {
+      // A new rider's first class that was scored to its end leaves through its own finish.
+      if (classFinished && firstClass) {
+        HideOverlay();
+        if (callback) callback();
+        return;
+      }
+      endStep();
+    });
+  } else if (musicPart) {
+    if (Ask(QuitHooks().duringMusicPart, false)) {
+      ResumeScoring();
+      if (QuitHooks().buildMusicFreeRideResult) QuitHooks().buildMusicFreeRideResult();
+    }
+    ResumeScoring();
+    up->UploadCommonRecord(endStep);
   } else {
     if (t == M::Workout && bm) bm->FinishFitWritting();
     up->UploadCommonRecord(endStep);
   }
+  ResetTag();
+}
+
+void QuitCompetition() {
+  SetRidingTime(false);
+  float limit = Machine() == ConnectMode::Rower ? 100 : 500;
+  if (Ridden() > limit) {
+    ShowLongDisQuitAlert(
+        [] {
+          if (auto* gc = GameController::manager) gc->ridingEnd = true;
+          if (auto* bm = BikeManager::manager) bm->FinishFitWritting();
+          LockSpeed();
+          IRideUploads* up = GameUIControl::uploads;
+          auto done = [] {
+            HideOverlay();
+            if (auto* u = GameUIControl::instance) u->ShowGameResult();
+            LockSpeed();
+          };
+          if (up) up->UploadCompetition(done);
+          else done();
+        },
+        {});
+    return;
+  }
+  ShowShortDisQuitAlert({}, {});
 }
 
 }  // namespace quorin::Util

@@ -29,8 +29,32 @@ struct RideQuitHooks {
   std::function<std::string()> recordFile;
   // The rider is a spectator / not a participant of the room race.
   std::function<bool()> spectator;
-  // Server time now, ms (default: the ride clock).
+  // Server time now, ms (default: the ride driver's server clock).
   std::function<int64_t()> serverTime;
+  // The rider takes part in the room race of the mode (DateRiding*, RowerRoomMatch); default yes.
+  std::function<bool()> participant;
+  // The music race is over (MusicMatch); default yes.
+  std::function<bool()> musicMatchEnded;
+  // The new-rider guide runs / finishes its ride task (guide step -3).
+  std::function<bool()> inGuide;
+  std::function<void()> finishGuideTask;
+  // Class scoring: resumes it after a pause; whether the class was scored to its end.
+  std::function<void()> resumeScoring;
+  std::function<bool()> classFinished;
+  // MusicFreeRide: the music part was entered / is running; builds its result.
+  std::function<bool()> musicPartEntered;
+  std::function<bool()> duringMusicPart;
+  std::function<void()> buildMusicFreeRideResult;
+  // Stops the native music player and the common sound source.
+  std::function<void()> stopMusic;
+  // Clears the per-ride marks (music part entered; the free-ride route's changed and turned
+  // marks).
+  std::function<void()> resetTags;
+  // Asks for the race's ranking: `done(true)` with it, `done(false)` when it failed. Default:
+  // the session's FetchEventRank.
+  std::function<void(std::function<void(bool ok)> done)> fetchEventRank;
+  // Fills the race rank result page from the fetched ranking (Match, DateRidingMatch).
+  std::function<void()> showRankResult;
 };
 
 namespace Util {
@@ -57,6 +81,13 @@ void ShowNRDisQuitAlert(NoneParamFunction success, NoneParamFunction fail);
 // Ends the ride now: speed locked, the mode's upload, then the result page (or leaving) and
 // `callback`.
 void ForceQuitGame(NoneParamFunction callback);
+// The quit request of series races: the long dialog uploads the competition, the short one
+// discards the record.
+void QuitCompetition();
+// Clears the per-ride marks (music part entered; the free-ride route's changed and turned marks).
+void ResetTag();
+// Stops the native music player and the common sound source.
+void CloseMusic();
 
 }  // namespace Util
 }  // namespace quorin

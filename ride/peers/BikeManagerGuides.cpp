@@ -7,6 +7,7 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 
@@ -91,6 +92,8 @@ void BikeManager::MakeGuideMusicWorkoutPlayer() {
     uint32_t id = kMusicGuideId + n;
     if (GetPlayerById(id)) continue;
     sync_messages::UserInfo g = GuideUser(id, "Rarizoro " + std::to_string(n));
+    if (GameController::manager)
+      GameController::manager->UpdateUser(g);  // the lists find the guides' names
     proto::MsgRidingState s = NewMsgRidingState(id);
     s.set_id(id);
     proto::SetDistance(s, own.CurrentDistance() + (own.Direction() ? 5.0f : -5.0f));
@@ -173,6 +176,9 @@ proto::MsgRidingState BikeManager::GetMusicAIMessage(int idx, int rank) {
   auto next = primaryBike->GetNextRoute(RoadId(), primaryBike->Direction());
   proto::SetRoadInfo(m, static_cast<uint32_t>(road), b->Direction() ? 1 : 0, static_cast<uint32_t>(next.first),
                      next.second ? 1 : 0);
+  engine::Log::Info("[RIDE] music guide " + std::to_string(id) + " at " + std::to_string(rank) +
+                    ": " + std::to_string(proto::GetSpeed(m)) + " m/s, " +
+                    std::to_string(b->CurrentDistance()) + " m, level " + std::to_string(level));
   return m;
 }
 

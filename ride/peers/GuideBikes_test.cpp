@@ -7,6 +7,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -89,8 +90,39 @@ TEST_F(GuideBikesTest, MatchGuideRidesBesideTheRiderWithItsOwnEquipment) {
   EXPECT_NEAR(bm->windBreakBike->CurrentDistance(), at - 3, 0.3);
 }
 
+// Riding backward, "forward along the travel" is a smaller distance: at 120 m the guide ahead
+// starts at 117 m, the one behind at 123 m.
+TEST_F(GuideBikesTest, MatchGuideOfARiderRidingBackward) {
+  MBike* own = bm->primaryBike;
+  FixRouteControl* c = own->bikeController;
+  c->direction = false;
+  c->startDistance = 120;
+  c->ResetPosition(true, 1, false);
+  ASSERT_FALSE(own->Direction());
+  ASSERT_NEAR(own->CurrentDistance(), 120, 1e-3);
+  bm->MakeGuideMatchPlayer(Utils::WindBreakState::Ahead);
+  ASSERT_NE(bm->windBreakBike, nullptr);
+  EXPECT_NEAR(bm->windBreakBike->CurrentDistance(), 117, 0.05);
+  EXPECT_FALSE(bm->windBreakBike->Direction());
+  EXPECT_EQ(bm->windBreakBike->bikeController->guideRimColor.g, 1);  // green ahead
+  bm->RemovePlayer(BikeManager::kMatchGuideId, true);
+  ASSERT_EQ(bm->windBreakBike, nullptr);
+  c->startDistance = 120;
+  c->ResetPosition(true, 1, false);
+  bm->MakeGuideMatchPlayer(Utils::WindBreakState::Follow);
+  ASSERT_NE(bm->windBreakBike, nullptr);
+  EXPECT_NEAR(bm->windBreakBike->CurrentDistance(), 123, 0.05);
+  EXPECT_EQ(bm->windBreakBike->bikeController->guideRimColor.r, 1);  // red behind
+}
+
 TEST_F(GuideBikesTest, MusicGuidesFormTheLocalNearbyList) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  GameController* gc = gcRoot->AddComponent<GameController>();
   bm->MakeGuideMusicWorkoutPlayer();
+  // The music guides are known riders (the lists show their names); the match guide is not.
+  sync_messages::UserInfo known;
+  ASSERT_TRUE(gc->TryGetUser(BikeManager::kMusicGuideId + 2, known));
+  EXPECT_EQ(known.nickname, "Rarizoro 2");
   for (uint32_t n = 0; n < 4; ++n) ASSERT_NE(bm->GetPlayerById(BikeManager::kMusicGuideId + n), nullptr) << n;
   struct { int streak; int riderAt; } cases[] = {{0, 4}, {45, 2}, {80, 0}, {20, 3}};
   for (auto c : cases) {
@@ -105,6 +137,8 @@ TEST_F(GuideBikesTest, MusicGuidesFormTheLocalNearbyList) {
   loop().RunFor(5);
   MBike* first = bm->GetPlayerById(BikeManager::kMusicGuideId);
   EXPECT_NEAR(first->Speed(), MBike::GetMusicBasicSpeed(0) / 3.6f, 0.5f);
+  engine::GameObject::Destroy(gcRoot.get());
+  loop().RunFrame(1 / 60.0);
 }
 
 }  // namespace

@@ -397,6 +397,41 @@ std::string SaveConnection(const BuildRoad& r) {
   return j.dump();
 }
 
+bool RestoreConnection(const std::string& text, CatmullRomSpline& road, const RouteNet& net,
+                       std::string* error) {
+  engine::Log::Info(text);
+  auto fail = [&](const std::string& why) {
+    engine::Log::Error("[Route] junction file: " + why);
+    if (error) *error = why;
+    return false;
+  };
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+  auto list = [&](const char* key, std::vector<RouteConnection>& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_array()) return false;
+    for (const auto& e : *it) {
+      if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() ||
+          !e.contains("dir") || !e["dir"].is_boolean())
+        return false;
+      CatmullRomSpline* to = net.GetRouteById(e["id"].get<int>());
+      if (!to) return false;
+      out.push_back({to, e["dir"].get<bool>(), RouteConnectionDirTag::Left});
+    }
+    return true;
+  };
+  std::vector<RouteConnection> forward, backward;
+  if (!list("forward", forward) || !list("backward", backward))
+    return fail("a connection names no road of the network");
+  if (auto n = j.find("__roadName"); n != j.end() && n->is_string())
+    road.roadName = n->get<std::string>();
+  road.forwardConnections = std::move(forward);
+  road.backwardConnections = std::move(backward);
+  engine::Log::Info("DONE");
+  return true;
+}
+
 namespace {
 bool WriteFile(const std::filesystem::path& path, const void* bytes, size_t size,
                std::string* error) {

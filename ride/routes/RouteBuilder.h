@@ -17,6 +17,7 @@
 
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteData.h"
+#include "ride/routes/RouteNet.h"
 
 namespace quorin {
 
@@ -92,6 +93,11 @@ std::string DetailText(const BuildRoad& r);
 // The JSON copy of a record ("route.route") and the junction file of a road ("<id>.conn").
 std::string SaveSelf(const BuildRoad& r);
 std::string SaveConnection(const BuildRoad& r);
+// Reads a junction file back onto a road of `net`: its name and both connection lists, each
+// entry linked to the network's road of that id (turn tag Left). False with the reason in
+// `error` for a malformed file or a road id the network does not have (the road is unchanged).
+bool RestoreConnection(const std::string& text, CatmullRomSpline& road, const RouteNet& net,
+                       std::string* error = nullptr);
 
 // Builds every road of a world description (JSON, see testing/fixtures/world/world.json) and
 // writes under `outDir`: "Assets/Resources/Maps/<prefix><id>.bytes", the catalogue copy

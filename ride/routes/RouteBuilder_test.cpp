@@ -1,11 +1,11 @@
 #include "ride/routes/RouteBuilder.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <stdlib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -153,6 +153,53 @@ TEST_F(RouteBuilderTest, WorldFilesAreCheckedBeforeAnythingIsWritten) {
   std::string error;
   EXPECT_FALSE(BuildWorld((dir / "missing.json").string(), (dir / "out").string(), &error));
   std::filesystem::remove_all(dir);
+}
+
+// A connector road's ends take the points of the roads it joins: entering the next road at its
+// start it ends on that road's first point and side point; entering it at its end, on its last
+// point with the side mirrored (that road is ridden the other way); likewise at its start.
+TEST_F(RouteBuilderTest, ConnectorEndsJoinTheirRoadsSeamlessly) {
+  // Side points are 5 m right of the centre; for roads along +z that is x - 5 or x + 5.
+  const BuildRoad ahead = Road({{0, 0, 40}, {0, 0, 60}, {0, 0, 80}}, 4);
+  const BuildRoad behind = Road({{0, 0, -40}, {0, 0, -20}, {0, 0, 0}}, 4);
+  const Vector3 aheadFirstSide = ahead.data.sidePoints.front(),
+                aheadLastSide = ahead.data.sidePoints.back();
+  const Vector3 behindFirstSide = behind.data.sidePoints.front(),
+                behindLastSide = behind.data.sidePoints.back();
+  ASSERT_NEAR(std::fabs(aheadFirstSide.x), 5, 1e-3);
+  struct Case {
+    bool fAtStart, bAtStart;
+    Vector3 last, lastSide, first, firstSide;
+  };
+  const Case cases[] = {
+      {true, false, {0, 0, 40}, aheadFirstSide, {0, 0, 0}, behindLastSide},
+      {false,
+       true,
+       {0, 0, 80},
+       Vector3{0, 0, 80} * 2.0f - aheadLastSide,
+       {0, 0, -40},
+       Vector3{0, 0, -40} * 2.0f - behindFirstSide},
+  };
+  for (const Case& c : cases) {
+    BuildRoad link = Road({{1, 0, 2}, {1, 0, 20}, {1, 0, 38}}, 4);
+    link.blendStartAndEnd = true;
+    const float before = link.data.totalDistance;
+    BlendConnector(link, &ahead, c.fAtStart, &behind, c.bAtStart);
+    auto near = [](Vector3 a, Vector3 b) { return (a - b).Magnitude() < 1e-3f; };
+    EXPECT_TRUE(near(link.data.points.back(), c.last)) << c.fAtStart;
+    EXPECT_TRUE(near(link.data.sidePoints.back(), c.lastSide)) << c.fAtStart;
+    EXPECT_TRUE(near(link.data.points.front(), c.first)) << c.bAtStart;
+    EXPECT_TRUE(near(link.data.sidePoints.front(), c.firstSide)) << c.bAtStart;
+    EXPECT_TRUE(near(link.data.pStart, c.first));
+    EXPECT_TRUE(near(link.data.pEnd, c.last));
+    EXPECT_NE(link.data.totalDistance, before);  // the lengths follow the new ends
+  }
+  // Without neighbours nothing moves.
+  BuildRoad alone = Road({{1, 0, 2}, {1, 0, 20}, {1, 0, 38}}, 4);
+  const auto points = alone.data.points;
+  BlendConnector(alone, nullptr, true, nullptr, true);
+  EXPECT_EQ(alone.data.points.size(), points.size());
+  EXPECT_NEAR(alone.data.points.front().z, 2, 1e-4);
 }
 
 }  // namespace

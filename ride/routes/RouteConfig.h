@@ -57,7 +57,8 @@ const std::vector<RouteRow>& RouteRowsOfScene5();
 
 // Forbids road `lid` in direction `dir` and the connectors that would enter it that way.
 void ForbidRouteHelper(RouteNet& net, int lid, bool dir);
-// Links the ends of every connector road to its first connections.
+// Links the ends of every road that blends its start and end (blendStartAndEnd) to its first
+// connections.
 void SetAllConnectedRoad(RouteNet& net);
 // Routes road end (lid, dir) through the connector that leads to (lid_next, dir_next); false
 // with "Error Route Config..." in `error` when no connector leads there.

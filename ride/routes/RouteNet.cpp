@@ -1,5 +1,6 @@
 #include "ride/routes/RouteNet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -67,6 +68,36 @@ RouteConnection RouteNet::GetNextRoute(const TrackerOwner* bike, int rid, bool d
   return c;
 }
 
+std::optional<float> RouteNet::DistanceAlong(const TrackerOwner* bike, int fromRoad, float fromX,
+                                             bool direction, int toRoad, float toX,
+                                             float maxDistance) const {
+  int road = fromRoad;
+  float x = fromX;
+  bool dir = direction;
+  float covered = 0;
+  // A closed loop of roads brings the walk back to its start; the distance bound ends it.
+  for (int guard = 0; guard < 256 && covered <= maxDistance; ++guard) {
+    const CatmullRomSpline* r = GetRouteById(road);
+    if (!r) return std::nullopt;
+    const float L = r->totalDistance();
+    x = std::clamp(x, 0.0f, L);
+    if (road == toRoad) {
+      const float along = dir ? toX - x : x - toX;
+      if (along >= 0) {
+        if (covered + along > maxDistance) return std::nullopt;
+        return covered + along;
+      }
+    }
+    covered += dir ? L - x : x;
+    RouteConnection c = GetNextRoute(bike, road, dir);
+    if (!c.toRoute) return std::nullopt;
+    road = c.toRoute->id;
+    dir = c.toRouteDirection;
+    x = dir ? 0 : c.toRoute->totalDistance();
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<CatumRomTracker> RouteNet::GetInitTracker(float offset, int routeId) {
   CatmullRomSpline* road = GetRouteById(routeId);
   if (!road) return nullptr;
@@ -129,6 +160,7 @@ bool AllOk(const std::shared_ptr<InitBatches>& all) {
 }  // namespace
 
 engine::Task<bool> RouteNet::Init() {
+  downloaded = true;
   const size_t n = allRoutes.size();
   const size_t count = (n + 9) / 10;
   auto batches = std::make_shared<InitBatches>(count);

@@ -32,6 +32,7 @@ class RouteNet : public engine::Component {
   std::vector<int> RouteMatrix;           // road end index -> road end index that follows
   std::unordered_set<int> RouteForbidSet;  // road end indices that must not be ridden
   bool inMemory = false;                  // roads built at run time (rowing course)
+  bool downloaded = false;  // roads loaded from the asset catalogue (a downloadable world)
   std::vector<CatmullRomSpline*> allRoutes;  // road id k at position k - 1
   int lastInitBatchCount = 0;             // batches of the last Init
 
@@ -55,6 +56,12 @@ class RouteNet : public engine::Component {
   // What follows road `rid` ridden in `direction` for this bike (its override wins over the
   // matrix; no bike: the matrix). `toRoute` is empty when the result names no road.
   RouteConnection GetNextRoute(const TrackerOwner* bike, int rid, bool direction) const;
+  // The distance (m) from `fromX` on road `fromRoad` ridden in `direction` to `toX` on road
+  // `toRoad`, going on after each road end as GetNextRoute says for `bike`; nullopt when the
+  // place is not reached within `maxDistance`.
+  std::optional<float> DistanceAlong(const TrackerOwner* bike, int fromRoad, float fromX,
+                                     bool direction, int toRoad, float toX,
+                                     float maxDistance) const;
 
   // A new cursor at distance 0 of road `routeId`; nullptr when there is no such road.
   std::unique_ptr<CatumRomTracker> GetInitTracker(float offset, int routeId);

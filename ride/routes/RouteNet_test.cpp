@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "ride/routes/FixtureWorld.h"
+#include "ride/routes/RouteBuilder.h"
 #include "ride/routes/RouteConfig.h"
 #include "ride/routes/RouteTestSupport.h"
 #include "testing/EngineTest.h"
@@ -171,6 +172,40 @@ TEST_F(RoadNetwork, MatrixEntriesAndOverrides) {
   EXPECT_EQ(c.toRoute, w.road(6));
   EXPECT_FALSE(c.toRouteDirection);
   EXPECT_EQ(w.net->GetNextRoute(nullptr, 3, false).toRoute, w.road(5));
+}
+
+// A junction file written by the builder reads back onto the network's road: its name and both
+// connection lists; a malformed file or one naming a missing road leaves the road as it was.
+TEST_F(RoadNetwork, JunctionFilesReadBack) {
+  engine::Log::SetEcho(false);
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BuildRoad built;
+  built.id = 1;
+  built.roadName = "Lakeside Loop";
+  built.forward = {{2, true}, {4, false}};
+  built.backward = {{3, true}};
+  const std::string text = RouteBuilder::SaveConnection(built);
+  CatmullRomSpline& road = *world.road(1);
+  road.roadName.clear();
+  std::string error;
+  ASSERT_TRUE(RouteBuilder::RestoreConnection(text, road, *world.net, &error)) << error;
+  EXPECT_EQ(road.roadName, "Lakeside Loop");
+  ASSERT_EQ(road.forwardConnections.size(), 2u);
+  EXPECT_EQ(road.forwardConnections[0].toRoute, world.road(2));
+  EXPECT_TRUE(road.forwardConnections[0].toRouteDirection);
+  EXPECT_EQ(road.forwardConnections[1].toRoute, world.road(4));
+  EXPECT_FALSE(road.forwardConnections[1].toRouteDirection);
+  EXPECT_EQ(road.forwardConnections[1].directionTag, RouteConnectionDirTag::Left);
+  ASSERT_EQ(road.backwardConnections.size(), 1u);
+  EXPECT_EQ(road.backwardConnections[0].toRoute, world.road(3));
+  for (const char* bad :
+       {"{", "[]", R"({"forward":[{"id":99,"dir":true}]})", R"({"backward":[{"id":"2"}]})"}) {
+    EXPECT_FALSE(RouteBuilder::RestoreConnection(bad, road, *world.net, &error)) << bad;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(road.forwardConnections.size(), 2u) << bad;
+  }
+  engine::Log::SetEcho(true);
 }
 
 TEST_F(RoadNetwork, RowingCourseLoopsOnItself) {

@@ -1,6 +1,9 @@
 #include "testing/realtime/LocalRealtimeServer.h"
 
 #include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -10,12 +13,18 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/SessionMessages.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "testing/realtime/LocalCrowd.h"
 
 namespace quorin::testing {
 
 using quorinnet::FrameCodec;
 using quorinnet::Message;
 using Bytes = std::vector<uint8_t>;
+
+// The longest the server sleeps without a packet or a command (ENet's own timers).
+constexpr int kServiceIntervalMs = 20;
 
 struct LocalRealtimeServer::Impl {
   struct Peer {
@@ -36,13 +45,38 @@ struct LocalRealtimeServer::Impl {
   std::string syncOverride;
   bool echo = true;
   std::vector<std::function<void()>> commands;
+  std::shared_ptr<const LocalCrowd> crowd;
   std::vector<Received> received;
   std::vector<std::string> tokens;
   int connected = 0, handshaken = 0;
 
+  int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // the server thread polls it with the socket
+  ~Impl() {
+    if (wakeFd >= 0) close(wakeFd);
+  }
+
+  void Wake() const {
+    const uint64_t one = 1;
+    if (wakeFd >= 0 && write(wakeFd, &one, sizeof one) < 0) {
+      // Full counter: the server is awake anyway.
+    }
+  }
+  // Sleeps until a packet arrives, a command is posted or `ms` pass.
+  void Wait(int ms) const {
+    pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+      uint64_t n;
+      if (read(wakeFd, &n, sizeof n) < 0) {
+        // Already cleared.
+      }
+    }
+  }
   void Post(std::function<void()> fn) {
-    std::lock_guard lock(m);
-    commands.push_back(std::move(fn));
+    {
+      std::lock_guard lock(m);
+      commands.push_back(std::move(fn));
+    }
+    Wake();
   }
 
   static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
@@ -93,6 +127,7 @@ bool LocalRealtimeServer::Start(uint16_t port) {
 void LocalRealtimeServer::Stop() {
   if (!running_) return;
   stop_ = true;
+  impl_->Wake();
   if (thread_.joinable()) thread_.join();
   running_ = false;
 }
@@ -114,9 +149,22 @@ void LocalRealtimeServer::Run() {
     for (auto& c : commands) c();
 
     std::vector<std::pair<ENetPeer*, Bytes>> states;
+    std::vector<std::pair<ENetPeer*, int64_t>> crowdAnswers;
+    std::shared_ptr<const LocalCrowd> crowd;
+    {
+      std::lock_guard lock(s.m);
+      crowd = s.crowd;
+    }
+    // Everything the socket holds now; the round's states are passed on at once, then the
+    // server sleeps on the socket and its command wake-up together.
     ENetEvent ev;
-    while (enet_host_service(s.host, &ev, 2) > 0) {
+    int events = 0;
+    while (events < 1024 && enet_host_service(s.host, &ev, 0) > 0) {
+      ++events;
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        // No throttling of unsequenced packets, either way: ENet would drop some whenever the
+        // round trip varies (a busy test machine), and every relayed state must arrive.
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
         s.peers[ev.peer] = Impl::Peer{s.nextPeerId++, false};
         s.CountPeers();
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -174,8 +222,13 @@ void LocalRealtimeServer::Run() {
             body = msg.ToJson();
           }
           Impl::SendFrame(ev.peer, Message::MSG_SYNC_TIME, body, ENET_PACKET_FLAG_RELIABLE);
-        } else if (r.msgno == Message::MSG_RIDING_INFO_SYNC && echo && s.peers[ev.peer].handshaken) {
-          states.emplace_back(ev.peer, r.payload);
+        } else if (r.msgno == Message::MSG_RIDING_INFO_SYNC && s.peers[ev.peer].handshaken) {
+          if (echo) states.emplace_back(ev.peer, r.payload);
+          if (crowd) {
+            quorin::proto::MsgRidingState st;
+            if (st.ParseFromArray(r.payload.data(), static_cast<int>(r.payload.size())) && crowd->Answers(st.id()))
+              crowdAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st));
+          }
         }
       }
     }
@@ -196,8 +249,12 @@ void LocalRealtimeServer::Run() {
         if (!entries.empty() && FrameCodec::CreateCombinedFrame(entries, frame))
           Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
       }
-      enet_host_flush(s.host);
     }
+    // The crowd's states of the moment each answered state was sent, to its sender.
+    for (auto& [peer, ms] : crowdAnswers)
+      for (const Bytes& frame : crowd->FramesAt(ms)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(s.host);
+    if (events < 1024) s.Wait(kServiceIntervalMs);
   }
   for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
   enet_host_flush(s.host);
@@ -235,6 +292,16 @@ void LocalRealtimeServer::SetClock(std::function<int64_t()> clock) {
 void LocalRealtimeServer::SetSyncTimeReplyOverride(std::string body) {
   std::lock_guard lock(impl_->m);
   impl_->syncOverride = std::move(body);
+}
+
+void LocalRealtimeServer::SetCrowd(std::shared_ptr<const LocalCrowd> crowd) {
+  std::lock_guard lock(impl_->m);
+  impl_->crowd = std::move(crowd);
+}
+
+std::shared_ptr<const LocalCrowd> LocalRealtimeServer::Crowd() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->crowd;
 }
 
 void LocalRealtimeServer::SetEchoStates(bool on) {

@@ -1,6 +1,7 @@
 // A real ENet server on 127.0.0.1 (ephemeral port) that speaks the real-time framing: the
 // connect handshake (4103 with a token, or 4097), time sync (1001), heartbeat answers, states
-// (257) echoed to the other handshaken peers in combined frames, and scripted messages.
+// (257) echoed to the other handshaken peers in combined frames as soon as they arrive, an
+// optional scripted crowd (LocalCrowd), and scripted messages.
 //
 //   testing::LocalRealtimeServer server;
 //   ASSERT_TRUE(server.Start());
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace quorin::testing {
+
+class LocalCrowd;
 
 // Any thread; the server runs on a thread of its own.
 class LocalRealtimeServer {
@@ -60,6 +63,10 @@ class LocalRealtimeServer {
   void SetSyncTimeReplyOverride(std::string body);
   // Echo received 257 states to the other handshaken peers (default on).
   void SetEchoStates(bool on);
+  // A scripted crowd (none: nullptr): each state from a rider the crowd answers is followed by
+  // the crowd's states of that state's server time, to that rider, in unsequenced combined frames.
+  void SetCrowd(std::shared_ptr<const LocalCrowd> crowd);
+  std::shared_ptr<const LocalCrowd> Crowd() const;
 
   // Scripted messages to every handshaken peer (or one peer by number), as single frames.
   void SendToAll(int32_t msgno, const std::string& payload, bool reliable = true);

@@ -189,8 +189,8 @@ std::string ParseSurveyInfo(const json& data, SurveyInfo& out) {
   return "";
 }
 
-json SurveyAnswerBody(const ResearchDetail& info) {
-  return json{{"ridingType", info.ridingType},       {"ridingMode", info.ridingMode},
+nlohmann::ordered_json SurveyAnswerBody(const ResearchDetail& info) {
+  return nlohmann::ordered_json{{"ridingType", info.ridingType},       {"ridingMode", info.ridingMode},
               {"deviceArr", info.deviceJson},        {"pleasedType", info.pleaseType},
               {"surveyContent", info.surveyContent}, {"userContent", info.userContent},
               {"recordId", info.recordId}};

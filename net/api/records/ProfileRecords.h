@@ -130,6 +130,6 @@ std::string ParseFitRoutePage(const nlohmann::json& data, FitRoutePage& out);
 // Util::Unicode2String.
 std::string ParseSurveyInfo(const nlohmann::json& data, SurveyInfo& out);
 // The body of a survey answer.
-nlohmann::json SurveyAnswerBody(const ResearchDetail& info);
+nlohmann::ordered_json SurveyAnswerBody(const ResearchDetail& info);
 
 }  // namespace quorin::api

@@ -1,0 +1,102 @@
+#include "account/pages/LoginInHomePagePanel.h"
+
+#include "account/login/LoginData.h"
+#include "account/pages/AccountLoginUI.h"
+#include "account/pages/LoginAlertUI.h"
+#include "account/pages/LoginWidgets.h"
+#include "account/pages/RegisterUI.h"
+#include "foundation/DialogKit.h"
+#include "shell/GameController.h"
+#include "shell/Resources.h"
+
+namespace quorin {
+
+namespace {
+void Publish(LoginViewEvent e) {
+  if (!GameController::manager) return;
+  LoginEventMsg m;
+  m.event = e;
+  GameController::manager->tinyMsgHub.Publish(m);
+}
+void SetActive(engine::GameObject* go, bool on) {
+  if (go && go->activeSelf() != on) go->SetActive(on);
+}
+}  // namespace
+
+void LoginInHomePagePanel::RegisterTemplate() {
+  Resources::RegisterTemplate(kTemplate, [](engine::GameObject* parent) {
+    auto* panel = Create(parent);
+    return panel->gameObject()->Handle().lock();
+  });
+}
+
+LoginInHomePagePanel* LoginInHomePagePanel::Create(engine::GameObject* parent) {
+  return LoginWidgets::MakePage(parent, "LoginInHomaPage")->AddComponent<LoginInHomePagePanel>();
+}
+
+void LoginInHomePagePanel::Awake() {
+  auto* go = gameObject();
+  changeLoginBtn = LoginWidgets::MakeButton(go, "changeLoginBtn", "LOG IN");
+  loginTabLit = DialogKit::MakeImage(changeLoginBtn->gameObject(), "lit", {0, 0}, {160, 4});
+  changeRegisterBtn = LoginWidgets::MakeButton(go, "changeRegisterBtn", "SIGN UP");
+  registerTabLit = DialogKit::MakeImage(changeRegisterBtn->gameObject(), "lit", {0, 0}, {160, 4});
+  accountLoginView = AccountLoginUI::Create(go);
+  registerView = RegisterUI::Create(go);
+  wechatBtn = LoginWidgets::MakeButton(go, "wechatBtn");
+  appleBtn = LoginWidgets::MakeButton(go, "appleBtn");
+  agreementGo = LoginWidgets::MakePage(go, "agreementGo");
+  adultGO = LoginWidgets::MakePage(go, "adultGO");
+  agreementToggle = LoginWidgets::MakeToggle(agreementGo, "agreementToggle");
+  privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY");
+  userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT");
+  adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle");
+  closeSelectPhoneBtn = LoginWidgets::MakeButton(go, "closeSelectPhoneBtn");
+  closeBtn = LoginWidgets::MakeButton(go, "closeBtn", "X");
+  registerView->protocol = agreementGo;
+  registerView->adugtGO = adultGO;
+  // Sign-in through the outside platforms is not offered on this system.
+  SetActive(wechatBtn->gameObject(), false);
+  SetActive(appleBtn->gameObject(), false);
+  LoginAlertUI::WireConsentControls(agreementToggle, adultToggle, privacyPolicyBtn, userAgreementBtn, closeSelectPhoneBtn);
+  changeRegisterBtn->onClick.AddListener([] {
+    Publish(LoginViewEvent::HideSelectPhone);
+    LoginData::ChangeAlertPage(LoginAlertType::Register);
+  });
+  changeLoginBtn->onClick.AddListener([] {
+    Publish(LoginViewEvent::HideSelectPhone);
+    LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
+  });
+  closeBtn->onClick.AddListener([this] {
+    Publish(LoginViewEvent::HideSelectPhone);
+    LoginData::ChangeAlertPage(LoginAlertType::None);
+    gameObject()->SetActive(false);
+  });
+  freshId_ = LoginData::AddUIFreshEvent([this] { FreshView(); });
+  FreshView();
+}
+
+void LoginInHomePagePanel::OnEnable() {
+  if (!closeBtn) return;
+  LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
+}
+
+void LoginInHomePagePanel::OnDestroy() { LoginData::RemoveFreshEvent(freshId_); }
+
+void LoginInHomePagePanel::FreshView() {
+  auto& st = LoginData::status();
+  auto t = st.alertType;
+  bool asked = t == LoginAlertType::AccountLogin || t == LoginAlertType::Register;
+  bool rows = asked && !(t == LoginAlertType::Register && registerView->OnPasswordStep());
+  SetActive(agreementGo, rows);
+  SetActive(adultGO, rows);
+  agreementToggle->SetIsOnWithoutNotify(st.agreeProtocal);
+  adultToggle->SetIsOnWithoutNotify(st.agreeAdult);
+  SetActive(accountLoginView->gameObject(), t == LoginAlertType::AccountLogin);
+  SetActive(registerView->gameObject(), t == LoginAlertType::Register || t == LoginAlertType::Register1);
+  SetActive(changeLoginBtn->gameObject(), asked);
+  SetActive(changeRegisterBtn->gameObject(), asked);
+  SetActive(loginTabLit->gameObject(), t == LoginAlertType::AccountLogin);
+  SetActive(registerTabLit->gameObject(), t == LoginAlertType::Register);
+}
+
+}  // namespace quorin

@@ -1,0 +1,280 @@
+#include "app/AppDisplay.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/AppConfig.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "net/pictures/PictureHolder.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/routes/CatmullRomSpline.h"
+#include "ride/routes/RouteNet.h"
+
+namespace quorin::app {
+namespace {
+
+const engine::AppConfig::Setting kWindowScale{"window_scale", 0.5, 0, "window size as a share of the screen size"};
+bool closeRequested = false;
+
+// Draws frames for the screenshots and the window, follows the watched rider with the camera
+// and keeps the world view's roads and riders up to date.
+class DisplayDriver : public engine::Component {
+ public:
+  DisplayOptions options;
+  bool realtime = false;
+  std::unique_ptr<engine::render::Renderer> renderer;
+  std::unique_ptr<engine::render::Window> window;
+  engine::render::WorldView world;
+  engine::render::Camera* camera = nullptr;
+  int written = 0;
+
+  void Begin() {
+    auto [w, h] = engine::render::Renderer::ApplyScreenSizeSetting();
+    renderer = std::make_unique<engine::render::Renderer>(w, h);
+    renderer->InstallScreenCapture();
+    renderer->SetWorldView(&world);
+    engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
+      auto sprite = PictureHolder::SpriteOf(&image);
+      return sprite ? sprite : engine::render::Renderer::FindSprite(image.sprite);
+    });
+    auto cam = engine::GameObject::Create("RideCamera", gameObject());
+    camera = cam->AddComponent<engine::render::Camera>();
+    camera->fieldOfView = 60;
+    camera->SetEnabled(false);  // on while a ride is there to watch
+    world.riders = [this](std::vector<engine::render::WorldRider>& out) { CollectRiders(out); };
+  }
+
+  void OnDestroy() override {
+    engine::render::Renderer::SetSpriteResolver(nullptr);
+    if (window) window->Close();
+    renderer.reset();
+  }
+
+  void LateUpdate() override {
+    auto& loop = engine::MainLoop::Get();
+    BikeManager* bm = FindRide();
+    FollowWithCamera(bm);
+    if (bm && options.screenshotEvery > 0) {
+      if (rideStart_ < 0) rideStart_ = loop.Time();
+      double ridden = loop.Time() - rideStart_;
+      if (ridden + 1e-6 >= nextShot_ + options.screenshotEvery) {
+        nextShot_ += options.screenshotEvery;
+        int s = static_cast<int>(std::lround(nextShot_));
+        char name[64];
+        std::snprintf(name, sizeof name, "ride-%02d-%02d.png", s / 60, s % 60);
+        Write(name);
+      }
+      bool result = GameUIControl::instance && GameUIControl::instance->isShowGameResult;
+      if (result && !resultShot_) {
+        resultShot_ = true;
+        Write("result.png");
+      }
+    }
+    if (window) Show();
+  }
+
+ private:
+  void Write(const std::string& name) {
+    std::string path = (std::filesystem::path(options.screenshotDir) / name).string();
+    if (engine::ScreenCapture::CaptureScreenshot(path) == engine::ImageError::None) {
+      ++written;
+      engine::Log::Info("[Display] wrote ", path);
+    }
+  }
+
+  void Show() {
+    if (!window->IsOpen()) return;
+    if (!window->PumpEvents()) {
+      window->Close();
+      closeRequested = true;
+      std::puts("window closed: the ride finishes");
+      return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    auto& loop = engine::MainLoop::Get();
+    if (realtime) {
+      // Frames follow the wall clock, so the ride moves as it does on a trainer.
+      if (wallStart_ == std::chrono::steady_clock::time_point{}) {
+        wallStart_ = now;
+        virtualStart_ = loop.UnscaledTime();
+      }
+      auto due = wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(loop.UnscaledTime() - virtualStart_));
+      if (due > now + std::chrono::milliseconds(1)) std::this_thread::sleep_until(due);
+    } else if (now - lastShown_ < std::chrono::milliseconds(33)) {
+      return;  // as fast as possible: the window shows about 30 frames a wall second
+    }
+    lastShown_ = std::chrono::steady_clock::now();
+    renderer->DrawFrame();
+    window->Present(*renderer);
+  }
+
+  // The ride driver of the loaded scenes (kept while its object lives).
+  BikeManager* FindRide() {
+    if (auto go = rideObject_.lock(); go && !go->destroyed())
+      if (auto* bm = go->GetComponent<BikeManager>()) return bm;
+    rideObject_.reset();
+    for (engine::Scene* scene : {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()})
+      for (auto& root : scene->rootObjects())
+        if (auto* bm = root->GetComponentInChildren<BikeManager>()) {
+          rideObject_ = bm->gameObject()->Handle();
+          return bm;
+        }
+    return nullptr;
+  }
+
+  void FollowWithCamera(BikeManager* bm) {
+    MBike* focus = bm ? bm->FocusBike() : nullptr;
+    if (!focus || !focus->bikeController) {
+      camera->SetEnabled(false);
+      return;
+    }
+    if (bm->routeNet != roadsOf_) BuildRoads(bm->routeNet);
+    const engine::Transform& t = focus->bikeController->transform();
+    engine::Vector3 pos = t.Position();
+    engine::Vector3 fwd = t.Rotation() * engine::Vector3::Forward();
+    fwd.y = 0;
+    fwd = fwd.SqrMagnitude() > 1e-6f ? fwd.Normalized() : engine::Vector3::Forward();
+    engine::Vector3 eye = pos - fwd * 9.0f + engine::Vector3{0, 3.5f, 0};
+    engine::Transform& ct = camera->transform();
+    ct.SetPosition(eye);
+    ct.SetRotation(engine::Quaternion::LookRotation(pos + fwd * 14.0f + engine::Vector3{0, 1.0f, 0} - eye));
+    camera->SetEnabled(true);
+  }
+
+  void BuildRoads(RouteNet* net) {
+    roadsOf_ = net;
+    world.roads.clear();
+    if (!net) return;
+    for (CatmullRomSpline* road : net->allRoutes) {
+      if (!road || !road->data) continue;
+      world.roads.push_back({road->keyPointArray(), road->keyPointArraySide(), road->roadWidth});
+    }
+  }
+
+  void CollectRiders(std::vector<engine::render::WorldRider>& out) {
+    BikeManager* bm = FindRide();
+    if (!bm) return;
+    for (auto& [id, bike] : bm->GetPeers()) {
+      if (!bike || !bike->bikeController) continue;
+      std::string name = bike->userInfo.nickname.empty() ? std::to_string(id) : bike->userInfo.nickname;
+      out.push_back({bike->bikeController->transform().Position(), name, bike == bm->primaryBike,
+                     BikeManager::IsRobot(id)});
+    }
+    if (bm->primaryBike && !bm->GetPeers().count(bm->primaryBike->bikeID) && bm->primaryBike->bikeController) {
+      const auto& u = bm->primaryBike->userInfo;
+      out.push_back({bm->primaryBike->bikeController->transform().Position(), u.nickname.empty() ? "Me" : u.nickname,
+                     true, false});
+    }
+  }
+
+  std::weak_ptr<engine::GameObject> rideObject_;
+  RouteNet* roadsOf_ = nullptr;
+  double rideStart_ = -1, nextShot_ = 0;
+  bool resultShot_ = false;
+  std::chrono::steady_clock::time_point wallStart_{}, lastShown_{};
+  double virtualStart_ = 0;
+};
+
+bool PositiveNumber(const char* text, double hi, double* v) {
+  char* end = nullptr;
+  double d = std::strtod(text, &end);
+  if (!end || *end || !(d > 0 && d <= hi)) return false;
+  *v = d;
+  return true;
+}
+
+}  // namespace
+
+AppDisplay::AppDisplay() = default;
+
+AppDisplay::~AppDisplay() {
+  if (object_ && !object_->destroyed()) engine::GameObject::DestroyImmediate(object_.get());
+}
+
+const char* AppDisplay::Usage() {
+  return "  --screenshot-every SECONDS\n"
+         "                       write a PNG of the screen every SECONDS of the ride and one of the result page\n"
+         "  --screenshot-dir DIR folder of the pictures (default \"screenshots\"; made when missing)\n"
+         "  --window             show the screen live in a desktop window (with --realtime at the wall clock's\n"
+         "                       pace); clicks and drags reach the pages; exits 2 without a display\n";
+}
+
+int AppDisplay::ParseOption(int argc, char** argv, int& i, DisplayOptions& o, std::string* error) {
+  std::string a = argv[i];
+  bool hasValue = i + 1 < argc;
+  if (a == "--window") {
+    o.window = true;
+    return 1;
+  }
+  if (a == "--screenshot-every") {
+    if (!hasValue || !PositiveNumber(argv[i + 1], 86400, &o.screenshotEvery)) {
+      *error = "--screenshot-every needs a number of seconds above 0";
+      return -1;
+    }
+    ++i;
+    if (o.screenshotDir.empty()) o.screenshotDir = "screenshots";
+    return 1;
+  }
+  if (a == "--screenshot-dir") {
+    if (!hasValue || !*argv[i + 1]) {
+      *error = "--screenshot-dir needs a folder";
+      return -1;
+    }
+    o.screenshotDir = argv[++i];
+    if (o.screenshotEvery <= 0) o.screenshotEvery = 60;
+    return 1;
+  }
+  return 0;
+}
+
+bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string* error) {
+  closeRequested = false;
+  if (options.screenshotEvery > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.screenshotDir, ec);
+    if (ec || !std::filesystem::is_directory(options.screenshotDir)) {
+      *error = "cannot make the screenshot folder " + options.screenshotDir;
+      return false;
+    }
+  }
+  std::unique_ptr<engine::render::Window> window;
+  if (options.window) {
+    window = std::make_unique<engine::render::Window>();
+    auto [w, h] = engine::render::Renderer::ApplyScreenSizeSetting();
+    double scale = std::clamp(kWindowScale.Number(), 0.1, 2.0);
+    if (!window->Open("Quorin", static_cast<int>(w * scale), static_cast<int>(h * scale), error)) return false;
+  }
+  object_ = engine::GameObject::Create("AppDisplay");
+  object_->DontDestroyOnLoad();
+  auto* driver = object_->AddComponent<DisplayDriver>();
+  driver->options = options;
+  driver->realtime = realtime;
+  driver->window = std::move(window);
+  driver->Begin();
+  return true;
+}
+
+bool AppDisplay::CloseRequested() { return closeRequested; }
+
+int AppDisplay::ScreenshotsWritten() const {
+  if (!object_) return 0;
+  auto* d = object_->GetComponent<DisplayDriver>();
+  return d ? d->written : 0;
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,52 @@
+// The app's pictures: with --screenshot-every SECONDS --screenshot-dir DIR it writes a PNG of the
+// screen every SECONDS of the ride and one of the result page; with --window it opens a desktop
+// window that shows the frames live and passes mouse clicks and drags to the pages. Both, and
+// every screen capture of the run, draw through the engine's renderer: the ride's world view
+// from a camera behind the watched rider, then the display root and pages.
+//
+//   app::DisplayOptions display;
+//   if (app::AppDisplay::ParseOption(argc, argv, i, display, &error) < 0) return 2;
+//   app::AppDisplay pictures;
+//   if (!pictures.Start(display, realtime, &error)) { std::fprintf(stderr, "%s\n", error.c_str()); return 2; }
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace quorin::engine {
+class GameObject;
+}
+
+namespace quorin::app {
+
+struct DisplayOptions {
+  double screenshotEvery = 0;  // seconds of ride between pictures; 0: none
+  std::string screenshotDir;
+  bool window = false;
+};
+
+class AppDisplay {
+ public:
+  AppDisplay();
+  ~AppDisplay();
+  // Reads one drawing option at argv[i] (advancing i past its value): 1 when it was one, 0 when
+  // not, -1 for a bad value (with `error`).
+  static int ParseOption(int argc, char** argv, int& i, DisplayOptions& options, std::string* error);
+  // The usage lines of the drawing options.
+  static const char* Usage();
+  // Starts the renderer (screen capture returns drawn frames from then on, texts measure with the
+  // typeface) and the screenshots and window the options ask for; false with the reason when
+  // the screenshot folder cannot be made or the window cannot open (no display).
+  bool Start(const DisplayOptions& options, bool realtime, std::string* error);
+  // True once the person closed the window: the ride stops riding and finishes.
+  static bool CloseRequested();
+  // The pictures written so far.
+  int ScreenshotsWritten() const;
+
+ private:
+  std::shared_ptr<engine::GameObject> object_;
+};
+
+}  // namespace quorin::app

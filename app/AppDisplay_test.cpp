@@ -1,0 +1,216 @@
+// The app's pictures: the drawing options, a window that cannot open without a display, and a
+// scripted ride on the local services that leaves readable pictures of the ride and the result.
+#include "app/AppDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/image/Image.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/UtilText.h"
+
+#include <SDL.h>
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class AppDisplayTest : public testing::DataDirTest {
+ protected:
+  void TearDown() override {
+    engine::ScreenCapture::Reset();
+    engine::ui::Canvas::SetScreenSize(1920, 1080);
+    DataDirTest::TearDown();
+  }
+};
+
+int Parse(std::vector<std::string> args, DisplayOptions& o, std::string* error) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  int i = 0, used = 0;
+  for (; i < static_cast<int>(argv.size()); ++i) {
+    used = AppDisplay::ParseOption(static_cast<int>(argv.size()), argv.data(), i, o, error);
+    if (used <= 0) break;
+  }
+  return used;
+}
+
+TEST_F(AppDisplayTest, OptionsAreReadWithTheirValues) {
+  struct Case {
+    std::vector<std::string> args;
+    int result;
+    double every;
+    std::string dir;
+    bool window;
+  };
+  const Case cases[] = {
+      {{"--screenshot-every", "60", "--screenshot-dir", "shots"}, 1, 60, "shots", false},
+      {{"--screenshot-every", "2.5"}, 1, 2.5, "screenshots", false},
+      {{"--screenshot-dir", "pics"}, 1, 60, "pics", false},
+      {{"--window"}, 1, 0, "", true},
+      {{"--screenshot-every", "0"}, -1, 0, "", false},
+      {{"--screenshot-every", "ten"}, -1, 0, "", false},
+      {{"--screenshot-every"}, -1, 0, "", false},
+      {{"--screenshot-dir"}, -1, 0, "", false},
+      {{"--realtime"}, 0, 0, "", false},
+  };
+  for (const Case& c : cases) {
+    DisplayOptions o;
+    std::string error;
+    EXPECT_EQ(Parse(c.args, o, &error), c.result) << c.args[0];
+    if (c.result < 0) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(o.screenshotEvery, c.every) << c.args[0];
+    EXPECT_EQ(o.screenshotDir, c.dir);
+    EXPECT_EQ(o.window, c.window);
+  }
+}
+
+TEST_F(AppDisplayTest, TheWindowWithoutADisplaySaysSo) {
+  std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", ":986", 1);
+  AppDisplay pictures;
+  DisplayOptions o;
+  o.window = true;
+  std::string error;
+  EXPECT_FALSE(pictures.Start(o, false, &error));
+  EXPECT_NE(error.find("no display"), std::string::npos) << error;
+  // With SDL's dummy driver the window opens.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  AppDisplay live;
+  EXPECT_TRUE(live.Start(o, false, &error)) << error;
+  if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
+  else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+  if (display.empty()) unsetenv("DISPLAY");
+  else setenv("DISPLAY", display.c_str(), 1);
+}
+
+TEST_F(AppDisplayTest, ScreenCaptureDrawsOnceTheAppsPicturesStarted) {
+  // A red panel on a page; without any drawing option the capture still shows it.
+  auto page = engine::GameObject::Create("Page");
+  page->AddComponent<engine::ui::Canvas>();
+  auto panel = engine::GameObject::Create("Panel", page.get());
+  engine::ui::RectTransform::Of(panel.get())->SetStretch();
+  panel->AddComponent<engine::ui::Image>()->color = {1, 0, 0, 1};
+  EXPECT_EQ(engine::ScreenCapture::CaptureScreenshotAsImage().GetPixel(960, 540), (engine::Color32{0, 0, 0, 255}));
+  AppDisplay pictures;
+  std::string error;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  EXPECT_EQ(engine::ScreenCapture::CaptureScreenshotAsImage().GetPixel(960, 540), (engine::Color32{255, 0, 0, 255}));
+  EXPECT_EQ(pictures.ScreenshotsWritten(), 0);
+}
+
+TEST_F(AppDisplayTest, TheLimitByWidthHelperMeasuresWhatTheScreenShows) {
+  AppDisplay pictures;
+  std::string error;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  auto page = engine::GameObject::Create("Page");
+  page->AddComponent<engine::ui::Canvas>();
+  auto go = engine::GameObject::Create("Name", page.get());
+  auto* rt = engine::ui::RectTransform::Of(go.get());
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};  // top-left corner, 600 x 60
+  rt->sizeDelta = {600, 60};
+  auto* text = go->AddComponent<engine::ui::Text>();
+  text->fontSize = 40;
+  text->wrap = false;
+  // "WWWW" is far wider than "iiii" in the typeface: the helper cuts by real advances.
+  EXPECT_EQ(Util::GetLimitNumString(text, "iiiiiiii", 150), "iiiiiiii");
+  std::string cut = Util::GetLimitNumString(text, "WWWWWWWW", 150);
+  ASSERT_NE(cut, "WWWWWWWW");
+  text->text = cut;
+  engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  int right = -1;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 600; ++x) {
+      engine::Color32 c = shot.GetPixel(x, y);
+      if (c.r + c.g + c.b > 60) right = std::max(right, x);  // white text on black: no ride, no world
+    }
+  float measured = Util::GetNumString(text, cut);
+  EXPECT_GT(right, static_cast<int>(measured) - 12);  // the last glyph's ink ends near its advance
+  EXPECT_LE(right, static_cast<int>(measured) + 1);
+}
+
+TEST_F(AppDisplayTest, ClosingTheWindowEndsTheRideAsAQuitWould) {
+  std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  DisplayOptions o;
+  o.window = true;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);  // the person closes the window at once
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 5; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  EXPECT_TRUE(AppDisplay::CloseRequested());
+  EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_LT(r.seconds, 300);  // the ride stopped instead of riding its 5 minutes
+  EXPECT_TRUE(r.recordClosed);
+  if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
+  else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+}
+
+TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  auto dir = std::filesystem::path(data().Path()) / "shots";
+  DisplayOptions o;
+  o.screenshotEvery = 30;
+  o.screenshotDir = dir.string();
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  RideScriptOptions opt;
+  // 90 seconds at 350 W: past the 500 m a ride needs for its result page.
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1.5; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 350, 90, 150}};
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  for (const char* name : {"ride-00-30.png", "ride-01-00.png", "ride-01-30.png", "result.png"})
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  engine::Image shot;
+  ASSERT_EQ(engine::Image::LoadFile((dir / "ride-01-00.png").string(), shot), engine::ImageError::None);
+  ASSERT_EQ(shot.width(), 1920);
+  ASSERT_EQ(shot.height(), 1080);
+  // The camera follows the own rider: its orange marker is in the middle of the picture, on the
+  // grey road below it, under a blue sky.
+  int orange = 0, grey = 0;
+  for (int y = 620; y < 730; ++y)
+    for (int x = 900; x < 1020; ++x) {
+      engine::Color32 c = shot.GetPixel(x, y);
+      if (c.r > 230 && c.g > 90 && c.g < 120 && c.b < 90) ++orange;
+    }
+  for (int y = 800; y < 1000; ++y)
+    for (int x = 860; x < 1060; ++x) {
+      engine::Color32 c = shot.GetPixel(x, y);
+      if (c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8) ++grey;
+    }
+  EXPECT_GT(orange, 2000);
+  EXPECT_GT(grey, 20000);
+  engine::Color32 sky = shot.GetPixel(960, 20);
+  EXPECT_GT(sky.b, sky.r + 60);
+}
+
+}  // namespace
+}  // namespace quorin::app

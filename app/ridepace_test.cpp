@@ -1,0 +1,208 @@
+// The scripted ride is the same ride at any pace: ridden as fast as the local services answer
+// and paced to the wall clock, the same script gives the same distances and the same record.
+// And a crowd scripted by the local real-time server reaches the ride over the real link: every
+// rider is placed where its states put it, and the nearby boards keep them in road order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "app/LocalServices.h"
+#include "app/RideCrowd.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "net/realtime/EnetClientThread.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "records/RecordInspector.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/routes/CatmullRomSpline.h"
+#include "ride/routes/FixtureWorld.h"
+#include "ride/routes/NearbyBoard.h"
+#include "testing/TempDataDir.h"
+#include "testing/realtime/LocalCrowd.h"
+
+namespace quorin::app {
+namespace {
+
+using quorinnet::Message;
+using quorinnet::PayloadStream;
+
+struct Ridden {
+  RideResult result;
+  std::string record;  // the record's rows
+};
+
+// Rides `script` once on fresh local services with the two scripted riders, the bots and a
+// small crowd; the record is read where the ride left it.
+Ridden RideOnce(const std::string& script, bool realtime) {
+  Ridden out;
+  engine::MainLoop::Reset();
+  testing::TempDataDir data;
+  LocalServices services;
+  std::string error;
+  EXPECT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  EXPECT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.realtime = realtime;
+  opt.crowd = 40;
+  std::ostringstream log;
+  out.result = RideScript::Run(services, opt, log);
+  EXPECT_TRUE(out.result.ok) << out.result.failedStep << ": " << out.result.error;
+  std::ifstream in(out.result.recordPath, std::ios::binary);
+  std::ostringstream rows;
+  EXPECT_TRUE(in && RecordInspector::Print(in, rows)) << out.result.recordPath;
+  // Wall-clock stamps: the record's start in its header and each entry's clock time; the
+  // entries' offsets from the start stay.
+  out.record = std::regex_replace(rows.str(), std::regex(R"(start=\S+ \S+|\(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\))"), "<wall>");
+  engine::MainLoop::Reset();
+  return out;
+}
+
+TEST(RidePace, SameScriptAtBothPacesIsTheSameRide) {
+  // Four seconds: the wall-clock leg takes four seconds of the test.
+  const std::string script = "signin; connect; freeride; start; ride 0.0667";
+  Ridden fast = RideOnce(script, false);
+  Ridden paced = RideOnce(script, true);
+  ASSERT_EQ(fast.result.seconds, 4);
+  ASSERT_EQ(paced.result.seconds, 4);
+  EXPECT_GE(paced.result.rideWallSeconds, 4.0);
+  EXPECT_LT(fast.result.rideWallSeconds, 2.0);
+  ASSERT_EQ(fast.result.distances.size(), paced.result.distances.size());
+  for (size_t i = 0; i < fast.result.distances.size(); ++i)
+    EXPECT_EQ(std::lround(fast.result.distances[i]), std::lround(paced.result.distances[i])) << "second " << i;
+  EXPECT_GT(fast.result.distances.back(), 5.0f);
+  ASSERT_NE(fast.record.find("RECORD"), std::string::npos) << fast.record;
+  ASSERT_NE(fast.record.find("version=1 <wall>"), std::string::npos) << fast.record;
+  EXPECT_EQ(fast.record, paced.record);
+}
+
+// The ride driver on the fixture world with the local server's crowd over a real link.
+class CrowdRideTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+  }
+  void TearDown() override {
+    root.reset();
+    RideClock::Set(nullptr);
+    DataDirTest::TearDown();
+  }
+  ridetest::FakeSession session;
+  ridetest::FakeRecord record;
+  ridetest::FakeDevices devices;
+  std::shared_ptr<engine::GameObject> root;
+};
+
+TEST_F(CrowdRideTest, FewHundredRidersArePlacedAsTheirStatesSayAndKeptInRoadOrder) {
+  constexpr int kCrowd = 300;
+  constexpr uint32_t kRider = 1001;
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  root = engine::GameObject::Create("Ride");
+  BikeManager* bm = root->AddComponent<BikeManager>();
+  bm->routeNet = world.net;
+  bm->session = &session;
+  bm->record = &record;
+  bm->devices = &devices;
+  bm->matchType = MatchType::FreeRide;
+  bm->spawnBots = false;
+  bm->user.id = kRider;
+  bm->user.weight = 72;
+  bm->predefinedLines = {1, 2, 1, 2, 1, 2};
+  bm->routeDirs = std::vector<bool>(6, true);
+  devices.power = 200;
+  devices.cadence = 85;
+  loop().RunFor(2);
+  ASSERT_TRUE(bm->finishInit);
+
+  testing::LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  auto crowd = std::make_shared<const testing::LocalCrowd>(
+      FixtureCrowdPlan(*world.net, kCrowd, kRider, session.GetServerTime()));
+  server.SetCrowd(crowd);
+  quorinnet::MessageDispatcher dispatcher;
+  std::map<uint32_t, proto::MsgRidingState> last;  // the latest state of each crowd rider
+  dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [&](int32_t, PayloadStream* s) {
+    proto::MsgRidingState st;
+    if (!s || !st.ParseFromString(s->ReadAllText())) return;
+    last[st.id()] = st;
+    bm->RespondAction(st);
+  });
+  quorinnet::EnetClientThread client;
+  client.SetMessageDispatcher(&dispatcher);
+  client.Config("127.0.0.1", server.Port());
+  client.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  ASSERT_TRUE(loop().RunUntilFrozen(
+      [&] { return client.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; }, 10));
+
+  // Twenty seconds: each second the rider's state goes out and the crowd's answer comes in.
+  for (int second = 0; second < 20; ++second) {
+    const int64_t now = session.GetServerTime();
+    proto::MsgRidingState own = bm->primaryBike->MakeState(now);
+    own.set_id(kRider);
+    client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(own.SerializeAsString()));
+    ASSERT_TRUE(WaitOnLink(client, [&] {
+      if (last.size() < static_cast<size_t>(kCrowd)) return false;
+      for (auto& [id, s] : last)
+        if (proto::GetServerTime(s) != now) return false;
+      return true;
+    }, 10)) << "second " << second << ": " << last.size() << " riders heard";
+    loop().RunFor(1);
+  }
+  // Up to the frame of the once-a-second tick: the boards were just re-sorted.
+  for (size_t published = session.published.size(); session.published.size() == published;) loop().RunFrame(1 / 60.0);
+
+  // Every crowd rider has a bike on the road and in the direction of its last state, where the
+  // crowd is now (the state's place moved on by its speed), away from road ends.
+  const int64_t now = session.GetServerTime();
+  ASSERT_EQ(bm->GetPeers().size(), static_cast<size_t>(kCrowd));
+  int checked = 0;
+  for (int k = 0; k < kCrowd; ++k) {
+    const uint32_t id = crowd->plan().firstId + static_cast<uint32_t>(k);
+    MBike* b = bm->GetPlayerById(id);
+    ASSERT_NE(b, nullptr) << id;
+    const proto::MsgRidingState& s = last.at(id);
+    auto [road, dir] = proto::GetCurRoadInfo(s);
+    const testing::LocalCrowd::Place p = crowd->PlaceAt(k, now);
+    const float length = world.road(p.road)->totalDistance();
+    if (p.road != static_cast<int>(road) || p.distance < 15 || p.distance > length - 15) continue;
+    ASSERT_NE(b->Tracker(), nullptr);
+    EXPECT_EQ(b->Tracker()->route->id, p.road) << id;
+    EXPECT_EQ(b->Direction(), dir != 0) << id;
+    EXPECT_NEAR(b->CurrentDistance(), p.distance, 2.0f) << id;
+    ++checked;
+  }
+  EXPECT_GT(checked, kCrowd / 2);
+
+  // The boards of road 1 and 2 hold every bike on them, heads first (largest distance). The
+  // tick re-places each bike once, so riders who passed one another in the last second may
+  // still be out of order by what one gained on the other in it (under 3.5 m here).
+  size_t onBoards = 0;
+  for (int roadId : {1, 2})
+    for (NearbyBoard* board : {world.road(roadId)->forwardBoards.get(), world.road(roadId)->backwarBoards.get()}) {
+      float previous = 1e9f;
+      int count = 0;
+      for (BoardNode* n = board->Head(); n; n = n->Next(), ++count) {
+        EXPECT_LE(n->CurrentDistance(), previous + 3.5f) << "road " << roadId << " bike " << n->bike->bikeID << (n->bike == bm->primaryBike ? " (own)" : "") << " dir " << n->bike->Direction() << " prev " << (n->Previous() ? n->Previous()->bike->bikeID : 0);
+        previous = n->CurrentDistance();
+        EXPECT_EQ(n->bike->Tracker()->route->id, roadId);
+        EXPECT_EQ(n->List(), board);
+        if (n->bike != bm->primaryBike) ++onBoards;
+      }
+      EXPECT_EQ(count, board->Count());
+    }
+  EXPECT_EQ(onBoards, static_cast<size_t>(kCrowd));
+  client.Disconnect();
+}
+
+}  // namespace
+}  // namespace quorin::app

@@ -1,0 +1,141 @@
+// Drawing one full ride screen on one core: the world view (a winding road and two branches seen
+// from the camera behind the rider, 30 riders with name tags), a display root of data panels and a page
+// of wrapped text, at 1920 x 1080 and at 1280 x 720. The target is under 8 ms a frame (half of a
+// 60 fps frame).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/MainLoop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using namespace quorin::engine;
+using namespace quorin::engine::ui;
+
+GameObject* Box(GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+  auto go = GameObject::Create("Box", parent);
+  auto* rt = RectTransform::Of(go.get());
+  rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
+  rt->sizeDelta = size;
+  rt->SetAnchoredPosition(pos);
+  return go.get();
+}
+
+Text* Label(GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size, const std::string& s, int fontSize,
+            bool bold = false) {
+  auto* t = Box(parent, anchor, pos, size)->AddComponent<Text>();
+  t->text = s;
+  t->fontSize = fontSize;
+  t->fontStyle = bold ? FontStyle::Bold : FontStyle::Normal;
+  t->alignment = TextAnchor::MiddleCenter;
+  return t;
+}
+
+// The display root: a top bar of six figures, a ranking list of ten rows under a mask, buttons.
+void BuildHud(GameObject* root) {
+  const char* names[6] = {"SPEED", "POWER", "CADENCE", "HEART RATE", "DISTANCE", "TIME"};
+  const char* values[6] = {"32.4 km/h", "245 W", "88 rpm", "151 bpm", "12.84 km", "0:24:17"};
+  for (int i = 0; i < 6; ++i) {
+    GameObject* panel = Box(root, {0, 1}, {20.0f + 205.0f * i, -20}, {195, 96});
+    panel->AddComponent<ui::Image>()->color = {0, 0, 0, 0.55f};
+    Label(panel, {0.5f, 1}, {0, -6}, {185, 28}, names[i], 16)->color = {0.8f, 0.8f, 0.8f, 1};
+    Label(panel, {0.5f, 0}, {0, 8}, {185, 52}, values[i], 30, true);
+  }
+  GameObject* list = Box(root, {1, 1}, {-20, -140}, {340, 420});
+  list->AddComponent<ui::Image>()->color = {0, 0, 0, 0.45f};
+  list->AddComponent<RectMask2D>();
+  for (int r = 0; r < 12; ++r) {
+    GameObject* row = Box(list, {0, 1}, {0, -36.0f * r}, {340, 34});
+    row->AddComponent<ui::Image>()->color = r == 3 ? Color{1, 0.41f, 0.29f, 0.8f} : Color{1, 1, 1, 0.06f};
+    Label(row, {0, 0.5f}, {10, 0}, {40, 30}, std::to_string(r + 1), 18, true);
+    Label(row, {0, 0.5f}, {60, 0}, {190, 30}, "Rider " + std::to_string(2001 + r), 18);
+    Label(row, {1, 0.5f}, {-10, 0}, {80, 30}, "+" + std::to_string(12 * r) + " m", 18);
+  }
+  for (int b = 0; b < 4; ++b) {
+    GameObject* go = Box(root, {0, 0}, {20.0f + 110.0f * b, 20}, {96, 96});
+    auto* img = go->AddComponent<ui::Image>();
+    img->color = {0.15f, 0.15f, 0.18f, 0.9f};
+    go->AddComponent<Button>()->targetGraphic = img;
+    Label(go, {0.5f, 0.5f}, {0, 0}, {90, 40}, b == 0 ? "Pause" : "Menu", 18, true);
+  }
+}
+
+// A page of text: a panel with a title and a long paragraph wrapped at its width.
+void BuildPage(GameObject* root) {
+  GameObject* page = Box(root, {0.5f, 0.5f}, {0, -60}, {760, 520});
+  page->AddComponent<CanvasGroup>()->alpha = 0.95f;
+  page->AddComponent<ui::Image>()->color = {0.08f, 0.08f, 0.1f, 0.85f};
+  Label(page, {0.5f, 1}, {0, -16}, {720, 44}, "Route description", 30, true);
+  std::string body;
+  for (int i = 0; i < 14; ++i)
+    body += "The climb starts after the second bridge and rises for 3.4 km at an average of 6 percent. ";
+  auto* t = Label(page, {0.5f, 0}, {0, 16}, {720, 430}, body, 18);
+  t->alignment = TextAnchor::UpperLeft;
+}
+
+void BM_DrawRideScreen(benchmark::State& state) {
+  MainLoop::Reset();
+  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Canvas::SetScreenSize(static_cast<float>(w), static_cast<float>(h));
+  render::WorldView world;
+  // A winding road 4 km long ahead of the rider and two roads branching off it, key points every
+  // 5 m (as the route assets sample them).
+  for (int r = 0; r < 3; ++r) {
+    render::WorldRoad road;
+    road.width = 10;
+    float branchAt = 600.0f * static_cast<float>(r), side = r == 1 ? 1.0f : -1.0f;
+    for (int i = 0; i <= 800; ++i) {
+      float s = static_cast<float>(i) * 5;
+      float x = 40 * std::sin(s / 150), z = s;
+      if (r > 0) {  // leaves the main road at branchAt and bends away to one side
+        z = branchAt + s * 0.8f;
+        x = 40 * std::sin(branchAt / 150) + side * s * 0.6f + 25 * std::sin(s / 90);
+      }
+      Vector3 c{x, 3 * std::sin(s / 200), z};
+      road.centre.push_back(c);
+      road.right.push_back(c + Vector3{1, 0, 0});
+    }
+    world.roads.push_back(road);
+  }
+  std::vector<render::WorldRider> riders;
+  for (int i = 0; i < 30; ++i) {
+    const Vector3& c = world.roads[0].centre[static_cast<size_t>(2 + i * 3)];
+    riders.push_back({c, "Rider " + std::to_string(2001 + i), i == 0, i > 24});
+  }
+  world.riders = [&riders](std::vector<render::WorldRider>& out) { out = riders; };
+  auto cam = GameObject::Create("RideCamera");
+  auto* camera = cam->AddComponent<render::Camera>();
+  Vector3 at{0, 0, 10}, next{0, 0, 11};
+  Vector3 fwd = (next - at).Normalized();
+  cam->transform().localPosition = at - fwd * 9 + Vector3{0, 3.5f, 0};
+  cam->transform().localRotation = Quaternion::LookRotation(at + fwd * 14 - cam->transform().localPosition);
+  (void)camera;
+  auto hud = GameObject::Create("GameUIRoot");
+  hud->AddComponent<Canvas>()->sortingOrder = 0;
+  BuildHud(hud.get());
+  auto page = GameObject::Create("PageCanvas");
+  page->AddComponent<Canvas>()->sortingOrder = 10;
+  BuildPage(page.get());
+  render::Renderer renderer(w, h);
+  renderer.SetWorldView(&world);
+  renderer.DrawFrame();
+  for (auto _ : state) renderer.DrawFrame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  MainLoop::Reset();
+  Canvas::SetScreenSize(1920, 1080);
+}
+BENCHMARK(BM_DrawRideScreen)->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "engine/render/CairoPainter.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/FontLibrary.h"
+
+namespace quorin::engine::render {
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+double Rad(float deg) { return deg * kPi / 180.0; }
+
+uint32_t PackTint(Color c) {
+  auto b = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255)); };
+  return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
+}
+
+void RoundedPath(cairo_t* cr, Rect r, float radius) {
+  double rad = std::clamp<double>(radius, 0, std::min(r.width, r.height) / 2.0);
+  if (rad <= 0) {
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.x + r.width - rad, r.y + rad, rad, -kPi / 2, 0);
+  cairo_arc(cr, r.x + r.width - rad, r.y + r.height - rad, rad, 0, kPi / 2);
+  cairo_arc(cr, r.x + rad, r.y + r.height - rad, rad, kPi / 2, kPi);
+  cairo_arc(cr, r.x + rad, r.y + rad, rad, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+}
+}  // namespace
+
+SurfaceCache::~SurfaceCache() { Clear(); }
+
+void SurfaceCache::Clear() {
+  for (auto& [key, e] : entries_)
+    if (e.surface) cairo_surface_destroy(e.surface);
+  entries_.clear();
+}
+
+cairo_surface_t* SurfaceCache::FromImage(const Image& image, Color tint) {
+  int w = image.width(), h = image.height();
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const auto& px = image.pixels();
+  float tr = Clamp01(tint.r), tg = Clamp01(tint.g), tb = Clamp01(tint.b), ta = Clamp01(tint.a);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+      float a = p[3] / 255.0f * ta;
+      auto ch = [a](uint8_t v, float t) { return static_cast<uint32_t>(std::lround(v * t * a)); };
+      row[x] = static_cast<uint32_t>(std::lround(a * 255)) << 24 | ch(p[0], tr) << 16 | ch(p[1], tg) << 8 | ch(p[2], tb);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+cairo_surface_t* SurfaceCache::Get(const std::shared_ptr<Texture2D>& texture, Color tint) {
+  if (!texture || texture->image().Empty()) return nullptr;
+  auto key = std::make_pair(texture.get(), PackTint(tint));
+  auto it = entries_.find(key);
+  if (it != entries_.end()) {
+    Entry& e = it->second;
+    if (e.texture.lock() == texture && e.revision == texture->revision()) return e.surface;
+    cairo_surface_destroy(e.surface);
+    entries_.erase(it);
+  }
+  if (entries_.size() > 256) Clear();  // tints of animated widgets would otherwise pile up
+  Entry e{texture, texture->revision(), FromImage(texture->image(), tint)};
+  entries_[key] = e;
+  return e.surface;
+}
+
+CairoPainter::CairoPainter(cairo_t* cr, float scaleX, float scaleY) : cr_(cr) {
+  cairo_save(cr_);
+  cairo_scale(cr_, scaleX, scaleY);
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(cr_, fo);
+  cairo_font_options_destroy(fo);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+}
+
+CairoPainter::~CairoPainter() { cairo_restore(cr_); }
+
+void CairoPainter::SetColor(Color c) {
+  cairo_set_source_rgba(cr_, Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), Clamp01(c.a));
+}
+
+void CairoPainter::Line(Vector2 a, Vector2 b, Color color, float width) {
+  SetColor(color);
+  cairo_set_line_width(cr_, width);
+  cairo_move_to(cr_, a.x, a.y);
+  cairo_line_to(cr_, b.x, b.y);
+  cairo_stroke(cr_);
+}
+
+void CairoPainter::Polyline(const std::vector<Vector2>& points, Color color, float width, bool closed) {
+  if (points.size() < 2) return;
+  SetColor(color);
+  cairo_set_line_width(cr_, width);
+  cairo_move_to(cr_, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+  if (closed) cairo_close_path(cr_);
+  cairo_stroke(cr_);
+}
+
+void CairoPainter::FillPolygon(const std::vector<Vector2>& points, Color color) {
+  if (points.size() < 3) return;
+  SetColor(color);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_move_to(cr_, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+  cairo_close_path(cr_);
+  cairo_fill(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+
+void CairoPainter::Arc(Vector2 c, float radius, float startDeg, float endDeg, Color color, float width) {
+  SetColor(color);
+  cairo_set_line_width(cr_, width);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, c.x, c.y, radius, Rad(startDeg), Rad(endDeg));
+  cairo_stroke(cr_);
+}
+
+void CairoPainter::Ring(Vector2 c, float inner, float outer, float startDeg, float endDeg, Color color) {
+  SetColor(color);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, c.x, c.y, outer, Rad(startDeg), Rad(endDeg));
+  if (inner > 0) cairo_arc_negative(cr_, c.x, c.y, inner, Rad(endDeg), Rad(startDeg));
+  else cairo_line_to(cr_, c.x, c.y);
+  cairo_close_path(cr_);
+  cairo_fill(cr_);
+}
+
+void CairoPainter::FillCircle(Vector2 c, float radius, Color color) {
+  SetColor(color);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, c.x, c.y, radius, 0, 2 * kPi);
+  cairo_fill(cr_);
+}
+
+void CairoPainter::StrokeCircle(Vector2 c, float radius, Color color, float width) {
+  SetColor(color);
+  cairo_set_line_width(cr_, width);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, c.x, c.y, radius, 0, 2 * kPi);
+  cairo_stroke(cr_);
+}
+
+void CairoPainter::FillRoundedRect(Rect box, float radius, Color color) {
+  SetColor(color);
+  RoundedPath(cr_, box, radius);
+  cairo_fill(cr_);
+}
+
+void CairoPainter::StrokeRoundedRect(Rect box, float radius, Color color, float width) {
+  SetColor(color);
+  cairo_set_line_width(cr_, width);
+  RoundedPath(cr_, box, radius);
+  cairo_stroke(cr_);
+}
+
+void CairoPainter::DrawSurface(cairo_surface_t* surface, Rect src, Rect box) {
+  if (!surface || src.width <= 0 || src.height <= 0 || box.width <= 0 || box.height <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
+  cairo_clip(cr_);
+  cairo_translate(cr_, box.x, box.y);
+  cairo_scale(cr_, box.width / src.width, box.height / src.height);
+  // A part of the surface of its own, so that filtering at its edges repeats its own pixels
+  // instead of blending in the neighbouring part.
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, src.x, src.y, src.width, src.height);
+  cairo_set_source_surface(cr_, part, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(part);
+}
+
+void CairoPainter::DrawImage(const Image& image, Rect box, Color tint) {
+  if (image.Empty()) return;
+  cairo_surface_t* s = SurfaceCache::FromImage(image, tint);
+  DrawSurface(s, {0, 0, static_cast<float>(image.width()), static_cast<float>(image.height())}, box);
+  cairo_surface_destroy(s);
+}
+
+void CairoPainter::Text(const std::string& text, Rect box, const TextStyle& style) {
+  TextWithFont(ui::Font::Default(), text, box, style);
+}
+
+void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, Rect box, const TextStyle& st,
+                                const std::vector<float>* shiftX, const std::vector<Color>* colours) {
+  if (text.empty() || !(st.size > 0) || st.size > 2000 || st.color.a <= 0) return;
+  float size = st.size;
+  std::vector<std::string> lines = font.WrapLines(text, size, st.wrap ? box.width : 0, st.bold);
+  float lineH = font.LineHeight(size) * st.lineSpacing;
+  float total = static_cast<float>(lines.size()) * lineH;
+  int col = static_cast<int>(st.alignment) % 3, row = static_cast<int>(st.alignment) / 3;
+  float top = row == 0 ? box.y : row == 1 ? box.y + (box.height - total) / 2 : box.y + box.height - total;
+  FontLibrary* lib = FontLibrary::Get();
+  float asc = lib ? lib->Ascent() : 0.93f, desc = lib ? lib->Descent() : 0.24f;
+  SetColor(st.color);
+  if (lib) {
+    cairo_set_font_face(cr_, lib->CairoFace(st.bold));
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, size, 0, st.italic ? -0.2 * size : 0, size, 0, 0);
+    cairo_set_font_matrix(cr_, &m);
+  }
+  // Glyphs are drawn in runs of one colour; missing ones as boxes in their colour.
+  std::vector<cairo_glyph_t> glyphs;
+  Color runColour = st.color;
+  auto flush = [&] {
+    if (glyphs.empty()) return;
+    SetColor(runColour);
+    cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+    glyphs.clear();
+  };
+  std::u32string all = colours ? ui::Font::Decode(text) : std::u32string();
+  size_t cursor = 0, drawn = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    std::u32string cps = ui::Font::Decode(line);
+    // Where the line starts in the text (wrapping drops the spaces at its breaks).
+    size_t at = colours ? all.find(cps, cursor) : std::u32string::npos;
+    if (at != std::u32string::npos) cursor = at + cps.size();
+    float w = font.MeasureWidth(line, size, st.bold);
+    float x = col == 0 ? box.x : col == 1 ? box.x + (box.width - w) / 2 : box.x + box.width - w;
+    float lineTop = top + static_cast<float>(i) * lineH;
+    float baseline = lineTop + (lineH - (asc + desc) * size) / 2 + asc * size;
+    for (size_t k = 0; k < cps.size(); ++k) {
+      char32_t cp = cps[k];
+      float adv = font.CharWidth(cp, size, st.bold);
+      float gx = x + (shiftX && drawn < shiftX->size() ? (*shiftX)[drawn] : 0.0f);
+      ++drawn;
+      Color c = st.color;
+      if (at != std::u32string::npos && at + k < colours->size()) c = (*colours)[at + k];
+      if (!(c == runColour)) {
+        flush();
+        runColour = c;
+      }
+      unsigned g = lib ? lib->GlyphIndex(cp, st.bold) : 0;
+      if (g) {
+        glyphs.push_back({g, gx, baseline});
+      } else if (cp > U' ') {
+        flush();
+        SetColor(c);
+        cairo_set_line_width(cr_, std::max(1.0f, size * 0.06f));
+        cairo_rectangle(cr_, gx + adv * 0.1f, baseline - asc * size * 0.75f, adv * 0.8f, asc * size * 0.75f);
+        cairo_stroke(cr_);
+      }
+      x += adv;
+    }
+  }
+  flush();
+}
+
+void CairoPainter::PushClip(Rect box) {
+  cairo_save(cr_);
+  cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
+  cairo_clip(cr_);
+}
+
+void CairoPainter::PopClip() { cairo_restore(cr_); }
+
+void CairoPainter::PushAlpha() { cairo_push_group(cr_); }
+
+void CairoPainter::PopMasked(cairo_surface_t* mask, Rect src, Rect box) {
+  cairo_pop_group_to_source(cr_);  // the layer stays where it was drawn
+  if (!mask || src.width <= 0 || src.height <= 0 || box.width <= 0 || box.height <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
+  cairo_clip(cr_);
+  cairo_translate(cr_, box.x, box.y);
+  cairo_scale(cr_, box.width / src.width, box.height / src.height);
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(mask, src.x, src.y, src.width, src.height);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_mask(cr_, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(part);
+  cairo_restore(cr_);
+}
+
+void CairoPainter::PopAlpha(float alpha) {
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, Clamp01(alpha));
+}
+
+}  // namespace quorin::engine::render

@@ -1,0 +1,48 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorin::engine::render {
+namespace {
+std::vector<Camera*>& Registry() {
+  static std::vector<Camera*> all;
+  return all;
+}
+}  // namespace
+
+Camera::Camera() { Registry().push_back(this); }
+
+Camera::~Camera() {
+  auto& all = Registry();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+Camera* Camera::Main() {
+  Camera* best = nullptr;
+  for (Camera* c : Registry())
+    if (c->gameObject() && c->IsActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+  return best;
+}
+
+Vector3 Camera::ToView(Vector3 world) const {
+  const Transform& t = gameObject()->transform();
+  Quaternion q = t.Rotation();
+  Quaternion inv{-q.x, -q.y, -q.z, q.w};
+  return inv * (world - t.Position());
+}
+
+Vector2 Camera::ViewToScreen(Vector3 v, Rect screen) const {
+  float f = screen.height / 2 / std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
+  return {screen.x + screen.width / 2 + v.x * f / v.z, screen.y + screen.height / 2 - v.y * f / v.z};
+}
+
+bool Camera::WorldToScreen(Vector3 world, Rect screen, Vector2* out, float* distance) const {
+  Vector3 v = ToView(world);
+  if (distance) *distance = v.z;
+  if (v.z < nearClipPlane) return false;
+  *out = ViewToScreen(v, screen);
+  return true;
+}
+
+}  // namespace quorin::engine::render

@@ -1,0 +1,41 @@
+// A camera of the 3D scene: its object's transform is the eye (looking along the transform's
+// forward, y up), with a vertical field of view and clip planes. The world view draws what the
+// main camera sees.
+//
+//   auto* cam = engine::GameObject::Create("RideCamera")->AddComponent<render::Camera>();
+//   cam->fieldOfView = 60;
+//   cam->transform().localPosition = {0, 3, -8};
+//   render::Camera* main = render::Camera::Main();   // the enabled camera of highest depth
+//
+// Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+namespace quorin::engine::render {
+
+class Camera final : public Component {
+ public:
+  Camera();
+  ~Camera() override;
+
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 3000;
+  int depth = 0;  // the camera of highest depth is the main one
+
+  // The active and enabled camera of highest depth (the first made among equals), or nullptr.
+  static Camera* Main();
+  // The world point on a screen (screen units, origin top-left, y down) of the given size; false
+  // when the point is behind the near plane. `distance` gets the depth along the view.
+  bool WorldToScreen(Vector3 world, Rect screen, Vector2* out, float* distance = nullptr) const;
+  // The point in the camera's own axes (x right, y up, z forward).
+  Vector3 ToView(Vector3 world) const;
+  // Screen position of a point given in the camera's axes (z > 0).
+  Vector2 ViewToScreen(Vector3 view, Rect screen) const;
+};
+
+}  // namespace quorin::engine::render

@@ -1,0 +1,105 @@
+// The renderer: draws the world view (when a camera is on) and then the canvases of the loaded
+// scenes into an ARGB frame it owns. Canvases draw in sorting order (then creation order);
+// inside a canvas objects draw depth first in sibling order, later ones on top. Rect transforms
+// resolve against the canvas screen size, scaled to the frame. Images show their sprite
+// (simple, sliced, tiled or filled) or a plain colour, tinted; texts use the widget's font
+// metrics; masks clip their children; canvas groups fade their subtree as one layer;
+// selectables tint their target graphic with the colour of their state; components that draw
+// themselves get a Painter. Inactive objects and disabled components draw nothing.
+//
+//   render::Renderer renderer(1920, 1080);
+//   renderer.InstallScreenCapture();                    // ScreenCapture reads drawn frames
+//   renderer.DrawFrame();
+//   engine::Image shot = renderer.FrameImage();
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/image/Image.h"
+#include "engine/image/Texture2D.h"
+#include "engine/render/CairoPainter.h"
+#include "engine/render/WorldView.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace quorin::engine {
+class GameObject;
+namespace ui {
+class Canvas;
+class Graphic;
+class Image;
+class Selectable;
+class Text;
+}  // namespace ui
+}  // namespace quorin::engine
+
+namespace quorin::engine::render {
+
+class Renderer {
+ public:
+  // A frame of `width` x `height` pixels. The text widgets measure with the typeface's
+  // metrics while a renderer exists.
+  Renderer(int width, int height);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void Resize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // The world drawn under the UI while a camera is on (not owned; nullptr: none).
+  void SetWorldView(const WorldView* view) { world_ = view; }
+  // Draws one frame.
+  void DrawFrame();
+  // The last frame as an RGBA picture.
+  Image FrameImage() const;
+  // The frame's pixels: ARGB 32-bit words (native byte order), `stride` bytes a row.
+  const uint8_t* data() const;
+  int stride() const;
+  // Screen capture draws a fresh frame of this renderer (until it goes).
+  void InstallScreenCapture();
+
+  // How sprite names of images become pictures (default: the registered sprites).
+  using SpriteResolver = std::function<std::shared_ptr<Sprite>(const ui::Image&)>;
+  static void SetSpriteResolver(SpriteResolver resolver);
+  // Pictures by name for images (sprite) and raw images (texture); nullptr removes.
+  static void RegisterSprite(const std::string& name, std::shared_ptr<Sprite> sprite);
+  static std::shared_ptr<Sprite> FindSprite(const std::string& name);
+  static void ClearSprites();
+  // The screen size settings "screen_width" and "screen_height" (default 1920 x 1080) applied to
+  // the canvases and to screen capture; returns them.
+  static std::pair<int, int> ApplyScreenSizeSetting();
+
+ private:
+  void DrawCanvas(const ui::Canvas* canvas);
+  void DrawObject(const GameObject* go, const ui::Canvas* root, bool isRoot);
+  void DrawGraphic(const ui::Graphic* g, Rect box);
+  void DrawImage(const ui::Image* image, Rect box, Color color);
+  Rect ToPainter(Rect canvasRect) const;
+  // The picture an image's sprite name stands for (nullptr: none), and the part of its texture.
+  static std::shared_ptr<Sprite> ResolveSprite(const ui::Image& image);
+  static Rect SpriteRect(const Sprite& sprite);
+  // The colour of each visible code point of a text with colour tags; false when it has none.
+  static bool RichTextColours(const ui::Text& text, Color base, std::vector<Color>* out);
+  // The painter rectangle covering everything the subtree draws (`any` false when nothing).
+  void SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) const;
+
+  int width_ = 0, height_ = 0;
+  cairo_surface_t* surface_ = nullptr;
+  const WorldView* world_ = nullptr;
+  CairoPainter* painter_ = nullptr;  // during DrawFrame
+  SurfaceCache surfaces_;
+  std::map<const ui::Graphic*, const ui::Selectable*> tints_;  // target graphics of this frame
+  bool ownsMetrics_ = false;
+  bool ownsCapture_ = false;
+  float screenH_ = 1080;
+};
+
+}  // namespace quorin::engine::render

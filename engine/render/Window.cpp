@@ -1,0 +1,148 @@
+#include "engine/render/Window.h"
+
+#include <cstdlib>
+
+#include "engine/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+
+// After the engine's headers: the window system's headers define names such as None.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace quorin::engine::render {
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const std::string& title, int width, int height, std::string* error) {
+  if (window_) return true;
+  // Without a chosen driver SDL falls back to drawing off screen, which nobody would see.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if ((!chosen || !*chosen) && !desktop) {
+    if (error) *error = "no display for the window (DISPLAY is not set)";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("no display for the window (") + SDL_GetError() + ")";
+    return false;
+  }
+  sdlStarted_ = true;
+  if ((!chosen || !*chosen) && VideoDriver() == "offscreen") {
+    if (error) *error = "no display for the window (only off-screen drawing is available)";
+    Close();
+    return false;
+  }
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                             SDL_WINDOW_SHOWN);
+  if (!window_) {
+    if (error) *error = std::string("the window did not open (") + SDL_GetError() + ")";
+    Close();
+    return false;
+  }
+  sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdlRenderer_) {
+    if (error) *error = std::string("the window cannot draw (") + SDL_GetError() + ")";
+    Close();
+    return false;
+  }
+  closeRequested_ = false;
+  Log::Info("[Window] opened ", width, "x", height, " on ", VideoDriver());
+  return true;
+}
+
+void Window::Close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  sdlRenderer_ = nullptr;
+  window_ = nullptr;
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdlStarted_ = false;
+}
+
+void Window::Present(const Renderer& renderer) {
+  if (!window_) return;
+  if (!texture_ || texW_ != renderer.width() || texH_ != renderer.height()) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texW_ = renderer.width();
+    texH_ = renderer.height();
+    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texW_, texH_);
+    if (!texture_) return;
+  }
+  SDL_UpdateTexture(texture_, nullptr, renderer.data(), renderer.stride());
+  SDL_RenderClear(sdlRenderer_);
+  SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(sdlRenderer_);
+}
+
+Vector2 Window::ToScreen(int x, int y) const {
+  Rect s = ui::Canvas::ScreenRect();
+  float w = static_cast<float>(std::max(1, width())), h = static_cast<float>(std::max(1, height()));
+  return {(static_cast<float>(x) + 0.5f) * s.width / w, s.height - (static_cast<float>(y) + 0.5f) * s.height / h};
+}
+
+int Window::width() const {
+  int w = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, nullptr);
+  return w;
+}
+
+int Window::height() const {
+  int h = 0;
+  if (window_) SDL_GetWindowSize(window_, nullptr, &h);
+  return h;
+}
+
+void Window::Position(int* x, int* y) const {
+  *x = *y = 0;
+  if (window_) SDL_GetWindowPosition(window_, x, y);
+}
+
+unsigned long Window::NativeId() const {
+  if (!window_) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return static_cast<unsigned long>(info.info.x11.window);
+#endif
+  return 0;
+}
+
+std::string Window::VideoDriver() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+bool Window::PumpEvents() {
+  if (!window_) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: closeRequested_ = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+        break;
+      case SDL_MOUSEMOTION: ui::EventSystem::PointerHeldMove(ToScreen(e.motion.x, e.motion.y)); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) ui::EventSystem::PointerDown(ToScreen(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) ui::EventSystem::PointerUp(ToScreen(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEWHEEL: {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        ui::EventSystem::Scroll(ToScreen(mx, my), {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
+        break;
+      }
+      default: break;
+    }
+  }
+  return !closeRequested_;
+}
+
+}  // namespace quorin::engine::render

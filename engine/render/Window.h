@@ -1,0 +1,65 @@
+// A desktop window (SDL2) that shows the renderer's frames and passes mouse presses, moves,
+// drags and releases to the UI's event system, so a person can use the pages. Opening fails
+// cleanly without a display; tests use SDL's dummy video driver (SDL_VIDEODRIVER=dummy).
+//
+//   render::Window window;
+//   if (!window.Open("Quorin", 960, 540, &error)) { puts(error.c_str()); return 2; }
+//   while (window.PumpEvents()) { renderer.DrawFrame(); window.Present(renderer); loop.RunFrame(); }
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace quorin::engine::render {
+
+class Renderer;
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens a window of `width` x `height` pixels; false with the reason when there is no
+  // display (or SDL cannot start).
+  bool Open(const std::string& title, int width, int height, std::string* error);
+  // Closes the window and stops SDL's video (safe to call twice).
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+
+  // Shows the renderer's last frame, scaled to the window.
+  void Present(const Renderer& renderer);
+  // Handles the pending events; false once the window was asked to close (or is not open).
+  bool PumpEvents();
+  bool CloseRequested() const { return closeRequested_; }
+
+  // The screen point (canvas units, origin bottom-left) under a window pixel.
+  Vector2 ToScreen(int x, int y) const;
+  // The window's pixel size and position on the desktop.
+  int width() const;
+  int height() const;
+  void Position(int* x, int* y) const;
+  // The native window id of the X11 window (0 on other drivers).
+  unsigned long NativeId() const;
+  // The name of SDL's video driver in use ("x11", "dummy", ...).
+  static std::string VideoDriver();
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texW_ = 0, texH_ = 0;
+  bool closeRequested_ = false;
+  bool sdlStarted_ = false;
+};
+
+}  // namespace quorin::engine::render

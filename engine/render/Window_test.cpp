@@ -1,0 +1,280 @@
+#include "engine/render/Window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/RenderTestSupport.h"
+#include "engine/ui/Button.h"
+
+#if defined(QUORIN_HAVE_XTEST)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#endif
+
+#include <SDL.h>
+
+extern char** environ;
+
+namespace quorin::engine::render::test {
+namespace {
+
+// A window test: a button in the middle of a 200 x 100 screen that turns green when clicked.
+class WindowTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (const char* d = std::getenv("SDL_VIDEODRIVER")) savedDriver = d;
+    if (const char* d = std::getenv("DISPLAY")) savedDisplay = d;
+    if (const char* d = std::getenv("WAYLAND_DISPLAY")) savedWayland = d;
+    GameObject* canvas = MakeCanvas("Page");
+    GameObject* go = MakeRect(canvas, "PauseBtn", {}, {60, 30});
+    bg = go->AddComponent<ui::Image>();
+    bg->color = {1, 0, 0, 1};
+    button = go->AddComponent<ui::Button>();
+    button->onClick.AddListener([this] {
+      ++clicks;
+      bg->color = {0, 1, 0, 1};
+    });
+  }
+  void TearDown() override {
+    window.Close();
+    Restore("SDL_VIDEODRIVER", savedDriver);
+    Restore("DISPLAY", savedDisplay);
+    Restore("WAYLAND_DISPLAY", savedWayland);
+    RenderTest::TearDown();
+  }
+  static void Restore(const char* name, const std::string& value) {
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+  }
+  void PushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.windowID = 0;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  }
+  Window window;
+  ui::Image* bg = nullptr;
+  ui::Button* button = nullptr;
+  int clicks = 0;
+  std::string savedDriver, savedDisplay, savedWayland;
+};
+
+TEST_F(WindowTest, ClicksInTheWindowReachTheButtonAndClosingEndsThePump) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  ASSERT_TRUE(window.Open("Quorin", 400, 200, &error)) << error;  // twice the screen: positions scale
+  EXPECT_EQ(Window::VideoDriver(), "dummy");
+  renderer->DrawFrame();
+  window.Present(*renderer);
+  // Window pixel (200, 100) is screen point (100, 50), the button's centre.
+  Vector2 p = window.ToScreen(200, 100);
+  EXPECT_NEAR(p.x, 100, 0.5);
+  EXPECT_NEAR(p.y, 50, 0.5);
+  PushMouse(SDL_MOUSEMOTION, 200, 100);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+  PushMouse(SDL_MOUSEBUTTONUP, 202, 101);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(clicks, 1);
+  // A press outside the button clicks nothing.
+  PushMouse(SDL_MOUSEBUTTONDOWN, 20, 20);
+  PushMouse(SDL_MOUSEBUTTONUP, 20, 20);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(clicks, 1);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(window.PumpEvents());
+  EXPECT_TRUE(window.CloseRequested());
+  window.Close();
+  EXPECT_FALSE(window.IsOpen());
+}
+
+struct DragCounter : Component, ui::IBeginDragHandler, ui::IDragHandler, ui::IEndDragHandler {
+  void OnBeginDrag(ui::PointerEventData&) override { ++begun; }
+  void OnDrag(ui::PointerEventData& e) override { last = e.position; }
+  void OnEndDrag(ui::PointerEventData&) override { ++ended; }
+  int begun = 0, ended = 0;
+  Vector2 last;
+};
+
+TEST_F(WindowTest, DragsInTheWindowReachTheDragHandler) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  ASSERT_TRUE(window.Open("Quorin", kW, kH, &error)) << error;
+  auto* drag = button->gameObject()->AddComponent<DragCounter>();
+  PushMouse(SDL_MOUSEMOTION, 100, 50);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 100, 50);
+  for (int x = 104; x <= 140; x += 4) PushMouse(SDL_MOUSEMOTION, x, 50);
+  PushMouse(SDL_MOUSEBUTTONUP, 140, 50);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(drag->begun, 1);
+  EXPECT_EQ(drag->ended, 1);
+  EXPECT_NEAR(drag->last.x, 140.5, 0.01);  // window pixel 140 is screen x 140.5
+  EXPECT_EQ(clicks, 0);                    // a drag is not a click
+}
+
+TEST_F(WindowTest, WithoutADisplayOpeningFailsWithAReason) {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", ":987", 1);  // no server there
+  std::string error;
+  EXPECT_FALSE(window.Open("Quorin", 200, 100, &error));
+  EXPECT_NE(error.find("no display"), std::string::npos) << error;
+  EXPECT_FALSE(window.PumpEvents());
+  // Nothing chosen and no desktop: SDL would draw off screen; the window says there is no display.
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_FALSE(window.Open("Quorin", 200, 100, &error));
+  EXPECT_NE(error.find("no display"), std::string::npos) << error;
+}
+
+#if defined(QUORIN_HAVE_XTEST)
+// An X server of our own for one test.
+class Xvfb {
+ public:
+  bool Start(std::string* display, std::string* error) {
+    const char* bin = "/usr/bin/Xvfb";
+    if (!std::filesystem::exists(bin)) {
+      *error = "Xvfb is not installed (scripts/bootstrap installs the xvfb package)";
+      return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {bin, "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawn(&pid_, bin, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      *error = "Xvfb did not start";
+      return false;
+    }
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[16];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (number.empty()) {
+      *error = "Xvfb gave no display number";
+      return false;
+    }
+    *display = ":" + number;
+    return true;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {
+  Xvfb server;
+  std::string display, error;
+  if (!server.Start(&display, &error)) GTEST_SKIP() << error;
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  // Both connections go before the server does (Xlib ends the process on a lost server).
+  struct Closer {
+    Window& w;
+    Display* x = nullptr;
+    ~Closer() {
+      if (x) XCloseDisplay(x);
+      w.Close();
+    }
+  } closer{window};
+  ASSERT_TRUE(window.Open("Quorin", kW, kH, &error)) << error;
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  closer.x = x;
+  auto xid = static_cast<::Window>(window.NativeId());
+  ASSERT_NE(xid, 0u);
+  auto deadline = [](double s) { return std::chrono::steady_clock::now() + std::chrono::duration<double>(s); };
+  // Wait for the window to be on screen.
+  XWindowAttributes attr{};
+  for (auto until = deadline(10); std::chrono::steady_clock::now() < until;) {
+    window.PumpEvents();
+    renderer->DrawFrame();
+    window.Present(*renderer);
+    if (XGetWindowAttributes(x, xid, &attr) && attr.map_state == IsViewable) break;
+    poll(nullptr, 0, 5);
+  }
+  ASSERT_EQ(attr.map_state, IsViewable);
+  int wx = 0, wy = 0;
+  ::Window child;
+  XTranslateCoordinates(x, xid, DefaultRootWindow(x), 0, 0, &wx, &wy, &child);
+  // Move to the button's centre and click with the real X pointer.
+  XTestFakeMotionEvent(x, -1, wx + kW / 2, wy + kH / 2, 0);
+  XTestFakeButtonEvent(x, 1, True, 0);
+  XTestFakeButtonEvent(x, 1, False, 0);
+  XFlush(x);
+  for (auto until = deadline(10); clicks == 0 && std::chrono::steady_clock::now() < until;) {
+    window.PumpEvents();
+    poll(nullptr, 0, 5);
+  }
+  ASSERT_EQ(clicks, 1);
+  // The window shows the new colour: read its pixels back from the X server.
+  unsigned long pixel = 0;
+  for (auto until = deadline(10); std::chrono::steady_clock::now() < until;) {
+    renderer->DrawFrame();
+    window.Present(*renderer);
+    XSync(x, False);
+    if (XImage* img = XGetImage(x, xid, kW / 2, kH / 2, 1, 1, AllPlanes, ZPixmap)) {
+      pixel = XGetPixel(img, 0, 0);
+      XDestroyImage(img);
+      if (((pixel >> 8) & 0xFF) > 200) break;
+    }
+    poll(nullptr, 0, 5);
+  }
+  // Green, with the highlight tint of the hovered button (0.96 of full green).
+  EXPECT_EQ((pixel >> 16) & 0xFF, 0u);
+  EXPECT_EQ((pixel >> 8) & 0xFF, 245u);
+  EXPECT_EQ(pixel & 0xFF, 0u);
+}
+#else
+TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+#endif
+
+}  // namespace
+}  // namespace quorin::engine::render::test

@@ -1,0 +1,54 @@
+// The drawing of the 3D world until the world has its own: sky and ground, the road network as
+// ribbons projected through the main camera, and every rider as a marker with a name tag (the
+// own rider highlighted), so a picture of a ride shows who is where.
+//
+//   render::WorldView view;
+//   view.roads.push_back({centreLine, rightEdgePoints, 10});
+//   view.riders = [&](std::vector<render::WorldRider>& out) { out.push_back({pos, "Ann", true}); };
+//   renderer.SetWorldView(&view);                       // drawn under the UI when a camera is on
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Camera.h"
+
+namespace quorin::engine::render {
+
+class CairoPainter;
+
+struct WorldRoad {
+  std::vector<Vector3> centre;  // centre-line points
+  std::vector<Vector3> right;   // a point to the right of each centre point (direction only)
+  float width = 10;             // metres
+};
+
+struct WorldRider {
+  Vector3 position;
+  std::string name;
+  bool own = false;  // the rider of this app (highlighted)
+  bool bot = false;
+};
+
+class WorldView {
+ public:
+  std::vector<WorldRoad> roads;
+  // Fills the riders of this frame.
+  std::function<void(std::vector<WorldRider>&)> riders;
+
+  Color sky{0.45f, 0.68f, 0.92f, 1};
+  Color ground{0.36f, 0.55f, 0.3f, 1};
+  Color road{0.32f, 0.32f, 0.34f, 1};
+  Color ownMarker{1.0f, 0.408f, 0.286f, 1};
+  Color riderMarker{0.2f, 0.55f, 1.0f, 1};
+  Color botMarker{0.72f, 0.72f, 0.72f, 1};
+
+  // Draws the view of `camera` into `screen` (screen units, origin top-left).
+  void Draw(CairoPainter& painter, const Camera& camera, Rect screen) const;
+};
+
+}  // namespace quorin::engine::render

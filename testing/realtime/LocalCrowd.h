@@ -1,0 +1,82 @@
+// A scripted crowd for the local real-time server: N riders spread along courses (loops of
+// roads), each at the steady speed its own power gives, whose states at any server time are a
+// pure function of that time. The server answers a rider's state with the crowd's states of the
+// same moment, in combined frames, as a real server relays the riders around it.
+//
+//   LocalCrowd::Plan plan;
+//   plan.count = 2000;
+//   plan.courses = {{{1, true, 1200.f}, {2, true, 40.f}}};   // road 1 forward, then road 2
+//   auto crowd = std::make_shared<LocalCrowd>(plan);
+//   server.SetCrowd(crowd);
+//   proto::MsgRidingState s = crowd->StateAt(17, rideMs);      // what rider 17 sends at rideMs
+//
+// Immutable once made: any thread.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "net/proto/RidingState.pb.h"
+
+namespace quorin::testing {
+
+class LocalCrowd {
+ public:
+  // One road of a course, ridden in one direction over its whole length.
+  struct Segment {
+    int road = 0;
+    bool forward = true;
+    float length = 0;  // m, as the road network measures the road
+  };
+  // Roads ridden one after the other; the last leads back to the first.
+  using Course = std::vector<Segment>;
+
+  struct Plan {
+    int count = 0;
+    std::vector<Course> courses;  // riders are dealt to the courses in turn
+    uint32_t firstId = 100001;    // rider k has id firstId + k
+    int64_t originMs = 0;         // server time at which each rider is at its start point
+    // Riders whose states are answered with the crowd (empty: every rider).
+    std::set<uint32_t> listeners;
+  };
+
+  // Where a crowd rider is: road, direction, distance along the road (from its start).
+  struct Place {
+    int road = 0;
+    bool forward = true;
+    float distance = 0;
+    int nextRoad = 0;
+    bool nextForward = true;
+  };
+
+  explicit LocalCrowd(Plan plan);
+
+  const Plan& plan() const { return plan_; }
+  int Count() const { return plan_.count; }
+  bool IsCrowdId(uint32_t id) const { return id >= plan_.firstId && id < plan_.firstId + static_cast<uint32_t>(plan_.count); }
+  // True when a state from `riderId` gets the crowd's states in answer.
+  bool Answers(uint32_t riderId) const;
+
+  // Rider k's power (W), speed (m/s) and lane offset (m, signed as the road network reads it).
+  int Power(int k) const;
+  float Speed(int k) const { return speeds_[static_cast<size_t>(k)]; }
+  float Offset(int k) const;
+  // Rider k's place at server time `ms`.
+  Place PlaceAt(int k, int64_t ms) const;
+  // Rider k's state at server time `ms`.
+  proto::MsgRidingState StateAt(int k, int64_t ms) const;
+  // Every rider's state at `ms` packed into combined frames of at most `maxBytes` each.
+  std::vector<std::vector<uint8_t>> FramesAt(int64_t ms, size_t maxBytes = 1200) const;
+
+  // The steady speed (m/s) on a flat road for `watts` (80 kg rider and bike, rolling resistance
+  // 0.004, drag area 0.3 m2 in air of 1.225 kg/m3).
+  static float SteadySpeed(float watts);
+
+ private:
+  Plan plan_;
+  std::vector<float> courseLengths_;
+  std::vector<float> speeds_;
+};
+
+}  // namespace quorin::testing

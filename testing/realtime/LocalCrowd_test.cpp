@@ -1,0 +1,142 @@
+#include "testing/realtime/LocalCrowd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/MainLoop.h"
+#include "net/realtime/EnetClientThread.h"
+#include "net/realtime/FrameCodec.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "testing/EngineTest.h"
+#include "testing/realtime/LocalRealtimeServer.h"
+
+namespace quorin::testing {
+namespace {
+
+using quorinnet::Message;
+using quorinnet::PayloadStream;
+
+// One loop of a 100 m road and a 20 m link, forward; the same loop backward.
+LocalCrowd::Plan LoopPlan(int count) {
+  LocalCrowd::Plan p;
+  p.count = count;
+  p.courses = {{{1, true, 100}, {2, true, 20}}, {{1, false, 100}, {2, false, 20}}};
+  p.originMs = 50'000;
+  return p;
+}
+
+TEST(LocalCrowd, SteadySpeedBalancesRollingAndAir) {
+  // 200 W = v (0.004 x 80 x 9.81 + 0.5 x 1.225 x 0.3 x v^2): 3.1392 v + 0.18375 v^3 = 200.
+  EXPECT_NEAR(LocalCrowd::SteadySpeed(200), 9.733f, 0.003f);
+  // 100 W: 3.1392 v + 0.18375 v^3 = 100 gives 7.47 m/s.
+  EXPECT_NEAR(LocalCrowd::SteadySpeed(100), 7.47f, 0.01f);
+  EXPECT_EQ(LocalCrowd::SteadySpeed(0), 0.0f);
+}
+
+TEST(LocalCrowd, RidersAreSpreadAlongTheirCourseAndFollowItsRoads) {
+  const LocalCrowd crowd(LoopPlan(4));  // riders 0 and 2 forward, 1 and 3 backward
+  // At the origin: each course's two riders are half a loop (60 m) apart.
+  for (int k = 0; k < 4; ++k) {
+    const double v = crowd.Speed(k);
+    ASSERT_GT(v, 7.0) << k;
+    ASSERT_LT(v, 12.0) << k;
+    const double start = k < 2 ? 0 : 60;
+    for (double target : {30.0, 105.0, 125.0}) {  // on road 1, on the link, round again on road 1
+      double t = (target - start) / v;
+      if (t < 0) t += 120 / v;
+      const int64_t ms = 50'000 + static_cast<int64_t>(t * 1000 + 0.5);
+      const double along = std::fmod(start + v * (static_cast<double>(ms - 50'000) / 1000), 120.0);
+      const LocalCrowd::Place p = crowd.PlaceAt(k, ms);
+      const bool forward = k % 2 == 0;
+      EXPECT_EQ(p.forward, forward) << k;
+      if (along < 100) {
+        EXPECT_EQ(p.road, 1) << k << " at " << along;
+        EXPECT_NEAR(p.distance, forward ? along : 100 - along, 0.01) << k;
+        EXPECT_EQ(p.nextRoad, 2);
+      } else {
+        EXPECT_EQ(p.road, 2) << k << " at " << along;
+        EXPECT_NEAR(p.distance, forward ? along - 100 : 120 - along, 0.01) << k;
+        EXPECT_EQ(p.nextRoad, 1);
+      }
+      EXPECT_EQ(p.nextForward, forward);
+    }
+  }
+  // Lanes sit on the side of the travel direction.
+  EXPECT_GT(crowd.Offset(0), 0);
+  EXPECT_LT(crowd.Offset(1), 0);
+}
+
+TEST(LocalCrowd, FramesCarryEveryRiderOnceWithinTheSizeLimit) {
+  const LocalCrowd crowd(LoopPlan(500));
+  auto frames = crowd.FramesAt(80'000, 1200);
+  std::map<uint32_t, int> seen;
+  for (auto& f : frames) {
+    EXPECT_LE(f.size(), 1200u);
+    auto list = quorinnet::FrameCodec::DataToBoardCastProtocol(std::make_shared<const std::vector<uint8_t>>(f));
+    ASSERT_TRUE(list);
+    for (auto& p : *list) {
+      ASSERT_EQ(p.msgno, Message::MSG_RIDING_INFO_SYNC);
+      proto::MsgRidingState s;
+      ASSERT_TRUE(s.ParseFromString(p.stream->ReadAllText()));
+      EXPECT_EQ(proto::GetServerTime(s), 80'000);
+      ++seen[s.id()];
+    }
+  }
+  ASSERT_EQ(seen.size(), 500u);
+  EXPECT_EQ(seen.begin()->first, 100001u);
+  EXPECT_EQ(seen.rbegin()->first, 100500u);
+  for (auto& [id, n] : seen) EXPECT_EQ(n, 1) << id;
+}
+
+class CrowdServerTest : public EngineTest {};
+
+TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment) {
+  LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  LocalCrowd::Plan plan = LoopPlan(300);
+  plan.listeners = {7};
+  server.SetCrowd(std::make_shared<const LocalCrowd>(plan));
+  struct Client {
+    quorinnet::EnetClientThread link;
+    quorinnet::MessageDispatcher dispatcher;
+    std::map<uint32_t, proto::MsgRidingState> states;
+  };
+  Client listener, other;
+  for (Client* c : {&listener, &other}) {
+    c->dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [c](int32_t, PayloadStream* s) {
+      proto::MsgRidingState st;
+      if (s && st.ParseFromString(s->ReadAllText())) c->states[st.id()] = st;
+    });
+    c->link.SetMessageDispatcher(&c->dispatcher);
+    c->link.Config("127.0.0.1", server.Port());
+    c->link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  }
+  auto ready = [](Client& c) { return c.link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; };
+  ASSERT_TRUE(loop().RunUntil([&] { return ready(listener) && ready(other); }, 5));
+  auto send = [](Client& c, uint32_t id, int64_t ms) {
+    proto::MsgRidingState s;
+    proto::Clear(s);
+    s.set_id(id);
+    proto::SetServerTime(s, ms);
+    c.link.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(s.SerializeAsString()));
+  };
+  send(other, 8, 61'000);     // not a listener: echoed to the listener, no crowd in answer
+  send(listener, 7, 62'000);  // a listener: the crowd of 62 s answers
+  ASSERT_TRUE(loop().RunUntil([&] { return listener.states.size() == 301 && other.states.count(7); }, 5))
+      << listener.states.size();
+  const LocalCrowd& crowd = *server.Crowd();
+  for (int k = 0; k < 300; ++k) {
+    const proto::MsgRidingState& got = listener.states.at(100001u + static_cast<uint32_t>(k));
+    EXPECT_EQ(proto::GetServerTime(got), 62'000);
+    EXPECT_EQ(got.SerializeAsString(), crowd.StateAt(k, 62'000).SerializeAsString()) << k;
+  }
+  EXPECT_EQ(other.states.size(), 1u);  // only the listener's own state
+  server.SetCrowd(nullptr);
+}
+
+}  // namespace
+}  // namespace quorin::testing
