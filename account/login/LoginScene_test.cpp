@@ -25,6 +25,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/image/Image.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/StringExtension.h"
 #include "foundation/UtilTables.h"
@@ -143,6 +145,48 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
   quorin::testing::AssetServer srv;
   quorin::testing::AccountServer accounts{srv.http()};
 };
+
+// A rider on the keyboard: the account input has focus, Tab moves to the password, Return signs in.
+TEST_F(LoginSceneTest, KeyboardSignInTabsToThePasswordAndReturnPresses) {
+  auto* page = StartApp();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  Consent(page);
+  auto* form = page->loginAlertUI->accountLoginUI;
+  loop().RunFrames(2);
+  auto focused = [] {
+    auto* go = engine::ui::EventSystem::currentSelectedGameObject();
+    return go ? go->GetComponent<engine::ui::InputField>() : nullptr;
+  };
+  ASSERT_EQ(focused(), form->accountInput);
+  focused()->Type(kEmail);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Tab);
+  loop().RunFrames(2);
+  ASSERT_EQ(focused(), form->passwordInput);
+  focused()->Type(kPassword);
+  EXPECT_EQ(form->accountInput->text(), kEmail);
+  EXPECT_EQ(form->passwordInput->text(), kPassword);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Return);
+  ASSERT_TRUE(RunUntil([] { return LoginData::status().pageType == LoginPageType::QuickLogin && GameController::manager->logined; }));
+  auto sent = nlohmann::json::parse(srv.http().LastRequest("/api/account/v1/login")->body);
+  EXPECT_EQ(sent["account"], kEmail);
+}
+
+// A refused account shows the warning mark on its input; typing clears it.
+TEST_F(LoginSceneTest, RefusedAccountShowsItsWarningMarkUntilTheRiderTypes) {
+  auto* page = StartApp();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  Consent(page);
+  auto* form = page->loginAlertUI->accountLoginUI;
+  form->accountInput->SetText("not an account");
+  form->passwordInput->SetText(kPassword);
+  ASSERT_TRUE(form->loginBtn->Press());
+  EXPECT_TRUE(form->accountCustomInput->warnImage->gameObject()->activeSelf());
+  EXPECT_FALSE(form->passwordCustomInput->warnImage->gameObject()->activeSelf());
+  form->accountInput->SetText(kEmail);
+  EXPECT_FALSE(form->accountCustomInput->warnImage->gameObject()->activeSelf());
+}
 
 TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTheNextStart) {
   auto* page = StartApp();

@@ -5,6 +5,8 @@
 #include "account/login/LoginData.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "net/http/DataReportLogger.h"
 #include "shell/GameController.h"
 
@@ -24,8 +26,30 @@ void AccountLoginUI::Awake() {
   passwordInput->contentType = engine::ui::ContentType::Password;
   loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
   forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
-  accountInput->onValueChanged.AddListener([this](const std::string&) { accountWarned = false; });
-  passwordInput->onValueChanged.AddListener([this](const std::string&) { passwordWarned = false; });
+  auto custom = [this](engine::ui::InputField* field, bool& mark) {
+    auto* ci = field->gameObject()->AddComponent<CustomInput>();
+    ci->input = field;
+    auto warn = engine::GameObject::Create("warnImage", field->gameObject());
+    auto* rt = engine::ui::RectTransform::Of(warn.get());
+    rt->anchorMin = rt->anchorMax = {1, 0.5f};
+    rt->sizeDelta = {32, 32};
+    rt->SetAnchoredPosition({-24, 0});
+    auto* img = warn->AddComponent<engine::ui::Image>();
+    img->color = {1, 0.33f, 0.2f, 1};
+    img->raycastTarget = false;
+    ci->warnImage = img;
+    ci->SetWarnStatus(false);
+    ci->AddValueChangedListener([this, ci, &mark](const std::string&) {
+      mark = false;
+      ci->SetWarnStatus(false);
+    });
+    return ci;
+  };
+  accountCustomInput = custom(accountInput, accountWarned);
+  passwordCustomInput = custom(passwordInput, passwordWarned);
+  navigator = gameObject()->AddComponent<InputNavigator>();
+  navigator->inputFields = {accountInput, passwordInput};
+  navigator->targetBtn = loginBtn;
   forgetPasswordBtn->onClick.AddListener([] { LoginData::ChangeAlertPage(LoginAlertType::Find); });
   loginBtn->onClick.AddListener([this] { OnLoginClick(); });
   if (GameController::manager)
@@ -41,6 +65,12 @@ void AccountLoginUI::OnEnable() {
   accountInput->SetTextWithoutNotify("");
   passwordInput->SetTextWithoutNotify("");
   accountWarned = passwordWarned = false;
+  ShowWarnings();
+}
+
+void AccountLoginUI::ShowWarnings() {
+  if (accountCustomInput) accountCustomInput->SetWarnStatus(accountWarned);
+  if (passwordCustomInput) passwordCustomInput->SetWarnStatus(passwordWarned);
 }
 
 void AccountLoginUI::OnDestroy() {
@@ -51,14 +81,16 @@ void AccountLoginUI::OnLoginClick() {
   auto* gc = GameController::manager;
   if (gc && engine::SceneManager::ActiveScene().name() == "Login") gc->bGuestLogined = false;
   accountWarned = passwordWarned = false;
+  ShowWarnings();
   auto& st = LoginData::status();
   if (!st.agreeProtocal) return LoginWidgets::Toast("agreePolicy");
   if (!st.agreeAdult) return LoginWidgets::Toast("Please confirm below that you are over 14 years old");
   std::string account = LoginWidgets::Trim(accountInput->text());
   std::string password = passwordInput->text();
   bool china = !gc || gc->gameServerType == GameServerType::China;
-  auto refuse = [](const char* key, bool& mark) {
+  auto refuse = [this](const char* key, bool& mark) {
     mark = true;
+    ShowWarnings();
     LoginWidgets::Toast(key);
   };
   if (!china) {

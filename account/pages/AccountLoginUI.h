@@ -5,12 +5,15 @@
 //   form->passwordInput->SetText("pa55word!");
 //   form->loginBtn->Click();
 //
+// Tab moves from the account to the password and back; Return presses the login button.
+//
 // Main thread only.
 #pragma once
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "foundation/widgets/InputWidgets.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -24,6 +27,10 @@ class AccountLoginUI : public engine::Component {
   engine::ui::Button* loginBtn = nullptr;
   engine::ui::Button* forgetPasswordBtn = nullptr;
   bool accountWarned = false, passwordWarned = false;
+  // The inputs' warning marks and the keyboard navigation between them.
+  CustomInput* accountCustomInput = nullptr;
+  CustomInput* passwordCustomInput = nullptr;
+  InputNavigator* navigator = nullptr;
 
   void Awake() override;
   // Empties the inputs; the button is usable exactly with both consents.
@@ -33,6 +40,7 @@ class AccountLoginUI : public engine::Component {
   void OnLoginClick();
 
  private:
+  void ShowWarnings();
   SubscriptionToken token_;
 };
 

@@ -61,6 +61,8 @@ bool ParseTagColour(std::string v, Color* out) {
 // y down).
 void FillClip(cairo_t* cr, const ui::Image& img, Rect b) {
   float amount = img.fillAmount();
+  // A material progress value (hold-to-confirm rings) is the fill shown.
+  if (auto m = img.SharedMaterial(); m && m->HasProperty("_Progress")) amount = Clamp01(m->GetFloat("_Progress"));
   int origin = img.fillOrigin;
   switch (img.fillMethod) {
     case ui::FillMethod::Horizontal: {

@@ -65,7 +65,7 @@ void InputNavigator::Update() {
     if (auto* f = inputFields[static_cast<size_t>(index)]) f->ActivateInputField();
   }
   if (targetBtn && (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter)))
-    targetBtn->onClick.Invoke();
+    targetBtn->Press();  // as a tap would: nothing while the button is not usable
 }
 
 void MySlider::OnBeginDrag(engine::ui::PointerEventData&) {

@@ -14,6 +14,8 @@ void GamePauseUI::Awake() {
     engine::ui::RectTransform::Of(go.get())->sizeDelta = {160, 160};
     auto* ring = go->AddComponent<engine::ui::Image>();
     ring->type = engine::ui::ImageType::Filled;
+    ring->fillMethod = engine::ui::FillMethod::Radial360;
+    ring->fillOrigin = 2;  // from the top, clockwise
     stopBtn = go->AddComponent<ProgressButton>();
     stopBtn->selfImage = ring;
   }

@@ -23,6 +23,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/RenderTestSupport.h"
 #include "ride/hud/GamePauseUI.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/HudUtil.h"
@@ -537,6 +538,38 @@ TEST_F(ExitLoadingPictureTest, ServerPictureComesThroughTheDiskCache) {
     engine::GameObject::DestroyImmediate(go.get());
   }
   engine::GameObject::DestroyImmediate(gcRoot.get());
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// The pause panel's stop ring as the rider sees it: after one of the two seconds of holding,
+// its right half is drawn and its left half is not.
+class PauseRingTest : public engine::render::test::RenderTest {};
+
+TEST_F(PauseRingTest, StopRingIsHalfFilledAfterOneSecond) {
+  auto* canvas = MakeCanvas("PauseCanvas");
+  auto* pauseGo = MakeRect(canvas, "Pause", {}, {200, 100});
+  auto* pause = pauseGo->AddComponent<GamePauseUI>();
+  engine::ui::RectTransform::Of(pause->stopBtn->gameObject())->sizeDelta = {80, 80};
+  pause->stopBtn->selfImage->color = {1, 0, 0, 1};
+  int stops = 0;
+  pause->SetStopBtn([&] { ++stops; });
+  loop().RunFrame();
+  ASSERT_TRUE(engine::ui::EventSystem::PressOn(pause->stopBtn->gameObject()));
+  loop().RunFor(1.0);
+  auto frame = Draw();
+  // Screen 200 x 100, ring centred at (100, 50), 80 units across.
+  EXPECT_TRUE(Ink(frame.GetPixel(125, 50))) << "right half filled";
+  EXPECT_FALSE(Ink(frame.GetPixel(75, 50))) << "left half still empty";
+  EXPECT_EQ(stops, 0);
+  engine::ui::EventSystem::Release();
+  loop().RunFrame();
+  frame = Draw();
+  EXPECT_FALSE(Ink(frame.GetPixel(125, 50))) << "released: the ring empties";
 }
 
 }  // namespace
