@@ -9,13 +9,66 @@
 #include "net/http/SmartHTTP.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/media/AudioMixer.h"
+#include "engine/ui/Input.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "account/login/AccountUtil.h"
 #include "shell/services/ShellServices.h"
+#include "foundation/UtilFiles.h"
+#include "net/http/Telemetry.h"
+#include "net/pictures/ImageCache.h"
+#include "net/realtime/ParseHelper.h"
+#include "records/upload/RecordRetransmissionMan.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "records/QuorinSTManager.h"
+#include "shell/HubMessages.h"
+#include "shell/I18N.h"
+#include "shell/assets/AddressableManager.h"
+#include "engine/storage/KeyValueStore.h"
+#include "app/AppRide.h"
+#include "devices/control/TrainerCommands.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 
 namespace quorin {
+namespace {
+
+// The app's frame hooks on the root object: the back key through the engine's input each frame.
+class AppFrame : public engine::Component {
+ public:
+  void Update() override {
+    if (engine::ui::Input::GetKeyDown(engine::ui::KeyCode::Escape))
+      if (auto* gc = GameController::manager) gc->OnBackKey();
+  }
+};
+
+// The scene hooks of the app; returns the listener's token.
+int InstallSceneHooks() {
+  // The session object starts beside the root object, in the login scene, and asks for the
+  // diagnostics switch (sent once the rider has signed in); the root gets the app's frame
+  // hooks; the home page runs the unfinished-ride check each time it comes up.
+  return engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
+    int index = scene.buildIndex();
+    engine::MainLoop::Post([index] {
+      if (auto* gc = GameController::manager; gc && !gc->gameObject()->GetComponent<AppFrame>())
+        gc->gameObject()->AddComponent<AppFrame>();
+      if (index == SceneFlow::kHomeScene && GameController::manager && GameController::manager->logined)
+        app::CheckUnfinishedRide();
+      if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
+    });
+    // The first scene after sign-in sends the offline queue again.
+    static bool sentSignedIn = false;
+    if (!sentSignedIn && GameController::manager && GameController::manager->logined) {
+      sentSignedIn = true;
+      RecordRetransmissionMan::TryToReTransmission();
+    }
+  });
+}
+
+}  // namespace
 
 DeviceTypeManager& AppDeviceTypes() {
   static DeviceTypeManager types;
@@ -23,6 +76,11 @@ DeviceTypeManager& AppDeviceTypes() {
 }
 
 void InstallAppServices() {
+  // The scene hooks go with the scene manager's listeners when the engine is reset (a new run
+  // in the same process), so they are put back on every call.
+  static int sceneListener = -1;
+  if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
+  sceneListener = InstallSceneHooks();
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -95,13 +153,92 @@ void InstallAppServices() {
   // The server's diagnostics switch names the account of the last login.
   ProfileApi::profileHooks.rememberedAccountName = [] { return Util::GetUsernameFromSettings(); };
 
-  // The session object starts beside the root object, in the login scene, and asks for the
-  // diagnostics switch (sent once the rider has signed in).
-  engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
-    engine::MainLoop::Post([] {
-      if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
-    });
+  // The asset manager in its slot; the boot configuration's map table feeds it and the scene
+  // flow's labels of the downloadable maps.
+  AddressableManager::Install();
+  BootConfigApi::receivers.mapInfo = [](const nlohmann::json& list) {
+    auto* am = AddressableManager::Instance();
+    if (!am || !am->ParseMapInfo(list)) return false;
+    SceneFlow::downloadMapLabels.clear();
+    for (const auto& [id, m] : am->mapInfoDic)
+      if (SceneFlow::IsZudadMap(static_cast<uint32_t>(id))) SceneFlow::downloadMapLabels[static_cast<uint32_t>(id)] = m.mapLabel;
+    return true;
+  };
+
+  // The rider's stored language (the settings record) picks the language texts.
+  I18N::SetStoredLanguageSource([]() -> std::optional<std::string> {
+    auto* gc = GameController::manager;
+    if (!gc || !gc->settingsInfo || gc->settingsInfo->language.empty()) return std::nullopt;
+    return gc->settingsInfo->language;
   });
+
+  // Every parse of the rider's profile stores the nickname.
+  sync_messages::ParseHelper::SetNicknameStore([](const std::string& nickname) {
+    engine::KeyValueStore::Get().SetString("QRNnickname", nickname);
+  });
+
+  // The session's device rule of the races and the picture cache cleared on the server's word.
+  // (The races' own "speed devices allowed" flags belong to their records, which are not built:
+  // every race counts as not allowing them.)
+  NetworkController::isRestrictedDevice = [](MatchType type) {
+    auto* hub = BLEBridge::manager;
+    if (!hub || hub->connectMode() != ConnectMode::SpinningBike) return false;
+    if (type != MatchType::Match && type != MatchType::Competition && type != MatchType::DateRidingMatch) return false;
+    auto bike = hub->GetDeviceInfoByType(BLEType::SpinningBike);
+    return bike && bike->ModelId() == 9;
+  };
+
+  // Telemetry of the device layer: the smart shifter's mapped buttons and every device
+  // connection.
+  VrelManager::hooks.sendExchange = [](int key, int function) { Telemetry::SendZOLOExchangeMsg(key, function); };
+  // The quit flow deletes the record file of the ride scene that is up.
+  Util::QuitHooks().recordFile = [] {
+    return app::RideComposition::current ? app::RideComposition::current->record.man.FullName() : std::string();
+  };
+
+  // Race result bodies take the ride's values from the driver of the ride scene that is up.
+  ResultApi::resultHooks.fillRaceInputs = [](api::RaceResultInputs& in) {
+    auto* ride = app::RideComposition::current;
+    BikeManager* bm = ride ? ride->driver : nullptr;
+    if (!bm || !bm->primaryBike) return;
+    in.NP = bm->statsData.NP;
+    in.riderMass = bm->primaryBike->Muser;
+    in.heartrate = bm->statsData.AvgHeartRate(false);
+    in.cal = bm->statsData.calorie;
+    if (auto* hub = BLEBridge::manager) in.device = hub->GetDeviceType();
+    in.limit = bm->limitChecker ? bm->limitChecker->lockNumbersCount : 0;
+    in.key = ride->record.man.FullName().substr(ride->record.man.FullName().find_last_of('/') + 1);
+    in.tamperCount = TrainerCommands::GetTamperCount();
+    in.startRidingTime = bm->startRidingTime;
+    in.serverNowMs = bm->ServerNow();
+  };
+  ResultApi::resultHooks.setRecordRidingTime = [](double seconds) {
+    if (auto* ride = app::RideComposition::current) ride->uploads.man.recordRidingTime = seconds;
+  };
+  ResultApi::resultHooks.lockSpeed = [] {
+    auto* ride = app::RideComposition::current;
+    if (ride && ride->driver && ride->driver->primaryBike) ride->driver->primaryBike->LockSpeed();
+  };
+  ResultApi::resultHooks.showOtherPanels = [] {
+    if (GameUIControl::instance) GameUIControl::instance->SetOtherUIVisable(true);
+  };
+  ResultApi::resultHooks.forceQuit = [] { Util::ForceQuitGame(nullptr); };
+  ResultApi::resultHooks.clearManifest = [] { QuorinSTManager::ClearManiFile(); };
+  ResultApi::resultHooks.isCheat = [] {
+    auto* ride = app::RideComposition::current;
+    return ride && ride->driver && ride->driver->limitChecker && ride->driver->limitChecker->IsCheat();
+  };
+
+  // The offline queue is sent at start and again once the rider has signed in.
+  RecordRetransmissionMan::TryToReTransmission();
+
+  // The app's mixer: the ride loading mutes its master group while the ride scene loads.
+  static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
+  SceneFlow::setMasterVolume = [](float db) { mixer->master()->SetVolumeDb(db); };
+
+  // The terrain label of the music classes' "HY" map.
+  SceneFlow::updateTerrainLabel = [](int index) { AddressableInfo::UpdateTerrainLabel(index); };
+
 }
 
 }  // namespace quorin

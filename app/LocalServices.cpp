@@ -1,41 +1,68 @@
 #include "app/LocalServices.h"
 
-#include "engine/AppConfig.h"
-#include "foundation/StringExtension.h"
+#include <random>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/AppConfig.h"
+#include "engine/assets/AssetBuilder.h"
+#include "engine/assets/ContentHash.h"
+#include "engine/image/Image.h"
+#include "foundation/StringExtension.h"
+#include "foundation/UtilTables.h"
+#include "ride/routes/FixtureWorld.h"
+#include "ride/routes/RouteAssets.h"
+#include "ride/routes/RouteBuilder.h"
+#include "ride/routes/RouteWorld.h"
+
 namespace quorin::app {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
 
 LocalServices::LocalServices() = default;
 LocalServices::~LocalServices() { Stop(); }
 
 bool LocalServices::Start(std::string* error) {
   if (started_) return true;
-  if (!http_.Start()) {
+  assets_ = std::make_unique<testing::AssetServer>();
+  if (!assets_->http().Running()) {
     if (error) *error = "the local API server did not start";
+    assets_.reset();
+    return false;
+  }
+  if (!BuildWorld(error)) {
+    assets_.reset();
     return false;
   }
   if (!realtime_.Start()) {
-    http_.Stop();
+    assets_.reset();
     if (error) *error = "the local real-time server did not start";
     return false;
   }
   if (!storage_.Start() || !logs_.Start()) {
     storage_.Stop();
     realtime_.Stop();
-    http_.Stop();
+    assets_.reset();
     if (error) *error = "the local object storage did not start";
     return false;
   }
   RouteUploads();
-  accounts_ = std::make_unique<testing::AccountServer>(http_);
+  accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
-  accounts_->SetNodes({{"local", "127.0.0.1", 1, realtime_.Port()}});
-  invites_ = std::make_unique<testing::RoomInviteServer>(http_, [this](const std::string& token) {
+  accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
+  RouteRideEntry();
+  invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
-  engine::AppConfig::Set("api_base_url", http_.BaseUrl());
+  // The rider's own link presents the token the account server issued at sign-in.
+  testing::AccountServer* accounts = accounts_.get();
+  realtime_.SetTokenCheck([accounts](const std::string& token) {
+    return !token.empty() && token == accounts->TokenOf(kRiderAccount);
+  });
+  engine::AppConfig::Set("api_base_url", assets_->BaseUrl());
+  engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
   engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
   engine::AppConfig::Set("object_storage_url", storage_.BaseUrl());
   started_ = true;
@@ -45,35 +72,144 @@ bool LocalServices::Start(std::string* error) {
 void LocalServices::Stop() {
   if (!started_) return;
   invites_.reset();
+  realtime_.SetTokenCheck(nullptr);
   accounts_.reset();
   logs_.Stop();
   storage_.Stop();
   realtime_.Stop();
-  http_.Stop();
+  assets_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(worldDir_, ec);
   started_ = false;
 }
 
+// The fixture world as a downloadable map of the catalogue: its route assets and route
+// configuration, and the three scene templates the map loader places (the road network's
+// template carries the world's road description).
+bool LocalServices::BuildWorld(std::string* error) {
+  std::random_device rd;
+  worldDir_ = std::filesystem::temp_directory_path() / ("quorin-local-world-" + std::to_string(rd()));
+  std::string why;
+  std::string source = fixtures::FixtureWorldSource();
+  auto text = fixtures::ReadText(source);
+  std::optional<WorldScene> world = text ? WorldScene::Parse(*text, &why) : std::nullopt;
+  if (!world || !RouteBuilder::BuildWorld(source, worldDir_.string(), &why)) {
+    if (error) *error = "the fixture world could not be built: " + (why.empty() ? source : why);
+    return false;
+  }
+  std::string L = world->prefix, dir = worldDir_.string(), description = *text;
+  std::vector<int> roads;
+  for (const auto& r : world->roads) roads.push_back(r.id);
+  assets_->SetExtraBundles([L, dir, description, roads](engine::AssetBuilder& b) {
+    b.Bundle("map_" + L, {L});
+    for (int id : roads) {
+      std::string address = RouteAssets::GetMapsDataPath(L, id);
+      b.AddFile(address, dir + "/" + address);
+    }
+    std::string config = RouteAssets::GetRouteConfigPath(L);
+    b.AddFile(config, dir + "/" + config);
+    std::string base = "Assets/_AB/Maps/" + L + "/" + L + "_";
+    b.Add(base + "Terrain.prefab", "terrain of " + L);
+    b.Add(base + "MiniMap.prefab", "mini-map of " + L);
+    b.Add(base + "RouteNet.prefab", description);
+  });
+  return true;
+}
+
 // The record upload's routes: a storage token per record key, the ride summary (answered with a
-// record key); the log server takes every event.
+// record key); the log server takes every event; the boot configuration with the drafting
+// switch and the fixture world's map entry.
 void LocalServices::RouteUploads() {
-  using Request = testing::LocalHttpServer::Request;
-  using Reply = testing::LocalHttpServer::Reply;
-  http_.Route("POST", "/api/v2/stuffs/record/uptoken", [this](const Request& r) {
-    auto j = nlohmann::json::parse(r.body, nullptr, false);
+  auto& http = assets_->http();
+  http.Route("POST", "/api/v2/stuffs/record/uptoken", [this](const Request& r) {
+    auto j = json::parse(r.body, nullptr, false);
     if (!j.is_object() || !j.contains("key") || !j["key"].is_string())
       return Reply::Json(R"({"code":400,"msg":"key missing"})");
-    return Reply::Json(nlohmann::json({{"code", 200}, {"data", storage_.IssueToken(j["key"].get<std::string>())}}).dump());
+    return Reply::Json(json({{"code", 200}, {"data", storage_.IssueToken(j["key"].get<std::string>())}}).dump());
   });
   for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
-    http_.Route("POST", p, [](const Request& r) {
-      auto j = nlohmann::json::parse(r.body, nullptr, false);
+    http.Route("POST", p, [](const Request& r) {
+      auto j = json::parse(r.body, nullptr, false);
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
       return Reply::Json(R"({"code":200,"data":{"key":"local-record","totalGold":0}})");
     });
-  logs_.RoutePrefix("POST", "/", [](const Request&) { return Reply::Json("{}"); });
+  // The free-ride line's rank takes the result text of a completed line.
+  http.Route("POST", "/api/v2/match/line/rank", [](const Request& r) {
+    auto j = json::parse(r.body, nullptr, false);
+    if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"result unreadable"})");
+    return Reply::Json(R"({"code":200,"data":{"rank":1}})");
+  });
+  logs_.RoutePrefix("POST", "/", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
   // The diagnostics console stays closed for the local rider.
-  http_.Route("POST", "/api/v1/config/check/log",
-              [](const Request&) { return Reply::Json(R"({"code":200,"data":{"is_open":false}})"); });
+  http.Route("POST", "/api/v1/config/check/log",
+             [](const Request&) { return Reply::Json(R"({"code":200,"data":{"is_open":false}})"); });
+  http.RoutePrefix("POST", "/api/v2/stuffs/error", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  // The device profiles of the makers: none known to the local server.
+  for (const char* p : {"/api/device/v1/device/list/manufacture", "/api/app/v1/spu/infos"})
+    http.Route("GET", p, [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  http.Route("POST", "/api/v2/match/device/connect",
+             [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+}
+
+// The boot configuration and room entry: free rides enter a room on the local node.
+void LocalServices::RouteRideEntry() {
+  auto& http = assets_->http();
+  // The pictures of the login page and of loading for riding and rowing, served as PNG files.
+  std::string picture = engine::Image(16, 9, engine::Color32{40, 90, 160, 255}).EncodeToPNG();
+  std::string md5 = engine::ContentHash::Of(engine::HashKind::Md5, picture);
+  for (const char* name : {"login", "riding", "rowing"})
+    http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {
+      Reply r;
+      r.body = picture;
+      r.contentType = "image/png";
+      return r;
+    });
+  std::string base = assets_->BaseUrl();
+  http.Route("GET", "/api/v2/match/config/boot", [base, md5](const Request&) {
+    json pictures = json::array();
+    for (const char* name : {"login", "riding", "rowing"})
+      pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});
+    // The members every configuration carries, with the app's own table values (so the local
+    // server changes nothing of the power limit or the drafting), and no equipment, levels,
+    // avatars, trainer models or brands of its own.
+    json data{{"speedWkgLimit", Util::power_limit_stand},
+              {"breakWind", Util::winds_para},
+              {"wkgLimit", json::object()},
+              {"level", json::array()},
+              {"team_workout_quota", json::array()},
+              {"equipment", json::object()},
+              {"traditionalStation", ""},
+              {"new_guy_cid", 0},
+              {"avatars", json::array()},
+              {"supported_device_brands", {{"spin_bike", json::array()}, {"heartrate", json::array()}, {"boat", json::array()}}},
+              {"breaking_wind", kBreakingWind},
+              {"loadingImg", pictures},
+              {"map_info",
+               {{{"map_id", kFixtureMapId},
+                 {"map_name", "Fixture world"},
+                 {"label", kFixtureLabel},
+                 {"map_size", 1},
+                 {"isReverseX", false},
+                 {"isReverseZ", false},
+                 {"offsetX", "0"},
+                 {"offsetZ", "0"},
+                 {"scaleFactorX", "111000"},
+                 {"scaleFactorZ", "111000"},
+                 {"correspondingLongitude", "8.5"},
+                 {"correspondingLatitude", "47.3"}}}}};
+    return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+  });
+  int port = realtime_.Port();
+  http.Route("POST", "/api/v3/room/entry", [port](const Request&) {
+    json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
+                 {"position", 1},
+                 {"medal_process", json::array()},
+                 {"regitment_config", {{"relative_distance", 10.0}, {"relative_user_factor", 0.5}}},
+                 {"access_node",
+                  {{"recommend_node", kNodeName},
+                   {"nodes", {{{"nid", kNodeId}, {"name", kNodeName}, {"domain", "127.0.0.1"}, {"port", port}}}}}}};
+    return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
+  });
 }
 
 }  // namespace quorin::app

@@ -1,8 +1,8 @@
 #include "app/RideScript.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -10,44 +10,50 @@
 #include <sstream>
 #include <thread>
 
+#include "account/login/LoginData.h"
+#include "account/login/LoginPageCtrl.h"
+#include "account/pages/AccountLoginUI.h"
+#include "account/pages/IndexLoginUI.h"
+#include "account/pages/LoginAlertUI.h"
+#include "account/pages/QuickLoginUI.h"
 #include "app/AppDisplay.h"
-#include "app/LocalServices.h"
+#include "app/AppRide.h"
 #include "app/RideCrowd.h"
-#include "app/RideSignIn.h"
+#include "app/AppServices.h"
+#include "app/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
-#include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "net/gate/LoginGate.h"
 #include "net/proto/RidingState.pb.h"
-#include "net/realtime/EnetClientThread.h"
 #include "net/realtime/Message.h"
-#include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
-#include "records/QuorinSTManager.h"
-#include "records/RideRecorder.h"
-#include "records/RideRestoreApply.h"
-#include "records/upload/RideUploads.h"
+#include "net/session/NetworkController.h"
+#include "net/session/SessionExit.h"
 #include "ride/bike/MBike.h"
-#include "shell/CalculateFPS.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
-#include "ride/routes/FixtureWorld.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/update/UpdateProtoUI.h"
 
 namespace quorin::app {
 namespace {
 
-using quorinnet::EnetClientThread;
 using quorinnet::Message;
-using quorinnet::MessageDispatcher;
-using quorinnet::PayloadStream;
 
-constexpr double kWallWait = 10.0;  // wall seconds a step may wait on the local servers
-// The simulated plug-in's trainer and heart-rate strap (its default script).
+constexpr double kWallWait = 20.0;  // wall seconds a step may wait on the local servers
+constexpr int64_t kRideEpoch = 1'766'000'000'000;
+// The simulated plug-in's trainer, power meter and heart-rate strap (its default script).
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
+constexpr const char* kSimPowerMeter = "5A:00:00:00:00:02";
 constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
 
 std::string Trim(const std::string& s) {
@@ -55,97 +61,38 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// One real-time link: sends states, collects the states the server passes on.
-struct Link {
-  EnetClientThread client;
-  MessageDispatcher dispatcher;
-  std::map<uint32_t, size_t> counts;
-  std::function<void(const proto::MsgRidingState&)> onState;
-  explicit Link(uint16_t port) {
-    client.SetMessageDispatcher(&dispatcher);
-    client.Config("127.0.0.1", port);
-    dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [this](int32_t, PayloadStream* s) {
-      proto::MsgRidingState st;
-      if (!s || !st.ParseFromString(s->ReadAllText())) return;
-      ++counts[st.id()];
-      if (onState) onState(st);
-    });
-    client.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
-  }
-  bool Ready() { return client.Status() == EnetClientThread::LinkStatus::Ready; }
-  size_t CountFrom(uint32_t id) const {
-    auto it = counts.find(id);
-    return it == counts.end() ? 0 : it->second;
-  }
-  void Send(const proto::MsgRidingState& s) {
-    client.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(s.SerializeAsString()));
-  }
-};
+// The one clock of the run: the main loop's virtual time from a fixed epoch, readable from any
+// thread (the real-time worker and the local real-time server read it too).
+std::atomic<int64_t>& ClockMs() {
+  static std::atomic<int64_t> ms{kRideEpoch};
+  return ms;
+}
+int64_t RunClock() { return ClockMs().load(); }
+void TickClock() { ClockMs().store(kRideEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
 
-// The ride's session over the own link (the local server's clock is the ride's clock).
-struct LinkSession : IRideSession {
-  Link* link = nullptr;
-  int64_t GetServerTime() override { return RideClock::Now(); }
-  void AdjustLocalTime() override {}
-  int64_t GetServerTimeDiff(int64_t) override { return 0; }
-  bool PublishStatus(const proto::MsgRidingState& s) override {
-    if (!link || !link->Ready()) return false;
-    link->Send(s);
-    return true;
-  }
-};
-
-// The ride's record hooks on the record stream of the signed-in rider.
-struct RecordLink : IRideRecord {
-  QuorinSTManager man;
-  std::unique_ptr<RideRecorder> rec;
-  RideRestoreContext ctx;
-  bool finished = false, finishedOk = false;
-  RecordLink() : rec(std::make_unique<RideRecorder>(man)) {}
-  void StartRecord(int64_t nowMs) override {
-    // A resumed ride continues in the driver with what its stream held.
-    RestoredRide back = rec->Start(nowMs, ctx);
-    if (BikeManager::manager) RideRestoreApply::Apply(back, *BikeManager::manager);
-  }
-  bool DuringRecording() const override { return rec->Recording(); }
-  void WriteSample(const RideRecordSample& s) override {
-    rec->Second(RideSecond{.t = s.time, .power = s.power, .speed = s.speed, .cadence = s.cadence,
-                           .heart = s.heartRate, .distance = s.distance, .elevation = s.elevation,
-                           .slope = s.slope, .posx = s.x, .posz = s.z, .routeId = static_cast<uint32_t>(s.roadId),
-                           .direction = s.direction, .roadDistance = s.currentDistance,
-                           .coachRidingTime = s.ridingTime, .electricEnergy = s.electricEnergy});
-  }
-  void WriteLapStart(int64_t t) override { rec->LapStart(t); }
-  void WriteLapEnd(const RideRecordTotals& l) override {
-    rec->LapEnd(LapTotals{.t = l.time, .lapTimeMs = l.lapTime, .totalEle = l.totalElevation, .totalDrop = l.totalDrop,
-                          .distance = l.distance, .ridingTime = l.ridingTime, .calories = l.calories,
-                          .maxPower = l.maxPower, .maxSpeed = l.maxSpeed, .maxCadence = l.maxCadence,
-                          .maxHeart = l.maxHeart, .avgPower = l.avgPower, .avgCadence = l.avgCadence,
-                          .avgHeart = l.avgHeart});
-  }
-  void Finish(const RideRecordTotals& r) override {
-    finished = true;
-    finishedOk = rec->Finish(RideTotals{.t = r.time, .totalEle = r.totalElevation, .distance = r.distance,
-                                        .ridingTime = r.ridingTime, .calories = r.calories, .maxPower = r.maxPower,
-                                        .maxSpeed = r.maxSpeed, .maxCadence = r.maxCadence, .maxHeart = r.maxHeart,
-                                        .avgPower = r.avgPower, .avgSpeed = r.avgSpeed, .avgCadence = r.avgCadence,
-                                        .avgHeart = r.avgHeart, .totalStrokes = static_cast<uint32_t>(r.totalStrokes)},
-                             std::nullopt);
-  }
-  void EnsureFileClosed() override { man.EnSureFileClosed(); }
+// Keeps the clock on the main loop's time, first of every frame's updates.
+class ClockTicker : public engine::Component {
+ public:
+  void Update() override { TickClock(); }
+  void FixedUpdate() override { TickClock(); }
 };
 
 // Waits on the sockets with virtual time standing still.
-bool WaitFrozen(const std::function<bool()>& done) {
-  return engine::MainLoop::Get().RunUntilFrozen(done, kWallWait);
+bool WaitFrozen(const std::function<bool()>& done, double wall = kWallWait) {
+  return engine::MainLoop::Get().RunUntilFrozen(done, wall);
+}
+// Runs frames until `done` (virtual time goes on; between frames the loop waits briefly for
+// the workers), at most `wall` seconds of real time.
+bool RunUntil(const std::function<bool()>& done, double /*virtualSeconds*/, double wall = kWallWait) {
+  return engine::MainLoop::Get().RunUntil(done, wall);
 }
 
-// A scripted rider on road 1 of the fixture world at a steady speed.
+// A scripted rider of the room on road 1 of the fixture world at a steady speed; the real-time
+// server passes its states on to the room.
 struct ScriptedPeer {
   uint32_t id;
   float speed, distance;
   uint32_t power;
-  std::unique_ptr<Link> link;
   proto::MsgRidingState Next(int64_t t) {
     proto::MsgRidingState s;
     proto::Clear(s);
@@ -161,35 +108,43 @@ struct ScriptedPeer {
   }
 };
 
+std::string SceneName(const engine::Scene& s) {
+  switch (s.buildIndex()) {
+    case SceneFlow::kLauncherScene: return "launcher";
+    case SceneFlow::kLoginScene: return "login";
+    case SceneFlow::kHomeScene: return "home";
+    case SceneFlow::kRideLoadingScene: return "loading";
+    case SceneFlow::kExitLoadingScene: return "exit loading";
+    default: return "ride (" + s.name() + ")";
+  }
+}
+
 class Runner {
  public:
   Runner(LocalServices& services, const RideScriptOptions& opt, std::ostream& out)
       : services_(services), opt_(opt), out_(out) {}
   ~Runner() {
-    // The ride's objects go before the links, devices, record and uploads they point at.
-    if (GameUIControl::uploads == &uploads_) GameUIControl::uploads = nullptr;
-    uploads_.man.Join();
-    if (rideRoot_) engine::GameObject::DestroyImmediate(rideRoot_.get());
-    rideRoot_.reset();
-    world_.reset();
-    if (hubObject_) engine::GameObject::DestroyImmediate(hubObject_.get());
-    hubObject_.reset();
-    if (simInstalled_) engine::sim::SimBluetooth::Uninstall();
+    if (sceneListener_ >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener_);
+    services_.Realtime().SetClock(nullptr);
     if (crowd_) services_.Realtime().SetCrowd(nullptr);
-    QuorinSTManager::hooks.now = nullptr;
     RideClock::Set(nullptr);
+    NetworkController::localClock = nullptr;
+    peers_.clear();
   }
 
   RideResult Run() {
-    auto& loop = engine::MainLoop::Get();
-    rideStartTime_ = loop.Time();
-    // The ride's clock: the wall clock's second at the start, then virtual time. The record is
-    // stamped on it like every other time of the ride, so a ride's record differs from the same
-    // ride's at another pace only by that start.
-    const int64_t epoch = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch()).count() * 1000;
-    RideClock::Set([epoch] { return epoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
-    QuorinSTManager::hooks.now = [] { return RideClock::Now(); };
+    RideClock::Set(&RunClock);
+    NetworkController::localClock = &RunClock;
+    services_.Realtime().SetClock(&RunClock);
+    TickClock();
+    InstallAppServices();
+    RegisterAppScenes();
+    sceneListener_ = engine::SceneManager::AddSceneLoadedListener([this](const engine::Scene& s) {
+      std::string name = SceneName(s);
+      result_.scenes.push_back(name);
+      out_ << "scene: " << name << "\n";
+    });
+    if (!Launch()) return result_;
     for (const RideAction& a : opt_.actions) {
       bool ok = false;
       switch (a.kind) {
@@ -212,18 +167,73 @@ class Runner {
     result_.error = why;
     return false;
   }
+  static bool InScene(int index) { return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading(); }
 
+  // The app starts: the launcher, then the login scene runs its gate (maintenance and version,
+  // the catalogue and the preload, language texts, consent, boot configuration, node list).
+  bool Launch() {
+    engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
+    auto persistent = engine::GameObject::Create("RunClock");
+    persistent->DontDestroyOnLoad();
+    persistent->AddComponent<ClockTicker>();
+    clockObject_ = persistent;
+    auto consentShown = [] {
+      auto* page = LoginPageCtrl::manager;
+      return page && page->gate && page->gate->updateProtoUI && page->gate->updateProtoUI->IsShown();
+    };
+    auto contentShown = [] { return LoginPageCtrl::manager && LoginPageCtrl::manager->contentShown; };
+    if (!RunUntil([&] { return consentShown() || contentShown(); }, 120))
+      return Fail("launch", "the login page did not show (gate or node list)");
+    if (consentShown()) {
+      LoginPageCtrl::manager->gate->updateProtoUI->agreeBtn->Press();
+      out_ << "consent given\n";
+    }
+    if (!RunUntil(contentShown, 120)) return Fail("launch", "the login page did not show after the consent page");
+    return true;
+  }
+
+  // The rider signs in on the login page: the choice page's login button, the two consents,
+  // account and password typed, login; then the start button of the welcome page.
   bool SignIn() {
-    std::string nickname, error;
-    if (!RideSignIn::SignIn(LocalServices::kRiderAccount, LocalServices::kRiderPassword, &result_.riderId, &nickname,
-                            &error))
-      return Fail("sign-in", error);
-    out_ << "signed in as " << nickname << " (id " << result_.riderId << ")\n";
+    auto* page = LoginPageCtrl::manager;
+    if (!page) return Fail("sign-in", "the login page is not up");
+    auto logined = [] { return GameController::manager && GameController::manager->logined; };
+    // A login remembered from an earlier run: the welcome page's start tries its token; a token
+    // this server never issued brings the choice page back.
+    if (!logined() && page->quickLoginUI->gameObject()->activeInHierarchy()) {
+      page->quickLoginUI->startBtn->Press();
+      RunUntil([&] { return logined() || page->indexLoginUI->gameObject()->activeInHierarchy(); }, 30);
+      if (logined() && !RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30))
+        return Fail("sign-in", "the home scene did not load");
+    }
+    if (!logined()) {
+      if (!page->indexLoginUI->loginBtn->Press()) return Fail("sign-in", "the login button did not answer");
+      page->loginAlertUI->agreementToggle->SetIsOn(true);
+      page->loginAlertUI->adultToggle->SetIsOn(true);
+      auto* form = page->loginAlertUI->accountLoginUI;
+      form->accountInput->SetText(LocalServices::kRiderAccount);
+      form->passwordInput->SetText(LocalServices::kRiderPassword);
+      if (!form->loginBtn->Press()) return Fail("sign-in", "the form's login button did not answer");
+      if (!RunUntil(logined, 30)) return Fail("sign-in", "the account server refused the sign-in or did not answer");
+    }
+    if (InScene(SceneFlow::kHomeScene)) {
+      auto* gc = GameController::manager;
+      result_.riderId = gc->userInfo.id;
+      out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
+      return true;
+    }
+    if (!RunUntil([&] { return page->quickLoginUI->gameObject()->activeInHierarchy(); }, 10))
+      return Fail("sign-in", "the welcome page did not show");
+    if (!page->quickLoginUI->startBtn->Press()) return Fail("sign-in", "the start button did not answer");
+    if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("sign-in", "the home scene did not load");
+    auto* gc = GameController::manager;
+    result_.riderId = gc->userInfo.id;
+    out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
     return true;
   }
 
   // The simulated Bluetooth plug-in with the scripted rider; the device hub scans for and connects
-  // its trainer and heart-rate strap, the trainer becomes the power source.
+  // its trainer, power meter and heart-rate strap; the power meter is the power source.
   bool Connect() {
     using engine::sim::SimBluetooth;
     auto script = SimBluetooth::DefaultScript();
@@ -233,11 +243,13 @@ class Runner {
       double until = i + 1 < opt_.rider.size() ? opt_.rider[i + 1].fromSecond : 1e9;
       script.rider.steps.push_back({until, static_cast<float>(r.power), r.cadence, 30, r.heartRate, 0});
     }
-    BLEBridge::hooks = BLEBridgeHooks{};
     SimBluetooth::Install(script);
-    simInstalled_ = true;
-    hubObject_ = engine::GameObject::Create("BLEBridge");
-    hub_ = hubObject_->AddComponent<BLEBridge>();
+    if (!BLEBridge::manager) {
+      hubObject_ = engine::GameObject::Create("BLEBridge");
+      hubObject_->DontDestroyOnLoad();
+      hubObject_->AddComponent<BLEBridge>();
+    }
+    hub_ = BLEBridge::manager;
     auto& loop = engine::MainLoop::Get();
     loop.RunFrames(2);
     auto connect = [&](BLEType type, const char* uuid) -> std::string {
@@ -255,111 +267,112 @@ class Runner {
     };
     std::string trainer = connect(BLEType::Fec, kSimTrainer);
     if (trainer.empty()) return Fail("connect", "the simulated trainer was not found in the scan");
+    std::string meter = connect(BLEType::Power, kSimPowerMeter);
+    if (meter.empty()) return Fail("connect", "the simulated power meter was not found in the scan");
     std::string strap = connect(BLEType::Heart, kSimHeartRate);
     if (strap.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
-    if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Fec)))
-      return Fail("connect", "the trainer could not be made the power source");
-    out_ << "connected trainer " << trainer << " and heart-rate strap " << strap << "\n";
+    if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Power)))
+      return Fail("connect", "the power meter could not be made the power source");
+    out_ << "connected trainer " << trainer << ", power meter " << meter << " and heart-rate strap " << strap << "\n";
     return true;
   }
 
+  // The free ride as the home scene starts it: the line of the fixture world chosen, the room
+  // entered through the session (node, real-time connection), then the loading scene.
   bool FreeRide() {
-    world_ = std::make_unique<fixtures::FixtureWorld>();
-    if (!world_->ok()) return Fail("free ride", "the fixture world did not load: " + world_->error);
-    out_ << "free ride on the fixture world\n";
+    auto* gc = GameController::manager;
+    auto* net = NetworkController::manager;
+    if (!gc || !gc->logined || !net) return Fail("free ride", "nobody is signed in (the script needs signin first)");
+    if (opt_.peers) {
+      // The other riders of the room: their records as the room's participant list gives them.
+      peers_.push_back({2001, 7.5f, 60, 190});
+      peers_.push_back({2002, 9.0f, 20, 280});
+      for (auto& p : peers_) {
+        sync_messages::UserInfo u;
+        u.id = p.id;
+        u.nickname = "Rider " + std::to_string(p.id);
+        u.weight = 70;
+        gc->UpdateUser(u);
+      }
+    }
+    bool entered = false, refused = false;
+    StartFreeRide(LocalServices::kFixtureMapId, {1, 2, 1, 2, 1, 2, 1, 2}, [&](bool ok) { (ok ? entered : refused) = true; });
+    if (!RunUntil([&] { return entered || refused; }, 30)) return Fail("free ride", "room entry did not answer");
+    if (refused) return Fail("free ride", "room entry was refused");
+    out_ << "free ride on the fixture world (node " << net->serverStatus.name << ", grid slot " << net->enterRoomInfo.position << ")\n";
     return true;
   }
 
+  // The loading scene loads the ride scene; the map loader places the world and the driver
+  // sets up; then the countdown.
   bool Start() {
-    if (!world_) return Fail("start", "no route chosen (the script needs freeride before start)");
-    if (result_.riderId == 0) return Fail("start", "nobody is signed in (the script needs signin before start)");
-    own_ = std::make_unique<Link>(services_.RealtimePort());
-    if (opt_.peers) {
-      peers_.push_back({2001, 7.5f, 60, 190, std::make_unique<Link>(services_.RealtimePort())});
-      peers_.push_back({2002, 9.0f, 20, 280, std::make_unique<Link>(services_.RealtimePort())});
+    auto* gc = GameController::manager;
+    if (!gc || !RideComposition::current) {
+      if (!RunUntil([] { return RideComposition::current != nullptr; }, 30))
+        return Fail("start", "no ride scene was loaded (the script needs freeride before start)");
     }
-    if (!WaitFrozen([&] {
-          if (!own_->Ready()) return false;
-          for (auto& p : peers_)
-            if (!p.link->Ready()) return false;
-          return true;
-        }))
-      return Fail("start", "the real-time server did not take the riders");
-    if (!hub_) return Fail("start", "no trainer connected (the script needs connect before start)");
-    session_.link = own_.get();
-    record_.ctx.matchType = MatchType::FreeRide;
-    record_.ctx.freeRideLid = "fixture-1";
-    rideRoot_ = engine::GameObject::Create("Ride");
-    bm_ = rideRoot_->AddComponent<BikeManager>();
-    bm_->routeNet = world_->net;
-    bm_->session = &session_;
-    bm_->devices = nullptr;  // the device hub
-    bm_->record = &record_;
-    bm_->matchType = MatchType::FreeRide;
-    bm_->spawnBots = opt_.bots;
-    // The frame-rate governor decides whether riders are added and the bots advanced.
-    bm_->frameRateStatus = [] { return CalculateFPS::RideStatus(); };
-    if (CalculateFPS::Instance) bm_->peerCountAtMost = CalculateFPS::Instance->PeerCountAtMost;
-    bm_->user = GameController::manager->userInfo;
-    if (bm_->user.weight <= 0) bm_->user.weight = 72;
-    bm_->predefinedLines = {1, 2, 1, 2, 1, 2, 1, 2};
-    bm_->routeDirs = std::vector<bool>(bm_->predefinedLines.size(), true);
-    // States wait for the start of the next ridden second (see Ride).
-    own_->onState = [this](const proto::MsgRidingState& s) {
-      held_.Add(s);
-      if (crowd_ && crowd_->IsCrowdId(s.id())) ++crowdStates_;
-    };
-    if (opt_.crowd > 0) {
+    // The map's assets load with virtual time standing still, so the ride starts at the same
+    // moment of its scene however long the files took; the loading scene's own waits follow.
+    if (!WaitFrozen([] { return RideComposition::current && RideComposition::current->driver->finishInit; }, 60))
+      return Fail("start", "the ride scene did not load or the ride did not set up");
+    if (!RunUntil([&] { return gc->sceneLoaded && RideComposition::current; }, 90))
+      return Fail("start", "the loading scene did not hand the ride over");
+    ride_ = RideComposition::current;
+    bm_ = ride_->driver;
+    // The crowd the local real-time server scripts on the fixture world, answering the rider.
+    if (opt_.crowd > 0 && bm_->routeNet) {
       crowd_ = std::make_shared<testing::LocalCrowd>(
-          FixtureCrowdPlan(*world_->net, opt_.crowd, result_.riderId, RideClock::Now()));
+          FixtureCrowdPlan(*bm_->routeNet, opt_.crowd, result_.riderId, RideClock::Now()));
       services_.Realtime().SetCrowd(crowd_);
     }
-    if (GameController::manager) GameController::manager->SetCurMatchTypeDirectly(MatchType::FreeRide);
-    SetUpDisplay();
-    engine::MainLoop::Get().RunFrame(1 / 60.0);
-    if (!bm_->finishInit || !bm_->primaryBike) return Fail("start", "the ride did not set up the rider's bike");
-    result_.recordPath = record_.man.FullName();
-    uploads_.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), result_.recordPath);
+    if (!RunUntil([&] { return ride_->countDownDone; }, 10)) return Fail("start", "the countdown did not end");
+    out_ << "countdown 3, 2, 1, GO\n";
+    result_.recordPath = ride_->record.man.FullName();
     out_ << "ride started; recording to " << (result_.recordPath.empty() ? "(nothing)" : result_.recordPath) << "\n";
     return true;
   }
 
   bool Ride(double minutes) {
-    if (!bm_) return Fail("ride", "the ride was not started (the script needs start before ride)");
+    if (!bm_ || RideComposition::current != ride_) return Fail("ride", "the ride was not started (the script needs start before ride)");
     auto& loop = engine::MainLoop::Get();
     int seconds = static_cast<int>(std::lround(minutes * 60));
     auto wallStart = std::chrono::steady_clock::now();
+    auto* sim = engine::sim::SimBluetooth::Instance();
     for (int i = 0; i < seconds && !AppDisplay::CloseRequested(); ++i) {
       int64_t t = RideClock::Now();
-      // The peers' states of this second, and the crowd's answer to each state the rider sent,
-      // reach the rider before the second is ridden.
-      std::vector<size_t> want;
-      for (auto& p : peers_) {
-        want.push_back(own_->CountFrom(p.id) + 1);
-        p.link->Send(p.Next(t));
-      }
-      const size_t crowdWant = crowd_ ? static_cast<size_t>(crowd_->Count()) * bm_->publishedCount : 0;
-      if (!WaitForLink([&] {
-            for (size_t k = 0; k < peers_.size(); ++k)
-              if (own_->CountFrom(peers_[k].id) < want[k]) return false;
-            return crowdStates_ >= crowdWant;
+      // The peers' states of this second reach the rider before the second is ridden.
+      for (auto& p : peers_)
+        services_.Realtime().SendToAll(Message::MSG_RIDING_INFO_SYNC, p.Next(t).SerializeAsString(), false);
+      if (!peers_.empty() && !WaitFrozen([&] {
+            for (auto& p : peers_) {
+              MBike* b = bm_->GetPlayerById(p.id);
+              if (!b || b->lastRecvStatusStamp < t) return false;
+            }
+            return true;
           }))
         return Fail("ride", "the real-time server stopped passing on the riders' states");
-      BikeManager* bm = bm_;
-      held_.ApplyTo([bm](const proto::MsgRidingState& s) { bm->RespondAction(s); });
       loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
+      if (RideComposition::current != ride_) return Fail("ride", "the ride scene ended while riding");
       ++result_.seconds;
       MBike* me = bm_->primaryBike;
       result_.slopes.push_back(me->CurrentSlope());
       result_.distances.push_back(me->AccumulateDistance());
+      if (sim) {
+        auto st = sim->Trainer(kSimTrainer);
+        result_.trainerGrades.push_back(st.gradePercent);
+        result_.trainerCommands.push_back(st.commands);
+      }
+      if (ride_->routeCompleted && !routeCompletedSeen_) {
+        routeCompletedSeen_ = true;
+        out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
+        result_.finishedByRoute = true;
+      }
       if (opt_.printSeconds) PrintSecond();
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return true;
   }
-
-  bool WaitForLink(const std::function<bool()>& done) { return WaitOnLink(own_->client, done, kWallWait); }
 
   void PrintSecond() {
     MBike* me = bm_->primaryBike;
@@ -374,95 +387,73 @@ class Runner {
     out_ << line;
     for (auto& [id, bike] : bm_->GetPeers()) {
       if (bike == me) continue;
-      std::optional<float> gap = bm_->GapAlongRoute(*bike);  // along the roads between the two
-      if (!gap) continue;
       char n[64];
-      std::snprintf(n, sizeof n, " %u%s %+.0f m", id, BikeManager::IsRobot(id) ? "(bot)" : "", *gap);
+      std::snprintf(n, sizeof n, " %u%s %+.0f m", id, BikeManager::IsRobot(id) ? "(bot)" : "",
+                    bike->CurrentDistance() - me->CurrentDistance());
       out_ << n;
     }
     out_ << "\n";
   }
 
-  // The display root and its uploads: the record upload manager reads this ride.
-  void SetUpDisplay() {
-    auto& h = uploads_.man.hooks;
-    h.matchType = [] { return MatchType::FreeRide; };
-    h.rower = [] { return false; };
-    h.resultText = [](RecordUploadMan::Op) { return std::string(); };  // no route rank on the fixture world
-    h.finishStream = [this] {
-      if (bm_) bm_->FinishFitWritting();
-    };
-    h.nowMs = [] { return RideClock::Now(); };
-    h.showFailedDialog = [this](std::function<void()> leave, std::function<void()>) {
-      uploadFailed_ = true;
-      if (leave) leave();
-    };
-    h.showResendDialog = [this](std::function<void()>, std::function<void()> quit) {
-      uploadFailed_ = true;
-      if (quit) quit();
-    };
-    // The summary comes from the ride's own statistics (the uploads' default); the route id is the ride's.
-    uploads_.freeRideLid = record_.ctx.freeRideLid;
-    GameUIControl::uploads = &uploads_;
-    rideRoot_->AddComponent<GameUIControl>();
-  }
-
-  static std::string LocalDate(int64_t ms) {
-    std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
-    return buf;
-  }
-
-  // The rider confirms the quit: the ride ends, the record is uploaded, the result page shows.
+  // The rider presses the exit button and confirms the quit dialog: the ride ends, the record
+  // is uploaded, the result page shows; the rider leaves it through the exit loading scene.
   bool Finish() {
-    if (!bm_) return Fail("finish", "the ride was not started");
-    const RidingStatusData& s = bm_->statsData;
+    if (!bm_ || RideComposition::current != ride_) return Fail("finish", "the ride was not started");
+    RidingStatusData& s = bm_->statsData;
     result_.distance = s.AccumulateDistance();
-    result_.avgPower = const_cast<RidingStatusData&>(s).AvgPower(false);
+    result_.avgPower = s.AvgPower(false);
     result_.avgCadence = s.AvgCadence(false);
     result_.avgHeartRate = s.AvgHeartRate(false);
     result_.calories = s.calorie;
     for (auto& [id, bike] : bm_->GetPeers())
-      if (bike != bm_->primaryBike) ++result_.nearbyRiders;
+      if (bike != bm_->primaryBike) {
+        ++result_.nearbyRiders;
+        result_.nearbyIds.push_back(id);
+      }
     MBike* me = bm_->primaryBike;
     result_.riderMass = me->Muser;
     result_.bikeMass = me->Mbicyle;
     result_.additionResist = me->AdditionResist;
     result_.airDensity = me->Dair;
     result_.dragArea = me->Sfrontal() * me->CAir;
-    // The rider presses the exit button and answers YES to the quit dialog.
-    bool asked = false, left = false;
-    auto& hooks = Util::QuitHooks();
-    hooks.dialog = [&asked](const std::string&, const std::string&, const std::string&, const std::string&,
-                            Util::NoneParamFunction yes, Util::NoneParamFunction) {
-      asked = true;
-      if (yes) yes();
-    };
-    hooks.exitGame = [&left] { left = true; };
-    hooks.recordFile = [this] { return record_.man.FullName(); };
+    result_.breakingWind = bm_->context.breakingWind;
+    auto* gc = GameController::manager;
+    auto* alert = gc ? gc->infoConfirmAlert : nullptr;
     Util::StartToQuitGame();
+    if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
+    RideComposition* ride = ride_;
+    bool leaving = false;
+    int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
+      if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
+    });
+    alert->confirmBtn->Press();
+    out_ << "quit confirmed\n";
     auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
-    bool answered = engine::MainLoop::Get().RunUntil([&] { return shown() || left || uploadFailed_; }, 60.0);
-    hooks = {};
-    if (!asked) return Fail("finish", "the quit request showed no dialog");
-    result_.recordClosed = record_.finished && record_.finishedOk;
-    if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
-    if (left && !shown()) {
-      out_ << "quit confirmed on a ride under 500 m: no record is kept\n";
-      result_.uploadStatus = "";
+    bool answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
+    engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    if (leaving && !shown()) {
+      result_.recordClosed = true;
+      out_ << "a ride under 500 m: no record is kept\n";
       result_.discarded = true;
+      if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
       return true;
     }
-    out_ << "quit confirmed\n";
-    result_.recordKey = uploads_.man.ridingRecord ? uploads_.man.ridingRecord->FitUrl() : "";
+    result_.recordClosed = ride->record.finished && ride->record.finishedOk;
+    result_.recordSamples = ride->record.samples;
+    if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
+    result_.recordKey = ride->uploads.man.ridingRecord ? ride->uploads.man.ridingRecord->FitUrl() : "";
     if (!answered) return Fail("upload", "the upload did not finish within a minute");
-    if (uploadFailed_ || uploads_.man.uploadKey.empty())
+    if (ride->uploadFailed || ride->uploads.man.uploadKey.empty())
       return Fail("upload", "the server did not take the record (it stays queued for the next start)");
-    result_.uploadStatus = "uploaded as " + result_.recordKey + " (summary " + uploads_.man.uploadKey + ")";
-    result_.resultShown = GameUIControl::instance && GameUIControl::instance->isShowGameResult;
+    result_.uploadStatus = "uploaded as " + result_.recordKey + " (summary " + ride->uploads.man.uploadKey + ")";
+    result_.resultShown = shown();
+    result_.freeRideResult = gc ? gc->FreeRideResult : "";
+    out_ << "result page shown\n";
+    // The result page's exit: the exit loading scene, then home.
+    Util::ExitGame();
+    if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");
+    bm_ = nullptr;
+    ride_ = nullptr;
     return true;
   }
 
@@ -470,22 +461,15 @@ class Runner {
   const RideScriptOptions& opt_;
   std::ostream& out_;
   RideResult result_;
-  double rideStartTime_ = 0;
-  std::shared_ptr<engine::GameObject> rideRoot_;
-  std::unique_ptr<fixtures::FixtureWorld> world_;
-  std::unique_ptr<Link> own_;
+  int sceneListener_ = -1;
+  std::shared_ptr<engine::GameObject> clockObject_;
   std::vector<ScriptedPeer> peers_;
-  LinkSession session_;
   std::shared_ptr<engine::GameObject> hubObject_;
   BLEBridge* hub_ = nullptr;
-  bool simInstalled_ = false;
-  RecordLink record_;
-  RideUploads uploads_;
-  bool uploadFailed_ = false;
+  bool routeCompletedSeen_ = false;
+  RideComposition* ride_ = nullptr;
   BikeManager* bm_ = nullptr;
-  HeldStates held_;
   std::shared_ptr<testing::LocalCrowd> crowd_;
-  size_t crowdStates_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,11 @@
-// The scripted ride of the app: a list of rider actions ("signin; connect; freeride; start;
-// ride 5; finish") run against the local services, with the simulated Bluetooth trainer and
-// heart-rate strap following the scripted rider. While riding it prints one line a second; at the end the result summary.
+// The scripted run of the app: it starts the app on the local services and walks its scenes as a
+// rider would, following a list of rider actions ("signin; connect; freeride; start; ride 5;
+// finish"): the launcher, the login scene through its gate (consent given on the page), sign-in
+// by typing and clicking on the login page, home, the free ride entered through the session's
+// room entry, the loading scene, the ride scene with its countdown, the ride, the quit dialog,
+// upload and result page, exit loading and home again. The simulated Bluetooth trainer, power
+// meter and heart-rate strap follow the scripted rider. It prints a line per scene, one line a
+// second while riding and at the end the result summary.
 //
 //   RideScriptOptions opt;  opt.script = "signin; connect; freeride; start; ride 1; finish";
 //   RideScript::Parse(opt.script, &opt.actions, &error);
@@ -60,6 +65,14 @@ struct RideResult {
   std::string uploadStatus;
   int nearbyRiders = 0;  // other bikes seen at the end
   double rideWallSeconds = 0;  // wall-clock time the ride actions took
+  std::vector<uint32_t> nearbyIds;        // their rider ids
+  std::vector<std::string> scenes;        // every scene loaded, in order ("launcher", "login", ...)
+  std::vector<float> trainerGrades;       // the grade (%) the simulated trainer held after each second
+  std::vector<int> trainerCommands;       // control commands the trainer had taken after each second
+  bool finishedByRoute = false;           // the display's finish check completed the line
+  int recordSamples = 0;                  // sample entries written to the record
+  int breakingWind = 0;                   // the drafting model the ride's bikes used
+  std::string freeRideResult;             // the line's result text posted to the rank
   // The rider's bike as the physics saw it: masses (kg), resistance factor, drag area (m2 x air).
   float riderMass = 0, bikeMass = 0, additionResist = 1, airDensity = 0, dragArea = 0;
 };

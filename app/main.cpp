@@ -1,6 +1,8 @@
-// The Quorin app, headless: starts the local services, runs a scripted ride on the fixture world
-// (sign in, connect the simulated trainer and strap, free ride, start, ride, finish), prints one line a second while
-// riding and the result at the end. Exit code 1 names the step that could not be done.
+// The Quorin app, headless: starts the local services and walks the app's scenes as a scripted
+// rider would (launcher, login gate and page, home, devices, free ride through room entry,
+// loading, ride with countdown, finish, upload, result page, exit loading, home), prints a line
+// per scene, one line a second while riding and the result at the end. Exit code 1 names the
+// step that could not be done.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -27,12 +29,12 @@ void Usage() {
       "  --api-base URL       API server base address (replaced by the local services when started)\n"
       "  --script TEXT        rider actions, separated by ';'\n"
       "                       (default: \"signin; connect; freeride; start; ride 5; finish\")\n"
-      "                         signin      sign in with the local rider account\n"
-      "                         connect     scan for and connect the simulated trainer and heart-rate strap\n"
-      "                         freeride    pick the free ride on the fixture world\n"
-      "                         start       enter the ride: bike on the grid, recording starts\n"
+      "                         signin      type the local rider's account on the login page, home\n"
+      "                         connect     scan for and connect the simulated trainer, power meter and strap\n"
+      "                         freeride    the free ride on the fixture world: room entry, loading scene\n"
+      "                         start       the ride scene set up, countdown; recording starts\n"
       "                         ride N      ride N minutes (fractions allowed)\n"
-      "                         finish      end the ride: record closed, result\n"
+      "                         finish      quit dialog confirmed: upload, result page, exit loading, home\n"
       "  --power W --cadence RPM --hr BPM\n"
       "                       the scripted rider's steady effort (default 200 W, 85 rpm, 140 bpm)\n"
       "  --rider STEPS        effort over time instead: SECOND:POWER/CADENCE/HR,... from the connection on\n"

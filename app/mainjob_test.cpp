@@ -9,10 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "foundation/UtilFiles.h"
 #include "records/RecordInspector.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 
@@ -68,7 +73,8 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   perSecond << "mass " << r.riderMass << " + " << r.bikeMass << ", CdA " << r.dragArea << ", air " << r.airDensity << ", resist " << r.additionResist << "\n";
   for (size_t i = 0; i < r.distances.size(); ++i) perSecond << i << ": " << r.distances[i] << " m at " << r.slopes[i] << " %\n";
   EXPECT_NEAR(ridden, expected, expected * 0.03f) << perSecond.str();
-  EXPECT_NEAR(r.distance, r.distances.back(), 1);
+  // The statistics start with the record; the bike may roll a few metres before (countdown).
+  EXPECT_NEAR(r.distance, r.distances.back(), 10);
 
   // The record was closed, uploaded exactly once with one summary, and the uploaded file decodes
   // entry by entry: a sample a second and the activity end.
@@ -89,9 +95,105 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   std::string text = rows.str();
   size_t samples = 0;
   for (size_t at = text.find("  RECORD  "); at != std::string::npos; at = text.find("  RECORD  ", at + 1)) ++samples;
-  EXPECT_NEAR(static_cast<double>(samples), 120, 1);
+  EXPECT_NEAR(static_cast<double>(samples), r.recordSamples, 1);
+  EXPECT_GE(samples, 120u);
   EXPECT_NE(text.find("ACT_END"), std::string::npos);
   EXPECT_EQ(text.find("ERROR"), std::string::npos);
+}
+
+// The values of `key=` in every row of `kind` of a printed record.
+std::vector<double> Column(const std::string& rows, const std::string& kind, const std::string& key) {
+  std::vector<double> out;
+  std::istringstream in(rows);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("  " + kind + "  ") == std::string::npos) continue;
+    size_t at = line.find(" " + key + "=");
+    if (at != std::string::npos) out.push_back(std::strtod(line.c_str() + at + key.size() + 2, nullptr));
+  }
+  return out;
+}
+
+// The whole composition on a ride that completes the fixture line by itself: the scenes from
+// the launcher back to home, the trainer steered every second by the road's grade, the
+// request headers with the rider's machine and node, the record with the power meter's pedal
+// balance and positions in the fixture map's projection.
+TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 4; finish", &opt.actions, &error)) << error;
+  opt.rider = {RiderStep{0, 220, 88, 142}};
+  opt.printSeconds = false;
+  opt.peers = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+
+  std::vector<std::string> scenes{"launcher", "login", "home", "loading", "ride (DownloadMap)", "exit loading", "home"};
+  EXPECT_EQ(r.scenes, scenes) << out.str();
+  // The free ride's line (1500 m) ended by the display's own finish check, then the quit flow
+  // uploaded it with the line's result text and showed the result page.
+  EXPECT_TRUE(r.finishedByRoute);
+  EXPECT_GT(r.distance, 1500);
+  EXPECT_TRUE(r.resultShown);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/rank").size(), 1u);
+  EXPECT_NE(r.freeRideResult.find("\"lid\""), std::string::npos) << r.freeRideResult;
+  // The exit loading screen showed the server's riding picture (fetched once into the cache).
+  EXPECT_EQ(services.Http().RequestsTo("/pictures/riding.png").size(), 1u);
+  // The boot configuration's drafting switch reached the bikes.
+  EXPECT_EQ(r.breakingWind, LocalServices::kBreakingWind);
+
+  // A grade command every second once the ride runs, holding the road's grade of the second
+  // at the trainer difficulty of the rider's settings (70 %: 6 % rides as 4.2 %; descents at
+  // half of it); the
+  // fixture roads climb gently, under the 1-point step of the trainer's ramp.
+  ASSERT_EQ(r.trainerCommands.size(), r.slopes.size());
+  for (size_t i = 5; i < r.slopes.size(); ++i) {
+    EXPECT_GT(r.trainerCommands[i], r.trainerCommands[i - 1]) << "second " << i;
+    // The trainer's step falls inside the second: its grade lies between the road's grade at
+    // the second's start and at its end.
+    auto trainer = [](float slope) { return slope > 0 ? 0.7f * slope : 0.35f * slope; };
+    float a = trainer(r.slopes[i - 1]), b = trainer(r.slopes[i]);
+    EXPECT_GE(r.trainerGrades[i], std::min(a, b) - 0.05f) << "second " << i;
+    EXPECT_LE(r.trainerGrades[i], std::max(a, b) + 0.05f) << "second " << i;
+  }
+
+  // Requests after sign-in carry the rider's machine (bicycle, 0), the node of the sign-in and
+  // room entry, and the run's session and show ids of the utility family.
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].Header("mode"), "0");
+  EXPECT_EQ(summaries[0].Header("Nid"), std::to_string(LocalServices::kNodeId));
+  EXPECT_EQ(summaries[0].Header("SessionId"), Util::GetSessionUUID());
+  // The language texts and the requests follow the language of the rider's settings record.
+  auto* root = GameController::manager;
+  ASSERT_TRUE(root && root->settingsInfo);
+  EXPECT_FALSE(root->settingsInfo->language.empty());
+  EXPECT_EQ(summaries[0].Header("Language"), root->settingsInfo->language);
+  EXPECT_EQ(summaries[0].Header("ShowId"), Util::GetShowID());
+  // Each connected device (trainer, power meter, strap) was announced to the API.
+  auto notices = services.Http().RequestsTo("/api/v2/match/device/connect");
+  ASSERT_GE(notices.size(), 3u);
+  for (auto& n : notices) EXPECT_TRUE(nlohmann::json::parse(n.body, nullptr, false).is_object()) << n.body;
+
+  // The uploaded record: the power meter's balance (50 % with the right-pedal flag: 128 + 50)
+  // and places around the fixture map's reference point (47.3 N, 8.5 E), not the built-in
+  // world's.
+  auto object = services.Storage().Object(r.recordKey);
+  ASSERT_TRUE(object);
+  std::istringstream in(*object);
+  std::ostringstream rows;
+  ASSERT_TRUE(RecordInspector::Print(in, rows)) << rows.str();
+  auto balance = Column(rows.str(), "RECORD", "balance");
+  auto lat = Column(rows.str(), "RECORD", "lat"), lon = Column(rows.str(), "RECORD", "lon");
+  ASSERT_GT(balance.size(), 200u);
+  ASSERT_EQ(lat.size(), balance.size());
+  for (size_t i = 0; i < balance.size(); ++i) {
+    EXPECT_EQ(balance[i], 178) << "sample " << i;
+    EXPECT_NEAR(lat[i], 47.3, 0.05) << "sample " << i;
+    EXPECT_NEAR(lon[i], 8.5, 0.05) << "sample " << i;
+  }
 }
 
 TEST_F(MainJobTest, QuitUnder500MetresKeepsNoRecord) {
@@ -106,13 +208,16 @@ TEST_F(MainJobTest, QuitUnder500MetresKeepsNoRecord) {
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error;
   EXPECT_LT(r.distance, 500);
   EXPECT_TRUE(r.discarded);
+  // The room's two other riders reached the ride through the real-time server, beside the bots.
+  for (uint32_t id : {2001u, 2002u})
+    EXPECT_NE(std::find(r.nearbyIds.begin(), r.nearbyIds.end(), id), r.nearbyIds.end()) << id;
   EXPECT_FALSE(r.resultShown);
   EXPECT_FALSE(std::filesystem::exists(r.recordPath));
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/riding/record").empty());
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/stuffs/record/uptoken").empty());
 }
 
-TEST_F(MainJobTest, SignInOnANewServerIgnoresTheTokenOfTheLastRun) {
+TEST_F(MainJobTest, SignInOnANewServerTypesThePasswordAgain) {
   RideScriptOptions opt;
   std::string error;
   ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error));
@@ -124,6 +229,49 @@ TEST_F(MainJobTest, SignInOnANewServerIgnoresTheTokenOfTheLastRun) {
     EXPECT_TRUE(r.ok) << run << ": " << r.failedStep << ": " << r.error;
     engine::MainLoop::Reset();  // the app ends; the data folder stays
   }
+}
+
+// A free ride the app lost (it ended mid-ride) is offered on the home page at the next start;
+// YES enters the free ride again through room entry and the loading scene, continuing the
+// saved record.
+TEST_F(MainJobTest, AnUnfinishedFreeRideIsOfferedAndResumedAtTheNextStart) {
+  std::string error;
+  std::ostringstream out;
+  std::string recordPath;
+  float ridden = 0;
+  {
+    LocalServices services;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error));
+    opt.printSeconds = false;
+    opt.peers = false;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error;
+    recordPath = r.recordPath;
+    ridden = r.distances.back();
+    engine::MainLoop::Reset();  // the app ends with the ride under way
+  }
+  ASSERT_TRUE(std::filesystem::exists(recordPath));
+  LocalServices services;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop.RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
+                                         RideComposition::current->driver->finishInit; }, 30));
+  EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), 1u);
+  EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  // The saved seconds are back in the ride's statistics: the distance goes on from there.
+  EXPECT_EQ(RideComposition::current->record.restored.outcome, RestoredRide::Outcome::Restored);
+  EXPECT_NEAR(RideComposition::current->driver->statsData.AccumulateDistance(), ridden, 30);
+  engine::MainLoop::Reset();
 }
 
 TEST(RideScriptParse, ActionsAndRiderSteps) {

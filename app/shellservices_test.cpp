@@ -4,7 +4,8 @@
 
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
-#include "app/RideSignIn.h"
+#include "app/RideScript.h"
+#include <sstream>
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -38,14 +39,13 @@ TEST_F(ShellServicesAppTest, RoomInvitationOnResumeAtHomeReachesTheApiServerAndL
   ASSERT_TRUE(services.Start(&error)) << error;
   services.RoomInvites().AddRoom("884211", 11, {{"room_id", 7}, {"password", "9931"}});
   InstallAppServices();
-  Resources::Clear();
-  RegisterShellScenes();
-  Resources::Instantiate("Prefabs/GameController", nullptr);
-  engine::MainLoop::Get().RunFrames(2);
-  uint32_t id = 0;
-  std::string nickname;
-  ASSERT_TRUE(RideSignIn::SignIn(LocalServices::kRiderAccount, LocalServices::kRiderPassword, &id, &nickname, &error))
-      << error;
+  // The rider signs in through the app's own login flow and lands on the home scene.
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   auto* gc = GameController::manager;
   ASSERT_NE(gc, nullptr);
   // The app's composition built both managers into the root.

@@ -31,6 +31,9 @@ struct AssetServer::Impl {
   int hotStatus = 0;
   std::string hotLink;
   int protocolVersion = 1;
+  std::string contentVersion = "1", extraLocaleText;
+  int mapRevision = 0;
+  std::function<void(engine::AssetBuilder&)> extraBundles;
 
   static json Envelope(const json& data, int code = 200) { return json{{"code", code}, {"data", data}}; }
 };
@@ -114,7 +117,15 @@ std::string AssetServer::BaseUrl() const { return impl_->http.BaseUrl(); }
 std::string AssetServer::CatalogUrl() const { return BaseUrl() + "/assets/catalog.json"; }
 const std::string& AssetServer::Folder() const { return impl_->root; }
 
+void AssetServer::SetExtraBundles(std::function<void(engine::AssetBuilder&)> add) {
+  impl_->extraBundles = std::move(add);
+  Rebuild(impl_->contentVersion, impl_->extraLocaleText, impl_->mapRevision);
+}
+
 void AssetServer::Rebuild(const std::string& contentVersion, const std::string& extraLocaleText, int mapRevision) {
+  impl_->contentVersion = contentVersion;
+  impl_->extraLocaleText = extraLocaleText;
+  impl_->mapRevision = mapRevision;
   json en{{"id", "en"},
           {"languageName", "English"},
           {"flagName", "en"},
@@ -152,6 +163,7 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
       .Add("Terrain", "BlockA\nBlockB\n")
       .Add("Terrain_751", "BlockA\n")
       .Add("Assets/AddressableStreamingHelper/DATASETS/BlockA.prefab", "block a");
+  if (impl_->extraBundles) impl_->extraBundles(b);
   std::error_code ec;
   fs::remove_all(impl_->assets, ec);
   auto built = b.Build(impl_->assets);

@@ -14,10 +14,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "testing/LocalHttpServer.h"
+
+namespace quorin::engine {
+class AssetBuilder;
+}
 
 namespace quorin::testing {
 
@@ -40,6 +45,9 @@ class AssetServer {
   // into the English language file as the key "extra" (so a catalogue update is visible); a
   // `mapRevision` other than 0 changes the maps' terrain bytes.
   void Rebuild(const std::string& contentVersion, const std::string& extraLocaleText = "", int mapRevision = 0);
+  // Bundles added to the catalogue on every rebuild (a ride map's assets, for example); the
+  // catalogue is rebuilt at once.
+  void SetExtraBundles(std::function<void(engine::AssetBuilder&)> add);
   // Overwrites the served bundle file of `bundleName` with bytes of the same size.
   void CorruptBundle(const std::string& bundleName);
   // The served file name of a bundle ("" when unknown).

@@ -13,6 +13,17 @@ namespace {
 void Show(engine::ui::Image* img, bool on) {
   if (img) img->gameObject()->SetActive(on);
 }
+
+// Switches an item's chosen look when its state differs from the manager's choice: the select
+// image instead of the normal one, and the labels through `labels(chosen)`.
+template <typename Item, typename Labels>
+void FollowChoice(Item& item, bool chosen, Labels&& labels) {
+  if (item.selected == chosen) return;
+  item.selected = chosen;
+  Show(item.selectImage, chosen);
+  Show(item.normalImage, !chosen);
+  labels(chosen);
+}
 }  // namespace
 
 void ChoiceItem::SetManager(ChoiceItemManager* manager, int idx, std::function<void()> callback) {
@@ -36,18 +47,8 @@ void ChoiceItem::Init() {
 
 void ChoiceItem::Update() {
   if (!itemManager) return;
-  bool chosen = itemManager->selectItem == this;
-  if (selected && !chosen) {
-    selected = false;
-    Show(selectImage, false);
-    Show(normalImage, true);
-    Labels(targetTextStartColor);
-  } else if (!selected && chosen) {
-    selected = true;
-    Show(selectImage, true);
-    Show(normalImage, false);
-    Labels(targetTextEndColor);
-  }
+  FollowChoice(*this, itemManager->selectItem == this,
+               [this](bool chosen) { Labels(chosen ? targetTextEndColor : targetTextStartColor); });
 }
 
 void ChoiceItem::OnPointerClick(engine::ui::PointerEventData&) {
@@ -82,18 +83,9 @@ void MultipleChoiceItem::Start() {
 
 void MultipleChoiceItem::Update() {
   if (!itemManager) return;
-  bool chosen = itemManager->selectItem == this;
-  if (selected && !chosen) {
-    selected = false;
-    Show(selectImage, false);
-    Show(normalImage, true);
-    if (targetText) targetText->color = targetTextStartColor;
-  } else if (!selected && chosen) {
-    selected = true;
-    Show(selectImage, true);
-    Show(normalImage, false);
-    if (targetText) targetText->color = targetTextEndColor;
-  }
+  FollowChoice(*this, itemManager->selectItem == this, [this](bool chosen) {
+    if (targetText) targetText->color = chosen ? targetTextEndColor : targetTextStartColor;
+  });
   confirmed = itemManager->confirmItem == this;
   Show(confirmImage, confirmed);
   if (icon && !iconSps.empty()) {
@@ -123,18 +115,9 @@ void PlayerMultiChoiceItem::Start() {
 
 void PlayerMultiChoiceItem::SetSelectImageState() {
   if (!itemManager) return;
-  bool chosen = itemManager->selectItem == this;
-  if (selected && !chosen) {
-    selected = false;
-    Show(selectImage, false);
-    Show(normalImage, true);
-    if (targetText) targetText->color = targetTextStartColor;
-  } else if (!selected && chosen) {
-    selected = true;
-    Show(selectImage, true);
-    Show(normalImage, false);
-    if (targetText) targetText->color = targetTextEndColor;
-  }
+  FollowChoice(*this, itemManager->selectItem == this, [this](bool chosen) {
+    if (targetText) targetText->color = chosen ? targetTextEndColor : targetTextStartColor;
+  });
 }
 
 void PlayerMultiChoiceItem::SetDisableImageState() {

@@ -154,26 +154,41 @@ GameObject* RecyclingScrollView::GetRowFromPool() {
   return row;
 }
 
+void RecyclingScrollView::MoveFirstRowToEnd() {
+  GameObject* row = itemList.front();
+  itemList.erase(itemList.begin());
+  itemList.push_back(row);
+  PlaceRow(row, lastIndex + 1);
+  ++firstIndex;
+  ++lastIndex;
+  Refill(row, lastIndex);
+}
+
+void RecyclingScrollView::MoveLastRowToFront() {
+  GameObject* row = itemList.back();
+  itemList.pop_back();
+  itemList.insert(itemList.begin(), row);
+  PlaceRow(row, firstIndex - 1);
+  --firstIndex;
+  --lastIndex;
+  Refill(row, firstIndex);
+}
+
+void RecyclingScrollView::Refill(GameObject* row, int index) {
+  row->SetName(nameHead + std::to_string(index));
+  if (itemUpdateCallBack) itemUpdateCallBack(row, index);
+}
+
 void RecyclingScrollView::OnScrollMove() {
   if (!ready || !mContentRect || itemList.empty()) return;
   float slot = Slot();
   if (slot <= 0) return;
-  auto rename = [this](GameObject* row, int index) {
-    row->SetName(nameHead + std::to_string(index));
-    if (itemUpdateCallBack) itemUpdateCallBack(row, index);
-  };
   if (m_Direction == ScrollRect_Direction::Vertical) {
     float p = mContentRect->anchoredPosition().y;
     if (p > slot * static_cast<float>(firstIndex + 1) && lastIndex != datasNum - 1) {
       int n = static_cast<int>(std::ceil((p - slot * static_cast<float>(firstIndex + 1)) / slot));
       for (int k = 0; k < n && lastIndex < datasNum - 1; ++k) {
-        GameObject* row = itemList.front();
-        itemList.erase(itemList.begin());
-        itemList.push_back(row);
-        PlaceRow(row, lastIndex + 1);
-        ++firstIndex;
-        ++lastIndex;
-        rename(row, lastIndex);
+        MoveFirstRowToEnd();
         if (lastIndex >= datasNum - reqItemNum) {
           if (mReqType == DragEvent::Down && reqFunc) reqFunc();
           break;
@@ -184,13 +199,7 @@ void RecyclingScrollView::OnScrollMove() {
     if (firstIndex != 0 && p < slot * static_cast<float>(firstIndex)) {
       int n = static_cast<int>(std::ceil((slot * static_cast<float>(firstIndex) - p) / slot));
       for (int k = 0; k < n && firstIndex > 0; ++k) {
-        GameObject* row = itemList.back();
-        itemList.pop_back();
-        itemList.insert(itemList.begin(), row);
-        PlaceRow(row, firstIndex - 1);
-        --firstIndex;
-        --lastIndex;
-        rename(row, firstIndex);
+        MoveLastRowToFront();
         if (firstIndex <= reqItemNum) {
           if (mReqType == DragEvent::Up && reqFunc) {
             reqFunc();
@@ -205,23 +214,11 @@ void RecyclingScrollView::OnScrollMove() {
   // Horizontal: at most one row each way per event; a fling catches up over several events.
   float p = mContentRect->anchoredPosition().x;
   if (p < -slot * static_cast<float>(firstIndex + 1) && lastIndex != datasNum - 1) {
-    GameObject* row = itemList.front();
-    itemList.erase(itemList.begin());
-    itemList.push_back(row);
-    PlaceRow(row, lastIndex + 1);
-    ++firstIndex;
-    ++lastIndex;
-    rename(row, lastIndex);
+    MoveFirstRowToEnd();
   }
   p = mContentRect->anchoredPosition().x;
   if (firstIndex != 0 && p > -slot * static_cast<float>(firstIndex)) {
-    GameObject* row = itemList.back();
-    itemList.pop_back();
-    itemList.insert(itemList.begin(), row);
-    PlaceRow(row, firstIndex - 1);
-    --firstIndex;
-    --lastIndex;
-    rename(row, firstIndex);
+    MoveLastRowToFront();
   }
 }
 

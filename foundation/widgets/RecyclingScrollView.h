@@ -90,6 +90,10 @@ class RecyclingScrollView : public engine::Component {
  private:
   void PlaceRow(engine::GameObject* row, int index);
   void TakeTemplate();
+  // One row from one end of the window to the other, refilled with its new index.
+  void MoveFirstRowToEnd();
+  void MoveLastRowToFront();
+  void Refill(engine::GameObject* row, int index);
   engine::GameObject* sizedFrom_ = nullptr;
   int valueListener_ = 0;
 };

@@ -18,6 +18,54 @@ void SetX(RectTransform* rt, float x) {
   rt->SetAnchoredPosition({x, p.y});
 }
 
+// A child that fits goes back to its template place (true); an over-long one is anchored at the
+// box's left middle to slide (false).
+template <typename T>
+bool FitsOrAnchor(T& s, float room) {
+  if (room > 0) {
+    s.nameTransform->pivot = s.originPivot;
+    s.nameTransform->anchorMin = s.originMinAnchor;
+    s.nameTransform->anchorMax = s.originMaxAnchor;
+    SetX(s.nameTransform, 0);
+    s.delta = 0;
+    s.stayTimer = 0;
+    return true;
+  }
+  s.nameTransform->anchorMin = s.nameTransform->anchorMax = s.nameTransform->pivot = {0, 0.5f};
+  return false;
+}
+
+// One step between `room` (left end, negative) and 0, the direction in the sign of
+// slideDistance, pausing stayDuration at each end.
+template <typename T>
+void SignedSlide(T& s, float room, float step, float dt) {
+  s.stayTimer -= dt;
+  if (s.stayTimer > 0) {
+    s.delta = std::clamp(s.delta, room, 0.0f);
+  } else {
+    s.delta += step;
+    if ((s.slideDistance < 0 && s.delta <= room) || (s.slideDistance > 0 && s.delta >= 0)) {
+      s.delta = s.slideDistance < 0 ? room : 0;
+      s.slideDistance = -s.slideDistance;
+      s.stayTimer = s.stayDuration;
+    }
+  }
+  SetX(s.nameTransform, s.delta);
+}
+
+// Finds the text among the box's children and notes its template place.
+template <typename T>
+bool FindTextOf(T& s, engine::GameObject* box) {
+  if (!s.nameText) s.nameText = box->GetComponentInChildren<engine::ui::Text>(true);
+  if (s.nameText && !s.nameTransform) {
+    s.nameTransform = RectTransform::Of(s.nameText->gameObject());
+    s.originPivot = s.nameTransform->pivot;
+    s.originMinAnchor = s.nameTransform->anchorMin;
+    s.originMaxAnchor = s.nameTransform->anchorMax;
+  }
+  return s.nameText != nullptr;
+}
+
 engine::Task<void> Marquee(SlideLeftText* self, std::weak_ptr<engine::GameObject> alive) {
   while (!alive.expired()) {
     engine::Log::Debug("OnTextMove");
@@ -70,16 +118,7 @@ void SlideObject::Start() {
 void SlideObject::Update() {
   if (!nameTransform || !selfTransform) return;
   float width = WidthOf(selfTransform) - WidthOf(nameTransform);
-  if (width > 0) {
-    nameTransform->pivot = originPivot;
-    nameTransform->anchorMin = originMinAnchor;
-    nameTransform->anchorMax = originMaxAnchor;
-    SetX(nameTransform, 0);
-    delta = 0;
-    stayTimer = 0;
-    return;
-  }
-  nameTransform->anchorMin = nameTransform->anchorMax = nameTransform->pivot = {0, 0.5f};
+  if (FitsOrAnchor(*this, width)) return;
   stayTimer -= static_cast<float>(engine::Time::deltaTime());
   if (stayTimer > 0) {
     delta = std::clamp(delta, width, 0.0f);
@@ -101,16 +140,7 @@ void SlideObject::Update() {
   SetX(nameTransform, delta);
 }
 
-bool SlideText::FindText() {
-  if (!nameText) nameText = gameObject()->GetComponentInChildren<engine::ui::Text>(true);
-  if (nameText && !nameTransform) {
-    nameTransform = RectTransform::Of(nameText->gameObject());
-    originPivot = nameTransform->pivot;
-    originMinAnchor = nameTransform->anchorMin;
-    originMaxAnchor = nameTransform->anchorMax;
-  }
-  return nameText != nullptr;
-}
+bool SlideText::FindText() { return FindTextOf(*this, gameObject()); }
 
 void SlideText::Start() {
   selfTransform = RectTransform::Of(gameObject());
@@ -131,44 +161,11 @@ void SlideText::SetColor(engine::Color c) {
 void SlideText::Update() {
   if (!nameTransform || !selfTransform || !nameText) return;
   float width = WidthOf(selfTransform) - nameText->PreferredWidth();
-  if (width > 0) {
-    nameTransform->pivot = originPivot;
-    nameTransform->anchorMin = originMinAnchor;
-    nameTransform->anchorMax = originMaxAnchor;
-    SetX(nameTransform, 0);
-    delta = 0;
-    stayTimer = 0;
-    return;
-  }
-  nameTransform->anchorMin = nameTransform->anchorMax = nameTransform->pivot = {0, 0.5f};
-  stayTimer -= static_cast<float>(engine::Time::deltaTime());
-  if (stayTimer > 0) {
-    delta = std::clamp(delta, width, 0.0f);
-  } else {
-    delta += slideDistance;
-    if (slideDistance < 0 && delta <= width) {
-      delta = width;
-      slideDistance = -slideDistance;
-      stayTimer = stayDuration;
-    } else if (slideDistance > 0 && delta >= 0) {
-      delta = 0;
-      slideDistance = -slideDistance;
-      stayTimer = stayDuration;
-    }
-  }
-  SetX(nameTransform, delta);
+  if (FitsOrAnchor(*this, width)) return;
+  SignedSlide(*this, width, slideDistance, static_cast<float>(engine::Time::deltaTime()));
 }
 
-bool SlideTextWithSpeed::FindText() {
-  if (!nameText) nameText = gameObject()->GetComponentInChildren<engine::ui::Text>(true);
-  if (nameText && !nameTransform) {
-    nameTransform = RectTransform::Of(nameText->gameObject());
-    originPivot = nameTransform->pivot;
-    originMinAnchor = nameTransform->anchorMin;
-    originMaxAnchor = nameTransform->anchorMax;
-  }
-  return nameText != nullptr;
-}
+bool SlideTextWithSpeed::FindText() { return FindTextOf(*this, gameObject()); }
 
 void SlideTextWithSpeed::Start() {
   selfTransform = RectTransform::Of(gameObject());
@@ -187,33 +184,9 @@ void SlideTextWithSpeed::SetColor(engine::Color c) {
 void SlideTextWithSpeed::Update() {
   if (!nameTransform || !selfTransform || !nameText) return;
   range = WidthOf(selfTransform) - nameText->PreferredWidth();
-  if (range > 0) {
-    nameTransform->pivot = originPivot;
-    nameTransform->anchorMin = originMinAnchor;
-    nameTransform->anchorMax = originMaxAnchor;
-    SetX(nameTransform, 0);
-    delta = 0;
-    stayTimer = 0;
-    return;
-  }
-  nameTransform->anchorMin = nameTransform->anchorMax = nameTransform->pivot = {0, 0.5f};
+  if (FitsOrAnchor(*this, range)) return;
   auto dt = static_cast<float>(engine::Time::deltaTime());
-  stayTimer -= dt;
-  if (stayTimer > 0) {
-    delta = std::clamp(delta, range, 0.0f);
-  } else {
-    delta += slideDistance * speed * dt;
-    if (slideDistance < 0 && delta <= range) {
-      delta = range;
-      slideDistance = -slideDistance;
-      stayTimer = stayDuration;
-    } else if (slideDistance > 0 && delta >= 0) {
-      delta = 0;
-      slideDistance = -slideDistance;
-      stayTimer = stayDuration;
-    }
-  }
-  SetX(nameTransform, delta);
+  SignedSlide(*this, range, slideDistance * speed * dt, dt);
 }
 
 void TextScroll::Update() {

@@ -256,7 +256,8 @@ TEST_F(SmartHTTPTest, ClosedOrOrphanedRequestsCallNothing) {
   Get("/api/ok", orphan)->BindTo(page);
   auto alive = engine::GameObject::Create("Alive");
   Get("/api/ok", bound)->BindTo(alive);
-  engine::GameObject::Destroy(page.get());
+  // The page is gone before any reply can arrive (a deferred destroy would race the reply).
+  engine::GameObject::DestroyImmediate(page.get());
   page.reset();
   ASSERT_TRUE(Wait([&] { return bound.Ended(); }));
   ASSERT_TRUE(Drain());

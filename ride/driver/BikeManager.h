@@ -300,8 +300,19 @@ class BikeManager : public SessionRide, public TrainerRide {
   void RespondAction(const proto::MsgRidingState& state) override { OnRidingState(state); }
   void RespondTurnAround(const sync_messages::TurnAroundMsg& msg) override;
   float RiddenDistance() const override { return statsData.AccumulateDistance(); }
-  // Finishes the record (the upload and the result page belong to the record and result flows).
-  void UploadRecordAndShowResult() override { FinishFitWritting(); }
+  // The ride's end as the session asks for it; the app fills these (the record upload and the
+  // result page sit above the driver). Unset: the record is only finished.
+  struct EndHooks {
+    std::function<void()> uploadAndShowResult;
+    std::function<bool()> resultPageShown, recordUploaded;
+  };
+  EndHooks endHooks;
+  void UploadRecordAndShowResult() override {
+    if (endHooks.uploadAndShowResult) endHooks.uploadAndShowResult();
+    else FinishFitWritting();
+  }
+  bool IsResultPageShown() const override { return endHooks.resultPageShown && endHooks.resultPageShown(); }
+  bool RecordUploaded() const override { return endHooks.recordUploaded && endHooks.recordUploaded(); }
 
   // --- guide bikes (the new-rider guide; simulated here, no server) ---------------------------
   static constexpr uint32_t kMatchGuideId = 91111;

@@ -38,8 +38,10 @@ struct LocalRealtimeServer::Impl {
 
   mutable std::mutex m;  // guards everything below
   std::string token = "local-token";
+  std::function<bool(const std::string&)> tokenCheck;  // none: only `token` is accepted
   int connectCode = 200;
   int64_t timeOffset = 0;
+  std::function<int64_t()> clock;  // the server's clock (none: the local UTC clock)
   std::string syncOverride;
   bool echo = true;
   std::vector<std::function<void()>> commands;
@@ -184,12 +186,16 @@ void LocalRealtimeServer::Run() {
         int code;
         int64_t offset;
         bool echo;
+        std::function<int64_t()> clock;
+        std::function<bool(const std::string&)> tokenCheck;
         {
           std::lock_guard lock(s.m);
           s.received.push_back(r);
           token = s.token;
           code = s.connectCode;
           offset = s.timeOffset;
+          clock = s.clock;
+          tokenCheck = s.tokenCheck;
           syncOverride = s.syncOverride;
           echo = s.echo;
         }
@@ -201,7 +207,7 @@ void LocalRealtimeServer::Run() {
             std::lock_guard lock(s.m);
             s.tokens.push_back(presented);
           }
-          int answer = presented == token ? code : 401;
+          int answer = (presented == token || (tokenCheck && tokenCheck(presented))) ? code : 401;
           nlohmann::json reply = {{"statusCode", answer}};
           if (r.msgno == Message::MSG_LOGIN) reply["message"] = answer == 200 ? "ok" : "refused";
           Impl::SendFrame(ev.peer, r.msgno, reply.dump(), ENET_PACKET_FLAG_RELIABLE);
@@ -212,7 +218,7 @@ void LocalRealtimeServer::Run() {
           if (body.empty()) {
             quorin::sync_messages::SyncTimeMsg msg;
             quorin::sync_messages::SyncTimeMsg::FromJson(text, msg);
-            msg.serverTime = NetManager::GetTime() + offset;
+            msg.serverTime = (clock ? clock() : NetManager::GetTime()) + offset;
             body = msg.ToJson();
           }
           Impl::SendFrame(ev.peer, Message::MSG_SYNC_TIME, body, ENET_PACKET_FLAG_RELIABLE);
@@ -271,6 +277,16 @@ void LocalRealtimeServer::SetConnectStatusCode(int code) {
 void LocalRealtimeServer::SetServerTimeOffset(int64_t ms) {
   std::lock_guard lock(impl_->m);
   impl_->timeOffset = ms;
+}
+
+void LocalRealtimeServer::SetTokenCheck(std::function<bool(const std::string&)> check) {
+  std::lock_guard lock(impl_->m);
+  impl_->tokenCheck = std::move(check);
+}
+
+void LocalRealtimeServer::SetClock(std::function<int64_t()> clock) {
+  std::lock_guard lock(impl_->m);
+  impl_->clock = std::move(clock);
 }
 
 void LocalRealtimeServer::SetSyncTimeReplyOverride(std::string body) {

@@ -49,10 +49,16 @@ class LocalRealtimeServer {
 
   // The token a 4103 request must carry ({"token": ...}); default "local-token".
   void SetExpectedToken(std::string token);
+  // Further tokens a 4103 request may carry (an account server's tokens); called on the
+  // server's thread.
+  void SetTokenCheck(std::function<bool(const std::string&)> check);
   // Status code answered to a 4103 with the right token (default 200; a wrong token gets 401).
   void SetConnectStatusCode(int code);
   // Milliseconds added to the local UTC clock for the server time of 1001 replies.
   void SetServerTimeOffset(int64_t ms);
+  // The clock of the 1001 replies in ms since 1970 (none: the local UTC clock); called on the
+  // server's thread, so it must be safe to read there.
+  void SetClock(std::function<int64_t()> clock);
   // Replaces the whole reply body of a 1001 request (tests of unreadable replies); empty: normal.
   void SetSyncTimeReplyOverride(std::string body);
   // Echo received 257 states to the other handshaken peers (default on).

@@ -1,0 +1,118 @@
+// The app's ride scenes: the scene table the app registers (login page, exit loading, the ride
+// scenes 5 and 7-11) and the composition of a ride scene: the ride driver filled from the root,
+// the record stream with the devices and the map's projection, the record uploads with the
+// finish check, the in-ride display, the countdown and, on a downloadable map, the map loader
+// that hands the road network and the driver's set-up over.
+//
+//   RegisterAppScenes();                       // once, before the launcher loads
+//   engine::SceneManager::LoadSceneAsync(0);
+//   ...
+//   RideComposition* ride = RideComposition::current;   // while a ride scene is up
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "records/QuorinSTManager.h"
+#include "records/RideRecorder.h"
+#include "ride/driver/RideLinks.h"
+#include "ride/bike/RouteChanger.h"
+#include "shell/MessageHub.h"
+#include "records/upload/RideUploads.h"
+
+namespace quorin {
+class BikeManager;
+class CountDownAnim;
+class GameUIControl;
+class RouteNet;
+}  // namespace quorin
+
+namespace quorin::app {
+
+// The ride's record stream: the driver's record hooks on the signed-in rider's stream, with the
+// power meter and trainer of the device hub and the projection of the ride's map.
+class AppRideRecord : public IRideRecord {
+ public:
+  QuorinSTManager man;
+  std::unique_ptr<RideRecorder> rec;
+  RideRestoreContext ctx;
+  RestoredRide restored;  // what a resumed ride brought back (empty for a new ride)
+  bool finished = false, finishedOk = false;
+  int samples = 0;
+
+  AppRideRecord();
+  void StartRecord(int64_t nowMs) override;
+  bool DuringRecording() const override { return rec->Recording(); }
+  void WriteSample(const RideRecordSample& s) override;
+  void WriteLapStart(int64_t t) override { rec->LapStart(t); }
+  void WriteLapEnd(const RideRecordTotals& l) override;
+  void Finish(const RideRecordTotals& r) override;
+  void EnsureFileClosed() override { man.EnSureFileClosed(); }
+};
+
+// One ride scene's parts, on the scene's "RideComposition" object (they go with the scene).
+class RideComposition : public engine::Component {
+ public:
+  static RideComposition* current;
+  AppRideRecord record;
+  RideUploads uploads;
+  BikeManager* driver = nullptr;
+  GameUIControl* display = nullptr;
+  CountDownAnim* countDown = nullptr;
+  int sceneBuildIndex = 5;
+  // The distance that completes the free ride's line (m); 0: the line has none.
+  float goalDistance = 0;
+  bool countDownDone = false;
+  bool routeCompleted = false;  // the display's finish check ran the finish action
+  bool uploadFailed = false;
+  int gearEntries = 0;          // gear entries of the smart shifter written this ride
+  RouteChanger routeChanger;    // the junction choice of the own bike
+  int shifterButtons = 0;       // smart-shifter button functions handed to the junction choice
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // The map loader's hand-over: the road network of the placed template (its road
+  // description), its route assets and route configuration from the catalogue.
+  engine::Task<bool> InitRouteNet(engine::GameObject* placed);
+  // The driver's set-up (the map loader calls it once the roads are in place).
+  void InitDriver();
+  // The record uploads' hooks and the display's finish check (before the display is made).
+  void InstallUploads();
+
+ private:
+  void FillContext();
+  void InstallCompanions();
+  void StartCountDown();
+  RouteNet* routeNet_ = nullptr;
+  float gearTimer_ = 0;
+  std::optional<SubscriptionToken> buttonToken_;
+  bool countDownStarted_ = false;
+};
+
+// Starts a free ride the way the home scene does: the map and line chosen, the mode set, the
+// room entered through the session (node, real-time connection), then the loading scene.
+// `done(false)` when the room entry is refused or nobody is signed in.
+void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bool entered)> done);
+
+// Runs the unfinished-ride check of the home page (once the home scene is up): a crashed free
+// ride is offered for resuming, the others are converted into queued uploads.
+void CheckUnfinishedRide();
+
+// Registers the app's scenes: the shell's (launcher, login with the login page, home, ride
+// loading), exit loading with the in-ride display's loading screen, and the ride scenes.
+void RegisterAppScenes();
+
+// The distance that completes a free-ride line of the fixture world (m).
+inline constexpr float kFixtureLineDistance = 1500;
+
+}  // namespace quorin::app
