@@ -207,6 +207,8 @@ void RideComposition::InstallCompanions() {
     display->powerLimitCheat = [this] { return driver && driver->limitChecker && driver->limitChecker->IsCheat(); };
   }
   LimitChecker::hooks.storeManifest = [this] { record.man.StoreManiFest(); };
+  // A U-turn (and the driver's other resume facts) keeps the resume manifest current.
+  driver->hooks.storeManifest = [this] { record.man.StoreManiFest(); };
   gameObject()->AddComponent<RoadTransMan>();
   // The session's end of a ride ("EXIT" after 500 m): the mode's upload and the result page.
   driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
