@@ -9,12 +9,17 @@
 
 #include "engine/MainLoop.h"
 #include "engine/WebRequest.h"
+#include "engine/ui/Input.h"
 
 namespace quorin::testing {
 
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::MainLoop::Reset(); }
+  // Keys and presses left over from an earlier test are forgotten too.
+  void SetUp() override {
+    engine::MainLoop::Reset();
+    engine::ui::Input::Reset();
+  }
   // Requests a test left running are cancelled so that their callbacks never reach the next test.
   void TearDown() override {
     engine::WebRequest::CancelAll();

@@ -57,6 +57,7 @@ constexpr const char* kPassword = "pa55word!";
 class LoginSceneTest : public quorin::testing::DataDirTest {
  protected:
   void SetUp() override {
+    engine::ui::Input::Reset();  // no key or press of an earlier test reaches these pages
     DataDirTest::SetUp();
     engine::Assets::Reset();
     engine::AppConfig::Set("api_base_url", srv.BaseUrl());
@@ -170,6 +171,9 @@ TEST_F(LoginSceneTest, KeyboardSignInTabsToThePasswordAndReturnPresses) {
   ASSERT_TRUE(RunUntil([] { return LoginData::status().pageType == LoginPageType::QuickLogin && GameController::manager->logined; }));
   auto sent = nlohmann::json::parse(srv.http().LastRequest("/api/account/v1/login")->body);
   EXPECT_EQ(sent["account"], kEmail);
+  EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/login").size(), 1u);
+  // The key is let go before the next test's pages run.
+  engine::ui::Input::Reset();
 }
 
 // A refused account shows the warning mark on its input; typing clears it.
