@@ -29,6 +29,11 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
+#include "foundation/widgets/ChoiceItems.h"
+#include "foundation/widgets/ScrollAndPointer.h"
+#include "foundation/widgets/ToggleWidgets.h"
+#include "shell/GameController.h"
 #include "devices/control/TrainerCommands.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -75,6 +80,22 @@ DeviceTypeManager& AppDeviceTypes() {
   return types;
 }
 
+// The widget kit's links to the parts above it: the rider's machine, profile step and the
+// root's TSS description panel.
+static void InstallWidgetLinks() {
+  MultipleChoiceItem::machineIsSpinningOrRower = [] {
+    auto* hub = BLEBridge::manager;
+    return hub && (hub->connectMode() == ConnectMode::SpinningBike || hub->connectMode() == ConnectMode::Rower);
+  };
+  ToggleEffect::profileStep = [] {
+    auto* gc = GameController::manager;
+    return gc ? static_cast<int>(gc->userInfo.completeStep) : 0;
+  };
+  TssDescription::changeStatus = [](bool show) {
+    if (auto* gc = GameController::manager) gc->ChangeTssDescriptionStatus(show);
+  };
+}
+
 void InstallAppServices() {
   // The scene hooks go with the scene manager's listeners when the engine is reset (a new run
   // in the same process), so they are put back on every call.
@@ -87,6 +108,7 @@ void InstallAppServices() {
 
   RegisterTrainerControl();
   InstallShellServices();
+  InstallWidgetLinks();
 
   // The device layer's server calls and log-server events go through the session; identifying
   // posts only with the rider's consent.

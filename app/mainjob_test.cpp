@@ -10,6 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
+#include "app/AppServices.h"
+#include "devices/bridge/BLEBridge.h"
+#include "foundation/widgets/ChoiceItems.h"
+#include "foundation/widgets/ScrollAndPointer.h"
+#include "foundation/widgets/ToggleWidgets.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
@@ -272,6 +277,28 @@ TEST_F(MainJobTest, AnUnfinishedFreeRideIsOfferedAndResumedAtTheNextStart) {
   EXPECT_EQ(RideComposition::current->record.restored.outcome, RestoredRide::Outcome::Restored);
   EXPECT_NEAR(RideComposition::current->driver->statsData.AccumulateDistance(), ridden, 30);
   engine::MainLoop::Reset();
+}
+
+// The widget kit's links reach the real root object and device hub the app installs.
+TEST_F(MainJobTest, WidgetLinksReadTheRiderMachineProfileAndRootPanel) {
+  InstallAppServices();
+  auto root = engine::GameObject::Create("GameController");
+  auto* gc = root->AddComponent<GameController>();
+  auto hubGo = engine::GameObject::Create("BLEBridge");
+  auto* hub = hubGo->AddComponent<BLEBridge>();
+  loop().RunFrames(2);
+  ASSERT_TRUE(MultipleChoiceItem::machineIsSpinningOrRower);
+  EXPECT_FALSE(MultipleChoiceItem::machineIsSpinningOrRower());
+  hub->SetMode(ConnectMode::SpinningBike);
+  EXPECT_TRUE(MultipleChoiceItem::machineIsSpinningOrRower());
+  gc->userInfo.completeStep = sync_messages::CreatePlayerState::HaveRigestered;
+  EXPECT_EQ(ToggleEffect::profileStep(), 1);
+  auto panel = engine::GameObject::Create("TssDescription");
+  panel->SetActive(false);
+  gc->tssDescriptionGo = panel.get();
+  TssDescription::changeStatus(true);
+  EXPECT_TRUE(panel->activeSelf());
+  gc->tssDescriptionGo = nullptr;
 }
 
 TEST(RideScriptParse, ActionsAndRiderSteps) {
