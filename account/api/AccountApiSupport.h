@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "net/session/SessionRide.h"  // LoginViewEvent
 
@@ -21,6 +24,13 @@ std::string Url(std::string_view path);
 std::string Token();
 void ShowOverlay();
 void HideOverlay();
+// A reply handler that hides the busy overlay, then calls `success` when it is given.
+inline std::function<void(const nlohmann::json&)> HideOverlayThen(std::function<void()> success) {
+  return [success = std::move(success)](const nlohmann::json&) {
+    HideOverlay();
+    if (success) success();
+  };
+}
 void Publish(LoginViewEvent e);
 // Publishes UpdataAccountSecurityUI.
 void PublishSecurity();

@@ -31,10 +31,7 @@ void Post(std::string_view path, const nlohmann::ordered_json& body, AccountApi:
   ShowOverlay();
   SmartHTTP::POST(
       Url(path), "", body.dump(),
-      [success](const json&) {
-        HideOverlay();
-        if (success) success();
-      },
+      HideOverlayThen(success),
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
@@ -46,10 +43,7 @@ void Get(const std::string& url, AccountApi::Success success, AccountApi::Fail f
   ShowOverlay();
   SmartHTTP::GET(
       url, "",
-      [success](const json&) {
-        HideOverlay();
-        if (success) success();
-      },
+      HideOverlayThen(success),
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
@@ -87,10 +81,7 @@ void AccountApi::FindGetEmailCode(const std::string& email, Fail fail, Success s
   ShowOverlay();
   SmartHTTP::POST(
       Url(RequestUrl::mailResetCodeUrl), "", nlohmann::ordered_json{{"email", email}, {"hash", RecoveryHash(email)}}.dump(),
-      [success](const json&) {
-        HideOverlay();
-        if (success) success();
-      },
+      HideOverlayThen(success),
       [fail](int64_t code) {
         NetFailure(code);
         if (fail) fail(static_cast<int>(code));

@@ -228,10 +228,7 @@ void AccountApi::PasswordCheck(const std::string& password, Success success, Fai
   ShowOverlay();
   SmartHTTP::POST(
       Url(RequestUrl::passwordCheckUrl), Token(), nlohmann::ordered_json{{"password", Md5(password)}}.dump(),
-      [success](const json&) {
-        HideOverlay();
-        if (success) success();
-      },
+      HideOverlayThen(success),
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
@@ -243,10 +240,7 @@ void AccountApi::DeleteAccount(Success success, std::function<void()> fail) {
   ShowOverlay();
   SmartHTTP::POST(
       Url(RequestUrl::eraseAccountUrl), Token(), "",
-      [success](const json&) {
-        HideOverlay();
-        if (success) success();
-      },
+      HideOverlayThen(success),
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
@@ -263,10 +257,7 @@ void AccountApi::ExportAccountInfo(std::function<void()> fail, Success success) 
     url += "?email=" + RequestUrl::EscapeQueryValue(gc->userInfo.emailAddr);
   SmartHTTP::GET(
       url, Token(),
-      [success](const json&) {
-        HideOverlay();
-        if (success) success();
-      },
+      HideOverlayThen(success),
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
@@ -373,10 +364,7 @@ void AccountApi::CheckNickname(const std::string& nickname, Success success, Fai
   std::string url = Url(RequestUrl::Format(RequestUrl::checkNickname, RequestUrl::EscapeQueryValue(nickname), uid));
   SmartHTTP::GET(
       url, Token(),
-      [success](const json&) {
-        HideOverlay();
-        if (success) success();
-      },
+      HideOverlayThen(success),
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
