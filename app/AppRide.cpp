@@ -1,5 +1,7 @@
 #include "app/AppRide.h"
 
+#include "app/AppHome.h"
+
 #include <ctime>
 
 #include "account/login/LoginPageCtrl.h"
@@ -374,6 +376,7 @@ void CheckUnfinishedRide() {
 
 void RegisterAppScenes() {
   RegisterShellScenes();
+  InstallAppHome();
   LoginPageCtrl::RegisterLoginScene();
   GameLoadingUI::RegisterExitLoadingScene();
   for (int index : {SceneFlow::kDefaultMapScene, SceneFlow::kMap9Scene, SceneFlow::kMap8Scene, SceneFlow::kRowingScene,

@@ -54,14 +54,12 @@ class AppFrame : public engine::Component {
 int InstallSceneHooks() {
   // The session object starts beside the root object, in the login scene, and asks for the
   // diagnostics switch (sent once the rider has signed in); the root gets the app's frame
-  // hooks; the home page runs the unfinished-ride check each time it comes up.
+  // hooks.
   return engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
     int index = scene.buildIndex();
     engine::MainLoop::Post([index] {
       if (auto* gc = GameController::manager; gc && !gc->gameObject()->GetComponent<AppFrame>())
         gc->gameObject()->AddComponent<AppFrame>();
-      if (index == SceneFlow::kHomeScene && GameController::manager && GameController::manager->logined)
-        app::CheckUnfinishedRide();
       if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
     });
     // The first scene after sign-in sends the offline queue again.

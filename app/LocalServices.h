@@ -21,6 +21,7 @@
 
 #include "testing/AccountServer.h"
 #include "testing/AssetServer.h"
+#include "testing/HomeContentServer.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/ObjectStorageServer.h"
 #include "testing/RoomInviteServer.h"
@@ -59,6 +60,11 @@ class LocalServices {
   // Room codes the API server identifies (clipboard invitations).
   testing::RoomInviteServer& RoomInvites() { return *invites_; }
   testing::LocalHttpServer& Logs() { return logs_; }
+  // The home page's content (home status, notices, recommendations, questionnaire).
+  testing::HomeContentServer& Home() { return *home_; }
+  testing::AccountServer& Accounts() { return *accounts_; }
+  // The local rider's experience and the level thresholds of the boot configuration.
+  static constexpr int kRiderExperience = 250;
 
  private:
   std::unique_ptr<testing::AssetServer> assets_;
@@ -67,12 +73,14 @@ class LocalServices {
   testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
   std::unique_ptr<testing::RoomInviteServer> invites_;
+  std::unique_ptr<testing::HomeContentServer> home_;
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;
   bool started_ = false;
   bool BuildWorld(std::string* error);
   void RouteUploads();
   void RouteRideEntry();
+  void RouteHome();
 };
 
 }  // namespace quorin::app

@@ -17,6 +17,7 @@
 #include "account/pages/LoginAlertUI.h"
 #include "account/pages/QuickLoginUI.h"
 #include "app/AppDisplay.h"
+#include "app/AppHome.h"
 #include "app/AppRide.h"
 #include "app/RideCrowd.h"
 #include "app/AppServices.h"
@@ -28,6 +29,10 @@
 #include "engine/Scene.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
+#include "home/HomepageUI.h"
+#include "home/RecentDevelopmentsUI.h"
+#include "home/SoonStartUI.h"
+#include "home/SportTypeUI.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/gate/LoginGate.h"
 #include "net/proto/RidingState.pb.h"
@@ -220,7 +225,7 @@ class Runner {
       auto* gc = GameController::manager;
       result_.riderId = gc->userInfo.id;
       out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
-      return true;
+      return HomeVisit("sign-in");
     }
     if (!RunUntil([&] { return page->quickLoginUI->gameObject()->activeInHierarchy(); }, 10))
       return Fail("sign-in", "the welcome page did not show");
@@ -229,6 +234,37 @@ class Runner {
     auto* gc = GameController::manager;
     result_.riderId = gc->userInfo.id;
     out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
+    return HomeVisit("sign-in");
+  }
+
+  // The home page opens with the rider's data from the home requests; a rider who never chose
+  // a machine first picks the bicycle on the sport type page.
+  bool HomeVisit(const char* step) {
+    auto filled = [] { return HomepageUI::instance && HomepageUI::instance->headerFills > 0; };
+    if (!RunUntil([&] { return filled() || SportTypeUI::instance; }, 30))
+      return Fail(step, "the home page did not show the rider's data");
+    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
+      // The confirm closes the page (its object goes with the click).
+      if (!SportTypeUI::instance->bikeBtn->Click()) return Fail(step, "the sport type page did not take the bicycle");
+      SportTypeUI::instance->confirmButton->Click();
+      if (SportTypeUI::instance) return Fail(step, "the sport type page did not close on confirm");
+      result_.machineChosen = true;
+      out_ << "machine chosen: bicycle\n";
+    }
+    if (!RunUntil(filled, 30)) return Fail(step, "the home page did not show the rider's data");
+    // The feed and the strip follow the notice reply in the same chain.
+    RunUntil([] { return HomepageUI::instance && HomepageUI::instance->recentDevelopmentsUI->gameObject()->activeSelf(); }, 5);
+    auto* ui = HomepageUI::instance;
+    ++result_.homeVisits;
+    result_.homeNickname = ui->nickNameText->text;
+    result_.homeLevel = ui->levelText->text;
+    result_.homeStars = ui->starText->text;
+    result_.homeNotices = static_cast<int>(ui->recentDevelopmentsUI->items.size());
+    result_.homeSoonStart = 0;
+    for (auto* row : ui->soonStartUI->rows)
+      if (row->gameObject()->activeSelf()) ++result_.homeSoonStart;
+    out_ << "home page: " << result_.homeNickname << " " << result_.homeLevel << ", " << result_.homeStars
+         << " stars, " << result_.homeNotices << " notices, " << result_.homeSoonStart << " starting soon\n";
     return true;
   }
 
@@ -295,10 +331,14 @@ class Runner {
         gc->UpdateUser(u);
       }
     }
-    bool entered = false, refused = false;
-    StartFreeRide(LocalServices::kFixtureMapId, {1, 2, 1, 2, 1, 2, 1, 2}, [&](bool ok) { (ok ? entered : refused) = true; });
-    if (!RunUntil([&] { return entered || refused; }, 30)) return Fail("free ride", "room entry did not answer");
-    if (refused) return Fail("free ride", "room entry was refused");
+    // The home page's start button, as a rider taps it.
+    auto* home = HomepageUI::instance;
+    if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("free ride", "the home page is not up");
+    if (!home->startBtn->Click()) return Fail("free ride", "the home page's start button did not answer");
+    auto state = [] { return HomeFreeRideState(); };
+    if (!RunUntil([&] { return state() == FreeRideEntry::Entered || state() == FreeRideEntry::Refused; }, 30))
+      return Fail("free ride", "room entry did not answer");
+    if (state() == FreeRideEntry::Refused) return Fail("free ride", "room entry was refused");
     out_ << "free ride on the fixture world (node " << net->serverStatus.name << ", grid slot " << net->enterRoomInfo.position << ")\n";
     return true;
   }
@@ -436,7 +476,7 @@ class Runner {
       out_ << "a ride under 500 m: no record is kept\n";
       result_.discarded = true;
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
-      return true;
+      return HomeVisit("finish");
     }
     result_.recordClosed = ride->record.finished && ride->record.finishedOk;
     result_.recordSamples = ride->record.samples;
@@ -454,7 +494,7 @@ class Runner {
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");
     bm_ = nullptr;
     ride_ = nullptr;
-    return true;
+    return HomeVisit("finish");
   }
 
   LocalServices& services_;

@@ -67,6 +67,11 @@ struct RideResult {
   double rideWallSeconds = 0;  // wall-clock time the ride actions took
   std::vector<uint32_t> nearbyIds;        // their rider ids
   std::vector<std::string> scenes;        // every scene loaded, in order ("launcher", "login", ...)
+  // What the home page showed at the last visit: header texts, notices in the feed, soon-start rows.
+  int homeVisits = 0;
+  std::string homeNickname, homeLevel, homeStars;
+  int homeNotices = 0, homeSoonStart = 0;
+  bool machineChosen = false;             // the sport type page asked for the machine
   std::vector<float> trainerGrades;       // the grade (%) the simulated trainer held after each second
   std::vector<int> trainerCommands;       // control commands the trainer had taken after each second
   bool finishedByRoute = false;           // the display's finish check completed the line

@@ -123,7 +123,10 @@ struct AccountServer::Impl {
                 {"email", a.email},
                 {"mobile", a.mobile},
                 {"birthday", a.birthday},
-                {"country", a.country}};
+                {"country", a.country},
+                {"complete_step", a.completeStep},
+                {"experience", a.experience},
+                {"is_auth", a.realName.empty() ? 0 : 1}};
   }
   // A sign-in reply for `name` with a fresh token (mutex held). `name` is a copy: it may come
   // from the token table entry that this call replaces.
