@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "shell/UIManager.h"
 
 namespace quorin {
 
@@ -32,7 +32,8 @@ void EventPermeate::Update() { ReadMaterial(); }
 
 void EventPermeate::OnPointerClick(engine::ui::PointerEventData& e) {
   ReadMaterial();
-  engine::Vector2 screen{static_cast<float>(UIManager::screenWidth), static_cast<float>(UIManager::screenHeight)};
+  engine::Rect r = engine::ui::Canvas::ScreenRect();
+  engine::Vector2 screen{r.width, r.height};
   if (!InsideHole(screen, e.position, hole)) {
     ++swallowed;
     return;
