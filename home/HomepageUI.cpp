@@ -80,7 +80,9 @@ void HomepageUI::Awake() {
   soonStartUI = SoonStartUI::Create(go);
   recentDevelopmentsUI = RecentDevelopmentsUI::Create(go);
   showDetialUI = HomeKit::MakeRect(go, "showDetialUI", {0, 0}, {1920, 1080});
+  // The full-screen picture; a tap closes it.
   HomeKit::MakeImage(showDetialUI, "picture", {0, 0}, {1600, 900})->raycastTarget = true;
+  showDetialUI->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { showDetialUI->SetActive(false); });
   showDetialUI->SetActive(false);
   menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, HomeKit::Text("MENU"));
   optionsUI = OptionsUI::Create(go);

@@ -7,6 +7,7 @@
 #include "home/HomeTestSupport.h"
 #include "home/OptionsUI.h"
 #include "home/SoonStartUI.h"
+#include "shell/LoadingUI.h"
 
 namespace quorin::home_test {
 namespace {
@@ -35,6 +36,19 @@ TEST_F(HomepageTest, SignedInRiderSeesHeaderFeedAndSoonStartFromTheServers) {
   // The bicycle's recommendations were asked for and stored.
   ASSERT_TRUE(Wait([] { return HomepageMsgMan::Get().homePageIndexData().classArr.size() == 1u; }));
   EXPECT_EQ(HomepageMsgMan::Get().homePageIndexData().classArr[0]["kind"], "bicycle");
+}
+
+TEST_F(HomepageTest, FirstBurstRunsWithoutTheBusyOverlayAndAShownPageEndsWatching) {
+  SaveMachine(0);
+  gc->isWatchingMode = true;
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(Wait([] { return HomepageCtrl::instance != nullptr; }));
+  loop().RunFrames(2);
+  EXPECT_TRUE(gc->loadingUI->ctrlByHP);
+  ASSERT_TRUE(Wait([] { return HomepageUI::instance && HomepageUI::instance->headerFills > 0; }));
+  EXPECT_FALSE(gc->isWatchingMode);
+  loop().RunFor(5.1);
+  EXPECT_FALSE(gc->loadingUI->ctrlByHP);
 }
 
 TEST_F(HomepageTest, LevelIsTheIndexOfTheFirstThresholdAboveTheExperience) {
@@ -74,14 +88,42 @@ TEST_F(HomepageTest, RiderWhoNeverChoseAMachineGetsTheSportTypePage) {
   EXPECT_EQ(SportTypeUI::instance->_selectConnectMode, ConnectMode::Rower);
 }
 
-TEST_F(HomepageTest, UnfinishedProfileOpensOnlyPlayerCreation) {
-  accounts->EditProfile(kAccount, [](auto& p) { p.completeStep = 1; });
-  SaveMachine(0);
-  engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
-  ASSERT_TRUE(Wait([] { return HomepageCtrl::instance && *HomepageCtrl::instance->firstPage; }));
-  EXPECT_STREQ(HomepageCtrl::instance->firstPage, "CreatePlayer");
-  loop().RunFor(2);
-  EXPECT_EQ(HomepageUI::instance, nullptr);
+TEST_F(HomepageTest, FirstPageByProfileGuestRowerRoomAndFirstClass) {
+  struct Case {
+    const char* what;
+    int completeStep;
+    bool guest, keepRowerRoom, backFromFirstClass;
+    const char* firstPage;
+    bool homePage, guideResult;
+  } cases[] = {
+      {"complete profile", 2, false, false, false, "HomePage", true, false},
+      {"unfinished profile", 1, false, false, false, "CreatePlayer", false, false},
+      {"guest with an unfinished profile", 1, true, false, false, "HomePage", true, false},
+      {"back from a rower room's race", 2, false, true, false, "RowerRoomUI", false, false},
+      {"back from the first class", 2, false, false, true, "HomePage", true, true},
+  };
+  int rejoins = 0;
+  HomepageCtrl::hooks.joinRowerRoomFromHomepage = [&] { ++rejoins; };
+  SaveMachine(1);
+  for (const auto& c : cases) {
+    accounts->EditProfile(kAccount, [&](auto& p) { p.completeStep = c.completeStep; });
+    gc->haveGuest = gc->bGuestLogined = c.guest;
+    gc->guestUid = c.guest ? uid : 0;
+    gc->isEnterGuideTest = c.backFromFirstClass;
+    hub->SetMode(ConnectMode::SpinningBike);
+    HomepageCtrl::hooks.isKeepRowerRoom = [&] { return c.keepRowerRoom; };
+    auto op = engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+    ASSERT_TRUE(Wait([&] { return op->isDone && HomepageCtrl::instance && *HomepageCtrl::instance->firstPage; })) << c.what;
+    loop().RunFrames(3);
+    EXPECT_STREQ(HomepageCtrl::instance->firstPage, c.firstPage) << c.what;
+    EXPECT_EQ(UIManager::instance->GetPage(UIPageType::HomePage) != nullptr, c.homePage) << c.what;
+    EXPECT_EQ(UIManager::instance->GetPage(UIPageType::GameGuideResult) != nullptr, c.guideResult) << c.what;
+    EXPECT_FALSE(gc->isEnterGuideTest) << c.what;
+    if (c.guest) {
+      EXPECT_EQ(hub->connectMode(), ConnectMode::Bicycle) << c.what;
+    }
+  }
+  EXPECT_EQ(rejoins, 1);
 }
 
 TEST_F(HomepageTest, AFailedHomeRequestOffersARetryThatOpensTheHomePage) {

@@ -12,6 +12,7 @@
 #include "home/HomeKit.h"
 #include "home/HomeMessages.h"
 #include "home/HomepageMsgMan.h"
+#include "home/HomepageUI.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/ImageCache.h"
 #include "net/session/NetworkController.h"
@@ -138,6 +139,7 @@ void RecentDevelopmentsItem::HintDialog(const std::string& key) {
 }
 
 void RecentDevelopmentsItem::OnJumpClick() {
+  if (HomepageUI::hooks.resetDeviceCheck) HomepageUI::hooks.resetDeviceCheck();
   auto* gc = GameController::manager;
   if (!data || !gc) return;
   if (gc->CheckShowGuestLogin()) return;
