@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "home/HomeTestSupport.h"
+#include "net/http/RequestUrl.h"
 #include "shell/HubMessages.h"
 
 namespace quorin::home_test {
@@ -92,6 +93,39 @@ TEST_F(HomeDutiesTest, CampRideReturnsToItsCampAndAPendingEntryRunsOnce) {
   EXPECT_EQ(camp, 77);
   EXPECT_EQ(joins, 1);
   gc->tinyMsgHub.Unsubscribe(token);
+}
+
+TEST_F(HomeDutiesTest, OutsideDeviceRecordPromptsOnceOrSyncsForABoundAccount) {
+  struct Case { const char* what; bool bound, mayPrompt, syncOk; bool dialog; size_t syncs; bool cleared; } cases[] = {
+      {"not bound, never asked", false, true, true, true, 0, false},
+      {"not bound, asked before", false, false, true, false, 0, false},
+      {"bound, sync taken", true, false, true, false, 1, true},
+      {"bound, sync refused", true, false, false, false, 1, false},
+  };
+  SaveMachine(0);
+  const std::string path(RequestUrl::uploadMerachUrl);
+  for (auto& c : cases) {
+    bool promptStored = false, cleared = false;
+    http.Route("POST", path, [ok = c.syncOk](const auto&) {
+      return LocalHttpServer::Reply::Json(ok ? R"({"code":200,"data":{}})" : R"({"code":500,"msg":"no"})");
+    });
+    auto& o = HomepageUI::hooks.outside;
+    o.hasFirstRecord = [] { return true; };
+    o.isBound = [b = c.bound] { return b; };
+    o.mayPrompt = [m = c.mayPrompt] { return m; };
+    o.setPromptShown = [&] { promptStored = true; };
+    o.firstRecordKey = [] { return std::string("MATCH_1-first"); };
+    o.clearFirstRecord = [&] { cleared = true; };
+    size_t before = http.RequestsTo(path).size();
+    Alert()->Close(Alert()->dialogID);
+    auto op = engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+    ASSERT_TRUE(Wait([&] { return op->isDone && HomepageUI::instance && HomepageUI::instance->headerFills > 0; })) << c.what;
+    ASSERT_TRUE(Wait([] { return engine::WebRequest::PendingCount() == 0; }));
+    EXPECT_EQ(AlertShows("aksSyncMeritDataContent"), c.dialog) << c.what;
+    EXPECT_EQ(promptStored, c.dialog) << c.what;
+    EXPECT_EQ(http.RequestsTo(path).size() - before, c.syncs) << c.what;
+    EXPECT_EQ(cleared, c.cleared) << c.what;
+  }
 }
 
 }  // namespace
