@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "home/GameTestUI.h"
 #include "home/HomeMessages.h"
+#include "home/HomepageMsgMan.h"
 #include "home/HomepageUI.h"
 #include "home/OptionsUI.h"
 #include "home/RecentDevelopmentsUI.h"
@@ -39,6 +40,10 @@ TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
   auto* gc = GameController::manager;
   auto* ui = HomepageUI::instance;
   ASSERT_NE(ui, nullptr);
+  // The home data store is the root's manager.
+  ASSERT_NE(gc->Get<HomepageMsgMan>(), nullptr);
+  EXPECT_EQ(&HomepageMsgMan::Get(), gc->Get<HomepageMsgMan>());
+  EXPECT_EQ(HomepageMsgMan::Get().homepageMsgInfo().challengeStar, testing::HomeContentServer::kFixtureStars);
 
   ASSERT_TRUE(ui->menuBtn->Click());
   loop.RunFrames(1);
