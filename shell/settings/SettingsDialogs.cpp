@@ -36,18 +36,18 @@ engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string&
 ConfirmEmail* ConfirmEmail::Create(engine::GameObject* parent) {
   auto* panel = DialogKit::MakePanel(parent, "ConfirmEmail");
   auto* d = panel->AddComponent<ConfirmEmail>();
+  // The dialog starts hidden: its parts are made now, not when it first wakes.
+  auto* go = panel;
+  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "E-MAIL");
+  d->emailInput = MakeInput(go, "emailInput");
+  d->closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
+  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
+  d->closeBtn->onClick.AddListener([d] { d->CloseButtonOnClick(); });
+  d->verifyBtn->onClick.AddListener([d] { d->VerifyButtonOnClick(); });
   return d;
 }
 
-void ConfirmEmail::Awake() {
-  auto* go = gameObject();
-  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "E-MAIL");
-  emailInput = MakeInput(go, "emailInput");
-  closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
-  verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
-  closeBtn->onClick.AddListener([this] { CloseButtonOnClick(); });
-  verifyBtn->onClick.AddListener([this] { VerifyButtonOnClick(); });
-}
+void ConfirmEmail::Awake() {}
 
 void ConfirmEmail::ShowAlert(Util::NoneParamFunction onSuccess) {
   success = std::move(onSuccess);
@@ -85,20 +85,20 @@ void ConfirmEmail::CloseButtonOnClick() {
 
 CheckEmail* CheckEmail::Create(engine::GameObject* parent) {
   auto* panel = DialogKit::MakePanel(parent, "CheckEmail");
-  return panel->AddComponent<CheckEmail>();
+  auto* d = panel->AddComponent<CheckEmail>();
+  auto* go = panel;
+  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "DELETE YOUR ACCOUNT");
+  d->contentText = DialogKit::MakeText(go, "contentText", {0, 60}, {400, 40});
+  d->passwordInput = MakeInput(go, "passwordInput");
+  d->passwordInput->contentType = engine::ui::ContentType::Password;
+  d->closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
+  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
+  d->closeBtn->onClick.AddListener([d] { d->CloseButtonOnClick(); });
+  d->verifyBtn->onClick.AddListener([d] { d->VerifyButtonOnClick(); });
+  return d;
 }
 
-void CheckEmail::Awake() {
-  auto* go = gameObject();
-  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "DELETE YOUR ACCOUNT");
-  contentText = DialogKit::MakeText(go, "contentText", {0, 60}, {400, 40});
-  passwordInput = MakeInput(go, "passwordInput");
-  passwordInput->contentType = engine::ui::ContentType::Password;
-  closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
-  verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
-  closeBtn->onClick.AddListener([this] { CloseButtonOnClick(); });
-  verifyBtn->onClick.AddListener([this] { VerifyButtonOnClick(); });
-}
+void CheckEmail::Awake() {}
 
 void CheckEmail::ShowAlert(Util::NoneParamFunction) {
   passwordInput->SetTextWithoutNotify("");

@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
+#include "foundation/UtilColor.h"
 #include "foundation/WarningAlert.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
@@ -82,7 +83,10 @@ class SettingsPageTest : public quorin::testing::DataDirTest {
                                       {"SAVE IMAGE", "Save image"},
                                       {"mapalreadyclean", "No maps left"},
                                       {"cleancacheTip", "Free {0} MB?"},
-                                      {"Account information has been sent to your email.", "Sent"}};
+                                      {"Account information has been sent to your email.", "Sent"},
+                                      {"EXPORT ACCOUNT DATA", "Export"},
+                                      {"Would you like an export of your account data sent to your email?", "Export?"},
+                                      {"reminder", "Reminder"}};
     I18N::manager->trans["zh-cn"] = json{{"id", "zh-cn"}, {"Save Successful", "保存成功"}};
     I18N::manager->ChangeLang("en");
   }
@@ -111,6 +115,7 @@ class SettingsPageTest : public quorin::testing::DataDirTest {
     return page;
   }
   std::string Toast() const { return gc->fullScreenWarningAlert->warningText->text; }
+  InfoConfirmAlert* Dialog() const { return gc->infoConfirmAlert; }
   float Param(const char* name) const {
     float v = 99;
     mixer->GetFloat(name, v);
@@ -339,6 +344,291 @@ TEST_F(SettingsPageTest, WithoutALanguageListTheStoredLanguageIsKeptAndTheRestSa
   ASSERT_TRUE(file);
   EXPECT_EQ(file->language, "en");
   EXPECT_FLOAT_EQ(file->envirVolumeValue, 0.25f);
+}
+
+// --- the container and the panel ------------------------------------------------------------
+
+class SettingsContainerTest : public SettingsPageTest {
+ protected:
+  SettingsUI* Open() {
+    auto* ui = OpenSettings();
+    EXPECT_NE(ui, nullptr);
+    if (!ui) return nullptr;
+    EXPECT_TRUE(loop().RunUntil([&] { return ui->SystemSettings()->LanguagesReady(); }, 10));
+    loop().RunFrames(1);
+    return ui;
+  }
+};
+
+TEST_F(SettingsContainerTest, LeavingAChangedTabAsksFirstAndAFailedSaveKeepsTheTab) {
+  std::vector<std::string> clicks;
+  SettingsHooks::Get().clickReport = [&](const std::string& page, const std::string& button) {
+    clicks.push_back(page + "/" + button);
+  };
+  Scene(2);
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  EXPECT_EQ(ui->versionText->text, "Quorin Version " + GameController::appVersion);
+  EXPECT_EQ(ui->saveBtnText->text, "Apply");
+  EXPECT_FALSE(ui->saveBtn->interactable());
+  page->envirVolumeSlider->SetValue(0.8f);
+  loop().RunFrames(1);
+  EXPECT_TRUE(ui->saveBtn->interactable());
+
+  // Cancel: the page is restored, then the tab switches.
+  ui->togglesList[1]->SetIsOn(true);
+  ASSERT_TRUE(Dialog()->IsShown());
+  EXPECT_EQ(Dialog()->contentText->text, "Save the settings?");
+  EXPECT_TRUE(ui->togglesList[0]->isOn());
+  EXPECT_EQ(ui->pageType, 0);
+  Dialog()->CancelButtonOnClick();
+  EXPECT_EQ(ui->pageType, 1);
+  EXPECT_TRUE(ui->togglesList[1]->isOn());
+  EXPECT_FALSE(ui->pagesList[0]->activeSelf());
+  EXPECT_FLOAT_EQ(page->envirVolumeSlider->value(), 0.5f);
+  EXPECT_FALSE(ui->termServiceBtn->gameObject()->activeSelf());
+  // The customer-service tab saves a picture: its button is always on.
+  ui->togglesList[2]->SetIsOn(true);
+  loop().RunFrames(1);
+  EXPECT_EQ(ui->saveBtnText->text, "Save image");
+  EXPECT_TRUE(ui->saveBtn->interactable());
+  ui->togglesList[0]->SetIsOn(true);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"AccountTab/SettingsUI", "ContactCustomerUITab/SettingsUI",
+                                              "SystemSettingsUITab/SettingsUI"}));
+
+  // OK with a save the trainer does not confirm: no switch, the shown tab's toggle stays lit.
+  Scene(SceneFlow::kMap9Scene);
+  device = SettingsRoadDevice{"trainer-1", true, true};
+  auto canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<UIManager>();
+  ui = Open();
+  ASSERT_NE(ui, nullptr);
+  page = ui->SystemSettings();
+  page->offVornaToggle->SetIsOn(true);
+  ui->togglesList[1]->SetIsOn(true);
+  Dialog()->ConfirmButtonOnClick();
+  loop().RunFrames(5);
+  ASSERT_TRUE(pendingRoadTurn);
+  pendingRoadTurn(false);
+  loop().RunFrames(2);
+  EXPECT_EQ(ui->pageType, 0);
+  EXPECT_TRUE(ui->togglesList[0]->isOn());
+  EXPECT_FALSE(ui->togglesList[1]->isOn());
+  EXPECT_TRUE(ui->pagesList[0]->activeSelf());
+  // Confirmed: saved first, then switched.
+  page->offVornaToggle->SetIsOn(true);
+  ui->togglesList[1]->SetIsOn(true);
+  Dialog()->ConfirmButtonOnClick();
+  loop().RunFrames(5);
+  pendingRoadTurn(true);
+  loop().RunFrames(2);
+  EXPECT_EQ(ui->pageType, 1);
+  EXPECT_FALSE(gc->settingsInfo->roadTurnOn);
+}
+
+TEST_F(SettingsContainerTest, BackRefreshesHomeAtOnceAndClosesAfterTheAnswer) {
+  Scene(2);
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  int home = 0, activity = 0, options = 0;
+  auto t1 = gc->tinyMsgHub.Subscribe<HomepageUIMessage>([&](const HomepageUIMessage&) { ++home; });
+  auto t2 = gc->tinyMsgHub.Subscribe<RefreshActivity>([&](const RefreshActivity&) { ++activity; });
+  auto t3 = gc->tinyMsgHub.Subscribe<OptionsUIMessage>([&](const OptionsUIMessage&) { ++options; });
+  ui->SystemSettings()->onToggle->SetIsOn(true);
+  ui->backOptionsBtn->onClick.Invoke();
+  EXPECT_EQ(home, 1);
+  EXPECT_EQ(activity, 1);
+  EXPECT_EQ(options, 0);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::Settings));
+  Dialog()->CancelButtonOnClick();
+  EXPECT_EQ(options, 1);
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Settings));
+  EXPECT_EQ(ui->SystemSettings()->curSubModelState, 0);
+  // The next opening starts on the first tab with the stored values.
+  ui = Open();
+  EXPECT_EQ(ui->pageType, 0);
+  EXPECT_TRUE(ui->SystemSettings()->offToggle->isOn());
+  for (auto* t : {&t1, &t2, &t3}) gc->tinyMsgHub.Unsubscribe(*t);
+}
+
+TEST_F(SettingsContainerTest, LoginPanelClosesAtOnceWithoutChangesAndRestoresOnCancel) {
+  int closed = 0;
+  SettingsHooks::Get().closeLoginSettingPanel = [&] { ++closed; };
+  Scene(1);
+  auto panel = engine::GameObject::Create("settingsHelp");
+  panel->AddComponent<engine::ui::Canvas>();
+  auto* help = FillLoginSettingsPanel(panel.get(), nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return help->systemSettingsUI->LanguagesReady(); }, 10));
+  loop().RunFrames(1);
+  EXPECT_EQ(FillLoginSettingsPanel(panel.get(), nullptr), help);
+  EXPECT_FALSE(help->saveBtn->interactable());
+  help->backBtn->onClick.Invoke();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(Dialog()->IsShown());
+
+  help->systemSettingsUI->graphicsQualitySelect->MoveLeft();
+  loop().RunFrames(1);
+  EXPECT_TRUE(help->saveBtn->interactable());
+  help->backBtn->onClick.Invoke();
+  ASSERT_TRUE(Dialog()->IsShown());
+  EXPECT_EQ(closed, 1);
+  Dialog()->CancelButtonOnClick();
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(help->systemSettingsUI->graphicsQualitySelect->Index(), gc->settingsInfo->graphQuality);
+  // Saving closes the panel once the record is written.
+  help->systemSettingsUI->powerModeSelect->MoveLeft();
+  help->saveBtn->onClick.Invoke();
+  loop().RunFrames(2);
+  EXPECT_EQ(closed, 3);
+  EXPECT_TRUE(SystemSettingsInfo::ParseSystemInfo()->powerShow);
+}
+
+// --- the page's actions ---------------------------------------------------------------------
+
+TEST_F(SettingsPageTest, ExportWaitResumesFromTheStoredTime) {
+  Scene(2);
+  gc->userInfo.id = 1001;
+  auto& store = engine::KeyValueStore::Get();
+  struct Case {
+    int64_t agoMs;
+    bool busy;
+    std::string shown;
+  };
+  for (const Case& c : {Case{120'000, true, "180s"}, Case{300'000, false, ""}, Case{-5'000, false, ""},
+                        Case{299'999, true, "1s"}}) {
+    SCOPED_TRACE(c.agoMs);
+    store.SetString("exportCountdown1001", std::to_string(nowMs - c.agoMs));
+    auto* page = Page();
+    EXPECT_EQ(page->isexportingInfo, c.busy);
+    EXPECT_EQ(page->exportAccountBtn->interactable(), !c.busy);
+    EXPECT_EQ(page->exportTimeText->text, c.shown);
+    EXPECT_EQ(page->exportTitleText->color, Util::GetColorFromString(c.busy ? "#55616E" : "#C1C4C9"));
+    if (c.agoMs == 120'000) {
+      loop().RunFor(1.05);
+      EXPECT_EQ(page->exportTimeText->text, "179s");
+      loop().RunFor(179.5);
+      EXPECT_FALSE(page->isexportingInfo);
+      EXPECT_TRUE(page->exportAccountBtn->interactable());
+    }
+    engine::GameObject::Destroy(page->gameObject()->parent());
+    loop().RunFrames(1);
+  }
+}
+
+TEST_F(SettingsPageTest, ExportRequestStartsTheWaitAndForgetsTheAddress) {
+  Scene(2);
+  gc->userInfo.id = 1001;
+  std::vector<std::string> sentTo;
+  std::function<void()> fail, succeed;
+  SettingsHooks::Get().isEmailValid = [](const std::string& e) { return e.find('@') != std::string::npos; };
+  SettingsHooks::Get().exportAccountInfo = [&](std::function<void()> f, std::function<void()> s) {
+    sentTo.push_back(gc->userInfo.emailAddr);
+    fail = std::move(f);
+    succeed = std::move(s);
+  };
+  auto* page = Page();
+  // China without an address on record: the e-mail dialog comes first.
+  gc->gameServerType = GameServerType::China;
+  page->exportAccountBtn->onClick.Invoke();
+  ASSERT_TRUE(Dialog()->IsShown());
+  EXPECT_EQ(Dialog()->contentText->text, "Export?");
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  ASSERT_TRUE(page->confirmEmail->gameObject()->activeSelf());
+  EXPECT_TRUE(sentTo.empty());
+  page->confirmEmail->emailInput->SetText("  ann@example.test ");
+  page->confirmEmail->VerifyButtonOnClick();
+  EXPECT_EQ(sentTo, (std::vector<std::string>{"ann@example.test"}));
+  EXPECT_EQ(page->confirmEmail->emailInput->text(), "");
+  EXPECT_FALSE(page->exportAccountBtn->interactable());
+  fail();
+  EXPECT_EQ(gc->userInfo.emailAddr, "");
+  EXPECT_TRUE(page->exportAccountBtn->interactable());
+  EXPECT_FALSE(engine::KeyValueStore::Get().HasKey("exportCountdown1001"));
+
+  // Global: sent at once; success starts the 300 s wait from now.
+  gc->gameServerType = GameServerType::Global;
+  page->exportAccountBtn->onClick.Invoke();
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  ASSERT_EQ(sentTo.size(), 2u);
+  succeed();
+  EXPECT_EQ(page->exportTimeText->text, "300s");
+  EXPECT_EQ(Toast(), "Sent");
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("exportCountdown1001"), std::to_string(nowMs));
+  EXPECT_FALSE(page->duringExport);
+
+  // A network error during a request frees the button and forgets the address.
+  loop().RunFor(301);
+  gc->userInfo.emailAddr = "bob@example.test";
+  page->exportAccountBtn->onClick.Invoke();
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  LoginEventMsg net;
+  net.event = LoginViewEvent::NetError;
+  gc->tinyMsgHub.Publish(net);
+  EXPECT_FALSE(page->duringExport);
+  EXPECT_EQ(gc->userInfo.emailAddr, "");
+  EXPECT_TRUE(page->exportAccountBtn->interactable());
+}
+
+TEST_F(SettingsPageTest, ClearingMapsForgetsOnlyTheMapsThatWereCleared) {
+  Scene(2);
+  auto* am = AddressableManager::Instance();
+  auto map = [](int id, const std::string& label, int64_t size) {
+    return json{{"map_id", id},           {"map_name", label},     {"label", label},         {"map_size", size},
+                {"isReverseX", false},    {"isReverseZ", false},   {"offsetX", ""},          {"offsetZ", ""},
+                {"scaleFactorX", ""},     {"scaleFactorZ", ""},    {"correspondingLongitude", ""},
+                {"correspondingLatitude", ""}};
+  };
+  std::string error;
+  ASSERT_TRUE(am->ParseMapInfo(json::array({map(600, "NKS", 0), map(601, "HY", 3145728), map(602, "GONE", 0)}), &error))
+      << error;
+  auto* page = Page();
+  // Nothing downloaded: only the toast.
+  page->deleteDownloadMapBtn->onClick.Invoke();
+  EXPECT_EQ(Toast(), "No maps left");
+  EXPECT_FALSE(Dialog()->IsShown());
+
+  auto download = am->DownloadMapByLable("NKS");
+  bool done = false;
+  engine::StartDetached([](engine::Task<bool> t, bool* d) -> engine::Task<void> {
+    co_await t;
+    *d = true;
+  }(std::move(download), &done));
+  ASSERT_TRUE(loop().RunUntil([&] { return done; }, 20));
+  ASSERT_EQ(AddressableManager::GetCachedMaps().front(), "NKS");
+  page->deleteDownloadMapBtn->onClick.Invoke();
+  ASSERT_TRUE(Dialog()->IsShown());
+  EXPECT_EQ(Dialog()->contentText->text, "Free 1.00 MB?");
+  Dialog()->CancelButtonOnClick();
+  EXPECT_EQ(AddressableManager::GetCachedMaps().front(), "NKS");
+
+  // The catalogue has no "GONE": its clearing fails and it stays listed; the others go.
+  AddressableManager::AddCachedMap("HY");
+  AddressableManager::AddCachedMap("GONE");
+  page->deleteDownloadMapBtn->onClick.Invoke();
+  EXPECT_EQ(Dialog()->contentText->text, "Free 4.00 MB?");
+  gc->fullScreenWarningAlert->Hide();
+  Dialog()->ConfirmButtonOnClick();
+  ASSERT_TRUE(loop().RunUntil([&] { return AddressableManager::GetCachedMaps().size() <= 2; }, 20));
+  EXPECT_EQ(AddressableManager::GetCachedMaps(), (std::vector<std::string>{"GONE", ""}));
+  EXPECT_NE(Toast(), "No maps left");
+  auto need = am->IsNeedDownloadMap("NKS");
+  bool needed = false;
+  done = false;
+  engine::StartDetached([](engine::Task<bool> t, bool* n, bool* d) -> engine::Task<void> {
+    *n = co_await t;
+    *d = true;
+  }(std::move(need), &needed, &done));
+  ASSERT_TRUE(loop().RunUntil([&] { return done; }, 20));
+  EXPECT_TRUE(needed);  // its files are gone
+
+  // With every listed map cleared the list is empty and the toast says so.
+  AddressableManager::RemoveCachedMaps();
+  AddressableManager::AddCachedMap("HY");
+  page->deleteDownloadMapBtn->onClick.Invoke();
+  Dialog()->ConfirmButtonOnClick();
+  ASSERT_TRUE(loop().RunUntil([&] { return AddressableManager::GetCachedMaps().empty(); }, 20));
+  EXPECT_EQ(Toast(), "No maps left");
 }
 
 }  // namespace
