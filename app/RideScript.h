@@ -47,6 +47,7 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
 };
 
 struct RideResult {

@@ -11,13 +11,16 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/I18N.h"
+#include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "shell/assets/AddressableManager.h"
@@ -234,6 +237,53 @@ TEST_F(SettingsAppTest, ClearingMapsAfterADownloadLeavesNoCachedMap) {
   gc->infoConfirmAlert->confirmBtn->Press();
   ASSERT_TRUE(loop().RunUntil([] { return AddressableManager::GetCachedMaps().empty(); }, 20));
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "");
+}
+
+// In a ride the settings panel of the in-ride menu sends a road-feel change to the simulated
+// page-protocol trainer: saved when the trainer confirms, the page restored when it does not.
+TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) {
+  InstallAppServices();
+  RideScriptOptions opt;
+  std::string error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.pageProtocolTrainer = true;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(GameUIControl::instance);
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(gc->settingsInfo->roadTurnOn);
+  auto* help = OpenRideSettings(GameUIControl::instance->gameObject());
+  ASSERT_NE(help, nullptr);
+  auto* page = help->systemSettingsUI;
+  ASSERT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
+  loop().RunFor(0.5);
+  auto* trainer = engine::sim::SimBluetooth::Instance()->Page("5A:00:00:00:00:01");
+  ASSERT_NE(trainer, nullptr);
+  EXPECT_EQ(page->roadToggleGo->activeSelf(), Util::GetIsSteeringFeelByMatchType(gc->CurMatchType(), gc->rideSelections));
+
+  page->offVornaToggle->SetIsOn(true);
+  loop().RunFrames(1);
+  ASSERT_TRUE(help->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_EQ(trainer->roadTurn, 0);
+  EXPECT_FALSE(gc->settingsInfo->roadTurnOn);
+  EXPECT_FALSE(SystemSettingsInfo::ParseSystemInfo()->roadTurnOn);
+  EXPECT_FALSE(help->gameObject()->activeSelf());  // saved: the panel closed
+
+  // A trainer that does not answer within 2 s: nothing saved, the page back to the record.
+  help = OpenRideSettings(GameUIControl::instance->gameObject());
+  trainer->silent = true;
+  help->systemSettingsUI->onVornaToggle->SetIsOn(true);
+  loop().RunFrames(1);
+  ASSERT_TRUE(help->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !help->systemSettingsUI->Saving(); }, 5));
+  EXPECT_FALSE(gc->settingsInfo->roadTurnOn);
+  EXPECT_FALSE(SystemSettingsInfo::ParseSystemInfo()->roadTurnOn);
+  EXPECT_TRUE(help->systemSettingsUI->offVornaToggle->isOn());
+  EXPECT_TRUE(help->gameObject()->activeSelf());
 }
 
 }  // namespace
