@@ -92,6 +92,9 @@ void InstallHooks() {
   h.deleteAccount = [](std::function<void()> success, std::function<void()> fail) {
     AccountApi::DeleteAccount(std::move(success), std::move(fail));
   };
+  h.getUserProfile = [](std::function<void()> done) {
+    if (NetworkController::manager) NetworkController::manager->GetUserProfile(std::move(done));
+  };
   h.nowMs = [] { return NetManager::GetTime(); };
   h.startToQuitGame = [] { Util::StartToQuitGame(); };
   h.quitApp = [] { engine::MainLoop::Get().Quit(0); };

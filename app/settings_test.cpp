@@ -286,5 +286,34 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   EXPECT_TRUE(help->gameObject()->activeSelf());
 }
 
+TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  // The outside-platform button waits for the riding profile; the skin button is for rowers.
+  EXPECT_TRUE(loop().RunUntil([&] { return page->connectStravaBtn->gameObject()->activeSelf(); }, 5));
+  EXPECT_FALSE(page->changeSkinBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(page->backLoginBtn->Press());
+  EXPECT_FALSE(gc->logined);
+  ASSERT_TRUE(loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
+  EXPECT_FALSE(loop().Quitting());
+}
+
+TEST_F(SettingsAppTest, QuitButtonsAtHomeEndTheApp) {
+  for (bool riding : {false, true}) {
+    SCOPED_TRACE(riding ? "quit riding" : "quit game");
+    SignIn();
+    auto* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto* page = ui->SystemSettings();
+    ASSERT_TRUE((riding ? page->quitRidingBtn : page->quitGameBtn)->Press());
+    EXPECT_TRUE(loop().Quitting());
+    EXPECT_EQ(GameController::manager->logined, riding);
+    engine::MainLoop::Reset();
+  }
+}
+
 }  // namespace
 }  // namespace quorin::app

@@ -396,6 +396,24 @@ TEST_F(SettingsContainerTest, LeavingAChangedTabAsksFirstAndAFailedSaveKeepsTheT
   ui->togglesList[0]->SetIsOn(true);
   EXPECT_EQ(clicks, (std::vector<std::string>{"AccountTab/SettingsUI", "ContactCustomerUITab/SettingsUI",
                                               "SystemSettingsUITab/SettingsUI"}));
+  // The account pages ask for a tab by index; one beyond the tabs is ignored.
+  JumpToAccountSettingUI jump;
+  jump.index = 3;
+  gc->tinyMsgHub.Publish(jump);
+  EXPECT_EQ(ui->pageType, 0);
+  jump.index = 1;
+  gc->tinyMsgHub.Publish(jump);
+  EXPECT_EQ(ui->pageType, 1);
+  ui->togglesList[0]->SetIsOn(true);
+  // Terms and privacy open in the browser from the first tab.
+  std::vector<std::string> opened;
+  SettingsHooks::Get().openUrl = [&](const std::string& url) { opened.push_back(url); };
+  SettingsHooks::Get().termsUrl = [] { return std::string("https://example.test/terms"); };
+  SettingsHooks::Get().privacyUrl = [] { return std::string("https://example.test/privacy"); };
+  ui->termServiceBtn->onClick.Invoke();
+  ui->privacyPolicyBtn->onClick.Invoke();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.test/terms", "https://example.test/privacy"}));
+  clicks.clear();
 
   // OK with a save the trainer does not confirm: no switch, the shown tab's toggle stays lit.
   Scene(SceneFlow::kMap9Scene);
