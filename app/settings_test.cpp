@@ -284,6 +284,13 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   EXPECT_FALSE(SystemSettingsInfo::ParseSystemInfo()->roadTurnOn);
   EXPECT_TRUE(help->systemSettingsUI->offVornaToggle->isOn());
   EXPECT_TRUE(help->gameObject()->activeSelf());
+
+  // Each opening asks the trainer for its switch; its answer goes into the record.
+  help->gameObject()->SetActive(false);
+  trainer->silent = false;
+  trainer->roadTurn = 1;
+  OpenRideSettings(GameUIControl::instance->gameObject());
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->settingsInfo->roadTurnOn; }, 3));
 }
 
 TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {

@@ -24,6 +24,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
 #include "shell/UIManager.h"
+#include "shell/UserDeviceMan.h"
 #include "shell/assets/AddressableManager.h"
 #include "shell/settings/MediaVolumes.h"
 #include "shell/settings/SettingsDialogs.h"
@@ -86,7 +87,8 @@ class SettingsPageTest : public quorin::testing::DataDirTest {
                                       {"Account information has been sent to your email.", "Sent"},
                                       {"EXPORT ACCOUNT DATA", "Export"},
                                       {"Would you like an export of your account data sent to your email?", "Export?"},
-                                      {"reminder", "Reminder"}};
+                                      {"reminder", "Reminder"},
+                                      {"Sorry,Your device cannot improve the graphics quality.", "Not on this device"}};
     I18N::manager->trans["zh-cn"] = json{{"id", "zh-cn"}, {"Save Successful", "保存成功"}};
     I18N::manager->ChangeLang("en");
   }
@@ -251,6 +253,21 @@ TEST_F(SettingsPageTest, ChangeTestFollowsTheSceneRules) {
     EXPECT_NEAR(Param("SFXVolumn"), 10 * std::log10(0.5f), 1e-3);  // the preview went back too
     engine::GameObject::Destroy(page->gameObject()->parent());
   }
+}
+
+TEST_F(SettingsPageTest, GraphicsLevelsTheDeviceRefusesShowTheirDialog) {
+  Scene(2);
+  gc->settingsInfo->graphQuality = 1;
+  gc->Get<UserDeviceMan>()->disableIndex = {2};
+  auto* page = Page();
+  ASSERT_EQ(page->graphicsQualitySelect->Index(), 1);
+  page->graphicsQualitySelect->MoveRight();
+  EXPECT_EQ(page->graphicsQualitySelect->Index(), 1);
+  ASSERT_TRUE(Dialog()->IsShown());
+  EXPECT_EQ(Dialog()->contentText->text, "Not on this device");
+  page->graphicsQualitySelect->MoveLeft();
+  EXPECT_EQ(page->graphicsQualitySelect->Index(), 0);
+  EXPECT_TRUE(page->IsAnythingChanged());
 }
 
 TEST_F(SettingsPageTest, WorkoutRowsAndFreeRowVolumes) {
@@ -494,6 +511,15 @@ TEST_F(SettingsContainerTest, LoginPanelClosesAtOnceWithoutChangesAndRestoresOnC
   Dialog()->CancelButtonOnClick();
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(help->systemSettingsUI->graphicsQualitySelect->Index(), gc->settingsInfo->graphQuality);
+  // On the China region the panel has no language and power-display rows.
+  EXPECT_TRUE(help->languageParent->activeSelf());
+  gc->gameServerType = GameServerType::China;
+  auto other = engine::GameObject::Create("settingsHelp2");
+  auto* china = FillLoginSettingsPanel(other.get(), nullptr);
+  loop().RunFrames(2);
+  EXPECT_FALSE(china->languageParent->activeSelf());
+  EXPECT_FALSE(china->powerModePatent->activeSelf());
+  gc->gameServerType = GameServerType::Global;
   // Saving closes the panel once the record is written.
   help->systemSettingsUI->powerModeSelect->MoveLeft();
   help->saveBtn->onClick.Invoke();
