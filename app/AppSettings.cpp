@@ -77,6 +77,9 @@ void InstallHooks() {
   h.clickReport = [](const std::string& page, const std::string& button) {
     Telemetry::SentRidingSettingClickMsg(page, button, "", "");
   };
+  h.dataCollection = [](const std::string& page, const std::string& event, const std::string& body) {
+    Telemetry::SendEventToDataCollection(page, event, body);
+  };
   h.openUrl = [](const std::string& url) { Util::OpenURL(url); };
   h.termsUrl = [] { return Util::protocolInfo.serverUrl; };
   h.privacyUrl = [] { return Util::protocolInfo.privacyUrl; };

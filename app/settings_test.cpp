@@ -99,6 +99,9 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   ASSERT_TRUE(ui->saveBtn->Press());
   ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
   EXPECT_TRUE(loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
+  // The save's event reaches the log server with the record.
+  ASSERT_TRUE(loop().RunUntil([&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); }, 10));
+  EXPECT_NE(services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info")[0].body.find("dualPowerOn"), std::string::npos);
 
   // Leaving with an unsaved change asks first; Cancel puts the page back.
   page->envirVolumeSlider->SetValue(0.9f);

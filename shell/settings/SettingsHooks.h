@@ -39,6 +39,8 @@ struct SettingsHooks {
   std::function<void(bool)> setShowChart;
   // The click report of the settings container (page name, button name).
   std::function<void(const std::string& page, const std::string& button)> clickReport;
+  // The data-collection event of a save (page, event, body); without it the root's hook.
+  std::function<void(const std::string&, const std::string&, const std::string&)> dataCollection;
   // The account rules of an e-mail address and of a password.
   std::function<bool(const std::string&)> isEmailValid, isPasswordValid;
   // Opens an address in the system browser.

@@ -556,9 +556,8 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
   saving_ = false;
   if (success) success();
   gc->tinyMsgHub.Publish(ChangeSettingsMsg{});
-  if (GameController::sendDataCollection)
-    GameController::sendDataCollection("SystemSettingsUI", "Info",
-                                       nlohmann::ordered_json{{"settingsInfo", RecordJson(info).dump()}}.dump());
+  auto send = hooks.dataCollection ? hooks.dataCollection : GameController::sendDataCollection;
+  if (send) send("SystemSettingsUI", "Info", nlohmann::ordered_json{{"settingsInfo", RecordJson(info).dump()}}.dump());
 }
 
 }  // namespace quorin
