@@ -104,7 +104,6 @@ SettingInterface* SettingsUI::Current() const {
 void SettingsUI::Start() {
   if (started_) return;
   started_ = true;
-  auto& hooks = SettingsHooks::Get();
   if (termServiceBtn)
     termServiceBtn->onClick.AddListener([] {
       auto& h = SettingsHooks::Get();
@@ -115,7 +114,6 @@ void SettingsUI::Start() {
       auto& h = SettingsHooks::Get();
       if (h.openUrl && h.privacyUrl) h.openUrl(h.privacyUrl());
     });
-  (void)hooks;
   SetActive(termServiceBtn ? termServiceBtn->gameObject() : nullptr, pageType == 0);
   SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
   saveBtn->SetInteractable(false);

@@ -97,10 +97,15 @@ const SystemSettingsInfo& SystemSettingsUI::Stored() {
 void SystemSettingsUI::Start() {
   if (started_) return;
   started_ = true;
-  engine::StartRoutine(StartRoutine(), gameObject()->Handle());
+  // Not tied to the page's visibility: a page hidden while its languages load still finishes.
+  engine::StartDetached(StartRoutine(gameObject()->Handle()));
 }
 
-engine::Task<void> SystemSettingsUI::StartRoutine() {
+engine::Task<void> SystemSettingsUI::StartRoutine(std::weak_ptr<engine::GameObject> self) {
+  auto alive = [&self] {
+    auto s = self.lock();
+    return s && !s->destroyed();
+  };
   auto tip = [this](engine::ui::Button* btn, engine::GameObject* t) {
     if (btn && t) btn->onClick.AddListener([this, t] { ToggleTip(t); });
   };
@@ -118,9 +123,11 @@ engine::Task<void> SystemSettingsUI::StartRoutine() {
   lanMap.clear();
   std::vector<std::string> names;
   if (auto* am = AddressableManager::Instance()) names = co_await am->GetLanguageList();
+  if (!alive()) co_return;
   for (const auto& name : names) {
     auto op = engine::Assets::LoadAssetAsync(I18N::kLocaleFolder + name);
     co_await op;
+    if (!alive()) co_return;
     if (op.Succeeded() && op.Result()) {
       try {
         auto j = nlohmann::json::parse(op.Result()->Text());
@@ -141,6 +148,7 @@ engine::Task<void> SystemSettingsUI::StartRoutine() {
     engine::ui::OptionData option{languageOptionsList[i], ""};
     auto flag = engine::Assets::LoadAssetAsync(flagsUrlList[i]);
     co_await flag;
+    if (!alive()) co_return;
     if (flag.Succeeded() && flag.Result()) option.image = flagsUrlList[i];
     engine::Assets::Release(flag);
     languageOptions.push_back(option);

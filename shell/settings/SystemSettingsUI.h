@@ -158,7 +158,7 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   void OnDestroy() override;
 
  private:
-  engine::Task<void> StartRoutine();
+  engine::Task<void> StartRoutine(std::weak_ptr<engine::GameObject> self);
   engine::Task<void> SaveRoutine(std::weak_ptr<engine::GameObject> self, std::function<void()> success);
   engine::Task<void> ExportInfoCountDown(std::weak_ptr<engine::GameObject> self, bool isFirst, uint64_t generation);
   void StartCountDown(bool isFirst);

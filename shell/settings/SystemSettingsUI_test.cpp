@@ -497,6 +497,16 @@ TEST_F(SettingsContainerTest, LoginPanelClosesAtOnceWithoutChangesAndRestoresOnC
   ASSERT_TRUE(loop().RunUntil([&] { return help->systemSettingsUI->LanguagesReady(); }, 10));
   loop().RunFrames(1);
   EXPECT_EQ(FillLoginSettingsPanel(panel.get(), nullptr), help);
+  // Closed before its languages had loaded, the page still finishes starting.
+  auto quick = engine::GameObject::Create("quickPanel");
+  auto* brief = FillLoginSettingsPanel(quick.get(), nullptr);
+  loop().RunFrames(1);
+  quick->SetActive(false);
+  ASSERT_TRUE(loop().RunUntil([&] { return brief->systemSettingsUI->LanguagesReady(); }, 10));
+  quick->SetActive(true);
+  loop().RunFrames(1);
+  brief->systemSettingsUI->envirVolumeSlider->SetValue(0.9f);
+  EXPECT_EQ(brief->systemSettingsUI->envirVolumeValue->text, "90");
   EXPECT_FALSE(help->saveBtn->interactable());
   help->backBtn->onClick.Invoke();
   EXPECT_EQ(closed, 1);
