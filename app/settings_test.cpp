@@ -258,7 +258,7 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   ASSERT_TRUE(GameUIControl::instance);
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc->settingsInfo->roadTurnOn);
-  auto* help = OpenRideSettings(GameUIControl::instance->gameObject());
+  auto* help = OpenRideSettings(GameUIControl::instance->ridingSetting);
   ASSERT_NE(help, nullptr);
   auto* page = help->systemSettingsUI;
   ASSERT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
@@ -277,7 +277,7 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   EXPECT_FALSE(help->gameObject()->activeSelf());  // saved: the panel closed
 
   // A trainer that does not answer within 2 s: nothing saved, the page back to the record.
-  help = OpenRideSettings(GameUIControl::instance->gameObject());
+  help = OpenRideSettings(GameUIControl::instance->ridingSetting);
   trainer->silent = true;
   help->systemSettingsUI->onVornaToggle->SetIsOn(true);
   loop().RunFrames(1);
@@ -292,7 +292,7 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   help->gameObject()->SetActive(false);
   trainer->silent = false;
   trainer->roadTurn = 1;
-  OpenRideSettings(GameUIControl::instance->gameObject());
+  OpenRideSettings(GameUIControl::instance->ridingSetting);
   ASSERT_TRUE(loop().RunUntil([&] { return gc->settingsInfo->roadTurnOn; }, 3));
 }
 

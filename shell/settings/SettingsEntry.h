@@ -4,7 +4,7 @@
 //
 //   InstallSettingsPages();                        // once, with the other page templates
 //   OpenSettings();                                // home scene: the settings container
-//   OpenRideSettings(rideCanvas);                  // in a ride: the settings panel
+//   OpenRideSettings(GameUIControl::instance->ridingSetting);   // in a ride: the panel
 //
 // Main thread only.
 #pragma once
