@@ -34,13 +34,17 @@ std::shared_ptr<DeviceStatus> SettingsDevice() {
   auto* bridge = BLEBridge::manager;
   if (!bridge) return nullptr;
   switch (bridge->connectMode()) {
-    case ConnectMode::Bicycle: return bridge->GetDeviceInfoByType(BLEType::Fec);
-    case ConnectMode::SpinningBike: return bridge->GetDeviceInfoByType(BLEType::SpinningBike);
-    default: return nullptr;
+    case ConnectMode::Bicycle:
+      return bridge->GetDeviceInfoByType(BLEType::Fec);
+    case ConnectMode::SpinningBike:
+      return bridge->GetDeviceInfoByType(BLEType::SpinningBike);
+    default:
+      return nullptr;
   }
 }
 
-engine::Task<void> SendRoadTurn(std::shared_ptr<DeviceStatus> device, bool on, std::function<void(bool)> done) {
+engine::Task<void> SendRoadTurn(std::shared_ptr<DeviceStatus> device, bool on,
+                                std::function<void(bool)> done) {
   auto& session = VrelManager::Session(device);
   co_await session.SendRoadTurn(device->UUID, on);
   auto* now = VrelManager::Find(device->UUID);
@@ -66,7 +70,9 @@ void InstallHooks() {
     }
     engine::StartDetached(SendRoadTurn(d, on, std::move(done)));
   };
-  h.isRowing = [] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower; };
+  h.isRowing = [] {
+    return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  };
   h.getShowChart = []() -> std::optional<bool> {
     if (!GameUIControl::instance) return std::nullopt;
     return GameUIControl::instance->showChart;
@@ -77,7 +83,8 @@ void InstallHooks() {
   h.clickReport = [](const std::string& page, const std::string& button) {
     Telemetry::SentRidingSettingClickMsg(page, button, "", "");
   };
-  h.dataCollection = [](const std::string& page, const std::string& event, const std::string& body) {
+  h.dataCollection = [](const std::string& page, const std::string& event,
+                        const std::string& body) {
     Telemetry::SendEventToDataCollection(page, event, body);
   };
   h.openUrl = [](const std::string& url) { Util::OpenURL(url); };
@@ -88,8 +95,11 @@ void InstallHooks() {
   h.exportAccountInfo = [](std::function<void()> fail, std::function<void()> success) {
     AccountApi::ExportAccountInfo(std::move(fail), std::move(success));
   };
-  h.checkAccountHaveEmail = [](std::function<void()> done) { AccountApi::CheckAccountHaveEmail(std::move(done)); };
-  h.passwordCheck = [](const std::string& password, std::function<void()> success, std::function<void(int)> fail) {
+  h.checkAccountHaveEmail = [](std::function<void()> done) {
+    AccountApi::CheckAccountHaveEmail(std::move(done));
+  };
+  h.passwordCheck = [](const std::string& password, std::function<void()> success,
+                       std::function<void(int)> fail) {
     AccountApi::PasswordCheck(password, std::move(success), std::move(fail));
   };
   h.deleteAccount = [](std::function<void()> success, std::function<void()> fail) {
@@ -123,22 +133,24 @@ void InstallAppSettingsScenes() {
     if (scene.buildIndex() != SceneFlow::kLoginScene) return;
     Util::DelayFrameForTask(2, [] {
       auto* login = LoginPageCtrl::manager;
-      if (login && login->settingsHelp) FillLoginSettingsPanel(login->settingsHelp, login->settingsBackBtn);
+      if (login && login->settingsHelp)
+        FillLoginSettingsPanel(login->settingsHelp, login->settingsBackBtn);
     });
   });
 }
 
 void InstallAppSettings(std::shared_ptr<engine::AudioMixer> mixer) {
   StaticSoundMan::Install(std::move(mixer));
-  GameController::soundVolumes = {
-      [](float v) { NativeAVPlayer::ClassMusic().SetVolume(v); },
-      [](float v) {
-        if (StaticSoundMan::instance) StaticSoundMan::instance->SetGameSound(v);
-      },
-      [](float v) {
-        if (StaticSoundMan::instance) StaticSoundMan::instance->SetCommonSound(v);
-      },
-      [](int level) { VoiceManager::SetSpeakerLevel(level); }};
+  GameController::soundVolumes = {[](float v) { NativeAVPlayer::ClassMusic().SetVolume(v); },
+                                  [](float v) {
+                                    if (StaticSoundMan::instance)
+                                      StaticSoundMan::instance->SetGameSound(v);
+                                  },
+                                  [](float v) {
+                                    if (StaticSoundMan::instance)
+                                      StaticSoundMan::instance->SetCommonSound(v);
+                                  },
+                                  [](int level) { VoiceManager::SetSpeakerLevel(level); }};
   InstallHooks();
 }
 

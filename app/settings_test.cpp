@@ -17,8 +17,8 @@
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/realtime/NetManager.h"
-#include "shell/GameController.h"
 #include "ride/hud/GameUIControl.h"
+#include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
@@ -98,10 +98,15 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   loop().RunFrames(1);
   ASSERT_TRUE(ui->saveBtn->Press());
   ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
-  EXPECT_TRUE(loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
+  EXPECT_TRUE(loop().RunUntil(
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
   // The save's event reaches the log server with the record.
-  ASSERT_TRUE(loop().RunUntil([&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); }, 10));
-  EXPECT_NE(services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info")[0].body.find("dualPowerOn"), std::string::npos);
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); },
+      10));
+  EXPECT_NE(
+      services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info")[0].body.find("dualPowerOn"),
+      std::string::npos);
 
   // Leaving with an unsaved change asks first; Cancel puts the page back.
   page->envirVolumeSlider->SetValue(0.9f);
@@ -140,13 +145,15 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   // The login page's settings panel holds the same page.
   engine::SceneManager::LoadSceneAsync(SceneFlow::kLoginScene);
   SettingHelpUI* help = nullptr;
-  ASSERT_TRUE(loop().RunUntil([&] {
-    auto* login = LoginPageCtrl::manager;
-    if (!login || !login->settingsHelp) return false;
-    for (const auto& c : login->settingsHelp->children())
-      if ((help = c->GetComponent<SettingHelpUI>())) return true;
-    return false;
-  }, 10));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto* login = LoginPageCtrl::manager;
+        if (!login || !login->settingsHelp) return false;
+        for (const auto& c : login->settingsHelp->children())
+          if ((help = c->GetComponent<SettingHelpUI>())) return true;
+        return false;
+      },
+      10));
   ASSERT_TRUE(loop().RunUntil([] { return LoginPageCtrl::manager->contentShown; }, 10));
   ASSERT_TRUE(LoginPageCtrl::manager->settingsBtn->Press());
   loop().RunFrames(2);
@@ -181,7 +188,8 @@ TEST_F(SettingsAppTest, ExportOnTheAccountServerWaitsAndAReopenedPageCountsOn) {
   EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->exports, 1);
   EXPECT_EQ(gc->userInfo.emailAddr, "");
   EXPECT_EQ(page->confirmEmail->emailInput->text(), "");
-  for (const auto& line : engine::Log::Captured()) EXPECT_EQ(line.find("export-to@"), std::string::npos) << line;
+  for (const auto& line : engine::Log::Captured())
+    EXPECT_EQ(line.find("export-to@"), std::string::npos) << line;
   EXPECT_FALSE(page->exportAccountBtn->interactable());
 
   // Closed, then opened again "120 s later": the wait goes on from 180 s.
@@ -193,7 +201,8 @@ TEST_F(SettingsAppTest, ExportOnTheAccountServerWaitsAndAReopenedPageCountsOn) {
   store.SetString(key, std::to_string(sentAt - 120'000));
   ui = Open();
   EXPECT_TRUE(ui->SystemSettings()->isexportingInfo);
-  EXPECT_EQ(ui->SystemSettings()->exportTimeText->text.substr(0, 2), "18");  // 180s, 179s as the wall clock moves
+  EXPECT_EQ(ui->SystemSettings()->exportTimeText->text.substr(0, 2),
+            "18");  // 180s, 179s as the wall clock moves
 }
 
 TEST_F(SettingsAppTest, DeletionThroughTheAccountServerSignsOut) {
@@ -213,8 +222,10 @@ TEST_F(SettingsAppTest, DeletionThroughTheAccountServerSignsOut) {
   EXPECT_EQ(gc->maxConfirmAlert->contentText->text, "账户将被永久删除。");
   EXPECT_TRUE(services.Accounts().HasAccount(LocalServices::kRiderAccount));
   gc->maxConfirmAlert->confirmBtn->Press();
-  ASSERT_TRUE(loop().RunUntil([&] { return !services.Accounts().HasAccount(LocalServices::kRiderAccount); }, 10));
-  ASSERT_TRUE(loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return !services.Accounts().HasAccount(LocalServices::kRiderAccount); }, 10));
+  ASSERT_TRUE(
+      loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
   EXPECT_FALSE(GameController::manager->logined);
   EXPECT_FALSE(engine::KeyValueStore::Get().HasKey("QRNlogin"));
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("Token"), "Token");
@@ -236,7 +247,8 @@ TEST_F(SettingsAppTest, ClearingMapsAfterADownloadLeavesNoCachedMap) {
   ASSERT_NE(ui, nullptr);
   ui->SystemSettings()->deleteDownloadMapBtn->Press();
   ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
-  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "清理 1.00 MB 地图？");  // 1 byte: 0 MB plus one
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text,
+            "清理 1.00 MB 地图？");  // 1 byte: 0 MB plus one
   gc->infoConfirmAlert->confirmBtn->Press();
   ASSERT_TRUE(loop().RunUntil([] { return AddressableManager::GetCachedMaps().empty(); }, 20));
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "");
@@ -265,7 +277,8 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   loop().RunFor(0.5);
   auto* trainer = engine::sim::SimBluetooth::Instance()->Page("5A:00:00:00:00:01");
   ASSERT_NE(trainer, nullptr);
-  EXPECT_EQ(page->roadToggleGo->activeSelf(), Util::GetIsSteeringFeelByMatchType(gc->CurMatchType(), gc->rideSelections));
+  EXPECT_EQ(page->roadToggleGo->activeSelf(),
+            Util::GetIsSteeringFeelByMatchType(gc->CurMatchType(), gc->rideSelections));
 
   page->offVornaToggle->SetIsOn(true);
   loop().RunFrames(1);
@@ -303,11 +316,13 @@ TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {
   ASSERT_NE(ui, nullptr);
   auto* page = ui->SystemSettings();
   // The outside-platform button waits for the riding profile; the skin button is for rowers.
-  EXPECT_TRUE(loop().RunUntil([&] { return page->connectStravaBtn->gameObject()->activeSelf(); }, 5));
+  EXPECT_TRUE(
+      loop().RunUntil([&] { return page->connectStravaBtn->gameObject()->activeSelf(); }, 5));
   EXPECT_FALSE(page->changeSkinBtn->gameObject()->activeSelf());
   ASSERT_TRUE(page->backLoginBtn->Press());
   EXPECT_FALSE(gc->logined);
-  ASSERT_TRUE(loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
+  ASSERT_TRUE(
+      loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
   EXPECT_FALSE(loop().Quitting());
 }
 

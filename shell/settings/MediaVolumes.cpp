@@ -19,7 +19,8 @@ void StaticSoundMan::Install(std::shared_ptr<engine::AudioMixer> mixer) {
     auto sfx = soundMan->mixer_->AddGroup("SFX");
     for (const char* p : kGameParameters) {
       float level = 0;
-      if (!soundMan->mixer_->GetFloat(p, level)) soundMan->mixer_->ExposeParameter(p, soundMan->mixer_->AddGroup(p, sfx));
+      if (!soundMan->mixer_->GetFloat(p, level))
+        soundMan->mixer_->ExposeParameter(p, soundMan->mixer_->AddGroup(p, sfx));
     }
   }
   instance = soundMan.get();

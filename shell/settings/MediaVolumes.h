@@ -22,7 +22,8 @@ class StaticSoundMan {
  public:
   static inline StaticSoundMan* instance = nullptr;
   // The mixer parameters of the game sounds.
-  static constexpr const char* kGameParameters[5] = {"SFXVolumn", "DrivingSFXVolumn", "BGVolumn", "UIVolumn", "BG"};
+  static constexpr const char* kGameParameters[5] = {"SFXVolumn", "DrivingSFXVolumn", "BGVolumn",
+                                                     "UIVolumn", "BG"};
   // The level of a game parameter at full volume.
   float maxDb = 0;
   float gameVolume = 1;    // click, road background and class audio sources

@@ -138,16 +138,20 @@ void CheckEmail::VerifyButtonOnClick() {
         if (!gc || !gc->maxConfirmAlert) return;
         gc->maxConfirmAlert->ShowAlert(
             I18N::GetText("DELETE YOUR ACCOUNT"),
-            I18N::GetText("Attention, your account and data will be permanently deleted and our team will not be able "
-                          "to recover the account.Please confirm that you‘ve already downloaded your data or you do "
-                          "not wish to download your data.We will delete your account if you don't log in the "
+            I18N::GetText("Attention, your account and data will be permanently deleted and our "
+                          "team will not be able "
+                          "to recover the account.Please confirm that you‘ve already downloaded "
+                          "your data or you do "
+                          "not wish to download your data.We will delete your account if you don't "
+                          "log in the "
                           "account in 7 days."),
             [] {
               auto& h = SettingsHooks::Get();
               if (!h.deleteAccount) return;
               h.deleteAccount([] { DeletionSignOut(); },
                               [] {
-                                if (auto* g = GameController::manager; g && g->maxConfirmAlert && g->maxConfirmAlert->IsShown())
+                                if (auto* g = GameController::manager;
+                                    g && g->maxConfirmAlert && g->maxConfirmAlert->IsShown())
                                   g->maxConfirmAlert->CloseButtonOnClick();
                               });
             },

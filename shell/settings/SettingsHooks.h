@@ -29,7 +29,8 @@ struct SettingsHooks {
   // Asks the trainer for its road-feel state (not awaited).
   std::function<void(const std::string& uuid)> queryRoadTurn;
   // Sends the road-feel switch; `done(received)` once the trainer answered or 2 s passed.
-  std::function<void(const std::string& uuid, bool on, std::function<void(bool received)> done)> sendRoadTurn;
+  std::function<void(const std::string& uuid, bool on, std::function<void(bool received)> done)>
+      sendRoadTurn;
   // The rider's machine is a rower.
   std::function<bool()> isRowing;
   // A competition ride with a fitted route (the graphics row hides).
@@ -52,7 +53,8 @@ struct SettingsHooks {
   // the erase.
   std::function<void(std::function<void()> fail, std::function<void()> success)> exportAccountInfo;
   std::function<void(std::function<void()> done)> checkAccountHaveEmail;
-  std::function<void(const std::string& password, std::function<void()> success, std::function<void(int)> fail)>
+  std::function<void(const std::string& password, std::function<void()> success,
+                     std::function<void(int)> fail)>
       passwordCheck;
   std::function<void(std::function<void()> success, std::function<void()> fail)> deleteAccount;
   // The riding profile (the outside-platform button shows again when `done` runs).

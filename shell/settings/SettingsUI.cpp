@@ -34,24 +34,30 @@ void SetActive(engine::GameObject* go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
 
-void AskSaveSettings(const std::string& confirm, std::function<void()> ok, std::function<void()> cancel) {
+void AskSaveSettings(const std::string& confirm, std::function<void()> ok,
+                     std::function<void()> cancel) {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) {
     engine::Log::Warning("[Settings] no dialog to ask about unsaved settings");
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Save Settings?"), std::move(ok), std::move(cancel),
-                                     I18N::GetText(confirm), I18N::GetText("Cancel"));
+  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Save Settings?"), std::move(ok),
+                                     std::move(cancel), I18N::GetText(confirm),
+                                     I18N::GetText("Cancel"));
 }
 
 }  // namespace
 
 std::string SettingsUI::PageTypeName(int type) {
   switch (type) {
-    case 0: return "SystemSettingsUI";
-    case 1: return "Account";
-    case 2: return "ContactCustomerUI";
-    default: return std::to_string(type);
+    case 0:
+      return "SystemSettingsUI";
+    case 1:
+      return "Account";
+    case 2:
+      return "ContactCustomerUI";
+    default:
+      return std::to_string(type);
   }
 }
 
@@ -61,8 +67,10 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   page->SetActive(false);
   auto* ui = page->AddComponent<SettingsUI>();
   auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
-  ui->backOptionsBtn = DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, "BACK").first;
-  auto [save, saveText] = DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, "APPLY");
+  ui->backOptionsBtn =
+      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, "BACK").first;
+  auto [save, saveText] =
+      DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, "APPLY");
   ui->saveBtn = save;
   ui->saveBtnText = saveText;
   ui->toggleGroup = bar->AddComponent<engine::ui::ToggleGroup>();
@@ -71,8 +79,10 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   ui->toggleSwitchAnim->toggleGroup = ui->toggleGroup;
   const char* names[3] = {"SYSTEM SETTINGS", "ACCOUNT", "CUSTOMER SERVICE"};
   for (int i = 0; i < 3; ++i) {
-    auto* go = DialogKit::MakeRect(bar, "toggle" + std::to_string(i), {-500.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
-    auto* check = DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, engine::Color{1, 0.41f, 0.29f, 1});
+    auto* go = DialogKit::MakeRect(bar, "toggle" + std::to_string(i),
+                                   {-500.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
+    auto* check =
+        DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, engine::Color{1, 0.41f, 0.29f, 1});
     auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, names[i]);
     auto* t = go->AddComponent<engine::ui::Toggle>();
     t->graphic = check;
@@ -84,10 +94,15 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   auto* content = DialogKit::MakeRect(page.get(), "pages", {0, -40}, {1800, 900});
   ui->pagesList.push_back(SystemSettingsUI::Build(content)->gameObject());
   ui->pagesList.push_back(accountTab ? accountTab(content) : EmptyTab(content, "AccountTab"));
-  ui->pagesList.push_back(contactTab ? contactTab(content) : EmptyTab(content, "ContactCustomerTab"));
+  ui->pagesList.push_back(contactTab ? contactTab(content)
+                                     : EmptyTab(content, "ContactCustomerTab"));
   ui->versionText = DialogKit::MakeText(page.get(), "versionText", {-700, -480}, {400, 30});
-  ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-300, -480}, {220, 40}, "TERMS OF SERVICE").first;
-  ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-60, -480}, {220, 40}, "PRIVACY POLICY").first;
+  ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-300, -480}, {220, 40},
+                                             "TERMS OF SERVICE")
+                           .first;
+  ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-60, -480},
+                                               {220, 40}, "PRIVACY POLICY")
+                             .first;
   page->SetActive(true);
   return ui;
 }
@@ -97,8 +112,9 @@ SystemSettingsUI* SettingsUI::SystemSettings() const {
 }
 
 SettingInterface* SettingsUI::Current() const {
-  return pageType >= 0 && pageType < static_cast<int>(interfacesList.size()) ? interfacesList[static_cast<size_t>(pageType)]
-                                                                             : nullptr;
+  return pageType >= 0 && pageType < static_cast<int>(interfacesList.size())
+             ? interfacesList[static_cast<size_t>(pageType)]
+             : nullptr;
 }
 
 void SettingsUI::Start() {
@@ -140,9 +156,11 @@ void SettingsUI::Start() {
     ClickReport("Save");
   });
   if (auto* gc = GameController::manager)
-    jumpAccountToken = gc->tinyMsgHub.Subscribe<JumpToAccountSettingUI>([this](const JumpToAccountSettingUI& m) {
-      if (m.index >= 0 && m.index < static_cast<int>(togglesList.size())) togglesList[static_cast<size_t>(m.index)]->SetIsOn(true);
-    });
+    jumpAccountToken =
+        gc->tinyMsgHub.Subscribe<JumpToAccountSettingUI>([this](const JumpToAccountSettingUI& m) {
+          if (m.index >= 0 && m.index < static_cast<int>(togglesList.size()))
+            togglesList[static_cast<size_t>(m.index)]->SetIsOn(true);
+        });
 }
 
 void SettingsUI::OnTabToggle(int index) {
@@ -160,7 +178,8 @@ void SettingsUI::OnTabToggle(int index) {
 }
 
 void SettingsUI::ClickReport(const std::string& suffix) const {
-  if (SettingsHooks::Get().clickReport) SettingsHooks::Get().clickReport(PageTypeName(pageType) + suffix, "SettingsUI");
+  if (SettingsHooks::Get().clickReport)
+    SettingsHooks::Get().clickReport(PageTypeName(pageType) + suffix, "SettingsUI");
 }
 
 void SettingsUI::Update() {
@@ -201,7 +220,8 @@ void SettingsUI::ShowPage(int type) {
 }
 
 void SettingsUI::Back() {
-  if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().SetRotation(engine::Quaternion::Identity());
+  if (auto* cam = engine::GameObject::FindObject("Camera_00"))
+    cam->transform().SetRotation(engine::Quaternion::Identity());
   std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
   CheckDataChanged([this, self] {
     if (auto s = self.lock(); !s || s->destroyed()) return;
@@ -221,7 +241,8 @@ void SettingsUI::Back() {
 
 // --- the settings panel ---------------------------------------------------------------------
 
-SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent, const SystemSettingsUI::Layout& layout,
+SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
+                                    const SystemSettingsUI::Layout& layout,
                                     engine::ui::Button* back) {
   auto panel = engine::GameObject::Create("SettingHelpUI", parent);
   engine::ui::RectTransform::Of(panel.get())->SetStretch();
@@ -229,13 +250,16 @@ SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent, const SystemSett
   auto* ui = panel->AddComponent<SettingHelpUI>();
   ui->systemSettingsUI = SystemSettingsUI::Build(panel.get(), layout);
   ui->languageParent = ui->systemSettingsUI->languageParent;
-  ui->powerModePatent = ui->systemSettingsUI->powerModeSelect ? ui->systemSettingsUI->powerModeSelect->gameObject()->parent() : nullptr;
+  ui->powerModePatent = ui->systemSettingsUI->powerModeSelect
+                            ? ui->systemSettingsUI->powerModeSelect->gameObject()->parent()
+                            : nullptr;
   ui->saveBtn = DialogKit::MakeButton(panel.get(), "saveBtn", {760, -480}, {220, 60}, "SAVE").first;
   if (back) {
     back->onClick.RemoveAllListeners();
     ui->backBtn = back;
   } else {
-    ui->backBtn = DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, "BACK").first;
+    ui->backBtn =
+        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, "BACK").first;
   }
   panel->SetActive(true);
   return ui;

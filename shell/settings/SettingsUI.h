@@ -30,12 +30,17 @@ namespace quorin {
 
 class SettingsUI : public engine::Component {
  public:
-  enum class SettingsPageType : int32_t { SystemSettingsUI = 0, Account = 1, ContactCustomerUI = 2 };
+  enum class SettingsPageType : int32_t {
+    SystemSettingsUI = 0,
+    Account = 1,
+    ContactCustomerUI = 2
+  };
   // "SystemSettingsUI", "Account", "ContactCustomerUI".
   static std::string PageTypeName(int type);
   // Builders of the account and customer-service tabs (their subsystems install them); without
   // one the tab is an empty page that never has changes.
-  static inline std::function<engine::GameObject*(engine::GameObject* parent)> accountTab, contactTab;
+  static inline std::function<engine::GameObject*(engine::GameObject*parent)> accountTab,
+      contactTab;
 
   // Builds the page template under `parent`.
   static SettingsUI* Build(engine::GameObject* parent);

@@ -63,7 +63,8 @@ engine::Task<void> ClearMaps() {
   // A map whose files are still there stays in the list of downloaded maps.
   std::vector<std::string> kept;
   for (const auto& label : AddressableManager::GetCachedMaps())
-    if (!label.empty() && std::find(failed.begin(), failed.end(), label) != failed.end()) kept.push_back(label);
+    if (!label.empty() && std::find(failed.begin(), failed.end(), label) != failed.end())
+      kept.push_back(label);
   AddressableManager::RemoveCachedMaps();
   for (const auto& label : kept) AddressableManager::AddCachedMap(label);
   if (kept.empty())
@@ -90,7 +91,8 @@ void SystemSettingsUI::BindActions() {
       if (SettingsHooks::Get().showStravaConnect) SettingsHooks::Get().showStravaConnect();
     });
   if (changeSkinBtn) changeSkinBtn->onClick.AddListener([this] { ChangeSkin(); });
-  if (deleteDownloadMapBtn) deleteDownloadMapBtn->onClick.AddListener([this] { DeleteDownloadMaps(); });
+  if (deleteDownloadMapBtn)
+    deleteDownloadMapBtn->onClick.AddListener([this] { DeleteDownloadMaps(); });
 }
 
 // --- export ---------------------------------------------------------------------------------
@@ -129,11 +131,12 @@ void SystemSettingsUI::CountdownNotFinish() {
 }
 
 void SystemSettingsUI::StartCountDown(bool isFirst) {
-  engine::StartDetached(ExportInfoCountDown(gameObject()->Handle(), isFirst, ++countdownGeneration_));
+  engine::StartDetached(
+      ExportInfoCountDown(gameObject()->Handle(), isFirst, ++countdownGeneration_));
 }
 
-engine::Task<void> SystemSettingsUI::ExportInfoCountDown(std::weak_ptr<engine::GameObject> self, bool isFirst,
-                                                         uint64_t generation) {
+engine::Task<void> SystemSettingsUI::ExportInfoCountDown(std::weak_ptr<engine::GameObject> self,
+                                                         bool isFirst, uint64_t generation) {
   if (!exportAccountBtn) co_return;
   int64_t count = 300 - timePassed;
   if (isFirst) {
@@ -160,7 +163,8 @@ void SystemSettingsUI::ExportAccountInfo() {
   auto* gc = Root();
   if (!gc || !gc->infoConfirmAlert) return;
   gc->infoConfirmAlert->ShowWithText(
-      I18N::GetText("EXPORT ACCOUNT DATA"), I18N::GetText("Would you like an export of your account data sent to your email?"),
+      I18N::GetText("EXPORT ACCOUNT DATA"),
+      I18N::GetText("Would you like an export of your account data sent to your email?"),
       [this] {
         auto* g = Root();
         if (!g) return;
@@ -170,8 +174,8 @@ void SystemSettingsUI::ExportAccountInfo() {
           confirmEmail->ShowAlert([this] { ExportRequest(); });
         }
       },
-      [this] { duringExport = false; }, I18N::GetText("EXPORT"), I18N::GetText("CANCEL"), ConfirmAlertType::Double, 20,
-      160, engine::ui::TextAnchor::MiddleCenter);
+      [this] { duringExport = false; }, I18N::GetText("EXPORT"), I18N::GetText("CANCEL"),
+      ConfirmAlertType::Double, 20, 160, engine::ui::TextAnchor::MiddleCenter);
 }
 
 void SystemSettingsUI::ExportRequest() {
@@ -214,7 +218,8 @@ void SystemSettingsUI::DeleteAccount() {
   CheckEmail* dialog = checkEmail;
   gc->maxConfirmAlert->ShowAlert(
       I18N::GetText("DELETE YOUR ACCOUNT"),
-      I18N::GetText("When you decide to delete your account, the following info will be cleared and your authority "
+      I18N::GetText("When you decide to delete your account, the following info will be cleared "
+                    "and your authority "
                     "will be withdrawn:"),
       {},
       [dialog] {
@@ -255,7 +260,8 @@ void SystemSettingsUI::BackLogin() {
 void SystemSettingsUI::ChangeSkin() {
   engine::Log::Info("改变肤色");
   if (SettingsHooks::Get().stopShowroomOrbit) SettingsHooks::Get().stopShowroomOrbit();
-  if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().SetRotation(engine::Quaternion::Identity());
+  if (auto* cam = engine::GameObject::FindObject("Camera_00"))
+    cam->transform().SetRotation(engine::Quaternion::Identity());
   if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::Equip, true);
 }
 
@@ -281,13 +287,15 @@ void SystemSettingsUI::DeleteDownloadMaps() {
         sum += map.size;
       }
   char mb[32];
-  std::snprintf(mb, sizeof mb, "%.2f", static_cast<double>(static_cast<float>(sum / 1024) / 1024.0f + 1.0f));
+  std::snprintf(mb, sizeof mb, "%.2f",
+                static_cast<double>(static_cast<float>(sum / 1024) / 1024.0f + 1.0f));
   std::string content = I18N::GetText("cleancacheTip");
   if (auto at = content.find("{0}"); at != std::string::npos) content.replace(at, 3, mb);
   if (!gc || !gc->infoConfirmAlert) return;
   gc->infoConfirmAlert->ShowWithText(
       I18N::GetText("reminder"), content, [] { engine::StartDetached(ClearMaps()); },
-      [] { engine::Log::Error("取消 清除所有资源"); }, I18N::GetText("cleancache"), I18N::GetText("Cancel"));
+      [] { engine::Log::Error("取消 清除所有资源"); }, I18N::GetText("cleancache"),
+      I18N::GetText("Cancel"));
 }
 
 }  // namespace quorin

@@ -29,8 +29,8 @@ HorizontalSelect* MakeSelect(GameObject* row, const std::string& name) {
   select->rightBtn = DialogKit::MakeButton(go, "rightBtn", {180, 0}, {50, 50}, ">").first;
   select->showText = DialogKit::MakeText(go, "showText", {0, 6}, {260, 40});
   for (int i = 0; i < 3; ++i)
-    select->bottomBlocks.push_back(
-        DialogKit::MakeImage(go, "block" + std::to_string(i), {-60.0f + 60.0f * static_cast<float>(i), -22}, {50, 6}));
+    select->bottomBlocks.push_back(DialogKit::MakeImage(
+        go, "block" + std::to_string(i), {-60.0f + 60.0f * static_cast<float>(i), -22}, {50, 6}));
   return select;
 }
 
@@ -39,7 +39,8 @@ S* MakeSlider(GameObject* row, const std::string& name, engine::ui::Text** label
   DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, name);
   auto* go = DialogKit::MakeRect(row, name, {120, 0}, {400, 30});
   DialogKit::MakeImage(go, "Background", {0, 0}, {400, 8}, engine::Color{0.3f, 0.33f, 0.38f, 1});
-  auto* fill = DialogKit::MakeImage(go, "Fill", {0, 0}, {400, 8}, engine::Color{1, 0.41f, 0.29f, 1});
+  auto* fill =
+      DialogKit::MakeImage(go, "Fill", {0, 0}, {400, 8}, engine::Color{1, 0.41f, 0.29f, 1});
   auto* slider = go->AddComponent<S>();
   slider->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
   slider->SetRange(0, 1);
@@ -47,14 +48,16 @@ S* MakeSlider(GameObject* row, const std::string& name, engine::ui::Text** label
   return slider;
 }
 
-void MakePair(GameObject* row, const std::string& name, engine::ui::Toggle** on, engine::ui::Toggle** off,
-              engine::ui::Button** what = nullptr, GameObject** tip = nullptr) {
+void MakePair(GameObject* row, const std::string& name, engine::ui::Toggle** on,
+              engine::ui::Toggle** off, engine::ui::Button** what = nullptr,
+              GameObject** tip = nullptr) {
   DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, name);
   auto* group = row->AddComponent<engine::ui::ToggleGroup>();
   auto make = [&](const std::string& n, float x, const std::string& label) {
     auto* go = DialogKit::MakeRect(row, n, {x, 0}, {120, 50});
     DialogKit::MakeImage(go, "Background", {0, 0}, {120, 50}, engine::Color{0.3f, 0.33f, 0.38f, 1});
-    auto* check = DialogKit::MakeImage(go, "Checkmark", {0, 0}, {120, 50}, engine::Color{1, 0.41f, 0.29f, 1});
+    auto* check =
+        DialogKit::MakeImage(go, "Checkmark", {0, 0}, {120, 50}, engine::Color{1, 0.41f, 0.29f, 1});
     DialogKit::MakeText(go, "Label", {0, 0}, {120, 40}, label);
     auto* t = go->AddComponent<engine::ui::Toggle>();
     t->graphic = check;
@@ -71,7 +74,8 @@ void MakePair(GameObject* row, const std::string& name, engine::ui::Toggle** on,
   }
 }
 
-engine::ui::Button* MakeAction(GameObject* parent, const std::string& name, float x, float y, const std::string& label) {
+engine::ui::Button* MakeAction(GameObject* parent, const std::string& name, float x, float y,
+                               const std::string& label) {
   return DialogKit::MakeButton(parent, name, {x, y}, {200, 50}, label).first;
 }
 
@@ -105,43 +109,59 @@ SystemSettingsUI* SystemSettingsUI::Build(GameObject* parent, const Layout& layo
     ui->powerCurveSelect = MakeSelect(ui->powerCurveGo, "powerCurveSelect");
   }
   ui->envirVolumeGo = rows.Next("envirVolumeGo");
-  ui->envirVolumeSlider = MakeSlider<engine::ui::Slider>(ui->envirVolumeGo, "envirVolumeSlider", &ui->envirVolumeValue);
+  ui->envirVolumeSlider =
+      MakeSlider<engine::ui::Slider>(ui->envirVolumeGo, "envirVolumeSlider", &ui->envirVolumeValue);
   ui->bgVolumeGo = rows.Next("bgVolumeGo");
-  if (layout.musicSlider) ui->volumeSlider = MakeSlider<engine::ui::Slider>(ui->bgVolumeGo, "volumeSlider", &ui->volumeValue);
+  if (layout.musicSlider)
+    ui->volumeSlider =
+        MakeSlider<engine::ui::Slider>(ui->bgVolumeGo, "volumeSlider", &ui->volumeValue);
   ui->tipVolumeGo = rows.Next("tipVolumeGo");
-  if (layout.tipSlider) ui->tipVolumeSlider = MakeSlider<engine::ui::Slider>(ui->tipVolumeGo, "tipVolumeSlider", &ui->tipVolumeValue);
+  if (layout.tipSlider)
+    ui->tipVolumeSlider =
+        MakeSlider<engine::ui::Slider>(ui->tipVolumeGo, "tipVolumeSlider", &ui->tipVolumeValue);
   ui->coachVoiceGo = rows.Next("coachVoiceGo");
-  if (layout.voiceSlider) ui->voiceSlider = MakeSlider<engine::ui::Slider>(ui->coachVoiceGo, "voiceSlider", &ui->voiceValue);
+  if (layout.voiceSlider)
+    ui->voiceSlider =
+        MakeSlider<engine::ui::Slider>(ui->coachVoiceGo, "voiceSlider", &ui->voiceValue);
   ui->videoVoiceGo = rows.Next("videoVoiceGo");
   if (layout.videoSlider)
-    ui->videoVoiceSlider = MakeSlider<engine::ui::Slider>(ui->videoVoiceGo, "videoVoiceSlider", &ui->videoVoiceValue);
+    ui->videoVoiceSlider =
+        MakeSlider<engine::ui::Slider>(ui->videoVoiceGo, "videoVoiceSlider", &ui->videoVoiceValue);
   if (layout.roadSlider) {
     ui->roadIntensionGo = rows.Next("roadIntensionGo");
-    ui->roadIntensionSlider = MakeSlider<MySlider>(ui->roadIntensionGo, "roadIntensionSlider", &ui->roadIntensionValue);
+    ui->roadIntensionSlider =
+        MakeSlider<MySlider>(ui->roadIntensionGo, "roadIntensionSlider", &ui->roadIntensionValue);
   }
   if (layout.toggles) {
-    MakePair(rows.Next("subModelGo"), "subModel", &ui->onToggle, &ui->offToggle, &ui->whatBtn, &ui->subModelTip);
+    MakePair(rows.Next("subModelGo"), "subModel", &ui->onToggle, &ui->offToggle, &ui->whatBtn,
+             &ui->subModelTip);
     MakePair(rows.Next("dualPowerGo"), "dualPower", &ui->onDualPowerToggle, &ui->offDualPowerToggle,
              &ui->whatDualPowerBtn, &ui->dualPowerTip);
     ui->roadToggleGo = rows.Next("roadToggleGo");
-    MakePair(ui->roadToggleGo, "roadTurn", &ui->onVornaToggle, &ui->offVornaToggle, &ui->whatRoadBtn, &ui->roadTip);
+    MakePair(ui->roadToggleGo, "roadTurn", &ui->onVornaToggle, &ui->offVornaToggle,
+             &ui->whatRoadBtn, &ui->roadTip);
     ui->autoPlayVideoGo = rows.Next("autoPlayVideoGo");
-    MakePair(ui->autoPlayVideoGo, "videoAutoPlay", &ui->onVideoAutoPlayToggle, &ui->offVideoAutoPlayToggle);
+    MakePair(ui->autoPlayVideoGo, "videoAutoPlay", &ui->onVideoAutoPlayToggle,
+             &ui->offVideoAutoPlayToggle);
   }
   auto* actions = rows.Next("actions", 120);
   if (layout.accountButtons) {
     ui->quitGameBtn = MakeAction(actions, "quitGameBtn", -330, 30, "QUIT GAME");
     ui->backLoginBtn = MakeAction(actions, "backLoginBtn", -110, 30, "BACK TO LOGIN");
-    auto [exportBtn, exportTitle] = DialogKit::MakeButton(actions, "exportAccountBtn", {110, 30}, {200, 50}, "EXPORT ACCOUNT DATA");
+    auto [exportBtn, exportTitle] = DialogKit::MakeButton(actions, "exportAccountBtn", {110, 30},
+                                                          {200, 50}, "EXPORT ACCOUNT DATA");
     ui->exportAccountBtn = exportBtn;
     ui->exportTitleText = exportTitle;
-    ui->exportTimeText = DialogKit::MakeText(exportBtn->gameObject(), "exportTimeText", {0, -20}, {200, 20});
+    ui->exportTimeText =
+        DialogKit::MakeText(exportBtn->gameObject(), "exportTimeText", {0, -20}, {200, 20});
     ui->deleteAccountBtn = MakeAction(actions, "deleteAccountBtn", 330, 30, "DELETE YOUR ACCOUNT");
     ui->connectStravaBtn = MakeAction(actions, "connectStravaBtn", -330, -30, "STRAVA");
     ui->changeSkinBtn = MakeAction(actions, "changeSkinBtn", -110, -30, "SKIN");
   }
-  if (layout.quitRiding) ui->quitRidingBtn = MakeAction(actions, "quitRidingBtn", 110, -30, "QUIT RIDING");
-  if (layout.deleteMaps) ui->deleteDownloadMapBtn = MakeAction(actions, "deleteDownloadMapBtn", 330, -30, "CLEAR MAPS");
+  if (layout.quitRiding)
+    ui->quitRidingBtn = MakeAction(actions, "quitRidingBtn", 110, -30, "QUIT RIDING");
+  if (layout.deleteMaps)
+    ui->deleteDownloadMapBtn = MakeAction(actions, "deleteDownloadMapBtn", 330, -30, "CLEAR MAPS");
   if (layout.accountButtons) {
     ui->confirmEmail = ConfirmEmail::Create(page.get());
     ui->checkEmail = CheckEmail::Create(page.get());

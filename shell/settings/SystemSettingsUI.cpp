@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -114,7 +113,8 @@ engine::Task<void> SystemSettingsUI::StartRoutine(std::weak_ptr<engine::GameObje
   tip(whatRoadBtn, roadTip);
   auto* gc = Root();
   if (gc && gc->gameServerType == GameServerType::China) {
-    if (gc->logined && SettingsHooks::Get().checkAccountHaveEmail) SettingsHooks::Get().checkAccountHaveEmail(nullptr);
+    if (gc->logined && SettingsHooks::Get().checkAccountHaveEmail)
+      SettingsHooks::Get().checkAccountHaveEmail(nullptr);
     SetActive(languageParent, false);
   }
   // The language list, one locale file after the other.
@@ -158,7 +158,9 @@ engine::Task<void> SystemSettingsUI::StartRoutine(std::weak_ptr<engine::GameObje
     languageDropdown->AddOptions(languageOptions);
   }
   languagesReady_ = !languageOptionsList.empty();
-  if (gc) tokens.push_back(gc->tinyMsgHub.Subscribe<LoginEventMsg>([this](const LoginEventMsg& m) { HandleEvent(m.event); }));
+  if (gc)
+    tokens.push_back(gc->tinyMsgHub.Subscribe<LoginEventMsg>(
+        [this](const LoginEventMsg& m) { HandleEvent(m.event); }));
   BindControls();
   BindActions();
   UpdataUI();
@@ -184,10 +186,13 @@ void SystemSettingsUI::OnVisible() {
       if (auto s = self.lock(); s && !s->destroyed()) SetActive(btn->gameObject(), true);
     });
   }
-  if (changeSkinBtn) SetActive(changeSkinBtn->gameObject(), SettingsHooks::Get().isRowing && SettingsHooks::Get().isRowing());
+  if (changeSkinBtn)
+    SetActive(changeSkinBtn->gameObject(),
+              SettingsHooks::Get().isRowing && SettingsHooks::Get().isRowing());
   if (SettingsHooks::Get().roadDevice) {
     auto device = SettingsHooks::Get().roadDevice();
-    if (device && device->connected && SettingsHooks::Get().queryRoadTurn) SettingsHooks::Get().queryRoadTurn(device->uuid);
+    if (device && device->connected && SettingsHooks::Get().queryRoadTurn)
+      SettingsHooks::Get().queryRoadTurn(device->uuid);
   }
 }
 
@@ -276,17 +281,20 @@ void SystemSettingsUI::BindControls() {
       if (videoVoiceValue) videoVoiceValue->SetText(PercentText(Round2(v)));
     });
   auto pair = [](engine::ui::Toggle* on, engine::ui::Toggle* off, std::function<void(bool)> set) {
-    if (on) on->onValueChanged.AddListener([set](bool v) {
-      if (v) set(true);
-    });
-    if (off) off->onValueChanged.AddListener([set](bool v) {
-      if (v) set(false);
-    });
+    if (on)
+      on->onValueChanged.AddListener([set](bool v) {
+        if (v) set(true);
+      });
+    if (off)
+      off->onValueChanged.AddListener([set](bool v) {
+        if (v) set(false);
+      });
   };
   pair(onToggle, offToggle, [this](bool v) { curSubModelState = v ? 1 : 0; });
   pair(onDualPowerToggle, offDualPowerToggle, [this](bool v) { curDualPowerOn = v; });
   pair(onVornaToggle, offVornaToggle, [this](bool v) { curRoadTurnOn = v; });
-  pair(onVideoAutoPlayToggle, offVideoAutoPlayToggle, [this](bool v) { curVideoAutoPlayTurnOn = v; });
+  pair(onVideoAutoPlayToggle, offVideoAutoPlayToggle,
+       [this](bool v) { curVideoAutoPlayTurnOn = v; });
 }
 
 bool SystemSettingsUI::IsShowGraphicQuality() const {
@@ -295,7 +303,8 @@ bool SystemSettingsUI::IsShowGraphicQuality() const {
 
 bool SystemSettingsUI::IsShowERG() const {
   MatchType m = Mode();
-  return m == MatchType::Workout || m == MatchType::TeamWorkout || m == MatchType::DateRidingWorkout;
+  return m == MatchType::Workout || m == MatchType::TeamWorkout ||
+         m == MatchType::DateRidingWorkout;
 }
 
 bool SystemSettingsUI::IsShowPowerCurve() const { return Mode() == MatchType::Workout; }
@@ -308,13 +317,22 @@ void SystemSettingsUI::InitVolume() {
       case MatchType::Competition:
         env = !SceneFlow::GetCompetionFit();
         break;
-      case MatchType::FreeRide: case MatchType::Match: case MatchType::Workout: case MatchType::DateRidingMatch:
-      case MatchType::ExploreFreeRide: case MatchType::RowerRoomMatch: case MatchType::FitRoute: case MatchType::FreeRow:
+      case MatchType::FreeRide:
+      case MatchType::Match:
+      case MatchType::Workout:
+      case MatchType::DateRidingMatch:
+      case MatchType::ExploreFreeRide:
+      case MatchType::RowerRoomMatch:
+      case MatchType::FitRoute:
+      case MatchType::FreeRow:
         break;
-      case MatchType::TeamWorkout: case MatchType::DateRidingWorkout:
+      case MatchType::TeamWorkout:
+      case MatchType::DateRidingWorkout:
         coach = true;
         break;
-      case MatchType::MusicWorkout: case MatchType::MusicMatch: case MatchType::RowMusicWorkout:
+      case MatchType::MusicWorkout:
+      case MatchType::MusicMatch:
+      case MatchType::RowMusicWorkout:
         music = tip = true;
         break;
       default:
@@ -337,11 +355,13 @@ void SystemSettingsUI::InitOption() {
   if (graphicsQualitySelect) {
     graphicsQualitySelect->AddOptions(graphicsQualityOptionsList);
     auto* devices = Root() ? Root()->Get<UserDeviceMan>() : nullptr;
-    graphicsQualitySelect->DisableIndex(devices ? devices->disableIndex : std::vector<int32_t>{}, [] {
-      if (auto* gc = Root(); gc && gc->infoConfirmAlert)
-        gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Sorry,Your device cannot improve the graphics quality."),
-                                           {}, {}, I18N::GetText("CONFIRM"), "NO");
-    });
+    graphicsQualitySelect->DisableIndex(
+        devices ? devices->disableIndex : std::vector<int32_t>{}, [] {
+          if (auto* gc = Root(); gc && gc->infoConfirmAlert)
+            gc->infoConfirmAlert->ShowWithText(
+                "Tips", I18N::GetText("Sorry,Your device cannot improve the graphics quality."), {},
+                {}, I18N::GetText("CONFIRM"), "NO");
+        });
   }
   SetActive(graphicsQualityGo, IsShowGraphicQuality());
   if (powerModeSelect) powerModeSelect->AddOptions(powerModeOptionsList);
@@ -377,7 +397,8 @@ void SystemSettingsUI::SetToggles(const SystemSettingsInfo& s) {
 void SystemSettingsUI::UpdataUI() {
   const auto& s = Stored();
   SetActive(subModelTip, false);
-  if (int idx = StoredLanguageIndex(); idx >= 0 && languageDropdown) languageDropdown->SetValue(idx);
+  if (int idx = StoredLanguageIndex(); idx >= 0 && languageDropdown)
+    languageDropdown->SetValue(idx);
   SetToggles(s);
   if (graphicsQualitySelect) graphicsQualitySelect->SetIndex(s.graphQuality);
   if (powerModeSelect) powerModeSelect->SetIndex(s.powerShow ? 0 : 1);
@@ -394,7 +415,8 @@ void SystemSettingsUI::UpdataUI() {
   auto* gc = Root();
   if (ergSelectModeGo && ergSelect && gc) ergSelect->SetIndex(gc->ErgOn() ? 0 : 1);
   if (powerCurveGo && powerCurveSelect) {
-    auto chart = SettingsHooks::Get().getShowChart ? SettingsHooks::Get().getShowChart() : std::nullopt;
+    auto chart =
+        SettingsHooks::Get().getShowChart ? SettingsHooks::Get().getShowChart() : std::nullopt;
     powerCurveSelect->SetIndex(chart.value_or(true) ? 0 : 1);
   }
 }
@@ -407,23 +429,29 @@ bool SystemSettingsUI::IsAnythingChanged() {
   bool lang = languageDropdown && languagesReady_ && storedLang != languageDropdown->value();
   int graphics = graphicsQualitySelect ? graphicsQualitySelect->Index() : s.graphQuality;
   int power = powerModeSelect ? powerModeSelect->Index() : (s.powerShow ? 0 : 1);
-  auto differs = [](engine::ui::Slider* sl, float stored) { return sl && Round2(sl->value()) != Round2(stored); };
+  auto differs = [](engine::ui::Slider* sl, float stored) {
+    return sl && Round2(sl->value()) != Round2(stored);
+  };
   bool changed;
   if (SceneIndex() == SceneFlow::kLoginScene) {
-    changed = lang || curSubModelState != s.subModel || graphics != s.graphQuality || power != (s.powerShow ? 0 : 1) ||
-              differs(envirVolumeSlider, s.envirVolumeValue);
+    changed = lang || curSubModelState != s.subModel || graphics != s.graphQuality ||
+              power != (s.powerShow ? 0 : 1) || differs(envirVolumeSlider, s.envirVolumeValue);
   } else {
     changed = lang || curSubModelState != s.subModel || curRoadIntension != s.roadIntension ||
               curDualPowerOn != s.dualPowerOn || curRoadTurnOn != s.roadTurnOn ||
               curVideoAutoPlayTurnOn != s.videoAutoPlayTurnOn || graphics != s.graphQuality ||
               power != (s.powerShow ? 0 : 1) || differs(volumeSlider, s.bgVolumeValue) ||
-              differs(envirVolumeSlider, s.envirVolumeValue) || differs(tipVolumeSlider, s.tipVolumeValue) ||
-              differs(voiceSlider, s.voiceVolume) || differs(videoVoiceSlider, s.videoVoiceVolume);
+              differs(envirVolumeSlider, s.envirVolumeValue) ||
+              differs(tipVolumeSlider, s.tipVolumeValue) || differs(voiceSlider, s.voiceVolume) ||
+              differs(videoVoiceSlider, s.videoVoiceVolume);
   }
   auto* gc = Root();
-  if (IsShowERG() && ergSelectModeGo && ergSelect && gc && ergSelect->Index() != (gc->ErgOn() ? 0 : 1)) changed = true;
+  if (IsShowERG() && ergSelectModeGo && ergSelect && gc &&
+      ergSelect->Index() != (gc->ErgOn() ? 0 : 1))
+    changed = true;
   if (IsShowPowerCurve() && powerCurveGo && powerCurveSelect) {
-    auto chart = SettingsHooks::Get().getShowChart ? SettingsHooks::Get().getShowChart() : std::nullopt;
+    auto chart =
+        SettingsHooks::Get().getShowChart ? SettingsHooks::Get().getShowChart() : std::nullopt;
     if (powerCurveSelect->Index() != (chart.value_or(true) ? 0 : 1)) changed = true;
   }
   return changed;
@@ -445,7 +473,8 @@ SystemSettingsInfo SystemSettingsUI::GetCurrentInfo() const {
   info.dualPowerOn = curDualPowerOn;
   info.roadTurnOn = curRoadTurnOn;
   info.videoAutoPlayTurnOn = curVideoAutoPlayTurnOn;
-  info.envirVolumeValue = envirVolumeSlider ? Round2(envirVolumeSlider->value()) : s.envirVolumeValue;
+  info.envirVolumeValue =
+      envirVolumeSlider ? Round2(envirVolumeSlider->value()) : s.envirVolumeValue;
   info.bgVolumeValue = volumeSlider ? Round2(volumeSlider->value()) : s.bgVolumeValue;
   info.tipVolumeValue = tipVolumeSlider ? Round2(tipVolumeSlider->value()) : s.tipVolumeValue;
   info.voiceVolume = voiceSlider ? Round2(voiceSlider->value()) : s.voiceVolume;
@@ -456,7 +485,8 @@ SystemSettingsInfo SystemSettingsUI::GetCurrentInfo() const {
 
 void SystemSettingsUI::RecoveryData() {
   const auto& s = Stored();
-  if (languageDropdown && languagesReady_) languageDropdown->SetValue(std::max(0, StoredLanguageIndex()));
+  if (languageDropdown && languagesReady_)
+    languageDropdown->SetValue(std::max(0, StoredLanguageIndex()));
   curRoadIntension = s.roadIntension;
   SetToggles(s);
   if (graphicsQualitySelect) graphicsQualitySelect->SetIndex(s.graphQuality);
@@ -479,7 +509,8 @@ void SystemSettingsUI::RecoveryData() {
   auto* gc = Root();
   if (ergSelect && gc) ergSelect->SetIndex(gc->ErgOn() ? 0 : 1);
   if (powerCurveSelect) {
-    auto chart = SettingsHooks::Get().getShowChart ? SettingsHooks::Get().getShowChart() : std::nullopt;
+    auto chart =
+        SettingsHooks::Get().getShowChart ? SettingsHooks::Get().getShowChart() : std::nullopt;
     powerCurveSelect->SetIndex(chart.value_or(true) ? 0 : 1);
   }
 }
@@ -495,7 +526,8 @@ void SystemSettingsUI::SaveSettings(std::function<void()> success) {
   engine::StartDetached(SaveRoutine(gameObject()->Handle(), std::move(success)));
 }
 
-engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObject> self, std::function<void()> success) {
+engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObject> self,
+                                                 std::function<void()> success) {
   auto alive = [&self] {
     auto s = self.lock();
     return s && !s->destroyed();
@@ -520,7 +552,8 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
   if (device && device->connected && device->vrel && roadChanged) {
     engine::Completion<bool> reply;
     if (hooks.sendRoadTurn)
-      hooks.sendRoadTurn(device->uuid, info.roadTurnOn, [reply](bool received) { reply.Set(received); });
+      hooks.sendRoadTurn(device->uuid, info.roadTurnOn,
+                         [reply](bool received) { reply.Set(received); });
     else
       reply.Set(false);
     bool received = co_await reply;
@@ -565,7 +598,9 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
   if (success) success();
   gc->tinyMsgHub.Publish(ChangeSettingsMsg{});
   auto send = hooks.dataCollection ? hooks.dataCollection : GameController::sendDataCollection;
-  if (send) send("SystemSettingsUI", "Info", nlohmann::ordered_json{{"settingsInfo", RecordJson(info).dump()}}.dump());
+  if (send)
+    send("SystemSettingsUI", "Info",
+         nlohmann::ordered_json{{"settingsInfo", RecordJson(info).dump()}}.dump());
 }
 
 }  // namespace quorin

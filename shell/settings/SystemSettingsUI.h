@@ -41,7 +41,8 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   // Which optional rows and buttons a host's template carries.
   struct Layout {
     bool ergRow = true, chartRow = true;
-    bool musicSlider = true, tipSlider = true, roadSlider = true, voiceSlider = true, videoSlider = true;
+    bool musicSlider = true, tipSlider = true, roadSlider = true, voiceSlider = true,
+         videoSlider = true;
     bool toggles = true;
     bool accountButtons = true;  // quit, back to login, export, delete, outside platform, skin
     bool quitRiding = true, deleteMaps = true;
@@ -72,8 +73,8 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   engine::ui::Slider* videoVoiceSlider = nullptr;
   engine::ui::Text* videoVoiceValue = nullptr;
   engine::ui::Button *quitGameBtn = nullptr, *quitRidingBtn = nullptr, *backLoginBtn = nullptr,
-                     *changeSkinBtn = nullptr, *connectStravaBtn = nullptr, *deleteAccountBtn = nullptr,
-                     *exportAccountBtn = nullptr;
+                     *changeSkinBtn = nullptr, *connectStravaBtn = nullptr,
+                     *deleteAccountBtn = nullptr, *exportAccountBtn = nullptr;
   engine::ui::Text* exportTitleText = nullptr;
   engine::ui::Text* exportTimeText = nullptr;
   ConfirmEmail* confirmEmail = nullptr;
@@ -90,8 +91,8 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   bool curRoadTurnOn = true;
   engine::ui::Toggle *onVornaToggle = nullptr, *offVornaToggle = nullptr;
   engine::GameObject *roadIntensionGo = nullptr, *roadToggleGo = nullptr;
-  engine::GameObject *tipVolumeGo = nullptr, *bgVolumeGo = nullptr, *envirVolumeGo = nullptr, *coachVoiceGo = nullptr,
-                     *videoVoiceGo = nullptr;
+  engine::GameObject *tipVolumeGo = nullptr, *bgVolumeGo = nullptr, *envirVolumeGo = nullptr,
+                     *coachVoiceGo = nullptr, *videoVoiceGo = nullptr;
   CheckEmail* checkEmail = nullptr;
   engine::GameObject* autoPlayVideoGo = nullptr;
   bool curVideoAutoPlayTurnOn = true;
@@ -159,8 +160,10 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
 
  private:
   engine::Task<void> StartRoutine(std::weak_ptr<engine::GameObject> self);
-  engine::Task<void> SaveRoutine(std::weak_ptr<engine::GameObject> self, std::function<void()> success);
-  engine::Task<void> ExportInfoCountDown(std::weak_ptr<engine::GameObject> self, bool isFirst, uint64_t generation);
+  engine::Task<void> SaveRoutine(std::weak_ptr<engine::GameObject> self,
+                                 std::function<void()> success);
+  engine::Task<void> ExportInfoCountDown(std::weak_ptr<engine::GameObject> self, bool isFirst,
+                                         uint64_t generation);
   void StartCountDown(bool isFirst);
   void BindControls();
   void BindActions();

@@ -57,12 +57,16 @@ class SettingsPageTest : public quorin::testing::DataDirTest {
     StaticSoundMan::Install(mixer);
     SettingsHooks::Get() = SettingsHooks{};
     SettingsHooks::Get().nowMs = [this] { return nowMs; };
-    SettingsHooks::Get().roadDevice = [this]() -> std::optional<SettingsRoadDevice> { return device; };
-    SettingsHooks::Get().sendRoadTurn = [this](const std::string& uuid, bool on, std::function<void(bool)> done) {
+    SettingsHooks::Get().roadDevice = [this]() -> std::optional<SettingsRoadDevice> {
+      return device;
+    };
+    SettingsHooks::Get().sendRoadTurn = [this](const std::string& uuid, bool on,
+                                               std::function<void(bool)> done) {
       roadTurns.emplace_back(uuid, on);
       pendingRoadTurn = std::move(done);
     };
-    GameController::sendDataCollection = [this](const std::string& p, const std::string& e, const std::string& b) {
+    GameController::sendDataCollection = [this](const std::string& p, const std::string& e,
+                                                const std::string& b) {
       events.push_back({p, e, b});
     };
     engine::SceneManager::LoadSceneAsync(0);
@@ -75,20 +79,21 @@ class SettingsPageTest : public quorin::testing::DataDirTest {
     // Stand-ins for the ride scenes the app registers.
     engine::SceneManager::Register(SceneFlow::kMap9Scene, "Map9", [] {});
     engine::SceneManager::Register(SceneFlow::kDownloadMapScene, "DownloadMap", [] {});
-    I18N::manager->trans["en"] = json{{"id", "en"},
-                                      {"Save Successful", "Saved"},
-                                      {"Save Settings?", "Save the settings?"},
-                                      {"OK", "OK"},
-                                      {"Cancel", "Cancel"},
-                                      {"APPLY", "Apply"},
-                                      {"SAVE IMAGE", "Save image"},
-                                      {"mapalreadyclean", "No maps left"},
-                                      {"cleancacheTip", "Free {0} MB?"},
-                                      {"Account information has been sent to your email.", "Sent"},
-                                      {"EXPORT ACCOUNT DATA", "Export"},
-                                      {"Would you like an export of your account data sent to your email?", "Export?"},
-                                      {"reminder", "Reminder"},
-                                      {"Sorry,Your device cannot improve the graphics quality.", "Not on this device"}};
+    I18N::manager->trans["en"] =
+        json{{"id", "en"},
+             {"Save Successful", "Saved"},
+             {"Save Settings?", "Save the settings?"},
+             {"OK", "OK"},
+             {"Cancel", "Cancel"},
+             {"APPLY", "Apply"},
+             {"SAVE IMAGE", "Save image"},
+             {"mapalreadyclean", "No maps left"},
+             {"cleancacheTip", "Free {0} MB?"},
+             {"Account information has been sent to your email.", "Sent"},
+             {"EXPORT ACCOUNT DATA", "Export"},
+             {"Would you like an export of your account data sent to your email?", "Export?"},
+             {"reminder", "Reminder"},
+             {"Sorry,Your device cannot improve the graphics quality.", "Not on this device"}};
     I18N::manager->trans["zh-cn"] = json{{"id", "zh-cn"}, {"Save Successful", "保存成功"}};
     I18N::manager->ChangeLang("en");
   }
@@ -145,7 +150,8 @@ TEST_F(SettingsPageTest, PageShowsTheStoredRecordAndTheCatalogueLanguages) {
   auto* page = Page();
   EXPECT_EQ(page->languageOptionsList, (std::vector<std::string>{"English", "简体中文"}));
   EXPECT_EQ(page->lanMap.at("简体中文"), "zh-cn");
-  EXPECT_EQ(page->flagsUrlList, (std::vector<std::string>{"Assets/_AB/Flag/en.png", "Assets/_AB/Flag/cn.png"}));
+  EXPECT_EQ(page->flagsUrlList,
+            (std::vector<std::string>{"Assets/_AB/Flag/en.png", "Assets/_AB/Flag/cn.png"}));
   EXPECT_EQ(page->languageDropdown->captionText->text, "English");
   EXPECT_EQ(page->graphicsQualitySelect->showText->text, "MIDDLE");
   EXPECT_EQ(page->powerModeSelect->showText->text, "INSTANT");
@@ -169,7 +175,8 @@ TEST_F(SettingsPageTest, EverySettingIsSavedAppliedAndReadBackFromTheFile) {
   Scene(2);
   auto* page = Page();
   int changeMessages = 0;
-  auto token = gc->tinyMsgHub.Subscribe<ChangeSettingsMsg>([&](const ChangeSettingsMsg&) { ++changeMessages; });
+  auto token = gc->tinyMsgHub.Subscribe<ChangeSettingsMsg>(
+      [&](const ChangeSettingsMsg&) { ++changeMessages; });
   page->languageDropdown->SetValue(1);
   page->graphicsQualitySelect->MoveRight();
   page->graphicsQualitySelect->MoveRight();
@@ -221,12 +228,15 @@ TEST_F(SettingsPageTest, EverySettingIsSavedAppliedAndReadBackFromTheFile) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].page, "SystemSettingsUI");
   EXPECT_EQ(events[0].event, "Info");
-  auto record = nlohmann::ordered_json::parse(json::parse(events[0].body).at("settingsInfo").get<std::string>());
+  auto record = nlohmann::ordered_json::parse(
+      json::parse(events[0].body).at("settingsInfo").get<std::string>());
   std::vector<std::string> members;
   for (auto& [k, v] : record.items()) members.push_back(k);
-  EXPECT_EQ(members, (std::vector<std::string>{"GraphQuality", "PowerShow", "SizeIdx", "volumeValue", "envirVolumeValue",
-                                               "tipVolumeValue", "voiceVolume", "videoVoiceVolume", "language", "submodel",
-                                               "roadIntension", "dualPowerOn", "roadTurnOn", "videoAutoPlay"}));
+  EXPECT_EQ(members,
+            (std::vector<std::string>{"GraphQuality", "PowerShow", "SizeIdx", "volumeValue",
+                                      "envirVolumeValue", "tipVolumeValue", "voiceVolume",
+                                      "videoVoiceVolume", "language", "submodel", "roadIntension",
+                                      "dualPowerOn", "roadTurnOn", "videoAutoPlay"}));
   EXPECT_EQ(record.at("language"), "zh-cn");
   gc->tinyMsgHub.Unsubscribe(token);
 }
@@ -237,8 +247,9 @@ TEST_F(SettingsPageTest, ChangeTestFollowsTheSceneRules) {
     const char* control;
     bool changed;
   };
-  for (const Case& c : {Case{1, "music", false}, Case{1, "environment", true}, Case{1, "dualPower", false},
-                        Case{2, "music", true}, Case{2, "dualPower", true}, Case{2, "voice", true}}) {
+  for (const Case& c :
+       {Case{1, "music", false}, Case{1, "environment", true}, Case{1, "dualPower", false},
+        Case{2, "music", true}, Case{2, "dualPower", true}, Case{2, "voice", true}}) {
     SCOPED_TRACE(std::string(c.control) + " in scene " + std::to_string(c.scene));
     Scene(c.scene);
     auto* page = Page();
@@ -411,8 +422,9 @@ TEST_F(SettingsContainerTest, LeavingAChangedTabAsksFirstAndAFailedSaveKeepsTheT
   EXPECT_EQ(ui->saveBtnText->text, "Save image");
   EXPECT_TRUE(ui->saveBtn->interactable());
   ui->togglesList[0]->SetIsOn(true);
-  EXPECT_EQ(clicks, (std::vector<std::string>{"AccountTab/SettingsUI", "ContactCustomerUITab/SettingsUI",
-                                              "SystemSettingsUITab/SettingsUI"}));
+  EXPECT_EQ(clicks,
+            (std::vector<std::string>{"AccountTab/SettingsUI", "ContactCustomerUITab/SettingsUI",
+                                      "SystemSettingsUITab/SettingsUI"}));
   // The account pages ask for a tab by index; one beyond the tabs is ignored.
   JumpToAccountSettingUI jump;
   jump.index = 3;
@@ -429,7 +441,8 @@ TEST_F(SettingsContainerTest, LeavingAChangedTabAsksFirstAndAFailedSaveKeepsTheT
   SettingsHooks::Get().privacyUrl = [] { return std::string("https://example.test/privacy"); };
   ui->termServiceBtn->onClick.Invoke();
   ui->privacyPolicyBtn->onClick.Invoke();
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.test/terms", "https://example.test/privacy"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.test/terms",
+                                              "https://example.test/privacy"}));
   clicks.clear();
 
   // OK with a save the trainer does not confirm: no switch, the shown tab's toggle stays lit.
@@ -549,15 +562,16 @@ TEST_F(SettingsPageTest, ExportWaitResumesFromTheStoredTime) {
     bool busy;
     std::string shown;
   };
-  for (const Case& c : {Case{120'000, true, "180s"}, Case{300'000, false, ""}, Case{-5'000, false, ""},
-                        Case{299'999, true, "1s"}}) {
+  for (const Case& c : {Case{120'000, true, "180s"}, Case{300'000, false, ""},
+                        Case{-5'000, false, ""}, Case{299'999, true, "1s"}}) {
     SCOPED_TRACE(c.agoMs);
     store.SetString("exportCountdown1001", std::to_string(nowMs - c.agoMs));
     auto* page = Page();
     EXPECT_EQ(page->isexportingInfo, c.busy);
     EXPECT_EQ(page->exportAccountBtn->interactable(), !c.busy);
     EXPECT_EQ(page->exportTimeText->text, c.shown);
-    EXPECT_EQ(page->exportTitleText->color, Util::GetColorFromString(c.busy ? "#55616E" : "#C1C4C9"));
+    EXPECT_EQ(page->exportTitleText->color,
+              Util::GetColorFromString(c.busy ? "#55616E" : "#C1C4C9"));
     if (c.agoMs == 120'000) {
       loop().RunFor(1.05);
       EXPECT_EQ(page->exportTimeText->text, "179s");
@@ -575,7 +589,9 @@ TEST_F(SettingsPageTest, ExportRequestStartsTheWaitAndForgetsTheAddress) {
   gc->userInfo.id = 1001;
   std::vector<std::string> sentTo;
   std::function<void()> fail, succeed;
-  SettingsHooks::Get().isEmailValid = [](const std::string& e) { return e.find('@') != std::string::npos; };
+  SettingsHooks::Get().isEmailValid = [](const std::string& e) {
+    return e.find('@') != std::string::npos;
+  };
   SettingsHooks::Get().exportAccountInfo = [&](std::function<void()> f, std::function<void()> s) {
     sentTo.push_back(gc->userInfo.emailAddr);
     fail = std::move(f);
@@ -628,13 +644,22 @@ TEST_F(SettingsPageTest, ClearingMapsForgetsOnlyTheMapsThatWereCleared) {
   Scene(2);
   auto* am = AddressableManager::Instance();
   auto map = [](int id, const std::string& label, int64_t size) {
-    return json{{"map_id", id},           {"map_name", label},     {"label", label},         {"map_size", size},
-                {"isReverseX", false},    {"isReverseZ", false},   {"offsetX", ""},          {"offsetZ", ""},
-                {"scaleFactorX", ""},     {"scaleFactorZ", ""},    {"correspondingLongitude", ""},
+    return json{{"map_id", id},
+                {"map_name", label},
+                {"label", label},
+                {"map_size", size},
+                {"isReverseX", false},
+                {"isReverseZ", false},
+                {"offsetX", ""},
+                {"offsetZ", ""},
+                {"scaleFactorX", ""},
+                {"scaleFactorZ", ""},
+                {"correspondingLongitude", ""},
                 {"correspondingLatitude", ""}};
   };
   std::string error;
-  ASSERT_TRUE(am->ParseMapInfo(json::array({map(600, "NKS", 0), map(601, "HY", 3145728), map(602, "GONE", 0)}), &error))
+  ASSERT_TRUE(am->ParseMapInfo(
+      json::array({map(600, "NKS", 0), map(601, "HY", 3145728), map(602, "GONE", 0)}), &error))
       << error;
   auto* page = Page();
   // Nothing downloaded: only the toast.
