@@ -307,6 +307,11 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   trainer->roadTurn = 1;
   OpenRideSettings(GameUIControl::instance->ridingSetting);
   ASSERT_TRUE(loop().RunUntil([&] { return gc->settingsInfo->roadTurnOn; }, 3));
+
+  // In a ride the quit-riding button asks whether to leave the ride; the app goes on.
+  ASSERT_TRUE(help->systemSettingsUI->quitRidingBtn->Press());
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_FALSE(loop().Quitting());
 }
 
 TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {

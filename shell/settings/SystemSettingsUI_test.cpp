@@ -356,6 +356,20 @@ TEST_F(SettingsPageTest, RoadFeelSwitchIsSavedOnlyWhenTheTrainerConfirms) {
   }
 }
 
+TEST_F(SettingsPageTest, SavingWithoutChangesStillWritesAndTellsTheRider) {
+  Scene(2);
+  auto* page = Page();
+  SystemSettingsInfo::DelFile();
+  int changeMessages = 0;
+  auto token = gc->tinyMsgHub.Subscribe<ChangeSettingsMsg>([&](const ChangeSettingsMsg&) { ++changeMessages; });
+  page->SaveSettings(nullptr);
+  loop().RunFrames(2);
+  EXPECT_TRUE(SystemSettingsInfo::ParseSystemInfo().has_value());
+  EXPECT_EQ(Toast(), "Saved");
+  EXPECT_EQ(changeMessages, 1);
+  gc->tinyMsgHub.Unsubscribe(token);
+}
+
 TEST_F(SettingsPageTest, WithoutALanguageListTheStoredLanguageIsKeptAndTheRestSaved) {
   Scene(2);
   engine::Assets::Reset();  // the catalogue is gone: no locale index
