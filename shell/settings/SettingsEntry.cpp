@@ -32,6 +32,15 @@ SettingsUI* OpenSettings() {
     engine::Log::Warning("[Settings] no page manager to show the settings");
     return nullptr;
   }
+  if (pages->GetPageUrlByType(UIPageType::Settings).empty()) {
+    // A page table without the settings entry: the container is kept beside the pages.
+    for (const auto& child : pages->gameObject()->children())
+      if (auto* ui = child->GetComponent<SettingsUI>()) {
+        child->SetActive(true);
+        return ui;
+      }
+    return SettingsUI::Build(pages->gameObject());
+  }
   pages->ShowPage(UIPageType::Settings);
   auto* page = pages->GetPage(UIPageType::Settings);
   return page ? page->GetComponent<SettingsUI>() : nullptr;

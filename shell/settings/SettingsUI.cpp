@@ -226,12 +226,15 @@ void SettingsUI::Back() {
   CheckDataChanged([this, self] {
     if (auto s = self.lock(); !s || s->destroyed()) return;
     if (!togglesList.empty()) togglesList[0]->SetIsOn(true);
-    if (UIManager::instance)
-      UIManager::instance->HidePage(UIPageType::Settings, [] {
-        if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(OptionsUIMessage{});
-      });
-    else
+    auto publish = [] {
+      if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(OptionsUIMessage{});
+    };
+    if (UIManager::instance && UIManager::instance->GetPage(UIPageType::Settings) == gameObject()) {
+      UIManager::instance->HidePage(UIPageType::Settings, publish);
+    } else {
       gameObject()->SetActive(false);
+      publish();
+    }
   });
   if (auto* gc = GameController::manager) {
     gc->tinyMsgHub.Publish(HomepageUIMessage{});

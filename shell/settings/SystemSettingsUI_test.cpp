@@ -514,6 +514,20 @@ TEST_F(SettingsContainerTest, BackRefreshesHomeAtOnceAndClosesAfterTheAnswer) {
   for (auto* t : {&t1, &t2, &t3}) gc->tinyMsgHub.Unsubscribe(*t);
 }
 
+TEST_F(SettingsContainerTest, OpensAndClosesWhenThePageTableLacksTheSettings) {
+  Resources::SetText("Pages/url", R"({"HomePage":"HomePage"})");
+  Scene(2);
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(OpenSettings(), ui);
+  int options = 0;
+  auto token = gc->tinyMsgHub.Subscribe<OptionsUIMessage>([&](const OptionsUIMessage&) { ++options; });
+  ui->backOptionsBtn->onClick.Invoke();
+  EXPECT_FALSE(ui->gameObject()->activeSelf());
+  EXPECT_EQ(options, 1);
+  gc->tinyMsgHub.Unsubscribe(token);
+}
+
 TEST_F(SettingsContainerTest, LoginPanelClosesAtOnceWithoutChangesAndRestoresOnCancel) {
   int closed = 0;
   SettingsHooks::Get().closeLoginSettingPanel = [&] { ++closed; };
