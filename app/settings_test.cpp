@@ -83,6 +83,8 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   auto* page = ui->SystemSettings();
   // The China region: no language row, the language stays "zh-cn".
   EXPECT_FALSE(page->languageParent->activeSelf());
+  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
+  EXPECT_EQ(page->languageDropdown->captionImage->sprite, "Assets/_AB/Flag/cn.png");
   page->graphicsQualitySelect->MoveLeft();
   int level = page->graphicsQualitySelect->Index();
   page->powerModeSelect->MoveLeft();
