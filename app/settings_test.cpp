@@ -119,8 +119,13 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Settings));
   EXPECT_FLOAT_EQ(page->envirVolumeSlider->value(), 0.25f);
 
-  // The next start loads and applies what was saved.
+  // The next start loads and applies what was saved (the owners outlive a run in this process:
+  // they are put elsewhere first).
   engine::MainLoop::Reset();
+  StaticSoundMan::instance->SetGameSound(1);
+  StaticSoundMan::instance->SetCommonSound(1);
+  NativeAVPlayer::ClassMusic().SetVolume(1);
+  VoiceManager::SetSpeakerLevel(100);
   SignIn();
   gc = GameController::manager;
   ASSERT_TRUE(gc && gc->settingsInfo);
