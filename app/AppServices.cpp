@@ -29,6 +29,7 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "app/AppPreviews.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -102,6 +103,7 @@ void InstallAppServices() {
   static int sceneListener = -1;
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
+  InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   static bool installed = false;
   if (installed) return;
   installed = true;
