@@ -120,3 +120,11 @@ engine::Image RouteMinMap::RenderPicture(int width, int height) {
 }
 
 }  // namespace quorin
+
+namespace quorin {
+
+std::string RouteMinMap::RenderPng(int width, int height) {
+  return PreviewPicture::DrawPng(width, height, [this](engine::render::Painter& p, engine::Rect box) { OnPaint(p, box); });
+}
+
+}  // namespace quorin

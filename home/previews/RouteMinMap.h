@@ -55,6 +55,8 @@ class RouteMinMap : public engine::Component, public engine::render::Paintable {
   void OnPaint(engine::render::Painter& painter, engine::Rect box) override;
   // The same drawing as a width x height picture.
   engine::Image RenderPicture(int width, int height);
+  // The same drawing as PNG bytes.
+  std::string RenderPng(int width, int height);
 
   // Colours of the icons as drawn.
   static constexpr engine::Color kStartColor{0.20f, 0.85f, 0.35f, 1};

@@ -186,6 +186,10 @@ TEST_F(PreviewTest, RouteFormPaintsRoadsAndIcons) {
   Color32 end = lit(-40, -10);
   EXPECT_GT(end.r, 200);
   EXPECT_LT(end.g, 100);
+  // The PNG bytes of the same drawing hold the same pixels.
+  engine::Image decoded;
+  ASSERT_EQ(engine::Image::Decode(m.map->RenderPng(200, 200), decoded), engine::ImageError::None);
+  EXPECT_EQ(decoded, png);
 }
 
 TEST_F(PreviewTest, RouteFormStopsAtMissingRoad) {
