@@ -177,6 +177,10 @@ TEST_F(WebViewTest, SeriesPageBridge) {
   EXPECT_EQ(reqs[0].Param("mode"), "1");
   EXPECT_EQ(reqs[0].Param("version"), "3.4.5");
 
+  engine::Log::StartCapture();
+  page->Press("package");  // the page stays; the toast says so
+  EXPECT_TRUE(engine::Log::CapturedContains("ApplySuccess"));
+  EXPECT_EQ(closed, 0);
   page->Press("join");
   EXPECT_EQ(gc->recvTeamEnrollFromWeb, 2);
   page->Press("create");
@@ -230,8 +234,13 @@ TEST_F(WebViewTest, EnrolAndPayNeedConfirmation) {
   loop().RunFrames(2);
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(host->activeSelf());
+  engine::Log::StartCapture();
   page->Press("broken");  // no order
   EXPECT_EQ(engine::SimPay::Orders().size(), 2u);
+  EXPECT_TRUE(engine::Log::CapturedContains("支付参数错误"));
+  page->Post(R"({"type":"pay","message":"not an order"})");  // ignored
+  EXPECT_EQ(engine::SimPay::Orders().size(), 2u);
+  EXPECT_EQ(confirms, 3);
   bool seriesActive = true;
   int details = 0;
   WebViewCommon::hooks.seriesPageActive = [&] { return seriesActive; };
@@ -318,6 +327,12 @@ TEST_F(WebViewTest, PictureUploadCodes) {
   EXPECT_EQ(lastFailure(), "uploadFailed:4");
   page->Press("reject");
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("Read"), "Read");
+  page->Press("settings");
+  EXPECT_EQ(engine::SimPermissions::SettingsOpened(), 1);
+  size_t before = Calls().size();
+  page->Post(R"({"type":"uploadAvatar","message":"RejectOpenSetting"})");
+  page->Post(R"({"type":"uploadAvatar"})");
+  EXPECT_EQ(Calls().size(), before);  // nothing said to the page
   engine::SimPermissions::SetGranted(read, true);
   engine::SimGallery::SetPermission(true);
 
