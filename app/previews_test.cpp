@@ -137,7 +137,7 @@ TEST_F(PreviewsAppTest, WebPageBridgeScreenshotAndShare) {
 TEST_F(PreviewsAppTest, RiderSendsAHelpQuestionWithTwoPictures) {
   ASSERT_NE(UIManager::instance, nullptr);
   HelpUIDataManager::Get().selectItemIndex = 1;  // as the device search page does
-  UIManager::instance->ShowPage(UIPageType::HelpIndex);
+  HelpCentre::OpenQuestionPage();  // the side menu's entry
   auto* page = UIManager::instance->GetPage(UIPageType::HelpIndex);
   ASSERT_NE(page, nullptr);
   auto* ui = page->GetComponent<HelpIndexUI>();

@@ -501,6 +501,11 @@ void HelpUI::BackOnClick() {
 
 // --- installation ------------------------------------------------------------------------------
 
+void HelpCentre::OpenQuestionPage() {
+  if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::HelpIndex);
+  else engine::Log::Warning("[HelpCentre] no page manager: the question page cannot open");
+}
+
 std::string HelpCentre::ArticleUrl() {
   std::string url = engine::AppConfig::GetString("help_article_url");
   return url.empty() ? "https://mp.weixin.qq.com/" : url;

@@ -143,6 +143,8 @@ class HelpUI : public engine::Component {
 namespace HelpCentre {
 // Registers the two page templates ("Pages/HelpIndex", "Pages/Help") and the store's slot.
 void Install();
+// Opens the question page, as the home page's side menu does.
+void OpenQuestionPage();
 // The address the thank-you dialog opens (setting "help_article_url").
 std::string ArticleUrl();
 }  // namespace HelpCentre

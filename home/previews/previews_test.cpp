@@ -9,6 +9,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "home/previews/ElevationStrip.h"
 #include "home/previews/IndexMapCtrl.h"
+#include "home/previews/LineChart.h"
 #include "home/previews/PaintMap.h"
 #include "home/previews/PreviewAssets.h"
 #include "home/previews/RouteMinTrace.h"
@@ -450,6 +451,45 @@ TEST_F(PreviewTest, FixtureWorldPreviewAssets) {
   EXPECT_GT(e->elevationCount, 400);  // the 500 m climb, one sample a metre
   EXPECT_EQ(e->tex->texture->width(), RouteMinTrace::ElevationWidth(e->elevationCount));
   EXPECT_GT(e->maxElevation - e->minElevation, 15);  // 5 % over 500 m
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+TEST_F(PreviewTest, StandardChartStyleAndDrawing) {
+  auto* canvas = MakeCanvas("Canvas");
+  auto* holder = MakeRect(canvas, "Holder", {0, 0}, {200, 100});
+  auto [chart, serie] = Util::DrawChart(holder);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_EQ(chart->series.size(), 1u);
+  EXPECT_FALSE(chart->legendShown);
+  EXPECT_FALSE(chart->autoPadding);
+  EXPECT_EQ(chart->padding[0] + chart->padding[1] + chart->padding[2] + chart->padding[3], 0);
+  EXPECT_FALSE(chart->animations);
+  EXPECT_EQ(chart->yAxis.splitNumber, 6);
+  EXPECT_TRUE(chart->yAxis.autoGrowMax);
+  EXPECT_EQ(chart->xAxis.max, 10);
+  EXPECT_EQ(serie->pointColor.a, 0);
+  EXPECT_EQ(serie->pointSize, 8);
+  EXPECT_FLOAT_EQ(serie->lineColor.a, 0.5f);
+  EXPECT_FLOAT_EQ(serie->areaColor.a, 0.15f);
+  EXPECT_NEAR(serie->areaColor.r, 192 / 255.0f, 1e-4);
+  EXPECT_FALSE(chart->tooltipSeriesName);
+  EXPECT_EQ(chart->yAxis.labelSpaceOffset, 10);
+  EXPECT_EQ(chart->refreshCount, 1);
+  // A series above the range grows the y axis; the line and the area under it are drawn.
+  serie->points = {{0, 2}, {5, 14}, {10, 2}};
+  chart->RefreshChart();
+  EXPECT_EQ(chart->yAxis.max, 14);
+  engine::Image frame = Draw();
+  // Under the peak: the lime area; above the line near the left edge: nothing.
+  Color32 under = frame.GetPixel(100, 60);
+  EXPECT_GT(under.g, under.b);
+  EXPECT_FALSE(Ink(frame.GetPixel(10, 10), 10));
+  EXPECT_TRUE(Ink(frame.GetPixel(100, 1), 20));  // the line at the peak
 }
 
 }  // namespace

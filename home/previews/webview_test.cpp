@@ -200,6 +200,14 @@ TEST_F(WebViewTest, SeriesPageBridge) {
   loop().RunUntil([&] { return page->title() == "Address"; }, 10);
   EXPECT_EQ(page->title(), "Address");
   EXPECT_TRUE(page->CanGoBack());
+  // A failed payment on a later page goes back one page.
+  engine::SimPay::SetNextState("-1");
+  page->Post(nlohmann::json({{"type", "pay"}, {"message", WebPagesServer::PayOrder()}}).dump());
+  ASSERT_TRUE(loop().RunUntil([&] { return page->title() == "Series"; }, 10));
+  EXPECT_EQ(closed, 0);
+  engine::Log::StartCapture();
+  page->Navigate("quorin://share?poster=1");
+  EXPECT_TRUE(engine::Log::CapturedContains("hooked quorin://share"));
   int details = 0;
   WebViewCommon::hooks.showSeriesDetail = [&] { ++details; };
   page = engine::SimWebView::Current();
@@ -209,6 +217,10 @@ TEST_F(WebViewTest, SeriesPageBridge) {
   EXPECT_FALSE(host->activeSelf());
   loop().RunFrame();
   EXPECT_FALSE(ViewExists());
+  // The view's own close button (its native side) closes the host too.
+  page = Open(WebPagesServer::kSeries);
+  page->NativeCall("close");
+  EXPECT_EQ(closed, 2);
 }
 
 TEST_F(WebViewTest, EnrolAndPayNeedConfirmation) {
