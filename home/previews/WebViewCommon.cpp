@@ -244,9 +244,15 @@ std::string Lang(const std::string& key) {
 }  // namespace
 
 void WebViewCommon::Awake() {
+  if (!instance) instance = this;
   auto* receiver = gameObject()->GetComponent<engine::MessageReceiver>();
   if (!receiver) receiver = gameObject()->AddComponent<engine::MessageReceiver>();
   receiver->On("OnPayResult", [this](const std::string& state) { PayResult(state); });
+}
+
+void WebViewCommon::OnDestroy() {
+  if (instance == this) instance = nullptr;
+  if (viewObject_) engine::GameObject::Destroy(viewObject_.get());
 }
 
 UploadImgForWeb* WebViewCommon::Picker() {

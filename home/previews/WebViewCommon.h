@@ -59,6 +59,8 @@ struct WebViewPay {
 class WebViewCommon : public engine::Component {
  public:
   static constexpr const char* kViewObjectName = "EmbeddedWebView";
+  // The root's host (the first one made), for the pages and flows that open or close pages.
+  static inline WebViewCommon* instance = nullptr;
   static constexpr double kLoadTimeoutSeconds = 10;
 
   engine::web::WebView* webView = nullptr;
@@ -81,6 +83,7 @@ class WebViewCommon : public engine::Component {
   static inline Hooks hooks;
 
   void Awake() override;
+  void OnDestroy() override;
 
   // Opens a page; toOpenUrl already holds its own query ("?a=b"), the device block, machine and
   // version are appended with "&".
