@@ -156,6 +156,10 @@ bool BuildWorldPreviews(const std::string& worldJsonPath, const std::string& out
     t.roadId = p.roadId;
     if (!WriteFile(root / t.ElevationPicturePath(), p.picture.EncodeToPNG(), error)) return false;
     if (!WriteFile(root / ElevationInfoAddress(world->prefix, p.roadId), p.elevation.ToJson(), error)) return false;
+    // The same asset as a resource, for worlds built into the app ("ElevationInfo/" + prefix + road).
+    if (!WriteFile(root / ("Assets/Resources/" + Util::ElevationInfoResource(world->prefix, p.roadId) + ".bytes"),
+                   p.elevation.ToJson(), error))
+      return false;
   }
   return WriteFile(root / MiniMapAddress(world->prefix), MiniMapJson(world->prefix, previews), error);
 }

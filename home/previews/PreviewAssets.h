@@ -1,6 +1,7 @@
 // The preview assets of a world: its minimap (one trace per road, "MiniMap/MiniMapCtl.prefab")
-// and one elevation-info asset per road ("MiniMap/ElevationInfo/<prefix><id>.prefab"), with the
-// elevation pictures written as "Assets/RouteElevationMap/<prefix><id>.png". The asset builder
+// and one elevation-info asset per road ("MiniMap/ElevationInfo/<prefix><id>.prefab", and as the
+// resource "Assets/Resources/ElevationInfo/<prefix><id>.bytes" for worlds built into the app),
+// with the elevation pictures written as "Assets/RouteElevationMap/<prefix><id>.png". The asset builder
 // makes them beside the route assets; pages load the minimap as an object template.
 //
 //   std::string error;

@@ -14,6 +14,7 @@
 #include "home/previews/PreviewAssets.h"
 #include "home/previews/RouteMinTrace.h"
 #include "ride/routes/FixtureWorld.h"
+#include "ride/routes/RouteAssets.h"
 #include "shell/SceneFlow.h"
 
 namespace quorin {
@@ -451,6 +452,22 @@ TEST_F(PreviewTest, FixtureWorldPreviewAssets) {
   EXPECT_GT(e->elevationCount, 400);  // the 500 m climb, one sample a metre
   EXPECT_EQ(e->tex->texture->width(), RouteMinTrace::ElevationWidth(e->elevationCount));
   EXPECT_GT(e->maxElevation - e->minElevation, 15);  // 5 % over 500 m
+
+  // The same world built into the app: its elevation resources load (the built-in map tables
+  // have no "fixture" prefix, so map 6's names are read under it).
+  RouteAssets::SetResourceRoot((world.dir / "Assets/Resources").string());
+  auto* canvas = MakeCanvas("Canvas");
+  auto* strip = MakeRect(canvas, "Strip", {0, 0}, {200, 40});
+  Util::SetElevationInfoSource({[](const std::string& path) -> std::optional<ElevationInfo> {
+                                  auto bytes = RouteAssets::LoadResource("ElevationInfo/fixture" + path.substr(path.rfind('/') + 1));
+                                  if (!bytes) return std::nullopt;
+                                  return ElevationInfo::FromJson(std::string(bytes->begin(), bytes->end()));
+                                },
+                                {}});
+  engine::StartRoutine(Util::DrawAndSetChartValue(strip, nullptr, {1, 3}, {true, true}, 6, false));
+  EXPECT_EQ(strip->ChildCount(), 2);
+  Util::SetElevationInfoSource({});
+  RouteAssets::SetResourceRoot("");
 }
 
 }  // namespace
