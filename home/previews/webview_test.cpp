@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -108,6 +109,7 @@ class WebViewTest : public testing::EngineTest {
     HttpEnvironment::Set(std::make_shared<Env>());
     WebPagesServer::Route(api);
     api.Route("POST", "/api/v2/stuffs/file/uptoken", [this](const LocalHttpServer::Request& r) {
+      if (tokenFails) return LocalHttpServer::Reply::Json(R"({"code":500,"msg":"down"})");
       auto body = nlohmann::json::parse(r.body);
       std::string key = body.value("key", "");
       return LocalHttpServer::Reply::Json(nlohmann::json({{"code", 200}, {"data", storage.IssueToken(key)}}).dump());
@@ -161,6 +163,7 @@ class WebViewTest : public testing::EngineTest {
   WebViewCommon* common = nullptr;
   int closed = 0, confirms = 0;
   bool confirmYes = true;
+  std::atomic<bool> tokenFails{false};
 };
 
 TEST_F(WebViewTest, SeriesPageBridge) {
@@ -369,6 +372,23 @@ TEST_F(WebViewTest, PictureUploadCodes) {
   page->Press("avatar");
   loop().RunFrames(3);
   EXPECT_EQ(lastFailure(), "uploadFailed:5");
+  // A picture of 5 MiB or more (1); an upload that fails (2).
+  loop().RunFor(3.5);
+  std::string big = data->Path() + "/big.png";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << engine::Image(8, 8, {9, 9, 9, 255}).EncodeToPNG() << std::string(5242880, '\0');
+  }
+  engine::SimGallery::SetNextPick(big);
+  page->Press("avatar");
+  loop().RunFrames(3);
+  EXPECT_EQ(lastFailure(), "uploadFailed:1");
+  loop().RunFor(3.5);
+  tokenFails = true;
+  engine::SimGallery::SetNextPick(png);
+  page->Press("avatar");
+  ASSERT_TRUE(loop().RunUntil([&] { return lastFailure() == "uploadFailed:2"; }, 15));
+  tokenFails = false;
   // Refused in the app: nothing picked.
   confirmYes = false;
   int picks = engine::SimGallery::PicksOpened();
