@@ -69,6 +69,7 @@ class PreviewsAppTest : public testing::DataDirTest {
 TEST_F(PreviewsAppTest, HomeSceneShowsTheFixtureRouteAndItsStrip) {
   ASSERT_NE(IndexMapCtrl::instance, nullptr);
   ASSERT_NE(IndexPlayer::manager, nullptr);
+  EXPECT_FLOAT_EQ(IndexPlayer::manager->selfCamera->fieldOfView, 20);  // the whole rider on start
   auto canvas = engine::GameObject::Create("PreviewCanvas");
   canvas->AddComponent<engine::ui::Canvas>();
   auto strip = engine::GameObject::Create("Strip", canvas.get());

@@ -252,7 +252,13 @@ void WebViewCommon::Awake() {
 
 void WebViewCommon::OnDestroy() {
   if (instance == this) instance = nullptr;
-  if (viewObject_) engine::GameObject::Destroy(viewObject_.get());
+  if (auto v = viewObject_.lock()) engine::GameObject::Destroy(v.get());
+}
+
+engine::web::WebView* WebViewCommon::LiveView() {
+  auto v = viewObject_.lock();
+  if (!v || v->destroyed()) webView = nullptr;
+  return webView;
 }
 
 UploadImgForWeb* WebViewCommon::Picker() {
@@ -285,8 +291,9 @@ void WebViewCommon::StartOpenUrl(const std::string& url) {
   timer_ = StartCoroutine(OpenWebPageTimer());
   if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->ShowWithText("", 0);
   if (auto* old = engine::GameObject::FindObject(kViewObjectName)) engine::GameObject::DestroyImmediate(old);
-  viewObject_ = engine::GameObject::Create(kViewObjectName);
-  auto* view = viewObject_->AddComponent<engine::web::WebView>();
+  auto viewObject = engine::GameObject::Create(kViewObjectName);
+  viewObject_ = viewObject;
+  auto* view = viewObject->AddComponent<engine::web::WebView>();
   webView = view;
   view->Init(false, true, "");
   view->OnMessage([this, view](const std::string& msg) {
@@ -341,7 +348,7 @@ void WebViewCommon::StopTimer() {
 
 void WebViewCommon::CloseRiraWebView() {
   if (auto* v = engine::GameObject::FindObject(kViewObjectName)) engine::GameObject::Destroy(v);
-  if (viewObject_) engine::GameObject::Destroy(viewObject_.get());
+  if (auto v = viewObject_.lock()) engine::GameObject::Destroy(v.get());
   viewObject_.reset();
   webView = nullptr;
   StopTimer();
@@ -351,12 +358,12 @@ void WebViewCommon::CloseRiraWebView() {
 }
 
 void WebViewCommon::SendUploadFailed(int code) {
-  if (!webView) return;
+  if (!LiveView()) return;
   webView->EvaluateJavaScript(ScriptCall("addMessageListenerBuild", BridgeObject("uploadFailed", std::to_string(code))));
 }
 
 void WebViewCommon::SendMsgAsync() {
-  if (!webView || uploadImageKeys.empty()) return;
+  if (!LiveView() || uploadImageKeys.empty()) return;
   webView->EvaluateJavaScript(ScriptCall("addMessageListenerBuild", BridgeObject("uploadSuccess", uploadImageKeys.front())));
 }
 
@@ -369,7 +376,7 @@ void WebViewCommon::ParseWebViewMessage(const std::string& msg) {
   auto* gc = GameController::manager;
   const std::string& t = info->type;
   if (t == "mpurl") {
-    if (!webView) return;
+    if (!LiveView()) return;
     if (!IsAppPage(info->message)) {
       engine::Log::Warning("[WebViewCommon] mpurl outside the app's hosts refused");
       return;
@@ -449,7 +456,7 @@ void WebViewCommon::Pay(const WebViewPay& order) {
 
 void WebViewCommon::PayResult(const std::string& state) {
   if (state == "0") return;
-  if (webView) webView->EvaluateJavaScript(ScriptCall("toast", Lang("Payment failed")));
+  if (LiveView()) webView->EvaluateJavaScript(ScriptCall("toast", Lang("Payment failed")));
   if (webView && webView->CanGoBack()) webView->GoBack();
   else CloseRiraWebView();
   HideLoading();

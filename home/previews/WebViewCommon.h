@@ -125,8 +125,10 @@ class WebViewCommon : public engine::Component {
   void PayResult(const std::string& state);
   void ShowToast(const std::string& text);
   void HideLoading();
+  // The open view, or nullptr once its object is gone (closed, or its scene unloaded).
+  engine::web::WebView* LiveView();
   engine::RoutineHandle timer_;
-  std::shared_ptr<engine::GameObject> viewObject_;
+  std::weak_ptr<engine::GameObject> viewObject_;
 };
 
 }  // namespace quorin

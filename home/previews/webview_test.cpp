@@ -224,6 +224,12 @@ TEST_F(WebViewTest, SeriesPageBridge) {
   page = Open(WebPagesServer::kSeries);
   page->NativeCall("close");
   EXPECT_EQ(closed, 2);
+  // A view whose object went with its scene is not used again.
+  Open(WebPagesServer::kSeries);
+  engine::GameObject::DestroyImmediate(engine::GameObject::FindObject(WebViewCommon::kViewObjectName));
+  common->UploadFail();
+  common->ParseWebViewMessage(R"({"type":"mpurl","message":")" + api.BaseUrl() + "/web/address\"}");
+  EXPECT_EQ(common->webView, nullptr);
 }
 
 TEST_F(WebViewTest, EnrolAndPayNeedConfirmation) {
