@@ -70,16 +70,7 @@ std::string DeviceReport::PlatformText(const std::string& model, int platformId)
   m.erase(std::find_if(m.rbegin(), m.rend(), notSpace).base(), m.end());
   if (m.empty()) return "Unknown/" + std::to_string(platformId);
   std::string out;
-  bool inBlank = false;
-  for (char c : m) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (!inBlank) out += "quorin";
-      inBlank = true;
-    } else {
-      out += c;
-      inBlank = false;
-    }
-  }
+  for (char c : m) out += std::isspace(static_cast<unsigned char>(c)) ? std::string("quorin") : std::string(1, c);
   return out + "/" + std::to_string(platformId);
 }
 

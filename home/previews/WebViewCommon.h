@@ -41,7 +41,7 @@ struct DeviceReport {
   int32_t ConnectMode = 0;
   // Compact JSON, members in the order above.
   std::string ToJson() const;
-  // The phone model with every blank run made "quorin" and "/" + the platform id; "Unknown/"
+  // The phone model, trimmed, with every blank made "quorin" and "/" + the platform id; "Unknown/"
   // and the id when the model is not known.
   static std::string PlatformText(const std::string& model, int platformId);
   // The block of the current session.

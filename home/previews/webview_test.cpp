@@ -50,6 +50,7 @@ struct Env : HttpEnvironment {
 TEST(WebBridge, DeviceBlockAndAddress) {
   EXPECT_EQ(DeviceReport::PlatformText(" Pixel 7 ", 12), "Pixelquorin7/12");
   EXPECT_EQ(DeviceReport::PlatformText("", 12), "Unknown/12");
+  EXPECT_EQ(DeviceReport::PlatformText("Mi  Pad", 12), "MiquorinquorinPad/12");
   DeviceReport r{"en", "17", "3.4.5", "Pixelquorin7/12", "dev-1", "ses-1", 1};
   EXPECT_EQ(r.ToJson(),
             R"({"Language":"en","Nid":"17","Version":"3.4.5","Platform":"Pixelquorin7/12","DeviceId":"dev-1","SessionId":"ses-1","ConnectMode":1})");
