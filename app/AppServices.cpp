@@ -30,6 +30,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
 #include "app/AppSettings.h"
+#include "app/AppPreviews.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -104,6 +105,7 @@ void InstallAppServices() {
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
   InstallAppSettingsScenes();
+  InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   static bool installed = false;
   if (installed) return;
   installed = true;
