@@ -105,7 +105,8 @@ void ChooseRoadBtn::SetContent(const NextRouteCandidate& candidate, const std::s
   hasRoute = true;
   if (roadNameText) roadNameText->text = name;
   MBike* own = Own();
-  if (CatmullRomSpline* road = RoadOf(own, candidate.id)) {
+  CatmullRomSpline* road = net ? net->GetRouteById(candidate.id) : RoadOf(own, candidate.id);
+  if (road) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1fkm", road->totalDistance() / 1000.0);
     if (distanceText) distanceText->text = buf;

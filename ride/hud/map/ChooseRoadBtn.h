@@ -52,8 +52,9 @@ class ChooseRoadBtn : public engine::Component {
                                                     "ChooseRoad/RightSelect"};
   std::string distanceIcon = "ChooseRoad/Distance", climbIcon = "ChooseRoad/Climb",
               distanceSelectIcon = "ChooseRoad/DistanceSelect", climbSelectIcon = "ChooseRoad/ClimbSelect";
-  // The own bike and its road network (none: the ride driver's).
+  // The own bike (none: the ride driver's) and the roads (none: the own bike's network).
   std::function<MBike*()> ownBike;
+  RouteNet* net = nullptr;
 
   // A button of `size` with its texts and pictures under `parent`.
   static ChooseRoadBtn* Create(engine::GameObject* parent, engine::Vector2 size, const std::string& name);

@@ -188,7 +188,9 @@ RouteNet* ElevationMap::Net() const {
 void ElevationMap::Start() {
   MBike* f = Followed();
   const CatumRomTracker* t = f ? f->Tracker() : nullptr;
-  if (t && t->route) Init(t->route->id, f->Direction(), currentIdx);
+  if (!t || !t->route) return;
+  Init(t->route->id, f->Direction(), currentIdx);
+  shouldUpdatePosition = true;  // laid out in the first frame, not only after the first 3 s
 }
 
 void ElevationMap::Update() {
@@ -391,12 +393,14 @@ std::vector<ElevationMap::NearByData> ElevationMap::GetNearByUserByDis(float met
   std::vector<NearByData> out;
   MBike* f = Followed();
   auto* bm = BikeManager::manager;
-  if (!f || !bm || !bm->nearByDatas) return out;
+  const proto::MsgUserPositionsMessage* list =
+      nearbyList ? nearbyList() : (bm && bm->nearByDatas ? &*bm->nearByDatas : nullptr);
+  if (!f || !list) return out;
   const proto::MsgUserPositionMessage* self = nullptr;
-  for (const auto& p : bm->nearByDatas->positions())
+  for (const auto& p : list->positions())
     if (p.id() == f->bikeID) self = &p;
   if (!self) return out;
-  for (const auto& p : bm->nearByDatas->positions()) {
+  for (const auto& p : list->positions()) {
     if (p.id() == f->bikeID || p.totaldistance() <= self->totaldistance()) continue;
     uint32_t gap = p.totaldistance() - self->totaldistance();
     if (static_cast<float>(gap) <= metres) out.push_back({static_cast<int>(gap), p.id()});

@@ -24,6 +24,7 @@
 #include "engine/GameObject.h"
 #include "engine/render/Painter.h"
 #include "engine/ui/Tween.h"
+#include "net/proto/Positions.pb.h"
 
 namespace quorin {
 
@@ -137,6 +138,8 @@ class ElevationMap : public engine::Component {
   std::function<bool(RoadList&)> roadList;
   // The bike followed (none: the ride driver's focus bike).
   std::function<MBike*()> followed;
+  // The latest nearby list of the real-time channel (none: the ride driver's).
+  std::function<const proto::MsgUserPositionsMessage*()> nearbyList;
   // Whether a rider's user record is known (none: the root state object's users).
   std::function<bool(uint32_t id)> knownUser;
 
