@@ -246,6 +246,7 @@ void ElevationMap::ResetAll() {
   playerInSeg = leftMostSeg = rightMostSeg = nullptr;
   ++rebuilds;
   Init(t->route->id, f->Direction(), currentIdx + (moved ? 1 : 0));
+  shouldUpdatePosition = true;  // the rebuilt strip is laid out in the next frame
 }
 
 ElevationMapSegment* ElevationMap::GreateNewSegment(int roadId, bool direction) {
