@@ -21,7 +21,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "net/session/NetworkController.h"
 #include "ride/bike/FixRouteControl.h"
+#include "testing/realtime/LocalCrowd.h"
+#include "testing/realtime/LocalRealtimeServer.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -244,6 +247,67 @@ TEST_F(AppMapsTest, AsTheMiniMapsSceneTheMapPictureFollowsTheRider) {
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_TRUE(probed);
+}
+
+}  // namespace
+}  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// Riders of the local real-time server's crowd that have no bike in the scene come from its
+// mini-map reports (message 260): their dots and markers sit near the crowd's places and leave
+// 5 s after the reports stop.
+TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop) {
+  mapsSceneIndexForTests = [] { return 7; };
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  opt.crowd = 60;
+  int far = 0, nearReport = 0, leftAfterStop = -1;
+  opt.eachSecond = [&](int second) {
+    MapDisplay* maps = Maps();
+    BikeManager* bm = BikeManager::manager;
+    auto* icons = BikeMapIconManager::manager;
+    ASSERT_TRUE(maps && bm && icons);
+    auto crowd = services.Realtime().Crowd();
+    auto crowdMarkers = [&] {
+      std::vector<BikeMapIcon*> out;
+      for (BikeMapIcon* m : icons->Markers())
+        if (m->id >= 100001 && !bm->peers.count(m->id)) out.push_back(m);
+      return out;
+    };
+    if (second == 30) {
+      ASSERT_TRUE(crowd);
+      int64_t now = NetworkController::manager->GetServerTime();
+      auto markers = crowdMarkers();
+      far = static_cast<int>(markers.size());
+      for (BikeMapIcon* m : markers) {
+        testing::LocalCrowd::Place p = crowd->PlaceAt(static_cast<int>(m->id - 100001), now);
+        auto [x, z] = crowd->plan().groundPosition(p.road, p.distance);
+        float gap = std::hypot(m->currentPos.x - x, m->currentPos.z - z);
+        if (gap < 30) ++nearReport;
+      }
+      // The mini-map has a dot for each of them too.
+      int dots = 0;
+      for (OtherBikeMapIcon* d : maps->panel->miniMap->Dots())
+        if (d->id >= 100001 && !bm->peers.count(d->id)) ++dots;
+      EXPECT_EQ(dots, far);
+      services.Realtime().SetCrowd(nullptr);  // the reports stop
+    }
+    if (second > 30 && leftAfterStop < 0 && crowdMarkers().empty()) leftAfterStop = second - 30;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_GT(far, 0);
+  EXPECT_EQ(nearReport, far);
+  // Silent for more than 5 s: gone within the sixth or seventh second.
+  EXPECT_GE(leftAfterStop, 5);
+  EXPECT_LE(leftAfterStop, 7);
 }
 
 }  // namespace

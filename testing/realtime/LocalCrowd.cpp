@@ -107,6 +107,22 @@ proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const {
   return s;
 }
 
+proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(int64_t ms) const {
+  proto::MsgUserMiniMapMessage m;
+  m.set_servertimesec(static_cast<uint32_t>(ms / 1000));
+  if (!plan_.groundPosition) return m;
+  for (int k = 0; k < plan_.count; ++k) {
+    const Place p = PlaceAt(k, ms);
+    auto [x, z] = plan_.groundPosition(p.road, p.distance);
+    auto* e = m.add_positions();
+    e->set_id(plan_.firstId + static_cast<uint32_t>(k));
+    // Whole metres in the map's frame, as unsigned words.
+    e->set_x(static_cast<uint32_t>(static_cast<int32_t>(std::lround(x)) + plan_.miniMapOffset));
+    e->set_z(static_cast<uint32_t>(static_cast<int32_t>(std::lround(z)) + plan_.miniMapOffset));
+  }
+  return m;
+}
+
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
   std::vector<std::vector<uint8_t>> frames;
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;

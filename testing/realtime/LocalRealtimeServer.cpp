@@ -30,6 +30,7 @@ struct LocalRealtimeServer::Impl {
   struct Peer {
     int id = 0;
     bool handshaken = false;
+    int64_t miniMapSecond = -1;  // the server second of the last mini-map report sent
   };
 
   ENetHost* host = nullptr;       // server thread only once running
@@ -251,8 +252,15 @@ void LocalRealtimeServer::Run() {
       }
     }
     // The crowd's states of the moment each answered state was sent, to its sender.
-    for (auto& [peer, ms] : crowdAnswers)
+    for (auto& [peer, ms] : crowdAnswers) {
       for (const Bytes& frame : crowd->FramesAt(ms)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      // The coarse positions of the crowd (message 260), once a second of server time.
+      if (crowd->SendsMiniMap() && s.peers[peer].miniMapSecond != ms / 1000) {
+        s.peers[peer].miniMapSecond = ms / 1000;
+        Impl::SendFrame(peer, Message::MSG_MAP_BIKE_ICONS, crowd->MiniMapAt(ms).SerializeAsString(),
+                        ENET_PACKET_FLAG_RELIABLE);
+      }
+    }
     enet_host_flush(s.host);
     if (events < 1024) s.Wait(kServiceIntervalMs);
   }
