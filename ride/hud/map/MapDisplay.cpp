@@ -9,6 +9,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/ChooseRoadBtn.h"
+#include "ride/hud/map/CompetitionElevation.h"
 #include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
@@ -78,6 +79,14 @@ MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) 
   maps->strip = ElevationMap::Create(stripHolder.get(), {301, 50});
   maps->strip->roadList = setup.roadList;
   maps->panel->elevationMap = maps->strip;
+
+  // The race elevation view of real-route races (it hides itself in every other ride).
+  auto raceHolder = engine::GameObject::Create("CompetitionElevationPanel", canvasObject.get());
+  auto* rr = RectTransform::Of(raceHolder.get());
+  rr->anchorMin = rr->anchorMax = rr->pivot = {0.5f, 0};
+  rr->sizeDelta = {600, 80};
+  rr->SetAnchoredPosition({0, 150});
+  maps->race = CompetitionElevation::Create(raceHolder.get(), {600, 80}, 2048);
 
   if (setup.changer) {
     maps->roads = ChooseRoadPanel::Create(canvasObject.get(), setup.changer);

@@ -40,6 +40,7 @@ class MapDisplay : public engine::Component {
   GameMapUI* panel = nullptr;
   ElevationMap* strip = nullptr;
   ChooseRoadPanel* roads = nullptr;
+  class CompetitionElevation* race = nullptr;  // the race elevation view (hidden outside races)
   std::set<uint32_t> linked;
   uint32_t ownLinked = 0;
   SubscriptionToken reports;
