@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/RideContext.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/map/MiniMapUI.h"
 #include "ride/hud/map/PoolManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
@@ -30,6 +32,27 @@ int32_t MiniMapReportOffset() {
   }
 }
 
+void MapGlide::Begin(engine::Vector3 at, engine::Vector3 target, double seconds) {
+  from = at;
+  to = target;
+  start = engine::MainLoop::Get().Time();
+  duration = seconds;
+  active = true;
+}
+
+bool MapGlide::Step(engine::Vector3* pos) {
+  if (!active) return false;
+  double f = duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1;
+  if (f >= 1) {
+    *pos = to;
+    active = false;
+    return false;
+  }
+  float t = static_cast<float>(std::max(0.0, f));
+  *pos = from + (to - from) * t;
+  return true;
+}
+
 void BikeLink::Set(MBike* b) {
   bike = b;
   object = b && b->gameObject() ? b->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
@@ -49,14 +72,6 @@ engine::Vector3 BikeMapPosition(const MBike& bike) {
 namespace {
 float Distance(engine::Vector3 a, engine::Vector3 b) { return (a - b).Magnitude(); }
 
-// Starts a linear glide of `pos` to `to` over 2 s; a running glide goes on (the newer one starts
-// from where the value is).
-engine::ui::TweenPtr Glide(engine::Vector3* pos, engine::Vector3 to, engine::GameObject* link) {
-  auto t = engine::ui::Tween::To([pos] { return *pos; }, [pos](engine::Vector3 v) { *pos = v; }, to,
-                                 OtherBikeMapIcon::kGlideSeconds);
-  t->SetEase(engine::ui::Ease::Linear)->SetLink(link);
-  return t;
-}
 }  // namespace
 
 // --- the mini-map's dot -------------------------------------------------------------------------
@@ -75,21 +90,22 @@ void OtherBikeMapIcon::UpdatePos(float x, float z, bool init) {
   } else {
     nextPos = p;
     if (Distance(nextPos, currentPos) >= kJumpDistance) {
-      if (glide_) glide_->Kill();
-      glide_.reset();
+      glide_.Stop();
       currentPos = nextPos;
     } else {
-      glide_ = Glide(&currentPos, nextPos, gameObject());
+      glide_.Begin(currentPos, nextPos, kGlideSeconds);
     }
   }
   lastReceiveTime = MapNowMs();
 }
 
 void OtherBikeMapIcon::SetAnchorPos(engine::Vector2 pos) {
-  if (auto* rt = engine::ui::RectTransform::Of(gameObject())) rt->SetAnchoredPosition(pos);
+  if (!rect_) rect_ = engine::ui::RectTransform::Of(gameObject());
+  rect_->SetAnchoredPosition(pos);
 }
 
 void OtherBikeMapIcon::BreakBikeLink() {
+  glide_.Stop();
   if (MBike* b = targetBike.Get()) currentPos = nextPos = BikeMapPosition(*b);
   targetBike.Reset();
   lastReceiveTime = MapNowMs();
@@ -97,15 +113,22 @@ void OtherBikeMapIcon::BreakBikeLink() {
 
 void OtherBikeMapIcon::Update() {
   if (MBike* b = targetBike.Get()) {
+    glide_.Stop();
     currentPos = BikeMapPosition(*b);
     return;
   }
   if (targetBike.bike) BreakBikeLink();  // the bike went with its object: the dot stays, silent
+  glide_.Step(&currentPos);
   if (MapNowMs() - lastReceiveTime > kSilenceMs) {
     RecyleUnusedIconMessage m;
     m.otherBikeMapIcon = this;
     MapHub().Publish(m);
   }
+}
+
+void OtherBikeMapIcon::LateUpdate() {
+  // The mini-map places its dots each frame by its calibration.
+  if (const MiniMapUI* map = MiniMapUI::active) SetAnchorPos(map->GetPlayerIconPos(GetCurrentPos()));
 }
 
 void OtherBikeMapIcon::OnPaint(engine::render::Painter& p, engine::Rect box) {
@@ -135,11 +158,10 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
   } else {
     nextPos = p;
     if (Distance(nextPos, currentPos) >= OtherBikeMapIcon::kJumpDistance) {
-      if (glide_) glide_->Kill();
-      glide_.reset();
+      glide_.Stop();
       currentPos = nextPos;
     } else {
-      glide_ = Glide(&currentPos, nextPos, gameObject());
+      glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
     }
   }
   lastReceiveTime = MapNowMs();
@@ -151,6 +173,7 @@ void BikeMapIcon::CreateBikeLink(MBike* bike) {
 }
 
 void BikeMapIcon::BreakBikeLink() {
+  glide_.Stop();
   targetBike.Reset();
   lastReceiveTime = MapNowMs();
   currentPos = nextPos = transform().localPosition;
@@ -167,6 +190,7 @@ void BikeMapIcon::Update() {
     if (auto* m = BikeMapIconManager::manager) m->RecyleUnusedIcon(this);
     return;
   }
+  glide_.Step(&currentPos);
   transform().localPosition = currentPos;
 }
 

@@ -25,6 +25,9 @@
 namespace quorin {
 
 class MBike;
+namespace engine::ui {
+class RectTransform;
+}
 
 enum class BikeMapIconStyle { Primary = 0, OtherBike = 1 };
 
@@ -62,6 +65,18 @@ int64_t MapNowMs();
 // The offset the sender of a mini-map report added to its position, by the active scene's map
 // family: +5000 on the default map, -4000 on downloadable maps, -2000 otherwise.
 int32_t MiniMapReportOffset();
+
+// A linear move of a shown position over a time (seconds of game time); a newer move starts
+// from where the position is.
+struct MapGlide {
+  engine::Vector3 from, to;
+  double start = 0, duration = 0;
+  bool active = false;
+  void Begin(engine::Vector3 at, engine::Vector3 target, double seconds);
+  // The position now; false once the move is over (or none runs).
+  bool Step(engine::Vector3* pos);
+  void Stop() { active = false; }
+};
 
 // A bike that may go away: the pointer is used only while its object lives.
 struct BikeLink {
@@ -103,10 +118,12 @@ class OtherBikeMapIcon : public engine::Component, public engine::render::Painta
   void BreakBikeLink();
 
   void Update() override;
+  void LateUpdate() override;
   void OnPaint(engine::render::Painter& painter, engine::Rect box) override;
 
  private:
-  engine::ui::TweenPtr glide_;
+  MapGlide glide_;
+  engine::ui::RectTransform* rect_ = nullptr;
 };
 
 // One rider's marker of the map panel's top-down view, under the bikes' parent.
@@ -129,7 +146,7 @@ class BikeMapIcon : public engine::Component {
   void Update() override;
 
  private:
-  engine::ui::TweenPtr glide_;
+  MapGlide glide_;
 };
 
 // Owns the map panel's markers through the pool: touches them for bikes and reports, breaks

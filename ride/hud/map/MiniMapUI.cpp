@@ -203,6 +203,7 @@ void MiniMapUI::Start() {
   }(this));
   SetMiniMap(false);
   started = true;
+  active = this;
 }
 
 void MiniMapUI::InitializeEventSubscriptions() {
@@ -218,6 +219,7 @@ void MiniMapUI::InitializeEventSubscriptions() {
 }
 
 void MiniMapUI::OnDestroy() {
+  if (active == this) active = nullptr;
   MessageHub& hub = MapHub();
   for (SubscriptionToken* t : {&token, &RecyleUnusedIconToken, &UpdateMapIconsMessageToken, &AddBikeIconMessageToken})
     if (*t) {
@@ -287,7 +289,7 @@ void MiniMapUI::OnExploreLineMessageReceived(const ShowExploreLineMessage& m) {
 
 void MiniMapUI::Update() {
   UpdateMapPositions();
-  UpdateOtherPlayerIconPos();
+  // The dots place themselves by this calibration after their own step (OtherBikeMapIcon).
 }
 
 void MiniMapUI::UpdateMapPositions() {

@@ -95,6 +95,8 @@ class MiniMapLine : public engine::Component {
 class MiniMapUI : public engine::Component {
  public:
   static const std::vector<MiniMapData>& mapConfigs();
+  // The started mini-map whose calibration places the dots (none: no mini-map runs).
+  static inline MiniMapUI* active = nullptr;
   // The build index the component takes as the active scene's (default: the active scene's).
   static inline std::function<int()> sceneBuildIndex;
   // Whether the rider's machine is a rower (default: the device layer's connect mode).
