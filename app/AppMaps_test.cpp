@@ -16,6 +16,7 @@
 #include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
+#include "engine/MainLoop.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Button.h"
@@ -35,6 +36,7 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/routes/CatmullRomSpline.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -308,6 +310,70 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
   // Silent for more than 5 s: gone within the sixth or seventh second.
   EXPECT_GE(leftAfterStop, 5);
   EXPECT_LE(leftAfterStop, 7);
+}
+
+}  // namespace
+}  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// With the server's nearby list (message 264) the elevation strip shows the riders up to 500 m
+// ahead at their gap along the road, where the ride has their bikes.
+TEST_F(AppMapsTest, TheStripShowsTheRidersAheadWhereTheirBikesAre) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  DisplayOptions o;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.75; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  opt.crowd = 40;
+  int checked = 0;
+  opt.eachSecond = [&](int second) {
+    if (second == 2) {
+      auto plan = services.Realtime().Crowd()->plan();
+      plan.sendsNearby = true;
+      services.Realtime().SetCrowd(std::make_shared<testing::LocalCrowd>(plan));
+      // Their records, as the server's user messages would give them.
+      for (uint32_t id = plan.firstId; id < plan.firstId + static_cast<uint32_t>(plan.count); ++id) {
+        sync_messages::UserInfo u;
+        u.id = id;
+        u.nickname = "Crowd " + std::to_string(id);
+        GameController::manager->UpdateUser(u);
+      }
+    }
+    if (second != 40) return;
+    MapDisplay* maps = Maps();
+    BikeManager* bm = BikeManager::manager;
+    ASSERT_TRUE(maps && bm && bm->primaryBike);
+    MBike* me = bm->primaryBike;
+    maps->strip->ForceFresh();
+    engine::MainLoop::Get().RunFrames(2);
+    engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+    Keep(shot, Shots() / "strip-riders.png");
+    engine::Rect strip = Screen(maps->strip->gameObject());
+    const float unitsToPixels = strip.width / maps->strip->viewWidth;
+    for (ElevationOthersIcon* icon : maps->strip->curShowIconList) {
+      engine::Rect r = Screen(icon->gameObject());
+      Vector2 c{r.x + r.width / 2, r.y + r.height / 2};
+      EXPECT_GT(Count(shot, c, 2, Blue), 3) << icon->id;
+      auto it = bm->peers.find(icon->id);
+      if (it == bm->peers.end() || !it->second->Tracker() || it->second->Tracker()->route != me->Tracker()->route)
+        continue;
+      // The bike's own gap on the road, in pixels from the rider's marker.
+      float gap = (it->second->CurrentDistance() - me->CurrentDistance()) * (me->Direction() ? 1 : -1);
+      float expected = strip.x + maps->strip->RiderX() * unitsToPixels + gap / maps->strip->distanceScale * unitsToPixels;
+      EXPECT_NEAR(c.x, expected, 8 * unitsToPixels) << icon->id;
+      ++checked;
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

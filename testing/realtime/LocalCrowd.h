@@ -47,6 +47,8 @@ class LocalCrowd {
     std::function<std::pair<float, float>(int road, float distance)> groundPosition;
     // What the sender adds to both coordinates of a mini-map report (the map family's offset).
     int32_t miniMapOffset = 0;
+    // Each answered rider also gets the list of riders near it (message 264) once a second.
+    bool sendsNearby = false;
   };
 
   // Where a crowd rider is: road, direction, distance along the road (from its start).
@@ -78,6 +80,10 @@ class LocalCrowd {
   // empty without a ground position.
   proto::MsgUserMiniMapMessage MiniMapAt(int64_t ms) const;
   bool SendsMiniMap() const { return static_cast<bool>(plan_.groundPosition); }
+  // The riders near `listener` at `ms` as message 264 carries them: the listener's own entry and
+  // every crowd rider on its road in its direction within 1000 m, their total distances apart
+  // by the gap along the road.
+  proto::MsgUserPositionsMessage NearbyAt(int64_t ms, const proto::MsgRidingState& listener) const;
   // Every rider's state at `ms` packed into combined frames of at most `maxBytes` each.
   std::vector<std::vector<uint8_t>> FramesAt(int64_t ms, size_t maxBytes = 1200) const;
 

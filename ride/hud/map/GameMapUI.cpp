@@ -117,7 +117,7 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
   rt->SetAnchoredPosition({-24, -24});
   go->transform().localScale = {2, 2, 1};
   auto* bg = go->AddComponent<engine::ui::Image>();
-  bg->color = {0, 0, 0, 0.55f};
+  bg->color = {0, 0, 0, 0.75f};
   auto* ui = go->AddComponent<GameMapUI>();
   ui->mapBg = go.get();
 
