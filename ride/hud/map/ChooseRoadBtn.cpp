@@ -17,6 +17,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
+#include "foundation/LargeInfoConfirmAlert.h"
+#include "shell/GameController.h"
 #include "shell/I18N.h"
 
 namespace quorin {
@@ -203,8 +205,28 @@ void RoadTip::OnTap() {
     std::string t = I18N::GetText(key);
     return t.empty() ? std::string(key) : t;
   };
-  if (showDialog) showDialog(text("Introduction to road Feel"), text("Road Tip Value"), text("I GOT IT! "), text("NO"));
+  if (showDialog) {
+    showDialog(text("Introduction to road Feel"), text("Road Tip Value"), text("I GOT IT! "), text("NO"));
+  } else if (auto* gc = GameController::manager; gc && gc->largeInfoConfirmAlert) {
+    gc->largeInfoConfirmAlert->ShowWithText(text("Introduction to road Feel"), text("Road Tip Value"), {}, {},
+                                            text("I GOT IT! "), text("NO"), ConfirmAlertType::Single, 20);
+  }
   Telemetry::SendEventToDataCollection("Vorna", "RoadTip");
+}
+
+void ShowRoadInfo::CreateGo() {
+  if (!road) road = gameObject()->GetComponent<CatmullRomSpline>();
+  if (!road || !road->data) return;
+  detailVecs = road->keyPointArray();
+  const int step = std::max(1, mod);
+  for (size_t i = 0; i < detailVecs.size(); i += static_cast<size_t>(step)) {
+    auto mark = engine::GameObject::Create(gameObject()->name() + std::to_string(i), gameObject());
+    mark->transform().SetPosition(detailVecs[i]);
+  }
+}
+
+void ShowRoadInfo::DestoryGo() {
+  while (gameObject()->ChildCount() > 0) engine::GameObject::DestroyImmediate(gameObject()->Child(0));
 }
 
 }  // namespace quorin

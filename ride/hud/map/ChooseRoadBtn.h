@@ -92,4 +92,14 @@ class RoadTip : public engine::Component {
   void OnTap();
 };
 
+// An inspection tool: marks every `mod`-th point of a road's centre line with an empty child.
+class ShowRoadInfo : public engine::Component {
+ public:
+  CatmullRomSpline* road = nullptr;  // none: the road on the same object
+  std::vector<engine::Vector3> detailVecs;
+  int mod = 3;
+  void CreateGo();
+  void DestoryGo();
+};
+
 }  // namespace quorin

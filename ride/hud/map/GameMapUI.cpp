@@ -16,6 +16,7 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/ElevationMap.h"
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
@@ -214,6 +215,11 @@ int GameMapUI::GetNearbyPersonTotalDistance() const {
 void GameMapUI::Update() {
   auto* bm = BikeManager::manager;
   if (!bm) return;
+  // Spectators watch without the panel.
+  if (bm->context.spectator) {
+    gameObject()->SetActive(false);
+    return;
+  }
   auto* gc = GameController::manager;
   MatchType mode = gc ? gc->CurMatchType() : MatchType::FreeRide;
   MBike* focus = bm->FocusBike();
@@ -237,7 +243,10 @@ void GameMapUI::Update() {
   // Remaining distance and progress.
   float progress = 0;
   std::optional<float> remaining;
-  const float R = routeLength ? routeLength().value_or(0.0f) : 0.0f;
+  // No figure once the music part of a music free ride began.
+  auto* display = GameUIControl::instance;
+  const bool music = display && display->musicFreeRideEntered && display->musicFreeRideEntered();
+  const float R = routeLength && !music ? routeLength().value_or(0.0f) : 0.0f;
   const float g = static_cast<float>(GetNearbyPersonTotalDistance());
   if (R > 0) {
     switch (mode) {

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "net/session/SessionRide.h"
 #include "ride/bike/BikeTestSupport.h"
+#include "ride/routes/RouteTestSupport.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/RouteChanger.h"
 #include "ride/hud/map/ChooseRoadBtn.h"
@@ -180,6 +181,48 @@ TEST_F(MapsTest, ReportsPlaceDotsThatGlideJumpAndGoSilent) {
   EXPECT_EQ(mini->Dots()[0], dot);
   EXPECT_TRUE(dot->gameObject()->activeSelf());
   EXPECT_EQ(dot->currentPos, (Vector3{0, -10, 0}));
+}
+
+TEST_F(MapsTest, ExploreStartMarksSitAtTheStagesStartOnTheirRoad) {
+  routetest::StraightNet world(1, 1000, 1.0f);  // road 1: from (100, 0, 0) along +z for 1000 m
+  MiniMapUI::exploreStages = [] {
+    return std::vector<MiniMapUI::ExploreStart>{{1, false, 100}, {1, true, 250}, {9, true, 0}};
+  };
+  MiniMapUI* mini = nullptr;
+  {
+    MiniMapUI::sceneBuildIndex = [] { return 7; };
+    MiniMapUI::isRower = [] { return false; };
+    auto* canvas = Make("Canvas");
+    canvas->AddComponent<engine::ui::Canvas>();
+    auto window = engine::GameObject::Create("Window", canvas);
+    mini = canvas->AddComponent<MiniMapUI>();
+    mini->routeNet = world.net;
+    MiniMapUI::CreateLayout(*mini, window.get());
+    loop().RunFrames(1);
+  }
+  MiniMapUI::exploreStages = nullptr;
+  // Ridden backwards, 100 m from the stage's start is 900 m from the road's start; the road
+  // that is not there gives no mark.
+  ASSERT_EQ(mini->mapIconworldPositionList.size(), 2u);
+  EXPECT_NEAR(mini->mapIconworldPositionList[0].z, 900, 0.01);
+  EXPECT_NEAR(mini->mapIconworldPositionList[1].z, 250, 0.01);
+  EXPECT_EQ(RectTransform::Of(mini->mapIconList[0])->anchoredPosition(),
+            mini->GetPlayerIconPos(mini->mapIconworldPositionList[0]));
+  mini->SetMiniMap(true);
+  EXPECT_EQ(RectTransform::Of(mini->mapIconList[1])->sizeDelta, (Vector2{20, 20}));
+  EXPECT_EQ(RectTransform::Of(mini->mapIconList[1])->anchoredPosition(),
+            mini->GetPlayerIconPos(mini->mapIconworldPositionList[1]));
+  // The inspection tool marks every third point of the road.
+  auto* info = world.road(1)->gameObject()->AddComponent<ShowRoadInfo>();
+  routetest::StraightNet small(1, 10, 10.0f);
+  info->road = small.road(1);
+  info->CreateGo();
+  const std::string name = world.road(1)->gameObject()->name();
+  ASSERT_EQ(world.road(1)->gameObject()->ChildCount(), 4);
+  EXPECT_EQ(world.road(1)->gameObject()->Child(1)->name(), name + "3");
+  EXPECT_NEAR(world.road(1)->gameObject()->Child(3)->transform().Position().z, 90, 1e-3);
+  info->DestoryGo();
+  EXPECT_EQ(world.road(1)->gameObject()->ChildCount(), 0);
 }
 
 TEST_F(MapsTest, ThePoolHandsOutTheObjectReturnedLast) {

@@ -202,8 +202,46 @@ void MiniMapUI::Start() {
     self->picturePath = "Assets/_QRN/Texture/RoadTexture/roadMapJJ.jpg";
   }(this));
   SetMiniMap(false);
+  CreateMapIcons();
   started = true;
   active = this;
+}
+
+void MiniMapUI::CreateMapIcons() {
+  if (!exploreStages) return;
+  for (engine::GameObject* mark : mapIconList) engine::GameObject::Destroy(mark);
+  mapIconList.clear();
+  mapIconworldPositionList.clear();
+  for (const ExploreStart& s : exploreStages())
+    if (engine::GameObject* mark = CreateExploreStartIconObj(s.roadId, s.direction, s.targetDistance))
+      if (auto* a = mark->GetComponent<MiniMapArrow>()) a->color = {1.0f, 0.8f, 0.0f, 1};
+}
+
+engine::GameObject* MiniMapUI::CreateExploreStartIconObj(int roadId, bool direction, float targetDistance) {
+  auto* bm = BikeManager::manager;
+  RouteNet* net = routeNet ? routeNet : (bm ? bm->routeNet : nullptr);
+  CatmullRomSpline* road = net ? net->GetRouteById(roadId) : nullptr;
+  if (!road || !road->data || !mapIConParent) return nullptr;
+  const float L = road->totalDistance();
+  const float d = direction ? targetDistance : L - targetDistance;
+  std::unique_ptr<CatumRomTracker> start = net->GetInitTracker(0, roadId);
+  if (!start) return nullptr;
+  auto at = [&](float x) {
+    auto t = start->Copy();
+    return net->GetPointToDistance(*t, x, 0, true);
+  };
+  Vector3 p = at(d);
+  Vector3 h = at(d + 0.2f) - at(d - 0.2f);
+  if (direction) h = h * -1.0f;
+  auto mark = engine::GameObject::Create("ExploreStartIcon", mapIConParent);
+  auto* rt = engine::ui::RectTransform::Of(mark.get());
+  rt->sizeDelta = BigCamera() ? Vector2{20, 20} : Vector2{19, 19};
+  auto* arrow = mark->AddComponent<MiniMapArrow>();
+  arrow->rotation = 360 - std::atan2(h.x, h.z) * 180.0f / kPi;
+  mapIconworldPositionList.push_back(p);
+  rt->SetAnchoredPosition(GetPlayerIconPos(p));
+  mapIconList.push_back(mark.get());
+  return mark.get();
 }
 
 void MiniMapUI::InitializeEventSubscriptions() {

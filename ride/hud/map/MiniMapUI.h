@@ -148,6 +148,20 @@ class MiniMapUI : public engine::Component {
   float GetPlayerIconRotation() const;
   std::vector<engine::Vector2> ConvertWorldPositionsToUI(const std::vector<engine::Vector3>& positions) const;
 
+  // One explore stage's start on the icon layer.
+  struct ExploreStart {
+    int roadId = 0;
+    bool direction = true;
+    float targetDistance = 0;  // m from the stage's start end of the road
+  };
+  // The explore map's stages that have begun and have a start line (none: not an explore ride).
+  static inline std::function<std::vector<ExploreStart>()> exploreStages;
+  // Makes one explore start mark (a copy of the own arrow, turned along the road); nullptr when
+  // the road is not in the network.
+  engine::GameObject* CreateExploreStartIconObj(int roadId, bool direction, float targetDistance);
+  // The marks of every started stage of the explore map.
+  void CreateMapIcons();
+
   OtherBikeMapIcon* TouchBikeIcon(uint32_t id, engine::Vector3 position, const proto::MiniPositionMessage* posToSet,
                                   MBike* mBike, BikeMapIconStyle style);
   void BreakBikeLink(uint32_t id);
