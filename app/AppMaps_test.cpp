@@ -20,6 +20,8 @@
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "net/session/NetworkController.h"
@@ -129,6 +131,12 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
         ++peersSeen;
       }
       EXPECT_GE(peersSeen, 2);
+      // The figures beside the map: the free ride's line of 1500 m less the ridden distance.
+      float ridden = bm->statsData.AccumulateDistance();
+      ASSERT_EQ(maps->panel->surplusDisCompanyText->text, 1500 - ridden >= 1000 ? "km" : "m");
+      float shown = std::stof(maps->panel->surplusDisText->text) * (1500 - ridden >= 1000 ? 1000 : 1);
+      EXPECT_NEAR(shown, 1500 - ridden, 60);
+      EXPECT_NEAR(maps->panel->distanceSlider->fillAmount(), ridden / 1500, 0.01);
       // The strip: the rider's marker 1/12 of the way along it.
       engine::Rect strip = Screen(maps->strip->gameObject());
       EXPECT_GT(Count(shot, {strip.x + strip.width / 12, strip.y + strip.height / 2}, 3, Orange), 6);

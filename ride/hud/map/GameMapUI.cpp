@@ -201,6 +201,11 @@ void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText, engin
   }
 }
 
+std::string GameMapUI::ExploredText(float share) {
+  float p = std::clamp(share, 0.0f, 1.0f) * 100;
+  return Format(std::abs(p - 100) < 1e-4f ? "%.0f" : "%.1f", p) + "%";
+}
+
 engine::Color GameMapUI::GetSlopeColor(float s) {
   return Util::GetColorFromString(SlopeColorStr[s < 5 ? 0 : s < 10 ? 1 : 2]);
 }
@@ -277,7 +282,12 @@ void GameMapUI::Update() {
       default: break;
     }
   }
-  if (remaining) {
+  if (mode == MatchType::ExploreFreeRide && !music) {
+    if (distanceSlider) distanceSlider->gameObject()->SetActive(false);
+    std::optional<float> share = exploredShare ? exploredShare() : std::nullopt;
+    if (surplusDisText) surplusDisText->text = share ? ExploredText(*share) : "--";
+    if (surplusDisCompanyText) surplusDisCompanyText->gameObject()->SetActive(false);
+  } else if (remaining) {
     SetDistanceShow(*remaining, surplusDisText, surplusDisCompanyText);
   } else if (surplusDisText && surplusDisCompanyText) {
     surplusDisText->text = "--";

@@ -57,6 +57,8 @@ class GameMapUI : public engine::Component {
   static inline const std::array<const char*, 3> SlopeColorStr{"#777777", "#FFCD00", "#FF6849"};
   // The length of the ride's route for the remaining figure (none: no figure).
   std::function<std::optional<float>()> routeLength;
+  // The explored share of an explore map, 0..1 (none: not known).
+  std::function<std::optional<float>()> exploredShare;
   // The build index taken as the active scene's (none: the active scene's).
   std::function<int()> sceneBuildIndex;
 
@@ -87,6 +89,8 @@ class GameMapUI : public engine::Component {
   void Update() override;
 
   static void SetDistanceShow(float distance, engine::ui::Text* disText, engine::ui::Text* unitText);
+  // The explored share as shown: "100%" when fully explored, else one decimal and "%".
+  static std::string ExploredText(float share);
   static engine::Color GetSlopeColor(float currentSlope);
   int GetNearbyPersonTotalDistance() const;
   // The rider's tap on the map: the other view (ignored while zooming).

@@ -472,6 +472,9 @@ TEST_F(MapsTest, MapPanelFiguresAndZoom) {
     EXPECT_EQ(value.text, c.text) << c.d;
     EXPECT_EQ(unit.text, c.unit) << c.d;
   }
+  EXPECT_EQ(GameMapUI::ExploredText(1), "100%");
+  EXPECT_EQ(GameMapUI::ExploredText(0.99996f), "100.0%");
+  EXPECT_EQ(GameMapUI::ExploredText(0.123f), "12.3%");
   EXPECT_EQ(GameMapUI::GetSlopeColor(4.99f), (engine::Color{0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1}));
   EXPECT_EQ(GameMapUI::GetSlopeColor(5), (engine::Color{1, 0xCD / 255.0f, 0, 1}));
   EXPECT_EQ(GameMapUI::GetSlopeColor(10), (engine::Color{1, 0x68 / 255.0f, 0x49 / 255.0f, 1}));
