@@ -76,10 +76,11 @@ class AppMapsTest : public testing::DataDirTest {
         if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && is(shot.GetPixel(x, y))) ++n;
     return n;
   }
-  // The pictures go to QUORIN_MAPS_PICTURES when set (to look at them), else into the test's folder.
+  // The pictures are kept in QUORIN_MAPS_PICTURES when set, else in "maps-pictures" of the
+  // folder the test runs in (build/app under ctest).
   std::filesystem::path Shots() {
     const char* keep = std::getenv("QUORIN_MAPS_PICTURES");
-    auto dir = keep && *keep ? std::filesystem::path(keep) : std::filesystem::path(data().Path()) / "maps";
+    auto dir = keep && *keep ? std::filesystem::path(keep) : std::filesystem::current_path() / "maps-pictures";
     std::filesystem::create_directories(dir);
     return dir;
   }

@@ -54,19 +54,12 @@ void PoolManager::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-const PoolManager::Template* PoolManager::LoadTemplate(const std::string& path, bool store) {
-  if (auto it = loadedPrefabs.find(path); it != loadedPrefabs.end()) return it->second ? &it->second : nullptr;
+PoolManager::Template PoolManager::LoadTemplate(const std::string& path, bool store) {
+  if (auto it = loadedPrefabs.find(path); it != loadedPrefabs.end()) return it->second;
   auto r = Resources().find(path);
   Template t = r != Resources().end() ? r->second : Template{};
-  if (store) {
-    auto& slot = loadedPrefabs[path];
-    slot = std::move(t);
-    return slot ? &slot : nullptr;
-  }
-  if (!t) return nullptr;
-  static Template once;
-  once = std::move(t);
-  return &once;
+  if (store) loadedPrefabs[path] = t;  // a failed load is remembered too
+  return t;
 }
 
 engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr, const std::string& prefabPath,
@@ -77,12 +70,12 @@ engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr
   Prune(used);
   std::shared_ptr<engine::GameObject> go;
   if (free.empty()) {
-    const Template* t = LoadTemplate(prefabPath, true);
+    Template t = LoadTemplate(prefabPath, true);
     if (!t) {
       engine::Log::Warning("[Pool] no template at ", prefabPath);
       return nullptr;
     }
-    go = (*t)(parent);
+    go = t(parent);
     if (!go) return nullptr;
   } else {
     go = free.back().lock();
@@ -163,12 +156,12 @@ engine::GameObject* PoolManager::OpenWindow(PoolObject dataStruct, engine::GameO
     go = it->second.go;
     go->SetActive(true);
   } else {
-    const Template* t = LoadTemplate(dataStruct.prefabPath, false);
+    Template t = LoadTemplate(dataStruct.prefabPath, false);
     if (!t) {
       engine::Log::Warning("No prefab named : ", dataStruct.prefabPath);
       return nullptr;
     }
-    auto made = (*t)(parent);
+    auto made = t(parent);
     if (!made) {
       engine::Log::Warning("No prefab named : ", dataStruct.prefabPath);
       return nullptr;

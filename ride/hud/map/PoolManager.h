@@ -81,7 +81,7 @@ class PoolManager : public engine::Component {
   void HideWindow(const std::string& windowName, bool destory, std::function<void()> callback = nullptr);
 
  private:
-  const Template* LoadTemplate(const std::string& path, bool store);
+  Template LoadTemplate(const std::string& path, bool store);
 };
 
 }  // namespace quorin
