@@ -150,7 +150,7 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
     auto r = engine::GameObject::Create("RemainImage", go.get());
     TopLeft(r.get(), {8, -162}, {12, 12});
     ui->remainImage = r->AddComponent<engine::ui::Image>();
-    ui->remainImage->color = {0.7f, 0.7f, 0.7f, 1};
+    ui->remainImage->color = {1, 1, 1, 0.3f};
   }
   {
     auto back = engine::GameObject::Create("DistanceSliderBg", go.get());
