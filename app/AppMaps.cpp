@@ -21,7 +21,9 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
   setup.roadList = [r](ElevationMap::RoadList& list) {
     auto* gc = GameController::manager;
     if (!gc || !r->driver || gc->predefinedLines.empty()) return false;
-    if (gc->CurMatchType() != MatchType::FreeRide || r->driver->context.matchType != MatchType::FreeRide) return false;
+    if (gc->CurMatchType() != MatchType::FreeRide ||
+        r->driver->context.matchType != MatchType::FreeRide)
+      return false;
     list.ids = gc->predefinedLines;
     list.directions.assign(list.ids.size(), true);
     return true;

@@ -4,6 +4,8 @@
 // the map panel's top-down view, the mini-map (the fixture world ridden as the mini-map's
 // scene) and the strip are read back from screen pictures and place the riders where the ride
 // has them.
+#include "app/AppMaps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include <sstream>
 
 #include "app/AppDisplay.h"
-#include "app/AppMaps.h"
 #include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
@@ -20,14 +21,12 @@
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/FixRouteControl.h"
-#include "testing/realtime/LocalCrowd.h"
-#include "testing/realtime/LocalRealtimeServer.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -40,6 +39,8 @@
 #include "ride/routes/CatmullRomSpline.h"
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
+#include "testing/realtime/LocalCrowd.h"
+#include "testing/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
 namespace {
@@ -73,14 +74,16 @@ class AppMapsTest : public testing::DataDirTest {
     int n = 0;
     for (int y = static_cast<int>(at.y) - radius; y <= static_cast<int>(at.y) + radius; ++y)
       for (int x = static_cast<int>(at.x) - radius; x <= static_cast<int>(at.x) + radius; ++x)
-        if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && is(shot.GetPixel(x, y))) ++n;
+        if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && is(shot.GetPixel(x, y)))
+          ++n;
     return n;
   }
   // The pictures are kept in QUORIN_MAPS_PICTURES when set, else in "maps-pictures" of the
   // folder the test runs in (build/app under ctest).
   std::filesystem::path Shots() {
     const char* keep = std::getenv("QUORIN_MAPS_PICTURES");
-    auto dir = keep && *keep ? std::filesystem::path(keep) : std::filesystem::current_path() / "maps-pictures";
+    auto dir = keep && *keep ? std::filesystem::path(keep)
+                             : std::filesystem::current_path() / "maps-pictures";
     std::filesystem::create_directories(dir);
     return dir;
   }
@@ -97,7 +100,8 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 3; finish", &opt.actions, &error));
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; freeride; start; ride 3; finish", &opt.actions, &error));
   opt.rider = {RiderStep{0, 350, 90, 150}};
   opt.printSeconds = false;
   bool offered = false, tapped = false, applied = false, crossed = false, wide = false;
@@ -126,7 +130,8 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
       int peersSeen = 0;
       for (auto& [id, bike] : bm->peers) {
         if (bike == me || !bike->bikeController) continue;
-        Vector2 at = maps->panel->focusCamera->ToBox(BikeMapPosition(*bike), BikeMapPosition(*me), view);
+        Vector2 at =
+            maps->panel->focusCamera->ToBox(BikeMapPosition(*bike), BikeMapPosition(*me), view);
         if (!view.Contains(at)) continue;
         EXPECT_GT(Count(shot, at, 3, [](Color32 c) { return Blue(c) || Orange(c); }), 4) << id;
         ++peersSeen;
@@ -135,12 +140,14 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
       // The figures beside the map: the free ride's line of 1500 m less the ridden distance.
       float ridden = bm->statsData.AccumulateDistance();
       ASSERT_EQ(maps->panel->surplusDisCompanyText->text, 1500 - ridden >= 1000 ? "km" : "m");
-      float shown = std::stof(maps->panel->surplusDisText->text) * (1500 - ridden >= 1000 ? 1000 : 1);
+      float shown =
+          std::stof(maps->panel->surplusDisText->text) * (1500 - ridden >= 1000 ? 1000 : 1);
       EXPECT_NEAR(shown, 1500 - ridden, 60);
       EXPECT_NEAR(maps->panel->distanceSlider->fillAmount(), ridden / 1500, 0.01);
       // The strip: the rider's marker 1/12 of the way along it.
       engine::Rect strip = Screen(maps->strip->gameObject());
-      EXPECT_GT(Count(shot, {strip.x + strip.width / 12, strip.y + strip.height / 2}, 3, Orange), 6);
+      EXPECT_GT(Count(shot, {strip.x + strip.width / 12, strip.y + strip.height / 2}, 3, Orange),
+                6);
     }
     if (!offered && panel->changer->shown) {
       offered = true;
@@ -150,7 +157,8 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
       ASSERT_TRUE(panel->buttons[1]->gameObject()->activeSelf());
       EXPECT_FALSE(panel->buttons[2]->gameObject()->activeSelf());
       std::map<int, ChooseRoadBtn*> byPassby;
-      for (int i = 0; i < 2; ++i) byPassby[panel->buttons[i]->selectRoute.passbyId] = panel->buttons[i];
+      for (int i = 0; i < 2; ++i)
+        byPassby[panel->buttons[i]->selectRoute.passbyId] = panel->buttons[i];
       ASSERT_TRUE(byPassby.count(2) && byPassby.count(4));
       EXPECT_EQ(byPassby[2]->selectRoute.dirTag, RouteConnectionDirTag::Straight);
       EXPECT_EQ(byPassby[4]->selectRoute.dirTag, RouteConnectionDirTag::Left);
@@ -159,7 +167,8 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
       engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
       Keep(shot, Shots() / "junction.png");
       // The chosen button is light, the other dark.
-      engine::Rect chosen = Screen(byPassby[2]->gameObject()), other = Screen(byPassby[4]->gameObject());
+      engine::Rect chosen = Screen(byPassby[2]->gameObject()),
+                   other = Screen(byPassby[4]->gameObject());
       Color32 c = shot.GetPixel(static_cast<int>(chosen.x + 4), static_cast<int>(chosen.y + 4));
       Color32 d = shot.GetPixel(static_cast<int>(other.x + 4), static_cast<int>(other.y + 4));
       EXPECT_GT(c.r, 200);
@@ -174,7 +183,8 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
       // with the chosen connector next.
       EXPECT_GT(maps->strip->rebuilds, rebuildsBefore);
       ASSERT_GE(maps->strip->segsList.size(), 2u);
-      auto it = std::find(maps->strip->segsList.begin(), maps->strip->segsList.end(), maps->strip->playerInSeg);
+      auto it = std::find(maps->strip->segsList.begin(), maps->strip->segsList.end(),
+                          maps->strip->playerInSeg);
       ASSERT_NE(it + 1, maps->strip->segsList.end());
       EXPECT_EQ((*(it + 1))->routeId, 4);
     }
@@ -207,7 +217,8 @@ TEST_F(AppMapsTest, AsTheMiniMapsSceneTheMapPictureFollowsTheRider) {
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error));
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions,
+                                &error));
   opt.printSeconds = false;
   bool probed = false;
   opt.eachSecond = [&](int second) {
@@ -234,7 +245,8 @@ TEST_F(AppMapsTest, AsTheMiniMapsSceneTheMapPictureFollowsTheRider) {
     // It points where the bike heads: a point 5 m ahead, through the calibration, lies in the
     // arrow's tip; the point as far behind lies outside the arrow.
     MBike* me = bm->primaryBike;
-    engine::Vector3 pos = BikeMapPosition(*me), ahead = pos + me->bikeController->transform().Forward() * 5.0f;
+    engine::Vector3 pos = BikeMapPosition(*me),
+                    ahead = pos + me->bikeController->transform().Forward() * 5.0f;
     Vector2 a = mini->GetPlayerIconPos(pos), b = mini->GetPlayerIconPos(ahead);
     Vector2 dir{b.x - a.x, -(b.y - a.y)};  // on the screen y grows downwards
     dir = dir * (1 / dir.Magnitude());
@@ -252,7 +264,9 @@ TEST_F(AppMapsTest, AsTheMiniMapsSceneTheMapPictureFollowsTheRider) {
     }
     EXPECT_GE(dots, 1);
     // The road under the rider is drawn on the picture (light grey around the arrow).
-    EXPECT_GT(Count(shot, at, 12, [](Color32 c) { return c.r > 180 && c.r < 215 && std::abs(c.r - c.b) < 12; }), 20);
+    EXPECT_GT(Count(shot, at, 12,
+                    [](Color32 c) { return c.r > 180 && c.r < 215 && std::abs(c.r - c.b) < 12; }),
+              20);
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
@@ -275,7 +289,8 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error));
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error));
   opt.printSeconds = false;
   opt.crowd = 60;
   int far = 0, nearReport = 0, leftAfterStop = -1;
@@ -337,7 +352,8 @@ TEST_F(AppMapsTest, TheStripShowsTheRidersAheadWhereTheirBikesAre) {
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.75; finish", &opt.actions, &error));
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.75; finish", &opt.actions,
+                                &error));
   opt.printSeconds = false;
   opt.crowd = 40;
   int checked = 0;
@@ -347,7 +363,8 @@ TEST_F(AppMapsTest, TheStripShowsTheRidersAheadWhereTheirBikesAre) {
       plan.sendsNearby = true;
       services.Realtime().SetCrowd(std::make_shared<testing::LocalCrowd>(plan));
       // Their records, as the server's user messages would give them.
-      for (uint32_t id = plan.firstId; id < plan.firstId + static_cast<uint32_t>(plan.count); ++id) {
+      for (uint32_t id = plan.firstId; id < plan.firstId + static_cast<uint32_t>(plan.count);
+           ++id) {
         sync_messages::UserInfo u;
         u.id = id;
         u.nickname = "Crowd " + std::to_string(id);
@@ -370,11 +387,14 @@ TEST_F(AppMapsTest, TheStripShowsTheRidersAheadWhereTheirBikesAre) {
       Vector2 c{r.x + r.width / 2, r.y + r.height / 2};
       EXPECT_GT(Count(shot, c, 2, Blue), 3) << icon->id;
       auto it = bm->peers.find(icon->id);
-      if (it == bm->peers.end() || !it->second->Tracker() || it->second->Tracker()->route != me->Tracker()->route)
+      if (it == bm->peers.end() || !it->second->Tracker() ||
+          it->second->Tracker()->route != me->Tracker()->route)
         continue;
       // The bike's own gap on the road, in pixels from the rider's marker.
-      float gap = (it->second->CurrentDistance() - me->CurrentDistance()) * (me->Direction() ? 1 : -1);
-      float expected = strip.x + maps->strip->RiderX() * unitsToPixels + gap / maps->strip->distanceScale * unitsToPixels;
+      float gap =
+          (it->second->CurrentDistance() - me->CurrentDistance()) * (me->Direction() ? 1 : -1);
+      float expected = strip.x + maps->strip->RiderX() * unitsToPixels +
+                       gap / maps->strip->distanceScale * unitsToPixels;
       EXPECT_NEAR(c.x, expected, 8 * unitsToPixels) << icon->id;
       ++checked;
     }

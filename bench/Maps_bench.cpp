@@ -27,7 +27,9 @@ using namespace quorin;
 void MapsFrame2000Riders(benchmark::State& state) {
   engine::MainLoop::Reset();
   engine::Log::SetEcho(false);
-  RideClock::Set([] { return 1'766'000'000'000 + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+  RideClock::Set([] {
+    return 1'766'000'000'000 + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+  });
   MiniMapUI::sceneBuildIndex = [] { return 7; };
   MiniMapUI::isRower = [] { return false; };
   {
@@ -36,7 +38,8 @@ void MapsFrame2000Riders(benchmark::State& state) {
     auto window = engine::GameObject::Create("Window", canvas.get());
     auto* mini = canvas->AddComponent<MiniMapUI>();
     MiniMapUI::CreateLayout(*mini, window.get());
-    auto* icons = engine::GameObject::Create("Icons", canvas.get())->AddComponent<BikeMapIconManager>();
+    auto* icons =
+        engine::GameObject::Create("Icons", canvas.get())->AddComponent<BikeMapIconManager>();
     auto& loop = engine::MainLoop::Get();
     loop.RunFrames(1);
     int second = 0;
@@ -66,7 +69,8 @@ void MapsFrame2000Riders(benchmark::State& state) {
     state.counters["markers"] = static_cast<double>(icons->Markers().size());
     engine::GameObject::DestroyImmediate(canvas.get());
   }
-  if (PoolManager::instance) engine::GameObject::DestroyImmediate(PoolManager::instance->gameObject());
+  if (PoolManager::instance)
+    engine::GameObject::DestroyImmediate(PoolManager::instance->gameObject());
   MiniMapUI::sceneBuildIndex = nullptr;
   MiniMapUI::isRower = nullptr;
   RideClock::Set(nullptr);
@@ -91,8 +95,8 @@ void MapsStripRefresh(benchmark::State& state) {
     proto::MsgUserPositionsMessage nearby;
     for (uint32_t k = 0; k < 200; ++k) {
       auto* p = nearby.add_positions();
-      p->set_id(k == 0 ? 1001 : 2000 + k), p->set_totaldistance(1000 + k * 5), p->set_power(0), p->set_speed(0),
-          p->set_roadno(0);
+      p->set_id(k == 0 ? 1001 : 2000 + k), p->set_totaldistance(1000 + k * 5), p->set_power(0),
+          p->set_speed(0), p->set_roadno(0);
       p->mutable_position();
     }
     strip->followed = [bike] { return bike; };

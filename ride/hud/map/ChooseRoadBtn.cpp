@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "foundation/LargeInfoConfirmAlert.h"
 #include "foundation/UtilColor.h"
 #include "net/http/Telemetry.h"
 #include "ride/bike/MBike.h"
@@ -17,7 +17,6 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
-#include "foundation/LargeInfoConfirmAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -26,7 +25,8 @@ namespace quorin {
 namespace {
 using engine::ui::RectTransform;
 
-RectTransform* Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pos, engine::Vector2 size) {
+RectTransform* Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pos,
+                     engine::Vector2 size) {
   auto* rt = RectTransform::Of(go);
   rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
   rt->sizeDelta = size;
@@ -34,8 +34,8 @@ RectTransform* Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vec
   return rt;
 }
 
-engine::ui::Text* Label(engine::GameObject* parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
-                        int fontSize) {
+engine::ui::Text* Label(engine::GameObject* parent, const char* name, engine::Vector2 pos,
+                        engine::Vector2 size, int fontSize) {
   auto go = engine::GameObject::Create(name, parent);
   Place(go.get(), {0, 1}, pos, size);
   auto* t = go->AddComponent<engine::ui::Text>();
@@ -45,7 +45,8 @@ engine::ui::Text* Label(engine::GameObject* parent, const char* name, engine::Ve
   return t;
 }
 
-engine::ui::Image* Picture(engine::GameObject* parent, const char* name, engine::Vector2 pos, engine::Vector2 size) {
+engine::ui::Image* Picture(engine::GameObject* parent, const char* name, engine::Vector2 pos,
+                           engine::Vector2 size) {
   auto go = engine::GameObject::Create(name, parent);
   Place(go.get(), {0, 1}, pos, size);
   auto* i = go->AddComponent<engine::ui::Image>();
@@ -73,7 +74,8 @@ float RoadClimb(const CatmullRomSpline& road, bool forward) {
   return static_cast<float>(up);
 }
 
-ChooseRoadBtn* ChooseRoadBtn::Create(engine::GameObject* parent, engine::Vector2 size, const std::string& name) {
+ChooseRoadBtn* ChooseRoadBtn::Create(engine::GameObject* parent, engine::Vector2 size,
+                                     const std::string& name) {
   auto go = engine::GameObject::Create(name, parent);
   RectTransform::Of(go.get())->sizeDelta = size;
   auto* bg = go->AddComponent<engine::ui::Image>();
@@ -84,10 +86,11 @@ ChooseRoadBtn* ChooseRoadBtn::Create(engine::GameObject* parent, engine::Vector2
   const float h = size.y;
   b->directionIcon = Picture(go.get(), "DirectionIcon", {8, -8}, {h - 16, h - 16});
   float x = h;
-  b->roadNameText = Label(go.get(), "RoadName", {x, -6}, {size.x - x - 6, h * 0.45f}, static_cast<int>(h * 0.3f));
+  b->roadNameText =
+      Label(go.get(), "RoadName", {x, -6}, {size.x - x - 6, h * 0.45f}, static_cast<int>(h * 0.3f));
   b->distanceImage = Picture(go.get(), "DistanceImage", {x, -h * 0.58f}, {h * 0.26f, h * 0.26f});
-  b->distanceText = Label(go.get(), "Distance", {x + h * 0.32f, -h * 0.54f}, {size.x * 0.3f, h * 0.36f},
-                          static_cast<int>(h * 0.24f));
+  b->distanceText = Label(go.get(), "Distance", {x + h * 0.32f, -h * 0.54f},
+                          {size.x * 0.3f, h * 0.36f}, static_cast<int>(h * 0.24f));
   float x2 = x + h * 0.32f + size.x * 0.3f;
   b->climbImage = Picture(go.get(), "ClimbImage", {x2, -h * 0.58f}, {h * 0.26f, h * 0.26f});
   b->climbText = Label(go.get(), "Climb", {x2 + h * 0.32f, -h * 0.54f}, {size.x * 0.25f, h * 0.36f},
@@ -117,8 +120,10 @@ void ChooseRoadBtn::SetContent(const NextRouteCandidate& candidate, const std::s
   }
   int tag = static_cast<int>(candidate.dirTag);
   if (directionIcon)
-    directionIcon->sprite = tag >= 0 && tag < 3 ? (selected ? selectDirectionSprites : directionSprites)[static_cast<size_t>(tag)]
-                                                : std::string();
+    directionIcon->sprite =
+        tag >= 0 && tag < 3
+            ? (selected ? selectDirectionSprites : directionSprites)[static_cast<size_t>(tag)]
+            : std::string();
   if (!RouteChanger::route && own && own->bikeController) {
     const CatumRomTracker* t = own->Tracker();
     RouteNet* net = t ? (t->net ? t->net : (t->route ? t->route->network : nullptr)) : nullptr;
@@ -131,11 +136,13 @@ void ChooseRoadBtn::SetContent(const NextRouteCandidate& candidate, const std::s
 
 void ChooseRoadBtn::SetColors(bool chosen) {
   if (backgroundImage)
-    backgroundImage->color = chosen ? Util::GetColorFromString("#FFFFFF", 0.9f) : Util::GetColorFromString("#000000", 0.8f);
+    backgroundImage->color = chosen ? Util::GetColorFromString("#FFFFFF", 0.9f)
+                                    : Util::GetColorFromString("#000000", 0.8f);
   engine::Color text = Util::GetColorFromString(chosen ? "#383C46" : "#989DA3");
   if (distanceText) distanceText->color = text;
   if (climbText) climbText->color = text;
-  if (roadNameText) roadNameText->color = chosen ? Util::GetColorFromString("#383C46") : engine::Color::White();
+  if (roadNameText)
+    roadNameText->color = chosen ? Util::GetColorFromString("#383C46") : engine::Color::White();
   if (distanceImage) distanceImage->sprite = chosen ? distanceSelectIcon : distanceIcon;
   if (climbImage) climbImage->sprite = chosen ? climbSelectIcon : climbIcon;
 }
@@ -144,7 +151,8 @@ void ChooseRoadBtn::OnClick() {
   if (!hasRoute) return;
   RouteChanger::route = selectRoute;
   try {
-    std::string body = nlohmann::json{{"direction", selectRoute.direction}, {"id", selectRoute.id}}.dump();
+    std::string body =
+        nlohmann::json{{"direction", selectRoute.direction}, {"id", selectRoute.id}}.dump();
     if (sendEvent)
       sendEvent("ChooseRoadBtn", "onClick", body);
     else
@@ -155,7 +163,8 @@ void ChooseRoadBtn::OnClick() {
 
 void ChooseRoadBtn::Update() {
   const auto& chosen = RouteChanger::route;
-  bool mine = hasRoute && chosen && chosen->id == selectRoute.id && chosen->direction == selectRoute.direction &&
+  bool mine = hasRoute && chosen && chosen->id == selectRoute.id &&
+              chosen->direction == selectRoute.direction &&
               chosen->passbyId == selectRoute.passbyId;
   if (!selected && mine) {
     selected = true;
@@ -166,7 +175,8 @@ void ChooseRoadBtn::Update() {
   }
   int tag = static_cast<int>(selectRoute.dirTag);
   if (directionIcon && hasRoute && tag >= 0 && tag < 3)
-    directionIcon->sprite = (selected ? selectDirectionSprites : directionSprites)[static_cast<size_t>(tag)];
+    directionIcon->sprite =
+        (selected ? selectDirectionSprites : directionSprites)[static_cast<size_t>(tag)];
 }
 
 ChooseRoadPanel* ChooseRoadPanel::Create(engine::GameObject* parent, RouteChanger* changer) {
@@ -206,10 +216,12 @@ void RoadTip::OnTap() {
     return t.empty() ? std::string(key) : t;
   };
   if (showDialog) {
-    showDialog(text("Introduction to road Feel"), text("Road Tip Value"), text("I GOT IT! "), text("NO"));
+    showDialog(text("Introduction to road Feel"), text("Road Tip Value"), text("I GOT IT! "),
+               text("NO"));
   } else if (auto* gc = GameController::manager; gc && gc->largeInfoConfirmAlert) {
-    gc->largeInfoConfirmAlert->ShowWithText(text("Introduction to road Feel"), text("Road Tip Value"), {}, {},
-                                            text("I GOT IT! "), text("NO"), ConfirmAlertType::Single, 20);
+    gc->largeInfoConfirmAlert->ShowWithText(text("Introduction to road Feel"),
+                                            text("Road Tip Value"), {}, {}, text("I GOT IT! "),
+                                            text("NO"), ConfirmAlertType::Single, 20);
   }
   Telemetry::SendEventToDataCollection("Vorna", "RoadTip");
 }
@@ -226,7 +238,8 @@ void ShowRoadInfo::CreateGo() {
 }
 
 void ShowRoadInfo::DestoryGo() {
-  while (gameObject()->ChildCount() > 0) engine::GameObject::DestroyImmediate(gameObject()->Child(0));
+  while (gameObject()->ChildCount() > 0)
+    engine::GameObject::DestroyImmediate(gameObject()->Child(0));
 }
 
 }  // namespace quorin

@@ -38,7 +38,8 @@ float RoadClimb(const CatmullRomSpline& road, bool forward);
 class ChooseRoadBtn : public engine::Component {
  public:
   // The report of a tap (page, content, body); default: the data-collection telemetry.
-  static inline std::function<void(const std::string&, const std::string&, const std::string&)> sendEvent;
+  static inline std::function<void(const std::string&, const std::string&, const std::string&)>
+      sendEvent;
 
   NextRouteCandidate selectRoute;
   bool hasRoute = false;
@@ -47,17 +48,20 @@ class ChooseRoadBtn : public engine::Component {
   engine::ui::Text *roadNameText = nullptr, *distanceText = nullptr, *climbText = nullptr;
   engine::ui::Image *backgroundImage = nullptr, *directionIcon = nullptr, *distanceImage = nullptr,
                     *climbImage = nullptr;
-  std::array<std::string, 3> directionSprites{"ChooseRoad/Left", "ChooseRoad/Straight", "ChooseRoad/Right"};
-  std::array<std::string, 3> selectDirectionSprites{"ChooseRoad/LeftSelect", "ChooseRoad/StraightSelect",
-                                                    "ChooseRoad/RightSelect"};
+  std::array<std::string, 3> directionSprites{"ChooseRoad/Left", "ChooseRoad/Straight",
+                                              "ChooseRoad/Right"};
+  std::array<std::string, 3> selectDirectionSprites{
+      "ChooseRoad/LeftSelect", "ChooseRoad/StraightSelect", "ChooseRoad/RightSelect"};
   std::string distanceIcon = "ChooseRoad/Distance", climbIcon = "ChooseRoad/Climb",
-              distanceSelectIcon = "ChooseRoad/DistanceSelect", climbSelectIcon = "ChooseRoad/ClimbSelect";
+              distanceSelectIcon = "ChooseRoad/DistanceSelect",
+              climbSelectIcon = "ChooseRoad/ClimbSelect";
   // The own bike (none: the ride driver's) and the roads (none: the own bike's network).
   std::function<MBike*()> ownBike;
   RouteNet* net = nullptr;
 
   // A button of `size` with its texts and pictures under `parent`.
-  static ChooseRoadBtn* Create(engine::GameObject* parent, engine::Vector2 size, const std::string& name);
+  static ChooseRoadBtn* Create(engine::GameObject* parent, engine::Vector2 size,
+                               const std::string& name);
 
   // Fills the button for a candidate and the road's display name.
   void SetContent(const NextRouteCandidate& candidate, const std::string& name);
@@ -83,8 +87,10 @@ class ChooseRoadPanel : public engine::Component {
 // The road-feel tip button: a tap explains the setting in a dialog and reports "Vorna"/"RoadTip".
 class RoadTip : public engine::Component {
  public:
-  // Shows the dialog (title, content, confirm, cancel texts); default: the root's large confirm alert.
-  static inline std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
+  // Shows the dialog (title, content, confirm, cancel texts); default: the root's large confirm
+  // alert.
+  static inline std::function<void(const std::string&, const std::string&, const std::string&,
+                                   const std::string&)>
       showDialog;
   engine::ui::Button* button = nullptr;
   int taps = 0;

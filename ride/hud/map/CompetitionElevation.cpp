@@ -43,7 +43,10 @@ void CompetitionChunk::OnPaint(engine::render::Painter& p, engine::Rect box) {
   std::vector<Vector2> line;
   line.reserve(static_cast<size_t>(dataLength) + 2);
   for (int i = 0; i < dataLength; ++i) {
-    float x = box.x + (dataLength == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(dataLength - 1)) * box.width;
+    float x =
+        box.x +
+        (dataLength == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(dataLength - 1)) *
+            box.width;
     float y = (dataArray[static_cast<size_t>(i)] - minElevation) / range / ratio * box.height;
     line.push_back({x, box.y + box.height - y});
   }
@@ -54,7 +57,8 @@ void CompetitionChunk::OnPaint(engine::render::Painter& p, engine::Rect box) {
   p.Polyline(line, lineColor, 1.5f);
 }
 
-CompetitionElevation* CompetitionElevation::Create(engine::GameObject* panel, Vector2 size, float content) {
+CompetitionElevation* CompetitionElevation::Create(engine::GameObject* panel, Vector2 size,
+                                                   float content) {
   auto go = engine::GameObject::Create("CompetitionElevation", panel);
   RectTransform::Of(go.get())->sizeDelta = size;
   go->AddComponent<engine::ui::RectMask2D>();
@@ -109,7 +113,8 @@ void CompetitionElevation::NormalizeElevation() {
 
 void CompetitionElevation::Start() {
   bool race = competition ? competition()
-                          : (GameController::manager && GameController::manager->CurMatchType() == MatchType::Competition &&
+                          : (GameController::manager &&
+                             GameController::manager->CurMatchType() == MatchType::Competition &&
                              !(BikeManager::manager && BikeManager::manager->context.spectator));
   NormalizeElevation();
   // Outside races, and for a route without samples, the view stays hidden.
@@ -142,7 +147,8 @@ void CompetitionElevation::Start() {
     chunk->minElevation = min;
     chunk->maxElevation = max;
     auto* rt = BottomLeft(go.get());
-    rt->sizeDelta = {static_cast<float>(chunk->dataLength), RectTransform::Of(gameObject())->sizeDelta.y};
+    rt->sizeDelta = {static_cast<float>(chunk->dataLength),
+                     RectTransform::Of(gameObject())->sizeDelta.y};
     rt->SetAnchoredPosition({x, 0});
     x += static_cast<float>(chunk->dataLength);
     chunks.push_back(chunk);
@@ -189,7 +195,9 @@ bool CompetitionElevation::Followed(uint32_t* id) const {
   return true;
 }
 
-float CompetitionElevation::ScrollX() const { return RectTransform::Of(selfIconParent)->anchoredPosition().x; }
+float CompetitionElevation::ScrollX() const {
+  return RectTransform::Of(selfIconParent)->anchoredPosition().x;
+}
 
 void CompetitionElevation::Update() {
   if (hidden) return;
@@ -219,7 +227,8 @@ void CompetitionElevation::Update() {
         content->SetAnchoredPosition({0, 0});  // held at the start
     }
   }
-  RectTransform::Of(othersIconParent)->SetAnchoredPosition(RectTransform::Of(selfIconParent)->anchoredPosition());
+  RectTransform::Of(othersIconParent)
+      ->SetAnchoredPosition(RectTransform::Of(selfIconParent)->anchoredPosition());
   UpdateOthersIcon(timer);
   timer = 0;
 }
@@ -280,21 +289,24 @@ void CompetitionElevation::UpdateOthersIcon(float seconds) {
     icon->SetContent(e.id(), ElevationOthersIcon::Now(), [this, icon] {
       icon->gameObject()->SetActive(false);
       std::erase(othersIconUsedList, icon);
-      if (std::find(othersIconUnusedList.begin(), othersIconUnusedList.end(), icon) == othersIconUnusedList.end())
+      if (std::find(othersIconUnusedList.begin(), othersIconUnusedList.end(), icon) ==
+          othersIconUnusedList.end())
         othersIconUnusedList.push_back(icon);
     });
     if (*p < 0 || *p >= static_cast<int>(r.elevations.size())) {
       engine::Log::Warning(*p, " ", e.id());
       continue;
     }
-    float x = ownX + (static_cast<float>(e.totaldistance()) - static_cast<float>(self->totaldistance())) / elevationRatio;
+    float x =
+        ownX + (static_cast<float>(e.totaldistance()) - static_cast<float>(self->totaldistance())) /
+                   elevationRatio;
     Vector2 to{x, GetPosY(*p, false)};
     auto* rt = RectTransform::Of(icon->gameObject());
     if (isNew) {
       rt->SetAnchoredPosition(to);
     } else {
-      auto t = engine::ui::Tween::To([rt] { return rt->anchoredPosition(); }, [rt](Vector2 v) { rt->SetAnchoredPosition(v); },
-                                     to, seconds);
+      auto t = engine::ui::Tween::To([rt] { return rt->anchoredPosition(); },
+                                     [rt](Vector2 v) { rt->SetAnchoredPosition(v); }, to, seconds);
       t->SetEase(engine::ui::Ease::Linear)->SetLink(icon->gameObject());
     }
   }

@@ -55,10 +55,11 @@ class CompetitionElevation : public engine::Component {
   static constexpr float updateTime = 1;
 
   // What the view reads of the race (each has a default from the ride).
-  std::function<CompRouteDataMan*()> route;                 // the route (default: the instance)
-  std::function<bool()> competition;                        // the mode is Competition and not spectating
-  std::function<std::optional<uint32_t>()> followedId;      // the followed rider
-  std::function<std::optional<int>(uint32_t id)> curPosIndex;  // a racer's route sample, if it has an entry
+  std::function<CompRouteDataMan*()> route;  // the route (default: the instance)
+  std::function<bool()> competition;         // the mode is Competition and not spectating
+  std::function<std::optional<uint32_t>()> followedId;  // the followed rider
+  std::function<std::optional<int>(uint32_t id)>
+      curPosIndex;  // a racer's route sample, if it has an entry
   std::function<const proto::MsgUserPositionsMessage*()> nearbyList;
 
   engine::GameObject* selfIconParent = nullptr;  // the content: chunks and the own icon
@@ -77,7 +78,8 @@ class CompetitionElevation : public engine::Component {
   int framesToMeasure = -1;
 
   // A view of `size` under `panel` whose content is `contentWidth` units wide.
-  static CompetitionElevation* Create(engine::GameObject* panel, engine::Vector2 size, float contentWidth);
+  static CompetitionElevation* Create(engine::GameObject* panel, engine::Vector2 size,
+                                      float contentWidth);
 
   void Start() override;
   void Update() override;

@@ -25,7 +25,9 @@ class RaceViewTest : public quorin::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::Log::SetEcho(false);
-    RideClock::Set([] { return 1'766'000'000'000 + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    RideClock::Set([] {
+      return 1'766'000'000'000 + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+    });
     // 1000 samples 10 m apart climbing steadily from 0 to 99.9 m.
     for (int i = 0; i < 1000; ++i) {
       route.distances.push_back(10.0f * i);
@@ -68,7 +70,8 @@ TEST_F(RaceViewTest, ChunksHoldAtMost512ValuesAndNoneIsEmpty) {
   struct Case {
     float width;
     std::vector<int> lengths;
-  } cases[] = {{1024, {512, 512}}, {1100, {512, 512, 76}}, {300, {300}}, {2048, {512, 512, 512, 512}}};
+  } cases[] = {
+      {1024, {512, 512}}, {1100, {512, 512, 76}}, {300, {300}}, {2048, {512, 512, 512, 512}}};
   for (const Case& c : cases) {
     CompetitionElevation* v = View(c.width);
     loop().RunFrames(1);
@@ -94,14 +97,16 @@ TEST_F(RaceViewTest, TheOwnIconAndTheScrollFollowTheRiderAcrossTheRoute) {
   struct Step {
     int idx;
     float scroll;
-  } steps[] = {{10, 0},                                             // near the start: held there
-               {500, -(5000 / metresPerUnit - 300)},                // in the middle
-               {990, -(2048.0f - 600)},                             // near the end: held there
+  } steps[] = {{10, 0},                               // near the start: held there
+               {500, -(5000 / metresPerUnit - 300)},  // in the middle
+               {990, -(2048.0f - 600)},               // near the end: held there
                {999, -(2048.0f - 600)}};
   for (const Step& s : steps) {
     index[1001] = s.idx;
     loop().RunFor(1.05);
-    EXPECT_NEAR(RectTransform::Of(v->selfIcon)->anchoredPosition().x, 10.0f * s.idx / metresPerUnit, 1e-2) << s.idx;
+    EXPECT_NEAR(RectTransform::Of(v->selfIcon)->anchoredPosition().x, 10.0f * s.idx / metresPerUnit,
+                1e-2)
+        << s.idx;
     EXPECT_NEAR(v->ScrollX(), s.scroll, 1e-2) << s.idx;
   }
   // Without an entry for the followed rider the icon and the scroll stay.
@@ -122,7 +127,8 @@ TEST_F(RaceViewTest, OtherRacersGlideAndLeaveFourSecondsAfterTheirLastUpdate) {
   ASSERT_EQ(v->othersIconUsedList.size(), 1u);
   ElevationOthersIcon* icon = v->othersIconUsedList[0];
   const float ownX = RectTransform::Of(v->selfIcon)->anchoredPosition().x;
-  EXPECT_NEAR(RectTransform::Of(icon->gameObject())->anchoredPosition().x, ownX + 100 / (9990.0f / 2048), 1e-2);
+  EXPECT_NEAR(RectTransform::Of(icon->gameObject())->anchoredPosition().x,
+              ownX + 100 / (9990.0f / 2048), 1e-2);
   // The racer drops out of the list: the icon stays 4 s, then it is put aside.
   nearby.mutable_positions()->DeleteSubrange(1, 1);
   loop().RunFor(3.5);

@@ -37,10 +37,11 @@ int Samples(const CatmullRomSpline* road) {
 
 ElevationMap* ElevationMap::instance = nullptr;
 
-// --- segment --------------------------------------------------------------------------------------
+// --- segment
+// --------------------------------------------------------------------------------------
 
-void ElevationMapSegment::Create(CatmullRomSpline* road, bool dir, float distanceScale, float r, bool isGreen,
-                                 bool spectatorMode) {
+void ElevationMapSegment::Create(CatmullRomSpline* road, bool dir, float distanceScale, float r,
+                                 bool isGreen, bool spectatorMode) {
   route = road;
   routeId = road ? road->id : 0;
   direction = dir;
@@ -97,7 +98,8 @@ void ElevationMapSegment::OnPaint(engine::render::Painter& p, engine::Rect box) 
   p.Polyline(line, mat.lineColor, std::max(1.5f, mat.lineWidth * box.height));
 }
 
-// --- other riders' icons --------------------------------------------------------------------------
+// --- other riders' icons
+// --------------------------------------------------------------------------
 
 int64_t ElevationOthersIcon::Now() {
   if (serverTime) return serverTime();
@@ -105,7 +107,8 @@ int64_t ElevationOthersIcon::Now() {
   return RideClock::Now();
 }
 
-void ElevationOthersIcon::SetContent(uint32_t riderId, int64_t timeStamp, std::function<void()> callback) {
+void ElevationOthersIcon::SetContent(uint32_t riderId, int64_t timeStamp,
+                                     std::function<void()> callback) {
   id = riderId;
   timestamp = timeStamp;
   returnToPoolCallback = std::move(callback);
@@ -128,11 +131,13 @@ void ElevationOthersIcon::OnPaint(engine::render::Painter& p, engine::Rect box) 
 
 void ElevationMarker::OnPaint(engine::render::Painter& p, engine::Rect box) {
   float x = box.x + box.width / 2;
-  p.Line({x, box.y}, {x, box.y + box.height}, {color.r, color.g, color.b, 0.8f}, std::max(1.0f, box.width / 4));
+  p.Line({x, box.y}, {x, box.y + box.height}, {color.r, color.g, color.b, 0.8f},
+         std::max(1.0f, box.width / 4));
   p.FillCircle({x, box.y + box.height / 2}, std::max(3.0f, box.width / 2), color);
 }
 
-// --- the strip ------------------------------------------------------------------------------------
+// --- the strip
+// ------------------------------------------------------------------------------------
 
 ElevationMap* ElevationMap::Create(engine::GameObject* panel, Vector2 size, bool spectatorMode) {
   auto go = engine::GameObject::Create("ElevationMap", panel);
@@ -197,7 +202,8 @@ void ElevationMap::Update() {
   MBike* f = Followed();
   const CatumRomTracker* t = f ? f->Tracker() : nullptr;
   if (!t || !t->route) return;
-  if (!playerInSeg || playerInSeg->routeId != t->route->id || playerInSeg->direction != f->Direction()) {
+  if (!playerInSeg || playerInSeg->routeId != t->route->id ||
+      playerInSeg->direction != f->Direction()) {
     HideAllNearByIcon();
     shouldUpdatePosition = true;
     timer = 0;
@@ -236,7 +242,8 @@ void ElevationMap::ResetAll() {
   if (!t || !t->route) return;
   // The list position moves on only when the rider is on another road (or direction) than the
   // strip was built on; a rebuild on the same road keeps it.
-  const bool moved = playerInSeg && (playerInSeg->routeId != t->route->id || playerInSeg->direction != f->Direction());
+  const bool moved = playerInSeg && (playerInSeg->routeId != t->route->id ||
+                                     playerInSeg->direction != f->Direction());
   for (ElevationMapSegment* s : segsList) {
     s->gameObject()->SetParent(unusedParent);
     s->gameObject()->SetActive(false);
@@ -262,7 +269,8 @@ ElevationMapSegment* ElevationMap::GreateNewSegment(int roadId, bool direction) 
     seg = go->AddComponent<ElevationMapSegment>();
   }
   RouteNet* net = Net();
-  seg->Create(net ? net->GetRouteById(roadId) : nullptr, direction, distanceScale, ratio, isGreen, spectator);
+  seg->Create(net ? net->GetRouteById(roadId) : nullptr, direction, distanceScale, ratio, isGreen,
+              spectator);
   if (seg->routeId == 0) seg->routeId = roadId;
   return seg;
 }
@@ -276,7 +284,8 @@ void ElevationMap::AddedLeftSeg(int roadId, bool direction) {
 
 void ElevationMap::AddedRightSeg(int roadId, bool direction) {
   ElevationMapSegment* seg = GreateNewSegment(roadId, direction);
-  if (rightMostSeg) seg->gameObject()->SetSiblingIndex(rightMostSeg->gameObject()->SiblingIndex() + 1);
+  if (rightMostSeg)
+    seg->gameObject()->SetSiblingIndex(rightMostSeg->gameObject()->SiblingIndex() + 1);
   segsList.push_back(seg);
   rightMostSeg = seg;
 }
@@ -287,7 +296,8 @@ std::pair<int, bool> ElevationMap::GetPrevRoute(int index, int roadId, bool dire
   RoadList list;
   if (f && bm && f == bm->primaryBike && roadList && roadList(list)) {
     int i = index - 1;
-    if (i >= 0 && i < static_cast<int>(list.ids.size()) && i < static_cast<int>(list.directions.size()))
+    if (i >= 0 && i < static_cast<int>(list.ids.size()) &&
+        i < static_cast<int>(list.directions.size()))
       return {list.ids[static_cast<size_t>(i)], !list.directions[static_cast<size_t>(i)]};
   }
   return f ? f->GetNextRoute(roadId, direction) : std::pair<int, bool>{0, true};
@@ -299,7 +309,8 @@ std::pair<int, bool> ElevationMap::GetNextRoute(int index, int roadId, bool dire
   RoadList list;
   if (f && bm && f == bm->primaryBike && roadList && roadList(list)) {
     int i = index + 1;
-    if (i >= 0 && i < static_cast<int>(list.ids.size()) && i < static_cast<int>(list.directions.size()))
+    if (i >= 0 && i < static_cast<int>(list.ids.size()) &&
+        i < static_cast<int>(list.directions.size()))
       return {list.ids[static_cast<size_t>(i)], list.directions[static_cast<size_t>(i)]};
   }
   return f ? f->GetNextRoute(roadId, direction) : std::pair<int, bool>{0, true};
@@ -380,7 +391,8 @@ void ElevationMap::MoveCenter(float d, float e) {
   if (spectator) UpdateGreenYPos();
 }
 
-// --- nearby riders --------------------------------------------------------------------------------
+// --- nearby riders
+// --------------------------------------------------------------------------------
 
 void ElevationMap::HideAllNearByIcon() {
   for (ElevationOthersIcon* icon : curShowIconList) {
@@ -409,7 +421,8 @@ std::vector<ElevationMap::NearByData> ElevationMap::GetNearByUserByDis(float met
   return out;
 }
 
-float ElevationMap::GetRoadHeightByDisatance(int roadId, bool direction, float distance, float gap) const {
+float ElevationMap::GetRoadHeightByDisatance(int roadId, bool direction, float distance,
+                                             float gap) const {
   RouteNet* net = Net();
   MBike* f = Followed();
   CatmullRomSpline* road = net ? net->GetRouteById(roadId) : nullptr;
@@ -421,7 +434,8 @@ float ElevationMap::GetRoadHeightByDisatance(int roadId, bool direction, float d
     auto [id, dir] = f ? f->GetNextRoute(road->id, direction) : std::pair<int, bool>{0, true};
     CatmullRomSpline* next = net->GetRouteById(id);
     // A dead end or an empty road: the height where the known road ends.
-    if (id <= 0 || !next || Samples(next) < 1) return road->ElevationAt(direction ? road->totalDistance() : 0);
+    if (id <= 0 || !next || Samples(next) < 1)
+      return road->ElevationAt(direction ? road->totalDistance() : 0);
     gap -= left;
     road = next;
     direction = dir;
@@ -461,7 +475,8 @@ void ElevationMap::AddNearbyUserToMap(const NearByData& data, float height) {
   curShowIconList.push_back(icon);
   const float range = maxElevation - minElevation;
   float y = range > 0 ? (height - minElevation) * viewHeight / range / ratio : viewHeight / 2;
-  float x = RectTransform::Of(arrow)->anchoredPosition().x + static_cast<float>(data.diff) / distanceScale;
+  float x = RectTransform::Of(arrow)->anchoredPosition().x +
+            static_cast<float>(data.diff) / distanceScale;
   RectTransform::Of(icon->gameObject())->SetAnchoredPosition({x, y});
 }
 
@@ -471,8 +486,9 @@ void ElevationMap::ShowNearByUser() {
   const CatumRomTracker* t = f ? f->Tracker() : nullptr;
   if (!t || !t->route) return;
   for (const NearByData& n : GetNearByUserByDis(500))
-    AddNearbyUserToMap(n, GetRoadHeightByDisatance(t->route->id, f->Direction(), f->CurrentDistance(),
-                                                   static_cast<float>(n.diff)));
+    AddNearbyUserToMap(n,
+                       GetRoadHeightByDisatance(t->route->id, f->Direction(), f->CurrentDistance(),
+                                                static_cast<float>(n.diff)));
 }
 
 void ElevationMap::UpdateGreenYPos() {

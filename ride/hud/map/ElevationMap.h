@@ -34,18 +34,19 @@ class RouteNet;
 
 // The shader values a segment is drawn with.
 struct ElevationShaderValues {
-  float yOffset = 0;        // "_Yoffset"
-  float maxElevation = 0;   // "_MaxElevation"
-  float minElevation = 0;   // "_MinElevation"
-  int lineDirection = 0;    // "_LineDirection": 0 forward, 1 mirrored
-  float ratio = 1;          // "_Ratio"
+  float yOffset = 0;                    // "_Yoffset"
+  float maxElevation = 0;               // "_MaxElevation"
+  float minElevation = 0;               // "_MinElevation"
+  int lineDirection = 0;                // "_LineDirection": 0 forward, 1 mirrored
+  float ratio = 1;                      // "_Ratio"
   engine::Color lineColor, chartColor;  // "_LineColor", "_ChartColor"
-  float lineWidth = 0.03f;  // "_LineWidth", a share of the segment's height
-  engine::Color bgColor{0, 0, 0, 0};  // "_BGColor"
-  int isSmooth = 1;         // "_isSmooth"
+  float lineWidth = 0.03f;              // "_LineWidth", a share of the segment's height
+  engine::Color bgColor{0, 0, 0, 0};    // "_BGColor"
+  int isSmooth = 1;                     // "_isSmooth"
 };
 
-// One road's profile on the strip, `length` strip units wide (the road's samples ÷ metres per unit).
+// One road's profile on the strip, `length` strip units wide (the road's samples ÷ metres per
+// unit).
 class ElevationMapSegment : public engine::Component, public engine::render::Paintable {
  public:
   float ratio = 1;
@@ -58,7 +59,8 @@ class ElevationMapSegment : public engine::Component, public engine::render::Pai
   int draws = 0;  // times redrawn (Translate)
 
   // Sets up the segment for a road ridden in `direction`.
-  void Create(CatmullRomSpline* road, bool direction, float distanceScale, float ratio, bool isGreen, bool spectator);
+  void Create(CatmullRomSpline* road, bool direction, float distanceScale, float ratio,
+              bool isGreen, bool spectator);
   // The vertical window the profile shows; redraws.
   void Translate(float offset, float maximum, float minimum);
   void OnPaint(engine::render::Painter& painter, engine::Rect box) override;
@@ -68,7 +70,8 @@ class ElevationMapSegment : public engine::Component, public engine::render::Pai
 // last `SetContent`.
 class ElevationOthersIcon : public engine::Component, public engine::render::Paintable {
  public:
-  // The server time (ms) the icons count with (default: the session's estimate, else the ride clock).
+  // The server time (ms) the icons count with (default: the session's estimate, else the ride
+  // clock).
   static inline std::function<int64_t()> serverTime;
   uint32_t id = 0;
   int64_t timestamp = 0;
@@ -144,7 +147,8 @@ class ElevationMap : public engine::Component {
   std::function<bool(uint32_t id)> knownUser;
 
   // Makes a strip of `size` strip units under `panel`: mask, content, pool holder and marker.
-  static ElevationMap* Create(engine::GameObject* panel, engine::Vector2 size, bool spectator = false);
+  static ElevationMap* Create(engine::GameObject* panel, engine::Vector2 size,
+                              bool spectator = false);
 
   void Awake() override;
   void Start() override;

@@ -40,7 +40,8 @@ RectTransform* TopLeft(engine::GameObject* go, Vector2 pos, Vector2 size) {
   return rt;
 }
 
-engine::ui::Text* Label(engine::GameObject* parent, const char* name, Vector2 pos, Vector2 size, int fontSize,
+engine::ui::Text* Label(engine::GameObject* parent, const char* name, Vector2 pos, Vector2 size,
+                        int fontSize,
                         engine::ui::TextAnchor align = engine::ui::TextAnchor::MiddleLeft) {
   auto go = engine::GameObject::Create(name, parent);
   TopLeft(go.get(), pos, size);
@@ -60,7 +61,8 @@ std::string Format(const char* fmt, double v) {
 }
 }  // namespace
 
-// --- the top-down view ----------------------------------------------------------------------------
+// --- the top-down view
+// ----------------------------------------------------------------------------
 
 Vector2 TopDownMapView::ToBox(Vector3 w, Vector3 c, engine::Rect box) const {
   float k = orthographicSize > 0 ? box.height / (2 * orthographicSize) : 1;
@@ -108,7 +110,8 @@ void SlopeSymbol::OnPaint(engine::render::Painter& p, engine::Rect box) {
   p.Line(c - d, c + d, color, std::max(2.0f, box.height / 5));
 }
 
-// --- the panel ------------------------------------------------------------------------------------
+// --- the panel
+// ------------------------------------------------------------------------------------
 
 GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("GameMapUI", parent);
@@ -142,9 +145,11 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
     return s->AddComponent<SlopeSymbol>();
   }();
   ui->slopeText = Label(go.get(), "SlopeText", {28, -140}, {44, 18}, 12);
-  ui->distanceText = Label(go.get(), "DistanceText", {76, -140}, {40, 18}, 12, engine::ui::TextAnchor::MiddleRight);
+  ui->distanceText = Label(go.get(), "DistanceText", {76, -140}, {40, 18}, 12,
+                           engine::ui::TextAnchor::MiddleRight);
   ui->distanceCompanyText = Label(go.get(), "DistanceUnit", {118, -140}, {20, 18}, 9);
-  ui->surplusDisText = Label(go.get(), "SurplusDisText", {28, -160}, {88, 18}, 12, engine::ui::TextAnchor::MiddleRight);
+  ui->surplusDisText = Label(go.get(), "SurplusDisText", {28, -160}, {88, 18}, 12,
+                             engine::ui::TextAnchor::MiddleRight);
   ui->surplusDisCompanyText = Label(go.get(), "SurplusDisUnit", {118, -160}, {20, 18}, 9);
   {
     auto r = engine::GameObject::Create("RemainImage", go.get());
@@ -166,7 +171,8 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
     ui->distanceSlider->SetFillAmount(0);
   }
   ui->npText = Label(go.get(), "NPText", {6, -192}, {60, 16}, 11);
-  ui->climbText = Label(go.get(), "ClimbText", {72, -192}, {62, 16}, 11, engine::ui::TextAnchor::MiddleRight);
+  ui->climbText =
+      Label(go.get(), "ClimbText", {72, -192}, {62, 16}, 11, engine::ui::TextAnchor::MiddleRight);
   {
     auto b = engine::GameObject::Create("ScalBtn", go.get());
     TopLeft(b.get(), {120, -208}, {16, 14});
@@ -187,10 +193,13 @@ void GameMapUI::Start() {
   if (SceneIndex() == 7 && focusCamera) focusCamera->gameObject()->SetActive(false);
   if (scalBtn) scalBtn->onClick.AddListener([this] { OnSizeButton(); });
   if (remainImage)
-    remainImage->sprite = gc && gc->CurMatchType() == MatchType::ExploreFreeRide ? "MapPanel/Explore" : "MapPanel/Distance";
+    remainImage->sprite = gc && gc->CurMatchType() == MatchType::ExploreFreeRide
+                              ? "MapPanel/Explore"
+                              : "MapPanel/Distance";
 }
 
-void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText, engine::ui::Text* unitText) {
+void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText,
+                                engine::ui::Text* unitText) {
   if (!disText || !unitText) return;
   if (distance >= 1000) {
     disText->text = Format("%.1f", distance / 1000.0);
@@ -230,7 +239,9 @@ void GameMapUI::Update() {
   MBike* focus = bm->FocusBike();
   const bool own = focus && focus == bm->primaryBike;
   const float e = bm->statsData.AccumulateDistance();
-  if (npText) npText->text = own && std::abs(bm->statsData.NP) > 1e-4f ? Format("%.1f", bm->statsData.NP) : "--";
+  if (npText)
+    npText->text =
+        own && std::abs(bm->statsData.NP) > 1e-4f ? Format("%.1f", bm->statsData.NP) : "--";
   if (climbText) {
     float c = bm->statsData.totalElevation;
     climbText->text = own ? Format(c > 1000 ? "%.0f" : "%.1f", c) : "--";
@@ -240,7 +251,8 @@ void GameMapUI::Update() {
   if (own) {
     SetDistanceShow(e, distanceText, distanceCompanyText);
   } else if (distanceModes) {
-    SetDistanceShow(static_cast<float>(GetNearbyPersonTotalDistance()), distanceText, distanceCompanyText);
+    SetDistanceShow(static_cast<float>(GetNearbyPersonTotalDistance()), distanceText,
+                    distanceCompanyText);
   } else if (distanceText && distanceCompanyText) {
     distanceText->text = "--";
     distanceCompanyText->text = "m";
@@ -279,7 +291,8 @@ void GameMapUI::Update() {
           remaining = std::max(0.0f, R - g);
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (mode == MatchType::ExploreFreeRide && !music) {
@@ -325,7 +338,8 @@ void GameMapUI::ToggleZoom() {
   };
   if (focusCamera && focusCamera->gameObject()->activeSelf()) {
     TopDownMapView* cam = focusCamera;
-    zoom_ = engine::ui::Tween::To([cam] { return cam->orthographicSize; }, [cam](float v) { cam->orthographicSize = v; },
+    zoom_ = engine::ui::Tween::To([cam] { return cam->orthographicSize; },
+                                  [cam](float v) { cam->orthographicSize = v; },
                                   big ? bigCameraSize : smallCameraSize, cameraScaleTime);
     zoom_->SetLink(gameObject())->OnComplete(done);
   } else {

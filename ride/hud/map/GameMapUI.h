@@ -62,8 +62,9 @@ class GameMapUI : public engine::Component {
   // The build index taken as the active scene's (none: the active scene's).
   std::function<int()> sceneBuildIndex;
 
-  engine::ui::Text *npText = nullptr, *climbText = nullptr, *distanceText = nullptr, *distanceCompanyText = nullptr,
-                   *surplusDisText = nullptr, *surplusDisCompanyText = nullptr, *slopeText = nullptr;
+  engine::ui::Text *npText = nullptr, *climbText = nullptr, *distanceText = nullptr,
+                   *distanceCompanyText = nullptr, *surplusDisText = nullptr,
+                   *surplusDisCompanyText = nullptr, *slopeText = nullptr;
   engine::ui::Image* distanceSlider = nullptr;  // the progress bar (its fill amount)
   engine::ui::Image* remainImage = nullptr;
   SlopeSymbol* slopeImage = nullptr;
@@ -88,7 +89,8 @@ class GameMapUI : public engine::Component {
   void Start() override;
   void Update() override;
 
-  static void SetDistanceShow(float distance, engine::ui::Text* disText, engine::ui::Text* unitText);
+  static void SetDistanceShow(float distance, engine::ui::Text* disText,
+                              engine::ui::Text* unitText);
   // The explored share as shown: "100%" when fully explored, else one decimal and "%".
   static std::string ExploredText(float share);
   static engine::Color GetSlopeColor(float currentSlope);

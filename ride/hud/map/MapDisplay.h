@@ -27,10 +27,10 @@ class GameUIControl;
 class RouteChanger;
 
 struct RideMapsSetup {
-  RouteChanger* changer = nullptr;                    // the ride's junction chooser
-  std::function<std::optional<float>()> routeLength;  // the remaining figure's route length (m)
+  RouteChanger* changer = nullptr;                        // the ride's junction chooser
+  std::function<std::optional<float>()> routeLength;      // the remaining figure's route length (m)
   std::function<bool(ElevationMap::RoadList&)> roadList;  // the ride's fixed road list, if any
-  std::function<int()> sceneBuildIndex;               // the scene the maps take as active (tests)
+  std::function<int()> sceneBuildIndex;  // the scene the maps take as active (tests)
 };
 
 // Gives the ride's bikes their icons: the own marker, linked dots and markers for each new peer

@@ -26,9 +26,12 @@ int64_t MapNowMs() { return RideClock::Now(); }
 
 int32_t MiniMapReportOffset() {
   switch (SceneFlow::GetCurrentSceneMapType()) {
-    case TargetSceneMapType::DefaultMap: return 5000;
-    case TargetSceneMapType::ZudAd: return -4000;
-    default: return -2000;
+    case TargetSceneMapType::DefaultMap:
+      return 5000;
+    case TargetSceneMapType::ZudAd:
+      return -4000;
+    default:
+      return -2000;
   }
 }
 
@@ -128,7 +131,8 @@ void OtherBikeMapIcon::Update() {
 
 void OtherBikeMapIcon::LateUpdate() {
   // The mini-map places its dots each frame by its calibration.
-  if (const MiniMapUI* map = MiniMapUI::active) SetAnchorPos(map->GetPlayerIconPos(GetCurrentPos()));
+  if (const MiniMapUI* map = MiniMapUI::active)
+    SetAnchorPos(map->GetPlayerIconPos(GetCurrentPos()));
 }
 
 void OtherBikeMapIcon::OnPaint(engine::render::Painter& p, engine::Rect box) {
@@ -142,9 +146,14 @@ void OtherBikeMapIcon::OnPaint(engine::render::Painter& p, engine::Rect box) {
 
 void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
   switch (style) {
-    case BikeMapIconStyle::OtherBike: scale = isBigCamera ? 5 : 2; break;
-    case BikeMapIconStyle::Primary: scale = isBigCamera ? 10 : 4; break;
-    default: return;
+    case BikeMapIconStyle::OtherBike:
+      scale = isBigCamera ? 5 : 2;
+      break;
+    case BikeMapIconStyle::Primary:
+      scale = isBigCamera ? 10 : 4;
+      break;
+    default:
+      return;
   }
   curStyle = style;
   transform().localScale = {scale, scale, scale};
@@ -247,7 +256,8 @@ BikeMapIcon* BikeMapIconManager::TouchBikeIcon(uint32_t id, engine::Vector3 posi
   BikeMapIcon* icon = FindInUse<BikeMapIcon>(kPoolTag, id);
   bool isNew = false;
   if (!icon) {
-    engine::GameObject* go = PoolManager::Ensure()->GetGameObjectFromPool(kPoolTag, kPoolTag, bikeColl);
+    engine::GameObject* go =
+        PoolManager::Ensure()->GetGameObjectFromPool(kPoolTag, kPoolTag, bikeColl);
     icon = go ? go->GetComponent<BikeMapIcon>() : nullptr;
     if (!icon) return nullptr;
     isNew = true;
@@ -265,13 +275,20 @@ BikeMapIcon* BikeMapIconManager::TouchBikeIcon(uint32_t id, engine::Vector3 posi
 void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& message) {
   auto* bm = BikeManager::manager;
   const int32_t k = MiniMapReportOffset();
+  auto* gc = GameController::manager;
+  const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
   for (const auto& p : message.positions()) {
     engine::Log::Debug("OnReceiveMapPlayerIcons== : ",
                        nlohmann::json{{"id", p.id()}, {"x", p.x()}, {"z", p.z()}}.dump());
-    if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id()))) continue;
+    if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))
+      continue;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
     float z = static_cast<float>(static_cast<int32_t>(p.z()) + k);
-    TouchBikeIcon(p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
+    if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
+        MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
+      continue;
+    TouchBikeIcon(p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr,
+                  BikeMapIconStyle::OtherBike);
   }
 }
 

@@ -93,7 +93,7 @@ engine::Vector3 BikeMapPosition(const MBike& bike);
 // One rider's dot on the mini-map; draws itself as a filled circle in its rectangle.
 class OtherBikeMapIcon : public engine::Component, public engine::render::Paintable {
  public:
-  static constexpr float kJumpDistance = 20;   // m: reports this far or farther jump
+  static constexpr float kJumpDistance = 20;  // m: reports this far or farther jump
   static constexpr double kGlideSeconds = 2;
   static constexpr int64_t kSilenceMs = 5000;
   static constexpr float kHeight = -10;
@@ -134,7 +134,7 @@ class BikeMapIcon : public engine::Component {
   BikeLink targetBike;
   int64_t lastReceiveTime = 0;
   BikeMapIconStyle curStyle = BikeMapIconStyle::OtherBike;
-  float scale = 2;   // the marker's uniform size
+  float scale = 2;      // the marker's uniform size
   bool hidden = false;  // the lead car's marker exists but is not shown
 
   // `OtherBike`: size 5 on the wide view, else 2; `Primary`: 10, else 4.
@@ -155,14 +155,16 @@ class BikeMapIconManager : public engine::Component {
  public:
   static BikeMapIconManager* manager;
   static constexpr const char* kPoolTag = "BikeMapIcon";
-  engine::GameObject* bikeColl = nullptr;  // parent of the markers (the component's object when none)
-  bool isBigCamera = false;                // the map panel's view
+  engine::GameObject* bikeColl =
+      nullptr;               // parent of the markers (the component's object when none)
+  bool isBigCamera = false;  // the map panel's view
 
   void Awake() override;
   void OnDestroy() override;
 
-  BikeMapIcon* TouchBikeIcon(uint32_t id, engine::Vector3 position, const proto::MiniPositionMessage* entry,
-                             MBike* bike, BikeMapIconStyle style);
+  BikeMapIcon* TouchBikeIcon(uint32_t id, engine::Vector3 position,
+                             const proto::MiniPositionMessage* entry, MBike* bike,
+                             BikeMapIconStyle style);
   void UpdateMapIcons(const proto::MsgUserMiniMapMessage& message);
   void BreakBikeLink(uint32_t id);
   void ChangeMapIconScale(bool isBigCamera);

@@ -13,7 +13,6 @@
 #include "engine/ui/Text.h"
 #include "net/session/SessionRide.h"
 #include "ride/bike/BikeTestSupport.h"
-#include "ride/routes/RouteTestSupport.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/RouteChanger.h"
 #include "ride/hud/map/ChooseRoadBtn.h"
@@ -22,6 +21,7 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/hud/map/PoolManager.h"
+#include "ride/routes/RouteTestSupport.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -38,7 +38,9 @@ class MapsTest : public quorin::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::Log::SetEcho(false);
-    RideClock::Set([] { return kEpoch + static_cast<int64_t>(std::llround(engine::MainLoop::Get().Time() * 1000)); });
+    RideClock::Set([] {
+      return kEpoch + static_cast<int64_t>(std::llround(engine::MainLoop::Get().Time() * 1000));
+    });
     RouteChanger::route.reset();
   }
   void TearDown() override {
@@ -47,7 +49,8 @@ class MapsTest : public quorin::testing::EngineTest {
     MiniMapUI::isRower = nullptr;
     ChooseRoadBtn::sendEvent = nullptr;
     objects.clear();
-    if (PoolManager::instance) engine::GameObject::DestroyImmediate(PoolManager::instance->gameObject());
+    if (PoolManager::instance)
+      engine::GameObject::DestroyImmediate(PoolManager::instance->gameObject());
     PoolManager::ClearTemplates();
     RideClock::Set(nullptr);
     engine::Log::SetEcho(true);
@@ -78,7 +81,9 @@ class MapsTest : public quorin::testing::EngineTest {
 TEST_F(MapsTest, EveryCalibrationMapsItsTwoWorldPointsOntoItsPictureAndIconPoints) {
   auto* mini = Make("Map")->AddComponent<MiniMapUI>();
   ASSERT_EQ(MiniMapUI::mapConfigs().size(), 6u);
-  auto near = [](Vector2 a, Vector2 b) { return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f; };
+  auto near = [](Vector2 a, Vector2 b) {
+    return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
+  };
   for (const MiniMapData& c : MiniMapUI::mapConfigs()) {
     mini->currentMapData = c;
     SCOPED_TRACE(static_cast<int>(c.mapType));
@@ -88,8 +93,10 @@ TEST_F(MapsTest, EveryCalibrationMapsItsTwoWorldPointsOntoItsPictureAndIconPoint
     EXPECT_TRUE(near(mini->GetPlayerIconPos(c.playerMaxPos), c.playerIconMaxPos));
     // Outside the two points the conversion goes on linearly (no clamping).
     Vector3 beyond = c.playerMaxPos + (c.playerMaxPos - c.playerMinPos);
-    EXPECT_TRUE(near(mini->GetPlayerIconPos(beyond), c.playerIconMaxPos + (c.playerIconMaxPos - c.playerIconMinPos)));
-    EXPECT_EQ(MiniMapUI::GetBasePlayerIconSize(c), (static_cast<int>(c.mapType) % 2 ? Vector2{15, 15} : Vector2{19, 19}));
+    EXPECT_TRUE(near(mini->GetPlayerIconPos(beyond),
+                     c.playerIconMaxPos + (c.playerIconMaxPos - c.playerIconMinPos)));
+    EXPECT_EQ(MiniMapUI::GetBasePlayerIconSize(c),
+              (static_cast<int>(c.mapType) % 2 ? Vector2{15, 15} : Vector2{19, 19}));
   }
   mini->currentMapData.reset();
   EXPECT_EQ(mini->GetMiniMapPos({100, 0, 100}), (Vector2{0, 0}));
@@ -97,11 +104,12 @@ TEST_F(MapsTest, EveryCalibrationMapsItsTwoWorldPointsOntoItsPictureAndIconPoint
     int scene;
     bool big;
     MiniMapType type;
-  } cases[] = {{5, false, MiniMapType::oldDefalut},      {10001, true, MiniMapType::oldZoomed},
+  } cases[] = {{5, false, MiniMapType::oldDefalut},       {10001, true, MiniMapType::oldZoomed},
                {7, false, MiniMapType::teleixiyaDefault}, {7, true, MiniMapType::teleixiyZoomed},
                {11, false, MiniMapType::nksDefalut},      {11, true, MiniMapType::nksZoomed},
                {9, false, MiniMapType::nullMap}};
-  for (const Case& k : cases) EXPECT_EQ(MiniMapUI::DetermineMapType(k.scene, k.big), k.type) << k.scene;
+  for (const Case& k : cases)
+    EXPECT_EQ(MiniMapUI::DetermineMapType(k.scene, k.big), k.type) << k.scene;
 }
 
 TEST_F(MapsTest, TheWideViewSwitchesPictureAndArrowSizesAndReplaysThePop) {
@@ -160,7 +168,8 @@ TEST_F(MapsTest, ReportsPlaceDotsThatGlideJumpAndGoSilent) {
   EXPECT_EQ(dot->currentPos, (Vector3{-1000, -10, 0}));
   EXPECT_EQ(RectTransform::Of(dot->gameObject())->sizeDelta, (Vector2{8, 8}));
   loop().RunFrames(1);
-  EXPECT_EQ(RectTransform::Of(dot->gameObject())->anchoredPosition(), mini->GetPlayerIconPos({-1000, -10, 0}));
+  EXPECT_EQ(RectTransform::Of(dot->gameObject())->anchoredPosition(),
+            mini->GetPlayerIconPos({-1000, -10, 0}));
   // 19 m away: a 2 s glide, halfway after 1 s; 20 m: a jump.
   report(42, 1019, 2000);
   loop().RunFor(1.0);
@@ -227,7 +236,8 @@ TEST_F(MapsTest, ExploreStartMarksSitAtTheStagesStartOnTheirRoad) {
 
 TEST_F(MapsTest, ThePoolHandsOutTheObjectReturnedLast) {
   PoolManager* pool = PoolManager::Ensure();
-  PoolManager::RegisterTemplate("Dot", [](engine::GameObject* parent) { return engine::GameObject::Create("x", parent); });
+  PoolManager::RegisterTemplate(
+      "Dot", [](engine::GameObject* parent) { return engine::GameObject::Create("x", parent); });
   auto* parent = Make("Parent");
   engine::GameObject* a = pool->GetGameObjectFromPool("Dot", "Dot", parent);
   engine::GameObject* b = pool->GetGameObjectFromPool("Dot", "Dot", parent);
@@ -252,7 +262,8 @@ TEST_F(MapsTest, MarkersGrowWithTheWideView) {
   auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
   BikeMapIcon* own = icons->TouchBikeIcon(1, {}, nullptr, nullptr, BikeMapIconStyle::Primary);
   proto::MiniPositionMessage e;
-  BikeMapIcon* other = icons->TouchBikeIcon(2, {10, -10, 20}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  BikeMapIcon* other =
+      icons->TouchBikeIcon(2, {10, -10, 20}, &e, nullptr, BikeMapIconStyle::OtherBike);
   ASSERT_TRUE(own && other);
   EXPECT_FLOAT_EQ(own->scale, 4);
   EXPECT_FLOAT_EQ(other->scale, 2);
@@ -415,7 +426,8 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
   auto& e = world.road(1)->data->elevations;
   // Up 210.6 m over the first 10 000 m, down 50 m over the rest.
   for (size_t i = 0; i < e.size(); ++i)
-    e[i] = i <= 10000 ? 210.6f * static_cast<float>(i) / 10000 : 210.6f - 50.0f * static_cast<float>(i - 10000) / 2345;
+    e[i] = i <= 10000 ? 210.6f * static_cast<float>(i) / 10000
+                      : 210.6f - 50.0f * static_cast<float>(i - 10000) / 2345;
   auto* canvas = Make("Canvas");
   canvas->AddComponent<engine::ui::Canvas>();
   ChooseRoadBtn* b = ChooseRoadBtn::Create(canvas, {260, 64}, "Btn");
@@ -443,7 +455,8 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
   EXPECT_FALSE(b->selected);
   EXPECT_FLOAT_EQ(b->backgroundImage->color.r, 0);
   std::vector<std::string> sent;
-  ChooseRoadBtn::sendEvent = [&](const std::string& page, const std::string& content, const std::string& body) {
+  ChooseRoadBtn::sendEvent = [&](const std::string& page, const std::string& content,
+                                 const std::string& body) {
     sent.push_back(page + "/" + content + " " + body);
   };
   b->OnClick();
@@ -475,7 +488,8 @@ TEST_F(MapsTest, MapPanelFiguresAndZoom) {
   EXPECT_EQ(GameMapUI::ExploredText(1), "100%");
   EXPECT_EQ(GameMapUI::ExploredText(0.99996f), "100.0%");
   EXPECT_EQ(GameMapUI::ExploredText(0.123f), "12.3%");
-  EXPECT_EQ(GameMapUI::GetSlopeColor(4.99f), (engine::Color{0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1}));
+  EXPECT_EQ(GameMapUI::GetSlopeColor(4.99f),
+            (engine::Color{0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1}));
   EXPECT_EQ(GameMapUI::GetSlopeColor(5), (engine::Color{1, 0xCD / 255.0f, 0, 1}));
   EXPECT_EQ(GameMapUI::GetSlopeColor(10), (engine::Color{1, 0x68 / 255.0f, 0x49 / 255.0f, 1}));
   auto* canvas = Make("Canvas");

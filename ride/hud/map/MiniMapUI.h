@@ -61,8 +61,12 @@ class MapCoordinateConverter {
   static inline ConversionConfig miniMapConfig, playerIconConfig;
   static inline bool init = false;
   static void Init(const ConversionConfig& miniMap, const ConversionConfig& playerIcon);
-  static engine::Vector2 WorldToMiniMap(engine::Vector3 world) { return Convert(world, miniMapConfig); }
-  static engine::Vector2 WorldToPlayerIcon(engine::Vector3 world) { return Convert(world, playerIconConfig); }
+  static engine::Vector2 WorldToMiniMap(engine::Vector3 world) {
+    return Convert(world, miniMapConfig);
+  }
+  static engine::Vector2 WorldToPlayerIcon(engine::Vector3 world) {
+    return Convert(world, playerIconConfig);
+  }
   static engine::Vector2 Convert(engine::Vector3 world, const ConversionConfig& c);
 };
 
@@ -105,7 +109,7 @@ class MiniMapUI : public engine::Component {
   static inline std::function<bool(uint32_t id)> isRoomParticipant;
 
   // Layout references.
-  engine::GameObject* minimapRect = nullptr;     // the picture (its parent gets the pop)
+  engine::GameObject* minimapRect = nullptr;  // the picture (its parent gets the pop)
   MiniMapPicture* minimapImage = nullptr;
   engine::GameObject* playerIconRect = nullptr;  // the own arrow
   MiniMapLine* uiLineRenderer = nullptr;
@@ -122,7 +126,8 @@ class MiniMapUI : public engine::Component {
   std::vector<engine::GameObject*> mapIconList;
   std::vector<engine::Vector3> mapIconworldPositionList;
   std::vector<engine::Vector3> lineWorldPositionList;
-  SubscriptionToken token, RecyleUnusedIconToken, UpdateMapIconsMessageToken, AddBikeIconMessageToken;
+  SubscriptionToken token, RecyleUnusedIconToken, UpdateMapIconsMessageToken,
+      AddBikeIconMessageToken;
   std::string poolTag = "OtherBikeMapIcon";
   std::string picturePath;  // the address of the map picture once asked for
   bool started = false;
@@ -142,11 +147,14 @@ class MiniMapUI : public engine::Component {
   engine::Vector2 GetMiniMapPos(engine::Vector3 world) const;
   engine::Vector2 GetPlayerIconPos(engine::Vector3 world) const;
   engine::Vector2 CalculateMiniMapPosition(engine::Vector3 w) const { return GetMiniMapPos(w); }
-  engine::Vector2 CalculatePlayerIconPosition(engine::Vector3 w) const { return GetPlayerIconPos(w); }
+  engine::Vector2 CalculatePlayerIconPosition(engine::Vector3 w) const {
+    return GetPlayerIconPos(w);
+  }
   static engine::Vector2 GetBasePlayerIconSize(const MiniMapData& data);
   // 180 degrees minus the own bike's heading.
   float GetPlayerIconRotation() const;
-  std::vector<engine::Vector2> ConvertWorldPositionsToUI(const std::vector<engine::Vector3>& positions) const;
+  std::vector<engine::Vector2> ConvertWorldPositionsToUI(
+      const std::vector<engine::Vector3>& positions) const;
 
   // One explore stage's start on the icon layer.
   struct ExploreStart {
@@ -162,8 +170,9 @@ class MiniMapUI : public engine::Component {
   // The marks of every started stage of the explore map.
   void CreateMapIcons();
 
-  OtherBikeMapIcon* TouchBikeIcon(uint32_t id, engine::Vector3 position, const proto::MiniPositionMessage* posToSet,
-                                  MBike* mBike, BikeMapIconStyle style);
+  OtherBikeMapIcon* TouchBikeIcon(uint32_t id, engine::Vector3 position,
+                                  const proto::MiniPositionMessage* posToSet, MBike* mBike,
+                                  BikeMapIconStyle style);
   void BreakBikeLink(uint32_t id);
   void RecyleUnusedIcon(OtherBikeMapIcon* icon);
   void UpdateOtherMapIcons(const UpdateMapIconsMessage* message);

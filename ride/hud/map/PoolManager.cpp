@@ -62,7 +62,8 @@ PoolManager::Template PoolManager::LoadTemplate(const std::string& path, bool st
   return t;
 }
 
-engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr, const std::string& prefabPath,
+engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr,
+                                                       const std::string& prefabPath,
                                                        engine::GameObject* parent) {
   List& free = createdGameObjects[tagStr];
   List& used = usingGameObjects[tagStr];
@@ -100,7 +101,8 @@ void PoolManager::ReturnGameObjectToPool(engine::GameObject* go) {
     engine::Log::Warning("return error:  not under the pool managerment", t);
     return;
   }
-  std::erase_if(u->second, [go](const std::weak_ptr<engine::GameObject>& w) { return w.lock().get() == go; });
+  std::erase_if(u->second,
+                [go](const std::weak_ptr<engine::GameObject>& w) { return w.lock().get() == go; });
   f->second.push_back(go->Handle());
   go->SetActive(false);
   engine::Vector3 world = go->transform().Position();
@@ -130,23 +132,26 @@ void PoolManager::ClearCreatedGameObjects(const std::string& tagStr) {
   createdGameObjects.erase(f);
 }
 
-std::optional<std::vector<engine::GameObject*>> PoolManager::GetUsingGameObjects(const std::string& tagStr) const {
+std::optional<std::vector<engine::GameObject*>> PoolManager::GetUsingGameObjects(
+    const std::string& tagStr) const {
   auto u = usingGameObjects.find(tagStr);
   if (u == usingGameObjects.end()) return std::nullopt;
   return Live(u->second);
 }
 
-std::optional<std::vector<engine::GameObject*>> PoolManager::GetCreatedGameObjects(const std::string& tagStr) const {
+std::optional<std::vector<engine::GameObject*>> PoolManager::GetCreatedGameObjects(
+    const std::string& tagStr) const {
   auto f = createdGameObjects.find(tagStr);
   if (f == createdGameObjects.end()) return std::nullopt;
   return Live(f->second);
 }
 
-void PoolManager::PreCreateGameObject(const std::string& tagStr, const std::string&, engine::GameObject* parent) {
+void PoolManager::PreCreateGameObject(const std::string& tagStr, const std::string&,
+                                      engine::GameObject* parent) {
   createdGameObjects.try_emplace(tagStr);
   usingGameObjects.try_emplace(tagStr);
-  engine::Log::Warning(tagStr, " =预创建  ", Live(createdGameObjects[tagStr]).size(), " parent:",
-                       parent ? parent->name() : std::string());
+  engine::Log::Warning(tagStr, " =预创建  ", Live(createdGameObjects[tagStr]).size(),
+                       " parent:", parent ? parent->name() : std::string());
 }
 
 engine::GameObject* PoolManager::OpenWindow(PoolObject dataStruct, engine::GameObject* parent,
@@ -179,7 +184,8 @@ engine::GameObject* PoolManager::OpenWindow(PoolObject dataStruct, engine::GameO
   return go;
 }
 
-void PoolManager::HideWindow(const std::string& windowName, bool destory, std::function<void()> callback) {
+void PoolManager::HideWindow(const std::string& windowName, bool destory,
+                             std::function<void()> callback) {
   auto it = gameWindows.find(windowName);
   if (it == gameWindows.end()) return;
   if (it->second.go) it->second.go->SetActive(false);

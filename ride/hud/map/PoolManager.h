@@ -12,8 +12,8 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,8 @@ class PoolManager : public engine::Component {
   // A free object of the tag (the last returned), or a new one from the template at
   // `prefabPath`; named `tagStr`, under `parent` when given, not activated. nullptr (and nothing
   // recorded) when the template cannot be loaded.
-  engine::GameObject* GetGameObjectFromPool(const std::string& tagStr, const std::string& prefabPath,
+  engine::GameObject* GetGameObjectFromPool(const std::string& tagStr,
+                                            const std::string& prefabPath,
                                             engine::GameObject* parent = nullptr);
   // Deactivates the object and keeps it for its tag (its name); an object the pool does not
   // manage only logs.
@@ -65,20 +66,25 @@ class PoolManager : public engine::Component {
   // Destroys the tag's free objects and forgets its free list.
   void ClearCreatedGameObjects(const std::string& tagStr);
   // The tag's live handed-out (free) objects in list order; nullopt when the tag has no list.
-  std::optional<std::vector<engine::GameObject*>> GetUsingGameObjects(const std::string& tagStr) const;
-  std::optional<std::vector<engine::GameObject*>> GetCreatedGameObjects(const std::string& tagStr) const;
-  std::optional<std::vector<engine::GameObject*>> GetCreatedGameObjectByType(const std::string& tagStr) const {
+  std::optional<std::vector<engine::GameObject*>> GetUsingGameObjects(
+      const std::string& tagStr) const;
+  std::optional<std::vector<engine::GameObject*>> GetCreatedGameObjects(
+      const std::string& tagStr) const;
+  std::optional<std::vector<engine::GameObject*>> GetCreatedGameObjectByType(
+      const std::string& tagStr) const {
     return GetCreatedGameObjects(tagStr);
   }
   // Makes the tag's lists (no object is made).
-  void PreCreateGameObject(const std::string& tagStr, const std::string& prefabPath, engine::GameObject* parent);
+  void PreCreateGameObject(const std::string& tagStr, const std::string& prefabPath,
+                           engine::GameObject* parent);
 
   // Shows the window of that name, creating it from its template the first time; nullptr (and
   // a log line) when the template is missing.
   engine::GameObject* OpenWindow(PoolObject dataStruct, engine::GameObject* parent,
                                  std::function<void()> callback = nullptr);
   // Hides the window; with `destory` it is also destroyed and forgotten (no callback).
-  void HideWindow(const std::string& windowName, bool destory, std::function<void()> callback = nullptr);
+  void HideWindow(const std::string& windowName, bool destory,
+                  std::function<void()> callback = nullptr);
 
  private:
   Template LoadTemplate(const std::string& path, bool store);
