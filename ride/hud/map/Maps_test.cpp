@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -276,6 +277,28 @@ TEST_F(MapsTest, MarkersGrowWithTheWideView) {
   auto left = icons->Markers();
   EXPECT_TRUE(std::find(left.begin(), left.end(), other) == left.end());
   engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+TEST_F(MapsTest, ReportsAreTakenBackToTheSceneByTheMapFamilysOffset) {
+  struct Case {
+    int scene;
+    Vector3 at;
+  } cases[] = {{5, {6200, -10, 8400}}, {11, {-2800, -10, -600}}, {7, {-800, -10, 1400}}};
+  for (const Case& c : cases) {
+    engine::SceneManager::Register(c.scene, "Map" + std::to_string(c.scene), [] {});
+    engine::SceneManager::LoadSceneAsync(c.scene);
+    loop().RunFrames(2);
+    ASSERT_EQ(engine::SceneManager::ActiveScene().buildIndex(), c.scene);
+    auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+    proto::MsgUserMiniMapMessage m;
+    auto* e = m.add_positions();
+    e->set_id(77), e->set_x(1200), e->set_z(3400);
+    icons->UpdateMapIcons(m);
+    ASSERT_EQ(icons->Markers().size(), 1u) << c.scene;
+    EXPECT_EQ(icons->Markers()[0]->currentPos, c.at) << c.scene;
+    engine::GameObject::DestroyImmediate(icons->gameObject());
+    objects.clear();
+  }
 }
 
 // --- elevation strip ---------------------------------------------------------------------------
