@@ -15,8 +15,6 @@ struct HomepageUIMessage : HubMessage {};
 struct ChangeSportTypeMessage : HubMessage {};
 // Asks the my-info page to refresh.
 struct FreshMyInfoUIStatus : HubMessage {};
-// Asks the home side menu to refresh its machine label.
-struct OptionsUIMessage : HubMessage {};
 // Asks the home page to show a picture full screen (`key`: its address).
 struct ShowDetailImageMessage : HubMessage {
   std::string key;
