@@ -55,7 +55,16 @@ TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
   EXPECT_GE(filled, 3);
   EXPECT_EQ(ui->optionsUI->connectedDevicesParent->ChildCount(), filled);
   EXPECT_TRUE(ui->optionsUI->deviceBtnBg->gameObject()->activeSelf());
+  // The menu's help button and the home page's settings button open the pages the app has.
+  ASSERT_TRUE(ui->optionsUI->helpBtn->Click());
+  loop.RunFrames(2);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::HelpIndex));
+  UIManager::instance->HidePage(UIPageType::HelpIndex);
   ASSERT_TRUE(ui->optionsUI->quitBtn->Click());
+  ASSERT_TRUE(ui->setBtn->Click());
+  loop.RunFrames(2);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::Settings));
+  UIManager::instance->HidePage(UIPageType::Settings);
 
   // The route notice of the local feed asks the free-ride page for its route.
   ASSERT_TRUE(loop.RunUntil([&] { return ui->recentDevelopmentsUI->items.size() == 3u; }, 10));
