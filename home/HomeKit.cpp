@@ -3,7 +3,9 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/Log.h"
 #include "shell/I18N.h"
+#include "shell/Resources.h"
 
 namespace quorin::HomeKit {
 
@@ -85,7 +87,14 @@ bool IsGuest() {
 std::string Uid() { return GameController::manager ? std::to_string(GameController::manager->userInfo.id) : ""; }
 
 void ShowPage(UIPageType type, bool closeOther) {
-  if (UIManager::instance) UIManager::instance->ShowPage(type, closeOther);
+  auto* ui = UIManager::instance;
+  if (!ui) return;
+  // A page the app does not have yet must not leave the rider before an empty screen.
+  if (closeOther && !ui->GetPage(type) && !Resources::HasTemplate(ui->GetPageUrlByType(type))) {
+    engine::Log::Warning("[Home] no page ", UIPageTypeName(type), "; the pages in front stay");
+    closeOther = false;
+  }
+  ui->ShowPage(type, closeOther);
 }
 
 std::string Text(const std::string& key) {

@@ -190,6 +190,10 @@ TEST_F(HomepageTest, EntriesOpenTheirPageOrTheInstalledHandler) {
   std::vector<UIPageType> want{UIPageType::QuickPlayUI, UIPageType::Settings, UIPageType::CommunityUI,
                                UIPageType::Activities, UIPageType::TrainingCampUI};
   EXPECT_EQ(asked, want);
+  // The rider's own page is not in this build: the home page stays in front.
+  ASSERT_TRUE(ui->avatarAlertBtn->Click());
+  EXPECT_TRUE(ui->gameObject()->activeSelf());
+  EXPECT_EQ(asked.back(), UIPageType::MyInfoUI);
   // The side menu opens from the home page.
   ASSERT_TRUE(ui->menuBtn->Click());
   EXPECT_TRUE(ui->optionsUI->gameObject()->activeSelf());
