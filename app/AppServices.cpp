@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/AppQuality.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
@@ -102,6 +103,7 @@ void InstallAppServices() {
   static int sceneListener = -1;
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
+  InstallAppQuality();
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -1,0 +1,87 @@
+// The graphics level in the running app: a free ride on the local services whose frame rate
+// stays low is offered a lower level; Yes reaches the engine's settings, the ride world's
+// terrain and the stored record.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/AppServices.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/QualitySettings.h"
+#include "engine/Scene.h"
+#include "engine/render/Terrain.h"
+#include "ride/hud/quality/PictureQualityDialog.h"
+#include "shell/GameController.h"
+#include "shell/Resources.h"
+#include "shell/SystemSettingsInfo.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class QualityAppTest : public testing::DataDirTest {
+ protected:
+  void TearDown() override {
+    engine::AppConfig::Set("system_memory_mb", "");
+    engine::QualitySettings::Reset();
+    Resources::Clear();
+    engine::MainLoop::Reset();
+    DataDirTest::TearDown();
+  }
+};
+
+TEST_F(QualityAppTest, ASlowRideIsOfferedALowerLevelAndYesLowersWhatIsDrawn) {
+  engine::QualitySettings::Reset();
+  engine::AppConfig::SetNumber("system_memory_mb", 4096);  // a large phone: the high level at first start
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  InstallAppServices();
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.0667", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(gc && gc->settingsInfo);
+  EXPECT_EQ(gc->settingsInfo->graphQuality, 2);
+  EXPECT_EQ(engine::QualitySettings::QualityLevel(), 2);
+  EXPECT_TRUE(engine::QualitySettings::Fog());
+  // The ride world's terrain follows the level.
+  auto terrains = engine::render::Terrain::All();
+  ASSERT_EQ(terrains.size(), 1u);
+  EXPECT_FLOAT_EQ(terrains[0]->detailObjectDensity, 1.0f);
+  EXPECT_FLOAT_EQ(terrains[0]->heightmapPixelError, 5);
+  auto* dialog = PictureQualityDialog::instance;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->IsShow());
+
+  // The phone struggles: 20 frames a second for a minute and more.
+  auto& loop = engine::MainLoop::Get();
+  loop.SetFrameInterval(1.0 / 20);
+  ASSERT_TRUE(loop.RunUntil([&] { return dialog->IsShow(); }, 30.0));
+  auto panels = GameController::rideDisplay ? GameController::rideDisplay() : std::nullopt;
+  ASSERT_TRUE(panels);
+  EXPECT_TRUE(panels->qualityDialogShown);  // no other dialog opens over it
+  EXPECT_EQ(dialog->noTimeText->text, "(30s)");
+  ASSERT_TRUE(dialog->yesBtn->Click());
+  EXPECT_FALSE(dialog->IsShow());
+  EXPECT_EQ(gc->settingsInfo->graphQuality, 1);
+  EXPECT_EQ(engine::QualitySettings::QualityLevel(), 1);
+  EXPECT_FALSE(engine::QualitySettings::Fog());
+  EXPECT_FLOAT_EQ(engine::QualitySettings::MainCameraFarClip(), 700);
+  EXPECT_FLOAT_EQ(terrains[0]->detailObjectDensity, 0.5f);
+  EXPECT_FLOAT_EQ(terrains[0]->heightmapPixelError, 10);
+  auto saved = SystemSettingsInfo::ParseSystemInfo();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->graphQuality, 1);
+  loop.SetFrameInterval(1.0 / 60);
+}
+
+}  // namespace
+}  // namespace quorin::app
