@@ -35,6 +35,17 @@ std::vector<Vector3> ClipNear(const std::vector<Vector3>& poly, float nearZ) {
 
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
+// A rectangle snapped to whole device pixels: such boxes fill at memory speed.
+void PixelRect(cairo_t* cr, double x, double y, double w, double h) {
+  double x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
+  cairo_device_to_user(cr, &x0, &y0);
+  cairo_device_to_user(cr, &x1, &y1);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+}
+
 // A stable value in [0, 1) for a grid cell.
 float CellHash(int x, int z, uint32_t salt) {
   uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u ^ salt * 83492791u;
@@ -80,6 +91,7 @@ void DrawTerrains(cairo_t* cr, const Camera& camera, Rect screen, float horizon,
     Color g = terrain->grass;
     cairo_set_source_rgba(cr, g.r, g.g, g.b, g.a);
     cairo_set_line_width(cr, 1.5);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);  // hundreds of thin blades: plain pixels
     bool any = false;
     for (int iz = cz - reach; iz <= cz + reach; ++iz)
       for (int ix = cx - reach; ix <= cx + reach; ++ix) {
@@ -101,22 +113,23 @@ void DrawTerrains(cairo_t* cr, const Camera& camera, Rect screen, float horizon,
   }
 }
 
-// Post-processing of the camera: the screen's edges darkened (bands fading inward).
+// Post-processing of the camera: the screen's edges darkened, in steps fading inward (solid
+// whole-pixel bands fill far faster than a gradient).
 void DrawVignette(cairo_t* cr, Rect s) {
-  float bx = s.width * 0.09f, by = s.height * 0.12f;
-  auto band = [cr](double x0, double y0, double x1, double y1, Rect r) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0.28);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
-    cairo_set_source(cr, p);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  constexpr int kSteps = 6;
+  float bx = std::round(s.width * 0.09f / kSteps), by = std::round(s.height * 0.12f / kSteps);
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  for (int i = 0; i < kSteps; ++i) {
+    // A ring one band wide; the outermost is the darkest.
+    float x = bx * static_cast<float>(i), y = by * static_cast<float>(i);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.28 * (kSteps - i) / kSteps);
+    PixelRect(cr, s.x + x, s.y + y, s.width - 2 * x, s.height - 2 * y);
+    PixelRect(cr, s.x + x + bx, s.y + y + by, s.width - 2 * (x + bx), s.height - 2 * (y + by));
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
-  };
-  band(s.x, 0, s.x + bx, 0, {s.x, s.y, bx, s.height});
-  band(s.x + s.width, 0, s.x + s.width - bx, 0, {s.x + s.width - bx, s.y, bx, s.height});
-  band(0, s.y, 0, s.y + by, {s.x, s.y, s.width, by});
-  band(0, s.y + s.height, 0, s.y + s.height - by, {s.x, s.y + s.height - by, s.width, by});
+  }
+  cairo_restore(cr);
 }
 
 }  // namespace
@@ -147,11 +160,11 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
     float t = (static_cast<float>(b) + 0.5f) / kBands;
     cairo_set_source_rgb(cr, Lerp(this->sky.r * 0.75f, 0.82f, t), Lerp(this->sky.g * 0.8f, 0.9f, t),
                          Lerp(this->sky.b, 0.97f, t));
-    cairo_rectangle(cr, screen.x, screen.y + bandH * static_cast<float>(b), screen.width, bandH + 0.5f);
+    PixelRect(cr, screen.x, screen.y + bandH * static_cast<float>(b), screen.width, bandH + 0.5f);
     cairo_fill(cr);
   }
   cairo_set_source_rgba(cr, ground.r, ground.g, ground.b, ground.a);
-  cairo_rectangle(cr, screen.x, horizon, screen.width, screen.y + screen.height - horizon);
+  PixelRect(cr, screen.x, horizon, screen.width, screen.y + screen.height - horizon);
   cairo_fill(cr);
   cairo_set_antialias(cr, aa);
   DrawTerrains(cr, camera, screen, horizon, q);
@@ -192,10 +205,13 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
           ++j;
         Piece p;
         float depth = 0;
-        for (size_t k = i; k <= j; ++k) {
+        // Pieces of fog reach one key point into the next (drawn over it), so that they leave
+        // no seam.
+        size_t last = fogSpan > 0 && j + 1 < n && inFront(j + 1) ? j + 1 : j;
+        for (size_t k = i; k <= last; ++k) {
           Vector2 l = camera.ViewToScreen(left[k], screen), rr = camera.ViewToScreen(right[k], screen);
           // Far away many key points fall on one pixel: keep one point per two pixels or so.
-          if (k != i && k != j && (l - p.leftKerb.back()).Magnitude() < q.pointSpacingPx &&
+          if (k != i && k != last && (l - p.leftKerb.back()).Magnitude() < q.pointSpacingPx &&
               (rr - p.rightKerb.back()).Magnitude() < q.pointSpacingPx)
             continue;
           p.leftKerb.push_back(l);
@@ -239,7 +255,7 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
     for (size_t k = 1; k < p.points.size(); ++k) cairo_line_to(cr, p.points[k].x, p.points[k].y);
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, roadColour.r, roadColour.g, roadColour.b, roadColour.a);
-    if (p.leftKerb.empty() || fogSpan > 0) {  // a cut piece beside a stretch, or a piece of fog
+    if (p.leftKerb.empty()) {  // a cut piece beside a stretch
       cairo_fill_preserve(cr);
       cairo_stroke(cr);
     } else {
@@ -274,7 +290,8 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
   std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.depth > b.depth; });
   float f = screen.height / 2 / std::tan(camera.fieldOfView * kDeg2Rad / 2);
   cairo_save(cr);
-  if (!q.smoothEdges) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_antialias(cr, aa);  // markers and tags: the quick edge smoothing (text keeps its own)
+  cairo_set_tolerance(cr, 0.3);  // their curves in fewer pieces, still smooth to the eye
   for (const Shown& s : shown) {
     const WorldRider& r = *s.rider;
     float radius = std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
