@@ -2,10 +2,15 @@
 
 #include "engine/Scene.h"
 #include "engine/render/Terrain.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/routes/CatmullRomSpline.h"
 #include "ride/hud/quality/PictureQualityDialog.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "shell/services/Performance.h"
 #include "shell/services/SetQuality.h"
 
 namespace quorin {
@@ -50,6 +55,14 @@ void InstallAppQuality() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  // The performance page records where the rider's bike is.
+  Performance::ownBike = []() -> std::optional<Performance::BikePlace> {
+    BikeManager* bm = BikeManager::manager;
+    MBike* bike = bm ? bm->primaryBike : nullptr;
+    const CatumRomTracker* tracker = bike ? bike->Tracker() : nullptr;
+    if (!tracker || !tracker->route || !bike->bikeController) return std::nullopt;
+    return Performance::BikePlace{tracker->route->id, tracker->currentDistance, bike->bikeController->direction};
+  };
   EarlierDisplay() = GameController::rideDisplay;
   GameController::rideDisplay = []() -> std::optional<RideDisplayPanels> {
     auto& earlier = EarlierDisplay();

@@ -18,6 +18,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SystemSettingsInfo.h"
+#include "shell/services/Performance.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -57,6 +58,11 @@ TEST_F(QualityAppTest, ASlowRideIsOfferedALowerLevelAndYesLowersWhatIsDrawn) {
   ASSERT_EQ(terrains.size(), 1u);
   EXPECT_FLOAT_EQ(terrains[0]->detailObjectDensity, 1.0f);
   EXPECT_FLOAT_EQ(terrains[0]->heightmapPixelError, 5);
+  // The performance page would record where the rider's bike is.
+  auto place = Performance::ownBike ? Performance::ownBike() : std::nullopt;
+  ASSERT_TRUE(place);
+  EXPECT_GT(place->roadId, 0);
+  EXPECT_GT(place->distance, 0);
   auto* dialog = PictureQualityDialog::instance;
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(dialog->IsShow());
