@@ -10,6 +10,7 @@
 #include "ride/hud/quality/PictureQualityDialog.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "shell/services/GameHelper.h"
 #include "shell/services/Performance.h"
 #include "shell/services/SetQuality.h"
 
@@ -62,6 +63,13 @@ void InstallAppQuality() {
     const CatumRomTracker* tracker = bike ? bike->Tracker() : nullptr;
     if (!tracker || !tracker->route || !bike->bikeController) return std::nullopt;
     return Performance::BikePlace{tracker->route->id, tracker->currentDistance, bike->bikeController->direction};
+  };
+  // The console moves the rider's bike to a road for testers.
+  GameHelper::changePosition = [](int roadId, bool direction) {
+    BikeManager* bm = BikeManager::manager;
+    if (!bm || !bm->primaryBike) return false;
+    bm->ChangePosToRoadAndDirection(roadId, direction);
+    return true;
   };
   EarlierDisplay() = GameController::rideDisplay;
   GameController::rideDisplay = []() -> std::optional<RideDisplayPanels> {

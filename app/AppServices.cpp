@@ -63,7 +63,15 @@ int InstallSceneHooks() {
         gc->gameObject()->AddComponent<AppFrame>();
       if (index == SceneFlow::kHomeScene && GameController::manager && GameController::manager->logined)
         app::CheckUnfinishedRide();
-      if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
+      // Once per session object, whoever made it (the login scene makes its own).
+      static std::weak_ptr<engine::GameObject> asked;
+      if (GameController::manager) {
+        NetworkController* net = NetworkController::manager ? NetworkController::manager : NetworkController::Create();
+        if (asked.expired() || asked.lock().get() != net->gameObject()) {
+          asked = net->gameObject()->Handle();
+          net->SetLogPanel();
+        }
+      }
     });
     // The first scene after sign-in sends the offline queue again.
     static bool sentSignedIn = false;

@@ -18,7 +18,9 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SystemSettingsInfo.h"
+#include "shell/services/GameHelper.h"
 #include "shell/services/Performance.h"
+#include "testing/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -27,7 +29,7 @@ namespace {
 class QualityAppTest : public testing::DataDirTest {
  protected:
   void TearDown() override {
-    engine::AppConfig::Set("system_memory_mb", "");
+    engine::AppConfig::Unset("system_memory_mb");
     engine::QualitySettings::Reset();
     Resources::Clear();
     engine::MainLoop::Reset();
@@ -87,6 +89,54 @@ TEST_F(QualityAppTest, ASlowRideIsOfferedALowerLevelAndYesLowersWhatIsDrawn) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->graphQuality, 1);
   loop.SetFrameInterval(1.0 / 60);
+}
+
+// The server's console switch for the remembered rider, answered "is_open": true by the local
+// API server, as the running app asks for it after sign-in.
+TEST_F(QualityAppTest, TheServersConsoleSwitchOpensTheConsoleOnlyWhereItIsAllowed) {
+  struct Case {
+    const char* name;
+    const char* serverType;
+    const char* setting;
+    bool opens;
+  } cases[] = {
+      {"test server", "CN_TEST", "on", true},
+      {"test server, setting off", "CN_TEST", "off", false},
+#ifdef NDEBUG
+      {"production server in a release build", "US", "on", false},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::MainLoop::Reset();
+    testing::TempDataDir data;
+    engine::AppConfig::Set("server_type", c.serverType);
+    engine::AppConfig::Set("diagnostics_console", c.setting);
+    LocalServices services;
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    int asked = 0;
+    services.Http().Route("POST", "/api/v1/config/check/log", [&asked](const testing::LocalHttpServer::Request&) {
+      ++asked;
+      return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"is_open":true}})");
+    });
+    InstallAppServices();
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    engine::MainLoop::Get().RunUntil([&] { return asked > 0 && (GameHelper::Instance && GameHelper::Instance->Shown()); },
+                                     c.opens ? 5.0 : 1.0);
+    EXPECT_GT(asked, 0);
+    ASSERT_NE(GameHelper::Instance, nullptr);
+    EXPECT_EQ(GameHelper::Instance->Shown(), c.opens);
+    engine::AppConfig::Unset("server_type");
+    engine::AppConfig::Unset("diagnostics_console");
+    Resources::Clear();
+    engine::MainLoop::Reset();
+  }
 }
 
 }  // namespace
