@@ -11,6 +11,7 @@ namespace quorin::engine {
 namespace {
 struct State {
   int level = 2;
+  bool shadows = true;
   bool fog = false;
   QualitySettings::TextureStreaming streaming;
   std::pair<int, int> resolution = {0, 0};  // 0: the screen size settings
@@ -34,7 +35,10 @@ State& W() {
 }
 }  // namespace
 
+std::vector<std::string> QualitySettings::Names() { return {"Low", "Medium", "High"}; }
 int QualitySettings::QualityLevel() { return S().level; }
+bool QualitySettings::Shadows() { return S().shadows; }
+void QualitySettings::SetShadows(bool on) { W().shadows = on; }
 void QualitySettings::SetQualityLevel(int level) { W().level = level < 0 ? 0 : level > 2 ? 2 : level; }
 bool QualitySettings::Fog() { return S().fog; }
 void QualitySettings::SetFog(bool on) { W().fog = on; }

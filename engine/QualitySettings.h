@@ -12,7 +12,9 @@
 // Main thread only.
 #pragma once
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quorin::engine {
 
@@ -25,8 +27,12 @@ class QualitySettings {
     int maxFileIORequests = 1024;
   };
 
+  // The presets' names, index = level.
+  static std::vector<std::string> Names();
   static int QualityLevel();
   static void SetQualityLevel(int level);
+  static bool Shadows();
+  static void SetShadows(bool on);
   static bool Fog();
   static void SetFog(bool on);
   static TextureStreaming Streaming();

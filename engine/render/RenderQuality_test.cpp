@@ -1,6 +1,7 @@
 #include "engine/render/RenderQuality.h"
 
 #include "engine/QualitySettings.h"
+#include "engine/render/PostProcessor.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/WorldView.h"
@@ -90,6 +91,9 @@ TEST_F(RenderQualityTest, ThePresetDecidesTheRoadsDetailAndPostProcessingDarkens
   Color32 corner = post.GetPixel(1, kH - 2), plain = high.GetPixel(1, kH - 2);
   EXPECT_LT(corner.g, plain.g - 20);                                  // the vignette
   EXPECT_EQ(post.GetPixel(kW / 2, 75), high.GetPixel(kW / 2, 75));    // the middle untouched
+  // A camera whose own post-processing has its vignette off keeps its edges.
+  camObject->AddComponent<PostProcessor>()->settings.VignetteEnabled = false;
+  EXPECT_EQ(Draw().GetPixel(1, kH - 2), plain);
 }
 
 TEST_F(RenderQualityTest, TheFrameFollowsTheScreenResolutionAndCapturesAreOfItsSize) {

@@ -10,6 +10,7 @@
 #include "engine/QualitySettings.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/PostProcessor.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -220,7 +221,13 @@ void Renderer::DrawFrame() {
     CairoPainter painter(cr, static_cast<float>(width_) / screen.width, static_cast<float>(height_) / screen.height);
     painter_ = &painter;
     tints_.clear();
-    if (cam) world_->Draw(painter, *cam, {0, 0, screen.width, screen.height}, RenderQuality::FromSettings());
+    if (cam) {
+      RenderQuality q = RenderQuality::FromSettings();
+      // A camera with its own post-processing component darkens the edges only with its vignette on.
+      if (auto* post = cam->gameObject()->GetComponent<PostProcessor>())
+        q.postProcessing = q.postProcessing && post->enabled() && post->settings.VignetteEnabled;
+      world_->Draw(painter, *cam, {0, 0, screen.width, screen.height}, q);
+    }
     std::vector<const ui::Canvas*> canvases;
     for (const ui::Canvas* c : ui::Canvas::All())
       if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) canvases.push_back(c);
