@@ -30,6 +30,8 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "app/AppSettings.h"
+#include "app/AppPreviews.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -112,6 +114,8 @@ void InstallAppServices() {
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
   InstallAppQuality();
+  InstallAppSettingsScenes();
+  InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -267,6 +271,8 @@ void InstallAppServices() {
   // The app's mixer: the ride loading mutes its master group while the ride scene loads.
   static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
   SceneFlow::setMasterVolume = [](float db) { mixer->master()->SetVolumeDb(db); };
+  // The settings pages and the volume owners on the same mixer.
+  InstallAppSettings(mixer);
 
   // The terrain label of the music classes' "HY" map.
   SceneFlow::updateTerrainLabel = [](int index) { AddressableInfo::UpdateTerrainLabel(index); };
