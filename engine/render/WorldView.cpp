@@ -116,7 +116,7 @@ void DrawTerrains(cairo_t* cr, const Camera& camera, Rect screen, float horizon,
 // Post-processing of the camera: the screen's edges darkened, in steps fading inward (solid
 // whole-pixel bands fill far faster than a gradient).
 void DrawVignette(cairo_t* cr, Rect s) {
-  constexpr int kSteps = 6;
+  constexpr int kSteps = 16;
   float bx = std::round(s.width * 0.09f / kSteps), by = std::round(s.height * 0.12f / kSteps);
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -124,7 +124,7 @@ void DrawVignette(cairo_t* cr, Rect s) {
   for (int i = 0; i < kSteps; ++i) {
     // A ring one band wide; the outermost is the darkest.
     float x = bx * static_cast<float>(i), y = by * static_cast<float>(i);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.28 * (kSteps - i) / kSteps);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.24 * (kSteps - i) / kSteps);
     PixelRect(cr, s.x + x, s.y + y, s.width - 2 * x, s.height - 2 * y);
     PixelRect(cr, s.x + x + bx, s.y + y + by, s.width - 2 * (x + bx), s.height - 2 * (y + by));
     cairo_fill(cr);
