@@ -24,6 +24,7 @@
 #include "foundation/UtilDelay.h"
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
+#include "shell/services/FPSShow.h"
 #include "shell/services/GameHelper.h"
 
 namespace quorin {
@@ -128,6 +129,22 @@ void Performance::Awake() {
   }
   if (!backbutton) backbutton = MakeButton(content, "Back", "Back", {360, 460});
   if (!fpsChart) fpsChart = MakeChart(content, "FpsChart", {0, 250});
+  // The frame-rate label and the button that shows it.
+  if (!fpsButton) {
+    auto label = engine::GameObject::Create("FPS", gameObject());
+    auto* lrt = engine::ui::RectTransform::Of(label.get());
+    lrt->sizeDelta = {220, 40};
+    lrt->SetAnchoredPosition({600, 460});
+    auto* text = label->AddComponent<engine::ui::Text>();
+    text->fontSize = 24;
+    text->raycastTarget = false;
+    label->AddComponent<FPSShow>()->FPSTex = text;
+    label->SetActive(false);
+    engine::ui::Button* button = MakeButton(gameObject(), "ShowFPS", "FPS", {-600, 460});
+    fpsButton = button->gameObject()->AddComponent<ShowFPSEvent>();
+    fpsButton->showFpsBut = button;
+    fpsButton->fpsText = label;
+  }
   if (!roadChart) roadChart = MakeChart(content, "RoadChart", {0, -30});
   if (!memoryChart) memoryChart = MakeChart(content, "MemoryChart", {0, -310});
   content->SetActive(false);

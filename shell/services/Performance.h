@@ -22,6 +22,8 @@
 
 namespace quorin {
 
+class ShowFPSEvent;
+
 struct FpsInfo {
   int64_t time = 0;  // local time, ms since 1970
   float fps = 0;
@@ -55,6 +57,7 @@ class Performance : public engine::Component {
   engine::ui::Button* uploadButton = nullptr;
   engine::ui::Button* backbutton = nullptr;
   engine::GameObject* content = nullptr;
+  ShowFPSEvent* fpsButton = nullptr;  // shows the frame-rate label
 
   // Where the rider's bike is in a ride (road id, distance along it, direction); none outside.
   struct BikePlace {

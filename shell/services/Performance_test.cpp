@@ -15,6 +15,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/ShellScenes.h"
+#include "shell/services/FPSShow.h"
 #include "shell/services/GameHelper.h"
 #include "shell/services/ShellServices.h"
 #include "testing/TempDataDir.h"
@@ -122,6 +123,14 @@ TEST_F(PerformanceTest, ChartsThinTheirPointsAndClearingStartsAgainFromTheNextSe
   EXPECT_EQ(page->fpsInfoList.size(), 1u);
   ASSERT_TRUE(page->backbutton->Click());
   EXPECT_FALSE(page->content->activeSelf());
+  // The frame-rate label beside the page, shown by its button.
+  auto label = page->fpsButton->fpsText.lock();
+  ASSERT_TRUE(label);
+  EXPECT_FALSE(label->activeSelf());
+  ASSERT_TRUE(page->fpsButton->showFpsBut->Click());
+  EXPECT_TRUE(label->activeSelf());
+  Run(1.1, 30);
+  EXPECT_EQ(label->GetComponent<engine::ui::Text>()->text.rfind("FPS:", 0), 0u);
 }
 
 TEST_F(PerformanceTest, AChartDrawsItsSeriesAcrossItsRectangle) {
