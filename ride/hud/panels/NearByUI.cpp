@@ -1,0 +1,404 @@
+#include "ride/hud/panels/NearByUI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/UtilColor.h"
+#include "foundation/UtilText.h"
+#include "net/session/NetworkController.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "shell/GameController.h"
+#include "shell/LoadingUI.h"
+
+namespace quorin {
+
+namespace {
+using M = MatchType;
+using engine::ui::TextAnchor;
+constexpr float kRowWidth = 400, kSpacing = 2, kListHeight = 212;
+float Dt() { return static_cast<float>(engine::MainLoop::Get().DeltaTime()); }
+bool Music(M m) { return m == M::MusicWorkout || m == M::MusicTeam || m == M::MusicMatch; }
+}  // namespace
+
+NearByUI* NearByUI::instance = nullptr;
+
+// --- rows -----------------------------------------------------------------------------------------
+
+void NearByItem::Awake() {
+  auto* go = gameObject();
+  auto* rt = engine::ui::RectTransform::Of(go);
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+  rt->sizeDelta = {kRowWidth, height};
+  bg = go->AddComponent<engine::ui::Image>();
+  button = go->AddComponent<engine::ui::Button>();
+  button->onClick.AddListener([this] { OnPointerClick(); });
+  normalAvatarBgImage = panels::MakeBox(go, "NormalAvatarBgImage", {4, 3}, {14, 14}, engine::Color::White())
+                            ->GetComponent<engine::ui::Image>();
+  normalNameText = panels::MakeText(go, "NormalNameText", {24, 0}, {170, 20}, 15, TextAnchor::MiddleLeft);
+  wkgText = panels::MakeText(go, "WkgText", {196, 0}, {96, 20}, 15, TextAnchor::MiddleRight);
+  distanceText = panels::MakeText(go, "DistanceText", {296, 0}, {96, 20}, 15, TextAnchor::MiddleRight);
+  deviceIcon = panels::MakeBox(go, "DeviceIcon", {392, 7}, {6, 6}, engine::Color::White())->GetComponent<engine::ui::Image>();
+  cameraImage = panels::MakeBox(go, "CameraImage", {0, 0}, {3, 20}, engine::Color::White())->GetComponent<engine::ui::Image>();
+  cameraImage->gameObject()->SetActive(false);
+}
+
+std::string NearByItem::WkgText(float power, float weight) {
+  if (!(weight > 0)) return "--";
+  return panels::Fixed(power / weight, 1) + "W/kg";
+}
+
+std::string NearByItem::GapText(MatchType mode, const proto::MsgUserPositionMessage& row,
+                                const proto::MsgUserPositionMessage* focus) {
+  if (!focus) return "--";
+  double d = static_cast<double>(row.totaldistance()) - static_cast<double>(focus->totaldistance());
+  double size = std::fabs(d);
+  if (mode == M::Match) {
+    bool ahead = focus->totaldistance() < row.totaldistance();
+    double speed = (ahead ? focus->speed() : row.speed()) / 100.0;
+    if (speed <= 0) return "--";
+    std::string t = Util::SecondToStringWithFormat(size / speed, "m:s");
+    return ahead ? "-" + t : t;
+  }
+  if (size < 1000) return panels::Fixed(d, 0) + Util::GetUnit("m");
+  return panels::Fixed(d / 1000, 1) + Util::GetUnit("km");
+}
+
+std::string NearByItem::GapText() const {
+  auto* bm = panels::Ride();
+  return GapText(panels::Mode(), nearbyMsg, bm ? bm->GetFoucsPosInNearBy() : nullptr);
+}
+
+void NearByItem::SetContent(const proto::MsgUserPositionMessage& msg, int) {
+  nearbyMsg = msg;
+  hasMsg = true;
+  SetNormalContent();
+  bool own = msg.id() == panels::SelfId();
+  SetItemColors(own);
+  SetBgColor();
+  if (own)
+    if (auto* ui = NearByUI::instance; ui && !ui->findSelfSymbol) {
+      ui->selfSymbol = ui->focusSymbol = msg.symbol();
+      ui->findSelfSymbol = true;
+    }
+}
+
+void NearByItem::SetNormalContent() {
+  auto* gc = GameController::manager;
+  sync_messages::UserInfo u;
+  bool known = gc && gc->TryGetUser(nearbyMsg.id(), u);
+  if (!known && nearbyMsg.id() == panels::SelfId() && panels::Ride()) {
+    u = panels::Ride()->user;
+    known = true;
+  }
+  if (!known) {
+    normalNameText->text.clear();
+    wkgText->text.clear();
+    deviceIcon->gameObject()->SetActive(false);
+    preNormalAvatar.clear();
+    return;
+  }
+  normalNameText->text = Util::GetLimitNumString(normalNameText, u.nickname, 140);
+  wkgText->text = WkgText(static_cast<float>(nearbyMsg.power()), u.weight);
+  preNormalAvatar = u.avatar;
+  distanceText->text = GapText();
+  auto* bm = panels::Ride();
+  MBike* bike = bm ? bm->GetPlayerById(nearbyMsg.id()) : nullptr;
+  deviceIcon->gameObject()->SetActive(bike && bike->recentRidingInfo);
+}
+
+void NearByItem::SetItemColors(bool own) {
+  engine::Color c = Util::GetColorFromString(colors[own ? 1 : 0]);
+  for (engine::ui::Text* t : {normalNameText, distanceText, wkgText}) t->color = c;
+  deviceIcon->color = c;
+  normalAvatarBgImage->color = own ? Util::GetColorFromString("#C0FF35") : Util::GetColorFromString("#989DA3");
+  if (panels::Mode() == M::Competition) cameraImage->color = Util::GetColorFromString(own ? "#C0FF35" : "#FFDB14");
+  else cameraImage->color = c;
+}
+
+void NearByItem::SetBgColor() { bg->color = Util::GetColorFromString(studentBgColor, 0.6f); }
+
+void NearByItem::SetHeight(bool sel) {
+  selected = sel;
+  height = sel ? NearByUI::selectedheight : NearByUI::normalheight;
+  auto* rt = engine::ui::RectTransform::Of(gameObject());
+  rt->sizeDelta = {kRowWidth, height};
+  for (engine::ui::Text* t : {normalNameText, wkgText, distanceText}) {
+    engine::ui::RectTransform::Of(t->gameObject())->sizeDelta.y = height;
+    t->fontSize = sel ? 18 : 15;
+  }
+  engine::SetActiveFast(cameraImage->gameObject(), sel);
+  engine::ui::RectTransform::Of(cameraImage->gameObject())->sizeDelta.y = height;
+}
+
+void NearByItem::Update() {
+  auto* bm = panels::Ride();
+  if (!bm || !hasMsg) return;
+  MBike* focus = bm->GetFocusPlayer();
+  bool isFocus = focus && focus->bikeID == nearbyMsg.id();
+  if (selected && !isFocus) SetHeight(false);
+  else if (!selected && isFocus) SetHeight(true);
+}
+
+void NearByItem::OnPointerClick() {
+  auto* bm = panels::Ride();
+  if (!hasMsg || !bm) return;
+  bm->targetBikeID = nearbyMsg.id();
+  uint32_t symbol = nearbyMsg.symbol();
+  auto after = [symbol] {
+    if (auto* ui = NearByUI::instance) ui->focusSymbol = symbol;
+    if (auto* menu = TrainingDataUI::instance) menu->gameObject()->SetActive(false);
+  };
+  if (MBike* bike = bm->GetPlayerById(nearbyMsg.id())) {
+    bm->SwitchPlayerView(bike == bm->primaryBike ? nullptr : bike);
+    after();
+    return;
+  }
+  bm->StartCoroutine(bm->SwitchPlayer(nearbyMsg.id(), after, [] {}));
+}
+
+// --- panel ------------------------------------------------------------------------------------------
+
+void NearByUI::Awake() {
+  instance = this;
+  auto* go = gameObject();
+  rankDetailGo = panels::MakeNode(go, "RankDetailGo", {1, 0}, {-20, 140}, {kRowWidth, 40 + kListHeight});
+  panels::MakeBox(rankDetailGo, "Background", {0, 0}, {kRowWidth, 40 + kListHeight}, {0.05f, 0.06f, 0.08f, 0.55f});
+  detailTopGO = panels::MakeNode(rankDetailGo, "DetailTopGO", {0, 0}, {0, 0}, {kRowWidth, 36});
+  rankTopText = panels::MakeText(detailTopGO, "RankTopText", {8, 0}, {220, 36}, 20, TextAnchor::MiddleLeft);
+  rankTopText->fontStyle = engine::ui::FontStyle::Bold;
+  ShowRankText = panels::MakeText(detailTopGO, "ShowRankText", {230, 0}, {120, 36}, 20, TextAnchor::MiddleRight);
+  auto* hide = panels::MakeNode(detailTopGO, "HideDetailBtn", {0, 0}, {360, 4}, {32, 28});
+  hide->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.1f};
+  hideDetailBtn = hide->AddComponent<engine::ui::Button>();
+  MyRankDetailGo = panels::MakeNode(detailTopGO, "MyRankDetailGo", {0, 0}, {150, 0}, {80, 36});
+  MyRankDetailText = panels::MakeText(MyRankDetailGo, "MyRankDetailText", {0, 0}, {80, 36}, 18);
+  MyRankDetailGo->SetActive(false);
+  auto* view = panels::MakeNode(rankDetailGo, "ScrollView", {0, 0}, {0, 40}, {kRowWidth, kListHeight});
+  view->AddComponent<engine::ui::Mask>();
+  view->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.01f};
+  scrollView = view->AddComponent<engine::ui::ScrollRect>();
+  scrollView->horizontal = false;
+  nearbyDetailParent = panels::MakeNode(view, "Content", {0, 0}, {0, 0}, {kRowWidth, 0});
+  scrollView->content = engine::ui::RectTransform::Of(nearbyDetailParent);
+  scrollView->viewport = engine::ui::RectTransform::Of(view);
+  rankOtherMiniGo = panels::MakeNode(go, "RankOtherMiniGo", {1, 0}, {-20, 140}, {60, 60});
+  rankOtherMiniGo->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.55f};
+  showDetailBtn = rankOtherMiniGo->AddComponent<engine::ui::Button>();
+  showDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(true); });
+  hideDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(false); });
+  SetRankDetailVisibility(true);
+}
+
+void NearByUI::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void NearByUI::OnEnable() {
+  M m = panels::Mode();
+  engine::SetActiveFast(detailTopGO, m != M::MusicMatch);
+  maxHeight = m == M::TeamWorkout || m == M::MusicTeam || m == M::DateRidingWorkout ? 187 : 212;
+}
+
+void NearByUI::SetRankDetailVisibility(bool detail) {
+  engine::SetActiveFast(rankDetailGo, detail);
+  engine::SetActiveFast(rankOtherMiniGo, !detail);
+}
+
+void NearByUI::Update() {
+  UpdateTimers();
+  UpdateNearbyData();
+  // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
+  if (pendingScrollFrames_ >= 0 && --pendingScrollFrames_ < 0) {
+    int rows = 0;
+    float focusHeight = normalheight;
+    for (NearByItem* r : Rows())
+      if (r->gameObject()->activeSelf()) ++rows, focusHeight = r->selected ? selectedheight : focusHeight;
+    float range = focusHeight + kSpacing * (rows - 1) + 20 * (rows - 1) - kListHeight;
+    scrollTarget = range > 0 ? engine::Clamp01(1 - ((kSpacing + 20) * pendingScrollIndex_) / range) : 1;
+    scrollAnimFrom_ = scrollView->verticalNormalizedPosition();
+    scrollAnimTime_ = 0;
+  }
+  if (scrollAnimTime_ >= 0) {
+    scrollAnimTime_ += Dt();
+    float f = std::min(1.0f, scrollAnimTime_ / 0.1f);
+    scrollView->SetVerticalNormalizedPosition(scrollAnimFrom_ + (scrollTarget - scrollAnimFrom_) * f);
+    if (f >= 1) scrollAnimTime_ = -1, scrollInfo.isScrollingFlag = false;
+  }
+}
+
+void NearByUI::UpdateTimers() {
+  float dt = Dt();
+  // A drag of the list holds the automatic scroll for 5 s.
+  if (scrollView && scrollView->IsDragging()) scrollEnableTimer = 5;
+  scrollEnableTimer -= dt;
+  scrollInfo.scrollTimer = scrollEnableTimer;
+  auto* bm = panels::Ride();
+  if (requestProfileTimer > 0) {
+    requestProfileTimer -= dt;
+  } else if (bm && bm->nearByDatas) {
+    RequestUserProfile();
+    requestProfileTimer = 3;
+  }
+  timer += dt;
+}
+
+void NearByUI::RequestUserProfile() {
+  auto* bm = panels::Ride();
+  auto* gc = GameController::manager;
+  noInfoUIDList.clear();
+  if (!bm || !bm->nearByDatas || !gc) return;
+  for (const auto& p : bm->nearByDatas->positions())
+    if (!gc->IsUserExist(p.id()) && p.id() != panels::SelfId()) noInfoUIDList.push_back(p.id());
+  if (noInfoUIDList.empty()) return;
+  ++profileAsks;
+  if (auto* net = NetworkController::manager) net->RequestUserProfile(noInfoUIDList);
+}
+
+void NearByUI::UpdateNearbyData() {
+  if (timer < 1) return;
+  timer -= 1;
+  ++refreshes;
+  UpdateNearByPositions();
+  UpdateNormalMatchUI();
+  UpdateRankTopText();
+}
+
+void NearByUI::UpdateNearByPositions() {
+  auto* bm = panels::Ride();
+  if (!bm) return;
+  if (!bm->nearByDatas || bm->LocalNow() - bm->nearByReceiveTime > 5000) InitializeNearByData();
+}
+
+void NearByUI::InitializeNearByData() {
+  auto* bm = panels::Ride();
+  if (!bm || !bm->primaryBike) return;
+  MBike* me = bm->primaryBike;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(static_cast<uint32_t>(bm->ServerNow() / 1000));
+  auto* own = list.add_positions();
+  own->set_id(panels::SelfId() ? panels::SelfId() : me->bikeID);
+  own->set_power(static_cast<uint32_t>(std::max(0.0f, me->Power())));
+  own->set_totaldistance(static_cast<uint32_t>(std::max(0.0f, me->AccumulateDistance())));
+  own->set_speed(static_cast<uint32_t>(std::max(0.0f, me->Speed() * 100)));
+  own->set_symbol(Util::GetSymbol());
+  own->set_roadno(0);
+  own->mutable_position();
+  double rt = Music(panels::Mode()) ? me->CadenceRidingTime() : me->RidingTime();
+  own->set_ridingtime(static_cast<uint32_t>(std::max(0.0, rt)));
+  list.set_onlineusersnum(1);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+}
+
+bool NearByUI::ShouldSkipInfo(MatchType mode, const proto::MsgUserPositionMessage& info) const {
+  bool sameActivityOnly = mode == M::Match || mode == M::TeamWorkout || mode == M::DateRidingMatch ||
+                          mode == M::DateRidingWorkout;
+  return sameActivityOnly && findSelfSymbol && info.symbol() != selfSymbol;
+}
+
+void NearByUI::FindSelfSymbol(const proto::MsgUserPositionMessage& info) {
+  if (findSelfSymbol || info.id() != panels::SelfId()) return;
+  selfSymbol = focusSymbol = info.symbol();
+  findSelfSymbol = true;
+}
+
+std::vector<NearByItem*> NearByUI::Rows() const {
+  std::vector<NearByItem*> rows;
+  for (auto& child : nearbyDetailParent->children())
+    if (auto* item = child->GetComponent<NearByItem>()) rows.push_back(item);
+  return rows;
+}
+
+void NearByUI::UpdateNormalMatchUI() {
+  M mode = panels::Mode();
+  auto* bm = panels::Ride();
+  if (mode == M::MusicMatch || !rankDetailGo->activeSelf() || !bm || !bm->nearByDatas) return;
+  std::vector<NearByItem*> rows = Rows();
+  MBike* focus = bm->GetFocusPlayer();
+  uint32_t self = panels::SelfId();
+  int index = 0;
+  for (const auto& entry : bm->nearByDatas->positions()) {
+    FindSelfSymbol(entry);
+    if (ShouldSkipInfo(mode, entry)) continue;
+    NearByItem* row = nullptr;
+    if (index < static_cast<int>(rows.size())) {
+      row = rows[index];
+    } else {
+      auto go = engine::GameObject::Create("NearByItem", nearbyDetailParent);
+      row = go->AddComponent<NearByItem>();
+      rows.push_back(row);
+    }
+    row->SetContent(entry, index);
+    engine::SetActiveFast(row->gameObject(), true);
+    ++index;
+    if (entry.id() == self)
+      ShowRankText->text = panels::Tr("NO.", "NO.") + "<color=#C0FF35>" + std::to_string(index) + "</color>";
+    if (focus && entry.id() == focus->bikeID) {
+      row->SetHeight(true);
+      ScrollToSelected(row, focus->bikeID != lastFocusBikeId);
+      lastFocusBikeId = focus->bikeID;
+    }
+  }
+  for (size_t i = index; i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
+  rows.resize(index);
+  LayoutRows();
+  SetMyRankVisible(index);
+}
+
+void NearByUI::LayoutRows() {
+  float y = 0;
+  for (NearByItem* r : Rows()) {
+    if (r->gameObject()->destroyed() || !r->gameObject()->activeSelf()) continue;
+    engine::ui::RectTransform::Of(r->gameObject())->SetAnchoredPosition({0, y});
+    y += r->height + kSpacing;
+  }
+  engine::ui::RectTransform::Of(nearbyDetailParent)->sizeDelta = {kRowWidth, y};
+}
+
+void NearByUI::SetMyRankVisible(int) {
+  // The own race rank belongs to the event races' lists; outside them it stays hidden.
+  if (panels::Mode() != M::Match) engine::SetActiveFast(MyRankDetailGo, false);
+}
+
+int NearByUI::GetCenterIndex() const {
+  M m = panels::Mode();
+  if (m == M::MusicWorkout || m == M::MusicFreeRide || m == M::MusicMatch) return 4;
+  if (m == M::TeamWorkout || m == M::MusicTeam) return 3;
+  if (m == M::Match || m == M::Competition) {
+    int fit = static_cast<int>(std::floor(kListHeight / (kSpacing + 20)));
+    return fit < 4 ? 1 : fit / 2;
+  }
+  return 4;
+}
+
+void NearByUI::ScrollToSelected(NearByItem* row, bool force) {
+  if ((scrollInfo.scrollTimer > 0 && !force) || scrollInfo.isScrollingFlag) return;
+  int place = 0;
+  for (auto& child : nearbyDetailParent->children()) {
+    if (child.get() == row->gameObject()) break;
+    ++place;
+  }
+  pendingScrollIndex_ = std::max(0, place - GetCenterIndex());
+  scrollInfo.isScrollingFlag = true;
+  pendingScrollFrames_ = delayFrame;
+}
+
+void NearByUI::UpdateRankTopText() {
+  M m = panels::Mode();
+  auto* bm = panels::Ride();
+  if (m == M::DateRidingMatch || m == M::DateRidingWorkout) {
+    rankTopText->text = panels::Tr("Room Member", "Room Member");
+    return;
+  }
+  uint32_t online = bm && bm->nearByDatas ? bm->nearByDatas->onlineusersnum() : 0;
+  rankTopText->text = panels::Tr("NEARBY", "NEARBY") + "(" + std::to_string(online) + ")";
+}
+
+}  // namespace quorin
