@@ -1,0 +1,459 @@
+// The in-ride panels on the fixture world with the real ride driver: the live-data strip's
+// figures and device tips, the power chart's strip, the nearby list in server order with its
+// gaps and own position, the drafting bar, the ride's data page, the workout strip's arrow, and
+// the small indicators.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/WindBreak.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/CommonDataUI.h"
+#include "ride/hud/panels/FreeRideGameUI.h"
+#include "ride/hud/panels/HudPanels.h"
+#include "ride/hud/panels/NearByUI.h"
+#include "ride/hud/panels/PanelDevices.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "ride/hud/panels/RealTimePowerChart.h"
+#include "ride/hud/panels/StatusIndicators.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "ride/hud/panels/WindBreakUI.h"
+#include "ride/routes/FixtureWorld.h"
+#include "foundation/UtilColor.h"
+#include "shell/GameController.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using M = MatchType;
+
+struct NoUploads : IRideUploads {
+  void CheckFinish(std::function<void()>) override {}
+  void UploadFreeRide(std::function<void()> d) override { d(); }
+  void UploadCommonRecord(std::function<void()> d) override { d(); }
+  void UploadCompetition(std::function<void()> d) override { d(); }
+  void UploadFitRoute(std::function<void()> d) override { d(); }
+};
+
+class PanelsTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    world = std::make_unique<fixtures::FixtureWorld>();
+    ASSERT_TRUE(world->ok()) << world->error;
+    gcRoot = engine::GameObject::Create("GameController");
+    gc = gcRoot->AddComponent<GameController>();
+    gc->SetCurMatchTypeDirectly(M::FreeRide);
+    root = engine::GameObject::Create("Ride");
+    bm = root->AddComponent<BikeManager>();
+    bm->routeNet = world->net;
+    bm->session = &session;
+    bm->devices = &devices;
+    bm->record = &record;
+    bm->predefinedLines = {1, 2, 1, 2, 1, 2};
+    bm->matchType = M::FreeRide;
+    bm->spawnBots = false;
+    bm->user.id = 7;
+    bm->user.weight = 70;
+    bm->user.FTP = 200;
+    bm->user.nickname = "Me";
+    GameUIControl::uploads = &uploads;
+    ui = root->AddComponent<GameUIControl>();
+    panelsRoot = root->AddComponent<HudPanels>();
+    devicesView.powerPresent = devicesView.powerSignal = devicesView.heartPresent = devicesView.heartSignal = true;
+    devicesView.cadencePresent = devicesView.cadenceSignal = true;
+    panels::SetDeviceReader([this] { return devicesView; });
+    loop().RunFrame(1 / 60.0);
+    ASSERT_TRUE(bm->primaryBike);
+    ASSERT_TRUE(panelsRoot->built);
+  }
+  void TearDown() override {
+    panels::SetDeviceReader(nullptr);
+    GameUIControl::uploads = nullptr;
+    root.reset();
+    gcRoot.reset();
+    world.reset();
+    RideClock::Set(nullptr);
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  void Pedal(int watts, float cadence, float heart) {
+    devices.power = watts;
+    devices.cadence = cadence;
+    devices.heart = heart;
+  }
+  proto::MsgUserPositionMessage Entry(uint32_t id, uint32_t distance, uint32_t power, uint32_t speed = 800) {
+    proto::MsgUserPositionMessage p;
+    p.set_id(id);
+    p.set_totaldistance(distance);
+    p.set_power(power);
+    p.set_speed(speed);
+    p.set_roadno(1);
+    p.mutable_position();
+    return p;
+  }
+  void Known(uint32_t id, const std::string& name, float weight) {
+    sync_messages::UserInfo u;
+    u.id = id;
+    u.nickname = name;
+    u.weight = weight;
+    gc->UpdateUser(u);
+  }
+
+  std::unique_ptr<fixtures::FixtureWorld> world;
+  std::shared_ptr<engine::GameObject> gcRoot, root;
+  GameController* gc = nullptr;
+  BikeManager* bm = nullptr;
+  GameUIControl* ui = nullptr;
+  HudPanels* panelsRoot = nullptr;
+  ridetest::FakeSession session;
+  ridetest::FakeDevices devices;
+  ridetest::FakeRecord record;
+  NoUploads uploads;
+  panels::DeviceView devicesView;
+};
+
+TEST_F(PanelsTest, TheFreeRideStripShowsTheOwnBikesFiguresAndShares) {
+  Pedal(250, 90, 150);
+  loop().RunFor(5);
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  MBike* me = bm->primaryBike;
+  ASSERT_GT(me->Speed(), 1);
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->powerText->text, "250");
+  EXPECT_EQ(strip->speedText->text, panels::Fixed(me->Speed() * 3.6, 1));
+  EXPECT_EQ(strip->cadenceText->text, "90");
+  EXPECT_EQ(strip->heartRateText->text, "150");
+  // FTP 200 and 250 W: a share of 125 % in the zone colour of 1.25.
+  EXPECT_EQ(strip->targetPowerText->text, "125");
+  EXPECT_EQ(strip->targetPowerText->color, RidingStatusData::GetFTPColor(1.25f, ConnectMode::Bicycle));
+  EXPECT_TRUE(strip->powerObjectGo->activeSelf());
+  EXPECT_FALSE(strip->allTipObject->activeSelf());
+}
+
+TEST_F(PanelsTest, TheStripTellsOfMissingOrSilentDevices) {
+  Pedal(180, 85, 0);
+  loop().RunFor(2);
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  // A trainer that is present but silent: its figure stays, the value block gives way to the tip.
+  devicesView.powerSignal = false;
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->powerText->text, "180");
+  EXPECT_FALSE(strip->powerObjectGo->activeSelf());
+  EXPECT_TRUE(strip->powerTipObject->activeSelf());
+  EXPECT_EQ(strip->powerTipText->text, "Device no signal");
+  // No power device at all: "--" and the all-devices prompt.
+  devicesView.powerPresent = false;
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->powerText->text, "--");
+  EXPECT_EQ(strip->powerTipText->text, "Device Disconnected");
+  EXPECT_TRUE(strip->allTipObject->activeSelf());
+  EXPECT_FALSE(strip->isShowLimitCheck);
+  // A missing strap keeps its cell for 10 s of loaded scene, then the cell goes.
+  devicesView.heartPresent = false;
+  gc->sceneLoaded = true;
+  loop().RunFor(9);
+  EXPECT_TRUE(strip->heartObject->activeSelf());
+  EXPECT_EQ(strip->heartRateText->text, "--");
+  loop().RunFor(1.1);
+  EXPECT_FALSE(strip->heartObject->activeSelf());
+  devicesView.heartPresent = true;
+  loop().RunFrames(1);
+  EXPECT_TRUE(strip->heartObject->activeSelf());
+}
+
+TEST_F(PanelsTest, TheChartsStripIndexHoldsNowAtSeventyPercent) {
+  RealTimePowerChart chart;
+  struct Case {
+    float duration;
+    int second, entry;
+  };
+  const float free = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      {free, 1, 0}, {free, 2, 0}, {free, 569, 284}, {free, 570, 284}, {free, 571, 284}, {free, 5000, 284},
+      // A 600-second workout: the whole workout in view, moving right in its last 30 %.
+      {600, 422, 210}, {600, 423, 211}, {600, 599, 299}, {600, 600, 299},
+  };
+  for (const Case& c : cases) {
+    chart.duration = c.duration;
+    chart.oneScreenTime = std::min(812.0f, c.duration);
+    EXPECT_EQ(chart.GetTrueIndex(c.second), c.entry) << c.duration << " s, second " << c.second;
+  }
+}
+
+TEST_F(PanelsTest, TheChartFillsThenScrollsTheRidesSamples) {
+  RealTimePowerChart* chart = panelsRoot->powerChart;
+  ASSERT_TRUE(chart);
+  chart->StartChart();
+  EXPECT_FLOAT_EQ(chart->maxPower, 400);  // 2 x FTP 200
+  bm->statsData.EmptyData();
+  chart->EmptyData();
+  chart->maxPower = 400;
+  // Seconds 1..575 at a power of 100 W, then one of 300 W.
+  for (int t = 1; t <= 575; ++t) bm->statsData.AddOne(100, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  EXPECT_FLOAT_EQ(chart->dataArray[0][0], 0.25f);
+  EXPECT_FLOAT_EQ(chart->dataArray[0][2], 0.25f);
+  EXPECT_FLOAT_EQ(chart->dataArray[284][2], 0.25f);
+  EXPECT_FLOAT_EQ(chart->dataArray[285][0], 0);  // nothing beyond "now"
+  bm->statsData.AddOne(300, 8, 85, 140, 576 * 8.0f, 0, 576000, false, 576);
+  chart->DrawRealTimeChart();
+  EXPECT_FLOAT_EQ(chart->dataArray[284][2], 0.75f);  // the newest second at the right of the drawn part
+  EXPECT_FLOAT_EQ(chart->dataArray[284][0], 0.25f);
+  EXPECT_EQ(chart->currentIndex, 576);
+  EXPECT_EQ(chart->lastDataTime, 576);
+}
+
+TEST_F(PanelsTest, AWattsStepScalesAndDrawsInWattsWhicheverWayItIsWritten) {
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  RealTimePowerChart* chart = panelsRoot->powerChart;
+  chart->duration = 600;
+  chart->steps = {{300, 50, "%"}, {300, 250, "W"}};
+  chart->StartChart();
+  EXPECT_EQ(chart->oneScreenTime, 600);
+  EXPECT_FLOAT_EQ(chart->maxPower, 300);  // 250 W x 1.2
+  ASSERT_EQ(chart->targetPoints.size(), 6u);
+  EXPECT_FLOAT_EQ(chart->targetPoints[1].y, 100);  // 50 % of 200 W
+  EXPECT_FLOAT_EQ(chart->targetPoints[3].y, 250);
+  EXPECT_FLOAT_EQ(chart->targetPoints[4].x, 600);
+}
+
+TEST_F(PanelsTest, TheNearbyListKeepsTheServersOrderWithGapsAndTheOwnPosition) {
+  Known(2001, "Rider 2001", 75);
+  Known(2002, "Rider 2002", 0);
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(3);
+  *list.add_positions() = Entry(2001, 1150, 300);
+  *list.add_positions() = Entry(7, 1000, 210);
+  *list.add_positions() = Entry(2002, 1, 150);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  NearByUI* nearby = panelsRoot->nearBy;
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  auto rows = nearby->Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->nearbyMsg.id(), 2001u);
+  EXPECT_EQ(rows[1]->nearbyMsg.id(), 7u);
+  EXPECT_EQ(rows[2]->nearbyMsg.id(), 2002u);
+  EXPECT_EQ(rows[0]->distanceText->text, "150m");
+  EXPECT_EQ(rows[1]->distanceText->text, "0m");
+  EXPECT_EQ(rows[2]->distanceText->text, "-999m");
+  EXPECT_EQ(rows[0]->wkgText->text, "4.0W/kg");
+  EXPECT_EQ(rows[2]->wkgText->text, "--");  // a weight of 0
+  EXPECT_EQ(rows[1]->normalNameText->color, Util::GetColorFromString("#C0FF35"));
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>2</color>");
+  EXPECT_EQ(nearby->rankTopText->text, "NEARBY(3)");
+  // The focused row grows.
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(rows[1]->height, NearByUI::selectedheight);
+  EXPECT_FLOAT_EQ(rows[0]->height, NearByUI::normalheight);
+  // Nothing from the server for more than 5 s: the own rider alone.
+  loop().RunFor(6);
+  rows = nearby->Rows();
+  int shown = 0;
+  for (auto* r : rows) shown += r->gameObject()->activeSelf() && !r->gameObject()->destroyed();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(nearby->rankTopText->text, "NEARBY(1)");
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>1</color>");
+}
+
+TEST_F(PanelsTest, GapTextsByMode) {
+  proto::MsgUserPositionMessage focus = Entry(1, 1000, 0, 1000);
+  struct Case {
+    M mode;
+    uint32_t distance, speed;
+    std::string text;
+  };
+  const Case cases[] = {
+      {M::Match, 1150, 1000, "-00:15"},   // ahead: by the focus rider's 10 m/s
+      {M::Match, 850, 1250, "00:12"},     // behind: by the row's own 12.5 m/s
+      {M::Match, 850, 0, "--"},
+      {M::FreeRide, 2234, 0, "1.2km"},
+      {M::FreeRide, 1, 0, "-999m"},
+      {M::FreeRide, 1000, 0, "0m"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NearByItem::GapText(c.mode, Entry(2, c.distance, 0, c.speed), &focus), c.text) << c.distance;
+  EXPECT_EQ(NearByItem::GapText(M::FreeRide, focus, nullptr), "--");
+}
+
+// A drafting state the test sets (the drafting models decide it from real neighbours in rides).
+struct SetDrafting : WindCalculateBase {
+  float CalWindAffect() override { return 1; }
+};
+
+TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
+  auto wind = std::make_unique<SetDrafting>();
+  SetDrafting* w = wind.get();
+  bm->primaryBike->windAffect = std::move(wind);
+  WindBreakUI* bar = panelsRoot->windBreak;
+  w->SetCurWindBreakState(Utils::WindBreakState::Ahead);
+  w->SetWindBreakDistanceDiff(2.0f);
+  loop().RunFor(1.1);
+  EXPECT_EQ(bar->showText->text, "Rider Behind");
+  EXPECT_EQ(bar->disText->text, "2.0m");
+  EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(bar->rect)->sizeDelta.x, 486);
+  EXPECT_TRUE(bar->forwardSelectBorderImg->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(bar->cg->alpha, 1);
+  w->SetCurWindBreakState(Utils::WindBreakState::Follow);
+  w->SetWindBreakDistanceDiff(3.5f);
+  loop().RunFor(2.1);
+  EXPECT_EQ(bar->showText->text, "Rider Ahead");
+  EXPECT_NEAR(engine::ui::RectTransform::Of(bar->rect)->sizeDelta.x, 511, 0.5);
+  EXPECT_TRUE(bar->backSelectBorderImg->gameObject()->activeSelf());
+  // Out of range: the text at once, the bar 1 s later.
+  w->SetCurWindBreakState(Utils::WindBreakState::None);
+  loop().RunFrames(1);
+  EXPECT_TRUE(bar->overText->gameObject()->activeSelf());
+  EXPECT_EQ(bar->overText->text, "Beyond effective distance");
+  EXPECT_TRUE(bar->rect->activeSelf());
+  loop().RunFor(1.05);
+  EXPECT_FALSE(bar->rect->activeSelf());
+  // A workout hides the bar.
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(bar->cg->alpha, 0);
+}
+
+TEST_F(PanelsTest, TheDraftingPanelsColourFollowsTheRatio) {
+  WindBreakPanel panel;
+  auto near = [](engine::Color a, engine::Color b) {
+    return std::fabs(a.r - b.r) < 1e-3 && std::fabs(a.g - b.g) < 1e-3 && std::fabs(a.b - b.b) < 1e-3;
+  };
+  EXPECT_TRUE(near(panel.GetEnergyColor(0.5f), {0.635f, 0.945f, 0, 1}));
+  panel.SetWindBreak(nullptr, 0.3f);
+  EXPECT_TRUE(near(panel.centerColor, {0.27f, 1, 0, 1}));
+  panel.SetWindBreak(nullptr, 1.2f);
+  EXPECT_TRUE(near(panel.centerColor, {1, 0, 0, 1}));
+  EXPECT_TRUE(panel.labelShown);
+  EXPECT_EQ(panel.label, "0.000 1.00");
+}
+
+TEST_F(PanelsTest, TheDataPageShowsIntensityAndTrainingStress) {
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  menu->Open(TrainingDataUIType::CyclingDataUI);
+  TrainingData* data = menu->data;
+  struct Case {
+    float np, ftp, seconds, weight;
+    std::string ifText, tss;
+  };
+  const Case cases[] = {
+      {200, 250, 3600, 70, "0.80", "64.00"},
+      {200, 0, 3600, 70, "--", "--"},  // no FTP: no value instead of a division by zero
+  };
+  for (const Case& c : cases) {
+    bm->statsData.NP = c.np;
+    bm->user.FTP = c.ftp;
+    bm->statsData.ridingTime = c.seconds;
+    data->InitUI();
+    EXPECT_EQ(data->ifText->text, c.ifText) << c.ftp;
+    EXPECT_EQ(data->tssText->text, c.tss) << c.ftp;
+    EXPECT_EQ(data->npText->text, "200.0");
+  }
+  // The plotted samples: from the first above 0, every 78th of 4000, with the key points.
+  std::vector<float> series(4000, 150);
+  for (int i = 0; i < 100; ++i) series[i] = 0;
+  auto idx = TrainingData::PlotIndexes(series, {150, 3000});
+  ASSERT_GE(idx.size(), 3u);
+  EXPECT_EQ(idx[0], 100);
+  EXPECT_EQ(idx[1], 150);  // the key point before the next plotted sample
+  EXPECT_EQ(idx[2], 178);
+  EXPECT_EQ(idx.back(), 3922);
+  EXPECT_NE(std::find(idx.begin(), idx.end(), 3000), idx.end());
+  // The close button hides the menu; the device button opens it on the equipment page.
+  menu->closeBtn->Press();
+  EXPECT_FALSE(menu->gameObject()->activeSelf());
+  panelsRoot->freeRide->deviceConnectBtn->Press();
+  EXPECT_TRUE(menu->gameObject()->activeSelf());
+  EXPECT_EQ(menu->pageType, TrainingDataUIType::EquipmentUI);
+}
+
+TEST_F(PanelsTest, ThePowerSliderFillsUpToTheFirstPeakNotYetReached) {
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  menu->Open(TrainingDataUIType::CyclingDataUI);
+  TrainingData* data = menu->data;
+  bm->statsData.EmptyData();
+  for (int t = 1; t <= 180; ++t) bm->statsData.AddOne(200, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  data->InitUI();
+  EXPECT_EQ(data->power5SecText->text, "200");
+  EXPECT_EQ(data->power5MinText->text, "0");
+  EXPECT_FLOAT_EQ(data->powerSlider->value(), 0.328f);
+  EXPECT_EQ(data->nodeImages[2]->color, Util::GetColorFromString("#6B6F75"));
+  EXPECT_EQ(data->nodeImages[1]->color, Util::GetColorFromString("#FF6849"));
+}
+
+TEST_F(PanelsTest, AWorkoutShowsThePowerArrowAfterThreeSecondsOffTarget) {
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  ui->SwitchGameUI();
+  CommonDataUI* strip = panelsRoot->workoutStrip;
+  float target = 200;
+  strip->targetPower = [&] { return target; };
+  Pedal(200, 85, 140);  // on target while the bike gets going
+  loop().RunFor(3);
+  ASSERT_GT(bm->primaryBike->Speed(), 1);
+  EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
+  Pedal(175, 85, 140);
+  // The bike takes the devices' reading on its next second.
+  for (int i = 0; i < 120 && bm->primaryBike->Power() != 175; ++i) loop().RunFrames(1);
+  ASSERT_EQ(bm->primaryBike->Power(), 175);
+  loop().RunFor(2.9);
+  EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
+  loop().RunFor(0.2);
+  ASSERT_TRUE(strip->arrowUI->gameObject()->activeSelf())
+      << strip->targetPowerTipTimer << " " << bm->primaryBike->Power() << " " << bm->primaryBike->Speed() << " "
+      << strip->IsDisconnect() << " " << strip->gameObject()->activeInHierarchy();
+  EXPECT_TRUE(strip->arrowUI->isUp);
+  EXPECT_EQ(strip->arrowUI->images[0]->color, Util::GetColorFromString("#2AE575"));
+  EXPECT_EQ(strip->targetPowerText->text, "200");
+  Pedal(221, 85, 140);
+  loop().RunFor(1.1);
+  EXPECT_TRUE(strip->arrowUI->gameObject()->activeSelf());
+  EXPECT_FALSE(strip->arrowUI->isUp);
+  EXPECT_EQ(strip->arrowUI->images[0]->color, Util::GetColorFromString("#E2505B"));
+  Pedal(215, 85, 140);
+  loop().RunFor(1.1);
+  EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
+  EXPECT_LT(strip->targetPowerTipTimer, 0.01f);
+}
+
+TEST_F(PanelsTest, IndicatorsByLagAndCadence) {
+  struct Lag {
+    float ms;
+    engine::Color c;
+  };
+  const engine::Color red{1, 0, 0, 1}, yellow{1, 0.9215686f, 0.0156863f, 1}, green{0, 1, 0, 1};
+  for (const Lag& l : {Lag{99.9f, green}, Lag{100, yellow}, Lag{500, yellow}, Lag{501, red}})
+    EXPECT_EQ(NetCtrl::GetColorByLag(l.ms), l.c) << l.ms;
+  // No real-time link: the offline mark in grey.
+  panelsRoot->netCtrl->Ping();
+  EXPECT_EQ(panelsRoot->netCtrl->lagText->text, "OffLine");
+  EXPECT_EQ(panelsRoot->netCtrl->lagText->color, (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  auto go = engine::GameObject::Create("Arrow");
+  auto* arrow = go->AddComponent<ArrowUI>();
+  struct Cad {
+    float cadence;
+    int shown;  // 0 none, 1 up, -1 down
+  };
+  for (const Cad& c : {Cad{80, 0}, Cad{80.5f, 1}, Cad{85, 1}, Cad{85.1f, 0}, Cad{94.9f, 0}, Cad{95, -1}, Cad{99.9f, -1},
+                       Cad{100, 0}}) {
+    arrow->SetContent(c.cadence, 90);
+    EXPECT_EQ(go->activeSelf(), c.shown != 0) << c.cadence;
+    if (c.shown) {
+      EXPECT_EQ(arrow->isUp, c.shown > 0) << c.cadence;
+      EXPECT_EQ(arrow->tipText->text, c.shown > 0 ? "More Cadence" : "Reduce Cadence");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorin
