@@ -48,6 +48,7 @@ bool LocalServices::Start(std::string* error) {
     if (error) *error = "the local object storage did not start";
     return false;
   }
+  board_ = std::make_unique<testing::NearbyBoard>(realtime_);
   RouteUploads();
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
@@ -76,6 +77,7 @@ void LocalServices::Stop() {
   accounts_.reset();
   logs_.Stop();
   storage_.Stop();
+  board_.reset();
   realtime_.Stop();
   assets_.reset();
   std::error_code ec;

@@ -55,6 +55,7 @@ constexpr int64_t kRideEpoch = 1'766'000'000'000;
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimPowerMeter = "5A:00:00:00:00:02";
 constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
+constexpr const char* kSimCadence = "5A:00:00:00:00:05";
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
@@ -101,6 +102,7 @@ struct ScriptedPeer {
     proto::SetSpeed(s, speed);
     proto::SetAccelaration(s, 0);
     proto::SetDistance(s, distance);
+    s.set_totaldistance(static_cast<uint32_t>(distance));
     proto::SetServerTime(s, t);
     proto::SetRoadInfo(s, 1, 1, 2, 1);
     distance += speed;
@@ -271,6 +273,8 @@ class Runner {
     if (meter.empty()) return Fail("connect", "the simulated power meter was not found in the scan");
     std::string strap = connect(BLEType::Heart, kSimHeartRate);
     if (strap.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+    if (opt_.cadenceSensor && connect(BLEType::Cadence, kSimCadence).empty())
+      return Fail("connect", "the simulated cadence sensor was not found in the scan");
     if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Power)))
       return Fail("connect", "the power meter could not be made the power source");
     out_ << "connected trainer " << trainer << ", power meter " << meter << " and heart-rate strap " << strap << "\n";
@@ -368,6 +372,7 @@ class Runner {
         result_.finishedByRoute = true;
       }
       if (opt_.printSeconds) PrintSecond();
+      if (opt_.onSecond) opt_.onSecond(result_.seconds);
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

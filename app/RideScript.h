@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  bool cadenceSensor = false;  // also connect the simulated cadence sensor
+  // Called after each ridden second (1, 2, ...) with the ride on; none: nothing.
+  std::function<void(int second)> onSecond;
 };
 
 struct RideResult {

@@ -44,10 +44,7 @@ void HudPanels::Build(GameUIControl& ui) {
   if (ui.otherDataUI) otherData = ui.otherDataUI->AddComponent<OtherDataUI>();
   if (ui.powerChart) {
     // The chart sits just above the live-data strip of the mode's display.
-    auto* rt = engine::ui::RectTransform::Of(ui.powerChart);
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
-    rt->sizeDelta = {812, 110};
-    rt->SetAnchoredPosition({0, -160});
+    panels::Place(ui.powerChart, {0.5f, 1}, {0, -160}, {812, 110});
     powerChart = ui.powerChart->AddComponent<RealTimePowerChart>();
   }
   engine::GameObject* layer = ui.layer1 ? ui.layer1 : gameObject();

@@ -33,9 +33,7 @@ NearByUI* NearByUI::instance = nullptr;
 
 void NearByItem::Awake() {
   auto* go = gameObject();
-  auto* rt = engine::ui::RectTransform::Of(go);
-  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-  rt->sizeDelta = {kRowWidth, height};
+  panels::Place(go, {0, 0}, {0, 0}, {kRowWidth, height});
   bg = go->AddComponent<engine::ui::Image>();
   button = go->AddComponent<engine::ui::Button>();
   button->onClick.AddListener([this] { OnPointerClick(); });
@@ -356,7 +354,7 @@ void NearByUI::LayoutRows() {
   float y = 0;
   for (NearByItem* r : Rows()) {
     if (r->gameObject()->destroyed() || !r->gameObject()->activeSelf()) continue;
-    engine::ui::RectTransform::Of(r->gameObject())->SetAnchoredPosition({0, y});
+    engine::ui::RectTransform::Of(r->gameObject())->SetAnchoredPosition({0, -y});
     y += r->height + kSpacing;
   }
   engine::ui::RectTransform::Of(nearbyDetailParent)->sizeDelta = {kRowWidth, y};

@@ -14,13 +14,18 @@
 
 namespace quorin::panels {
 
+void Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pos, engine::Vector2 size) {
+  // Layouts are written from the top-left with y down; rectangles measure y upwards.
+  auto* rt = engine::ui::RectTransform::Of(go);
+  rt->anchorMin = rt->anchorMax = rt->pivot = {anchor.x, 1 - anchor.y};
+  rt->sizeDelta = size;
+  rt->SetAnchoredPosition({pos.x, -pos.y});
+}
+
 engine::GameObject* MakeNode(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
                              engine::Vector2 pos, engine::Vector2 size) {
   auto go = engine::GameObject::Create(name, parent);
-  auto* rt = engine::ui::RectTransform::Of(go.get());
-  rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
-  rt->sizeDelta = size;
-  rt->SetAnchoredPosition(pos);
+  Place(go.get(), anchor, pos, size);
   return go.get();
 }
 

@@ -22,10 +22,12 @@ class MBike;
 
 namespace quorin::panels {
 
-// A child object with a rectangle anchored at `anchor` (0..1 of the parent, also the pivot),
-// placed at `pos` from that anchor and `size` large.
+// A child object with a rectangle anchored at `anchor` (0..1 of the parent from its top-left
+// corner, also the pivot), placed at `pos` from that anchor (y down) and `size` large.
 engine::GameObject* MakeNode(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
                              engine::Vector2 pos, engine::Vector2 size);
+// Places `go` the same way (an existing object).
+void Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pos, engine::Vector2 size);
 // A text label in a new child (anchored at its parent's top-left, white, not wrapped).
 engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                            engine::Vector2 size, int fontSize,

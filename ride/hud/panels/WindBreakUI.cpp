@@ -33,8 +33,8 @@ void WindBreakUI::Awake() {
   backAvatarImg = panels::MakeBox(rect, "BackAvatar", {4, 4}, {32, 32}, {0.5f, 0.5f, 0.55f, 1})->GetComponent<engine::ui::Image>();
   forwardSelectBorderImg = panels::MakeBox(rect, "ForwardSelectBorder", {0, 0}, {40, 40}, {1, 1, 1, 1})->GetComponent<engine::ui::Image>();
   forwardAvatarImg = panels::MakeBox(rect, "ForwardAvatar", {4, 4}, {32, 32}, {0.5f, 0.5f, 0.55f, 1})->GetComponent<engine::ui::Image>();
-  showText = panels::MakeText(root, "ShowText", {0, 0}, {280, 36}, 22, TextAnchor::MiddleRight);
-  disText = panels::MakeText(root, "DisText", {290, 0}, {200, 36}, 22, TextAnchor::MiddleLeft);
+  showText = panels::MakeText(root, "ShowText", {0, 0}, {270, 36}, 22, TextAnchor::MiddleRight);
+  disText = panels::MakeText(showText->gameObject(), "DisText", {290, 0}, {200, 36}, 22, TextAnchor::MiddleLeft);
   overText = panels::MakeText(root, "OverText", {0, 0}, {560, 36}, 22);
   rect->SetActive(false);
   showText->gameObject()->SetActive(false);
@@ -118,7 +118,7 @@ void WindBreakUI::Update() {
   // The slots sit at the two ends of the bar.
   float width = engine::ui::RectTransform::Of(rect)->sizeDelta.x;
   engine::ui::RectTransform::Of(forwardSelectBorderImg->gameObject())->SetAnchoredPosition({width - 40, 0});
-  engine::ui::RectTransform::Of(forwardAvatarImg->gameObject())->SetAnchoredPosition({width - 36, 4});
+  engine::ui::RectTransform::Of(forwardAvatarImg->gameObject())->SetAnchoredPosition({width - 36, -4});
 }
 
 // --- the panel over a bike ---------------------------------------------------------------------------
