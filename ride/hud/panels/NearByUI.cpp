@@ -69,6 +69,7 @@ std::string NearByItem::GapText(MatchType mode, const proto::MsgUserPositionMess
 }
 
 std::string NearByItem::GapText() const {
+  if (auto* ui = NearByUI::instance; ui && ui->inRefresh) return GapText(panels::Mode(), nearbyMsg, ui->refreshFocus);
   auto* bm = panels::Ride();
   return GapText(panels::Mode(), nearbyMsg, bm ? bm->GetFoucsPosInNearBy() : nullptr);
 }
@@ -322,6 +323,9 @@ void NearByUI::UpdateNormalMatchUI() {
   MBike* focus = bm->GetFocusPlayer();
   uint32_t self = panels::SelfId();
   int index = 0;
+  // The reference of every row's gap, looked up once for the refresh.
+  refreshFocus = bm->GetFoucsPosInNearBy();
+  inRefresh = true;
   for (const auto& entry : bm->nearByDatas->positions()) {
     FindSelfSymbol(entry);
     if (ShouldSkipInfo(mode, entry)) continue;
@@ -344,6 +348,8 @@ void NearByUI::UpdateNormalMatchUI() {
       lastFocusBikeId = focus->bikeID;
     }
   }
+  inRefresh = false;
+  refreshFocus = nullptr;
   for (size_t i = index; i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
   rows.resize(index);
   LayoutRows();

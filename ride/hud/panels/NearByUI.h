@@ -109,6 +109,9 @@ class NearByUI : public engine::Component {
   std::vector<NearByItem*> Rows() const;
   static NearByUI* instance;
   void OnDestroy() override;
+  // The focused rider's entry of the list being shown (during a refresh; else nullptr).
+  const proto::MsgUserPositionMessage* refreshFocus = nullptr;
+  bool inRefresh = false;
 
  private:
   void LayoutRows();
