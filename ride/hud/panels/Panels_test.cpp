@@ -4,6 +4,7 @@
 // the small indicators.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "engine/Log.h"
@@ -12,7 +13,9 @@
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
+#include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
+#include "devices/DeviceTypes.h"
 #include "ride/hud/panels/CommonDataUI.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
 #include "ride/hud/panels/HudPanels.h"
@@ -453,6 +456,90 @@ TEST_F(PanelsTest, IndicatorsByLagAndCadence) {
       EXPECT_EQ(arrow->tipText->text, c.shown > 0 ? "More Cadence" : "Reduce Cadence");
     }
   }
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+class CountDownCardsTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    go = engine::GameObject::Create("CountDown");
+    count = go->AddComponent<CountDownAnim>();
+    count->playClip = [this](int clip) {
+      played.push_back(clip);
+      startedAt[clip] = loop().Time();
+    };
+    // A clip sounds for a second.
+    count->clipPlaying = [this](int clip) { return startedAt.count(clip) && loop().Time() - startedAt[clip] < 1; };
+  }
+  std::shared_ptr<engine::GameObject> go;
+  CountDownAnim* count = nullptr;
+  std::vector<int> played;
+  std::map<int, double> startedAt;
+};
+
+TEST_F(CountDownCardsTest, CadenceCardsNameTheHandPositionAndCallBackAfterTheirDelay) {
+  count->flywheel = [] { return static_cast<int>(DeviceFlywheel::LiveFly); };
+  struct Case {
+    int posture;
+    std::string hand, sprite;
+  };
+  const Case cases[] = {
+      {4, "Hand Position 3 Standing Climb", "Image/HandPosition3"},
+      {2, "Hand Position 2 Seated Climb", "Image/HandPosition2"},
+      {9, "Hand Position 2 ", "Image/HandPosition2"},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    count->ShowTargetCadence(92.5f, c.posture, 2, [&calls] { ++calls; });
+    EXPECT_EQ(count->handPositionText->text, c.hand);
+    EXPECT_EQ(count->handPositionSprite, c.sprite);
+    EXPECT_EQ(count->tagetBikeCadenceText->text, "Cadence:92.5");
+    EXPECT_TRUE(count->bikeObj->activeSelf());
+    EXPECT_FALSE(count->spinObj->activeSelf());
+    loop().RunFor(1.9);
+    EXPECT_EQ(calls, 0);
+    loop().RunFor(0.2);
+    EXPECT_EQ(calls, 1) << c.posture;
+  }
+  // Hidden during the delay: the callback never comes.
+  int calls = 0;
+  count->ShowTargetStrokeRate(24, 1, 95, 2, [&calls] { ++calls; });
+  EXPECT_EQ(count->durationText->text, "01:35");
+  EXPECT_TRUE(count->rowerObj->activeSelf());
+  loop().RunFor(1);
+  count->Hide();
+  loop().RunFor(2);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(CountDownCardsTest, EachNumberSoundsOnceAndOnlyExistingClipsPlay) {
+  bool started = false;
+  count->audioClips = 4;
+  count->ShowCountDown(3, [&] { started = true; }, "GO");
+  loop().RunFor(3.9);
+  EXPECT_FALSE(started);
+  loop().RunFor(0.3);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(played, (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_FALSE(go->activeSelf());
+  // Three clips and a countdown from 4: 4 and 3 are silent; no end text, the call right after 1.
+  played.clear();
+  startedAt.clear();
+  count->audioClips = 3;
+  started = false;
+  count->ShowCountDown(4, [&] { started = true; }, "");
+  loop().RunFor(3.9);
+  EXPECT_FALSE(started);
+  loop().RunFor(0.4);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(played, (std::vector<int>{2, 1}));
 }
 
 }  // namespace
