@@ -8,7 +8,9 @@
 #include "ride/hud/panels/CommonDataUI.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
 #include "ride/hud/panels/NearByUI.h"
+#include "foundation/ScrollAlert.h"
 #include "ride/hud/panels/PanelKit.h"
+#include "ride/hud/panels/PositionAlertInvoker.h"
 #include "ride/hud/panels/RealTimePowerChart.h"
 #include "ride/hud/panels/StatusIndicators.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -59,6 +61,9 @@ void HudPanels::Build(GameUIControl& ui) {
   menuButton->AddComponent<engine::ui::Button>()->onClick.AddListener([this] {
     if (trainingDataUI) trainingDataUI->Open(TrainingDataUIType::CyclingDataUI);
   });
+  scrollAlert = ScrollAlert::Create(layer, "ScrollAlert");
+  positionAlerts = gameObject()->AddComponent<PositionAlertInvoker>();
+  positionAlerts->scrollAlert = scrollAlert;
   auto menu = engine::GameObject::Create("TrainingDataUI", ui.layer2 ? ui.layer2 : gameObject());
   trainingDataUI = menu->AddComponent<TrainingDataUI>();
   menu->SetActive(false);

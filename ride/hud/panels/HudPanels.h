@@ -25,6 +25,8 @@ class NearByUI;
 class NetBatteryUI;
 class NetCtrl;
 class OtherDataUI;
+class PositionAlertInvoker;
+class ScrollAlert;
 class RealTimePowerChart;
 class TrainingDataUI;
 class WindBreakUI;
@@ -42,6 +44,8 @@ class HudPanels : public engine::Component {
   NetCtrl* netCtrl = nullptr;
   NetBatteryUI* battery = nullptr;
   TrainingDataUI* trainingDataUI = nullptr;
+  ScrollAlert* scrollAlert = nullptr;                // the tip banner
+  PositionAlertInvoker* positionAlerts = nullptr;    // the map's landmarks (none on maps without)
   engine::GameObject* menuButton = nullptr;
   bool built = false;
 

@@ -22,6 +22,9 @@
 #include "ride/hud/panels/NearByUI.h"
 #include "ride/hud/panels/PanelDevices.h"
 #include "ride/hud/panels/PanelKit.h"
+#include "ride/hud/panels/PositionAlertInvoker.h"
+#include "foundation/ScrollAlert.h"
+#include "ride/bike/FixRouteControl.h"
 #include "ride/hud/panels/RealTimePowerChart.h"
 #include "ride/hud/panels/StatusIndicators.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -427,6 +430,39 @@ TEST_F(PanelsTest, AWorkoutShowsThePowerArrowAfterThreeSecondsOffTarget) {
   loop().RunFor(1.1);
   EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
   EXPECT_LT(strip->targetPowerTipTimer, 0.01f);
+}
+
+TEST_F(PanelsTest, LandmarksNearTheBikeShowTheirTextForThreeSeconds) {
+  PositionAlertInvoker* alerts = panelsRoot->positionAlerts;
+  ScrollAlert* banner = panelsRoot->scrollAlert;
+  MBike* me = bm->primaryBike;
+  engine::Vector3 at = me->bikeController->transform().Position();
+  auto farAway = at + engine::Vector3{500, 0, 0};
+  // Point 2 at 9.9 m, the others far away.
+  alerts->positionList = {farAway, farAway, at + engine::Vector3{9.9f, 0, 0}};
+  alerts->Check();
+  ASSERT_TRUE(banner->IsShown());
+  EXPECT_EQ(banner->desText->text, alerts->desDict[2]);
+  EXPECT_EQ(banner->desText->text.rfind("新安江水电站：", 0), 0u);  // the map's text without a language table
+  // While the banner shows, another tip is never replaced.
+  banner->ShowWithText("another tip", 3);
+  alerts->Check();
+  EXPECT_EQ(banner->desText->text, "another tip");
+  loop().RunFor(3.1);
+  EXPECT_FALSE(banner->IsShown());
+  // At 10 m nothing; a point past the seven texts is skipped.
+  alerts->positionList = {at + engine::Vector3{10, 0, 0}};
+  alerts->Check();
+  EXPECT_FALSE(banner->IsShown());
+  alerts->positionList = std::vector<engine::Vector3>(7, farAway);
+  alerts->positionList.push_back(at);
+  alerts->Check();
+  EXPECT_FALSE(banner->IsShown());
+  // The component checks once a second by itself.
+  alerts->positionList = {at};
+  int before = alerts->shows;
+  loop().RunFor(1.05);
+  EXPECT_EQ(alerts->shows, before + 1);
 }
 
 TEST_F(PanelsTest, IndicatorsByLagAndCadence) {
