@@ -24,6 +24,8 @@
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/panels/PositionAlertInvoker.h"
 #include "foundation/ScrollAlert.h"
+#include "engine/image/Image.h"
+#include "engine/plugins/system/SimSystem.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/hud/panels/RealTimePowerChart.h"
 #include "ride/hud/panels/StatusIndicators.h"
@@ -382,6 +384,29 @@ TEST_F(PanelsTest, TheDataPageShowsIntensityAndTrainingStress) {
   panelsRoot->freeRide->deviceConnectBtn->Press();
   EXPECT_TRUE(menu->gameObject()->activeSelf());
   EXPECT_EQ(menu->pageType, TrainingDataUIType::EquipmentUI);
+}
+
+TEST_F(PanelsTest, TheSharedDataPageIsAPictureOfThePage) {
+  engine::SimSystem::Install();
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  menu->Open(TrainingDataUIType::CyclingDataUI);
+  ASSERT_TRUE(menu->shareBtn->gameObject()->activeSelf());
+  menu->shareBtn->Press();
+  EXPECT_FALSE(menu->exitBtn->gameObject()->activeSelf());  // hidden while capturing
+  loop().RunFrames(2);
+  auto shared = engine::SimSystem::Shared();
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].first, menu->shareFile);
+  engine::Image picture;
+  ASSERT_EQ(engine::Image::LoadFile(shared[0].first, picture), engine::ImageError::None);
+  EXPECT_EQ(picture.width(), 940);
+  EXPECT_EQ(picture.height(), 890);
+  EXPECT_TRUE(menu->exitBtn->gameObject()->activeSelf());
+  // The equipment page has no share button.
+  menu->togglesList[1]->Press();
+  EXPECT_FALSE(menu->shareBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(menu->Share(menu->shareFile + ".missing"));
+  engine::SimSystem::Uninstall();
 }
 
 TEST_F(PanelsTest, ThePowerSliderFillsUpToTheFirstPeakNotYetReached) {

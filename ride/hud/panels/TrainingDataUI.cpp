@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/plugins/NativePlugin.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/storage/Paths.h"
+#include "engine/ui/RectTransform.h"
+#include "net/http/Telemetry.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilText.h"
 #include "ride/bike/MBike.h"
@@ -279,6 +288,10 @@ void TrainingDataUI::Awake() {
   };
   closeBtn = button("CloseBtn", "Close", 760);
   exitBtn = button("ExitBtn", "Exit Ride", 590);
+  shareBtn = button("ShareBtn", "Share", 420);
+  shareBtn->onClick.AddListener([this] { StartTakeScreenshot(); });
+  shareImg = panels::MakeNode(panel, "ShareImg", {0, 0}, {0, 0}, {940, 1000});
+  shareImg->SetActive(false);
   closeBtn->onClick.AddListener([this] { Close(); });
   exitBtn->onClick.AddListener([this] { ExitRide(); });
   ShowPage(TrainingDataUIType::CyclingDataUI);
@@ -304,7 +317,62 @@ void TrainingDataUI::ShowPage(TrainingDataUIType k) {
   pageType = k;
   for (int i = 0; i < 3; ++i) engine::SetActiveFast(pages[i], i == static_cast<int>(k));
   engine::SetActiveFast(exitBtn->gameObject(), true);
+  ShowShareButton();
   if (k == TrainingDataUIType::EquipmentUI) RefreshEquipment();
+}
+
+void TrainingDataUI::ShowShareButton() {
+  bool rower = BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  engine::SetActiveFast(shareBtn->gameObject(), pageType == TrainingDataUIType::CyclingDataUI && !rower);
+}
+
+void TrainingDataUI::StartTakeScreenshot() {
+  bool spinning = BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike;
+  nlohmann::json body = {{"id", Telemetry::GetShareBehaviorId()}, {"type", Util::GetGameType(spinning, panels::Mode())}};
+  Telemetry::SendButtonClickEvent("TrainingDataUI", "shareBtn", body.dump());
+  engine::SetActiveFast(shareBtn->gameObject(), false);
+  engine::SetActiveFast(exitBtn->gameObject(), false);
+  shareImg->SetActive(true);
+  StartCoroutine(Capture());
+}
+
+engine::Task<void> TrainingDataUI::Capture() {
+  // The frame after the buttons went: the data page as the screen shows it.
+  co_await engine::WaitFrames{1};
+  engine::Image screen = engine::ScreenCapture::CaptureScreenshotAsImage();
+  engine::Rect area = engine::ui::RectTransform::WorldRectOf(pages[0]);
+  int x0 = std::max(0, static_cast<int>(area.x)), y0 = std::max(0, static_cast<int>(area.y));
+  int w = std::min(screen.width() - x0, static_cast<int>(area.width));
+  int h = std::min(screen.height() - y0, static_cast<int>(area.height));
+  shareImg->SetActive(false);
+  if (w > 0 && h > 0) {
+    engine::Image cut(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) cut.SetPixel(x, y, screen.GetPixel(x0 + x, y0 + y));
+    auto folder = std::filesystem::path(engine::Paths::PersistentDataPath()) / "share";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string path = (folder / "TrainingData.png").string();
+    if (cut.SaveFile(path) == engine::ImageError::None) {
+      shareFile = path;
+      Share(path);
+    } else {
+      engine::Log::Warning("[HUD] the data page could not be saved for sharing");
+    }
+  }
+  ShowShareButton();
+  engine::SetActiveFast(exitBtn->gameObject(), true);
+}
+
+bool TrainingDataUI::Share(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  engine::PluginObject system(engine::SimSystem::kClassName);
+  system.Call("shareFile", {path, std::string("TrainingData")});
+  // The share sheet took the picture.
+  nlohmann::json body = {{"ui", "TrainingDataUI"}, {"channel", "system"}};
+  Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", body.dump());
+  return true;
 }
 
 void TrainingDataUI::RefreshEquipment() {

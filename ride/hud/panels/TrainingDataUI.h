@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "engine/render/Painter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -83,7 +84,9 @@ class TrainingDataUI : public engine::Component {
   TrainingDataUIType pageType = TrainingDataUIType::CyclingDataUI;
   std::array<engine::GameObject*, 3> pages{};
   std::array<engine::ui::Button*, 3> togglesList{};
-  engine::ui::Button *closeBtn = nullptr, *exitBtn = nullptr;
+  engine::ui::Button *closeBtn = nullptr, *exitBtn = nullptr, *shareBtn = nullptr;
+  engine::GameObject* shareImg = nullptr;  // shown while the page is captured
+  std::string shareFile;                   // the last captured picture
   engine::ui::Text* labelText = nullptr;
   TrainingData* data = nullptr;
   engine::ui::Text* equipmentText = nullptr;
@@ -103,9 +106,15 @@ class TrainingDataUI : public engine::Component {
   void OnEquipmentBackEvent(bool closing);
   void Close();
   void ExitRide();
+  // Captures the data page into a PNG and hands it to the phone's share sheet.
+  void StartTakeScreenshot();
+  // Hands `path` to the share sheet when the file exists; false otherwise.
+  bool Share(const std::string& path);
 
  private:
   void RefreshEquipment();
+  void ShowShareButton();
+  engine::Task<void> Capture();
 };
 
 }  // namespace quorin
