@@ -12,6 +12,7 @@
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/GameController.h"
@@ -32,6 +33,7 @@ NearByUI* NearByUI::instance = nullptr;
 // --- rows -----------------------------------------------------------------------------------------
 
 void NearByItem::Awake() {
+  if (bg) return;
   auto* go = gameObject();
   panels::Place(go, {0, 0}, {0, 0}, {kRowWidth, height});
   bg = go->AddComponent<engine::ui::Image>();
@@ -75,6 +77,7 @@ std::string NearByItem::GapText() const {
 }
 
 void NearByItem::SetContent(const proto::MsgUserPositionMessage& msg, int) {
+  Awake();  // rows made under a hidden list are built at their first fill
   nearbyMsg = msg;
   hasMsg = true;
   SetNormalContent();
@@ -187,12 +190,130 @@ void NearByUI::Awake() {
   nearbyDetailParent = panels::MakeNode(view, "Content", {0, 0}, {0, 0}, {kRowWidth, 0});
   scrollView->content = engine::ui::RectTransform::Of(nearbyDetailParent);
   scrollView->viewport = engine::ui::RectTransform::Of(view);
+  // The podium rows sit above the panel, growing upwards.
+  matchRankParent = panels::MakeNode(rankDetailGo, "MatchRankParent", {0, 0}, {0, -66}, {kRowWidth, 66});
   rankOtherMiniGo = panels::MakeNode(go, "RankOtherMiniGo", {1, 0}, {-20, 140}, {60, 60});
+  shortMatchRankParent = panels::MakeNode(rankOtherMiniGo, "ShortMatchRankParent", {0, 0}, {0, 64}, {60, 200});
+  MyRankMiniGo = panels::MakeNode(rankOtherMiniGo, "MyRankMiniGo", {0, 0}, {0, 0}, {60, 30});
+  MyRankMiniText = panels::MakeText(MyRankMiniGo, "MyRankMiniText", {0, 0}, {60, 30}, 16);
+  MyRankMiniGo->SetActive(false);
   rankOtherMiniGo->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.55f};
   showDetailBtn = rankOtherMiniGo->AddComponent<engine::ui::Button>();
   showDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(true); });
   hideDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(false); });
   SetRankDetailVisibility(true);
+  matchRankParent->SetActive(false);
+  shortMatchRankParent->SetActive(false);
+}
+
+void NearByUI::Start() { StartCoroutine(StartRoutine()); }
+
+engine::Task<void> NearByUI::StartRoutine() {
+  initMatchRankData = false;
+  M m = panels::Mode();
+  if ((m == M::Match || m == M::Competition) && MatchFinishers::fetch) {
+    // A failed or throwing fetch leaves the podium empty; the panel goes on.
+    try {
+      bool ok = co_await MatchFinishers::fetch();
+      if (!ok) engine::Log::Warning("[HUD] the race's finishers could not be loaded");
+    } catch (const std::exception& e) {
+      engine::Log::Error("[HUD] the race's finishers: ", e.what());
+    } catch (...) {
+      engine::Log::Error("[HUD] the race's finishers: unknown failure");
+    }
+  }
+  initMatchRankData = true;
+  SetRankVisble();
+  SetRankDetailVisibility(true);
+  started = true;
+  auto* gc = GameController::manager;
+  if (gc && gc->isWatchingMode) {
+    gc->isWatchingMode = false;
+    co_await engine::WaitSeconds(8.4);
+    auto* bm = panels::Ride();
+    if (bm && bm->nearByDatas && bm->nearByDatas->positions_size() > 0)
+      bm->StartCoroutine(bm->SwitchPlayer(bm->nearByDatas->positions(0).id(), [] {}, [] {}));
+  }
+}
+
+void NearByUI::SetRankVisble() {
+  M m = panels::Mode();
+  bool match = m == M::Match, competition = m == M::Competition && !MatchFinishers::Get().IsDataEmpty();
+  engine::SetActiveFast(matchRankParent, match || competition);
+  engine::SetActiveFast(shortMatchRankParent, match || competition);
+}
+
+void NearByUI::UpdateTopRankMessage() {
+  auto* bm = panels::Ride();
+  if (!bm || panels::Mode() != M::Match) return;
+  if (bm->msgTopRankMessage && bm->LocalNow() - bm->msgTopRankMessageReceiveTime > 5000) bm->msgTopRankMessage.reset();
+}
+
+void NearByUI::UpdataRankDataByTopRank() {
+  auto* bm = panels::Ride();
+  if (!bm || panels::Mode() != M::Match || !initMatchRankData) return;
+  std::vector<proto::MsgUserPositionMessage> top;
+  if (bm->msgTopRankMessage)
+    for (const auto& p : bm->msgTopRankMessage->thirdranks()) top.push_back(p);
+  MatchFinishers::Get().UpdateRankDataByNearPosition(bm->msgTopRankMessage ? &top : nullptr);
+}
+
+std::vector<MatchRankItem*> NearByUI::MatchRows() const {
+  std::vector<MatchRankItem*> rows;
+  for (auto& child : matchRankParent->children())
+    if (auto* r = child->GetComponent<MatchRankItem>(); r && !child->destroyed()) rows.push_back(r);
+  return rows;
+}
+
+std::vector<ShortMatchRankItem*> NearByUI::ShortMatchRows() const {
+  std::vector<ShortMatchRankItem*> rows;
+  for (auto& child : shortMatchRankParent->children())
+    if (auto* r = child->GetComponent<ShortMatchRankItem>(); r && !child->destroyed()) rows.push_back(r);
+  return rows;
+}
+
+void NearByUI::UpdatematchRank() {
+  M m = panels::Mode();
+  if ((m != M::Match && m != M::Competition) || !initMatchRankData) return;
+  const MatchFinishers& f = MatchFinishers::Get();
+  std::vector<MatchCompleteData> list = f.server;
+  bool withSecond = m == M::Match;
+  if (withSecond) list.insert(list.end(), f.nearBy.begin(), f.nearBy.end());
+  // The detailed rows: reused in order, made when missing; surplus rows go when a second list
+  // was given (a competition's list only grows).
+  auto rows = MatchRows();
+  for (size_t i = 0; i < list.size(); ++i) {
+    MatchRankItem* row = i < rows.size() ? rows[i]
+                                         : engine::GameObject::Create("MatchRankItem", matchRankParent)->AddComponent<MatchRankItem>();
+    row->SetContent(list[i]);
+    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -22.0f * static_cast<float>(i)});
+  }
+  if (withSecond)
+    for (size_t i = list.size(); i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
+  auto shortRows = ShortMatchRows();
+  for (size_t i = 0; i < list.size(); ++i) {
+    ShortMatchRankItem* row = i < shortRows.size() ? shortRows[i]
+                                                   : engine::GameObject::Create("ShortMatchRankItem", shortMatchRankParent)
+                                                         ->AddComponent<ShortMatchRankItem>();
+    row->SetContent(list[i]);
+    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -64.0f * static_cast<float>(i)});
+  }
+  if (withSecond)
+    for (size_t i = list.size(); i < shortRows.size(); ++i) engine::GameObject::Destroy(shortRows[i]->gameObject());
+}
+
+void NearByUI::UpdateRankText(const std::string& text) {
+  MyRankDetailText->text = text;
+  MyRankMiniText->text = text;
+}
+
+void NearByUI::UpdataMyRankByTopRank() {
+  auto* bm = panels::Ride();
+  if (!bm || panels::Mode() != M::Match || !initMatchRankData) return;
+  if (bm->msgTopRankMessage && bm->msgTopRankMessage->has_myrank())
+    UpdateRankText(std::to_string(bm->msgTopRankMessage->myrank().rank()));
+  else
+    UpdateRankText("--");
 }
 
 void NearByUI::OnDestroy() {
@@ -265,8 +386,12 @@ void NearByUI::UpdateNearbyData() {
   timer -= 1;
   ++refreshes;
   UpdateNearByPositions();
+  UpdateTopRankMessage();
   UpdateNormalMatchUI();
   UpdateRankTopText();
+  UpdataRankDataByTopRank();
+  UpdatematchRank();
+  UpdataMyRankByTopRank();
 }
 
 void NearByUI::UpdateNearByPositions() {
@@ -297,6 +422,8 @@ void NearByUI::InitializeNearByData() {
 }
 
 bool NearByUI::ShouldSkipInfo(MatchType mode, const proto::MsgUserPositionMessage& info) const {
+  // Finishers leave the nearby list for the podium rows.
+  if (mode == M::Match && MatchFinishers::Get().IsHaveAllDataById(info.id())) return true;
   bool sameActivityOnly = mode == M::Match || mode == M::TeamWorkout || mode == M::DateRidingMatch ||
                           mode == M::DateRidingWorkout;
   return sameActivityOnly && findSelfSymbol && info.symbol() != selfSymbol;
@@ -366,9 +493,23 @@ void NearByUI::LayoutRows() {
   engine::ui::RectTransform::Of(nearbyDetailParent)->sizeDelta = {kRowWidth, y};
 }
 
-void NearByUI::SetMyRankVisible(int) {
-  // The own race rank belongs to the event races' lists; outside them it stays hidden.
-  if (panels::Mode() != M::Match) engine::SetActiveFast(MyRankDetailGo, false);
+void NearByUI::SetMyRankVisible(int n) {
+  if (panels::Mode() != M::Match) {
+    engine::SetActiveFast(MyRankDetailGo, false);
+    engine::SetActiveFast(MyRankMiniGo, false);
+    return;
+  }
+  const MatchFinishers& f = MatchFinishers::Get();
+  auto* bm = panels::Ride();
+  if (!f.courseLength || !(*f.courseLength > 0)) {
+    engine::Log::Error("[HUD] the race has no finish distance: ", f.courseLength.value_or(0));
+    return;
+  }
+  float ridden = bm && bm->primaryBike ? bm->statsData.AccumulateDistance() : 0;
+  bool show = ridden < *f.courseLength && !f.IsHaveAllDataById(panels::SelfId()) &&
+              n + static_cast<int>(f.server.size() + f.nearBy.size()) > 9;
+  engine::SetActiveFast(MyRankDetailGo, show);
+  engine::SetActiveFast(MyRankMiniGo, show);
 }
 
 int NearByUI::GetCenterIndex() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -26,6 +27,8 @@
 namespace quorin {
 
 class NearByUI;
+class MatchRankItem;
+class ShortMatchRankItem;
 
 // One row of the detail list.
 class NearByItem : public engine::Component {
@@ -88,10 +91,28 @@ class NearByUI : public engine::Component {
   int profileAsks = 0;   // profile requests sent
   float scrollTarget = 1;  // the list position the last automatic scroll went to
 
+  // The podium rows of the race modes and the own race rank.
+  engine::GameObject *matchRankParent = nullptr, *shortMatchRankParent = nullptr;
+  engine::GameObject *MyRankMiniGo = nullptr;
+  engine::ui::Text* MyRankMiniText = nullptr;
+  bool initMatchRankData = false;
+  bool started = false;
+
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void Update() override;
 
+  // The start routine: the race's finishers, then the rank lists that fit the mode.
+  engine::Task<void> StartRoutine();
+  void SetRankVisble();
+  void UpdateTopRankMessage();
+  void UpdataRankDataByTopRank();
+  void UpdatematchRank();
+  void UpdataMyRankByTopRank();
+  void UpdateRankText(const std::string& text);
+  std::vector<MatchRankItem*> MatchRows() const;
+  std::vector<ShortMatchRankItem*> ShortMatchRows() const;
   void UpdateTimers();
   void UpdateNearbyData();
   void UpdateNearByPositions();

@@ -19,6 +19,7 @@
 #include "ride/hud/panels/CommonDataUI.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
 #include "ride/hud/panels/HudPanels.h"
+#include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/NearByUI.h"
 #include "ride/hud/panels/PanelDevices.h"
 #include "ride/hud/panels/PanelKit.h"
@@ -295,6 +296,84 @@ TEST_F(PanelsTest, GapTextsByMode) {
   EXPECT_EQ(NearByItem::GapText(M::FreeRide, focus, nullptr), "--");
 }
 
+TEST_F(PanelsTest, RaceRanksTakeFinishersOutOfTheNearbyListWithTheirGaps) {
+  gc->SetCurMatchTypeDirectly(M::Match);
+  MatchFinishers& f = MatchFinishers::Get();
+  f.Reset();
+  f.courseLength = 10000;
+  f.server = {{2001, "Ann", 10050, 3, ""}};
+  // A fetch that throws still leaves a working panel.
+  MatchFinishers::fetch = []() -> engine::Task<bool> {
+    throw std::runtime_error("unreadable finishers");
+    co_return false;
+  };
+  auto go = engine::GameObject::Create("RaceNearBy", root.get());
+  NearByUI* nearby = go->AddComponent<NearByUI>();
+  loop().RunFrames(2);
+  EXPECT_TRUE(nearby->initMatchRankData);
+  nearby->hideDetailBtn->Press();
+  EXPECT_TRUE(nearby->rankOtherMiniGo->activeSelf());
+  nearby->showDetailBtn->Press();
+  EXPECT_TRUE(nearby->matchRankParent->activeSelf());
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(3);
+  *list.add_positions() = Entry(2001, 10050, 0);
+  *list.add_positions() = Entry(7, 9880, 200, 600);
+  *list.add_positions() = Entry(2003, 9830, 200, 0);  // 50 m behind, standing
+  // Riders of the same race carry the race's symbol (the panel lists only those).
+  for (auto& p : *list.mutable_positions()) p.set_symbol(nearby->selfSymbol);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  // The finisher left the nearby rows for the podium rows.
+  auto rows = nearby->Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->nearbyMsg.id(), 7u);
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>1</color>");
+  auto podium = nearby->MatchRows();
+  ASSERT_EQ(podium.size(), 1u);
+  EXPECT_EQ(podium[0]->rankImage->sprite, "Rank/3");  // place 3: the third sprite
+  EXPECT_EQ(podium[0]->normalNameText->text, "Ann");
+  // Capped at the course, 120 m ahead of the followed rider riding 6 m/s: 20 s.
+  auto shortRows = nearby->ShortMatchRows();
+  ASSERT_EQ(shortRows.size(), 1u);
+  EXPECT_EQ(shortRows[0]->distanceText->text, "-00:20");
+  MatchCompleteData own{7, "Me", 9880, 2, ""}, standing{2003, "Bo", 9830, 2, ""};
+  EXPECT_EQ(MatchRankItem::MatchGap(own, true), "00:00");
+  EXPECT_EQ(MatchRankItem::MatchGap(standing, true), "--");
+  MatchFinishers::fetch = nullptr;
+  f.Reset();
+}
+
+TEST_F(PanelsTest, CurveGapsOfASeriesRace) {
+  gc->SetCurMatchTypeDirectly(M::Competition);
+  MatchFinishers& f = MatchFinishers::Get();
+  float gap = 0;
+  bool over = false;
+  f.hasFitData = [](uint32_t uid) { return uid == 2001; };
+  f.isOverEnd = [&](uint32_t, float) { return over; };
+  f.distanceDifference = [&](int, float, uint32_t) { return gap; };
+  f.timeDifference = [&](int, float, uint32_t) { return gap; };
+  MatchCompleteData rival{2001, "Ann", 0, 1, ""}, unknown{2002, "Bo", 0, 2, ""};
+  struct Case {
+    bool over;
+    float gap;
+    std::string text;
+  };
+  for (const Case& c : {Case{false, -1234.4f, "-1.2km"}, Case{false, 999.6f, "1000m"}, Case{false, 12, "12m"},
+                        Case{true, 75, "-01:15"}, Case{true, -30, "00:30"}}) {
+    over = c.over;
+    gap = c.gap;
+    EXPECT_EQ(MatchRankItem::CurveGap(rival, true), c.text) << c.gap;
+  }
+  EXPECT_EQ(MatchRankItem::CurveGap(unknown, true), "--");
+  f.hasFitData = nullptr;
+  f.isOverEnd = nullptr;
+  f.distanceDifference = f.timeDifference = nullptr;
+}
+
 // A drafting state the test sets (the drafting models decide it from real neighbours in rides).
 struct SetDrafting : WindCalculateBase {
   float CalWindAffect() override { return 1; }
@@ -440,9 +519,7 @@ TEST_F(PanelsTest, AWorkoutShowsThePowerArrowAfterThreeSecondsOffTarget) {
   loop().RunFor(2.9);
   EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
   loop().RunFor(0.2);
-  ASSERT_TRUE(strip->arrowUI->gameObject()->activeSelf())
-      << strip->targetPowerTipTimer << " " << bm->primaryBike->Power() << " " << bm->primaryBike->Speed() << " "
-      << strip->IsDisconnect() << " " << strip->gameObject()->activeInHierarchy();
+  ASSERT_TRUE(strip->arrowUI->gameObject()->activeSelf());
   EXPECT_TRUE(strip->arrowUI->isUp);
   EXPECT_EQ(strip->arrowUI->images[0]->color, Util::GetColorFromString("#2AE575"));
   EXPECT_EQ(strip->targetPowerText->text, "200");
