@@ -47,6 +47,35 @@ void NearByItem::Awake() {
   deviceIcon = panels::MakeBox(go, "DeviceIcon", {392, 7}, {6, 6}, engine::Color::White())->GetComponent<engine::ui::Image>();
   cameraImage = panels::MakeBox(go, "CameraImage", {0, 0}, {3, 20}, engine::Color::White())->GetComponent<engine::ui::Image>();
   cameraImage->gameObject()->SetActive(false);
+  watchImage = panels::MakeBox(go, "WatchImage", {372, 4}, {12, 12}, Util::GetColorFromString("#989DA3"))
+                   ->GetComponent<engine::ui::Image>();
+  watchImage->gameObject()->SetActive(false);
+}
+
+bool NearByUI::IsParticipant(uint32_t id) {
+  if (isRoomParticipant) return isRoomParticipant(id);
+  auto* bm = panels::Ride();
+  return id != panels::SelfId() || !bm || bm->isRoomParticipant;
+}
+
+bool NearByItem::IsWatcherRow() const {
+  M m = panels::Mode();
+  return hasMsg && (m == M::DateRidingMatch || m == M::DateRidingWorkout) && !NearByUI::IsParticipant(nearbyMsg.id());
+}
+
+bool NearByItem::IsCoachRow() const {
+  M m = panels::Mode();
+  bool coached = m == M::TeamWorkout || m == M::MusicTeam || m == M::DateRidingWorkout;
+  return hasMsg && coached && NearByUI::isCoach && NearByUI::isCoach(nearbyMsg.id());
+}
+
+void NearByItem::SwitchFollowHouseOwner() {
+  auto* bm = panels::Ride();
+  if (!bm || !NearByUI::houseOwnerId) return;
+  if (MBike* owner = bm->GetPlayerById(NearByUI::houseOwnerId())) {
+    bm->SwitchPlayerView(owner == bm->primaryBike ? nullptr : owner);
+    if (auto* menu = TrainingDataUI::instance) menu->gameObject()->SetActive(false);
+  }
 }
 
 std::string NearByItem::WkgText(float power, float weight) {
@@ -106,6 +135,9 @@ void NearByItem::SetNormalContent() {
     preNormalAvatar.clear();
     return;
   }
+  bool watcher = IsWatcherRow();
+  engine::SetActiveFast(distanceText->gameObject(), !watcher);
+  engine::SetActiveFast(watchImage->gameObject(), watcher);
   normalNameText->text = Util::GetLimitNumString(normalNameText, u.nickname, 140);
   wkgText->text = WkgText(static_cast<float>(nearbyMsg.power()), u.weight);
   preNormalAvatar = u.avatar;
@@ -117,6 +149,20 @@ void NearByItem::SetNormalContent() {
 
 void NearByItem::SetItemColors(bool own) {
   engine::Color c = Util::GetColorFromString(colors[own ? 1 : 0]);
+  M mode = panels::Mode();
+  if (IsCoachRow()) {
+    engine::Color t = Util::GetColorFromString(coachTextColor);
+    for (engine::ui::Text* x : {normalNameText, distanceText, wkgText}) x->color = t;
+    deviceIcon->color = cameraImage->color = t;
+    normalAvatarBgImage->color = Util::GetColorFromString(coachTextColor, 0.9f);
+    return;
+  }
+  if ((mode == M::DateRidingMatch || mode == M::DateRidingWorkout) && IsWatcherRow()) {
+    engine::Color w = Util::GetColorFromString(watchColors[own ? 1 : 0]);
+    normalNameText->color = watchImage->color = w;
+    normalAvatarBgImage->color = own ? Util::GetColorFromString("#89A92E") : Util::GetColorFromString("#989DA3");
+    return;
+  }
   for (engine::ui::Text* t : {normalNameText, distanceText, wkgText}) t->color = c;
   deviceIcon->color = c;
   normalAvatarBgImage->color = own ? Util::GetColorFromString("#C0FF35") : Util::GetColorFromString("#989DA3");
@@ -124,7 +170,9 @@ void NearByItem::SetItemColors(bool own) {
   else cameraImage->color = c;
 }
 
-void NearByItem::SetBgColor() { bg->color = Util::GetColorFromString(studentBgColor, 0.6f); }
+void NearByItem::SetBgColor() {
+  bg->color = IsCoachRow() ? Util::GetColorFromString(coachBgColor, 0.9f) : Util::GetColorFromString(studentBgColor, 0.6f);
+}
 
 void NearByItem::SetHeight(bool sel) {
   selected = sel;
@@ -142,6 +190,12 @@ void NearByItem::SetHeight(bool sel) {
 void NearByItem::Update() {
   auto* bm = panels::Ride();
   if (!bm || !hasMsg) return;
+  if (IsWatcherRow()) {
+    // A room watcher never stays on their own bike: the view goes to a participant.
+    if (selected || height != NearByUI::normalheight) SetHeight(false);
+    if (nearbyMsg.id() == panels::SelfId() && bm->GetFocusPlayer() == bm->primaryBike) bm->SwitchFollowParticipant();
+    return;
+  }
   MBike* focus = bm->GetFocusPlayer();
   bool isFocus = focus && focus->bikeID == nearbyMsg.id();
   if (selected && !isFocus) SetHeight(false);
@@ -150,7 +204,7 @@ void NearByItem::Update() {
 
 void NearByItem::OnPointerClick() {
   auto* bm = panels::Ride();
-  if (!hasMsg || !bm) return;
+  if (!hasMsg || !bm || IsWatcherRow()) return;
   bm->targetBikeID = nearbyMsg.id();
   uint32_t symbol = nearbyMsg.symbol();
   auto after = [symbol] {
@@ -158,6 +212,23 @@ void NearByItem::OnPointerClick() {
     if (auto* menu = TrainingDataUI::instance) menu->gameObject()->SetActive(false);
   };
   if (MBike* bike = bm->GetPlayerById(nearbyMsg.id())) {
+    M mode = panels::Mode();
+    const auto* focus = bm->GetFoucsPosInNearBy();
+    double d = focus ? std::fabs(static_cast<double>(nearbyMsg.totaldistance()) - focus->totaldistance()) : 0;
+    if ((mode == M::DateRidingMatch || mode == M::DateRidingWorkout) && focus && d > 500) {
+      // A far rider in a room: the busy overlay while the view travels.
+      ++switchWaits;
+      auto* gc = GameController::manager;
+      if (gc && gc->loadingUI) gc->loadingUI->ShowWithText("", 0);
+      uint32_t id = nearbyMsg.id();
+      bm->StartCoroutine([](BikeManager* ride, uint32_t target, std::function<void()> done) -> engine::Task<void> {
+        co_await engine::WaitSeconds(3);
+        if (auto* g = GameController::manager; g && g->loadingUI) g->loadingUI->Hide();
+        if (MBike* b = ride->GetPlayerById(target)) ride->SwitchPlayerView(b == ride->primaryBike ? nullptr : b);
+        done();
+      }(bm, id, after));
+      return;
+    }
     bm->SwitchPlayerView(bike == bm->primaryBike ? nullptr : bike);
     after();
     return;
@@ -192,13 +263,16 @@ void NearByUI::Awake() {
   scrollView->viewport = engine::ui::RectTransform::Of(view);
   // The podium rows sit above the panel, growing upwards.
   matchRankParent = panels::MakeNode(rankDetailGo, "MatchRankParent", {0, 0}, {0, -66}, {kRowWidth, 66});
-  rankOtherMiniGo = panels::MakeNode(go, "RankOtherMiniGo", {1, 0}, {-20, 140}, {60, 60});
-  shortMatchRankParent = panels::MakeNode(rankOtherMiniGo, "ShortMatchRankParent", {0, 0}, {0, 64}, {60, 200});
-  MyRankMiniGo = panels::MakeNode(rankOtherMiniGo, "MyRankMiniGo", {0, 0}, {0, 0}, {60, 30});
-  MyRankMiniText = panels::MakeText(MyRankMiniGo, "MyRankMiniText", {0, 0}, {60, 30}, 16);
-  MyRankMiniGo->SetActive(false);
+  rankOtherMiniGo = panels::MakeNode(go, "RankOtherMiniGo", {1, 0}, {-20, 140}, {90, 252});
   rankOtherMiniGo->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.55f};
-  showDetailBtn = rankOtherMiniGo->AddComponent<engine::ui::Button>();
+  shortMatchRankParent = panels::MakeNode(rankOtherMiniGo, "ShortMatchRankParent", {0, 0}, {0, -200}, {90, 200});
+  auto* show = panels::MakeNode(rankOtherMiniGo, "ShowDetailBtn", {0, 0}, {0, 0}, {90, 36});
+  show->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.1f};
+  MyRankMiniGo = panels::MakeNode(show, "MyRankMiniGo", {0, 0}, {0, 0}, {90, 36});
+  MyRankMiniText = panels::MakeText(MyRankMiniGo, "MyRankMiniText", {0, 0}, {90, 36}, 16);
+  MyRankMiniGo->SetActive(false);
+  shortHeadParent = panels::MakeNode(rankOtherMiniGo, "ShortHeadParent", {0, 0}, {0, 40}, {90, 212});
+  showDetailBtn = show->AddComponent<engine::ui::Button>();
   showDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(true); });
   hideDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(false); });
   SetRankDetailVisibility(true);
@@ -337,11 +411,8 @@ void NearByUI::Update() {
   // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
   if (pendingScrollFrames_ >= 0 && --pendingScrollFrames_ < 0) {
     int rows = 0;
-    float focusHeight = normalheight;
-    for (NearByItem* r : Rows())
-      if (r->gameObject()->activeSelf()) ++rows, focusHeight = r->selected ? selectedheight : focusHeight;
-    float range = focusHeight + kSpacing * (rows - 1) + 20 * (rows - 1) - kListHeight;
-    scrollTarget = range > 0 ? engine::Clamp01(1 - ((kSpacing + 20) * pendingScrollIndex_) / range) : 1;
+    for (NearByItem* r : Rows()) rows += r->gameObject()->activeSelf() && !r->gameObject()->destroyed();
+    scrollTarget = ScrollPosition(rows, kSpacing, 0, 0, pendingScrollHeight_, kListHeight, pendingScrollIndex_);
     scrollAnimFrom_ = scrollView->verticalNormalizedPosition();
     scrollAnimTime_ = 0;
   }
@@ -388,6 +459,7 @@ void NearByUI::UpdateNearbyData() {
   UpdateNearByPositions();
   UpdateTopRankMessage();
   UpdateNormalMatchUI();
+  UpdateMiniUI();
   UpdateRankTopText();
   UpdataRankDataByTopRank();
   UpdatematchRank();
@@ -479,8 +551,142 @@ void NearByUI::UpdateNormalMatchUI() {
   refreshFocus = nullptr;
   for (size_t i = index; i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
   rows.resize(index);
+  if (mode == M::DateRidingMatch || mode == M::DateRidingWorkout) {
+    // Room participants first (in list order), watchers after them.
+    int top = 0;
+    for (NearByItem* r : rows)
+      if (IsParticipant(r->nearbyMsg.id())) r->gameObject()->SetSiblingIndex(top++);
+  }
   LayoutRows();
   SetMyRankVisible(index);
+}
+
+// --- mini list ---------------------------------------------------------------------------------------
+
+void ShortHeadItem::Awake() {
+  if (bg) return;
+  auto* go = gameObject();
+  panels::Place(go, {0, 0}, {0, 0}, {90, height});
+  bg = go->AddComponent<engine::ui::Image>();
+  go->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { OnPointerClick(); });
+  avatarBgImage = panels::MakeBox(go, "AvatarBgImage", {2, 2}, {16, 16}, engine::Color::White())->GetComponent<engine::ui::Image>();
+  distanceText = panels::MakeText(go, "DistanceText", {20, 0}, {68, 20}, 13, TextAnchor::MiddleRight);
+  continueNumText = panels::MakeText(go, "ContinueNumText", {20, 0}, {68, 20}, 13, TextAnchor::MiddleRight);
+  continueNumText->gameObject()->SetActive(false);
+  watchImage = panels::MakeBox(go, "WatchImage", {70, 4}, {12, 12}, Util::GetColorFromString("#989DA3"))
+                   ->GetComponent<engine::ui::Image>();
+  watchImage->gameObject()->SetActive(false);
+}
+
+void ShortHeadItem::SetContent(const proto::MsgUserPositionMessage& entry) {
+  Awake();
+  msg = entry;
+  hasMsg = true;
+  M mode = panels::Mode();
+  bool own = entry.id() == panels::SelfId();
+  engine::Color t = Util::GetColorFromString(colors[own ? 1 : 0]);
+  bool outsider = (mode == M::DateRidingMatch || mode == M::DateRidingWorkout) && !NearByUI::IsParticipant(entry.id());
+  bool coach = (mode == M::TeamWorkout || mode == M::MusicTeam || mode == M::DateRidingWorkout) && NearByUI::isCoach &&
+               NearByUI::isCoach(entry.id());
+  if (mode == M::MusicWorkout || mode == M::MusicTeam) {
+    distanceText->gameObject()->SetActive(false);
+    continueNumText->gameObject()->SetActive(true);
+    int streak = own ? (NearByUI::stableCount ? NearByUI::stableCount() : 0) : static_cast<int>(entry.totaldistance());
+    continueNumText->text = "x" + std::to_string(streak);
+  } else {
+    continueNumText->gameObject()->SetActive(false);
+    distanceText->gameObject()->SetActive(!outsider);
+    watchImage->gameObject()->SetActive(outsider);
+    auto* ui = NearByUI::instance;
+    auto* bm = panels::Ride();
+    const auto* focus = ui && ui->inRefresh ? ui->refreshFocus : bm ? bm->GetFoucsPosInNearBy() : nullptr;
+    distanceText->text = NearByItem::GapText(mode, entry, focus);
+  }
+  if (coach) {
+    engine::Color ct = Util::GetColorFromString("#252935");
+    avatarBgImage->color = Util::GetColorFromString("#252935", 0.9f);
+    distanceText->color = continueNumText->color = ct;
+    bg->color = Util::GetColorFromString("#C0FF35", 0.9f);
+    return;
+  }
+  if (outsider) {
+    watchImage->color = Util::GetColorFromString(own ? "#89A92E" : "#989DA3");
+    avatarBgImage->color = own ? Util::GetColorFromString("#89A92E") : Util::GetColorFromString("#989DA3");
+    bg->color = Util::GetColorFromString("#000000", 0.3f);
+    return;
+  }
+  avatarBgImage->color = own ? Util::GetColorFromString("#C0FF35") : Util::GetColorFromString("#989DA3");
+  distanceText->color = continueNumText->color = t;
+  bg->color = Util::GetColorFromString("#000000", 0.4f);
+}
+
+void ShortHeadItem::SetHeight(bool sel) {
+  selected = sel;
+  height = sel ? NearByUI::selectedheight : NearByUI::normalheight;
+  engine::ui::RectTransform::Of(gameObject())->sizeDelta = {90, height};
+}
+
+void ShortHeadItem::Update() {
+  auto* bm = panels::Ride();
+  if (!bm || !hasMsg) return;
+  M mode = panels::Mode();
+  if ((mode == M::DateRidingMatch || mode == M::DateRidingWorkout) && !NearByUI::IsParticipant(msg.id())) {
+    if (selected) SetHeight(false);
+    return;
+  }
+  MBike* focus = bm->GetFocusPlayer();
+  bool isFocus = focus && focus->bikeID == msg.id();
+  if (selected != isFocus) SetHeight(isFocus);
+}
+
+void ShortHeadItem::OnPointerClick() {
+  auto* bm = panels::Ride();
+  M mode = panels::Mode();
+  if (!hasMsg || !bm) return;
+  if ((mode == M::DateRidingMatch || mode == M::DateRidingWorkout) && !NearByUI::IsParticipant(msg.id())) return;
+  bm->targetBikeID = msg.id();
+  uint32_t symbol = msg.symbol();
+  MBike* bike = bm->GetPlayerById(msg.id());
+  if (!bike) {
+    bm->StartCoroutine(bm->SwitchPlayer(msg.id(), [symbol] {
+      if (auto* ui = NearByUI::instance) ui->focusSymbol = symbol;
+    }, nullptr));
+    return;
+  }
+  bm->SwitchPlayerView(bike == bm->primaryBike ? nullptr : bike);
+  if (auto* ui = NearByUI::instance) ui->focusSymbol = symbol;
+}
+
+std::vector<ShortHeadItem*> NearByUI::Heads() const {
+  std::vector<ShortHeadItem*> heads;
+  for (auto& child : shortHeadParent->children())
+    if (auto* h = child->GetComponent<ShortHeadItem>(); h && !child->destroyed()) heads.push_back(h);
+  return heads;
+}
+
+void NearByUI::UpdateMiniUI() {
+  auto* bm = panels::Ride();
+  if (!rankOtherMiniGo->activeSelf() || !bm || !bm->nearByDatas) return;
+  M mode = panels::Mode();
+  std::vector<ShortHeadItem*> heads = Heads();
+  refreshFocus = bm->GetFoucsPosInNearBy();
+  inRefresh = true;
+  int index = 0;
+  float y = 0;
+  for (const auto& entry : bm->nearByDatas->positions()) {
+    if (ShouldSkipInfo(mode, entry)) continue;
+    ShortHeadItem* head = index < static_cast<int>(heads.size())
+                              ? heads[index]
+                              : engine::GameObject::Create("ShortHeadItem", shortHeadParent)->AddComponent<ShortHeadItem>();
+    head->SetContent(entry);
+    engine::SetActiveFast(head->gameObject(), true);
+    engine::ui::RectTransform::Of(head->gameObject())->SetAnchoredPosition({0, -y});
+    y += head->height + kSpacing;
+    ++index;
+  }
+  inRefresh = false;
+  refreshFocus = nullptr;
+  for (size_t i = index; i < heads.size(); ++i) engine::GameObject::Destroy(heads[i]->gameObject());
 }
 
 void NearByUI::LayoutRows() {
@@ -512,6 +718,14 @@ void NearByUI::SetMyRankVisible(int n) {
   engine::SetActiveFast(MyRankMiniGo, show);
 }
 
+float NearByUI::ScrollPosition(int rows, float spacing, float top, float bottom, float targetHeight, float viewport,
+                               int index) {
+  float content = targetHeight + (rows - 1) * 20.0f + (rows - 1) * spacing + top + bottom;
+  float offset = top + index * (20 + spacing);
+  float range = content - viewport;
+  return range > 0 ? engine::Clamp01(1 - offset / range) : 1;
+}
+
 int NearByUI::GetCenterIndex() const {
   M m = panels::Mode();
   if (m == M::MusicWorkout || m == M::MusicFreeRide || m == M::MusicMatch) return 4;
@@ -531,6 +745,7 @@ void NearByUI::ScrollToSelected(NearByItem* row, bool force) {
     ++place;
   }
   pendingScrollIndex_ = std::max(0, place - GetCenterIndex());
+  pendingScrollHeight_ = row->height;
   scrollInfo.isScrollingFlag = true;
   pendingScrollFrames_ = delayFrame;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -45,9 +46,16 @@ class NearByItem : public engine::Component {
   std::string coachBgColor = "#C0FF35", coachTextColor = "#252935", studentBgColor = "#000000";
   std::string preNormalAvatar;
   float height = 20;
+  engine::ui::Image* watchImage = nullptr;
+  int switchWaits = 0;  // clicks that waited for the far rider's view
 
   void Awake() override;
   void Update() override;
+  // A room watcher's row (date-riding modes: the rider is no participant).
+  bool IsWatcherRow() const;
+  bool IsCoachRow() const;
+  // Follows the room owner when the owner's bike is in the scene.
+  void SwitchFollowHouseOwner();
   void SetContent(const proto::MsgUserPositionMessage& msg, int index);
   void SetNormalContent();
   void SetItemColors(bool own);
@@ -62,8 +70,31 @@ class NearByItem : public engine::Component {
   static std::string WkgText(float power, float weight);
 };
 
+// One head of the mini list: avatar ring, gap (or the streak "x<n>" in music classes).
+class ShortHeadItem : public engine::Component {
+ public:
+  proto::MsgUserPositionMessage msg;
+  bool hasMsg = false, selected = false;
+  engine::ui::Image *bg = nullptr, *avatarBgImage = nullptr, *watchImage = nullptr;
+  engine::ui::Text *distanceText = nullptr, *continueNumText = nullptr;
+  std::string colors[2] = {"#FFFFFF", "#C0FF35"};
+  float height = 20;
+  void Awake() override;
+  void Update() override;
+  void SetContent(const proto::MsgUserPositionMessage& entry);
+  void SetHeight(bool sel);
+  void OnPointerClick();
+};
+
 class NearByUI : public engine::Component {
  public:
+  // The rooms' neighbours (none: everyone takes part, nobody coaches, no owner).
+  static inline std::function<bool(uint32_t id)> isRoomParticipant;
+  static inline std::function<bool(uint32_t id)> isCoach;
+  static inline std::function<uint32_t()> houseOwnerId;
+  // The own rider's in-target cadence streak in music classes (none: 0).
+  static inline std::function<int()> stableCount;
+  engine::GameObject* shortHeadParent = nullptr;
   struct ScrollInfo {
     float scrollTimer = 0;
     bool isScrollingFlag = false;
@@ -118,6 +149,9 @@ class NearByUI : public engine::Component {
   void UpdateNearByPositions();
   void InitializeNearByData();
   void UpdateNormalMatchUI();
+  void UpdateMiniUI();
+  std::vector<ShortHeadItem*> Heads() const;
+  static bool IsParticipant(uint32_t id);
   void UpdateRankTopText();
   void RequestUserProfile();
   void SetMyRankVisible(int n);
@@ -125,6 +159,9 @@ class NearByUI : public engine::Component {
   void FindSelfSymbol(const proto::MsgUserPositionMessage& info);
   void ScrollToSelected(NearByItem* row, bool force);
   int GetCenterIndex() const;
+  // The list position (1 the top) that puts row `index` at the top of the view.
+  static float ScrollPosition(int rows, float spacing, float top, float bottom, float targetHeight, float viewport,
+                              int index);
   void SetRankDetailVisibility(bool detail);
   // The rows of the detail list, in order (shown and hidden).
   std::vector<NearByItem*> Rows() const;
@@ -138,6 +175,7 @@ class NearByUI : public engine::Component {
   void LayoutRows();
   int pendingScrollFrames_ = -1;
   int pendingScrollIndex_ = 0;
+  float pendingScrollHeight_ = 20;
   float scrollAnimFrom_ = 1, scrollAnimTime_ = -1;
 };
 

@@ -276,6 +276,70 @@ TEST_F(PanelsTest, TheNearbyListKeepsTheServersOrderWithGapsAndTheOwnPosition) {
   EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>1</color>");
 }
 
+TEST_F(PanelsTest, RoomsListParticipantsFirstAndWatchersOnlyWatch) {
+  gc->SetCurMatchTypeDirectly(M::DateRidingWorkout);
+  NearByUI::isRoomParticipant = [](uint32_t id) { return id != 3001 && id != 3002; };
+  Known(3001, "Watcher A", 70);
+  Known(3002, "Watcher B", 70);
+  Known(2001, "Near", 70);
+  Known(2002, "Far", 70);
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(5);
+  for (auto e : {Entry(3001, 1300, 0), Entry(2002, 1600, 200), Entry(3002, 1200, 0), Entry(7, 1000, 200),
+                 Entry(2001, 1400, 200)}) {
+    e.set_symbol(nearby->selfSymbol);
+    *list.add_positions() = e;
+  }
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  std::vector<uint32_t> order;
+  for (NearByItem* r : nearby->Rows()) order.push_back(r->nearbyMsg.id());
+  EXPECT_EQ(order, (std::vector<uint32_t>{2002, 7, 2001, 3001, 3002}));
+  EXPECT_EQ(nearby->rankTopText->text, "Room Member");
+  NearByItem* watcher = nearby->Rows()[3];
+  EXPECT_TRUE(watcher->watchImage->gameObject()->activeSelf());
+  EXPECT_FALSE(watcher->distanceText->gameObject()->activeSelf());
+  uint32_t target = bm->targetBikeID;
+  watcher->OnPointerClick();  // nothing
+  EXPECT_EQ(bm->targetBikeID, target);
+  NearByUI::isRoomParticipant = nullptr;
+}
+
+TEST_F(PanelsTest, TheMiniListShowsHeadsAndTheClassStreak) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  nearby->hideDetailBtn->Press();
+  ASSERT_TRUE(nearby->rankOtherMiniGo->activeSelf());
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(2);
+  *list.add_positions() = Entry(2001, 2500, 200);
+  *list.add_positions() = Entry(7, 1000, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  auto heads = nearby->Heads();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0]->distanceText->text, "1.5km");
+  // In a music class the heads carry the streak: the own one, and the guides' in their distance.
+  gc->SetCurMatchTypeDirectly(M::MusicWorkout);
+  NearByUI::stableCount = [] { return 42; };
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  heads = nearby->Heads();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0]->continueNumText->text, "x2500");
+  EXPECT_EQ(heads[1]->continueNumText->text, "x42");
+  EXPECT_FALSE(heads[1]->distanceText->gameObject()->activeSelf());
+  NearByUI::stableCount = nullptr;
+  // The list scroll: 10 rows, spacing 2, a 36-high target at index 4 in a 120-high view.
+  EXPECT_NEAR(NearByUI::ScrollPosition(10, 2, 0, 0, 36, 120, 4), 1 - 88.0 / (36 + 180 + 18 - 120), 1e-4);
+}
+
 TEST_F(PanelsTest, GapTextsByMode) {
   proto::MsgUserPositionMessage focus = Entry(1, 1000, 0, 1000);
   struct Case {
