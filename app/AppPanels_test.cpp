@@ -42,7 +42,7 @@ class AppPanelsTest : public testing::DataDirTest {
 };
 
 struct Seen {
-  std::string power, speed, cadence, heart, expectedSpeed;
+  std::string power, speed, cadence, heart, expectedSpeed, expectedCadence;
   std::vector<uint32_t> listIds, rowIds;
   std::vector<std::string> gaps, expectedGaps;
   std::string rank, expectedRank, title;
@@ -82,6 +82,7 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
       seen.speed = strip->speedText->text;
       seen.expectedSpeed = panels::Fixed(me->Speed() * 3.6, 1);
       seen.cadence = strip->cadenceText->text;
+      seen.expectedCadence = panels::Fixed(me->Cadence(), 0);
       seen.heart = strip->heartRateText->text;
       // The list the server sent, and the rows the panel shows of it.
       if (bm->nearByDatas) {
@@ -143,7 +144,9 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_EQ(seen.power, "250");
   EXPECT_EQ(seen.speed, seen.expectedSpeed);
-  EXPECT_EQ(seen.cadence, "90");
+  // The cadence sensor's crank timing gives 90 within a revolution's rounding.
+  EXPECT_EQ(seen.cadence, seen.expectedCadence);
+  EXPECT_NEAR(std::atof(seen.cadence.c_str()), 90, 1);
   EXPECT_EQ(seen.heart, "150");
   // Three riders in the server's order (farthest ridden first), with gaps and the own place.
   ASSERT_EQ(seen.listIds.size(), 3u);
