@@ -13,6 +13,7 @@
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
+#include "ride/bike/BikeTestSupport.h"
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "devices/DeviceTypes.h"
@@ -148,6 +149,40 @@ TEST_F(PanelsTest, TheFreeRideStripShowsTheOwnBikesFiguresAndShares) {
   EXPECT_FALSE(strip->allTipObject->activeSelf());
 }
 
+TEST_F(PanelsTest, AWatchedRidersFiguresShowInTheBlockOfTheirMode) {
+  bm->findUser = [](uint32_t id) -> std::optional<sync_messages::UserInfo> {
+    sync_messages::UserInfo u;
+    u.id = id;
+    u.weight = 70;
+    return u;
+  };
+  Pedal(200, 85, 140);
+  loop().RunFor(2);
+  for (int s = 0; s < 3; ++s) {
+    proto::MsgRidingState st = biketest::State(bm->ServerNow(), 8, 0, 40 + s * 8.0f, 1, true, 2, true, 230);
+    st.set_id(2001);
+    st.set_cadence(92);
+    st.set_heartrate(0);
+    st.set_symbol(static_cast<uint32_t>(M::Workout) << 24);
+    bm->OnRidingState(st);
+    loop().RunFor(1);
+  }
+  MBike* peer = bm->GetPlayerById(2001);
+  ASSERT_TRUE(peer);
+  bm->SwitchPlayerView(peer);
+  loop().RunFrames(2);
+  OtherDataUI* other = panelsRoot->otherData;
+  ASSERT_TRUE(other->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(other->normalTraingObj->activeSelf());
+  EXPECT_FALSE(other->freeRideObj->activeSelf());
+  EXPECT_EQ(other->trainPowerText->text, "230");
+  EXPECT_EQ(other->trainCadenceText->text, "92");
+  EXPECT_EQ(other->trainHeartRateText->text, "0");
+  EXPECT_EQ(other->targetPowerText->text, "--");
+  // The free-ride strip is the own view's; the watched rider's strip hides.
+  EXPECT_FALSE(panelsRoot->freeRide->gameObject()->activeInHierarchy());
+}
+
 TEST_F(PanelsTest, TheStripTellsOfMissingOrSilentDevices) {
   Pedal(180, 85, 0);
   loop().RunFor(2);
@@ -219,6 +254,35 @@ TEST_F(PanelsTest, TheChartFillsThenScrollsTheRidesSamples) {
   EXPECT_FLOAT_EQ(chart->dataArray[284][0], 0.25f);
   EXPECT_EQ(chart->currentIndex, 576);
   EXPECT_EQ(chart->lastDataTime, 576);
+}
+
+TEST_F(PanelsTest, ASkipForwardLeavesAGapAndAWorkoutsEndMovesRight) {
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  RealTimePowerChart* chart = panelsRoot->powerChart;
+  float skipped = 0;
+  chart->skipedTime = [&] { return skipped; };
+  chart->duration = 600;
+  chart->steps = {{600, 100, "%"}};
+  chart->StartChart();  // scale 200 W x 1.2 = 240 W
+  bm->statsData.EmptyData();
+  chart->EmptyData();
+  for (int t = 1; t <= 100; ++t) bm->statsData.AddOne(120, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  // 30 s skipped: the next sample is second 131 of the workout.
+  skipped = 30;
+  for (int t = 101; t <= 110; ++t) bm->statsData.AddOne(120, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  EXPECT_FLOAT_EQ(chart->dataArray[49][2], 0.5f);  // second 100
+  for (int e = 50; e <= 64; ++e) EXPECT_EQ(chart->dataArray[e], (RealTimePowerChart::Entry{0, 0, 0, 0})) << e;
+  EXPECT_FLOAT_EQ(chart->dataArray[65][0], 0.5f);  // second 131
+  EXPECT_EQ(chart->lastDataTime, 140);
+  // Through the end phase to the workout's last second: the newest column reaches entry 299.
+  for (int t = 111; t <= 569; ++t) bm->statsData.AddOne(240, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  EXPECT_EQ(chart->lastDataTime, 599);
+  const auto& last = chart->dataArray[299];
+  EXPECT_NEAR(std::max(last[0], last[2]), 1.0f, 1e-5);
+  EXPECT_EQ(chart->dataArray[300], (RealTimePowerChart::Entry{0, 0, 0, 0}));
 }
 
 TEST_F(PanelsTest, AWattsStepScalesAndDrawsInWattsWhicheverWayItIsWritten) {

@@ -206,8 +206,9 @@ void RealTimePowerChart::CheckSkipTime() {
 }
 
 void RealTimePowerChart::SetShaderArray() {
+  // The drawing reads the strip from here on; whether the chart shows is the display root's
+  // switch (the settings page's power-chart option).
   ++shaderUpdates;
-  gameObject()->SetActive(true);
   if (auto* bm = panels::Ride()) currentIndex = static_cast<int>(bm->statsData.Powerlst().size());
 }
 
