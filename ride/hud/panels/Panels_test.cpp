@@ -33,6 +33,7 @@
 #include "ride/hud/panels/StatusIndicators.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/panels/WindBreakUI.h"
+#include "ride/hud/panels/WindBreakerAnim.h"
 #include "ride/routes/FixtureWorld.h"
 #include "foundation/UtilColor.h"
 #include "shell/GameController.h"
@@ -538,6 +539,35 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   gc->SetCurMatchTypeDirectly(M::Workout);
   loop().RunFrames(1);
   EXPECT_FLOAT_EQ(bar->cg->alpha, 0);
+}
+
+TEST_F(PanelsTest, TheDraftingAnimationHidesTheStripsPowerAndBringsItBack) {
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  auto go = engine::GameObject::Create("WindBreakerAnim", strip->bottomObj);
+  auto* anim = go->AddComponent<WindBreakerAnim>();
+  auto figure = engine::GameObject::Create("SelfPowerData", go.get());
+  auto item = engine::GameObject::Create("Item", go.get());
+  anim->selfPowerData = figure.get();
+  anim->moveDownItems = {item.get()};
+  loop().RunFrames(1);
+  ASSERT_TRUE(anim->active);
+  int played = 0, rewound = 0;
+  anim->PlayWindBreakerAnim([&] { ++played; });
+  anim->PlayWindBreakerAnim([&] { ++played; });  // while playing: ignored
+  EXPECT_FALSE(strip->powerGo->activeSelf());   // the strip's own power figure makes way
+  loop().RunFor(8 * 0.2 + 0.1);
+  EXPECT_EQ(played, 1);
+  EXPECT_NEAR(figure->transform().localScale.x, 1.4f, 1e-4);
+  EXPECT_NEAR(item->transform().localPosition.y, -200, 1e-3);
+  anim->RewindWindBreakerAnim([&] { ++rewound; });
+  loop().RunFor(2 * 0.2 + 0.1);
+  EXPECT_EQ(rewound, 1);
+  EXPECT_TRUE(strip->powerGo->activeSelf());
+  EXPECT_FALSE(figure->activeSelf());
+  EXPECT_NEAR(item->transform().localPosition.y, 0, 1e-3);
+  anim->RewindWindBreakerAnim([&] { ++rewound; });  // already rewound: ignored
+  loop().RunFor(0.5);
+  EXPECT_EQ(rewound, 1);
 }
 
 TEST_F(PanelsTest, TheDraftingPanelsColourFollowsTheRatio) {
