@@ -13,6 +13,7 @@
 #include "ride/hud/panels/PositionAlertInvoker.h"
 #include "ride/hud/panels/RealTimePowerChart.h"
 #include "ride/hud/panels/StatusIndicators.h"
+#include "ride/hud/panels/TeamWorkoutBottomData.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/panels/WindBreakUI.h"
 
@@ -43,6 +44,7 @@ void HudPanels::Build(GameUIControl& ui) {
     if (go) freeRideStrips.push_back(go->AddComponent<FreeRideGameUI>());
   freeRide = freeRideStrips.front();
   if (ui.normalTrainingUI) workoutStrip = ui.normalTrainingUI->AddComponent<CommonDataUI>();
+  if (ui.teamWorkoutUI) teamBar = ui.teamWorkoutUI->AddComponent<TeamWorkoutBottomData>();
   if (ui.otherDataUI) otherData = ui.otherDataUI->AddComponent<OtherDataUI>();
   if (ui.powerChart) {
     // The chart sits just above the live-data strip of the mode's display.

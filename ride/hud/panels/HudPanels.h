@@ -28,6 +28,7 @@ class OtherDataUI;
 class PositionAlertInvoker;
 class ScrollAlert;
 class RealTimePowerChart;
+class TeamWorkoutBottomData;
 class TrainingDataUI;
 class WindBreakUI;
 
@@ -37,6 +38,7 @@ class HudPanels : public engine::Component {
   std::vector<FreeRideGameUI*> freeRideStrips;  // free ride, explore, event race, date riding
   FreeRideGameUI* freeRide = nullptr;           // the free ride's own strip
   CommonDataUI* workoutStrip = nullptr;
+  TeamWorkoutBottomData* teamBar = nullptr;
   OtherDataUI* otherData = nullptr;
   RealTimePowerChart* powerChart = nullptr;
   NearByUI* nearBy = nullptr;

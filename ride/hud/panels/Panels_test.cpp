@@ -31,6 +31,7 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/hud/panels/RealTimePowerChart.h"
 #include "ride/hud/panels/StatusIndicators.h"
+#include "ride/hud/panels/TeamWorkoutBottomData.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/panels/WindBreakUI.h"
 #include "ride/hud/panels/WindBreakerAnim.h"
@@ -723,6 +724,30 @@ TEST_F(PanelsTest, LandmarksNearTheBikeShowTheirTextForThreeSeconds) {
   int before = alerts->shows;
   loop().RunFor(1.05);
   EXPECT_EQ(alerts->shows, before + 1);
+}
+
+TEST_F(PanelsTest, TheTeamBarWaitsTenSecondsForALostPowerSource) {
+  gc->SetCurMatchTypeDirectly(M::TeamWorkout);
+  ui->SwitchGameUI();
+  TeamWorkoutBottomData* bar = panelsRoot->teamBar;
+  devicesView.powerNoSpeed = true;
+  loop().RunFor(1);
+  EXPECT_FALSE(bar->allTipObject->activeSelf());
+  EXPECT_TRUE(bar->powerConnect);
+  // Lost after it was seen: its tip for 10 s, then the all-devices prompt.
+  devicesView.powerNoSpeed = false;
+  loop().RunFor(9.5);
+  EXPECT_TRUE(bar->powerTipObject->activeSelf());
+  EXPECT_FALSE(bar->allTipObject->activeSelf());
+  EXPECT_EQ(bar->powerText->text, "--");
+  loop().RunFor(1);
+  EXPECT_FALSE(bar->powerTipObject->activeSelf());
+  EXPECT_TRUE(bar->allTipObject->activeSelf());
+  // A bar that never saw a source shows the prompt at once.
+  auto go = engine::GameObject::Create("Fresh", ui->teamWorkoutUI);
+  auto* fresh = go->AddComponent<TeamWorkoutBottomData>();
+  loop().RunFrames(1);
+  EXPECT_TRUE(fresh->allTipObject->activeSelf());
 }
 
 TEST_F(PanelsTest, IndicatorsByLagAndCadence) {
