@@ -253,6 +253,10 @@ void NearByUI::Awake() {
   MyRankDetailGo = panels::MakeNode(detailTopGO, "MyRankDetailGo", {0, 0}, {150, 0}, {80, 36});
   MyRankDetailText = panels::MakeText(MyRankDetailGo, "MyRankDetailText", {0, 0}, {80, 36}, 18);
   MyRankDetailGo->SetActive(false);
+  coachDetailGo = panels::MakeNode(rankDetailGo, "CoachDetailGo", {0, 0}, {0, -40}, {kRowWidth, 36});
+  panels::MakeBox(coachDetailGo, "Background", {0, 0}, {kRowWidth, 36}, {0.05f, 0.06f, 0.08f, 0.7f});
+  coachNameText = panels::MakeText(coachDetailGo, "CoachNameText", {44, 0}, {340, 36}, 18, TextAnchor::MiddleLeft);
+  coachDetailGo->SetActive(false);
   auto* view = panels::MakeNode(rankDetailGo, "ScrollView", {0, 0}, {0, 40}, {kRowWidth, kListHeight});
   view->AddComponent<engine::ui::Mask>();
   view->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.01f};
@@ -272,6 +276,8 @@ void NearByUI::Awake() {
   MyRankMiniText = panels::MakeText(MyRankMiniGo, "MyRankMiniText", {0, 0}, {90, 36}, 16);
   MyRankMiniGo->SetActive(false);
   shortHeadParent = panels::MakeNode(rankOtherMiniGo, "ShortHeadParent", {0, 0}, {0, 40}, {90, 212});
+  coachMiniGo = panels::MakeNode(rankOtherMiniGo, "CoachMiniGo", {0, 0}, {0, -40}, {90, 36});
+  coachMiniGo->SetActive(false);
   showDetailBtn = show->AddComponent<engine::ui::Button>();
   showDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(true); });
   hideDetailBtn->onClick.AddListener([this] { SetRankDetailVisibility(false); });
@@ -398,6 +404,48 @@ void NearByUI::OnEnable() {
   M m = panels::Mode();
   engine::SetActiveFast(detailTopGO, m != M::MusicMatch);
   maxHeight = m == M::TeamWorkout || m == M::MusicTeam || m == M::DateRidingWorkout ? 187 : 212;
+  SetCoachUI();
+}
+
+void NearByUI::SetCoachUI() {
+  M m = panels::Mode();
+  std::optional<CoachInfo> coach;
+  if ((m == M::MusicWorkout || m == M::Workout) && coachInfo) coach = coachInfo();
+  if (!coach) {
+    engine::SetActiveFast(coachDetailGo, false);
+    engine::SetActiveFast(coachMiniGo, false);
+    return;
+  }
+  auto blank = [](const std::string& t) { return t.find_first_not_of(" \t\n") == std::string::npos; };
+  coachHeader = "defaultHeaderSprite";
+  coachNameText->text = coach->name;
+  bool any = !blank(coach->headerUrl) || !blank(coach->name) || !blank(coach->description);
+  engine::SetActiveFast(coachDetailGo, any);
+  if (blank(coach->headerUrl)) {
+    engine::SetActiveFast(coachMiniGo, !blank(coach->name) || !blank(coach->description));
+  } else {
+    engine::SetActiveFast(coachMiniGo, true);
+    coachHeader = coach->headerUrl;  // the picture is fetched into both headers
+  }
+}
+
+void NearByUI::SetLayoutHeight() {
+  setheightTimer += Dt();
+  if (setheightTimer < setheightTime) return;
+  setheightTimer -= setheightTime;
+  // The rows follow their heights (the focused row grows); the list takes the height of its
+  // rows, up to what the panel leaves it.
+  LayoutRows();
+  float others = coachDetailGo->activeSelf() ? 40 : 0;
+  float content = engine::ui::RectTransform::Of(nearbyDetailParent)->sizeDelta.y;
+  float height = std::max(0.0f, std::min(content, maxHeight - others));
+  if (std::fabs(height - listHeight) <= ignoreHeight) return;
+  listHeight = height;
+  auto* view = scrollView->gameObject();
+  engine::ui::RectTransform::Of(view)->sizeDelta.y = height;
+  auto* bgBox = rankDetailGo->Find("Background");
+  if (bgBox) engine::ui::RectTransform::Of(bgBox)->sizeDelta.y = 40 + height;
+  engine::ui::RectTransform::Of(rankDetailGo)->sizeDelta.y = 40 + height;
 }
 
 void NearByUI::SetRankDetailVisibility(bool detail) {
@@ -408,6 +456,7 @@ void NearByUI::SetRankDetailVisibility(bool detail) {
 void NearByUI::Update() {
   UpdateTimers();
   UpdateNearbyData();
+  SetLayoutHeight();
   // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
   if (pendingScrollFrames_ >= 0 && --pendingScrollFrames_ < 0) {
     int rows = 0;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -118,6 +120,18 @@ class NearByUI : public engine::Component {
   bool findSelfSymbol = false;
   uint32_t selfSymbol = 0, focusSymbol = 0;
   float maxHeight = 212;
+  float setheightTimer = 0, setheightTime = 0.1f, ignoreHeight = 0.5f;
+  float listHeight = 212;  // the detail list's height as last applied
+  // The coach of the selected class or workout: name, picture address, description (none: no coach).
+  struct CoachInfo {
+    std::string name, headerUrl, description;
+  };
+  static inline std::function<std::optional<CoachInfo>()> coachInfo;
+  engine::GameObject *coachDetailGo = nullptr, *coachMiniGo = nullptr;
+  engine::ui::Text* coachNameText = nullptr;
+  std::string coachHeader;  // the picture the headers show
+  void SetLayoutHeight();
+  void SetCoachUI();
   int refreshes = 0;     // list refreshes so far
   int profileAsks = 0;   // profile requests sent
   float scrollTarget = 1;  // the list position the last automatic scroll went to

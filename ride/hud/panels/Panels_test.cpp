@@ -406,6 +406,36 @@ TEST_F(PanelsTest, TheMiniListShowsHeadsAndTheClassStreak) {
   EXPECT_NEAR(NearByUI::ScrollPosition(10, 2, 0, 0, 36, 120, 4), 1 - 88.0 / (36 + 180 + 18 - 120), 1e-4);
 }
 
+TEST_F(PanelsTest, TheListFitsItsRowsAndWorkoutsShowTheirCoach) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(2);
+  *list.add_positions() = Entry(2001, 1200, 200);
+  *list.add_positions() = Entry(7, 1000, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFor(0.3);
+  // Two rows (one of them the focused, taller one) and their spacing.
+  EXPECT_NEAR(nearby->listHeight, NearByUI::selectedheight + NearByUI::normalheight + 2 * 2, 0.6);
+  NearByUI::coachInfo = [] { return NearByUI::CoachInfo{"Coach Kim", "", "Intervals"}; };
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  nearby->SetCoachUI();
+  EXPECT_TRUE(nearby->coachDetailGo->activeSelf());
+  EXPECT_EQ(nearby->coachNameText->text, "Coach Kim");
+  EXPECT_TRUE(nearby->coachMiniGo->activeSelf());  // no picture, but a name
+  NearByUI::coachInfo = [] { return NearByUI::CoachInfo{" ", "", ""}; };
+  nearby->SetCoachUI();
+  EXPECT_FALSE(nearby->coachDetailGo->activeSelf());
+  EXPECT_FALSE(nearby->coachMiniGo->activeSelf());
+  gc->SetCurMatchTypeDirectly(M::FreeRide);
+  NearByUI::coachInfo = [] { return NearByUI::CoachInfo{"Coach Kim", "", ""}; };
+  nearby->SetCoachUI();
+  EXPECT_FALSE(nearby->coachDetailGo->activeSelf());  // free rides have no coach
+  NearByUI::coachInfo = nullptr;
+}
+
 TEST_F(PanelsTest, GapTextsByMode) {
   proto::MsgUserPositionMessage focus = Entry(1, 1000, 0, 1000);
   struct Case {

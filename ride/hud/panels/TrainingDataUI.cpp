@@ -280,14 +280,17 @@ void TrainingDataUI::Awake() {
   equipmentText = panels::MakeText(pages[1], "EquipmentText", {20, 0}, {900, 400}, 22, TextAnchor::UpperLeft);
   equipmentText->wrap = true;
   if (buildOptionsPage) buildOptionsPage(pages[2]);
+  engine::ui::Text* label = nullptr;
   auto button = [&](const std::string& name, const std::string& key, float x) {
     auto* b = panels::MakeNode(panel, name, {0, 0}, {x, 10}, {160, 40});
     b->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.12f};
-    panels::MakeText(b, "Label", {0, 0}, {160, 40}, 20)->text = panels::Tr(key, key);
+    label = panels::MakeText(b, "Label", {0, 0}, {160, 40}, 20);
+    label->text = panels::Tr(key, key);
     return b->AddComponent<engine::ui::Button>();
   };
   closeBtn = button("CloseBtn", "Close", 760);
   exitBtn = button("ExitBtn", "Exit Ride", 590);
+  exitText = label;
   shareBtn = button("ShareBtn", "Share", 420);
   shareBtn->onClick.AddListener([this] { StartTakeScreenshot(); });
   shareImg = panels::MakeNode(panel, "ShareImg", {0, 0}, {0, 0}, {940, 1000});
@@ -295,6 +298,14 @@ void TrainingDataUI::Awake() {
   closeBtn->onClick.AddListener([this] { Close(); });
   exitBtn->onClick.AddListener([this] { ExitRide(); });
   ShowPage(TrainingDataUIType::CyclingDataUI);
+}
+
+void TrainingDataUI::OnEnable() {
+  // The captions of the machine: a rower's data and exit, else the ride's.
+  bool rower = BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  if (labelText) labelText->text = rower ? panels::Tr("Data", "Data") : panels::Tr("Riding Data", "Riding Data");
+  if (exitText) exitText->text = rower ? panels::Tr("Exit", "Exit") : panels::Tr("Exit Ride", "Exit Ride");
+  if (shareBtn) ShowShareButton();
 }
 
 void TrainingDataUI::OnDestroy() {

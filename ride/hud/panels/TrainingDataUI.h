@@ -95,7 +95,9 @@ class TrainingDataUI : public engine::Component {
   // Starts the quit request of the ride (none: the display's quit flow).
   std::function<void()> startToQuit;
 
+  engine::ui::Text* exitText = nullptr;
   void Awake() override;
+  void OnEnable() override;
   void OnDestroy() override;
   // Shows the menu on the page `k` (the tab is switched on).
   void Open(TrainingDataUIType k);
