@@ -64,7 +64,7 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
   opt.bots = false;
   opt.printSeconds = false;
   Seen seen;
-  opt.onSecond = [&](int second) {
+  opt.eachSecond = [&](int second) {
     auto* panels = HudPanels::instance;
     auto* bm = BikeManager::manager;
     if (!panels || !bm || !bm->primaryBike) return;
@@ -174,7 +174,7 @@ TEST_F(AppPanelsTest, ASilentServerLeavesTheRiderAlone) {
   opt.printSeconds = false;
   std::string title, rank;
   size_t rows = 0;
-  opt.onSecond = [&](int second) {
+  opt.eachSecond = [&](int second) {
     if (second != 12 || !HudPanels::instance) return;
     NearByUI* nearby = HudPanels::instance->nearBy;
     title = nearby->rankTopText->text;

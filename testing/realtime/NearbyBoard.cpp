@@ -8,6 +8,7 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "testing/realtime/LocalCrowd.h"
 #include "testing/realtime/LocalRealtimeServer.h"
 
 namespace quorin::testing {
@@ -95,6 +96,9 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
   int64_t ms = proto::GetServerTime(st);
   proto::MsgUserPositionsMessage list, leaders;
   proto::MsgTopRankMessage top;
+  // A scripted crowd that tells its listener who is near leaves the lists to the crowd.
+  auto crowd = server_.Crowd();
+  bool crowdLists = peer > 0 && crowd && crowd->plan().sendsNearby && crowd->Answers(st.id());
   {
     std::lock_guard lock(m_);
     Rider& r = riders_[st.id()];
@@ -109,7 +113,7 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
     r.entry.set_symbol(st.symbol());
     *r.entry.mutable_position() = st.position();
     // A client's state of a new server second gets that second's lists.
-    if (peer == 0 || silent_ || ms / 1000 <= lastSecond_[peer]) return;
+    if (peer == 0 || silent_ || crowdLists || ms / 1000 <= lastSecond_[peer]) return;
     lastSecond_[peer] = ms / 1000;
     list = ListAt(ms);
     last_ = list;
