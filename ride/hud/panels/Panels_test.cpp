@@ -436,6 +436,40 @@ TEST_F(PanelsTest, TheListFitsItsRowsAndWorkoutsShowTheirCoach) {
   NearByUI::coachInfo = nullptr;
 }
 
+TEST_F(PanelsTest, UnknownRidersAreAskedForEveryThreeSeconds) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(2);
+  *list.add_positions() = Entry(2005, 1200, 200);
+  *list.add_positions() = Entry(7, 1000, 200);
+  auto fresh = [&] {
+    bm->nearByDatas = list;
+    bm->nearByReceiveTime = bm->LocalNow();
+  };
+  fresh();
+  nearby->requestProfileTimer = 0;
+  int asks = nearby->profileAsks;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->profileAsks, asks + 1);
+  EXPECT_EQ(nearby->noInfoUIDList, (std::vector<uint32_t>{2005}));
+  // The row waits with an empty name and W/kg.
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->Rows()[0]->normalNameText->text, "");
+  loop().RunFor(2.8);
+  fresh();
+  EXPECT_EQ(nearby->profileAsks, asks + 1);
+  loop().RunFor(0.3);
+  EXPECT_EQ(nearby->profileAsks, asks + 2);
+  // Once the profile is known nobody is asked for.
+  Known(2005, "Rider 2005", 80);
+  fresh();
+  loop().RunFor(3.1);
+  EXPECT_EQ(nearby->profileAsks, asks + 2);
+  EXPECT_EQ(nearby->Rows()[0]->normalNameText->text, "Rider 2005");
+}
+
 TEST_F(PanelsTest, GapTextsByMode) {
   proto::MsgUserPositionMessage focus = Entry(1, 1000, 0, 1000);
   struct Case {
