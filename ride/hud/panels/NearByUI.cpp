@@ -121,14 +121,19 @@ void NearByItem::SetContent(const proto::MsgUserPositionMessage& msg, int) {
 }
 
 void NearByItem::SetNormalContent() {
+  // The rider's record as the root holds it (read in place: a row is filled every second).
   auto* gc = GameController::manager;
-  sync_messages::UserInfo u;
-  bool known = gc && gc->TryGetUser(nearbyMsg.id(), u);
-  if (!known && nearbyMsg.id() == panels::SelfId() && panels::Ride()) {
-    u = panels::Ride()->user;
-    known = true;
+  const sync_messages::UserInfo* found = nullptr;
+  if (gc) {
+    if (gc->userInfo.id && nearbyMsg.id() == gc->userInfo.id) {
+      found = &gc->userInfo;
+    } else if (auto it = gc->userInfos.find(nearbyMsg.id()); it != gc->userInfos.end()) {
+      found = &it->second;
+    }
   }
-  if (!known) {
+  if (!found && nearbyMsg.id() == panels::SelfId() && panels::Ride()) found = &panels::Ride()->user;
+  if (!found) {
+    shownName_.clear();
     normalNameText->text.clear();
     wkgText->text.clear();
     deviceIcon->gameObject()->SetActive(false);
@@ -138,7 +143,12 @@ void NearByItem::SetNormalContent() {
   bool watcher = IsWatcherRow();
   engine::SetActiveFast(distanceText->gameObject(), !watcher);
   engine::SetActiveFast(watchImage->gameObject(), watcher);
-  normalNameText->text = Util::GetLimitNumString(normalNameText, u.nickname, 140);
+  const sync_messages::UserInfo& u = *found;
+  // The name is cut to the label only when it changes.
+  if (u.nickname != shownName_) {
+    shownName_ = u.nickname;
+    normalNameText->text = Util::GetLimitNumString(normalNameText, u.nickname, 140);
+  }
   wkgText->text = WkgText(static_cast<float>(nearbyMsg.power()), u.weight);
   preNormalAvatar = u.avatar;
   distanceText->text = GapText();
@@ -175,6 +185,7 @@ void NearByItem::SetBgColor() {
 }
 
 void NearByItem::SetHeight(bool sel) {
+  if (sel != selected) shownName_.clear();  // the name is cut again at the new size
   selected = sel;
   height = sel ? NearByUI::selectedheight : NearByUI::normalheight;
   auto* rt = engine::ui::RectTransform::Of(gameObject());

@@ -70,6 +70,9 @@ class NearByItem : public engine::Component {
                              const proto::MsgUserPositionMessage* focus);
   // "x.x W/kg" of a power and a weight; "--" for a weight of 0.
   static std::string WkgText(float power, float weight);
+
+ private:
+  std::string shownName_;  // the nickname the name label was cut from
 };
 
 // One head of the mini list: avatar ring, gap (or the streak "x<n>" in music classes).
