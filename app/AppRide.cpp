@@ -28,6 +28,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameLoadingUI.h"
 #include "ride/hud/GameUIControl.h"
+#include "app/AppPanels.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteConfig.h"
@@ -314,6 +315,7 @@ void BuildRideSceneContent(int buildIndex) {
   if (CalculateFPS::Instance) comp->driver->peerCountAtMost = CalculateFPS::Instance->PeerCountAtMost;
   comp->InstallUploads();
   comp->display = holder->AddComponent<GameUIControl>();
+  InstallRidePanels(holder.get());
   auto count = engine::GameObject::Create("CountDown", holder.get());
   comp->countDown = count->AddComponent<CountDownAnim>();
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'

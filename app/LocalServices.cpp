@@ -49,6 +49,7 @@ bool LocalServices::Start(std::string* error) {
     if (error) *error = "the local object storage did not start";
     return false;
   }
+  board_ = std::make_unique<testing::NearbyBoard>(realtime_);
   RouteUploads();
   RoutePreviewStandIns(assets_->http(), storage_);
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
@@ -80,6 +81,7 @@ void LocalServices::Stop() {
   accounts_.reset();
   logs_.Stop();
   storage_.Stop();
+  board_.reset();
   realtime_.Stop();
   assets_.reset();
   std::error_code ec;

@@ -26,6 +26,7 @@
 #include "testing/ObjectStorageServer.h"
 #include "testing/RoomInviteServer.h"
 #include "testing/realtime/LocalRealtimeServer.h"
+#include "testing/realtime/NearbyBoard.h"
 
 namespace quorin::app {
 
@@ -56,6 +57,8 @@ class LocalServices {
   uint32_t RiderId() const { return riderId_; }
   testing::LocalHttpServer& Http() { return assets_->http(); }
   testing::LocalRealtimeServer& Realtime() { return realtime_; }
+  // The real-time server's nearby lists, leaders and profile answers (while started).
+  testing::NearbyBoard& Board() { return *board_; }
   testing::ObjectStorageServer& Storage() { return storage_; }
   // Room codes the API server identifies (clipboard invitations).
   testing::RoomInviteServer& RoomInvites() { return *invites_; }
@@ -70,6 +73,7 @@ class LocalServices {
   std::unique_ptr<testing::AssetServer> assets_;
   testing::LocalHttpServer logs_;  // the behaviour-log server
   testing::LocalRealtimeServer realtime_;
+  std::unique_ptr<testing::NearbyBoard> board_;
   testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
   std::unique_ptr<testing::RoomInviteServer> invites_;

@@ -60,6 +60,7 @@ constexpr int64_t kRideEpoch = 1'766'000'000'000;
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimPowerMeter = "5A:00:00:00:00:02";
 constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
+constexpr const char* kSimCadence = "5A:00:00:00:00:05";
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
@@ -106,6 +107,7 @@ struct ScriptedPeer {
     proto::SetSpeed(s, speed);
     proto::SetAccelaration(s, 0);
     proto::SetDistance(s, distance);
+    s.set_totaldistance(static_cast<uint32_t>(distance));
     proto::SetServerTime(s, t);
     proto::SetRoadInfo(s, 1, 1, 2, 1);
     distance += speed;
@@ -310,6 +312,8 @@ class Runner {
     if (meter.empty()) return Fail("connect", "the simulated power meter was not found in the scan");
     std::string strap = connect(BLEType::Heart, kSimHeartRate);
     if (strap.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+    if (opt_.cadenceSensor && connect(BLEType::Cadence, kSimCadence).empty())
+      return Fail("connect", "the simulated cadence sensor was not found in the scan");
     if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Power)))
       return Fail("connect", "the power meter could not be made the power source");
     out_ << "connected trainer " << trainer << ", power meter " << meter << " and heart-rate strap " << strap << "\n";

@@ -48,6 +48,7 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  bool cadenceSensor = false;  // also connect the simulated cadence sensor
   bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
 };
