@@ -1,5 +1,7 @@
 #include "app/AppRide.h"
 
+#include "app/AppWorkouts.h"
+
 #include <ctime>
 
 #include "account/login/LoginPageCtrl.h"
@@ -314,6 +316,7 @@ void BuildRideSceneContent(int buildIndex) {
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'
   // resources are not shipped, so those scenes refuse the ride through the loading limits.
   engine::GameObject::Create("MapLoader")->AddComponent<AddressableMapLoader>();
+  if (RideComposition::onBuilt) RideComposition::onBuilt(*comp);
 }
 
 }  // namespace
@@ -392,6 +395,7 @@ void RegisterAppScenes() {
   AddressableMapLoader::rideDriverInit = [] {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
+  InstallWorkouts();
 }
 
 }  // namespace quorin::app

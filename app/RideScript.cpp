@@ -21,6 +21,8 @@
 #include "app/RideCrowd.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
+#include "shell/services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -154,6 +156,7 @@ class Runner {
         case RideAction::Kind::Start: ok = Start(); break;
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
+        case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
       }
       if (!ok) return result_;
     }
@@ -303,6 +306,21 @@ class Runner {
     return true;
   }
 
+  // A friend's workout link (as the friend's join sends it) followed from the home scene: the
+  // class and the workout fetched, the room entered; the fixture world stands in for the
+  // default world workouts ride on (its resources are not shipped).
+  bool FollowWorkoutLink(int workoutId) {
+    auto* gc = GameController::manager;
+    auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
+    if (!gc || !gc->logined || !jumps) return Fail("workout", "nobody is signed in (the script needs signin first)");
+    SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+    jumps->Jump(0, static_cast<int>(MatchType::Workout), std::to_string(workoutId), LocalWorkoutFixture::kClassId, 0);
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("workout", "the workout link did not lead to a ride (no such workout, or the entry was refused)");
+    out_ << "workout " << workoutId << " of class " << LocalWorkoutFixture::kClassId << " entered\n";
+    return true;
+  }
+
   // The loading scene loads the ride scene; the map loader places the world and the driver
   // sets up; then the countdown.
   bool Start() {
@@ -368,6 +386,7 @@ class Runner {
         result_.finishedByRoute = true;
       }
       if (opt_.printSeconds) PrintSecond();
+      if (opt_.onSecond) opt_.onSecond(result_.seconds);
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -501,6 +520,12 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       }
     } else if (verb == "finish") {
       a.kind = RideAction::Kind::Finish;
+    } else if (verb == "workout") {
+      a.kind = RideAction::Kind::Workout;
+      if (!(words >> a.workoutId) || a.workoutId <= 0) {
+        if (error) *error = "\"" + item + "\": workout takes the workout's id";
+        return false;
+      }
     } else {
       if (error) *error = "unknown action \"" + item + "\"";
       return false;

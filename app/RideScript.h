@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,10 @@ class LocalServices;
 
 // One action of the ride script.
 struct RideAction {
-  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish };
+  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
+  int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
 };
 
 // The rider's effort from `fromSecond` after the devices connected on (the last step holds on).
@@ -47,6 +49,7 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  std::function<void(int second)> onSecond;  // after each ridden second (tests act as the rider)
 };
 
 struct RideResult {

@@ -32,6 +32,8 @@ void Usage() {
       "                         signin      type the local rider's account on the login page, home\n"
       "                         connect     scan for and connect the simulated trainer, power meter and strap\n"
       "                         freeride    the free ride on the fixture world: room entry, loading scene\n"
+      "                         workout ID  follow a friend's link to workout ID (501: the local class's\n"
+      "                                     ladder), room entry, loading scene; it ends at its length\n"
       "                         start       the ride scene set up, countdown; recording starts\n"
       "                         ride N      ride N minutes (fractions allowed)\n"
       "                         finish      quit dialog confirmed: upload, result page, exit loading, home\n"
