@@ -37,10 +37,14 @@ json ClassDetail() {
   using F = LocalWorkoutFixture;
   json summary = {{"wid", F::kWorkoutId}, {"name", "Local ladder"}, {"IF", 0.78}, {"TSS", 12.4},
                   {"intro", "A short ladder"}, {"time", F::kLength}, {"thumb", ""}};
+  // A workout of the class whose steps the server cannot give whole (its reply lacks them).
+  json broken = summary;
+  broken["wid"] = F::kBrokenWorkoutId;
+  broken["name"] = "Broken ladder";
   return {{"classid", F::kClassId},  {"classname", "Local class"}, {"difficulty", 2},
           {"publisher", "Quorin"},   {"intro", "Workouts of the fixture world"},
           {"thumb", ""},             {"is_music", false},
-          {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}};
+          {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary, broken})}}})}};
 }
 
 Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
@@ -63,6 +67,12 @@ void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const
                      return id == std::to_string(LocalWorkoutFixture::kClassId) ? Envelope(ClassDetail()) : NotFound();
                    })(classPrefix));
   http.RoutePrefix("GET", workoutPrefix, guarded([](const std::string& id) {
+                     if (id == std::to_string(LocalWorkoutFixture::kBrokenWorkoutId)) {
+                       json w = Workout();
+                       w["wid"] = LocalWorkoutFixture::kBrokenWorkoutId;
+                       w.erase("steps");
+                       return Envelope(w);
+                     }
                      return id == std::to_string(LocalWorkoutFixture::kWorkoutId) ? Envelope(Workout()) : NotFound();
                    })(workoutPrefix));
 }

@@ -27,7 +27,9 @@
 #include "shell/services/QuickJumpManager.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
+#include "shell/LoadingUI.h"
 #include "testing/TempDataDir.h"
+#include "workouts/launch/JoinEventManager.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/NormalTrainingUI.h"
 #include "workouts/page/WorkoutLeftUI.h"
@@ -211,6 +213,56 @@ TEST_F(WorkoutRideTest, ALinkForAnotherMachineShowsItsToastAndSendsNothing) {
   EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, "你不是动感单车死飞模式，无法加入");
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/class/88").empty());
   EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+}
+
+// The link's failures end in their toasts with the busy overlay gone and no room entry; a launch
+// while another entry is pending reaches the caller's failure path.
+TEST_F(WorkoutRideTest, LinkAndLaunchFailuresReachTheRider) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto* gc = GameController::manager;
+  auto* jumps = gc->Get<QuickJumpManager>();
+  ASSERT_TRUE(jumps && gc->fullScreenWarningAlert && gc->loadingUI);
+  auto& loop = engine::MainLoop::Get();
+  struct Case {
+    int cid;
+    const char* workout;
+    const char* toast;
+  } cases[] = {
+      {LocalWorkoutFixture::kClassId, "999", "该课程不存在"},  // not in the class
+      {77, "501", "该课程不存在"},                             // no such class
+      {LocalWorkoutFixture::kClassId, "502", "该课程详情异常"}, // steps unreadable
+  };
+  for (const Case& c : cases) {
+    jumps->Jump(0, 1, c.workout, c.cid, 0);
+    ASSERT_TRUE(loop.RunUntil([&] { return gc->fullScreenWarningAlert->IsShown(); }, 10)) << c.workout;
+    EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, c.toast) << c.cid << "/" << c.workout;
+    EXPECT_FALSE(gc->loadingUI->Visible()) << c.workout;
+    loop.RunFor(2.5);
+  }
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+
+  // The 6 s entry guard of a pending entry: the launch is refused to its caller at once.
+  TrainingMan* tm = TrainingMan::Instance();
+  ASSERT_TRUE(tm && tm->workoutDict.count(LocalWorkoutFixture::kBrokenWorkoutId));
+  auto w = std::make_shared<NormalWorkout>();
+  w->id = 9;
+  w->stepList.push_back(std::make_shared<WorkoutStep>());
+  gc->inRequestEnterRoom = true;
+  bool failed = false, entered = false;
+  JoinEventManager::Instance()->EnterNormalWorkout(w, 0, [&] { entered = true; }, [&] { failed = true; });
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(entered);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+  gc->inRequestEnterRoom = false;
 }
 
 }  // namespace
