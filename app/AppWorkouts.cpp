@@ -4,6 +4,7 @@
 
 #include "app/AppRide.h"
 #include "engine/GameObject.h"
+#include "net/api/BootConfigApi.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
@@ -60,6 +61,20 @@ void InstallWorkouts() {
   WorkoutJumpHandler::Install();
   NormalTrainingUI::Register();
   RideComposition::onBuilt = OnRideBuilt;
+  // The live group workout table of the boot configuration goes to the workout library.
+  static bool adopted = false;
+  if (!adopted) {
+    adopted = true;
+    auto prior = BootConfigApi::receivers.adopt;
+    BootConfigApi::receivers.adopt = [prior](const api::BootConfig& cfg) {
+      if (prior) prior(cfg);
+      TrainingMan* tm = TrainingMan::Instance();
+      if (!tm) return;
+      tm->teamWorkoutParamDict.clear();
+      for (auto [riders, metres] : cfg.teamWorkoutQuota)
+        tm->teamWorkoutParamDict[static_cast<int>(riders)] = static_cast<int>(metres);
+    };
+  }
 }
 
 }  // namespace quorin::app

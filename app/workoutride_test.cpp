@@ -18,6 +18,7 @@
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "net/api/BootConfigApi.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/ui/EventSystem.h"
 #include "records/RecordInspector.h"
@@ -263,6 +264,13 @@ TEST_F(WorkoutRideTest, LinkAndLaunchFailuresReachTheRider) {
   EXPECT_FALSE(entered);
   EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
   gc->inRequestEnterRoom = false;
+
+  // The boot configuration's live group workout table reaches the workout library.
+  api::BootConfig cfg;
+  cfg.teamWorkoutQuota = {{5, 100}, {10, 200}};
+  ASSERT_TRUE(BootConfigApi::receivers.adopt);
+  BootConfigApi::receivers.adopt(cfg);
+  EXPECT_EQ(tm->teamWorkoutParamDict, (std::map<int, int>{{5, 100}, {10, 200}}));
 }
 
 }  // namespace

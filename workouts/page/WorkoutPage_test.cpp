@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/zolo/ZoloMessages.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Renderer.h"
@@ -255,6 +256,32 @@ TEST_F(WorkoutPageTest, SpinningBikeRowsShowWattsFromTheSpinAbility) {
   Ride(Workout(json::array({Step(60, 75), watts})));
   EXPECT_EQ(panel->detailItemList[0]->powerText->text, "135w");
   EXPECT_EQ(panel->detailItemList[1]->percentText->text, "75%FTP");
+}
+
+TEST_F(WorkoutPageTest, SmartShifterButtonsChangeTheIntensity) {
+  Ride(Workout(json::array({Step(600, 75)})));
+  At(5);
+  ServerSceneInfo scene;
+  for (auto [quorinId, index] : {std::pair{3, 1}, std::pair{4, 2}, std::pair{7, 3}})
+    scene.Keys.push_back(KeyInfo{0, quorinId, "", 0, 0, 128, {ButtonInfo{index, 0}}});
+  auto press = [&](int bits) {
+    ZoloButtonEventMsg m;
+    m.currentServerScene = scene;
+    m.buttoninfo.address = 0x8C;
+    m.buttoninfo.ButtonPress = bits;
+    gc->tinyMsgHub.Publish(m);
+  };
+  press(1);  // code 3: up
+  EXPECT_NEAR(tm.MultiParam(), 1.01f, 1e-4);
+  press(2);  // code 4: down
+  press(2);
+  EXPECT_NEAR(tm.MultiParam(), 0.99f, 1e-4);
+  press(4);  // another function: ignored
+  EXPECT_NEAR(tm.MultiParam(), 0.99f, 1e-4);
+  // The panel's removal ends its subscriptions.
+  engine::GameObject::DestroyImmediate(root.get());
+  root.reset();
+  EXPECT_EQ(gc->tinyMsgHub.SubscriberCount<ZoloButtonEventMsg>(), 0u);
 }
 
 TEST_F(WorkoutPageTest, ThePanelIsDrawn) {
