@@ -265,6 +265,21 @@ TEST_F(WorkoutRideTest, LinkAndLaunchFailuresReachTheRider) {
   EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
   gc->inRequestEnterRoom = false;
 
+  // A workout known only by its summary: its steps are fetched, then the room is entered.
+  tm->workoutDict.erase(LocalWorkoutFixture::kWorkoutId);
+  auto summary = std::make_shared<NormalWorkout>();
+  summary->id = LocalWorkoutFixture::kWorkoutId;
+  summary->cid = LocalWorkoutFixture::kClassId;
+  bool joinFailed = false;
+  JoinEventManager::Instance()->JoinNormalWorkout(summary, 0, true, {}, [&] { joinFailed = true; });
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Http().RequestsTo("/api/v3/room/entry").empty() || joinFailed; }, 10));
+  EXPECT_FALSE(joinFailed);
+  EXPECT_TRUE(tm->isWorkoutInfoJoin);
+  ASSERT_TRUE(tm->workoutDict.count(LocalWorkoutFixture::kWorkoutId));
+  EXPECT_EQ(tm->workoutDict.at(LocalWorkoutFixture::kWorkoutId)->stepList.size(), 6u);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry")[0].body,
+            R"({"type":1,"map":6,"lid":1,"direction":true,"rid":0,"sid":501,"cid":88,"recover":0,"observer":0})");
+
   // The boot configuration's live group workout table reaches the workout library.
   api::BootConfig cfg;
   cfg.teamWorkoutQuota = {{5, 100}, {10, 200}};

@@ -77,7 +77,6 @@ void JoinEventManager::EnterNormalWorkout(const NormalWorkoutPtr& workout, int r
     Call(failed);
     return;
   }
-  ++entriesSent;
   NormalWorkoutPtr w = workout;
   // A device restriction ends the entry at once with its own dialog and neither answer.
   const bool restricted = net->isRestrictedDevice && net->isRestrictedDevice(MatchType::Workout);

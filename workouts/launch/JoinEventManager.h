@@ -29,9 +29,6 @@ class JoinEventManager : public RootManager {
   // The room entry of a structured workout whose steps are loaded (mode Workout on map 6).
   // `failed` runs when the entry is refused, cannot be sent (an entry still pending) or fails.
   void EnterNormalWorkout(const NormalWorkoutPtr& workout, int roomId, Callback callback, Callback failed = {});
-
-  // Room entries posted and refused by this launcher (for the app's report).
-  int entriesSent = 0;
 };
 
 }  // namespace quorin
