@@ -69,7 +69,8 @@ void NormalTrainingUI::CheckTorsion() {
   WarningAlert* toast = gc->fullScreenWarningAlert;
   if (bike.Torsion() < 5 && bike.Power() > tm->TargetPower() && toast && !toast->IsShown() &&
       page::Machine() == ConnectMode::Bicycle) {
-    toast->Show(I18N::GetText(kLowTargetKey));
+    std::string text = I18N::GetText(kLowTargetKey);
+    toast->Show(text.empty() ? kLowTargetKey : text);
     torsionCoolDown = 0;
   }
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/ScrollAlert.h"
+#include "foundation/WarningAlert.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
@@ -51,7 +52,7 @@ class WorkoutPageTest : public testing::EngineTest {
     gc->SetCurMatchTypeDirectly(MatchType::Workout);
     gc->userInfo.FTP = 200;
     hubGo = engine::GameObject::Create("BLE");
-    hubGo->AddComponent<BLEBridge>();
+    hubGo->AddComponent<BLEBridge>()->SetMode(ConnectMode::Bicycle);  // the stored machine may be another
     TrainingMan::SetInstance(&tm);
     NormalTrainingUI::Register();
   }
@@ -282,6 +283,36 @@ TEST_F(WorkoutPageTest, SmartShifterButtonsChangeTheIntensity) {
   engine::GameObject::DestroyImmediate(root.get());
   root.reset();
   EXPECT_EQ(gc->tinyMsgHub.SubscriberCount<ZoloButtonEventMsg>(), 0u);
+}
+
+TEST_F(WorkoutPageTest, ALowTargetTheTrainerCannotHoldIsWarnedOfEvery20Seconds) {
+  gc->fullScreenWarningAlert = WarningAlert::Create(gcRoot.get());
+  devices.power = 200;
+  devices.cadence = 85;
+  Ride(Workout(json::array({Step(600, 50)})));
+  // A wheel-speed trainer in ERG: its torque estimate is below 5 while the rider pushes more
+  // than the 100 W target.
+  devices.modelId = 17;
+  devices.wheelSpeed = 100;
+  auto* toast = gc->fullScreenWarningAlert;
+  auto nextShow = [&] {
+    while (toast->IsShown()) loop().RunFrames(1);
+    double from = loop().Time();
+    for (int i = 0; i < 60 * 40 && !toast->IsShown(); ++i) loop().RunFrames(1);
+    return loop().Time() - from;
+  };
+  nextShow();
+  ASSERT_LT(bm->primaryBike->Torsion(), 5);
+  EXPECT_EQ(toast->warningText->text, NormalTrainingUI::kLowTargetKey);
+  // Shown for 2 s, then again 20 s after it was shown.
+  double gap = nextShow();
+  EXPECT_GT(gap, 17.5);
+  EXPECT_LT(gap, 18.6);
+  // Within the target: no warning.
+  devices.power = 90;
+  loop().RunFor(3);
+  EXPECT_GT(nextShow(), 39);
+  gc->fullScreenWarningAlert = nullptr;
 }
 
 TEST_F(WorkoutPageTest, ThePanelIsDrawn) {
