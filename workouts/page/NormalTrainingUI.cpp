@@ -18,7 +18,10 @@
 namespace quorin {
 
 void NormalTrainingUI::Register() {
-  GameUIControl::templates[kTemplate] = [](engine::GameObject* go) { Build(go); };
+  // The display makes every mode's template; the page is built for a structured workout ride.
+  GameUIControl::templates[kTemplate] = [](engine::GameObject* go) {
+    if (page::Mode() == MatchType::Workout) Build(go);
+  };
 }
 
 NormalTrainingUI* NormalTrainingUI::Build(engine::GameObject* go) {

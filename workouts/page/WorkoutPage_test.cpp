@@ -24,6 +24,7 @@
 #include "testing/EngineTest.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/NormalTrainingUI.h"
+#include "workouts/page/TraniningTipAnimationUI.h"
 #include "workouts/page/TrainingShortStepItem.h"
 #include "workouts/page/TrainingStepItem.h"
 #include "workouts/page/WorkoutLeftUI.h"
@@ -313,6 +314,40 @@ TEST_F(WorkoutPageTest, ALowTargetTheTrainerCannotHoldIsWarnedOfEvery20Seconds) 
   loop().RunFor(3);
   EXPECT_GT(nextShow(), 39);
   gc->fullScreenWarningAlert = nullptr;
+}
+
+TEST_F(WorkoutPageTest, OtherModesGetNoWorkoutPage) {
+  gc->SetCurMatchTypeDirectly(MatchType::FreeRide);
+  root = engine::GameObject::Create("Ride");
+  display = root->AddComponent<GameUIControl>();
+  loop().RunFrames(2);
+  ASSERT_TRUE(display->normalTrainingUI);
+  EXPECT_FALSE(display->normalTrainingUI->GetComponent<NormalTrainingUI>());
+}
+
+TEST_F(WorkoutPageTest, TheTipBannerSlidesInHoldsAndLeaves) {
+  auto canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  auto go = engine::GameObject::Create("Banner", canvas.get());
+  engine::ui::RectTransform::Of(go.get())->sizeDelta = {480, 60};
+  engine::ui::RectTransform::Of(go.get())->SetAnchoredPosition({100, 0});
+  auto* banner = go->AddComponent<TraniningTipAnimationUI>();
+  loop().RunFrames(1);
+  auto x = [&] { return banner->rectTrans->anchoredPosition().x; };
+  EXPECT_FLOAT_EQ(x(), 600);  // waits off to the right
+  banner->ShowTip("Spin up");
+  EXPECT_EQ(banner->tipText->text, "Spin up");
+  loop().RunFor(0.2);
+  EXPECT_GT(x(), 100);
+  EXPECT_LT(x(), 600);
+  loop().RunFor(0.35);
+  EXPECT_FLOAT_EQ(x(), 100);
+  EXPECT_FLOAT_EQ(banner->tipText->color.a, 1);
+  loop().RunFor(5.5);  // held for 6 s after the slide
+  EXPECT_FLOAT_EQ(x(), 100);
+  loop().RunFor(1.5);
+  EXPECT_FLOAT_EQ(x(), 600);
+  EXPECT_FLOAT_EQ(banner->thisImage->color.a, 0);
 }
 
 TEST_F(WorkoutPageTest, ThePanelIsDrawn) {
