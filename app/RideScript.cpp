@@ -382,7 +382,10 @@ class Runner {
       }
       if (ride_->routeCompleted && !routeCompletedSeen_) {
         routeCompletedSeen_ = true;
-        out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
+        if (bm_->matchType == MatchType::Workout)
+          out_ << "workout completed after " << static_cast<int>(bm_->primaryBike->PowerRidingTime()) << " s\n";
+        else
+          out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
         result_.finishedByRoute = true;
       }
       if (opt_.printSeconds) PrintSecond();
@@ -438,18 +441,22 @@ class Runner {
     result_.breakingWind = bm_->context.breakingWind;
     auto* gc = GameController::manager;
     auto* alert = gc ? gc->infoConfirmAlert : nullptr;
-    Util::StartToQuitGame();
-    if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
     RideComposition* ride = ride_;
     bool leaving = false;
-    int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
-      if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
-    });
-    alert->confirmBtn->Press();
-    out_ << "quit confirmed\n";
     auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
-    bool answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
-    engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    // A ride that ended by itself (a workout at its length) is on its result page already.
+    bool answered = shown();
+    if (!answered) {
+      Util::StartToQuitGame();
+      if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
+      int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
+        if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
+      });
+      alert->confirmBtn->Press();
+      out_ << "quit confirmed\n";
+      answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
+      engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    }
     if (leaving && !shown()) {
       result_.recordClosed = true;
       out_ << "a ride under 500 m: no record is kept\n";

@@ -51,7 +51,7 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; workout 501; start; ride 4.5", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; workout 501; start; ride 4.5; finish", &opt.actions, &error)) << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -173,8 +173,11 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
   }
 
   // The ride ended at the workout's length, on its result page, the record uploaded with one
-  // lap a step.
+  // lap a step; the rider left the result page for home.
   EXPECT_TRUE(resultShown) << out.str();
+  EXPECT_TRUE(r.resultShown);
+  EXPECT_EQ(r.scenes.back(), "home");
+  EXPECT_EQ(services.Storage().CompletedCount(r.recordKey), 1);
   auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
   ASSERT_EQ(summaries.size(), 1u);
   auto summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
