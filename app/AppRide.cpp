@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "app/AppMaps.h"
+
 #include "account/login/LoginPageCtrl.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/control/LimitChecker.h"
@@ -216,6 +218,7 @@ void RideComposition::InstallCompanions() {
   driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
   driver->endHooks.recordUploaded = [this] { return uploads.man.recordUploaded; };
+  InstallAppMaps(*this);
 }
 
 void RideComposition::StartCountDown() {

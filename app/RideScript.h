@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <functional>
 #include <string>
@@ -49,7 +50,8 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
-  std::function<void(int second)> onSecond;  // after each ridden second (tests act as the rider)
+  bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
+  std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
 };
 
 struct RideResult {

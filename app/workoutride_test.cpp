@@ -71,7 +71,7 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
   float ergOffAt = 0, ergOnAt = 0, pressAt = 0;
   std::string trainer;
   auto click = [](engine::GameObject* go) { return engine::ui::EventSystem::Click(go); };
-  opt.onSecond = [&](int s) {
+  opt.eachSecond = [&](int s) {
     TrainingMan* tm = TrainingMan::Instance();
     auto* sim = engine::sim::SimBluetooth::Instance();
     auto* page = GameUIControl::instance && GameUIControl::instance->normalTrainingUI
