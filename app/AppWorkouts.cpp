@@ -60,11 +60,20 @@ void InstallWorkouts() {
   ManagerSlots::Install(15, "joinEventManager", [] { return std::make_unique<JoinEventManager>(); });
   WorkoutJumpHandler::Install();
   NormalTrainingUI::Register();
-  RideComposition::onBuilt = OnRideBuilt;
-  // The live group workout table of the boot configuration goes to the workout library.
-  static bool adopted = false;
-  if (!adopted) {
-    adopted = true;
+  // Each ride scene joins the training session (after any other subsystem's join), and the
+  // boot configuration's live group workout table goes to the workout library. Joined once;
+  // again when a hook was reset.
+  static bool rideJoined = false, bootJoined = false;
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      OnRideBuilt(ride);
+    };
+  }
+  if (!bootJoined || !BootConfigApi::receivers.adopt) {
+    bootJoined = true;
     auto prior = BootConfigApi::receivers.adopt;
     BootConfigApi::receivers.adopt = [prior](const api::BootConfig& cfg) {
       if (prior) prior(cfg);

@@ -214,7 +214,23 @@ void WorkoutLeftUI::Start() {
     auto next = std::find_if(tips.begin(), tips.end(), [r](const auto& tip) { return tip->beginTime > r; });
     curTipIdx = next == tips.end() ? static_cast<int>(tips.size()) - 1 : static_cast<int>(next - tips.begin()) - 1;
   }
+  if (page::Mode() == MatchType::TeamWorkout && bm && !bm->statsData.TimeList().empty()) r = CatchUpWithCoach(r);
   ShowTipOffset(r);
+}
+
+float WorkoutLeftUI::CatchUpWithCoach(float r) {
+  auto* bm = BikeManager::manager;
+  std::optional<float> coachTime = coach.ridingTime ? coach.ridingTime() : std::nullopt;
+  if (!bm || !bm->primaryBike || !coachTime) return r;
+  RidingStatusData& stats = bm->statsData;
+  const int64_t t0 = stats.TimeList().back();
+  const int c0 = stats.CoachTimeList().empty() ? 0 : stats.CoachTimeList().back();
+  if (!(coach.riderIsCoach && coach.riderIsCoach())) r = *coachTime;
+  MBike& me = *bm->primaryBike;
+  int64_t k = 1;
+  for (int x = c0; static_cast<float>(x) < r; ++x, ++k)
+    stats.AddOne(0, 0, 0, 0, me.AccumulateDistance(), me.CurrentElevation(), t0 + 1000 * k, false, 0);
+  return r;
 }
 
 void WorkoutLeftUI::RestoreIndex(float t) {

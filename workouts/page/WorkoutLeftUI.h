@@ -58,6 +58,14 @@ class WorkoutLeftUI : public engine::Component {
   ScrollAlert* tipBanner = nullptr;
   // Whether the in-ride video player is playing (none: no player).
   static inline std::function<bool()> videoPlaying;
+  // The live group workout's virtual coach (the event's in TeamWorkout): its riding time now
+  // (nullopt while its bike is not there), and whether the rider is the coach. Unset: a late
+  // joiner keeps the own riding time.
+  struct Coach {
+    std::function<std::optional<float>()> ridingTime;
+    std::function<bool()> riderIsCoach;
+  };
+  static inline Coach coach;
   // Every click log the panel sent: (page, button).
   std::vector<std::pair<std::string, std::string>> clickLogs;
 
@@ -75,6 +83,9 @@ class WorkoutLeftUI : public engine::Component {
   void QuickClickBtn();
   // The ERG switches are shown.
   bool ErgOffered() const;
+  // A late joiner of a live group workout: the clock follows the coach, and the ride's samples
+  // get one empty second for each coach second the rider missed. Returns the clock.
+  float CatchUpWithCoach(float r);
 
  private:
   void Build();

@@ -61,6 +61,7 @@ class WorkoutPageTest : public testing::EngineTest {
     if (root) engine::GameObject::DestroyImmediate(root.get());
     root.reset();
     WorkoutLeftUI::videoPlaying = nullptr;
+    WorkoutLeftUI::coach = {};
     GameUIControl::templates.clear();
     TrainingMan::SetInstance(nullptr);
     hubGo.reset();
@@ -348,6 +349,32 @@ TEST_F(WorkoutPageTest, TheTipBannerSlidesInHoldsAndLeaves) {
   loop().RunFor(1.5);
   EXPECT_FLOAT_EQ(x(), 600);
   EXPECT_FLOAT_EQ(banner->thisImage->color.a, 0);
+}
+
+TEST_F(WorkoutPageTest, ALateJoinerOfAGroupWorkoutGetsTheCoachSecondsItMissed) {
+  Ride(Workout(json::array({Step(600, 75)})));
+  gc->SetCurMatchTypeDirectly(MatchType::TeamWorkout);
+  RidingStatusData& stats = bm->statsData;
+  stats.AddOne(0, 0, 0, 0, 0, 0, 50'000, false, 99);
+  stats.AddOne(0, 0, 0, 0, 0, 0, 51'000, false, 100);
+  size_t before = stats.TimeList().size();
+  WorkoutLeftUI::coach.ridingTime = [] { return std::optional<float>(105); };
+  auto go = engine::GameObject::Create("TeamWorkoutPanel", display->uiLayerParent);
+  auto* late = go->AddComponent<WorkoutLeftUI>();
+  loop().RunFrames(1);
+  ASSERT_EQ(stats.TimeList().size(), before + 5);
+  for (size_t k = 1; k <= 5; ++k) {
+    EXPECT_EQ(stats.TimeList()[before + k - 1], 51'000 + 1000 * static_cast<int64_t>(k));
+    EXPECT_EQ(stats.CoachTimeList()[before + k - 1], 0);
+  }
+  // The coach itself, or no coach bike: nothing is added.
+  WorkoutLeftUI::coach.riderIsCoach = [] { return true; };
+  EXPECT_FLOAT_EQ(late->CatchUpWithCoach(200), 200);
+  WorkoutLeftUI::coach = {};
+  size_t now = stats.TimeList().size();
+  EXPECT_FLOAT_EQ(late->CatchUpWithCoach(30), 30);
+  EXPECT_EQ(stats.TimeList().size(), now);
+  engine::GameObject::DestroyImmediate(go.get());
 }
 
 TEST_F(WorkoutPageTest, ThePanelIsDrawn) {
