@@ -37,7 +37,8 @@ NormalTrainingUI* NormalTrainingUI::Build(engine::GameObject* go) {
   bottom->pivot = {0.5f, 0};
   bottom->sizeDelta = {0, 200};
   page->leftUI = engine::GameObject::Create("WorkoutLeftUI", go)->AddComponent<WorkoutLeftUI>();
-  auto* banner = page::MakeRect(go, "TraniningTipAnimationUI", {1400, 140}, {480, 60});
+  // At home on the right of the screen; 500 units further right it waits out of sight.
+  auto* banner = page::MakeRect(go, "TraniningTipAnimationUI", {1440, 140}, {460, 60});
   page->tipAnimation = banner->AddComponent<TraniningTipAnimationUI>();
   return page;
 }

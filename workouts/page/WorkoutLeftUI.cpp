@@ -60,9 +60,13 @@ engine::ui::Toggle* MakeErgToggle(engine::GameObject* parent, const std::string&
   auto* go = page::MakeRect(parent, name, pos, {90, 28});
   auto* back = go->AddComponent<engine::ui::Image>();
   back->color = page::Hex("#1D202BCC");
-  auto* label = page::MakeText(go, "Label", {8, 4}, {80, 22}, 14);
+  auto* label = page::MakeText(go, "Label", {8, 4}, {50, 22}, 14);
   label->SetText("ERG");
+  // The mark shows the switch on.
+  auto* box = page::MakeImage(go, "Background", {62, 6}, {16, 16}, page::Hex("#FFFFFF"));
+  auto* mark = page::MakeImage(box->gameObject(), "Checkmark", {3, 3}, {10, 10}, page::Hex("#35C85A"));
   auto* t = go->AddComponent<engine::ui::Toggle>();
+  t->graphic = mark;
   go->SetActive(false);
   return t;
 }
@@ -93,6 +97,7 @@ void WorkoutLeftUI::Build() {
   powerUpBtn = up->AddComponent<ContinuePressBtn>();
   auto* hide = page::MakeRect(detailGo, "hideBtn", {kPanelWidth - 30, 0}, {26, 26});
   hide->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
+  page::MakeText(hide, "Label", {8, 2}, {16, 22}, 16)->SetText("<");
   hideBtn = hide->AddComponent<engine::ui::Button>();
   ergToggle = MakeErgToggle(detailGo, "ergToggle", {184, 28});
   detailParent = MakeList(detailGo, "detailList", 60, TrainingStepItem::kWidth, &detailScroll, &detailLayout);
@@ -102,6 +107,7 @@ void WorkoutLeftUI::Build() {
   workoutMiniRateText = page::MakeText(miniGo, "workoutMiniRateText", {0, 28}, {80, 26}, 18);
   auto* show = page::MakeRect(miniGo, "showBtn", {110, 0}, {26, 26});
   show->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
+  page::MakeText(show, "Label", {8, 2}, {16, 22}, 16)->SetText(">");
   showBtn = show->AddComponent<engine::ui::Button>();
   miniErgToggle = MakeErgToggle(miniGo, "miniErgToggle", {0, 56});
   miniParent = MakeList(miniGo, "miniList", 88, TrainingShortStepItem::kWidth, &miniScroll, &detailLayoutMini);
