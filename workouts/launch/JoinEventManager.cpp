@@ -29,6 +29,7 @@ void JoinEventManager::JoinNormalWorkout(const WorkoutPtr& workout, int roomId, 
     return;
   }
   tm->isWorkoutInfoJoin = isWorkoutInfoJoin;
+  tm->AdoptRaceData();  // the session may hold the steps already
   auto it = tm->workoutDict.find(workout->id);
   if (it != tm->workoutDict.end() && !it->second->stepList.empty()) {
     EnterNormalWorkout(it->second, roomId, std::move(callback), std::move(failed));

@@ -71,6 +71,11 @@ class TrainingMan : public RootManager, public BikeManager::WorkoutSteps {
   int ParseOneMusicWorkout(MusicWorkoutPtr workout, const nlohmann::json& entry);
   int ParseMusicRank(const nlohmann::json& data);
   int ParseTeamWorkoutParams(const nlohmann::json& data);
+  // Takes over the workouts and music classes the session's event and join replies kept as
+  // plain replies (EventApi::raceData, which keeps them as its fetch cache): each one not yet
+  // held with steps is parsed into workoutDict or musicWorkoutDict with its class id. Returns
+  // how many were taken; a reply that does not parse is left out.
+  int AdoptRaceData();
 
   // --- ride-time state ---------------------------------------------------------------------
   NormalWorkoutPtr selectedNormalWorkout;

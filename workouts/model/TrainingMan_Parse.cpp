@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "net/api/EventApi.h"
 #include "shell/GameController.h"
 #include "workouts/model/TrainingMan.h"
 
@@ -517,6 +518,26 @@ int TrainingMan::ParseMusicRank(const json& data) {
     musicRankDic = std::move(dic);
     musicSelfRank = *self;
   });
+}
+
+int TrainingMan::AdoptRaceData() {
+  int taken = 0;
+  auto adopt = [&](const auto& plain, auto& held, auto parse) {
+    for (const auto& [key, record] : plain) {
+      const int id = static_cast<int>(key);
+      auto known = held.find(id);
+      if (known != held.end() && !known->second->stepList.empty()) continue;
+      if (parse(record.raw, known != held.end() ? known->second : nullptr) != 0) continue;
+      if (record.cid != 0)
+        if (auto w = held.find(id); w != held.end()) w->second->cid = static_cast<int>(record.cid);
+      ++taken;
+    }
+  };
+  adopt(EventApi::raceData.workoutDict, workoutDict,
+        [this](const json& raw, NormalWorkoutPtr w) { return ParseOneNormalWorkout(raw, std::move(w)); });
+  adopt(EventApi::raceData.musicWorkoutDict, musicWorkoutDict,
+        [this](const json& raw, MusicWorkoutPtr w) { return ParseOneMusicWorkout(std::move(w), raw); });
+  return taken;
 }
 
 int TrainingMan::ParseTeamWorkoutParams(const json& data) {

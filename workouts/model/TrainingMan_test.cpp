@@ -4,6 +4,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "net/api/EventApi.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
 
@@ -301,6 +302,23 @@ TEST_F(TrainingManTest, LastStepFinishesOnceAndEmptyDataResets) {
   EXPECT_FALSE(tm.selectedNormalWorkout);
   EXPECT_FALSE(tm.isFinish);
   EXPECT_TRUE(tm.stepStart);
+}
+
+TEST_F(TrainingManTest, TheSessionsPlainRepliesAreTakenOver) {
+  auto& plain = EventApi::raceData;
+  plain.workoutDict.clear();
+  plain.musicWorkoutDict.clear();
+  plain.workoutDict[77] = {77, 1, Workout(json::array({Step(60), Step(30)})), 5};
+  json broken = Workout(json::array({Step(60)}), 78);
+  broken.erase("name");
+  plain.workoutDict[78] = {78, 1, broken, 0};
+  EXPECT_EQ(tm.AdoptRaceData(), 1);
+  ASSERT_TRUE(tm.workoutDict.count(77));
+  EXPECT_EQ(tm.workoutDict.at(77)->stepList.size(), 2u);
+  EXPECT_EQ(tm.workoutDict.at(77)->cid, 5);
+  EXPECT_EQ(tm.workoutDict.count(78), 0u);  // unreadable: left out
+  EXPECT_EQ(tm.AdoptRaceData(), 0);           // held with its steps now
+  plain.workoutDict.clear();
 }
 
 TEST_F(TrainingManTest, WattsTargetWithoutAReferenceHasNoFraction) {
