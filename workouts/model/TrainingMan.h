@@ -59,6 +59,8 @@ class TrainingMan : public RootManager, public BikeManager::WorkoutSteps {
   std::string lastError;
   // Steps one workout may expand to; more fail its parse.
   static constexpr size_t kMaxSteps = 10000;
+  // Tips one workout may expand to (repeat blocks copy their steps' tips); more fail its parse.
+  static constexpr size_t kMaxTips = 100000;
 
   // Parsers: 0 on success, -1 when a required key is missing or of another kind (what was
   // stored before stays stored; `lastError` names the key).

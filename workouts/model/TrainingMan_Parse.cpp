@@ -178,6 +178,8 @@ std::shared_ptr<VideoData> ReadVideo(const json& o, float begin) {
 void ReadStepExtras(Workout& w, WorkoutStep& s, const json& o, int position, float start, bool music) {
   if (o.contains("tips") && !o["tips"].is_null()) {
     for (const json& t : ArrValue(o["tips"], "\"tips\"")) {
+      // Repeat blocks copy their steps' tips: the copies are bounded like the steps.
+      if (w.tipList.size() >= TrainingMan::kMaxTips) Fail("more than " + std::to_string(TrainingMan::kMaxTips) + " tips");
       auto tip = ReadTip(t, music);
       tip->step = position;
       tip->beginTime = start + tip->offset;

@@ -128,6 +128,13 @@ TEST_F(TrainingManTest, MoreThanTenThousandStepsFailTheParse) {
   ASSERT_EQ(tm.ParseOneNormalWorkout(Workout(json::array({exact})), nullptr), 0);
   EXPECT_EQ(tm.workoutDict.at(77)->stepList.size(), 10000u);
   EXPECT_EQ(tm.ParseOneNormalWorkout(Workout(json::array({exact, Step(1)})), nullptr), -1);
+  // Tips copied by a repeat block are bounded too: 30 tips x 5,000 repetitions.
+  json tipped = Step(1);
+  tipped["tips"] = json::array();
+  for (int i = 0; i < 30; ++i) tipped["tips"].push_back({{"offset", 0}, {"tip", "t"}, {"last", 1}});
+  json many = {{"repeat", 5000}, {"steps", json::array({tipped})}};
+  EXPECT_EQ(tm.ParseOneNormalWorkout(Workout(json::array({many}), 79), nullptr), -1);
+  EXPECT_EQ(tm.workoutDict.count(79), 0u);
 }
 
 TEST_F(TrainingManTest, MusicClassFilesLinesAndMap) {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kept->id = -5;
   if (tm.ParseOneNormalWorkout(j, kept) != 0 && (kept->name != "kept" || kept->id != -5)) __builtin_trap();
   auto w = tm.workoutDict.empty() ? nullptr : tm.workoutDict.begin()->second;
-  if (w && w->stepList.size() > TrainingMan::kMaxSteps) __builtin_trap();
+  if (w && (w->stepList.size() > TrainingMan::kMaxSteps || w->tipList.size() > TrainingMan::kMaxTips)) __builtin_trap();
   (void)tm.ParseOneMusicWorkout(nullptr, j);
   (void)tm.ParseMusicRank(j);
   (void)tm.ParseTeamWorkoutParams(j);
