@@ -1,6 +1,7 @@
 #include "app/AppRide.h"
 
 #include "app/AppHome.h"
+#include "app/AppWorkouts.h"
 
 #include <ctime>
 
@@ -321,6 +322,7 @@ void BuildRideSceneContent(int buildIndex) {
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'
   // resources are not shipped, so those scenes refuse the ride through the loading limits.
   engine::GameObject::Create("MapLoader")->AddComponent<AddressableMapLoader>();
+  if (RideComposition::onBuilt) RideComposition::onBuilt(*comp);
 }
 
 }  // namespace
@@ -400,6 +402,7 @@ void RegisterAppScenes() {
   AddressableMapLoader::rideDriverInit = [] {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
+  InstallWorkouts();
 }
 
 }  // namespace quorin::app

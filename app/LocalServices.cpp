@@ -1,6 +1,8 @@
 #include "app/LocalServices.h"
 #include "app/AppPreviews.h"
 
+#include "app/LocalWorkouts.h"
+
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +62,7 @@ bool LocalServices::Start(std::string* error) {
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
+  RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {

@@ -22,6 +22,8 @@
 #include "app/RideCrowd.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
+#include "shell/services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -161,6 +163,7 @@ class Runner {
         case RideAction::Kind::Start: ok = Start(); break;
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
+        case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
       }
       if (!ok) return result_;
     }
@@ -350,6 +353,21 @@ class Runner {
     return true;
   }
 
+  // A friend's workout link (as the friend's join sends it) followed from the home scene: the
+  // class and the workout fetched, the room entered; the fixture world stands in for the
+  // default world workouts ride on (its resources are not shipped).
+  bool FollowWorkoutLink(int workoutId) {
+    auto* gc = GameController::manager;
+    auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
+    if (!gc || !gc->logined || !jumps) return Fail("workout", "nobody is signed in (the script needs signin first)");
+    SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+    jumps->Jump(0, static_cast<int>(MatchType::Workout), std::to_string(workoutId), LocalWorkoutFixture::kClassId, 0);
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("workout", "the workout link did not lead to a ride (no such workout, or the entry was refused)");
+    out_ << "workout " << workoutId << " of class " << LocalWorkoutFixture::kClassId << " entered\n";
+    return true;
+  }
+
   // The loading scene loads the ride scene; the map loader places the world and the driver
   // sets up; then the countdown.
   bool Start() {
@@ -411,7 +429,10 @@ class Runner {
       }
       if (ride_->routeCompleted && !routeCompletedSeen_) {
         routeCompletedSeen_ = true;
-        out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
+        if (bm_->matchType == MatchType::Workout)
+          out_ << "workout completed after " << static_cast<int>(bm_->primaryBike->PowerRidingTime()) << " s\n";
+        else
+          out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
         result_.finishedByRoute = true;
       }
       if (opt_.printSeconds) PrintSecond();
@@ -467,18 +488,22 @@ class Runner {
     result_.breakingWind = bm_->context.breakingWind;
     auto* gc = GameController::manager;
     auto* alert = gc ? gc->infoConfirmAlert : nullptr;
-    Util::StartToQuitGame();
-    if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
     RideComposition* ride = ride_;
     bool leaving = false;
-    int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
-      if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
-    });
-    alert->confirmBtn->Press();
-    out_ << "quit confirmed\n";
     auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
-    bool answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
-    engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    // A ride that ended by itself (a workout at its length) is on its result page already.
+    bool answered = shown();
+    if (!answered) {
+      Util::StartToQuitGame();
+      if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
+      int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
+        if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
+      });
+      alert->confirmBtn->Press();
+      out_ << "quit confirmed\n";
+      answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
+      engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    }
     if (leaving && !shown()) {
       result_.recordClosed = true;
       out_ << "a ride under 500 m: no record is kept\n";
@@ -549,6 +574,12 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       }
     } else if (verb == "finish") {
       a.kind = RideAction::Kind::Finish;
+    } else if (verb == "workout") {
+      a.kind = RideAction::Kind::Workout;
+      if (!(words >> a.workoutId) || a.workoutId <= 0) {
+        if (error) *error = "\"" + item + "\": workout takes the workout's id";
+        return false;
+      }
     } else {
       if (error) *error = "unknown action \"" + item + "\"";
       return false;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,10 @@ class LocalServices;
 
 // One action of the ride script.
 struct RideAction {
-  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish };
+  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
+  int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
 };
 
 // The rider's effort from `fromSecond` after the devices connected on (the last step holds on).

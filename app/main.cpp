@@ -34,6 +34,8 @@ void Usage() {
       "                         connect     scan for and connect the simulated trainer, power meter and strap\n"
       "                         freeride    the home page's start button: the free ride on the fixture world\n"
       "                                     (room entry, loading scene)\n"
+      "                         workout ID  follow a friend's link to workout ID (501: the local class's\n"
+      "                                     ladder), room entry, loading scene; it ends at its length\n"
       "                         start       the ride scene set up, countdown; recording starts\n"
       "                         ride N      ride N minutes (fractions allowed)\n"
       "                         finish      quit dialog confirmed: upload, result page, exit loading, home page\n"

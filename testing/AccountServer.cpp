@@ -1,5 +1,7 @@
 #include "testing/AccountServer.h"
 
+#include <cmath>
+
 #include <map>
 #include <mutex>
 
@@ -117,7 +119,7 @@ struct AccountServer::Impl {
                 {"skin", a.skin},
                 {"login_at", 0},
                 {"point", 0},
-                {"FTP", a.FTP},
+                {"FTP", static_cast<int>(std::lround(a.FTP))},  // the sign-in record carries whole watts
                 {"avatar", a.avatar},
                 {"has_password", a.hasPassword},
                 {"email", a.email},

@@ -122,12 +122,12 @@ engine::Task<void> CountDownAnim::ShowTween(std::string text, int audioIndex, st
   PlayClip(audioIndex);
   timeText->SetText(text);
   auto& scale = timeText->gameObject()->transform().localScale;
-  scale = engine::Vector3(0, 0, 0);
+  scale = engine::Vector3{0, 0, 0};
   double start = engine::MainLoop::Get().Time();
   for (;;) {
     double t = std::min(1.0, engine::MainLoop::Get().Time() - start);
     float s = static_cast<float>(t);
-    scale = engine::Vector3(s, s, s);
+    scale = engine::Vector3{s, s, s};
     if (t >= 1.0) break;
     engine::WaitFrames next{1};
     co_await next;
@@ -142,7 +142,7 @@ engine::Task<void> CountDownAnim::CountDown(int number, std::function<void()> st
     PlayClip(num);
     auto done = [this, &num] {
       isAnimating = false;
-      timeText->gameObject()->transform().localScale = engine::Vector3(0, 0, 0);
+      timeText->gameObject()->transform().localScale = engine::Vector3{0, 0, 0};
       --num;
     };
     StartCoroutine(ShowTween(std::to_string(num), num, done));
