@@ -30,6 +30,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
 #include "app/AppPreviews.h"
+#include "app/AppResults.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -104,6 +105,7 @@ void InstallAppServices() {
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
+  InstallAppResults();   // the finish page of every ride
   static bool installed = false;
   if (installed) return;
   installed = true;

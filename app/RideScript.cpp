@@ -1,5 +1,7 @@
 #include "app/RideScript.h"
 
+#include "app/AppResults.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -448,9 +450,10 @@ class Runner {
     result_.uploadStatus = "uploaded as " + result_.recordKey + " (summary " + ride->uploads.man.uploadKey + ")";
     result_.resultShown = shown();
     result_.freeRideResult = gc ? gc->FreeRideResult : "";
+    result_.resultTexts = ResultPageTexts();
     out_ << "result page shown\n";
-    // The result page's exit: the exit loading scene, then home.
-    Util::ExitGame();
+    // The result page's leave button: the exit loading scene, then home.
+    if (!LeaveResultPage()) Util::ExitGame();
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");
     bm_ = nullptr;
     ride_ = nullptr;

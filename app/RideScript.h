@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ struct RideResult {
   int recordSamples = 0;                  // sample entries written to the record
   int breakingWind = 0;                   // the drafting model the ride's bikes used
   std::string freeRideResult;             // the line's result text posted to the rank
+  std::map<std::string, std::string> resultTexts;  // the result page's figures by text name
   // The rider's bike as the physics saw it: masses (kg), resistance factor, drag area (m2 x air).
   float riderMass = 0, bikeMass = 0, additionResist = 1, airDensity = 0, dragArea = 0;
 };
