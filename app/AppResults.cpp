@@ -33,6 +33,7 @@ void InstallAppResults() {
   GameUIControl::makeResultPage = [](engine::GameObject* go) -> GameResultPage* {
     go->SetActive(false);
     auto* page = go->AddComponent<GameResultUI>();
+    page->Build();
     // The ride's record upload feeds the page as its replies arrive.
     auto& src = ResultSources::Get();
     if (RecordUploadMan* up = src.uploads ? src.uploads() : nullptr) {

@@ -40,7 +40,9 @@ MatchType GameResultUI::Mode() const {
   return src.matchType ? src.matchType() : M::FreeRide;
 }
 
-void GameResultUI::Awake() {
+void GameResultUI::Build() {
+  if (built_) return;
+  built_ = true;
   using ResultWidgets::MakeButton;
   using ResultWidgets::MakeObject;
   using ResultWidgets::MakeText;
@@ -102,7 +104,10 @@ void GameResultUI::Awake() {
   closeUnuedEnergyButton->onClick.AddListener([this] { unuesdElectricEnergyObj->SetActive(false); });
 }
 
-void GameResultUI::OnEnable() { PerShow(); }
+void GameResultUI::OnEnable() {
+  Build();
+  PerShow();
+}
 
 // Each time the page is made visible: sound off, the highlight button, the energy panel.
 void GameResultUI::PerShow() {

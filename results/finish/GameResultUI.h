@@ -77,7 +77,10 @@ class GameResultUI : public GameResultPage {
   std::string uploadKey;
   int initRuns = 0;  // times the one-time set-up ran (once per scene)
 
-  void Awake() override;
+  // Builds the page's objects (once); the page may be built while its object is hidden, so
+  // that the result replies can reach its pages before it first shows.
+  void Build();
+  void Awake() override { Build(); }
   void OnEnable() override;
   void Show() override;
   void Init();
@@ -91,6 +94,7 @@ class GameResultUI : public GameResultPage {
  private:
   void PerShow();
   MatchType Mode() const;
+  bool built_ = false;
 };
 
 }  // namespace quorin
