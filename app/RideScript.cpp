@@ -452,6 +452,7 @@ class Runner {
     result_.freeRideResult = gc ? gc->FreeRideResult : "";
     result_.resultTexts = ResultPageTexts();
     out_ << "result page shown\n";
+    if (opt_.atResultPage) opt_.atResultPage();
     // The result page's leave button: the exit loading scene, then home.
     if (!LeaveResultPage()) Util::ExitGame();
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");

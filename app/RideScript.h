@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -48,6 +49,8 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  // Runs while the result page shows, before the rider leaves it (tests look at the page).
+  std::function<void()> atResultPage;
 };
 
 struct RideResult {
