@@ -1,11 +1,17 @@
 #include "app/AppResults.h"
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
+
+#include "net/session/NetworkController.h"
 
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "ride/hud/GameUIControl.h"
+#include "testing/LocalHttpServer.h"
+#include "testing/RideResultsServer.h"
 
 namespace quorin {
 
@@ -44,6 +50,9 @@ void InstallAppResults() {
         if (!handle.expired()) FeedSummary(page, d);
       };
     }
+    // The outside-platform bar reads the rider's riding profile (its Strava link and automatic
+    // upload): read it again for each ride, the rider may have changed it since.
+    if (auto* net = NetworkController::manager) net->GetUserProfile();
     return page;
   };
 }
@@ -58,6 +67,22 @@ std::map<std::string, std::string> ResultPageTexts() {
                               d->npText, d->apText, page->electricEnergyText, page->unusedElectricEnergyText})
     if (t) out[t->gameObject()->name()] = t->text;
   return out;
+}
+
+namespace {
+std::map<testing::LocalHttpServer*, std::unique_ptr<testing::RideResultsServer>>& StandIns() {
+  static std::map<testing::LocalHttpServer*, std::unique_ptr<testing::RideResultsServer>> servers;
+  return servers;
+}
+}  // namespace
+
+void RouteResultStandIns(testing::LocalHttpServer& api) {
+  StandIns()[&api] = std::make_unique<testing::RideResultsServer>(api);
+}
+
+testing::RideResultsServer* ResultStandIns(testing::LocalHttpServer& api) {
+  auto it = StandIns().find(&api);
+  return it == StandIns().end() ? nullptr : it->second.get();
 }
 
 bool LeaveResultPage() {

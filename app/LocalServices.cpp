@@ -1,5 +1,6 @@
 #include "app/LocalServices.h"
 #include "app/AppPreviews.h"
+#include "app/AppResults.h"
 
 #include <random>
 
@@ -51,6 +52,7 @@ bool LocalServices::Start(std::string* error) {
   }
   RouteUploads();
   RoutePreviewStandIns(assets_->http(), storage_);
+  RouteResultStandIns(assets_->http());
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});

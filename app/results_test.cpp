@@ -15,8 +15,10 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/GameResultUI.h"
 #include "shell/GameController.h"
+#include "testing/RideResultsServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -86,6 +88,42 @@ TEST_F(AppResultsTest, AStrongRideEndsOnItsResultPageWithChartsAndAnFtpOffer) {
   // The leave button took the rider home.
   ASSERT_FALSE(r.scenes.empty());
   EXPECT_EQ(r.scenes.back(), "home");
+}
+
+// Strava bound with automatic upload: the server passes the record by itself; the finish page's
+// bar polls the stand-in every 3 s until it answers "uploaded" on the third poll.
+TEST_F(AppResultsTest, BoundStravaWithAutomaticUploadReachesUploaded) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  testing::RideResultsServer* strava = ResultStandIns(services.Http());
+  ASSERT_NE(strava, nullptr);
+  strava->SetStrava(true, true);
+  strava->ScriptStatuses({1, 1, 2});
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  StravaBtnState before = StravaBtnState::UPLOAD, after = StravaBtnState::UPLOAD;
+  bool barShown = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    GameResultShareWith3rdUI* bar = page->shareWith3Rd;
+    barShown = bar->gameObject()->activeInHierarchy();
+    before = bar->curUploadState;
+    engine::MainLoop::Get().RunUntil([&] { return bar->curUploadState == StravaBtnState::UPLOADED; }, 20);
+    after = bar->curUploadState;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(barShown);
+  EXPECT_EQ(before, StravaBtnState::UPLOAD_ANI);
+  EXPECT_EQ(after, StravaBtnState::UPLOADED);
+  EXPECT_EQ(strava->Polls(), (std::vector<std::string>{"local-record", "local-record", "local-record"}));
+  EXPECT_TRUE(strava->Transfers().empty());
 }
 
 }  // namespace

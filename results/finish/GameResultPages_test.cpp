@@ -7,6 +7,7 @@
 #include "results/finish/GameResultAnalysisUI.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultUIAnim.h"
@@ -166,16 +167,16 @@ TEST_F(ResultPagesTest, LeaveButtonWiredOnceAndShareBarByMode) {
   EXPECT_EQ(page->initRuns, 1);
   EXPECT_TRUE(page->completeBtn->Press());
   EXPECT_EQ(leaves, 1);
-  EXPECT_TRUE(page->shareWith3Rd->activeSelf());
-  EXPECT_FALSE(page->shareWith3RdTop->activeSelf());
-  auto pos = engine::ui::RectTransform::Of(page->shareWith3Rd)->anchoredPosition();
+  EXPECT_TRUE(page->shareWith3Rd->gameObject()->activeSelf());
+  EXPECT_FALSE(page->shareWith3RdTop->gameObject()->activeSelf());
+  auto pos = engine::ui::RectTransform::Of(page->shareWith3Rd->gameObject())->anchoredPosition();
   EXPECT_FLOAT_EQ(pos.y, 31);
   // On a rower every mode uses the top bar.
   connect = ConnectMode::Rower;
   GameResultUI* rowing = MakePage();
   ShowPage(rowing);
-  EXPECT_TRUE(rowing->shareWith3RdTop->activeSelf());
-  EXPECT_FALSE(rowing->shareWith3Rd->activeSelf());
+  EXPECT_TRUE(rowing->shareWith3RdTop->gameObject()->activeSelf());
+  EXPECT_FALSE(rowing->shareWith3Rd->gameObject()->activeSelf());
 }
 
 TEST_F(ResultPagesTest, HighlightVideoOnlyForRankedRaces) {

@@ -12,6 +12,7 @@
 #include "results/finish/GameResultAnalysisUI.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
@@ -85,8 +86,9 @@ void GameResultUI::Build() {
   generateRecBtn = MakeButton(go, "GenerateRecBtn");
   shareImg = MakeObject(go, "ShareImg");
   shareImg2 = MakeObject(go, "ShareImg2");
-  shareWith3Rd = MakeObject(go, "ShareWith3Rd");
-  shareWith3RdTop = MakeObject(go, "ShareWith3RdTop");
+  shareWith3Rd = MakeObject(go, "ShareWith3Rd")->AddComponent<GameResultShareWith3rdUI>();
+  shareWith3RdTop = MakeObject(go, "ShareWith3RdTop")->AddComponent<GameResultShareWith3rdUI>();
+  shareWith3Rd->pager = shareWith3RdTop->pager = resultUIAnim;
 
   electricEnergyObj = MakeObject(go, "ElectricEnergy");
   electricEnergyText = MakeText(electricEnergyObj, "ElectricEnergyText");
@@ -156,7 +158,8 @@ void GameResultUI::Show() {
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   if (!inited) Init();
-  if (auto* up = ResultSources::Get().uploads ? ResultSources::Get().uploads() : nullptr; up && !up->uploadKey.empty())
+  if (auto* up = ResultSources::Get().uploads ? ResultSources::Get().uploads() : nullptr;
+      up && !up->uploadKey.empty() && up->uploadKey != uploadKey)
     SetUploadKey(up->uploadKey);
 
   M t = Mode();
@@ -229,15 +232,16 @@ void GameResultUI::Init() {
   auto& src = ResultSources::Get();
   bool rower = src.connectMode && src.connectMode() == ConnectMode::Rower;
   bool top = t == M::ExploreFreeRide || t == M::MusicMatch || rower;
-  shareWith3RdTop->SetActive(top);
-  shareWith3Rd->SetActive(!top);
-  if (!top) {
-    auto* rt = engine::ui::RectTransform::Of(shareWith3Rd);
-    rt->SetAnchoredPosition(t == M::MusicWorkout || t == M::MusicTeam ? engine::Vector2{1, 90} : engine::Vector2{1, 31});
-  }
+  shareWith3RdTop->gameObject()->SetActive(top);
+  shareWith3Rd->gameObject()->SetActive(!top);
+  (top ? shareWith3RdTop : shareWith3Rd)->Show(top, t);
 }
 
-void GameResultUI::SetUploadKey(const std::string& key) { uploadKey = key; }
+void GameResultUI::SetUploadKey(const std::string& key) {
+  uploadKey = key;
+  shareWith3Rd->SetUploadKey(key);
+  shareWith3RdTop->SetUploadKey(key);
+}
 
 void GameResultUI::GenerateRec() {
   Telemetry::SendEventToDataCollection("GameResultUI", "generateRecBtn");
@@ -262,6 +266,8 @@ void GameResultUI::StartTakeScreenshot() {
     ScreenshortTool::StartAShareFollow();
     shareBtn->gameObject()->SetActive(false);
     completeBtn->gameObject()->SetActive(false);
+    shareWith3Rd->HideForShare(false);
+    shareWith3RdTop->HideForShare(false);
     (t == M::MusicWorkout || t == M::MusicTeam ? shareImg2 : shareImg)->SetActive(true);
     // The page's rectangle in screen pixels (layout units scaled to the screen width).
     engine::Rect screen = engine::ui::Canvas::ScreenRect();
@@ -277,6 +283,8 @@ void GameResultUI::StartTakeScreenshot() {
                            shareImg2->SetActive(false);
                            shareBtn->gameObject()->SetActive(true);
                            completeBtn->gameObject()->SetActive(true);
+                           shareWith3Rd->HideForShare(true);
+                           shareWith3RdTop->HideForShare(true);
                            auto done = [] {
                              nlohmann::json b{{"ui", "GameResultUI"}, {"channel", "linux"}};
                              Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", b.dump());

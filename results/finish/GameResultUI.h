@@ -28,6 +28,7 @@ class GameResultDataUI;
 class GameResultChartUI;
 class GameResultAnalysisUI;
 class ResultUIAnim;
+class GameResultShareWith3rdUI;
 
 class GameResultUI : public GameResultPage {
  public:
@@ -66,8 +67,8 @@ class GameResultUI : public GameResultPage {
   bool duringShare = false;
   engine::ui::Button *shareBtn = nullptr, *generateRecBtn = nullptr;
   engine::GameObject *shareImg = nullptr, *shareImg2 = nullptr;
-  // The share bars (bottom, top): which one the mode shows.
-  engine::GameObject *shareWith3Rd = nullptr, *shareWith3RdTop = nullptr;
+  // The outside-platform bars (bottom, top): the mode shows one.
+  GameResultShareWith3rdUI *shareWith3Rd = nullptr, *shareWith3RdTop = nullptr;
   // Energy panel.
   engine::GameObject *electricEnergyObj = nullptr, *unuesdElectricEnergyObj = nullptr;
   engine::ui::Text *electricEnergyText = nullptr, *co2Text = nullptr, *treeText = nullptr, *treeTextUnit = nullptr,
