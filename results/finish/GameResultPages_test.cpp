@@ -4,6 +4,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/ui/UiTestSupport.h"
+#include "results/finish/ElectricResultAnim.h"
 #include "results/finish/GameResultAnalysisUI.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
@@ -158,6 +159,37 @@ TEST_F(ResultPagesTest, EnergyPanelInWattHours) {
     engine::GameObject::Destroy(page->gameObject());
     loop().RunFrames(1);
   }
+}
+
+// The energy panel's entrance: reset one frame after the page shows, the 1.2 s timeline one
+// frame later; a second start stops the first and starts again from the start positions.
+TEST_F(ResultPagesTest, EnergyPanelEntranceTimeline) {
+  stats.totalElectricEnergy = 600;
+  GameResultUI* page = MakePage();
+  page->gameObject()->SetActive(true);
+  page->Show();
+  ElectricResultAnim* anim = page->electricResultAnim;
+  loop().RunFrames(4);
+  ASSERT_NE(anim->sequence, nullptr);
+  EXPECT_EQ(anim->starts, 1);
+  engine::Vector3 start = anim->co2RectInitialPos, end = anim->co2RectFinishPoint->transform().localPosition;
+  loop().RunFor(0.3);  // the CO2 block starts at 0.36 s
+  EXPECT_FLOAT_EQ(anim->co2Group->alpha, 0);
+  EXPECT_FLOAT_EQ(anim->lightImage->color.a, 1);  // 0.12 s
+  loop().RunFor(0.95);
+  EXPECT_EQ(anim->sequence, nullptr);
+  EXPECT_FLOAT_EQ(anim->co2Group->alpha, 1);
+  EXPECT_FLOAT_EQ(anim->bg->color.a, 0.7f);
+  EXPECT_FLOAT_EQ(anim->closebutton->color.a, 1);
+  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition.y, end.y);
+  anim->StartAnim();
+  anim->StartAnim();
+  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition.y, start.y);
+  EXPECT_FLOAT_EQ(anim->closebutton->color.a, 0);
+  loop().RunFrames(2);
+  EXPECT_EQ(anim->starts, 2);  // the second start replaced the first before it ran
+  loop().RunFor(1.3);
+  EXPECT_FLOAT_EQ(anim->co2Group->alpha, 1);
 }
 
 TEST_F(ResultPagesTest, LeaveButtonWiredOnceAndShareBarByMode) {

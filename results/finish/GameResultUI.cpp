@@ -9,6 +9,7 @@
 #include "home/previews/ScreenshortTool.h"
 #include "net/http/Telemetry.h"
 #include "net/session/SessionExit.h"
+#include "results/finish/ElectricResultAnim.h"
 #include "results/finish/GameResultAnalysisUI.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
@@ -97,6 +98,7 @@ void GameResultUI::Build() {
   treeTextUnit = MakeText(electricEnergyObj, "TreeTextUnit");
   treeTextUnit2 = MakeText(electricEnergyObj, "TreeTextUnit2");
   closeElectricEnerGyButton = MakeButton(electricEnergyObj, "CloseButton");
+  electricResultAnim = MakeObject(electricEnergyObj, "ElectricResultAnim", {400, 400})->AddComponent<ElectricResultAnim>();
   unuesdElectricEnergyObj = MakeObject(go, "UnusedElectricEnergy");
   unusedElectricEnergyText = MakeText(unuesdElectricEnergyObj, "UnusedElectricEnergyText");
   closeUnuedEnergyButton = MakeButton(unuesdElectricEnergyObj, "CloseButton");
@@ -128,6 +130,8 @@ void GameResultUI::PerShow() {
     isElectricStatus = true;
     electricEnergyObj->SetActive(true);
     unuesdElectricEnergyObj->SetActive(false);
+    ResultWidgets::AfterFrames(gameObject(), 1, [this] { electricResultAnim->ResetAnim(); });
+    ResultWidgets::AfterFrames(gameObject(), 2, [this] { electricResultAnim->StartAnim(); });
   }
   // E is summed in watt-minutes per sample and U in watt-seconds: both texts are watt-hours.
   float wh = static_cast<float>(e) / 60.0f;

@@ -28,6 +28,7 @@ class GameResultDataUI;
 class GameResultChartUI;
 class GameResultAnalysisUI;
 class ResultUIAnim;
+class ElectricResultAnim;
 class GameResultShareWith3rdUI;
 
 class GameResultUI : public GameResultPage {
@@ -74,6 +75,7 @@ class GameResultUI : public GameResultPage {
   engine::ui::Text *electricEnergyText = nullptr, *co2Text = nullptr, *treeText = nullptr, *treeTextUnit = nullptr,
                    *treeTextUnit2 = nullptr, *unusedElectricEnergyText = nullptr;
   engine::ui::Button *closeElectricEnerGyButton = nullptr, *closeUnuedEnergyButton = nullptr;
+  ElectricResultAnim* electricResultAnim = nullptr;
   bool isElectricStatus = false;
   std::string uploadKey;
   int initRuns = 0;  // times the one-time set-up ran (once per scene)
