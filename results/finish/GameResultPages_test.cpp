@@ -4,6 +4,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/ui/UiTestSupport.h"
+#include "records/upload/RidingRecord.h"
 #include "results/finish/ElectricResultAnim.h"
 #include "results/finish/GameResultAnalysisUI.h"
 #include "results/finish/GameResultChartUI.h"
@@ -156,6 +157,27 @@ TEST_F(ResultPagesTest, EnergyPanelInWattHours) {
     if (c.trees) {
       EXPECT_EQ(page->treeText->text, "1棵树1天");
     }
+    engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+  }
+}
+
+// Idle energy is summed in watt-seconds: the finish page shows it as U / 60 / 60 W·h and the
+// ride summary stores "unusedElectirc" in W·h, so one ride reads the same in both.
+TEST_F(ResultPagesTest, IdleEnergyReadsTheSameOnThePageAndInTheStoredSummary) {
+  for (float u : {7234.6f, 3600.0f, 95.0f, 18000.4f}) {
+    stats = RidingStatusData{};
+    stats.totalUnusedElectricEnergy = u;
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    RidingRecord record;
+    RidingRecord::Inputs in;
+    in.totalUnusedElectricEnergy = stats.TotalUnusedElectricEnergy();
+    auto stored = nlohmann::json::parse(record.Generate(in));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", stored["unusedElectirc"].get<double>());
+    EXPECT_EQ(page->unusedElectricEnergyText->text, std::string("您刚刚丢失了<color=#00FF06>") + buf + "W·h</color>闲置电量")
+        << u;
     engine::GameObject::Destroy(page->gameObject());
     loop().RunFrames(1);
   }
