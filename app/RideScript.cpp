@@ -572,7 +572,15 @@ void RideScript::PrintSummary(const RideResult& r, std::ostream& out) {
   out << buf << "  record file   " << r.recordPath
       << (r.discarded ? " (deleted: under 500 m)" : r.uploadStatus.empty() ? "" : " (uploaded, then removed here)")
       << "\n  upload        " << (r.uploadStatus.empty() ? "none" : r.uploadStatus) << "\n"
-      << "  result page   " << (r.resultShown ? "shown" : "not shown") << "\n";
+      << "  result page   " << (r.resultShown ? "shown" : "not shown");
+  // The page's own figures: distance, average power and the server's rank of the line.
+  auto shown = [&r](const char* name) {
+    auto it = r.resultTexts.find(name);
+    return it == r.resultTexts.end() ? std::string() : it->second;
+  };
+  if (r.resultShown && !shown("DistanceText").empty())
+    out << " (" << shown("DistanceText") << " km, " << shown("ApText") << " W, best rank " << shown("BestRankText") << ")";
+  out << "\n";
 }
 
 }  // namespace quorin::app

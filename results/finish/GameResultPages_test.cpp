@@ -4,7 +4,9 @@
 
 #include "engine/image/Image.h"
 #include "engine/ui/UiTestSupport.h"
+#include "home/previews/ScreenshortTool.h"
 #include "records/upload/RidingRecord.h"
+#include "testing/TempDataDir.h"
 #include "results/finish/ElectricResultAnim.h"
 #include "results/finish/GameResultAnalysisUI.h"
 #include "results/finish/GameResultChartUI.h"
@@ -426,6 +428,42 @@ TEST_F(ResultPagesTest, PagerWaitsForPositionsAndSlidesOnePageAtATime) {
   EXPECT_EQ(pager->curPageIndex, 0);
   EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, 0);
   EXPECT_FLOAT_EQ(page->resultAnalysisUI->gameObject()->transform().localPosition.x, 1624);
+}
+
+// Sharing from the chart page slides back to the data page first, then captures with the share
+// decoration shown and the buttons hidden, then hands the file to the share sheet.
+TEST_F(ResultPagesTest, ShareSlidesBackToTheFirstPageThenCaptures) {
+  testing::TempDataDir data;
+  Ride(60, 200);
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  ResultUIAnim* pager = page->resultUIAnim;
+  pager->SwitchNextPage(nullptr);
+  loop().RunFor(0.5);
+  ASSERT_EQ(pager->curPageIndex, 1);
+  std::string shared;
+  int pageAtCapture = -1;
+  bool decorated = false, buttonsHidden = false;
+  GameResultUI::hooks.shareImage = [&](const std::string& file, std::function<void()> done) {
+    shared = file;
+    done();
+  };
+  page->shareBtn->Press();
+  EXPECT_TRUE(page->duringShare);
+  for (int i = 0; i < 40 && !page->shareImg->activeSelf(); ++i) loop().RunFrames(1);
+  pageAtCapture = pager->curPageIndex;
+  decorated = page->shareImg->activeSelf();
+  buttonsHidden = !page->completeBtn->gameObject()->activeSelf();
+  loop().RunFor(1.5);
+  EXPECT_EQ(pageAtCapture, 0);
+  EXPECT_TRUE(decorated);
+  EXPECT_TRUE(buttonsHidden);
+  EXPECT_FLOAT_EQ(page->shareWith3Rd->cg->alpha, 1);  // the bar is back after the capture
+  EXPECT_FALSE(page->duringShare);
+  EXPECT_FALSE(page->shareImg->activeSelf());
+  EXPECT_TRUE(page->completeBtn->gameObject()->activeSelf());
+  EXPECT_EQ(shared, ScreenshortTool::FileName());
+  EXPECT_NE(shared.find("shareimgs"), std::string::npos);
 }
 
 }  // namespace
