@@ -76,7 +76,7 @@ BENCHMARK(BM_ResultChartSeries)->Unit(benchmark::kMicrosecond);
 // The chart page painted into a 1920 x 1080 frame, as the renderer paints it.
 void BM_ResultChartPage1080p(benchmark::State& state) {
   auto& r = Ride();
-  LineChart* power = r.chart->powerChart;
+  ResultLineChart* power = r.chart->powerChart;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
   for (auto _ : state) {
     cairo_t* cr = cairo_create(surface);
@@ -97,7 +97,7 @@ BENCHMARK(BM_ResultChartPage1080p)->Unit(benchmark::kMillisecond);
 // The same page as a picture (straight RGBA, as the PNG files are made from).
 void BM_ResultChartPicture1080p(benchmark::State& state) {
   auto& r = Ride();
-  LineChart* power = r.chart->powerChart;
+  ResultLineChart* power = r.chart->powerChart;
   for (auto _ : state) {
     engine::Image img = PreviewPicture::Draw(1920, 1080, [power](engine::render::Painter& p, engine::Rect box) {
       p.FillRoundedRect(box, 0, {0.1f, 0.11f, 0.13f, 1});

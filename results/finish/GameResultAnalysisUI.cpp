@@ -13,16 +13,13 @@ namespace quorin {
 
 namespace {
 
-LineChart* MakeChart(engine::GameObject* parent, const std::string& name, int seriesCount) {
-  auto* chart = ResultWidgets::MakeObject(parent, name, {760, 200})->AddComponent<LineChart>();
-  chart->legendShown = false;
-  chart->animations = false;
+ResultLineChart* MakeChart(engine::GameObject* parent, const std::string& name, int seriesCount) {
+  auto* chart = ResultWidgets::MakeObject(parent, name, {760, 200})->AddComponent<ResultLineChart>();
   chart->padding[0] = 40, chart->padding[1] = 20, chart->padding[2] = 20, chart->padding[3] = 30;
   const char* colours[] = {"#FF6849", "#35C0FF"};
   for (int i = 0; i < seriesCount; ++i) {
-    ChartSeries* s = chart->AddSerie();
+    ResultChartSeries* s = chart->AddSerie();
     s->lineColor = Util::GetColorFromString(colours[i]);
-    s->pointColor = {0, 0, 0, 0};
   }
   return chart;
 }
@@ -110,7 +107,7 @@ void GameResultAnalysisUI::ShowAveragesBalanceText(double right) {
 
 void GameResultAnalysisUI::DrawXCharts(AnalysisUIChartType type) {
   bool balance = type == AnalysisUIChartType::Balance;
-  LineChart* chart = balance ? banlanceChart : cadenceChart;
+  ResultLineChart* chart = balance ? banlanceChart : cadenceChart;
   if (!chart || !stats_) {
     engine::Log::Error("Invalid chart or data list.");
     return;

@@ -15,7 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "home/previews/LineChart.h"
+#include "results/finish/ResultLineChart.h"
 #include "results/finish/ResultWidgets.h"
 #include "ride/samples/RidingStatusData.h"
 
@@ -34,7 +34,7 @@ class GameResultAnalysisUI : public engine::Component {
   engine::ui::Text* leftPowerText = nullptr;
   RingChart* rightPowerRingChart = nullptr;
   engine::ui::Text* rightPowerText = nullptr;
-  LineChart *banlanceChart = nullptr, *cadenceChart = nullptr;
+  ResultLineChart *banlanceChart = nullptr, *cadenceChart = nullptr;
   engine::ui::Text *balanceTitle = nullptr, *smoothTitle = nullptr;
   engine::ui::Button *showTipButton = nullptr, *hideTipButton = nullptr;
   engine::GameObject* tip = nullptr;

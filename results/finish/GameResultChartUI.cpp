@@ -17,17 +17,13 @@ namespace quorin {
 namespace {
 
 // A time chart in the page's style: fixed y range, the line over a shaded area.
-LineChart* MakeChart(engine::GameObject* parent, const std::string& name, const std::string& color) {
+ResultLineChart* MakeChart(engine::GameObject* parent, const std::string& name, const std::string& color) {
   auto* go = ResultWidgets::MakeObject(parent, name, {760, 300});
-  auto* chart = go->AddComponent<LineChart>();
-  chart->legendShown = false;
-  chart->animations = false;
+  auto* chart = go->AddComponent<ResultLineChart>();
   chart->padding[0] = 40, chart->padding[1] = 20, chart->padding[2] = 20, chart->padding[3] = 30;
   chart->xAxis.splitNumber = 5;
-  ChartSeries* s = chart->AddSerie();
+  ResultChartSeries* s = chart->AddSerie();
   s->lineColor = Util::GetColorFromString(color);
-  s->lineScale = 1;
-  s->pointColor = {0, 0, 0, 0};
   s->areaShown = true;
   s->areaColor = Util::GetColorFromString(color, 0.25f);
   return chart;
@@ -54,7 +50,7 @@ void GameResultChartUI::Awake() {
   heartChart = MakeChart(charts, "HeartChart", "#FF3B5C");
   cadenceChart = MakeChart(charts, "CadenceChart", "#35C0FF");
   const char* titles[] = {"POWER", "HEART RATE", "CADENCE"};
-  LineChart* all[] = {powerChart, heartChart, cadenceChart};
+  ResultLineChart* all[] = {powerChart, heartChart, cadenceChart};
   for (int i = 0; i < 3; ++i) {
     dataCharts.push_back(all[i]->gameObject());
     auto* toggle = ResultWidgets::MakeObject(go, std::string("ChartBtn") + std::to_string(i))->AddComponent<engine::ui::Toggle>();
@@ -80,7 +76,7 @@ void GameResultChartUI::Start() {
   chartBtnsList[0]->SetIsOnWithoutNotify(true);
 }
 
-LineChart* GameResultChartUI::GetChartByType(ChartType type) const {
+ResultLineChart* GameResultChartUI::GetChartByType(ChartType type) const {
   switch (type) {
     case ChartType::Power: return powerChart;
     case ChartType::HeartRate: return heartChart;
@@ -90,7 +86,7 @@ LineChart* GameResultChartUI::GetChartByType(ChartType type) const {
 }
 
 void GameResultChartUI::DrawXCharts(ChartType type) {
-  LineChart* chart = GetChartByType(type);
+  ResultLineChart* chart = GetChartByType(type);
   const std::vector<float>* list = nullptr;
   float maxValue = 0;
   if (stats_) {
@@ -106,7 +102,7 @@ void GameResultChartUI::DrawXCharts(ChartType type) {
   }
   auto& labels = xLabels[static_cast<int>(type)];
   labels.clear();
-  ChartSeries& s = *chart->series[0];
+  ResultChartSeries& s = *chart->series[0];
   s.points.clear();
   chart->yAxis.min = 0;
   chart->yAxis.max = std::floor(maxValue) + 20;
@@ -165,8 +161,8 @@ void GameResultChartUI::ShowChart(int index) {
 }
 
 std::string GameResultChartUI::RenderPng(int width, int height) const {
-  LineChart* shown = nullptr;
-  for (LineChart* c : {powerChart, heartChart, cadenceChart})
+  ResultLineChart* shown = nullptr;
+  for (ResultLineChart* c : {powerChart, heartChart, cadenceChart})
     if (c && c->gameObject()->activeSelf()) shown = c;
   return PreviewPicture::DrawPng(width, height, [shown](engine::render::Painter& p, engine::Rect box) {
     p.FillRoundedRect(box, 0, Util::GetColorFromString("#1B1D21"));

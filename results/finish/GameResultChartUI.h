@@ -18,7 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "home/previews/LineChart.h"
+#include "results/finish/ResultLineChart.h"
 #include "ride/samples/RidingStatusData.h"
 
 namespace quorin {
@@ -36,7 +36,7 @@ class GameResultChartUI : public engine::Component {
   std::array<std::string, 2> colors{"#FF6849", "#6B6F75"};
   std::vector<engine::ui::Toggle*> chartBtnsList;
   std::vector<engine::GameObject*> dataCharts;
-  LineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
+  ResultLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
   std::array<engine::ui::Text*, 3> chartTitles{};
   // The x-axis labels of each chart ("0" format seconds), in point order.
   std::array<std::vector<std::string>, 3> xLabels;
@@ -54,7 +54,7 @@ class GameResultChartUI : public engine::Component {
   void SetColor(int index, const std::string& color);
   // Shows chart `index` of dataCharts and hides the others.
   void ShowChart(int index);
-  LineChart* GetChartByType(ChartType type) const;
+  ResultLineChart* GetChartByType(ChartType type) const;
   // The page's shown chart drawn at width x height, as PNG bytes.
   std::string RenderPng(int width, int height) const;
 
