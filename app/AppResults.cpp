@@ -11,6 +11,7 @@
 #include "results/finish/ResultSources.h"
 #include "ride/hud/GameUIControl.h"
 #include "testing/LocalHttpServer.h"
+#include "workouts/model/TrainingMan.h"
 #include "testing/RideResultsServer.h"
 
 namespace quorin {
@@ -36,6 +37,16 @@ GameResultUI* CurrentResultPage() {
 }
 
 void InstallAppResults() {
+  // The FTP tests of the workout library: the data page derives the FTP of the selected test.
+  GameResultDataUI::hooks.ftpTestWorkout = []() -> std::optional<int> {
+    auto* tm = TrainingMan::Instance();
+    if (!tm || !tm->selectedNormalWorkout || !tm->selectedNormalWorkout->isFTP || tm->skipedTraining) return std::nullopt;
+    return tm->selectedNormalWorkout->id;
+  };
+  GameResultDataUI::hooks.testHeartRate = [] {
+    auto* tm = TrainingMan::Instance();
+    return tm ? tm->avgHeartRateForTest : 0.0f;
+  };
   GameUIControl::makeResultPage = [](engine::GameObject* go) -> GameResultPage* {
     go->SetActive(false);
     auto* page = go->AddComponent<GameResultUI>();

@@ -310,6 +310,29 @@ TEST_F(ResultPagesTest, FtpOfferAfterAStrongerRideOnly) {
   EXPECT_EQ(d->offeredFtp, 0);  // 230 + 10 > 234
 }
 
+// After an FTP test workout the test's own rule decides, never the general one.
+TEST_F(ResultPagesTest, FtpTestWorkoutsUseTheirOwnRule) {
+  struct Case {
+    int workout;
+    bool finished;
+    int offered;
+  } cases[] = {{32438, true, 225}, {32438, false, 0}, {46580, false, 281}};
+  for (const auto& c : cases) {
+    stats = RidingStatusData{};
+    stats.avgPowerDict[480] = 250;    // the general rule would offer 225
+    stats.avgPowerDict[240] = 281.7f;
+    user.FTP = 200;
+    mode = M::Workout;
+    uploads.activityFinish = c.finished;
+    GameResultDataUI::hooks.ftpTestWorkout = [&c] { return std::optional<int>(c.workout); };
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    EXPECT_EQ(page->resultDataUI->offeredFtp, c.offered) << c.workout << " " << c.finished;
+    engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+  }
+}
+
 // Pixel probes: the power line (orange) is drawn inside the chart area at the height of its
 // value, nothing orange outside it.
 TEST_F(ResultPagesTest, ChartPngHoldsThePowerLineInTheChartArea) {
