@@ -6,6 +6,7 @@
 
 #include "account/api/AccountApi.h"
 #include "engine/Log.h"
+#include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
 #include "net/http/Telemetry.h"
@@ -266,6 +267,38 @@ void GameResultDataUI::Fill() {
   wkgText->SetText(ResultText::Ratio(avgPower, user.weight, 1));
   npText->SetText(ResultText::Format(stats ? stats->NP : 0, 1));
   apText->SetText(ResultText::Format(avgPower, 1));
+  if (type == M::Match || type == M::DateRidingMatch) UpdateUIWithMatchResult();
+}
+
+void GameResultDataUI::UpdateUIWithMatchResult() {
+  auto& src = ResultSources::Get();
+  M type = src.matchType ? src.matchType() : M::FreeRide;
+  auto* gc = GameController::manager;
+  int64_t eid = -1;
+  if (gc && type == M::Match && gc->rideSelections.event) eid = gc->rideSelections.event->eid;
+  if (gc && type != M::Match && gc->rideSelections.roomDetail) eid = gc->rideSelections.roomDetail->eid;
+  auto& store = engine::KeyValueStore::Get();
+  std::string text = store.GetString("matchResultData", "");
+  if (text.empty() || store.GetInt("curMatchResultIndex", -1) != eid) {
+    store.DeleteKey("matchResultData");
+    store.DeleteKey("curMatchResultIndex");
+    return;
+  }
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object()) {
+    engine::Log::Warning("[Result] the saved race summary is unreadable; the ride's own totals stay");
+    return;
+  }
+  auto num = [&j](const char* key) { return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0; };
+  sync_messages::UserInfo user = src.user ? src.user() : sync_messages::UserInfo{};
+  distanceText->SetText(ResultText::Format(num("distance") / 1000, 1));
+  ifText->SetText(ResultText::Ratio(num("np"), user.FTP, 2));
+  climbText->SetText(ResultText::Format(num("climb"), 1));
+  tssText->SetText(ResultText::Format(num("tss"), 2));
+  kcalText->SetText(ResultText::Format(num("cal"), 1));
+  wkgText->SetText(ResultText::Ratio(num("avgPower"), user.weight, 1));
+  npText->SetText(ResultText::Format(num("np"), 1));
+  apText->SetText(ResultText::Format(num("avgPower"), 1));
 }
 
 void GameResultDataUI::CheckFTP() {

@@ -73,6 +73,9 @@ class GameResultDataUI : public engine::Component {
   void SetResultInfo(int rank, double time);
   // Fills the texts from the ride and the stored result values.
   void Fill();
+  // Race modes: the totals of the race's saved summary ("matchResultData" of the event
+  // "curMatchResultIndex"); a summary of another event is deleted.
+  void UpdateUIWithMatchResult();
   // Runs the FTP check of the first start.
   void CheckFTP();
   // Offers `ftp` to the rider (the invalid-value dialog outside the profile bounds).

@@ -4,6 +4,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/ui/UiTestSupport.h"
+#include "engine/storage/KeyValueStore.h"
 #include "home/previews/ScreenshortTool.h"
 #include "records/upload/RidingRecord.h"
 #include "testing/TempDataDir.h"
@@ -308,6 +309,30 @@ TEST_F(ResultPagesTest, FtpOfferAfterAStrongerRideOnly) {
   d->offeredFtp = 0;
   d->CheckFTP();
   EXPECT_EQ(d->offeredFtp, 0);  // 230 + 10 > 234
+}
+
+// A race's totals come from its saved summary; a summary of another event is deleted.
+TEST_F(ResultPagesTest, RaceTotalsFromTheSavedSummaryOfThisEventOnly) {
+  testing::TempDataDir data;
+  Ride(60, 200);
+  mode = M::Match;
+  user.FTP = 250;
+  auto& store = engine::KeyValueStore::Get();
+  store.SetString("matchResultData", R"({"distance":20150,"climb":12.5,"cal":300,"avgPower":220,"tss":55.5,"np":230})");
+  store.SetInt("curMatchResultIndex", -1);  // no selected event: the id is -1
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_EQ(d->distanceText->text, "20.1");  // 20.15 lies just below the half as a double
+  EXPECT_EQ(d->ifText->text, "0.92");
+  EXPECT_EQ(d->tssText->text, "55.50");
+  EXPECT_EQ(d->apText->text, "220.0");
+  EXPECT_TRUE(store.HasKey("matchResultData"));
+  store.SetInt("curMatchResultIndex", 42);
+  d->Fill();
+  EXPECT_EQ(d->distanceText->text, "12.3");  // the ride's own
+  EXPECT_FALSE(store.HasKey("matchResultData"));
+  EXPECT_FALSE(store.HasKey("curMatchResultIndex"));
 }
 
 // After an FTP test workout the test's own rule decides, never the general one.
