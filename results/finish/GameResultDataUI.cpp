@@ -9,6 +9,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
+#include "net/api/EventApi.h"
 #include "net/http/Telemetry.h"
 #include "foundation/UtilColor.h"
 #include "foundation/WarningAlert.h"
@@ -206,9 +207,19 @@ void GameResultDataUI::Fill() {
     } else {
       SetActive(noFinishGo, false);
     }
-    bestResultTimeText->SetText("--");
-    bestResultIconText->SetText(I18N::GetText("No."));
-    SetActive(bestRankGo, false);
+    std::optional<std::pair<int, double>> row;
+    if (hooks.raceRank) row = hooks.raceRank();
+    else if (auto& self = EventApi::raceData.selfRankInfo) row = std::make_pair(static_cast<int>(self->rank), self->secs);
+    if (row) {
+      SetActive(bestRankGo, true);
+      resultTimeText->SetText(ResultText::Time(bestTime));
+      bestResultTimeText->SetText(ResultText::Time(row->second));
+      bestRankText->SetText(std::to_string(row->first));
+    } else {
+      bestResultTimeText->SetText("--");
+      bestResultIconText->SetText(I18N::GetText("No."));
+      SetActive(bestRankGo, false);
+    }
     SetResultInfo(bestRank, bestTime);
     integralText->SetText("+" + std::to_string(integral));
     SetActive(integralGo, integral > 0);

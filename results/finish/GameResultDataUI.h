@@ -30,6 +30,8 @@ class GameResultDataUI : public engine::Component {
     std::function<std::optional<int>()> ftpTestWorkout;
     // The test's mean heart rate (the 20-minute test).
     std::function<float()> testHeartRate;
+    // The rider's row in the race's rank list: rank and seconds (default: the event replies').
+    std::function<std::optional<std::pair<int, double>>()> raceRank;
     // Sends a profile change (JSON text); the default is the account's profile update.
     std::function<void(const std::string& body)> sendAttrInfo;
   };

@@ -335,6 +335,33 @@ TEST_F(ResultPagesTest, RaceTotalsFromTheSavedSummaryOfThisEventOnly) {
   EXPECT_FALSE(store.HasKey("curMatchResultIndex"));
 }
 
+// The race block: the rider's row of the rank list, the server's time and points.
+TEST_F(ResultPagesTest, RaceBlockShowsTheRidersRowAndPoints) {
+  Ride(60, 200);
+  mode = M::DateRidingMatch;
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>({{4, 3725.5}}); };
+  GameResultUI* page = MakePage();
+  page->resultDataUI->SetBestTime(-1, 3720.25);
+  page->resultDataUI->SetIntegral(12);
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_EQ(d->bestRankText->text, "4");
+  EXPECT_TRUE(d->bestRankGo->activeSelf());
+  EXPECT_FALSE(d->noFinishGo->activeSelf());
+  EXPECT_EQ(d->integralText->text, "+12");
+  EXPECT_TRUE(d->integralGo->activeSelf());
+  EXPECT_EQ(d->timeRec, 3720.25);
+  // Not in the list and no time: the not-finished tip, no rank block.
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>(); };
+  d->SetBestTime(-1, -1);
+  d->SetIntegral(0);
+  d->Fill();
+  EXPECT_FALSE(d->bestRankGo->activeSelf());
+  EXPECT_TRUE(d->noFinishGo->activeSelf());
+  EXPECT_EQ(d->bestResultTimeText->text, "--");
+  EXPECT_FALSE(d->integralGo->activeSelf());
+}
+
 // After an FTP test workout the test's own rule decides, never the general one.
 TEST_F(ResultPagesTest, FtpTestWorkoutsUseTheirOwnRule) {
   struct Case {
