@@ -30,6 +30,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
 #include "app/AppSettings.h"
+#include "app/AppVoice.h"
 #include "app/AppPreviews.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
@@ -110,6 +111,7 @@ void InstallAppServices() {
   if (installed) return;
   installed = true;
 
+  app::InstallAppVoice();
   RegisterTrainerControl();
   InstallShellServices();
   InstallWidgetLinks();

@@ -54,6 +54,10 @@ bool LocalServices::Start(std::string* error) {
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
+  voice_.Start(assets_->http(), realtime_, [this](const std::string& token) -> std::optional<int> {
+    if (accounts_ && !token.empty() && token == accounts_->TokenOf(kRiderAccount)) return static_cast<int>(riderId_);
+    return std::nullopt;
+  });
   RouteRideEntry();
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
@@ -74,6 +78,7 @@ bool LocalServices::Start(std::string* error) {
 void LocalServices::Stop() {
   if (!started_) return;
   invites_.reset();
+  voice_.Stop();
   realtime_.SetTokenCheck(nullptr);
   accounts_.reset();
   logs_.Stop();
@@ -203,8 +208,10 @@ void LocalServices::RouteRideEntry() {
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
   int port = realtime_.Port();
-  http.Route("POST", "/api/v3/room/entry", [port](const Request&) {
+  std::string voiceNode = voice_.Node();
+  http.Route("POST", "/api/v3/room/entry", [port, voiceNode](const Request&) {
     json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
+                 {"gvoice_node", voiceNode},
                  {"position", 1},
                  {"medal_process", json::array()},
                  {"regitment_config", {{"relative_distance", 10.0}, {"relative_user_factor", 0.5}}},

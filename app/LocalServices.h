@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "app/LocalVoice.h"
 #include "testing/AccountServer.h"
 #include "testing/AssetServer.h"
 #include "testing/LocalHttpServer.h"
@@ -60,6 +61,8 @@ class LocalServices {
   testing::RoomInviteServer& RoomInvites() { return *invites_; }
   testing::LocalHttpServer& Logs() { return logs_; }
   testing::AccountServer& Accounts() { return *accounts_; }
+  // The voice room and the bullet-comment routes.
+  LocalVoice& Voice() { return voice_; }
 
  private:
   std::unique_ptr<testing::AssetServer> assets_;
@@ -68,6 +71,7 @@ class LocalServices {
   testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
   std::unique_ptr<testing::RoomInviteServer> invites_;
+  LocalVoice voice_;
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;
   bool started_ = false;
