@@ -59,6 +59,11 @@ class VoiceEngine {
   virtual int StartRecording(const std::string& filePath) = 0;
   virtual int StopRecording() = 0;
 
+  // Speech to text of a recorded file: upload it (completion through onUploadFile), then ask
+  // for the text of the uploaded file (completion through onSpeechToText).
+  virtual int UploadRecordedFile(const std::string& filePath, int timeoutMs) = 0;
+  virtual int SpeechToText(const std::string& fileId, int timeoutMs, int language) = 0;
+
   // Background music; times in milliseconds.
   virtual int EnableNativeBGMPlay(bool on) = 0;
   virtual int SetBGMPath(const std::string& path) = 0;
@@ -78,6 +83,8 @@ class VoiceEngine {
   std::function<void(int code, int keyLength)> onApplyMessageKey;
   std::function<void(int code, int error, const std::string& result, const std::string& voicePath)>
       onStreamSpeechToText;
+  std::function<void(int code, const std::string& filePath, const std::string& fileId)> onUploadFile;
+  std::function<void(int code, const std::string& fileId, const std::string& result)> onSpeechToText;
 };
 
 // Where the engine comes from: the installed voice service (none: no engine).

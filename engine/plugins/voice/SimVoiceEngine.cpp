@@ -82,8 +82,12 @@ int SimVoiceEngine::SetServerInfo(const std::string& server, const std::string& 
 }
 
 int SimVoiceEngine::Init() {
+  if (server_.empty()) {  // the service's default: offline
+    inited_ = true;
+    return kSuccess;
+  }
   auto colon = server_.rfind(':');
-  if (server_.empty() || colon == std::string::npos) return kErrNoServer;
+  if (colon == std::string::npos) return kErrNoServer;
   std::string host = server_.substr(0, colon);
   int port = std::atoi(server_.c_str() + colon + 1);
   sockaddr_in addr{};
@@ -238,6 +242,7 @@ int SimVoiceEngine::EnableLog(bool on) {
 int SimVoiceEngine::JoinNationalRoom(const std::string& room, int role, int timeoutMs) {
   (void)timeoutMs;
   if (!inited_) return kErrNotInit;
+  if (fd_ < 0) return kErrNoServer;
   if (room.empty() || room.find_first_of(" \t\r\n") != std::string::npos) return kErrMode;
   if (role != kRoleAnchor && role != kRoleAudience) return kErrMode;
   if (!Send("JOIN " + room + " " + std::to_string(role))) return kErrNoServer;
@@ -315,6 +320,36 @@ int SimVoiceEngine::StartRecording(const std::string& filePath) {
 int SimVoiceEngine::StopRecording() {
   if (!recording_) return kErrNotPlaying;
   recording_ = false;
+  return kSuccess;
+}
+
+int SimVoiceEngine::UploadRecordedFile(const std::string& filePath, int timeoutMs) {
+  (void)timeoutMs;
+  if (!inited_) return kErrNotInit;
+  if (!std::ifstream(filePath)) return kErrNoFile;
+  std::string fileId = "sim-file-" + std::to_string(++uploads_);
+  due_.push_back([this, filePath, fileId] {
+    if (onUploadFile) onUploadFile(0, filePath, fileId);
+  });
+  return kSuccess;
+}
+
+int SimVoiceEngine::SpeechToText(const std::string& fileId, int timeoutMs, int language) {
+  (void)timeoutMs;
+  (void)language;
+  if (!inited_) return kErrNotInit;
+  std::optional<std::string> text;
+  {
+    std::lock_guard lock(scriptMutex);
+    auto it = speech.find(openId_);
+    if (it != speech.end()) {
+      text = it->second;
+      speech.erase(it);
+    }
+  }
+  due_.push_back([this, fileId, text] {
+    if (onSpeechToText) onSpeechToText(text ? 0 : kErrNoFile, fileId, text.value_or(""));
+  });
   return kSuccess;
 }
 

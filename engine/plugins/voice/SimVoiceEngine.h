@@ -1,5 +1,6 @@
 // The simulated voice service: a voice engine that talks to a voice room server over TCP on the
-// address given as server info ("host:port"), with a line protocol of its own. Capture and
+// address given as server info ("host:port"), with a line protocol of its own. Without an
+// address it starts offline: speech to text and music work, rooms cannot be joined. Capture and
 // recognition are scripted: a test or the runner sets the talking level of a rider's
 // microphone and the texts its recognition turns out; both show up while the engine is polled.
 // The application key is never logged.
@@ -62,6 +63,8 @@ class SimVoiceEngine : public VoiceEngine {
   int ApplyMessageKey(int timeoutMs) override;
   int StartRecording(const std::string& filePath) override;
   int StopRecording() override;
+  int UploadRecordedFile(const std::string& filePath, int timeoutMs) override;
+  int SpeechToText(const std::string& fileId, int timeoutMs, int language) override;
   int EnableNativeBGMPlay(bool on) override;
   int SetBGMPath(const std::string& path) override;
   int StartBGMPlay() override;
@@ -113,6 +116,7 @@ class SimVoiceEngine : public VoiceEngine {
   double bgmStartedAt_ = 0;  // virtual ms at play time 0
   double bgmPausedAt_ = 0;   // play time when paused
   int bgmVolume_ = 100;
+  int uploads_ = 0;
 };
 
 }  // namespace quorin::engine

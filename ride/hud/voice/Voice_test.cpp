@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devices/zolo/ZoloMessages.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/plugins/permission/SimPermissions.h"
@@ -479,6 +480,74 @@ TEST_F(ChatTest, WithoutTheMicrophoneTheNoPermissionPanelShows) {
   EXPECT_TRUE(chat->noMicPermissionPanel->activeSelf());
   EXPECT_FALSE(chat->listeningPanel->activeSelf());
   EXPECT_FALSE(voice->isRecording);
+}
+
+TEST_F(ChatTest, ShifterKeyOnePressesTheVoiceButtonAndRecordingLowersTheGame) {
+  std::vector<float> masterDb;
+  chat->setMasterVolume = [&](float db) { masterDb.push_back(db); };
+  // Key 1 of the current shifting scene: an app function (128) bound to app id 1.
+  ServerSceneInfo scene;
+  KeyInfo key;
+  key.ExternalId = 0;
+  key.FuncId = 128;
+  key.QuorinId = 1;
+  key.Buttons = {{1, 0}};
+  scene.Keys = {key};
+  ZoloButtonEventMsg press;
+  press.buttoninfo.address = 0x8C;
+  press.buttoninfo.ButtonPress = 1;
+  press.currentServerScene = scene;
+  ZoloButtonEventMsg otherKey = press;
+  otherKey.currentServerScene->Keys[0].QuorinId = 2;
+  gc->tinyMsgHub.Publish(otherKey);
+  EXPECT_FALSE(chat->voicePanel->activeSelf());
+  gc->tinyMsgHub.Publish(press);
+  ASSERT_TRUE(chat->listeningPanel->activeSelf());
+  EXPECT_TRUE(voice->isRecording);
+  EXPECT_EQ(masterDb, std::vector<float>{-20});
+  gc->tinyMsgHub.Publish(press);  // the voice panel is up: nothing more
+  ASSERT_TRUE(chat->listenCancelButton->Click());
+  EXPECT_FALSE(voice->isRecording);
+  EXPECT_EQ(masterDb, (std::vector<float>{-20, 0}));
+  EXPECT_TRUE(chat->chatContent->activeSelf());
+  // Switched off, the key does nothing.
+  manager.SetShowState(false);
+  gc->tinyMsgHub.Publish(press);
+  EXPECT_FALSE(chat->voicePanel->activeSelf());
+}
+
+class ChatVisibilityTest : public testing::EngineTest {};
+
+TEST_F(ChatVisibilityTest, NeverInDateRidingTheGuideOnARowerOrAsSpectator) {
+  BulletScreenManager manager;
+  struct Case {
+    MatchType mode;
+    bool guide, rower;
+    bool shown;
+  } cases[] = {
+      {MatchType::Competition, false, false, true},   {MatchType::DateRidingMatch, false, false, false},
+      {MatchType::DateRidingWorkout, false, false, false}, {MatchType::FreeRide, true, false, false},
+      {MatchType::FreeRide, false, true, false},
+  };
+  for (auto& c : cases) {
+    auto hud = GameObject::Create("Hud");
+    auto go = GameObject::Create("ChatUI", hud.get());
+    go->SetActive(false);
+    auto* chat = go->AddComponent<ChatUI>();
+    chat->manager = &manager;
+    chat->matchType = [m = c.mode] { return m; };
+    chat->inGuide = [g = c.guide] { return g; };
+    chat->onRower = [r = c.rower] { return r; };
+    go->SetActive(true);
+    loop().RunFrames(2);
+    EXPECT_EQ(go->activeSelf(), c.shown) << static_cast<int>(c.mode) << c.guide << c.rower;
+  }
+  auto hud = GameObject::Create("Hud");
+  auto* chat = ChatUI::Create(hud.get());
+  chat->manager = &manager;
+  chat->spectator = [] { return true; };
+  loop().RunFrames(2);
+  EXPECT_FALSE(chat->gameObject()->activeSelf());
 }
 
 }  // namespace

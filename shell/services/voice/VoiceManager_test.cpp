@@ -1,4 +1,5 @@
 #include "shell/services/voice/VoiceManager.h"
+#include "shell/services/voice/VoiceToTextManager.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,45 @@ TEST_F(VoiceManagerTest, WithoutTheMessageKeyARecordingLeavesRoomVoiceOn) {
   EXPECT_FALSE(sim->Recording());
   vm->StopRecording();
   EXPECT_FALSE(vm->isRecording);
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+class VoiceToTextTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    engine::SimVoiceEngine::Install();
+  }
+  void TearDown() override {
+    engine::SimVoiceEngine::Uninstall();
+    DataDirTest::TearDown();
+  }
+};
+
+TEST_F(VoiceToTextTest, StreamingTextAndTheUploadedFilesText) {
+  VoiceToTextManager stt;
+  stt.InitVoice();
+  ASSERT_EQ(stt.initSuc, 0);
+  EXPECT_EQ(stt.sVoiceEngine->Mode(), 3);
+  engine::SimVoiceEngine::ScriptSpeech("0", "streamed");
+  stt.StartRecording();
+  stt.StopRecording();
+  stt.Poll();
+  EXPECT_EQ(stt.GetTextResult(), "streamed");
+  EXPECT_EQ(stt.sVoiceEngine->Mode(), 3);  // this wrapper stays in speech to text
+  engine::SimVoiceEngine::ScriptSpeech("0", "from the file");
+  engine::Log::StartCapture();
+  stt.UploadRecordFile();
+  stt.Poll();  // the upload completes and asks for the file's text
+  EXPECT_EQ(stt.id, "sim-file-1");
+  stt.Poll();
+  engine::Log::StopCapture();
+  EXPECT_TRUE(engine::Log::CapturedContains("sim-file-1 from the file"));
 }
 
 }  // namespace
