@@ -29,8 +29,8 @@ void BulletScreenThousandIncoming(benchmark::State& state) {
                                     {"avatarId", "av" + std::to_string(i)},
                                     {"userName", "Rider " + std::to_string(i)}}
                          .dump());
+  MessageHub hub;  // outlives the manager, which leaves it when it goes
   BulletScreenManager manager;
-  MessageHub hub;
   manager.Listen(hub);
   for (auto _ : state) {
     for (auto& body : bodies) {

@@ -59,13 +59,11 @@ void VoiceManager::InitVoice(std::function<void()> callback) {
 
 engine::Task<void> VoiceManager::SetUp(std::function<void()> callback) {
   co_await PermissionUtils::PerMission(PermissionUtils::PermissionType::Voice);
-  if (sVoiceEngine || settingUp_) {
+  if (sVoiceEngine) {
     if (callback) callback();
     co_return;
   }
-  settingUp_ = true;
   sVoiceEngine = engine::VoiceService::GetEngine();
-  settingUp_ = false;
   if (!sVoiceEngine) {
     engine::Log::Warning("[GVoice] no voice service on this platform");
     co_return;

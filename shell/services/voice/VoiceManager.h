@@ -90,7 +90,6 @@ class VoiceManager : public RootManager {
  private:
   engine::Task<void> SetUp(std::function<void()> callback);
   void ApplySpeaker(int level);
-  bool settingUp_ = false;
 };
 
 }  // namespace quorin
