@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/AppMaps.h"
+#include "app/AppVoice.h"
 
 #include "account/login/LoginPageCtrl.h"
 #include "devices/bridge/BLEBridge.h"
@@ -221,6 +222,7 @@ void RideComposition::InstallCompanions() {
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
   driver->endHooks.recordUploaded = [this] { return uploads.man.recordUploaded; };
   InstallAppMaps(*this);
+  InstallAppVoiceRide(*this);
 }
 
 void RideComposition::StartCountDown() {

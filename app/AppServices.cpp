@@ -31,6 +31,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
 #include "app/AppSettings.h"
+#include "app/AppVoice.h"
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
 #include "devices/bridge/BLEBridge.h"
@@ -120,6 +121,7 @@ void InstallAppServices() {
   if (installed) return;
   installed = true;
 
+  app::InstallAppVoice();
   RegisterTrainerControl();
   InstallShellServices();
   InstallWidgetLinks();
