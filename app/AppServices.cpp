@@ -29,6 +29,7 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "app/AppAccountPages.h"
 #include "app/AppSettings.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
@@ -104,6 +105,7 @@ void InstallAppServices() {
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
   InstallAppSettingsScenes();
+  InstallAppAccountPages();
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -1,5 +1,7 @@
 #include "testing/AccountServer.h"
 
+#include <cmath>
+
 #include <map>
 #include <mutex>
 
@@ -106,7 +108,7 @@ struct AccountServer::Impl {
     return it != codes.end() && !code.empty() && it->second == code;
   }
   static json UserJson(const Account& a) {
-    return json{{"id", a.id},
+    json user{{"id", a.id},
                 {"nickname", a.nickname},
                 {"first_name", a.firstName},
                 {"last_name", a.lastName},
@@ -117,13 +119,21 @@ struct AccountServer::Impl {
                 {"skin", a.skin},
                 {"login_at", 0},
                 {"point", 0},
-                {"FTP", a.FTP},
+                {"FTP", static_cast<int>(std::lround(a.FTP))},
                 {"avatar", a.avatar},
                 {"has_password", a.hasPassword},
                 {"email", a.email},
                 {"mobile", a.mobile},
                 {"birthday", a.birthday},
-                {"country", a.country}};
+                {"country", a.country},
+                {"complete_step", a.completeStep},
+                {"tac", a.tac},
+                {"wechat", {{"is_bound", false}, {"nickname", ""}}},
+                {"apple", {{"is_bound", false}, {"nickname", ""}}},
+                {"is_auth", a.realName.empty() ? 0 : 1}};
+    // Only the masked copies of a verified identity are kept and shown.
+    if (!a.realName.empty()) user["auth_info"] = {{"show_name", a.realName}, {"show_idcard", a.idCard}};
+    return user;
   }
   // A sign-in reply for `name` with a fresh token (mutex held). `name` is a copy: it may come
   // from the token table entry that this call replaces.
@@ -375,6 +385,9 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (body.contains("height") && body["height"].is_number()) a->height = body["height"].get<int>();
     if (body.contains("sex") && body["sex"].is_number()) a->sex = body["sex"].get<int>();
     if (body.contains("birthday") && body["birthday"].is_string()) a->birthday = body["birthday"].get<std::string>();
+    if (body.contains("skin") && body["skin"].is_number_unsigned()) a->skin = body["skin"].get<int>();
+    if (body.contains("country") && body["country"].is_string()) a->country = body["country"].get<std::string>();
+    a->completeStep = 2;
     return Impl::Ok(json{{"weight", a->weight},
                          {"height", a->height},
                          {"nickname", a->nickname},
@@ -409,18 +422,22 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       im->refuseProfileCode = 0;
       return Impl::Code(code, im->refuseProfileError);
     }
-    if (body.contains("weight") && a->weightChanges >= 3) return Impl::Code(424, "weight changed 3 times");
-    if (body.contains("height") && a->heightCount <= 0) return Impl::Code(426, "height changed this year");
+    // A body may carry every attribute; only a value that differs counts as a change.
+    bool newWeight = body.contains("weight") && !(body["weight"].is_number() &&
+                                                  std::fabs(body["weight"].get<double>() - a->weight) < 0.05);
+    bool newHeight = body.contains("height") && !(body["height"].is_number() && body["height"].get<int>() == a->height);
+    if (newWeight && a->weightChanges >= 3) return Impl::Code(424, "weight changed 3 times");
+    if (newHeight && a->heightCount <= 0) return Impl::Code(426, "height changed this year");
     if (body.contains("FTP") && !(body["FTP"].is_number() && body["FTP"].get<double>() > 0))
       return Impl::Code(425, "FTP out of range");
     // The reply carries the attributes that changed.
     json changed = json::object();
     for (auto& [key, value] : body.items()) changed[key] = value;
-    if (body.contains("weight")) {
+    if (newWeight) {
       ++a->weightChanges;
       if (body["weight"].is_number()) a->weight = body["weight"].get<float>();
     }
-    if (body.contains("height")) {
+    if (newHeight) {
       --a->heightCount;
       if (body["height"].is_number()) a->height = body["height"].get<int>();
     }
