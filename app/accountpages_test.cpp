@@ -7,12 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
 #include "account/pages/AccountSecurityAlert.h"
 #include "account/pages/AccountSecurityUI.h"
 #include "account/pages/BodyDataUI.h"
+#include "account/pages/CreatePlayerUI.h"
+#include "account/pages/PersonalInfoUI.h"
 #include "account/pages/RealNameVerificationUI.h"
+#include "account/pages/WeChatLoginManager.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
@@ -20,14 +24,18 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
+#include "engine/plugins/activity/SimMainActivity.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/MaxConfirmAlert.h"
 #include "foundation/StringExtension.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
+#include "shell/HubMessages.h"
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "shell/settings/SettingsDialogs.h"
 #include "shell/settings/SettingsEntry.h"
 #include "shell/settings/SettingsUI.h"
 #include "testing/TempDataDir.h"
@@ -248,6 +256,86 @@ TEST_F(AccountPagesAppTest, RealNameVerificationSendsEncryptedCopiesAndShowsOnly
   EXPECT_FALSE(go->activeSelf());
 }
 
+TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPhone) {
+  using engine::sim::SimMainActivity;
+  services.Accounts().SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
+  SimMainActivity::Install();
+  std::vector<std::string> minted;
+  auto mint = [&](const std::string& openId) {
+    SimMainActivity::authorize = [&, openId] {
+      minted.push_back(services.Accounts().MintWeChatCode(openId));
+      return "0;" + minted.back();
+    };
+  };
+  engine::Log::StartCapture();
+  SignIn();
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->wechatText->text, Lang("To bind"));
+
+  // Bound from the account tab.
+  mint("wx-ann");
+  ASSERT_TRUE(tab->wechatBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->wechatText->text == "WeChat wx-ann"; }, 10));
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->wechatId, "wx-ann");
+
+  // Cancelled and unreadable answers send nothing.
+  size_t connects = services.Http().RequestsTo("/api/account/v1/wechat/connect").size();
+  for (const char* answer : {"-2;", "oops;x"}) {
+    SimMainActivity::authorize = [answer] { return std::string(answer); };
+    WeChatLoginManager::Get()->LoginWeChat(false, false);
+    loop().RunFrames(3);
+  }
+  EXPECT_EQ(services.Http().RequestsTo("/api/account/v1/wechat/connect").size(), connects);
+  EXPECT_TRUE(Toasted("取消授权"));
+  EXPECT_TRUE(Toasted("打开微信异常"));
+
+  // Signed out, the linked WeChat signs in as the rider.
+  uint32_t rider = gc->userInfo.id;
+  tab->quitLoginBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kLoginScene; },
+      20));
+  loop().RunFrames(5);
+  ASSERT_FALSE(GameController::manager->logined);
+  mint("wx-ann");
+  WeChatLoginManager::Get()->LoginWeChat(false, false);
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_EQ(GameController::manager->userInfo.id, rider);
+
+  // An unknown WeChat account is tied to a new phone number: the phone dialog, the SMS code,
+  // then the registration signs in as the new account.
+  GameController::manager->logined = false;
+  engine::KeyValueStore::Get().SetString("Token", "Token");
+  mint("wx-bob");
+  WeChatLoginManager::Get()->LoginWeChat(false, true);
+  AccountSecurityAlert* alert = nullptr;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return (alert = AccountSecurityAlert::instance) != nullptr && alert->IsShown(); }, 10));
+  EXPECT_EQ(alert->type, AccountSecurityAlertType::BindPhone);
+  alert->phoneAlert->phoneInput->SetText("13900139000");
+  ASSERT_TRUE(alert->phoneAlert->send.sendCodeBtn->Press());
+  ASSERT_TRUE(Settle());
+  std::string sms = services.Accounts().LastCode("+86 13900139000");
+  ASSERT_EQ(sms.size(), 6u);
+  alert->phoneAlert->codeInput->SetText(sms);
+  alert->phoneAlert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_TRUE(Toasted(Lang("SIGN UP SUCCESSFUL")));
+  auto bob = services.Accounts().ProfileOf("13900139000");
+  ASSERT_TRUE(bob.has_value());
+  EXPECT_EQ(bob->wechatId, "wx-bob");
+  EXPECT_EQ(GameController::manager->userInfo.id, bob->id);
+  auto check = services.Http().RequestsTo("/api/account/v1/wechat/mobile/code");
+  ASSERT_FALSE(check.empty());
+  EXPECT_EQ(check.back().Param("tac"), "+86");
+
+  // No authorisation code reaches the log.
+  for (const auto& line : engine::Log::Captured())
+    for (const auto& code : minted) EXPECT_EQ(line.find(code), std::string::npos) << line;
+  SimMainActivity::authorize = nullptr;
+}
+
 TEST_F(AccountPagesAppTest, SignOutForgetsTheAccountAndTheConsents) {
   SignIn();
   auto& store = engine::KeyValueStore::Get();
@@ -273,6 +361,113 @@ TEST_F(AccountPagesAppTest, SignOutForgetsTheAccountAndTheConsents) {
   EXPECT_FALSE(LoginData::status().agreeAdult);
   for (const auto& line : engine::Log::Captured())
     EXPECT_EQ(line.find(token), std::string::npos) << line;
+}
+
+TEST_F(AccountPagesAppTest, DeletionFromTheAccountTabLeavesOnlyTheConsents) {
+  SignIn();
+  auto& store = engine::KeyValueStore::Get();
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  LoginData::ChangeProtocalStatus(true);
+  LoginData::ChangeAdultStatus(true);
+  tab->deleteAccountBtn->Press();
+  ASSERT_TRUE(gc->maxConfirmAlert->IsShown());
+  gc->maxConfirmAlert->cancleBtn->Press();  // "NEXT"
+  ASSERT_TRUE(tab->checkEmail->gameObject()->activeSelf());
+  tab->checkEmail->passwordInput->SetText(LocalServices::kRiderPassword);
+  tab->checkEmail->verifyBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->maxConfirmAlert->IsShown(); }, 10));
+  gc->maxConfirmAlert->confirmBtn->Press();  // "YES"
+  ASSERT_TRUE(
+      loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
+  EXPECT_FALSE(services.Accounts().HasAccount(LocalServices::kRiderAccount));
+  EXPECT_FALSE(store.HasKey("QRNlogin"));
+  EXPECT_EQ(store.GetString("Token", ""), "Token");
+  for (const char* key :
+       {"NEWusername", "QRNusername", "NEWpassword", "QRNnickname", "UserID", "QRNavatar"})
+    EXPECT_FALSE(store.HasKey(key)) << key;
+  EXPECT_TRUE(LoginData::status().agreeProtocal);
+  EXPECT_TRUE(LoginData::status().agreeAdult);
+}
+
+TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
+  SignIn();
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.completeStep = 1;
+    p.nickname = "qx13800138000";
+  });
+  bool refreshed = false;
+  AccountApi::GetUserInfo([&] { refreshed = true; });
+  ASSERT_TRUE(loop().RunUntil([&] { return refreshed; }, 10));
+  PersonalInfoUI::today = [] { return sync_messages::Birthday{2026, 12, 27}; };
+  UIManager::instance->ShowPage(UIPageType::CreatePlayer);
+  loop().RunFrames(3);
+  auto* go = UIManager::instance->GetPage(UIPageType::CreatePlayer);
+  ASSERT_TRUE(go && go->activeInHierarchy());
+  auto* page = go->GetComponent<CreatePlayerUI>();
+  auto* info = go->GetComponentInChildren<PersonalInfoUI>();
+  ASSERT_TRUE(page && info);
+  // Unverified: the real-name page comes on top.
+  auto* realName = UIManager::instance->GetPage(UIPageType::RealNameVerificationUI);
+  EXPECT_TRUE(realName && realName->activeInHierarchy());
+  // The server's default nickname is offered for editing; the stored values fill the form.
+  EXPECT_EQ(info->nickNameInput->text(), "");
+  EXPECT_FALSE(info->nickNameInput->readOnly);
+  EXPECT_EQ(info->yearInput->text(), "1990");
+  EXPECT_EQ(info->heightInput->text(), "175");
+  EXPECT_TRUE(info->targetToggles[1]->isOn());
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->nextBtn->interactable());
+
+  struct Edit {
+    engine::ui::InputField* input;
+    std::string typed, shown;
+  };
+  for (const Edit& e : std::vector<Edit>{{info->monthInput, "2", "2"},
+                                         {info->yearInput, "2020", "2020"},
+                                         {info->dayInput, "31", "29"},
+                                         {info->yearInput, "2019", "2019"},
+                                         {info->dayInput, "29", "28"},
+                                         {info->yearInput, "2027", "2026"},
+                                         {info->monthInput, "13", "12"},
+                                         {info->dayInput, "31", "27"},
+                                         {info->heightInput, "250", "230"},
+                                         {info->weightInput, "20", "30.0"},
+                                         {info->weightInput, "heavy", ""},
+                                         {info->weightInput, "64.26", "64.3"},
+                                         {info->yearInput, "1890", "1910"},
+                                         {info->monthInput, "0", "1"},
+                                         {info->dayInput, "5", "5"}}) {
+    SCOPED_TRACE(e.typed);
+    Type(e.input, e.typed);
+    EXPECT_EQ(e.input->text(), e.shown);
+  }
+  // A nickname with a space never reaches the server.
+  Type(info->nickNameInput, "New Rider");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->nextBtn->interactable());
+  page->nextBtn->Press();
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/profile/complete").empty());
+  gc->infoConfirmAlert->confirmBtn->Press();
+
+  int homeMessages = 0;
+  auto homeToken = gc->tinyMsgHub.Subscribe<HomepageUIMessage>(
+      [&](const HomepageUIMessage&) { ++homeMessages; });
+  Type(info->nickNameInput, "New_Rider");
+  ASSERT_TRUE(page->nextBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !go->activeSelf(); }, 10));
+  auto sent = services.Http().RequestsTo("/api/v2/match/profile/complete");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body,
+            R"({"nickname":"New_Rider","birthday":"1910-1-5","height":230.0,"weight":64.3,)"
+            R"("country":"CN","sex":1,"skin":5,"eid":"E10001"})");
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->completeStep, 2);
+  EXPECT_EQ(gc->userInfo.nickname, "New_Rider");
+  EXPECT_EQ(gc->userInfo.completeStep, sync_messages::CreatePlayerState::CompleteInfo);
+  EXPECT_EQ(homeMessages, 1);
+  gc->tinyMsgHub.Unsubscribe(homeToken);
+  PersonalInfoUI::today = nullptr;
 }
 
 TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightChanges) {

@@ -27,7 +27,10 @@ struct AccountServer::Impl {
   std::map<std::string, std::string> codes;
   std::vector<std::string> log;
   uint32_t nextId = 1001;
-  int tokenSerial = 0, codeSerial = 0;
+  int tokenSerial = 0, codeSerial = 0, wechatSerial = 0;
+  // WeChat authorisation codes: code -> WeChat account; kept until a sign-in or a registration
+  // used them.
+  std::map<std::string, std::string> wechatCodes;
   int refuseCode = 0;
   std::string refuseReason;
   int refuseProfileCode = 0;
@@ -128,7 +131,7 @@ struct AccountServer::Impl {
                 {"country", a.country},
                 {"complete_step", a.completeStep},
                 {"tac", a.tac},
-                {"wechat", {{"is_bound", false}, {"nickname", ""}}},
+                {"wechat", {{"is_bound", !a.wechatId.empty()}, {"nickname", a.wechatId.empty() ? "" : "WeChat " + a.wechatId}}},
                 {"apple", {{"is_bound", false}, {"nickname", ""}}},
                 {"is_auth", a.realName.empty() ? 0 : 1}};
     // Only the masked copies of a verified identity are kept and shown.
@@ -326,6 +329,86 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       return Impl::Ok(json::object());
     });
   }
+
+  // --- WeChat (no token, except binding) ---
+  // The WeChat account of a code, or "" (mutex held).
+  auto wechatOf = [im](const std::string& code) -> std::string {
+    auto it = im->wechatCodes.find(code);
+    return it == im->wechatCodes.end() ? "" : it->second;
+  };
+  http.Route("POST", "/api/account/v1/wechat/connect", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    std::string code = Impl::Text(body, "wechatCode");
+    std::string openId = wechatOf(code);
+    if (openId.empty()) return Impl::Code(408, "authorization failed");
+    for (auto& [name, a] : im->accounts)
+      if (a.wechatId == openId) {
+        im->wechatCodes.erase(code);
+        return im->SignIn(name);
+      }
+    return Impl::Code(404, "no account");
+  });
+  http.Route("POST", "/api/account/v1/wechat/mobile/code", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
+    if (tac.empty() || mobile.empty()) return Impl::Code(422, "wrong input");
+    if (wechatOf(Impl::Text(body, "wechatCode")).empty()) return Impl::Code(403, "unauth request");
+    im->Issue("wechat", tac + " " + mobile);
+    return Impl::Ok(json::object());
+  });
+  http.Route("GET", "/api/account/v1/wechat/mobile/code", [im, wechatOf](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    std::string tac = req.Param("tac"), mobile = req.Param("mobile");
+    if (wechatOf(req.Param("wechatCode")).empty()) return Impl::Code(403, "unauth request");
+    if (!im->Check("wechat", tac + " " + mobile, req.Param("code"))) return Impl::Code(422, "wrong input");
+    std::string owner = im->NameOf(mobile);
+    bool bound = !owner.empty() && !im->accounts[owner].wechatId.empty();
+    return Impl::Ok(json{{"is_bound", bound}, {"is_reg", !owner.empty()}});
+  });
+  http.Route("POST", "/api/account/v1/wechat/register", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile"), code = Impl::Text(body, "wechatCode");
+    std::string openId = wechatOf(code);
+    if (openId.empty()) return Impl::Code(403, "unauth request");
+    if (!im->Redeem("wechat", tac + " " + mobile, Impl::Text(body, "code"))) return Impl::Code(422, "wrong input");
+    std::string owner = im->NameOf(mobile);
+    if (owner.empty()) {
+      im->Create(mobile, "", "qx" + std::to_string(im->nextId)).tac = tac;
+      owner = mobile;
+      im->accounts[owner].hasPassword = false;
+      im->accounts[owner].completeStep = 1;
+    }
+    for (auto& [name, a] : im->accounts)
+      if (a.wechatId == openId) a.wechatId.clear();
+    im->accounts[owner].wechatId = openId;
+    im->wechatCodes.erase(code);
+    return im->SignIn(owner);
+  });
+  http.Route("POST", "/api/account/profile/bind/wechat", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    std::string code = Impl::Text(body, "wechatCode");
+    std::string openId = wechatOf(code);
+    if (openId.empty()) return Impl::Code(408, "authorization failed");
+    for (auto& [name, other] : im->accounts)
+      if (&other != a && other.wechatId == openId) return Impl::Code(409, "bound to another account");
+    a->wechatId = openId;
+    im->wechatCodes.erase(code);
+    return Impl::Ok(json::object());
+  });
+  http.Route("POST", "/api/account/profile/unbind/wechat", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    if (a->wechatId.empty()) return Impl::Code(404, "not bound");
+    a->wechatId.clear();
+    return Impl::Ok(json::object());
+  });
 
   // --- account data (token) ---
   http.Route("POST", "/api/v2/match/account/passwdCheck", [im](const Request& req) {
@@ -576,6 +659,13 @@ void AccountServer::SetNodes(const std::vector<Node>& nodes) {
 std::vector<std::string> AccountServer::Log() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->log;
+}
+
+std::string AccountServer::MintWeChatCode(const std::string& openId) {
+  std::lock_guard lock(impl_->mutex);
+  std::string code = "wx" + std::to_string(100000 + (++impl_->wechatSerial * 104729) % 900000);
+  impl_->wechatCodes[code] = openId;
+  return code;
 }
 
 std::string AccountServer::LastCode(const std::string& account) const {

@@ -8,6 +8,7 @@
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/RealNameVerificationUI.h"
+#include "account/pages/WeChatLoginManager.h"
 #include "engine/Log.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
@@ -53,6 +54,10 @@ void InstallAccountPages() {
     else if (UIManager::instance->GetPage(UIPageType::RealNameVerificationUI))
       UIManager::instance->HidePage(UIPageType::RealNameVerificationUI);
   };
+  AccountSecurityUI::hooks.bindWeChat = [] {
+    if (auto* m = WeChatLoginManager::Get()) m->BindWeChat();
+  };
+  AccountSecurityUI::hooks.unbindWeChat = [] { WeChatLoginManager::UnbindWeChat(); };
   SettingsHooks::Get().forgetAccount = [] { AccountApi::ForgetAccountKeys(); };
 }
 

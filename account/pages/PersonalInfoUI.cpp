@@ -37,6 +37,15 @@ std::optional<float> ReadFloat(const std::string& raw) {
   return v;
 }
 
+std::optional<double> ReadNumber(const std::string& raw) {
+  std::string s = Trim(raw);
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+    return std::nullopt;
+  return v;
+}
+
 int DaysIn(int month, int year) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 31;
@@ -239,8 +248,8 @@ void PersonalInfoUI::GenerateData(nlohmann::ordered_json& writer) {
   writer["nickname"] = Trim(nickNameInput->text());
   writer["birthday"] =
       Trim(yearInput->text()) + "-" + Trim(monthInput->text()) + "-" + Trim(dayInput->text());
-  writer["height"] = ReadFloat(heightInput->text()).value_or(0);
-  writer["weight"] = ReadFloat(weightInput->text()).value_or(0);
+  writer["height"] = ReadNumber(heightInput->text()).value_or(0);
+  writer["weight"] = ReadNumber(weightInput->text()).value_or(0);
   writer["country"] = countryShortName;
   writer["sex"] = sex;
 }
