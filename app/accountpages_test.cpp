@@ -336,6 +336,54 @@ TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPh
   SimMainActivity::authorize = nullptr;
 }
 
+TEST_F(AccountPagesAppTest, ThePhoneDialogAsksTheConsentsInOrderAndCountsDownSixtySeconds) {
+  SignIn();
+  Util::phoneInfos = {{11, "China", "+86"}};
+  Util::selectPhoneInfo = Util::phoneInfos[0];
+  std::vector<std::string> sent, confirmed;
+  auto* alert = AccountSecurityAlert::Get();
+  ASSERT_NE(alert, nullptr);
+  alert->OpenView(
+      AccountSecurityAlertType::BindPhone,
+      [&](const AccountSecurityInfo& i) { confirmed.push_back(i.code); },
+      [&](const AccountSecurityInfo& i) { sent.push_back(i.tac + " " + i.accout); }, true, true);
+  auto* phone = alert->phoneAlert;
+  EXPECT_TRUE(alert->adultGo->activeSelf());
+  EXPECT_FALSE(alert->tipText->gameObject()->activeSelf());
+  phone->phoneInput->SetText("13800138000");
+  phone->codeInput->SetText("123456");
+  gc->fullScreenWarningAlert->Hide();
+  phone->confirmBtn->Press();
+  EXPECT_EQ(Toast(), Lang("Please confirm below that you are over 14 years old"));
+  alert->adultToggle->SetIsOn(true);
+  gc->fullScreenWarningAlert->Hide();
+  phone->confirmBtn->Press();
+  EXPECT_EQ(Toast(), Lang("agreePolicy"));
+  EXPECT_TRUE(confirmed.empty());
+
+  // The send-code button counts 60 s and is idle again after them; a second tap while it
+  // counts does nothing.
+  ASSERT_TRUE(phone->send.sendCodeBtn->Press());
+  EXPECT_FALSE(phone->send.sendCodeBtn->Press());
+  EXPECT_EQ(sent, std::vector<std::string>{"+86 13800138000"});
+  loop().RunFor(30.5);
+  EXPECT_EQ(phone->send.codeTimeText->text, "30s");
+  loop().RunFor(30.5);
+  EXPECT_TRUE(phone->send.sendCodeBtn->interactable());
+  EXPECT_EQ(phone->send.codeTimeText->text, Lang("SendCode"));
+  // A failed send makes it idle at once.
+  ASSERT_TRUE(phone->send.sendCodeBtn->Press());
+  LoginEventMsg failed;
+  failed.event = LoginViewEvent::NetError;
+  gc->tinyMsgHub.Publish(failed);
+  EXPECT_TRUE(phone->send.sendCodeBtn->interactable());
+
+  alert->agreementToggle->SetIsOn(true);
+  phone->confirmBtn->Press();
+  EXPECT_EQ(confirmed, std::vector<std::string>{"123456"});
+  EXPECT_FALSE(alert->IsShown());
+}
+
 TEST_F(AccountPagesAppTest, SignOutForgetsTheAccountAndTheConsents) {
   SignIn();
   auto& store = engine::KeyValueStore::Get();
