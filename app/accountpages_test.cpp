@@ -119,7 +119,7 @@ TEST_F(AccountPagesAppTest, TheAccountTabBindsPhoneAndEmailChangesThePasswordAnd
   EXPECT_EQ(tab->phoneText->text, Lang("To bind"));
   EXPECT_EQ(tab->emailText->text, "r****r@quorin.test");
   EXPECT_EQ(tab->wechatText->text, Lang("To bind"));
-  EXPECT_EQ(tab->realNameVerificationText->text, Lang("To bind"));
+  EXPECT_EQ(tab->realNameVerificationText->text, "Local Rider");  // the local rider is verified
   EXPECT_FALSE(tab->appleGO->activeSelf());
   EXPECT_FALSE(settings->saveBtn->interactable());
 
@@ -206,6 +206,8 @@ TEST_F(AccountPagesAppTest, TheAccountTabBindsPhoneAndEmailChangesThePasswordAnd
 }
 
 TEST_F(AccountPagesAppTest, RealNameVerificationSendsEncryptedCopiesAndShowsOnlyMaskedOnes) {
+  services.Accounts().EditProfile(LocalServices::kRiderAccount,
+                                  [](auto& p) { p.realName = p.idCard = ""; });
   SignIn();
   auto* tab = OpenAccountTab();
   ASSERT_NE(tab, nullptr);
@@ -257,7 +259,7 @@ TEST_F(AccountPagesAppTest, RealNameVerificationSendsEncryptedCopiesAndShowsOnly
 }
 
 TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPhone) {
-  using engine::sim::SimMainActivity;
+  using engine::SimMainActivity;
   services.Accounts().SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
   SimMainActivity::Install();
   std::vector<std::string> minted;
@@ -441,6 +443,7 @@ TEST_F(AccountPagesAppTest, DeletionFromTheAccountTabLeavesOnlyTheConsents) {
 TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
   SignIn();
   services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.realName = p.idCard = "";
     p.completeStep = 1;
     p.nickname = "qx13800138000";
   });

@@ -122,7 +122,7 @@ struct AccountServer::Impl {
                 {"skin", a.skin},
                 {"login_at", 0},
                 {"point", 0},
-                {"FTP", static_cast<int>(std::lround(a.FTP))},
+                {"FTP", static_cast<int>(std::lround(a.FTP))},  // the sign-in record carries whole watts
                 {"avatar", a.avatar},
                 {"has_password", a.hasPassword},
                 {"email", a.email},
@@ -130,6 +130,7 @@ struct AccountServer::Impl {
                 {"birthday", a.birthday},
                 {"country", a.country},
                 {"complete_step", a.completeStep},
+                {"experience", a.experience},
                 {"tac", a.tac},
                 {"wechat", {{"is_bound", !a.wechatId.empty()}, {"nickname", a.wechatId.empty() ? "" : "WeChat " + a.wechatId}}},
                 {"apple", {{"is_bound", false}, {"nickname", ""}}},

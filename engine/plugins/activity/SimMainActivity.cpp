@@ -1,27 +1,54 @@
 #include "engine/plugins/activity/SimMainActivity.h"
 
-#include <memory>
+#include <mutex>
 
+#include "engine/Log.h"
 #include "engine/plugins/NativePlugin.h"
 
-namespace quorin::engine::sim {
+namespace quorin::engine {
 namespace {
 
-int opened = 0;
+struct Record {
+  std::mutex mu;
+  std::vector<std::pair<std::string, int64_t>> shared;
+  int wechat = 0;
+};
 
-std::string Text(const PluginArg& a) {
-  return std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : "";
+Record& R() {
+  static Record r;
+  return r;
 }
 
-class Activity : public NativePlugin {
+class ActivityPlugin : public NativePlugin {
  public:
   std::string Invoke(const std::string& name, const PluginArgs& args) override {
-    if (name != "openWechatLogin") return "";
-    ++opened;
-    std::string object = args.size() > 0 ? Text(args[0]) : "";
-    std::string method = args.size() > 1 ? Text(args[1]) : "";
-    std::string answer = SimMainActivity::authorize ? SimMainActivity::authorize() : "404;";
-    SendMessageToObject(object, method, answer);
+    std::lock_guard lock(R().mu);
+    if (name == "shareImage") {
+      std::string path;
+      int64_t type = -1;
+      if (!args.empty())
+        if (auto* s = std::get_if<std::string>(&args[0])) path = *s;
+      if (args.size() > 1) {
+        if (auto* i = std::get_if<int64_t>(&args[1]))
+          type = *i;
+        else if (auto* d = std::get_if<double>(&args[1]))
+          type = static_cast<int64_t>(*d);
+      }
+      R().shared.emplace_back(path, type);
+      return "";
+    }
+    if (name == "openWechatLogin") {
+      ++R().wechat;
+      auto text = [&](size_t i) -> std::string {
+        if (args.size() <= i) return "";
+        auto* v = std::get_if<std::string>(&args[i]);
+        return v ? *v : "";
+      };
+      std::string answer = SimMainActivity::authorize ? SimMainActivity::authorize() : "404;";
+      SendMessageToObject(text(0), text(1), answer);
+      return "";
+    }
+    Log::Warning("[MainActivity] unknown method " + name);
     return "";
   }
 };
@@ -29,13 +56,25 @@ class Activity : public NativePlugin {
 }  // namespace
 
 void SimMainActivity::Install() {
-  opened = 0;
+  {
+    std::lock_guard lock(R().mu);
+    R().shared.clear();
+    R().wechat = 0;
+  }
   PluginRegistry::Register(kClassName,
-                           [](const PluginArgs&) { return std::make_unique<Activity>(); });
+                           [](const PluginArgs&) { return std::make_unique<ActivityPlugin>(); });
 }
 
 void SimMainActivity::Uninstall() { PluginRegistry::Unregister(kClassName); }
 
-int SimMainActivity::Opened() { return opened; }
+std::vector<std::pair<std::string, int64_t>> SimMainActivity::SharedImages() {
+  std::lock_guard lock(R().mu);
+  return R().shared;
+}
 
-}  // namespace quorin::engine::sim
+int SimMainActivity::WechatLogins() {
+  std::lock_guard lock(R().mu);
+  return R().wechat;
+}
+
+}  // namespace quorin::engine

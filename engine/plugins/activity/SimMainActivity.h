@@ -1,31 +1,39 @@
-// The simulated activity of the app ("com.halvik.quorinMatch.MainActivity"): its WeChat
-// authorisation. "openWechatLogin"(object, method) answers, a frame later, by sending the
-// authorisation result to that object's method: "0;<code>" with a one-time code, "404;" when
-// WeChat is not installed, "-2;" when the rider cancels. Where the code comes from is the
-// host's choice (the local account server mints them).
+// The simulated Android activity of the app: the methods the app calls on its own activity
+// class by name. It records what it was asked to share ("shareImage": a picture path and the
+// share type, 0 chat or 1 Moments) and the chat sign-ins it was asked to open. A chat sign-in
+// ("openWechatLogin" with the receiving object and method) answers a frame later by sending the
+// authorisation result to that method: "0;<one-time code>", "404;" (the chat app is not
+// installed) or "-2;" (cancelled); the host decides the answer (the local account server mints
+// the codes).
 //
-//   engine::sim::SimMainActivity::Install();
-//   engine::sim::SimMainActivity::authorize = [&] { return "0;" +
-//   accounts.MintWeChatCode("wx-ann"); };
+//   engine::SimMainActivity::Install();
+//   engine::PluginObject jo(engine::SimMainActivity::kClassName);
+//   jo.Call("shareImage", {std::string("/data/1001/shareimgs/x.png"), int64_t{1}});
+//   engine::SimMainActivity::SharedImages();   // {{"/data/1001/shareimgs/x.png", 1}}
 //
-// Main thread only.
+// Script calls: any thread. The plug-in itself: main thread (as every plug-in call).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
-namespace quorin::engine::sim {
+namespace quorin::engine {
 
 class SimMainActivity {
  public:
   static constexpr const char* kClassName = "com.halvik.quorinMatch.MainActivity";
-  // The answer of the next authorisation; unset: "404;" (WeChat not installed).
-  static inline std::function<std::string()> authorize;
-  // Registers the plug-in class and resets the count.
+  // Installs the plug-in class and forgets what was recorded.
   static void Install();
   static void Uninstall();
-  // How many authorisations were started.
-  static int Opened();
+  // Pictures handed to "shareImage", in order: path and type.
+  static std::vector<std::pair<std::string, int64_t>> SharedImages();
+  // How many times "openWechatLogin" was called.
+  static int WechatLogins();
+  // The answer of the next chat sign-in; unset: "404;". Main thread.
+  static inline std::function<std::string()> authorize;
 };
 
-}  // namespace quorin::engine::sim
+}  // namespace quorin::engine
