@@ -30,6 +30,7 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "app/AppAccountPages.h"
 #include "app/AppSettings.h"
 #include "app/AppVoice.h"
 #include "app/AppPreviews.h"
@@ -115,6 +116,7 @@ void InstallAppServices() {
   sceneListener = InstallSceneHooks();
   InstallAppQuality();
   InstallAppSettingsScenes();
+  InstallAppAccountPages();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   InstallAppResults();   // the finish page of every ride
   static bool installed = false;
