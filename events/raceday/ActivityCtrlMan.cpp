@@ -82,6 +82,7 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
   driver_ = &driver;
   mode_ = mode;
   status_ = kWaiting;
+  releasedAtMs = 0;
   checkFinishBlankDeviceBeforeStart_ = false;
   ++generation_;
   auto rec = Record();
@@ -171,6 +172,7 @@ bool ActivityCtrlMan::MatchStep(int64_t now) {
   } else if (status_ != kStarted && now - startTimeStamp_ >= 0) {
     status_ = kStarted;
     matchStart = true;
+    releasedAtMs = now;
     Run(hooks.checkBlankDevice);
     if (!Hook(hooks.inObserverMode, false)) bike->UnlockSpeed();
     if (!rec->reConnect) {

@@ -89,6 +89,7 @@ class ActivityCtrlMan : public RootManager {
   bool matchFiveMinClose = false;
   bool matchComplete = false;
   float startDistance = 0;
+  int64_t releasedAtMs = 0;  // server ms of the step that released the bike (0: not yet)
   float StartDistance() const { return startDistance; }
   void StartDistance(float d) { startDistance = d; }
 

@@ -254,17 +254,19 @@ void EventManager::AdoptRaceData() {
       if (auto err = ParseOneEvent(info.raw); !err.empty()) engine::Log::Warning("[Event] ", eid, " not kept: ", err);
     }
   }
-  rd.globalEventDict.clear();
+  // The API layer keeps its copies: its result builders read them.
   if (rd.selectedInfo) {
-    if (const EventInfo* e = GetEventInfoById(static_cast<int>(rd.selectedInfo->eid))) selectedInfo = *e;
-    rd.selectedInfo.reset();
+    if (const EventInfo* e = GetEventInfoById(static_cast<int>(rd.selectedInfo->eid))) {
+      const bool restored = selectedInfo && selectedInfo->eid == e->eid && selectedInfo->reConnect;
+      selectedInfo = *e;
+      selectedInfo->reConnect = restored;
+    }
   }
   if (!rd.numberCards.cards.empty()) {
     numberCards.clear();
     for (const auto& [uid, card] : rd.numberCards.cards) numberCards[static_cast<uint32_t>(uid)] = card;
     enrollMembersDict.clear();
     for (const json& m : rd.numberCards.members) ParseEnrollMembers(m);
-    rd.numberCards = {};
   }
 }
 
