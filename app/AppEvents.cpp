@@ -9,6 +9,7 @@
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/panels/MatchRankRows.h"
 #include "shell/ManagerSlots.h"
 
 namespace quorin::app {
@@ -39,6 +40,8 @@ class RaceControlLink : public engine::Component {
     if (!ctl) return;
     if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
     ctl->Init(*ride->driver, ride->driver->matchType);
+    // The podium rows and the own row of the in-ride display end at the race distance.
+    if (auto rec = ctl->Record(); rec && rec->distance > 0) MatchFinishers::Get().courseLength = rec->distance;
   }
 };
 
