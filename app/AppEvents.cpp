@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/MatchRankMan.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
 #include "net/api/EventApi.h"
@@ -69,9 +70,23 @@ void OnRideBuilt(RideComposition& ride) {
 
 void InstallEvents() {
   ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
+  ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
   ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });
   EventApi::eventHooks.getEventFitData = EventUtil::GetEventFitData;
-  static bool rideJoined = false, resultJoined = false;
+  static bool rideJoined = false, resultJoined = false, ranksJoined = false;
+  // The ranks that came with the result go to the race's rank store.
+  if (!ranksJoined || !ResultApi::resultHooks.showRanks) {
+    ranksJoined = true;
+    auto prior = ResultApi::resultHooks.showRanks;
+    ResultApi::resultHooks.showRanks = [prior](int showType) {
+      if (MatchRankMan* ranks = MatchRankMan::Instance()) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& r : EventApi::raceData.eventRanks) rows.push_back(r.raw);
+        ranks->ParseEventRankInfos(rows);
+      }
+      if (prior) prior(showType);
+    };
+  }
   if (!rideJoined || !RideComposition::onBuilt) {
     rideJoined = true;
     auto prior = RideComposition::onBuilt;

@@ -5,6 +5,7 @@
 #include "app/LocalServices.h"
 #include "engine/MainLoop.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/MatchRankMan.h"
 #include "events/store/EventManager.h"
 #include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
@@ -75,14 +76,19 @@ void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const s
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
     // Two scripted riders ahead, tied at rank 1, then whoever posted a result.
-    json ranks = json::array({{{"uid", 2001}, {"rank", 1}, {"secs", 230.0}}, {{"uid", 2002}, {"rank", 1}, {"secs", 230.0}}});
+    // Rows carry the rider as "uid" and "id", the time as "secs" and "score" (both readers).
+    auto row = [](uint32_t uid, int rank, double secs, const std::string& name) {
+      return json{{"uid", uid}, {"id", uid}, {"rank", rank}, {"secs", secs}, {"score", secs}, {"username", name},
+                  {"WKG", 3.1}, {"NP", 230}, {"weight", 72.0}, {"device", 1}, {"limit", 0}};
+    };
+    json ranks = json::array({row(2001, 1, 230.0, "Rider 2001"), row(2002, 1, 230.0, "Rider 2002")});
     json me = nullptr;
     std::lock_guard lock(results->mu);
     int rank = 3;
     for (const json& r : results->posted) {
-      json row = {{"uid", riderId ? riderId() : 0}, {"rank", rank}, {"secs", r.value("ridingTime", 0.0)}};
-      ranks.push_back(row);
-      me = row;
+      json own = row(riderId ? riderId() : 0, rank, r.value("ridingTime", 0.0), r.value("username", ""));
+      ranks.push_back(own);
+      me = own;
       ++rank;
     }
     json data = {{"ranks", ranks}};
@@ -147,7 +153,9 @@ void ReportRaceProgress(std::ostream& out) {
   const auto& [rank, secs] = EventApi::raceData.resultInfo;
   if (!printed_.rank && rank > 0) {
     printed_.rank = true;
-    out << "race rank " << rank << " of " << EventApi::raceData.eventRanks.size() << " (" << secs << " s)\n";
+    out << "race rank " << rank << " of " << EventApi::raceData.eventRanks.size() << " (" << secs << " s)";
+    if (MatchRankMan* ranks = MatchRankMan::Instance()) out << ", own row " << ranks->GetRank();
+    out << "\n";
   }
 }
 

@@ -79,6 +79,7 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_NE(text.find("race finish at"), std::string::npos) << text;
   // Two riders tied at rank 1 stay in the list; the rider is third.
   EXPECT_NE(text.find("race rank 3 of 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
 }
 
 }  // namespace

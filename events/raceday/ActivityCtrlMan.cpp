@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "events/raceday/MatchRankMan.h"
 #include "events/store/EventManager.h"
 #include "net/api/ApiCall.h"
 #include "net/api/EventApi.h"
@@ -110,6 +111,7 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
               const json ranks = data.is_object() && data.contains("ranks") ? data["ranks"] : json::array();
               if (auto err = api::ParseEventRanks(ranks, rows); !err.empty()) return err;
               EventApi::raceData.eventRanks = std::move(rows);
+              if (MatchRankMan* store = MatchRankMan::Instance()) store->ParseEventRankInfos(ranks);
               return "";
             },
             [](int64_t code) { engine::Log::Warning("code : ", code); });
