@@ -9,6 +9,7 @@
 #include "events/store/EventUtil.h"
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
+#include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/ManagerSlots.h"
@@ -73,7 +74,20 @@ void InstallEvents() {
   ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
   ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });
   EventApi::eventHooks.getEventFitData = EventUtil::GetEventFitData;
-  static bool rideJoined = false, resultJoined = false, ranksJoined = false;
+  static bool rideJoined = false, resultJoined = false, ranksJoined = false, manifestJoined = false;
+  // The resume manifest keeps the whole selected event of an event ride.
+  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
+    manifestJoined = true;
+    auto prior = QuorinSTManager::hooks.manifestState;
+    QuorinSTManager::hooks.manifestState = [prior] {
+      RideManifest m = prior ? prior() : DefaultManifestState();
+      EventManager* em = EventManager::Instance();
+      if (em && em->selectedInfo &&
+          (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout || m.matchType == MatchType::MusicTeam))
+        m.eventInfo = em->selectedInfo->ToJson();
+      return m;
+    };
+  }
   // The ranks that came with the result go to the race's rank store.
   if (!ranksJoined || !ResultApi::resultHooks.showRanks) {
     ranksJoined = true;

@@ -247,6 +247,16 @@ void EventManager::ParseEnrollMembers(const json& member) {
   enrollMembersDict[uid] = std::move(kept);
 }
 
+std::string EventManager::RestoreSelected(const json& eventInfo) {
+  EventInfo e;
+  if (auto err = EventInfo::FromJson(eventInfo, e); !err.empty()) return err;
+  if (e.eid == 0 || e.type.empty()) return "eventInfo: no event";
+  e.reConnect = true;
+  globalEventDict[e.eid] = e;
+  selectedInfo = e;
+  return "";
+}
+
 void EventManager::AdoptRaceData() {
   auto& rd = EventApi::raceData;
   for (const auto& [eid, info] : rd.globalEventDict) {

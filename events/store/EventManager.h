@@ -109,6 +109,9 @@ class EventManager : public RootManager {
   // Bike numbers and enrolled members of the current race; a bad element keeps the earlier ones.
   std::string ParseNumberCards(const nlohmann::json& data);
   void ParseEnrollMembers(const nlohmann::json& member);
+  // The selected event from a resume manifest's "eventInfo" (marked as a restored ride); "" or
+  // the error, the store unchanged on error.
+  std::string RestoreSelected(const nlohmann::json& eventInfo);
   // Takes the records the API layer read (the detail answers and the selected event).
   void AdoptRaceData();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "events/store/EventUtil.h"
+#include "records/RideManifest.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -267,6 +268,25 @@ TEST_F(EventStoreTest, NumberCardsAndTheRecordRoundTrip) {
   EXPECT_TRUE(back.reConnect);
   EXPECT_NE(EventInfo::FromJson({{"eid", "x"}}, back), "");
   EXPECT_EQ(back.eid, 40);  // left as it was
+}
+
+TEST_F(EventStoreTest, SelectedEventSurvivesTheResumeManifest) {
+  ASSERT_EQ(em.ParseOneEvent(Detail(40, "match")), "");
+  em.selectedInfo = *em.GetEventInfoById(40);
+  RideManifest m;
+  m.lastSTFile = "/data/records/MATCH_1.st";
+  m.matchType = MatchType::Match;
+  m.eventInfo = em.selectedInfo->ToJson();
+  std::string err;
+  auto back = RideManifest::Parse(m.ToText(), &err);
+  ASSERT_TRUE(back) << err;
+  EventManager restored;
+  ASSERT_EQ(restored.RestoreSelected(back->eventInfo), "");
+  ASSERT_TRUE(restored.selectedInfo);
+  EXPECT_TRUE(restored.selectedInfo->reConnect);
+  EXPECT_EQ(restored.selectedInfo->lines, (std::vector<int>{3, 9}));
+  EXPECT_FLOAT_EQ(restored.selectedInfo->matchInfo->distance, 12000);
+  EXPECT_NE(restored.RestoreSelected(nlohmann::json(nullptr)), "");
 }
 
 TEST(EventOrderText, KeysByPlacesAndTime) {
