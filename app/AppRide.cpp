@@ -1,6 +1,7 @@
 #include "app/AppRide.h"
 
 #include "app/AppHome.h"
+#include "app/AppEvents.h"
 #include "app/AppWorkouts.h"
 
 #include <ctime>
@@ -405,6 +406,7 @@ void RegisterAppScenes() {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
   InstallWorkouts();
+  InstallEvents();
 }
 
 }  // namespace quorin::app

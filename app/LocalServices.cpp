@@ -2,6 +2,7 @@
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
 
+#include "app/LocalEvents.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -69,6 +70,7 @@ bool LocalServices::Start(std::string* error) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
