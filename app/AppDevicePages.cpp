@@ -1,7 +1,10 @@
 #include "app/AppDevicePages.h"
 
+#include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "devices/pages/DevicePagesInstall.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
+#include "devices/pages/DeviceUI.h"
+#include "home/HomepageUI.h"
 #include "home/previews/HelpCentre.h"
 #include "shell/UIManager.h"
 #include "shell/services/OutsideApps.h"
@@ -15,6 +18,23 @@ void InstallAppDevicePages() {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::HelpIndex, true);
   };
   DeviceSearchPanelUI::hooks.openURL = [](const std::string& url) { return Util::OpenURL(url); };
+  HomepageUI::hooks.resetDeviceCheck = [] {
+    if (auto* check = CheckDeviceBeforeEnter::Ensure()) check->ResetData();
+  };
+  GameDeviceUI::recheckDevices = [] {
+    auto* check = CheckDeviceBeforeEnter::instance;
+    if (check && check->curCheckMatchType != -1)
+      check->CheckTipConnectTargetDevice(static_cast<MatchType>(check->curCheckMatchType));
+  };
+  // The home start entry goes through the device check first.
+  auto& start = HomepageUI::hooks.entries[UIPageType::QuickPlayUI];
+  if (start) {
+    auto enter = start;
+    start = [enter] {
+      if (auto* check = CheckDeviceBeforeEnter::Ensure()) check->CheckTipConnectTargetDevice(MatchType::FreeRide, enter);
+      else enter();
+    };
+  }
 }
 
 }  // namespace quorin::app

@@ -31,7 +31,6 @@
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
 #include "app/AppSettings.h"
-#include "app/AppDevicePages.h"
 #include "app/AppPreviews.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
@@ -115,7 +114,6 @@ void InstallAppServices() {
   InstallAppQuality();
   InstallAppSettingsScenes();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
-  app::InstallAppDevicePages();
   static bool installed = false;
   if (installed) return;
   installed = true;

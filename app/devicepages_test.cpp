@@ -6,9 +6,11 @@
 
 #include <sstream>
 
+#include "app/AppHome.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "devices/pages/DevicePageRules.h"
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
@@ -123,13 +125,20 @@ TEST_F(AppDevicePagesTest, PairsThreeDevicesFromTheHomeEntryAndPicksThePowerSour
     EXPECT_EQ(dev->connectStatus, 1);
     EXPECT_FALSE(hub->pause_re_connect);
   }
-  // Five seconds after the strap connected, its report names the heart-rate slot (upload type 5).
-  loop().RunFor(5.5);
-  bool sawHeart = false;
-  for (auto& req : services.Logs().Requests())
-    if (req.path == "/quorin/event/device/connect" && req.body.find("\"type\":5") != std::string::npos) sawHeart = true;
-  EXPECT_TRUE(sawHeart);
-  EXPECT_TRUE(services.Http().LastRequest("/api/v2/match/device/connect").has_value());
+  // Five seconds after the strap connected, the page's report names the heart-rate slot
+  // (upload type 5); the hub's own report at the connection itself says "Connect Success".
+  auto sawHeart = [&] {
+    for (auto& req : services.Logs().Requests())
+      if (req.path == "/quorin/event/device/connect" && req.body.find("\"type\":5") != std::string::npos &&
+          req.body.find(kStrap) != std::string::npos &&
+          req.body.find("\"message\":\"connect Success\"") != std::string::npos)
+        return true;
+    return false;
+  };
+  loop().RunFor(4.5);
+  EXPECT_FALSE(sawHeart());
+  EXPECT_TRUE(loop().RunUntil(sawHeart, 5));
+  EXPECT_TRUE(loop().RunUntil([&] { return services.Http().LastRequest("/api/v2/match/device/connect").has_value(); }, 5));
 
   // Back with a trainer and a power meter: the power-source choice; confirm stays off until a tap.
   ASSERT_TRUE(page->deviceTypePanelUi->backButton->Click());
@@ -173,8 +182,8 @@ TEST_F(AppDevicePagesTest, ATimedOutConnectShowsTheFailureAndRetrySearchesAgain)
   EXPECT_EQ(BLEBridge::manager->GetDeviceInfoByType(BLEType::Fec), nullptr);
   EXPECT_EQ(alert->cancelText->text, "RETRY");
   EXPECT_EQ(alert->contentText->text, DevicePageRules::kFailText);
+  ASSERT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/device/fail").has_value(); }, 5));
   auto fail = services.Logs().LastRequest("/quorin/event/device/fail");
-  ASSERT_TRUE(fail.has_value());
   EXPECT_NE(fail->body.find("\"message\":\"time out\""), std::string::npos);
   EXPECT_NE(fail->body.find("QUORIN SIM SILENT"), std::string::npos);
 
@@ -195,9 +204,53 @@ TEST_F(AppDevicePagesTest, ARefusedConnectWithReason14ShowsTheForgetDeviceText) 
   auto* alert = GameController::manager->infoConfirmAlert;
   ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 5));
   EXPECT_EQ(alert->contentText->text, "设备连接失败,请在蓝牙遗忘掉此设备才能重新连接设备");
+  ASSERT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/device/fail").has_value(); }, 5));
   auto fail = services.Logs().LastRequest("/quorin/event/device/fail");
-  ASSERT_TRUE(fail.has_value());
   EXPECT_NE(fail->body.find("\"message\":\"error\""), std::string::npos);
+}
+
+TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLockedPage) {
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  auto* gc = GameController::manager;
+  auto* alert = gc->infoConfirmAlert;
+  ASSERT_TRUE(home->startBtn->Click());
+  loop().RunFrames(1);
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, "NO TIP CONNECT FECORORSPEED");
+  EXPECT_EQ(alert->confirmText->text, "Quick Connect");
+  EXPECT_EQ(HomeFreeRideState(), FreeRideEntry::None);
+
+  alert->ConfirmButtonOnClick();
+  loop().RunFrames(3);
+  EXPECT_TRUE(gc->isLockChangeBleConnectMode);
+  ASSERT_TRUE(UIManager::instance->IsPage(UIPageType::Device));
+  auto* page = DeviceUI::instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  // The sport is locked while the rider connects.
+  EXPECT_FALSE(page->deviceTypePanelUi->rowerButton->IsInteractable());
+  page->deviceTypePanelUi->ChangeSport(ConnectMode::Rower);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+
+  auto* row = SearchFor(page, BLEType::Fec, kTrainer);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->itemButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return BLEBridge::manager->GetConnectionStatusByType(0) == 1; }, 5));
+  loop().RunFrames(2);
+  ASSERT_TRUE(page->deviceTypePanelUi->backButton->Click());
+  loop().RunFrames(2);
+  EXPECT_FALSE(gc->isLockChangeBleConnectMode);
+  EXPECT_EQ(BLEBridge::manager->defaulPowerDeviceUUID, kTrainer);  // the only source is taken
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Device));
+
+  // With the trainer the check passes at once and the free ride is entered.
+  UIManager::instance->ShowPage(UIPageType::HomePage);
+  loop().RunFrames(1);
+  ASSERT_TRUE(home->startBtn->Click());
+  EXPECT_EQ(CheckDeviceBeforeEnter::instance->lastTipKey(), "");
+  EXPECT_NE(HomeFreeRideState(), FreeRideEntry::None);
+  EXPECT_FALSE(gc->isWatchingMode);
 }
 
 }  // namespace

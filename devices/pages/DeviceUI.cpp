@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
@@ -91,7 +92,12 @@ void DeviceTypePanelUI::Refresh() {
     rows.push_back({slot, btn, label, value});
     y -= 60;
   }
-  for (auto* b : {bikeButton, spinButton, rowerButton}) b->SetInteractable(!isLockChangeBleConnectMode);
+  for (auto* b : {bikeButton, spinButton, rowerButton}) b->SetInteractable(!SportLocked());
+}
+
+bool DeviceTypePanelUI::SportLocked() {
+  auto* gc = GameController::manager;
+  return gc && gc->isLockChangeBleConnectMode;
 }
 
 const DeviceTypePanelUI::Row* DeviceTypePanelUI::RowOf(BLEType slot) const {
@@ -116,7 +122,7 @@ void DeviceTypePanelUI::Update() {
 
 void DeviceTypePanelUI::ChangeSport(ConnectMode mode) {
   auto* hub = Hub();
-  if (!hub || isLockChangeBleConnectMode) return;
+  if (!hub || SportLocked()) return;
   if (hub->connectMode() != mode) hub->SetMode(mode);
   if (mode == ConnectMode::Bicycle) hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
   if (mode == ConnectMode::SpinningBike) hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
@@ -140,6 +146,8 @@ void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
 }
 
 void DeviceTypePanelUI::OnClickBack() {
+  if (!inRide_)
+    if (auto* gc = GameController::manager) gc->isLockChangeBleConnectMode = false;
   if (SettlePower(root)) return;
   if (onBack) onBack();
 }

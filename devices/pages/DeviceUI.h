@@ -40,7 +40,8 @@ class DeviceTypePanelUI : public engine::Component {
     engine::ui::Text *nameText, *valueText;
   };
   std::vector<Row> rows;
-  bool isLockChangeBleConnectMode = false;  // the sport choice is locked (device check)
+  // The sport choice is locked (the device check's quick connect; the root object's flag).
+  static bool SportLocked();
   std::function<void()> onBack;
 
   static DeviceTypePanelUI* Build(engine::GameObject* parent, DevicePageRoot* root, bool inRide);
