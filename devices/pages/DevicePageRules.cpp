@@ -1,5 +1,9 @@
 #include "devices/pages/DevicePageRules.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "devices/bridge/DeviceStatus.h"
 #include "devices/bridge/DeviceUtils.h"
 
 namespace quorin {
@@ -44,6 +48,31 @@ std::vector<BLEType> DevicePageRules::SlotsOf(ConnectMode mode) {
     case ConnectMode::SpinningBike: return {BLEType::SpinningBike, BLEType::Heart};
     case ConnectMode::Rower: return {BLEType::Rower, BLEType::Heart};
     default: return {BLEType::Fec, BLEType::Power, BLEType::Speed, BLEType::Cadence, BLEType::Heart, BLEType::ZOLO};
+  }
+}
+
+std::string DevicePageRules::SlotValue(BLEType slot, const DeviceStatus& dev,
+                                       const std::function<std::string(const std::string&)>& unit) {
+  auto num = [](float v) { return std::to_string(static_cast<int>(std::lround(std::max(0.0f, v)))); };
+  auto u = [&](const char* key) { return unit ? unit(key) : std::string(key); };
+  bool speedOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 1);
+  bool cadenceOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 2);
+  switch (slot) {
+    case BLEType::Fec:
+    case BLEType::Power: return num(dev.Power()) + u("W");
+    case BLEType::Speed: {
+      if (!speedOn) return "CADENCE MODE";
+      float kmh = dev.FTMS_SupportSpeedData ? dev.speed() : dev.speed() * 2.05f * 3.6f;
+      return num(kmh) + u("KM/H");
+    }
+    case BLEType::Cadence: return cadenceOn ? num(dev.cadence()) + u("RPM") : "SPEED MODE";
+    case BLEType::Heart: return num(dev.heart()) + u("BPM");
+    case BLEType::SpinningBike:
+      if (dev.supportPower || dev.supportFTMS) return num(dev.Power()) + u("W");
+      if (!cadenceOn) return "SPEED MODE";
+      return num(dev.cadence()) + u("RPM");
+    case BLEType::Rower: return num(dev.strokeRate()) + "SPM";
+    default: return "";
   }
 }
 

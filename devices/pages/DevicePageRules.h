@@ -8,6 +8,7 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "devices/DeviceTypes.h"
 
 namespace quorin {
+
+class DeviceStatus;
 
 // The panels of a device page.
 enum class DevicePageType : int { Type = 0, Search = 1, PowerSelect = 2, FlyWheel = 3 };
@@ -38,6 +41,11 @@ class DevicePageRules {
   static const char* NaviMsg(BLEType slot);
   // The slots the overview lists for a machine.
   static std::vector<BLEType> SlotsOf(ConnectMode mode);
+  // The live value a slot row shows for its device: number (clamped at 0, rounded) and unit,
+  // or "SPEED MODE" / "CADENCE MODE" for a sensor set to the other measure. `unit` maps the
+  // unit keys to shown texts ("SPM" is never translated). The smart-shifting slot shows "".
+  static std::string SlotValue(BLEType slot, const DeviceStatus& dev,
+                               const std::function<std::string(const std::string&)>& unit = {});
   // The failure dialog's text for a failure reason (14: the fixed text, else the language key).
   static std::string FailText(int reason);
   static constexpr const char* kNoDeviceText =

@@ -51,6 +51,41 @@ TEST(DevicePageRulesTest, FlywheelKindOfAConnectedSpinningBike) {
   }
 }
 
+TEST(DevicePageRulesTest, SlotValues) {
+  struct Case {
+    BLEType slot;
+    float power, speed, cadence, heart;
+    int speedCadenceBit;
+    bool ftmsSpeed, supportPower;
+    const char* shown;
+  } cases[] = {
+      {BLEType::Fec, 201.6f, 0, 0, 0, 0, false, false, "202W"},
+      {BLEType::Power, -3, 0, 0, 0, 0, false, false, "0W"},
+      {BLEType::Speed, 0, 10, 0, 0, 0, false, false, "74KM/H"},  // 10 rev/s x 2.05 m x 3.6 = 73.8
+      {BLEType::Speed, 0, 31.4f, 0, 0, 0, true, false, "31KM/H"},
+      {BLEType::Speed, 0, 10, 0, 0, 2, false, false, "CADENCE MODE"},
+      {BLEType::Cadence, 0, 0, 88.5f, 0, 1, false, false, "SPEED MODE"},
+      {BLEType::Cadence, 0, 0, 88.4f, 0, 3, false, false, "88RPM"},
+      {BLEType::Heart, 0, 0, 0, 141, 0, false, false, "141BPM"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, true, "150W"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 1, false, false, "SPEED MODE"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, false, "70RPM"},
+  };
+  for (auto& c : cases) {
+    DeviceStatus dev;
+    dev.SetPower(c.power);
+    dev.SetSpeed(c.speed);
+    dev.SetCadence(c.cadence);
+    dev.SetHeart(c.heart);
+    dev.speedCadenceBit = c.speedCadenceBit;
+    dev.FTMS_SupportSpeedData = c.ftmsSpeed;
+    dev.supportPower = c.supportPower;
+    EXPECT_EQ(DevicePageRules::SlotValue(c.slot, dev), c.shown) << ToInt(c.slot) << " " << c.shown;
+  }
+  DeviceStatus stale;  // nothing reported yet: -1 reads as 0
+  EXPECT_EQ(DevicePageRules::SlotValue(BLEType::Heart, stale), "0BPM");
+}
+
 TEST(DeviceCheckRulesTest, RequirementsAndTipKeys) {
   using B = BLEType;
   struct Case {

@@ -8,6 +8,7 @@
 #include "foundation/DialogKit.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
+#include "shell/I18N.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "shell/services/PermissionUtils.h"
@@ -20,6 +21,12 @@ GameDeviceUI* GameDeviceUI::instance = nullptr;
 namespace {
 
 BLEBridge* Hub() { return BLEBridge::manager; }
+
+// A unit's language text; the key itself until a language has it.
+std::string Unit(const std::string& key) {
+  std::string text = I18N::GetText(key);
+  return text.empty() ? key : text;
+}
 
 bool AtHomeScene() { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }
 
@@ -112,11 +119,13 @@ void DeviceTypePanelUI::Update() {
   for (auto& r : rows) {
     auto dev = hub->GetDeviceInfoByType(r.slot);
     if (!dev) {
+      r.nameText->SetText(SlotName(r.slot));
       r.valueText->SetText("+");
       continue;
     }
-    std::string state = dev->connectStatus == 1 ? dev->Name : dev->Name + " ...";
-    r.valueText->SetText(state);
+    r.nameText->SetText(dev->Name.empty() ? dev->UUID : dev->Name);
+    bool shows = dev->connectStatus == 1 || dev->isVorna();
+    r.valueText->SetText(shows ? DevicePageRules::SlotValue(r.slot, *dev, Unit) : "NO SIGNAL");
   }
 }
 
