@@ -6,6 +6,7 @@
 #include "devices/pages/DeviceUI.h"
 #include "home/HomepageUI.h"
 #include "home/previews/HelpCentre.h"
+#include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/UIManager.h"
 #include "shell/services/OutsideApps.h"
 
@@ -25,6 +26,13 @@ void InstallAppDevicePages() {
     auto* check = CheckDeviceBeforeEnter::instance;
     if (check && check->curCheckMatchType != -1)
       check->CheckTipConnectTargetDevice(static_cast<MatchType>(check->curCheckMatchType));
+  };
+  // The in-ride device page on the data menu's equipment tab; leaving the tab settles the
+  // power source there (the choice opens when several devices could give power).
+  TrainingDataUI::buildEquipmentPage = [](engine::GameObject* page) { GameDeviceUI::Build(page); };
+  TrainingDataUI::leaveEquipmentPage = [](std::function<void()> done) {
+    auto* ui = GameDeviceUI::instance;
+    return ui && ui->SettlePowerSource(std::move(done));
   };
   // The home start entry goes through the device check first.
   auto& start = HomepageUI::hooks.entries[UIPageType::QuickPlayUI];

@@ -20,6 +20,7 @@
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
+#include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
@@ -251,6 +252,48 @@ TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLock
   EXPECT_EQ(CheckDeviceBeforeEnter::instance->lastTipKey(), "");
   EXPECT_NE(HomeFreeRideState(), FreeRideEntry::None);
   EXPECT_FALSE(gc->isWatchingMode);
+}
+
+// The in-ride device page is the data menu's equipment tab and shows the ride's live values.
+TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
+  testing::TempDataDir dir;
+  engine::SimPermissions::Install();
+  engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.1; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 240, 90, 150}};
+  opt.printSeconds = false;
+  std::string trainer, strap;
+  int trainerOutput = -1;
+  bool tabOpened = false;
+  opt.eachSecond = [&](int second) {
+    if (second != 3 || !TrainingDataUI::instance) return;
+    TrainingDataUI::instance->Open(TrainingDataUIType::EquipmentUI);
+    engine::MainLoop::Get().RunFrames(3);
+    auto* page = GameDeviceUI::instance;
+    if (!page || !page->gameObject()->activeInHierarchy()) return;
+    tabOpened = page->deviceTypePanelUi->gameObject()->activeInHierarchy();
+    if (auto* row = page->deviceTypePanelUi->RowOf(BLEType::Fec)) trainer = row->valueText->text;
+    trainerOutput = SimBluetooth::Instance()->OutputPower(kTrainer);
+    if (auto* row = page->deviceTypePanelUi->RowOf(BLEType::Heart)) strap = row->valueText->text;
+    TrainingDataUI::instance->Close();
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(tabOpened);
+  // The trainer's own output in the ride's resistance (it follows the road, so it is read from
+  // the simulated trainer, allowing for the notification in between).
+  ASSERT_TRUE(trainer.ends_with("W")) << trainer;
+  int shown = std::stoi(trainer);
+  EXPECT_GT(shown, 100);
+  EXPECT_NEAR(shown, trainerOutput, 15);
+  EXPECT_EQ(strap, "150BPM");
+  engine::MainLoop::Reset();
+  engine::SimPermissions::Uninstall();
 }
 
 }  // namespace

@@ -384,6 +384,7 @@ GameDeviceUI* GameDeviceUI::Build(engine::GameObject* parent, const std::string&
   ui->deviceTypePanelUi->search = ui->deviceSearchPanelUi;
   ui->powerSelectPanel = PowerSelectPanel::Build(go.get(), ui, true);
   ui->speedDeviceOptionPanel = SpeedDeviceOptionPanel::Build(go.get());
+  go->SetActive(true);
   return ui;
 }
 
