@@ -1,6 +1,7 @@
 #include "app/AppDevicePages.h"
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "devices/pages/DeviceGuideUI.h"
 #include "devices/pages/DevicePagesInstall.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
@@ -34,6 +35,12 @@ void InstallAppDevicePages() {
     auto* ui = GameDeviceUI::instance;
     return ui && ui->SettlePowerSource(std::move(done));
   };
+  // The first-use device guide of a new rider.
+  HomepageUI::hooks.makeDeviceGuide = [] {
+    if (DeviceGuideUI::instance) return;
+    if (auto* parent = UIManager::instance ? UIManager::instance->gameObject() : nullptr) DeviceGuideUI::Create(parent);
+  };
+  HomepageUI::hooks.deviceGuideExists = [] { return DeviceGuideUI::instance != nullptr; };
   // The home start entry goes through the device check first.
   auto& start = HomepageUI::hooks.entries[UIPageType::QuickPlayUI];
   if (start) {

@@ -11,6 +11,7 @@
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "devices/pages/DeviceGuideUI.h"
 #include "devices/pages/DevicePageRules.h"
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
@@ -20,6 +21,7 @@
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
+#include "home/SportTypeUI.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
@@ -252,6 +254,47 @@ TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLock
   EXPECT_EQ(CheckDeviceBeforeEnter::instance->lastTipKey(), "");
   EXPECT_NE(HomeFreeRideState(), FreeRideEntry::None);
   EXPECT_FALSE(gc->isWatchingMode);
+}
+
+TEST_F(AppDevicePagesTest, TheFirstUseGuideFollowsThePagesAndReportsOnce) {
+  ASSERT_NE(HomepageUI::instance, nullptr);
+  UIManager::instance->ShowPage(UIPageType::SportType);
+  ASSERT_TRUE(HomepageUI::hooks.makeDeviceGuide);
+  HomepageUI::hooks.makeDeviceGuide();
+  auto* guide = DeviceGuideUI::instance;
+  ASSERT_NE(guide, nullptr);
+  EXPECT_TRUE(HomepageUI::hooks.deviceGuideExists());
+  EXPECT_EQ(guide->currentstep, 0);
+  EXPECT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/DeviceGuideUI/newer").has_value(); }, 5));
+  // The rider confirms the bicycle: the device page opens at the slot step, its back button hidden.
+  auto* sport = UIManager::instance->GetPage(UIPageType::SportType)->GetComponent<SportTypeUI>();
+  ASSERT_NE(sport, nullptr);
+  ASSERT_TRUE(sport->bikeBtn->Click());
+  ASSERT_TRUE(sport->confirmButton->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return guide->currentstep == 1; }, 5));
+  auto* page = DeviceUI::instance;
+  ASSERT_NE(page, nullptr);
+  loop().RunFrames(3);
+  EXPECT_FALSE(page->deviceTypePanelUi->backButton->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(guide->PointerPosition().x, -261);
+  EXPECT_FLOAT_EQ(guide->PointerPosition().y, -109);
+  // Tapping the trainer slot opens the search: the device step, and the challenge is reported.
+  ASSERT_TRUE(page->deviceTypePanelUi->RowOf(BLEType::Fec)->button->Click());
+  loop().RunFrames(2);
+  EXPECT_EQ(guide->currentstep, 2);
+  EXPECT_TRUE(page->deviceTypePanelUi->backButton->gameObject()->activeSelf());
+  auto reported = [&] {
+    int n = 0;
+    for (auto& req : services.Http().Requests())
+      if (req.method == "POST" && req.path.starts_with("/api/v2/match/riding/challenge/") && req.path.ends_with("/complete")) ++n;
+    return n;
+  };
+  ASSERT_TRUE(loop().RunUntil([&] { return reported() == 1; }, 5));
+  // Skipping now ends the guide without a second report.
+  guide->skipStepBtn->onClick.Invoke();
+  loop().RunFor(1);
+  EXPECT_EQ(DeviceGuideUI::instance, nullptr);
+  EXPECT_EQ(reported(), 1);
 }
 
 // The in-ride device page is the data menu's equipment tab and shows the ride's live values.
