@@ -8,8 +8,12 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "engine/MainLoop.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/ui/Canvas.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/LargeInfoConfirmAlert.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -136,7 +140,10 @@ class DevicePageTest : public testing::DataDirTest {
     corvel.serviceBits = 2 | 4;
     corvel.profiles = {engine::sim::SimProfile::CyclingPower, engine::sim::SimProfile::SpeedCadence};
     script.devices.push_back(corvel);
+    Customize(script);
     SimBluetooth::Install(script);
+    engine::SimPermissions::Install();
+    engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
     DeviceLog::Install({.privacyAgreed = [] { return true; },
                         .sendEvent = [this](const std::string& c, const std::string& n, const std::string& b) {
                           events.push_back(c + "/" + n + " " + b);
@@ -154,10 +161,12 @@ class DevicePageTest : public testing::DataDirTest {
   void TearDown() override {
     engine::MainLoop::Reset();
     SimBluetooth::Uninstall();
+    engine::SimPermissions::Uninstall();
     DeviceLog::Install({});
     BLEBridge::hooks = BLEBridgeHooks{};
     testing::DataDirTest::TearDown();
   }
+  virtual void Customize(engine::sim::SimBluetoothScript&) {}
   static engine::MainLoop& loop() { return engine::MainLoop::Get(); }
   void Search(BLEType slot) {
     page->ShowPage(DevicePageType::Search);
@@ -288,6 +297,47 @@ TEST_F(DevicePageTest, TheCheckPassesOnlyWithAConnectedRequiredSlot) {
   EXPECT_EQ(check->lastTipKey(), "");
   check->ResetData();
   EXPECT_EQ(check->curCheckMatchType, -1);
+}
+
+// Nothing within reach: the no-device dialogs of both panels.
+class EmptyRoomTest : public DevicePageTest {
+ protected:
+  void Customize(engine::sim::SimBluetoothScript& s) override { s.devices.clear(); }
+  void SetUp() override {
+    DevicePageTest::SetUp();
+    root = engine::GameObject::Create("GameController");
+    gc = root->AddComponent<GameController>();
+    gc->infoConfirmAlert = InfoConfirmAlert::Create(canvas.get());
+    gc->largeInfoConfirmAlert = LargeInfoConfirmAlert::Create(canvas.get());
+    loop().RunFrames(1);
+  }
+  std::shared_ptr<engine::GameObject> root;
+  GameController* gc = nullptr;
+};
+
+TEST_F(EmptyRoomTest, HomeShowsTheNoDeviceDialogOnceTenSecondsIntoTheSearch) {
+  Search(BLEType::Fec);
+  loop().RunFor(9.5);
+  EXPECT_FALSE(gc->largeInfoConfirmAlert->IsShown());
+  loop().RunFor(1.0);
+  EXPECT_TRUE(gc->largeInfoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->largeInfoConfirmAlert->dialogID, 1);
+  EXPECT_EQ(gc->largeInfoConfirmAlert->contentText->text, DevicePageRules::kNoDeviceText);
+  loop().RunFor(20);
+  EXPECT_EQ(gc->largeInfoConfirmAlert->dialogID, 1);  // once per search
+}
+
+TEST_F(EmptyRoomTest, InRideTheNoDeviceDialogRepeatsEveryFifteenSeconds) {
+  auto* ride = GameDeviceUI::Build(canvas.get());
+  loop().RunFrames(2);
+  ride->ShowPage(DevicePageType::Search);
+  ride->deviceSearchPanelUi->SetSearchDevice(BLEType::Heart);
+  loop().RunFor(14.5);
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  loop().RunFor(16.5);  // 31 s: at 15 s and 30 s; the second waits behind the first
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, DevicePageRules::kNoDeviceText);
+  EXPECT_EQ(gc->infoConfirmAlert->popData.size(), 1u);
 }
 
 }  // namespace
