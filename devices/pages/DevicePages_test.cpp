@@ -7,6 +7,7 @@
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
+#include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
@@ -338,6 +339,14 @@ TEST_F(EmptyRoomTest, InRideTheNoDeviceDialogRepeatsEveryFifteenSeconds) {
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text, DevicePageRules::kNoDeviceText);
   EXPECT_EQ(gc->infoConfirmAlert->popData.size(), 1u);
+  // Its one button opens the compatible-device list on the support site (a setting).
+  std::string opened;
+  DeviceSearchPanelUI::hooks.openURL = [&](const std::string& url) { return opened = url, true; };
+  engine::AppConfig::Set("support_site_url", "https://help.quorin.test");
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  EXPECT_EQ(opened, "https://help.quorin.test/hc/en-us/categories/900000253506-What-You-Need-to-Ride");
+  DeviceSearchPanelUI::hooks = {};
+  engine::AppConfig::ResetOverrides();
 }
 
 }  // namespace
