@@ -3,9 +3,11 @@
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "devices/pages/DeviceGuideUI.h"
 #include "devices/pages/DevicePagesInstall.h"
+#include "devices/pages/HomeConnectedDeviceItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "home/HomepageUI.h"
+#include "home/OptionsUI.h"
 #include "home/previews/HelpCentre.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/UIManager.h"
@@ -41,6 +43,10 @@ void InstallAppDevicePages() {
     if (auto* parent = UIManager::instance ? UIManager::instance->gameObject() : nullptr) DeviceGuideUI::Create(parent);
   };
   HomepageUI::hooks.deviceGuideExists = [] { return DeviceGuideUI::instance != nullptr; };
+  // The side menu's device tiles.
+  OptionsUI::fillTile = [](engine::GameObject* tile, BLEType slot, const DeviceStatus& device) {
+    HomeConnectedDeviceItem::Fill(tile, slot, const_cast<DeviceStatus&>(device));
+  };
   // The home start entry goes through the device check first.
   auto& start = HomepageUI::hooks.entries[UIPageType::QuickPlayUI];
   if (start) {

@@ -7,6 +7,7 @@
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
+#include "devices/pages/HomeConnectedDeviceItem.h"
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
@@ -89,6 +90,33 @@ TEST(DevicePageRulesTest, SlotValues) {
   }
   DeviceStatus stale;  // nothing reported yet: -1 reads as 0
   EXPECT_EQ(DevicePageRules::SlotValue(BLEType::Heart, stale), "0BPM");
+}
+
+TEST(HomeDeviceTileTest, NamesAndValuesByLink) {
+  auto tile = engine::GameObject::Create("tile");
+  DeviceStatus belt;
+  belt.Name = "BELT";
+  belt.SetHeart(72);
+  belt.connectStatus = 1;
+  auto* item = HomeConnectedDeviceItem::Fill(tile.get(), BLEType::Heart, belt);
+  EXPECT_EQ(item->valueText->text, "72 BPM");
+  EXPECT_EQ(item->nameText->text, "HEART RATE BELT");
+  belt.connectStatus = 2;
+  item->SetContent(BLEType::Heart, belt);
+  EXPECT_EQ(item->valueText->text, "--");
+  EXPECT_EQ(item->nameText->text, "NO SIGNAL");
+  EXPECT_FLOAT_EQ(item->nameText->color.b, 0x14 / 255.0f);  // "#FFDB14"
+  DeviceStatus sensor;
+  sensor.SetSpeed(10);
+  EXPECT_EQ(HomeConnectedDeviceItem::Value(BLEType::Speed, sensor), "74 KM/H");
+  sensor.speedCadenceBit = 2;
+  EXPECT_EQ(HomeConnectedDeviceItem::Value(BLEType::Speed, sensor), "");
+  DeviceStatus spin;
+  spin.SetCadence(61.6f);
+  EXPECT_EQ(HomeConnectedDeviceItem::Value(BLEType::SpinningBike, spin), "62 RPM");
+  bool keep = false;
+  HomeConnectedDeviceItem::Value(BLEType::Rower, spin, &keep);
+  EXPECT_TRUE(keep);
 }
 
 TEST(DeviceCheckRulesTest, RequirementsAndTipKeys) {
