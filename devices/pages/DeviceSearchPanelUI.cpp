@@ -313,6 +313,16 @@ void DeviceSearchPanelUI::WatchConnection() {
   r->AfterConnected();
 }
 
+Util::NoneParamFunction DeviceSearchPanelUI::Later(std::function<void(DeviceSearchPanelUI*)> f) {
+  // A dialog may outlive the page (a scene change): the answer then finds no panel and is dropped.
+  std::weak_ptr<engine::GameObject> self = gameObject()->weak_from_this();
+  return [self, f = std::move(f)] {
+    auto go = self.lock();
+    if (!go || go->destroyed()) return;
+    if (auto* p = go->GetComponent<DeviceSearchPanelUI>()) f(p);
+  };
+}
+
 void DeviceSearchPanelUI::Retry() {
   currentSearchStatus_ = false;
   DeleteRows();
@@ -343,7 +353,7 @@ void DeviceSearchPanelUI::OnShowNoScanDeviceDialog() {
       [] {
         if (hooks.openHelpCentre) hooks.openHelpCentre(0);
       },
-      {}, T("UPLOAD MY DEVICE"), "", ConfirmAlertType::Single, 20, [this] { Retry(); });
+      {}, T("UPLOAD MY DEVICE"), "", ConfirmAlertType::Single, 20, Later([](DeviceSearchPanelUI* p) { p->Retry(); }));
 }
 
 void DeviceSearchPanelUI::OnShowConnectFailDialog(int reason) {
@@ -351,7 +361,7 @@ void DeviceSearchPanelUI::OnShowConnectFailDialog(int reason) {
   if (!gc || !gc->infoConfirmAlert) return;
   std::string text = reason == 14 ? DevicePageRules::FailText(14) : T(DevicePageRules::kFailText);
   if (inRide) {
-    gc->infoConfirmAlert->ShowWithText(T("TIPS"), text, [this] { Retry(); }, {}, T("RETRY"), "",
+    gc->infoConfirmAlert->ShowWithText(T("TIPS"), text, Later([](DeviceSearchPanelUI* p) { p->Retry(); }), {}, T("RETRY"), "",
                                        ConfirmAlertType::Single, 20, 160, engine::ui::TextAnchor::MiddleCenter, true);
     return;
   }
@@ -360,10 +370,10 @@ void DeviceSearchPanelUI::OnShowConnectFailDialog(int reason) {
       [] {
         if (hooks.openHelpCentre) hooks.openHelpCentre(1);
       },
-      [this] {
-        noDevice = true;
-        Retry();
-      },
+      Later([](DeviceSearchPanelUI* p) {
+        p->noDevice = true;
+        p->Retry();
+      }),
       T("UPLOAD MY DEVICE"), T("RETRY"), ConfirmAlertType::Double, 20, 160, engine::ui::TextAnchor::MiddleCenter,
       true);
 }

@@ -22,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "foundation/UtilCallbacks.h"
 
 namespace quorin {
 
@@ -86,6 +87,8 @@ class DeviceSearchPanelUI : public engine::Component {
   void MergeEntry(const BLEBriefInfo& info, bool recordVersion);
   void WatchConnection();
   void Retry();
+  // A dialog answer that reaches this panel only while it still exists.
+  Util::NoneParamFunction Later(std::function<void(DeviceSearchPanelUI*)> f);
   engine::Task<void> DelayScanning(int slot);
 
   bool currentBleStatus_ = false;
