@@ -402,6 +402,10 @@ void GameDeviceUI::OnEnable() {
 }
 
 engine::Task<void> GameDeviceUI::OnShown() {
+  // The ride menu builds its pages shown and hides them at once: only a tab still shown a frame
+  // later asks for the permission.
+  co_await engine::NextFrame();
+  if (!gameObject()->activeInHierarchy()) co_return;
   co_await PermissionUtils::PerMission(PermissionUtils::PermissionType::Location);
   if (auto* hub = Hub()) hub->SearchOperation(true);
   ShowPage(DevicePageType::Type);
