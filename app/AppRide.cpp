@@ -1,5 +1,6 @@
 #include "app/AppRide.h"
 
+#include "app/AppDevicePages.h"
 #include "app/AppHome.h"
 #include "app/AppEvents.h"
 #include "app/AppWorkouts.h"
@@ -387,6 +388,7 @@ void CheckUnfinishedRide() {
 void RegisterAppScenes() {
   RegisterShellScenes();
   InstallAppHome();
+  InstallAppDevicePages();  // after the home entries: the device check goes in front of them
   LoginPageCtrl::RegisterLoginScene();
   GameLoadingUI::RegisterExitLoadingScene();
   for (int index : {SceneFlow::kDefaultMapScene, SceneFlow::kMap9Scene, SceneFlow::kMap8Scene, SceneFlow::kRowingScene,

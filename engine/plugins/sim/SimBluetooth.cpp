@@ -281,7 +281,8 @@ std::string SimBluetooth::Invoke(const std::string& method, const std::vector<st
     }
     if (l->connectAt >= 0 || l->failAt >= 0) return "";  // already under way
     Send("OnDeviceConnectionStatusStart", uuid);
-    if (Reachable(*l, now)) l->connectAt = now + script_.connectDelay;
+    if (l->dev.hangsOnConnect) return "";
+    if (Reachable(*l, now) && l->dev.refuseReason == 0) l->connectAt = now + script_.connectDelay;
     else l->failAt = now + script_.failDelay;
     return "";
   }
@@ -545,7 +546,12 @@ void SimBluetooth::Tick() {
     }
     if (l.failAt >= 0 && now >= l.failAt) {
       l.failAt = -1;
-      Send("OnDeviceConnectionStatusFail", l.dev.uuid);
+      if (l.dev.refuseReason != 0) {
+        l.wanted = false;
+        Send("OnDeviceConnectionStatusFail", l.dev.uuid + "," + std::to_string(l.dev.refuseReason));
+      } else {
+        Send("OnDeviceConnectionStatusFail", l.dev.uuid);
+      }
     }
     if (l.connected && !Reachable(l, now)) DropNow(l, now, 0);
     // The plug-in keeps a dropped link's connection request and reconnects by itself, in the

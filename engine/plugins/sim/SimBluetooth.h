@@ -69,6 +69,10 @@ struct SimDevice {
   std::string manufacturer = "Quorin Sim", modelNumber = "S1", serial;
   double notifyInterval = 0.25;  // seconds between notifications
   bool poweredOn = true;
+  // A connect request the device refuses: the failure carries this reason (0: accepts).
+  int refuseReason = 0;
+  // A connect request that starts and never ends (neither success nor failure).
+  bool hangsOnConnect = false;
   SimPageDevice page;  // the maker's page protocol (CC05), when enabled
 };
 

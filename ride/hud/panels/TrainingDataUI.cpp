@@ -280,6 +280,7 @@ void TrainingDataUI::Awake() {
   equipmentText = panels::MakeText(pages[1], "EquipmentText", {20, 0}, {900, 400}, 22, TextAnchor::UpperLeft);
   equipmentText->wrap = true;
   if (buildOptionsPage) buildOptionsPage(pages[2]);
+  if (buildEquipmentPage) buildEquipmentPage(pages[1]);
   engine::ui::Text* label = nullptr;
   auto button = [&](const std::string& name, const std::string& key, float x) {
     auto* b = panels::MakeNode(panel, name, {0, 0}, {x, 10}, {160, 40});
@@ -402,6 +403,15 @@ void TrainingDataUI::RefreshEquipment() {
 }
 
 void TrainingDataUI::OnEquipmentBackEvent(bool closing) {
+  if (leaveEquipmentPage) {
+    auto finish = [this, closing] {
+      if (!closing) return;
+      pageType = TrainingDataUIType::CyclingDataUI;
+      ShowPage(TrainingDataUIType::CyclingDataUI);
+      gameObject()->SetActive(false);
+    };
+    if (leaveEquipmentPage(finish)) return;
+  }
   auto* hub = BLEBridge::manager;
   TrainingDataUIType next = TrainingDataUIType::CyclingDataUI;
   if (hub) {

@@ -92,6 +92,10 @@ class TrainingDataUI : public engine::Component {
   engine::ui::Text* equipmentText = nullptr;
   // The options page's content (the settings pages build it); none: the page stays empty.
   static inline std::function<void(engine::GameObject* page)> buildOptionsPage;
+  // The equipment page's device page (the device pages build it) and its leave step: true when
+  // it opened a choice that ends with `done` (the menu then closes from there).
+  static inline std::function<void(engine::GameObject* page)> buildEquipmentPage;
+  static inline std::function<bool(std::function<void()> done)> leaveEquipmentPage;
   // Starts the quit request of the ride (none: the display's quit flow).
   std::function<void()> startToQuit;
 

@@ -1,0 +1,343 @@
+// The device pages as the app composes them: from the home page's device entry the rider pairs
+// the simulated trainer, power meter and heart-rate strap through the search panel and picks the
+// power source; a device that never answers ends in the failure dialog whose retry searches
+// again; a device that refuses with reason 14 gets the fixed text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/AppHome.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "devices/bridge/BLEBridge.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "devices/pages/DeviceGuideUI.h"
+#include "devices/pages/DevicePageRules.h"
+#include "devices/pages/DeviceSearchItem.h"
+#include "devices/pages/DeviceSearchPanelUI.h"
+#include "devices/pages/DeviceUI.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/permission/SimPermissions.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "home/HomepageUI.h"
+#include "home/SportTypeUI.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using engine::sim::SimBluetooth;
+
+constexpr const char* kTrainer = "5A:00:00:00:00:01";
+constexpr const char* kMeter = "5A:00:00:00:00:02";
+constexpr const char* kStrap = "5A:00:00:00:00:03";
+constexpr const char* kSilent = "5A:00:00:00:00:0A";
+constexpr const char* kPaired = "5A:00:00:00:00:0B";
+
+class AppDevicePagesTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    testing::DataDirTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    auto script = SimBluetooth::DefaultScript();
+    engine::sim::SimDevice silent;
+    silent.uuid = kSilent;
+    silent.name = "QUORIN SIM SILENT";
+    silent.serviceBits = 16;
+    silent.hangsOnConnect = true;
+    script.devices.push_back(silent);
+    engine::sim::SimDevice paired = silent;
+    paired.uuid = kPaired;
+    paired.name = "QUORIN SIM PAIRED";
+    paired.hangsOnConnect = false;
+    paired.refuseReason = 14;
+    script.devices.push_back(paired);
+    SimBluetooth::Install(script);
+    engine::SimPermissions::Install();
+    engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
+    if (!BLEBridge::manager) {
+      hubObject = engine::GameObject::Create("BLEBridge");
+      hubObject->DontDestroyOnLoad();
+      hubObject->AddComponent<BLEBridge>();
+    }
+    loop().RunFrames(2);
+  }
+  void TearDown() override {
+    engine::MainLoop::Reset();
+    SimBluetooth::Uninstall();
+    engine::SimPermissions::Uninstall();
+    testing::DataDirTest::TearDown();
+  }
+  static engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+
+  // Opens the device page from the home page's entry (no device yet: the "connect" button).
+  DeviceUI* OpenFromHome() {
+    auto* home = HomepageUI::instance;
+    if (!home) return nullptr;
+    home->SetUIStatusOnce();
+    if (!home->noConnectBtn->Click()) return nullptr;
+    loop().RunFrames(3);
+    return DeviceUI::instance;
+  }
+  // Taps the slot's row on the overview and waits for the device's row in the search list.
+  DeviceSearchItem* SearchFor(DeviceUI* page, BLEType slot, const std::string& uuid) {
+    auto* row = page->deviceTypePanelUi->RowOf(slot);
+    if (!row || !row->button->Click()) return nullptr;
+    DeviceSearchItem* found = nullptr;
+    loop().RunUntil([&] { return (found = page->deviceSearchPanelUi->RowOf(uuid)) != nullptr; }, 5);
+    return found;
+  }
+
+  LocalServices services;
+  std::shared_ptr<engine::GameObject> hubObject;
+};
+
+TEST_F(AppDevicePagesTest, PairsThreeDevicesFromTheHomeEntryAndPicksThePowerSource) {
+  auto* page = OpenFromHome();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(UIManager::instance->IsPage(UIPageType::Device));
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  ASSERT_TRUE(page->deviceTypePanelUi->bikeButton->Click());
+  auto* hub = BLEBridge::manager;
+  EXPECT_EQ(hub->connectMode(), ConnectMode::Bicycle);
+
+  struct Pair {
+    BLEType slot;
+    const char* uuid;
+  };
+  for (Pair p : {Pair{BLEType::Fec, kTrainer}, Pair{BLEType::Power, kMeter}, Pair{BLEType::Heart, kStrap}}) {
+    SCOPED_TRACE(p.uuid);
+    auto* row = SearchFor(page, p.slot, p.uuid);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(hub->pause_re_connect);
+    ASSERT_TRUE(row->itemButton->Click());
+    ASSERT_TRUE(loop().RunUntil([&] { return !page->deviceSearchPanelUi->gameObject()->activeSelf(); }, 5));
+    auto dev = hub->GetDeviceInfoByType(p.slot);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->UUID, p.uuid);
+    EXPECT_EQ(dev->connectStatus, 1);
+    EXPECT_FALSE(hub->pause_re_connect);
+  }
+  // Five seconds after the strap connected, the page's report names the heart-rate slot
+  // (upload type 5); the hub's own report at the connection itself says "Connect Success".
+  auto sawHeart = [&] {
+    for (auto& req : services.Logs().Requests())
+      if (req.path == "/quorin/event/device/connect" && req.body.find("\"type\":5") != std::string::npos &&
+          req.body.find(kStrap) != std::string::npos &&
+          req.body.find("\"message\":\"connect Success\"") != std::string::npos)
+        return true;
+    return false;
+  };
+  loop().RunFor(4.5);
+  EXPECT_FALSE(sawHeart());
+  EXPECT_TRUE(loop().RunUntil(sawHeart, 5));
+  EXPECT_TRUE(loop().RunUntil([&] { return services.Http().LastRequest("/api/v2/match/device/connect").has_value(); }, 5));
+
+  // Back with a trainer and a power meter: the power-source choice; confirm stays off until a tap.
+  ASSERT_TRUE(page->deviceTypePanelUi->backButton->Click());
+  loop().RunFrames(2);
+  auto* power = page->powerSelectPanel;
+  ASSERT_TRUE(power->gameObject()->activeInHierarchy());
+  ASSERT_EQ(power->items.size(), 2u);
+  EXPECT_FLOAT_EQ(power->items[0].x, -74);
+  EXPECT_FLOAT_EQ(power->items[1].x, 74);
+  EXPECT_FALSE(power->NextButton->IsInteractable());
+  ASSERT_TRUE(power->items[1].button->Click());
+  loop().RunFrames(1);
+  ASSERT_TRUE(power->NextButton->Click());
+  loop().RunFrames(2);
+  EXPECT_EQ(hub->defaultPowerDevice, ToInt(BLEType::Power));
+  EXPECT_EQ(hub->defaulPowerDeviceUUID, kMeter);
+  EXPECT_EQ(BLEBridge::hooks.store.getInt("DefaultPowerDevice", -1), ToInt(BLEType::Power));
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Device));
+}
+
+TEST_F(AppDevicePagesTest, ATimedOutConnectShowsTheFailureAndRetrySearchesAgain) {
+  auto* page = OpenFromHome();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  auto* panel = page->deviceSearchPanelUi;
+  auto* row = SearchFor(page, BLEType::Fec, kSilent);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->itemButton->Click());
+  loop().RunFrames(2);
+  EXPECT_EQ(panel->connectingUUID, kSilent);
+  // While it connects, no other row takes taps and only its row spins.
+  auto* other = panel->RowOf(kTrainer);
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(other->itemButton->Click());
+  EXPECT_TRUE(row->loadingImage->gameObject()->activeSelf());
+
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 25));
+  EXPECT_GT(loop().UnscaledTime(), 20.0);
+  EXPECT_TRUE(panel->connectingUUID.empty());
+  EXPECT_EQ(BLEBridge::manager->GetDeviceInfoByType(BLEType::Fec), nullptr);
+  EXPECT_EQ(alert->cancelText->text, "RETRY");
+  EXPECT_EQ(alert->contentText->text, DevicePageRules::kFailText);
+  ASSERT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/device/fail").has_value(); }, 5));
+  auto fail = services.Logs().LastRequest("/quorin/event/device/fail");
+  EXPECT_NE(fail->body.find("\"message\":\"time out\""), std::string::npos);
+  EXPECT_NE(fail->body.find("QUORIN SIM SILENT"), std::string::npos);
+
+  alert->CancelButtonOnClick();
+  loop().RunFrames(1);
+  EXPECT_TRUE(panel->Searching());
+  EXPECT_EQ(panel->RowCount(), 0);
+  EXPECT_TRUE(loop().RunUntil([&] { return panel->RowOf(kTrainer) != nullptr; }, 5));
+}
+
+TEST_F(AppDevicePagesTest, ARefusedConnectWithReason14ShowsTheForgetDeviceText) {
+  auto* page = OpenFromHome();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  auto* row = SearchFor(page, BLEType::Fec, kPaired);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->itemButton->Click());
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 5));
+  EXPECT_EQ(alert->contentText->text, "设备连接失败,请在蓝牙遗忘掉此设备才能重新连接设备");
+  ASSERT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/device/fail").has_value(); }, 5));
+  auto fail = services.Logs().LastRequest("/quorin/event/device/fail");
+  EXPECT_NE(fail->body.find("\"message\":\"error\""), std::string::npos);
+}
+
+TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLockedPage) {
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  auto* gc = GameController::manager;
+  auto* alert = gc->infoConfirmAlert;
+  ASSERT_TRUE(home->startBtn->Click());
+  loop().RunFrames(1);
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, "NO TIP CONNECT FECORORSPEED");
+  EXPECT_EQ(alert->confirmText->text, "Quick Connect");
+  EXPECT_EQ(HomeFreeRideState(), FreeRideEntry::None);
+
+  alert->ConfirmButtonOnClick();
+  loop().RunFrames(3);
+  EXPECT_TRUE(gc->isLockChangeBleConnectMode);
+  ASSERT_TRUE(UIManager::instance->IsPage(UIPageType::Device));
+  auto* page = DeviceUI::instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  // The sport is locked while the rider connects.
+  EXPECT_FALSE(page->deviceTypePanelUi->rowerButton->IsInteractable());
+  page->deviceTypePanelUi->ChangeSport(ConnectMode::Rower);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+
+  auto* row = SearchFor(page, BLEType::Fec, kTrainer);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->itemButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return BLEBridge::manager->GetConnectionStatusByType(0) == 1; }, 5));
+  loop().RunFrames(2);
+  ASSERT_TRUE(page->deviceTypePanelUi->backButton->Click());
+  loop().RunFrames(2);
+  EXPECT_FALSE(gc->isLockChangeBleConnectMode);
+  EXPECT_EQ(BLEBridge::manager->defaulPowerDeviceUUID, kTrainer);  // the only source is taken
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Device));
+
+  // With the trainer the check passes at once and the free ride is entered.
+  UIManager::instance->ShowPage(UIPageType::HomePage);
+  loop().RunFrames(1);
+  ASSERT_TRUE(home->startBtn->Click());
+  EXPECT_EQ(CheckDeviceBeforeEnter::instance->lastTipKey(), "");
+  EXPECT_NE(HomeFreeRideState(), FreeRideEntry::None);
+  EXPECT_FALSE(gc->isWatchingMode);
+}
+
+TEST_F(AppDevicePagesTest, TheFirstUseGuideFollowsThePagesAndReportsOnce) {
+  ASSERT_NE(HomepageUI::instance, nullptr);
+  UIManager::instance->ShowPage(UIPageType::SportType);
+  ASSERT_TRUE(HomepageUI::hooks.makeDeviceGuide);
+  HomepageUI::hooks.makeDeviceGuide();
+  auto* guide = DeviceGuideUI::instance;
+  ASSERT_NE(guide, nullptr);
+  EXPECT_TRUE(HomepageUI::hooks.deviceGuideExists());
+  EXPECT_EQ(guide->currentstep, 0);
+  EXPECT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/DeviceGuideUI/newer").has_value(); }, 5));
+  // The rider confirms the bicycle: the device page opens at the slot step, its back button hidden.
+  auto* sport = UIManager::instance->GetPage(UIPageType::SportType)->GetComponent<SportTypeUI>();
+  ASSERT_NE(sport, nullptr);
+  ASSERT_TRUE(sport->bikeBtn->Click());
+  ASSERT_TRUE(sport->confirmButton->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return guide->currentstep == 1; }, 5));
+  auto* page = DeviceUI::instance;
+  ASSERT_NE(page, nullptr);
+  loop().RunFrames(3);
+  EXPECT_FALSE(page->deviceTypePanelUi->backButton->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(guide->PointerPosition().x, -261);
+  EXPECT_FLOAT_EQ(guide->PointerPosition().y, -109);
+  // Tapping the trainer slot opens the search: the device step, and the challenge is reported.
+  ASSERT_TRUE(page->deviceTypePanelUi->RowOf(BLEType::Fec)->button->Click());
+  loop().RunFrames(2);
+  EXPECT_EQ(guide->currentstep, 2);
+  EXPECT_TRUE(page->deviceTypePanelUi->backButton->gameObject()->activeSelf());
+  auto reported = [&] {
+    int n = 0;
+    for (auto& req : services.Http().Requests())
+      if (req.method == "POST" && req.path.starts_with("/api/v2/match/riding/challenge/") && req.path.ends_with("/complete")) ++n;
+    return n;
+  };
+  ASSERT_TRUE(loop().RunUntil([&] { return reported() == 1; }, 5));
+  // Skipping now ends the guide without a second report.
+  guide->skipStepBtn->onClick.Invoke();
+  loop().RunFor(1);
+  EXPECT_EQ(DeviceGuideUI::instance, nullptr);
+  EXPECT_EQ(reported(), 1);
+}
+
+// The in-ride device page is the data menu's equipment tab and shows the ride's live values.
+TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
+  testing::TempDataDir dir;
+  engine::SimPermissions::Install();
+  engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.1; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 240, 90, 150}};
+  opt.printSeconds = false;
+  std::string trainer, strap;
+  int trainerOutput = -1;
+  bool tabOpened = false;
+  opt.eachSecond = [&](int second) {
+    if (second != 3 || !TrainingDataUI::instance) return;
+    TrainingDataUI::instance->Open(TrainingDataUIType::EquipmentUI);
+    engine::MainLoop::Get().RunFrames(3);
+    auto* page = GameDeviceUI::instance;
+    if (!page || !page->gameObject()->activeInHierarchy()) return;
+    tabOpened = page->deviceTypePanelUi->gameObject()->activeInHierarchy();
+    if (auto* row = page->deviceTypePanelUi->RowOf(BLEType::Fec)) trainer = row->valueText->text;
+    trainerOutput = SimBluetooth::Instance()->OutputPower(kTrainer);
+    if (auto* row = page->deviceTypePanelUi->RowOf(BLEType::Heart)) strap = row->valueText->text;
+    TrainingDataUI::instance->Close();
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(tabOpened);
+  // The trainer's own output in the ride's resistance (it follows the road, so it is read from
+  // the simulated trainer, allowing for the notification in between).
+  ASSERT_TRUE(trainer.ends_with("W")) << trainer;
+  int shown = std::stoi(trainer);
+  EXPECT_GT(shown, 100);
+  EXPECT_NEAR(shown, trainerOutput, 15);
+  EXPECT_EQ(strap, "150BPM");
+  engine::MainLoop::Reset();
+  engine::SimPermissions::Uninstall();
+}
+
+}  // namespace
+}  // namespace quorin::app

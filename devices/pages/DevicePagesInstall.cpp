@@ -1,0 +1,23 @@
+#include "devices/pages/DevicePagesInstall.h"
+
+#include <nlohmann/json.hpp>
+
+#include "devices/pages/DeviceUI.h"
+#include "shell/Resources.h"
+
+namespace quorin {
+
+void RegisterDevicePages() {
+  Resources::RegisterTemplate("Pages/DeviceUI", [](engine::GameObject* parent) {
+    return DeviceUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  table["Device"] = "DeviceUI";
+  Resources::SetText("Pages/url", table.dump());
+}
+
+}  // namespace quorin

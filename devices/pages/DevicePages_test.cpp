@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include "devices/bridge/BLEBridge.h"
+#include "devices/bridge/DeviceLog.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "devices/pages/DevicePageRules.h"
+#include "devices/pages/DeviceSearchItem.h"
+#include "devices/pages/DeviceSearchPanelUI.h"
+#include "devices/pages/DeviceUI.h"
+#include "devices/pages/HomeConnectedDeviceItem.h"
+#include "engine/AppConfig.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/permission/SimPermissions.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/ui/Canvas.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/LargeInfoConfirmAlert.h"
+#include "shell/GameController.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+using engine::sim::SimBluetooth;
+
+TEST(DevicePageRulesTest, SignalBands) {
+  struct Case {
+    int rssi, picture;
+  } cases[] = {{0, 2}, {-45, 2}, {-46, 1}, {-89, 1}, {-90, 0}, {-127, 0}};
+  for (auto c : cases) EXPECT_EQ(DevicePageRules::SignalIndex(c.rssi), c.picture) << c.rssi;
+}
+
+TEST(DevicePageRulesTest, FlywheelKindOfAConnectedSpinningBike) {
+  struct Case {
+    int model;
+    const char* name;
+    bool power, net, home, homeScene;
+    std::optional<DeviceFlywheel> set;
+    bool ask;
+  } cases[] = {
+      {81, "BIKE", false, false, true, true, DeviceFlywheel::DeadFly, false},
+      {81, "BIKE", true, false, false, false, DeviceFlywheel::DeadFly, false},
+      {83, "BIKE", false, false, true, true, DeviceFlywheel::LiveFly, false},
+      {83, "BIKE", false, false, false, false, DeviceFlywheel::LiveFly, false},
+      {0, "MERACH-S01", false, false, true, true, DeviceFlywheel::DeadFly, false},
+      {0, "MERACH-S01", false, false, false, false, std::nullopt, false},  // in a ride: kept
+      {0, "BIKE", true, false, true, true, std::nullopt, false},           // measures power
+      {0, "BIKE", false, true, true, true, std::nullopt, false},           // network trainer
+      {0, "BIKE", false, false, true, true, std::nullopt, true},           // the rider chooses
+      {0, "BIKE", false, false, true, false, std::nullopt, false},         // home page, not home scene
+      {0, "BIKE", false, false, false, false, std::nullopt, false},        // in a ride
+  };
+  for (auto& c : cases) {
+    auto d = DevicePageRules::Flywheel(c.model, c.name, c.power, c.net, c.home, c.homeScene);
+    EXPECT_EQ(d.set, c.set) << c.model << " " << c.name << " home " << c.home;
+    EXPECT_EQ(d.askRider, c.ask) << c.model << " " << c.name << " home " << c.home;
+  }
+}
+
+TEST(DevicePageRulesTest, SlotValues) {
+  struct Case {
+    BLEType slot;
+    float power, speed, cadence, heart;
+    int speedCadenceBit;
+    bool ftmsSpeed, supportPower;
+    const char* shown;
+  } cases[] = {
+      {BLEType::Fec, 201.6f, 0, 0, 0, 0, false, false, "202W"},
+      {BLEType::Power, -3, 0, 0, 0, 0, false, false, "0W"},
+      {BLEType::Speed, 0, 10, 0, 0, 0, false, false, "74KM/H"},  // 10 rev/s x 2.05 m x 3.6 = 73.8
+      {BLEType::Speed, 0, 31.4f, 0, 0, 0, true, false, "31KM/H"},
+      {BLEType::Speed, 0, 10, 0, 0, 2, false, false, "CADENCE MODE"},
+      {BLEType::Cadence, 0, 0, 88.5f, 0, 1, false, false, "SPEED MODE"},
+      {BLEType::Cadence, 0, 0, 88.4f, 0, 3, false, false, "88RPM"},
+      {BLEType::Heart, 0, 0, 0, 141, 0, false, false, "141BPM"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, true, "150W"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 1, false, false, "SPEED MODE"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, false, "70RPM"},
+  };
+  for (auto& c : cases) {
+    DeviceStatus dev;
+    dev.SetPower(c.power);
+    dev.SetSpeed(c.speed);
+    dev.SetCadence(c.cadence);
+    dev.SetHeart(c.heart);
+    dev.speedCadenceBit = c.speedCadenceBit;
+    dev.FTMS_SupportSpeedData = c.ftmsSpeed;
+    dev.supportPower = c.supportPower;
+    EXPECT_EQ(DevicePageRules::SlotValue(c.slot, dev), c.shown) << ToInt(c.slot) << " " << c.shown;
+  }
+  DeviceStatus stale;  // nothing reported yet: -1 reads as 0
+  EXPECT_EQ(DevicePageRules::SlotValue(BLEType::Heart, stale), "0BPM");
+}
+
+TEST(HomeDeviceTileTest, NamesAndValuesByLink) {
+  auto tile = engine::GameObject::Create("tile");
+  DeviceStatus belt;
+  belt.Name = "BELT";
+  belt.SetHeart(72);
+  belt.connectStatus = 1;
+  auto* item = HomeConnectedDeviceItem::Fill(tile.get(), BLEType::Heart, belt);
+  EXPECT_EQ(item->valueText->text, "72 BPM");
+  EXPECT_EQ(item->nameText->text, "HEART RATE BELT");
+  belt.connectStatus = 2;
+  item->SetContent(BLEType::Heart, belt);
+  EXPECT_EQ(item->valueText->text, "--");
+  EXPECT_EQ(item->nameText->text, "NO SIGNAL");
+  EXPECT_FLOAT_EQ(item->nameText->color.b, 0x14 / 255.0f);  // "#FFDB14"
+  DeviceStatus sensor;
+  sensor.SetSpeed(10);
+  EXPECT_EQ(HomeConnectedDeviceItem::Value(BLEType::Speed, sensor), "74 KM/H");
+  sensor.speedCadenceBit = 2;
+  EXPECT_EQ(HomeConnectedDeviceItem::Value(BLEType::Speed, sensor), "");
+  DeviceStatus spin;
+  spin.SetCadence(61.6f);
+  EXPECT_EQ(HomeConnectedDeviceItem::Value(BLEType::SpinningBike, spin), "62 RPM");
+  bool keep = false;
+  HomeConnectedDeviceItem::Value(BLEType::Rower, spin, &keep);
+  EXPECT_TRUE(keep);
+}
+
+TEST(DeviceCheckRulesTest, RequirementsAndTipKeys) {
+  using B = BLEType;
+  struct Case {
+    MatchType mode;
+    ConnectMode machine;
+    bool allowSpeed;
+    std::vector<BLEType> slots;
+    const char* key;
+  } cases[] = {
+      {MatchType::FreeRide, ConnectMode::Bicycle, false, {B::Fec, B::Power, B::Speed}, "TIP CONNECT FECORORSPEED"},
+      {MatchType::FreeRide, ConnectMode::SpinningBike, false, {B::Cadence, B::Power, B::SpinningBike},
+       "TIP CONNECT SPINNINGBIKEORCADENCE"},
+      {MatchType::Workout, ConnectMode::Rower, false, {B::Rower}, "TIP CONNECT ROWER"},
+      {MatchType::Competition, ConnectMode::Bicycle, true, {B::Fec, B::Power, B::Speed, B::SpinningBike},
+       "TIP CONNECT FECORORSPEED"},
+      {MatchType::Competition, ConnectMode::Bicycle, false, {B::Fec, B::Power, B::SpinningBike}, "TIP CONNECT POWER"},
+      {MatchType::Match, ConnectMode::SpinningBike, false, {B::Fec, B::Power, B::SpinningBike},
+       "TIP CONNECT SPINNINGBIKE"},
+      {MatchType::MusicWorkout, ConnectMode::Bicycle, false, {B::Cadence, B::SpinningBike}, "TIP CONNECT CADENCE"},
+      {MatchType::MusicMatch, ConnectMode::SpinningBike, false, {B::Cadence, B::SpinningBike},
+       "TIP CONNECT SPINNINGBIKEORCADENCE"},
+  };
+  for (auto& c : cases) {
+    auto r = CheckDeviceBeforeEnter::RequirementOf(c.mode, c.machine, c.allowSpeed);
+    EXPECT_EQ(r.slots, c.slots) << static_cast<int>(c.mode);
+    EXPECT_EQ(r.key, c.key) << static_cast<int>(c.mode);
+  }
+  auto bike = CheckDeviceBeforeEnter::RequirementOf(MatchType::FreeRide, ConnectMode::Bicycle, false);
+  EXPECT_EQ(CheckDeviceBeforeEnter::TipKey(bike, ConnectMode::Bicycle, true, false), "INGAME TIP CONNECT FECORORSPEED");
+  EXPECT_EQ(CheckDeviceBeforeEnter::TipKey(bike, ConnectMode::Bicycle, false, false), "NO TIP CONNECT FECORORSPEED");
+  EXPECT_EQ(CheckDeviceBeforeEnter::TipKey(bike, ConnectMode::Bicycle, false, true), "TIP CONNECT FECORORSPEED");
+  auto rower = CheckDeviceBeforeEnter::RequirementOf(MatchType::FreeRow, ConnectMode::Rower, false);
+  for (bool inGame : {false, true})
+    for (bool have : {false, true})
+      EXPECT_EQ(CheckDeviceBeforeEnter::TipKey(rower, ConnectMode::Rower, inGame, have), "TIP CONNECT ROWER");
+}
+
+// The home device page over the real hub and the simulated Bluetooth plug-in.
+class DevicePageTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    testing::DataDirTest::SetUp();
+    BLEBridge::hooks = BLEBridgeHooks{};
+    auto script = SimBluetooth::DefaultScript();
+    engine::sim::SimDevice corvel;
+    corvel.uuid = "5A:00:00:00:00:0C";
+    corvel.name = "corvel meter";
+    corvel.serviceBits = 2 | 4;
+    corvel.profiles = {engine::sim::SimProfile::CyclingPower, engine::sim::SimProfile::SpeedCadence};
+    script.devices.push_back(corvel);
+    Customize(script);
+    SimBluetooth::Install(script);
+    engine::SimPermissions::Install();
+    engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
+    DeviceLog::Install({.privacyAgreed = [] { return true; },
+                        .sendEvent = [this](const std::string& c, const std::string& n, const std::string& b) {
+                          events.push_back(c + "/" + n + " " + b);
+                        },
+                        .postLog = {}});
+    canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::ui::Canvas>();
+    hubObject = engine::GameObject::Create("BLEBridge");
+    hub = hubObject->AddComponent<BLEBridge>();
+    loop().RunFrames(2);
+    page = DeviceUI::Build(canvas.get());
+    loop().RunFrames(2);
+    panel = page->deviceSearchPanelUi;
+  }
+  void TearDown() override {
+    engine::MainLoop::Reset();
+    SimBluetooth::Uninstall();
+    engine::SimPermissions::Uninstall();
+    DeviceLog::Install({});
+    BLEBridge::hooks = BLEBridgeHooks{};
+    testing::DataDirTest::TearDown();
+  }
+  virtual void Customize(engine::sim::SimBluetoothScript&) {}
+  static engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+  void Search(BLEType slot) {
+    page->ShowPage(DevicePageType::Search);
+    panel->SetSearchDevice(slot);
+  }
+  std::shared_ptr<DeviceStatus> Connect(BLEType slot, const std::string& uuid) {
+    Search(slot);
+    loop().RunFor(3.5);
+    auto* row = panel->RowOf(uuid);
+    EXPECT_NE(row, nullptr) << uuid;
+    if (!row) return nullptr;
+    row->itemButton->onClick.Invoke();
+    loop().RunUntil([&] { return !panel->gameObject()->activeSelf(); }, 5);
+    return hub->GetDeviceInfoByType(slot);
+  }
+
+  std::vector<std::string> events;
+  std::shared_ptr<engine::GameObject> canvas, hubObject;
+  BLEBridge* hub = nullptr;
+  DeviceUI* page = nullptr;
+  DeviceSearchPanelUI* panel = nullptr;
+};
+
+TEST_F(DevicePageTest, TheDiscoveryReportGivesOneRowPerDeviceAndSkipsShortEntries) {
+  Search(BLEType::Fec);
+  EXPECT_EQ(events.back(), "device/search/ble {\"type\":1}");
+  EXPECT_TRUE(hub->pause_re_connect);
+  // The scan itself has not started; the report is filled by hand.
+  hub->devicesString =
+      "AA:01,TRAINER ONE,22,0,0,-40,16,2,1,2,89;"   // model 22, hardware 2: " V2"
+      "AA:02,TRAINER TWO,22,0,0,-60,16,1,1,2,89;"   // hardware 1: no suffix
+      "AA:03,SHORT,0,0,0,-60,16,1,1,2;"             // ten fields: skipped
+      "AA:04,HEART ONLY,0,0,0,-95,8,1,1,2,89;"      // cannot serve the trainer slot
+      "AA:01,TRAINER ONE,22,0,0,-95,16,2,1,2,89;";  // the same device again: its row is refreshed
+  loop().RunFrames(1);
+  EXPECT_FALSE(SimBluetooth::Instance()->IsScanning());
+  EXPECT_EQ(panel->RowCount(), 2);
+  auto* one = panel->RowOf("AA:01");
+  auto* two = panel->RowOf("AA:02");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(panel->RowOf("AA:03"), nullptr);
+  EXPECT_EQ(panel->RowOf("AA:04"), nullptr);
+  EXPECT_TRUE(one->modelText->text.ends_with(" V2"));
+  EXPECT_FALSE(two->modelText->text.ends_with(" V2"));
+  EXPECT_EQ(one->signalIndex, 0);  // the later entry's signal
+  EXPECT_EQ(two->signalIndex, 1);
+  EXPECT_EQ(hub->GetBleVersion("AA:02"), "1,0.102");  // firmware 1.2 reads (1 * 100 + 2) / 1000
+  // An empty report adds nothing; the scan starts two seconds after the search.
+  hub->devicesString.clear();
+  loop().RunFrames(1);
+  EXPECT_EQ(panel->RowCount(), 2);
+  loop().RunFor(2.1);
+  EXPECT_TRUE(SimBluetooth::Instance()->IsScanning());
+}
+
+TEST_F(DevicePageTest, BackWithinTwoSecondsStartsNoScan) {
+  Search(BLEType::Heart);
+  loop().RunFor(1.0);
+  ASSERT_TRUE(panel->backButton->Click());
+  loop().RunFor(3.0);
+  EXPECT_FALSE(SimBluetooth::Instance()->IsScanning());
+  EXPECT_FALSE(hub->pause_re_connect);
+  EXPECT_TRUE(page->deviceTypePanelUi->gameObject()->activeSelf());
+}
+
+TEST_F(DevicePageTest, ConnectedDevicesAreOfferedToOtherSlotsButNeverAsDiscoveries) {
+  ASSERT_NE(Connect(BLEType::Power, "5A:00:00:00:00:0C"), nullptr);  // the corvel meter
+  ASSERT_NE(Connect(BLEType::Cadence, "5A:00:00:00:00:05"), nullptr);
+  // Searching the speed slot: both connected devices can serve it and show as strong
+  // candidates; neither shows as a discovery of its own.
+  Search(BLEType::Speed);
+  loop().RunFor(3.5);
+  auto* csc = panel->RowOf("5A:00:00:00:00:05");
+  ASSERT_NE(csc, nullptr);
+  EXPECT_EQ(csc->signalIndex, 2);
+  ASSERT_NE(panel->RowOf("5A:00:00:00:00:0C"), nullptr);
+  // Sharing the sensor fills the slot at once and closes the panel.
+  csc->itemButton->onClick.Invoke();
+  ASSERT_TRUE(loop().RunUntil([&] { return !panel->gameObject()->activeSelf(); }, 2));
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Speed), hub->GetDeviceInfoByType(BLEType::Cadence));
+  EXPECT_TRUE(page->speedDeviceOptionPanel->gameObject()->activeSelf());
+  // The speed-trainer choice is kept.
+  page->speedDeviceOptionPanel->modelButtons[1]->onClick.Invoke();
+  page->speedDeviceOptionPanel->confirmButton->onClick.Invoke();
+  EXPECT_EQ(BLEBridge::hooks.store.getInt(SpeedDeviceOptionPanel::kKey, -1), 1);
+  // The corvel meter is not offered to the power slot it would measure for.
+  hub->UnlinkDevice(BLEType::Power);
+  ASSERT_NE(Connect(BLEType::Speed, "5A:00:00:00:00:0C"), nullptr);
+  Search(BLEType::Power);
+  loop().RunFor(0.5);
+  EXPECT_EQ(panel->RowOf("5A:00:00:00:00:0C"), nullptr);
+}
+
+TEST_F(DevicePageTest, APowerSourceWhoseSlotEmptiedKeepsTheEarlierDefault) {
+  ASSERT_NE(Connect(BLEType::Fec, "5A:00:00:00:00:01"), nullptr);
+  ASSERT_NE(Connect(BLEType::Power, "5A:00:00:00:00:02"), nullptr);
+  ASSERT_TRUE(PowerSelectPanel::SetDefaultPowerDevice(BLEType::Fec));
+  page->ShowPage(DevicePageType::PowerSelect);
+  auto* power = page->powerSelectPanel;
+  ASSERT_EQ(power->items.size(), 2u);
+  power->OnClickDeviceTypeItem(BLEType::Power);
+  hub->UnlinkDevice(BLEType::Power);
+  power->OnClickNextButton();
+  EXPECT_EQ(hub->defaultPowerDevice, ToInt(BLEType::Fec));
+  EXPECT_EQ(hub->defaulPowerDeviceUUID, "5A:00:00:00:00:01");
+  PowerSelectPanel::SetDefaultPowerDeviceByNoDevice();
+  EXPECT_EQ(hub->defaulPowerDeviceUUID, "");
+  EXPECT_EQ(BLEBridge::hooks.store.getInt("DefaultPowerDevice", -1), 0);
+}
+
+TEST_F(DevicePageTest, TheCheckPassesOnlyWithAConnectedRequiredSlot) {
+  auto* check = canvas->AddComponent<CheckDeviceBeforeEnter>();
+  int succ = 0, fail = 0;
+  ASSERT_NE(Connect(BLEType::Heart, "5A:00:00:00:00:03"), nullptr);
+  check->CheckTipConnectTargetDevice(MatchType::FreeRide, [&] { ++succ; }, [&] { ++fail; });
+  EXPECT_EQ(succ, 0);
+  EXPECT_EQ(check->lastTipKey(), "INGAME TIP CONNECT FECORORSPEED");  // not on the home scene
+  EXPECT_EQ(check->curCheckMatchType, static_cast<int>(MatchType::FreeRide));
+  auto trainer = Connect(BLEType::Fec, "5A:00:00:00:00:01");
+  ASSERT_NE(trainer, nullptr);
+  trainer->connectStatus = 3;  // reconnecting does not count
+  check->CheckTipConnectTargetDevice(MatchType::FreeRide, [&] { ++succ; });
+  EXPECT_EQ(succ, 0);
+  trainer->connectStatus = 1;
+  check->CheckTipConnectTargetDevice(MatchType::FreeRide, [&] { ++succ; });
+  EXPECT_EQ(succ, 1);
+  EXPECT_EQ(check->lastTipKey(), "");
+  check->ResetData();
+  EXPECT_EQ(check->curCheckMatchType, -1);
+}
+
+// Nothing within reach: the no-device dialogs of both panels.
+class EmptyRoomTest : public DevicePageTest {
+ protected:
+  void Customize(engine::sim::SimBluetoothScript& s) override { s.devices.clear(); }
+  void SetUp() override {
+    DevicePageTest::SetUp();
+    root = engine::GameObject::Create("GameController");
+    gc = root->AddComponent<GameController>();
+    gc->infoConfirmAlert = InfoConfirmAlert::Create(canvas.get());
+    gc->largeInfoConfirmAlert = LargeInfoConfirmAlert::Create(canvas.get());
+    loop().RunFrames(1);
+  }
+  std::shared_ptr<engine::GameObject> root;
+  GameController* gc = nullptr;
+};
+
+TEST_F(EmptyRoomTest, HomeShowsTheNoDeviceDialogOnceTenSecondsIntoTheSearch) {
+  Search(BLEType::Fec);
+  loop().RunFor(9.5);
+  EXPECT_FALSE(gc->largeInfoConfirmAlert->IsShown());
+  loop().RunFor(1.0);
+  EXPECT_TRUE(gc->largeInfoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->largeInfoConfirmAlert->dialogID, 1);
+  EXPECT_EQ(gc->largeInfoConfirmAlert->contentText->text, DevicePageRules::kNoDeviceText);
+  loop().RunFor(20);
+  EXPECT_EQ(gc->largeInfoConfirmAlert->dialogID, 1);  // once per search
+}
+
+TEST_F(EmptyRoomTest, InRideTheNoDeviceDialogRepeatsEveryFifteenSeconds) {
+  auto* ride = GameDeviceUI::Build(canvas.get());
+  loop().RunFrames(2);
+  ride->ShowPage(DevicePageType::Search);
+  ride->deviceSearchPanelUi->SetSearchDevice(BLEType::Heart);
+  loop().RunFor(14.5);
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  loop().RunFor(16.5);  // 31 s: at 15 s and 30 s; the second waits behind the first
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, DevicePageRules::kNoDeviceText);
+  EXPECT_EQ(gc->infoConfirmAlert->popData.size(), 1u);
+  // Its one button opens the compatible-device list on the support site (a setting).
+  std::string opened;
+  DeviceSearchPanelUI::hooks.openURL = [&](const std::string& url) { return opened = url, true; };
+  engine::AppConfig::Set("support_site_url", "https://help.quorin.test");
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  EXPECT_EQ(opened, "https://help.quorin.test/hc/en-us/categories/900000253506-What-You-Need-to-Ride");
+  DeviceSearchPanelUI::hooks = {};
+  engine::AppConfig::ResetOverrides();
+}
+
+}  // namespace
+}  // namespace quorin

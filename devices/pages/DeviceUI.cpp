@@ -1,0 +1,448 @@
+#include "devices/pages/DeviceUI.h"
+
+#include "devices/bridge/BLEBridge.h"
+#include "devices/pages/DeviceSearchPanelUI.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
+#include "shell/I18N.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "shell/services/PermissionUtils.h"
+
+namespace quorin {
+
+DeviceUI* DeviceUI::instance = nullptr;
+GameDeviceUI* GameDeviceUI::instance = nullptr;
+
+namespace {
+
+BLEBridge* Hub() { return BLEBridge::manager; }
+
+// A unit's language text; the key itself until a language has it.
+std::string Unit(const std::string& key) {
+  std::string text = I18N::GetText(key);
+  return text.empty() ? key : text;
+}
+
+bool AtHomeScene() { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }
+
+const char* SlotName(BLEType slot) {
+  static const char* kNames[kBLETypeCount] = {"SMART TRAINER", "POWER METER", "SPEED",   "CADENCE",
+                                              "HEART RATE",    "SPIN BIKE",   "ROWER", "ZOLO"};
+  return kNames[ToInt(slot)];
+}
+
+// Rows of the power-source choice by the number of offered slots: (x, y) per row.
+const std::vector<std::pair<float, float>>& PowerLayout(size_t count, bool inRide) {
+  static const std::vector<std::vector<std::pair<float, float>>> kHome = {
+      {}, {{0, 0}}, {{-74, 0}, {74, 0}}, {{-148, 0}, {0, 0}, {148, 0}}};
+  static const std::vector<std::vector<std::pair<float, float>>> kRide = {
+      {}, {{0, 16}}, {{-63, 16}, {63, 16}}, {{-126, 16}, {0, 16}, {126, 16}}};
+  return (inRide ? kRide : kHome)[std::min<size_t>(count, 3)];
+}
+
+// The back button's power-source rule: several candidates open the choice, one is taken, none
+// clears the default. True when the choice opened.
+bool SettlePower(DevicePageRoot* root) {
+  auto* hub = Hub();
+  if (!hub) return false;
+  std::vector<int> types;
+  int count = hub->GetDefaultDeviceCountAndDeviceTypes(types);
+  if (hub->connectMode() == ConnectMode::Bicycle && count > 1) {
+    root->ShowPage(DevicePageType::PowerSelect);
+    return true;
+  }
+  if (count == 1) PowerSelectPanel::SetDefaultPowerDevice(static_cast<BLEType>(types[0]));
+  else if (count == 0) PowerSelectPanel::SetDefaultPowerDeviceByNoDevice();
+  return false;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ overview
+
+DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePageRoot* root, bool inRide) {
+  auto* go = DialogKit::MakePanel(parent, inRide ? "GameDeviceTypePanelUI" : "DeviceTypePanelUI");
+  go->SetActive(false);
+  auto* p = go->AddComponent<DeviceTypePanelUI>();
+  p->root = root;
+  p->inRide_ = inRide;
+  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, "BACK").first;
+  p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, "BIKE").first;
+  p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, "SPIN BIKE").first;
+  p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, "ROWER").first;
+  p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {640, 400});
+  p->backButton->onClick.AddListener([p] { p->OnClickBack(); });
+  p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
+  p->spinButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::SpinningBike); });
+  p->rowerButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Rower); });
+  return p;
+}
+
+void DeviceTypePanelUI::OnEnable() { Refresh(); }
+
+void DeviceTypePanelUI::Refresh() {
+  auto* hub = Hub();
+  for (auto& r : rows) engine::GameObject::Destroy(r.button->gameObject());
+  rows.clear();
+  ConnectMode mode = hub ? hub->connectMode() : ConnectMode::Bicycle;
+  float y = 150;
+  for (BLEType slot : DevicePageRules::SlotsOf(mode)) {
+    auto [btn, label] = DialogKit::MakeButton(rowParent, std::string("slot") + std::to_string(ToInt(slot)), {0, y},
+                                              {600, 56}, SlotName(slot));
+    auto* value = DialogKit::MakeText(btn->gameObject(), "value", {200, 0}, {180, 40});
+    btn->onClick.AddListener([this, slot] { OnClickSlot(slot); });
+    rows.push_back({slot, btn, label, value});
+    y -= 60;
+  }
+  for (auto* b : {bikeButton, spinButton, rowerButton}) b->SetInteractable(!SportLocked());
+}
+
+bool DeviceTypePanelUI::SportLocked() {
+  auto* gc = GameController::manager;
+  return gc && gc->isLockChangeBleConnectMode;
+}
+
+const DeviceTypePanelUI::Row* DeviceTypePanelUI::RowOf(BLEType slot) const {
+  for (auto& r : rows)
+    if (r.slot == slot) return &r;
+  return nullptr;
+}
+
+void DeviceTypePanelUI::Update() {
+  auto* hub = Hub();
+  if (!hub) return;
+  for (auto& r : rows) {
+    auto dev = hub->GetDeviceInfoByType(r.slot);
+    if (!dev) {
+      r.nameText->SetText(SlotName(r.slot));
+      r.valueText->SetText("+");
+      continue;
+    }
+    r.nameText->SetText(dev->Name.empty() ? dev->UUID : dev->Name);
+    bool shows = dev->connectStatus == 1 || dev->isVorna();
+    r.valueText->SetText(shows ? DevicePageRules::SlotValue(r.slot, *dev, Unit) : "NO SIGNAL");
+  }
+}
+
+void DeviceTypePanelUI::ChangeSport(ConnectMode mode) {
+  auto* hub = Hub();
+  if (!hub || SportLocked()) return;
+  if (hub->connectMode() != mode) hub->SetMode(mode);
+  if (mode == ConnectMode::Bicycle) hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
+  if (mode == ConnectMode::SpinningBike) hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
+  Refresh();
+}
+
+void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
+  auto* hub = Hub();
+  if (!hub) return;
+  if (hub->GetDeviceInfoByType(slot)) {
+    hub->UnlinkDevice(slot);
+    hub->StoreConnectedDevice();
+    return;
+  }
+  if (!hub->bleStatus) {
+    engine::Log::Info("[DevicePages] Bluetooth is off; no search");
+    return;
+  }
+  root->ShowPage(DevicePageType::Search);
+  if (search) search->SetSearchDevice(slot);
+}
+
+void DeviceTypePanelUI::OnClickBack() {
+  if (!inRide_)
+    if (auto* gc = GameController::manager) gc->isLockChangeBleConnectMode = false;
+  if (SettlePower(root)) return;
+  if (onBack) onBack();
+}
+
+// ------------------------------------------------------------------ power source
+
+PowerSelectPanel* PowerSelectPanel::Build(engine::GameObject* parent, DevicePageRoot* root, bool inRide) {
+  auto* go = DialogKit::MakePanel(parent, inRide ? "GamePowerSelectPanel" : "PowerSelectPanel");
+  go->SetActive(false);
+  auto* p = go->AddComponent<PowerSelectPanel>();
+  p->root = root;
+  p->inRide = inRide;
+  p->itemParent = DialogKit::MakeRect(go, "itemParent", {0, 0}, {600, 200});
+  p->NextButton = DialogKit::MakeButton(go, "NextButton", {0, -200}, {200, 50}, "CONFIRM").first;
+  p->NextButton->onClick.AddListener([p] { p->OnClickNextButton(); });
+  return p;
+}
+
+bool PowerSelectPanel::SetDefaultPowerDevice(BLEType deviceType) {
+  auto* hub = Hub();
+  if (!hub) return false;
+  if (!hub->SetDefaultPowerDevice(ToInt(deviceType))) {
+    // The slot emptied meanwhile: the earlier default stays rather than an empty one.
+    engine::Log::Warning("[DevicePages] power source slot ", ToInt(deviceType), " is empty; default kept");
+    return false;
+  }
+  hub->StoreConnectedDevice();
+  return true;
+}
+
+void PowerSelectPanel::SetDefaultPowerDeviceByNoDevice() {
+  auto* hub = Hub();
+  if (!hub) return;
+  hub->defaultPowerDevice = ToInt(BLEType::Fec);
+  hub->defaulPowerDeviceUUID.clear();
+  hub->StoreConnectedDevice();
+}
+
+void PowerSelectPanel::OnEnable() {
+  auto* hub = Hub();
+  std::vector<int> types;
+  if (hub) hub->GetDefaultDeviceCountAndDeviceTypes(types);
+  const auto& layout = PowerLayout(types.size(), inRide);
+  for (size_t i = 0; i < types.size() && i < layout.size(); ++i) {
+    BLEType slot = static_cast<BLEType>(types[i]);
+    auto [btn, label] = DialogKit::MakeButton(itemParent, std::string("item") + std::to_string(types[i]),
+                                              {layout[i].first, layout[i].second}, {140, 140}, SlotName(slot));
+    auto* mark = DialogKit::MakeImage(btn->gameObject(), "selectImage", {0, 60}, {20, 20});
+    mark->gameObject()->SetActive(false);
+    btn->onClick.AddListener([this, slot] { OnClickDeviceTypeItem(slot); });
+    items.push_back({slot, btn, mark, layout[i].first, layout[i].second});
+  }
+}
+
+void PowerSelectPanel::OnDisable() {
+  for (auto& it : items) engine::GameObject::Destroy(it.button->gameObject());
+  items.clear();
+}
+
+const PowerSelectPanel::Item* PowerSelectPanel::ItemOf(BLEType slot) const {
+  for (auto& it : items)
+    if (it.slot == slot) return &it;
+  return nullptr;
+}
+
+void PowerSelectPanel::OnClickDeviceTypeItem(BLEType deviceType) {
+  for (auto& it : items) it.selectImage->gameObject()->SetActive(it.slot == deviceType);
+  _defaulPowerDeviceType = deviceType;
+}
+
+void PowerSelectPanel::Update() {
+  bool any = false;
+  for (auto& it : items) any = any || it.selectImage->gameObject()->activeSelf();
+  NextButton->SetInteractable(any);
+}
+
+void PowerSelectPanel::OnClickNextButton() {
+  SetDefaultPowerDevice(_defaulPowerDeviceType);
+  if (!inRide) {
+    if (DeviceUI::instance) DeviceUI::instance->Close(false);
+    return;
+  }
+  gameObject()->SetActive(false);
+  if (_closeFunc) _closeFunc();
+}
+
+// ------------------------------------------------------------------ speed-trainer model, flywheel
+
+SpeedDeviceOptionPanel* SpeedDeviceOptionPanel::Build(engine::GameObject* parent) {
+  auto* go = DialogKit::MakePanel(parent, "SpeedDeviceOptionPanel");
+  go->SetActive(false);
+  auto* p = go->AddComponent<SpeedDeviceOptionPanel>();
+  for (int i = 0; i < 3; ++i) {
+    auto* b = DialogKit::MakeButton(go, "model" + std::to_string(i), {-150.0f + 150.0f * i, 0}, {120, 120}, "").first;
+    b->onClick.AddListener([p, i] { p->Select(i); });
+    p->modelButtons.push_back(b);
+  }
+  p->confirmButton = DialogKit::MakeButton(go, "confirmButton", {0, -200}, {200, 50}, "CONFIRM").first;
+  p->confirmButton->onClick.AddListener([p] { p->Confirm(); });
+  return p;
+}
+
+void SpeedDeviceOptionPanel::OnEnable() {
+  auto& store = BLEBridge::hooks.store;
+  selected = store.getInt ? store.getInt(kKey, -1) : -1;
+  if (selected >= static_cast<int>(modelButtons.size())) selected = -1;
+  confirmButton->SetInteractable(selected >= 0);
+}
+
+void SpeedDeviceOptionPanel::Select(int index) {
+  selected = index;
+  confirmButton->SetInteractable(true);
+}
+
+void SpeedDeviceOptionPanel::Confirm() {
+  if (selected < 0) return;
+  auto& store = BLEBridge::hooks.store;
+  if (store.setInt) store.setInt(kKey, selected);
+  gameObject()->SetActive(false);
+}
+
+FlywheelTypePanelUI* FlywheelTypePanelUI::Build(engine::GameObject* parent) {
+  auto* go = DialogKit::MakePanel(parent, "FlywheelTypePanelUI");
+  go->SetActive(false);
+  auto* p = go->AddComponent<FlywheelTypePanelUI>();
+  p->deadFlyButton = DialogKit::MakeButton(go, "deadFlyButton", {-100, 0}, {160, 160}, "DEAD FLYWHEEL").first;
+  p->liveFlyButton = DialogKit::MakeButton(go, "liveFlyButton", {100, 0}, {160, 160}, "LIVE FLYWHEEL").first;
+  p->deadFlyButton->onClick.AddListener([p] { p->Choose(DeviceFlywheel::DeadFly); });
+  p->liveFlyButton->onClick.AddListener([p] { p->Choose(DeviceFlywheel::LiveFly); });
+  return p;
+}
+
+void FlywheelTypePanelUI::Choose(DeviceFlywheel f) {
+  if (auto* hub = Hub()) hub->SetDeviceFlywheel(f);
+  if (DeviceUI::instance) DeviceUI::instance->ShowPage(DevicePageType::Type);
+}
+
+// ------------------------------------------------------------------ home root
+
+DeviceUI* DeviceUI::Build(engine::GameObject* parent, const std::string& name) {
+  auto go = engine::GameObject::Create(name, parent);
+  engine::ui::RectTransform::Of(go.get())->SetStretch();
+  go->SetActive(false);
+  auto* ui = go->AddComponent<DeviceUI>();
+  ui->deviceTypePanelUi = DeviceTypePanelUI::Build(go.get(), ui, false);
+  ui->deviceSearchPanelUi = DeviceSearchPanelUI::Build(go.get(), ui, false);
+  ui->deviceTypePanelUi->search = ui->deviceSearchPanelUi;
+  ui->deviceTypePanelUi->onBack = [ui] { ui->Close(true); };
+  ui->powerSelectPanel = PowerSelectPanel::Build(go.get(), ui, false);
+  ui->flywheelTypePanelUi = FlywheelTypePanelUI::Build(go.get());
+  ui->speedDeviceOptionPanel = SpeedDeviceOptionPanel::Build(go.get());
+  go->SetActive(true);
+  return ui;
+}
+
+void DeviceUI::Awake() {
+  if (instance && instance != this) {
+    engine::GameObject::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  registered_ = true;
+}
+
+void DeviceUI::OnEnable() {
+  if (registered_ && deviceTypePanelUi) StartCoroutine(OnShown());
+}
+
+engine::Task<void> DeviceUI::OnShown() {
+  co_await PermissionUtils::PerMission(PermissionUtils::PermissionType::Location);
+  if (auto* hub = Hub()) hub->SearchOperation(true);
+  ShowPage(DevicePageType::Type);
+}
+
+void DeviceUI::OnDestroy() {
+  if (!registered_) return;
+  if (auto* hub = Hub()) hub->SearchOperation(false);
+  if (instance == this) instance = nullptr;
+}
+
+void DeviceUI::ShowPage(DevicePageType type) {
+  engine::GameObject* panels[] = {deviceTypePanelUi->gameObject(), deviceSearchPanelUi->gameObject(),
+                                  powerSelectPanel->gameObject(), flywheelTypePanelUi->gameObject()};
+  for (auto* p : panels) p->SetActive(false);
+  int i = static_cast<int>(type);
+  if (i >= 0 && i < 4) panels[i]->SetActive(true);
+}
+
+void DeviceUI::ShowSpeedTypePanel() { speedDeviceOptionPanel->gameObject()->SetActive(true); }
+
+void DeviceUI::ShowFlywheelTypePanel() {
+  auto* hub = Hub();
+  if (!hub || hub->connectMode() != ConnectMode::SpinningBike) return;
+  auto dev = hub->GetDeviceInfoByType(BLEType::SpinningBike);
+  if (!dev) return;
+  auto d = DevicePageRules::Flywheel(dev->ModelId(), dev->Name, dev->supportPower, dev->isNetDevice, true,
+                                     AtHomeScene());
+  if (d.set) hub->SetDeviceFlywheel(*d.set);
+  else if (d.askRider) ShowPage(DevicePageType::FlyWheel);
+}
+
+void DeviceUI::Close(bool withMessage) {
+  if (AtHomeScene() && UIManager::instance) {
+    if (withMessage) {
+      UIManager::instance->HidePage(UIPageType::Device, [] {
+        if (auto* hub = BLEBridge::hooks.hub ? BLEBridge::hooks.hub() : nullptr) hub->Publish(HomepageUIMessage{});
+      });
+    } else {
+      UIManager::instance->HidePage(UIPageType::Device);
+    }
+    return;
+  }
+  gameObject()->SetActive(false);
+}
+
+// ------------------------------------------------------------------ in-ride root
+
+GameDeviceUI* GameDeviceUI::Build(engine::GameObject* parent, const std::string& name) {
+  auto go = engine::GameObject::Create(name, parent);
+  engine::ui::RectTransform::Of(go.get())->SetStretch();
+  go->SetActive(false);
+  auto* ui = go->AddComponent<GameDeviceUI>();
+  ui->deviceTypePanelUi = DeviceTypePanelUI::Build(go.get(), ui, true);
+  ui->deviceSearchPanelUi = DeviceSearchPanelUI::Build(go.get(), ui, true);
+  ui->deviceTypePanelUi->search = ui->deviceSearchPanelUi;
+  ui->powerSelectPanel = PowerSelectPanel::Build(go.get(), ui, true);
+  ui->speedDeviceOptionPanel = SpeedDeviceOptionPanel::Build(go.get());
+  go->SetActive(true);
+  return ui;
+}
+
+void GameDeviceUI::Awake() {
+  if (instance && instance != this) {
+    engine::GameObject::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  registered_ = true;
+}
+
+void GameDeviceUI::OnEnable() {
+  if (registered_ && deviceTypePanelUi) StartCoroutine(OnShown());
+}
+
+engine::Task<void> GameDeviceUI::OnShown() {
+  // The ride menu builds its pages shown and hides them at once: only a tab still shown a frame
+  // later asks for the permission.
+  co_await engine::NextFrame();
+  if (!gameObject()->activeInHierarchy()) co_return;
+  co_await PermissionUtils::PerMission(PermissionUtils::PermissionType::Location);
+  if (auto* hub = Hub()) hub->SearchOperation(true);
+  ShowPage(DevicePageType::Type);
+}
+
+void GameDeviceUI::OnDestroy() {
+  if (!registered_) return;
+  if (auto* hub = Hub()) hub->SearchOperation(false);
+  if (instance == this) instance = nullptr;
+}
+
+void GameDeviceUI::ShowPage(DevicePageType type) {
+  engine::GameObject* panels[] = {deviceTypePanelUi->gameObject(), deviceSearchPanelUi->gameObject(),
+                                  powerSelectPanel->gameObject()};
+  for (auto* p : panels) p->SetActive(false);
+  int i = static_cast<int>(type);
+  if (i >= 0 && i < 3) panels[i]->SetActive(true);
+}
+
+void GameDeviceUI::ShowSpeedTypePanel() { speedDeviceOptionPanel->gameObject()->SetActive(true); }
+
+void GameDeviceUI::ShowFlywheelTypePanel() {
+  auto* hub = Hub();
+  if (!hub || hub->connectMode() != ConnectMode::SpinningBike) return;
+  auto dev = hub->GetDeviceInfoByType(BLEType::SpinningBike);
+  if (!dev) return;
+  auto d = DevicePageRules::Flywheel(dev->ModelId(), dev->Name, dev->supportPower, dev->isNetDevice, false);
+  if (d.set) hub->SetDeviceFlywheel(*d.set);
+}
+
+void GameDeviceUI::AfterConnected() {
+  if (recheckDevices) recheckDevices();
+}
+
+bool GameDeviceUI::SettlePowerSource(std::function<void()> closeFunc) {
+  powerSelectPanel->SetCloseFunc(std::move(closeFunc));
+  return SettlePower(this);
+}
+
+}  // namespace quorin

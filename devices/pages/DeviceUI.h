@@ -1,0 +1,172 @@
+// The device page: its root (`DeviceUI` on the home page, `GameDeviceUI` as the in-ride data
+// panel's device tab) holds the overview of the machine's slots, the search panel, the power
+// source choice, the speed-trainer model choice and (home only) the flywheel kind, and switches
+// between them. While the page exists the device hub keeps reconnecting remembered devices.
+//
+//   auto* page = DeviceUI::Build(pagesRoot);          // the page manager's template does this
+//   page->ShowPage(DevicePageType::Search);
+//   page->deviceSearchPanelUi->SetSearchDevice(BLEType::Fec);
+//
+// Main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devices/pages/DevicePageRoot.h"
+#include "engine/Task.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace quorin {
+
+class DeviceSearchPanelUI;
+class DeviceUI;
+
+// The overview: the sport choice and one row per slot of the machine; tapping an empty slot
+// searches for it (Bluetooth on), tapping a filled one removes its device.
+class DeviceTypePanelUI : public engine::Component {
+ public:
+  DevicePageRoot* root = nullptr;
+  DeviceSearchPanelUI* search = nullptr;
+  engine::ui::Button* backButton = nullptr;
+  engine::ui::Button *bikeButton = nullptr, *spinButton = nullptr, *rowerButton = nullptr;
+  engine::GameObject* rowParent = nullptr;
+  struct Row {
+    BLEType slot;
+    engine::ui::Button* button;
+    engine::ui::Text *nameText, *valueText;
+  };
+  std::vector<Row> rows;
+  // The sport choice is locked (the device check's quick connect; the root object's flag).
+  static bool SportLocked();
+  std::function<void()> onBack;
+
+  static DeviceTypePanelUI* Build(engine::GameObject* parent, DevicePageRoot* root, bool inRide);
+  // Rebuilds the rows for the hub's machine.
+  void Refresh();
+  void ChangeSport(ConnectMode mode);
+  void OnClickSlot(BLEType slot);
+  void OnClickBack();
+  const Row* RowOf(BLEType slot) const;
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  bool inRide_ = false;
+};
+
+// The power-source choice among the occupied trainer, power-meter and speed slots.
+class PowerSelectPanel : public engine::Component {
+ public:
+  DevicePageRoot* root = nullptr;
+  engine::ui::Button* NextButton = nullptr;
+  engine::GameObject* itemParent = nullptr;
+  struct Item {
+    BLEType slot;
+    engine::ui::Button* button;
+    engine::ui::Image* selectImage;
+    float x = 0, y = 0;
+  };
+  std::vector<Item> items;  // the offered (occupied) slots, in order
+  BLEType _defaulPowerDeviceType = BLEType::Fec;
+  std::function<void()> _closeFunc;
+  bool inRide = false;
+
+  static PowerSelectPanel* Build(engine::GameObject* parent, DevicePageRoot* root, bool inRide);
+  // Makes the device in the slot the power source and saves; false (nothing stored) when the
+  // slot is empty.
+  static bool SetDefaultPowerDevice(BLEType deviceType);
+  static void SetDefaultPowerDeviceByNoDevice();
+  void OnClickDeviceTypeItem(BLEType deviceType);
+  void OnClickNextButton();
+  void SetCloseFunc(std::function<void()> f) { _closeFunc = std::move(f); }
+  const Item* ItemOf(BLEType slot) const;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+};
+
+// The speed-trainer model choice shown after a speed sensor connected: the model the rider
+// rides on, kept under "SpeedDeviceTypeMode".
+class SpeedDeviceOptionPanel : public engine::Component {
+ public:
+  static constexpr const char* kKey = "SpeedDeviceTypeMode";
+  std::vector<engine::ui::Button*> modelButtons;  // one per model, index = stored value
+  engine::ui::Button* confirmButton = nullptr;
+  int selected = -1;
+  static SpeedDeviceOptionPanel* Build(engine::GameObject* parent);
+  void OnEnable() override;
+  void Select(int index);
+  void Confirm();
+};
+
+// The flywheel kind of a spinning bike that cannot tell it itself (home page only).
+class FlywheelTypePanelUI : public engine::Component {
+ public:
+  engine::ui::Button *deadFlyButton = nullptr, *liveFlyButton = nullptr;
+  static FlywheelTypePanelUI* Build(engine::GameObject* parent);
+  void Choose(DeviceFlywheel f);
+};
+
+class DeviceUI : public DevicePageRoot {
+ public:
+  static DeviceUI* instance;
+  DeviceTypePanelUI* deviceTypePanelUi = nullptr;
+  DeviceSearchPanelUI* deviceSearchPanelUi = nullptr;
+  PowerSelectPanel* powerSelectPanel = nullptr;
+  FlywheelTypePanelUI* flywheelTypePanelUi = nullptr;
+  SpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
+
+  // The page object with its panels under `parent`.
+  static DeviceUI* Build(engine::GameObject* parent, const std::string& name = "DeviceUI");
+
+  bool IsHome() const override { return true; }
+  void ShowPage(DevicePageType type) override;
+  void ShowSpeedTypePanel() override;
+  void ShowFlywheelTypePanel() override;
+  // Closes the home page (the page manager in the home scene, else the page object).
+  void Close(bool withMessage);
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Task<void> OnShown();
+  bool registered_ = false;
+};
+
+class GameDeviceUI : public DevicePageRoot {
+ public:
+  static GameDeviceUI* instance;
+  DeviceTypePanelUI* deviceTypePanelUi = nullptr;
+  DeviceSearchPanelUI* deviceSearchPanelUi = nullptr;
+  PowerSelectPanel* powerSelectPanel = nullptr;
+  SpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
+  // After a connection in a ride: the device check's tip is evaluated again.
+  static inline std::function<void()> recheckDevices;
+
+  static GameDeviceUI* Build(engine::GameObject* parent, const std::string& name = "GameDeviceUI");
+
+  bool IsHome() const override { return false; }
+  void ShowPage(DevicePageType type) override;
+  void ShowSpeedTypePanel() override;
+  void ShowFlywheelTypePanel() override;
+  void AfterConnected() override;
+  // The rider leaves the tab: settles the power source (the choice opens when several slots
+  // could deliver power; `closeFunc` runs after it is confirmed). True when the choice opened.
+  bool SettlePowerSource(std::function<void()> closeFunc = {});
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Task<void> OnShown();
+  bool registered_ = false;
+};
+
+}  // namespace quorin

@@ -1,0 +1,84 @@
+#include "devices/pages/HomeConnectedDeviceItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "devices/bridge/BLEBridge.h"
+#include "foundation/DialogKit.h"
+#include "shell/I18N.h"
+
+namespace quorin {
+
+namespace {
+
+std::string T(const std::string& key) {
+  std::string text = I18N::GetText(key);
+  return text.empty() ? key : text;
+}
+
+engine::Color Hex(uint32_t rgb) {
+  return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
+}
+
+}  // namespace
+
+HomeConnectedDeviceItem* HomeConnectedDeviceItem::Fill(engine::GameObject* tile, BLEType slot, DeviceStatus& device) {
+  auto* item = tile->GetComponent<HomeConnectedDeviceItem>();
+  if (!item) {
+    item = tile->AddComponent<HomeConnectedDeviceItem>();
+    item->deviceImage = DialogKit::MakeImage(tile, "deviceImage", {0, 25}, {40, 40});
+    item->nameText = DialogKit::MakeText(tile, "nameText", {0, -10}, {100, 24}, "", 12);
+    item->valueText = DialogKit::MakeText(tile, "valueText", {0, -35}, {100, 24}, "", 14);
+  }
+  item->SetContent(slot, device);
+  return item;
+}
+
+std::string HomeConnectedDeviceItem::Value(BLEType slot, const DeviceStatus& dev, bool* keep) {
+  auto with = [](float v, const char* unit) {
+    return std::to_string(static_cast<int>(std::lround(std::max(0.0f, v)))) + " " + T(unit);
+  };
+  bool speedOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 1);
+  bool cadenceOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 2);
+  if (keep) *keep = false;
+  switch (slot) {
+    case BLEType::Fec:
+    case BLEType::Power: return with(dev.Power(), "W");
+    case BLEType::Speed:
+      if (!speedOn) return "";
+      return with(dev.FTMS_SupportSpeedData ? dev.speed() : dev.speed() * 2.05f * 3.6f, "KM/H");
+    case BLEType::Heart: return with(dev.heart(), "BPM");
+    case BLEType::SpinningBike:
+      if (dev.supportPower || dev.supportFTMS) return with(dev.Power(), "W");
+      [[fallthrough]];
+    case BLEType::Cadence: return cadenceOn ? with(dev.cadence(), "RPM") : "";
+    default:
+      if (keep) *keep = true;
+      return "";
+  }
+}
+
+void HomeConnectedDeviceItem::SetContent(BLEType deviceType, DeviceStatus& deviceStatus) {
+  int i = ToInt(deviceType);
+  bool connected = deviceStatus.connectStatus == 1;
+  engine::Color colour = connected ? Hex(0xFFFFFF) : Hex(0xFFDB14);
+  deviceImage->SetSprite(deviceSprites[i]);
+  deviceImage->color = colour;
+  nameText->color = colour;
+  if (connected) {
+    const DeviceProfiles* profiles = BLEBridge::manager ? &BLEBridge::manager->profiles : nullptr;
+    std::string kind = i < 6 ? T(kDeviceMsgs[i]) : "";
+    nameText->SetText(kind + " " + deviceStatus.GetName(profiles));
+  } else {
+    nameText->SetText(T("NO SIGNAL"));
+  }
+  if (!connected) {
+    valueText->SetText("--");
+    return;
+  }
+  bool keep = false;
+  std::string v = Value(deviceType, deviceStatus, &keep);
+  if (!keep) valueText->SetText(v);
+}
+
+}  // namespace quorin
