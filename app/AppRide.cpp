@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "account/login/LoginPageCtrl.h"
+#include "app/AppCameras.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/control/LimitChecker.h"
 #include "devices/control/RoadTransMan.h"
@@ -309,6 +310,7 @@ void BuildRideSceneContent(int buildIndex) {
   if (CalculateFPS::Instance) comp->driver->peerCountAtMost = CalculateFPS::Instance->PeerCountAtMost;
   comp->InstallUploads();
   comp->display = holder->AddComponent<GameUIControl>();
+  InstallRideCameras(*comp);
   auto count = engine::GameObject::Create("CountDown", holder.get());
   comp->countDown = count->AddComponent<CountDownAnim>();
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'

@@ -368,6 +368,7 @@ class Runner {
         result_.finishedByRoute = true;
       }
       if (opt_.printSeconds) PrintSecond();
+      if (opt_.onSecond) opt_.onSecond(result_.seconds);
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

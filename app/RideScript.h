@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  // Called after each ridden second with the count of seconds ridden (none: nothing).
+  std::function<void(int second)> onSecond;
 };
 
 struct RideResult {

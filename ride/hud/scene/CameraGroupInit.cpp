@@ -82,7 +82,7 @@ void CameraGroupInit::AddEyePoints(GameObject* bike) {
     const char* name;
     Vector3 at;
   };
-  for (const Point& p : {Point{"EyePosition", {0, 1.3f, 0}}, Point{"TargetEyePosition", {0, 0.5f, 0}},
+  for (const Point& p : {Point{"EyePosition", {0, 1.3f, 0}}, Point{"TargetEyePosition", {0, -0.9f, 0}},
                          Point{"EyeCameraPos", {0, 1.6f, 0.4f}}}) {
     bool found = false;
     for (auto& c : bike->children())

@@ -90,24 +90,26 @@ TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
   SmoothMovingCamera* chase = g->iCrig;
   engine::Transform* target = chase->target;
   ASSERT_NE(target, nullptr);
-  // The resting place is the bike's target point (0.5 m up), taken when the target was set.
-  EXPECT_NEAR(chase->oldTargetPos.y, 0.5f, 1e-5f);
+  // The resting place is the bike's target point (0.9 m under the bike's origin), taken when
+  // the target was set.
+  const float rest = -0.9f;
+  EXPECT_NEAR(chase->oldTargetPos.y, rest, 1e-5f);
   chase->SetCameraDis(true, -7);  // a 7 % descent
   loop().RunFor(2.1);
   EXPECT_EQ(chase->GetStatus(), 1);
   EXPECT_NEAR(chase->Height(), 2.9f * 1.2f, 1e-3f);
-  EXPECT_NEAR(target->localPosition.y, 0.5f - 2.4f, 1e-3f);
+  EXPECT_NEAR(target->localPosition.y, rest - 2.4f, 1e-3f);
   for (float d : chase->disLimitArr) EXPECT_FLOAT_EQ(d, 4);
   chase->SetCameraDis(false, 9);  // a 9 % climb: ratio 1.4
   loop().RunFor(2.1);
   EXPECT_EQ(chase->GetStatus(), 2);
   EXPECT_NEAR(chase->Height(), 0.875f * 0.6f, 1e-3f);
-  EXPECT_NEAR(target->localPosition.y, 0.5f + 0.6f, 1e-3f);
+  EXPECT_NEAR(target->localPosition.y, rest + 0.6f, 1e-3f);
   chase->SetNormalCamera();
   loop().RunFor(2.1);
   EXPECT_EQ(chase->GetStatus(), 0);
   EXPECT_NEAR(chase->Height(), 3, 1e-3f);
-  EXPECT_NEAR(target->localPosition.y, 0.5f, 1e-3f);  // back at rest, not at the bike's feet
+  EXPECT_NEAR(target->localPosition.y, rest, 1e-3f);  // back at rest, not at the bike's origin
   EXPECT_FLOAT_EQ(chase->disLimitArr[2], 7);
 }
 
@@ -284,8 +286,8 @@ TEST_F(CamerasTest, TheChaseCameraSitsBehindAndTheFixedAndFirstPersonCamerasTake
   Vector3 b = bike->transform().Position();
   Vector3 fwd = bike->transform().Forward();
   Vector3 chase = g->iCrig->transform().Position();
-  // 3 m above the target point (0.5 m) and 3 m behind at rest.
-  EXPECT_NEAR(chase.y - b.y, 3.5f, 1e-3f);
+  // 3 m above the target point (0.9 m under the bike's origin) and 3 m behind at rest.
+  EXPECT_NEAR(chase.y - b.y, 2.1f, 1e-3f);
   EXPECT_NEAR(Vector3::Dot(chase - b, fwd), -3, 1e-3f);
   g->cameraSwitch->SwitchCamera(3);
   loop().RunFrames(1);

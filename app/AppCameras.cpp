@@ -1,0 +1,30 @@
+#include "app/AppCameras.h"
+
+#include "app/AppRide.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/scene/RoadSlopeManager.h"
+#include "shell/GameController.h"
+
+namespace quorin::app {
+
+void InstallRideCameras(RideComposition& ride) {
+  BikeManager* driver = ride.driver;
+  if (!driver) return;
+  CameraRigSetup setup;
+  setup.driver = driver;
+  CameraGroupInit* rig = CameraGroupInit::Build(ride.gameObject(), setup);
+  driver->cameraGroup = rig;
+  driver->cameraSwitcher = rig->cameraSwitch;
+  driver->onFocusChanged = [rig](MBike* bike) { rig->AssignCameraTarget(bike); };
+  CameraSwitch* views = rig->cameraSwitch;
+  driver->cameraView = [views] { return views->curCamera; };
+  auto* slopes = rig->gameObject()->AddComponent<RoadSlopeManager>();
+  slopes->chase = rig->iCrig;
+  slopes->views = views;
+  slopes->driver = driver;
+  slopes->fitRoute = [] { return GameController::manager && GameController::manager->CurMatchType() == MatchType::FitRoute; };
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,143 @@
+// The ride's cameras in the app: a free ride on the local services switches every view by key
+// and by the bar's camera button, and the pictures of the screen show each view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "app/AppDisplay.h"
+#include "app/AppRide.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/image/Image.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Input.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using engine::Vector3;
+
+class AppCamerasTest : public testing::DataDirTest {
+ protected:
+  void TearDown() override {
+    engine::ScreenCapture::Reset();
+    engine::ui::Canvas::SetScreenSize(1920, 1080);
+    DataDirTest::TearDown();
+  }
+};
+
+bool Orange(engine::Color32 c) { return c.r > 230 && c.g > 90 && c.g < 120 && c.b < 90; }
+bool Sky(engine::Color32 c) { return c.b > c.r + 60; }
+bool Grass(engine::Color32 c) { return c.g > c.r && c.g > c.b && c.b < 110; }
+
+// What one picture of a view showed.
+struct Shot {
+  int view = -1;
+  bool markerVisible = false;  // the own rider's orange marker where the main camera sees it
+  int orangeNearCentre = 0;
+  bool skyAtTop = false, grassAtTop = false;
+  float headingDot = 0;  // the main camera's heading against the bike's
+};
+
+TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  std::map<int, Shot> shots;  // by second
+  auto shoot = [&](int second) {
+    BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
+    ASSERT_NE(bm, nullptr);
+    ASSERT_NE(bm->cameraGroup, nullptr);
+    engine::render::Camera* cam = bm->cameraGroup->iCSwitch->cameraMain;
+    ASSERT_EQ(engine::render::Camera::Main(), cam) << "the world view is drawn from the rig's camera";
+    engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
+    Shot s;
+    s.view = bm->cameraSwitcher->curCamera;
+    MBike* me = bm->primaryBike;
+    Vector3 marker = me->transform().Position() + Vector3{0, 1.2f, 0};
+    engine::Vector2 p;
+    if (cam->WorldToScreen(marker, {0, 0, 1920, 1080}, &p)) {
+      int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+      if (x >= 2 && y >= 2 && x < 1918 && y < 1078)
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) s.markerVisible |= Orange(img.GetPixel(x + dx, y + dy));
+    }
+    for (int y = 340; y < 740; y += 4)
+      for (int x = 760; x < 1160; x += 4) s.orangeNearCentre += Orange(img.GetPixel(x, y));
+    s.skyAtTop = Sky(img.GetPixel(960, 12));
+    s.grassAtTop = Grass(img.GetPixel(12, 12)) && Grass(img.GetPixel(1908, 12));
+    Vector3 cf = cam->transform().Forward(), bf = me->transform().Forward();
+    cf.y = bf.y = 0;
+    s.headingDot = Vector3::Dot(cf.Normalized(), bf.Normalized());
+    shots[second] = s;
+  };
+  auto press = [](engine::ui::KeyCode k) { engine::ui::Input::PressKey(k); };
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.6; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 250, 85, 140}};
+  opt.printSeconds = false;
+  opt.onSecond = [&](int second) {
+    using K = engine::ui::KeyCode;
+    switch (second) {
+      case 6: shoot(6), press(K::Alpha2); break;
+      case 12: shoot(12), press(K::Alpha3); break;
+      case 14: shoot(14), press(K::Alpha4); break;
+      case 16: shoot(16), press(K::Alpha5); break;
+      case 18: shoot(18); break;
+      case 19:
+        // The bar's camera button cycles from view 4 back to view 0.
+        if (auto* cs = RideComposition::current->driver->cameraSwitcher) cs->UpdateCamera();
+        break;
+      case 20: shoot(20); break;
+      default: break;
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(shots.size(), 6u);
+  // Behind the rider: the marker ahead, sky above.
+  EXPECT_EQ(shots[6].view, 0);
+  EXPECT_TRUE(shots[6].markerVisible);
+  EXPECT_TRUE(shots[6].skyAtTop);
+  EXPECT_GT(shots[6].headingDot, 0.95f);
+  // Beside the rider: looking across the road at the marker.
+  EXPECT_EQ(shots[12].view, 1);
+  EXPECT_TRUE(shots[12].markerVisible);
+  EXPECT_LT(shots[12].headingDot, 0.8f);
+  EXPECT_GT(shots[12].headingDot, -0.8f);
+  // In front, looking back at the rider.
+  EXPECT_EQ(shots[14].view, 2);
+  EXPECT_TRUE(shots[14].markerVisible);
+  EXPECT_LT(shots[14].headingDot, -0.95f);
+  // High above and behind: looking down, the ground fills the top of the picture.
+  EXPECT_EQ(shots[16].view, 3);
+  EXPECT_TRUE(shots[16].markerVisible);
+  EXPECT_TRUE(shots[16].grassAtTop);
+  EXPECT_GT(shots[16].headingDot, 0.95f);
+  // Through the rider's eyes: no own marker in the picture, the horizon with sky above.
+  EXPECT_EQ(shots[18].view, 4);
+  EXPECT_FALSE(shots[18].markerVisible);
+  EXPECT_EQ(shots[18].orangeNearCentre, 0);
+  EXPECT_TRUE(shots[18].skyAtTop);
+  // The button's cycle: back behind the rider.
+  EXPECT_EQ(shots[20].view, 0);
+  EXPECT_TRUE(shots[20].markerVisible);
+  EXPECT_GT(shots[20].headingDot, 0.95f);
+}
+
+}  // namespace
+}  // namespace quorin::app
