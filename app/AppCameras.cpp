@@ -5,6 +5,7 @@
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
+#include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
 
 namespace quorin::app {
@@ -25,6 +26,14 @@ void InstallRideCameras(RideComposition& ride) {
   slopes->views = views;
   slopes->driver = driver;
   slopes->fitRoute = [] { return GameController::manager && GameController::manager->CurMatchType() == MatchType::FitRoute; };
+  // The floating origin moves the bikes' holder: bikes ride in map terms under it.
+  if (!driver->bikeColl) {
+    driver->bikeCollHolder = engine::GameObject::Create("Bikes", driver->gameObject());
+    driver->bikeColl = driver->bikeCollHolder.get();
+  }
+  auto* shift = ride.gameObject()->AddComponent<SceneShift>();
+  shift->mapBase = &driver->bikeColl->transform();
+  shift->driver = driver;
 }
 
 }  // namespace quorin::app

@@ -21,6 +21,8 @@
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/world/SceneShift.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -137,6 +139,63 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
   EXPECT_EQ(shots[20].view, 0);
   EXPECT_TRUE(shots[20].markerVisible);
   EXPECT_GT(shots[20].headingDot, 0.95f);
+}
+
+TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 4; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 400, 90, 150}};
+  opt.printSeconds = false;
+  int checked = 0, peersChecked = 0;
+  int shifts = 0;
+  float farthest = 0;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  int roadPixels = -1, shiftsAtPicture = 0;
+  opt.onSecond = [&](int second) {
+    SceneShift* shift = SceneShift::instance;
+    BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
+    ASSERT_NE(shift, nullptr);
+    ASSERT_NE(bm, nullptr);
+    // The fixture world fits in 400 m of its origin: shift in 100 m steps to see many shifts.
+    if (second == 1) shift->step = 100;
+    shifts = shift->shifts;
+    auto check = [&](MBike* b) {
+      Vector3 map = shift->ToMap(b->transform().Position());
+      Vector3 state = b->bikeController->target_pos;
+      ASSERT_NEAR(map.x, state.x, 0.05f);
+      ASSERT_NEAR(map.z, state.z, 0.05f);
+    };
+    check(bm->primaryBike);
+    ++checked;
+    for (auto& [id, b] : bm->GetPeers())
+      if (b && b != bm->primaryBike) check(b), ++peersChecked;
+    Vector3 w = bm->primaryBike->transform().Position();
+    farthest = std::max({farthest, std::fabs(w.x), std::fabs(w.z)});
+    if (second == 200) {
+      // The roads are drawn where the shifted bikes ride: road under the chase camera.
+      shiftsAtPicture = shift->shifts;
+      engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
+      roadPixels = 0;
+      for (int y = 900; y < 1080; y += 4)
+        for (int x = 760; x < 1160; x += 4) {
+          engine::Color32 c = img.GetPixel(x, y);
+          roadPixels += c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8;
+        }
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_GT(checked, 200);
+  EXPECT_GT(peersChecked, 200);
+  EXPECT_GE(shifts, 5) << "distance " << r.distance;
+  EXPECT_GE(shiftsAtPicture, 3);
+  EXPECT_GT(roadPixels, 45 * 100 * 3 / 4);
+  EXPECT_LT(farthest, 100 + 2 * 15) << "the own bike stays near the world origin";
 }
 
 }  // namespace
