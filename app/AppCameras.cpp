@@ -4,6 +4,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
 #include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
@@ -34,6 +36,15 @@ void InstallRideCameras(RideComposition& ride) {
   auto* shift = ride.gameObject()->AddComponent<SceneShift>();
   shift->mapBase = &driver->bikeColl->transform();
   shift->driver = driver;
+  // The settings bar over the 3D view.
+  if (ride.display && ride.display->ridingSetting) {
+    RidingSetting* bar = RidingSetting::Build(ride.display->ridingSetting);
+    bar->driver = driver;
+    bar->cameraSwitch = views;
+    RideComposition* comp = &ride;
+    bar->hooks.activityFinish = [comp] { return comp->uploads.man.activityFinish; };
+    bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
+  }
 }
 
 }  // namespace quorin::app

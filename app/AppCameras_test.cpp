@@ -21,6 +21,8 @@
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/world/SceneShift.h"
 #include "testing/TempDataDir.h"
@@ -101,7 +103,8 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
       case 18: shoot(18); break;
       case 19:
         // The bar's camera button cycles from view 4 back to view 0.
-        if (auto* cs = RideComposition::current->driver->cameraSwitcher) cs->UpdateCamera();
+        if (auto* bar = RideComposition::current->display->ridingSetting->GetComponentInChildren<RidingSetting>())
+          bar->cameraButton->Press();
         break;
       case 20: shoot(20); break;
       default: break;

@@ -45,6 +45,7 @@ class CamerasTest : public testing::EngineTest {
   void TearDown() override {
     for (auto* o : {pump.get(), rigRoot.get()})
       if (o) engine::GameObject::DestroyImmediate(o);
+    engine::GameObject::DestroyImmediate(ride->bikes.get());
     ride.reset();
     EngineTest::TearDown();
   }
