@@ -7,6 +7,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
+#include "ride/hud/scene/SceneRiders.h"
 #include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
 
@@ -28,6 +29,10 @@ void InstallRideCameras(RideComposition& ride) {
   slopes->views = views;
   slopes->driver = driver;
   slopes->fitRoute = [] { return GameController::manager && GameController::manager->CurMatchType() == MatchType::FitRoute; };
+  // Name tags and rider levels of detail for every bike of the ride.
+  auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
+  riders->driver = driver;
+  riders->rig = rig;
   // The floating origin moves the bikes' holder: bikes ride in map terms under it.
   if (!driver->bikeColl) {
     driver->bikeCollHolder = engine::GameObject::Create("Bikes", driver->gameObject());

@@ -1,6 +1,7 @@
 #include "ride/world/SceneShift.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/Log.h"
 #include "ride/bike/FixRouteControl.h"
@@ -40,6 +41,7 @@ engine::Task<void> SceneShift::MoveLandRoutine() {
   while (true) {
     MoveLand();
     ResetWorld();
+    if (finishCb) std::exchange(finishCb, nullptr)();
     co_await engine::WaitSecondsRealtime(2);
   }
 }

@@ -50,6 +50,8 @@ class SceneShift : public engine::Component {
   // The hub the shift message goes to (none: the root's).
   MessageHub* hub = nullptr;
   int shifts = 0;  // applied shifts
+  // Runs once, after the first shift check.
+  std::function<void()> finishCb;
 
   void OnEnable() override;
   void OnDisable() override;

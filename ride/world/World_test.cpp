@@ -148,8 +148,11 @@ TEST_F(WorldTest, TheFirstShiftMovesTheMapByWholeKilometresAndSetsTheAnchor) {
   };
   // The bike rides 10 m along +z from the road's start.
   for (Case c : {Case{{4735, 0, 5560}, {-4000, 0, -5000}}, Case{{-1500, 0, 0}, {1000, 0, 0}},
-                 Case{{999, 0, -1000}, {0, 0, 0}}, Case{{-999, 0, 500}, {0, 0, 0}}}) {
+                 Case{{2500, 0, -310}, {-2000, 0, 0}}, Case{{999, 0, -1000}, {0, 0, 0}},
+                 Case{{-999, 0, 500}, {0, 0, 0}}}) {
     ShiftRide ride(c.origin, 200);
+    int finished = 0;
+    ride.shift->finishCb = [&] { ++finished; };
     engine::Log::StartCapture();
     loop().RunFrames(4);
     engine::Log::StopCapture();
@@ -163,6 +166,8 @@ TEST_F(WorldTest, TheFirstShiftMovesTheMapByWholeKilometresAndSetsTheAnchor) {
       if (line.find("SceneShiftMoveMessage") != std::string::npos && line.rfind("E", 0) == 0) errorLine = true;
     EXPECT_FALSE(errorLine) << "a shift is news, not an error";
     EXPECT_EQ(engine::Log::CapturedContains("SceneShiftMoveMessage"), moved);
+    loop().RunFor(4.5);
+    EXPECT_EQ(finished, 1);
   }
 }
 
