@@ -26,6 +26,13 @@ bool ParseHex(const std::string& text, engine::Color& out) {
 }  // namespace
 
 NameTag::Rules NameTag::rules;
+
+void NameTag::Rules::Capture() {
+  captured = camera && camera->gameObject();
+  if (!captured) return;
+  cameraPosition = camera->gameObject()->transform().Position();
+  cameraRotation = camera->gameObject()->transform().Rotation();
+}
 std::function<bool(uint32_t)> NameTag::isBlueTeam;
 std::function<void(const std::string&, engine::ui::Image*)> NameTag::loadAvatar;
 
@@ -89,7 +96,8 @@ bool NameTag::UpdateLodStatus() {
   if (!rules.distanceRule) return false;
   const engine::render::Camera* cam = rules.camera;
   if (!cam || !cam->gameObject()) return !anchorShown_;
-  float d = Vector3::Distance(cam->gameObject()->transform().Position(), selfBike->transform().Position());
+  Vector3 eye = rules.captured ? rules.cameraPosition : cam->gameObject()->transform().Position();
+  float d = Vector3::Distance(eye, selfBike->transform().Position());
   dis = d;
   if (lastDistance == 0 || std::fabs((lastDistance - d) / lastDistance) >= relativeThreshold) {
     int state = DistanceRule(d);
@@ -110,7 +118,8 @@ void NameTag::Place() {
   const engine::Transform& model = selfBike->transform();
   Vector3 up = model.Rotation() * Vector3::Up();
   transform().SetPosition(model.Position() + up * height);
-  if (targetCamera && targetCamera->gameObject()) transform().SetRotation(targetCamera->gameObject()->transform().Rotation());
+  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetRotation(rules.cameraRotation);
+  else if (targetCamera && targetCamera->gameObject()) transform().SetRotation(targetCamera->gameObject()->transform().Rotation());
 }
 
 }  // namespace quorin

@@ -34,6 +34,13 @@ class NameTag : public engine::Component {
     bool observer = false;      // spectator mode
     int viewIdx = 0;            // the view switcher's last view
     uint32_t ownUserId = 0;
+    // The camera's pose this frame (filled by `Capture`; every tag reads it instead of walking
+    // the camera's parents).
+    engine::Vector3 cameraPosition{};
+    engine::Quaternion cameraRotation{};
+    bool captured = false;
+    // Takes the camera's pose of this frame.
+    void Capture();
   };
   static Rules rules;
   // In music races: whether a rider is on the first team (none: the second).

@@ -59,7 +59,7 @@ class RidersTest : public testing::EngineTest {
 TEST_F(RidersTest, AGroupWorkoutTagKeepsItsStateBetweenFifteenAndTwentyMetres) {
   MBike* b = Placed(2002, 500);
   NameTag* tag = NameTag::Create(b);
-  NameTag::rules = {cam, true, true, false, 0, 1001};
+  NameTag::rules = {.camera = cam, .showNameTags = true, .distanceRule = true, .ownUserId = 1001};
   auto shownAt = [&](float d) {
     CameraAt(b, d);
     tag->Place();
@@ -82,7 +82,7 @@ TEST_F(RidersTest, TagsFloatLowerInTheSideViewAndFaceTheCamera) {
   MBike* b = Placed(2002, 500);
   NameTag* tag = NameTag::Create(b);
   camObj->transform().SetRotation(engine::Quaternion::Euler(10, 30, 0));
-  NameTag::rules = {cam, true, false, false, 1, 1001};
+  NameTag::rules = {.camera = cam, .viewIdx = 1, .ownUserId = 1001};
   tag->SetTargetCamera(cam);
   tag->Place();
   EXPECT_NEAR(tag->transform().Position().y - b->transform().Position().y, 2.0f, 1e-4f);
@@ -126,13 +126,17 @@ TEST_F(RidersTest, ASpectatorBehindTheWatchedRiderDoesNotSeeRidersInBetween) {
   MBike* between = Placed(2002, 595);
   MBike* ahead = Placed(4004, 620);
   CameraAt(watched, 10);  // the camera 10 m behind the watched rider
-  DistanceBasedVisibility::Facts f{true, true, false, 1001, watched, &camObj->transform(), 0};
+  DistanceBasedVisibility::Facts f;
+  f.observerMode = f.observerHasTarget = true;
+  f.ownUserId = 1001;
+  f.focus = watched;
+  f.camera = &camObj->transform();
   std::vector<DistanceBasedVisibility*> rules;
   for (MBike* b : {between, ahead}) {
     auto* v = b->gameObject()->AddComponent<DistanceBasedVisibility>();
     auto model = engine::GameObject::Create("Model", b->gameObject());
     v->visibleChilds = {model.get()};
-    v->facts = [&f] { return f; };
+    v->facts = [&f]() -> const DistanceBasedVisibility::Facts& { return f; };
     rules.push_back(v);
   }
   for (auto* v : rules) v->Step(0.02f);

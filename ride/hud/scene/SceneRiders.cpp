@@ -43,6 +43,7 @@ void SceneRiders::Refresh() {
   bool simplified = simplifiedBikes ? simplifiedBikes() : gc && gc->IsUseSimplifiedBike();
   r.distanceRule = r.observer || m == MatchType::TeamWorkout || m == MatchType::DateRidingWorkout || simplified;
   r.ownUserId = bm ? bm->user.id : 0;
+  r.Capture();
   NameTag::rules = r;
   if (!bm) return;
   // A bike is prepared once: its level-of-detail switcher marks it.

@@ -66,6 +66,14 @@ float DistanceBasedVisibility::NextInterval(float d, float threshold, float r, f
   return std::clamp(next, lo, hi);
 }
 
+void DistanceBasedVisibility::Facts::Capture() {
+  captured = camera && focus;
+  if (!captured) return;
+  cameraPosition = camera->Position();
+  focusPosition = focus->transform().Position();
+  focusSpeed = focus->Speed();
+}
+
 void DistanceBasedVisibility::ShowAll(bool show) {
   for (engine::GameObject* go : visibleChilds)
     if (go && go->activeSelf() != show) go->SetActive(show);
@@ -76,7 +84,7 @@ void DistanceBasedVisibility::Update() { Step(static_cast<float>(engine::Time::d
 void DistanceBasedVisibility::Step(float dt) {
   if (!mBike) mBike = gameObject()->GetComponent<MBike>();
   if (!mBike || !facts) return;
-  Facts f = facts();
+  const Facts& f = facts();
   if (f.headCar || mBike->isObserver || !f.observerMode || mBike->IsOwnBike() || !f.observerHasTarget) return;
   mainCamera = f.camera;
   if (!f.focus || !f.camera) {
@@ -88,14 +96,14 @@ void DistanceBasedVisibility::Step(float dt) {
     ShowAll(true);
     return;
   }
-  Vector3 cam = f.camera->Position();
-  visibleDistance = Flat(f.focus->transform().Position(), cam);
+  Vector3 cam = f.captured ? f.cameraPosition : f.camera->Position();
+  visibleDistance = Flat(f.captured ? f.focusPosition : f.focus->transform().Position(), cam);
   if (f.view == 2 || f.view == 3 || f.view == 5) visibleDistance = 1;
   timeDiff += dt;
   timeSinceLastUpdate += dt;
   if (timeDiff < checkInterval) return;
   if (timeSinceLastUpdate > 0) {
-    lastCameraSpeed = f.focus->Speed();
+    lastCameraSpeed = f.captured ? f.focusSpeed : f.focus->Speed();
     lastMySpeed = mBike->Speed();
     timeSinceLastUpdate = 0;
   }

@@ -65,8 +65,14 @@ class DistanceBasedVisibility : public engine::Component {
     MBike* focus = nullptr;
     engine::Transform* camera = nullptr;
     int view = 0;
+    // Poses of this frame (filled by `Capture`, so that bikes need not walk the parents).
+    engine::Vector3 cameraPosition{}, focusPosition{};
+    float focusSpeed = 0;
+    bool captured = false;
+    void Capture();
   };
-  std::function<Facts()> facts;
+  // The frame's facts (shared by every bike of the ride).
+  std::function<const Facts&()> facts;
 
   void Update() override;
   void Step(float dt);
