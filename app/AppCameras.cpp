@@ -1,10 +1,14 @@
 #include "app/AppCameras.h"
 
 #include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
+#include "net/session/NetworkController.h"
+#include "net/session/SessionExit.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RideChecks.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
 #include "ride/hud/scene/SceneRiders.h"
@@ -12,6 +16,49 @@
 #include "shell/GameController.h"
 
 namespace quorin::app {
+
+namespace {
+
+// The display's watches of the machine, the race rules and the room, on the device hub, the
+// session's eligibility question and the ride's record.
+void InstallRideChecks(RideComposition& ride) {
+  if (!ride.display) return;
+  auto* checks = ride.display->gameObject()->AddComponent<RideChecks>();
+  checks->display = ride.display;
+  RideComposition* comp = &ride;
+  checks->hooks.storeManifest = [comp] { comp->record.man.StoreManiFest(); };
+  checks->hooks.powerSourceClass = [] {
+    int code = BLEBridge::manager ? BLEBridge::manager->GetDeviceType() : 0;
+    return code == 3 || code == 4 ? code : code == 0 ? 0 : 1;  // trainers, meters, spinning bikes, rowers: 1
+  };
+  checks->hooks.spinningP372 = [] {
+    BLEBridge* hub = BLEBridge::manager;
+    if (!hub || hub->connectMode() != ConnectMode::SpinningBike) return false;
+    auto d = hub->bleDevs[ToInt(BLEType::SpinningBike)];
+    return d && d->ModelId() == 9;
+  };
+  checks->hooks.defaultPowerDevice = []() -> std::optional<RideChecks::PowerDevice> {
+    BLEBridge* hub = BLEBridge::manager;
+    if (!hub || hub->defaulPowerDeviceUUID.empty()) return std::nullopt;
+    auto d = hub->GetDeviceInfoByUUID(hub->defaulPowerDeviceUUID);
+    if (!d) return std::nullopt;
+    return RideChecks::PowerDevice{hub->defaultPowerDevice, d->isNetDevice};
+  };
+  checks->hooks.checkBlankDevice = []() -> engine::Task<RideChecks::Eligibility> {
+    if (!NetworkController::manager) return []() -> engine::Task<RideChecks::Eligibility> { co_return true; }();
+    return NetworkController::manager->CheckBlankDeviceReply();
+  };
+  BikeManager* driver = ride.driver;
+  checks->hooks.ownView = [driver] { return driver && driver->GetFocusPlayer() == driver->primaryBike; };
+  checks->hooks.participantNear = [driver] { return driver && driver->GetParticipantInNearBy(); };
+  checks->hooks.quitRide = [comp] {
+    if (comp->driver) comp->driver->FinishFitWritting();
+    QuorinSTManager::ClearSTFile(comp->record.man.FullName());
+    Util::ExitGame();
+  };
+}
+
+}  // namespace
 
 void InstallRideCameras(RideComposition& ride) {
   BikeManager* driver = ride.driver;
@@ -50,6 +97,7 @@ void InstallRideCameras(RideComposition& ride) {
     bar->hooks.activityFinish = [comp] { return comp->uploads.man.activityFinish; };
     bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
   }
+  InstallRideChecks(ride);
 }
 
 }  // namespace quorin::app

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "app/AppDisplay.h"
+#include "devices/bridge/BLEBridge.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "shell/GameController.h"
 #include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
@@ -199,6 +202,53 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
   EXPECT_GE(shiftsAtPicture, 3);
   EXPECT_GT(roadPixels, 45 * 100 * 3 / 4);
   EXPECT_LT(farthest, 100 + 2 * 15) << "the own bike stays near the world origin";
+}
+
+TEST_F(AppCamerasTest, AFreeRideOnASimulatedSpeedSensorWarnsOnce) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  int warnings = 0, lastId = -1;
+  bool flagBefore = true, flagAfter = false;
+  auto& loop = engine::MainLoop::Get();
+  opt.onSecond = [&](int second) {
+    BLEBridge* hub = BLEBridge::manager;
+    ASSERT_NE(hub, nullptr);
+    InfoConfirmAlert* dialog = GameController::manager->infoConfirmAlert;
+    ASSERT_NE(dialog, nullptr);
+    if (dialog->gameObject()->activeSelf() && dialog->dialogID != lastId) {
+      ++warnings;
+      lastId = dialog->dialogID;
+      dialog->confirmBtn->Press();
+    }
+    if (second == 3) {
+      flagBefore = GameController::manager->connectedSpeedDev;
+      // The rider pairs the speed and cadence sensor and rides on it.
+      hub->StartScan(ToInt(BLEType::Speed));
+      loop.RunFor(1.5);
+      for (auto& info : hub->ListSearchable(ToInt(BLEType::Speed)))
+        if (info.uuid == "5A:00:00:00:00:05") hub->Connect(BLEType::Speed, info);
+      hub->StopScan();
+      loop.RunFor(1.0);
+      ASSERT_TRUE(hub->SetDefaultPowerDevice(ToInt(BLEType::Speed)));
+    }
+    if (second == 10) {
+      ASSERT_TRUE(hub->SetDefaultPowerDevice(ToInt(BLEType::Power)));
+    }
+    if (second == 14) {
+      ASSERT_TRUE(hub->SetDefaultPowerDevice(ToInt(BLEType::Speed)));
+    }
+    if (second == 20) flagAfter = GameController::manager->connectedSpeedDev;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_FALSE(flagBefore);
+  EXPECT_TRUE(flagAfter);
+  EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace
