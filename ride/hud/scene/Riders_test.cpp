@@ -7,6 +7,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/NameTag.h"
 #include "ride/hud/scene/SceneRiders.h"
 #include "ride/hud/scene/SceneryScripts.h"
@@ -172,7 +173,9 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   EXPECT_EQ(riders->prepared, 2);
   EXPECT_TRUE(NameTag::rules.distanceRule);
   EXPECT_EQ(NameTag::rules.camera, rig->iCSwitch->cameraMain);
-  auto* lod = peer->gameObject()->GetComponent<DistanceLodSwitcher>();
+  auto* style = peer->gameObject()->GetComponent<MBikeStyle>();
+  ASSERT_NE(style, nullptr);
+  auto* lod = style->lodSwitcherHuman;
   ASSERT_NE(lod, nullptr);
   EXPECT_EQ(lod->fixedLODLevel, 2);
   EXPECT_FLOAT_EQ(lod->distances[0], 30);

@@ -1,10 +1,12 @@
 #include "ride/hud/scene/SceneRiders.h"
 
-#include "engine/QualitySettings.h"
+#include <algorithm>
+
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/NameTag.h"
 #include "ride/hud/scene/SceneryScripts.h"
 #include "shell/GameController.h"
@@ -14,20 +16,31 @@ namespace quorin {
 void SceneRiders::Update() { Refresh(); }
 
 void SceneRiders::Prepare(MBike* bike) {
-  MatchType m = mode ? mode() : GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
+  auto* gc = GameController::manager;
+  MatchType m = mode ? mode() : gc ? gc->CurMatchType() : MatchType::None;
   if (!bike->gameObject()->GetComponentInChildren<NameTag>(true)) NameTag::Create(bike, m == MatchType::MusicMatch);
-  if (!bike->gameObject()->GetComponent<DistanceLodSwitcher>()) {
-    auto* lod = bike->gameObject()->AddComponent<DistanceLodSwitcher>();
-    lod->distances = {30, 60, 120};
-    lod->lodMeshes = {"LOD0", "LOD1", "LOD2", "LOD3"};
-    // Weak devices hold group workouts' riders at a coarse level.
-    int mb = memoryMB ? memoryMB() : engine::QualitySettings::SystemMemorySize();
-    if (mb <= 2099 && (m == MatchType::TeamWorkout || m == MatchType::DateRidingWorkout)) lod->SetFixedLOD(2);
-    const InertiaCameraSwitcher* sw = rig ? rig->iCSwitch : nullptr;
-    lod->cameraPosition = [sw, bike] {
-      return sw && sw->cameraMain ? sw->cameraMain->transform().Position() : bike->transform().Position();
-    };
+  MBikeStyle* style = MBikeStyle::Attach(bike);
+  style->mode = [m] { return m; };
+  if (memoryMB) style->memoryMB = memoryMB;
+  const InertiaCameraSwitcher* sw = rig ? rig->iCSwitch : nullptr;
+  style->lodSwitcherHuman->cameraPosition = [sw, bike] {
+    return sw && sw->cameraMain ? sw->cameraMain->transform().Position() : bike->transform().Position();
+  };
+  BikeManager* bm = driver ? driver : BikeManager::manager;
+  bool own = bm && bike == bm->primaryBike;
+  bool simplified = simplifiedBikes ? simplifiedBikes() : gc && gc->IsUseSimplifiedBike();
+  if (bm && bm->IsHeadCar(bike->bikeID)) {
+    style->InitAccessoryDict();
+    style->ChangeHeadCar();
+  } else if (!own && simplified) {
+    style->InitAccessoryDict();
+    style->ChangeToMergeMesh(engine::GameObject::Create("SimplifiedRider"));
+  } else if (!(rower && rower())) {
+    style->ChangeSingleEquip(bike->userInfo);
+    style->ChangeFashionEquip(bike->userInfo);
+    style->ChangeSkin(static_cast<int>(std::min<uint32_t>(bike->userInfo.skin, 1u << 30)), bike->userInfo.sex);
   }
+  style->SetupLOD(own);
   ++prepared;
 }
 
@@ -48,7 +61,7 @@ void SceneRiders::Refresh() {
   if (!bm) return;
   // A bike is prepared once: its level-of-detail switcher marks it.
   auto visit = [this](MBike* b) {
-    if (b && !b->gameObject()->GetComponent<DistanceLodSwitcher>()) Prepare(b);
+    if (b && !b->gameObject()->GetComponent<MBikeStyle>()) Prepare(b);
   };
   visit(bm->primaryBike);
   for (auto& [id, b] : bm->GetPeers()) visit(b);

@@ -1,5 +1,5 @@
-// The riders of a ride scene as the rider sees them: each bike gets its name tag and its
-// rider-model level of detail once it exists, and every frame the tags' shared rules (camera,
+// The riders of a ride scene as the rider sees them: each bike is dressed (equipment, outfit,
+// skin, lead car or merged model, level of detail) and tagged once it exists, and every frame the tags' shared rules (camera,
 // view, setting, distance rule) are filled once for all of them.
 //
 //   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
@@ -29,6 +29,7 @@ class SceneRiders : public engine::Component {
   std::function<bool()> simplifiedBikes;
   std::function<bool()> showNameTags;
   std::function<int()> memoryMB;
+  std::function<bool()> rower;  // the machine is a rower (bikes are not dressed)
 
   void Update() override;
   // Tags and levels for bikes that have none yet; the tags' rules of this frame.
