@@ -96,7 +96,7 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.6; finish", &opt.actions, &error));
   opt.rider = {RiderStep{0, 250, 85, 140}};
   opt.printSeconds = false;
-  opt.onSecond = [&](int second) {
+  opt.eachSecond = [&](int second) {
     using K = engine::ui::KeyCode;
     switch (second) {
       case 6: shoot(6), press(K::Alpha2); break;
@@ -161,7 +161,7 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   int roadPixels = -1, shiftsAtPicture = 0;
-  opt.onSecond = [&](int second) {
+  opt.eachSecond = [&](int second) {
     SceneShift* shift = SceneShift::instance;
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
     ASSERT_NE(shift, nullptr);
@@ -182,12 +182,13 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
     Vector3 w = bm->primaryBike->transform().Position();
     farthest = std::max({farthest, std::fabs(w.x), std::fabs(w.z)});
     if (second == 200) {
-      // The roads are drawn where the shifted bikes ride: road under the chase camera.
+      // The roads are drawn where the shifted bikes ride: road between the rider's marker and
+      // the elevation strip at the bottom.
       shiftsAtPicture = shift->shifts;
       engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
       roadPixels = 0;
-      for (int y = 900; y < 1080; y += 4)
-        for (int x = 760; x < 1160; x += 4) {
+      for (int y = 790; y < 940; y += 4)
+        for (int x = 700; x < 1220; x += 4) {
           engine::Color32 c = img.GetPixel(x, y);
           roadPixels += c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8;
         }
@@ -200,7 +201,7 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
   EXPECT_GT(peersChecked, 200);
   EXPECT_GE(shifts, 5) << "distance " << r.distance;
   EXPECT_GE(shiftsAtPicture, 3);
-  EXPECT_GT(roadPixels, 45 * 100 * 3 / 4);
+  EXPECT_GT(roadPixels, 38 * 130 * 3 / 4);
   EXPECT_LT(farthest, 100 + 2 * 15) << "the own bike stays near the world origin";
 }
 
@@ -214,7 +215,7 @@ TEST_F(AppCamerasTest, AFreeRideOnASimulatedSpeedSensorWarnsOnce) {
   int warnings = 0, lastId = -1;
   bool flagBefore = true, flagAfter = false;
   auto& loop = engine::MainLoop::Get();
-  opt.onSecond = [&](int second) {
+  opt.eachSecond = [&](int second) {
     BLEBridge* hub = BLEBridge::manager;
     ASSERT_NE(hub, nullptr);
     InfoConfirmAlert* dialog = GameController::manager->infoConfirmAlert;

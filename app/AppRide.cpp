@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "app/AppMaps.h"
+
 #include "account/login/LoginPageCtrl.h"
 #include "app/AppCameras.h"
 #include "devices/bridge/BLEBridge.h"
@@ -215,6 +217,7 @@ void RideComposition::InstallCompanions() {
   driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
   driver->endHooks.recordUploaded = [this] { return uploads.man.recordUploaded; };
+  InstallAppMaps(*this);
 }
 
 void RideComposition::StartCountDown() {

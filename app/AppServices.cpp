@@ -29,6 +29,8 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "app/AppSettings.h"
+#include "app/AppPreviews.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -102,6 +104,8 @@ void InstallAppServices() {
   static int sceneListener = -1;
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
+  InstallAppSettingsScenes();
+  InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -257,6 +261,8 @@ void InstallAppServices() {
   // The app's mixer: the ride loading mutes its master group while the ride scene loads.
   static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
   SceneFlow::setMasterVolume = [](float db) { mixer->master()->SetVolumeDb(db); };
+  // The settings pages and the volume owners on the same mixer.
+  InstallAppSettings(mixer);
 
   // The terrain label of the music classes' "HY" map.
   SceneFlow::updateTerrainLabel = [](int index) { AddressableInfo::UpdateTerrainLabel(index); };

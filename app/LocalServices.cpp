@@ -1,4 +1,5 @@
 #include "app/LocalServices.h"
+#include "app/AppPreviews.h"
 
 #include <random>
 
@@ -49,6 +50,7 @@ bool LocalServices::Start(std::string* error) {
     return false;
   }
   RouteUploads();
+  RoutePreviewStandIns(assets_->http(), storage_);
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
@@ -100,7 +102,7 @@ bool LocalServices::BuildWorld(std::string* error) {
   std::string L = world->prefix, dir = worldDir_.string(), description = *text;
   std::vector<int> roads;
   for (const auto& r : world->roads) roads.push_back(r.id);
-  assets_->SetExtraBundles([L, dir, description, roads](engine::AssetBuilder& b) {
+  assets_->SetExtraBundles([L, dir, description, roads, source](engine::AssetBuilder& b) {
     b.Bundle("map_" + L, {L});
     for (int id : roads) {
       std::string address = RouteAssets::GetMapsDataPath(L, id);
@@ -112,6 +114,7 @@ bool LocalServices::BuildWorld(std::string* error) {
     b.Add(base + "Terrain.prefab", "terrain of " + L);
     b.Add(base + "MiniMap.prefab", "mini-map of " + L);
     b.Add(base + "RouteNet.prefab", description);
+    AddPreviewAssets(b, source, dir);
   });
   return true;
 }

@@ -59,6 +59,7 @@ class LocalServices {
   // Room codes the API server identifies (clipboard invitations).
   testing::RoomInviteServer& RoomInvites() { return *invites_; }
   testing::LocalHttpServer& Logs() { return logs_; }
+  testing::AccountServer& Accounts() { return *accounts_; }
 
  private:
   std::unique_ptr<testing::AssetServer> assets_;

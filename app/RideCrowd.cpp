@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
 
 #include "engine/MainLoop.h"
 #include "net/realtime/EnetClientThread.h"
 
+#include "ride/hud/map/MapIcons.h"
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
 
@@ -21,6 +24,22 @@ testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t li
   plan.courses = {{{1, true, length(1)}, {2, true, length(2)}}, {{1, false, length(1)}, {2, false, length(2)}}};
   plan.originMs = originMs;
   if (listener) plan.listeners.insert(listener);
+  // The roads' centre lines, copied for the server's thread: the ground under a crowd place for
+  // the mini-map reports, which carry the map family's offset as a sender adds it.
+  auto lines = std::make_shared<std::map<int, std::pair<float, std::vector<engine::Vector3>>>>();
+  for (int road : {1, 2})
+    if (CatmullRomSpline* r = net.GetRouteById(road); r && r->data && r->keyPointArray().size() >= 2)
+      (*lines)[road] = {r->totalDistance(), r->keyPointArray()};
+  plan.groundPosition = [lines](int road, float d) -> std::pair<float, float> {
+    auto it = lines->find(road);
+    if (it == lines->end()) return {0, 0};
+    const auto& [total, pts] = it->second;
+    float f = std::clamp(total > 0 ? d / total : 0.0f, 0.0f, 1.0f) * static_cast<float>(pts.size() - 1);
+    size_t i = std::min(static_cast<size_t>(f), pts.size() - 2);
+    float t = f - static_cast<float>(i);
+    return {pts[i].x + (pts[i + 1].x - pts[i].x) * t, pts[i].z + (pts[i + 1].z - pts[i].z) * t};
+  };
+  plan.miniMapOffset = -MiniMapReportOffset();
   return plan;
 }
 

@@ -243,6 +243,9 @@ class Runner {
       double until = i + 1 < opt_.rider.size() ? opt_.rider[i + 1].fromSecond : 1e9;
       script.rider.steps.push_back({until, static_cast<float>(r.power), r.cadence, 30, r.heartRate, 0});
     }
+    if (opt_.pageProtocolTrainer)
+      for (auto& d : script.devices)
+        if (d.uuid == kSimTrainer) d.page.enabled = true;
     SimBluetooth::Install(script);
     if (!BLEBridge::manager) {
       hubObject_ = engine::GameObject::Create("BLEBridge");
@@ -368,7 +371,7 @@ class Runner {
         result_.finishedByRoute = true;
       }
       if (opt_.printSeconds) PrintSecond();
-      if (opt_.onSecond) opt_.onSecond(result_.seconds);
+      if (opt_.eachSecond) opt_.eachSecond(result_.seconds);
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

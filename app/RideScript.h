@@ -48,8 +48,8 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
-  // Called after each ridden second with the count of seconds ridden (none: nothing).
-  std::function<void(int second)> onSecond;
+  bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
+  std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
 };
 
 struct RideResult {

@@ -140,15 +140,41 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
           {"downloadMapFailedTip", "Download of {0} MB failed"},
           {"startdownload", "Download"},
           {"Cancel Download", "Cancel"}};
+  // The settings pages' texts.
+  en.update(json{{"Save Settings?", "Save the settings?"}, {"Save Successful", "Settings saved"}, {"OK", "OK"},
+                 {"Cancel", "Cancel"}, {"VERIFY", "Verify"}, {"APPLY", "Apply"}, {"SAVE IMAGE", "Save image"},
+                 {"EXPORT ACCOUNT DATA", "Export account data"}, {"EXPORT", "Export"}, {"CANCEL", "Cancel"},
+                 {"Would you like an export of your account data sent to your email?", "Send an export of your data?"},
+                 {"Account information has been sent to your email.", "Your data is on its way"},
+                 {"cleancacheTip", "Free {0} MB of maps?"}, {"cleancache", "Clear"}, {"mapalreadyclean", "No maps stored"},
+                 {"DELETE YOUR ACCOUNT", "Delete your account"}, {"NEXT", "Next"}, {"NO", "No"},
+                 {"When you decide to delete your account, the following info will be cleared and your authority will be withdrawn:",
+                  "Deleting the account clears:"},
+                 {"Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days.",
+                  "Your account will be deleted for good."}});
   if (!extraLocaleText.empty()) en["extra"] = extraLocaleText;
   json zh{{"id", "zh-cn"}, {"languageName", "简体中文"}, {"flagName", "cn"}, {"MAINTENANCE", "维护"},
           {"maintain", "{0} 起维护 {1} 小时"}, {"QUIT GAME", "退出游戏"}, {"reminder", "提示"},
           {"downloadMapFailedTip", "{0} MB 地图下载失败"}, {"startdownload", "下载"}, {"Cancel Download", "取消"}};
+  zh.update(json{{"Save Settings?", "保存设置？"}, {"Save Successful", "保存成功"}, {"OK", "确定"}, {"Cancel", "取消"},
+                 {"VERIFY", "确认"}, {"APPLY", "应用"}, {"SAVE IMAGE", "保存图片"}, {"EXPORT ACCOUNT DATA", "导出账户数据"},
+                 {"EXPORT", "导出"}, {"CANCEL", "取消"},
+                 {"Would you like an export of your account data sent to your email?", "将账户数据导出到邮箱？"},
+                 {"Account information has been sent to your email.", "账户数据已发送"},
+                 {"cleancacheTip", "清理 {0} MB 地图？"}, {"cleancache", "清理"}, {"mapalreadyclean", "没有已下载的地图"},
+                 {"DELETE YOUR ACCOUNT", "注销账户"}, {"NEXT", "下一步"}, {"YES", "是"}, {"NO", "否"},
+                 {"When you decide to delete your account, the following info will be cleared and your authority will be withdrawn:",
+                  "注销后将清除："},
+                 {"Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days.",
+                  "账户将被永久删除。"}});
   engine::AssetBuilder b("main", contentVersion);
   b.Bundle("locales", {"default"})
       .Add("Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh-cn.json"})")
       .Add("Assets/_AB/Locales/en.json", en.dump())
-      .Add("Assets/_AB/Locales/zh-cn.json", zh.dump());
+      .Add("Assets/_AB/Locales/zh-cn.json", zh.dump())
+      // The languages' flags (one-pixel pictures).
+      .Add("Assets/_AB/Flag/en.png", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x90\xb3\x39\x01\x00\x01\x9e\x01\x23\x11\x21\xdf\x17\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 69))
+      .Add("Assets/_AB/Flag/cn.png", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xb8\x23\x27\x07\x00\x02\xf2\x01\x19\x73\x44\x0b\xcb\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 69));
   b.Bundle("preload_pack", {"preload"}).Add("Assets/_AB/Medal/_Items/12.prefab", Filler("medal", 96 * 1024));
   b.Bundle("shared_road").Add("Assets/_AB/Shared/road.bytes", Filler("road", 8 * 1024));
   for (const char* label : {"NKS", "HY"}) {

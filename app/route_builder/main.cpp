@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "home/previews/PreviewAssets.h"
 #include "ride/routes/RouteBuilder.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
   if (quiet) quorin::engine::Log::SetEcho(false);
   std::string error;
   if (!quorin::RouteBuilder::BuildWorld(world, out, &error, dumps)) {
+    std::cerr << "route_builder: " << error << "\n";
+    return 1;
+  }
+  // The minimap and the elevation pictures of the world's route previews.
+  if (!quorin::PreviewAssets::BuildWorldPreviews(world, out, &error)) {
     std::cerr << "route_builder: " << error << "\n";
     return 1;
   }

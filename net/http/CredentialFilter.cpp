@@ -63,6 +63,24 @@ std::string CredentialFilter::MaskToken(std::string_view text, std::string_view 
   return out;
 }
 
+std::string CredentialFilter::SafeUrl(std::string_view url, std::string_view token) {
+  std::string out = MaskToken(url, token);
+  size_t query = out.find('?');
+  if (query == std::string::npos) return out;
+  for (size_t at = query + 1; at < out.size();) {
+    size_t end = out.find_first_of("&#", at);
+    if (end == std::string::npos) end = out.size();
+    size_t eq = out.find('=', at);
+    if (eq != std::string::npos && eq < end && out.compare(at, eq - at, "email") == 0) {
+      out.replace(eq + 1, end - eq - 1, kMask);
+      end = eq + 1 + kMask.size();
+    }
+    if (end >= out.size() || out[end] == '#') break;
+    at = end + 1;
+  }
+  return out;
+}
+
 std::string CredentialFilter::ScrubBody(std::string_view body, std::string_view token) {
   nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
   if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array())) return MaskToken(body, token);

@@ -35,6 +35,9 @@ class CredentialFilter {
   static std::string ScrubBody(std::string_view body, std::string_view token);
   // Masks every occurrence of `token` (when not empty) in a text.
   static std::string MaskToken(std::string_view text, std::string_view token);
+  // An address fit for logs and reports: the token masked, and the value of each personal query
+  // parameter ("email") masked.
+  static std::string SafeUrl(std::string_view url, std::string_view token);
 };
 
 }  // namespace quorin

@@ -32,5 +32,18 @@ TEST(CredentialFilterTest, MasksTheTokenAnywhere) {
   EXPECT_EQ(CredentialFilter::MaskToken("abc", ""), "abc");
 }
 
+TEST(CredentialFilterTest, SafeUrlMasksTheAddressOfAnExport) {
+  struct Case {
+    const char* url;
+    const char* safe;
+  };
+  for (const Case& c : {Case{"https://h/export?email=a%40b.test", "https://h/export?email=***"},
+                        Case{"https://h/x?t=tok-1&email=a@b.test&n=2", "https://h/x?t=***&email=***&n=2"},
+                        Case{"https://h/x?myemail=k&email=", "https://h/x?myemail=k&email=***"},
+                        Case{"https://h/email=a@b.test", "https://h/email=a@b.test"}}) {
+    EXPECT_EQ(CredentialFilter::SafeUrl(c.url, "tok-1"), c.safe) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace quorin

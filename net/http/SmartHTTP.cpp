@@ -114,13 +114,13 @@ SmartHTTP::SMART_HTTP_ON_FAIL SmartHTTP::WrapFailure(SMART_HTTP_ON_FAIL callback
 
 void SmartHTTP::Report(const std::string& error) {
   // The report filter masks the rider's token; this request's own token is masked here too.
-  ErrorReporter::SendReport(CredentialFilter::MaskToken(request_.url, token_), request_.method,
+  ErrorReporter::SendReport(CredentialFilter::SafeUrl(request_.url, token_), request_.method,
                             CredentialFilter::MaskToken(error, token_), CredentialFilter::ScrubBody(request_.body, token_),
                             ErrorReporter::kFailedRequest);
 }
 
 void SmartHTTP::ReportCallbackError(const char* which, const std::string& error) {
-  engine::Log::Error(request_.url, " e==", which, " callback failed: ", error);
+  engine::Log::Error(CredentialFilter::SafeUrl(request_.url, token_), " e==", which, " callback failed: ", error);
   Report(error);
 }
 
@@ -131,11 +131,11 @@ void SmartHTTP::OnResponse(const engine::WebRequest::Response& r) {
   if (hasHost_) {
     auto host = host_.lock();
     if (!host || host->destroyed()) {
-      engine::Log::Info("[HTTP] reply of ", request_.url, " dropped: its page is gone");
+      engine::Log::Info("[HTTP] reply of ", CredentialFilter::SafeUrl(request_.url, token_), " dropped: its page is gone");
       return;
     }
   }
-  const std::string& url = request_.url;
+  const std::string url = CredentialFilter::SafeUrl(request_.url, token_);
 
   // Transport failure or a status other than 200.
   if (!r.error.empty() || r.status != 200) {

@@ -107,6 +107,48 @@ proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const {
   return s;
 }
 
+proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(int64_t ms) const {
+  proto::MsgUserMiniMapMessage m;
+  m.set_servertimesec(static_cast<uint32_t>(ms / 1000));
+  if (!plan_.groundPosition) return m;
+  for (int k = 0; k < plan_.count; ++k) {
+    const Place p = PlaceAt(k, ms);
+    auto [x, z] = plan_.groundPosition(p.road, p.distance);
+    auto* e = m.add_positions();
+    e->set_id(plan_.firstId + static_cast<uint32_t>(k));
+    // Whole metres in the map's frame, as unsigned words.
+    e->set_x(static_cast<uint32_t>(static_cast<int32_t>(std::lround(x)) + plan_.miniMapOffset));
+    e->set_z(static_cast<uint32_t>(static_cast<int32_t>(std::lround(z)) + plan_.miniMapOffset));
+  }
+  return m;
+}
+
+proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::MsgRidingState& listener) const {
+  proto::MsgUserPositionsMessage m;
+  m.set_servertimesec(static_cast<uint32_t>(ms / 1000));
+  auto add = [&m](uint32_t id, int64_t total, uint32_t roadNo, uint32_t power, uint32_t speed) {
+    auto* e = m.add_positions();
+    e->set_id(id);
+    e->set_totaldistance(static_cast<uint32_t>(std::max<int64_t>(0, total)));
+    e->set_power(power);
+    e->set_speed(speed);
+    e->set_roadno(roadNo);
+    e->mutable_position();
+  };
+  const auto [road, dir] = proto::GetCurRoadInfo(listener);
+  const double own = proto::GetDistance(listener);
+  add(listener.id(), listener.totaldistance(), listener.roadno(), listener.power(), listener.speed());
+  for (int k = 0; k < plan_.count; ++k) {
+    const Place p = PlaceAt(k, ms);
+    if (p.road != static_cast<int>(road) || p.forward != (dir == 1)) continue;
+    double gap = p.forward ? p.distance - own : own - p.distance;
+    if (std::abs(gap) > 1000) continue;
+    proto::MsgRidingState s = StateAt(k, ms);
+    add(s.id(), static_cast<int64_t>(listener.totaldistance()) + std::lround(gap), s.roadno(), s.power(), s.speed());
+  }
+  return m;
+}
+
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
   std::vector<std::vector<uint8_t>> frames;
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;

@@ -14,9 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <set>
 #include <vector>
 
+#include "net/proto/Positions.pb.h"
 #include "net/proto/RidingState.pb.h"
 
 namespace quorin::testing {
@@ -39,6 +42,13 @@ class LocalCrowd {
     int64_t originMs = 0;         // server time at which each rider is at its start point
     // Riders whose states are answered with the crowd (empty: every rider).
     std::set<uint32_t> listeners;
+    // The world x and z of a place on a road (none: the crowd sends no mini-map reports); it
+    // is called on the server's thread, so it must only read data of its own.
+    std::function<std::pair<float, float>(int road, float distance)> groundPosition;
+    // What the sender adds to both coordinates of a mini-map report (the map family's offset).
+    int32_t miniMapOffset = 0;
+    // Each answered rider also gets the list of riders near it (message 264) once a second.
+    bool sendsNearby = false;
   };
 
   // Where a crowd rider is: road, direction, distance along the road (from its start).
@@ -66,6 +76,14 @@ class LocalCrowd {
   Place PlaceAt(int k, int64_t ms) const;
   // Rider k's state at server time `ms`.
   proto::MsgRidingState StateAt(int k, int64_t ms) const;
+  // Every rider's coarse position at `ms` as the mini-map report (message 260) would carry it;
+  // empty without a ground position.
+  proto::MsgUserMiniMapMessage MiniMapAt(int64_t ms) const;
+  bool SendsMiniMap() const { return static_cast<bool>(plan_.groundPosition); }
+  // The riders near `listener` at `ms` as message 264 carries them: the listener's own entry and
+  // every crowd rider on its road in its direction within 1000 m, their total distances apart
+  // by the gap along the road.
+  proto::MsgUserPositionsMessage NearbyAt(int64_t ms, const proto::MsgRidingState& listener) const;
   // Every rider's state at `ms` packed into combined frames of at most `maxBytes` each.
   std::vector<std::vector<uint8_t>> FramesAt(int64_t ms, size_t maxBytes = 1200) const;
 

@@ -5,6 +5,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -30,6 +32,7 @@ struct LocalRealtimeServer::Impl {
   struct Peer {
     int id = 0;
     bool handshaken = false;
+    int64_t miniMapSecond = -1;  // the server second of the last mini-map report sent
   };
 
   ENetHost* host = nullptr;       // server thread only once running
@@ -149,7 +152,7 @@ void LocalRealtimeServer::Run() {
     for (auto& c : commands) c();
 
     std::vector<std::pair<ENetPeer*, Bytes>> states;
-    std::vector<std::pair<ENetPeer*, int64_t>> crowdAnswers;
+    std::vector<std::tuple<ENetPeer*, int64_t, quorin::proto::MsgRidingState>> crowdAnswers;
     std::shared_ptr<const LocalCrowd> crowd;
     {
       std::lock_guard lock(s.m);
@@ -227,7 +230,7 @@ void LocalRealtimeServer::Run() {
           if (crowd) {
             quorin::proto::MsgRidingState st;
             if (st.ParseFromArray(r.payload.data(), static_cast<int>(r.payload.size())) && crowd->Answers(st.id()))
-              crowdAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st));
+              crowdAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st), st);
           }
         }
       }
@@ -251,8 +254,20 @@ void LocalRealtimeServer::Run() {
       }
     }
     // The crowd's states of the moment each answered state was sent, to its sender.
-    for (auto& [peer, ms] : crowdAnswers)
+    for (auto& [peer, ms, state] : crowdAnswers) {
       for (const Bytes& frame : crowd->FramesAt(ms)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      // The coarse positions of the crowd (message 260) and the riders near the sender (264),
+      // once a second of server time.
+      if (s.peers[peer].miniMapSecond != ms / 1000) {
+        s.peers[peer].miniMapSecond = ms / 1000;
+        if (crowd->SendsMiniMap())
+          Impl::SendFrame(peer, Message::MSG_MAP_BIKE_ICONS, crowd->MiniMapAt(ms).SerializeAsString(),
+                          ENET_PACKET_FLAG_RELIABLE);
+        if (crowd->plan().sendsNearby)
+          Impl::SendFrame(peer, Message::MSG_NEAR_BY_PLAYER, crowd->NearbyAt(ms, state).SerializeAsString(),
+                          ENET_PACKET_FLAG_RELIABLE);
+      }
+    }
     enet_host_flush(s.host);
     if (events < 1024) s.Wait(kServiceIntervalMs);
   }

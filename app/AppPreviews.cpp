@@ -1,0 +1,177 @@
+#include "app/AppPreviews.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/assets/AssetBuilder.h"
+#include "engine/plugins/NativePlugin.h"
+#include "engine/plugins/activity/SimMainActivity.h"
+#include "engine/plugins/gallery/SimGallery.h"
+#include "engine/plugins/pay/SimPay.h"
+#include "engine/plugins/webview/SimWebView.h"
+#include "home/previews/HelpCentre.h"
+#include "home/previews/IndexMapCtrl.h"
+#include "home/previews/IndexPlayer.h"
+#include "home/previews/PreviewAssets.h"
+#include "home/previews/WebViewCommon.h"
+#include "net/pictures/PictureUpload.h"
+#include "shell/GameController.h"
+#include "shell/Resources.h"
+#include "shell/SceneFlow.h"
+#include "testing/HelpDeskServer.h"
+#include "testing/LocalHttpServer.h"
+#include "testing/ObjectStorageServer.h"
+#include "testing/WebPagesServer.h"
+
+namespace quorin {
+
+using json = nlohmann::json;
+
+namespace {
+
+// The help pages in the page table of the UI manager (added to what is there).
+void AddHelpPages() {
+  json table = json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  if (!table.contains("HelpIndex")) table["HelpIndex"] = "HelpIndex";
+  if (!table.contains("Help")) table["Help"] = "Help";
+  Resources::SetText("Pages/url", table.dump());
+}
+
+// The root's page host: a hidden child of the root object.
+void EnsureWebHost() {
+  auto* gc = GameController::manager;
+  if (!gc || gc->gameObject()->Find("WebViewCommon")) return;
+  auto host = engine::GameObject::Create("WebViewCommon", gc->gameObject());
+  host->AddComponent<WebViewCommon>();
+  host->SetActive(false);
+}
+
+// The home scene's route preview (built-in minimaps for map 6 and the other built-in maps, the
+// preview camera) and the rider's figure.
+void BuildHomeScene() {
+  if (!IndexMapCtrl::instance) {
+    auto go = engine::GameObject::Create("IndexMapCtrl");
+    auto* ctrl = go->AddComponent<IndexMapCtrl>();
+    for (const char* name : {"MiniMap6", "MiniMapShared"}) {
+      auto m = engine::GameObject::Create(name, go.get());
+      auto* map = m->AddComponent<RouteMinMap>();
+      auto cam = engine::GameObject::Create("MapCamera", m.get());
+      map->mapCamera = cam->AddComponent<PreviewCamera>();
+      auto start = engine::GameObject::Create("StartIcon", m.get());
+      auto end = engine::GameObject::Create("EndIcon", m.get());
+      start->SetActive(false);
+      end->SetActive(false);
+      map->startIcon = start.get();
+      map->endIcon = end.get();
+      m->SetActive(false);
+      ctrl->mapList.push_back(map);
+    }
+    ctrl->indexMapCamera = engine::GameObject::Create("IndexMapCamera", go.get())->AddComponent<PreviewCamera>();
+    ctrl->mapCamera = engine::GameObject::Create("ExploreMapCamera", go.get())->AddComponent<PreviewCamera>();
+  }
+  if (!IndexPlayer::manager && !engine::GameObject::FindObject("IndexPlayer")) {
+    auto go = engine::GameObject::Create("IndexPlayer");
+    auto* player = go->AddComponent<IndexPlayer>();
+    player->selfCamera = engine::GameObject::Create("PlayerCamera", go.get())->AddComponent<engine::render::Camera>();
+    player->selfCamera->SetEnabled(false);  // the figure's own camera does not take over the screen
+    auto bike = engine::GameObject::Create("Bike", go.get());
+    player->normalBikeWhole = {bike.get()};
+    player->bikeTransList = {bike.get()};
+    player->normalFBikeBody = {engine::GameObject::Create("FemaleBody", bike.get()).get()};
+    player->normalMBikeBody = {engine::GameObject::Create("MaleBody", bike.get()).get()};
+    for (const char* n : {"RowerFemale", "RowerMale"}) {
+      auto r = engine::GameObject::Create(n, go.get());
+      r->SetActive(false);
+      player->normalRowerRole.push_back(r.get());
+    }
+  }
+}
+
+std::map<testing::LocalHttpServer*, std::unique_ptr<testing::HelpDeskServer>>& Desks() {
+  static std::map<testing::LocalHttpServer*, std::unique_ptr<testing::HelpDeskServer>> d;
+  return d;
+}
+
+}  // namespace
+
+WebViewCommon* RootWebViewCommon() {
+  auto* gc = GameController::manager;
+  if (!gc) return nullptr;
+  auto* host = gc->gameObject()->Find("WebViewCommon");
+  return host ? host->GetComponent<WebViewCommon>() : nullptr;
+}
+
+void InstallAppPreviews() {
+  static int listener = -1;
+  if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
+  listener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
+    int index = scene.buildIndex();
+    engine::MainLoop::Post([index] {
+      EnsureWebHost();
+      if (index == SceneFlow::kHomeScene) BuildHomeScene();
+    });
+  });
+  // Templates, page table and plug-ins are put back on every call (tests clear them).
+  HelpCentre::Install();
+  AddHelpPages();
+  if (!engine::PluginRegistry::Has(engine::SimPay::kClassName)) engine::SimPay::Install();
+  if (!engine::PluginRegistry::Has(engine::SimMainActivity::kClassName)) engine::SimMainActivity::Install();
+  if (!engine::PluginRegistry::Has(engine::SimGallery::kClassName)) engine::SimGallery::Install();
+  engine::SimWebView::Install();
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  engine::AppConfig::Register("web_bridge_hosts", "", 0,
+                              "hosts (host[:port], comma-separated) whose pages may use the app bridge; empty: the API host");
+  engine::AppConfig::Register("help_article_url", "https://mp.weixin.qq.com/", 0, "the page the help centre's thank-you opens");
+}
+
+void RoutePreviewStandIns(testing::LocalHttpServer& api, testing::ObjectStorageServer& storage) {
+  using testing::LocalHttpServer;
+  testing::WebPagesServer::Route(api);
+  auto desk = std::make_unique<testing::HelpDeskServer>(api);
+  desk->SetTopics({{1, "No device found"}, {2, "Device connection failed"}, {3, "Other questions"}});
+  Desks()[&api] = std::move(desk);
+  // Picture upload tokens: the key proven with the app's proof code.
+  testing::ObjectStorageServer* store = &storage;
+  api.Route("POST", "/api/v2/stuffs/file/uptoken", [store](const LocalHttpServer::Request& r) {
+    auto body = json::parse(r.body, nullptr, false);
+    std::string key = body.is_object() ? body.value("key", "") : "";
+    if (key.empty() || !body.is_object() || body.value("code", "") != PictureUpload::ProofCode(key))
+      return LocalHttpServer::Reply::Json(R"({"code":403,"msg":"bad proof"})");
+    return LocalHttpServer::Reply::Json(json({{"code", 200}, {"data", store->IssueToken(key)}}).dump());
+  });
+}
+
+testing::HelpDeskServer* PreviewHelpDesk(testing::LocalHttpServer& api) {
+  auto it = Desks().find(&api);
+  return it == Desks().end() ? nullptr : it->second.get();
+}
+
+bool AddPreviewAssets(engine::AssetBuilder& bundle, const std::string& worldSource, const std::string& dir) {
+  std::string error;
+  if (!PreviewAssets::BuildWorldPreviews(worldSource, dir, &error)) {
+    engine::Log::Warning("[Previews] no preview assets: ", error);
+    return false;
+  }
+  std::ifstream in(worldSource);
+  std::string world((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto scene = WorldScene::Parse(world, &error);
+  if (!scene) return false;
+  for (const auto& [address, path] : PreviewAssets::CatalogueFiles(*scene)) bundle.AddFile(address, dir + "/" + path);
+  return true;
+}
+
+}  // namespace quorin

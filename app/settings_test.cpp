@@ -1,0 +1,356 @@
+// The settings as the running app has them: the local services, the app's composition, a rider
+// signed in through the login page, the settings opened where a rider opens them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "account/login/LoginPageCtrl.h"
+#include "app/AppServices.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/storage/KeyValueStore.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/MaxConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "net/realtime/NetManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/RideModeUtil.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "shell/assets/AddressableManager.h"
+#include "shell/settings/MediaVolumes.h"
+#include "shell/settings/SettingsDialogs.h"
+#include "shell/settings/SettingsEntry.h"
+#include "shell/settings/SettingsUI.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class SettingsAppTest : public testing::DataDirTest {
+ protected:
+  void TearDown() override {
+    engine::Log::StopCapture();
+    engine::MainLoop::Reset();
+    DataDirTest::TearDown();
+  }
+  // Signs in through the app's login page and lands on the home scene.
+  void SignIn() {
+    InstallAppServices();
+    RideScriptOptions opt;
+    std::string error;
+    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_EQ(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
+  }
+  // The settings container from the home scene, its languages loaded.
+  SettingsUI* Open() {
+    auto* ui = OpenSettings();
+    EXPECT_NE(ui, nullptr);
+    if (!ui) return nullptr;
+    EXPECT_TRUE(loop().RunUntil([&] { return ui->SystemSettings()->LanguagesReady(); }, 10));
+    loop().RunFor(0.5);
+    return ui;
+  }
+  float Param(const char* name) const {
+    float v = 99;
+    StaticSoundMan::instance->mixer()->GetFloat(name, v);
+    return v;
+  }
+  void SetUp() override {
+    DataDirTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+  }
+
+  LocalServices services;
+};
+
+TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  // The China region: no language row, the language stays "zh-cn".
+  EXPECT_FALSE(page->languageParent->activeSelf());
+  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
+  EXPECT_EQ(page->languageDropdown->captionImage->sprite, "Assets/_AB/Flag/cn.png");
+  page->graphicsQualitySelect->MoveLeft();
+  int level = page->graphicsQualitySelect->Index();
+  page->powerModeSelect->MoveLeft();
+  page->envirVolumeSlider->SetValue(0.25f);
+  page->volumeSlider->SetValue(0.7f);
+  page->tipVolumeSlider->SetValue(0.1f);
+  page->voiceSlider->SetValue(0.8f);
+  page->videoVoiceSlider->SetValue(0.35f);
+  page->onToggle->SetIsOn(true);
+  page->onDualPowerToggle->SetIsOn(true);
+  page->offVornaToggle->SetIsOn(true);
+  page->offVideoAutoPlayToggle->SetIsOn(true);
+  loop().RunFrames(1);
+  ASSERT_TRUE(ui->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_TRUE(loop().RunUntil(
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
+  // The save's event reaches the log server with the record.
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); },
+      10));
+  EXPECT_NE(
+      services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info")[0].body.find("dualPowerOn"),
+      std::string::npos);
+
+  // Leaving with an unsaved change asks first; Cancel puts the page back.
+  page->envirVolumeSlider->SetValue(0.9f);
+  ui->backOptionsBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "保存设置？");
+  gc->infoConfirmAlert->cancelBtn->Press();
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Settings));
+  EXPECT_FLOAT_EQ(page->envirVolumeSlider->value(), 0.25f);
+
+  // The next start loads and applies what was saved (the owners outlive a run in this process:
+  // they are put elsewhere first).
+  engine::MainLoop::Reset();
+  StaticSoundMan::instance->SetGameSound(1);
+  StaticSoundMan::instance->SetCommonSound(1);
+  NativeAVPlayer::ClassMusic().SetVolume(1);
+  VoiceManager::SetSpeakerLevel(100);
+  SignIn();
+  gc = GameController::manager;
+  ASSERT_TRUE(gc && gc->settingsInfo);
+  const auto& s = *gc->settingsInfo;
+  EXPECT_EQ(s.graphQuality, level);
+  EXPECT_TRUE(s.powerShow);
+  EXPECT_EQ(s.subModel, 1);
+  EXPECT_TRUE(s.dualPowerOn);
+  EXPECT_FALSE(s.roadTurnOn);
+  EXPECT_FALSE(s.videoAutoPlayTurnOn);
+  EXPECT_FLOAT_EQ(s.videoVoiceVolume, 0.35f);
+  EXPECT_EQ(gc->gameQualitySetting->qualityIndex, level);
+  EXPECT_NEAR(Param("SFXVolumn"), 10 * std::log10(0.25f), 1e-3);
+  EXPECT_NEAR(Param("DrivingSFXVolumn"), 10 * std::log10(0.25f), 1e-3);
+  EXPECT_FLOAT_EQ(StaticSoundMan::instance->commonVolume, 0.1f);
+  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.7f);
+  EXPECT_EQ(VoiceManager::SpeakerLevel(), 80);
+  ui = Open();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_FLOAT_EQ(ui->SystemSettings()->envirVolumeSlider->value(), 0.25f);
+  EXPECT_EQ(ui->SystemSettings()->volumeValue->text, "70");
+  EXPECT_TRUE(ui->SystemSettings()->onDualPowerToggle->isOn());
+
+  // The login page's settings panel holds the same page.
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kLoginScene);
+  SettingHelpUI* help = nullptr;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto* login = LoginPageCtrl::manager;
+        if (!login || !login->settingsHelp) return false;
+        for (const auto& c : login->settingsHelp->children())
+          if ((help = c->GetComponent<SettingHelpUI>())) return true;
+        return false;
+      },
+      10));
+  ASSERT_TRUE(loop().RunUntil([] { return LoginPageCtrl::manager->contentShown; }, 10));
+  ASSERT_TRUE(LoginPageCtrl::manager->settingsBtn->Press());
+  loop().RunFrames(2);
+  ASSERT_TRUE(help->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(loop().RunUntil([&] { return help->systemSettingsUI->LanguagesReady(); }, 10));
+  loop().RunFrames(1);
+  EXPECT_TRUE(LoginPageCtrl::manager->settingsHelp->activeInHierarchy());
+  EXPECT_FLOAT_EQ(help->systemSettingsUI->envirVolumeSlider->value(), 0.25f);
+  EXPECT_FALSE(help->saveBtn->interactable());
+  help->backBtn->Press();
+  EXPECT_FALSE(LoginPageCtrl::manager->settingsHelp->activeSelf());
+}
+
+TEST_F(SettingsAppTest, ExportOnTheAccountServerWaitsAndAReopenedPageCountsOn) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  gc->userInfo.emailAddr.clear();  // no address on record: the e-mail dialog asks for one
+  engine::Log::StartCapture();
+  page->exportAccountBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  gc->infoConfirmAlert->confirmBtn->Press();
+  ASSERT_TRUE(page->confirmEmail->gameObject()->activeSelf());
+  page->confirmEmail->emailInput->SetText("export-to@quorin.test");
+  page->confirmEmail->verifyBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([&] { return page->exportTimeText->text == "300s"; }, 10));
+  auto sent = services.Http().RequestsTo("/api/v2/match/account/export_info_cn");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Param("email"), "export-to@quorin.test");
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->exports, 1);
+  EXPECT_EQ(gc->userInfo.emailAddr, "");
+  EXPECT_EQ(page->confirmEmail->emailInput->text(), "");
+  for (const auto& line : engine::Log::Captured())
+    EXPECT_EQ(line.find("export-to@"), std::string::npos) << line;
+  EXPECT_FALSE(page->exportAccountBtn->interactable());
+
+  // Closed, then opened again "120 s later": the wait goes on from 180 s.
+  UIManager::instance->HidePage(UIPageType::Settings);
+  auto& store = engine::KeyValueStore::Get();
+  std::string key = "exportCountdown" + std::to_string(gc->userInfo.id);
+  int64_t sentAt = std::stoll(store.GetString(key, "0"));
+  EXPECT_NEAR(static_cast<double>(sentAt), static_cast<double>(NetManager::GetTime()), 60'000);
+  store.SetString(key, std::to_string(sentAt - 120'000));
+  ui = Open();
+  EXPECT_TRUE(ui->SystemSettings()->isexportingInfo);
+  EXPECT_EQ(ui->SystemSettings()->exportTimeText->text.substr(0, 2),
+            "18");  // 180s, 179s as the wall clock moves
+}
+
+TEST_F(SettingsAppTest, DeletionThroughTheAccountServerSignsOut) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  page->deleteAccountBtn->Press();
+  ASSERT_TRUE(gc->maxConfirmAlert->IsShown());
+  EXPECT_EQ(gc->maxConfirmAlert->cancleText->text, "下一步");
+  gc->maxConfirmAlert->cancleBtn->Press();
+  ASSERT_TRUE(page->checkEmail->gameObject()->activeSelf());
+  page->checkEmail->passwordInput->SetText(LocalServices::kRiderPassword);
+  page->checkEmail->verifyBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->maxConfirmAlert->IsShown(); }, 10));
+  EXPECT_EQ(gc->maxConfirmAlert->contentText->text, "账户将被永久删除。");
+  EXPECT_TRUE(services.Accounts().HasAccount(LocalServices::kRiderAccount));
+  gc->maxConfirmAlert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return !services.Accounts().HasAccount(LocalServices::kRiderAccount); }, 10));
+  ASSERT_TRUE(
+      loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
+  EXPECT_FALSE(GameController::manager->logined);
+  EXPECT_FALSE(engine::KeyValueStore::Get().HasKey("QRNlogin"));
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("Token"), "Token");
+}
+
+TEST_F(SettingsAppTest, ClearingMapsAfterADownloadLeavesNoCachedMap) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* am = AddressableManager::Instance();
+  bool done = false, ok = false;
+  engine::StartDetached([](AddressableManager* m, bool* d, bool* o) -> engine::Task<void> {
+    *o = co_await m->DownloadMapByLable(LocalServices::kFixtureLabel);
+    *d = true;
+  }(am, &done, &ok));
+  ASSERT_TRUE(loop().RunUntil([&] { return done; }, 30));
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(AddressableManager::GetCachedMaps().front(), LocalServices::kFixtureLabel);
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  ui->SystemSettings()->deleteDownloadMapBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text,
+            "清理 1.00 MB 地图？");  // 1 byte: 0 MB plus one
+  gc->infoConfirmAlert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([] { return AddressableManager::GetCachedMaps().empty(); }, 20));
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "");
+}
+
+// In a ride the settings panel of the in-ride menu sends a road-feel change to the simulated
+// page-protocol trainer: saved when the trainer confirms, the page restored when it does not.
+TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) {
+  InstallAppServices();
+  RideScriptOptions opt;
+  std::string error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.pageProtocolTrainer = true;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(GameUIControl::instance);
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(gc->settingsInfo->roadTurnOn);
+  auto* help = OpenRideSettings(GameUIControl::instance->ridingSetting);
+  ASSERT_NE(help, nullptr);
+  auto* page = help->systemSettingsUI;
+  ASSERT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
+  loop().RunFor(0.5);
+  auto* trainer = engine::sim::SimBluetooth::Instance()->Page("5A:00:00:00:00:01");
+  ASSERT_NE(trainer, nullptr);
+  EXPECT_EQ(page->roadToggleGo->activeSelf(),
+            Util::GetIsSteeringFeelByMatchType(gc->CurMatchType(), gc->rideSelections));
+
+  page->offVornaToggle->SetIsOn(true);
+  loop().RunFrames(1);
+  ASSERT_TRUE(help->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_EQ(trainer->roadTurn, 0);
+  EXPECT_FALSE(gc->settingsInfo->roadTurnOn);
+  EXPECT_FALSE(SystemSettingsInfo::ParseSystemInfo()->roadTurnOn);
+  EXPECT_FALSE(help->gameObject()->activeSelf());  // saved: the panel closed
+
+  // A trainer that does not answer within 2 s: nothing saved, the page back to the record.
+  help = OpenRideSettings(GameUIControl::instance->ridingSetting);
+  trainer->silent = true;
+  help->systemSettingsUI->onVornaToggle->SetIsOn(true);
+  loop().RunFrames(1);
+  ASSERT_TRUE(help->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !help->systemSettingsUI->Saving(); }, 5));
+  EXPECT_FALSE(gc->settingsInfo->roadTurnOn);
+  EXPECT_FALSE(SystemSettingsInfo::ParseSystemInfo()->roadTurnOn);
+  EXPECT_TRUE(help->systemSettingsUI->offVornaToggle->isOn());
+  EXPECT_TRUE(help->gameObject()->activeSelf());
+
+  // Each opening asks the trainer for its switch; its answer goes into the record.
+  help->gameObject()->SetActive(false);
+  trainer->silent = false;
+  trainer->roadTurn = 1;
+  OpenRideSettings(GameUIControl::instance->ridingSetting);
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->settingsInfo->roadTurnOn; }, 3));
+
+  // In a ride the quit-riding button asks whether to leave the ride; the app goes on.
+  ASSERT_TRUE(help->systemSettingsUI->quitRidingBtn->Press());
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_FALSE(loop().Quitting());
+}
+
+TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  // The outside-platform button waits for the riding profile; the skin button is for rowers.
+  EXPECT_TRUE(
+      loop().RunUntil([&] { return page->connectStravaBtn->gameObject()->activeSelf(); }, 5));
+  EXPECT_FALSE(page->changeSkinBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(page->backLoginBtn->Press());
+  EXPECT_FALSE(gc->logined);
+  ASSERT_TRUE(
+      loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
+  EXPECT_FALSE(loop().Quitting());
+}
+
+TEST_F(SettingsAppTest, QuitButtonsAtHomeEndTheApp) {
+  for (bool riding : {false, true}) {
+    SCOPED_TRACE(riding ? "quit riding" : "quit game");
+    SignIn();
+    auto* ui = Open();
+    ASSERT_NE(ui, nullptr);
+    auto* page = ui->SystemSettings();
+    ASSERT_TRUE((riding ? page->quitRidingBtn : page->quitGameBtn)->Press());
+    EXPECT_TRUE(loop().Quitting());
+    EXPECT_EQ(GameController::manager->logined, riding);
+    engine::MainLoop::Reset();
+  }
+}
+
+}  // namespace
+}  // namespace quorin::app

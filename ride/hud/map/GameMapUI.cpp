@@ -1,0 +1,361 @@
+#include "ride/hud/map/GameMapUI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/UtilColor.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/ElevationMap.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/map/MiniMapUI.h"
+#include "ride/routes/CatmullRomSpline.h"
+#include "ride/routes/RouteNet.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+namespace {
+using engine::Vector2;
+using engine::Vector3;
+using engine::ui::RectTransform;
+constexpr float kPi = 3.14159265358979f;
+
+RectTransform* TopLeft(engine::GameObject* go, Vector2 pos, Vector2 size) {
+  auto* rt = RectTransform::Of(go);
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+  rt->sizeDelta = size;
+  rt->SetAnchoredPosition(pos);
+  return rt;
+}
+
+engine::ui::Text* Label(engine::GameObject* parent, const char* name, Vector2 pos, Vector2 size,
+                        int fontSize,
+                        engine::ui::TextAnchor align = engine::ui::TextAnchor::MiddleLeft) {
+  auto go = engine::GameObject::Create(name, parent);
+  TopLeft(go.get(), pos, size);
+  auto* t = go->AddComponent<engine::ui::Text>();
+  t->fontSize = fontSize;
+  t->wrap = false;
+  t->alignment = align;
+  t->raycastTarget = false;
+  t->text = "--";
+  return t;
+}
+
+std::string Format(const char* fmt, double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+}  // namespace
+
+// --- the top-down view
+// ----------------------------------------------------------------------------
+
+Vector2 TopDownMapView::ToBox(Vector3 w, Vector3 c, engine::Rect box) const {
+  float k = orthographicSize > 0 ? box.height / (2 * orthographicSize) : 1;
+  // Seen from above with +z up the picture and +x to the right.
+  return {box.x + box.width / 2 + (w.x - c.x) * k, box.y + box.height / 2 - (w.z - c.z) * k};
+}
+
+void TopDownMapView::OnPaint(engine::render::Painter& p, engine::Rect box) {
+  p.FillRoundedRect(box, 0, ground);
+  auto* bm = BikeManager::manager;
+  MBike* focus = bm ? bm->FocusBike() : nullptr;
+  if (!focus) return;
+  Vector3 c = BikeMapPosition(*focus);
+  const float k = orthographicSize > 0 ? box.height / (2 * orthographicSize) : 1;
+  std::vector<Vector2> pts;
+  if (RouteNet* net = bm->routeNet)
+    for (CatmullRomSpline* r : net->allRoutes) {
+      if (!r || !r->data) continue;
+      pts.clear();
+      for (const Vector3& w : r->keyPointArray()) pts.push_back(ToBox(w, c, box));
+      if (pts.size() >= 2) p.Polyline(pts, road, std::max(2.0f, r->roadWidth * k));
+    }
+  auto dot = [&](Vector3 w, float scale, engine::Color col) {
+    Vector2 at = ToBox(w, c, box);
+    float r = std::max(3.0f, scale * k);
+    p.FillCircle(at, r + 1, {0.05f, 0.07f, 0.1f, 0.9f});
+    p.FillCircle(at, r, col);
+  };
+  MBike* self = bm->primaryBike;
+  if (auto* icons = BikeMapIconManager::manager) {
+    for (BikeMapIcon* m : icons->Markers())
+      if (!m->hidden && m->gameObject()->activeSelf() && m->curStyle != BikeMapIconStyle::Primary)
+        dot(m->currentPos, m->scale, other);
+    for (BikeMapIcon* m : icons->Markers())
+      if (m->curStyle == BikeMapIconStyle::Primary) dot(m->currentPos, m->scale, own);
+  } else if (self) {
+    dot(BikeMapPosition(*self), 4, own);
+  }
+}
+
+void SlopeSymbol::OnPaint(engine::render::Painter& p, engine::Rect box) {
+  Vector2 c{box.x + box.width / 2, box.y + box.height / 2};
+  float a = angle * kPi / 180;
+  Vector2 d{std::cos(a) * box.width / 2, -std::sin(a) * box.width / 2};
+  p.Line(c - d, c + d, color, std::max(2.0f, box.height / 5));
+}
+
+// --- the panel
+// ------------------------------------------------------------------------------------
+
+GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("GameMapUI", parent);
+  auto* rt = RectTransform::Of(go.get());
+  rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+  rt->sizeDelta = {140, 224};
+  rt->SetAnchoredPosition({-24, -24});
+  go->transform().localScale = {2, 2, 1};
+  auto* bg = go->AddComponent<engine::ui::Image>();
+  bg->color = {0, 0, 0, 0.75f};
+  auto* ui = go->AddComponent<GameMapUI>();
+  ui->mapBg = go.get();
+
+  auto window = engine::GameObject::Create("MapWindow", go.get());
+  TopLeft(window.get(), {4, -4}, {132, 132});
+  window->AddComponent<engine::ui::Image>()->color = {0.1f, 0.12f, 0.11f, 1};
+  window->AddComponent<engine::ui::RectMask2D>();
+  ui->mapWindow = window.get();
+  ui->mapButton = window->AddComponent<engine::ui::Button>();
+  ui->mapButton->onClick.AddListener([ui] { ui->ToggleZoom(); });
+  auto view = engine::GameObject::Create("FocusCamera", window.get());
+  RectTransform::Of(view.get())->SetStretch();
+  ui->focusCamera = view->AddComponent<TopDownMapView>();
+  ui->miniMap = go->AddComponent<MiniMapUI>();
+  ui->miniMap->bigCamera = [ui] { return ui->isBigCamera; };
+  MiniMapUI::CreateLayout(*ui->miniMap, window.get());
+
+  ui->slopeImage = [&] {
+    auto s = engine::GameObject::Create("SlopeImage", go.get());
+    TopLeft(s.get(), {6, -142}, {18, 14});
+    return s->AddComponent<SlopeSymbol>();
+  }();
+  ui->slopeText = Label(go.get(), "SlopeText", {28, -140}, {44, 18}, 12);
+  ui->distanceText = Label(go.get(), "DistanceText", {76, -140}, {40, 18}, 12,
+                           engine::ui::TextAnchor::MiddleRight);
+  ui->distanceCompanyText = Label(go.get(), "DistanceUnit", {118, -140}, {20, 18}, 9);
+  ui->surplusDisText = Label(go.get(), "SurplusDisText", {28, -160}, {88, 18}, 12,
+                             engine::ui::TextAnchor::MiddleRight);
+  ui->surplusDisCompanyText = Label(go.get(), "SurplusDisUnit", {118, -160}, {20, 18}, 9);
+  {
+    auto r = engine::GameObject::Create("RemainImage", go.get());
+    TopLeft(r.get(), {8, -162}, {12, 12});
+    ui->remainImage = r->AddComponent<engine::ui::Image>();
+    ui->remainImage->color = {1, 1, 1, 0.3f};
+  }
+  {
+    auto back = engine::GameObject::Create("DistanceSliderBg", go.get());
+    TopLeft(back.get(), {6, -182}, {128, 4});
+    back->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.2f};
+    auto fill = engine::GameObject::Create("DistanceSlider", go.get());
+    TopLeft(fill.get(), {6, -182}, {128, 4});
+    ui->distanceSlider = fill->AddComponent<engine::ui::Image>();
+    ui->distanceSlider->type = engine::ui::ImageType::Filled;
+    ui->distanceSlider->fillMethod = engine::ui::FillMethod::Horizontal;
+    ui->distanceSlider->fillOrigin = 0;
+    ui->distanceSlider->color = {0.69f, 0.92f, 0.19f, 1};
+    ui->distanceSlider->SetFillAmount(0);
+  }
+  ui->npText = Label(go.get(), "NPText", {6, -192}, {60, 16}, 11);
+  ui->climbText =
+      Label(go.get(), "ClimbText", {72, -192}, {62, 16}, 11, engine::ui::TextAnchor::MiddleRight);
+  {
+    auto b = engine::GameObject::Create("ScalBtn", go.get());
+    TopLeft(b.get(), {120, -208}, {16, 14});
+    b->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.25f};
+    ui->scalBtn = b->AddComponent<engine::ui::Button>();
+  }
+  return ui;
+}
+
+int GameMapUI::SceneIndex() const {
+  return sceneBuildIndex ? sceneBuildIndex() : engine::SceneManager::ActiveScene().buildIndex();
+}
+
+void GameMapUI::Start() {
+  auto* gc = GameController::manager;
+  if (gc && gc->CurMatchType() == MatchType::RowerRoomMatch) return;
+  if (focusCamera) focusCamera->orthographicSize = isBigCamera ? bigCameraSize : smallCameraSize;
+  if (SceneIndex() == 7 && focusCamera) focusCamera->gameObject()->SetActive(false);
+  if (scalBtn) scalBtn->onClick.AddListener([this] { OnSizeButton(); });
+  if (remainImage)
+    remainImage->sprite = gc && gc->CurMatchType() == MatchType::ExploreFreeRide
+                              ? "MapPanel/Explore"
+                              : "MapPanel/Distance";
+}
+
+void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText,
+                                engine::ui::Text* unitText) {
+  if (!disText || !unitText) return;
+  if (distance >= 1000) {
+    disText->text = Format("%.1f", distance / 1000.0);
+    unitText->text = "km";
+  } else {
+    disText->text = Format("%.0f", distance);
+    unitText->text = "m";
+  }
+}
+
+std::string GameMapUI::ExploredText(float share) {
+  float p = std::clamp(share, 0.0f, 1.0f) * 100;
+  return Format(std::abs(p - 100) < 1e-4f ? "%.0f" : "%.1f", p) + "%";
+}
+
+engine::Color GameMapUI::GetSlopeColor(float s) {
+  return Util::GetColorFromString(SlopeColorStr[s < 5 ? 0 : s < 10 ? 1 : 2]);
+}
+
+int GameMapUI::GetNearbyPersonTotalDistance() const {
+  auto* bm = BikeManager::manager;
+  MBike* f = bm ? bm->FocusBike() : nullptr;
+  if (!f || !f->recentRidingInfo) return 0;
+  return static_cast<int>(f->recentRidingInfo->totaldistance());
+}
+
+void GameMapUI::Update() {
+  auto* bm = BikeManager::manager;
+  if (!bm) return;
+  // Spectators watch without the panel.
+  if (bm->context.spectator) {
+    gameObject()->SetActive(false);
+    return;
+  }
+  auto* gc = GameController::manager;
+  MatchType mode = gc ? gc->CurMatchType() : MatchType::FreeRide;
+  MBike* focus = bm->FocusBike();
+  const bool own = focus && focus == bm->primaryBike;
+  const float e = bm->statsData.AccumulateDistance();
+  if (npText)
+    npText->text =
+        own && std::abs(bm->statsData.NP) > 1e-4f ? Format("%.1f", bm->statsData.NP) : "--";
+  if (climbText) {
+    float c = bm->statsData.totalElevation;
+    climbText->text = own ? Format(c > 1000 ? "%.0f" : "%.1f", c) : "--";
+  }
+  const bool distanceModes = mode == MatchType::Competition || mode == MatchType::Match ||
+                             mode == MatchType::DateRidingMatch || mode == MatchType::FitRoute;
+  if (own) {
+    SetDistanceShow(e, distanceText, distanceCompanyText);
+  } else if (distanceModes) {
+    SetDistanceShow(static_cast<float>(GetNearbyPersonTotalDistance()), distanceText,
+                    distanceCompanyText);
+  } else if (distanceText && distanceCompanyText) {
+    distanceText->text = "--";
+    distanceCompanyText->text = "m";
+  }
+  // Remaining distance and progress.
+  float progress = 0;
+  std::optional<float> remaining;
+  // No figure once the music part of a music free ride began.
+  auto* display = GameUIControl::instance;
+  const bool music = display && display->musicFreeRideEntered && display->musicFreeRideEntered();
+  const float R = routeLength && !music ? routeLength().value_or(0.0f) : 0.0f;
+  const float g = static_cast<float>(GetNearbyPersonTotalDistance());
+  if (R > 0) {
+    switch (mode) {
+      case MatchType::FreeRide:
+      case MatchType::MusicFreeRide:
+        if (own) {
+          remaining = std::max(0.0f, R - e);
+          progress = std::clamp(e / R, 0.0f, 1.0f);
+        }
+        break;
+      case MatchType::Relax:
+        if (own && focus->AccumulateDistance() > R) {
+          remaining = std::max(0.0f, R - e);
+          progress = std::clamp(e / R, 0.0f, 1.0f);
+        }
+        break;
+      case MatchType::Match:
+      case MatchType::DateRidingMatch:
+      case MatchType::Competition:
+      case MatchType::FitRoute:
+        if (own) {
+          remaining = std::max(0.0f, R - e);
+          progress = std::clamp(e / R, 0.0f, 1.0f);
+        } else {
+          remaining = std::max(0.0f, R - g);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (mode == MatchType::ExploreFreeRide && !music) {
+    if (distanceSlider) distanceSlider->gameObject()->SetActive(false);
+    std::optional<float> share = exploredShare ? exploredShare() : std::nullopt;
+    if (surplusDisText) surplusDisText->text = share ? ExploredText(*share) : "--";
+    if (surplusDisCompanyText) surplusDisCompanyText->gameObject()->SetActive(false);
+  } else if (remaining) {
+    SetDistanceShow(*remaining, surplusDisText, surplusDisCompanyText);
+  } else if (surplusDisText && surplusDisCompanyText) {
+    surplusDisText->text = "--";
+    surplusDisCompanyText->text = "m";
+  }
+  if (distanceSlider) distanceSlider->SetFillAmount(progress);
+  timer += static_cast<float>(engine::Time::deltaTime());
+  if (timer >= 1) {
+    timer -= 1;
+    RefreshSlope();
+  }
+}
+
+void GameMapUI::RefreshSlope() {
+  auto* bm = BikeManager::manager;
+  MBike* f = bm ? bm->FocusBike() : nullptr;
+  if (!f) return;
+  float s = f->CurrentSlope();
+  if (slopeText) slopeText->text = Format("%.1f", s) + "<size=10>%</size>";
+  if (slopeImage) {
+    slopeImage->angle = 2 * s;
+    slopeImage->color = GetSlopeColor(s);
+  }
+}
+
+void GameMapUI::ToggleZoom() {
+  if (isScaling) return;
+  isScaling = true;
+  isBigCamera = !isBigCamera;
+  if (miniMap && miniMap->enabled()) miniMap->SetMiniMap(isBigCamera);
+  const bool big = isBigCamera;
+  auto done = [this, big] {
+    isScaling = false;
+    if (auto* icons = BikeMapIconManager::manager) icons->ChangeMapIconScale(big);
+  };
+  if (focusCamera && focusCamera->gameObject()->activeSelf()) {
+    TopDownMapView* cam = focusCamera;
+    zoom_ = engine::ui::Tween::To([cam] { return cam->orthographicSize; },
+                                  [cam](float v) { cam->orthographicSize = v; },
+                                  big ? bigCameraSize : smallCameraSize, cameraScaleTime);
+    zoom_->SetLink(gameObject())->OnComplete(done);
+  } else {
+    zoom_ = engine::ui::Tween::DelayedCall(cameraScaleTime, done);
+    zoom_->SetLink(gameObject());
+  }
+}
+
+void GameMapUI::OnSizeButton() {
+  ++clickNum;
+  if (mapBg) RectTransform::Of(mapBg)->sizeDelta = {140, clickNum % 2 == 1 ? 148.0f : 224.0f};
+}
+
+void GameMapUI::SetFocusCamera() {
+  if (focusCamera) focusCamera->orthographicSize = 500;
+  if (auto* icons = BikeMapIconManager::manager) icons->ChangeMapIconScale(true);
+}
+
+}  // namespace quorin

@@ -1,0 +1,110 @@
+#include "ride/hud/map/MapDisplay.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "net/session/SessionRide.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/RouteChanger.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/ChooseRoadBtn.h"
+#include "ride/hud/map/CompetitionElevation.h"
+#include "ride/hud/map/GameMapUI.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/map/MiniMapUI.h"
+#include "ride/hud/map/PoolManager.h"
+
+namespace quorin {
+
+void MapDisplay::Update() {
+  auto* bm = BikeManager::manager;
+  auto* markers = BikeMapIconManager::manager;
+  if (!bm) return;
+  if (markers && !markers->bikeColl && bm->bikeColl) markers->bikeColl = bm->bikeColl;
+  if (MBike* own = bm->primaryBike; own && ownLinked != own->bikeID && markers) {
+    markers->TouchBikeIcon(own->bikeID, {}, nullptr, own, BikeMapIconStyle::Primary);
+    ownLinked = own->bikeID;
+  }
+  // Bikes that left: their icons stay where they were, silent.
+  for (auto it = linked.begin(); it != linked.end();) {
+    if (bm->peers.count(*it)) {
+      ++it;
+      continue;
+    }
+    if (panel && panel->miniMap) panel->miniMap->BreakBikeLink(*it);
+    if (markers) markers->BreakBikeLink(*it);
+    it = linked.erase(it);
+  }
+  for (auto& [id, bike] : bm->peers) {
+    if (!bike || bike == bm->primaryBike || linked.count(id)) continue;
+    linked.insert(id);
+    AddBikeIconMessage m;
+    m.bike = bike;
+    MapHub().Publish(m);
+    if (markers) markers->TouchBikeIcon(id, {}, nullptr, bike, BikeMapIconStyle::OtherBike);
+  }
+}
+
+void MapDisplay::OnDestroy() {
+  if (reports) MapHub().Unsubscribe(reports);
+  reports = {};
+  if (ownsSceneIndex) MiniMapUI::sceneBuildIndex = nullptr;
+}
+
+MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) {
+  using engine::ui::RectTransform;
+  engine::GameObject* holder = display.gameMapUI ? display.gameMapUI : display.gameObject();
+  auto canvasObject = engine::GameObject::Create("MapCanvas", holder);
+  canvasObject->AddComponent<engine::ui::Canvas>()->sortingOrder = 5;
+  RectTransform::Of(canvasObject.get())->SetStretch();
+
+  auto* maps = canvasObject->AddComponent<MapDisplay>();
+  maps->panel = GameMapUI::Create(canvasObject.get());
+  maps->panel->routeLength = setup.routeLength;
+  if (setup.sceneBuildIndex) {
+    maps->panel->sceneBuildIndex = setup.sceneBuildIndex;
+    MiniMapUI::sceneBuildIndex = setup.sceneBuildIndex;
+    maps->ownsSceneIndex = true;
+  }
+
+  // The elevation strip at the bottom centre.
+  auto stripHolder = engine::GameObject::Create("ElevationPanel", canvasObject.get());
+  auto* sr = RectTransform::Of(stripHolder.get());
+  sr->anchorMin = sr->anchorMax = sr->pivot = {0.5f, 0};
+  sr->sizeDelta = {305, 54};
+  sr->SetAnchoredPosition({0, 24});
+  stripHolder->transform().localScale = {2, 2, 1};
+  stripHolder->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.45f};
+  maps->strip = ElevationMap::Create(stripHolder.get(), {301, 50});
+  maps->strip->roadList = setup.roadList;
+  maps->panel->elevationMap = maps->strip;
+
+  // The race elevation view of real-route races (it hides itself in every other ride).
+  auto raceHolder = engine::GameObject::Create("CompetitionElevationPanel", canvasObject.get());
+  auto* rr = RectTransform::Of(raceHolder.get());
+  rr->anchorMin = rr->anchorMax = rr->pivot = {0.5f, 0};
+  rr->sizeDelta = {600, 80};
+  rr->SetAnchoredPosition({0, 150});
+  maps->race = CompetitionElevation::Create(raceHolder.get(), {600, 80}, 2048);
+
+  if (setup.changer) {
+    maps->roads = ChooseRoadPanel::Create(canvasObject.get(), setup.changer);
+    auto before = setup.changer->onRouteApplied;
+    setup.changer->onRouteApplied = [before](int id, bool direction) {
+      if (before) before(id, direction);
+      if (ElevationMap::instance) ElevationMap::instance->ResetAll();
+    };
+  }
+
+  // The map panel's markers live with the ride scene under the bikes' parent.
+  auto markers = engine::GameObject::Create("BikeMapIcons", display.gameObject());
+  auto* manager = markers->AddComponent<BikeMapIconManager>();
+  if (auto* bm = BikeManager::manager; bm && bm->bikeColl) manager->bikeColl = bm->bikeColl;
+  maps->reports = MapHub().Subscribe<UpdateMapIconsMessage>([](const UpdateMapIconsMessage& m) {
+    if (auto* icons = BikeMapIconManager::manager) icons->UpdateMapIcons(m.icons);
+  });
+  return maps;
+}
+
+}  // namespace quorin

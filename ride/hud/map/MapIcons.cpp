@@ -1,0 +1,318 @@
+#include "ride/hud/map/MapIcons.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/RideContext.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/map/MiniMapUI.h"
+#include "ride/hud/map/PoolManager.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+
+namespace quorin {
+
+MessageHub& MapHub() {
+  if (auto* gc = GameController::manager) return gc->tinyMsgHub;
+  static MessageHub own;
+  return own;
+}
+
+int64_t MapNowMs() { return RideClock::Now(); }
+
+int32_t MiniMapReportOffset() {
+  switch (SceneFlow::GetCurrentSceneMapType()) {
+    case TargetSceneMapType::DefaultMap:
+      return 5000;
+    case TargetSceneMapType::ZudAd:
+      return -4000;
+    default:
+      return -2000;
+  }
+}
+
+void MapGlide::Begin(engine::Vector3 at, engine::Vector3 target, double seconds) {
+  from = at;
+  to = target;
+  start = engine::MainLoop::Get().Time();
+  duration = seconds;
+  active = true;
+}
+
+bool MapGlide::Step(engine::Vector3* pos) {
+  if (!active) return false;
+  double f = duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1;
+  if (f >= 1) {
+    *pos = to;
+    active = false;
+    return false;
+  }
+  float t = static_cast<float>(std::max(0.0, f));
+  *pos = from + (to - from) * t;
+  return true;
+}
+
+void BikeLink::Set(MBike* b) {
+  bike = b;
+  object = b && b->gameObject() ? b->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
+}
+
+MBike* BikeLink::Get() const {
+  if (!bike) return nullptr;
+  auto go = object.lock();
+  return go && !go->destroyed() ? bike : nullptr;
+}
+
+engine::Vector3 BikeMapPosition(const MBike& bike) {
+  if (bike.bikeController) return bike.bikeController->transform().Position();
+  return bike.transform().Position();
+}
+
+namespace {
+float Distance(engine::Vector3 a, engine::Vector3 b) { return (a - b).Magnitude(); }
+
+}  // namespace
+
+// --- the mini-map's dot -------------------------------------------------------------------------
+
+void OtherBikeMapIcon::SetStyle(BikeMapIconStyle style, bool, const std::string& sp2) {
+  curStyle = style;
+  iconImage = sp2;
+  if (style == BikeMapIconStyle::OtherBike)
+    if (auto* rt = engine::ui::RectTransform::Of(gameObject())) rt->sizeDelta = {8, 8};
+}
+
+void OtherBikeMapIcon::UpdatePos(float x, float z, bool init) {
+  engine::Vector3 p{x, kHeight, z};
+  if (init) {
+    currentPos = nextPos = p;
+  } else {
+    nextPos = p;
+    if (Distance(nextPos, currentPos) >= kJumpDistance) {
+      glide_.Stop();
+      currentPos = nextPos;
+    } else {
+      glide_.Begin(currentPos, nextPos, kGlideSeconds);
+    }
+  }
+  lastReceiveTime = MapNowMs();
+}
+
+void OtherBikeMapIcon::SetAnchorPos(engine::Vector2 pos) {
+  if (!rect_) rect_ = engine::ui::RectTransform::Of(gameObject());
+  rect_->SetAnchoredPosition(pos);
+}
+
+void OtherBikeMapIcon::BreakBikeLink() {
+  glide_.Stop();
+  if (MBike* b = targetBike.Get()) currentPos = nextPos = BikeMapPosition(*b);
+  targetBike.Reset();
+  lastReceiveTime = MapNowMs();
+}
+
+void OtherBikeMapIcon::Update() {
+  if (MBike* b = targetBike.Get()) {
+    glide_.Stop();
+    currentPos = BikeMapPosition(*b);
+    return;
+  }
+  if (targetBike.bike) BreakBikeLink();  // the bike went with its object: the dot stays, silent
+  glide_.Step(&currentPos);
+  if (MapNowMs() - lastReceiveTime > kSilenceMs) {
+    RecyleUnusedIconMessage m;
+    m.otherBikeMapIcon = this;
+    MapHub().Publish(m);
+  }
+}
+
+void OtherBikeMapIcon::LateUpdate() {
+  // The mini-map places its dots each frame by its calibration.
+  if (const MiniMapUI* map = MiniMapUI::active)
+    SetAnchorPos(map->GetPlayerIconPos(GetCurrentPos()));
+}
+
+void OtherBikeMapIcon::OnPaint(engine::render::Painter& p, engine::Rect box) {
+  engine::Vector2 c{box.x + box.width / 2, box.y + box.height / 2};
+  float r = std::max(1.5f, std::min(box.width, box.height) / 2);
+  p.FillCircle(c, r + 1, {0.05f, 0.07f, 0.1f, 0.9f});
+  p.FillCircle(c, r, color);
+}
+
+// --- the map panel's markers -------------------------------------------------------------------
+
+void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
+  switch (style) {
+    case BikeMapIconStyle::OtherBike:
+      scale = isBigCamera ? 5 : 2;
+      break;
+    case BikeMapIconStyle::Primary:
+      scale = isBigCamera ? 10 : 4;
+      break;
+    default:
+      return;
+  }
+  curStyle = style;
+  transform().localScale = {scale, scale, scale};
+}
+
+void BikeMapIcon::UpdatePos(float x, float z, bool init) {
+  engine::Vector3 p{x, OtherBikeMapIcon::kHeight, z};
+  if (init) {
+    currentPos = nextPos = p;
+    transform().localPosition = currentPos;
+  } else {
+    nextPos = p;
+    if (Distance(nextPos, currentPos) >= OtherBikeMapIcon::kJumpDistance) {
+      glide_.Stop();
+      currentPos = nextPos;
+    } else {
+      glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
+    }
+  }
+  lastReceiveTime = MapNowMs();
+}
+
+void BikeMapIcon::CreateBikeLink(MBike* bike) {
+  targetBike.Set(bike);
+  if (bike) currentPos = nextPos = transform().localPosition = BikeMapPosition(*bike);
+}
+
+void BikeMapIcon::BreakBikeLink() {
+  glide_.Stop();
+  targetBike.Reset();
+  lastReceiveTime = MapNowMs();
+  currentPos = nextPos = transform().localPosition;
+}
+
+void BikeMapIcon::Update() {
+  if (MBike* b = targetBike.Get()) {
+    currentPos = transform().localPosition = BikeMapPosition(*b);
+    if (b->bikeController) transform().localRotation = b->bikeController->transform().Rotation();
+    return;
+  }
+  if (targetBike.bike) BreakBikeLink();
+  if (MapNowMs() - lastReceiveTime > OtherBikeMapIcon::kSilenceMs) {
+    if (auto* m = BikeMapIconManager::manager) m->RecyleUnusedIcon(this);
+    return;
+  }
+  glide_.Step(&currentPos);
+  transform().localPosition = currentPos;
+}
+
+BikeMapIconManager* BikeMapIconManager::manager = nullptr;
+
+void BikeMapIconManager::Awake() {
+  if (manager && manager != this) {
+    gameObject()->DestroyComponent(this);
+    return;
+  }
+  manager = this;
+  if (!bikeColl) bikeColl = gameObject();
+  PoolManager::RegisterTemplate(kPoolTag, [](engine::GameObject* parent) {
+    auto go = engine::GameObject::Create(kPoolTag, parent);
+    go->AddComponent<BikeMapIcon>();
+    return go;
+  });
+  PoolManager::Ensure()->PreCreateGameObject(kPoolTag, kPoolTag, bikeColl);
+}
+
+void BikeMapIconManager::OnDestroy() {
+  if (manager != this) return;
+  manager = nullptr;
+  if (auto* pool = PoolManager::GetInstance()) {
+    pool->ReturnGameObjectToPoolByTag(kPoolTag);
+    pool->ClearCreatedGameObjects(kPoolTag);
+  } else {
+    engine::Log::Warning("PoolManager.instance has been Destoryed");
+  }
+}
+
+namespace {
+bool FitLineRace() {
+  auto* gc = GameController::manager;
+  return gc && gc->CurMatchType() == MatchType::Competition && gc->rideSelections.seriesEvent &&
+         gc->rideSelections.seriesEvent->isfitLine;
+}
+
+template <class Icon>
+Icon* FindInUse(const std::string& tag, uint32_t id) {
+  auto* pool = PoolManager::GetInstance();
+  if (!pool) return nullptr;
+  if (auto used = pool->GetUsingGameObjects(tag))
+    for (engine::GameObject* go : *used)
+      if (auto* icon = go->GetComponent<Icon>(); icon && icon->id == id) return icon;
+  return nullptr;
+}
+}  // namespace
+
+BikeMapIcon* BikeMapIconManager::TouchBikeIcon(uint32_t id, engine::Vector3 position,
+                                               const proto::MiniPositionMessage* entry, MBike* bike,
+                                               BikeMapIconStyle style) {
+  if (FitLineRace()) return nullptr;
+  BikeMapIcon* icon = FindInUse<BikeMapIcon>(kPoolTag, id);
+  bool isNew = false;
+  if (!icon) {
+    engine::GameObject* go =
+        PoolManager::Ensure()->GetGameObjectFromPool(kPoolTag, kPoolTag, bikeColl);
+    icon = go ? go->GetComponent<BikeMapIcon>() : nullptr;
+    if (!icon) return nullptr;
+    isNew = true;
+  }
+  icon->id = id;
+  auto* bm = BikeManager::manager;
+  icon->hidden = bm && bm->IsHeadCar(id);
+  icon->gameObject()->SetActive(!icon->hidden);
+  if (entry) icon->UpdatePos(position.x, position.z, isNew);
+  if (bike) icon->CreateBikeLink(bike);
+  icon->SetStyle(style, isBigCamera);
+  return icon;
+}
+
+void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& message) {
+  auto* bm = BikeManager::manager;
+  const int32_t k = MiniMapReportOffset();
+  auto* gc = GameController::manager;
+  const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  for (const auto& p : message.positions()) {
+    engine::Log::Debug("OnReceiveMapPlayerIcons== : ",
+                       nlohmann::json{{"id", p.id()}, {"x", p.x()}, {"z", p.z()}}.dump());
+    if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))
+      continue;
+    float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
+    float z = static_cast<float>(static_cast<int32_t>(p.z()) + k);
+    if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
+        MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
+      continue;
+    TouchBikeIcon(p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr,
+                  BikeMapIconStyle::OtherBike);
+  }
+}
+
+void BikeMapIconManager::BreakBikeLink(uint32_t id) {
+  if (auto* icon = FindInUse<BikeMapIcon>(kPoolTag, id)) icon->BreakBikeLink();
+}
+
+void BikeMapIconManager::ChangeMapIconScale(bool big) {
+  isBigCamera = big;
+  for (BikeMapIcon* icon : Markers()) icon->SetStyle(icon->curStyle, big);
+}
+
+void BikeMapIconManager::RecyleUnusedIcon(BikeMapIcon* marker) {
+  if (marker)
+    if (auto* pool = PoolManager::GetInstance()) pool->ReturnGameObjectToPool(marker->gameObject());
+}
+
+std::vector<BikeMapIcon*> BikeMapIconManager::Markers() const {
+  std::vector<BikeMapIcon*> out;
+  if (auto* pool = PoolManager::GetInstance())
+    if (auto used = pool->GetUsingGameObjects(kPoolTag))
+      for (engine::GameObject* go : *used)
+        if (auto* icon = go->GetComponent<BikeMapIcon>()) out.push_back(icon);
+  return out;
+}
+
+}  // namespace quorin

@@ -1,0 +1,177 @@
+// The riders' icons of the maps: the hub messages of the map icons, the 2D dot of the mini-map
+// (`OtherBikeMapIcon`) and the marker of the map panel's top-down view (`BikeMapIcon`, owned by
+// `BikeMapIconManager`). An icon either follows a bike of the scene (linked) or glides between
+// the coarse positions the real-time server reports (message 260): a report 20 m or more away
+// jumps, a nearer one glides over 2 s, and an unlinked icon silent for more than 5000 ms goes
+// back to the pool.
+//
+//   OtherBikeMapIcon* dot = miniMap->TouchBikeIcon(id, {x, -10, z}, &entry, nullptr,
+//                                                  BikeMapIconStyle::OtherBike);
+//   dot->UpdatePos(x2, z2, false);        // glides or jumps
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/render/Painter.h"
+#include "engine/ui/Tween.h"
+#include "net/proto/Positions.pb.h"
+#include "shell/MessageHub.h"
+
+namespace quorin {
+
+class MBike;
+namespace engine::ui {
+class RectTransform;
+}
+
+enum class BikeMapIconStyle { Primary = 0, OtherBike = 1 };
+
+class OtherBikeMapIcon;
+class BikeMapIcon;
+
+// A new peer or bot bike needs a linked icon.
+struct AddBikeIconMessage : HubMessage {
+  MBike* bike = nullptr;
+};
+// This dot has been silent too long.
+struct RecyleUnusedIconMessage : HubMessage {
+  OtherBikeMapIcon* otherBikeMapIcon = nullptr;
+};
+// The explore stage line changed (world points; empty removes the line).
+struct ShowExploreLineMessage : HubMessage {
+  std::vector<engine::Vector3> linePositionList;
+};
+// The rider left a race result view to watch the ride again.
+struct ClosePodiumView : HubMessage {};
+
+// Layout references of one display layout for the wind-break animation (no behaviour).
+class WindBreakerType : public engine::Component {
+ public:
+  engine::GameObject* bottomLayoutGroup = nullptr;
+  std::vector<engine::GameObject*> moveDownItems;
+  engine::GameObject* layoutGroup = nullptr;
+  engine::GameObject* sizeFitter = nullptr;
+};
+
+// The hub the map icons talk on: the root state object's, else one of their own (tests, tools).
+MessageHub& MapHub();
+// The clock of the icons' silence (ms): the ride's local clock.
+int64_t MapNowMs();
+// The offset the sender of a mini-map report added to its position, by the active scene's map
+// family: +5000 on the default map, -4000 on downloadable maps, -2000 otherwise.
+int32_t MiniMapReportOffset();
+
+// A linear move of a shown position over a time (seconds of game time); a newer move starts
+// from where the position is.
+struct MapGlide {
+  engine::Vector3 from, to;
+  double start = 0, duration = 0;
+  bool active = false;
+  void Begin(engine::Vector3 at, engine::Vector3 target, double seconds);
+  // The position now; false once the move is over (or none runs).
+  bool Step(engine::Vector3* pos);
+  void Stop() { active = false; }
+};
+
+// A bike that may go away: the pointer is used only while its object lives.
+struct BikeLink {
+  MBike* bike = nullptr;
+  std::weak_ptr<engine::GameObject> object;
+  void Set(MBike* b);
+  MBike* Get() const;  // nullptr once the bike's object is gone
+  void Reset() { *this = {}; }
+};
+
+// The world position the maps show for a bike (its physics position).
+engine::Vector3 BikeMapPosition(const MBike& bike);
+
+// One rider's dot on the mini-map; draws itself as a filled circle in its rectangle.
+class OtherBikeMapIcon : public engine::Component, public engine::render::Paintable {
+ public:
+  static constexpr float kJumpDistance = 20;  // m: reports this far or farther jump
+  static constexpr double kGlideSeconds = 2;
+  static constexpr int64_t kSilenceMs = 5000;
+  static constexpr float kHeight = -10;
+
+  uint32_t id = 0;
+  engine::Vector3 currentPos, nextPos;
+  BikeLink targetBike;
+  int64_t lastReceiveTime = 0;
+  BikeMapIconStyle curStyle = BikeMapIconStyle::OtherBike;
+  std::string iconImage;  // the picture name the dot shows
+  engine::Color color{0.36f, 0.78f, 1.0f, 1};
+
+  // Style and picture; an `OtherBike` dot is 8 x 8 in both views.
+  void SetStyle(BikeMapIconStyle style, bool isBigCamera, const std::string& sp2);
+  // A new report at world (x, z): `init` places it at once, else a jump (20 m or more) or a
+  // 2 s linear glide; the report time is now.
+  void UpdatePos(float x, float z, bool init);
+  engine::Vector3 GetCurrentPos() const { return currentPos; }
+  void SetAnchorPos(engine::Vector2 pos);
+  void CreateBikeLink(MBike* bike) { targetBike.Set(bike); }
+  // Unlinks: the dot stays where its bike was and goes silent from now.
+  void BreakBikeLink();
+
+  void Update() override;
+  void LateUpdate() override;
+  void OnPaint(engine::render::Painter& painter, engine::Rect box) override;
+
+ private:
+  MapGlide glide_;
+  engine::ui::RectTransform* rect_ = nullptr;
+};
+
+// One rider's marker of the map panel's top-down view, under the bikes' parent.
+class BikeMapIcon : public engine::Component {
+ public:
+  uint32_t id = 0;
+  engine::Vector3 currentPos, nextPos;
+  BikeLink targetBike;
+  int64_t lastReceiveTime = 0;
+  BikeMapIconStyle curStyle = BikeMapIconStyle::OtherBike;
+  float scale = 2;      // the marker's uniform size
+  bool hidden = false;  // the lead car's marker exists but is not shown
+
+  // `OtherBike`: size 5 on the wide view, else 2; `Primary`: 10, else 4.
+  void SetStyle(BikeMapIconStyle style, bool isBigCamera);
+  void UpdatePos(float x, float z, bool init);
+  void CreateBikeLink(MBike* bike);
+  void BreakBikeLink();
+  MBike* TargetBike() const { return targetBike.Get(); }
+  void Update() override;
+
+ private:
+  MapGlide glide_;
+};
+
+// Owns the map panel's markers through the pool: touches them for bikes and reports, breaks
+// links, turns mini-map reports into scene positions and rescales markers on zoom.
+class BikeMapIconManager : public engine::Component {
+ public:
+  static BikeMapIconManager* manager;
+  static constexpr const char* kPoolTag = "BikeMapIcon";
+  engine::GameObject* bikeColl =
+      nullptr;               // parent of the markers (the component's object when none)
+  bool isBigCamera = false;  // the map panel's view
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  BikeMapIcon* TouchBikeIcon(uint32_t id, engine::Vector3 position,
+                             const proto::MiniPositionMessage* entry, MBike* bike,
+                             BikeMapIconStyle style);
+  void UpdateMapIcons(const proto::MsgUserMiniMapMessage& message);
+  void BreakBikeLink(uint32_t id);
+  void ChangeMapIconScale(bool isBigCamera);
+  void RecyleUnusedIcon(BikeMapIcon* marker);
+  // The markers in use, in pool order.
+  std::vector<BikeMapIcon*> Markers() const;
+  const char* PoolTag() const { return kPoolTag; }
+};
+
+}  // namespace quorin

@@ -1,0 +1,538 @@
+// The ride's maps on their own: the mini-map's calibration and report handling, the icons'
+// glide, jump and silence, the pool's reuse, the elevation strip's layout over roads (dead ends,
+// empty roads, rebuilds, the riders ahead), the road buttons and the map panel's figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "net/session/SessionRide.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/bike/RideContext.h"
+#include "ride/bike/RouteChanger.h"
+#include "ride/hud/map/ChooseRoadBtn.h"
+#include "ride/hud/map/ElevationMap.h"
+#include "ride/hud/map/GameMapUI.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/map/MiniMapUI.h"
+#include "ride/hud/map/PoolManager.h"
+#include "ride/routes/RouteTestSupport.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+using engine::ui::RectTransform;
+
+constexpr int64_t kEpoch = 1'766'000'000'000;
+
+class MapsTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    RideClock::Set([] {
+      return kEpoch + static_cast<int64_t>(std::llround(engine::MainLoop::Get().Time() * 1000));
+    });
+    RouteChanger::route.reset();
+  }
+  void TearDown() override {
+    RouteChanger::route.reset();
+    MiniMapUI::sceneBuildIndex = nullptr;
+    MiniMapUI::isRower = nullptr;
+    ChooseRoadBtn::sendEvent = nullptr;
+    objects.clear();
+    if (PoolManager::instance)
+      engine::GameObject::DestroyImmediate(PoolManager::instance->gameObject());
+    PoolManager::ClearTemplates();
+    RideClock::Set(nullptr);
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  engine::GameObject* Make(const std::string& name) {
+    objects.push_back(engine::GameObject::Create(name));
+    return objects.back().get();
+  }
+  // A mini-map in scene 7 with its layout, started.
+  MiniMapUI* StartedMiniMap() {
+    MiniMapUI::sceneBuildIndex = [] { return 7; };
+    MiniMapUI::isRower = [] { return false; };
+    auto* canvas = Make("Canvas");
+    canvas->AddComponent<engine::ui::Canvas>();
+    auto window = engine::GameObject::Create("Window", canvas);
+    RectTransform::Of(window.get())->sizeDelta = {132, 132};
+    auto* mini = canvas->AddComponent<MiniMapUI>();
+    MiniMapUI::CreateLayout(*mini, window.get());
+    loop().RunFrames(1);
+    return mini;
+  }
+  std::vector<std::shared_ptr<engine::GameObject>> objects;
+};
+
+// --- mini-map ----------------------------------------------------------------------------------
+
+TEST_F(MapsTest, EveryCalibrationMapsItsTwoWorldPointsOntoItsPictureAndIconPoints) {
+  auto* mini = Make("Map")->AddComponent<MiniMapUI>();
+  ASSERT_EQ(MiniMapUI::mapConfigs().size(), 6u);
+  auto near = [](Vector2 a, Vector2 b) {
+    return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
+  };
+  for (const MiniMapData& c : MiniMapUI::mapConfigs()) {
+    mini->currentMapData = c;
+    SCOPED_TRACE(static_cast<int>(c.mapType));
+    EXPECT_TRUE(near(mini->GetMiniMapPos(c.playerMinPos), c.miniMapMinPos));
+    EXPECT_TRUE(near(mini->GetMiniMapPos(c.playerMaxPos), c.miniMapMaxPos));
+    EXPECT_TRUE(near(mini->GetPlayerIconPos(c.playerMinPos), c.playerIconMinPos));
+    EXPECT_TRUE(near(mini->GetPlayerIconPos(c.playerMaxPos), c.playerIconMaxPos));
+    // Outside the two points the conversion goes on linearly (no clamping).
+    Vector3 beyond = c.playerMaxPos + (c.playerMaxPos - c.playerMinPos);
+    EXPECT_TRUE(near(mini->GetPlayerIconPos(beyond),
+                     c.playerIconMaxPos + (c.playerIconMaxPos - c.playerIconMinPos)));
+    EXPECT_EQ(MiniMapUI::GetBasePlayerIconSize(c),
+              (static_cast<int>(c.mapType) % 2 ? Vector2{15, 15} : Vector2{19, 19}));
+  }
+  mini->currentMapData.reset();
+  EXPECT_EQ(mini->GetMiniMapPos({100, 0, 100}), (Vector2{0, 0}));
+  struct Case {
+    int scene;
+    bool big;
+    MiniMapType type;
+  } cases[] = {{5, false, MiniMapType::oldDefalut},       {10001, true, MiniMapType::oldZoomed},
+               {7, false, MiniMapType::teleixiyaDefault}, {7, true, MiniMapType::teleixiyZoomed},
+               {11, false, MiniMapType::nksDefalut},      {11, true, MiniMapType::nksZoomed},
+               {9, false, MiniMapType::nullMap}};
+  for (const Case& k : cases)
+    EXPECT_EQ(MiniMapUI::DetermineMapType(k.scene, k.big), k.type) << k.scene;
+}
+
+TEST_F(MapsTest, TheWideViewSwitchesPictureAndArrowSizesAndReplaysThePop) {
+  MiniMapUI* mini = StartedMiniMap();
+  ASSERT_TRUE(mini->enabled());
+  auto* picture = RectTransform::Of(mini->minimapRect);
+  EXPECT_EQ(picture->sizeDelta, (Vector2{2100, 2100}));
+  EXPECT_EQ(RectTransform::Of(mini->playerIconRect)->sizeDelta, (Vector2{19, 19}));
+  loop().RunFor(1.0);
+  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale.x, 1);
+  mini->SetMiniMap(true);
+  EXPECT_EQ(picture->sizeDelta, (Vector2{700, 700}));
+  EXPECT_EQ(RectTransform::Of(mini->playerIconRect)->sizeDelta, (Vector2{15, 15}));
+  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale.x, 1.5f);
+  loop().RunFor(0.95);
+  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale.x, 1);
+  // An explore line arrives 5 thick even in the wide view; the next switch sets the view's.
+  mini->OnExploreLineMessageReceived({{}, {{0, 0, 0}, {100, 0, 0}}});
+  EXPECT_FLOAT_EQ(mini->uiLineRenderer->thickness, 5);
+  mini->SetMiniMap(true);
+  EXPECT_FLOAT_EQ(mini->uiLineRenderer->thickness, 2);
+}
+
+TEST_F(MapsTest, OtherScenesAndRowersGetNoMiniMap) {
+  for (auto [scene, rower] : {std::pair{11, false}, std::pair{7, true}}) {
+    MiniMapUI::sceneBuildIndex = [s = scene] { return s; };
+    MiniMapUI::isRower = [r = rower] { return r; };
+    auto* go = Make("Map");
+    auto window = engine::GameObject::Create("Window", go);
+    auto* mini = go->AddComponent<MiniMapUI>();
+    MiniMapUI::CreateLayout(*mini, window.get());
+    loop().RunFrames(1);
+    EXPECT_FALSE(mini->enabled());
+    EXPECT_FALSE(mini->minimapRect->activeSelf());
+    UpdateMapIconsMessage m;
+    auto* e = m.icons.add_positions();
+    e->set_id(9), e->set_x(1000), e->set_z(2000);
+    MapHub().Publish(m);
+    EXPECT_TRUE(mini->Dots().empty());
+  }
+}
+
+TEST_F(MapsTest, ReportsPlaceDotsThatGlideJumpAndGoSilent) {
+  MiniMapUI* mini = StartedMiniMap();
+  auto report = [](uint32_t id, uint32_t x, uint32_t z) {
+    UpdateMapIconsMessage m;
+    auto* e = m.icons.add_positions();
+    e->set_id(id), e->set_x(x), e->set_z(z);
+    MapHub().Publish(m);
+  };
+  // Outside the default and downloadable maps the sender added 2000 to both coordinates.
+  report(42, 1000, 2000);
+  ASSERT_EQ(mini->Dots().size(), 1u);
+  OtherBikeMapIcon* dot = mini->Dots()[0];
+  EXPECT_EQ(dot->id, 42u);
+  EXPECT_EQ(dot->currentPos, (Vector3{-1000, -10, 0}));
+  EXPECT_EQ(RectTransform::Of(dot->gameObject())->sizeDelta, (Vector2{8, 8}));
+  loop().RunFrames(1);
+  EXPECT_EQ(RectTransform::Of(dot->gameObject())->anchoredPosition(),
+            mini->GetPlayerIconPos({-1000, -10, 0}));
+  // 19 m away: a 2 s glide, halfway after 1 s; 20 m: a jump.
+  report(42, 1019, 2000);
+  loop().RunFor(1.0);
+  EXPECT_NEAR(dot->currentPos.x, -990.5f, 0.3f);
+  loop().RunFor(1.1);
+  EXPECT_NEAR(dot->currentPos.x, -981.0f, 0.01f);
+  report(42, 1039, 2000);
+  EXPECT_FLOAT_EQ(dot->currentPos.x, -961.0f);
+  // Silent: still there at 5 s, back in the pool once more than 5000 ms have passed.
+  loop().RunFor(4.9);
+  EXPECT_EQ(mini->Dots().size(), 1u);
+  loop().RunFor(0.2);
+  EXPECT_TRUE(mini->Dots().empty());
+  EXPECT_FALSE(dot->gameObject()->activeSelf());
+  // The rider comes back: the same dot object is reused, placed at once.
+  report(43, 2000, 2000);
+  ASSERT_EQ(mini->Dots().size(), 1u);
+  EXPECT_EQ(mini->Dots()[0], dot);
+  EXPECT_TRUE(dot->gameObject()->activeSelf());
+  EXPECT_EQ(dot->currentPos, (Vector3{0, -10, 0}));
+}
+
+TEST_F(MapsTest, ExploreStartMarksSitAtTheStagesStartOnTheirRoad) {
+  routetest::StraightNet world(1, 1000, 1.0f);  // road 1: from (100, 0, 0) along +z for 1000 m
+  MiniMapUI::exploreStages = [] {
+    return std::vector<MiniMapUI::ExploreStart>{{1, false, 100}, {1, true, 250}, {9, true, 0}};
+  };
+  MiniMapUI* mini = nullptr;
+  {
+    MiniMapUI::sceneBuildIndex = [] { return 7; };
+    MiniMapUI::isRower = [] { return false; };
+    auto* canvas = Make("Canvas");
+    canvas->AddComponent<engine::ui::Canvas>();
+    auto window = engine::GameObject::Create("Window", canvas);
+    mini = canvas->AddComponent<MiniMapUI>();
+    mini->routeNet = world.net;
+    MiniMapUI::CreateLayout(*mini, window.get());
+    loop().RunFrames(1);
+  }
+  MiniMapUI::exploreStages = nullptr;
+  // Ridden backwards, 100 m from the stage's start is 900 m from the road's start; the road
+  // that is not there gives no mark.
+  ASSERT_EQ(mini->mapIconworldPositionList.size(), 2u);
+  EXPECT_NEAR(mini->mapIconworldPositionList[0].z, 900, 0.01);
+  EXPECT_NEAR(mini->mapIconworldPositionList[1].z, 250, 0.01);
+  EXPECT_EQ(RectTransform::Of(mini->mapIconList[0])->anchoredPosition(),
+            mini->GetPlayerIconPos(mini->mapIconworldPositionList[0]));
+  mini->SetMiniMap(true);
+  EXPECT_EQ(RectTransform::Of(mini->mapIconList[1])->sizeDelta, (Vector2{20, 20}));
+  EXPECT_EQ(RectTransform::Of(mini->mapIconList[1])->anchoredPosition(),
+            mini->GetPlayerIconPos(mini->mapIconworldPositionList[1]));
+  // The inspection tool marks every third point of the road.
+  auto* info = world.road(1)->gameObject()->AddComponent<ShowRoadInfo>();
+  routetest::StraightNet small(1, 10, 10.0f);
+  info->road = small.road(1);
+  info->CreateGo();
+  const std::string name = world.road(1)->gameObject()->name();
+  ASSERT_EQ(world.road(1)->gameObject()->ChildCount(), 4);
+  EXPECT_EQ(world.road(1)->gameObject()->Child(1)->name(), name + "3");
+  EXPECT_NEAR(world.road(1)->gameObject()->Child(3)->transform().Position().z, 90, 1e-3);
+  info->DestoryGo();
+  EXPECT_EQ(world.road(1)->gameObject()->ChildCount(), 0);
+}
+
+TEST_F(MapsTest, ThePoolHandsOutTheObjectReturnedLast) {
+  PoolManager* pool = PoolManager::Ensure();
+  PoolManager::RegisterTemplate(
+      "Dot", [](engine::GameObject* parent) { return engine::GameObject::Create("x", parent); });
+  auto* parent = Make("Parent");
+  engine::GameObject* a = pool->GetGameObjectFromPool("Dot", "Dot", parent);
+  engine::GameObject* b = pool->GetGameObjectFromPool("Dot", "Dot", parent);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->name(), "Dot");
+  pool->ReturnGameObjectToPool(a);
+  pool->ReturnGameObjectToPool(b);
+  EXPECT_FALSE(b->activeSelf());
+  EXPECT_EQ(pool->GetGameObjectFromPool("Dot", "Dot", parent), b);
+  EXPECT_EQ(pool->GetUsingGameObjects("Dot")->size(), 1u);
+  // An object the pool does not manage stays where it is; a missing template yields nothing.
+  auto* stranger = engine::GameObject::Create("Stranger", parent).get();
+  pool->ReturnGameObjectToPool(stranger);
+  EXPECT_EQ(stranger->parent(), parent);
+  EXPECT_EQ(pool->GetGameObjectFromPool("Nothing", "Nothing", parent), nullptr);
+  EXPECT_TRUE(pool->GetUsingGameObjects("Nothing")->empty());
+  EXPECT_EQ(pool->OpenWindow({"Win", "Nothing"}, parent), nullptr);
+}
+
+TEST_F(MapsTest, MarkersGrowWithTheWideView) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  BikeMapIcon* own = icons->TouchBikeIcon(1, {}, nullptr, nullptr, BikeMapIconStyle::Primary);
+  proto::MiniPositionMessage e;
+  BikeMapIcon* other =
+      icons->TouchBikeIcon(2, {10, -10, 20}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(own && other);
+  EXPECT_FLOAT_EQ(own->scale, 4);
+  EXPECT_FLOAT_EQ(other->scale, 2);
+  EXPECT_EQ(other->currentPos, (Vector3{10, -10, 20}));
+  icons->ChangeMapIconScale(true);
+  EXPECT_FLOAT_EQ(own->scale, 10);
+  EXPECT_FLOAT_EQ(other->scale, 5);
+  // An unlinked marker without reports leaves after more than 5 s.
+  loop().RunFor(5.1);
+  auto left = icons->Markers();
+  EXPECT_TRUE(std::find(left.begin(), left.end(), other) == left.end());
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+TEST_F(MapsTest, ReportsAreTakenBackToTheSceneByTheMapFamilysOffset) {
+  struct Case {
+    int scene;
+    Vector3 at;
+  } cases[] = {{5, {6200, -10, 8400}}, {11, {-2800, -10, -600}}, {7, {-800, -10, 1400}}};
+  for (const Case& c : cases) {
+    engine::SceneManager::Register(c.scene, "Map" + std::to_string(c.scene), [] {});
+    engine::SceneManager::LoadSceneAsync(c.scene);
+    loop().RunFrames(2);
+    ASSERT_EQ(engine::SceneManager::ActiveScene().buildIndex(), c.scene);
+    auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+    proto::MsgUserMiniMapMessage m;
+    auto* e = m.add_positions();
+    e->set_id(77), e->set_x(1200), e->set_z(3400);
+    icons->UpdateMapIcons(m);
+    ASSERT_EQ(icons->Markers().size(), 1u) << c.scene;
+    EXPECT_EQ(icons->Markers()[0]->currentPos, c.at) << c.scene;
+    engine::GameObject::DestroyImmediate(icons->gameObject());
+    objects.clear();
+  }
+}
+
+// --- elevation strip ---------------------------------------------------------------------------
+
+class StripTest : public MapsTest {
+ protected:
+  void SetUp() override {
+    MapsTest::SetUp();
+    ride = std::make_unique<biketest::Ride>(3, 500, 1.0f);
+    // Road 1 climbs 1 m every 10 m; roads 2 and 3 stay at 50 m.
+    for (int id = 1; id <= 3; ++id) {
+      auto& e = ride->world.road(id)->data->elevations;
+      for (size_t i = 0; i < e.size(); ++i) e[i] = id == 1 ? static_cast<float>(i) / 10 : 50;
+    }
+    RouteNet* net = ride->world.net;
+    net->SetNextRouteMatrix(1, true, 2, true);
+    net->SetNextRouteMatrix(2, true, 3, true);
+    net->SetNextRouteMatrix(3, true, 1, true);
+    net->SetNextRouteMatrix(2, false, 1, false);
+    net->SetNextRouteMatrix(3, false, 2, false);
+    net->SetNextRouteMatrix(1, false, 3, false);
+    bike = ride->Bike(1001, 100, 1.6f, 8, 2);
+    auto* canvas = Make("Canvas");
+    canvas->AddComponent<engine::ui::Canvas>();
+    strip = ElevationMap::Create(canvas, {301, 50});
+    strip->followed = [this] { return bike; };
+    strip->nearbyList = [this] { return &nearby; };
+    strip->knownUser = [](uint32_t id) { return id != 666; };
+  }
+  void TearDown() override {
+    objects.clear();
+    ride.reset();
+    MapsTest::TearDown();
+  }
+  void At(int road, float d) {
+    FixRouteControl* c = bike->bikeController;
+    c->tracker = ride->world.net->GetInitTracker(1.6f, road);
+    c->tracker->ctrlBike = c;
+    c->tracker->currentDistance = d;
+  }
+  std::vector<int> Roads() const {
+    std::vector<int> ids;
+    for (auto* s : strip->segsList) ids.push_back(s->routeId);
+    return ids;
+  }
+  std::unique_ptr<biketest::Ride> ride;
+  MBike* bike = nullptr;
+  ElevationMap* strip = nullptr;
+  proto::MsgUserPositionsMessage nearby;
+};
+
+TEST_F(StripTest, CoversFiftyMetresBehindAndFiveHundredFiftyAheadOfTheRider) {
+  loop().RunFrames(1);
+  const float s = 600.0f / 301;  // metres per strip unit
+  EXPECT_FLOAT_EQ(strip->distanceScale, s);
+  // 100 m into road 2: nothing is needed on the left (50 m behind is still road 2); on the
+  // right road 3 follows (400 m of road 2, then 150 m of road 3).
+  EXPECT_EQ(Roads(), (std::vector<int>{2, 3}));
+  EXPECT_NEAR(RectTransform::Of(strip->parent)->anchoredPosition().x, 301.0f / 12 - 100 / s, 1e-3);
+  EXPECT_FLOAT_EQ(strip->maxElevation, 80);
+  EXPECT_FLOAT_EQ(strip->minElevation, 20);
+  // 10 m into road 2 the road before it (road 1) comes in on the left.
+  At(2, 10);
+  strip->ForceFresh();
+  loop().RunFrames(1);
+  EXPECT_EQ(Roads(), (std::vector<int>{1, 2, 3}));
+  float leftEdge = RectTransform::Of(strip->parent)->anchoredPosition().x;
+  // A segment is as wide as its road's samples (501 for 500 m); the rider stays 1/12 from the left.
+  EXPECT_NEAR(leftEdge + 501 / s + 10 / s, 301.0f / 12, 1e-3);
+  // Refreshes come every 3 s by themselves.
+  int draws = strip->segsList[0]->draws;
+  loop().RunFor(2.9);
+  EXPECT_EQ(strip->segsList[0]->draws, draws);
+  loop().RunFor(0.2);
+  EXPECT_EQ(strip->segsList[0]->draws, draws + 1);
+}
+
+TEST_F(StripTest, TheRoadIndexMovesOnlyWhenTheRiderChangesRoad) {
+  loop().RunFrames(1);
+  strip->SetCurrentIndex(4);
+  strip->ResetAll();  // a road choice on the same road rebuilds without moving the index
+  strip->ResetAll();
+  EXPECT_EQ(strip->currentIdx, 4);
+  At(3, 5);
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->currentIdx, 5);
+  EXPECT_EQ(strip->playerInSeg->routeId, 3);
+  // Riding road 3 backwards mirrors it.
+  bike->bikeController->direction = false;
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->playerInSeg->mat.lineDirection, 1);
+  EXPECT_EQ(strip->currentIdx, 6);
+}
+
+TEST_F(StripTest, ADeadEndOrAnEmptyRoadEndsTheFill) {
+  RouteNet* net = ride->world.net;
+  net->RouteMatrix.clear();  // no road follows any end
+  loop().RunFrames(1);
+  EXPECT_EQ(Roads(), (std::vector<int>{2}));
+  EXPECT_FLOAT_EQ(strip->GetRoadHeightByDisatance(2, true, 100, 100000), 50);
+  // A road that never got its samples.
+  net->CreateRoad(4, "t");
+  net->ResetRouteMatrix();
+  net->SetNextRouteMatrix(2, true, 4, true);
+  net->SetNextRouteMatrix(4, true, 4, true);
+  strip->ResetAll();
+  strip->ForceFresh();
+  loop().RunFrames(1);
+  EXPECT_EQ(Roads(), (std::vector<int>{2}));
+  // A loop of roads is walked only as far as the gap goes.
+  net->SetNextRouteMatrix(2, true, 2, true);
+  EXPECT_FLOAT_EQ(strip->GetRoadHeightByDisatance(2, true, 100, 1e7f), 50);
+  // A window whose top is at 0 m (rider at -30 m) still draws.
+  strip->MoveCenter(100, -30);
+  for (auto* seg : strip->segsList) EXPECT_TRUE(std::isfinite(seg->mat.yOffset));
+}
+
+TEST_F(StripTest, RidersUpToFiveHundredMetresAheadGetIconsAtTheirRoadHeight) {
+  auto add = [&](uint32_t id, uint32_t total) {
+    auto* p = nearby.add_positions();
+    p->set_id(id), p->set_totaldistance(total), p->set_power(0), p->set_speed(0), p->set_roadno(0);
+    p->mutable_position();
+  };
+  add(1001, 1000);  // the followed rider
+  add(7, 1500);     // 500 m ahead: on road 3, 100 m in
+  add(8, 1501);     // 501 m: too far
+  add(9, 990);      // behind
+  add(666, 1100);   // unknown rider
+  loop().RunFrames(1);
+  ASSERT_EQ(strip->curShowIconList.size(), 1u);
+  ElevationOthersIcon* icon = strip->curShowIconList[0];
+  EXPECT_EQ(icon->id, 7u);
+  const float s = 600.0f / 301;
+  Vector2 at = RectTransform::Of(icon->gameObject())->anchoredPosition();
+  EXPECT_NEAR(at.x, 301.0f / 12 + 500 / s, 1e-3);
+  EXPECT_NEAR(at.y, 25, 1e-3);  // road 3 is as high as the rider: the middle of the window
+  // Without the followed rider's own entry no icon shows.
+  nearby.mutable_positions()->DeleteSubrange(0, 1);
+  strip->ForceFresh();
+  loop().RunFrames(1);
+  EXPECT_TRUE(strip->curShowIconList.empty());
+}
+
+// --- road buttons and the map panel -------------------------------------------------------------
+
+TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
+  routetest::StraightNet world(1, 12345, 1.0f);
+  auto& e = world.road(1)->data->elevations;
+  // Up 210.6 m over the first 10 000 m, down 50 m over the rest.
+  for (size_t i = 0; i < e.size(); ++i)
+    e[i] = i <= 10000 ? 210.6f * static_cast<float>(i) / 10000
+                      : 210.6f - 50.0f * static_cast<float>(i - 10000) / 2345;
+  auto* canvas = Make("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  ChooseRoadBtn* b = ChooseRoadBtn::Create(canvas, {260, 64}, "Btn");
+  b->net = world.net;
+  b->ownBike = [] { return nullptr; };
+  NextRouteCandidate c;
+  c.id = 1;
+  c.direction = true;
+  c.dirTag = RouteConnectionDirTag::Right;
+  b->SetContent(c, "Long Road");
+  EXPECT_EQ(b->distanceText->text, "12.3km");
+  EXPECT_EQ(b->climbText->text, "211m");
+  EXPECT_EQ(b->roadNameText->text, "Long Road");
+  EXPECT_EQ(b->directionIcon->sprite, b->directionSprites[2]);
+  c.direction = false;
+  c.dirTag = static_cast<RouteConnectionDirTag>(7);
+  b->SetContent(c, "Long Road");
+  EXPECT_EQ(b->climbText->text, "50m");
+  EXPECT_EQ(b->directionIcon->sprite, "");
+  // Chosen elsewhere (the default or a tap on another button): the light look within a frame.
+  c.id = 57;
+  c.direction = true;
+  c.dirTag = RouteConnectionDirTag::Left;
+  b->SetContent(c, "Other");
+  EXPECT_FALSE(b->selected);
+  EXPECT_FLOAT_EQ(b->backgroundImage->color.r, 0);
+  std::vector<std::string> sent;
+  ChooseRoadBtn::sendEvent = [&](const std::string& page, const std::string& content,
+                                 const std::string& body) {
+    sent.push_back(page + "/" + content + " " + body);
+  };
+  b->OnClick();
+  ASSERT_TRUE(RouteChanger::route);
+  EXPECT_EQ(RouteChanger::route->id, 57);
+  EXPECT_EQ(sent, std::vector<std::string>{R"(ChooseRoadBtn/onClick {"direction":true,"id":57})"});
+  loop().RunFrames(1);
+  EXPECT_TRUE(b->selected);
+  EXPECT_FLOAT_EQ(b->backgroundImage->color.r, 1);
+  EXPECT_FLOAT_EQ(b->backgroundImage->color.a, 0.9f);
+  EXPECT_EQ(b->directionIcon->sprite, b->selectDirectionSprites[0]);
+  RouteChanger::route.reset();
+  loop().RunFrames(1);
+  EXPECT_FALSE(b->selected);
+  EXPECT_FLOAT_EQ(b->backgroundImage->color.a, 0.8f);
+}
+
+TEST_F(MapsTest, MapPanelFiguresAndZoom) {
+  engine::ui::Text value, unit;
+  struct Case {
+    float d;
+    const char *text, *unit;
+  } cases[] = {{999.6f, "1000", "m"}, {1000, "1.0", "km"}, {12, "12", "m"}, {2468, "2.5", "km"}};
+  for (const Case& c : cases) {
+    GameMapUI::SetDistanceShow(c.d, &value, &unit);
+    EXPECT_EQ(value.text, c.text) << c.d;
+    EXPECT_EQ(unit.text, c.unit) << c.d;
+  }
+  EXPECT_EQ(GameMapUI::ExploredText(1), "100%");
+  EXPECT_EQ(GameMapUI::ExploredText(0.99996f), "100.0%");
+  EXPECT_EQ(GameMapUI::ExploredText(0.123f), "12.3%");
+  EXPECT_EQ(GameMapUI::GetSlopeColor(4.99f),
+            (engine::Color{0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1}));
+  EXPECT_EQ(GameMapUI::GetSlopeColor(5), (engine::Color{1, 0xCD / 255.0f, 0, 1}));
+  EXPECT_EQ(GameMapUI::GetSlopeColor(10), (engine::Color{1, 0x68 / 255.0f, 0x49 / 255.0f, 1}));
+  auto* canvas = Make("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  GameMapUI* panel = GameMapUI::Create(canvas);
+  panel->sceneBuildIndex = [] { return 11; };
+  MiniMapUI::sceneBuildIndex = [] { return 11; };
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(panel->focusCamera->orthographicSize, 40);
+  panel->ToggleZoom();
+  panel->ToggleZoom();  // ignored while zooming
+  EXPECT_TRUE(panel->isBigCamera);
+  loop().RunFor(1.05);
+  EXPECT_FALSE(panel->isScaling);
+  EXPECT_FLOAT_EQ(panel->focusCamera->orthographicSize, 500);
+  panel->OnSizeButton();
+  EXPECT_FLOAT_EQ(RectTransform::Of(panel->mapBg)->sizeDelta.y, 148);
+  panel->OnSizeButton();
+  EXPECT_FLOAT_EQ(RectTransform::Of(panel->mapBg)->sizeDelta.y, 224);
+}
+
+}  // namespace
+}  // namespace quorin
