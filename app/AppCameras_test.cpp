@@ -26,6 +26,9 @@
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "ride/hud/scene/Showroom.h"
+#include "home/previews/IndexPlayer.h"
+#include "engine/Scene.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/world/SceneShift.h"
 #include "testing/TempDataDir.h"
@@ -250,6 +253,42 @@ TEST_F(AppCamerasTest, AFreeRideOnASimulatedSpeedSensorWarnsOnce) {
   EXPECT_FALSE(flagBefore);
   EXPECT_TRUE(flagAfter);
   EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(AppCamerasTest, ADragOnTheRightHalfTurnsTheHomeShowroom) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  loop.RunFrames(40);  // the showroom dresses the figure 30 frames after it is shown
+  ASSERT_NE(IndexPlayer::manager, nullptr) << "the home scene's figure";
+  ASSERT_NE(PlayerControl::targetTransform, nullptr);
+  engine::Transform* figure = PlayerControl::targetTransform;
+  auto yaw = [&] {
+    Vector3 f = figure->Rotation() * Vector3::Forward();
+    return std::atan2(f.x, f.z) * engine::kRad2Deg;
+  };
+  float before = yaw();
+  engine::ui::Input::TouchBegan(0, {1500, 500});
+  loop.RunFrames(1);
+  engine::ui::Input::TouchMoved(0, {1510, 500});
+  loop.RunFrames(1);
+  engine::ui::Input::TouchEnded(0, {1510, 500});
+  loop.RunFrames(1);
+  EXPECT_NEAR(yaw() - before, -15, 1e-2f);
+  engine::ui::Input::TouchBegan(0, {300, 500});  // the left half is the pages'
+  loop.RunFrames(1);
+  engine::ui::Input::TouchMoved(0, {310, 500});
+  loop.RunFrames(1);
+  engine::ui::Input::TouchEnded(0, {310, 500});
+  loop.RunFrames(1);
+  EXPECT_NEAR(yaw() - before, -15, 1e-2f);
 }
 
 }  // namespace

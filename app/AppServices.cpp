@@ -31,6 +31,7 @@
 #include "app/AppRide.h"
 #include "app/AppSettings.h"
 #include "app/AppPreviews.h"
+#include "app/AppShowroom.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -106,6 +107,7 @@ void InstallAppServices() {
   sceneListener = InstallSceneHooks();
   InstallAppSettingsScenes();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
+  app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -44,13 +44,15 @@ void AccessoryChanger::SetGear(const std::string& e, const std::string& r) {
   });
 }
 
-MBikeStyle* MBikeStyle::Attach(MBike* bike) {
-  if (auto* s = bike->gameObject()->GetComponent<MBikeStyle>()) return s;
-  auto* style = bike->gameObject()->AddComponent<MBikeStyle>();
+MBikeStyle* MBikeStyle::Attach(MBike* bike) { return Attach(bike->gameObject(), bike, bike->userInfo.sex); }
+
+MBikeStyle* MBikeStyle::Attach(GameObject* owner, MBike* bike, int sex) {
+  if (auto* s = owner->GetComponent<MBikeStyle>()) return s;
+  auto* style = owner->AddComponent<MBikeStyle>();
   style->selfBike = bike;
-  auto normal = GameObject::Create("NormalModel", bike->gameObject());
+  auto normal = GameObject::Create("NormalModel", owner);
   style->normalBikeModel = normal.get();
-  GameObject::Create(bike->userInfo.sex == 1 ? "M_MODEL+SKIN" : "F_MODEL+SKIN", normal.get());
+  GameObject::Create(sex == 1 ? "M_MODEL+SKIN" : "F_MODEL+SKIN", normal.get());
   for (const char* t : kTypes) {
     auto* c = GameObject::Create(std::string(t) + "Changer", normal.get())->AddComponent<AccessoryChanger>();
     c->type = t;

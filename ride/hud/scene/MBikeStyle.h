@@ -57,6 +57,8 @@ class MBikeStyle : public engine::Component {
 
   // Adds the normal model with its changers and the level of detail to a bike (once).
   static MBikeStyle* Attach(MBike* bike);
+  // The same on any figure object (the showroom's), for a rider of `sex`.
+  static MBikeStyle* Attach(engine::GameObject* owner, MBike* bike, int sex);
 
   void ChangeSingleEquip(const sync_messages::UserInfo& u);
   void ChangeSingleEquip(const std::string& frameEid, const std::string& helmetEid, const std::string& glassEid,
