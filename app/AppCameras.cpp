@@ -96,6 +96,19 @@ void InstallRideCameras(RideComposition& ride) {
     RideComposition* comp = &ride;
     bar->hooks.activityFinish = [comp] { return comp->uploads.man.activityFinish; };
     bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
+    // The AI coach's click names the class: the event of a team workout, the room of a
+    // date-riding workout.
+    bar->hooks.coachEventId = []() -> std::optional<uint32_t> {
+      auto* gc = GameController::manager;
+      if (!gc) return std::nullopt;
+      const RideSelections& s = gc->rideSelections;
+      if (gc->CurMatchType() == MatchType::DateRidingWorkout)
+        return s.roomDetail ? std::optional<uint32_t>(static_cast<uint32_t>(s.roomDetail->eid)) : std::nullopt;
+      return s.event ? std::optional<uint32_t>(static_cast<uint32_t>(s.event->eid)) : std::nullopt;
+    };
+    bar->hooks.serverNowMs = [] {
+      return NetworkController::manager ? NetworkController::manager->GetServerTime() : int64_t{0};
+    };
   }
   InstallRideChecks(ride);
 }

@@ -2,7 +2,9 @@
 // smart-shifter buttons, the time texts and the dimming of the bar.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "shell/GameController.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/driver/BikeManager.h"
@@ -175,6 +177,22 @@ TEST_F(RidingSettingTest, TimeTextsByMode) {
   EXPECT_EQ(bar->totalTimeText->text, "08:28");  // 600 - 80 - 12
   EXPECT_EQ(bar->curTimeText->text, "00:08");    // 100 - 80 - 12
   EXPECT_FALSE(bar->trainingSkipBtn->interactable());
+}
+
+TEST_F(RidingSettingTest, TheAiCoachSwitchLogsTheClassIdWithItsTimes) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  bar->hooks.coachEventId = [] { return std::optional<uint32_t>{4711}; };
+  bar->hooks.serverNowMs = [] { return int64_t{1'700'000'000'000}; };
+  engine::Log::StartCapture();
+  bar->OnClickAiRiding();
+  EXPECT_TRUE(gc->aiRiding);
+  bar->OnClickAiRiding();
+  engine::Log::StopCapture();
+  EXPECT_FALSE(gc->aiRiding);
+  EXPECT_TRUE(engine::Log::CapturedContains(R"("ai_coach_end_time":0,"ai_coach_start_time":1700000000000,"id":4711)"));
+  EXPECT_TRUE(engine::Log::CapturedContains(R"("ai_coach_end_time":1700000000000,"ai_coach_start_time":0,"id":4711)"));
+  engine::GameObject::DestroyImmediate(gcRoot.get());
 }
 
 }  // namespace
