@@ -4,12 +4,15 @@
 #include "devices/bridge/BLEBridge.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "ride/hud/scene/RidingWidgets.h"
+#include "shell/SystemSettingsInfo.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
 #include "ride/hud/scene/SceneRiders.h"
 #include "ride/world/SceneShift.h"
@@ -105,6 +108,29 @@ void InstallRideCameras(RideComposition& ride) {
       if (gc->CurMatchType() == MatchType::DateRidingWorkout)
         return s.roomDetail ? std::optional<uint32_t>(static_cast<uint32_t>(s.roomDetail->eid)) : std::nullopt;
       return s.event ? std::optional<uint32_t>(static_cast<uint32_t>(s.event->eid)) : std::nullopt;
+    };
+    // The ERG switch and the dual-power panel beside the bar.
+    ToggleSwitchErg::Build(ride.display->ridingSetting);
+    auto* dual = DoublingPieceRatio::Build(ride.display->ridingSetting);
+    dual->inputs = [driver] {
+      DoublingPieceRatio::Inputs in;
+      auto* gc = GameController::manager;
+      BLEBridge* hub = BLEBridge::manager;
+      in.dualPowerOn = gc && gc->settingsInfo && gc->settingsInfo->dualPowerOn;
+      in.ownUser = driver && driver->primaryBike && gc && driver->primaryBike->bikeID == gc->userInfo.id;
+      if (!hub) return in;
+      in.defaultSlot = hub->defaultPowerDevice;
+      auto read = [](const std::shared_ptr<DeviceStatus>& d) {
+        DoublingPieceRatio::Device out;
+        if (!d) return out;
+        out.present = true;
+        out.connected = d->connectStatus == 1;
+        out.power = d->Power();
+        return out;
+      };
+      in.trainer = read(hub->bleDevs[ToInt(BLEType::Fec)]);
+      in.meter = read(hub->bleDevs[ToInt(BLEType::Power)]);
+      return in;
     };
     bar->hooks.serverNowMs = [] {
       return NetworkController::manager ? NetworkController::manager->GetServerTime() : int64_t{0};
