@@ -11,6 +11,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/world/LandMaster.h"
 #include "ride/world/SceneShift.h"
+#include "ride/world/SceneryStreaming.h"
 #include "shell/Resources.h"
 #include "testing/EngineTest.h"
 
@@ -202,6 +203,111 @@ TEST_F(WorldTest, ATwentyKilometreRideShiftsOftenWhileMapPositionsStayPut) {
   EXPECT_FLOAT_EQ(std::fmod(ride.shift->currentOffset.z, 1000), 0);
   EXPECT_FLOAT_EQ(ride.shift->currentOffset.x, 0);  // x 300 never crossed a kilometre
   EXPECT_EQ(checks, 2 * 820);
+}
+
+// A scenery block that only counts what it is asked.
+struct CountingBlock : AddressableSceneLoader {
+  int loads = 0, unloads = 0;
+  void LoadScene() override {
+    ++loads;
+    loaded = true;
+  }
+  void UnloadScene() override {
+    ++unloads;
+    loaded = false;
+  }
+};
+
+TEST_F(WorldTest, SceneryBlocksLoadNearTheCameraAndUnloadBeyondTheBuffer) {
+  auto go = engine::GameObject::Create("Camera");
+  auto* loader = go->AddComponent<LoaderCamera>();
+  auto blockObj = engine::GameObject::Create("Block");
+  auto* block = blockObj->AddComponent<CountingBlock>();
+  block->center = {500, 0, 0};
+  loader->thunks = {block};
+  loader->loadSize = 600;
+  loader->unLoadBuffer = 0.2f;
+  int scene = 5, quality = 2;
+  loader->sceneBuildIndex = [&] { return scene; };
+  loader->qualityIndex = [&] { return quality; };
+  loop().RunFrames(1);
+  loader->Stream(0, 0);
+  EXPECT_EQ(block->loads, 1);
+  loader->Stream(-150, 0);  // 650 m: between the two distances, kept
+  loader->Stream(-219, 0);
+  EXPECT_EQ(block->unloads, 0);
+  loader->canUnload = false;  // a race start holds the blocks
+  loader->Stream(-300, 0);
+  EXPECT_EQ(block->unloads, 0);
+  loader->canUnload = true;
+  loader->Stream(-300, 0);  // 800 m > 720 m
+  EXPECT_EQ(block->unloads, 1);
+  scene = 7, quality = 0;  // the lowest level in scene 7: 400 m
+  loader->Stream(0, 0);
+  EXPECT_EQ(block->loads, 1);
+  EXPECT_FLOAT_EQ(loader->loadSize, 400);
+  quality = 1;
+  loader->Stream(0, 0);
+  EXPECT_EQ(block->loads, 2);
+  // The race start's square: positions 1-3, 9-11, 17-19 that exist.
+  std::vector<std::shared_ptr<engine::GameObject>> objs;
+  std::vector<CountingBlock*> twelve;
+  loader->thunks.clear();
+  for (int i = 0; i < 12; ++i) {
+    objs.push_back(engine::GameObject::Create("B"));
+    twelve.push_back(objs.back()->AddComponent<CountingBlock>());
+    twelve.back()->center = {1e6f, 0, 0};
+    loader->thunks.push_back(twelve.back());
+  }
+  loader->LoadMatchStartThunks();
+  EXPECT_FALSE(loader->canUnload);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(twelve[static_cast<size_t>(i)]->loads, (i >= 1 && i <= 3) || (i >= 9 && i <= 11) ? 1 : 0) << i;
+  for (auto& o : objs) engine::GameObject::DestroyImmediate(o.get());
+  engine::GameObject::DestroyImmediate(blockObj.get());
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+TEST_F(WorldTest, RoadMaterialsLoadOnlyAboveTheLowestGraphicsLevelAndFailuresKeepTheRoadsOwn) {
+  auto go = engine::GameObject::Create("Road_46");
+  go->SetActive(false);
+  auto* road = go->AddComponent<RoadMatLoad>();
+  road->roadId = 46;
+  road->loadName = "DX_0042";
+  int quality = 0;
+  road->graphQuality = [&] { return quality; };
+  road->matId = [](int id) { return id == 46 ? 3 : -1; };
+  road->matName = [](int, int) { return std::string("asphalt.mat"); };
+  engine::Log::StartCapture();
+  go->SetActive(true);
+  loop().RunFrames(8);
+  EXPECT_FALSE(road->loading);
+  EXPECT_FALSE(engine::Log::CapturedContains("材质球名字:asphalt.mat"));
+  quality = 1;
+  go->SetActive(false);
+  go->SetActive(true);
+  loop().RunFrames(8);
+  EXPECT_TRUE(engine::Log::CapturedContains("材质球名字:asphalt.mat"));
+  ASSERT_TRUE(loop().RunUntil([&] { return !road->loading; }, 5));
+  engine::Log::StopCapture();
+  EXPECT_TRUE(engine::Log::CapturedContains("失败所属地块:DX_0042路线号:46"));  // no catalogue here
+  EXPECT_FALSE(road->loaded);
+  EXPECT_EQ(road->material, "");
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+TEST_F(WorldTest, TheRegionLoaderGrowsFromItsStartSize) {
+  auto go = engine::GameObject::Create("Terrain");
+  auto* grow = go->AddComponent<TestJoinGameLoadTerrain>();
+  Vector3 size;
+  grow->startValue = {100, 200};
+  grow->changeSpeed = 2;
+  grow->getLoadSize = [&] { return size; };
+  grow->setLoadSize = [&](Vector3 v) { size = v; };
+  loop().RunFrames(1);
+  EXPECT_NEAR(size.x, 100, 20);
+  loop().RunFor(2.1);
+  EXPECT_EQ(size, (Vector3{750, 750, 750}));
+  engine::GameObject::DestroyImmediate(go.get());
 }
 
 }  // namespace
