@@ -31,6 +31,7 @@
 #include "engine/Scene.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/world/SceneShift.h"
+#include "ride/hud/map/MapIcons.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -163,7 +164,8 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
   float farthest = 0;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
-  int roadPixels = -1, shiftsAtPicture = 0;
+  int roadPixels = -1, shiftsAtPicture = 0, markersChecked = 0;
+  float worstMarker = 0;
   opt.eachSecond = [&](int second) {
     SceneShift* shift = SceneShift::instance;
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
@@ -184,6 +186,16 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
       if (b && b != bm->primaryBike) check(b), ++peersChecked;
     Vector3 w = bm->primaryBike->transform().Position();
     farthest = std::max({farthest, std::fabs(w.x), std::fabs(w.z)});
+    // The map panel's markers stay where the riders are in map terms (they glide, so a few
+    // metres behind at most).
+    if (second > 5 && BikeMapIconManager::manager)
+      for (BikeMapIcon* marker : BikeMapIconManager::manager->Markers())
+        if (MBike* b = marker ? marker->TargetBike() : nullptr) {
+          Vector3 map = b->bikeController->target_pos;
+          float dx = marker->currentPos.x - map.x, dz = marker->currentPos.z - map.z;
+          worstMarker = std::max(worstMarker, std::sqrt(dx * dx + dz * dz));
+          ++markersChecked;
+        }
     if (second == 200) {
       // The roads are drawn where the shifted bikes ride: road between the rider's marker and
       // the elevation strip at the bottom.
@@ -204,6 +216,8 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
   EXPECT_GT(peersChecked, 200);
   EXPECT_GE(shifts, 5) << "distance " << r.distance;
   EXPECT_GE(shiftsAtPicture, 3);
+  EXPECT_GT(markersChecked, 100);
+  EXPECT_LT(worstMarker, 40) << "markers follow map positions, not the shifted world";
   EXPECT_GT(roadPixels, 38 * 130 * 3 / 4);
   EXPECT_LT(farthest, 100 + 2 * 15) << "the own bike stays near the world origin";
 }
