@@ -281,12 +281,34 @@ void RidingSetting::SetTime() {
   auto text = [](double s, const char* format) { return Util::SecondToStringWithFormat(std::max(0.0, s), format); };
   bool musicPart = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
   float duration = hooks.workoutDuration ? hooks.workoutDuration() : 0;
+  auto elapsed = [&] {
+    spacingObj->SetActive(false);
+    curTimeText->gameObject()->SetActive(false);
+    double last = hooks.lastRacingTime ? hooks.lastRacingTime() : 0;
+    double s = last;
+    if (bm && bm->startRidingTime != 0) {
+      int64_t now = hooks.serverNowMs ? hooks.serverNowMs() : bm->ServerNow();
+      s = static_cast<double>(now - bm->startRidingTime) / 1000 + last;
+    }
+    totalTimeText->SetText(text(s, "h:m:s.c"));
+  };
+  auto workoutClock = [&] {
+    float power = focus ? focus->PowerRidingTime() : 0;
+    spacingObj->SetActive(false);
+    curTimeText->gameObject()->SetActive(false);
+    totalTimeText->SetText(text(duration - power - skiped, "h:m:s.c"));
+    if (w) curTimeText->SetText(text(w->endTime - power - skiped, "m:s"));
+  };
   switch (mode) {
+    case MatchType::MusicFreeRide:
+      if (!musicPart) {
+        elapsed();
+        return;
+      }
+      [[fallthrough]];
     case MatchType::MusicWorkout:
     case MatchType::MusicTeam:
-    case MatchType::MusicMatch:
-    case MatchType::MusicFreeRide: {
-      if (mode == MatchType::MusicFreeRide && !musicPart) goto elapsed;
+    case MatchType::MusicMatch: {
       double cadence = own ? own->CadenceRidingTime() : 0;
       spacingObj->SetActive(true);
       curTimeText->gameObject()->SetActive(true);
@@ -303,34 +325,16 @@ void RidingSetting::SetTime() {
         curTimeText->SetText("--");
         return;
       }
-      [[fallthrough]];
-    case MatchType::Workout: {
-      float power = focus ? focus->PowerRidingTime() : 0;
-      spacingObj->SetActive(false);
-      curTimeText->gameObject()->SetActive(false);
-      totalTimeText->SetText(text(duration - power - skiped, "h:m:s.c"));
-      if (w) curTimeText->SetText(text(w->endTime - power - skiped, "m:s"));
+      workoutClock();
       return;
-    }
+    case MatchType::Workout: workoutClock(); return;
     case MatchType::Relax:
     case MatchType::FreeRide:
     case MatchType::Competition:
     case MatchType::Match:
     case MatchType::DateRidingMatch:
     case MatchType::ExploreFreeRide:
-    case MatchType::FitRoute:
-    elapsed: {
-      spacingObj->SetActive(false);
-      curTimeText->gameObject()->SetActive(false);
-      double last = hooks.lastRacingTime ? hooks.lastRacingTime() : 0;
-      double s = last;
-      if (bm && bm->startRidingTime != 0) {
-        int64_t now = hooks.serverNowMs ? hooks.serverNowMs() : bm->ServerNow();
-        s = static_cast<double>(now - bm->startRidingTime) / 1000 + last;
-      }
-      totalTimeText->SetText(text(s, "h:m:s.c"));
-      return;
-    }
+    case MatchType::FitRoute: elapsed(); return;
     default: return;
   }
 }
