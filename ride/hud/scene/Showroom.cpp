@@ -259,6 +259,38 @@ std::string PodiumSkinColor(int skin) {
   return kColors[skin];
 }
 
+void PodiumPlayer::InitUI(const sync_messages::UserInfo& u) {
+  for (size_t i = 0; i < normalBikeWhole.size() && i < 2; ++i)
+    if (normalBikeWhole[i]) normalBikeWhole[i]->gameObject()->SetActive(false);
+  std::string color = PodiumSkinColor(static_cast<int>(std::min<uint32_t>(u.skin, 1u << 30)));
+  if (color.empty()) {
+    engine::Log::Warning("[Podium] skin ", u.skin, " is outside the colour table");
+    return;
+  }
+  for (std::string* m : u.sex != 0 ? maleMaterial : femaleMaterial)
+    if (m) *m = color;
+}
+
+void PodiumPlayer::OnEnable() {
+  std::optional<sync_messages::UserInfo> u = rider ? rider() : std::nullopt;
+  if (!u && GameController::manager) u = GameController::manager->userInfo;
+  if (!u) return;
+  InitUI(*u);
+  if (u->sex < 0 || static_cast<size_t>(u->sex) >= normalBikeWhole.size() || !normalBikeWhole[static_cast<size_t>(u->sex)]) {
+    engine::Log::Warning("[Podium] no model for sex ", u->sex);
+    return;
+  }
+  for (size_t i = 0; i < normalBikeWhole.size(); ++i)
+    if (normalBikeWhole[i]) {
+      normalBikeWhole[i]->gameObject()->SetActive(static_cast<int>(i) == u->sex);
+      normalBikeWhole[i]->InitAccessoryDict();
+    }
+  player = normalBikeWhole[static_cast<size_t>(u->sex)];
+  player->ChangeSingleEquip(*u);
+  // The outfit replaces the model only once it has loaded; a failed load leaves the plain one.
+  if (u->dressInfo.visible) player->ChangeFashionEquip(*u, true);
+}
+
 int IdelStateMachine::Pick(double uniform) {
   size_t i = std::min(kIdle.size() - 1, static_cast<size_t>(std::clamp(uniform, 0.0, 1.0) * kIdle.size()));
   return kIdle[i];

@@ -157,6 +157,19 @@ class PlayerInit : public engine::Component {
 // The podium's skin colour of a skin number ("#RRGGBBAA"); "" for a number outside the table.
 std::string PodiumSkinColor(int skin);
 
+// The podium scene's rider: the model of the rider's sex, its skin tint and its outfit.
+class PodiumPlayer : public engine::Component {
+ public:
+  std::vector<MBikeStyle*> normalBikeWhole;                // one model per sex value
+  std::vector<std::string*> femaleMaterial, maleMaterial;  // the skin materials' "_Color"
+  MBikeStyle* player = nullptr;
+  // The rider (none: the root's signed-in rider).
+  std::function<std::optional<sync_messages::UserInfo>()> rider;
+  void OnEnable() override;
+  // Tints the skin materials with the rider's colour; a skin outside the table tints nothing.
+  void InitUI(const sync_messages::UserInfo& u);
+};
+
 class IdelStateMachine {
  public:
   static constexpr std::array<int, 9> kIdle{0, 0, 0, 0, 0, 1, 1, 1, 2};

@@ -162,5 +162,26 @@ TEST_F(ShowroomTest, FigureTablesAndPodiumSkinColours) {
   EXPECT_FLOAT_EQ(AnimatorSpeedTumble::Pick(1), 1.2f);
 }
 
+TEST_F(ShowroomTest, ThePodiumTintsBySkinAndRefusesNumbersOutsideItsTables) {
+  PodiumPlayer podium;
+  std::string m1 = "-", m2 = "-", f1 = "-";
+  podium.maleMaterial = {&m1, nullptr, &m2};
+  podium.femaleMaterial = {&f1};
+  sync_messages::UserInfo u;
+  u.sex = 1;
+  u.skin = 2;
+  podium.InitUI(u);
+  EXPECT_EQ(m1, "#C68642FF");
+  EXPECT_EQ(m2, "#C68642FF");
+  EXPECT_EQ(f1, "-");
+  u.skin = 6;  // another rider's number beyond the table
+  m1 = "-";
+  podium.InitUI(u);
+  EXPECT_EQ(m1, "-");
+  u.skin = 4000000000u;
+  podium.InitUI(u);
+  EXPECT_EQ(m1, "-");
+}
+
 }  // namespace
 }  // namespace quorin
