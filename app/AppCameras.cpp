@@ -9,6 +9,7 @@
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "ride/hud/scene/RidingWidgets.h"
@@ -30,6 +31,9 @@ void InstallRideChecks(RideComposition& ride) {
   checks->display = ride.display;
   RideComposition* comp = &ride;
   checks->hooks.storeManifest = [comp] { comp->record.man.StoreManiFest(); };
+  checks->hooks.replaceEquipment = [] {
+    if (TrainingDataUI::instance) TrainingDataUI::instance->Open(TrainingDataUIType::EquipmentUI);
+  };
   checks->hooks.powerSourceClass = [] {
     int code = BLEBridge::manager ? BLEBridge::manager->GetDeviceType() : 0;
     return code == 3 || code == 4 ? code : code == 0 ? 0 : 1;  // trainers, meters, spinning bikes, rowers: 1
@@ -98,6 +102,11 @@ void InstallRideCameras(RideComposition& ride) {
     bar->cameraSwitch = views;
     RideComposition* comp = &ride;
     bar->hooks.activityFinish = [comp] { return comp->uploads.man.activityFinish; };
+    // The menu and device buttons open the training-data panel on its data or equipment page.
+    bar->hooks.showTrainingData = [](int tab) {
+      if (TrainingDataUI::instance)
+        TrainingDataUI::instance->Open(tab == 1 ? TrainingDataUIType::EquipmentUI : TrainingDataUIType::CyclingDataUI);
+    };
     bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
     // The AI coach's click names the class: the event of a team workout, the room of a
     // date-riding workout.

@@ -26,6 +26,7 @@
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/scene/Showroom.h"
 #include "home/previews/IndexPlayer.h"
 #include "engine/Scene.h"
@@ -68,6 +69,7 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   std::map<int, Shot> shots;  // by second
+  bool menuOpened = false;
   auto shoot = [&](int second) {
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
     ASSERT_NE(bm, nullptr);
@@ -114,6 +116,15 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
           bar->cameraButton->Press();
         break;
       case 20: shoot(20); break;
+      case 21:
+        // The bar's menu button opens the training-data panel on its data page.
+        if (auto* bar = RideComposition::current->display->ridingSetting->GetComponentInChildren<RidingSetting>()) {
+          bar->menuButton->Press();
+          menuOpened = TrainingDataUI::instance && TrainingDataUI::instance->gameObject()->activeInHierarchy() &&
+                       TrainingDataUI::instance->pageType == TrainingDataUIType::CyclingDataUI;
+          if (TrainingDataUI::instance) TrainingDataUI::instance->Close();
+        }
+        break;
       default: break;
     }
   };
@@ -145,6 +156,7 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
   EXPECT_FALSE(shots[18].markerVisible);
   EXPECT_EQ(shots[18].orangeNearCentre, 0);
   EXPECT_TRUE(shots[18].skyAtTop);
+  EXPECT_TRUE(menuOpened);
   // The button's cycle: back behind the rider.
   EXPECT_EQ(shots[20].view, 0);
   EXPECT_TRUE(shots[20].markerVisible);
@@ -197,13 +209,13 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
           ++markersChecked;
         }
     if (second == 200) {
-      // The roads are drawn where the shifted bikes ride: road between the rider's marker and
-      // the elevation strip at the bottom.
+      // The roads are drawn where the shifted bikes ride: road left of the rider's marker,
+      // above the live-data panels at the bottom.
       shiftsAtPicture = shift->shifts;
       engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
       roadPixels = 0;
-      for (int y = 790; y < 940; y += 4)
-        for (int x = 700; x < 1220; x += 4) {
+      for (int y = 700; y < 772; y += 4)
+        for (int x = 560; x < 860; x += 4) {
           engine::Color32 c = img.GetPixel(x, y);
           roadPixels += c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8;
         }
@@ -218,7 +230,7 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
   EXPECT_GE(shiftsAtPicture, 3);
   EXPECT_GT(markersChecked, 100);
   EXPECT_LT(worstMarker, 40) << "markers follow map positions, not the shifted world";
-  EXPECT_GT(roadPixels, 38 * 130 * 3 / 4);
+  EXPECT_GT(roadPixels, 18 * 75 / 2);
   EXPECT_LT(farthest, 100 + 2 * 15) << "the own bike stays near the world origin";
 }
 

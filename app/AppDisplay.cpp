@@ -47,6 +47,7 @@ class DisplayDriver : public engine::Component {
     auto [w, h] = engine::render::Renderer::ApplyScreenSizeSetting();
     renderer = std::make_unique<engine::render::Renderer>(w, h);
     renderer->InstallScreenCapture();
+    renderer->FollowScreenResolution(true);  // the graphics level's resolution in the ride worlds
     renderer->SetWorldView(&world);
     engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
       auto sprite = PictureHolder::SpriteOf(&image);

@@ -194,20 +194,21 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
   ASSERT_EQ(shot.width(), 1920);
   ASSERT_EQ(shot.height(), 1080);
   // The chase camera follows the own rider: its orange marker is in the middle of the lower half
-  // of the picture, on the grey road below it, under a blue sky.
+  // of the picture, on the grey road below it (above the live-data strip and the power chart),
+  // under a blue sky.
   int orange = 0, grey = 0;
   for (int y = 560; y < 940; ++y)
     for (int x = 840; x < 1080; ++x) {
       engine::Color32 c = shot.GetPixel(x, y);
       if (c.r > 230 && c.g > 90 && c.g < 120 && c.b < 90) ++orange;
     }
-  for (int y = 800; y < 1000; ++y)
+  for (int y = 740; y < 805; ++y)
     for (int x = 860; x < 1060; ++x) {
       engine::Color32 c = shot.GetPixel(x, y);
       if (c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8) ++grey;
     }
   EXPECT_GT(orange, 2000);
-  EXPECT_GT(grey, 20000);
+  EXPECT_GT(grey, 8000);
   engine::Color32 sky = shot.GetPixel(960, 20);
   EXPECT_GT(sky.b, sky.r + 60);
 }

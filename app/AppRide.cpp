@@ -1,5 +1,8 @@
 #include "app/AppRide.h"
 
+#include "app/AppHome.h"
+#include "app/AppWorkouts.h"
+
 #include <ctime>
 
 #include "app/AppMaps.h"
@@ -27,6 +30,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameLoadingUI.h"
 #include "ride/hud/GameUIControl.h"
+#include "app/AppPanels.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteConfig.h"
@@ -313,12 +317,14 @@ void BuildRideSceneContent(int buildIndex) {
   if (CalculateFPS::Instance) comp->driver->peerCountAtMost = CalculateFPS::Instance->PeerCountAtMost;
   comp->InstallUploads();
   comp->display = holder->AddComponent<GameUIControl>();
+  InstallRidePanels(holder.get());
   InstallRideCameras(*comp);
   auto count = engine::GameObject::Create("CountDown", holder.get());
   comp->countDown = count->AddComponent<CountDownAnim>();
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'
   // resources are not shipped, so those scenes refuse the ride through the loading limits.
   engine::GameObject::Create("MapLoader")->AddComponent<AddressableMapLoader>();
+  if (RideComposition::onBuilt) RideComposition::onBuilt(*comp);
 }
 
 }  // namespace
@@ -379,6 +385,7 @@ void CheckUnfinishedRide() {
 
 void RegisterAppScenes() {
   RegisterShellScenes();
+  InstallAppHome();
   LoginPageCtrl::RegisterLoginScene();
   GameLoadingUI::RegisterExitLoadingScene();
   for (int index : {SceneFlow::kDefaultMapScene, SceneFlow::kMap9Scene, SceneFlow::kMap8Scene, SceneFlow::kRowingScene,
@@ -397,6 +404,7 @@ void RegisterAppScenes() {
   AddressableMapLoader::rideDriverInit = [] {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
+  InstallWorkouts();
 }
 
 }  // namespace quorin::app

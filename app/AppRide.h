@@ -62,6 +62,8 @@ class AppRideRecord : public IRideRecord {
 class RideComposition : public engine::Component {
  public:
   static RideComposition* current;
+  // Runs once a ride scene's parts are made (the subsystems join their rides here).
+  static inline std::function<void(RideComposition&)> onBuilt;
   AppRideRecord record;
   RideUploads uploads;
   BikeManager* driver = nullptr;

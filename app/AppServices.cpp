@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/AppQuality.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
@@ -57,15 +58,21 @@ class AppFrame : public engine::Component {
 int InstallSceneHooks() {
   // The session object starts beside the root object, in the login scene, and asks for the
   // diagnostics switch (sent once the rider has signed in); the root gets the app's frame
-  // hooks; the home page runs the unfinished-ride check each time it comes up.
+  // hooks.
   return engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
     int index = scene.buildIndex();
     engine::MainLoop::Post([index] {
       if (auto* gc = GameController::manager; gc && !gc->gameObject()->GetComponent<AppFrame>())
         gc->gameObject()->AddComponent<AppFrame>();
-      if (index == SceneFlow::kHomeScene && GameController::manager && GameController::manager->logined)
-        app::CheckUnfinishedRide();
-      if (GameController::manager && !NetworkController::manager) NetworkController::Create()->SetLogPanel();
+      // Once per session object, whoever made it (the login scene makes its own).
+      static std::weak_ptr<engine::GameObject> asked;
+      if (GameController::manager) {
+        NetworkController* net = NetworkController::manager ? NetworkController::manager : NetworkController::Create();
+        if (asked.expired() || asked.lock().get() != net->gameObject()) {
+          asked = net->gameObject()->Handle();
+          net->SetLogPanel();
+        }
+      }
     });
     // The first scene after sign-in sends the offline queue again.
     static bool sentSignedIn = false;
@@ -105,6 +112,7 @@ void InstallAppServices() {
   static int sceneListener = -1;
   if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
   sceneListener = InstallSceneHooks();
+  InstallAppQuality();
   InstallAppSettingsScenes();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   app::InstallAppShowroom();  // the home scene's showroom

@@ -1,6 +1,8 @@
 #include "app/LocalServices.h"
 #include "app/AppPreviews.h"
 
+#include "app/LocalWorkouts.h"
+
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -49,15 +51,18 @@ bool LocalServices::Start(std::string* error) {
     if (error) *error = "the local object storage did not start";
     return false;
   }
+  board_ = std::make_unique<testing::NearbyBoard>(realtime_);
   RouteUploads();
   RoutePreviewStandIns(assets_->http(), storage_);
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
   RouteRideEntry();
+  RouteHome();
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
+  RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
@@ -73,11 +78,13 @@ bool LocalServices::Start(std::string* error) {
 
 void LocalServices::Stop() {
   if (!started_) return;
+  home_.reset();
   invites_.reset();
   realtime_.SetTokenCheck(nullptr);
   accounts_.reset();
   logs_.Stop();
   storage_.Stop();
+  board_.reset();
   realtime_.Stop();
   assets_.reset();
   std::error_code ec;
@@ -178,7 +185,7 @@ void LocalServices::RouteRideEntry() {
     json data{{"speedWkgLimit", Util::power_limit_stand},
               {"breakWind", Util::winds_para},
               {"wkgLimit", json::object()},
-              {"level", json::array()},
+              {"level", json::array({{{"end_EXP", 100}}, {{"end_EXP", 300}}, {{"end_EXP", 600}}})},
               {"team_workout_quota", json::array()},
               {"equipment", json::object()},
               {"traditionalStation", ""},
@@ -212,6 +219,23 @@ void LocalServices::RouteRideEntry() {
                   {{"recommend_node", kNodeName},
                    {"nodes", {{{"nid", kNodeId}, {"name", kNodeName}, {"domain", "127.0.0.1"}, {"port", port}}}}}}};
     return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
+  });
+}
+
+}  // namespace quorin::app
+
+namespace quorin::app {
+
+// The home page's content for the local rider, who has ridden a little (experience 250, level 2
+// of the boot configuration's thresholds 0, 100, 300, 600) and passed the real-name check.
+void LocalServices::RouteHome() {
+  testing::AccountServer* accounts = accounts_.get();
+  home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
+    return !token.empty() && token == accounts->TokenOf(kRiderAccount);
+  });
+  accounts_->EditProfile(kRiderAccount, [](testing::AccountServer::Profile& p) {
+    p.experience = kRiderExperience;
+    p.realName = "Local Rider";
   });
 }
 

@@ -21,10 +21,12 @@
 
 #include "testing/AccountServer.h"
 #include "testing/AssetServer.h"
+#include "testing/HomeContentServer.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/ObjectStorageServer.h"
 #include "testing/RoomInviteServer.h"
 #include "testing/realtime/LocalRealtimeServer.h"
+#include "testing/realtime/NearbyBoard.h"
 
 namespace quorin::app {
 
@@ -55,25 +57,34 @@ class LocalServices {
   uint32_t RiderId() const { return riderId_; }
   testing::LocalHttpServer& Http() { return assets_->http(); }
   testing::LocalRealtimeServer& Realtime() { return realtime_; }
+  // The real-time server's nearby lists, leaders and profile answers (while started).
+  testing::NearbyBoard& Board() { return *board_; }
   testing::ObjectStorageServer& Storage() { return storage_; }
   // Room codes the API server identifies (clipboard invitations).
   testing::RoomInviteServer& RoomInvites() { return *invites_; }
   testing::LocalHttpServer& Logs() { return logs_; }
+  // The home page's content (home status, notices, recommendations, questionnaire).
+  testing::HomeContentServer& Home() { return *home_; }
   testing::AccountServer& Accounts() { return *accounts_; }
+  // The local rider's experience and the level thresholds of the boot configuration.
+  static constexpr int kRiderExperience = 250;
 
  private:
   std::unique_ptr<testing::AssetServer> assets_;
   testing::LocalHttpServer logs_;  // the behaviour-log server
   testing::LocalRealtimeServer realtime_;
+  std::unique_ptr<testing::NearbyBoard> board_;
   testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
   std::unique_ptr<testing::RoomInviteServer> invites_;
+  std::unique_ptr<testing::HomeContentServer> home_;
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;
   bool started_ = false;
   bool BuildWorld(std::string* error);
   void RouteUploads();
   void RouteRideEntry();
+  void RouteHome();
 };
 
 }  // namespace quorin::app

@@ -17,10 +17,13 @@
 #include "account/pages/LoginAlertUI.h"
 #include "account/pages/QuickLoginUI.h"
 #include "app/AppDisplay.h"
+#include "app/AppHome.h"
 #include "app/AppRide.h"
 #include "app/RideCrowd.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
+#include "shell/services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -28,6 +31,10 @@
 #include "engine/Scene.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
+#include "home/HomepageUI.h"
+#include "home/RecentDevelopmentsUI.h"
+#include "home/SoonStartUI.h"
+#include "home/SportTypeUI.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/gate/LoginGate.h"
 #include "net/proto/RidingState.pb.h"
@@ -55,6 +62,7 @@ constexpr int64_t kRideEpoch = 1'766'000'000'000;
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimPowerMeter = "5A:00:00:00:00:02";
 constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
+constexpr const char* kSimCadence = "5A:00:00:00:00:05";
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
@@ -101,6 +109,7 @@ struct ScriptedPeer {
     proto::SetSpeed(s, speed);
     proto::SetAccelaration(s, 0);
     proto::SetDistance(s, distance);
+    s.set_totaldistance(static_cast<uint32_t>(distance));
     proto::SetServerTime(s, t);
     proto::SetRoadInfo(s, 1, 1, 2, 1);
     distance += speed;
@@ -154,6 +163,7 @@ class Runner {
         case RideAction::Kind::Start: ok = Start(); break;
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
+        case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
       }
       if (!ok) return result_;
     }
@@ -220,7 +230,7 @@ class Runner {
       auto* gc = GameController::manager;
       result_.riderId = gc->userInfo.id;
       out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
-      return true;
+      return HomeVisit("sign-in");
     }
     if (!RunUntil([&] { return page->quickLoginUI->gameObject()->activeInHierarchy(); }, 10))
       return Fail("sign-in", "the welcome page did not show");
@@ -229,6 +239,37 @@ class Runner {
     auto* gc = GameController::manager;
     result_.riderId = gc->userInfo.id;
     out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
+    return HomeVisit("sign-in");
+  }
+
+  // The home page opens with the rider's data from the home requests; a rider who never chose
+  // a machine first picks the bicycle on the sport type page.
+  bool HomeVisit(const char* step) {
+    auto filled = [] { return HomepageUI::instance && HomepageUI::instance->headerFills > 0; };
+    if (!RunUntil([&] { return filled() || SportTypeUI::instance; }, 30))
+      return Fail(step, "the home page did not show the rider's data");
+    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
+      // The confirm closes the page (its object goes with the click).
+      if (!SportTypeUI::instance->bikeBtn->Click()) return Fail(step, "the sport type page did not take the bicycle");
+      SportTypeUI::instance->confirmButton->Click();
+      if (SportTypeUI::instance) return Fail(step, "the sport type page did not close on confirm");
+      result_.machineChosen = true;
+      out_ << "machine chosen: bicycle\n";
+    }
+    if (!RunUntil(filled, 30)) return Fail(step, "the home page did not show the rider's data");
+    // The feed and the strip follow the notice reply in the same chain.
+    RunUntil([] { return HomepageUI::instance && HomepageUI::instance->recentDevelopmentsUI->gameObject()->activeSelf(); }, 5);
+    auto* ui = HomepageUI::instance;
+    ++result_.homeVisits;
+    result_.homeNickname = ui->nickNameText->text;
+    result_.homeLevel = ui->levelText->text;
+    result_.homeStars = ui->starText->text;
+    result_.homeNotices = static_cast<int>(ui->recentDevelopmentsUI->items.size());
+    result_.homeSoonStart = 0;
+    for (auto* row : ui->soonStartUI->rows)
+      if (row->gameObject()->activeSelf()) ++result_.homeSoonStart;
+    out_ << "home page: " << result_.homeNickname << " " << result_.homeLevel << ", " << result_.homeStars
+         << " stars, " << result_.homeNotices << " notices, " << result_.homeSoonStart << " starting soon\n";
     return true;
   }
 
@@ -274,6 +315,8 @@ class Runner {
     if (meter.empty()) return Fail("connect", "the simulated power meter was not found in the scan");
     std::string strap = connect(BLEType::Heart, kSimHeartRate);
     if (strap.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+    if (opt_.cadenceSensor && connect(BLEType::Cadence, kSimCadence).empty())
+      return Fail("connect", "the simulated cadence sensor was not found in the scan");
     if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Power)))
       return Fail("connect", "the power meter could not be made the power source");
     out_ << "connected trainer " << trainer << ", power meter " << meter << " and heart-rate strap " << strap << "\n";
@@ -298,11 +341,30 @@ class Runner {
         gc->UpdateUser(u);
       }
     }
-    bool entered = false, refused = false;
-    StartFreeRide(LocalServices::kFixtureMapId, {1, 2, 1, 2, 1, 2, 1, 2}, [&](bool ok) { (ok ? entered : refused) = true; });
-    if (!RunUntil([&] { return entered || refused; }, 30)) return Fail("free ride", "room entry did not answer");
-    if (refused) return Fail("free ride", "room entry was refused");
+    // The home page's start button, as a rider taps it.
+    auto* home = HomepageUI::instance;
+    if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("free ride", "the home page is not up");
+    if (!home->startBtn->Click()) return Fail("free ride", "the home page's start button did not answer");
+    auto state = [] { return HomeFreeRideState(); };
+    if (!RunUntil([&] { return state() == FreeRideEntry::Entered || state() == FreeRideEntry::Refused; }, 30))
+      return Fail("free ride", "room entry did not answer");
+    if (state() == FreeRideEntry::Refused) return Fail("free ride", "room entry was refused");
     out_ << "free ride on the fixture world (node " << net->serverStatus.name << ", grid slot " << net->enterRoomInfo.position << ")\n";
+    return true;
+  }
+
+  // A friend's workout link (as the friend's join sends it) followed from the home scene: the
+  // class and the workout fetched, the room entered; the fixture world stands in for the
+  // default world workouts ride on (its resources are not shipped).
+  bool FollowWorkoutLink(int workoutId) {
+    auto* gc = GameController::manager;
+    auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
+    if (!gc || !gc->logined || !jumps) return Fail("workout", "nobody is signed in (the script needs signin first)");
+    SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+    jumps->Jump(0, static_cast<int>(MatchType::Workout), std::to_string(workoutId), LocalWorkoutFixture::kClassId, 0);
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("workout", "the workout link did not lead to a ride (no such workout, or the entry was refused)");
+    out_ << "workout " << workoutId << " of class " << LocalWorkoutFixture::kClassId << " entered\n";
     return true;
   }
 
@@ -367,7 +429,10 @@ class Runner {
       }
       if (ride_->routeCompleted && !routeCompletedSeen_) {
         routeCompletedSeen_ = true;
-        out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
+        if (bm_->matchType == MatchType::Workout)
+          out_ << "workout completed after " << static_cast<int>(bm_->primaryBike->PowerRidingTime()) << " s\n";
+        else
+          out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
         result_.finishedByRoute = true;
       }
       if (opt_.printSeconds) PrintSecond();
@@ -423,24 +488,28 @@ class Runner {
     result_.breakingWind = bm_->context.breakingWind;
     auto* gc = GameController::manager;
     auto* alert = gc ? gc->infoConfirmAlert : nullptr;
-    Util::StartToQuitGame();
-    if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
     RideComposition* ride = ride_;
     bool leaving = false;
-    int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
-      if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
-    });
-    alert->confirmBtn->Press();
-    out_ << "quit confirmed\n";
     auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
-    bool answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
-    engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    // A ride that ended by itself (a workout at its length) is on its result page already.
+    bool answered = shown();
+    if (!answered) {
+      Util::StartToQuitGame();
+      if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
+      int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
+        if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
+      });
+      alert->confirmBtn->Press();
+      out_ << "quit confirmed\n";
+      answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
+      engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    }
     if (leaving && !shown()) {
       result_.recordClosed = true;
       out_ << "a ride under 500 m: no record is kept\n";
       result_.discarded = true;
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
-      return true;
+      return HomeVisit("finish");
     }
     result_.recordClosed = ride->record.finished && ride->record.finishedOk;
     result_.recordSamples = ride->record.samples;
@@ -458,7 +527,7 @@ class Runner {
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");
     bm_ = nullptr;
     ride_ = nullptr;
-    return true;
+    return HomeVisit("finish");
   }
 
   LocalServices& services_;
@@ -505,6 +574,12 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       }
     } else if (verb == "finish") {
       a.kind = RideAction::Kind::Finish;
+    } else if (verb == "workout") {
+      a.kind = RideAction::Kind::Workout;
+      if (!(words >> a.workoutId) || a.workoutId <= 0) {
+        if (error) *error = "\"" + item + "\": workout takes the workout's id";
+        return false;
+      }
     } else {
       if (error) *error = "unknown action \"" + item + "\"";
       return false;

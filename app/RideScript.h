@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,10 @@ class LocalServices;
 
 // One action of the ride script.
 struct RideAction {
-  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish };
+  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
+  int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
 };
 
 // The rider's effort from `fromSecond` after the devices connected on (the last step holds on).
@@ -48,6 +50,7 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  bool cadenceSensor = false;  // also connect the simulated cadence sensor
   bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
 };
@@ -70,6 +73,11 @@ struct RideResult {
   double rideWallSeconds = 0;  // wall-clock time the ride actions took
   std::vector<uint32_t> nearbyIds;        // their rider ids
   std::vector<std::string> scenes;        // every scene loaded, in order ("launcher", "login", ...)
+  // What the home page showed at the last visit: header texts, notices in the feed, soon-start rows.
+  int homeVisits = 0;
+  std::string homeNickname, homeLevel, homeStars;
+  int homeNotices = 0, homeSoonStart = 0;
+  bool machineChosen = false;             // the sport type page asked for the machine
   std::vector<float> trainerGrades;       // the grade (%) the simulated trainer held after each second
   std::vector<int> trainerCommands;       // control commands the trainer had taken after each second
   bool finishedByRoute = false;           // the display's finish check completed the line

@@ -1,8 +1,8 @@
 // The Quorin app, headless: starts the local services and walks the app's scenes as a scripted
-// rider would (launcher, login gate and page, home, devices, free ride through room entry,
-// loading, ride with countdown, finish, upload, result page, exit loading, home), prints a line
-// per scene, one line a second while riding and the result at the end. Exit code 1 names the
-// step that could not be done.
+// rider would (launcher, login gate and page, home page, devices, free ride from the home page's
+// start button through room entry, loading, ride with countdown, finish, upload, result page,
+// exit loading, home page), prints a line per scene, one line a second while riding and the
+// result at the end. Exit code 1 names the step that could not be done.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,12 +29,16 @@ void Usage() {
       "  --api-base URL       API server base address (replaced by the local services when started)\n"
       "  --script TEXT        rider actions, separated by ';'\n"
       "                       (default: \"signin; connect; freeride; start; ride 5; finish\")\n"
-      "                         signin      type the local rider's account on the login page, home\n"
+      "                         signin      type the local rider's account on the login page; the home page with\n"
+      "                                     the rider's data (a first visit chooses the bicycle on the sport type page)\n"
       "                         connect     scan for and connect the simulated trainer, power meter and strap\n"
-      "                         freeride    the free ride on the fixture world: room entry, loading scene\n"
+      "                         freeride    the home page's start button: the free ride on the fixture world\n"
+      "                                     (room entry, loading scene)\n"
+      "                         workout ID  follow a friend's link to workout ID (501: the local class's\n"
+      "                                     ladder), room entry, loading scene; it ends at its length\n"
       "                         start       the ride scene set up, countdown; recording starts\n"
       "                         ride N      ride N minutes (fractions allowed)\n"
-      "                         finish      quit dialog confirmed: upload, result page, exit loading, home\n"
+      "                         finish      quit dialog confirmed: upload, result page, exit loading, home page\n"
       "  --power W --cadence RPM --hr BPM\n"
       "                       the scripted rider's steady effort (default 200 W, 85 rpm, 140 bpm)\n"
       "  --rider STEPS        effort over time instead: SECOND:POWER/CADENCE/HR,... from the connection on\n"

@@ -137,6 +137,20 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
 
   std::vector<std::string> scenes{"launcher", "login", "home", "loading", "ride (DownloadMap)", "exit loading", "home"};
   EXPECT_EQ(r.scenes, scenes) << out.str();
+  // The home page after sign-in and again after the ride, with the local servers' data: the
+  // rider's nickname, level 2 of the thresholds 0, 100, 300, 600 for 250 points of experience,
+  // the challenge's 12 stars, the three notices and the soon-start event. A rider new on this
+  // device chose the machine on the sport type page first; the free ride came from the start
+  // button.
+  EXPECT_TRUE(r.machineChosen);
+  EXPECT_EQ(r.homeVisits, 2);
+  EXPECT_EQ(r.homeNickname, LocalServices::kRiderNickname);
+  EXPECT_EQ(r.homeLevel, "lv.2");
+  EXPECT_EQ(r.homeStars, "12");
+  EXPECT_EQ(r.homeNotices, 3);
+  EXPECT_EQ(r.homeSoonStart, 1);
+  EXPECT_GE(services.Http().RequestsTo("/api/v2/match/home").size(), 2u);
+  EXPECT_GE(services.Http().RequestsTo("/api/v2/match/homepage/getNoticeMsg").size(), 2u);
   // The free ride's line (1500 m) ended by the display's own finish check, then the quit flow
   // uploaded it with the line's result text and showed the result page.
   EXPECT_TRUE(r.finishedByRoute);

@@ -1,7 +1,7 @@
 // Drawing one full ride screen on one core: the world view (a winding road and two branches seen
 // from the camera behind the rider, 30 riders with name tags), a display root of data panels and a page
 // of wrapped text, at 1920 x 1080 and at 1280 x 720. The target is under 8 ms a frame (half of a
-// 60 fps frame).
+// 60 fps frame). Then the same screen at each graphics level.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,8 +9,10 @@
 
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
+#include "engine/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Terrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -85,10 +87,19 @@ void BuildPage(GameObject* root) {
   t->alignment = TextAnchor::UpperLeft;
 }
 
-void BM_DrawRideScreen(benchmark::State& state) {
+// The ride screen of w x h screen units drawn into `scale` times as many pixels each way; with a
+// terrain of the level's detail when `level` is 0..2.
+void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level = -1) {
   MainLoop::Reset();
-  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Canvas::SetScreenSize(static_cast<float>(w), static_cast<float>(h));
+  std::shared_ptr<GameObject> terrain;
+  if (level >= 0) {
+    const float grass[3] = {0.2f, 0.5f, 1.0f}, error[3] = {20, 10, 5};
+    terrain = GameObject::Create("Terrain");
+    auto* t = terrain->AddComponent<render::Terrain>();
+    t->detailObjectDensity = grass[level];
+    t->heightmapPixelError = error[level];
+  }
   render::WorldView world;
   // A winding road 4 km long ahead of the rider and two roads branching off it, key points every
   // 5 m (as the route assets sample them).
@@ -128,7 +139,7 @@ void BM_DrawRideScreen(benchmark::State& state) {
   auto page = GameObject::Create("PageCanvas");
   page->AddComponent<Canvas>()->sortingOrder = 10;
   BuildPage(page.get());
-  render::Renderer renderer(w, h);
+  render::Renderer renderer(static_cast<int>(static_cast<float>(w) * scale), static_cast<int>(static_cast<float>(h) * scale));
   renderer.SetWorldView(&world);
   renderer.DrawFrame();
   for (auto _ : state) renderer.DrawFrame();
@@ -136,6 +147,26 @@ void BM_DrawRideScreen(benchmark::State& state) {
   MainLoop::Reset();
   Canvas::SetScreenSize(1920, 1080);
 }
+
+void BM_DrawRideScreen(benchmark::State& state) {
+  DrawRide(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
 BENCHMARK(BM_DrawRideScreen)->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+// The same screen at each graphics level as the app applies it (preset, fog at the high level,
+// post-processing on at the high level, far plane 700 or 900 m, resolution factor 0.6, 0.8, 1
+// of 1920 x 1080, with a terrain at the level's grass and hill detail).
+void BM_DrawRideScreenAtLevel(benchmark::State& state) {
+  int level = static_cast<int>(state.range(0));
+  const float factor[3] = {0.6f, 0.8f, 1.0f};
+  QualitySettings::Reset();
+  QualitySettings::SetQualityLevel(level);
+  QualitySettings::SetFog(level == 2);
+  QualitySettings::SetMainCameraPostProcessing(level == 2);
+  QualitySettings::SetMainCameraFarClip(level == 2 ? 900 : 700);
+  DrawRide(state, 1920, 1080, factor[level], level);
+  QualitySettings::Reset();
+}
+BENCHMARK(BM_DrawRideScreenAtLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -75,6 +75,8 @@ uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
       return m.rowerRoomMapId;
     case MatchType::FitRoute:
       return m.fitRouteMapId;
+    case MatchType::Workout:
+      return m.workoutMapId;
     default:
       return defaultMapId;
   }

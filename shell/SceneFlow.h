@@ -50,6 +50,7 @@ struct RideMapSelection {
   uint32_t roomMapId = 6;           // DateRidingMatch, DateRidingWorkout
   uint32_t rowerRoomMapId = 6;
   uint32_t fitRouteMapId = 6;
+  uint32_t workoutMapId = 6;        // Workout (structured workouts ride the default world)
 };
 
 // Where the home page returns after a ride: a mode and a first-in-first-out queue of ids.

@@ -1,5 +1,7 @@
 #include "testing/AccountServer.h"
 
+#include <cmath>
+
 #include <map>
 #include <mutex>
 
@@ -117,13 +119,16 @@ struct AccountServer::Impl {
                 {"skin", a.skin},
                 {"login_at", 0},
                 {"point", 0},
-                {"FTP", a.FTP},
+                {"FTP", static_cast<int>(std::lround(a.FTP))},  // the sign-in record carries whole watts
                 {"avatar", a.avatar},
                 {"has_password", a.hasPassword},
                 {"email", a.email},
                 {"mobile", a.mobile},
                 {"birthday", a.birthday},
-                {"country", a.country}};
+                {"country", a.country},
+                {"complete_step", a.completeStep},
+                {"experience", a.experience},
+                {"is_auth", a.realName.empty() ? 0 : 1}};
   }
   // A sign-in reply for `name` with a fresh token (mutex held). `name` is a copy: it may come
   // from the token table entry that this call replaces.

@@ -42,6 +42,8 @@ class AccountServer {
     std::string md5, nickname, email, mobile, tac;
     std::string firstName = "Local", lastName = "Rider", birthday = "1990-1-1", avatar = "3", country = "CN";
     int height = 175, sex = 1, skin = 1, heightCount = 1;
+    int completeStep = 2;  // 0 not registered, 1 registered, 2 profile complete
+    int experience = 0;
     float weight = 70, FTP = 200;
     bool hasPassword = true;
     std::vector<std::string> expiredEquipment;

@@ -112,8 +112,9 @@ class AccountApi {
   static void CheckAccountHaveEmail(Success callback);
 
   // --- profile (token) ---
-  // Reads the profile; expired equipment is named in a dialog and taken off.
-  static void GetUserInfo(Success success);
+  // Reads the profile; expired equipment is named in a dialog and taken off. `fail` (when
+  // given) runs after a failed transfer, a refusal or an unreadable profile.
+  static void GetUserInfo(Success success, Fail fail = {});
   // Sends the new rider's profile (JSON text) and takes the completed record.
   static void CompleteUserInfo(std::string body, Success success);
   static void CheckNickname(const std::string& nickname, Success success, Fail fail);

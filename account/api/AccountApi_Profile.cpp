@@ -288,16 +288,23 @@ void AccountApi::CheckAccountHaveEmail(Success callback) {
 
 // --- profile ----------------------------------------------------------------------------------------
 
-void AccountApi::GetUserInfo(Success success) {
+void AccountApi::GetUserInfo(Success success, Fail fail) {
   SmartHTTP::GET(
       Url(RequestUrl::getUserInfoUrl), Token(),
-      Guarded([success](const json& data) {
+      Guarded([success, fail](const json& data) {
         std::string error;
+        if (!data.is_object() || !data.contains("userinfo")) {
+          engine::Log::Error("[Account] profile reply without userinfo");
+          NetFailure(-1);
+          if (fail) fail(-1);
+          return;
+        }
         const json& userinfo = data.at("userinfo");
         auto record = sync_messages::ParseHelper::ParseUserInfo(userinfo, &error);
         if (!record) {
           engine::Log::Error("[Account] profile unreadable: ", error);
           NetFailure(-1);
+          if (fail) fail(-1);
           return;
         }
         if (auto expired = ExpiredIds(userinfo); !expired.empty()) ShowExpiredEquipment(std::move(expired));
@@ -307,8 +314,14 @@ void AccountApi::GetUserInfo(Success success) {
         engine::KeyValueStore::Get().SetString("QRNavatar", record->avatar);
         if (success) success();
       }),
-      [](int64_t code) { NetFailure(code); },
-      [](int64_t code) { engine::Log::Warning("[Account] profile refused: ", code); });
+      [fail](int64_t code) {
+        NetFailure(code);
+        if (fail) fail(static_cast<int>(code));
+      },
+      [fail](int64_t code) {
+        engine::Log::Warning("[Account] profile refused: ", code);
+        if (fail) fail(static_cast<int>(code));
+      });
 }
 
 void AccountApi::CompleteUserInfo(std::string body, Success success) {

@@ -17,6 +17,46 @@ uint32_t PackTint(Color c) {
   return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
 }
 
+const cairo_user_data_key_t kReductionKey{};
+
+size_t SurfaceBytes(cairo_surface_t* s) {
+  return static_cast<size_t>(cairo_image_surface_get_stride(s)) * static_cast<size_t>(cairo_image_surface_get_height(s));
+}
+
+// The picture at `levels` mips down: each level halves both sides, averaging 2 x 2 pixels.
+Image Downsample(const Image& src, int levels) {
+  Image cur = src;
+  for (int l = 0; l < levels && (cur.width() > 1 || cur.height() > 1); ++l) {
+    int w = std::max(1, cur.width() / 2), h = std::max(1, cur.height() / 2);
+    Image next(w, h);
+    const auto& in = cur.pixels();
+    auto& out = next.pixels();
+    int cw = cur.width(), ch = cur.height();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c) {
+          unsigned sum = 0;
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+              int sx = std::min(2 * x + dx, cw - 1), sy = std::min(2 * y + dy, ch - 1);
+              sum += in[(static_cast<size_t>(sy) * static_cast<size_t>(cw) + static_cast<size_t>(sx)) * 4 + static_cast<size_t>(c)];
+            }
+          out[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] =
+              static_cast<uint8_t>((sum + 2) / 4);
+        }
+    cur = std::move(next);
+  }
+  return cur;
+}
+
+// The source rectangle of a texture in the pixels of its (possibly reduced) surface.
+Rect InSurface(cairo_surface_t* s, Rect src) {
+  int r = SurfaceCache::Reduction(s);
+  if (r == 0) return src;
+  float k = 1.0f / static_cast<float>(1 << r);
+  return {src.x * k, src.y * k, std::max(src.width * k, 0.5f), std::max(src.height * k, 0.5f)};
+}
+
 void RoundedPath(cairo_t* cr, Rect r, float radius) {
   double rad = std::clamp<double>(radius, 0, std::min(r.width, r.height) / 2.0);
   if (rad <= 0) {
@@ -38,6 +78,22 @@ void SurfaceCache::Clear() {
   for (auto& [key, e] : entries_)
     if (e.surface) cairo_surface_destroy(e.surface);
   entries_.clear();
+  heldBytes_ = 0;
+}
+
+void SurfaceCache::SetStreaming(bool on, float budgetMB, int maxReduction) {
+  size_t budget = static_cast<size_t>(std::max(0.0f, budgetMB) * 1024 * 1024);
+  int reduction = std::clamp(maxReduction, 0, 8);
+  if (on == streaming_ && budget == budgetBytes_ && reduction == maxReduction_) return;
+  streaming_ = on;
+  budgetBytes_ = budget;
+  maxReduction_ = reduction;
+  Clear();  // held pictures are made again under the new budget
+}
+
+int SurfaceCache::Reduction(cairo_surface_t* surface) {
+  if (!surface) return 0;
+  return static_cast<int>(reinterpret_cast<intptr_t>(cairo_surface_get_user_data(surface, &kReductionKey)));
 }
 
 cairo_surface_t* SurfaceCache::FromImage(const Image& image, Color tint) {
@@ -68,11 +124,27 @@ cairo_surface_t* SurfaceCache::Get(const std::shared_ptr<Texture2D>& texture, Co
   if (it != entries_.end()) {
     Entry& e = it->second;
     if (e.texture.lock() == texture && e.revision == texture->revision()) return e.surface;
+    heldBytes_ -= std::min(heldBytes_, SurfaceBytes(e.surface));
     cairo_surface_destroy(e.surface);
     entries_.erase(it);
   }
   if (entries_.size() > 256) Clear();  // tints of animated widgets would otherwise pile up
-  Entry e{texture, texture->revision(), FromImage(texture->image(), tint)};
+  cairo_surface_t* surface = nullptr;
+  int reduction = 0;
+  if (streaming_) {
+    // The fewest mip levels down that fit the rest of the budget, within the allowed reduction.
+    size_t full = static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()) * 4;
+    size_t left = budgetBytes_ > heldBytes_ ? budgetBytes_ - heldBytes_ : 0;
+    while (reduction < maxReduction_ && (full >> (2 * reduction)) > left) ++reduction;
+  }
+  if (reduction > 0) {
+    surface = FromImage(Downsample(texture->image(), reduction), tint);
+    cairo_surface_set_user_data(surface, &kReductionKey, reinterpret_cast<void*>(static_cast<intptr_t>(reduction)), nullptr);
+  } else {
+    surface = FromImage(texture->image(), tint);
+  }
+  heldBytes_ += SurfaceBytes(surface);
+  Entry e{texture, texture->revision(), surface};
   entries_[key] = e;
   return e.surface;
 }
@@ -173,6 +245,7 @@ void CairoPainter::StrokeRoundedRect(Rect box, float radius, Color color, float 
 
 void CairoPainter::DrawSurface(cairo_surface_t* surface, Rect src, Rect box) {
   if (!surface || src.width <= 0 || src.height <= 0 || box.width <= 0 || box.height <= 0) return;
+  src = InSurface(surface, src);
   cairo_save(cr_);
   cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
   cairo_clip(cr_);
@@ -279,6 +352,7 @@ void CairoPainter::PushAlpha() { cairo_push_group(cr_); }
 void CairoPainter::PopMasked(cairo_surface_t* mask, Rect src, Rect box) {
   cairo_pop_group_to_source(cr_);  // the layer stays where it was drawn
   if (!mask || src.width <= 0 || src.height <= 0 || box.width <= 0 || box.height <= 0) return;
+  src = InSurface(mask, src);
   cairo_save(cr_);
   cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
   cairo_clip(cr_);

@@ -29,6 +29,14 @@ class SurfaceCache {
   // A new surface of a picture (the caller destroys it).
   static cairo_surface_t* FromImage(const Image& image, Color tint);
   void Clear();
+  // Texture streaming: while on, the pictures held stay within `budgetMB`; a texture that does
+  // not fit is held at a smaller mip (half the size per level, at most `maxReduction` levels).
+  // Drawing is unchanged: a reduced surface stands for its whole texture.
+  void SetStreaming(bool on, float budgetMB, int maxReduction);
+  // Bytes of the pictures held now.
+  size_t HeldBytes() const { return heldBytes_; }
+  // The mip levels a surface of this cache is reduced by (0 for any other surface).
+  static int Reduction(cairo_surface_t* surface);
 
  private:
   struct Entry {
@@ -37,6 +45,10 @@ class SurfaceCache {
     cairo_surface_t* surface = nullptr;
   };
   std::map<std::pair<const Texture2D*, uint32_t>, Entry> entries_;
+  bool streaming_ = false;
+  size_t budgetBytes_ = 0;
+  int maxReduction_ = 0;
+  size_t heldBytes_ = 0;
 };
 
 class CairoPainter : public Painter {

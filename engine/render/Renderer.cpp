@@ -7,8 +7,10 @@
 #include <typeinfo>
 
 #include "engine/AppConfig.h"
+#include "engine/QualitySettings.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/PostProcessor.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -195,9 +197,19 @@ std::pair<int, int> Renderer::ApplyScreenSizeSetting() {
 Rect Renderer::ToPainter(Rect r) const { return {r.x, screenH_ - (r.y + r.height), r.width, r.height}; }
 
 void Renderer::DrawFrame() {
+  if (followResolution_) {
+    auto [w, h] = QualitySettings::ScreenResolution();
+    Resize(w, h);
+  }
+  if (QualitySettings::Revision() != settingsRevision_) {
+    settingsRevision_ = QualitySettings::Revision();
+    QualitySettings::TextureStreaming st = QualitySettings::Streaming();
+    surfaces_.SetStreaming(st.enabled, st.memoryBudgetMB, st.maxLevelReduction);
+  }
   cairo_t* cr = cairo_create(surface_);
   Rect screen = ui::Canvas::ScreenRect();
   Camera* cam = world_ ? Camera::Main() : nullptr;
+  if (cam && QualitySettings::MainCameraFarClipSet()) cam->farClipPlane = QualitySettings::MainCameraFarClip();
   if (!cam) {  // the world view covers the whole frame when it is drawn
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -209,7 +221,13 @@ void Renderer::DrawFrame() {
     CairoPainter painter(cr, static_cast<float>(width_) / screen.width, static_cast<float>(height_) / screen.height);
     painter_ = &painter;
     tints_.clear();
-    if (cam) world_->Draw(painter, *cam, {0, 0, screen.width, screen.height});
+    if (cam) {
+      RenderQuality q = RenderQuality::FromSettings();
+      // A camera with its own post-processing component darkens the edges only with its vignette on.
+      if (auto* post = cam->gameObject()->GetComponent<PostProcessor>())
+        q.postProcessing = q.postProcessing && post->enabled() && post->settings.VignetteEnabled;
+      world_->Draw(painter, *cam, {0, 0, screen.width, screen.height}, q);
+    }
     std::vector<const ui::Canvas*> canvases;
     for (const ui::Canvas* c : ui::Canvas::All())
       if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) canvases.push_back(c);

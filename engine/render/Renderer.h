@@ -5,7 +5,10 @@
 // (simple, sliced, tiled or filled) or a plain colour, tinted; texts use the widget's font
 // metrics; masks clip their children; canvas groups fade their subtree as one layer;
 // selectables tint their target graphic with the colour of their state; components that draw
-// themselves get a Painter. Inactive objects and disabled components draw nothing.
+// themselves get a Painter. Inactive objects and disabled components draw nothing. The engine's
+// graphics settings apply (RenderQuality.h): the world view's detail, fog and post-processing,
+// the main camera's far clip plane, the texture streaming budget, and (when following it) the
+// screen resolution as the frame's size.
 //
 //   render::Renderer renderer(1920, 1080);
 //   renderer.InstallScreenCapture();                    // ScreenCapture reads drawn frames
@@ -58,6 +61,9 @@ class Renderer {
   void SetWorldView(const WorldView* view) { world_ = view; }
   // Draws one frame.
   void DrawFrame();
+  // The frame takes the size of the engine's screen resolution before each frame (the app's
+  // display does; a renderer of a fixed size keeps its own).
+  void FollowScreenResolution(bool follow) { followResolution_ = follow; }
   // The last frame as an RGBA picture.
   Image FrameImage() const;
   // The frame's pixels: ARGB 32-bit words (native byte order), `stride` bytes a row.
@@ -97,6 +103,8 @@ class Renderer {
   CairoPainter* painter_ = nullptr;  // during DrawFrame
   SurfaceCache surfaces_;
   std::map<const ui::Graphic*, const ui::Selectable*> tints_;  // target graphics of this frame
+  bool followResolution_ = false;
+  unsigned settingsRevision_ = 0;
   bool ownsMetrics_ = false;
   bool ownsCapture_ = false;
   float screenH_ = 1080;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/render/CairoPainter.h"
+#include "engine/render/Terrain.h"
 #include "engine/ui/Font.h"
 
 namespace quorin::engine::render {
@@ -34,10 +35,109 @@ std::vector<Vector3> ClipNear(const std::vector<Vector3>& poly, float nearZ) {
 
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
+// A rectangle snapped to whole device pixels: such boxes fill at memory speed.
+void PixelRect(cairo_t* cr, double x, double y, double w, double h) {
+  double x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
+  cairo_device_to_user(cr, &x0, &y0);
+  cairo_device_to_user(cr, &x1, &y1);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+}
+
+// A stable value in [0, 1) for a grid cell.
+float CellHash(int x, int z, uint32_t salt) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u ^ salt * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+// Hills on the horizon and grass tufts around the camera, for each terrain.
+void DrawTerrains(cairo_t* cr, const Camera& camera, Rect screen, float horizon, const RenderQuality& q) {
+  std::vector<Terrain*> terrains = Terrain::All();
+  if (terrains.empty()) return;
+  const Transform& t = camera.gameObject()->transform();
+  Vector3 eye = t.Position();
+  Vector3 fwd = t.Rotation() * Vector3::Forward();
+  float yaw = std::atan2(fwd.x, fwd.z);
+  float f = screen.height / 2 / std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
+  float hillDistance = std::min(camera.farClipPlane * 0.9f, 1500.0f);
+  for (const Terrain* terrain : terrains) {
+    // The hill line: one sample every `heightmapPixelError` pixels of the screen.
+    float step = std::clamp(terrain->heightmapPixelError, 1.0f, 200.0f);
+    Color hills = q.Fogged(terrain->hills, hillDistance, camera.farClipPlane);
+    cairo_set_source_rgba(cr, hills.r, hills.g, hills.b, hills.a);
+    cairo_move_to(cr, screen.x, horizon);
+    for (float x = screen.x;; x += step) {
+      float sx = std::min(x, screen.x + screen.width);
+      float az = yaw + std::atan((sx - screen.x - screen.width / 2) / f);
+      float h = terrain->hillHeight * (0.55f + 0.25f * std::sin(3 * az) + 0.2f * std::sin(7 * az + 1.3f));
+      cairo_line_to(cr, sx, horizon - h * f / hillDistance);
+      if (sx >= screen.x + screen.width) break;
+    }
+    cairo_line_to(cr, screen.x + screen.width, horizon);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    // Grass: one tuft in each 6 m cell around the camera that the density keeps.
+    float keep = Clamp01(terrain->detailObjectDensity) * q.grassShare;
+    if (keep <= 0) continue;
+    constexpr float kCell = 6;
+    int reach = static_cast<int>(std::clamp(terrain->detailDistance, 0.0f, 300.0f) / kCell);
+    int cx = static_cast<int>(std::floor(eye.x / kCell)), cz = static_cast<int>(std::floor(eye.z / kCell));
+    float ground = terrain->gameObject()->transform().Position().y;
+    Color g = terrain->grass;
+    cairo_set_source_rgba(cr, g.r, g.g, g.b, g.a);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);  // hundreds of thin blades: plain pixels
+    bool any = false;
+    for (int iz = cz - reach; iz <= cz + reach; ++iz)
+      for (int ix = cx - reach; ix <= cx + reach; ++ix) {
+        if (CellHash(ix, iz, 1) >= keep) continue;
+        Vector3 base{(static_cast<float>(ix) + CellHash(ix, iz, 2)) * kCell, ground,
+                     (static_cast<float>(iz) + CellHash(ix, iz, 3)) * kCell};
+        Vector3 a = camera.ToView(base);
+        if (a.z < camera.nearClipPlane + 1) continue;
+        Vector3 b = camera.ToView(base + Vector3{0, 0.6f, 0});
+        Vector2 pa = camera.ViewToScreen(a, screen), pb = camera.ViewToScreen(b, screen);
+        if (pa.x < screen.x || pa.x > screen.x + screen.width || pa.y < screen.y || pb.y > screen.y + screen.height)
+          continue;
+        cairo_move_to(cr, pa.x, pa.y);
+        cairo_line_to(cr, pb.x, pb.y);
+        any = true;
+      }
+    if (any) cairo_stroke(cr);
+    else cairo_new_path(cr);
+  }
+}
+
+// Post-processing of the camera: the screen's edges darkened, in steps fading inward (solid
+// whole-pixel bands fill far faster than a gradient).
+void DrawVignette(cairo_t* cr, Rect s) {
+  constexpr int kSteps = 16;
+  float bx = std::round(s.width * 0.09f / kSteps), by = std::round(s.height * 0.12f / kSteps);
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  for (int i = 0; i < kSteps; ++i) {
+    // A ring one band wide; the outermost is the darkest.
+    float x = bx * static_cast<float>(i), y = by * static_cast<float>(i);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.24 * (kSteps - i) / kSteps);
+    PixelRect(cr, s.x + x, s.y + y, s.width - 2 * x, s.height - 2 * y);
+    PixelRect(cr, s.x + x + bx, s.y + y + by, s.width - 2 * (x + bx), s.height - 2 * (y + by));
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
 }  // namespace
 
-void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) const {
+void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& q) const {
   cairo_t* cr = painter.context();
+  const cairo_antialias_t aa = q.smoothEdges ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE;
+  const float farClip = camera.farClipPlane;
   const Transform& t = camera.gameObject()->transform();
   // Sky above the horizon, ground below it.
   Vector3 fwd = t.Rotation() * Vector3::Forward();
@@ -52,7 +152,7 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
   horizon = std::clamp(horizon, screen.y, screen.y + screen.height);
   // The sky as bands of a gradient from its colour at the top to a pale haze at the horizon
   // (solid bands fill far faster than a per-pixel gradient).
-  constexpr int kBands = 32;
+  const int kBands = std::clamp(q.skyBands, 1, 256);
   float bandH = (horizon - screen.y) / kBands;
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);  // whole-pixel rectangles fill at memory speed
@@ -60,12 +160,14 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
     float t = (static_cast<float>(b) + 0.5f) / kBands;
     cairo_set_source_rgb(cr, Lerp(this->sky.r * 0.75f, 0.82f, t), Lerp(this->sky.g * 0.8f, 0.9f, t),
                          Lerp(this->sky.b, 0.97f, t));
-    cairo_rectangle(cr, screen.x, screen.y + bandH * static_cast<float>(b), screen.width, bandH + 0.5f);
+    PixelRect(cr, screen.x, screen.y + bandH * static_cast<float>(b), screen.width, bandH + 0.5f);
     cairo_fill(cr);
   }
   cairo_set_source_rgba(cr, ground.r, ground.g, ground.b, ground.a);
-  cairo_rectangle(cr, screen.x, horizon, screen.width, screen.y + screen.height - horizon);
+  PixelRect(cr, screen.x, horizon, screen.width, screen.y + screen.height - horizon);
   cairo_fill(cr);
+  cairo_set_antialias(cr, aa);
+  DrawTerrains(cr, camera, screen, horizon, q);
   cairo_restore(cr);
 
   // Road ribbons, far to near: each stretch wholly in front of the camera is one polygon (its
@@ -77,6 +179,7 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
     float depth = 0;
   };
   std::vector<Piece> pieces;
+  const float fogSpan = q.fog ? farClip * (1 - q.fogStart) / 16 : 0;
   for (const WorldRoad& r : roads) {
     size_t n = std::min(r.centre.size(), r.right.size());
     if (n < 2) continue;
@@ -96,13 +199,20 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
     while (i + 1 < n) {
       if (inFront(i) && inFront(i + 1) && !(tooFar(i) && tooFar(i + 1))) {
         size_t j = i + 1;
-        while (j + 1 < n && inFront(j + 1) && !(tooFar(j) && tooFar(j + 1))) ++j;
+        // In fog a stretch is cut into pieces short enough in depth to fade along the road.
+        while (j + 1 < n && inFront(j + 1) && !(tooFar(j) && tooFar(j + 1)) &&
+               (fogSpan <= 0 || std::abs(left[j + 1].z - left[i].z) < fogSpan))
+          ++j;
         Piece p;
         float depth = 0;
-        for (size_t k = i; k <= j; ++k) {
+        // Pieces of fog reach one key point into the next (drawn over it), so that they leave
+        // no seam.
+        size_t last = fogSpan > 0 && j + 1 < n && inFront(j + 1) ? j + 1 : j;
+        for (size_t k = i; k <= last; ++k) {
           Vector2 l = camera.ViewToScreen(left[k], screen), rr = camera.ViewToScreen(right[k], screen);
           // Far away many key points fall on one pixel: keep one point per two pixels or so.
-          if (k != i && k != j && (l - p.leftKerb.back()).Magnitude() < 2 && (rr - p.rightKerb.back()).Magnitude() < 2)
+          if (k != i && k != last && (l - p.leftKerb.back()).Magnitude() < q.pointSpacingPx &&
+              (rr - p.rightKerb.back()).Magnitude() < q.pointSpacingPx)
             continue;
           p.leftKerb.push_back(l);
           p.rightKerb.push_back(rr);
@@ -137,23 +247,25 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
   cairo_save(cr);
   cairo_set_line_width(cr, 1.0);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);  // big ribbons: the quicker edge smoothing is plenty
+  cairo_set_antialias(cr, aa);  // big ribbons: the quicker edge smoothing is plenty
   for (const Piece& p : pieces) {
+    Color roadColour = q.Fogged(road, p.depth, farClip);
     // Cut pieces are outlined in the road's colour too, so that they leave no seam.
     cairo_move_to(cr, p.points[0].x, p.points[0].y);
     for (size_t k = 1; k < p.points.size(); ++k) cairo_line_to(cr, p.points[k].x, p.points[k].y);
     cairo_close_path(cr);
-    cairo_set_source_rgba(cr, road.r, road.g, road.b, road.a);
+    cairo_set_source_rgba(cr, roadColour.r, roadColour.g, roadColour.b, roadColour.a);
     if (p.leftKerb.empty()) {  // a cut piece beside a stretch
       cairo_fill_preserve(cr);
       cairo_stroke(cr);
     } else {
       cairo_fill(cr);
     }
-    if (!p.leftKerb.empty()) {
+    if (!p.leftKerb.empty() && q.kerbs) {
+      Color kerb = q.Fogged(edge, p.depth, farClip);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-      painter.Polyline(p.leftKerb, edge, 2);
-      painter.Polyline(p.rightKerb, edge, 2);
+      painter.Polyline(p.leftKerb, kerb, 2);
+      painter.Polyline(p.rightKerb, kerb, 2);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
       cairo_set_line_width(cr, 1.0);
     }
@@ -177,10 +289,13 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
   }
   std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.depth > b.depth; });
   float f = screen.height / 2 / std::tan(camera.fieldOfView * kDeg2Rad / 2);
+  cairo_save(cr);
+  cairo_set_antialias(cr, aa);  // markers and tags: the quick edge smoothing (text keeps its own)
+  cairo_set_tolerance(cr, 0.3);  // their curves in fewer pieces, still smooth to the eye
   for (const Shown& s : shown) {
     const WorldRider& r = *s.rider;
     float radius = std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
-    Color c = r.own ? ownMarker : r.bot ? botMarker : riderMarker;
+    Color c = q.Fogged(r.own ? ownMarker : r.bot ? botMarker : riderMarker, s.depth, farClip);
     painter.FillCircle(s.at, radius, c);
     painter.StrokeCircle(s.at, radius, r.own ? Color::White() : Darker(c, 0.6f), r.own ? 3.0f : 1.5f);
     if (r.name.empty()) continue;
@@ -196,6 +311,8 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen) c
     painter.FillRoundedRect(tag, h / 2, r.own ? Color{0.85f, 0.3f, 0.18f, 0.9f} : Color{0, 0, 0, 0.6f});
     painter.Text(r.name, tag, st);
   }
+  cairo_restore(cr);
+  if (q.postProcessing) DrawVignette(cr, screen);
 }
 
 }  // namespace quorin::engine::render

@@ -1,6 +1,7 @@
 // The drawing of the 3D world until the world has its own: sky and ground, the road network as
 // ribbons projected through the main camera, and every rider as a marker with a name tag (the
-// own rider highlighted), so a picture of a ride shows who is where.
+// own rider highlighted), so a picture of a ride shows who is where. The graphics settings
+// change what it costs and shows (RenderQuality.h); terrains add grass and hills.
 //
 //   render::WorldView view;
 //   view.roads.push_back({centreLine, rightEdgePoints, 10});
@@ -16,6 +17,7 @@
 
 #include "engine/Math.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderQuality.h"
 
 namespace quorin::engine::render {
 
@@ -47,8 +49,9 @@ class WorldView {
   Color riderMarker{0.2f, 0.55f, 1.0f, 1};
   Color botMarker{0.72f, 0.72f, 0.72f, 1};
 
-  // Draws the view of `camera` into `screen` (screen units, origin top-left).
-  void Draw(CairoPainter& painter, const Camera& camera, Rect screen) const;
+  // Draws the view of `camera` into `screen` (screen units, origin top-left) at `quality`, with
+  // the terrains of the loaded scenes; nothing beyond the camera's far clip plane.
+  void Draw(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& quality = {}) const;
 };
 
 }  // namespace quorin::engine::render

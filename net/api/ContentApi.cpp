@@ -106,7 +106,10 @@ engine::Task<void> NoticeMsg(std::string path, Util::NoneParamFunction success, 
     Call(fail);
     co_return;
   }
-  if (notices.HasFirstCourse()) Store().isHasFirstCourse = true;
+  if (notices.HasFirstCourse()) {
+    Store().isHasFirstCourse = true;
+    if (auto* gc = GameController::manager) gc->isHasFirstCourse = true;
+  }
   Store().homepageNoticeData = std::move(notices);
   Call(success);
 }

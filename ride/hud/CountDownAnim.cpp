@@ -1,31 +1,133 @@
 #include "ride/hud/CountDownAnim.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/MainLoop.h"
 #include "engine/ui/Text.h"
+#include "devices/bridge/BLEBridge.h"
+#include "foundation/UtilText.h"
+#include "shell/I18N.h"
 
 namespace quorin {
 
+namespace {
+// A number in its shortest default form ("90", "92.5").
+std::string DefaultNumber(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+  return buf;
+}
+}  // namespace
+
 void CountDownAnim::Awake() {
-  if (!timeText) timeText = gameObject()->AddComponent<engine::ui::Text>();
+  if (!timeText) {
+    timeText = gameObject()->AddComponent<engine::ui::Text>();
+    timeText->fontSize = 160;
+    timeText->alignment = engine::ui::TextAnchor::MiddleCenter;
+    timeText->raycastTarget = false;
+  }
+  auto child = [this](engine::GameObject* parent, const char* name) {
+    return engine::GameObject::Create(name, parent ? parent : gameObject()).get();
+  };
+  auto text = [&](engine::GameObject* parent, const char* name) {
+    return child(parent, name)->AddComponent<engine::ui::Text>();
+  };
+  if (!bg) bg = child(nullptr, "Bg");
+  if (!spinObj) spinObj = child(bg, "SpinObj");
+  if (!bikeObj) bikeObj = child(bg, "BikeObj");
+  if (!rowerObj) rowerObj = child(bg, "RowerObj");
+  if (!tagetSpinCadenceText) tagetSpinCadenceText = text(spinObj, "TagetSpinCadenceText");
+  if (!tagetBikeCadenceText) tagetBikeCadenceText = text(bikeObj, "TagetBikeCadenceText");
+  if (!handPositionText) handPositionText = text(bg, "HandPositionText");
+  if (!tagetStrokeRateText) tagetStrokeRateText = text(rowerObj, "TagetStrokeRateText");
+  if (!typeText) typeText = text(rowerObj, "TypeText");
+  if (!durationText) durationText = text(rowerObj, "DurationText");
+  bg->SetActive(false);
+}
+
+void CountDownAnim::PlayClip(int clip) {
+  // Only clips that exist, and not one that is still sounding.
+  if (!playClip || clip < 0 || clip >= audioClips) return;
+  if (clipPlaying && clipPlaying(clip)) return;
+  playClip(clip);
 }
 
 void CountDownAnim::ShowCountDown(int number, std::function<void()> startSucceed, std::string endText) {
+  timeText->gameObject()->SetActive(true);
+  if (bg) bg->SetActive(false);
   gameObject()->SetActive(true);
   StartCoroutine(CountDown(number, std::move(startSucceed), std::move(endText)));
 }
 
+void CountDownAnim::Hide() {
+  StopAllCoroutines();
+  isAnimating = false;
+  gameObject()->SetActive(false);
+}
+
+std::string CountDownAnim::GetPostureString(int posture) {
+  static const char* names[] = {"Seated Flat", "Seated Climb", "Standing Flat", "Standing Climb", "Standing And Seated"};
+  if (posture < 1 || posture > 5) return "";
+  std::string t = I18N::GetText(names[posture - 1]);
+  return t.empty() ? names[posture - 1] : t;
+}
+
+engine::Task<void> CountDownAnim::After(float seconds, std::function<void()> callback) {
+  co_await engine::WaitSeconds(seconds);
+  if (callback) callback();
+}
+
+void CountDownAnim::HideTimeText() {
+  // A count text on the widget's own object is emptied rather than hidden with the widget.
+  if (timeText->gameObject() == gameObject()) timeText->SetText("");
+  else timeText->gameObject()->SetActive(false);
+}
+
+void CountDownAnim::ShowTargetCadence(float targetCadence, int posture, float time, std::function<void()> successCallback) {
+  rowerObj->SetActive(false);
+  HideTimeText();
+  gameObject()->SetActive(true);
+  bg->SetActive(true);
+  int fly = flywheel ? flywheel() : (BLEBridge::manager ? static_cast<int>(BLEBridge::manager->deviceFlywheel) : 2);
+  spinObj->SetActive(fly == static_cast<int>(DeviceFlywheel::DeadFly) || fly == static_cast<int>(DeviceFlywheel::Empty));
+  bikeObj->SetActive(fly == static_cast<int>(DeviceFlywheel::LiveFly));
+  std::string cadence = I18N::GetText("Cadence");
+  if (cadence.empty()) cadence = "Cadence";
+  std::string line = cadence + ":" + DefaultNumber(targetCadence);
+  tagetSpinCadenceText->SetText(line);
+  tagetBikeCadenceText->SetText(line);
+  std::string hand = I18N::GetText("Hand Position");
+  if (hand.empty()) hand = "Hand Position";
+  handPositionText->SetText(hand + (posture == 4 ? " 3 " : " 2 ") + GetPostureString(posture));
+  handPositionSprite = sps[posture == 4 ? 0 : 1];
+  StartCoroutine(After(time, std::move(successCallback)));
+}
+
+void CountDownAnim::ShowTargetStrokeRate(float targetStrokeRate, int posture, float duration, float time,
+                                         std::function<void()> successCallback) {
+  HideTimeText();
+  gameObject()->SetActive(true);
+  bg->SetActive(true);
+  spinObj->SetActive(false);
+  bikeObj->SetActive(false);
+  rowerObj->SetActive(true);
+  tagetStrokeRateText->SetText(DefaultNumber(targetStrokeRate));
+  typeText->SetText(rowerPostureName ? rowerPostureName(posture) : "");
+  durationText->SetText(Util::SecondToStringWithFormat(duration, "m:s"));
+  StartCoroutine(After(time, std::move(successCallback)));
+}
+
 engine::Task<void> CountDownAnim::ShowTween(std::string text, int audioIndex, std::function<void()> onComplete) {
-  if (playClip && audioIndex < audioClips) playClip(audioIndex);
+  PlayClip(audioIndex);
   timeText->SetText(text);
   auto& scale = timeText->gameObject()->transform().localScale;
-  scale = engine::Vector3(0, 0, 0);
+  scale = engine::Vector3{0, 0, 0};
   double start = engine::MainLoop::Get().Time();
   for (;;) {
     double t = std::min(1.0, engine::MainLoop::Get().Time() - start);
     float s = static_cast<float>(t);
-    scale = engine::Vector3(s, s, s);
+    scale = engine::Vector3{s, s, s};
     if (t >= 1.0) break;
     engine::WaitFrames next{1};
     co_await next;
@@ -37,10 +139,10 @@ engine::Task<void> CountDownAnim::CountDown(int number, std::function<void()> st
   int num = number;
   while (num > 0) {
     isAnimating = true;
-    if (playClip && num < audioClips) playClip(num);
+    PlayClip(num);
     auto done = [this, &num] {
       isAnimating = false;
-      timeText->gameObject()->transform().localScale = engine::Vector3(0, 0, 0);
+      timeText->gameObject()->transform().localScale = engine::Vector3{0, 0, 0};
       --num;
     };
     StartCoroutine(ShowTween(std::to_string(num), num, done));

@@ -26,6 +26,19 @@ class CountDownAnim : public engine::Component {
   bool isAnimating = false;
   // Plays a clip (the sound manager; none: silent).
   std::function<void(int clip)> playClip;
+  // Whether a clip is still sounding (none: never); a sounding clip is not started again.
+  std::function<bool(int clip)> clipPlaying;
+  // The target cards (created on Awake when the scene gives none): background, the spinning,
+  // bicycle and rowing variants and their lines.
+  engine::GameObject *bg = nullptr, *spinObj = nullptr, *bikeObj = nullptr, *rowerObj = nullptr;
+  engine::ui::Text *tagetSpinCadenceText = nullptr, *tagetBikeCadenceText = nullptr, *handPositionText = nullptr;
+  engine::ui::Text *tagetStrokeRateText = nullptr, *typeText = nullptr, *durationText = nullptr;
+  std::string handPositionSprite;  // sps: [0] hand position 3, [1] hand position 2
+  std::string sps[2] = {"Image/HandPosition3", "Image/HandPosition2"};
+  // The spinning bike's flywheel: 0 dead, 1 live, 2 none (none: the device hub's).
+  std::function<int()> flywheel;
+  // The rowing posture's name (none: "").
+  std::function<std::string(int posture)> rowerPostureName;
 
   void Awake() override;
   // Shows the widget and starts the countdown routine.
@@ -34,6 +47,20 @@ class CountDownAnim : public engine::Component {
   engine::Task<void> CountDown(int number, std::function<void()> startSucceed, std::string endText);
   // Shows `text` growing from scale 0 to 1 over one second; then `onComplete`.
   engine::Task<void> ShowTween(std::string text, int audioIndex, std::function<void()> onComplete);
+  // The cadence card of a class's step; `successCallback` after `time` s (unless hidden first).
+  void ShowTargetCadence(float targetCadence, int posture, float time, std::function<void()> successCallback);
+  // The rowing card of a step; `successCallback` after `time` s (unless hidden first).
+  void ShowTargetStrokeRate(float targetStrokeRate, int posture, float duration, float time,
+                            std::function<void()> successCallback);
+  // Hides the widget; pending countdowns and card callbacks never come.
+  void Hide();
+  // The language text of a riding posture code 1..5 ("" for any other).
+  static std::string GetPostureString(int posture);
+
+ private:
+  void PlayClip(int clip);
+  void HideTimeText();
+  engine::Task<void> After(float seconds, std::function<void()> callback);
 };
 
 }  // namespace quorin

@@ -118,6 +118,7 @@ engine::GameObject* GameUIControl::CreateUI(const std::string& path, engine::Gam
   std::string name = path.substr(path.find_last_of('/') + 1);
   auto go = engine::GameObject::Create(name, parent ? parent : uiLayerParent);
   go->AddComponent<ModeDisplay>()->resourcePath = path;
+  if (auto it = templates.find(path); it != templates.end() && it->second) it->second(go.get());
   return go.get();
 }
 

@@ -4,12 +4,21 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/Screen.h"
 #include "shell/services/GameHelper.h"
 
 namespace quorin {
 
 void FPSShow::Start() {
-  if (!gameObject()->parent()) gameObject()->DontDestroyOnLoad();
+  engine::Screen::sleepTimeout = engine::Screen::kNeverSleep;
+  // The label sits deep in its template; it moves up under the fourth object above it (the
+  // page's root), so that it stays on top of the page it belongs to.
+  engine::GameObject* up = gameObject();
+  for (int i = 0; i < 4 && up; ++i) up = up->parent();
+  if (up) gameObject()->SetParent(up);
+  engine::GameObject* root = gameObject();
+  while (root->parent()) root = root->parent();
+  root->DontDestroyOnLoad();
 }
 
 void FPSShow::Update() {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/Screen.h"
 #include "net/http/ServerConfig.h"
 #include "testing/EngineTest.h"
 
@@ -35,6 +36,20 @@ TEST_F(FPSShowTest, LabelShowsTheLastSecondsRateInItsColour) {
     EXPECT_FLOAT_EQ(text->color.r, c.colour.r);
     EXPECT_FLOAT_EQ(text->color.g, c.colour.g);
   }
+}
+
+TEST_F(FPSShowTest, TheLabelMovesUnderItsFourthAncestorAndKeepsTheScreenAwake) {
+  engine::Screen::sleepTimeout = engine::Screen::kSystemSetting;
+  auto page = engine::GameObject::Create("Page");
+  engine::GameObject* at = page.get();
+  std::vector<engine::GameObject*> chain{at};
+  for (const char* name : {"A", "B", "C", "D"}) chain.push_back(at = engine::GameObject::Create(name, at).get());
+  auto label = engine::GameObject::Create("FPS", at);  // Page/A/B/C/D/FPS
+  label->AddComponent<FPSShow>();
+  loop().RunFrame();
+  EXPECT_EQ(label->parent(), chain[1]);  // D, C, B, A: the fourth above it
+  EXPECT_EQ(engine::Screen::sleepTimeout, engine::Screen::kNeverSleep);
+  engine::Screen::sleepTimeout = engine::Screen::kSystemSetting;
 }
 
 TEST_F(FPSShowTest, ButtonFlipsTheLabelExceptOnProductionServers) {

@@ -4,20 +4,169 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 
+#include "engine/Accelerometer.h"
 #include "engine/Log.h"
+#include "engine/render/Painter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/storage/Paths.h"
 #include "net/http/CredentialFilter.h"
 #include "net/http/ServerConfig.h"
 #include "shell/GameController.h"
+#include "shell/services/Performance.h"
 
 namespace quorin {
 
 GameHelper* GameHelper::Instance = nullptr;
+
+namespace {
+
+constexpr const char* kShow = "Show";
+constexpr const char* kPerformancePage = "性能页面";
+constexpr const char* kShowAllBtn = "    Show All Btn";
+constexpr const char* kUpload = "上传本次记录";
+
+// The console's windows drawn over every page: the log panel while it is open, else the small
+// bar.
+class GameHelperView : public engine::Component, public engine::render::Paintable {
+ public:
+  GameHelper* console = nullptr;
+  void OnPaint(engine::render::Painter& painter, engine::Rect) override {
+    if (!console) return;
+    engine::render::TextStyle title;
+    title.size = 18;
+    title.bold = true;
+    title.alignment = engine::ui::TextAnchor::UpperCenter;
+    if (!console->isLogPanelVisible) {
+      engine::Rect bar = console->SmallBarRect();
+      std::vector<GameHelper::BarControl> controls = console->SmallBar();
+      painter.FillRoundedRect(bar, 4, {0.1f, 0.1f, 0.12f, 0.85f});
+      painter.Text(GameHelper::windowTitle, {bar.x, bar.y, bar.width, 20}, title);
+      float y = bar.y + 20;
+      engine::render::TextStyle st;
+      st.size = 16;
+      st.alignment = engine::ui::TextAnchor::MiddleCenter;
+      for (const auto& c : controls) {
+        float h = c.height > 0 ? c.height : 20;
+        painter.StrokeRoundedRect({bar.x + 2, y, c.width - 4, h - 2}, 3, {0.6f, 0.6f, 0.6f, 1}, 1);
+        painter.Text(c.label, {bar.x, y, c.width, h}, st);
+        y += h;
+      }
+      return;
+    }
+    engine::Rect w = console->windowRect;
+    painter.PushClip(w);  // the window holds everything it shows
+    painter.FillRoundedRect(w, 6, {0.05f, 0.05f, 0.07f, 0.88f});
+    painter.Text(GameHelper::windowTitle, {w.x, w.y + 4, w.width, 24}, title);
+    // The list follows its end: the newest rows that fit above the toolbar.
+    const float row = 20, toolbar = 36;
+    engine::Rect list{w.x + 10, w.y + 30, w.width - 20, w.height - 40 - toolbar};
+    size_t fit = static_cast<size_t>(std::max(0.0f, list.height / row));
+    std::vector<std::pair<std::string, LogType>> rows;
+    for (const auto& e : console->logs) {
+      auto it = console->logTypeFilters.find(e.type);
+      if (it != console->logTypeFilters.end() && !it->second) continue;
+      std::string text = e.GetTruncatedMessage();
+      if (console->isCollapsed) rows.push_back({text + "  [" + std::to_string(e.count) + "]", e.type});
+      else
+        for (int i = 0; i < e.count && rows.size() < 100000; ++i) rows.push_back({text, e.type});
+    }
+    size_t first = rows.size() > fit ? rows.size() - fit : 0;
+    engine::render::TextStyle st;
+    st.size = 14;
+    st.wrap = false;
+    painter.PushClip(list);
+    for (size_t i = first; i < rows.size(); ++i) {
+      st.color = GameHelper::LogTypeColor(rows[i].second);
+      painter.Text(rows[i].first, {list.x, list.y + row * static_cast<float>(i - first), list.width, row}, st);
+    }
+    painter.PopClip();
+    // Toolbar: Clear, Hide, a switch per log type, Collapse.
+    st.color = engine::Color::White();
+    st.alignment = engine::ui::TextAnchor::MiddleCenter;
+    float x = w.x + 10, y = w.y + w.height - toolbar - 4;
+    auto button = [&](const std::string& label, bool on) {
+      float bw = std::max(80.0f, static_cast<float>(label.size()) * 9 + 20);
+      painter.FillRoundedRect({x, y, bw, toolbar - 6}, 4, on ? engine::Color{0.3f, 0.3f, 0.36f, 1} : engine::Color{0.15f, 0.15f, 0.17f, 1});
+      painter.Text(label, {x, y, bw, toolbar - 6}, st);
+      x += bw + 6;
+    };
+    button("Clear", true);
+    button("Hide", true);
+    for (LogType t : {LogType::Error, LogType::Assert, LogType::Warning, LogType::Log, LogType::Exception}) {
+      auto it = console->logTypeFilters.find(t);
+      button(LogTypeName(t), it == console->logTypeFilters.end() || it->second);
+      x += 20;
+    }
+    button("Collapse", console->isCollapsed);
+    painter.PopClip();
+  }
+};
+
+}  // namespace
+
+engine::Color GameHelper::LogTypeColor(LogType type) {
+  switch (type) {
+    case LogType::Error:
+    case LogType::Exception: return {1, 0, 0, 1};
+    case LogType::Warning: return {1, 0.92f, 0.016f, 1};
+    default: return engine::Color::White();
+  }
+}
+
+engine::Rect GameHelper::SmallBarRect() const {
+  float w = engine::ui::Canvas::ScreenRect().width;
+  return {std::floor(w / 2) - 300, 0, 300, windowHeight};
+}
+
+std::vector<GameHelper::BarControl> GameHelper::SmallBar() {
+  std::vector<BarControl> controls;
+  if (showAllBtn) {
+    controls.push_back({kShow, 300, 45});
+    controls.push_back({kPerformancePage, 300, 40});
+  }
+  controls.push_back({kShowAllBtn, 300, 0});
+  controls.push_back({kUpload, 300, 45});
+  windowHeight = showAllBtn ? 140 : 30;
+  return controls;
+}
+
+bool GameHelper::PressSmallBar(const std::string& label) {
+  if (isLogPanelVisible || !Shown()) return false;
+  std::vector<BarControl> controls = SmallBar();
+  if (std::none_of(controls.begin(), controls.end(), [&](const BarControl& c) { return c.label == label; }))
+    return false;
+  if (label == kShow) {
+    isLogPanelVisible = true;
+  } else if (label == kPerformancePage) {
+    if (GameController::manager && Performance::Instance) Performance::ToggleVisible();
+  } else if (label == kShowAllBtn) {
+    showAllBtn = !showAllBtn;
+  } else if (label == kUpload) {
+    WriteLogFile();
+  }
+  SmallBar();  // the bar's height follows at once
+  return true;
+}
+
+void GameHelper::SetPosition() {
+  // The road id is typed by a tester: anything but a whole number is refused.
+  char* end = nullptr;
+  long id = std::strtol(roadId.c_str(), &end, 10);
+  if (roadId.empty() || !end || *end || id <= 0 || id > 1000000) {
+    engine::Log::Warning("[Console] road id \"", roadId, "\" is not a road");
+    return;
+  }
+  if (!changePosition || !changePosition(static_cast<int>(id), roadDir))
+    engine::Log::Warning("[Console] no ride with a bike to move");
+}
 
 const char* LogTypeName(LogType type) {
   switch (type) {
@@ -48,6 +197,15 @@ void GameHelper::Awake() {
     return;
   }
   Instance = this;
+  isLogPanelVisible = openOnStart;
+  engine::Rect screen = engine::ui::Canvas::ScreenRect();
+  windowRect = {margin, margin, screen.width - 2 * margin, screen.height - 2 * margin};
+  // The windows are drawn over every page.
+  auto view = engine::GameObject::Create("GameHelperView", gameObject());
+  auto* canvas = view->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = 250;
+  view->AddComponent<GameHelperView>()->console = this;
 }
 
 void GameHelper::OnDestroy() {
@@ -86,7 +244,12 @@ void GameHelper::OnDisable() {
 }
 
 void GameHelper::Update() {
-  if (Instance == this) Drain();
+  if (Instance != this) return;
+  Drain();
+  if (engine::ui::Input::GetKeyDown(toggleKey)) isLogPanelVisible = !isLogPanelVisible;
+  // Every frame of shaking flips the panel again.
+  if (shakeToOpen && engine::Accelerometer::acceleration.SqrMagnitude() > shakeAcceleration)
+    isLogPanelVisible = !isLogPanelVisible;
 }
 
 void GameHelper::Drain() {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/ui/Input.h"
 
 namespace quorin {
 
@@ -40,7 +43,13 @@ struct LogInfo {
 class GameHelper : public engine::Component {
  public:
   static GameHelper* Instance;
+  static constexpr float margin = 50;
+  static constexpr const char* windowTitle = "GameHelper";
 
+  engine::ui::KeyCode toggleKey = engine::ui::KeyCode::BackQuote;  // a press flips the log panel
+  bool openOnStart = false;
+  bool shakeToOpen = true;
+  float shakeAcceleration = 3;  // g squared above which a frame counts as shaking
   bool clampLogCount = false;
   int32_t maxLogCount = 1000;
   bool isCollapsed = false;
@@ -48,6 +57,27 @@ class GameHelper : public engine::Component {
   std::map<LogType, bool> logTypeFilters = {{LogType::Error, true},   {LogType::Assert, true}, {LogType::Warning, true},
                                             {LogType::Log, true},     {LogType::Exception, true}};
   std::deque<LogInfo> logs;  // oldest first
+  std::string roadId = "1";  // where SetPosition moves the rider's bike
+  bool roadDir = false;
+  float windowHeight = 150;  // of the small bar
+  bool showAllBtn = false;   // the small bar shows all its buttons
+  engine::Rect windowRect;   // the log panel's window (margin from the screen's edges)
+
+  // One control of the small bar shown while the log panel is closed.
+  struct BarControl {
+    std::string label;
+    float width = 300, height = 0;  // 0: the toggle's own height
+  };
+  // The small bar: its window (300 wide, windowHeight high, right edge at the screen's middle)
+  // and its controls in order; laying it out sets windowHeight (140 with all buttons, else 30).
+  engine::Rect SmallBarRect() const;
+  std::vector<BarControl> SmallBar();
+  // Presses the control of the small bar with this label; false when it is not shown.
+  bool PressSmallBar(const std::string& label);
+  // Moves the rider's bike to road `roadId` in direction `roadDir` (a ride with a bike only).
+  void SetPosition();
+  // Installed by the ride: moves the own bike to a road and direction; false without a ride or bike.
+  static inline std::function<bool(int roadId, bool direction)> changePosition;
 
   // Whether this build on this server may open the console: not on the production servers
   // (CN_FORMAL, US) in a release build.
@@ -68,6 +98,8 @@ class GameHelper : public engine::Component {
   bool WriteLogFile(std::string* path = nullptr);
   // Moves the captured lines into the list (what every frame does).
   void Drain();
+  // The log type's colour in the list.
+  static engine::Color LogTypeColor(LogType type);
 
   void Awake() override;
   void OnEnable() override;

@@ -8,7 +8,12 @@
 #include <thread>
 
 #include "engine/AppConfig.h"
+#include "engine/Accelerometer.h"
 #include "engine/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Input.h"
+#include "shell/services/Performance.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "net/api/ProfileApi.h"
 #include "net/http/ServerConfig.h"
@@ -165,6 +170,105 @@ TEST_F(GameHelperTest, ShowLogUIOpensAtOnceOffFormalAndOnTheFifteenthOkPress) {
   EXPECT_TRUE(console->Shown());
   EXPECT_FALSE(page->activeSelf());
   engine::GameObject::Destroy(page.get());
+}
+
+TEST_F(GameHelperTest, TheToggleKeyAndShakingFlipThePanel) {
+  ASSERT_TRUE(console->Show());
+  loop().RunFrame();
+  EXPECT_FALSE(console->isLogPanelVisible);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::BackQuote);
+  loop().RunFrame();
+  EXPECT_TRUE(console->isLogPanelVisible);
+  loop().RunFrame();  // the key went down once: no second flip
+  EXPECT_TRUE(console->isLogPanelVisible);
+  // 1.8 g sideways with gravity: 1.8² + 1 = 4.24 g² > 3 flips, every frame it lasts.
+  engine::Accelerometer::acceleration = {1.8f, 0, -1};
+  loop().RunFrame();
+  EXPECT_FALSE(console->isLogPanelVisible);
+  loop().RunFrame();
+  EXPECT_TRUE(console->isLogPanelVisible);
+  engine::Accelerometer::acceleration = {0.9f, 0, -1};  // 1.81 g²: still
+  loop().RunFrame();
+  EXPECT_TRUE(console->isLogPanelVisible);
+  console->shakeToOpen = false;
+  engine::Accelerometer::acceleration = {3, 0, -1};
+  loop().RunFrame();
+  EXPECT_TRUE(console->isLogPanelVisible);
+  engine::Accelerometer::acceleration = {0, 0, -1};
+  engine::ui::Input::Reset();
+}
+
+TEST_F(GameHelperTest, TheSmallBarShowsItsButtonsUploadsAndOpensThePanelAndThePerformancePage) {
+  ASSERT_TRUE(console->Show());
+  loop().RunFrame();
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : console->SmallBar()) out.push_back(c.label);
+    return out;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"    Show All Btn", "上传本次记录"}));
+  EXPECT_FLOAT_EQ(console->windowHeight, 30);
+  engine::Rect bar = console->SmallBarRect();
+  EXPECT_FLOAT_EQ(bar.x, 1920 / 2 - 300);  // right edge at the screen's middle, at the top
+  EXPECT_FLOAT_EQ(bar.y, 0);
+  EXPECT_FALSE(console->PressSmallBar("Show"));  // not on the bar yet
+  ASSERT_TRUE(console->PressSmallBar("    Show All Btn"));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Show", "性能页面", "    Show All Btn", "上传本次记录"}));
+  EXPECT_FLOAT_EQ(console->windowHeight, 140);
+  ASSERT_TRUE(console->PressSmallBar("上传本次记录"));
+  ASSERT_EQ(engine::SimSystem::Shared().size(), 1u);
+  EXPECT_NE(engine::SimSystem::Shared()[0].first.find("MATCH_LOG_FILE"), std::string::npos);
+  ASSERT_NE(Performance::Instance, nullptr);
+  ASSERT_TRUE(console->PressSmallBar("性能页面"));
+  EXPECT_TRUE(Performance::Instance->gameObject()->activeSelf());
+  ASSERT_TRUE(console->PressSmallBar("性能页面"));
+  EXPECT_FALSE(Performance::Instance->gameObject()->activeSelf());
+  ASSERT_TRUE(console->PressSmallBar("Show"));
+  EXPECT_TRUE(console->isLogPanelVisible);
+  EXPECT_FALSE(console->PressSmallBar("Show"));  // the bar is gone while the panel is open
+
+  // Drawn: the panel lists the lines in their type's colour inside its window.
+  engine::ui::Canvas::SetScreenSize(400, 300);
+  console->windowRect = {50, 50, 300, 200};
+  engine::Log::Error("E");
+  loop().RunFrame();
+  {
+    engine::render::Renderer renderer(400, 300);
+    renderer.DrawFrame();
+    engine::Image f = renderer.FrameImage();
+    console->gameObject()->SetActive(false);  // what the pages beneath look like alone
+    renderer.DrawFrame();
+    engine::Image under = renderer.FrameImage();
+    int red = 0, outside = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        engine::Color32 c = f.GetPixel(x, y);
+        bool inside = x >= 50 && x < 350 && y >= 50 && y < 250;
+        red += inside && c.r > 150 && c.g < 80 && c.b < 80;
+        outside += !inside && !(c == under.GetPixel(x, y));
+      }
+    EXPECT_GT(red, 3);      // the error line
+    EXPECT_EQ(outside, 0);  // the window covers nothing else
+  }
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+}
+
+TEST_F(GameHelperTest, SetPositionMovesTheBikeToAWholeNumberedRoadOnly) {
+  std::vector<std::pair<int, bool>> moves;
+  GameHelper::changePosition = [&moves](int road, bool dir) {
+    moves.push_back({road, dir});
+    return true;
+  };
+  console->SetPosition();  // the defaults: road "1", backward
+  console->roadId = "12";
+  console->roadDir = true;
+  console->SetPosition();
+  for (const char* bad : {"", "abc", "12a", "-3", "99999999999"}) {
+    console->roadId = bad;
+    console->SetPosition();
+  }
+  GameHelper::changePosition = nullptr;
+  EXPECT_EQ(moves, (std::vector<std::pair<int, bool>>{{1, false}, {12, true}}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "shell/GameController.h"
 #include "shell/GameQualitySetting.h"
+#include "shell/services/SetQuality.h"
 
 namespace quorin {
 
@@ -62,11 +63,13 @@ void QualityApplier::SetQualityValue(int32_t level, bool isUpdateScreen) {
   ToggleStreamingTextureSetting();
   int scene = ActiveScene();
   if (isUpdateScreen && (scene == targetScene || scene == kRowerRoomScene)) UpdateScreenResolution();
+  for (SetQuality* terrain : SetQuality::All()) terrain->InitQualityData();
   engine::QualitySettings::SetMainCameraPostProcessing(GetQualityInfo().cameraEffect);
   float farClip = 700;
   if (qualityIndex == 2)
     farClip = scene == kRowerRoomScene && currentMode && currentMode() == MatchType::RowerRoomMatch ? 2000 : 900;
   engine::QualitySettings::SetMainCameraFarClip(farClip);
+  if (initBlobShadows) initBlobShadows();
 }
 
 void QualityApplier::ToggleStreamingTextureSetting() {

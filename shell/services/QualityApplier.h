@@ -1,6 +1,6 @@
 // What a graphics level (0 low, 1 middle, 2 high) does to the engine: quality preset, fog,
-// texture streaming budget, screen resolution in the ride worlds (scenes 7 and 10), the main
-// camera's post-processing and view distance; applied whenever the root's GameQualitySetting
+// texture streaming budget, screen resolution in the ride worlds (scenes 7 and 10), terrain
+// detail, the main camera's post-processing and view distance, blob shadows; applied whenever the root's GameQualitySetting
 // applies a level, and again after every scene load.
 //
 //   QualityApplier::Install();   // the root's level changes now reach the engine
@@ -42,6 +42,8 @@ class QualityApplier : public engine::Component {
   int32_t targetScene = 7;
   // The ride mode now (the root's); the shell services install it.
   static inline std::function<MatchType()> currentMode;
+  // Re-reads the level in the blob shadows of the loaded scenes (their owner installs it).
+  static inline std::function<void()> initBlobShadows;
 
   // Routes the root's level changes (GameQualitySetting::apply) to the instance.
   static void Install();

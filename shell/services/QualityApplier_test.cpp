@@ -10,6 +10,8 @@
 #include "shell/Resources.h"
 #include "shell/ShellScenes.h"
 #include "shell/SystemSettingsInfo.h"
+#include "engine/render/Terrain.h"
+#include "shell/services/SetQuality.h"
 #include "shell/services/ShellServices.h"
 #include "shell/GameQualitySetting.h"
 #include "shell/UserDeviceMan.h"
@@ -111,6 +113,33 @@ TEST_F(GraphicsQualityTest, LevelsOutsideTheTableAreHeldAndRowerRoomsSeeFarther)
   loop().RunFrames(3);
   q->SetQualityValue(2, true);
   EXPECT_FLOAT_EQ(QualitySettings::MainCameraFarClip(), 2000);
+}
+
+TEST_F(GraphicsQualityTest, TerrainsTakeTheLevelsGrassAndPixelErrorWhenTheyStartAndOnEveryChange) {
+  auto* gc = StartRoot();
+  ASSERT_NE(gc, nullptr);
+  gc->gameQualitySetting->SetQualityValue(0, true);
+  auto terrainObject = engine::GameObject::Create("Terrain");
+  auto* terrain = terrainObject->AddComponent<engine::render::Terrain>();
+  engine::GameObject::Create("SetQuality", terrainObject.get())->AddComponent<SetQuality>();
+  loop().RunFrame();  // starts with the level in force
+  auto* q = QualityApplier::Instance;
+  struct Want {
+    int level;
+    float grass, pixelError;
+  };
+  for (Want w : {Want{0, 0.2f, 20}, Want{2, 1.0f, 5}, Want{1, 0.5f, 10}}) {
+    if (w.level != 0) gc->gameQualitySetting->SetQualityValue(w.level, true);
+    EXPECT_FLOAT_EQ(terrain->detailObjectDensity, w.grass) << w.level;
+    EXPECT_FLOAT_EQ(terrain->heightmapPixelError, w.pixelError) << w.level;
+    EXPECT_FLOAT_EQ(q->GetQualityInfo().grassDes, w.grass);
+  }
+  // Blob shadows hear of each change too.
+  int shadows = 0;
+  QualityApplier::initBlobShadows = [&shadows] { ++shadows; };
+  gc->gameQualitySetting->SetQualityValue(2, true);
+  QualityApplier::initBlobShadows = nullptr;
+  EXPECT_EQ(shadows, 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/GameController.h"
 #include "net/api/ProfileApi.h"
 #include "shell/services/GameHelper.h"
+#include "shell/services/Performance.h"
 #include "shell/services/QualityApplier.h"
 #include "shell/services/InputMan.h"
 #include "shell/services/PersistentHolders.h"
@@ -38,6 +39,12 @@ void BuildRootCompanions() {
     console->DontDestroyOnLoad();
     console->AddComponent<GameHelper>();
     console->SetActive(false);
+  }
+  if (!Performance::Instance) {  // shown from the console's small bar
+    auto page = engine::GameObject::Create("Performance");
+    page->DontDestroyOnLoad();
+    page->AddComponent<Performance>();
+    page->SetActive(false);
   }
 }
 

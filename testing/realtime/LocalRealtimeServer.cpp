@@ -49,6 +49,7 @@ struct LocalRealtimeServer::Impl {
   bool echo = true;
   std::vector<std::function<void()>> commands;
   std::shared_ptr<const LocalCrowd> crowd;
+  LocalRealtimeServer::Tap tap;
   std::vector<Received> received;
   std::vector<std::string> tokens;
   int connected = 0, handshaken = 0;
@@ -191,9 +192,11 @@ void LocalRealtimeServer::Run() {
         bool echo;
         std::function<int64_t()> clock;
         std::function<bool(const std::string&)> tokenCheck;
+        LocalRealtimeServer::Tap tap;
         {
           std::lock_guard lock(s.m);
           s.received.push_back(r);
+          tap = s.tap;
           token = s.token;
           code = s.connectCode;
           offset = s.timeOffset;
@@ -202,6 +205,7 @@ void LocalRealtimeServer::Run() {
           syncOverride = s.syncOverride;
           echo = s.echo;
         }
+        if (tap && s.peers[ev.peer].handshaken) tap(r.peer, r.msgno, r.payload);
         if (r.msgno == Message::MSG_CONNECT_ENET || r.msgno == Message::MSG_LOGIN) {
           auto req = nlohmann::json::parse(text, nullptr, false);
           std::string presented =
@@ -324,8 +328,19 @@ void LocalRealtimeServer::SetEchoStates(bool on) {
   impl_->echo = on;
 }
 
+void LocalRealtimeServer::SetTap(Tap tap) {
+  std::lock_guard lock(impl_->m);
+  impl_->tap = std::move(tap);
+}
+
 void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
   impl_->Post([this, msgno, payload, reliable] {
+    Tap tap;
+    {
+      std::lock_guard lock(impl_->m);
+      tap = impl_->tap;
+    }
+    if (tap) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken)
         Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);

@@ -68,6 +68,11 @@ class LocalRealtimeServer {
   void SetCrowd(std::shared_ptr<const LocalCrowd> crowd);
   std::shared_ptr<const LocalCrowd> Crowd() const;
 
+  // Sees every message a handshaken client sends (peer from 1) and every scripted message sent
+  // to all clients (peer 0), on the server's thread; none: nullptr.
+  using Tap = std::function<void(int peer, int32_t msgno, const std::vector<uint8_t>& payload)>;
+  void SetTap(Tap tap);
+
   // Scripted messages to every handshaken peer (or one peer by number), as single frames.
   void SendToAll(int32_t msgno, const std::string& payload, bool reliable = true);
   void SendTo(int peer, int32_t msgno, const std::string& payload, bool reliable = true);

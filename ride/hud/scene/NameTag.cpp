@@ -34,16 +34,13 @@ void NameTag::Rules::Capture() {
   cameraRotation = camera->gameObject()->transform().Rotation();
 }
 std::function<bool(uint32_t)> NameTag::isBlueTeam;
-std::function<void(const std::string&, engine::ui::Image*)> NameTag::loadAvatar;
+std::function<void(const std::string&, std::string*)> NameTag::loadAvatar;
 
 NameTag* NameTag::Create(MBike* bike, bool musicMatch) {
   auto go = GameObject::Create("NameTag", bike->gameObject());
   auto* tag = go->AddComponent<NameTag>();
   auto anchor = GameObject::Create("Anchor", go.get());
   tag->anchor = anchor.get();
-  tag->bg = anchor->AddComponent<engine::ui::Image>();
-  tag->nameText = GameObject::Create("Name", anchor.get())->AddComponent<engine::ui::Text>();
-  tag->avatarImg = GameObject::Create("Avatar", anchor.get())->AddComponent<engine::ui::Image>();
   tag->selfBike = bike;
   tag->targetCamera = rules.camera;
   tag->SetNickName(bike->userInfo.nickname, bike->bikeID);
@@ -53,22 +50,22 @@ NameTag* NameTag::Create(MBike* bike, bool musicMatch) {
   return tag;
 }
 
-void NameTag::SetNickName(const std::string& nickname, uint32_t) { nameText->SetText(nickname); }
+void NameTag::SetNickName(const std::string& nickname, uint32_t) { nameText = nickname; }
 
 void NameTag::SetBg(uint32_t id, bool musicMatch) {
-  if (!musicMatch || !bg) return;
+  if (!musicMatch) return;
   bool blue = isBlueTeam && isBlueTeam(id);
   engine::Color c;
   if (ParseHex(teamColors[blue ? 0 : 1], c)) {
     c.a = 0.6f;
-    bg->color = c;
+    bg = c;
   }
 }
 
 void NameTag::SetAvatar() {
-  if (!avatarImg || !selfBike) return;
-  avatarImg->sprite.clear();
-  if (loadAvatar) loadAvatar(selfBike->userInfo.avatar, avatarImg);
+  if (!selfBike) return;
+  avatarImg.clear();
+  if (loadAvatar) loadAvatar(selfBike->userInfo.avatar, &avatarImg);
 }
 
 void NameTag::SetShowStatus(bool show, bool) {

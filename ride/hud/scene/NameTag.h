@@ -17,8 +17,6 @@
 
 #include "engine/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 
 namespace quorin {
 
@@ -45,13 +43,14 @@ class NameTag : public engine::Component {
   static Rules rules;
   // In music races: whether a rider is on the first team (none: the second).
   static std::function<bool(uint32_t id)> isBlueTeam;
-  // Loads a rider's avatar into a picture (none: the picture stays empty).
-  static std::function<void(const std::string& avatar, engine::ui::Image* into)> loadAvatar;
+  // Loads a rider's avatar into the tag's picture name (none: the picture stays empty).
+  static std::function<void(const std::string& avatar, std::string* sprite)> loadAvatar;
 
   float height = 2;
-  engine::ui::Image* bg = nullptr;
-  engine::ui::Text* nameText = nullptr;
-  engine::ui::Image* avatarImg = nullptr;
+  // What the tag shows (the world view draws it; the tag takes no taps of the screen).
+  engine::Color bg{0, 0, 0, 0.6f};
+  std::string nameText;
+  std::string avatarImg;
   MBike* selfBike = nullptr;
   engine::GameObject* anchor = nullptr;
   std::array<std::string, 2> teamColors{"#004891", "#750019"};

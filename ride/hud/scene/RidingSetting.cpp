@@ -10,6 +10,7 @@
 #include "engine/MainLoop.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
 #include "net/http/Telemetry.h"
@@ -43,16 +44,33 @@ const char* RidingSetting::NameOf(BtnName b) {
 RidingSetting* RidingSetting::Build(GameObject* parent) {
   auto root = GameObject::Create("RidingSettingBar", parent);
   auto* bar = root->AddComponent<RidingSetting>();
+  // A strip along the top left of the screen, one 56-point button after another.
+  auto* strip = engine::ui::RectTransform::Of(root.get());
+  strip->anchorMin = strip->anchorMax = {0, 1};
+  strip->pivot = {0, 1};
+  strip->sizeDelta = {12 * 64 + 16, 72};
+  strip->SetAnchoredPosition({16, -16});
+  int slot = 0;
   auto button = [&](const char* name) {
     auto go = GameObject::Create(name, root.get());
-    go->AddComponent<engine::ui::Image>();
+    auto* rt = engine::ui::RectTransform::Of(go.get());
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
+    rt->sizeDelta = {56, 56};
+    rt->SetAnchoredPosition({8.0f + 64.0f * static_cast<float>(slot++), 0});
+    go->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 1};
     return go->AddComponent<engine::ui::Button>();
   };
-  bar->topImage = GameObject::Create("TopImage", root.get())->AddComponent<engine::ui::Image>();
+  auto top = GameObject::Create("TopImage", root.get());
+  engine::ui::RectTransform::Of(top.get())->SetStretch();
+  bar->topImage = top->AddComponent<engine::ui::Image>();
+  bar->topImage->color = {0, 0, 0, 0.35f};
+  bar->topImage->raycastTarget = false;
   bar->menuButton = button("MenuButton");
   bar->settingButton = button("SettingButton");
   bar->cameraButton = button("CameraButton");
-  bar->cameraText = GameObject::Create("CameraText", bar->cameraButton->gameObject())->AddComponent<engine::ui::Text>();
+  auto camText = GameObject::Create("CameraText", bar->cameraButton->gameObject());
+  engine::ui::RectTransform::Of(camText.get())->SetStretch();
+  bar->cameraText = camText->AddComponent<engine::ui::Text>();
   bar->deviceButton = button("DeviceButton");
   bar->aiRidingBtn = button("AIRidingBtn");
   bar->turnAroundButton = button("TurnAroundButton");
@@ -62,10 +80,19 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   bar->trainingSkipBtn = button("TrainingSkipBtn");
   bar->showGoalAlertBtn = button("ShowGoalAlertBtn");
   auto time = GameObject::Create("TimeObj", root.get());
+  auto* timeRt = engine::ui::RectTransform::Of(time.get());
+  timeRt->anchorMin = timeRt->anchorMax = timeRt->pivot = {0, 0.5f};
+  timeRt->sizeDelta = {200, 56};
+  timeRt->SetAnchoredPosition({8.0f + 64.0f * static_cast<float>(slot), 0});
   bar->timeObj = time.get();
-  bar->totalTimeText = GameObject::Create("TotalTimeText", time.get())->AddComponent<engine::ui::Text>();
+  auto text = [&](const char* name) {
+    auto go = GameObject::Create(name, time.get());
+    engine::ui::RectTransform::Of(go.get())->SetStretch();
+    return go->AddComponent<engine::ui::Text>();
+  };
+  bar->totalTimeText = text("TotalTimeText");
   bar->spacingObj = GameObject::Create("Spacing", time.get()).get();
-  bar->curTimeText = GameObject::Create("CurTimeText", time.get())->AddComponent<engine::ui::Text>();
+  bar->curTimeText = text("CurTimeText");
   auto goal = GameObject::Create("GoalAlert", root.get());
   goal->SetActive(false);
   bar->goalAlert = goal.get();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/Telemetry.h"
 #include "shell/GameController.h"
@@ -77,12 +78,22 @@ engine::Color Hex(unsigned rgb, float a = 1) {
 
 ToggleSwitchErg* ToggleSwitchErg::Build(GameObject* parent) {
   auto go = GameObject::Create("ToggleSwitchErg", parent);
+  // A small switch below the settings bar at the top left.
+  auto* rt = engine::ui::RectTransform::Of(go.get());
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+  rt->sizeDelta = {64, 32};
+  rt->SetAnchoredPosition({24, -100});
   auto* toggleObj = GameObject::Create("ErgToggle", go.get()).get();
+  engine::ui::RectTransform::Of(toggleObj)->SetStretch();
   auto* erg = go->AddComponent<ToggleSwitchErg>();
   erg->toggleImage = toggleObj->AddComponent<engine::ui::Image>();
   erg->ergToggle = toggleObj->AddComponent<engine::ui::Toggle>();
   erg->dot = GameObject::Create("Dot", toggleObj).get();
-  erg->fillColor = GameObject::Create("Fill", toggleObj)->AddComponent<engine::ui::Image>();
+  engine::ui::RectTransform::Of(erg->dot)->sizeDelta = {24, 24};
+  auto fill = GameObject::Create("Fill", toggleObj);
+  engine::ui::RectTransform::Of(fill.get())->SetStretch();
+  erg->fillColor = fill->AddComponent<engine::ui::Image>();
+  erg->fillColor->raycastTarget = false;
   // Made before its parts: the set-up of creation and showing runs again with them.
   erg->Awake();
   erg->OnEnable();
@@ -133,8 +144,13 @@ void ToggleSwitchErg::OnChanged(bool on) {
 
 DoublingPieceRatio* DoublingPieceRatio::Build(GameObject* parent) {
   auto go = GameObject::Create("DoublingPieceRatio", parent);
+  auto* rt = engine::ui::RectTransform::Of(go.get());
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+  rt->sizeDelta = {240, 64};
+  rt->SetAnchoredPosition({24, -140});
   auto* panel = go->AddComponent<DoublingPieceRatio>();
   auto bg = GameObject::Create("Bg", go.get());
+  engine::ui::RectTransform::Of(bg.get())->SetStretch();
   panel->bg = bg.get();
   panel->powerIcon = GameObject::Create("PowerIcon", bg.get()).get();
   panel->FecIcon = GameObject::Create("FecIcon", bg.get()).get();

@@ -1,0 +1,16 @@
+// The app's joins of the workouts: the workout library and the ride launcher on the root, the
+// workout links of the quick jumps, the structured workout page of the in-ride display, and
+// each ride of a structured workout: the driver's targets (the trainer control loop reads them
+// once a second) and lap flags from the training session, and the finish at the workout's length.
+//
+//   InstallWorkouts();       // once, with the app's scenes (before the root is made)
+//
+// Main thread only.
+#pragma once
+
+namespace quorin::app {
+
+// Installs the joins above; safe to call more than once.
+void InstallWorkouts();
+
+}  // namespace quorin::app

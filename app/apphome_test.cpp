@@ -1,0 +1,99 @@
+// The home pages as the app composes them, on the local services: after the scripted sign-in the
+// side menu opens from the home page, a notice of the feed opens its target, and a spinning-bike
+// rider back from the first class answers the questionnaire against the local server.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "home/GameTestUI.h"
+#include "home/HomeMessages.h"
+#include "home/HomepageMsgMan.h"
+#include "home/HomepageUI.h"
+#include "home/OptionsUI.h"
+#include "home/RecentDevelopmentsUI.h"
+#include "net/api/ContentApi.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class AppHomeTest : public testing::DataDirTest {};
+
+TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* gc = GameController::manager;
+  auto* ui = HomepageUI::instance;
+  ASSERT_NE(ui, nullptr);
+  // The home data store is the root's manager.
+  ASSERT_NE(gc->Get<HomepageMsgMan>(), nullptr);
+  EXPECT_EQ(&HomepageMsgMan::Get(), gc->Get<HomepageMsgMan>());
+  EXPECT_EQ(HomepageMsgMan::Get().homepageMsgInfo().challengeStar, testing::HomeContentServer::kFixtureStars);
+
+  ASSERT_TRUE(ui->menuBtn->Click());
+  loop.RunFrames(1);
+  EXPECT_EQ(ui->optionsUI->typeOfSportText->text, "BIKE");
+  // Every bicycle slot the connected trainer, power meter and strap fill gets a tile within 3 s.
+  loop.RunFor(3.1);
+  int filled = 0;
+  for (BLEType slot : OptionsUI::SlotsOf(ConnectMode::Bicycle)) filled += BLEBridge::manager->GetDeviceInfoByType(slot) ? 1 : 0;
+  EXPECT_GE(filled, 3);
+  EXPECT_EQ(ui->optionsUI->connectedDevicesParent->ChildCount(), filled);
+  EXPECT_TRUE(ui->optionsUI->deviceBtnBg->gameObject()->activeSelf());
+  // The menu's help button and the home page's settings button open the pages the app has.
+  ASSERT_TRUE(ui->optionsUI->helpBtn->Click());
+  loop.RunFrames(2);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::HelpIndex));
+  UIManager::instance->HidePage(UIPageType::HelpIndex);
+  ASSERT_TRUE(ui->optionsUI->quitBtn->Click());
+  ASSERT_TRUE(ui->setBtn->Click());
+  loop.RunFrames(2);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::Settings));
+  UIManager::instance->HidePage(UIPageType::Settings);
+
+  // The route notice of the local feed asks the free-ride page for its route.
+  ASSERT_TRUE(loop.RunUntil([&] { return ui->recentDevelopmentsUI->items.size() == 3u; }, 10));
+  std::string route;
+  auto token = gc->tinyMsgHub.Subscribe<JumpToTargetFreeRideLine>([&](const JumpToTargetFreeRideLine& m) { route = m.id; });
+  ui->recentDevelopmentsUI->items[0]->OnJumpClick();
+  EXPECT_EQ(route, "601");
+  gc->tinyMsgHub.Unsubscribe(token);
+
+  // The spinning bike chosen on the home page; back home from the first class.
+  ASSERT_TRUE(ui->sportTypeBtn->Click());
+  ASSERT_TRUE(ui->selectSpinBikeBtn->Click());
+  gc->isEnterGuideTest = true;
+  auto op = engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil([&] { return op->isDone && UIManager::instance &&
+                                        UIManager::instance->GetPage(UIPageType::GameGuideResult); }, 20));
+  auto* q = UIManager::instance->GetPage(UIPageType::GameGuideResult)->GetComponent<GameTestUI>();
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(q->toggles1[2]->Click());
+  ASSERT_TRUE(q->toggles2[0]->Click());
+  loop.RunFrames(1);
+  ASSERT_TRUE(q->commitBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return q->shownRecommendations; }, 10));
+  auto sent = services.Http().LastRequest("/api/v2/match/workout/user/recommend");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->body, R"({"difficulty":3,"tag":1,"type":1})");  // the selector's dead flywheel
+  EXPECT_EQ(ContentApi::contentData.recommendCats.workouts.size(), 1u);
+  engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app

@@ -1,0 +1,281 @@
+#include "ride/hud/panels/FreeRideGameUI.h"
+
+#include "engine/MainLoop.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/HudUtil.h"
+#include "ride/hud/panels/PanelDevices.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "ride/samples/RidingStatusData.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+
+namespace quorin {
+
+namespace {
+using engine::ui::Text;
+using engine::ui::TextAnchor;
+using M = MatchType;
+
+const engine::Color kWhite = engine::Color::White();
+const engine::Color kTipGrey{0.75f, 0.75f, 0.78f, 1};
+ConnectMode Machine() { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; }
+float Dt() { return static_cast<float>(engine::MainLoop::Get().DeltaTime()); }
+
+// One value cell: the item, its value block (value, unit, share) and its tip.
+struct Cell {
+  engine::GameObject *item, *value, *tip;
+  Text *number, *unit, *tipText;
+};
+Cell MakeCell(engine::GameObject* parent, const std::string& name, float x, const std::string& unit) {
+  Cell c{};
+  c.item = panels::MakeNode(parent, name + "Object", {0, 0}, {x, 0}, {240, 110});
+  c.value = panels::MakeNode(c.item, name + "ObjectGo", {0, 0}, {0, 0}, {240, 110});
+  c.number = panels::MakeText(c.value, name + "Text", {0, 8}, {240, 60}, 48);
+  c.number->fontStyle = engine::ui::FontStyle::Bold;
+  c.unit = panels::MakeText(c.value, name + "Unit", {0, 70}, {240, 30}, 20);
+  c.unit->text = unit;
+  c.tip = panels::MakeNode(c.item, name + "TipObject", {0, 0}, {0, 0}, {240, 110});
+  c.tipText = panels::MakeText(c.tip, name + "TipText", {0, 30}, {240, 40}, 20);
+  c.tipText->color = kTipGrey;
+  c.tip->SetActive(false);
+  return c;
+}
+}  // namespace
+
+void FreeRideGameUI::Awake() {
+  if (!bottomObj) BuildLayout();
+}
+
+void FreeRideGameUI::BuildLayout() {
+  // The strip: a dark band at the bottom centre of the screen, four cells side by side.
+  bottomObj = panels::MakeNode(gameObject(), "BottomObj", {0.5f, 1}, {0, -20}, {1000, 130});
+  auto* band = panels::MakeBox(bottomObj, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
+  (void)band;
+  powerGo = panels::MakeNode(bottomObj, "PowerGo", {0, 0}, {0, 0}, {1000, 130});
+  Cell speed = MakeCell(bottomObj, "Speed", 10, "km/h");
+  speedText = speed.number;
+  speedUnit = speed.unit;
+  Cell power = MakeCell(powerGo, "Power", 255, "W");
+  powerObject = power.item, powerObjectGo = power.value, powerTipObject = power.tip;
+  powerText = power.number, powerUnit = power.unit, powerTipText = power.tipText;
+  powerImage = panels::MakeBox(power.value, "PowerImage", {12, 20}, {10, 40}, kWhite)->GetComponent<engine::ui::Image>();
+  targetPowerText = panels::MakeText(power.value, "TargetPowerText", {150, 70}, {60, 30}, 20, TextAnchor::MiddleRight);
+  percentPower = panels::MakeText(power.value, "PercentPower", {210, 70}, {24, 30}, 18, TextAnchor::MiddleLeft);
+  percentPower->text = "%";
+  Cell heart = MakeCell(bottomObj, "HeartRate", 500, "bpm");
+  heartObject = heart.item, heartObjectGo = heart.value, heartTipObject = heart.tip;
+  heartRateText = heart.number, heartRateUnit = heart.unit, heartTipText = heart.tipText;
+  heartImage = panels::MakeBox(heart.value, "HeartImage", {12, 20}, {10, 40}, kWhite)->GetComponent<engine::ui::Image>();
+  targetHeartRateText = panels::MakeText(heart.value, "TargetHeartRateText", {150, 70}, {60, 30}, 20, TextAnchor::MiddleRight);
+  percentHeartRate = panels::MakeText(heart.value, "PercentHeartRate", {210, 70}, {24, 30}, 18, TextAnchor::MiddleLeft);
+  percentHeartRate->text = "%";
+  Cell cad = MakeCell(bottomObj, "Cadence", 745, "rpm");
+  cadenceObject = cad.item, cadenceObjectGo = cad.value, cadenceTipObject = cad.tip;
+  cadenceText = cad.number, cadenceUnit = cad.unit, cadenceTipText = cad.tipText;
+  allTipObject = panels::MakeNode(bottomObj, "AllTipObject", {0.5f, 0}, {0, -40}, {600, 36});
+  auto* all = panels::MakeText(allTipObject, "AllTipText", {0, 0}, {600, 36}, 22);
+  all->text = panels::Tr("Please connect a power device", "Please connect a power device");
+  allTipObject->SetActive(false);
+  auto* btn = panels::MakeNode(bottomObj, "DeviceConnectBtn", {1, 0.5f}, {-4, 0}, {60, 60});
+  btn->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.15f};
+  deviceConnectBtn = btn->AddComponent<engine::ui::Button>();
+  for (Text* t : {speedText, powerText, heartRateText, cadenceText}) t->text = "--";
+}
+
+void FreeRideGameUI::Start() {
+  if (auto* gc = GameController::manager)
+    token_ = gc->tinyMsgHub.Subscribe<WindBreakUIMessage>([this](const WindBreakUIMessage& m) {
+      engine::SetActiveFast(powerGo, m.curStatus == WindBreakUIStatus::Show);
+    });
+  if (deviceConnectBtn)
+    deviceConnectBtn->onClick.AddListener([] {
+      if (auto* menu = TrainingDataUI::instance) menu->Open(TrainingDataUIType::EquipmentUI);
+      auto* bm = panels::Ride();
+      bool outsider = panels::Mode() == M::DateRidingMatch && bm && !bm->isRoomParticipant;
+      if (bm && !outsider) bm->SwitchPlayerView(nullptr);
+    });
+}
+
+void FreeRideGameUI::OnDestroy() {
+  if (token_)
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(*token_);
+  token_.reset();
+}
+
+void FreeRideGameUI::Update() {
+  auto* bm = panels::Ride();
+  bool outsider = panels::Mode() == M::DateRidingMatch && bm && !bm->isRoomParticipant;
+  engine::SetActiveFast(bottomObj, !outsider);
+  if (!bm) return;
+  MBike* focus = bm->GetFocusPlayer();
+  if (!focus) return;
+  UpdateDataUI(*focus);
+}
+
+bool FreeRideGameUI::CheckPowerDevice() {
+  if (!isSelf) {
+    powerTipObject->SetActive(false);
+    powerObjectGo->SetActive(true);
+    powerObject->SetActive(true);
+    return false;
+  }
+  panels::DeviceView d = panels::ReadDevices();
+  if (d.powerPresent) {
+    powerObjectGo->SetActive(d.powerSignal);
+    powerTipObject->SetActive(!d.powerSignal);
+    if (!d.powerSignal) powerTipText->text = panels::Tr(tipText[1], tipText[1]);
+    allTipObject->SetActive(false);
+    return true;
+  }
+  powerObjectGo->SetActive(false);
+  powerTipObject->SetActive(true);
+  powerTipText->text = panels::Tr(tipText[0], tipText[0]);
+  allTipObject->SetActive(true);
+  return false;
+}
+
+bool FreeRideGameUI::CheckHeartDevice() {
+  panels::DeviceView d = panels::ReadDevices();
+  if (d.heartPresent) {
+    heartObjectGo->SetActive(d.heartSignal);
+    heartTipObject->SetActive(!d.heartSignal);
+    if (!d.heartSignal) heartTipText->text = panels::Tr(tipText[1], tipText[1]);
+    heartObject->SetActive(true);
+    heartTimer = 0;
+    return true;
+  }
+  heartObjectGo->SetActive(false);
+  heartTipObject->SetActive(true);
+  heartTipText->text = panels::Tr(tipText[0], tipText[0]);
+  auto* gc = GameController::manager;
+  if (gc && gc->sceneLoaded) heartTimer += Dt();
+  if (d.otherMakersMachine || d.ecosystemWithoutHeart || heartTimer >= 10) heartObject->SetActive(false);
+  return false;
+}
+
+bool FreeRideGameUI::CheckCadenceDevice() {
+  panels::DeviceView d = panels::ReadDevices();
+  if (d.cadencePresent) {
+    if (Machine() == ConnectMode::SpinningBike) cadenceConnect = true;
+    cadenceObjectGo->SetActive(d.cadenceSignal);
+    cadenceTipObject->SetActive(!d.cadenceSignal);
+    if (!d.cadenceSignal) cadenceTipText->text = panels::Tr(tipText[1], tipText[1]);
+    cadenceObject->SetActive(true);
+    cadenceTimer = 0;
+    return true;
+  }
+  cadenceObjectGo->SetActive(false);
+  cadenceTipObject->SetActive(true);
+  cadenceTipText->text = panels::Tr(tipText[0], tipText[0]);
+  auto* gc = GameController::manager;
+  if (gc && gc->sceneLoaded) cadenceTimer += Dt();
+  if (d.otherMakersMachine || cadenceTimer >= 10) cadenceObject->SetActive(false);
+  return false;
+}
+
+void FreeRideGameUI::UpdateDataUI(MBike& bike) {
+  auto* bm = panels::Ride();
+  isSelf = bm && &bike == bm->primaryBike;
+  panels::DeviceView d = panels::ReadDevices();
+  auto* gc = GameController::manager;
+  bool dual = gc && gc->settingsInfo && gc->settingsInfo->dualPowerOn;
+  powerImage->sprite = powerSprites[d.trainerIsDefaultPower && dual ? 1 : 0];
+  bool hasPower = CheckPowerDevice();
+  if (isSelf && !hasPower) powerText->text = "--";
+  else powerText->text = panels::Fixed(bike.Power(), 0);
+  speedText->text = panels::Fixed(bike.Speed() * 3.6, 1);
+  ConnectMode machine = Machine();
+  if (isSelf) {
+    float ref = panels::PowerReference();
+    float share = ref > 0 ? bike.Power() / ref : 0;
+    targetPowerText->text = panels::Fixed(share * 100, 0);
+    percentPower->text = "%";
+    engine::Color zone = RidingStatusData::GetFTPColor(share, machine);
+    targetPowerText->color = percentPower->color = powerUnit->color = zone;
+    powerText->color = powerImage->color = d.powerPresent ? zone : kWhite;
+    // Heart rate and cadence of the own bike.
+    float hrRef = Util::GetStandardHeartRate(bike.bikeID);
+    float hrShare = hrRef > 0 ? bike.HeartRate() / hrRef : 0;
+    sync_messages::UserInfo self = gc ? gc->userInfo : bm->user;
+    engine::Color hz = RidingStatusData::GetHeartRateColor(self, hrShare);
+    heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
+        heartRateUnit->color = hz;
+    targetHeartRateText->text = panels::Fixed(hrShare * 100, 0);
+    heartRateText->text = CheckHeartDevice() ? panels::Fixed(bike.HeartRate(), 0) : "--";
+    cadenceText->text = CheckCadenceDevice() ? panels::Fixed(bike.Cadence(), 0) : "--";
+  } else {
+    targetPowerText->text = "--";
+    engine::Color zone0 = RidingStatusData::GetFTPColor(0, machine);
+    powerText->color = targetPowerText->color = percentPower->color = powerUnit->color = powerImage->color = zone0;
+    sync_messages::UserInfo self = gc ? gc->userInfo : sync_messages::UserInfo{};
+    engine::Color hz = RidingStatusData::GetHeartRateColor(self, 0);
+    heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
+        heartRateUnit->color = hz;
+    cadenceText->text = panels::Fixed(bike.Cadence(), 0);
+    heartRateText->text = bike.HeartRate() > 0 ? panels::Fixed(bike.HeartRate(), 0) : "--";
+    targetHeartRateText->text = "--";
+    for (engine::GameObject* tip : {heartTipObject, cadenceTipObject}) tip->SetActive(false);
+    for (engine::GameObject* go : {heartObjectGo, cadenceObjectGo, heartObject, cadenceObject}) go->SetActive(true);
+  }
+  if (panels::Mode() == M::FreeRide) isShowLimitCheck = hasPower;
+}
+
+// --- the watched rider's figures --------------------------------------------------------------------
+
+void OtherDataUI::Awake() {
+  auto* root = panels::MakeNode(gameObject(), "OtherData", {0.5f, 1}, {0, -20}, {1000, 130});
+  panels::MakeBox(root, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
+  freeRideObj = panels::MakeNode(root, "FreeRideObj", {0, 0}, {0, 0}, {1000, 130});
+  speedText = panels::MakeText(freeRideObj, "SpeedText", {10, 10}, {240, 60}, 48);
+  freeRidePowerText = panels::MakeText(freeRideObj, "FreeRidePowerText", {255, 10}, {240, 60}, 48);
+  powerPercentText = panels::MakeText(freeRideObj, "PowerPercentText", {255, 75}, {240, 30}, 20);
+  freeRideHeartRateText = panels::MakeText(freeRideObj, "FreeRideHeartRateText", {500, 10}, {240, 60}, 48);
+  heartRatePercentText = panels::MakeText(freeRideObj, "HeartRatePercentText", {500, 75}, {240, 30}, 20);
+  freeRideCadenceText = panels::MakeText(freeRideObj, "FreeRideCadenceText", {745, 10}, {240, 60}, 48);
+  normalTraingObj = panels::MakeNode(root, "NormalTraingObj", {0, 0}, {0, 0}, {1000, 130});
+  trainPowerText = panels::MakeText(normalTraingObj, "TrainPowerText", {10, 10}, {320, 60}, 48);
+  targetPowerText = panels::MakeText(normalTraingObj, "TargetPowerText", {10, 75}, {320, 30}, 20);
+  trainHeartRateText = panels::MakeText(normalTraingObj, "TrainHeartRateText", {340, 10}, {320, 60}, 48);
+  trainCadenceText = panels::MakeText(normalTraingObj, "TrainCadenceText", {670, 10}, {320, 60}, 48);
+  targetCadenceText = panels::MakeText(normalTraingObj, "TargetCadenceText", {670, 75}, {320, 30}, 20);
+  musicObj = panels::MakeNode(root, "MusicObj", {0, 0}, {0, 0}, {1000, 130});
+  normalTraingObj->SetActive(false);
+  musicObj->SetActive(false);
+}
+
+void OtherDataUI::OnEnable() {
+  for (Text* t : {targetPowerText, targetCadenceText, powerPercentText, heartRatePercentText})
+    if (t) t->text = "--";
+  engine::Color zone0 = RidingStatusData::GetFTPColor(0, Machine());
+  for (Text* t : {targetPowerText, trainPowerText, trainHeartRateText, targetCadenceText, speedText, freeRidePowerText,
+                  powerPercentText, freeRideHeartRateText, heartRatePercentText, freeRideCadenceText})
+    if (t) t->color = zone0;
+}
+
+void OtherDataUI::Update() {
+  auto* bm = panels::Ride();
+  MBike* bike = bm ? bm->GetFocusPlayer() : nullptr;
+  if (!bike || !bike->recentRidingInfo) return;
+  auto m = static_cast<M>(proto::GetMatchType(*bike->recentRidingInfo));
+  bool free = m == M::Relax || m == M::FreeRide || m == M::Competition || m == M::Match || m == M::DateRidingMatch ||
+              m == M::ExploreFreeRide || m == M::FitRoute;
+  bool workout = m == M::Workout || m == M::DateRidingWorkout;
+  engine::SetActiveFast(freeRideObj, free);
+  engine::SetActiveFast(normalTraingObj, workout);
+  engine::SetActiveFast(musicObj, m == M::MusicTeam);
+  if (free) {
+    freeRidePowerText->text = panels::Fixed(bike->Power(), 0);
+    speedText->text = panels::Fixed(bike->Speed() * 3.6, 1);
+    freeRideCadenceText->text = panels::Fixed(bike->Cadence(), 0);
+    freeRideHeartRateText->text = panels::Fixed(bike->HeartRate(), 0);
+  } else if (workout) {
+    trainPowerText->text = panels::Fixed(bike->Power(), 0);
+    trainHeartRateText->text = panels::Fixed(bike->HeartRate(), 0);
+    trainCadenceText->text = panels::Fixed(bike->Cadence(), 0);
+  }
+}
+
+}  // namespace quorin

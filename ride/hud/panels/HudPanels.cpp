@@ -1,0 +1,74 @@
+#include "ride/hud/panels/HudPanels.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/CommonDataUI.h"
+#include "ride/hud/panels/FreeRideGameUI.h"
+#include "ride/hud/panels/NearByUI.h"
+#include "foundation/ScrollAlert.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "ride/hud/panels/PositionAlertInvoker.h"
+#include "ride/hud/panels/RealTimePowerChart.h"
+#include "ride/hud/panels/StatusIndicators.h"
+#include "ride/hud/panels/TeamWorkoutBottomData.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "ride/hud/panels/WindBreakUI.h"
+
+namespace quorin {
+
+HudPanels* HudPanels::instance = nullptr;
+
+void HudPanels::Start() {
+  instance = this;
+  if (auto* ui = gameObject()->GetComponent<GameUIControl>(); ui && ui->isInit) Build(*ui);
+}
+
+void HudPanels::Update() {
+  if (built) return;
+  if (auto* ui = gameObject()->GetComponent<GameUIControl>(); ui && ui->isInit) Build(*ui);
+}
+
+void HudPanels::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void HudPanels::Build(GameUIControl& ui) {
+  if (built) return;
+  built = true;
+  if (!gameObject()->GetComponent<engine::ui::Canvas>()) gameObject()->AddComponent<engine::ui::Canvas>();
+  if (!ui.freeRideGameUI) return;  // a spectator's display: no panels of a rider
+  for (engine::GameObject* go : {ui.freeRideGameUI, ui.exploreGameUI, ui.eventMatchUI, ui.dateRidingUI})
+    if (go) freeRideStrips.push_back(go->AddComponent<FreeRideGameUI>());
+  freeRide = freeRideStrips.front();
+  if (ui.normalTrainingUI) workoutStrip = ui.normalTrainingUI->AddComponent<CommonDataUI>();
+  if (ui.teamWorkoutUI) teamBar = ui.teamWorkoutUI->AddComponent<TeamWorkoutBottomData>();
+  if (ui.otherDataUI) otherData = ui.otherDataUI->AddComponent<OtherDataUI>();
+  if (ui.powerChart) {
+    // The chart sits just above the live-data strip of the mode's display.
+    panels::Place(ui.powerChart, {0.5f, 1}, {0, -160}, {812, 110});
+    powerChart = ui.powerChart->AddComponent<RealTimePowerChart>();
+  }
+  engine::GameObject* layer = ui.layer1 ? ui.layer1 : gameObject();
+  nearBy = engine::GameObject::Create("NearByUI", layer)->AddComponent<NearByUI>();
+  windBreak = engine::GameObject::Create("WindBreakUI", layer)->AddComponent<WindBreakUI>();
+  auto* bar = panels::MakeNode(layer, "StatusBar", {0, 0}, {20, 16}, {260, 30});
+  battery = panels::MakeNode(bar, "NetBatteryUI", {0, 0}, {0, 0}, {140, 30})->AddComponent<NetBatteryUI>();
+  netCtrl = panels::MakeNode(bar, "NetCtrl", {0, 0}, {150, 0}, {140, 30})->AddComponent<NetCtrl>();
+  menuButton = panels::MakeNode(layer, "MenuBtn", {1, 0}, {-20, 80}, {120, 44});
+  menuButton->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.6f};
+  panels::MakeText(menuButton, "Label", {0, 0}, {120, 44}, 20)->text = panels::Tr("Data", "Data");
+  menuButton->AddComponent<engine::ui::Button>()->onClick.AddListener([this] {
+    if (trainingDataUI) trainingDataUI->Open(TrainingDataUIType::CyclingDataUI);
+  });
+  scrollAlert = ScrollAlert::Create(layer, "ScrollAlert");
+  positionAlerts = gameObject()->AddComponent<PositionAlertInvoker>();
+  positionAlerts->scrollAlert = scrollAlert;
+  auto menu = engine::GameObject::Create("TrainingDataUI", ui.layer2 ? ui.layer2 : gameObject());
+  trainingDataUI = menu->AddComponent<TrainingDataUI>();
+  menu->SetActive(false);
+}
+
+}  // namespace quorin

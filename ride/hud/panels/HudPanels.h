@@ -1,0 +1,61 @@
+// Puts the in-ride panels on the display root once its mode displays exist: the live-data strip
+// on the open riding modes' displays, the workout strip, the watched rider's figures, the power
+// chart, the nearby list, the drafting bar, the status bar (network and clock) and the in-ride
+// menu with the ride's data. The display root's object becomes a canvas so that the renderer
+// draws them.
+//
+//   auto* ui = rideRoot->AddComponent<GameUIControl>();
+//   rideRoot->AddComponent<HudPanels>();      // builds after the display's InitUI
+//   loop.RunFrames(1);
+//   HudPanels::instance->nearBy->rankTopText->text;   // "NEARBY(1)"
+//
+// Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace quorin {
+
+class CommonDataUI;
+class FreeRideGameUI;
+class GameUIControl;
+class NearByUI;
+class NetBatteryUI;
+class NetCtrl;
+class OtherDataUI;
+class PositionAlertInvoker;
+class ScrollAlert;
+class RealTimePowerChart;
+class TeamWorkoutBottomData;
+class TrainingDataUI;
+class WindBreakUI;
+
+class HudPanels : public engine::Component {
+ public:
+  static HudPanels* instance;
+  std::vector<FreeRideGameUI*> freeRideStrips;  // free ride, explore, event race, date riding
+  FreeRideGameUI* freeRide = nullptr;           // the free ride's own strip
+  CommonDataUI* workoutStrip = nullptr;
+  TeamWorkoutBottomData* teamBar = nullptr;
+  OtherDataUI* otherData = nullptr;
+  RealTimePowerChart* powerChart = nullptr;
+  NearByUI* nearBy = nullptr;
+  WindBreakUI* windBreak = nullptr;
+  NetCtrl* netCtrl = nullptr;
+  NetBatteryUI* battery = nullptr;
+  TrainingDataUI* trainingDataUI = nullptr;
+  ScrollAlert* scrollAlert = nullptr;                // the tip banner
+  PositionAlertInvoker* positionAlerts = nullptr;    // the map's landmarks (none on maps without)
+  engine::GameObject* menuButton = nullptr;
+  bool built = false;
+
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  // Builds the panels on `ui`'s displays (once).
+  void Build(GameUIControl& ui);
+};
+
+}  // namespace quorin

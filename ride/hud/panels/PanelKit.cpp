@@ -1,0 +1,97 @@
+#include "ride/hud/panels/PanelKit.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/SceneFlow.h"
+
+namespace quorin::panels {
+
+void Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pos, engine::Vector2 size) {
+  // Layouts are written from the top-left with y down; rectangles measure y upwards.
+  auto* rt = engine::ui::RectTransform::Of(go);
+  rt->anchorMin = rt->anchorMax = rt->pivot = {anchor.x, 1 - anchor.y};
+  rt->sizeDelta = size;
+  rt->SetAnchoredPosition({pos.x, -pos.y});
+}
+
+engine::GameObject* MakeNode(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
+                             engine::Vector2 pos, engine::Vector2 size) {
+  auto go = engine::GameObject::Create(name, parent);
+  Place(go.get(), anchor, pos, size);
+  return go.get();
+}
+
+engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                           engine::Vector2 size, int fontSize, engine::ui::TextAnchor align) {
+  auto* go = MakeNode(parent, name, {0, 0}, pos, size);
+  auto* t = go->AddComponent<engine::ui::Text>();
+  t->fontSize = fontSize;
+  t->alignment = align;
+  t->wrap = false;
+  t->raycastTarget = false;
+  return t;
+}
+
+engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                            engine::Vector2 size, engine::Color color) {
+  auto* go = MakeNode(parent, name, {0, 0}, pos, size);
+  auto* img = go->AddComponent<engine::ui::Image>();
+  img->color = color;
+  img->raycastTarget = false;
+  return go;
+}
+
+std::string Fixed(double v, int decimals) {
+  if (!std::isfinite(v)) v = 0;
+  double scale = std::pow(10.0, decimals);
+  double r = std::round(v * scale) / scale;
+  if (r == 0) r = 0;  // no "-0"
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+  return buf;
+}
+
+std::string Tr(const std::string& key, const std::string& fallback) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? fallback : t;
+}
+
+MatchType Mode() {
+  if (auto* ui = GameUIControl::instance; ui && ui->matchType) return ui->matchType();
+  if (auto* gc = GameController::manager) return gc->CurMatchType();
+  if (auto* bm = BikeManager::manager) return bm->matchType;
+  return MatchType::Relax;
+}
+
+BikeManager* Ride() { return BikeManager::manager; }
+
+bool OwnView() {
+  if (auto* ui = GameUIControl::instance; ui && ui->ownView) return ui->ownView();
+  auto* bm = BikeManager::manager;
+  return !bm || bm->GetFocusPlayer() == bm->primaryBike;
+}
+
+uint32_t SelfId() {
+  if (auto* gc = GameController::manager; gc && gc->userInfo.id) return gc->userInfo.id;
+  if (auto* bm = BikeManager::manager) return bm->user.id;
+  return 0;
+}
+
+float PowerReference() {
+  ConnectMode mode = SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle;
+  const sync_messages::UserInfo* u = nullptr;
+  if (auto* gc = GameController::manager; gc && gc->userInfo.id) u = &gc->userInfo;
+  else if (auto* bm = BikeManager::manager) u = &bm->user;
+  if (!u) return 0;
+  return mode == ConnectMode::Bicycle ? static_cast<float>(u->FTP) : static_cast<float>(u->spinAbility);
+}
+
+}  // namespace quorin::panels

@@ -1,0 +1,54 @@
+// Small building blocks the in-ride panels share: child objects with a rectangle, text labels,
+// number formats, the ride mode the display shows and language texts with an English fallback.
+//
+//   auto* power = panels::MakeText(strip, "PowerText", {0, 0}, {160, 60}, 44);
+//   power->text = panels::Fixed(bike->Power(), 0);               // "215"
+//   title->text = panels::Tr("NEARBY", "NEARBY") + "(3)";
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/ui/Text.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+class BikeManager;
+class MBike;
+}  // namespace quorin
+
+namespace quorin::panels {
+
+// A child object with a rectangle anchored at `anchor` (0..1 of the parent from its top-left
+// corner, also the pivot), placed at `pos` from that anchor (y down) and `size` large.
+engine::GameObject* MakeNode(engine::GameObject* parent, const std::string& name, engine::Vector2 anchor,
+                             engine::Vector2 pos, engine::Vector2 size);
+// Places `go` the same way (an existing object).
+void Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pos, engine::Vector2 size);
+// A text label in a new child (anchored at its parent's top-left, white, not wrapped).
+engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                           engine::Vector2 size, int fontSize,
+                           engine::ui::TextAnchor align = engine::ui::TextAnchor::MiddleCenter);
+// A plain coloured rectangle in a new child (anchored at the parent's top-left).
+engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                            engine::Vector2 size, engine::Color color);
+
+// `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
+std::string Fixed(double v, int decimals);
+// The language text of `key`, or `fallback` when the table has none.
+std::string Tr(const std::string& key, const std::string& fallback);
+// The ride mode of the display (the display root's, else the root state's).
+MatchType Mode();
+// The ride driver of the ride scene, or nullptr.
+BikeManager* Ride();
+// True while the camera follows the own bike.
+bool OwnView();
+// The signed-in rider's id (0 before sign-in).
+uint32_t SelfId();
+// The rider's power reference for zone colours: the spinning ability off a bicycle, else FTP.
+float PowerReference();
+
+}  // namespace quorin::panels

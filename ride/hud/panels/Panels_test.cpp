@@ -1,0 +1,931 @@
+// The in-ride panels on the fixture world with the real ride driver: the live-data strip's
+// figures and device tips, the power chart's strip, the nearby list in server order with its
+// gaps and own position, the drafting bar, the ride's data page, the workout strip's arrow, and
+// the small indicators.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/WindBreak.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameUIControl.h"
+#include "devices/DeviceTypes.h"
+#include "ride/hud/panels/CommonDataUI.h"
+#include "ride/hud/panels/FreeRideGameUI.h"
+#include "ride/hud/panels/HudPanels.h"
+#include "ride/hud/panels/MatchRankRows.h"
+#include "ride/hud/panels/NearByUI.h"
+#include "ride/hud/panels/PanelDevices.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "ride/hud/panels/PositionAlertInvoker.h"
+#include "foundation/ScrollAlert.h"
+#include "engine/image/Image.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/hud/panels/RealTimePowerChart.h"
+#include "ride/hud/panels/StatusIndicators.h"
+#include "ride/hud/panels/TeamWorkoutBottomData.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "ride/hud/panels/WindBreakUI.h"
+#include "ride/hud/panels/WindBreakerAnim.h"
+#include "ride/routes/FixtureWorld.h"
+#include "foundation/UtilColor.h"
+#include "shell/GameController.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using M = MatchType;
+
+struct NoUploads : IRideUploads {
+  void CheckFinish(std::function<void()>) override {}
+  void UploadFreeRide(std::function<void()> d) override { d(); }
+  void UploadCommonRecord(std::function<void()> d) override { d(); }
+  void UploadCompetition(std::function<void()> d) override { d(); }
+  void UploadFitRoute(std::function<void()> d) override { d(); }
+};
+
+class PanelsTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    world = std::make_unique<fixtures::FixtureWorld>();
+    ASSERT_TRUE(world->ok()) << world->error;
+    gcRoot = engine::GameObject::Create("GameController");
+    gc = gcRoot->AddComponent<GameController>();
+    gc->SetCurMatchTypeDirectly(M::FreeRide);
+    root = engine::GameObject::Create("Ride");
+    bm = root->AddComponent<BikeManager>();
+    bm->routeNet = world->net;
+    bm->session = &session;
+    bm->devices = &devices;
+    bm->record = &record;
+    bm->predefinedLines = {1, 2, 1, 2, 1, 2};
+    bm->matchType = M::FreeRide;
+    bm->spawnBots = false;
+    bm->user.id = 7;
+    bm->user.weight = 70;
+    bm->user.FTP = 200;
+    bm->user.nickname = "Me";
+    GameUIControl::uploads = &uploads;
+    ui = root->AddComponent<GameUIControl>();
+    panelsRoot = root->AddComponent<HudPanels>();
+    devicesView.powerPresent = devicesView.powerSignal = devicesView.heartPresent = devicesView.heartSignal = true;
+    devicesView.cadencePresent = devicesView.cadenceSignal = true;
+    panels::SetDeviceReader([this] { return devicesView; });
+    loop().RunFrame(1 / 60.0);
+    ASSERT_TRUE(bm->primaryBike);
+    ASSERT_TRUE(panelsRoot->built);
+  }
+  void TearDown() override {
+    panels::SetDeviceReader(nullptr);
+    GameUIControl::uploads = nullptr;
+    root.reset();
+    gcRoot.reset();
+    world.reset();
+    RideClock::Set(nullptr);
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  void Pedal(int watts, float cadence, float heart) {
+    devices.power = watts;
+    devices.cadence = cadence;
+    devices.heart = heart;
+  }
+  proto::MsgUserPositionMessage Entry(uint32_t id, uint32_t distance, uint32_t power, uint32_t speed = 800) {
+    proto::MsgUserPositionMessage p;
+    p.set_id(id);
+    p.set_totaldistance(distance);
+    p.set_power(power);
+    p.set_speed(speed);
+    p.set_roadno(1);
+    p.mutable_position();
+    return p;
+  }
+  void Known(uint32_t id, const std::string& name, float weight) {
+    sync_messages::UserInfo u;
+    u.id = id;
+    u.nickname = name;
+    u.weight = weight;
+    gc->UpdateUser(u);
+  }
+
+  std::unique_ptr<fixtures::FixtureWorld> world;
+  std::shared_ptr<engine::GameObject> gcRoot, root;
+  GameController* gc = nullptr;
+  BikeManager* bm = nullptr;
+  GameUIControl* ui = nullptr;
+  HudPanels* panelsRoot = nullptr;
+  ridetest::FakeSession session;
+  ridetest::FakeDevices devices;
+  ridetest::FakeRecord record;
+  NoUploads uploads;
+  panels::DeviceView devicesView;
+};
+
+TEST_F(PanelsTest, TheFreeRideStripShowsTheOwnBikesFiguresAndShares) {
+  Pedal(250, 90, 150);
+  loop().RunFor(5);
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  MBike* me = bm->primaryBike;
+  ASSERT_GT(me->Speed(), 1);
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->powerText->text, "250");
+  EXPECT_EQ(strip->speedText->text, panels::Fixed(me->Speed() * 3.6, 1));
+  EXPECT_EQ(strip->cadenceText->text, "90");
+  EXPECT_EQ(strip->heartRateText->text, "150");
+  // FTP 200 and 250 W: a share of 125 % in the zone colour of 1.25.
+  EXPECT_EQ(strip->targetPowerText->text, "125");
+  EXPECT_EQ(strip->targetPowerText->color, RidingStatusData::GetFTPColor(1.25f, ConnectMode::Bicycle));
+  EXPECT_TRUE(strip->powerObjectGo->activeSelf());
+  EXPECT_FALSE(strip->allTipObject->activeSelf());
+}
+
+TEST_F(PanelsTest, AWatchedRidersFiguresShowInTheBlockOfTheirMode) {
+  bm->findUser = [](uint32_t id) -> std::optional<sync_messages::UserInfo> {
+    sync_messages::UserInfo u;
+    u.id = id;
+    u.weight = 70;
+    return u;
+  };
+  Pedal(200, 85, 140);
+  loop().RunFor(2);
+  for (int s = 0; s < 3; ++s) {
+    proto::MsgRidingState st = biketest::State(bm->ServerNow(), 8, 0, 40 + s * 8.0f, 1, true, 2, true, 230);
+    st.set_id(2001);
+    st.set_cadence(92);
+    st.set_heartrate(0);
+    st.set_symbol(static_cast<uint32_t>(M::Workout) << 24);
+    bm->OnRidingState(st);
+    loop().RunFor(1);
+  }
+  MBike* peer = bm->GetPlayerById(2001);
+  ASSERT_TRUE(peer);
+  bm->SwitchPlayerView(peer);
+  loop().RunFrames(2);
+  OtherDataUI* other = panelsRoot->otherData;
+  ASSERT_TRUE(other->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(other->normalTraingObj->activeSelf());
+  EXPECT_FALSE(other->freeRideObj->activeSelf());
+  EXPECT_EQ(other->trainPowerText->text, "230");
+  EXPECT_EQ(other->trainCadenceText->text, "92");
+  EXPECT_EQ(other->trainHeartRateText->text, "0");
+  EXPECT_EQ(other->targetPowerText->text, "--");
+  // The free-ride strip is the own view's; the watched rider's strip hides.
+  EXPECT_FALSE(panelsRoot->freeRide->gameObject()->activeInHierarchy());
+}
+
+TEST_F(PanelsTest, TheStripTellsOfMissingOrSilentDevices) {
+  Pedal(180, 85, 0);
+  loop().RunFor(2);
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  // A trainer that is present but silent: its figure stays, the value block gives way to the tip.
+  devicesView.powerSignal = false;
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->powerText->text, "180");
+  EXPECT_FALSE(strip->powerObjectGo->activeSelf());
+  EXPECT_TRUE(strip->powerTipObject->activeSelf());
+  EXPECT_EQ(strip->powerTipText->text, "Device no signal");
+  // No power device at all: "--" and the all-devices prompt.
+  devicesView.powerPresent = false;
+  loop().RunFrames(1);
+  EXPECT_EQ(strip->powerText->text, "--");
+  EXPECT_EQ(strip->powerTipText->text, "Device Disconnected");
+  EXPECT_TRUE(strip->allTipObject->activeSelf());
+  EXPECT_FALSE(strip->isShowLimitCheck);
+  // A missing strap keeps its cell for 10 s of loaded scene, then the cell goes.
+  devicesView.heartPresent = false;
+  gc->sceneLoaded = true;
+  loop().RunFor(9);
+  EXPECT_TRUE(strip->heartObject->activeSelf());
+  EXPECT_EQ(strip->heartRateText->text, "--");
+  loop().RunFor(1.1);
+  EXPECT_FALSE(strip->heartObject->activeSelf());
+  devicesView.heartPresent = true;
+  loop().RunFrames(1);
+  EXPECT_TRUE(strip->heartObject->activeSelf());
+}
+
+TEST_F(PanelsTest, TheChartsStripIndexHoldsNowAtSeventyPercent) {
+  RealTimePowerChart chart;
+  struct Case {
+    float duration;
+    int second, entry;
+  };
+  const float free = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      {free, 1, 0}, {free, 2, 0}, {free, 569, 284}, {free, 570, 284}, {free, 571, 284}, {free, 5000, 284},
+      // A 600-second workout: the whole workout in view, moving right in its last 30 %.
+      {600, 422, 210}, {600, 423, 211}, {600, 599, 299}, {600, 600, 299},
+  };
+  for (const Case& c : cases) {
+    chart.duration = c.duration;
+    chart.oneScreenTime = std::min(812.0f, c.duration);
+    EXPECT_EQ(chart.GetTrueIndex(c.second), c.entry) << c.duration << " s, second " << c.second;
+  }
+}
+
+TEST_F(PanelsTest, TheChartFillsThenScrollsTheRidesSamples) {
+  RealTimePowerChart* chart = panelsRoot->powerChart;
+  ASSERT_TRUE(chart);
+  chart->StartChart();
+  EXPECT_FLOAT_EQ(chart->maxPower, 400);  // 2 x FTP 200
+  bm->statsData.EmptyData();
+  chart->EmptyData();
+  chart->maxPower = 400;
+  // Seconds 1..575 at a power of 100 W, then one of 300 W.
+  for (int t = 1; t <= 575; ++t) bm->statsData.AddOne(100, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  EXPECT_FLOAT_EQ(chart->dataArray[0][0], 0.25f);
+  EXPECT_FLOAT_EQ(chart->dataArray[0][2], 0.25f);
+  EXPECT_FLOAT_EQ(chart->dataArray[284][2], 0.25f);
+  EXPECT_FLOAT_EQ(chart->dataArray[285][0], 0);  // nothing beyond "now"
+  bm->statsData.AddOne(300, 8, 85, 140, 576 * 8.0f, 0, 576000, false, 576);
+  chart->DrawRealTimeChart();
+  EXPECT_FLOAT_EQ(chart->dataArray[284][2], 0.75f);  // the newest second at the right of the drawn part
+  EXPECT_FLOAT_EQ(chart->dataArray[284][0], 0.25f);
+  EXPECT_EQ(chart->currentIndex, 576);
+  EXPECT_EQ(chart->lastDataTime, 576);
+}
+
+TEST_F(PanelsTest, ASkipForwardLeavesAGapAndAWorkoutsEndMovesRight) {
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  RealTimePowerChart* chart = panelsRoot->powerChart;
+  float skipped = 0;
+  chart->skipedTime = [&] { return skipped; };
+  chart->duration = 600;
+  chart->steps = {{600, 100, "%"}};
+  chart->StartChart();  // scale 200 W x 1.2 = 240 W
+  bm->statsData.EmptyData();
+  chart->EmptyData();
+  for (int t = 1; t <= 100; ++t) bm->statsData.AddOne(120, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  // 30 s skipped: the next sample is second 131 of the workout.
+  skipped = 30;
+  for (int t = 101; t <= 110; ++t) bm->statsData.AddOne(120, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  EXPECT_FLOAT_EQ(chart->dataArray[49][2], 0.5f);  // second 100
+  for (int e = 50; e <= 64; ++e) EXPECT_EQ(chart->dataArray[e], (RealTimePowerChart::Entry{0, 0, 0, 0})) << e;
+  EXPECT_FLOAT_EQ(chart->dataArray[65][0], 0.5f);  // second 131
+  EXPECT_EQ(chart->lastDataTime, 140);
+  // Through the end phase to the workout's last second: the newest column reaches entry 299.
+  for (int t = 111; t <= 569; ++t) bm->statsData.AddOne(240, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  chart->DrawRealTimeChart();
+  EXPECT_EQ(chart->lastDataTime, 599);
+  const auto& last = chart->dataArray[299];
+  EXPECT_NEAR(std::max(last[0], last[2]), 1.0f, 1e-5);
+  EXPECT_EQ(chart->dataArray[300], (RealTimePowerChart::Entry{0, 0, 0, 0}));
+}
+
+TEST_F(PanelsTest, AWattsStepScalesAndDrawsInWattsWhicheverWayItIsWritten) {
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  RealTimePowerChart* chart = panelsRoot->powerChart;
+  chart->duration = 600;
+  chart->steps = {{300, 50, "%"}, {300, 250, "W"}};
+  chart->StartChart();
+  EXPECT_EQ(chart->oneScreenTime, 600);
+  EXPECT_FLOAT_EQ(chart->maxPower, 300);  // 250 W x 1.2
+  ASSERT_EQ(chart->targetPoints.size(), 6u);
+  EXPECT_FLOAT_EQ(chart->targetPoints[1].y, 100);  // 50 % of 200 W
+  EXPECT_FLOAT_EQ(chart->targetPoints[3].y, 250);
+  EXPECT_FLOAT_EQ(chart->targetPoints[4].x, 600);
+}
+
+TEST_F(PanelsTest, TheNearbyListKeepsTheServersOrderWithGapsAndTheOwnPosition) {
+  Known(2001, "Rider 2001", 75);
+  Known(2002, "Rider 2002", 0);
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(3);
+  *list.add_positions() = Entry(2001, 1150, 300);
+  *list.add_positions() = Entry(7, 1000, 210);
+  *list.add_positions() = Entry(2002, 1, 150);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  NearByUI* nearby = panelsRoot->nearBy;
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  auto rows = nearby->Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->nearbyMsg.id(), 2001u);
+  EXPECT_EQ(rows[1]->nearbyMsg.id(), 7u);
+  EXPECT_EQ(rows[2]->nearbyMsg.id(), 2002u);
+  EXPECT_EQ(rows[0]->distanceText->text, "150m");
+  EXPECT_EQ(rows[1]->distanceText->text, "0m");
+  EXPECT_EQ(rows[2]->distanceText->text, "-999m");
+  EXPECT_EQ(rows[0]->wkgText->text, "4.0W/kg");
+  EXPECT_EQ(rows[2]->wkgText->text, "--");  // a weight of 0
+  EXPECT_EQ(rows[1]->normalNameText->color, Util::GetColorFromString("#C0FF35"));
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>2</color>");
+  EXPECT_EQ(nearby->rankTopText->text, "NEARBY(3)");
+  // The focused row grows.
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(rows[1]->height, NearByUI::selectedheight);
+  EXPECT_FLOAT_EQ(rows[0]->height, NearByUI::normalheight);
+  // Nothing from the server for more than 5 s: the own rider alone.
+  loop().RunFor(6);
+  rows = nearby->Rows();
+  int shown = 0;
+  for (auto* r : rows) shown += r->gameObject()->activeSelf() && !r->gameObject()->destroyed();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(nearby->rankTopText->text, "NEARBY(1)");
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>1</color>");
+}
+
+TEST_F(PanelsTest, RoomsListParticipantsFirstAndWatchersOnlyWatch) {
+  gc->SetCurMatchTypeDirectly(M::DateRidingWorkout);
+  NearByUI::isRoomParticipant = [](uint32_t id) { return id != 3001 && id != 3002; };
+  Known(3001, "Watcher A", 70);
+  Known(3002, "Watcher B", 70);
+  Known(2001, "Near", 70);
+  Known(2002, "Far", 70);
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(5);
+  for (auto e : {Entry(3001, 1300, 0), Entry(2002, 1600, 200), Entry(3002, 1200, 0), Entry(7, 1000, 200),
+                 Entry(2001, 1400, 200)}) {
+    e.set_symbol(nearby->selfSymbol);
+    *list.add_positions() = e;
+  }
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  std::vector<uint32_t> order;
+  for (NearByItem* r : nearby->Rows()) order.push_back(r->nearbyMsg.id());
+  EXPECT_EQ(order, (std::vector<uint32_t>{2002, 7, 2001, 3001, 3002}));
+  EXPECT_EQ(nearby->rankTopText->text, "Room Member");
+  NearByItem* watcher = nearby->Rows()[3];
+  EXPECT_TRUE(watcher->watchImage->gameObject()->activeSelf());
+  EXPECT_FALSE(watcher->distanceText->gameObject()->activeSelf());
+  uint32_t target = bm->targetBikeID;
+  watcher->OnPointerClick();  // nothing
+  EXPECT_EQ(bm->targetBikeID, target);
+  NearByUI::isRoomParticipant = nullptr;
+}
+
+TEST_F(PanelsTest, TheMiniListShowsHeadsAndTheClassStreak) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  nearby->hideDetailBtn->Press();
+  ASSERT_TRUE(nearby->rankOtherMiniGo->activeSelf());
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(2);
+  *list.add_positions() = Entry(2001, 2500, 200);
+  *list.add_positions() = Entry(7, 1000, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  auto heads = nearby->Heads();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0]->distanceText->text, "1.5km");
+  // In a music class the heads carry the streak: the own one, and the guides' in their distance.
+  gc->SetCurMatchTypeDirectly(M::MusicWorkout);
+  NearByUI::stableCount = [] { return 42; };
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  heads = nearby->Heads();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0]->continueNumText->text, "x2500");
+  EXPECT_EQ(heads[1]->continueNumText->text, "x42");
+  EXPECT_FALSE(heads[1]->distanceText->gameObject()->activeSelf());
+  NearByUI::stableCount = nullptr;
+  // The list scroll: 10 rows, spacing 2, a 36-high target at index 4 in a 120-high view.
+  EXPECT_NEAR(NearByUI::ScrollPosition(10, 2, 0, 0, 36, 120, 4), 1 - 88.0 / (36 + 180 + 18 - 120), 1e-4);
+}
+
+TEST_F(PanelsTest, TheListFitsItsRowsAndWorkoutsShowTheirCoach) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(2);
+  *list.add_positions() = Entry(2001, 1200, 200);
+  *list.add_positions() = Entry(7, 1000, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFor(0.3);
+  // Two rows (one of them the focused, taller one) and their spacing.
+  EXPECT_NEAR(nearby->listHeight, NearByUI::selectedheight + NearByUI::normalheight + 2 * 2, 0.6);
+  NearByUI::coachInfo = [] { return NearByUI::CoachInfo{"Coach Kim", "", "Intervals"}; };
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  nearby->SetCoachUI();
+  EXPECT_TRUE(nearby->coachDetailGo->activeSelf());
+  EXPECT_EQ(nearby->coachNameText->text, "Coach Kim");
+  EXPECT_TRUE(nearby->coachMiniGo->activeSelf());  // no picture, but a name
+  NearByUI::coachInfo = [] { return NearByUI::CoachInfo{" ", "", ""}; };
+  nearby->SetCoachUI();
+  EXPECT_FALSE(nearby->coachDetailGo->activeSelf());
+  EXPECT_FALSE(nearby->coachMiniGo->activeSelf());
+  gc->SetCurMatchTypeDirectly(M::FreeRide);
+  NearByUI::coachInfo = [] { return NearByUI::CoachInfo{"Coach Kim", "", ""}; };
+  nearby->SetCoachUI();
+  EXPECT_FALSE(nearby->coachDetailGo->activeSelf());  // free rides have no coach
+  NearByUI::coachInfo = nullptr;
+}
+
+TEST_F(PanelsTest, UnknownRidersAreAskedForEveryThreeSeconds) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(2);
+  *list.add_positions() = Entry(2005, 1200, 200);
+  *list.add_positions() = Entry(7, 1000, 200);
+  auto fresh = [&] {
+    bm->nearByDatas = list;
+    bm->nearByReceiveTime = bm->LocalNow();
+  };
+  fresh();
+  nearby->requestProfileTimer = 0;
+  int asks = nearby->profileAsks;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->profileAsks, asks + 1);
+  EXPECT_EQ(nearby->noInfoUIDList, (std::vector<uint32_t>{2005}));
+  // The row waits with an empty name and W/kg.
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->Rows()[0]->normalNameText->text, "");
+  loop().RunFor(2.8);
+  fresh();
+  EXPECT_EQ(nearby->profileAsks, asks + 1);
+  loop().RunFor(0.3);
+  EXPECT_EQ(nearby->profileAsks, asks + 2);
+  // Once the profile is known nobody is asked for.
+  Known(2005, "Rider 2005", 80);
+  fresh();
+  loop().RunFor(3.1);
+  EXPECT_EQ(nearby->profileAsks, asks + 2);
+  EXPECT_EQ(nearby->Rows()[0]->normalNameText->text, "Rider 2005");
+}
+
+TEST_F(PanelsTest, GapTextsByMode) {
+  proto::MsgUserPositionMessage focus = Entry(1, 1000, 0, 1000);
+  struct Case {
+    M mode;
+    uint32_t distance, speed;
+    std::string text;
+  };
+  const Case cases[] = {
+      {M::Match, 1150, 1000, "-00:15"},   // ahead: by the focus rider's 10 m/s
+      {M::Match, 850, 1250, "00:12"},     // behind: by the row's own 12.5 m/s
+      {M::Match, 850, 0, "--"},
+      {M::FreeRide, 2234, 0, "1.2km"},
+      {M::FreeRide, 1, 0, "-999m"},
+      {M::FreeRide, 1000, 0, "0m"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NearByItem::GapText(c.mode, Entry(2, c.distance, 0, c.speed), &focus), c.text) << c.distance;
+  EXPECT_EQ(NearByItem::GapText(M::FreeRide, focus, nullptr), "--");
+}
+
+TEST_F(PanelsTest, RaceRanksTakeFinishersOutOfTheNearbyListWithTheirGaps) {
+  gc->SetCurMatchTypeDirectly(M::Match);
+  MatchFinishers& f = MatchFinishers::Get();
+  f.Reset();
+  f.courseLength = 10000;
+  f.server = {{2001, "Ann", 10050, 3, ""}};
+  // A fetch that throws still leaves a working panel.
+  MatchFinishers::fetch = []() -> engine::Task<bool> {
+    throw std::runtime_error("unreadable finishers");
+    co_return false;
+  };
+  auto go = engine::GameObject::Create("RaceNearBy", root.get());
+  NearByUI* nearby = go->AddComponent<NearByUI>();
+  loop().RunFrames(2);
+  EXPECT_TRUE(nearby->initMatchRankData);
+  nearby->hideDetailBtn->Press();
+  EXPECT_TRUE(nearby->rankOtherMiniGo->activeSelf());
+  nearby->showDetailBtn->Press();
+  EXPECT_TRUE(nearby->matchRankParent->activeSelf());
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(3);
+  *list.add_positions() = Entry(2001, 10050, 0);
+  *list.add_positions() = Entry(7, 9880, 200, 600);
+  *list.add_positions() = Entry(2003, 9830, 200, 0);  // 50 m behind, standing
+  // Riders of the same race carry the race's symbol (the panel lists only those).
+  for (auto& p : *list.mutable_positions()) p.set_symbol(nearby->selfSymbol);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  // The finisher left the nearby rows for the podium rows.
+  auto rows = nearby->Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->nearbyMsg.id(), 7u);
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>1</color>");
+  auto podium = nearby->MatchRows();
+  ASSERT_EQ(podium.size(), 1u);
+  EXPECT_EQ(podium[0]->rankImage->sprite, "Rank/3");  // place 3: the third sprite
+  EXPECT_EQ(podium[0]->normalNameText->text, "Ann");
+  // Capped at the course, 120 m ahead of the followed rider riding 6 m/s: 20 s.
+  auto shortRows = nearby->ShortMatchRows();
+  ASSERT_EQ(shortRows.size(), 1u);
+  EXPECT_EQ(shortRows[0]->distanceText->text, "-00:20");
+  MatchCompleteData own{7, "Me", 9880, 2, ""}, standing{2003, "Bo", 9830, 2, ""};
+  EXPECT_EQ(MatchRankItem::MatchGap(own, true), "00:00");
+  EXPECT_EQ(MatchRankItem::MatchGap(standing, true), "--");
+  MatchFinishers::fetch = nullptr;
+  f.Reset();
+}
+
+TEST_F(PanelsTest, CurveGapsOfASeriesRace) {
+  gc->SetCurMatchTypeDirectly(M::Competition);
+  MatchFinishers& f = MatchFinishers::Get();
+  float gap = 0;
+  bool over = false;
+  f.hasFitData = [](uint32_t uid) { return uid == 2001; };
+  f.isOverEnd = [&](uint32_t, float) { return over; };
+  f.distanceDifference = [&](int, float, uint32_t) { return gap; };
+  f.timeDifference = [&](int, float, uint32_t) { return gap; };
+  MatchCompleteData rival{2001, "Ann", 0, 1, ""}, unknown{2002, "Bo", 0, 2, ""};
+  struct Case {
+    bool over;
+    float gap;
+    std::string text;
+  };
+  for (const Case& c : {Case{false, -1234.4f, "-1.2km"}, Case{false, 999.6f, "1000m"}, Case{false, 12, "12m"},
+                        Case{true, 75, "-01:15"}, Case{true, -30, "00:30"}}) {
+    over = c.over;
+    gap = c.gap;
+    EXPECT_EQ(MatchRankItem::CurveGap(rival, true), c.text) << c.gap;
+  }
+  EXPECT_EQ(MatchRankItem::CurveGap(unknown, true), "--");
+  f.hasFitData = nullptr;
+  f.isOverEnd = nullptr;
+  f.distanceDifference = f.timeDifference = nullptr;
+}
+
+// A drafting state the test sets (the drafting models decide it from real neighbours in rides).
+struct SetDrafting : WindCalculateBase {
+  float CalWindAffect() override { return 1; }
+};
+
+TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
+  auto wind = std::make_unique<SetDrafting>();
+  SetDrafting* w = wind.get();
+  bm->primaryBike->windAffect = std::move(wind);
+  WindBreakUI* bar = panelsRoot->windBreak;
+  w->SetCurWindBreakState(Utils::WindBreakState::Ahead);
+  w->SetWindBreakDistanceDiff(2.0f);
+  loop().RunFor(1.1);
+  EXPECT_EQ(bar->showText->text, "Rider Behind");
+  EXPECT_EQ(bar->disText->text, "2.0m");
+  EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(bar->rect)->sizeDelta.x, 486);
+  EXPECT_TRUE(bar->forwardSelectBorderImg->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(bar->cg->alpha, 1);
+  w->SetCurWindBreakState(Utils::WindBreakState::Follow);
+  w->SetWindBreakDistanceDiff(3.5f);
+  loop().RunFor(2.1);
+  EXPECT_EQ(bar->showText->text, "Rider Ahead");
+  EXPECT_NEAR(engine::ui::RectTransform::Of(bar->rect)->sizeDelta.x, 511, 0.5);
+  EXPECT_TRUE(bar->backSelectBorderImg->gameObject()->activeSelf());
+  // Out of range: the text at once, the bar 1 s later.
+  w->SetCurWindBreakState(Utils::WindBreakState::None);
+  loop().RunFrames(1);
+  EXPECT_TRUE(bar->overText->gameObject()->activeSelf());
+  EXPECT_EQ(bar->overText->text, "Beyond effective distance");
+  EXPECT_TRUE(bar->rect->activeSelf());
+  loop().RunFor(1.05);
+  EXPECT_FALSE(bar->rect->activeSelf());
+  // A workout hides the bar.
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(bar->cg->alpha, 0);
+}
+
+TEST_F(PanelsTest, TheDraftingAnimationHidesTheStripsPowerAndBringsItBack) {
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  auto go = engine::GameObject::Create("WindBreakerAnim", strip->bottomObj);
+  auto* anim = go->AddComponent<WindBreakerAnim>();
+  auto figure = engine::GameObject::Create("SelfPowerData", go.get());
+  auto item = engine::GameObject::Create("Item", go.get());
+  anim->selfPowerData = figure.get();
+  anim->moveDownItems = {item.get()};
+  loop().RunFrames(1);
+  ASSERT_TRUE(anim->active);
+  int played = 0, rewound = 0;
+  anim->PlayWindBreakerAnim([&] { ++played; });
+  anim->PlayWindBreakerAnim([&] { ++played; });  // while playing: ignored
+  EXPECT_FALSE(strip->powerGo->activeSelf());   // the strip's own power figure makes way
+  loop().RunFor(8 * 0.2 + 0.1);
+  EXPECT_EQ(played, 1);
+  EXPECT_NEAR(figure->transform().localScale.x, 1.4f, 1e-4);
+  EXPECT_NEAR(item->transform().localPosition.y, -200, 1e-3);
+  anim->RewindWindBreakerAnim([&] { ++rewound; });
+  loop().RunFor(2 * 0.2 + 0.1);
+  EXPECT_EQ(rewound, 1);
+  EXPECT_TRUE(strip->powerGo->activeSelf());
+  EXPECT_FALSE(figure->activeSelf());
+  EXPECT_NEAR(item->transform().localPosition.y, 0, 1e-3);
+  anim->RewindWindBreakerAnim([&] { ++rewound; });  // already rewound: ignored
+  loop().RunFor(0.5);
+  EXPECT_EQ(rewound, 1);
+}
+
+TEST_F(PanelsTest, TheDraftingPanelsColourFollowsTheRatio) {
+  WindBreakPanel panel;
+  auto near = [](engine::Color a, engine::Color b) {
+    return std::fabs(a.r - b.r) < 1e-3 && std::fabs(a.g - b.g) < 1e-3 && std::fabs(a.b - b.b) < 1e-3;
+  };
+  EXPECT_TRUE(near(panel.GetEnergyColor(0.5f), {0.635f, 0.945f, 0, 1}));
+  panel.SetWindBreak(nullptr, 0.3f);
+  EXPECT_TRUE(near(panel.centerColor, {0.27f, 1, 0, 1}));
+  panel.SetWindBreak(nullptr, 1.2f);
+  EXPECT_TRUE(near(panel.centerColor, {1, 0, 0, 1}));
+  EXPECT_TRUE(panel.labelShown);
+  EXPECT_EQ(panel.label, "0.000 1.00");
+}
+
+TEST_F(PanelsTest, TheDataPageShowsIntensityAndTrainingStress) {
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  menu->Open(TrainingDataUIType::CyclingDataUI);
+  TrainingData* data = menu->data;
+  struct Case {
+    float np, ftp, seconds, weight;
+    std::string ifText, tss;
+  };
+  const Case cases[] = {
+      {200, 250, 3600, 70, "0.80", "64.00"},
+      {200, 0, 3600, 70, "--", "--"},  // no FTP: no value instead of a division by zero
+  };
+  for (const Case& c : cases) {
+    bm->statsData.NP = c.np;
+    bm->user.FTP = c.ftp;
+    bm->statsData.ridingTime = c.seconds;
+    data->InitUI();
+    EXPECT_EQ(data->ifText->text, c.ifText) << c.ftp;
+    EXPECT_EQ(data->tssText->text, c.tss) << c.ftp;
+    EXPECT_EQ(data->npText->text, "200.0");
+  }
+  // The plotted samples: from the first above 0, every 78th of 4000, with the key points.
+  std::vector<float> series(4000, 150);
+  for (int i = 0; i < 100; ++i) series[i] = 0;
+  auto idx = TrainingData::PlotIndexes(series, {150, 3000});
+  ASSERT_GE(idx.size(), 3u);
+  EXPECT_EQ(idx[0], 100);
+  EXPECT_EQ(idx[1], 150);  // the key point before the next plotted sample
+  EXPECT_EQ(idx[2], 178);
+  EXPECT_EQ(idx.back(), 3922);
+  EXPECT_NE(std::find(idx.begin(), idx.end(), 3000), idx.end());
+  // The close button hides the menu; the device button opens it on the equipment page.
+  menu->closeBtn->Press();
+  EXPECT_FALSE(menu->gameObject()->activeSelf());
+  panelsRoot->freeRide->deviceConnectBtn->Press();
+  EXPECT_TRUE(menu->gameObject()->activeSelf());
+  EXPECT_EQ(menu->pageType, TrainingDataUIType::EquipmentUI);
+}
+
+TEST_F(PanelsTest, TheSharedDataPageIsAPictureOfThePage) {
+  engine::SimSystem::Install();
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  menu->Open(TrainingDataUIType::CyclingDataUI);
+  ASSERT_TRUE(menu->shareBtn->gameObject()->activeSelf());
+  menu->shareBtn->Press();
+  EXPECT_FALSE(menu->exitBtn->gameObject()->activeSelf());  // hidden while capturing
+  loop().RunFrames(2);
+  auto shared = engine::SimSystem::Shared();
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].first, menu->shareFile);
+  engine::Image picture;
+  ASSERT_EQ(engine::Image::LoadFile(shared[0].first, picture), engine::ImageError::None);
+  EXPECT_EQ(picture.width(), 940);
+  EXPECT_EQ(picture.height(), 890);
+  EXPECT_TRUE(menu->exitBtn->gameObject()->activeSelf());
+  // The equipment page has no share button.
+  menu->togglesList[1]->Press();
+  EXPECT_FALSE(menu->shareBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(menu->Share(menu->shareFile + ".missing"));
+  engine::SimSystem::Uninstall();
+}
+
+TEST_F(PanelsTest, ThePowerSliderFillsUpToTheFirstPeakNotYetReached) {
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  menu->Open(TrainingDataUIType::CyclingDataUI);
+  TrainingData* data = menu->data;
+  bm->statsData.EmptyData();
+  for (int t = 1; t <= 180; ++t) bm->statsData.AddOne(200, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
+  data->InitUI();
+  EXPECT_EQ(data->power5SecText->text, "200");
+  EXPECT_EQ(data->power5MinText->text, "0");
+  EXPECT_FLOAT_EQ(data->powerSlider->value(), 0.328f);
+  EXPECT_EQ(data->nodeImages[2]->color, Util::GetColorFromString("#6B6F75"));
+  EXPECT_EQ(data->nodeImages[1]->color, Util::GetColorFromString("#FF6849"));
+}
+
+TEST_F(PanelsTest, AWorkoutShowsThePowerArrowAfterThreeSecondsOffTarget) {
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  ui->SwitchGameUI();
+  CommonDataUI* strip = panelsRoot->workoutStrip;
+  float target = 200;
+  strip->targetPower = [&] { return target; };
+  Pedal(200, 85, 140);  // on target while the bike gets going
+  loop().RunFor(3);
+  ASSERT_GT(bm->primaryBike->Speed(), 1);
+  EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
+  Pedal(175, 85, 140);
+  // The bike takes the devices' reading on its next second.
+  for (int i = 0; i < 120 && bm->primaryBike->Power() != 175; ++i) loop().RunFrames(1);
+  ASSERT_EQ(bm->primaryBike->Power(), 175);
+  loop().RunFor(2.9);
+  EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
+  loop().RunFor(0.2);
+  ASSERT_TRUE(strip->arrowUI->gameObject()->activeSelf());
+  EXPECT_TRUE(strip->arrowUI->isUp);
+  EXPECT_EQ(strip->arrowUI->images[0]->color, Util::GetColorFromString("#2AE575"));
+  EXPECT_EQ(strip->targetPowerText->text, "200");
+  Pedal(221, 85, 140);
+  loop().RunFor(1.1);
+  EXPECT_TRUE(strip->arrowUI->gameObject()->activeSelf());
+  EXPECT_FALSE(strip->arrowUI->isUp);
+  EXPECT_EQ(strip->arrowUI->images[0]->color, Util::GetColorFromString("#E2505B"));
+  Pedal(215, 85, 140);
+  loop().RunFor(1.1);
+  EXPECT_FALSE(strip->arrowUI->gameObject()->activeSelf());
+  EXPECT_LT(strip->targetPowerTipTimer, 0.01f);
+}
+
+TEST_F(PanelsTest, LandmarksNearTheBikeShowTheirTextForThreeSeconds) {
+  PositionAlertInvoker* alerts = panelsRoot->positionAlerts;
+  ScrollAlert* banner = panelsRoot->scrollAlert;
+  MBike* me = bm->primaryBike;
+  engine::Vector3 at = me->bikeController->transform().Position();
+  auto farAway = at + engine::Vector3{500, 0, 0};
+  // Point 2 at 9.9 m, the others far away.
+  alerts->positionList = {farAway, farAway, at + engine::Vector3{9.9f, 0, 0}};
+  alerts->Check();
+  ASSERT_TRUE(banner->IsShown());
+  EXPECT_EQ(banner->desText->text, alerts->desDict[2]);
+  EXPECT_EQ(banner->desText->text.rfind("新安江水电站：", 0), 0u);  // the map's text without a language table
+  // While the banner shows, another tip is never replaced.
+  banner->ShowWithText("another tip", 3);
+  alerts->Check();
+  EXPECT_EQ(banner->desText->text, "another tip");
+  loop().RunFor(3.1);
+  EXPECT_FALSE(banner->IsShown());
+  // At 10 m nothing; a point past the seven texts is skipped.
+  alerts->positionList = {at + engine::Vector3{10, 0, 0}};
+  alerts->Check();
+  EXPECT_FALSE(banner->IsShown());
+  alerts->positionList = std::vector<engine::Vector3>(7, farAway);
+  alerts->positionList.push_back(at);
+  alerts->Check();
+  EXPECT_FALSE(banner->IsShown());
+  // The component checks once a second by itself.
+  alerts->positionList = {at};
+  int before = alerts->shows;
+  loop().RunFor(1.05);
+  EXPECT_EQ(alerts->shows, before + 1);
+}
+
+TEST_F(PanelsTest, TheTeamBarWaitsTenSecondsForALostPowerSource) {
+  gc->SetCurMatchTypeDirectly(M::TeamWorkout);
+  ui->SwitchGameUI();
+  TeamWorkoutBottomData* bar = panelsRoot->teamBar;
+  devicesView.powerNoSpeed = true;
+  loop().RunFor(1);
+  EXPECT_FALSE(bar->allTipObject->activeSelf());
+  EXPECT_TRUE(bar->powerConnect);
+  // Lost after it was seen: its tip for 10 s, then the all-devices prompt.
+  devicesView.powerNoSpeed = false;
+  loop().RunFor(9.5);
+  EXPECT_TRUE(bar->powerTipObject->activeSelf());
+  EXPECT_FALSE(bar->allTipObject->activeSelf());
+  EXPECT_EQ(bar->powerText->text, "--");
+  loop().RunFor(1);
+  EXPECT_FALSE(bar->powerTipObject->activeSelf());
+  EXPECT_TRUE(bar->allTipObject->activeSelf());
+  // A bar that never saw a source shows the prompt at once.
+  auto go = engine::GameObject::Create("Fresh", ui->teamWorkoutUI);
+  auto* fresh = go->AddComponent<TeamWorkoutBottomData>();
+  loop().RunFrames(1);
+  EXPECT_TRUE(fresh->allTipObject->activeSelf());
+}
+
+TEST_F(PanelsTest, IndicatorsByLagAndCadence) {
+  struct Lag {
+    float ms;
+    engine::Color c;
+  };
+  const engine::Color red{1, 0, 0, 1}, yellow{1, 0.9215686f, 0.0156863f, 1}, green{0, 1, 0, 1};
+  for (const Lag& l : {Lag{99.9f, green}, Lag{100, yellow}, Lag{500, yellow}, Lag{501, red}})
+    EXPECT_EQ(NetCtrl::GetColorByLag(l.ms), l.c) << l.ms;
+  // No real-time link: the offline mark in grey.
+  panelsRoot->netCtrl->Ping();
+  EXPECT_EQ(panelsRoot->netCtrl->lagText->text, "OffLine");
+  EXPECT_EQ(panelsRoot->netCtrl->lagText->color, (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  auto go = engine::GameObject::Create("Arrow");
+  auto* arrow = go->AddComponent<ArrowUI>();
+  struct Cad {
+    float cadence;
+    int shown;  // 0 none, 1 up, -1 down
+  };
+  for (const Cad& c : {Cad{80, 0}, Cad{80.5f, 1}, Cad{85, 1}, Cad{85.1f, 0}, Cad{94.9f, 0}, Cad{95, -1}, Cad{99.9f, -1},
+                       Cad{100, 0}}) {
+    arrow->SetContent(c.cadence, 90);
+    EXPECT_EQ(go->activeSelf(), c.shown != 0) << c.cadence;
+    if (c.shown) {
+      EXPECT_EQ(arrow->isUp, c.shown > 0) << c.cadence;
+      EXPECT_EQ(arrow->tipText->text, c.shown > 0 ? "More Cadence" : "Reduce Cadence");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+class CountDownCardsTest : public quorin::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    go = engine::GameObject::Create("CountDown");
+    count = go->AddComponent<CountDownAnim>();
+    count->playClip = [this](int clip) {
+      played.push_back(clip);
+      startedAt[clip] = loop().Time();
+    };
+    // A clip sounds for a second.
+    count->clipPlaying = [this](int clip) { return startedAt.count(clip) && loop().Time() - startedAt[clip] < 1; };
+  }
+  std::shared_ptr<engine::GameObject> go;
+  CountDownAnim* count = nullptr;
+  std::vector<int> played;
+  std::map<int, double> startedAt;
+};
+
+TEST_F(CountDownCardsTest, CadenceCardsNameTheHandPositionAndCallBackAfterTheirDelay) {
+  count->flywheel = [] { return static_cast<int>(DeviceFlywheel::LiveFly); };
+  struct Case {
+    int posture;
+    std::string hand, sprite;
+  };
+  const Case cases[] = {
+      {4, "Hand Position 3 Standing Climb", "Image/HandPosition3"},
+      {2, "Hand Position 2 Seated Climb", "Image/HandPosition2"},
+      {9, "Hand Position 2 ", "Image/HandPosition2"},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    count->ShowTargetCadence(92.5f, c.posture, 2, [&calls] { ++calls; });
+    EXPECT_EQ(count->handPositionText->text, c.hand);
+    EXPECT_EQ(count->handPositionSprite, c.sprite);
+    EXPECT_EQ(count->tagetBikeCadenceText->text, "Cadence:92.5");
+    EXPECT_TRUE(count->bikeObj->activeSelf());
+    EXPECT_FALSE(count->spinObj->activeSelf());
+    loop().RunFor(1.9);
+    EXPECT_EQ(calls, 0);
+    loop().RunFor(0.2);
+    EXPECT_EQ(calls, 1) << c.posture;
+  }
+  // Hidden during the delay: the callback never comes.
+  int calls = 0;
+  count->ShowTargetStrokeRate(24, 1, 95, 2, [&calls] { ++calls; });
+  EXPECT_EQ(count->durationText->text, "01:35");
+  EXPECT_TRUE(count->rowerObj->activeSelf());
+  loop().RunFor(1);
+  count->Hide();
+  loop().RunFor(2);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(CountDownCardsTest, EachNumberSoundsOnceAndOnlyExistingClipsPlay) {
+  bool started = false;
+  count->audioClips = 4;
+  count->ShowCountDown(3, [&] { started = true; }, "GO");
+  loop().RunFor(3.9);
+  EXPECT_FALSE(started);
+  loop().RunFor(0.3);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(played, (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_FALSE(go->activeSelf());
+  // Three clips and a countdown from 4: 4 and 3 are silent; no end text, the call right after 1.
+  played.clear();
+  startedAt.clear();
+  count->audioClips = 3;
+  started = false;
+  count->ShowCountDown(4, [&] { started = true; }, "");
+  loop().RunFor(3.9);
+  EXPECT_FALSE(started);
+  loop().RunFor(0.4);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(played, (std::vector<int>{2, 1}));
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,443 @@
+#include "ride/hud/panels/TrainingDataUI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "devices/bridge/BLEBridge.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/plugins/NativePlugin.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/storage/Paths.h"
+#include "engine/ui/RectTransform.h"
+#include "net/http/Telemetry.h"
+#include "foundation/UtilColor.h"
+#include "foundation/UtilText.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "shell/GameController.h"
+#include "ride/hud/GameUIControl.h"
+#include "shell/RideModeUtil.h"
+
+namespace quorin {
+
+namespace {
+using M = MatchType;
+using engine::ui::Text;
+using engine::ui::TextAnchor;
+
+bool RowingMode(M m) { return m == M::FreeRow || m == M::RowMusicWorkout || m == M::RowerRoomMatch; }
+bool MusicFigures(M m) {
+  if (m == M::MusicWorkout || m == M::MusicTeam || m == M::MusicMatch) return true;
+  auto* ui = GameUIControl::instance;
+  return m == M::MusicFreeRide && ui && ui->duringMusicFreeRide && ui->duringMusicFreeRide();
+}
+// "0.0"-style figure, or "--" when it is 0.
+std::string OrDash(double v, int decimals) { return v == 0 ? "--" : panels::Fixed(v, decimals); }
+
+// A caption and its value below it.
+Text* Figure(engine::GameObject* parent, const std::string& name, const std::string& key, float x, float y) {
+  auto* caption = panels::MakeText(parent, name + "Caption", {x, y}, {200, 26}, 18, TextAnchor::MiddleLeft);
+  caption->text = panels::Tr(key, key);
+  caption->color = {0.6f, 0.62f, 0.66f, 1};
+  return panels::MakeText(parent, name, {x, y + 26}, {200, 40}, 30, TextAnchor::MiddleLeft);
+}
+}  // namespace
+
+
+
+// --- line chart --------------------------------------------------------------------------------
+
+void PanelLineChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
+  p.FillRoundedRect(box, 8, {0.1f, 0.11f, 0.13f, 0.9f});
+  p.Text(title, {box.x + 10, box.y + 4, box.width - 20, 22}, {.size = 16, .color = {0.8f, 0.8f, 0.85f, 1}});
+  if (points.size() < 2 || yMax <= yMin) return;
+  float x0 = points.front().x, x1 = points.back().x;
+  if (x1 <= x0) return;
+  engine::Rect plot{box.x + 10, box.y + 30, box.width - 20, box.height - 40};
+  std::vector<engine::Vector2> line;
+  line.reserve(points.size());
+  for (auto& pt : points) {
+    float fx = (pt.x - x0) / (x1 - x0), fy = std::clamp((pt.y - yMin) / (yMax - yMin), 0.0f, 1.0f);
+    line.push_back({plot.x + fx * plot.width, plot.y + (1 - fy) * plot.height});
+  }
+  p.Polyline(line, lineColor, 2);
+}
+
+// --- data page --------------------------------------------------------------------------------------
+
+bool TrainingData::Rowing() const { return RowingMode(panels::Mode()); }
+
+void TrainingData::Awake() {
+  auto* go = gameObject();
+  otherObj = panels::MakeNode(go, "OtherObj", {0, 0}, {0, 0}, {900, 260});
+  gameNameText = panels::MakeText(otherObj, "GameNameText", {20, 0}, {860, 40}, 28, TextAnchor::MiddleLeft);
+  distanceText = Figure(otherObj, "DistanceText", "Distance(km)", 20, 50);
+  climbText = Figure(otherObj, "ClimbText", "Climb(m)", 240, 50);
+  totalTimeText = Figure(otherObj, "TotalTimeText", "Time", 460, 50);
+  kcalText = Figure(otherObj, "KcalText", "Calories(kcal)", 680, 50);
+  npText = Figure(otherObj, "NpText", "NP", 20, 130);
+  apText = Figure(otherObj, "ApText", "Avg Power", 240, 130);
+  ifText = Figure(otherObj, "IfText", "IF", 460, 130);
+  tssText = Figure(otherObj, "TssText", "TSS", 680, 130);
+  wkgText = Figure(otherObj, "WkgText", "W/kg", 20, 200);
+  musicObj = panels::MakeNode(go, "MusicObj", {0, 0}, {0, 0}, {900, 260});
+  musicObj->SetActive(false);
+  auto* peaks = panels::MakeNode(go, "Peaks", {0, 0}, {0, 280}, {900, 120});
+  power5SecText = Figure(peaks, "Power5SecText", "5s", 20, 0);
+  power1MinText = Figure(peaks, "Power1MinText", "1min", 240, 0);
+  power5MinText = Figure(peaks, "Power5MinText", "5min", 460, 0);
+  power20MinText = Figure(peaks, "Power20MinText", "20min", 680, 0);
+  auto* slider = panels::MakeNode(peaks, "PowerSlider", {0, 0}, {20, 80}, {860, 8});
+  powerSlider = slider->AddComponent<engine::ui::Slider>();
+  const float nodeAt[4] = {0, 0.038f, 0.328f, 0.681f};
+  for (int i = 0; i < 4; ++i) {
+    nodeImages[i] = panels::MakeBox(peaks, "Node" + std::to_string(i), {20 + 860 * nodeAt[i], 76}, {16, 16},
+                                    engine::Color::White())->GetComponent<engine::ui::Image>();
+    nodeTexts[i] = panels::MakeText(peaks, "NodeText" + std::to_string(i), {10 + 860 * nodeAt[i], 94}, {60, 20}, 14);
+  }
+  powerDistribution = panels::MakeNode(go, "PowerDistribution", {0, 0}, {0, 410}, {900, 40});
+  leftPowerText = panels::MakeText(powerDistribution, "LeftPowerText", {20, 0}, {200, 40}, 24);
+  rightPowerText = panels::MakeText(powerDistribution, "RightPowerText", {240, 0}, {200, 40}, 24);
+  auto chart = [&](const std::string& name, float y) {
+    auto* n = panels::MakeNode(go, name, {0, 0}, {20, y}, {860, 150});
+    return n->AddComponent<PanelLineChart>();
+  };
+  powerChart = chart("PowerChart", 460);
+  heartChart = chart("HeartChart", 620);
+  cadenceChart = chart("CadenceChart", 780);
+  powerChart->title = panels::Tr("POWER", "POWER");
+  if (Rowing()) {
+    heartChart->title = panels::Tr("STROKE RATE", "STROKE RATE");
+    cadenceChart->title = panels::Tr("HEART RATE", "HEART RATE");
+  } else {
+    heartChart->title = panels::Tr("HEART RATE", "HEART RATE");
+    cadenceChart->title = panels::Tr("CADENCE", "CADENCE");
+  }
+}
+
+void TrainingData::OnEnable() {
+  timer = 0;
+  InitUI();
+  DrawLineChart(ChartType::Power);
+  if (Rowing()) {
+    DrawLineChart(ChartType::StrokeRate);
+    DrawLineChart(ChartType::HeartRate);
+  } else {
+    DrawLineChart(ChartType::HeartRate);
+    DrawLineChart(ChartType::Cadence);
+  }
+  bool analysis = BLEBridge::manager && BLEBridge::manager->IsShowCyclingAnalysis();
+  engine::SetActiveFast(powerDistribution, analysis);
+}
+
+void TrainingData::Update() {
+  timer += static_cast<float>(engine::MainLoop::Get().DeltaTime());
+  if (timer < 1) return;
+  timer -= 1;
+  InitUI();
+}
+
+void TrainingData::InitUI() {
+  auto* bm = panels::Ride();
+  if (!bm) return;
+  RidingStatusData& s = bm->statsData;
+  M mode = panels::Mode();
+  auto* gc = GameController::manager;
+  if (gameName) gameNameText->text = gameName();
+  else if (gc) gameNameText->text = Util::GetGameName(mode, gc->rideSelections);
+  auto peak = [&](AvgPowerType t) {
+    float v = s.GetAvgPowerByType(t);
+    return panels::Fixed(v > 0 ? v : 0, 0);
+  };
+  power5SecText->text = peak(AvgPowerType::Sec5);
+  power1MinText->text = peak(AvgPowerType::Min1);
+  power5MinText->text = peak(AvgPowerType::Min5);
+  power20MinText->text = peak(AvgPowerType::Min20);
+  powerSlider->SetValue(GetPowerSliderValue());
+  bool music = MusicFigures(mode);
+  engine::SetActiveFast(musicObj, music);
+  engine::SetActiveFast(otherObj, !music);
+  MBike* me = bm->primaryBike;
+  if (!music && me) {
+    float ftp = gc && gc->userInfo.id ? gc->userInfo.FTP : bm->user.FTP;
+    float np = s.NP;
+    // Without an FTP the intensity and the training stress have no value.
+    double intensity = ftp > 0 ? np / ftp : 0;
+    double tss = ftp > 0 ? me->RidingTime() * np * intensity / (ftp * 36.0) : 0;
+    distanceText->text = OrDash(s.AccumulateDistance() / 1000.0, 1);
+    climbText->text = OrDash(s.totalElevation, 1);
+    tssText->text = OrDash(tss, 2);
+    ifText->text = OrDash(intensity, 2);
+    float weight = gc && gc->userInfo.id ? gc->userInfo.weight : bm->user.weight;
+    float avg = s.AvgPower(false);
+    // A weight of 0 has no power-to-weight figure.
+    wkgText->text = avg == 0 || weight <= 0 ? "--" : panels::Fixed(avg / weight, 1);
+    npText->text = OrDash(np, 1);
+    apText->text = OrDash(avg, 1);
+  }
+  kcalText->text = s.IsShowCalorieNumber() ? panels::Fixed(s.calorie, 1) : "--";
+  float total = bm->startRidingTime != 0 ? s.GetTotalTime() : s.ctx.lastRacingTime;
+  totalTimeText->text = Util::SecondToStringWithFormat(total, "h:m:s");
+}
+
+float TrainingData::GetPowerSliderValue() {
+  engine::Color reached = Util::GetColorFromString(colors[0]), ahead = Util::GetColorFromString(colors[1]);
+  for (int i = 0; i < 4; ++i) nodeImages[i]->color = nodeTexts[i]->color = reached;
+  float value = 1;
+  auto zero = [](Text* t) { return std::atof(t->text.c_str()) == 0; };
+  auto mark = [&](int i) { nodeImages[i]->color = nodeTexts[i]->color = ahead; };
+  if (zero(power20MinText)) mark(3), value = 0.681f;
+  if (zero(power5MinText)) mark(2), value = 0.328f;
+  if (zero(power1MinText)) mark(1), value = 0.038f;
+  if (zero(power5SecText)) mark(0), value = 0;
+  return value;
+}
+
+std::vector<int> TrainingData::PlotIndexes(const std::vector<float>& values, const std::vector<int>& keyPoints) {
+  std::vector<int> out;
+  int count = static_cast<int>(values.size());
+  int start = 0;
+  while (start < count && !(values[start] > 0)) ++start;
+  if (start >= count) return out;
+  int step = std::max(1, (count - start) / 50);
+  size_t k = 0;
+  for (int i = start; i < count; i += step) {
+    while (k < keyPoints.size() && keyPoints[k] < i) {
+      if (keyPoints[k] >= 0 && keyPoints[k] < count) out.push_back(keyPoints[k]);
+      ++k;
+    }
+    out.push_back(i);
+  }
+  return out;
+}
+
+void TrainingData::DrawLineChart(ChartType type) {
+  auto* bm = panels::Ride();
+  bool rowing = Rowing();
+  PanelLineChart* chart = nullptr;
+  const std::vector<float>* series = nullptr;
+  float top = 0;
+  if (bm) {
+    RidingStatusData& s = bm->statsData;
+    switch (type) {
+      case ChartType::Power: chart = powerChart, series = &s.powerlst, top = std::trunc(s.maxPower) + 20; break;
+      case ChartType::HeartRate:
+        chart = rowing ? cadenceChart : heartChart, series = &s.heartlst, top = std::trunc(s.maxHeart) + 20;
+        break;
+      case ChartType::Cadence:
+        chart = cadenceChart, series = &s.cadencelst, top = std::trunc(s.maxCadence) + 20;
+        break;
+      case ChartType::StrokeRate: chart = rowing ? heartChart : cadenceChart, series = &s.strokeRatelst, top = 100; break;
+    }
+  }
+  if (!chart || !series) {
+    engine::Log::Error("Invalid chart or data list.");
+    return;
+  }
+  chart->ClearData();
+  chart->yMin = 0;
+  chart->yMax = top;
+  const auto& times = bm->statsData.TimeList();
+  std::vector<int> idx = PlotIndexes(*series, bm->statsData.keyPointIndexes);
+  if (idx.empty()) return;
+  int start = 0;
+  while (start < static_cast<int>(series->size()) && !((*series)[start] > 0)) ++start;
+  auto timeOf = [&](int i) { return i < static_cast<int>(times.size()) ? times[i] : 0; };
+  for (int i : idx) {
+    float x = static_cast<float>(timeOf(i) - timeOf(start)) / 1000.0f;
+    chart->AddData(x, (*series)[i], panels::Fixed(x, 0));
+  }
+}
+
+// --- the menu ------------------------------------------------------------------------------------
+
+TrainingDataUI* TrainingDataUI::instance = nullptr;
+
+void TrainingDataUI::Awake() {
+  instance = this;
+  auto* go = gameObject();
+  auto* panel = panels::MakeNode(go, "Panel", {0.5f, 0.5f}, {0, 0}, {940, 1000});
+  panels::MakeBox(panel, "Background", {0, 0}, {940, 1000}, {0.04f, 0.05f, 0.06f, 0.94f});
+  labelText = panels::MakeText(panel, "LabelText", {20, 10}, {400, 40}, 30, TextAnchor::MiddleLeft);
+  labelText->text = panels::Tr("Riding Data", "Riding Data");
+  const char* tabs[3] = {"Data", "Equipment", "Options"};
+  for (int i = 0; i < 3; ++i) {
+    auto* tab = panels::MakeNode(panel, std::string("Tab") + tabs[i], {0, 0}, {20 + 160.0f * i, 60}, {150, 40});
+    tab->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.12f};
+    panels::MakeText(tab, "Label", {0, 0}, {150, 40}, 20)->text = panels::Tr(tabs[i], tabs[i]);
+    togglesList[i] = tab->AddComponent<engine::ui::Button>();
+    togglesList[i]->onClick.AddListener([this, i] { SwitchTab(static_cast<TrainingDataUIType>(i)); });
+    pages[i] = panels::MakeNode(panel, std::string(tabs[i]) + "Page", {0, 0}, {0, 110}, {940, 890});
+  }
+  data = pages[0]->AddComponent<TrainingData>();
+  equipmentText = panels::MakeText(pages[1], "EquipmentText", {20, 0}, {900, 400}, 22, TextAnchor::UpperLeft);
+  equipmentText->wrap = true;
+  if (buildOptionsPage) buildOptionsPage(pages[2]);
+  engine::ui::Text* label = nullptr;
+  auto button = [&](const std::string& name, const std::string& key, float x) {
+    auto* b = panels::MakeNode(panel, name, {0, 0}, {x, 10}, {160, 40});
+    b->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.12f};
+    label = panels::MakeText(b, "Label", {0, 0}, {160, 40}, 20);
+    label->text = panels::Tr(key, key);
+    return b->AddComponent<engine::ui::Button>();
+  };
+  closeBtn = button("CloseBtn", "Close", 760);
+  exitBtn = button("ExitBtn", "Exit Ride", 590);
+  exitText = label;
+  shareBtn = button("ShareBtn", "Share", 420);
+  shareBtn->onClick.AddListener([this] { StartTakeScreenshot(); });
+  shareImg = panels::MakeNode(panel, "ShareImg", {0, 0}, {0, 0}, {940, 1000});
+  shareImg->SetActive(false);
+  closeBtn->onClick.AddListener([this] { Close(); });
+  exitBtn->onClick.AddListener([this] { ExitRide(); });
+  ShowPage(TrainingDataUIType::CyclingDataUI);
+}
+
+void TrainingDataUI::OnEnable() {
+  // The captions of the machine: a rower's data and exit, else the ride's.
+  bool rower = BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  if (labelText) labelText->text = rower ? panels::Tr("Data", "Data") : panels::Tr("Riding Data", "Riding Data");
+  if (exitText) exitText->text = rower ? panels::Tr("Exit", "Exit") : panels::Tr("Exit Ride", "Exit Ride");
+  if (shareBtn) ShowShareButton();
+}
+
+void TrainingDataUI::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void TrainingDataUI::Open(TrainingDataUIType k) {
+  gameObject()->SetActive(true);
+  SwitchTab(k);
+}
+
+void TrainingDataUI::SwitchTab(TrainingDataUIType k) {
+  if (k == pageType && pages[static_cast<int>(k)]->activeInHierarchy()) return;
+  if (pageType == TrainingDataUIType::EquipmentUI && k != pageType) OnEquipmentBackEvent(false);
+  ShowPage(k);
+}
+
+void TrainingDataUI::ShowPage(TrainingDataUIType k) {
+  engine::Log::Info("show page type is ", static_cast<int>(k));
+  pageType = k;
+  for (int i = 0; i < 3; ++i) engine::SetActiveFast(pages[i], i == static_cast<int>(k));
+  engine::SetActiveFast(exitBtn->gameObject(), true);
+  ShowShareButton();
+  if (k == TrainingDataUIType::EquipmentUI) RefreshEquipment();
+}
+
+void TrainingDataUI::ShowShareButton() {
+  bool rower = BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  engine::SetActiveFast(shareBtn->gameObject(), pageType == TrainingDataUIType::CyclingDataUI && !rower);
+}
+
+void TrainingDataUI::StartTakeScreenshot() {
+  bool spinning = BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike;
+  nlohmann::json body = {{"id", Telemetry::GetShareBehaviorId()}, {"type", Util::GetGameType(spinning, panels::Mode())}};
+  Telemetry::SendButtonClickEvent("TrainingDataUI", "shareBtn", body.dump());
+  engine::SetActiveFast(shareBtn->gameObject(), false);
+  engine::SetActiveFast(exitBtn->gameObject(), false);
+  shareImg->SetActive(true);
+  StartCoroutine(Capture());
+}
+
+engine::Task<void> TrainingDataUI::Capture() {
+  // The frame after the buttons went: the data page as the screen shows it.
+  co_await engine::WaitFrames{1};
+  engine::Image screen = engine::ScreenCapture::CaptureScreenshotAsImage();
+  engine::Rect area = engine::ui::RectTransform::WorldRectOf(pages[0]);
+  int x0 = std::max(0, static_cast<int>(area.x)), y0 = std::max(0, static_cast<int>(area.y));
+  int w = std::min(screen.width() - x0, static_cast<int>(area.width));
+  int h = std::min(screen.height() - y0, static_cast<int>(area.height));
+  shareImg->SetActive(false);
+  if (w > 0 && h > 0) {
+    engine::Image cut(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) cut.SetPixel(x, y, screen.GetPixel(x0 + x, y0 + y));
+    auto folder = std::filesystem::path(engine::Paths::PersistentDataPath()) / "share";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::string path = (folder / "TrainingData.png").string();
+    if (cut.SaveFile(path) == engine::ImageError::None) {
+      shareFile = path;
+      Share(path);
+    } else {
+      engine::Log::Warning("[HUD] the data page could not be saved for sharing");
+    }
+  }
+  ShowShareButton();
+  engine::SetActiveFast(exitBtn->gameObject(), true);
+}
+
+bool TrainingDataUI::Share(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  engine::PluginObject system(engine::SimSystem::kClassName);
+  system.Call("shareFile", {path, std::string("TrainingData")});
+  // The share sheet took the picture.
+  nlohmann::json body = {{"ui", "TrainingDataUI"}, {"channel", "system"}};
+  Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", body.dump());
+  return true;
+}
+
+void TrainingDataUI::RefreshEquipment() {
+  std::string lines;
+  auto* hub = BLEBridge::manager;
+  const char* names[] = {"Trainer", "Power Meter", "Speed Sensor", "Cadence Sensor", "Heart Rate", "Spinning Bike",
+                         "Rower", "Shifter"};
+  for (int t = 0; hub && t < kBLETypeCount; ++t) {
+    auto d = hub->GetDeviceInfoByType(t);
+    if (!d) continue;
+    lines += panels::Tr(names[t], names[t]) + ": " + (d->Name.empty() ? d->UUID : d->Name) +
+             (d->connectStatus == 1 ? "" : " (" + panels::Tr("Device no signal", "Device no signal") + ")") +
+             (hub->defaultPowerDevice == t ? "  *" : "") + "\n";
+  }
+  equipmentText->text = lines.empty() ? panels::Tr("Device Disconnected", "Device Disconnected") : lines;
+}
+
+void TrainingDataUI::OnEquipmentBackEvent(bool closing) {
+  auto* hub = BLEBridge::manager;
+  TrainingDataUIType next = TrainingDataUIType::CyclingDataUI;
+  if (hub) {
+    if (hub->connectMode() == ConnectMode::SpinningBike) {
+      if (hub->GetDeviceInfoByType(BLEType::SpinningBike)) hub->SetDefaultPowerDevice(ToInt(BLEType::SpinningBike));
+      next = TrainingDataUIType::NUll;
+    } else {
+      int type = 0;
+      int count = hub->GetDefaultDeviceCountAndType(type);
+      // With several sources the rider keeps the chosen one (the power source panel is the
+      // device pages' own).
+      if (count == 1) hub->SetDefaultPowerDevice(type);
+    }
+    hub->StoreConnectedDevice();
+  }
+  if (closing) {
+    pageType = next;
+    ShowPage(TrainingDataUIType::CyclingDataUI);
+    gameObject()->SetActive(false);
+  }
+}
+
+void TrainingDataUI::Close() {
+  switch (pageType) {
+    case TrainingDataUIType::EquipmentUI: OnEquipmentBackEvent(true); return;
+    case TrainingDataUIType::OptionsUI: ShowPage(TrainingDataUIType::CyclingDataUI); gameObject()->SetActive(false); return;
+    case TrainingDataUIType::CyclingDataUI: gameObject()->SetActive(false); return;
+    case TrainingDataUIType::NUll: return;
+  }
+}
+
+void TrainingDataUI::ExitRide() {
+  if (pageType == TrainingDataUIType::OptionsUI) ShowPage(TrainingDataUIType::CyclingDataUI);
+  if (pageType != TrainingDataUIType::NUll) gameObject()->SetActive(false);
+  if (startToQuit) startToQuit();
+  else Util::StartToQuitGame();
+}
+
+}  // namespace quorin
