@@ -68,13 +68,13 @@ MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) 
     maps->ownsSceneIndex = true;
   }
 
-  // The elevation strip in the bottom-left corner, beside the live-data strip.
+  // The elevation strip at the left, above the height of the live-data strip and the chart.
   auto stripHolder = engine::GameObject::Create("ElevationPanel", canvasObject.get());
   auto* sr = RectTransform::Of(stripHolder.get());
   sr->anchorMin = sr->anchorMax = sr->pivot = {0, 0};
   sr->sizeDelta = {305, 54};
-  sr->SetAnchoredPosition({24, 24});
-  stripHolder->transform().localScale = {1.4f, 1.4f, 1};
+  sr->SetAnchoredPosition({24, 290});
+  stripHolder->transform().localScale = {2, 2, 1};
   stripHolder->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.45f};
   maps->strip = ElevationMap::Create(stripHolder.get(), {301, 50});
   maps->strip->roadList = setup.roadList;

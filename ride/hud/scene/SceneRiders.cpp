@@ -36,7 +36,8 @@ void SceneRiders::Prepare(MBike* bike) {
     style->InitAccessoryDict();
     style->ChangeToMergeMesh(engine::GameObject::Create("SimplifiedRider"));
   } else if (!(rower && rower())) {
-    style->ChangeSingleEquip(bike->userInfo);
+    // Riders without an equipment record keep the model as it is (no load is asked).
+    if (!bike->userInfo.equipmentDict.empty()) style->ChangeSingleEquip(bike->userInfo);
     style->ChangeFashionEquip(bike->userInfo);
     style->ChangeSkin(static_cast<int>(std::min<uint32_t>(bike->userInfo.skin, 1u << 30)), bike->userInfo.sex);
   }
@@ -61,7 +62,7 @@ void SceneRiders::Refresh() {
   if (!bm) return;
   // A bike is prepared once: its level-of-detail switcher marks it.
   auto visit = [this](MBike* b) {
-    if (b && !b->gameObject()->GetComponent<MBikeStyle>()) Prepare(b);
+    if (b && !b->gameObject()->GetComponentInChildren<NameTag>(true)) Prepare(b);
   };
   visit(bm->primaryBike);
   for (auto& [id, b] : bm->GetPeers()) visit(b);
