@@ -23,6 +23,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
+#include "ride/world/SceneShift.h"
 
 namespace quorin::app {
 namespace {
@@ -144,7 +145,7 @@ class DisplayDriver : public engine::Component {
       camera->SetEnabled(false);
       return;
     }
-    if (bm->routeNet != roadsOf_) BuildRoads(bm->routeNet);
+    if (bm->routeNet != roadsOf_ || SceneShift::Offset() != roadsOffset_) BuildRoads(bm->routeNet);
     const engine::Transform& t = focus->bikeController->transform();
     engine::Vector3 pos = t.Position();
     engine::Vector3 fwd = t.Rotation() * engine::Vector3::Forward();
@@ -159,11 +160,15 @@ class DisplayDriver : public engine::Component {
 
   void BuildRoads(RouteNet* net) {
     roadsOf_ = net;
+    roadsOffset_ = SceneShift::Offset();  // roads are in map terms; the world is shifted
     world.roads.clear();
     if (!net) return;
     for (CatmullRomSpline* road : net->allRoutes) {
       if (!road || !road->data) continue;
-      world.roads.push_back({road->keyPointArray(), road->keyPointArraySide(), road->roadWidth});
+      engine::render::WorldRoad r{road->keyPointArray(), road->keyPointArraySide(), road->roadWidth};
+      for (auto& p : r.centre) p = p + roadsOffset_;
+      for (auto& p : r.right) p = p + roadsOffset_;
+      world.roads.push_back(std::move(r));
     }
   }
 
@@ -185,6 +190,7 @@ class DisplayDriver : public engine::Component {
 
   std::weak_ptr<engine::GameObject> rideObject_;
   RouteNet* roadsOf_ = nullptr;
+  engine::Vector3 roadsOffset_;
   double rideStart_ = -1, nextShot_ = 0;
   bool resultShot_ = false;
   std::chrono::steady_clock::time_point wallStart_{}, lastShown_{};

@@ -193,11 +193,12 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
   ASSERT_EQ(engine::Image::LoadFile((dir / "ride-01-00.png").string(), shot), engine::ImageError::None);
   ASSERT_EQ(shot.width(), 1920);
   ASSERT_EQ(shot.height(), 1080);
-  // The camera follows the own rider: its orange marker is in the middle of the picture, on the
-  // grey road below it (above the live-data strip and the power chart), under a blue sky.
+  // The chase camera follows the own rider: its orange marker is in the middle of the lower half
+  // of the picture, on the grey road below it (above the live-data strip and the power chart),
+  // under a blue sky.
   int orange = 0, grey = 0;
-  for (int y = 620; y < 730; ++y)
-    for (int x = 900; x < 1020; ++x) {
+  for (int y = 560; y < 940; ++y)
+    for (int x = 840; x < 1080; ++x) {
       engine::Color32 c = shot.GetPixel(x, y);
       if (c.r > 230 && c.g > 90 && c.g < 120 && c.b < 90) ++orange;
     }

@@ -11,6 +11,7 @@
 #include "app/AppVoice.h"
 
 #include "account/login/LoginPageCtrl.h"
+#include "app/AppCameras.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/control/LimitChecker.h"
 #include "devices/control/RoadTransMan.h"
@@ -321,6 +322,7 @@ void BuildRideSceneContent(int buildIndex) {
   comp->InstallUploads();
   comp->display = holder->AddComponent<GameUIControl>();
   InstallRidePanels(holder.get());
+  InstallRideCameras(*comp);
   auto count = engine::GameObject::Create("CountDown", holder.get());
   comp->countDown = count->AddComponent<CountDownAnim>();
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'

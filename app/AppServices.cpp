@@ -35,6 +35,7 @@
 #include "app/AppVoice.h"
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
+#include "app/AppShowroom.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -119,6 +120,7 @@ void InstallAppServices() {
   InstallAppAccountPages();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   InstallAppResults();   // the finish page of every ride
+  app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;
   installed = true;

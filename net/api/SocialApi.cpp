@@ -374,6 +374,11 @@ void SocialApi::GetQuickFriendInfo(int type, Util::NoneParamFunction success) {
 // --- race rules ----------------------------------------------------------------------------------
 
 engine::Task<bool> SocialApi::CheckBlankDevice() {
+  std::optional<bool> reply = co_await CheckBlankDeviceReply();
+  co_return reply.value_or(true);
+}
+
+engine::Task<std::optional<bool>> SocialApi::CheckBlankDeviceReply() {
   auto read = socialHooks.powerDeviceRecord;
   std::optional<api::BlankDeviceRecord> record;
   if (read) record = read();
@@ -399,13 +404,13 @@ engine::Task<bool> SocialApi::CheckBlankDevice() {
   TaskableAccessResult r = co_await request;
   if (r.hasError() || r.serverCode != 200 || r.serverData.is_null()) {
     engine::Log::Warning("[API] CheckBlankDevice code : ", r.code(), " ", r.exception.value_or(r.error));
-    co_return true;
+    co_return std::nullopt;
   }
   if (r.serverData.is_object())
     if (auto it = r.serverData.find("is_blank_device"); it != r.serverData.end() && it->is_boolean())
-      co_return it->get<bool>();
+      co_return std::optional<bool>{it->get<bool>()};
   engine::Log::Warning("[API] CheckBlankDevice: unreadable reply ", r.serverData.dump());
-  co_return true;
+  co_return std::nullopt;
 }
 
 }  // namespace quorin

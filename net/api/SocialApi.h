@@ -116,6 +116,9 @@ class SocialApi {
   // True when the default power device counts as a blank device: no device, a failed request
   // and an unreadable reply count as blank.
   engine::Task<bool> CheckBlankDevice();
+  // The same question, telling a failed request or unreadable reply (nullopt) apart from the
+  // server's answer.
+  engine::Task<std::optional<bool>> CheckBlankDeviceReply();
 };
 
 }  // namespace quorin

@@ -46,6 +46,8 @@ class MBike;
 class FixRouteControl;
 class RouteNet;
 class AIManager;
+class CameraGroupInit;
+class CameraSwitch;
 
 // The device layer's fair-play checker as the statistics' power limiter.
 class LimitCheckerLink : public IPowerLimiter {
@@ -294,6 +296,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::optional<float> GapAlongRoute(const MBike& other) const;
   // Called when the focus changes (the camera rig follows it).
   std::function<void(MBike*)> onFocusChanged;
+  // The ride's camera rig and view selector (set by the display; none without a rig).
+  CameraGroupInit* cameraGroup = nullptr;
+  CameraSwitch* cameraSwitcher = nullptr;
   float NP() const { return statsData.NP; }
 
   // --- SessionRide ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/RideContext.h"
+#include "ride/world/SceneShift.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/hud/map/PoolManager.h"
@@ -68,8 +69,9 @@ MBike* BikeLink::Get() const {
 }
 
 engine::Vector3 BikeMapPosition(const MBike& bike) {
-  if (bike.bikeController) return bike.bikeController->transform().Position();
-  return bike.transform().Position();
+  // World positions move with the floating origin; the map's are those before the shift.
+  if (bike.bikeController) return bike.bikeController->transform().Position() - SceneShift::Offset();
+  return bike.transform().Position() - SceneShift::Offset();
 }
 
 namespace {

@@ -1,0 +1,151 @@
+#include "app/AppCameras.h"
+
+#include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
+#include "net/session/NetworkController.h"
+#include "net/session/SessionExit.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "ride/hud/scene/RideChecks.h"
+#include "ride/hud/scene/RidingSetting.h"
+#include "ride/hud/scene/RidingWidgets.h"
+#include "shell/SystemSettingsInfo.h"
+#include "ride/hud/scene/RoadSlopeManager.h"
+#include "ride/hud/scene/SceneRiders.h"
+#include "ride/world/SceneShift.h"
+#include "shell/GameController.h"
+
+namespace quorin::app {
+
+namespace {
+
+// The display's watches of the machine, the race rules and the room, on the device hub, the
+// session's eligibility question and the ride's record.
+void InstallRideChecks(RideComposition& ride) {
+  if (!ride.display) return;
+  auto* checks = ride.display->gameObject()->AddComponent<RideChecks>();
+  checks->display = ride.display;
+  RideComposition* comp = &ride;
+  checks->hooks.storeManifest = [comp] { comp->record.man.StoreManiFest(); };
+  checks->hooks.replaceEquipment = [] {
+    if (TrainingDataUI::instance) TrainingDataUI::instance->Open(TrainingDataUIType::EquipmentUI);
+  };
+  checks->hooks.powerSourceClass = [] {
+    int code = BLEBridge::manager ? BLEBridge::manager->GetDeviceType() : 0;
+    return code == 3 || code == 4 ? code : code == 0 ? 0 : 1;  // trainers, meters, spinning bikes, rowers: 1
+  };
+  checks->hooks.spinningP372 = [] {
+    BLEBridge* hub = BLEBridge::manager;
+    if (!hub || hub->connectMode() != ConnectMode::SpinningBike) return false;
+    auto d = hub->bleDevs[ToInt(BLEType::SpinningBike)];
+    return d && d->ModelId() == 9;
+  };
+  checks->hooks.defaultPowerDevice = []() -> std::optional<RideChecks::PowerDevice> {
+    BLEBridge* hub = BLEBridge::manager;
+    if (!hub || hub->defaulPowerDeviceUUID.empty()) return std::nullopt;
+    auto d = hub->GetDeviceInfoByUUID(hub->defaulPowerDeviceUUID);
+    if (!d) return std::nullopt;
+    return RideChecks::PowerDevice{hub->defaultPowerDevice, d->isNetDevice};
+  };
+  checks->hooks.checkBlankDevice = []() -> engine::Task<RideChecks::Eligibility> {
+    if (!NetworkController::manager) return []() -> engine::Task<RideChecks::Eligibility> { co_return true; }();
+    return NetworkController::manager->CheckBlankDeviceReply();
+  };
+  BikeManager* driver = ride.driver;
+  checks->hooks.ownView = [driver] { return driver && driver->GetFocusPlayer() == driver->primaryBike; };
+  checks->hooks.participantNear = [driver] { return driver && driver->GetParticipantInNearBy(); };
+  checks->hooks.quitRide = [comp] {
+    if (comp->driver) comp->driver->FinishFitWritting();
+    QuorinSTManager::ClearSTFile(comp->record.man.FullName());
+    Util::ExitGame();
+  };
+}
+
+}  // namespace
+
+void InstallRideCameras(RideComposition& ride) {
+  BikeManager* driver = ride.driver;
+  if (!driver) return;
+  CameraRigSetup setup;
+  setup.driver = driver;
+  CameraGroupInit* rig = CameraGroupInit::Build(ride.gameObject(), setup);
+  driver->cameraGroup = rig;
+  driver->cameraSwitcher = rig->cameraSwitch;
+  driver->onFocusChanged = [rig](MBike* bike) { rig->AssignCameraTarget(bike); };
+  CameraSwitch* views = rig->cameraSwitch;
+  driver->cameraView = [views] { return views->curCamera; };
+  auto* slopes = rig->gameObject()->AddComponent<RoadSlopeManager>();
+  slopes->chase = rig->iCrig;
+  slopes->views = views;
+  slopes->driver = driver;
+  slopes->fitRoute = [] { return GameController::manager && GameController::manager->CurMatchType() == MatchType::FitRoute; };
+  // Name tags and rider levels of detail for every bike of the ride.
+  auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
+  riders->driver = driver;
+  riders->rig = rig;
+  // The floating origin moves the bikes' holder: bikes ride in map terms under it.
+  if (!driver->bikeColl) {
+    driver->bikeCollHolder = engine::GameObject::Create("Bikes", driver->gameObject());
+    driver->bikeColl = driver->bikeCollHolder.get();
+  }
+  auto* shift = ride.gameObject()->AddComponent<SceneShift>();
+  shift->mapBase = &driver->bikeColl->transform();
+  shift->driver = driver;
+  // The settings bar over the 3D view.
+  if (ride.display && ride.display->ridingSetting) {
+    RidingSetting* bar = RidingSetting::Build(ride.display->ridingSetting);
+    bar->driver = driver;
+    bar->cameraSwitch = views;
+    RideComposition* comp = &ride;
+    bar->hooks.activityFinish = [comp] { return comp->uploads.man.activityFinish; };
+    // The menu and device buttons open the training-data panel on its data or equipment page.
+    bar->hooks.showTrainingData = [](int tab) {
+      if (TrainingDataUI::instance)
+        TrainingDataUI::instance->Open(tab == 1 ? TrainingDataUIType::EquipmentUI : TrainingDataUIType::CyclingDataUI);
+    };
+    bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
+    // The AI coach's click names the class: the event of a team workout, the room of a
+    // date-riding workout.
+    bar->hooks.coachEventId = []() -> std::optional<uint32_t> {
+      auto* gc = GameController::manager;
+      if (!gc) return std::nullopt;
+      const RideSelections& s = gc->rideSelections;
+      if (gc->CurMatchType() == MatchType::DateRidingWorkout)
+        return s.roomDetail ? std::optional<uint32_t>(static_cast<uint32_t>(s.roomDetail->eid)) : std::nullopt;
+      return s.event ? std::optional<uint32_t>(static_cast<uint32_t>(s.event->eid)) : std::nullopt;
+    };
+    // The ERG switch and the dual-power panel beside the bar.
+    ToggleSwitchErg::Build(ride.display->ridingSetting);
+    auto* dual = DoublingPieceRatio::Build(ride.display->ridingSetting);
+    dual->inputs = [driver] {
+      DoublingPieceRatio::Inputs in;
+      auto* gc = GameController::manager;
+      BLEBridge* hub = BLEBridge::manager;
+      in.dualPowerOn = gc && gc->settingsInfo && gc->settingsInfo->dualPowerOn;
+      in.ownUser = driver && driver->primaryBike && gc && driver->primaryBike->bikeID == gc->userInfo.id;
+      if (!hub) return in;
+      in.defaultSlot = hub->defaultPowerDevice;
+      auto read = [](const std::shared_ptr<DeviceStatus>& d) {
+        DoublingPieceRatio::Device out;
+        if (!d) return out;
+        out.present = true;
+        out.connected = d->connectStatus == 1;
+        out.power = d->Power();
+        return out;
+      };
+      in.trainer = read(hub->bleDevs[ToInt(BLEType::Fec)]);
+      in.meter = read(hub->bleDevs[ToInt(BLEType::Power)]);
+      return in;
+    };
+    bar->hooks.serverNowMs = [] {
+      return NetworkController::manager ? NetworkController::manager->GetServerTime() : int64_t{0};
+    };
+  }
+  InstallRideChecks(ride);
+}
+
+}  // namespace quorin::app

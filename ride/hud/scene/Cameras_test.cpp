@@ -1,0 +1,345 @@
+// The ride's camera rig on bikes of a straight road: distance steps and slope settings of the
+// chase camera, the steep-stretch table, pivot cuts and glides, keys through the key queue, the
+// listeners, the field of view, the finish operations and the re-attach after a teleport.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/MainLoop.h"
+#include "engine/ui/Input.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/scene/FollowCameras.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/scene/RoadSlopeManager.h"
+#include "ride/hud/scene/SmoothMovingCamera.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "shell/services/InputMan.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using engine::Vector3;
+
+// Runs the queue's oldest key every frame, as the root state object does.
+struct KeyPump : engine::Component {
+  InputMan* in = nullptr;
+  void Update() override { in->FetchInput(); }
+};
+
+class CamerasTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ride = std::make_unique<biketest::Ride>(2, 3000, 1.0f);
+    bike = ride->Bike(1001, 100, 0, 0);
+    bike->bikeController->startDistance = 100;
+    bike->bikeController->ResetPosition(true, 1, true);
+    auto pumpObj = engine::GameObject::Create("Pump");
+    pumpObj->AddComponent<KeyPump>()->in = &input;
+    pump = pumpObj;
+  }
+  void TearDown() override {
+    for (auto* o : {pump.get(), rigRoot.get()})
+      if (o) engine::GameObject::DestroyImmediate(o);
+    engine::GameObject::DestroyImmediate(ride->bikes.get());
+    ride.reset();
+    EngineTest::TearDown();
+  }
+  CameraGroupInit* MakeRig(bool spectator = false) {
+    rigRoot = engine::GameObject::Create("Ride");
+    CameraRigSetup s;
+    s.spectator = spectator;
+    s.input = [this] { return &input; };
+    CameraGroupInit* g = CameraGroupInit::Build(rigRoot.get(), s);
+    g->AssignCameraTarget(bike);
+    loop().RunFrames(3);  // starts, then key "1" of the start runs
+    return g;
+  }
+  Vector3 RigLocal(CameraGroupInit* g) { return g->iCSwitch->transform().localPosition; }
+
+  InputMan input;
+  std::unique_ptr<biketest::Ride> ride;
+  MBike* bike = nullptr;
+  std::shared_ptr<engine::GameObject> pump, rigRoot;
+};
+
+TEST_F(CamerasTest, DistanceStepsFollowTheOwnBikesSpeedAtAHundredthOfAMetreAFrame) {
+  struct Case {
+    float speed, step;
+  };
+  for (Case c : {Case{0, 3}, Case{8.29f, 3}, Case{8.3f, 5}, Case{16.59f, 5}, Case{16.6f, 7}, Case{25, 7}}) {
+    SmoothMovingCamera cam;
+    float d = cam.DistanceStep(c.speed);
+    EXPECT_FLOAT_EQ(cam.finalDistance, c.step) << c.speed;
+    EXPECT_LE(std::fabs(d - 3), 0.01f + 1e-6f) << c.speed;  // from 3 m, at most 0.01 m a call
+  }
+  SmoothMovingCamera empty;
+  empty.speedLimitArr.clear();
+  EXPECT_FLOAT_EQ(empty.DistanceStep(20), 3);
+}
+
+TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
+  SmoothMovingCamera probe;
+  for (auto [slope, ratio] : {std::pair{5.0f, 1.0f}, {12.0f, 1.7f}, {20.0f, 1.7f}, {0.0f, 0.5f}, {-7.0f, 1.2f}})
+    EXPECT_NEAR(probe.GetRatio(slope), ratio, 1e-5f) << slope;
+
+  CameraGroupInit* g = MakeRig();
+  SmoothMovingCamera* chase = g->iCrig;
+  engine::Transform* target = chase->target;
+  ASSERT_NE(target, nullptr);
+  // The resting place is the bike's target point (0.9 m under the bike's origin), taken when
+  // the target was set.
+  const float rest = -0.9f;
+  EXPECT_NEAR(chase->oldTargetPos.y, rest, 1e-5f);
+  chase->SetCameraDis(true, -7);  // a 7 % descent
+  loop().RunFor(2.1);
+  EXPECT_EQ(chase->GetStatus(), 1);
+  EXPECT_NEAR(chase->Height(), 2.9f * 1.2f, 1e-3f);
+  EXPECT_NEAR(target->localPosition.y, rest - 2.4f, 1e-3f);
+  for (float d : chase->disLimitArr) EXPECT_FLOAT_EQ(d, 4);
+  chase->SetCameraDis(false, 9);  // a 9 % climb: ratio 1.4
+  loop().RunFor(2.1);
+  EXPECT_EQ(chase->GetStatus(), 2);
+  EXPECT_NEAR(chase->Height(), 0.875f * 0.6f, 1e-3f);
+  EXPECT_NEAR(target->localPosition.y, rest + 0.6f, 1e-3f);
+  chase->SetNormalCamera();
+  loop().RunFor(2.1);
+  EXPECT_EQ(chase->GetStatus(), 0);
+  EXPECT_NEAR(chase->Height(), 3, 1e-3f);
+  EXPECT_NEAR(target->localPosition.y, rest, 1e-3f);  // back at rest, not at the bike's origin
+  EXPECT_FLOAT_EQ(chase->disLimitArr[2], 7);
+}
+
+TEST_F(CamerasTest, SteepStretchesByRoadAndDistance) {
+  struct Case {
+    int road;
+    float distance;
+    bool steep;
+  };
+  for (Case c : {Case{46, 4500, true}, Case{46, 4410, false}, Case{1, 280, true}, Case{1, 340, true},
+                 Case{1, 341, false}, Case{59, 2040, true}, Case{2, 59.9f, false}, Case{61, 10, false},
+                 Case{5, 10, false}})
+    EXPECT_EQ(RoadSlopeManager::IsSteep(c.road, c.distance), c.steep) << c.road << " " << c.distance;
+}
+
+TEST_F(CamerasTest, TheSlopeCheckRaisesOnlyMovingInViewZeroAndNeverOnRealWorldRoutes) {
+  CameraGroupInit* g = MakeRig();
+  auto* slopes = g->gameObject()->AddComponent<RoadSlopeManager>();
+  slopes->chase = g->iCrig;
+  slopes->views = g->cameraSwitch;
+  RoadSlopeManager::BikeFacts facts{46, 4500, 5, -7};
+  bool fit = false;
+  slopes->followed = [&](RoadSlopeManager::BikeFacts& f) { return f = facts, true; };
+  slopes->fitRoute = [&] { return fit; };
+  loop().RunFor(0.4);
+  EXPECT_EQ(g->iCrig->GetStatus(), 1);
+  EXPECT_NEAR(g->iCrig->ratio, 1.2f, 1e-5f);
+  facts.speed = 0;
+  loop().RunFor(0.4);
+  EXPECT_EQ(g->iCrig->GetStatus(), 0);
+  facts = {61, 10, 5, -7};
+  loop().RunFor(0.4);
+  EXPECT_EQ(g->iCrig->GetStatus(), 0);
+  facts = {46, 4500, 5, -7};
+  fit = true;
+  loop().RunFor(1);
+  EXPECT_EQ(g->iCrig->GetStatus(), 0);
+}
+
+TEST_F(CamerasTest, BackToFrontCutsBackToSideGlidesAndDetachedViewsCut) {
+  CameraGroupInit* g = MakeRig();
+  InertiaCameraSwitcher* sw = g->iCSwitch;
+  bike->bikeController->speed = 5;  // moving: the front pivot at its far place
+  loop().RunFrames(2);
+  ASSERT_EQ(sw->pos, 1);
+  sw->ActiveCam(2);  // behind -> in front: a cut
+  EXPECT_EQ(RigLocal(g), sw->frontPivot->localPosition);
+  EXPECT_EQ(sw->pos, 0);
+  sw->ActiveCam(0);  // in front -> behind: a cut
+  EXPECT_EQ(RigLocal(g), sw->backPivot->localPosition);
+  sw->ActiveCam(1);  // behind -> beside: a glide at smoothTime
+  EXPECT_EQ(RigLocal(g), sw->backPivot->localPosition);
+  Vector3 side = sw->sidePivot->localPosition;
+  EXPECT_EQ(side, (Vector3{-2.5f, -0.6f, 4.9f}));
+  sw->FollowStep(0.1f);
+  EXPECT_NEAR(RigLocal(g).x, side.x * 0.1f, 1e-4f);
+  sw->ActiveCam(3);  // the high camera holds the main camera
+  EXPECT_EQ(sw->handledCamera->parent(), sw->fixedPivot->gameObject());
+  EXPECT_TRUE(sw->fixedPivot->gameObject()->activeSelf());
+  sw->ActiveCam(1);  // detached -> beside: a cut, the camera back on the rig
+  EXPECT_EQ(RigLocal(g), side);
+  EXPECT_EQ(sw->handledCamera->parent(), sw->gameObject());
+  EXPECT_FALSE(sw->fixedPivot->gameObject()->activeSelf());
+}
+
+TEST_F(CamerasTest, TheFrontPivotSwapsOnceWhenTheBikeStopsAndBackOnItsFirstMovingFrame) {
+  CameraGroupInit* g = MakeRig();
+  InertiaCameraSwitcher* sw = g->iCSwitch;
+  Vector3 moving = sw->frontPivot->localPosition, standing = sw->frontPivotAnotherVec;
+  bike->bikeController->speed = 0;
+  sw->FollowStep(0.016f);
+  EXPECT_EQ(sw->frontPivot->localPosition, moving) << "a bike at rest from the start already swapped";
+  bike->bikeController->speed = 3;
+  sw->FollowStep(0.016f);
+  EXPECT_EQ(sw->frontPivot->localPosition, standing);
+  EXPECT_TRUE(sw->frontPivotFar);
+  sw->FollowStep(0.016f);
+  EXPECT_EQ(sw->frontPivot->localPosition, standing);
+  bike->bikeController->speed = 0;
+  sw->FollowStep(0.016f);
+  EXPECT_EQ(sw->frontPivot->localPosition, moving);
+  EXPECT_FALSE(sw->frontPivotFar);
+}
+
+TEST_F(CamerasTest, DigitKeysGoThroughTheQueueOneAFrame) {
+  CameraGroupInit* g = MakeRig();
+  CameraSwitch* cs = g->cameraSwitch;
+  ASSERT_EQ(cs->curCamera, 0);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha1);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha3);
+  loop().RunFrames(3);
+  EXPECT_EQ(cs->curCamera, 0) << "only the first key of a frame is queued";
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha6);  // no spectator: nothing
+  loop().RunFrames(3);
+  EXPECT_EQ(cs->curCamera, 0);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha5);
+  loop().RunFrames(3);
+  EXPECT_EQ(cs->curCamera, 4);
+  EXPECT_EQ(g->iCSwitch->curIdx, 4);
+  EXPECT_EQ(g->iCSwitch->handledCamera->parent(), g->iCSwitch->firstPivot->gameObject());
+  cs->UpdateCamera();  // a rider's cycle: from view 4 back to view 0
+  loop().RunFrames(2);
+  EXPECT_EQ(g->iCSwitch->curIdx, 0);
+  // Input off: keys do nothing and the chase camera is not told a view set by a button.
+  auto rootObj = engine::GameObject::Create("GameController");
+  GameController& root = *rootObj->AddComponent<GameController>();
+  root.disableInput = true;
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha2);
+  loop().RunFrames(3);
+  EXPECT_EQ(cs->curCamera, 0);
+  cs->SwitchCamera(2);
+  loop().RunFrames(2);
+  EXPECT_EQ(g->iCrig->curType, 0);
+  root.disableInput = false;
+  loop().RunFrames(1);
+  EXPECT_EQ(g->iCrig->curType, 2);
+  engine::GameObject::DestroyImmediate(rootObj.get());
+}
+
+TEST_F(CamerasTest, SpectatorsCycleThroughSixViewsAndHearFarViewsNearTheBike) {
+  CameraGroupInit* g = MakeRig(true);
+  CameraSwitch* cs = g->cameraSwitch;
+  InertiaCameraSwitcher* sw = g->iCSwitch;
+  EXPECT_FALSE(sw->smoothRotation);
+  EXPECT_EQ(sw->sidePivot->localPosition, (Vector3{-2.8f, -0.8f, 4.85f}));
+  int seen[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    cs->UpdateCamera();
+    loop().RunFrames(2);
+    int v = sw->curIdx;
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 6);
+    ++seen[v];
+    bool far = v == 3 || v == 5;
+    ASSERT_NE(sw->nearbyListener, nullptr);
+    EXPECT_EQ(sw->nearbyListener->gameObject()->activeSelf(), far) << v;
+    EXPECT_EQ(sw->viewListener->enabled(), !far) << v;
+  }
+  for (int v = 0; v < 6; ++v) EXPECT_EQ(seen[v], 1) << v;
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha6);
+  loop().RunFrames(3);
+  EXPECT_EQ(sw->curIdx, 5);
+  EXPECT_EQ(sw->handledCamera->parent(), sw->observerScenePivot->gameObject());
+}
+
+TEST_F(CamerasTest, FieldOfViewBySpeedUnlessLockedAndTheFinishOperations) {
+  CameraGroupInit* g = MakeRig();
+  InertiaCameraSwitcher* sw = g->iCSwitch;
+  sw->minZ = 50, sw->maxZ = 70, sw->minSpeed = 2, sw->maxSpeed = 20;
+  bike->bikeController->speed = 12;  // (12 - 2) / 20 = 0.5: the divisor is maxSpeed itself
+  sw->FollowStep(0.016f);
+  EXPECT_NEAR(sw->cameraMain->fieldOfView, 60, 1e-4f);
+  sw->LockCameraFOVChange(true);
+  bike->bikeController->speed = 22;
+  sw->FollowStep(0.016f);
+  EXPECT_NEAR(sw->cameraMain->fieldOfView, 60, 1e-4f);
+  sw->ActiveCam(2);
+  sw->ChangeCameraLittleFOV(40);
+  loop().RunFor(1.6);
+  EXPECT_NEAR(sw->cameraMain->fieldOfView, 40, 1e-3f);
+  EXPECT_EQ(sw->curIdx, 0);  // key "1" ran through the queue
+  sw->ChangeCameraAfterEnd();
+  EXPECT_EQ(sw->pos, 4);
+  EXPECT_EQ(RigLocal(g), sw->ObliquFrontPivot->localPosition);  // from behind: a cut
+  loop().RunFor(2.9);
+  EXPECT_EQ(sw->pos, 4);
+  loop().RunFor(0.2);
+  EXPECT_EQ(sw->pos, 1);
+}
+
+TEST_F(CamerasTest, TheChaseCameraSitsBehindAndTheFixedAndFirstPersonCamerasTakeTheirPlaces) {
+  CameraGroupInit* g = MakeRig();
+  loop().RunFrames(2);
+  Vector3 b = bike->transform().Position();
+  Vector3 fwd = bike->transform().Forward();
+  Vector3 chase = g->iCrig->transform().Position();
+  // 3 m above the target point (0.9 m under the bike's origin) and 3 m behind at rest.
+  EXPECT_NEAR(chase.y - b.y, 2.1f, 1e-3f);
+  EXPECT_NEAR(Vector3::Dot(chase - b, fwd), -3, 1e-3f);
+  g->cameraSwitch->SwitchCamera(3);
+  loop().RunFrames(1);
+  Vector3 fixed = g->iCSwitch->cameraMain->transform().Position();
+  EXPECT_NEAR(fixed.y - b.y, 8, 1e-3f);
+  EXPECT_NEAR(Vector3::Dot(fixed - b, fwd), -6, 1e-3f);
+  g->cameraSwitch->SwitchCamera(4);
+  loop().RunFrames(1);
+  Vector3 eye = g->iCSwitch->cameraMain->transform().Position();
+  EXPECT_NEAR(eye.y - b.y, 1.6f, 1e-3f);
+  EXPECT_NEAR(Vector3::Dot(eye - b, fwd), 0.4f, 1e-3f);
+}
+
+TEST_F(CamerasTest, AFocusBikeTeleportedFarIsFollowedAgainWithinASecond) {
+  biketest::Ride* r = ride.get();
+  rigRoot = engine::GameObject::Create("Ride");
+  auto* bm = rigRoot->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  bm->primaryBike = bike;
+  CameraRigSetup s;
+  s.driver = bm;
+  s.input = [this] { return &input; };
+  CameraGroupInit* g = CameraGroupInit::Build(rigRoot.get(), s);
+  loop().RunFrames(2);
+  ASSERT_EQ(g->iCSwitch->target->gameObject()->parent(), bike->gameObject());
+  EXPECT_TRUE(g->iCSwitch->cameraMain->enabled());
+  MBike* other = r->Bike(2002, 2500, 0, 0);
+  other->bikeController->startDistance = 2500;
+  other->bikeController->ResetPosition(true, 1, true);
+  ASSERT_GT(Vector3::Distance(other->transform().Position(), bike->transform().Position()), 2000);
+  bm->focusPlayer = other;  // 2.4 km away, no call to the rig
+  loop().RunFor(1.05);
+  ASSERT_EQ(bm->GetFocusPlayer(), other);
+  EXPECT_EQ(g->iCSwitch->bike, other);
+  EXPECT_LT(Vector3::Distance(g->iCrig->transform().Position(), other->transform().Position()), 10);
+  bm->primaryBike = bm->focusPlayer = nullptr;
+}
+
+TEST_F(CamerasTest, TheCollisionAvoidLiftsAndLowersItsTarget) {
+  auto go = engine::GameObject::Create("Avoid");
+  auto* a = go->AddComponent<BikeCameraCollisionAvoid>();
+  a->target = &go->transform();
+  a->OnTriggerEnter();
+  for (int i = 0; i < 2000 && a->shouldMove; ++i) a->Step(0.05f);
+  EXPECT_FALSE(a->shouldMove);
+  EXPECT_GT(go->transform().localPosition.y, 0.3f);
+  a->OnTriggerExit();
+  for (int i = 0; i < 2000 && a->shouldMove; ++i) a->Step(0.05f);
+  EXPECT_LT(go->transform().localPosition.y, 0.1f);
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+}  // namespace
+}  // namespace quorin

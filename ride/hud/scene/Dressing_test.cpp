@@ -1,0 +1,161 @@
+// Rider dressing against the asset catalogue of the local asset server: equipment from the user
+// record, outfits that load (or fail to), skins by sex with range checks, the lead car, the
+// merged model and the race number card.
+#include <gtest/gtest.h>
+
+#include "engine/AppConfig.h"
+#include "engine/MainLoop.h"
+#include "engine/assets/AssetBuilder.h"
+#include "engine/assets/Assets.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/hud/scene/MBikeStyle.h"
+#include "shell/Resources.h"
+#include "shell/assets/AddressableManager.h"
+#include "shell/services/PersistentHolders.h"
+#include "testing/AssetServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+class DressingTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    srv.SetExtraBundles([](engine::AssetBuilder& b) {
+      b.Bundle("accessory", {"default"});
+      for (const char* rid : {"B1", "H1", "G1", "J1", "B2", "D100", "D200"})
+        b.Add(std::string("Assets/_AB/Accessory/_Items/") + rid + ".prefab", std::string("model ") + rid);
+      b.Add("Assets/_AB/NumberCard/_Items/RNC_BASIC_01.prefab", "number card");
+    });
+    engine::Assets::Reset();
+    engine::AppConfig::Set("asset_catalog_url", srv.CatalogUrl());
+    AddressableInfo::isCheckAssetsUpdata = false;
+    AddressableManager::ConfigureCatalog();
+    auto update = engine::Assets::UpdateCatalogs();
+    ASSERT_TRUE(loop().RunUntil([&] { return update.IsDone(); }, 20));
+    ASSERT_TRUE(update.Succeeded()) << update.Error();
+    common = engine::GameObject::Create("CommonDataManager");
+    auto* c = common->AddComponent<CommonDataManager>();
+    c->maleMaterialHeadList = {"mh0", "mh1"};
+    c->maleMaterialBodyList = {"mb0", "mb1"};
+    c->femaleMaterialHeadList = {"fh0", "fh1", "fh2"};
+    c->femaleMaterialBodyList = {"fb0", "fb1", "fb2"};
+    ride = std::make_unique<biketest::Ride>(1, 200, 1.0f);
+    bike = ride->Bike(2002, 50, 0, 0);
+    rider.id = 2002;
+    rider.sex = 1;
+    rider.equipmentDict = {{"bicycle", {"B1", "e1"}}, {"helmet", {"H1", "e2"}}, {"glasses", {"G1", "e3"}},
+                           {"jerseys", {"J1", "e4"}}};
+    bike->userInfo = rider;
+    style = MBikeStyle::Attach(bike);
+  }
+  void TearDown() override {
+    engine::GameObject::DestroyImmediate(ride->bikes.get());
+    ride.reset();
+    engine::GameObject::DestroyImmediate(common.get());
+    Resources::Clear();
+    engine::Assets::Reset();
+    engine::AppConfig::Unset("asset_catalog_url");
+    DataDirTest::TearDown();
+  }
+  bool Settle(std::function<bool()> done) { return loop().RunUntil(done, 10); }
+
+  quorin::testing::AssetServer srv;
+  std::shared_ptr<engine::GameObject> common;
+  std::unique_ptr<biketest::Ride> ride;
+  MBike* bike = nullptr;
+  MBikeStyle* style = nullptr;
+  sync_messages::UserInfo rider;
+};
+
+TEST_F(DressingTest, EquipmentComesFromTheUserRecordAndAMissingEntryChangesNothing) {
+  style->ChangeSingleEquip(rider);
+  ASSERT_TRUE(Settle([&] { return style->GetAccessory("jerseys")->rid == "J1"; }));
+  EXPECT_EQ(style->GetAccessory("bicycle")->rid, "B1");
+  EXPECT_EQ(style->GetAccessory("helmet")->eid, "e2");
+  sync_messages::UserInfo partial = rider;
+  partial.equipmentDict.erase("glasses");
+  partial.equipmentDict["bicycle"] = {"B2", "e9"};
+  style->ChangeSingleEquip(partial);
+  loop().RunFor(1);
+  EXPECT_EQ(style->GetAccessory("bicycle")->rid, "B1") << "a record without glasses leaves the bike as it was";
+  style->ChangeSingleEquip("e9", "B2", "dress");  // the outfit is not an equipment slot
+  style->ChangeSingleEquip("e9", "B2", "bicycle");
+  ASSERT_TRUE(Settle([&] { return style->GetAccessory("bicycle")->rid == "B2"; }));
+  style->ChangeGear("e9", "B404", "bicycle");  // an item that does not load keeps the shown one
+  loop().RunFor(1);
+  EXPECT_EQ(style->GetAccessory("bicycle")->rid, "B2");
+}
+
+TEST_F(DressingTest, AnOutfitReplacesTheModelOnlyOnceItHasLoaded) {
+  rider.dressInfo = {"D100", "d1", true, false};
+  style->ChangeFashionEquip(rider);
+  EXPECT_TRUE(style->normalBikeModel->activeSelf()) << "shown until the outfit is there";
+  ASSERT_TRUE(Settle([&] { return style->dressBikeModel != nullptr; }));
+  EXPECT_FALSE(style->normalBikeModel->activeSelf());
+  EXPECT_EQ(style->dressBikeModel->name(), "Dress_D100");
+  std::weak_ptr<engine::GameObject> first = style->dressBikeModel->Handle();
+  style->ChangeFashionEquip("d2", "D200", true);  // a second outfit replaces the first
+  ASSERT_TRUE(Settle([&] { return style->dressBikeModel && style->dressBikeModel->name() == "Dress_D200"; }));
+  loop().RunFrames(1);
+  EXPECT_TRUE(first.expired() || first.lock()->destroyed());
+  style->ChangeFashionEquip(rider, false);
+  EXPECT_TRUE(style->normalBikeModel->activeSelf());
+  EXPECT_EQ(style->dressBikeModel, nullptr);
+  // An outfit that fails to load leaves the rider in the normal model.
+  style->ChangeFashionEquip("d3", "D404", true);
+  ASSERT_TRUE(Settle([&] { return style->loadsFailed == 1; }));
+  EXPECT_TRUE(style->normalBikeModel->activeSelf());
+  EXPECT_EQ(style->dressBikeModel, nullptr);
+  // A rider without an outfit record: nothing happens.
+  sync_messages::UserInfo plain;
+  style->ChangeFashionEquip(plain);
+  style->RemoveDress(plain);
+  EXPECT_TRUE(style->normalBikeModel->activeSelf());
+}
+
+TEST_F(DressingTest, SkinsBySexAreRangeChecked) {
+  struct Case {
+    int skin, sex;
+    bool ok;
+    const char* head;
+  };
+  for (Case c : {Case{1, 1, true, "mh1"}, Case{2, 2, true, "fh2"}, Case{2, 0, true, "fh2"}, Case{2, 1, false, ""},
+                 Case{-1, 2, false, ""}, Case{3, 2, false, ""}}) {
+    std::string head, body;
+    EXPECT_EQ(SkinMaterials(c.skin, c.sex, &head, &body), c.ok) << c.skin << "/" << c.sex;
+    EXPECT_EQ(head, c.head);
+  }
+  style->ChangeSkin(1, 1);
+  EXPECT_EQ(style->bodyMaterial, "mb1");
+  style->ChangeSkin(7, 1);  // another rider's number outside the lists: the skin stays
+  EXPECT_EQ(style->bodyMaterial, "mb1");
+}
+
+TEST_F(DressingTest, TheLeadCarTheMergedModelAndTheNumberCard) {
+  style->ChangeHeadCar();  // no lead-car model in the resources: hidden rider, nothing else
+  EXPECT_FALSE(style->normalBikeModel->activeSelf());
+  EXPECT_EQ(style->dressBikeModel, nullptr);
+  Resources::RegisterTemplate(MBikeStyle::kHeadCar, [](engine::GameObject* parent) {
+    return engine::GameObject::Create("HeadCar", parent);
+  });
+  style->ChangeHeadCar();
+  ASSERT_NE(style->dressBikeModel, nullptr);
+  EXPECT_EQ(style->dressBikeModel->name(), "HeadCar");
+
+  auto merged = engine::GameObject::Create("Merged");
+  style->ChangeToMergeMesh(merged);
+  EXPECT_EQ(merged->parent(), style->normalBikeModel);
+  EXPECT_EQ(style->normalBikeModel->Find("M_MODEL+SKIN"), nullptr);
+
+  auto* card = bike->gameObject()->AddComponent<NumberCardController>();
+  card->LoadNumberCard("128");
+  EXPECT_TRUE(card->loaded);
+  EXPECT_EQ(card->text, "128");
+  ASSERT_NE(card->card, nullptr);
+  EXPECT_EQ(card->card->name(), NumberCardController::kCard);
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,181 @@
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "ride/bike/MBike.h"
+#include "shell/services/InputMan.h"
+
+namespace quorin {
+
+using engine::Vector3;
+
+void InertiaCameraSwitcher::Start() {
+  if (spectator) {
+    smoothRotation = false;
+    if (backPivot) backPivot->localPosition = obverrBackPivotVec;
+    if (sidePivot) sidePivot->localPosition = {-2.8f, -0.8f, 4.85f};
+  } else if (sidePivot) {
+    sidePivot->localPosition = {-2.5f, -0.6f, 4.9f};
+  }
+  targetPivot = backPivot;
+  if (!handledCamera && gameObject()->ChildCount() > 0) handledCamera = gameObject()->Child(0);
+  nearbyListener = nullptr;
+  viewListener = handledCamera ? handledCamera->GetComponent<SceneAudioListener>() : nullptr;
+}
+
+void InertiaCameraSwitcher::OnDestroy() {
+  if (fovTween_) fovTween_->Kill();
+  if (afterEnd_) afterEnd_->Kill();
+}
+
+float InertiaCameraSwitcher::BikeSpeed() const {
+  if (!bike) return 0;
+  return speedOf ? speedOf(*bike) : bike->Speed();
+}
+
+void InertiaCameraSwitcher::SetTarget(engine::Transform* t, MBike* b) {
+  target = t;
+  bike = b;
+  if (t) transform().SetRotation(engine::Quaternion::LookRotation(t->Position() - transform().Position()));
+}
+
+void InertiaCameraSwitcher::ShowPivots(bool fixed, bool first, bool scene) {
+  if (fixedPivot) fixedPivot->gameObject()->SetActive(fixed);
+  if (firstPivot) firstPivot->gameObject()->SetActive(first);
+  if (observerScenePivot) observerScenePivot->gameObject()->SetActive(scene);
+}
+
+void InertiaCameraSwitcher::Reparent(engine::Transform* to) {
+  if (handledCamera && to) handledCamera->SetParent(to->gameObject());
+}
+
+void InertiaCameraSwitcher::SwitchListeners(int idx) {
+  if (auto* go = nearbyListener ? nearbyListener->gameObject() : nullptr) {
+    go->SetActive(false);
+  } else {
+    auto made = engine::GameObject::Create("nearbyListener", gameObject());
+    made->transform().localPosition = {};
+    nearbyListener = made->AddComponent<SceneAudioListener>();
+  }
+  bool far = idx == 3 || idx == 5;
+  nearbyListener->gameObject()->SetActive(far);
+  if (viewListener) viewListener->SetEnabled(!far);
+}
+
+void InertiaCameraSwitcher::ActiveCam(int idx) {
+  if (!target) return;
+  engine::Log::Info("ActiveCam------->>>> idx:", idx);
+  SwitchListeners(idx);
+  curIdx = idx;
+  switch (idx) {
+    case 0:
+    case 1:
+    case 2:
+      Reparent(&transform());
+      if (idx == 0) ActivateBack();
+      else if (idx == 1) ActivateSide();
+      else ActivateFront();
+      ShowPivots(false, false, false);
+      break;
+    case 3:
+      pos = 3;
+      ShowPivots(true, false, false);
+      Reparent(fixedPivot);
+      break;
+    case 4:
+      pos = 3;
+      ShowPivots(false, true, false);
+      Reparent(firstPivot);
+      break;
+    case 5:
+      pos = 3;
+      ShowPivots(false, false, true);
+      Reparent(observerScenePivot);
+      break;
+    default:
+      break;
+  }
+}
+
+void InertiaCameraSwitcher::LookAtTarget() {
+  if (!target) return;
+  Vector3 to = target->Position() - transform().Position();
+  if (smoothRotation) to.y = 0;
+  if (to.SqrMagnitude() > 1e-10f) transform().SetRotation(engine::Quaternion::LookRotation(to));
+}
+
+void InertiaCameraSwitcher::Jump() {
+  if (targetPivot) transform().localPosition = targetPivot->localPosition;
+  LookAtTarget();
+}
+
+void InertiaCameraSwitcher::ActivateBack() {
+  targetPivot = backPivot;
+  if (pos == 3 || pos == 0) Jump();
+  else if (spectator) LookAtTarget();
+  pos = 1;
+}
+
+void InertiaCameraSwitcher::ActivateSide() {
+  targetPivot = sidePivot;
+  if (pos == 3) Jump();
+  pos = 2;
+}
+
+void InertiaCameraSwitcher::ActivateFront() {
+  targetPivot = frontPivot;
+  if (pos == 1 || pos == 3) Jump();
+  pos = 0;
+}
+
+void InertiaCameraSwitcher::ActiveObliquFrontSide() {
+  Reparent(&transform());
+  targetPivot = ObliquFrontPivot;
+  if (pos == 1 || pos == 3) Jump();
+  pos = 4;
+  ShowPivots(false, false, false);
+}
+
+void InertiaCameraSwitcher::FollowStep(float dt) {
+  if (!target) return;
+  if (targetPivot) {
+    Vector3& p = transform().localPosition;
+    p = p + (targetPivot->localPosition - p) * std::clamp(smoothTime * dt, 0.0f, 1.0f);
+  }
+  LookAtTarget();
+  if (!bike) return;
+  float speed = BikeSpeed();
+  if (cameraMain && !lockLateUpdateChangeCameraFOV) {
+    float t = maxSpeed != 0 ? std::clamp((speed - minSpeed) / maxSpeed, 0.0f, 1.0f) : 0.0f;
+    cameraMain->fieldOfView = std::lerp(minZ, maxZ, t);
+  }
+  if (frontPivot && ((speed <= 0 && frontPivotFar) || (speed > 0 && !frontPivotFar))) {
+    std::swap(frontPivot->localPosition, frontPivotAnotherVec);
+    frontPivotFar = !frontPivotFar;
+  }
+}
+
+void InertiaCameraSwitcher::QueueViewZero() {
+  if (InputMan* in = input ? input() : nullptr) in->InvokeInput(KeyCode::Alpha1);
+  else ActiveCam(0);
+}
+
+void InertiaCameraSwitcher::ChangeCameraLittleFOV(float fov) {
+  QueueViewZero();
+  if (!cameraMain) return;
+  if (fovTween_) fovTween_->Kill();
+  engine::render::Camera* cam = cameraMain;
+  fovTween_ = engine::ui::Tween::To([cam] { return cam->fieldOfView; }, [cam](float v) { cam->fieldOfView = v; }, fov,
+                                    1.5)
+                  ->SetLink(cam->gameObject());
+}
+
+void InertiaCameraSwitcher::ChangeCameraAfterEnd() {
+  ActiveObliquFrontSide();
+  if (afterEnd_) afterEnd_->Kill();
+  afterEnd_ = engine::ui::Tween::DelayedCall(3, [this] { QueueViewZero(); })->SetLink(gameObject());
+}
+
+}  // namespace quorin

@@ -1,0 +1,122 @@
+#include "ride/hud/scene/NameTag.h"
+
+#include <cmath>
+
+#include "ride/bike/MBike.h"
+
+namespace quorin {
+
+using engine::GameObject;
+using engine::Vector3;
+
+namespace {
+// "#RRGGBB" as a colour; false for any other text.
+bool ParseHex(const std::string& text, engine::Color& out) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  unsigned v = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    char ch = text[i];
+    int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  out = {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f, 1};
+  return true;
+}
+}  // namespace
+
+NameTag::Rules NameTag::rules;
+
+void NameTag::Rules::Capture() {
+  captured = camera && camera->gameObject();
+  if (!captured) return;
+  cameraPosition = camera->gameObject()->transform().Position();
+  cameraRotation = camera->gameObject()->transform().Rotation();
+}
+std::function<bool(uint32_t)> NameTag::isBlueTeam;
+std::function<void(const std::string&, std::string*)> NameTag::loadAvatar;
+
+NameTag* NameTag::Create(MBike* bike, bool musicMatch) {
+  auto go = GameObject::Create("NameTag", bike->gameObject());
+  auto* tag = go->AddComponent<NameTag>();
+  auto anchor = GameObject::Create("Anchor", go.get());
+  tag->anchor = anchor.get();
+  tag->selfBike = bike;
+  tag->targetCamera = rules.camera;
+  tag->SetNickName(bike->userInfo.nickname, bike->bikeID);
+  tag->SetBg(bike->bikeID, musicMatch);
+  tag->SetShowStatus(true, false);
+  tag->SetAvatar();
+  return tag;
+}
+
+void NameTag::SetNickName(const std::string& nickname, uint32_t) { nameText = nickname; }
+
+void NameTag::SetBg(uint32_t id, bool musicMatch) {
+  if (!musicMatch) return;
+  bool blue = isBlueTeam && isBlueTeam(id);
+  engine::Color c;
+  if (ParseHex(teamColors[blue ? 0 : 1], c)) {
+    c.a = 0.6f;
+    bg = c;
+  }
+}
+
+void NameTag::SetAvatar() {
+  if (!selfBike) return;
+  avatarImg.clear();
+  if (loadAvatar) loadAvatar(selfBike->userInfo.avatar, &avatarImg);
+}
+
+void NameTag::SetShowStatus(bool show, bool) {
+  if (gameObject()->activeSelf() != show) gameObject()->SetActive(show);
+}
+
+void NameTag::ShowAnchor(bool show) {
+  if (anchorShown_ == show && anchor->activeSelf() == show) return;
+  anchorShown_ = show;
+  anchor->SetActive(show);
+}
+
+int NameTag::DistanceRule(float d) {
+  if (d > 20 || d < 2.7f) return 0;
+  if (d < 15) return 1;
+  return -1;
+}
+
+bool NameTag::UpdateLodStatus() {
+  if (!rules.showNameTags) {
+    lastDistance = 0;
+    ShowAnchor(false);
+    return true;
+  }
+  if (!rules.distanceRule) return false;
+  const engine::render::Camera* cam = rules.camera;
+  if (!cam || !cam->gameObject()) return !anchorShown_;
+  Vector3 eye = rules.captured ? rules.cameraPosition : cam->gameObject()->transform().Position();
+  float d = Vector3::Distance(eye, selfBike->transform().Position());
+  dis = d;
+  if (lastDistance == 0 || std::fabs((lastDistance - d) / lastDistance) >= relativeThreshold) {
+    int state = DistanceRule(d);
+    if (state >= 0) ShowAnchor(state == 1);
+    lastDistance = d;
+  }
+  return !anchorShown_;
+}
+
+void NameTag::Place() {
+  if (!selfBike) return;
+  if (rules.observer && selfBike->userInfo.id == rules.ownUserId && rules.ownUserId != 0) {
+    ShowAnchor(false);
+    return;
+  }
+  if (UpdateLodStatus()) return;
+  height = rules.viewIdx == 1 ? 2.0f : 2.1f;
+  const engine::Transform& model = selfBike->transform();
+  Vector3 up = model.Rotation() * Vector3::Up();
+  transform().SetPosition(model.Position() + up * height);
+  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetRotation(rules.cameraRotation);
+  else if (targetCamera && targetCamera->gameObject()) transform().SetRotation(targetCamera->gameObject()->transform().Rotation());
+}
+
+}  // namespace quorin

@@ -1,0 +1,83 @@
+// Rider name tags: a tag floats 2.1 m above each bike (2 m in the side view) facing the camera;
+// in group workouts, for spectators and with simplified bikes it shows only between 2.7 m and
+// 15 m from the camera and hides beyond 20 m or nearer than 2.7 m (15-20 m keeps the state), and
+// the rule is evaluated again only after the distance changed by a tenth.
+//
+//   NameTag* tag = NameTag::Create(bike);
+//   NameTag::rules = {.camera = mainCamera, .distanceRule = true};   // once a frame
+//   tag->Place();                                                   // each frame
+//
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/render/Camera.h"
+
+namespace quorin {
+
+class MBike;
+
+class NameTag : public engine::Component {
+ public:
+  // What every tag reads in one frame (filled once a frame by the ride's riders component).
+  struct Rules {
+    const engine::render::Camera* camera = nullptr;  // the ride's main camera
+    bool showNameTags = true;   // the rider's setting
+    bool distanceRule = false;  // spectator, group workout or simplified bikes
+    bool observer = false;      // spectator mode
+    int viewIdx = 0;            // the view switcher's last view
+    uint32_t ownUserId = 0;
+    // The camera's pose this frame (filled by `Capture`; every tag reads it instead of walking
+    // the camera's parents).
+    engine::Vector3 cameraPosition{};
+    engine::Quaternion cameraRotation{};
+    bool captured = false;
+    // Takes the camera's pose of this frame.
+    void Capture();
+  };
+  static Rules rules;
+  // In music races: whether a rider is on the first team (none: the second).
+  static std::function<bool(uint32_t id)> isBlueTeam;
+  // Loads a rider's avatar into the tag's picture name (none: the picture stays empty).
+  static std::function<void(const std::string& avatar, std::string* sprite)> loadAvatar;
+
+  float height = 2;
+  // What the tag shows (the world view draws it; the tag takes no taps of the screen).
+  engine::Color bg{0, 0, 0, 0.6f};
+  std::string nameText;
+  std::string avatarImg;
+  MBike* selfBike = nullptr;
+  engine::GameObject* anchor = nullptr;
+  std::array<std::string, 2> teamColors{"#004891", "#750019"};
+  double relativeThreshold = 0.1;
+  float lastDistance = 0, dis = 0;
+  const engine::render::Camera* targetCamera = nullptr;
+
+  // A tag object under the bike, set up with the bike's nickname, team colour and avatar.
+  static NameTag* Create(MBike* bike, bool musicMatch = false);
+
+  void SetNickName(const std::string& nickname, uint32_t id);
+  void SetBg(uint32_t id, bool musicMatch);
+  void SetAvatar();
+  void SetShowStatus(bool show, bool zeroSpeed);
+  void SetTargetCamera(const engine::render::Camera* camera) { targetCamera = camera; }
+  // True when the tag is hidden this frame.
+  bool UpdateLodStatus();
+  // The anchor's state after the distance rule: 1 shown, 0 hidden, -1 unchanged.
+  static int DistanceRule(float d);
+
+  void LateUpdate() override { Place(); }
+  // The frame's placement and distance rule.
+  void Place();
+
+ private:
+  bool anchorShown_ = true;
+  void ShowAnchor(bool show);
+};
+
+}  // namespace quorin

@@ -1,0 +1,215 @@
+// Riders in the scene: the name tags' distance rule with its hysteresis and heights, the rider
+// mesh levels by distance, riders hidden in front of a spectator's camera, and the scenery.
+#include <gtest/gtest.h>
+
+#include "engine/MainLoop.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/scene/MBikeStyle.h"
+#include "ride/hud/scene/NameTag.h"
+#include "ride/hud/scene/SceneRiders.h"
+#include "ride/hud/scene/SceneryScripts.h"
+#include "shell/services/InputMan.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using engine::Vector3;
+
+TEST(NameTagRule, DistancesShowHideOrKeep) {
+  struct Case {
+    float d;
+    int state;
+  };
+  for (Case c : {Case{1, 0}, Case{2.69f, 0}, Case{2.7f, 1}, Case{10, 1}, Case{14.99f, 1}, Case{15, -1}, Case{20, -1},
+                 Case{20.01f, 0}, Case{100, 0}})
+    EXPECT_EQ(NameTag::DistanceRule(c.d), c.state) << c.d;
+}
+
+class RidersTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ride = std::make_unique<biketest::Ride>(2, 3000, 1.0f);
+    camObj = engine::GameObject::Create("Camera");
+    cam = camObj->AddComponent<engine::render::Camera>();
+  }
+  void TearDown() override {
+    NameTag::rules = {};
+    engine::GameObject::DestroyImmediate(camObj.get());
+    engine::GameObject::DestroyImmediate(ride->bikes.get());
+    ride.reset();
+    EngineTest::TearDown();
+  }
+  MBike* Placed(uint32_t id, float distance) {
+    MBike* b = ride->Bike(id, distance, 0, 0);
+    b->bikeController->startDistance = distance;
+    b->bikeController->ResetPosition(true, 1, true);
+    return b;
+  }
+  // The camera `d` m behind the bike along the road.
+  void CameraAt(MBike* b, float d) { camObj->transform().SetPosition(b->transform().Position() - Vector3{0, 0, d}); }
+  std::unique_ptr<biketest::Ride> ride;
+  std::shared_ptr<engine::GameObject> camObj;
+  engine::render::Camera* cam = nullptr;
+};
+
+TEST_F(RidersTest, AGroupWorkoutTagKeepsItsStateBetweenFifteenAndTwentyMetres) {
+  MBike* b = Placed(2002, 500);
+  NameTag* tag = NameTag::Create(b);
+  NameTag::rules = {.camera = cam, .showNameTags = true, .distanceRule = true, .ownUserId = 1001};
+  auto shownAt = [&](float d) {
+    CameraAt(b, d);
+    tag->Place();
+    return tag->anchor->activeSelf();
+  };
+  EXPECT_TRUE(shownAt(16));    // first evaluation, 15-20 m: unchanged (shown)
+  EXPECT_FALSE(shownAt(21));   // beyond 20 m
+  EXPECT_FALSE(shownAt(16));   // back inside 20 m: stays hidden
+  EXPECT_TRUE(shownAt(14));    // under 15 m
+  EXPECT_TRUE(shownAt(13.5f)); // a change under a tenth is not evaluated again
+  EXPECT_FALSE(shownAt(2));    // too near
+  NameTag::rules.distanceRule = false;  // free rides: tags at any distance, anchor left as it is
+  EXPECT_FALSE(shownAt(50));
+  NameTag::rules.showNameTags = false;
+  EXPECT_FALSE(shownAt(5));
+  EXPECT_FLOAT_EQ(tag->lastDistance, 0);
+}
+
+TEST_F(RidersTest, TagsFloatLowerInTheSideViewAndFaceTheCamera) {
+  MBike* b = Placed(2002, 500);
+  NameTag* tag = NameTag::Create(b);
+  camObj->transform().SetRotation(engine::Quaternion::Euler(10, 30, 0));
+  NameTag::rules = {.camera = cam, .viewIdx = 1, .ownUserId = 1001};
+  tag->SetTargetCamera(cam);
+  tag->Place();
+  EXPECT_NEAR(tag->transform().Position().y - b->transform().Position().y, 2.0f, 1e-4f);
+  NameTag::rules.viewIdx = 0;
+  tag->Place();
+  EXPECT_NEAR(tag->transform().Position().y - b->transform().Position().y, 2.1f, 1e-4f);
+  EXPECT_EQ(tag->transform().Rotation(), camObj->transform().Rotation());
+  // A spectator never sees the own tag.
+  b->userInfo.id = 1001;
+  NameTag::rules.observer = true;
+  tag->Place();
+  EXPECT_FALSE(tag->anchor->activeSelf());
+}
+
+TEST_F(RidersTest, MeshLevelsReturnToAFinerLevelThreeMetresInside) {
+  auto go = engine::GameObject::Create("Mesh");
+  auto* lod = go->AddComponent<DistanceLodSwitcher>();
+  lod->distances = {10, 30};
+  lod->lodMeshes = {"near", "mid", "far"};
+  lod->lodLevel = 1;
+  struct Step {
+    float d;
+    int level;
+  };
+  for (Step s : {Step{9, 1}, Step{7.5f, 1}, Step{6.9f, 0}, Step{9.9f, 0}, Step{12, 1}, Step{31, 2}, Step{28, 2},
+                 Step{26.9f, 1}}) {
+    lod->Evaluate({0, 0, -s.d});
+    EXPECT_EQ(lod->lodLevel, s.level) << s.d;
+  }
+  EXPECT_EQ(lod->mesh, "mid");
+  lod->SetFixedLOD(2);  // outside the two-entry list: ignored
+  EXPECT_EQ(lod->fixedLODLevel, -1);
+  lod->SetFixedLOD(1);
+  lod->Evaluate({0, 0, -1});
+  EXPECT_EQ(lod->lodLevel, 1);
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+TEST_F(RidersTest, ASpectatorBehindTheWatchedRiderDoesNotSeeRidersInBetween) {
+  MBike* watched = Placed(3003, 600);
+  MBike* between = Placed(2002, 595);
+  MBike* ahead = Placed(4004, 620);
+  CameraAt(watched, 10);  // the camera 10 m behind the watched rider
+  DistanceBasedVisibility::Facts f;
+  f.observerMode = f.observerHasTarget = true;
+  f.ownUserId = 1001;
+  f.focus = watched;
+  f.camera = &camObj->transform();
+  std::vector<DistanceBasedVisibility*> rules;
+  for (MBike* b : {between, ahead}) {
+    auto* v = b->gameObject()->AddComponent<DistanceBasedVisibility>();
+    auto model = engine::GameObject::Create("Model", b->gameObject());
+    v->visibleChilds = {model.get()};
+    v->facts = [&f]() -> const DistanceBasedVisibility::Facts& { return f; };
+    rules.push_back(v);
+  }
+  for (auto* v : rules) v->Step(0.02f);
+  EXPECT_FALSE(rules[0]->visibleChilds[0]->activeSelf()) << "5 m from the camera, the watched rider at 10 m";
+  EXPECT_TRUE(rules[1]->visibleChilds[0]->activeSelf());
+  f.view = 2;  // the front view: only riders within 1 m of the camera vanish
+  for (auto* v : rules) v->checkInterval = 0, v->Step(0.02f);
+  EXPECT_TRUE(rules[0]->visibleChilds[0]->activeSelf());
+  // The next check comes when the rider could cross the threshold: half the time at the gap.
+  EXPECT_FLOAT_EQ(DistanceBasedVisibility::NextInterval(5, 10, 2, 0.01f, 2), 1.25f);
+  EXPECT_FLOAT_EQ(DistanceBasedVisibility::NextInterval(5, 10, 0.05f, 0.01f, 2), 0.5f);
+  EXPECT_FLOAT_EQ(DistanceBasedVisibility::NextInterval(500, 10, 2, 0.01f, 2), 2);
+}
+
+TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHoldACoarseLevel) {
+  auto root = engine::GameObject::Create("Ride");
+  auto* bm = root->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  bm->primaryBike = Placed(1001, 100);
+  MBike* peer = Placed(2002, 120);
+  bm->peers[2002] = peer;
+  CameraRigSetup s;
+  s.driver = bm;
+  InputMan input;
+  s.input = [&] { return &input; };
+  CameraGroupInit* rig = CameraGroupInit::Build(root.get(), s);
+  auto* riders = root->AddComponent<SceneRiders>();
+  riders->driver = bm;
+  riders->rig = rig;
+  riders->mode = [] { return MatchType::TeamWorkout; };
+  riders->memoryMB = [] { return 2099; };
+  loop().RunFrames(5);
+  EXPECT_EQ(riders->prepared, 2);
+  EXPECT_TRUE(NameTag::rules.distanceRule);
+  EXPECT_EQ(NameTag::rules.camera, rig->iCSwitch->cameraMain);
+  auto* style = peer->gameObject()->GetComponent<MBikeStyle>();
+  ASSERT_NE(style, nullptr);
+  auto* lod = style->lodSwitcherHuman;
+  ASSERT_NE(lod, nullptr);
+  EXPECT_EQ(lod->fixedLODLevel, 2);
+  EXPECT_FLOAT_EQ(lod->distances[0], 30);
+  EXPECT_NE(peer->gameObject()->GetComponentInChildren<NameTag>(true), nullptr);
+  bm->primaryBike = nullptr;
+  bm->peers.clear();
+  engine::GameObject::DestroyImmediate(root.get());
+}
+
+TEST_F(RidersTest, ThePlaneFliesItsCircuitAndTheSkyStandsBeforeItsTarget) {
+  auto circuit = engine::GameObject::Create("Circuit");
+  auto plane = engine::GameObject::Create("Plane", circuit.get());
+  for (Vector3 p : {Vector3{0, 100, 0}, Vector3{400, 100, 0}, Vector3{400, 100, 400}})
+    engine::GameObject::Create("P", circuit.get())->transform().localPosition = p;
+  auto* cruise = circuit->AddComponent<AirPlaneCruse>();
+  cruise->speed = 50;
+  loop().RunFrames(1);  // starts on the first way point, then one frame of flight
+  EXPECT_LT(Vector3::Distance(plane->transform().localPosition, {0, 100, 0}), 50.0f / 60 + 1e-3f);
+  int passed = 0;
+  for (int i = 0; i < 60 * 120 && passed < 3; ++i) {
+    int before = cruise->nextIdx;
+    cruise->Step(1.0f / 60);
+    if (cruise->nextIdx != before) ++passed;
+  }
+  EXPECT_EQ(passed, 3) << "the plane reaches each way point in turn";
+  auto sky = engine::GameObject::Create("Sky");
+  sky->SetActive(false);
+  auto* space = sky->AddComponent<ActiveSpace>();
+  space->target = &camObj->transform();
+  sky->SetActive(true);
+  EXPECT_EQ(sky->transform().Position(), (Vector3{0, 500, 500}));
+  engine::GameObject::DestroyImmediate(circuit.get());
+  engine::GameObject::DestroyImmediate(sky.get());
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,439 @@
+#include "ride/hud/scene/RidingSetting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "devices/zolo/ZOLOStatus.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilText.h"
+#include "net/http/Telemetry.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/RouteChanger.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/CameraSwitch.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/services/InputMan.h"
+
+namespace quorin {
+
+using engine::GameObject;
+
+std::function<void(int tab)> RidingSetting::openTrainingDataPanel;
+
+const char* RidingSetting::NameOf(BtnName b) {
+  switch (b) {
+    case BtnName::MenuButton: return "MenuButton";
+    case BtnName::CameraButton: return "CameraButton";
+    case BtnName::BackToSelfButton: return "BackToSelfButton";
+    case BtnName::TurnAroundButton: return "TurnAroundButton";
+    case BtnName::PauseButton: return "PauseButton";
+    case BtnName::TrainingSkipButton: return "TrainingSkipButton";
+    case BtnName::ShowGoalAlertBtn: return "ShowGoalAlertBtn";
+  }
+  return "";
+}
+
+RidingSetting* RidingSetting::Build(GameObject* parent) {
+  auto root = GameObject::Create("RidingSettingBar", parent);
+  auto* bar = root->AddComponent<RidingSetting>();
+  // A strip along the top left of the screen, one 56-point button after another.
+  auto* strip = engine::ui::RectTransform::Of(root.get());
+  strip->anchorMin = strip->anchorMax = {0, 1};
+  strip->pivot = {0, 1};
+  strip->sizeDelta = {12 * 64 + 16, 72};
+  strip->SetAnchoredPosition({16, -16});
+  int slot = 0;
+  auto button = [&](const char* name) {
+    auto go = GameObject::Create(name, root.get());
+    auto* rt = engine::ui::RectTransform::Of(go.get());
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
+    rt->sizeDelta = {56, 56};
+    rt->SetAnchoredPosition({8.0f + 64.0f * static_cast<float>(slot++), 0});
+    go->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 1};
+    return go->AddComponent<engine::ui::Button>();
+  };
+  auto top = GameObject::Create("TopImage", root.get());
+  engine::ui::RectTransform::Of(top.get())->SetStretch();
+  bar->topImage = top->AddComponent<engine::ui::Image>();
+  bar->topImage->color = {0, 0, 0, 0.35f};
+  bar->topImage->raycastTarget = false;
+  bar->menuButton = button("MenuButton");
+  bar->settingButton = button("SettingButton");
+  bar->cameraButton = button("CameraButton");
+  auto camText = GameObject::Create("CameraText", bar->cameraButton->gameObject());
+  engine::ui::RectTransform::Of(camText.get())->SetStretch();
+  bar->cameraText = camText->AddComponent<engine::ui::Text>();
+  bar->deviceButton = button("DeviceButton");
+  bar->aiRidingBtn = button("AIRidingBtn");
+  bar->turnAroundButton = button("TurnAroundButton");
+  bar->hideBtn = button("HideBtn");
+  bar->pauseBtn = button("PauseBtn");
+  bar->backToSelfBtn = button("BackToSelfBtn");
+  bar->trainingSkipBtn = button("TrainingSkipBtn");
+  bar->showGoalAlertBtn = button("ShowGoalAlertBtn");
+  auto time = GameObject::Create("TimeObj", root.get());
+  auto* timeRt = engine::ui::RectTransform::Of(time.get());
+  timeRt->anchorMin = timeRt->anchorMax = timeRt->pivot = {0, 0.5f};
+  timeRt->sizeDelta = {200, 56};
+  timeRt->SetAnchoredPosition({8.0f + 64.0f * static_cast<float>(slot), 0});
+  bar->timeObj = time.get();
+  auto text = [&](const char* name) {
+    auto go = GameObject::Create(name, time.get());
+    engine::ui::RectTransform::Of(go.get())->SetStretch();
+    return go->AddComponent<engine::ui::Text>();
+  };
+  bar->totalTimeText = text("TotalTimeText");
+  bar->spacingObj = GameObject::Create("Spacing", time.get()).get();
+  bar->curTimeText = text("CurTimeText");
+  auto goal = GameObject::Create("GoalAlert", root.get());
+  goal->SetActive(false);
+  bar->goalAlert = goal.get();
+  return bar;
+}
+
+MatchType RidingSetting::Mode() const {
+  if (hooks.mode) return hooks.mode();
+  return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
+}
+
+BikeManager* RidingSetting::Driver() const { return driver ? driver : BikeManager::manager; }
+
+void RidingSetting::Log(BtnName b) const {
+  if (hooks.logClick) hooks.logClick("RidingSetting", NameOf(b));
+  else Telemetry::SentRidingSettingClickMsg("RidingSetting", NameOf(b), "", "");
+}
+
+void RidingSetting::Start() {
+  if (GameController::manager && !zoloButtonToken)
+    zoloButtonToken = GameController::manager->tinyMsgHub.Subscribe<ZoloButtonEventMsg>(
+        [this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m.currentServerScene, m.buttoninfo); });
+  MatchType mode = Mode();
+  isMusicWorkout = mode == MatchType::MusicWorkout;
+  pauseBtn->gameObject()->SetActive(isMusicWorkout);
+  bool coachRide = mode == MatchType::TeamWorkout || mode == MatchType::DateRidingWorkout;
+  aiRidingBtn->gameObject()->SetActive(coachRide && hooks.isCoach && hooks.isCoach());
+  aiRidingBtn->onClick.AddListener([this] { OnClickAiRiding(); });
+  menuButton->onClick.AddListener([this] { OnClickMenuButton(); });
+  settingButton->onClick.AddListener([this] { OnClickSettingButton(); });
+  cameraButton->onClick.AddListener([this] { OnClickCameraButton(); });
+  deviceButton->onClick.AddListener([this] { OnClickDeviceButton(); });
+  turnAroundButton->onClick.AddListener([this] { OnClickTurnAroundButton(); });
+  hideBtn->onClick.AddListener([this] { OnClickHideButton(); });
+  backToSelfBtn->onClick.AddListener([this] { OnClickBackToSelf(); });
+  showGoalAlertBtn->onClick.AddListener([this] {
+    goalAlert->SetActive(true);
+    Log(BtnName::ShowGoalAlertBtn);
+  });
+  pauseBtn->onClick.AddListener([this] {
+    if (hooks.pauseMusicClass) hooks.pauseMusicClass();
+    Log(BtnName::PauseButton);
+  });
+  trainingSkipBtn->onClick.AddListener([this] { OnClickTrainingSkip(); });
+  started_ = true;
+}
+
+void RidingSetting::OnDestroy() {
+  if (zoloButtonToken && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
+  zoloButtonToken = {};
+}
+
+// --- buttons -------------------------------------------------------------------------------
+
+void RidingSetting::OnClickMenuButton() {
+  isOn = true;
+  if (hooks.showTrainingData) hooks.showTrainingData(0);
+  else if (openTrainingDataPanel) openTrainingDataPanel(0);
+  BikeManager* bm = Driver();
+  if (bm && !(hooks.onlyWatchesRoom && hooks.onlyWatchesRoom())) bm->SwitchPlayerView(bm->primaryBike);
+  Log(BtnName::MenuButton);
+}
+
+void RidingSetting::OnClickSettingButton() {
+  if (isMusicWorkout && hooks.pauseMusicClass) hooks.pauseMusicClass();
+  if (hooks.showSettings) hooks.showSettings();
+}
+
+void RidingSetting::OnClickDeviceButton() {
+  if (isMusicWorkout && hooks.pauseMusicClass) hooks.pauseMusicClass();
+  if (hooks.showTrainingData) hooks.showTrainingData(1);
+  else if (openTrainingDataPanel) openTrainingDataPanel(1);
+}
+
+void RidingSetting::OnClickCameraButton() {
+  if (cameraSwitch) cameraSwitch->UpdateCamera();
+  Log(BtnName::CameraButton);
+}
+
+void RidingSetting::OnClickBackToSelf() {
+  InputMan* in = hooks.input ? hooks.input()
+                             : GameController::manager ? GameController::manager->Get<InputMan>() : nullptr;
+  if (in) in->InvokeInput(KeyCode::Alpha1);
+  else if (cameraSwitch) cameraSwitch->SwitchCamera(0);
+  if (BikeManager* bm = Driver()) bm->SwitchPlayerView(bm->primaryBike);
+}
+
+void RidingSetting::TurnNow() {
+  if (BikeManager* bm = Driver()) bm->TurnAround();
+}
+
+void RidingSetting::OnClickTurnAroundButton() {
+  Log(BtnName::TurnAroundButton);
+  BikeManager* bm = Driver();
+  if (!bm || !bm->primaryBike || std::fabs(bm->primaryBike->Speed()) < 1e-3f) return;
+  MatchType mode = Mode();
+  bool freeRide = mode == MatchType::FreeRide ||
+                  (mode == MatchType::MusicFreeRide && !(hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide()));
+  bool finished = hooks.activityFinish && hooks.activityFinish();
+  if (freeRide && firstRevertDir && !finished) {
+    firstRevertDir = false;  // asked once a ride, whatever the answer
+    InfoConfirmAlert* dialog = hooks.confirm ? hooks.confirm()
+                               : GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+    if (dialog) {
+      std::weak_ptr<GameObject> alive = gameObject()->Handle();
+      auto text = [](const char* key) {
+        std::string t = I18N::GetText(key);
+        return t.empty() ? std::string(key) : t;
+      };
+      dialog->ShowWithText(text("TURNING ROUND"), text("Turn around and enter free riding?"),
+                           [this, alive] {
+                             if (!alive.expired()) TurnNow();
+                           },
+                           [] {}, text("TURNING ROUND"), text("CANCEL"), ConfirmAlertType::Double, 20, 160,
+                           engine::ui::TextAnchor::MiddleCenter, false, false, [] {});
+      return;
+    }
+  }
+  TurnNow();
+}
+
+void RidingSetting::OnClickTrainingSkip() {
+  MatchType mode = Mode();
+  BikeManager* bm = Driver();
+  WorkoutSkipClock* w = hooks.workout ? hooks.workout() : nullptr;
+  if (w && bm && bm->primaryBike) {
+    if (mode == MatchType::MusicWorkout || mode == MatchType::MusicFreeRide)
+      SkipTraining(*w, static_cast<float>(bm->primaryBike->CadenceRidingTime()), 8);
+    else if (mode == MatchType::Workout)
+      SkipTraining(*w, bm->primaryBike->PowerRidingTime(), 0);
+    if ((mode == MatchType::MusicWorkout || mode == MatchType::Workout) && w->skipedTraining &&
+        hooks.storeSkipInManifest)
+      hooks.storeSkipInManifest();
+  }
+  Log(BtnName::TrainingSkipButton);
+}
+
+void RidingSetting::OnClickAiRiding() {
+  auto* gc = GameController::manager;
+  if (!gc) return;
+  gc->aiRiding = !gc->aiRiding;
+  int64_t now = hooks.serverNowMs ? hooks.serverNowMs() : 0;
+  std::optional<uint32_t> eid = hooks.coachEventId ? hooks.coachEventId() : std::nullopt;
+  nlohmann::json body = {{"id", eid ? nlohmann::json(*eid) : nlohmann::json(nullptr)},
+                         {"ai_coach_start_time", gc->aiRiding ? now : 0},
+                         {"ai_coach_end_time", gc->aiRiding ? 0 : now}};
+  engine::Log::Debug("点击了ai coach 功能RidingSetting  AIRidingBtn: ", body.dump());
+  Telemetry::SendButtonClickEvent("RidingSetting", "AIRidingBtn", body.dump());
+}
+
+void RidingSetting::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& e) {
+  PressForShifter(ZOLOStatus::ZoloButtonClick(scene, e));
+}
+
+void RidingSetting::PressForShifter(int id) {
+  auto usable = [](engine::ui::Button* b) {
+    return b && b->gameObject()->activeInHierarchy() && b->interactable();
+  };
+  switch (id) {
+    case 5:
+      if (usable(turnAroundButton)) turnAroundButton->Press();
+      engine::Log::Info("TurnArounhd");
+      break;
+    case 2:
+      if (usable(trainingSkipBtn)) trainingSkipBtn->Press();
+      engine::Log::Info("NextInterval");
+      break;
+    case 0:
+      engine::Log::Info("SwitchView");
+      if (usable(cameraButton)) cameraButton->Press();
+      break;
+    default: break;
+  }
+}
+
+// --- workout skip ----------------------------------------------------------------------------
+
+void RidingSetting::SkipTraining(WorkoutSkipClock& w, float t, float d) {
+  if (w.stepIndex >= w.stepCount - 1) {
+    w.skipedTime = w.endTime - t;
+    w.skipedTraining = true;
+    return;
+  }
+  if (w.endTime - t < d) return;
+  w.skipedTraining = true;
+  w.skipedTime = w.endTime - d - t;
+}
+
+bool RidingSetting::IsTrainingSkipBtnEnable(MatchType mode, const WorkoutSkipClock* w, float cadenceRidingTime,
+                                            bool musicPart) {
+  if (mode == MatchType::Workout) return true;
+  if (mode == MatchType::MusicWorkout || (mode == MatchType::MusicFreeRide && musicPart))
+    return w && w->endTime - w->skipedTime - cadenceRidingTime >= 9;
+  return false;
+}
+
+bool RidingSetting::IsTrainingSkipBtnEnable() const {
+  BikeManager* bm = Driver();
+  float cadence = bm && bm->primaryBike ? static_cast<float>(bm->primaryBike->CadenceRidingTime()) : 0;
+  bool music = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
+  return IsTrainingSkipBtnEnable(Mode(), hooks.workout ? hooks.workout() : nullptr, cadence, music);
+}
+
+// --- time and dimming ------------------------------------------------------------------------
+
+void RidingSetting::SetTime() {
+  MatchType mode = Mode();
+  BikeManager* bm = Driver();
+  MBike* own = bm ? bm->primaryBike : nullptr;
+  MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
+  WorkoutSkipClock* w = hooks.workout ? hooks.workout() : nullptr;
+  float skiped = w ? w->skipedTime : 0;
+  auto text = [](double s, const char* format) { return Util::SecondToStringWithFormat(std::max(0.0, s), format); };
+  bool musicPart = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
+  float duration = hooks.workoutDuration ? hooks.workoutDuration() : 0;
+  auto elapsed = [&] {
+    spacingObj->SetActive(false);
+    curTimeText->gameObject()->SetActive(false);
+    double last = hooks.lastRacingTime ? hooks.lastRacingTime() : 0;
+    double s = last;
+    if (bm && bm->startRidingTime != 0) {
+      int64_t now = hooks.serverNowMs ? hooks.serverNowMs() : bm->ServerNow();
+      s = static_cast<double>(now - bm->startRidingTime) / 1000 + last;
+    }
+    totalTimeText->SetText(text(s, "h:m:s.c"));
+  };
+  auto workoutClock = [&] {
+    float power = focus ? focus->PowerRidingTime() : 0;
+    spacingObj->SetActive(false);
+    curTimeText->gameObject()->SetActive(false);
+    totalTimeText->SetText(text(duration - power - skiped, "h:m:s.c"));
+    if (w) curTimeText->SetText(text(w->endTime - power - skiped, "m:s"));
+  };
+  switch (mode) {
+    case MatchType::MusicFreeRide:
+      if (!musicPart) {
+        elapsed();
+        return;
+      }
+      [[fallthrough]];
+    case MatchType::MusicWorkout:
+    case MatchType::MusicTeam:
+    case MatchType::MusicMatch: {
+      double cadence = own ? own->CadenceRidingTime() : 0;
+      spacingObj->SetActive(true);
+      curTimeText->gameObject()->SetActive(true);
+      totalTimeText->SetText(text(duration - cadence - skiped, "m:s"));
+      if (w) curTimeText->SetText(text(w->endTime - cadence - skiped, "m:s"));
+      return;
+    }
+    case MatchType::TeamWorkout:
+    case MatchType::DateRidingWorkout:
+      if (!bm || bm->startRidingTime == 0) {
+        spacingObj->SetActive(false);
+        curTimeText->gameObject()->SetActive(false);
+        totalTimeText->SetText("--");
+        curTimeText->SetText("--");
+        return;
+      }
+      workoutClock();
+      return;
+    case MatchType::Workout: workoutClock(); return;
+    case MatchType::Relax:
+    case MatchType::FreeRide:
+    case MatchType::Competition:
+    case MatchType::Match:
+    case MatchType::DateRidingMatch:
+    case MatchType::ExploreFreeRide:
+    case MatchType::FitRoute: elapsed(); return;
+    default: return;
+  }
+}
+
+void RidingSetting::SetTopStatus(bool bright) {
+  if (isOn) {
+    hideBtn->Press();
+    return;
+  }
+  isWeakUp = bright;
+  topImage->gameObject()->SetActive(bright);
+  float a = bright ? 1.0f : 0.99f;
+  for (engine::ui::Button* b : {pauseBtn, menuButton, aiRidingBtn, backToSelfBtn, showGoalAlertBtn, trainingSkipBtn,
+                                turnAroundButton, cameraButton})
+    if (auto* img = b->gameObject()->GetComponent<engine::ui::Image>()) img->color = {1, 1, 1, a};
+  cameraText->color = {0xD6 / 255.0f, 0xD5 / 255.0f, 0xD6 / 255.0f, a};
+}
+
+void RidingSetting::SwitchBtnStatus(float dt) {
+  if (isWeakUp) bottomTimer += dt;
+  bool touched = false;
+  if (hooks.touchBeganOnWorld) {
+    touched = hooks.touchBeganOnWorld();
+  } else {
+    for (int i = 0; i < engine::ui::Input::touchCount(); ++i) {
+      auto t = engine::ui::Input::GetTouch(i);
+      if (t.phase == engine::ui::TouchPhase::Began && !engine::ui::EventSystem::IsPointerOverGameObject(t.fingerId))
+        touched = true;
+    }
+  }
+  if (touched) {
+    bottomTimer = 0;
+    SetTopStatus(!isWeakUp);
+  }
+  if (bottomTimer >= kDimAfter) {
+    bottomTimer = 0;
+    SetTopStatus(false);
+  }
+}
+
+void RidingSetting::Update() {
+  if (!started_) return;
+  if (hooks.observer && hooks.observer()) {
+    gameObject()->SetActive(false);
+    return;
+  }
+  BikeManager* bm = Driver();
+  MBike* own = bm ? bm->primaryBike : nullptr;
+  MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
+  MatchType mode = Mode();
+  bool guide = hooks.inGuide && hooks.inGuide();
+  timeObj->SetActive(focus && focus == own);
+  SetTime();
+  bool revert = hooks.canRevertDirection ? hooks.canRevertDirection() : own && RouteChanger::CanRevertDirection(own);
+  bool musicClass = mode == MatchType::MusicWorkout || mode == MatchType::MusicTeam || mode == MatchType::MusicMatch;
+  turnAroundButton->gameObject()->SetActive(revert && !musicClass && !guide);
+  cameraButton->gameObject()->SetActive(!guide);
+  cameraText->SetText(std::to_string((cameraSwitch ? cameraSwitch->curCamera : 0) + 1));
+  trainingSkipBtn->SetInteractable(IsTrainingSkipBtnEnable());
+  SwitchBtnStatus(static_cast<float>(engine::MainLoop::Get().DeltaTime()));
+  bool music = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
+  if (!guide) {
+    showGoalAlertBtn->gameObject()->SetActive(mode == MatchType::MusicFreeRide && !goalAlert->activeSelf());
+    bool watcher = hooks.onlyWatchesRoom && hooks.onlyWatchesRoom();
+    backToSelfBtn->gameObject()->SetActive(focus && focus != own && !watcher);
+    bool skip = mode == MatchType::Workout || mode == MatchType::MusicWorkout ||
+                (mode == MatchType::MusicFreeRide && music);
+    trainingSkipBtn->gameObject()->SetActive(skip);
+  } else {
+    for (engine::ui::Button* b : {pauseBtn, backToSelfBtn, showGoalAlertBtn, trainingSkipBtn})
+      b->gameObject()->SetActive(false);
+  }
+}
+
+}  // namespace quorin

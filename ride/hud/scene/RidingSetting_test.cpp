@@ -1,0 +1,199 @@
+// The in-ride settings bar: the workout skip's clock, the turn-around question once a ride, the
+// smart-shifter buttons, the time texts and the dimming of the bar.
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "shell/GameController.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/scene/RidingSetting.h"
+#include "shell/services/InputMan.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+TEST(RidingSettingSkip, SkipsLeaveTheMinimumAndTheButtonFollowsTheClock) {
+  struct Case {
+    int step, steps;
+    float end, t, minRemain;
+    bool skipped;
+    float skipedTime;
+  };
+  const Case cases[] = {
+      {1, 4, 100, 80, 8, true, 12},   // a music class with 20 s left: 8 s remain
+      {1, 4, 100, 95, 8, false, 0},   // under 8 s left: nothing
+      {3, 4, 100, 95, 8, true, 5},    // the last step: straight to its end
+      {0, 3, 300, 120, 0, true, 180}, // a workout: the whole rest of the step
+  };
+  for (const Case& c : cases) {
+    WorkoutSkipClock w{c.step, c.steps, c.end, 0, false};
+    RidingSetting::SkipTraining(w, c.t, c.minRemain);
+    EXPECT_EQ(w.skipedTraining, c.skipped) << c.t;
+    EXPECT_FLOAT_EQ(w.skipedTime, c.skipedTime) << c.t;
+  }
+  WorkoutSkipClock w{1, 4, 100, 0, false};
+  EXPECT_TRUE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::MusicWorkout, &w, 80, false));
+  RidingSetting::SkipTraining(w, 80, 8);
+  EXPECT_FALSE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::MusicWorkout, &w, 80, false)) << "8 s left";
+  WorkoutSkipClock nine{1, 4, 100, 0, false};
+  EXPECT_TRUE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::MusicWorkout, &nine, 91, false));
+  EXPECT_FALSE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::MusicWorkout, &nine, 91.5f, false));
+  EXPECT_TRUE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::MusicFreeRide, &nine, 0, true));
+  EXPECT_FALSE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::MusicFreeRide, &nine, 0, false));
+  EXPECT_TRUE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::Workout, nullptr, 0, false));
+  EXPECT_FALSE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::FreeRide, &nine, 0, false));
+}
+
+struct KeyPump : engine::Component {
+  InputMan* in = nullptr;
+  void Update() override { in->FetchInput(); }
+};
+
+class RidingSettingTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ride = std::make_unique<biketest::Ride>(2, 3000, 1.0f);
+    root = engine::GameObject::Create("Ride");
+    bm = root->AddComponent<BikeManager>();
+    bm->autoInit = false;
+    bm->matchType = MatchType::FreeRide;
+    own = ride->Bike(1001, 100, 0, 6);
+    own->bikeController->startDistance = 100;
+    own->bikeController->ResetPosition(true, 1, true);
+    bm->primaryBike = own;
+    bm->hooks.markLineTurned = [this] { ++turns; };
+    bm->context.changeMatchType = [](MatchType) {};  // set by the driver's set-up, which this ride skips
+    root->AddComponent<KeyPump>()->in = &input;
+    CameraRigSetup s;
+    s.driver = bm;
+    s.input = [this] { return &input; };
+    rig = CameraGroupInit::Build(root.get(), s);
+    dialog = InfoConfirmAlert::Create(root.get());
+    bar = RidingSetting::Build(root.get());
+    bar->driver = bm;
+    bar->cameraSwitch = rig->cameraSwitch;
+    bar->hooks.mode = [this] { return mode; };
+    bar->hooks.input = [this] { return &input; };
+    bar->hooks.confirm = [this] { return dialog; };
+    bar->hooks.logClick = [this](const std::string&, const std::string& b) { clicks.push_back(b); };
+    bar->hooks.touchBeganOnWorld = [this] { return std::exchange(touch, false); };
+    bar->hooks.canRevertDirection = [] { return true; };
+    loop().RunFrames(3);
+  }
+  void TearDown() override {
+    bm->primaryBike = nullptr;
+    engine::GameObject::DestroyImmediate(root.get());
+    engine::GameObject::DestroyImmediate(ride->bikes.get());
+    ride.reset();
+    EngineTest::TearDown();
+  }
+  std::unique_ptr<biketest::Ride> ride;
+  std::shared_ptr<engine::GameObject> root;
+  BikeManager* bm = nullptr;
+  MBike* own = nullptr;
+  CameraGroupInit* rig = nullptr;
+  InfoConfirmAlert* dialog = nullptr;
+  RidingSetting* bar = nullptr;
+  InputMan input;
+  MatchType mode = MatchType::FreeRide;
+  std::vector<std::string> clicks;
+  int turns = 0;
+  bool touch = false;
+};
+
+TEST_F(RidingSettingTest, AFreeRideAsksOnceBeforeTurningAndAStandingBikeIsOnlyLogged) {
+  bar->turnAroundButton->Press();
+  EXPECT_TRUE(dialog->gameObject()->activeSelf());
+  EXPECT_EQ(turns, 0);
+  dialog->cancelBtn->Press();
+  EXPECT_FALSE(bar->firstRevertDir);
+  bar->turnAroundButton->Press();  // asked already: turns at once
+  EXPECT_EQ(turns, 1);
+  own->bikeController->speed = 0;
+  bar->turnAroundButton->Press();
+  EXPECT_EQ(turns, 1);
+  EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "TurnAroundButton"), 3);
+}
+
+TEST_F(RidingSettingTest, TheCameraButtonAndTheShifterCycleTheViewThroughTheKeyQueue) {
+  ASSERT_EQ(rig->cameraSwitch->curCamera, 0);
+  bar->cameraButton->Press();
+  loop().RunFrames(2);
+  EXPECT_EQ(rig->iCSwitch->curIdx, 1);
+  EXPECT_EQ(bar->cameraText->text, "2");
+  bar->PressForShifter(0);  // "SwitchView"
+  loop().RunFrames(2);
+  EXPECT_EQ(rig->iCSwitch->curIdx, 2);
+  bar->PressForShifter(5);  // the turn-around button (the free ride's question)
+  EXPECT_TRUE(dialog->gameObject()->activeSelf());
+  bar->PressForShifter(2);  // the skip button is hidden in a free ride: nothing
+  EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "TrainingSkipButton"), 0);
+  bar->PressForShifter(7);
+  EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "CameraButton"), 2);
+}
+
+TEST_F(RidingSettingTest, TheBarDimsThreeSecondsAfterBrighteningAndATouchOfTheWorldBrightensIt) {
+  EXPECT_TRUE(bar->isWeakUp);
+  loop().RunFor(3.1);
+  EXPECT_FALSE(bar->isWeakUp);
+  EXPECT_FALSE(bar->topImage->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(bar->cameraButton->gameObject()->GetComponent<engine::ui::Image>()->color.a, 0.99f);
+  touch = true;
+  loop().RunFrames(1);
+  EXPECT_TRUE(bar->isWeakUp);
+  EXPECT_TRUE(bar->topImage->gameObject()->activeSelf());
+  // An open menu closes itself when the bar would dim.
+  bar->menuButton->Press();
+  EXPECT_TRUE(bar->isOn);
+  loop().RunFor(3.1);
+  EXPECT_FALSE(bar->isOn);
+}
+
+TEST_F(RidingSettingTest, TimeTextsByMode) {
+  mode = MatchType::TeamWorkout;
+  bm->startRidingTime = 0;
+  loop().RunFrames(1);
+  EXPECT_EQ(bar->totalTimeText->text, "--");
+  EXPECT_EQ(bar->curTimeText->text, "--");
+  mode = MatchType::FreeRide;
+  bar->hooks.serverNowMs = [] { return int64_t{1'000'000 + 3725'450}; };
+  bm->startRidingTime = 1'000'000;
+  loop().RunFrames(1);
+  EXPECT_EQ(bar->totalTimeText->text, "01:02:05.45");
+  EXPECT_FALSE(bar->curTimeText->gameObject()->activeSelf());
+  mode = MatchType::MusicWorkout;
+  WorkoutSkipClock w{1, 4, 100, 12, true};
+  bar->hooks.workout = [&] { return &w; };
+  bar->hooks.workoutDuration = [] { return 600.0f; };
+  own->SetCadenceRidingTime(80);
+  loop().RunFrames(1);
+  EXPECT_EQ(bar->totalTimeText->text, "08:28");  // 600 - 80 - 12
+  EXPECT_EQ(bar->curTimeText->text, "00:08");    // 100 - 80 - 12
+  EXPECT_FALSE(bar->trainingSkipBtn->interactable());
+}
+
+TEST_F(RidingSettingTest, TheAiCoachSwitchLogsTheClassIdWithItsTimes) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  bar->hooks.coachEventId = [] { return std::optional<uint32_t>{4711}; };
+  bar->hooks.serverNowMs = [] { return int64_t{1'700'000'000'000}; };
+  engine::Log::StartCapture();
+  bar->OnClickAiRiding();
+  EXPECT_TRUE(gc->aiRiding);
+  bar->OnClickAiRiding();
+  engine::Log::StopCapture();
+  EXPECT_FALSE(gc->aiRiding);
+  EXPECT_TRUE(engine::Log::CapturedContains(R"("ai_coach_end_time":0,"ai_coach_start_time":1700000000000,"id":4711)"));
+  EXPECT_TRUE(engine::Log::CapturedContains(R"("ai_coach_end_time":1700000000000,"ai_coach_start_time":0,"id":4711)"));
+  engine::GameObject::DestroyImmediate(gcRoot.get());
+}
+
+}  // namespace
+}  // namespace quorin

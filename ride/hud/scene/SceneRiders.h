@@ -1,0 +1,42 @@
+// The riders of a ride scene as the rider sees them: each bike is dressed (equipment, outfit,
+// skin, lead car or merged model, level of detail) and tagged once it exists, and every frame the tags' shared rules (camera,
+// view, setting, distance rule) are filled once for all of them.
+//
+//   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
+//   riders->driver = bm;  riders->rig = rig;
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "engine/GameObject.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+class BikeManager;
+class CameraGroupInit;
+class MBike;
+
+class SceneRiders : public engine::Component {
+ public:
+  BikeManager* driver = nullptr;
+  CameraGroupInit* rig = nullptr;
+  // Facts of the ride (each may be empty: the root's).
+  std::function<MatchType()> mode;
+  std::function<bool()> observer;
+  std::function<bool()> simplifiedBikes;
+  std::function<bool()> showNameTags;
+  std::function<int()> memoryMB;
+  std::function<bool()> rower;  // the machine is a rower (bikes are not dressed)
+
+  void Update() override;
+  // Tags and levels for bikes that have none yet; the tags' rules of this frame.
+  void Refresh();
+  // Dresses one bike for the scene (its tag and level of detail).
+  void Prepare(MBike* bike);
+  int prepared = 0;
+};
+
+}  // namespace quorin

@@ -1,0 +1,177 @@
+#include "ride/hud/scene/SceneryScripts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/MainLoop.h"
+#include "engine/render/Camera.h"
+#include "ride/bike/MBike.h"
+
+namespace quorin {
+
+using engine::Vector3;
+
+namespace {
+float Flat(Vector3 a, Vector3 b) {
+  float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// A heading turned toward another by a share of the way (the plane's smooth turn).
+Vector3 TurnToward(Vector3 from, Vector3 to, float t) { return Vector3::Lerp(from, to, std::clamp(t, 0.0f, 1.0f)); }
+}  // namespace
+
+// --- level of detail -------------------------------------------------------------------------
+
+void DistanceLodSwitcher::Start() {
+  static std::mt19937 rng(12345);
+  frameOffset = static_cast<int>(std::lround(std::uniform_real_distribution<float>(0, 1)(rng) * 10));
+}
+
+void DistanceLodSwitcher::SetFixedLOD(int level) {
+  if (level >= 0 && level < static_cast<int>(distances.size())) fixedLODLevel = level;
+}
+
+int DistanceLodSwitcher::LevelFor(float d) const {
+  if (fixedLODLevel >= 0) return fixedLODLevel;
+  for (size_t i = 0; i < distances.size(); ++i) {
+    float threshold = distances[i] - (static_cast<int>(i) < lodLevel ? buffer : 0);
+    if (d < threshold) return static_cast<int>(i);
+  }
+  return static_cast<int>(distances.size());
+}
+
+void DistanceLodSwitcher::Evaluate(Vector3 camera) {
+  int level = LevelFor(Vector3::Distance(camera, transform().Position()));
+  if (level == lodLevel && !mesh.empty()) return;
+  lodLevel = level;
+  if (level >= 0 && level < static_cast<int>(lodMeshes.size())) mesh = lodMeshes[static_cast<size_t>(level)];
+}
+
+void DistanceLodSwitcher::Update() {
+  int64_t frame = engine::MainLoop::Get().FrameCount();
+  if (frameInterval <= 0 || (frame + frameOffset) % frameInterval != 0) return;
+  if (cameraPosition) {
+    Evaluate(cameraPosition());
+  } else if (auto* cam = engine::render::Camera::Main()) {
+    Evaluate(cam->transform().Position());
+  }
+}
+
+// --- spectator visibility --------------------------------------------------------------------
+
+float DistanceBasedVisibility::NextInterval(float d, float threshold, float r, float lo, float hi) {
+  float next = r < 0.1f ? d * 0.1f : std::fabs(d - threshold) / r * 0.5f;
+  return std::clamp(next, lo, hi);
+}
+
+void DistanceBasedVisibility::Facts::Capture() {
+  captured = camera && focus;
+  if (!captured) return;
+  cameraPosition = camera->Position();
+  focusPosition = focus->transform().Position();
+  focusSpeed = focus->Speed();
+}
+
+void DistanceBasedVisibility::ShowAll(bool show) {
+  for (engine::GameObject* go : visibleChilds)
+    if (go && go->activeSelf() != show) go->SetActive(show);
+}
+
+void DistanceBasedVisibility::Update() { Step(static_cast<float>(engine::Time::deltaTime())); }
+
+void DistanceBasedVisibility::Step(float dt) {
+  if (!mBike) mBike = gameObject()->GetComponent<MBike>();
+  if (!mBike || !facts) return;
+  const Facts& f = facts();
+  if (f.headCar || mBike->isObserver || !f.observerMode || mBike->IsOwnBike() || !f.observerHasTarget) return;
+  mainCamera = f.camera;
+  if (!f.focus || !f.camera) {
+    ShowAll(true);
+    return;
+  }
+  isMain = mBike->userInfo.id == f.focus->userInfo.id;
+  if (isMain) {
+    ShowAll(true);
+    return;
+  }
+  Vector3 cam = f.captured ? f.cameraPosition : f.camera->Position();
+  visibleDistance = Flat(f.captured ? f.focusPosition : f.focus->transform().Position(), cam);
+  if (f.view == 2 || f.view == 3 || f.view == 5) visibleDistance = 1;
+  timeDiff += dt;
+  timeSinceLastUpdate += dt;
+  if (timeDiff < checkInterval) return;
+  if (timeSinceLastUpdate > 0) {
+    lastCameraSpeed = f.captured ? f.focusSpeed : f.focus->Speed();
+    lastMySpeed = mBike->Speed();
+    timeSinceLastUpdate = 0;
+  }
+  distance = Flat(transform().Position(), cam);
+  ShowAll(distance > visibleDistance);
+  timeDiff = 0;
+  checkInterval = NextInterval(distance, visibleDistance, std::fabs(lastMySpeed - lastCameraSpeed), minCheckInterval,
+                               maxCheckInterval);
+}
+
+// --- scenery ---------------------------------------------------------------------------------
+
+void AirPlaneCruse::Start() {
+  engine::GameObject* go = gameObject();
+  if (go->ChildCount() == 0) return;
+  target = &go->Child(0)->transform();
+  wayPoints.clear();
+  for (int i = 1; i < go->ChildCount(); ++i) wayPoints.push_back(go->Child(i)->transform().localPosition);
+  if (!wayPoints.empty()) {
+    target->localPosition = wayPoints.front();
+    target->localRotation = go->Child(1)->transform().localRotation;
+  }
+}
+
+void AirPlaneCruse::Update() { Step(static_cast<float>(engine::Time::deltaTime())); }
+
+void AirPlaneCruse::Step(float dt) {
+  if (!target || wayPoints.empty()) return;
+  if (nextIdx >= static_cast<int>(wayPoints.size())) nextIdx = 0;
+  Vector3 to = wayPoints[static_cast<size_t>(nextIdx)] - target->localPosition;
+  Vector3 fwd = target->localRotation * Vector3::Forward();
+  if (to.SqrMagnitude() > 1e-8f) {
+    Vector3 turned = TurnToward(fwd, to.Normalized(), dt * 0.5f);
+    target->localRotation = engine::Quaternion::LookRotation(turned);
+  }
+  target->localPosition = target->localPosition + (target->localRotation * Vector3::Forward()) * (speed * dt);
+  if (Vector3::Distance(target->localPosition, wayPoints[static_cast<size_t>(nextIdx)]) < 10)
+    nextIdx = (nextIdx + 1) % static_cast<int>(wayPoints.size());
+}
+
+void BlinkLight::Start() {
+  if (!halo)
+    for (auto& c : gameObject()->components())
+      if (c.get() != this) {
+        halo = c.get();
+        break;
+      }
+  StartCoroutine(Blink());
+}
+
+engine::Task<void> BlinkLight::Blink() {
+  while (true) {
+    if (halo) halo->SetEnabled(!halo->enabled());
+    co_await engine::WaitSeconds(blinkDuration);
+  }
+}
+
+void ActiveSpace::OnEnable() {
+  if (!target) return;
+  Vector3 at = target->Position() + target->Forward() * 500 + (target->Rotation() * Vector3::Up()) * 500;
+  transform().SetPosition(at);
+  transform().SetRotation(engine::Quaternion::LookRotation(target->Position() - at));
+}
+
+void AdvertiseControl::Start() {
+  if (!partnerMatch || !partnerMatch()) return;
+  for (engine::GameObject* go : AdvertiseList_751)
+    if (go) go->SetActive(false);
+}
+
+}  // namespace quorin

@@ -1,0 +1,121 @@
+// Small scene components that keep the ride's world light and alive: rider meshes by camera
+// distance (`DistanceLodSwitcher`), riders hidden in front of a spectator's camera
+// (`DistanceBasedVisibility`), an aeroplane on a circuit, a blinking light, a sky object placed
+// before a target and the advert switch of partner events.
+//
+//   auto* lod = model->AddComponent<DistanceLodSwitcher>();
+//   lod->distances = {10, 30};  lod->lodMeshes = {"near", "mid", "far"};
+//   lod->Evaluate(cameraPosition);        // the level by distance, 3 m of hysteresis
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+
+namespace quorin {
+
+class MBike;
+
+class DistanceLodSwitcher : public engine::Component {
+ public:
+  int fixedLODLevel = -1;
+  std::vector<std::string> lodMeshes;  // the mesh of each level
+  std::vector<float> distances;        // switching distances, nearest first
+  int lodLevel = 0;
+  float buffer = 3;
+  int frameOffset = 0;
+  int frameInterval = 10;
+  std::string mesh;  // the mesh shown
+  // The camera's position this frame (none: the ride's main camera).
+  std::function<engine::Vector3()> cameraPosition;
+
+  void Start() override;
+  void Update() override;
+  // Holds the model at `level` when it is inside the distance list.
+  void SetFixedLOD(int level);
+  // The level for a camera distance, from the current level.
+  int LevelFor(float distance) const;
+  // Computes the level against `camera` and shows its mesh.
+  void Evaluate(engine::Vector3 camera);
+};
+
+class DistanceBasedVisibility : public engine::Component {
+ public:
+  std::vector<engine::GameObject*> visibleChilds;
+  float visibleDistance = -1;
+  float minCheckInterval = 0.01f, maxCheckInterval = 2;
+  engine::Transform* mainCamera = nullptr;
+  float checkInterval = 0, timeDiff = 0;
+  MBike* mBike = nullptr;
+  bool isMain = false;
+  float distance = 0;
+  float lastCameraSpeed = 0, lastMySpeed = 0;
+  float timeSinceLastUpdate = 0;
+
+  // What the rule reads of the ride (each frame).
+  struct Facts {
+    bool observerMode = false, observerHasTarget = false;
+    bool headCar = false;
+    uint32_t ownUserId = 0;
+    MBike* focus = nullptr;
+    engine::Transform* camera = nullptr;
+    int view = 0;
+    // Poses of this frame (filled by `Capture`, so that bikes need not walk the parents).
+    engine::Vector3 cameraPosition{}, focusPosition{};
+    float focusSpeed = 0;
+    bool captured = false;
+    void Capture();
+  };
+  // The frame's facts (shared by every bike of the ride).
+  std::function<const Facts&()> facts;
+
+  void Update() override;
+  void Step(float dt);
+  // The next interval from a distance, the threshold and the relative speed.
+  static float NextInterval(float d, float threshold, float relativeSpeed, float lo, float hi);
+
+ private:
+  void ShowAll(bool show);
+};
+
+class AirPlaneCruse : public engine::Component {
+ public:
+  std::vector<engine::Vector3> wayPoints;
+  float speed = 30;
+  engine::Transform* target = nullptr;
+  int nextIdx = 1;
+  void Start() override;
+  void Update() override;
+  void Step(float dt);
+};
+
+class BlinkLight : public engine::Component {
+ public:
+  float blinkDuration = 2;
+  engine::Component* halo = nullptr;  // none: the object's first other component
+  void Start() override;
+
+ private:
+  engine::Task<void> Blink();
+};
+
+class ActiveSpace : public engine::Component {
+ public:
+  engine::Transform* target = nullptr;
+  void OnEnable() override;
+};
+
+class AdvertiseControl : public engine::Component {
+ public:
+  std::vector<engine::GameObject*> AdvertiseList_751;
+  // A Match ride whose event comes from a partner (match_from 2).
+  std::function<bool()> partnerMatch;
+  void Start() override;
+};
+
+}  // namespace quorin

@@ -1,0 +1,172 @@
+#include "ride/hud/scene/SmoothMovingCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/MainLoop.h"
+#include "engine/ui/Input.h"
+#include "foundation/UtilColor.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+
+namespace quorin {
+
+using engine::Vector3;
+
+void SmoothMovingCamera::Start() {
+  SetArrayValue(disLimitArr1, speedLimitArr1);
+  distance = disLimitArr.empty() ? 3 : disLimitArr.front();
+  cameraHeight = height;
+}
+
+const std::vector<float>& SmoothMovingCamera::DistancesOf(int type) const {
+  return type == 1 ? disLimitArr2 : type == 2 ? disLimitArr3 : disLimitArr1;
+}
+
+const std::vector<float>& SmoothMovingCamera::ThresholdsOf(int type) const {
+  return type == 1 ? speedLimitArr2 : type == 2 ? speedLimitArr3 : speedLimitArr1;
+}
+
+void SmoothMovingCamera::SetTarget(engine::Transform* t) {
+  if (t != target && t) oldTargetPos = t->localPosition;
+  target = t;
+  if (!t) return;
+  Vector3 up = t->Rotation() * Vector3::Up();
+  transform().SetPosition(t->Position() + up * cameraHeight - t->Forward() * distance);
+}
+
+void SmoothMovingCamera::SetCameraType(int type) {
+  if (type > 2 || type < 0 || type == curType) return;
+  curType = type;
+  changeSpeed = changeSpeedArr[static_cast<size_t>(type)];
+  SetArrayValue(DistancesOf(type), ThresholdsOf(type));
+  hasChangedCamera = true;
+}
+
+void SmoothMovingCamera::SetArrayValue(const std::vector<float>& distances, const std::vector<float>& thresholds) {
+  for (size_t i = 0; i < disLimitArr.size() && i < distances.size(); ++i) disLimitArr[i] = distances[i];
+  for (size_t i = 0; i < speedLimitArr.size() && i < thresholds.size(); ++i) speedLimitArr[i] = thresholds[i];
+}
+
+float SmoothMovingCamera::GetRatio(float slope) {
+  ratio = (std::min(std::fabs(slope), 12.0f) - 5) / 10 / tempRatio + 1;
+  return ratio;
+}
+
+void SmoothMovingCamera::SetCameraDis(bool raise, float slope) {
+  float r = GetRatio(slope);
+  KillTweens();
+  if (!target) return;
+  Vector3 up = target->Rotation() * Vector3::Up();
+  if (raise) {
+    SetDisLimitArr(upDisLimitValue);
+    status = 1;
+    SetCameraHeightTween(upHeight * r);
+    SetTargetPositionTween(oldTargetPos - up * (r * upPosRatio));
+  } else {
+    SetDisLimitArr(downDisLimitValue);
+    status = 2;
+    SetCameraHeightTween(downHeight * (2 - r));
+    SetTargetPositionTween(oldTargetPos + up * ((2 - r) * (2 - downPosRatio)));
+  }
+}
+
+void SmoothMovingCamera::SetNormalCamera() {
+  status = 0;
+  KillTweens();
+  SetCameraHeightTween(height);
+  SetTargetPositionTween(oldTargetPos);
+  RestoreDisLimitArr();
+}
+
+void SmoothMovingCamera::RestoreDisLimitArr() {
+  const auto& d = DistancesOf(curType);
+  for (size_t i = 0; i < disLimitArr.size() && i < d.size(); ++i) disLimitArr[i] = d[i];
+}
+
+void SmoothMovingCamera::SetDisLimitArr(float value) { std::fill(disLimitArr.begin(), disLimitArr.end(), value); }
+
+void SmoothMovingCamera::KillTweens() {
+  if (heightTween_) heightTween_->Kill();
+  if (targetTween_) targetTween_->Kill();
+  heightTween_.reset();
+  targetTween_.reset();
+}
+
+void SmoothMovingCamera::SetCameraHeightTween(float value) {
+  heightTween_ = engine::ui::Tween::To([this] { return cameraHeight; }, [this](float v) { cameraHeight = v; }, value,
+                                       duration)
+                     ->SetLink(gameObject());
+}
+
+void SmoothMovingCamera::SetTargetPositionTween(Vector3 value) {
+  if (!target) return;
+  engine::Transform* t = target;
+  std::weak_ptr<engine::GameObject> alive = t->gameObject()->Handle();
+  targetTween_ = engine::ui::Tween::To(
+                     [t, alive] { return alive.expired() ? Vector3{} : t->localPosition; },
+                     [t, alive](Vector3 v) {
+                       if (!alive.expired()) t->localPosition = v;
+                     },
+                     value, duration)
+                     ->SetLink(t->gameObject());
+}
+
+float SmoothMovingCamera::DistanceStep(float speed) {
+  if (speedLimitArr.empty() || disLimitArr.empty()) return 3;
+  size_t top = std::min(speedLimitArr.size(), disLimitArr.size());
+  for (size_t i = top; i-- > 0;) {
+    if (speed >= speedLimitArr[i]) {
+      distance = Util::LerpToTarget(distance, disLimitArr[i], changeSpeed);
+      finalDistance = disLimitArr[i];
+      return distance;
+    }
+  }
+  return distance;
+}
+
+void SmoothMovingCamera::LateUpdate() { Place(static_cast<float>(engine::MainLoop::Get().DeltaTime())); }
+
+void SmoothMovingCamera::Place(float dt) {
+  if (!target) return;
+  using engine::ui::Input;
+  using engine::ui::KeyCode;
+  if (Input::GetKeyDown(KeyCode::L)) {
+    transform().SetPosition(target->Position());
+    real_distance = cameradistance;
+    orbitArmFrames_ = 3;
+  }
+  if (orbitArmFrames_ >= 0 && orbitArmFrames_-- == 0) Step();
+  if (Input::GetKeyDown(KeyCode::P)) roteSpeed += 0.5f;
+  if (rote) {
+    // Turns about the target's up axis through the target's position.
+    Vector3 up = target->Rotation() * Vector3::Up();
+    float a = roteSpeed * dt * engine::kDeg2Rad;
+    Vector3 r = transform().Position() - target->Position();
+    Vector3 turned = r * std::cos(a) + Vector3::Cross(up, r) * std::sin(a) + up * (Vector3::Dot(up, r) * (1 - std::cos(a)));
+    transform().SetPosition(target->Position() + turned);
+    transform().SetRotation(engine::Quaternion::LookRotation(target->Position() - transform().Position()));
+    return;
+  }
+  distance = DistanceStep(ownSpeed ? ownSpeed() : 0.0f);
+  real_distance = std::lerp(real_distance, distance, std::clamp(smoothing * dt * 50, 0.0f, 1.0f));
+  float d;
+  if (hasChangedCamera) {
+    d = finalDistance;
+    distance = real_distance = finalDistance;
+    hasChangedCamera = false;
+    d = -d;
+  } else {
+    d = followBehind ? -real_distance : real_distance;
+  }
+  Vector3 at = target->TransformPoint({0, cameraHeight, d});
+  transform().SetPosition(at);
+  Vector3 tf = target->Forward();
+  float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
+  Vector3 to = target->Position() - at;
+  float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? std::atan2(to.x, to.z) * engine::kRad2Deg
+                                                    : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
+  transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
+  if (switcher) switcher->FollowStep(dt);
+}
+
+}  // namespace quorin

@@ -1,0 +1,314 @@
+// The world's size management: land block names and the 5 x 5 window, low-memory devices, and
+// the floating origin that keeps the followed bike near the world origin while everything in
+// map terms stays where it is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/world/LandMaster.h"
+#include "ride/world/SceneShift.h"
+#include "ride/world/SceneryStreaming.h"
+#include "shell/Resources.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using engine::Vector3;
+
+class WorldTest : public testing::EngineTest {
+ protected:
+  void TearDown() override {
+    Resources::Clear();
+    EngineTest::TearDown();
+  }
+  // Every block resource exists (an empty object per block).
+  static void AllBlocks() {
+    for (int key = 0; key < 3000; ++key)
+      Resources::RegisterTemplate(LandMaster::BlockResource(key), [](engine::GameObject* parent) {
+        return engine::GameObject::Create("Block", parent);
+      });
+  }
+};
+
+TEST_F(WorldTest, BlockNamesAndTheBlockOfAMapPosition) {
+  EXPECT_EQ(LandMaster::BlockResource(0), "SceneBlocks/DX_0001");
+  EXPECT_EQ(LandMaster::BlockResource(41), "SceneBlocks/DX_0042");
+  EXPECT_EQ(LandMaster::BlockResource(2999), "SceneBlocks/DX_3000");
+  LandMaster land;
+  struct Case {
+    float x, z;
+    int column, row;
+  };
+  for (Case c : {Case{16735, 5570, 0, 0}, Case{20000, 5570, 0, 0}, Case{4000, 5570, 59, 0},
+                 Case{4735 + 450, 5570 + 650, 57, 3}, Case{4735, 5570 + 50 * 200 + 10, 59, 49}}) {
+    auto [col, row] = land.BlockOf(c.x, c.z);
+    EXPECT_EQ(col, c.column) << c.x;
+    EXPECT_EQ(row, c.row) << c.z;
+  }
+}
+
+TEST_F(WorldTest, TheWindowLoadsAndDropsBlocksAsTheFocusMoves) {
+  AllBlocks();
+  auto go = engine::GameObject::Create("Land");
+  auto* land = go->AddComponent<LandMaster>();
+  land->memoryMB = [] { return 4096; };
+  land->ShowLands(10, 10);
+  EXPECT_TRUE(land->landDict.empty());  // blocks arrive a frame later
+  loop().RunFrames(2);
+  EXPECT_EQ(land->landDict.size(), 25u);
+  land->ShowLands(11, 10);  // one block along: 5 new, 5 dropped
+  loop().RunFrames(2);
+  EXPECT_EQ(land->landDict.size(), 25u);
+  EXPECT_FALSE(land->landDict.count(8 + 10 * 60));
+  EXPECT_TRUE(land->landDict.count(13 + 10 * 60));
+  land->ShowLands(14, 10);  // three blocks along: the whole old window goes
+  loop().RunFrames(2);
+  EXPECT_EQ(land->landDict.size(), 25u);
+  for (int j = 8; j <= 12; ++j) EXPECT_FALSE(land->landDict.count(11 + j * 60));
+  land->ShowLands(0, 0);  // the corner: only the blocks inside the grid
+  loop().RunFrames(2);
+  EXPECT_EQ(land->landDict.size(), 9u);
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+TEST_F(WorldTest, LowMemoryDevicesAndMissingBlocksHoldNoLand) {
+  auto go = engine::GameObject::Create("Land");
+  auto* land = go->AddComponent<LandMaster>();
+  int mb = 1499;
+  land->memoryMB = [&] { return mb; };
+  AllBlocks();
+  land->ShowLands(4735.0f + 1000, 5570.0f + 1000);
+  loop().RunFrames(2);
+  EXPECT_TRUE(land->landDict.empty());
+  EXPECT_EQ(land->lastFocusX, -10);
+  Resources::Clear();  // no block resources at all
+  mb = 1500;
+  land->ShowLands(4735.0f + 1000, 5570.0f + 1000);
+  loop().RunFrames(2);
+  EXPECT_TRUE(land->landDict.empty());
+  EXPECT_EQ(land->lastFocusX, 54);
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+// A ride on one long straight road whose map coordinates start at `origin`.
+struct ShiftRide {
+  std::shared_ptr<engine::GameObject> root = engine::GameObject::Create("Ride");
+  std::shared_ptr<engine::GameObject> map = engine::GameObject::Create("Bikes", root.get());
+  std::shared_ptr<engine::GameObject> routeGo = engine::GameObject::Create("RouteNet");
+  RouteNet* net = routeGo->AddComponent<RouteNet>();
+  RideContext ctx;
+  BikeManager* bm = root->AddComponent<BikeManager>();
+  SceneShift* shift = nullptr;
+  MBike *own = nullptr, *peer = nullptr;
+  MessageHub hub;
+  int messages = 0;
+  SubscriptionToken token;
+
+  ShiftRide(Vector3 origin, float length) {
+    bm->autoInit = false;
+    auto* road = net->CreateRoad(1, "t");
+    road->SetData(routetest::StraightRecord(origin, static_cast<int>(length), 1.0f));
+    road->roadWidth = 8;
+    ctx.matchType = MatchType::FreeRide;
+    own = Place(1001, 10);
+    peer = Place(2002, 30);
+    bm->primaryBike = own;
+    shift = root->AddComponent<SceneShift>();
+    shift->mapBase = &map->transform();
+    shift->driver = bm;
+    shift->hub = &hub;
+    token = hub.Subscribe<SceneShiftMoveMessage>([this](const SceneShiftMoveMessage& m) {
+      if (m.Sender() == shift) ++messages;
+    });
+  }
+  ~ShiftRide() {
+    bm->primaryBike = nullptr;
+    engine::GameObject::DestroyImmediate(root.get());
+    engine::GameObject::DestroyImmediate(routeGo.get());
+  }
+  MBike* Place(uint32_t id, float distance) {
+    MBike* b = MBike::Create(map.get(), net, &ctx, id);
+    b->bikeController->tracker = net->GetInitTracker(0, 1);
+    b->bikeController->tracker->ctrlBike = b->bikeController;
+    b->bikeController->startDistance = distance;
+    b->bikeController->ResetPosition(true, 1, true);
+    b->bikeController->isSet = true;
+    return b;
+  }
+};
+
+TEST_F(WorldTest, TheFirstShiftMovesTheMapByWholeKilometresAndSetsTheAnchor) {
+  struct Case {
+    Vector3 origin;
+    Vector3 offset;
+  };
+  // The bike rides 10 m along +z from the road's start.
+  for (Case c : {Case{{4735, 0, 5560}, {-4000, 0, -5000}}, Case{{-1500, 0, 0}, {1000, 0, 0}},
+                 Case{{2500, 0, -310}, {-2000, 0, 0}}, Case{{999, 0, -1000}, {0, 0, 0}},
+                 Case{{-999, 0, 500}, {0, 0, 0}}}) {
+    ShiftRide ride(c.origin, 200);
+    int finished = 0;
+    ride.shift->finishCb = [&] { ++finished; };
+    engine::Log::StartCapture();
+    loop().RunFrames(4);
+    engine::Log::StopCapture();
+    EXPECT_EQ(ride.shift->currentOffset, c.offset) << c.origin.x;
+    EXPECT_EQ(ride.map->transform().Position(), c.offset);
+    EXPECT_EQ(ride.shift->terrainAnchor, ride.shift->baseV + c.offset);
+    bool moved = c.offset != Vector3{};
+    EXPECT_EQ(ride.messages, moved ? 1 : 0);
+    bool errorLine = false;
+    for (const auto& line : engine::Log::Captured())
+      if (line.find("SceneShiftMoveMessage") != std::string::npos && line.rfind("E", 0) == 0) errorLine = true;
+    EXPECT_FALSE(errorLine) << "a shift is news, not an error";
+    EXPECT_EQ(engine::Log::CapturedContains("SceneShiftMoveMessage"), moved);
+    loop().RunFor(4.5);
+    EXPECT_EQ(finished, 1);
+  }
+}
+
+TEST_F(WorldTest, ATwentyKilometreRideShiftsOftenWhileMapPositionsStayPut) {
+  ShiftRide ride({300, 0, 0}, 21000);
+  int checks = 0;
+  for (int s = 0; s < 820; ++s) {
+    // 25 m/s along the road, placed in map terms as the bikes' motion places them.
+    for (int f = 0; f < 10; ++f) {
+      for (MBike* b : {ride.own, ride.peer}) {
+        FixRouteControl* c = b->bikeController;
+        c->target_pos = ride.net->GetPointToDistance(*c->tracker, 2.5f, 0, true);
+        c->transform().localPosition = c->target_pos;
+      }
+      loop().RunFor(0.1);
+    }
+    for (MBike* b : {ride.own, ride.peer}) {
+      FixRouteControl* c = b->bikeController;
+      // World = map + offset, and the map point is where the road says the bike is.
+      Vector3 map = ride.shift->ToMap(b->transform().Position());
+      ASSERT_NEAR(map.z, c->target_pos.z, 1e-2f);
+      ASSERT_NEAR(map.z, c->CurrentDistance(), 0.5f);
+      ASSERT_NEAR(map.x, 300, 1e-2f);
+      ++checks;
+    }
+    // The followed bike never gets far from the world origin (a shift every 2 s at 25 m/s).
+    ASSERT_LT(std::fabs(ride.own->transform().Position().z), 1000 + 2 * 25 + 1) << s;
+  }
+  EXPECT_GT(ride.own->bikeController->CurrentDistance(), 20000);
+  EXPECT_GE(ride.shift->shifts, 15);
+  EXPECT_EQ(ride.messages, ride.shift->shifts);
+  EXPECT_FLOAT_EQ(std::fmod(ride.shift->currentOffset.z, 1000), 0);
+  EXPECT_FLOAT_EQ(ride.shift->currentOffset.x, 0);  // x 300 never crossed a kilometre
+  EXPECT_EQ(checks, 2 * 820);
+}
+
+// A scenery block that only counts what it is asked.
+struct CountingBlock : AddressableSceneLoader {
+  int loads = 0, unloads = 0;
+  void LoadScene() override {
+    ++loads;
+    loaded = true;
+  }
+  void UnloadScene() override {
+    ++unloads;
+    loaded = false;
+  }
+};
+
+TEST_F(WorldTest, SceneryBlocksLoadNearTheCameraAndUnloadBeyondTheBuffer) {
+  auto go = engine::GameObject::Create("Camera");
+  auto* loader = go->AddComponent<LoaderCamera>();
+  auto blockObj = engine::GameObject::Create("Block");
+  auto* block = blockObj->AddComponent<CountingBlock>();
+  block->center = {500, 0, 0};
+  loader->thunks = {block};
+  loader->loadSize = 600;
+  loader->unLoadBuffer = 0.2f;
+  int scene = 5, quality = 2;
+  loader->sceneBuildIndex = [&] { return scene; };
+  loader->qualityIndex = [&] { return quality; };
+  loop().RunFrames(1);
+  loader->Stream(0, 0);
+  EXPECT_EQ(block->loads, 1);
+  loader->Stream(-150, 0);  // 650 m: between the two distances, kept
+  loader->Stream(-219, 0);
+  EXPECT_EQ(block->unloads, 0);
+  loader->canUnload = false;  // a race start holds the blocks
+  loader->Stream(-300, 0);
+  EXPECT_EQ(block->unloads, 0);
+  loader->canUnload = true;
+  loader->Stream(-300, 0);  // 800 m > 720 m
+  EXPECT_EQ(block->unloads, 1);
+  scene = 7, quality = 0;  // the lowest level in scene 7: 400 m
+  loader->Stream(0, 0);
+  EXPECT_EQ(block->loads, 1);
+  EXPECT_FLOAT_EQ(loader->loadSize, 400);
+  quality = 1;
+  loader->Stream(0, 0);
+  EXPECT_EQ(block->loads, 2);
+  // The race start's square: positions 1-3, 9-11, 17-19 that exist.
+  std::vector<std::shared_ptr<engine::GameObject>> objs;
+  std::vector<CountingBlock*> twelve;
+  loader->thunks.clear();
+  for (int i = 0; i < 12; ++i) {
+    objs.push_back(engine::GameObject::Create("B"));
+    twelve.push_back(objs.back()->AddComponent<CountingBlock>());
+    twelve.back()->center = {1e6f, 0, 0};
+    loader->thunks.push_back(twelve.back());
+  }
+  loader->LoadMatchStartThunks();
+  EXPECT_FALSE(loader->canUnload);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(twelve[static_cast<size_t>(i)]->loads, (i >= 1 && i <= 3) || (i >= 9 && i <= 11) ? 1 : 0) << i;
+  for (auto& o : objs) engine::GameObject::DestroyImmediate(o.get());
+  engine::GameObject::DestroyImmediate(blockObj.get());
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+TEST_F(WorldTest, RoadMaterialsLoadOnlyAboveTheLowestGraphicsLevelAndFailuresKeepTheRoadsOwn) {
+  auto go = engine::GameObject::Create("Road_46");
+  go->SetActive(false);
+  auto* road = go->AddComponent<RoadMatLoad>();
+  road->roadId = 46;
+  road->loadName = "DX_0042";
+  int quality = 0;
+  road->graphQuality = [&] { return quality; };
+  road->matId = [](int id) { return id == 46 ? 3 : -1; };
+  road->matName = [](int, int) { return std::string("asphalt.mat"); };
+  engine::Log::StartCapture();
+  go->SetActive(true);
+  loop().RunFrames(8);
+  EXPECT_FALSE(road->loading);
+  EXPECT_FALSE(engine::Log::CapturedContains("材质球名字:asphalt.mat"));
+  quality = 1;
+  go->SetActive(false);
+  go->SetActive(true);
+  loop().RunFrames(8);
+  EXPECT_TRUE(engine::Log::CapturedContains("材质球名字:asphalt.mat"));
+  ASSERT_TRUE(loop().RunUntil([&] { return !road->loading; }, 5));
+  engine::Log::StopCapture();
+  EXPECT_TRUE(engine::Log::CapturedContains("失败所属地块:DX_0042路线号:46"));  // no catalogue here
+  EXPECT_FALSE(road->loaded);
+  EXPECT_EQ(road->material, "");
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+TEST_F(WorldTest, TheRegionLoaderGrowsFromItsStartSize) {
+  auto go = engine::GameObject::Create("Terrain");
+  auto* grow = go->AddComponent<TestJoinGameLoadTerrain>();
+  Vector3 size;
+  grow->startValue = {100, 200};
+  grow->changeSpeed = 2;
+  grow->getLoadSize = [&] { return size; };
+  grow->setLoadSize = [&](Vector3 v) { size = v; };
+  loop().RunFrames(1);
+  EXPECT_NEAR(size.x, 100, 20);
+  loop().RunFor(2.1);
+  EXPECT_EQ(size, (Vector3{750, 750, 750}));
+  engine::GameObject::DestroyImmediate(go.get());
+}
+
+}  // namespace
+}  // namespace quorin
