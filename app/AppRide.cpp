@@ -2,6 +2,7 @@
 
 #include "app/AppHome.h"
 #include "app/AppWorkouts.h"
+#include "app/AppMusic.h"
 
 #include <ctime>
 
@@ -403,6 +404,7 @@ void RegisterAppScenes() {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
   InstallWorkouts();
+  InstallMusic();
 }
 
 }  // namespace quorin::app

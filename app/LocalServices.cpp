@@ -1,6 +1,7 @@
 #include "app/LocalServices.h"
 #include "app/AppPreviews.h"
 
+#include "app/LocalMusic.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -63,6 +64,7 @@ bool LocalServices::Start(std::string* error) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
