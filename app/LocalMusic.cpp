@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -75,9 +76,19 @@ std::string LocalMusicFixture::Mp3(double seconds) {
 }
 
 void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid) {
-  auto files = std::make_shared<std::map<std::string, std::string>>();
-  for (size_t i = 0; i < std::size(F::kTracks); ++i) (*files)[F::kTracks[i]] = F::Mp3(F::kStepSeconds[i]);
-  (*files)[F::kTip] = F::Mp3(F::kTipSeconds);
+  // The files are made on the first request that needs them (the server's threads share them).
+  struct Files {
+    std::once_flag once;
+    std::map<std::string, std::string> bytes;
+    const std::map<std::string, std::string>& Get() {
+      std::call_once(once, [this] {
+        for (size_t i = 0; i < std::size(F::kTracks); ++i) bytes[F::kTracks[i]] = F::Mp3(F::kStepSeconds[i]);
+        bytes[F::kTip] = F::Mp3(F::kTipSeconds);
+      });
+      return bytes;
+    }
+  };
+  auto files = std::make_shared<Files>();
   const std::string base = http.BaseUrl();
   auto guarded = [tokenValid](std::function<Reply(const std::string& id)> answer, std::string prefix) {
     return [tokenValid, answer, prefix](const Request& r) {
@@ -91,11 +102,12 @@ void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const st
                      return id == std::to_string(F::kClassId) ? Envelope(ClassDetail()) : NotFound();
                    }, detail));
   http.RoutePrefix("GET", steps, guarded([base, files](const std::string& id) {
-                     return id == std::to_string(F::kWorkoutId) ? Envelope(Class(base, *files)) : NotFound();
+                     return id == std::to_string(F::kWorkoutId) ? Envelope(Class(base, files->Get())) : NotFound();
                    }, steps));
   http.RoutePrefix("GET", F::kFilePrefix, [files](const Request& r) {
-    auto it = files->find(r.path.substr(std::string(F::kFilePrefix).size()));
-    if (it == files->end()) return Reply::Status(404);
+    const auto& all = files->Get();
+    auto it = all.find(r.path.substr(std::string(F::kFilePrefix).size()));
+    if (it == all.end()) return Reply::Status(404);
     Reply reply = Reply::Text(it->second);
     reply.contentType = "audio/mpeg";
     return reply;
