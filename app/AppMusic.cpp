@@ -10,6 +10,7 @@
 #include "workouts/launch/JoinEventManager.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicDownloadManager.h"
+#include "workouts/music/MusicDownloadingUI.h"
 
 namespace quorin::app {
 namespace {
@@ -42,6 +43,18 @@ void OnRideBuilt(RideComposition& ride) {
   if (!tm->selectedMusicWorkout->lines.empty()) ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
 }
 
+// The download page on the root's canvas, made on the first class entry and bound to the
+// root's download manager.
+void EnsureDownloadPage() {
+  auto* gc = GameController::manager;
+  MusicDownloadManager* mdm = MusicDownloadManager::Instance();
+  if (!gc || !mdm || gc->musicLoadingUI) return;
+  engine::GameObject* canvas = gc->gameObject()->Find("RootCanvas");
+  auto* page = MusicDownloadingUI::Create(canvas ? canvas : gc->gameObject());
+  page->Bind(*mdm);
+  gc->musicLoadingUI = page->gameObject();
+}
+
 }  // namespace
 
 void InstallMusic() {
@@ -61,6 +74,7 @@ void InstallMusic() {
       engine::Log::Error("[Music] no ride launcher");
       return;
     }
+    EnsureDownloadPage();
     launcher->JoinMusicWorkout(Held(info), {}, std::move(done), ClassMode());
   };
   GameController::enterMusicWorkout = [](const MusicWorkoutInfo& info, std::function<void()> after) {

@@ -12,7 +12,9 @@
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/storage/Paths.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
+#include "workouts/music/MusicDownloadingUI.h"
 
 namespace quorin::app {
 namespace {
@@ -52,6 +54,14 @@ TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
     EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i]).size()) << F::kTracks[i];
   // 3 s at 417 bytes a frame of 1152 samples at 44.1 kHz: 115 frames.
   EXPECT_EQ(fs::file_size(folder / F::kTip), 115u * 417u);
+
+  // The download page showed the whole class (0.96 MB) and went once the class was entered.
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(gc && gc->musicLoadingUI);
+  auto* page = gc->musicLoadingUI->GetComponent<MusicDownloadingUI>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->showText->text, "1.0MB/1.0MB");
+  EXPECT_FALSE(gc->musicLoadingUI->activeSelf());
 
   // The class's room entry: mode 7 on the class's map and first road.
   auto entries = services.Http().RequestsTo("/api/v3/room/entry");

@@ -19,6 +19,12 @@
 namespace quorin {
 namespace {
 
+// The language text of `key`, or the key's own words while no language text is there.
+std::string Text(const std::string& key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
+}
+
 void Call(const JoinEventManager::Callback& f) {
   if (f) f();
 }
@@ -43,7 +49,7 @@ void DownloadFailed() {
   }
   auto* gc = GameController::manager;
   if (gc && gc->infoConfirmAlert) {
-    gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("The music failed to load.Please try again!"), {}, {},
+    gc->infoConfirmAlert->ShowWithText("Tips", Text("The music failed to load.Please try again!"), {}, {},
                                        "YES", "NO", ConfirmAlertType::Single);
   } else {
     engine::Log::Warning("[Music] the music failed to load");
