@@ -11,6 +11,7 @@
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicDownloadManager.h"
 #include "workouts/music/MusicDownloadingUI.h"
+#include "workouts/music/MusicRideLink.h"
 
 namespace quorin::app {
 namespace {
@@ -41,6 +42,8 @@ void OnRideBuilt(RideComposition& ride) {
   const MatchType mode = gc->CurMatchType();
   if (mode != MatchType::MusicWorkout && mode != MatchType::RowMusicWorkout) return;
   if (!tm->selectedMusicWorkout->lines.empty()) ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
+  // The class's steps and music follow the ride's riding time.
+  ride.gameObject()->AddComponent<MusicRideLink>()->driver = ride.driver;
 }
 
 // The download page on the root's canvas, made on the first class entry and bound to the

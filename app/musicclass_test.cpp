@@ -1,12 +1,13 @@
 // A music class entered end to end on the local services: the rider follows a music class link
 // from the home scene, the class and its steps are fetched, its tracks and tip are downloaded
 // into the music folder, the room is entered on the class's own roads and the ride starts on
-// them; a second entry fetches no file again.
+// them, its tracks switching at the step ends; a second entry fetches no file again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
+#include "app/AppRide.h"
 #include "app/LocalMusic.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
@@ -15,6 +16,7 @@
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
+#include "workouts/music/MusicRideLink.h"
 
 namespace quorin::app {
 namespace {
@@ -36,10 +38,15 @@ TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 0.75", &opt.actions, &error)) << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
+  std::vector<std::string> played;
+  opt.eachSecond = [&](int) {
+    if (!RideComposition::current) return;
+    if (auto* link = RideComposition::current->gameObject()->GetComponent<MusicRideLink>()) played = link->played;
+  };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
@@ -62,6 +69,9 @@ TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->showText->text, "1.0MB/1.0MB");
   EXPECT_FALSE(gc->musicLoadingUI->activeSelf());
+
+  // The tracks switched at the step ends (20 s and 40 s of the 45 s ridden).
+  EXPECT_EQ(played, (std::vector<std::string>{"track1.mp3", "track2.mp3", "track3.mp3"}));
 
   // The class's room entry: mode 7 on the class's map and first road.
   auto entries = services.Http().RequestsTo("/api/v3/room/entry");
