@@ -4,6 +4,7 @@
 #include "app/AppHome.h"
 #include "app/AppEvents.h"
 #include "app/AppWorkouts.h"
+#include "app/AppMusic.h"
 
 #include <ctime>
 
@@ -411,6 +412,7 @@ void RegisterAppScenes() {
   };
   InstallWorkouts();
   InstallEvents();
+  InstallMusic();
 }
 
 }  // namespace quorin::app

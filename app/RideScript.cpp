@@ -25,6 +25,7 @@
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "app/LocalEvents.h"
+#include "app/LocalMusic.h"
 #include "app/LocalWorkouts.h"
 #include "shell/services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
@@ -168,6 +169,7 @@ class Runner {
         case RideAction::Kind::Finish: ok = Finish(); break;
         case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
         case RideAction::Kind::Race: ok = EnterLocalRace(120, out_) && Start(); break;
+        case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
       }
       if (!ok) return result_;
     }
@@ -369,6 +371,19 @@ class Runner {
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("workout", "the workout link did not lead to a ride (no such workout, or the entry was refused)");
     out_ << "workout " << workoutId << " of class " << LocalWorkoutFixture::kClassId << " entered\n";
+    return true;
+  }
+
+  // A music class link followed from the home scene: the class fetched, its music downloaded,
+  // the room entered on the class's own roads.
+  bool FollowMusicLink(int workoutId) {
+    auto* gc = GameController::manager;
+    auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
+    if (!gc || !gc->logined || !jumps) return Fail("music", "nobody is signed in (the script needs signin first)");
+    jumps->Jump(0, static_cast<int>(MatchType::MusicWorkout), std::to_string(workoutId), LocalMusicFixture::kClassId, 0);
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("music", "the music class link did not lead to a ride (no such class, its music failed, or the entry was refused)");
+    out_ << "music class " << workoutId << " of class " << LocalMusicFixture::kClassId << " entered\n";
     return true;
   }
 
@@ -583,6 +598,12 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Finish;
     } else if (verb == "race") {
       a.kind = RideAction::Kind::Race;
+    } else if (verb == "music") {
+      a.kind = RideAction::Kind::MusicClass;
+      if (!(words >> a.workoutId) || a.workoutId <= 0) {
+        if (error) *error = "\"" + item + "\": music takes the music class's id";
+        return false;
+      }
     } else if (verb == "workout") {
       a.kind = RideAction::Kind::Workout;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {

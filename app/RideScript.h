@@ -28,10 +28,11 @@ class LocalServices;
 
 // One action of the ride script.
 struct RideAction {
-  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout, Race };
+  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout, Race, MusicClass };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
+                       // MusicClass: the music class a link names (of the local music class)
 };
 
 // The rider's effort from `fromSecond` after the devices connected on (the last step holds on).

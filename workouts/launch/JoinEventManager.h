@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "shell/ManagerSlots.h"
 #include "workouts/model/WorkoutRecords.h"
@@ -33,6 +34,25 @@ class JoinEventManager : public RootManager {
   // first line); `failed` as above, also when the store does not hold the event. Built with the
   // events library.
   void EnterMatch(int eid, Callback callback, Callback failed = {});
+
+  // --- music classes ---
+  // Prepares a music class in mode `matchType`: shows the download page, fetches the steps
+  // when they are not held, downloads the media and calls `downloadFinishCallback` once they
+  // are ready (the caller then enters the class).
+  void JoinMusicWorkout(const WorkoutPtr& workout, Callback fetchDataFinishCallback, Callback downloadFinishCallback,
+                        MatchType matchType);
+  // Downloads the media of the class held under the workout's id (3 attempts of 60 s).
+  void StartToDownload(const WorkoutPtr& workout, Callback downloadCallback);
+  // The room entry of a music class in mode `matchType` (7, 8 or 13). `callback` runs after the
+  // entry (or when it fails); `sucessCallback` only on success.
+  void EnterMusicWorkout(const MusicWorkoutPtr& workout, int recover, Callback callback, Callback sucessCallback,
+                         MatchType matchType);
+  // The roads of map 6 ridden by classes without their own: 14 ids repeated ten times.
+  static std::vector<int> DefaultMusicLines();
+  // Makes the class's scoring when a class is entered (the scoring installs it).
+  static inline std::function<void(const MusicWorkoutPtr& workout, MatchType matchType)> configureScoring;
+  // Shows the failure dialog of a download (default: the root's confirm dialog).
+  static inline std::function<void()> showDownloadFailed;
 };
 
 }  // namespace quorin

@@ -1,0 +1,33 @@
+// The local API server's music class routes: one class of three steps with a track each and a
+// coach tip, its MP3 files (MPEG frames of known length) served beside it, for the rider's
+// token only (the files themselves need none).
+//
+//   RouteLocalMusic(http, [&](const std::string& t) { return t == riderToken; });
+//
+// The server answers on its own thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::app {
+
+struct LocalMusicFixture {
+  static constexpr int kClassId = 66;
+  static constexpr int kWorkoutId = 601;
+  static constexpr int kMapId = 601;  // the fixture world
+  static constexpr int kStepSeconds[] = {20, 20, 20};
+  static constexpr const char* kTracks[] = {"track1.mp3", "track2.mp3", "track3.mp3"};
+  static constexpr const char* kTip = "tip1.mp3";
+  static constexpr double kTipSeconds = 3;
+  static constexpr const char* kFilePrefix = "/music/files/";
+  // MPEG-1 layer III frames (128 kbit/s, 44.1 kHz) lasting about `seconds`.
+  static std::string Mp3(double seconds);
+};
+
+// Serves the class detail, the class and its files; other ids answer "not found".
+void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
+
+}  // namespace quorin::app

@@ -1,0 +1,62 @@
+// MusicManager: the music of a music class, one track per step (an empty name plays the
+// previous track on), the next track loaded while the current one plays, the tip index at the
+// ride time, and the volume balance of music, tips and class video.
+//
+//   MusicManager music(cls);
+//   music.InitBackgroundMusic();                 // the first step's track is current
+//   if (music.EnterNextMusic()) Play(music.currentMusicAudio);   // at each step end
+//
+// Tracks are read from the music folder as clips with their true length. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/media/AudioClip.h"
+#include "workouts/model/WorkoutRecords.h"
+
+namespace quorin {
+
+class MusicManager {
+ public:
+  std::shared_ptr<engine::AudioClip> currentMusicAudio;
+  std::shared_ptr<engine::AudioClip> nextMusicAudio;
+  bool shouldChangeMusic = true;
+  int currentTipIndex = 0;
+  int maxTipIndex = -1;
+  int currentMusicIndex = -1;
+  int maxMusicIndex = -1;
+
+  MusicManager() = default;
+  explicit MusicManager(MusicWorkoutPtr workout);
+
+  // The track file `name` of the music folder as a clip; nullptr (logged) when it cannot be read.
+  static std::shared_ptr<engine::AudioClip> LoadTrack(const std::string& name);
+  // Loads the first step's track and enters it.
+  void InitBackgroundMusic();
+  // Moves to the next step's track; true when the track changed (the caller starts it).
+  bool EnterNextMusic();
+  // A class resumed at step `stepIndex`: that step's track (the last named at or before it) is
+  // current and the following one loaded. True when a track is current.
+  bool EnterMusicAt(int stepIndex);
+  // The tip index at ride time `t`: the tip before the first not yet due (the last tip when all
+  // are past); the tip after it is the next to load.
+  static int TipIndexAt(const MusicWorkout& w, float t);
+
+  // The volumes of the track, the tip source and the class video.
+  struct Volumes {
+    float music = 0, tip = 0, video = 0;
+  };
+  // The balance: `paused` mutes the track; a playing video gets 1.4 v and the track 0.1 b
+  // (v about 0: v and b), tips 0; a playing tip (t not 0) gets 1.4 t and the track 0.1 b;
+  // otherwise b and t. Tips are held to 0..1.
+  static Volumes Balance(float b, float t, float v, bool paused, bool videoPlaying, bool tipPlaying);
+
+ private:
+  // The name of the track step `i` plays ("" when it names none).
+  std::string TrackOf(int i) const;
+  void Preload(int after);
+  MusicWorkoutPtr workout_;
+};
+
+}  // namespace quorin

@@ -1,0 +1,124 @@
+// The class music over files in the music folder: tracks that change at named steps and play on
+// through unnamed ones, a resumed class on its own step's track, an unreadable track, the tip
+// index at the ride time and the volume balance.
+#include "workouts/music/MusicManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "testing/TempDataDir.h"
+#include "workouts/music/MusicDownloadManager.h"
+
+namespace quorin {
+namespace {
+
+// `frames` MPEG-1 layer III frames at 128 kbit/s, 44.1 kHz: 417 bytes and 1152 samples each.
+void WriteMp3(const std::string& name, int frames) {
+  std::filesystem::create_directories(MusicDownloadManager::MusicFolder());
+  std::ofstream out(std::filesystem::path(MusicDownloadManager::MusicFolder()) / name, std::ios::binary);
+  for (int i = 0; i < frames; ++i) {
+    std::string frame(417, '\0');
+    frame[0] = '\xFF', frame[1] = '\xFB', frame[2] = '\x90';
+    out << frame;
+  }
+}
+
+class MusicManagerTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    engine::Log::SetEcho(false);
+    WriteMp3("a.mp3", 383);  // 10.005 s
+    WriteMp3("c.mp3", 766);  // 20.010 s
+    cls = std::make_shared<MusicWorkout>();
+    for (const char* name : {"a.mp3", "", "c.mp3"}) {
+      auto s = std::make_shared<WorkoutStep>();
+      s->musicName = name;
+      cls->stepList.push_back(s);
+    }
+  }
+  MusicWorkoutPtr cls;
+};
+
+TEST_F(MusicManagerTest, TracksChangeAtNamedStepsAndPlayOnThroughEmptyOnes) {
+  MusicManager m(cls);
+  m.InitBackgroundMusic();
+  ASSERT_TRUE(m.currentMusicAudio);
+  EXPECT_EQ(m.currentMusicAudio->name, "a.mp3");
+  EXPECT_NEAR(m.currentMusicAudio->length, 383 * 1152 / 44100.0, 1e-3);
+  EXPECT_TRUE(m.shouldChangeMusic);
+  EXPECT_FALSE(m.EnterNextMusic());  // step 2 names none: A plays on
+  EXPECT_EQ(m.currentMusicAudio->name, "a.mp3");
+  EXPECT_TRUE(m.EnterNextMusic());  // step 3: C
+  EXPECT_EQ(m.currentMusicAudio->name, "c.mp3");
+  EXPECT_NEAR(m.currentMusicAudio->length, 766 * 1152 / 44100.0, 1e-3);
+  EXPECT_FALSE(m.EnterNextMusic());  // no step left
+  EXPECT_EQ(m.currentMusicIndex, 2);
+}
+
+TEST_F(MusicManagerTest, AResumedClassPlaysItsOwnStepsTrack) {
+  struct Case {
+    int step;
+    const char* track;
+  } cases[] = {{0, "a.mp3"}, {1, "a.mp3"}, {2, "c.mp3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    MusicManager m(cls);
+    ASSERT_TRUE(m.EnterMusicAt(c.step));
+    EXPECT_EQ(m.currentMusicAudio->name, c.track);
+  }
+  MusicManager m(cls);
+  m.EnterMusicAt(1);
+  EXPECT_TRUE(m.EnterNextMusic());  // the step end after the resume switches to C
+  EXPECT_EQ(m.currentMusicAudio->name, "c.mp3");
+}
+
+TEST_F(MusicManagerTest, AnUnreadableTrackKeepsTheLoadedOne) {
+  std::ofstream(std::filesystem::path(MusicDownloadManager::MusicFolder()) / "c.mp3") << "not audio";
+  MusicManager m(cls);
+  m.InitBackgroundMusic();
+  m.EnterNextMusic();
+  EXPECT_TRUE(m.EnterNextMusic());
+  EXPECT_EQ(m.currentMusicAudio->name, "a.mp3");  // the preloaded player stayed
+  EXPECT_EQ(MusicManager::LoadTrack("../a.mp3"), nullptr);
+}
+
+TEST_F(MusicManagerTest, TheTipIndexPointsBeforeTheFirstTipNotYetDue) {
+  for (float b : {5.f, 30.f, 60.f}) {
+    auto t = std::make_shared<TipOffset>();
+    t->beginTime = b;
+    cls->tipList.push_back(t);
+  }
+  struct Case {
+    float t;
+    int index;
+  } cases[] = {{0, -1}, {5, -1}, {6, 0}, {30, 0}, {59, 1}, {3600, 2}};
+  for (const Case& c : cases) EXPECT_EQ(MusicManager::TipIndexAt(*cls, c.t), c.index) << c.t;
+}
+
+TEST(MusicVolumes, BalanceOfMusicTipsAndVideo) {
+  struct Case {
+    float b, t, v;
+    bool paused, video, tip;
+    float music, tipOut, videoOut;
+  } cases[] = {
+      {0.8f, 0.5f, 0.5f, false, true, false, 0.08f, 0.f, 0.7f},   // the video speaks
+      {0.8f, 0.5f, 0.f, false, true, true, 0.8f, 0.f, 0.f},       // a silent video
+      {0.5f, 0.8f, 0.f, false, false, true, 0.05f, 1.f, 0.f},     // a tip (1.12 held to 1)
+      {0.5f, 0.f, 0.f, false, false, true, 0.5f, 0.f, 0.f},       // tips off
+      {0.5f, 0.3f, 0.f, false, false, false, 0.5f, 0.3f, 0.f},    // the music alone
+      {0.5f, 0.8f, 0.f, true, false, true, 0.f, 1.f, 0.f},        // everything paused
+  };
+  for (const Case& c : cases) {
+    auto out = MusicManager::Balance(c.b, c.t, c.v, c.paused, c.video, c.tip);
+    EXPECT_NEAR(out.music, c.music, 1e-5);
+    EXPECT_NEAR(out.tip, c.tipOut, 1e-5);
+    EXPECT_NEAR(out.video, c.videoOut, 1e-5);
+  }
+}
+
+}  // namespace
+}  // namespace quorin
