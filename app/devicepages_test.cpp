@@ -17,6 +17,7 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "engine/MainLoop.h"
+#include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -63,6 +64,7 @@ class AppDevicePagesTest : public testing::DataDirTest {
     paired.refuseReason = 14;
     script.devices.push_back(paired);
     SimBluetooth::Install(script);
+    hadPermissions = engine::PluginRegistry::Has(engine::SimPermissions::kClassName);
     engine::SimPermissions::Install();
     engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
     if (!BLEBridge::manager) {
@@ -75,9 +77,13 @@ class AppDevicePagesTest : public testing::DataDirTest {
   void TearDown() override {
     engine::MainLoop::Reset();
     SimBluetooth::Uninstall();
+    // The app's composition installs the permission service once for the process: a fresh
+    // one goes back where one was.
     engine::SimPermissions::Uninstall();
+    if (hadPermissions) engine::SimPermissions::Install();
     testing::DataDirTest::TearDown();
   }
+  bool hadPermissions = false;
   static engine::MainLoop& loop() { return engine::MainLoop::Get(); }
 
   // Opens the device page from the home page's entry (no device yet: the "connect" button).
@@ -300,6 +306,7 @@ TEST_F(AppDevicePagesTest, TheFirstUseGuideFollowsThePagesAndReportsOnce) {
 // The in-ride device page is the data menu's equipment tab and shows the ride's live values.
 TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   testing::TempDataDir dir;
+  const bool hadPermissions = engine::PluginRegistry::Has(engine::SimPermissions::kClassName);
   engine::SimPermissions::Install();
   engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
   LocalServices services;
@@ -337,6 +344,7 @@ TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   EXPECT_EQ(strap, "150BPM");
   engine::MainLoop::Reset();
   engine::SimPermissions::Uninstall();
+  if (hadPermissions) engine::SimPermissions::Install();
 }
 
 }  // namespace
