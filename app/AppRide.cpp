@@ -1,5 +1,6 @@
 #include "app/AppRide.h"
 
+#include "app/AppGuide.h"
 #include "app/AppHome.h"
 #include "app/AppWorkouts.h"
 
@@ -403,6 +404,7 @@ void RegisterAppScenes() {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
   InstallWorkouts();
+  InstallAppGuide();
 }
 
 }  // namespace quorin::app

@@ -1,4 +1,6 @@
 #include "app/LocalServices.h"
+
+#include "app/AppGuide.h"
 #include "app/AppPreviews.h"
 
 #include "app/LocalWorkouts.h"
@@ -237,6 +239,7 @@ void LocalServices::RouteHome() {
     p.experience = kRiderExperience;
     p.realName = "Local Rider";
   });
+  RouteGuideTasks(assets_->http());
 }
 
 }  // namespace quorin::app
