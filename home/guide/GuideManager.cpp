@@ -132,6 +132,7 @@ GuideManager::GuideManager() {
   links.ridingTime = [bike] { auto* b = bike(); return b ? b->RidingTime() : 0.f; };
   links.powerRidingTime = [bike] { auto* b = bike(); return b ? b->PowerRidingTime() : 0.f; };
   links.cadenceRidingTime = [bike] { auto* b = bike(); return b ? static_cast<float>(b->CadenceRidingTime()) : 0.f; };
+  links.realtimeConnected = [] { return NetworkController::manager && NetworkController::manager->isConnected; };
   links.showStep = [](int step) { if (auto* o = GuideOverlay::Get()) o->ShowStep(step); };
   links.clearUI = [] { if (auto* o = GuideOverlay::Get()) o->ClearUI(); };
   links.delayExecute = [](Util::NoneParamFunction func, Util::NoneParamReturnBoolFunction pre) {
@@ -280,6 +281,43 @@ GuideManager::Clock GuideManager::ClockOf(GuideChoice::ClockKind kind) {
       };
     default: return {};
   }
+}
+
+std::string GuideManager::InitMatch() {
+  auto text = Resources::LoadText(kDemoMatchPath);
+  std::string error;
+  api::EventInfo info;
+  if (!text) {
+    error = "no such resource";
+  } else {
+    json doc = json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) error = "not a JSON object";
+    else error = api::ParseEventInfo(doc, info);
+  }
+  if (!error.empty()) {
+    engine::Log::Warning("[Guide] demo race ", kDemoMatchPath, ": ", error);
+    return error;
+  }
+  int64_t now = links.serverTimeMs ? links.serverTimeMs() : 0;
+  matchStartAt = (now + 70000) / 1000;
+  info.raw["start_at"] = matchStartAt;
+  matchInfo = std::move(info);
+  if (links.fileEvent) links.fileEvent(matchInfo);
+  return "";
+}
+
+void GuideManager::InitMatchGuide() {
+  if (condition != "newguy-match") return;
+  if (auto* overlay = GuideOverlay::Get()) overlay->Restart();
+  if (!links.delayExecute) return;
+  links.delayExecute(
+      [this] {
+        int64_t now = links.serverTimeMs ? links.serverTimeMs() : 0;
+        matchStartAt = (now + 70000) / 1000;
+        matchInfo.raw["start_at"] = matchStartAt;
+        InitGameGuide();
+      },
+      [this] { return links.realtimeConnected && links.realtimeConnected(); });
 }
 
 bool GuideManager::InitGameGuide() {

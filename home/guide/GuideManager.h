@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/UtilCallbacks.h"
+#include "net/api/records/RaceData.h"
 #include "home/guide/GuideInfo.h"
 #include "shell/ManagerSlots.h"
 #include "shell/RideTypes.h"
@@ -36,7 +37,8 @@ class GuideManager : public RootManager {
   std::map<int, std::vector<Util::NoneParamReturnBoolFunction>> autoJumpCheckCallbackDict;
   std::map<int, std::vector<Util::NoneParamFunction>> autoJumpRunCallbackDict;
   int32_t newUserChallengeID = -1;
-  // Start of the demo race in whole seconds (the selected event's start_at while it is ridden).
+  // The demo race, and its start in whole seconds (its "start_at").
+  api::EventInfo matchInfo;
   int64_t matchStartAt = 0;
   int32_t curStep = -1;
   bool isInGuide = false;
@@ -57,6 +59,10 @@ class GuideManager : public RootManager {
     // Shows a step on the overlay / clears it without changing the step.
     std::function<void(int)> showStep;
     std::function<void()> clearUI;
+    // Files a demo race in the app's event table (the event list installs it).
+    std::function<void(const api::EventInfo&)> fileEvent;
+    // Whether the real-time connection is up.
+    std::function<bool()> realtimeConnected;
     // Runs `func` once `pre` holds, as a wait owned by the overlay (dropped when it hides).
     std::function<void(Util::NoneParamFunction func, Util::NoneParamReturnBoolFunction pre)> delayExecute;
   };
@@ -91,6 +97,15 @@ class GuideManager : public RootManager {
                                 Util::NoneParamFunction runCallback);
   // Runs every pair of step `id` whose condition is true, in registration order.
   void CheckAutoJump(int32_t id);
+
+  // --- demo data ---
+  static constexpr const char* kDemoMatchPath = "Guide/Activity/China/bikeMatch";
+  // Loads the demo race and sets its start to server time + 70 s (whole seconds). Returns "" or
+  // the fault (logged); on a fault `matchInfo` is left as it was.
+  std::string InitMatch();
+  // The race control's set-up of a guide race: the overlay restarted, then, once the real-time
+  // connection is up, the start set again and the steps timed (InitGameGuide).
+  void InitMatchGuide();
 
   // --- in-ride set-up ---
   // Picks the step file of the ride and times its steps; false when the ride has no guide.

@@ -102,6 +102,10 @@ void RegisterGuideStepFiles() {
     steps.push_back({6, 12, "Your result is on its way.", {}});
     set(GuideFilePath::bikeMatch, steps);
   }
+  // The demo race on the fixture world: a 5 km race on the harbour loop with the guide bike.
+  Resources::SetText("Guide/Activity/China/bikeMatch", nlohmann::json{
+      {"eid", 8888}, {"type", "match"}, {"title", "First race"}, {"lid", 601}, {"distance", 5000},
+      {"overDistance", 0}, {"start_at", 0}, {"max_count", 10}}.dump());
 }
 
 }  // namespace quorin

@@ -24,7 +24,7 @@ struct GuideTimedStep {
 // The step file text of `steps`: step k follows on to k + 1 unless it names its own
 // `toIndex`; the last one ends the guide (-1).
 std::string GuideStepFileText(const std::vector<GuideTimedStep>& steps);
-// Sets the eleven step files as the app's text resources.
+// Sets the eleven step files and the demo race as the app's text resources.
 void RegisterGuideStepFiles();
 
 }  // namespace quorin

@@ -440,6 +440,45 @@ TEST_F(GuideTest, InRideSetUpPicksTheFileAndAMissingFileLeavesNoGuide) {
   EXPECT_EQ(gm->autoJumpCheckCallbackDict.size(), 12u);
 }
 
+TEST_F(GuideTest, DemoRaceStartsSeventySecondsOnAndAFaultyFileIsReported) {
+  RegisterGuideStepFiles();
+  int64_t now = 5'000'999;
+  gm->links.serverTimeMs = [&] { return now; };
+  int filed = 0;
+  gm->links.fileEvent = [&](const api::EventInfo& e) { filed += e.eid == 8888 ? 1 : 100; };
+  EXPECT_EQ(gm->InitMatch(), "");
+  EXPECT_EQ(gm->matchStartAt, 5070);
+  EXPECT_EQ(gm->matchInfo.raw["start_at"], 5070);
+  EXPECT_EQ(filed, 1);
+  Resources::SetText(GuideManager::kDemoMatchPath, R"({"type":"match"})");  // no "eid"
+  now = 9'000'000;
+  EXPECT_NE(gm->InitMatch(), "");
+  EXPECT_EQ(gm->matchStartAt, 5070);
+  EXPECT_EQ(gm->matchInfo.eid, 8888);
+  EXPECT_EQ(filed, 1);
+
+  // The guide race: timed once the real-time link is up, on the race clock.
+  bool connected = false;
+  gm->links.realtimeConnected = [&] { return connected; };
+  gm->links.remainingDistance = [] { return 5000.f; };
+  gm->StartTask(3, "newguy-match");
+  mode = MatchType::Match;
+  now = 5'000'000;
+  gm->InitMatchGuide();
+  loop().RunFrames(4);
+  EXPECT_TRUE(gm->guideInfos.empty());
+  connected = true;
+  loop().RunFrames(3);
+  EXPECT_EQ(gm->matchStartAt, 5070);
+  EXPECT_EQ(GuideManager::RaceClock(now, gm->matchStartAt), -9);
+  EXPECT_EQ(gm->guideInfos.size(), 20u);
+  loop().RunFrames(3);
+  EXPECT_NE(gm->curStep, 0);
+  now = 5'011'000;  // race clock 2: the first tip
+  loop().RunFrames(1);
+  EXPECT_EQ(gm->curStep, 0);
+}
+
 TEST_F(GuideTest, PictureGuides) {
   auto* home = HomeGuideUI::Open(5);
   ASSERT_NE(home, nullptr);
