@@ -9,6 +9,7 @@
 #include "home/guide/GuideOverlay.h"
 #include "home/guide/GuideSteps.h"
 #include "home/guide/HomeGuideUI.h"
+#include "net/session/NetworkController.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
@@ -34,6 +35,15 @@ void InstallAppGuide() {
     return go;
   });
   HomepageUI::hooks.showHomeGuide = [] { HomeGuideUI::Open(0); };
+  // The new-rider challenge of the boot configuration, taken over each time the home page is
+  // made after sign-in (the home page's one-frame-later duties).
+  auto homeMade = HomepageUI::hooks.tryToRestoreRecordInIndex;
+  HomepageUI::hooks.tryToRestoreRecordInIndex = [homeMade] {
+    auto* gm = GuideManager::Get();
+    if (auto* net = NetworkController::manager; gm && net)
+      gm->newUserChallengeID = static_cast<int32_t>(net->bootConfig.newUserChallengeID);
+    if (homeMade) homeMade();
+  };
 
   auto& h = GuideOverlay::hooks;
   h.rideDriverExists = [] { return BikeManager::manager && BikeManager::manager->primaryBike; };

@@ -17,6 +17,9 @@
 #include "home/HomepageUI.h"
 #include "home/guide/GuideManager.h"
 #include "home/guide/GuideOverlay.h"
+#include "home/guide/HomeGuideUI.h"
+#include "net/session/NetworkController.h"
+#include "shell/UIManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "testing/TempDataDir.h"
@@ -158,8 +161,18 @@ TEST_F(AppGuideTest, SpinningRiderWithAFirstCourseNoticeSeesTheHomeGuideOnce) {
   loop.RunFrames(2);
   engine::ui::Input::Reset();
   EXPECT_EQ(engine::GameObject::FindObject("HomeGuide"), nullptr);
+  // Back from the first riding class: the guide result page opens on its first page.
+  GameController::manager->isEnterGuideTest = true;
   ASSERT_TRUE(reload());
   EXPECT_EQ(engine::GameObject::FindObject("HomeGuide"), nullptr);
+  ASSERT_TRUE(loop.RunUntil([] { return UIManager::instance && UIManager::instance->GetPage(UIPageType::GameGuideResult); }, 10));
+  auto* result = UIManager::instance->GetPage(UIPageType::GameGuideResult)->GetComponent<GameGuideResultUI>();
+  ASSERT_NE(result, nullptr);
+  ASSERT_EQ(result->pages.size(), 2u);
+  EXPECT_TRUE(result->pages[0]->activeSelf());
+  EXPECT_FALSE(result->pages[1]->activeSelf());
+  EXPECT_FALSE(GameController::manager->isEnterGuideTest);
+  EXPECT_EQ(GuideManager::Get()->newUserChallengeID, NetworkController::manager->bootConfig.newUserChallengeID);
 }
 
 }  // namespace

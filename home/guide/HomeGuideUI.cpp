@@ -99,11 +99,7 @@ void NewRiderGuideUI::EndGuide() {
 
 void NewRiderGuideUI::OnDestroy() { isInGuide = false; }
 
-void GameGuideResultUI::OnEnable() {
-  if (shown_) return;
-  shown_ = true;
-  Show(0);
-}
+void GameGuideResultUI::Start() { Show(0); }
 
 void GameGuideResultUI::Show(int index) {
   if (index < 0 || index >= static_cast<int>(pages.size())) return;

@@ -63,10 +63,7 @@ class GameGuideResultUI : public engine::Component {
   std::vector<engine::GameObject*> pages;
   // Shows page `index` alone; an index outside the pages changes nothing.
   void Show(int index);
-  void OnEnable() override;
-
- private:
-  bool shown_ = false;
+  void Start() override;
 };
 
 }  // namespace quorin

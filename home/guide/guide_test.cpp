@@ -512,6 +512,7 @@ TEST_F(GuideTest, PictureGuides) {
   auto* result = page->AddComponent<GameGuideResultUI>();
   for (int i = 0; i < 2; ++i) result->pages.push_back(engine::GameObject::Create("P", page.get()).get());
   page->SetActive(true);
+  loop().RunFrames(1);
   EXPECT_TRUE(result->pages[0]->activeSelf());
   EXPECT_FALSE(result->pages[1]->activeSelf());
   result->Show(2);  // one past the last: nothing changes
