@@ -132,6 +132,20 @@ GuideManager::GuideManager() {
   links.ridingTime = [bike] { auto* b = bike(); return b ? b->RidingTime() : 0.f; };
   links.powerRidingTime = [bike] { auto* b = bike(); return b ? b->PowerRidingTime() : 0.f; };
   links.cadenceRidingTime = [bike] { auto* b = bike(); return b ? static_cast<float>(b->CadenceRidingTime()) : 0.f; };
+  links.makeGuideMatchPlayer = [](int state) {
+    if (BikeManager::manager) BikeManager::manager->MakeGuideMatchPlayer(static_cast<Utils::WindBreakState>(state));
+  };
+  links.deleteMatchGuideBike = [](std::function<void()> done) {
+    if (BikeManager::manager) BikeManager::manager->DeleteMatchGuideBike(std::move(done));
+  };
+  links.makeGuideMusicWorkoutPlayer = [] {
+    if (BikeManager::manager) BikeManager::manager->MakeGuideMusicWorkoutPlayer();
+  };
+  links.remainingDistance = [this, bike] {
+    auto* b = bike();
+    float race = matchInfo.raw.is_object() ? matchInfo.raw.value("distance", 0.f) + matchInfo.raw.value("overDistance", 0.f) : 0.f;
+    return race - (b ? b->AccumulateDistance() : 0.f);
+  };
   links.realtimeConnected = [] { return NetworkController::manager && NetworkController::manager->isConnected; };
   links.showStep = [](int step) { if (auto* o = GuideOverlay::Get()) o->ShowStep(step); };
   links.clearUI = [] { if (auto* o = GuideOverlay::Get()) o->ClearUI(); };
@@ -329,7 +343,26 @@ bool GuideManager::InitGameGuide() {
   Clock clock = ClockOf(choice.clock);
   bool ok = InitGameAndCheckStart(0, choice.endIndex, clock);
   if (!ok) return false;
+  if (mode == MatchType::MusicWorkout && condition == "newguy-match") {
+    ConfigChangeStep(2, clock, {}, [this] {
+      if (links.switchCamera) links.switchCamera(3);
+      if (links.makeGuideMusicWorkoutPlayer) links.makeGuideMusicWorkoutPlayer();
+    });
+  }
   if (mode == MatchType::Match) {
+    // The guide bike follows from step 9 and leads from step 12.
+    auto replaceGuideBike = [this](int state, bool camera) {
+      return [this, state, camera] {
+        auto make = [this, state, camera] {
+          if (links.makeGuideMatchPlayer) links.makeGuideMatchPlayer(state);
+          if (camera && links.switchCamera) links.switchCamera(3);
+        };
+        if (links.deleteMatchGuideBike) links.deleteMatchGuideBike(make);
+        else make();
+      };
+    };
+    ConfigChangeStep(9, clock, {}, replaceGuideBike(2, true));
+    ConfigChangeStep(12, clock, {}, replaceGuideBike(1, false));
     // The last stretch of the demo race follows the remaining distance; each of those steps
     // counts from the moment it is shown.
     auto remaining = [this] { return links.remainingDistance ? links.remainingDistance() : 1e9f; };
@@ -340,7 +373,10 @@ bool GuideManager::InitGameGuide() {
         return static_cast<float>(now - shownAt) / 1000.f;
       });
     };
-    WaitForShowStep(16, [remaining] { return remaining() <= 500; }, [this, sinceShown] { ConfigChangeStep(16, sinceShown()); });
+    WaitForShowStep(16, [remaining] { return remaining() <= 500; }, [this, sinceShown] {
+      if (links.deleteMatchGuideBike) links.deleteMatchGuideBike({});
+      ConfigChangeStep(16, sinceShown());
+    });
     WaitForShowStep(17, [remaining] { return remaining() <= 100; }, [this, sinceShown] { ConfigChangeStep(17, sinceShown()); });
     WaitForShowStep(18, [remaining] { return remaining() <= 0; }, [this, sinceShown] {
       Clock c = sinceShown();

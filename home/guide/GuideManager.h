@@ -59,6 +59,12 @@ class GuideManager : public RootManager {
     // Shows a step on the overlay / clears it without changing the step.
     std::function<void(int)> showStep;
     std::function<void()> clearUI;
+    // The guide bikes of the demo race (state 1 ahead, 2 following) and of the demo team class,
+    // and the ride camera's view.
+    std::function<void(int state)> makeGuideMatchPlayer;
+    std::function<void(std::function<void()> done)> deleteMatchGuideBike;
+    std::function<void()> makeGuideMusicWorkoutPlayer;
+    std::function<void(int view)> switchCamera;
     // Files a demo race in the app's event table (the event list installs it).
     std::function<void(const api::EventInfo&)> fileEvent;
     // Whether the real-time connection is up.

@@ -479,6 +479,59 @@ TEST_F(GuideTest, DemoRaceStartsSeventySecondsOnAndAFaultyFileIsReported) {
   EXPECT_EQ(gm->curStep, 0);
 }
 
+TEST_F(GuideTest, DemoRaceGuideBikeAndTheLastStretch) {
+  RegisterGuideStepFiles();
+  int64_t now = 5'000'000;
+  float remaining = 5000;
+  std::vector<std::string> calls;
+  gm->links.serverTimeMs = [&] { return now; };
+  gm->links.remainingDistance = [&] { return remaining; };
+  gm->links.makeGuideMatchPlayer = [&](int state) { calls.push_back("make " + std::to_string(state)); };
+  gm->links.deleteMatchGuideBike = [&](std::function<void()> done) {
+    calls.push_back("delete");
+    if (done) done();
+  };
+  gm->links.switchCamera = [&](int view) { calls.push_back("view " + std::to_string(view)); };
+  mode = MatchType::Match;
+  gm->StartTask(3, "newguy-match");
+  gm->matchStartAt = 5070;  // race clock -9 now
+  overlay->Restart();
+  ASSERT_TRUE(gm->InitGameGuide());
+  auto at = [&](int raceSeconds) {
+    now = (5070 - 61 + raceSeconds) * int64_t{1000};
+    loop().RunFrames(20);  // a step a frame until the clock's step
+  };
+  at(95);
+  EXPECT_EQ(gm->curStep, 9);
+  EXPECT_TRUE(calls.empty());
+  at(102);  // step 10 follows step 9: the guide bike now follows the rider
+  EXPECT_EQ(gm->curStep, 10);
+  EXPECT_EQ(calls, (std::vector<std::string>{"delete", "make 2", "view 3"}));
+  at(132);  // after step 12: the guide bike leads
+  EXPECT_EQ(gm->curStep, 13);
+  EXPECT_EQ(calls.back(), "make 1");
+  at(165);  // the timed range ends on a clear
+  EXPECT_EQ(gm->curStep, -2);
+  calls.clear();
+  remaining = 499;
+  loop().RunFrames(2);
+  EXPECT_EQ(gm->curStep, 16);
+  EXPECT_EQ(calls, (std::vector<std::string>{"delete"}));
+  now += 8000;  // shown for 8 s, then cleared
+  loop().RunFrames(2);
+  EXPECT_EQ(gm->curStep, -2);
+  remaining = 0;
+  loop().RunFrames(3);
+  EXPECT_EQ(gm->curStep, 18);
+  now += 6000;  // step 19 counts from when step 18 was shown
+  loop().RunFrames(2);
+  EXPECT_EQ(gm->curStep, 19);
+  now += 6000;
+  loop().RunFrames(2);
+  EXPECT_EQ(gm->curStep, -1);
+  EXPECT_EQ(reports, (std::vector<std::string>{"riding/3"}));
+}
+
 TEST_F(GuideTest, PictureGuides) {
   auto* home = HomeGuideUI::Open(5);
   ASSERT_NE(home, nullptr);
