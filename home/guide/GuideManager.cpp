@@ -343,6 +343,21 @@ bool GuideManager::InitGameGuide() {
   Clock clock = ClockOf(choice.clock);
   bool ok = InitGameAndCheckStart(0, choice.endIndex, clock);
   if (!ok) return false;
+  if (mode == MatchType::MusicFreeRide) {
+    // The goal dialog comes up with the step after step 1; step 4 confirms it, and the class
+    // it starts (with a fresh cadence clock) times steps 5 to 16.
+    ConfigChangeStep(1, clock, {}, [this] {
+      if (links.showGoalAlert) links.showGoalAlert();
+      else engine::Log::Warning("[Guide] no goal dialog in this ride");
+    });
+    ConfigChangeStep(4, clock, [this, clock] {
+      if (!links.confirmGoalAlert) {
+        engine::Log::Warning("[Guide] no goal dialog to confirm");
+        return;
+      }
+      links.confirmGoalAlert([this, clock] { InitGameAndCheckStart(5, 16, clock); });
+    });
+  }
   if (mode == MatchType::MusicWorkout && condition == "newguy-match") {
     ConfigChangeStep(2, clock, {}, [this] {
       if (links.switchCamera) links.switchCamera(3);

@@ -65,6 +65,10 @@ class GuideManager : public RootManager {
     std::function<void(std::function<void()> done)> deleteMatchGuideBike;
     std::function<void()> makeGuideMusicWorkoutPlayer;
     std::function<void(int view)> switchCamera;
+    // The music free ride's goal dialog: shown, then confirmed with its current choice; the
+    // dialog runs `started` once the chosen class has started (the class installs both).
+    std::function<void()> showGoalAlert;
+    std::function<void(std::function<void()> started)> confirmGoalAlert;
     // Files a demo race in the app's event table (the event list installs it).
     std::function<void(const api::EventInfo&)> fileEvent;
     // Whether the real-time connection is up.

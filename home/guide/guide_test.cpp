@@ -532,6 +532,33 @@ TEST_F(GuideTest, DemoRaceGuideBikeAndTheLastStretch) {
   EXPECT_EQ(reports, (std::vector<std::string>{"riding/3"}));
 }
 
+TEST_F(GuideTest, MusicFreeRideGoalDialogThenTheClassSteps) {
+  RegisterGuideStepFiles();
+  int shownGoal = 0;
+  std::function<void()> started;
+  gm->links.showGoalAlert = [&] { ++shownGoal; };
+  gm->links.confirmGoalAlert = [&](std::function<void()> s) { started = std::move(s); };
+  mode = MatchType::MusicFreeRide;
+  machine = ConnectMode::SpinningBike;
+  gm->StartTask(4, "newguy-free");
+  overlay->Restart();
+  ASSERT_TRUE(gm->InitGameGuide());
+  // Tips every 6 s from 2 s, shown 6 s: step 2 starts at 14.
+  clock = 14;
+  loop().RunFrames(8);
+  EXPECT_EQ(gm->curStep, 2);
+  EXPECT_GE(shownGoal, 1);
+  clock = 32;  // step 4 ends: the dialog is confirmed, the overlay clears
+  loop().RunFrames(8);
+  EXPECT_EQ(gm->curStep, -2);
+  ASSERT_TRUE(started);
+  clock = 0;  // the class starts with a fresh cadence clock
+  started();
+  clock = 5;
+  loop().RunFrames(4);
+  EXPECT_EQ(gm->curStep, 5);
+}
+
 TEST_F(GuideTest, PictureGuides) {
   auto* home = HomeGuideUI::Open(5);
   ASSERT_NE(home, nullptr);
