@@ -51,6 +51,10 @@ void InstallAppGuide() {
   h.closeMusic = [] { Util::CloseMusic(); };
   h.startToQuitGame = [] { Util::StartToQuitGame(); };
   h.activeSceneIndex = [] { return engine::SceneManager::ActiveScene().buildIndex(); };
+  // Quitting a guide ride ends the guide without a report; nearby riders stay out of it.
+  Util::QuitHooks().inGuide = [] { auto* gm = GuideManager::Get(); return gm && gm->isInGuide; };
+  Util::QuitHooks().finishGuideTask = [] { if (auto* o = GuideOverlay::Get()) o->ShowStep(-3); };
+  NetworkController::isInGuide = [] { auto* gm = GuideManager::Get(); return gm && gm->isInGuide; };
   // A guide ride's display sets up its steps; the demo race does it from its race control.
   GameUIControl::displayStarted = [] {
     auto* gm = GuideManager::Get();

@@ -97,6 +97,26 @@ TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
   (void)r;
 }
 
+TEST_F(AppGuideTest, QuittingAGuideRideEndsTheGuideWithoutAReport) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  StartTaskAtHome(78, "newguy-free");
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  int lastStep = -1;
+  opt.eachSecond = [&](int) { lastStep = GuideManager::Get()->curStep; };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_GE(lastStep, 2);  // the guide was under way
+  auto* gm = GuideManager::Get();
+  EXPECT_EQ(gm->curStep, -3);
+  EXPECT_FALSE(gm->isInGuide);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/riding/challenge/78/complete").empty());
+}
+
 TEST_F(AppGuideTest, ReturningRiderSeesNoGuide) {
   LocalServices services;
   std::string error;
