@@ -32,6 +32,7 @@
 #include "app/AppRide.h"
 #include "app/AppSettings.h"
 #include "app/AppPreviews.h"
+#include "app/AppResults.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -114,6 +115,7 @@ void InstallAppServices() {
   InstallAppQuality();
   InstallAppSettingsScenes();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
+  InstallAppResults();   // the finish page of every ride
   static bool installed = false;
   if (installed) return;
   installed = true;

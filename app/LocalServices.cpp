@@ -2,6 +2,7 @@
 
 #include "app/AppGuide.h"
 #include "app/AppPreviews.h"
+#include "app/AppResults.h"
 
 #include "app/LocalWorkouts.h"
 
@@ -56,6 +57,7 @@ bool LocalServices::Start(std::string* error) {
   board_ = std::make_unique<testing::NearbyBoard>(realtime_);
   RouteUploads();
   RoutePreviewStandIns(assets_->http(), storage_);
+  RouteResultStandIns(assets_->http());
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});

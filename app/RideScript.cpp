@@ -1,5 +1,7 @@
 #include "app/RideScript.h"
 
+#include "app/AppResults.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -521,9 +523,11 @@ class Runner {
     result_.uploadStatus = "uploaded as " + result_.recordKey + " (summary " + ride->uploads.man.uploadKey + ")";
     result_.resultShown = shown();
     result_.freeRideResult = gc ? gc->FreeRideResult : "";
+    result_.resultTexts = ResultPageTexts();
     out_ << "result page shown\n";
-    // The result page's exit: the exit loading scene, then home.
-    Util::ExitGame();
+    if (opt_.atResultPage) opt_.atResultPage();
+    // The result page's leave button: the exit loading scene, then home.
+    if (!LeaveResultPage()) Util::ExitGame();
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");
     bm_ = nullptr;
     ride_ = nullptr;
@@ -647,7 +651,15 @@ void RideScript::PrintSummary(const RideResult& r, std::ostream& out) {
   out << buf << "  record file   " << r.recordPath
       << (r.discarded ? " (deleted: under 500 m)" : r.uploadStatus.empty() ? "" : " (uploaded, then removed here)")
       << "\n  upload        " << (r.uploadStatus.empty() ? "none" : r.uploadStatus) << "\n"
-      << "  result page   " << (r.resultShown ? "shown" : "not shown") << "\n";
+      << "  result page   " << (r.resultShown ? "shown" : "not shown");
+  // The page's own figures: distance, average power and the server's rank of the line.
+  auto shown = [&r](const char* name) {
+    auto it = r.resultTexts.find(name);
+    return it == r.resultTexts.end() ? std::string() : it->second;
+  };
+  if (r.resultShown && !shown("DistanceText").empty())
+    out << " (" << shown("DistanceText") << " km, " << shown("ApText") << " W, best rank " << shown("BestRankText") << ")";
+  out << "\n";
 }
 
 }  // namespace quorin::app

@@ -17,8 +17,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +53,8 @@ struct RideScriptOptions {
   bool cadenceSensor = false;  // also connect the simulated cadence sensor
   bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
+  // Runs while the result page shows, before the rider leaves it (tests look at the page).
+  std::function<void()> atResultPage;
 };
 
 struct RideResult {
@@ -84,6 +86,7 @@ struct RideResult {
   int recordSamples = 0;                  // sample entries written to the record
   int breakingWind = 0;                   // the drafting model the ride's bikes used
   std::string freeRideResult;             // the line's result text posted to the rank
+  std::map<std::string, std::string> resultTexts;  // the result page's figures by text name
   // The rider's bike as the physics saw it: masses (kg), resistance factor, drag area (m2 x air).
   float riderMass = 0, bikeMass = 0, additionResist = 1, airDensity = 0, dragArea = 0;
 };

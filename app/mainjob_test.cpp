@@ -1,6 +1,7 @@
 // The main job's ride, as scripts/run rides it but two minutes long in virtual time: the rider
 // signs in on the local services, rides the fixture world and finishes; the record is uploaded
 // once and decodes, and the distance is the one the power buys on the ridden grades.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +158,21 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   EXPECT_GT(r.distance, 1500);
   EXPECT_TRUE(r.resultShown);
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/rank").size(), 1u);
+  // The real result page showed the ride's own totals and the server's rank of the line (1).
+  auto text = [&r](const char* name) {
+    auto it = r.resultTexts.find(name);
+    return it == r.resultTexts.end() ? std::string("(none)") : it->second;
+  };
+  auto fixed = [](double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return std::string(buf);
+  };
+  EXPECT_EQ(text("DistanceText"), fixed(r.distance / 1000, 1));
+  EXPECT_EQ(text("ApText"), fixed(r.avgPower, 1));
+  EXPECT_EQ(text("KcalText"), fixed(r.calories, 1));
+  EXPECT_EQ(text("BestRankText"), "1");
+  EXPECT_NE(text("ResultTimeText"), "--");
   EXPECT_NE(r.freeRideResult.find("\"lid\""), std::string::npos) << r.freeRideResult;
   // The exit loading screen showed the server's riding picture (fetched once into the cache).
   EXPECT_EQ(services.Http().RequestsTo("/pictures/riding.png").size(), 1u);

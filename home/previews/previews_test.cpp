@@ -9,7 +9,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "home/previews/ElevationStrip.h"
 #include "home/previews/IndexMapCtrl.h"
-#include "home/previews/LineChart.h"
+#include "home/previews/PreviewLineChart.h"
 #include "home/previews/PaintMap.h"
 #include "home/previews/PreviewAssets.h"
 #include "home/previews/RouteMinTrace.h"

@@ -22,6 +22,7 @@ namespace quorin {
 
 GameUIControl* GameUIControl::instance = nullptr;
 IRideUploads* GameUIControl::uploads = nullptr;
+std::function<GameResultPage*(engine::GameObject*)> GameUIControl::makeResultPage;
 
 namespace {
 using M = MatchType;
@@ -149,7 +150,8 @@ void GameUIControl::InitUI() {
   teamWorkoutUI = CreateUI("GameUI/TeamWorkoutUI");
   dateridingWorkoutUI = CreateUI("GameUI/DateRidingWorkoutUI");
   engine::GameObject* result = CreateUI("GameUI/GameResultUI", level3);
-  gameResultUI = result->AddComponent<GameResultUI>();
+  gameResultUI = makeResultPage ? makeResultPage(result) : nullptr;
+  if (!gameResultUI) gameResultUI = result->AddComponent<GameResultPage>();
   result->SetActive(false);
   isInit = true;
 }

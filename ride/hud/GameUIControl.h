@@ -47,12 +47,14 @@ class IRideUploads {
 
 class LimitUI;
 
-// The result page (hidden until ShowGameResult).
-class GameResultUI : public engine::Component {
+// The result page as the display uses it (hidden until ShowGameResult). The app installs the
+// real page through GameUIControl::makeResultPage; without it this plain page only counts shows.
+class GameResultPage : public engine::Component {
  public:
   int chartMaxIndex = 0;  // the number of ride samples the chart shows
   int shows = 0;
-  void Show() { ++shows; }
+  // Builds the page for the ride that ended (the page object was just made visible).
+  virtual void Show() { ++shows; }
 };
 
 // One mode display, made from its resource template.
@@ -87,7 +89,9 @@ class GameUIControl : public engine::Component {
                      *musicMatchUI = nullptr, *musicTrainingUI = nullptr, *normalTrainingUI = nullptr,
                      *otherDataUI = nullptr, *teamWorkoutUI = nullptr, *dateridingWorkoutUI = nullptr,
                      *videoPlayerCtrlUI = nullptr, *observerMainUI = nullptr;
-  GameResultUI* gameResultUI = nullptr;
+  GameResultPage* gameResultUI = nullptr;
+  // Adds the result page component to its object (none: the plain page).
+  static std::function<GameResultPage*(engine::GameObject*)> makeResultPage;
 
   float totalRidingTime = 0;  // seconds, shown on the result page
   int quiteDialogId = -1;

@@ -68,12 +68,12 @@ MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) 
     maps->ownsSceneIndex = true;
   }
 
-  // The elevation strip at the bottom centre.
+  // The elevation strip at the left, above the height of the live-data strip and the chart.
   auto stripHolder = engine::GameObject::Create("ElevationPanel", canvasObject.get());
   auto* sr = RectTransform::Of(stripHolder.get());
-  sr->anchorMin = sr->anchorMax = sr->pivot = {0.5f, 0};
+  sr->anchorMin = sr->anchorMax = sr->pivot = {0, 0};
   sr->sizeDelta = {305, 54};
-  sr->SetAnchoredPosition({0, 24});
+  sr->SetAnchoredPosition({24, 290});
   stripHolder->transform().localScale = {2, 2, 1};
   stripHolder->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.45f};
   maps->strip = ElevationMap::Create(stripHolder.get(), {301, 50});

@@ -252,7 +252,8 @@ void NearByItem::OnPointerClick() {
 void NearByUI::Awake() {
   instance = this;
   auto* go = gameObject();
-  rankDetailGo = panels::MakeNode(go, "RankDetailGo", {1, 0}, {-20, 140}, {kRowWidth, 40 + kListHeight});
+  // Left of the map panel, which holds the top-right corner.
+  rankDetailGo = panels::MakeNode(go, "RankDetailGo", {1, 0}, {-330, 140}, {kRowWidth, 40 + kListHeight});
   panels::MakeBox(rankDetailGo, "Background", {0, 0}, {kRowWidth, 40 + kListHeight}, {0.05f, 0.06f, 0.08f, 0.55f});
   detailTopGO = panels::MakeNode(rankDetailGo, "DetailTopGO", {0, 0}, {0, 0}, {kRowWidth, 36});
   rankTopText = panels::MakeText(detailTopGO, "RankTopText", {8, 0}, {220, 36}, 20, TextAnchor::MiddleLeft);

@@ -41,7 +41,7 @@ struct ChartSeries {
   engine::Color areaColor{1, 1, 1, 0.2f};
 };
 
-class LineChart : public engine::Component, public engine::render::Paintable {
+class PreviewLineChart : public engine::Component, public engine::render::Paintable {
  public:
   bool legendShown = true;
   bool stretchToParent = false;
@@ -64,7 +64,7 @@ class LineChart : public engine::Component, public engine::render::Paintable {
 namespace Util {
 // The chart of the "Chart/EmptyGraph" template under `parent` in the app's standard style,
 // and its one series.
-std::pair<LineChart*, ChartSeries*> DrawChart(engine::GameObject* parent);
+std::pair<PreviewLineChart*, ChartSeries*> DrawChart(engine::GameObject* parent);
 // Registers the empty chart template (idempotent).
 void RegisterChartTemplate();
 }  // namespace Util

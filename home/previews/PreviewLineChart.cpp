@@ -1,4 +1,4 @@
-#include "home/previews/LineChart.h"
+#include "home/previews/PreviewLineChart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 
 namespace quorin {
 
-ChartSeries* LineChart::AddSerie() {
+ChartSeries* PreviewLineChart::AddSerie() {
   series.push_back(std::make_unique<ChartSeries>());
   return series.back().get();
 }
 
-void LineChart::RefreshChart() {
+void PreviewLineChart::RefreshChart() {
   if (yAxis.autoGrowMin || yAxis.autoGrowMax)
     for (const auto& s : series)
       for (auto p : s->points) {
@@ -24,7 +24,7 @@ void LineChart::RefreshChart() {
   ++refreshCount;
 }
 
-engine::Vector2 LineChart::ToBox(engine::Vector2 v, engine::Rect box) const {
+engine::Vector2 PreviewLineChart::ToBox(engine::Vector2 v, engine::Rect box) const {
   engine::Rect in{box.x + padding[0], box.y + padding[1], box.width - padding[0] - padding[2],
                   box.height - padding[1] - padding[3]};
   float xr = xAxis.max - xAxis.min, yr = yAxis.max - yAxis.min;
@@ -32,7 +32,7 @@ engine::Vector2 LineChart::ToBox(engine::Vector2 v, engine::Rect box) const {
   return {in.x + tx * in.width, in.y + in.height - ty * in.height};
 }
 
-void LineChart::OnPaint(engine::render::Painter& painter, engine::Rect box) {
+void PreviewLineChart::OnPaint(engine::render::Painter& painter, engine::Rect box) {
   painter.PushClip(box);
   for (const auto& s : series) {
     if (s->points.size() < 2) continue;
@@ -78,15 +78,15 @@ void RegisterChartTemplate() {
   Resources::RegisterTemplate("Chart/EmptyGraph", [](engine::GameObject* parent) {
     auto go = engine::GameObject::Create("EmptyGraph", parent);
     engine::ui::RectTransform::Of(go.get())->sizeDelta = {400, 200};
-    go->AddComponent<LineChart>();
+    go->AddComponent<PreviewLineChart>();
     return go;
   });
 }
 
-std::pair<LineChart*, ChartSeries*> DrawChart(engine::GameObject* parent) {
+std::pair<PreviewLineChart*, ChartSeries*> DrawChart(engine::GameObject* parent) {
   RegisterChartTemplate();
   auto go = Resources::Instantiate("Chart/EmptyGraph", parent);
-  LineChart* chart = go ? go->GetComponent<LineChart>() : nullptr;
+  PreviewLineChart* chart = go ? go->GetComponent<PreviewLineChart>() : nullptr;
   if (!chart) return {nullptr, nullptr};
   ChartSeries* serie = chart->AddSerie();
   chart->legendShown = false;

@@ -1,0 +1,130 @@
+// The finish page as the app shows it: a free ride through the real finish check, upload and
+// result hand-off ends on the real result page, whose charts draw the ride's samples, whose FTP
+// offer reaches the local profile service, and whose leave button returns home.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppResults.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "engine/image/Image.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "results/finish/GameResultChartUI.h"
+#include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/finish/GameResultUI.h"
+#include "shell/GameController.h"
+#include "testing/RideResultsServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class AppResultsTest : public testing::DataDirTest {};
+
+// Nine minutes at 260 W for a rider whose FTP is 200: the best 8 minutes (260 W) give 234 W,
+// more than 10 W above it, so the page offers 234 and the confirm sends it to the profile.
+TEST_F(AppResultsTest, AStrongRideEndsOnItsResultPageWithChartsAndAnFtpOffer) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 9; finish", &opt.actions, &error)) << error;
+  opt.rider = {RiderStep{0, 260, 90, 150}};
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+
+  bool pageSeen = false, offered = false;
+  std::string chartPng;
+  int ftpOffer = 0;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    pageSeen = page->gameObject()->activeInHierarchy();
+    // The first frames start the pages: the data page makes its FTP check, the charts draw.
+    engine::MainLoop::Get().RunFrames(3);
+    ftpOffer = page->resultDataUI->offeredFtp;
+    chartPng = page->resultChartUI->RenderPng(800, 300);
+    auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+    ASSERT_NE(alert, nullptr);
+    offered = alert->gameObject()->activeInHierarchy();
+    if (offered) alert->confirmBtn->Press();
+    engine::MainLoop::Get().RunUntil(
+        [&] { return !services.Http().RequestsTo("/api/v2/match/profile/update").empty(); }, 10);
+    engine::MainLoop::Get().RunFrames(5);
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(r.resultShown);
+  EXPECT_TRUE(pageSeen);
+  EXPECT_EQ(ftpOffer, 234);
+  EXPECT_TRUE(offered);
+  auto updates = services.Http().RequestsTo("/api/v2/match/profile/update");
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(updates[0].body, nullptr, false), nlohmann::json({{"FTP", 234}}));
+  // The rider's record took the new FTP once the server accepted it.
+  ASSERT_TRUE(GameController::manager);
+  EXPECT_FLOAT_EQ(GameController::manager->userInfo.FTP, 234);
+
+  // The page's figures and the server's rank of the line.
+  EXPECT_EQ(r.resultTexts["BestRankText"], "1");
+  EXPECT_EQ(r.resultTexts["IfText"].size(), 4u) << r.resultTexts["IfText"];  // "x.xx" with the FTP known
+  // The power chart: the line at 260 W of a 0..280 axis lies in the chart area's top rows.
+  engine::Image img;
+  ASSERT_EQ(engine::Image::Decode(chartPng, img), engine::ImageError::None);
+  int line = 0;
+  for (int x = 40; x < 780; ++x)
+    for (int y = 20; y < 40; ++y) {
+      auto c = img.GetPixel(x, y);
+      if (c.r > 200 && c.g > 80 && c.g < 130 && c.b < 100) ++line;
+    }
+  EXPECT_GT(line, 500);
+  // The leave button took the rider home.
+  ASSERT_FALSE(r.scenes.empty());
+  EXPECT_EQ(r.scenes.back(), "home");
+}
+
+// Strava bound with automatic upload: the server passes the record by itself; the finish page's
+// bar polls the stand-in every 3 s until it answers "uploaded" on the third poll.
+TEST_F(AppResultsTest, BoundStravaWithAutomaticUploadReachesUploaded) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  testing::RideResultsServer* strava = ResultStandIns(services.Http());
+  ASSERT_NE(strava, nullptr);
+  strava->SetStrava(true, true);
+  strava->ScriptStatuses({1, 1, 2});
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  StravaBtnState before = StravaBtnState::UPLOAD, after = StravaBtnState::UPLOAD;
+  bool barShown = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    GameResultShareWith3rdUI* bar = page->shareWith3Rd;
+    barShown = bar->gameObject()->activeInHierarchy();
+    before = bar->curUploadState;
+    engine::MainLoop::Get().RunUntil([&] { return bar->curUploadState == StravaBtnState::UPLOADED; }, 20);
+    after = bar->curUploadState;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(barShown);
+  EXPECT_EQ(before, StravaBtnState::UPLOAD_ANI);
+  EXPECT_EQ(after, StravaBtnState::UPLOADED);
+  EXPECT_EQ(strava->Polls(), (std::vector<std::string>{"local-record", "local-record", "local-record"}));
+  EXPECT_TRUE(strava->Transfers().empty());
+}
+
+}  // namespace
+}  // namespace quorin::app

@@ -1,0 +1,545 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/image/Image.h"
+#include "engine/ui/UiTestSupport.h"
+#include "engine/storage/KeyValueStore.h"
+#include "home/previews/ScreenshortTool.h"
+#include "records/upload/RidingRecord.h"
+#include "testing/TempDataDir.h"
+#include "results/finish/ElectricResultAnim.h"
+#include "results/finish/GameResultAnalysisUI.h"
+#include "results/finish/GameResultChartUI.h"
+#include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/finish/GameResultUI.h"
+#include "results/finish/ResultSources.h"
+#include "results/finish/ResultUIAnim.h"
+
+namespace quorin {
+namespace {
+
+using M = MatchType;
+
+class ResultPagesTest : public engine::ui::test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    auto& s = ResultSources::Get();
+    s.stats = [this] { return &stats; };
+    s.uploads = [this] { return &uploads; };
+    s.matchType = [this] { return mode; };
+    s.connectMode = [this] { return connect; };
+    s.user = [this] { return user; };
+    s.pedalAnalysis = [this] { return pedals; };
+    s.distance = [] { return 12345.0f; };
+    s.totalRidingTime = [] { return 75.5f; };
+    s.np = [] { return 210.0f; };
+    s.online = [] { return true; };
+    GameResultUI::hooks = {};
+    GameResultUI::hooks.leave = [this] { ++leaves; };
+    GameResultDataUI::hooks = {};
+    canvas = MakeCanvas("Canvas");
+  }
+  void TearDown() override {
+    ResultSources::Reset();
+    GameResultUI::hooks = {};
+    GameResultDataUI::hooks = {};
+    UiTest::TearDown();
+  }
+  // The ride: `n` one-second samples at `power` W after `idle` samples at 0.
+  void Ride(int n, float power, int idle = 0, uint32_t balance = 178) {
+    for (int i = 0; i < idle + n; ++i) {
+      float p = i < idle ? 0 : power;
+      stats.powerlst.push_back(p);
+      stats.heartlst.push_back(i < idle ? 0 : 140);
+      stats.cadencelst.push_back(i < idle ? 0 : 85);
+      stats.timelst.push_back(1000000 + 1000LL * i);
+      PowerData d;
+      d.LeftPedalSmoothness = 60, d.RightPedalSmoothness = 64, d.LeftRightBalance = i < idle ? 0u : balance;
+      stats.powerDataList.push_back(d);
+      stats.maxPower = std::max(stats.maxPower, p);
+    }
+    stats.maxHeart = 140;
+    stats.maxCadence = 85;
+  }
+  GameResultUI* MakePage() {
+    auto go = engine::GameObject::Create("GameResultUI", canvas);
+    go->SetActive(false);
+    auto* page = go->AddComponent<GameResultUI>();
+    page->Build();  // as the app builds it: hidden, reachable by the result replies
+    return page;
+  }
+  // As the display shows it: visible, then Show.
+  void ShowPage(GameResultUI* page) {
+    page->gameObject()->SetActive(true);
+    page->Show();
+    loop().RunFrames(3);
+  }
+
+  RidingStatusData stats;
+  RecordUploadMan uploads;
+  M mode = M::FreeRide;
+  ConnectMode connect = ConnectMode::Bicycle;
+  sync_messages::UserInfo user;
+  bool pedals = false;
+  int leaves = 0;
+  engine::GameObject* canvas = nullptr;
+};
+
+TEST_F(ResultPagesTest, EachModeShowsItsPanelAndPages) {
+  struct Case {
+    M mode;
+    bool pedals;
+    std::string panel;  // the object shown, "" for the cycling pages
+    GameResultUI::ResultType type;
+    size_t pages;
+  } cases[] = {
+      {M::FreeRide, false, "", GameResultUI::ResultType::Normal, 2},
+      {M::Workout, true, "", GameResultUI::ResultType::Normal, 3},
+      {M::MusicFreeRide, false, "", GameResultUI::ResultType::Normal, 2},
+      {M::FreeRow, false, "FreeRowResultUI", GameResultUI::ResultType::Normal, 0},
+      {M::RowerRoomMatch, false, "UnlimitSceneResultUI", GameResultUI::ResultType::Normal, 0},
+      {M::ExploreFreeRide, false, "ExploreResultUI", GameResultUI::ResultType::Normal, 2},
+      {M::MusicWorkout, false, "MusicResultUI", GameResultUI::ResultType::Music, 0},
+      {M::MusicMatch, false, "MusicMatchResultUI", GameResultUI::ResultType::MusicMatch, 0},
+  };
+  Ride(60, 200);
+  for (const auto& c : cases) {
+    mode = c.mode;
+    pedals = c.pedals;
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    const char* panels[] = {"FreeRowResultUI", "UnlimitSceneResultUI", "ExploreResultUI", "MusicResultUI",
+                            "MusicMatchResultUI"};
+    for (const char* p : panels)
+      EXPECT_EQ(page->gameObject()->Find(p)->activeSelf(), c.panel == p) << static_cast<int>(c.mode) << " " << p;
+    EXPECT_EQ(page->normalResultObj->activeSelf(), c.panel.empty()) << static_cast<int>(c.mode);
+    EXPECT_EQ(page->resultType, c.type) << static_cast<int>(c.mode);
+    if (c.pages) {
+      EXPECT_EQ(page->resultUIAnim->totalPage, static_cast<int>(c.pages)) << static_cast<int>(c.mode);
+    }
+    EXPECT_EQ(page->showAnalysisToggle->gameObject()->activeSelf(), c.pedals && c.panel.empty());
+    engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+  }
+  // A music free ride with class results shows the music pages.
+  mode = M::MusicFreeRide;
+  GameResultUI::hooks.musicFreeRideResults = [] { return true; };
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(page->resultType, GameResultUI::ResultType::Music);
+}
+
+TEST_F(ResultPagesTest, EnergyPanelInWattHours) {
+  struct Case {
+    int e;    // generated, watt-minutes
+    float u;  // idle, watt-seconds
+    bool energyShown, unusedShown, trees;
+    std::string energy, unused, co2;
+  } cases[] = {
+      {0, 0, false, false, false, "0.00W·h", "0.00", "0.00g"},
+      {0, 7200, false, true, false, "0.00W·h", "2.00", "0.00g"},
+      {3009, 0, true, false, false, "50.15W·h", "0.00", "50.00g"},   // 49.9996 g: no trees
+      {3010, 0, true, false, true, "50.17W·h", "0.00", "50.02g"},    // 50.016 g
+  };
+  for (const auto& c : cases) {
+    stats = RidingStatusData{};
+    stats.totalElectricEnergy = c.e;
+    stats.totalUnusedElectricEnergy = c.u;
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    EXPECT_EQ(page->electricEnergyObj->activeSelf(), c.energyShown) << c.e;
+    EXPECT_EQ(page->unuesdElectricEnergyObj->activeSelf(), c.unusedShown) << c.u;
+    EXPECT_EQ(page->isElectricStatus, c.e >= 1);
+    EXPECT_EQ(page->electricEnergyText->text, c.energy);
+    EXPECT_EQ(page->unusedElectricEnergyText->text, "您刚刚丢失了<color=#00FF06>" + c.unused + "W·h</color>闲置电量");
+    EXPECT_EQ(page->co2Text->text, c.co2);
+    EXPECT_EQ(page->treeText->gameObject()->activeSelf(), c.trees) << c.e;
+    if (c.trees) {
+      EXPECT_EQ(page->treeText->text, "1棵树1天");
+    }
+    engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+  }
+}
+
+// Idle energy is summed in watt-seconds: the finish page shows it as U / 60 / 60 W·h and the
+// ride summary stores "unusedElectirc" in W·h, so one ride reads the same in both.
+TEST_F(ResultPagesTest, IdleEnergyReadsTheSameOnThePageAndInTheStoredSummary) {
+  for (float u : {7234.6f, 3600.0f, 95.0f, 18000.4f}) {
+    stats = RidingStatusData{};
+    stats.totalUnusedElectricEnergy = u;
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    RidingRecord record;
+    RidingRecord::Inputs in;
+    in.totalUnusedElectricEnergy = stats.TotalUnusedElectricEnergy();
+    auto stored = nlohmann::json::parse(record.Generate(in));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", stored["unusedElectirc"].get<double>());
+    EXPECT_EQ(page->unusedElectricEnergyText->text, std::string("您刚刚丢失了<color=#00FF06>") + buf + "W·h</color>闲置电量")
+        << u;
+    engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+  }
+}
+
+// The energy panel's entrance: reset one frame after the page shows, the 1.2 s timeline one
+// frame later; a second start stops the first and starts again from the start positions.
+TEST_F(ResultPagesTest, EnergyPanelEntranceTimeline) {
+  stats.totalElectricEnergy = 600;
+  GameResultUI* page = MakePage();
+  page->gameObject()->SetActive(true);
+  page->Show();
+  ElectricResultAnim* anim = page->electricResultAnim;
+  loop().RunFrames(4);
+  ASSERT_NE(anim->sequence, nullptr);
+  EXPECT_EQ(anim->starts, 1);
+  engine::Vector3 start = anim->co2RectInitialPos, end = anim->co2RectFinishPoint->transform().localPosition;
+  loop().RunFor(0.3);  // the CO2 block starts at 0.36 s
+  EXPECT_FLOAT_EQ(anim->co2Group->alpha, 0);
+  EXPECT_FLOAT_EQ(anim->lightImage->color.a, 1);  // 0.12 s
+  loop().RunFor(0.95);
+  EXPECT_EQ(anim->sequence, nullptr);
+  EXPECT_FLOAT_EQ(anim->co2Group->alpha, 1);
+  EXPECT_FLOAT_EQ(anim->bg->color.a, 0.7f);
+  EXPECT_FLOAT_EQ(anim->closebutton->color.a, 1);
+  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition.y, end.y);
+  anim->StartAnim();
+  anim->StartAnim();
+  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition.y, start.y);
+  EXPECT_FLOAT_EQ(anim->closebutton->color.a, 0);
+  loop().RunFrames(2);
+  EXPECT_EQ(anim->starts, 2);  // the second start replaced the first before it ran
+  loop().RunFor(1.3);
+  EXPECT_FLOAT_EQ(anim->co2Group->alpha, 1);
+}
+
+TEST_F(ResultPagesTest, LeaveButtonWiredOnceAndShareBarByMode) {
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  page->Show();
+  EXPECT_EQ(page->initRuns, 1);
+  EXPECT_TRUE(page->completeBtn->Press());
+  EXPECT_EQ(leaves, 1);
+  EXPECT_TRUE(page->shareWith3Rd->gameObject()->activeSelf());
+  EXPECT_FALSE(page->shareWith3RdTop->gameObject()->activeSelf());
+  auto pos = engine::ui::RectTransform::Of(page->shareWith3Rd->gameObject())->anchoredPosition();
+  EXPECT_FLOAT_EQ(pos.y, 31);
+  // On a rower every mode uses the top bar.
+  connect = ConnectMode::Rower;
+  GameResultUI* rowing = MakePage();
+  ShowPage(rowing);
+  EXPECT_TRUE(rowing->shareWith3RdTop->gameObject()->activeSelf());
+  EXPECT_FALSE(rowing->shareWith3Rd->gameObject()->activeSelf());
+}
+
+TEST_F(ResultPagesTest, HighlightVideoOnlyForRankedRaces) {
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  mode = M::Match;
+  GameResultUI::hooks.selfRank = [] { return 0; };
+  EXPECT_FALSE(page->GenerateRecShowState());
+  mode = M::FreeRide;
+  GameResultUI::hooks.selfRank = [] { return 3; };
+  EXPECT_FALSE(page->GenerateRecShowState());
+}
+
+TEST_F(ResultPagesTest, DataPageTotalsWithoutFtpOrWeightReadDashes) {
+  Ride(600, 200);
+  stats.calorie = 88.25f;
+  stats.totalElevation = 12.34f;
+  stats.NP = 210;
+  uploads.recordRidingTime = 75.5;
+  uploads.rank = 3;
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_EQ(d->distanceText->text, "12.3");
+  EXPECT_EQ(d->ifText->text, "--");
+  EXPECT_EQ(d->wkgText->text, "--");
+  EXPECT_EQ(d->apText->text, "200.0");
+  EXPECT_EQ(d->kcalText->text, "88.2");  // 88.25 as a float lies just below the half
+  EXPECT_EQ(d->climbText->text, "12.3");
+  EXPECT_EQ(d->resultTimeText->text, "01:15.50");
+  EXPECT_EQ(d->bestRankText->text, "3");  // rankable, no stored rank: this ride's rank
+  EXPECT_EQ(d->rankRec, 3);
+  EXPECT_TRUE(d->newRankImage->activeSelf());
+
+  user.FTP = 250;
+  user.weight = 80;
+  d->Fill();
+  EXPECT_EQ(d->ifText->text, "0.84");
+  EXPECT_EQ(d->wkgText->text, "2.5");
+}
+
+TEST_F(ResultPagesTest, DataPageTipAndStoredRouteRank) {
+  Ride(60, 200);
+  uploads.recordRidingTime = 100;
+  uploads.rank = 2;
+  GameResultDataUI::hooks.routeRank = [] { return std::optional<std::pair<int, double>>({{5, 90.0}}); };
+  GameResultUI* page = MakePage();
+  // A spinning-bike result is not rankable even when faster.
+  page->resultDataUI->SetFinishTipString(false, "", 6);
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_FALSE(d->canRank);
+  EXPECT_TRUE(d->noFinishGo->activeSelf());
+  EXPECT_EQ(d->bestRankText->text, "5");
+  EXPECT_EQ(d->bestResultTimeText->text, "01:30.00");
+  EXPECT_EQ(d->rankRec, 5);
+  // Not finished (no rank from the server): dashes in grey.
+  uploads.rank = 0;
+  d->Fill();
+  EXPECT_EQ(d->resultTimeText->text, "--");
+  EXPECT_EQ(d->bestRankText->text, "--");
+}
+
+TEST_F(ResultPagesTest, FtpOfferAfterAStrongerRideOnly) {
+  Ride(600, 260);
+  stats.avgPowerDict[480] = 260;
+  user.FTP = 200;
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(page->resultDataUI->offeredFtp, 234);  // 260 x 0.9
+  user.FTP = 230;
+  GameResultDataUI* d = page->resultDataUI;
+  d->offeredFtp = 0;
+  d->CheckFTP();
+  EXPECT_EQ(d->offeredFtp, 0);  // 230 + 10 > 234
+}
+
+// A race's totals come from its saved summary; a summary of another event is deleted.
+TEST_F(ResultPagesTest, RaceTotalsFromTheSavedSummaryOfThisEventOnly) {
+  testing::TempDataDir data;
+  Ride(60, 200);
+  mode = M::Match;
+  user.FTP = 250;
+  auto& store = engine::KeyValueStore::Get();
+  store.SetString("matchResultData", R"({"distance":20150,"climb":12.5,"cal":300,"avgPower":220,"tss":55.5,"np":230})");
+  store.SetInt("curMatchResultIndex", -1);  // no selected event: the id is -1
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_EQ(d->distanceText->text, "20.1");  // 20.15 lies just below the half as a double
+  EXPECT_EQ(d->ifText->text, "0.92");
+  EXPECT_EQ(d->tssText->text, "55.50");
+  EXPECT_EQ(d->apText->text, "220.0");
+  EXPECT_TRUE(store.HasKey("matchResultData"));
+  store.SetInt("curMatchResultIndex", 42);
+  d->Fill();
+  EXPECT_EQ(d->distanceText->text, "12.3");  // the ride's own
+  EXPECT_FALSE(store.HasKey("matchResultData"));
+  EXPECT_FALSE(store.HasKey("curMatchResultIndex"));
+}
+
+// The race block: the rider's row of the rank list, the server's time and points.
+TEST_F(ResultPagesTest, RaceBlockShowsTheRidersRowAndPoints) {
+  Ride(60, 200);
+  mode = M::DateRidingMatch;
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>({{4, 3725.5}}); };
+  GameResultUI* page = MakePage();
+  page->resultDataUI->SetBestTime(-1, 3720.25);
+  page->resultDataUI->SetIntegral(12);
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_EQ(d->bestRankText->text, "4");
+  EXPECT_TRUE(d->bestRankGo->activeSelf());
+  EXPECT_FALSE(d->noFinishGo->activeSelf());
+  EXPECT_EQ(d->integralText->text, "+12");
+  EXPECT_TRUE(d->integralGo->activeSelf());
+  EXPECT_EQ(d->timeRec, 3720.25);
+  // Not in the list and no time: the not-finished tip, no rank block.
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>(); };
+  d->SetBestTime(-1, -1);
+  d->SetIntegral(0);
+  d->Fill();
+  EXPECT_FALSE(d->bestRankGo->activeSelf());
+  EXPECT_TRUE(d->noFinishGo->activeSelf());
+  EXPECT_EQ(d->bestResultTimeText->text, "--");
+  EXPECT_FALSE(d->integralGo->activeSelf());
+}
+
+// After an FTP test workout the test's own rule decides, never the general one.
+TEST_F(ResultPagesTest, FtpTestWorkoutsUseTheirOwnRule) {
+  struct Case {
+    int workout;
+    bool finished;
+    int offered;
+  } cases[] = {{32438, true, 225}, {32438, false, 0}, {46580, false, 281}};
+  for (const auto& c : cases) {
+    stats = RidingStatusData{};
+    stats.avgPowerDict[480] = 250;    // the general rule would offer 225
+    stats.avgPowerDict[240] = 281.7f;
+    user.FTP = 200;
+    mode = M::Workout;
+    uploads.activityFinish = c.finished;
+    GameResultDataUI::hooks.ftpTestWorkout = [&c] { return std::optional<int>(c.workout); };
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    EXPECT_EQ(page->resultDataUI->offeredFtp, c.offered) << c.workout << " " << c.finished;
+    engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+  }
+}
+
+// Pixel probes: the power line (orange) is drawn inside the chart area at the height of its
+// value, nothing orange outside it.
+TEST_F(ResultPagesTest, ChartPngHoldsThePowerLineInTheChartArea) {
+  Ride(600, 200, 10);
+  stats.keyPointIndexes = {15, 300};
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  GameResultChartUI* chart = page->resultChartUI;
+  ASSERT_TRUE(chart->drawn);
+  auto& pts = chart->powerChart->series[0]->points;
+  ASSERT_FALSE(pts.empty());
+  EXPECT_FLOAT_EQ(pts.front().x, 0);  // the first sample above 0 (index 10)
+  EXPECT_FLOAT_EQ(chart->powerChart->yAxis.max, 220);
+  EXPECT_EQ(chart->xLabels[0].front(), "0");
+  EXPECT_EQ(chart->power5SecText->text, "0");  // no window filled in this fixture
+  std::string png = chart->RenderPng(400, 200);
+  engine::Image img;
+  ASSERT_EQ(engine::Image::Decode(png, img), engine::ImageError::None);
+  // Chart area: x 40..380, y 20..170; 200 of 220 sits at y = 20 + 150 x (20 / 220) = 33.6.
+  auto orange = [](engine::Color32 c) { return c.r > 200 && c.g > 80 && c.g < 130 && c.b < 100; };
+  int onLine = 0, outside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      if (!orange(img.GetPixel(x, y))) continue;
+      if (x >= 38 && x <= 382 && y >= 31 && y <= 37) ++onLine;
+      else if (x < 38 || x > 382 || y < 18 || y > 172) ++outside;
+    }
+  EXPECT_GT(onLine, 300);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(ResultPagesTest, AnalysisPngShowsRingsAndTheBalanceLine) {
+  pedals = true;
+  Ride(300, 200);
+  PowerPhase ph;
+  ph.leftStartPeakAngle = 30, ph.leftEndPeakAngle = 150, ph.rightStartPeakAngle = 210, ph.rightEndPeakAngle = 330;
+  stats.powerPhaseList.assign(300, ph);
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  GameResultAnalysisUI* a = page->resultAnalysisUI;
+  ASSERT_TRUE(a->drawn);
+  EXPECT_EQ(a->balanceTitle->text, "左：50%         右：50%");
+  EXPECT_EQ(a->rightPowerText->text, "100");
+  EXPECT_EQ(a->leftPowerText->text, "100");
+  EXPECT_FLOAT_EQ(a->leftPowerRingChart->value, 120);
+  // Three frames later the balance line drops to 0 after its last sample.
+  ASSERT_FALSE(a->balanceList.empty());
+  EXPECT_FLOAT_EQ(a->banlanceChart->series[0]->points.back().y, 50);
+  loop().RunFrames(3);
+  EXPECT_FLOAT_EQ(a->banlanceChart->series[0]->points.back().y, 0);
+  EXPECT_EQ(a->smoothTitle->text, "踏频平顺度");
+  EXPECT_FLOAT_EQ(a->cadenceChart->series[0]->points.front().y, 30);
+  EXPECT_EQ(a->balanceLabels.front(), "00:00:00");
+  std::string png = a->RenderPng(400, 300);
+  engine::Image img;
+  ASSERT_EQ(engine::Image::Decode(png, img), engine::ImageError::None);
+  auto orange = [](engine::Color32 c) { return c.r > 200 && c.g > 80 && c.g < 130 && c.b < 100; };
+  // The rings fill the top 120 rows; the balance line (50 of 100) lies in the chart below them:
+  // y = 120 + 20 + 130 x 0.5 = 205.
+  int ring = 0, line = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      if (!orange(img.GetPixel(x, y))) continue;
+      if (y < 120) ++ring;
+      else if (y >= 202 && y <= 208) ++line;
+    }
+  EXPECT_GT(ring, 100);
+  EXPECT_GT(line, 300);
+}
+
+TEST_F(ResultPagesTest, PagerWaitsForPositionsAndSlidesOnePageAtATime) {
+  pedals = true;
+  Ride(60, 200);
+  GameResultUI* page = MakePage();
+  page->gameObject()->SetActive(true);
+  page->Show();
+  ResultUIAnim* pager = page->resultUIAnim;
+  // Asked before the positions exist: it waits for them instead of reading missing keys.
+  bool done = false;
+  pager->SwitchNextPage([&] { done = true; });
+  EXPECT_FALSE(pager->PositionsRecorded());
+  loop().RunFor(0.5);
+  EXPECT_TRUE(pager->PositionsRecorded());
+  EXPECT_TRUE(done);
+  EXPECT_EQ(pager->curPageIndex, 1);
+  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, -812);
+  EXPECT_FLOAT_EQ(page->resultChartUI->gameObject()->transform().localPosition.x, 0);
+
+  int events = 0;
+  pager->sendAnalysisEvent = [&] { ++events; };
+  auto swipe = [&](float from, float to) {
+    engine::ui::PointerEventData e;
+    e.position.x = from;
+    pager->OnPointerDown(e);
+    e.position.x = to;
+    pager->OnPointerUp(e);
+    loop().RunFor(0.5);
+  };
+  swipe(500, 300);  // left: the analysis page
+  EXPECT_EQ(pager->curPageIndex, 2);
+  EXPECT_TRUE(page->showAnalysisToggle->isOn());
+  swipe(500, 300);  // left on the last page: nothing
+  EXPECT_EQ(pager->curPageIndex, 2);
+  swipe(300, 500);
+  EXPECT_EQ(pager->curPageIndex, 1);
+  EXPECT_TRUE(page->showChartToggle->isOn());
+  swipe(500, 300);
+  EXPECT_EQ(events, 1);  // the analysis event once
+  swipe(300, 330);       // too short
+  EXPECT_EQ(pager->curPageIndex, 2);
+  // Sharing slides back to the first page before it captures.
+  pager->SwitchPrePage(nullptr);
+  loop().RunFor(0.5);
+  pager->SwitchPrePage(nullptr);
+  loop().RunFor(0.5);
+  EXPECT_EQ(pager->curPageIndex, 0);
+  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, 0);
+  EXPECT_FLOAT_EQ(page->resultAnalysisUI->gameObject()->transform().localPosition.x, 1624);
+}
+
+// Sharing from the chart page slides back to the data page first, then captures with the share
+// decoration shown and the buttons hidden, then hands the file to the share sheet.
+TEST_F(ResultPagesTest, ShareSlidesBackToTheFirstPageThenCaptures) {
+  testing::TempDataDir data;
+  Ride(60, 200);
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  ResultUIAnim* pager = page->resultUIAnim;
+  pager->SwitchNextPage(nullptr);
+  loop().RunFor(0.5);
+  ASSERT_EQ(pager->curPageIndex, 1);
+  std::string shared;
+  int pageAtCapture = -1;
+  bool decorated = false, buttonsHidden = false;
+  GameResultUI::hooks.shareImage = [&](const std::string& file, std::function<void()> done) {
+    shared = file;
+    done();
+  };
+  page->shareBtn->Press();
+  EXPECT_TRUE(page->duringShare);
+  for (int i = 0; i < 40 && !page->shareImg->activeSelf(); ++i) loop().RunFrames(1);
+  pageAtCapture = pager->curPageIndex;
+  decorated = page->shareImg->activeSelf();
+  buttonsHidden = !page->completeBtn->gameObject()->activeSelf();
+  loop().RunFor(1.5);
+  EXPECT_EQ(pageAtCapture, 0);
+  EXPECT_TRUE(decorated);
+  EXPECT_TRUE(buttonsHidden);
+  EXPECT_FLOAT_EQ(page->shareWith3Rd->cg->alpha, 1);  // the bar is back after the capture
+  EXPECT_FALSE(page->duringShare);
+  EXPECT_FALSE(page->shareImg->activeSelf());
+  EXPECT_TRUE(page->completeBtn->gameObject()->activeSelf());
+  EXPECT_EQ(shared, ScreenshortTool::FileName());
+  EXPECT_NE(shared.find("shareimgs"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorin

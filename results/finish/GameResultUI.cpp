@@ -1,0 +1,303 @@
+#include "results/finish/GameResultUI.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/UtilColor.h"
+#include "home/previews/ScreenshortTool.h"
+#include "net/http/Telemetry.h"
+#include "net/session/SessionExit.h"
+#include "results/finish/ElectricResultAnim.h"
+#include "results/finish/GameResultAnalysisUI.h"
+#include "results/finish/GameResultChartUI.h"
+#include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/finish/ResultMath.h"
+#include "results/finish/ResultSources.h"
+#include "results/finish/ResultText.h"
+#include "results/finish/ResultUIAnim.h"
+#include "results/finish/ResultWidgets.h"
+#include "shell/GameController.h"
+#include "shell/GameQualitySetting.h"
+#include "shell/RideModeUtil.h"
+
+namespace quorin {
+
+GameResultUI::Hooks GameResultUI::hooks;
+
+namespace {
+
+using M = MatchType;
+
+void SetActive(engine::GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+
+}  // namespace
+
+MatchType GameResultUI::Mode() const {
+  auto& src = ResultSources::Get();
+  return src.matchType ? src.matchType() : M::FreeRide;
+}
+
+void GameResultUI::Build() {
+  if (built_) return;
+  built_ = true;
+  using ResultWidgets::MakeButton;
+  using ResultWidgets::MakeObject;
+  using ResultWidgets::MakeText;
+  engine::GameObject* go = gameObject();
+  freeRowResultUI = MakeObject(go, "FreeRowResultUI");
+  unlimitSceneResultUI = MakeObject(go, "UnlimitSceneResultUI");
+  exploreResultUI = MakeObject(go, "ExploreResultUI");
+  exploreDataUI = MakeObject(exploreResultUI, "DataUI", {812, 500});
+  explorePeopleUI = MakeObject(exploreResultUI, "PeopleUI", {812, 500});
+  musicResultUI = MakeObject(go, "MusicResultUI");
+  musicMatchResultUI = MakeObject(go, "MusicMatchResultUI");
+
+  normalResultObj = MakeObject(go, "NormalResult", {812, 500});
+  normalResultUIBg = MakeObject(normalResultObj, "NormalResultUIBg", {812, 500});
+  auto* pager = MakeObject(normalResultObj, "Pages", {812, 500});
+  resultUIAnim = pager->AddComponent<ResultUIAnim>();
+  // The pages side by side, one page width apart.
+  const char* names[] = {"GameResultDataUI", "GameResultChartUI", "GameResultAnalysisUI"};
+  engine::GameObject* pages[3];
+  for (int i = 0; i < 3; ++i) {
+    pages[i] = MakeObject(pager, names[i], {812, 500});
+    pages[i]->transform().localPosition = {812.0f * i, 0, 0};
+    pages[i]->SetActive(false);  // each page starts (reads the ride) when first shown
+  }
+  resultDataUI = pages[0]->AddComponent<GameResultDataUI>();
+  resultChartUI = pages[1]->AddComponent<GameResultChartUI>();
+  resultAnalysisUI = pages[2]->AddComponent<GameResultAnalysisUI>();
+  resultAnalysisUI->enablePager = [this](bool on) { resultUIAnim->SetEnabled(on); };
+  auto* indicator = MakeObject(normalResultObj, "Indicator");
+  showDataToggle = MakeObject(indicator, "ShowDataToggle")->AddComponent<engine::ui::Toggle>();
+  showChartToggle = MakeObject(indicator, "ShowChartToggle")->AddComponent<engine::ui::Toggle>();
+  showAnalysisToggle = MakeObject(indicator, "ShowAnalysisToggle")->AddComponent<engine::ui::Toggle>();
+  resultUIAnim->showDataToggle = showDataToggle;
+  resultUIAnim->showChartToggle = showChartToggle;
+  resultUIAnim->showAnalysisToggle = showAnalysisToggle;
+  resultUIAnim->sendAnalysisEvent = [] { Telemetry::SendEventToDataCollection("GameResultUI", "AnalysisUI"); };
+
+  completeBtn = MakeButton(go, "CompleteBtn");
+  shareBtn = MakeButton(go, "ShareBtn");
+  generateRecBtn = MakeButton(go, "GenerateRecBtn");
+  shareImg = MakeObject(go, "ShareImg");
+  shareImg2 = MakeObject(go, "ShareImg2");
+  shareWith3Rd = MakeObject(go, "ShareWith3Rd")->AddComponent<GameResultShareWith3rdUI>();
+  shareWith3RdTop = MakeObject(go, "ShareWith3RdTop")->AddComponent<GameResultShareWith3rdUI>();
+  shareWith3Rd->pager = shareWith3RdTop->pager = resultUIAnim;
+
+  electricEnergyObj = MakeObject(go, "ElectricEnergy");
+  electricEnergyText = MakeText(electricEnergyObj, "ElectricEnergyText");
+  co2Text = MakeText(electricEnergyObj, "Co2Text");
+  treeText = MakeText(electricEnergyObj, "TreeText");
+  treeTextUnit = MakeText(electricEnergyObj, "TreeTextUnit");
+  treeTextUnit2 = MakeText(electricEnergyObj, "TreeTextUnit2");
+  closeElectricEnerGyButton = MakeButton(electricEnergyObj, "CloseButton");
+  electricResultAnim = MakeObject(electricEnergyObj, "ElectricResultAnim", {400, 400})->AddComponent<ElectricResultAnim>();
+  unuesdElectricEnergyObj = MakeObject(go, "UnusedElectricEnergy");
+  unusedElectricEnergyText = MakeText(unuesdElectricEnergyObj, "UnusedElectricEnergyText");
+  closeUnuedEnergyButton = MakeButton(unuesdElectricEnergyObj, "CloseButton");
+  electricEnergyObj->SetActive(false);
+  unuesdElectricEnergyObj->SetActive(false);
+  closeElectricEnerGyButton->onClick.AddListener([this] { electricEnergyObj->SetActive(false); });
+  closeUnuedEnergyButton->onClick.AddListener([this] { unuesdElectricEnergyObj->SetActive(false); });
+}
+
+void GameResultUI::OnEnable() {
+  Build();
+  PerShow();
+}
+
+// Each time the page is made visible: sound off, the highlight button, the energy panel.
+void GameResultUI::PerShow() {
+  if (hooks.sound) hooks.sound(false);
+  SetActive(shareImg, false);
+  SetActive(shareImg2, false);
+  SetActive(generateRecBtn->gameObject(), GenerateRecShowState());
+  auto& src = ResultSources::Get();
+  const RidingStatusData* stats = src.stats ? src.stats() : nullptr;
+  int e = stats ? stats->TotalElectricEnergy() : 0;
+  float u = stats ? stats->TotalUnusedElectricEnergy() : 0;
+  if (e < 1) {
+    electricEnergyObj->SetActive(false);
+    unuesdElectricEnergyObj->SetActive(u > 0);
+  } else {
+    isElectricStatus = true;
+    electricEnergyObj->SetActive(true);
+    unuesdElectricEnergyObj->SetActive(false);
+    ResultWidgets::AfterFrames(gameObject(), 1, [this] { electricResultAnim->ResetAnim(); });
+    ResultWidgets::AfterFrames(gameObject(), 2, [this] { electricResultAnim->StartAnim(); });
+  }
+  // E is summed in watt-minutes per sample and U in watt-seconds: both texts are watt-hours.
+  float wh = static_cast<float>(e) / 60.0f;
+  electricEnergyText->SetText(ResultText::Format(wh, 2) + "W·h");
+  unusedElectricEnergyText->SetText("您刚刚丢失了<color=#00FF06>" + ResultText::Format(u / 60.0 / 60.0, 2) +
+                                    "W·h</color>闲置电量");
+  float c = Util::GetCo2(wh);
+  co2Text->SetText(ResultText::Format(c, 2) + "g");
+  bool trees = c > 50;
+  if (trees) treeText->SetText(Util::ConvertToTreeSequestration(c));
+  for (engine::ui::Text* t : {treeText, treeTextUnit, treeTextUnit2}) t->gameObject()->SetActive(trees);
+}
+
+bool GameResultUI::GenerateRecShowState() const {
+  M t = Mode();
+  if (t != M::Match && t != M::DateRidingMatch) return false;
+  int rank = hooks.selfRank ? hooks.selfRank() : 0;
+  auto* gc = GameController::manager;
+  return rank >= 1 && gc && gc->CanDoGameRecord();
+}
+
+void GameResultUI::Show() {
+  ++shows;
+  if (hooks.postSurveyEvent) hooks.postSurveyEvent();
+  for (engine::GameObject* p : {musicResultUI, freeRowResultUI, unlimitSceneResultUI, exploreResultUI, musicMatchResultUI})
+    p->SetActive(false);
+  duringShare = false;
+  shareImg->SetActive(false);
+  shareImg2->SetActive(false);
+  if (!inited) Init();
+  if (auto* up = ResultSources::Get().uploads ? ResultSources::Get().uploads() : nullptr;
+      up && !up->uploadKey.empty() && up->uploadKey != uploadKey)
+    SetUploadKey(up->uploadKey);
+
+  M t = Mode();
+  auto panel = [t](engine::GameObject* p) {
+    p->SetActive(true);
+    if (hooks.showModePanel) hooks.showModePanel(t, p);
+  };
+  bool musicResults = hooks.musicFreeRideResults && hooks.musicFreeRideResults();
+  normalResultObj->SetActive(false);
+  if (t == M::FreeRow || t == M::RowMusicWorkout) {
+    panel(freeRowResultUI);
+  } else if (t == M::RowerRoomMatch) {
+    panel(unlimitSceneResultUI);
+  } else if (t == M::ExploreFreeRide) {
+    resultType = ResultType::Normal;
+    panel(exploreResultUI);
+    itemObjs = {exploreDataUI, explorePeopleUI};
+    resultUIAnim->explore = true;
+    resultUIAnim->itemObjs = itemObjs;
+    resultUIAnim->SetData();
+  } else if (t == M::MusicWorkout || t == M::MusicTeam || (t == M::MusicFreeRide && musicResults)) {
+    resultType = ResultType::Music;
+    panel(musicResultUI);
+  } else if (t == M::MusicMatch) {
+    resultType = ResultType::MusicMatch;
+    panel(musicMatchResultUI);
+  } else {
+    resultType = ResultType::Normal;
+    normalResultObj->SetActive(true);
+    auto& src = ResultSources::Get();
+    bool analysis = src.pedalAnalysis && src.pedalAnalysis();
+    itemObjs = {resultDataUI->gameObject(), resultChartUI->gameObject()};
+    if (analysis) itemObjs.push_back(resultAnalysisUI->gameObject());
+    showAnalysisToggle->gameObject()->SetActive(analysis);
+    for (engine::GameObject* p : itemObjs) p->SetActive(true);
+    resultUIAnim->explore = false;
+    resultUIAnim->itemObjs = itemObjs;
+    resultUIAnim->SetData();
+    showDataToggle->SetIsOnWithoutNotify(true);
+  }
+  resultUIAnim->normal = resultType == ResultType::Normal;
+  gameObject()->SetActive(true);
+}
+
+void GameResultUI::Init() {
+  ++initRuns;
+  completeBtn->onClick.AddListener([this] {
+    shareImg->SetActive(false);
+    shareImg2->SetActive(false);
+    Telemetry::SentRidingSettingClickMsg("GameResultUI", "CompleteBtn", "", "");
+    if (hooks.leave) hooks.leave();
+    else Util::ExitGame();
+  });
+  generateRecBtn->onClick.AddListener([this] { GenerateRec(); });
+  shareBtn->onClick.AddListener([this] {
+    if (isElectricStatus) {
+      shareBtn->SetInteractable(false);
+      ResultWidgets::AfterFrames(gameObject(), 15, [this] { shareBtn->SetInteractable(true); });
+      if (hooks.ecoShare) hooks.ecoShare();
+    } else {
+      ShareImage();
+    }
+  });
+  for (engine::ui::Toggle* t : {showDataToggle, showChartToggle, showAnalysisToggle}) t->SetInteractable(false);
+  showAnalysisToggle->gameObject()->SetActive(false);
+  shareImg->SetActive(false);
+  shareImg2->SetActive(false);
+  inited = true;
+  M t = Mode();
+  auto& src = ResultSources::Get();
+  bool rower = src.connectMode && src.connectMode() == ConnectMode::Rower;
+  bool top = t == M::ExploreFreeRide || t == M::MusicMatch || rower;
+  shareWith3RdTop->gameObject()->SetActive(top);
+  shareWith3Rd->gameObject()->SetActive(!top);
+  (top ? shareWith3RdTop : shareWith3Rd)->Show(top, t);
+}
+
+void GameResultUI::SetUploadKey(const std::string& key) {
+  uploadKey = key;
+  shareWith3Rd->SetUploadKey(key);
+  shareWith3RdTop->SetUploadKey(key);
+}
+
+void GameResultUI::GenerateRec() {
+  Telemetry::SendEventToDataCollection("GameResultUI", "generateRecBtn");
+  resultUIAnim->SetEnabled(false);
+  auto* gc = GameController::manager;
+  int level = gc ? gc->gameQualitySetting->qualityIndex : 0;
+  if (hooks.startRecord) hooks.startRecord(level);
+}
+
+void GameResultUI::ShareImage() { StartTakeScreenshot(); }
+
+void GameResultUI::StartTakeScreenshot() {
+  M t = Mode();
+  auto* gc = GameController::manager;
+  int eid = gc && gc->rideSelections.event ? gc->rideSelections.event->eid : -1;
+  nlohmann::json body{{"id", Telemetry::GetShareBehaviorId()}, {"eid", eid}, {"type", Util::GetGameType(false, t)}};
+  Telemetry::SendButtonClickEvent("GameResultUI", "shareBtn", body.dump());
+  duringShare = true;
+  auto alive = gameObject()->Handle();
+  resultUIAnim->SwitchPrePage([this, alive, t] {
+    if (alive.expired()) return;
+    ScreenshortTool::StartAShareFollow();
+    shareBtn->gameObject()->SetActive(false);
+    completeBtn->gameObject()->SetActive(false);
+    shareWith3Rd->HideForShare(false);
+    shareWith3RdTop->HideForShare(false);
+    (t == M::MusicWorkout || t == M::MusicTeam ? shareImg2 : shareImg)->SetActive(true);
+    // The page's rectangle in screen pixels (layout units scaled to the screen width).
+    engine::Rect screen = engine::ui::Canvas::ScreenRect();
+    engine::Rect r = engine::ui::RectTransform::WorldRectOf(normalResultUIBg);
+    float s = screen.width / 812.0f;
+    float w = r.width * s, h = r.height * s;
+    float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    engine::Rect rect{cx - w / 2, cy - h / 2, w, h};
+    engine::StartRoutine(ScreenshortTool::GetScreenTexture(rect, [this, alive] {
+                           if (alive.expired()) return;
+                           duringShare = false;
+                           shareImg->SetActive(false);
+                           shareImg2->SetActive(false);
+                           shareBtn->gameObject()->SetActive(true);
+                           completeBtn->gameObject()->SetActive(true);
+                           shareWith3Rd->HideForShare(true);
+                           shareWith3RdTop->HideForShare(true);
+                           auto done = [] {
+                             nlohmann::json b{{"ui", "GameResultUI"}, {"channel", "linux"}};
+                             Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", b.dump());
+                           };
+                           if (hooks.shareImage) hooks.shareImage(ScreenshortTool::FileName(), done);
+                           else ShareUtils::ShareImgByFileName(ScreenshortTool::FileName(), done);
+                         }),
+                         alive);
+  });
+}
+
+}  // namespace quorin

@@ -1,0 +1,41 @@
+// Stand-in routes of the finish page's outside-platform uploads: the riding (and rowing)
+// profile with its Strava link and automatic-upload switch, the Strava hand-over of a record
+// and its state poll, answered from a scripted run of `uploadStatus` values per record.
+//
+//   testing::RideResultsServer results(api);      // routes added before api.Start()
+//   results.SetStrava(true, true);                 // bound, automatic upload
+//   results.ScriptStatuses({1, 1, 2});             // three polls until "uploaded"
+//
+// Handlers run on the server's threads; the setters and readers lock.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::testing {
+
+class RideResultsServer {
+ public:
+  explicit RideResultsServer(LocalHttpServer& server);
+
+  // The profile's Strava link and automatic upload.
+  void SetStrava(bool bound, bool autoUpload);
+  // The states the next polls of any record answer, in order (then the last one again).
+  void ScriptStatuses(std::vector<int> statuses);
+  // Hand-overs asked for, by record key.
+  std::vector<std::string> Transfers() const;
+  // State polls answered, by record key.
+  std::vector<std::string> Polls() const;
+
+ private:
+  mutable std::mutex mutex_;
+  bool bound_ = false, autoUpload_ = false;
+  std::deque<int> statuses_{2};
+  std::vector<std::string> transfers_, polls_;
+};
+
+}  // namespace quorin::testing
