@@ -21,9 +21,12 @@ namespace quorin::app {
 void InstallAppGuide() {
   GuideManager::InstallSlot();
   RegisterGuideStepFiles();
-  Resources::RegisterTemplate("Pages/GuideUI", [](engine::GameObject* parent) { return GuideOverlay::Build(parent); });
-  Resources::RegisterTemplate("Guide/TipImgBg", [](engine::GameObject* parent) { return BuildTipImage(parent); });
-  Resources::RegisterTemplate("Guide/HomeGuide", [](engine::GameObject* parent) { return HomeGuideUI::Build(parent, 2); });
+  Resources::RegisterTemplate(
+      "Pages/GuideUI", [](engine::GameObject* parent) { return GuideOverlay::Build(parent); });
+  Resources::RegisterTemplate("Guide/TipImgBg",
+                              [](engine::GameObject* parent) { return BuildTipImage(parent); });
+  Resources::RegisterTemplate(
+      "Guide/HomeGuide", [](engine::GameObject* parent) { return HomeGuideUI::Build(parent, 2); });
   // The guide result page hosts the questionnaire on its first page.
   Resources::RegisterTemplate("Pages/GameGuideResultUI", [](engine::GameObject* parent) {
     auto go = engine::GameObject::Create("GameGuideResultUI", parent);
@@ -31,7 +34,8 @@ void InstallAppGuide() {
     go->AddComponent<GameTestUI>();
     auto* result = go->AddComponent<GameGuideResultUI>();
     for (int i = 0; i < 2; ++i)
-      result->pages.push_back(engine::GameObject::Create("Page" + std::to_string(i), go.get()).get());
+      result->pages.push_back(
+          engine::GameObject::Create("Page" + std::to_string(i), go.get()).get());
     return go;
   });
   HomepageUI::hooks.showHomeGuide = [] { HomeGuideUI::Open(0); };
@@ -52,9 +56,17 @@ void InstallAppGuide() {
   h.startToQuitGame = [] { Util::StartToQuitGame(); };
   h.activeSceneIndex = [] { return engine::SceneManager::ActiveScene().buildIndex(); };
   // Quitting a guide ride ends the guide without a report; nearby riders stay out of it.
-  Util::QuitHooks().inGuide = [] { auto* gm = GuideManager::Get(); return gm && gm->isInGuide; };
-  Util::QuitHooks().finishGuideTask = [] { if (auto* o = GuideOverlay::Get()) o->ShowStep(-3); };
-  NetworkController::isInGuide = [] { auto* gm = GuideManager::Get(); return gm && gm->isInGuide; };
+  Util::QuitHooks().inGuide = [] {
+    auto* gm = GuideManager::Get();
+    return gm && gm->isInGuide;
+  };
+  Util::QuitHooks().finishGuideTask = [] {
+    if (auto* o = GuideOverlay::Get()) o->ShowStep(-3);
+  };
+  NetworkController::isInGuide = [] {
+    auto* gm = GuideManager::Get();
+    return gm && gm->isInGuide;
+  };
   // A guide ride's display sets up its steps; the demo race does it from its race control.
   GameUIControl::displayStarted = [] {
     auto* gm = GuideManager::Get();

@@ -14,7 +14,8 @@ class LocalHttpServer;
 namespace quorin::app {
 
 void InstallAppGuide();
-// The local stand-in of the finished-task report ("/api/v2/match/<machine>/challenge/<id>/complete").
+// The local stand-in of the finished-task report
+// ("/api/v2/match/<machine>/challenge/<id>/complete").
 void RouteGuideTasks(testing::LocalHttpServer& http);
 
 }  // namespace quorin::app

@@ -4,8 +4,8 @@
 // returning rider sees none of it.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/LocalServices.h"
@@ -19,9 +19,9 @@
 #include "home/guide/GuideOverlay.h"
 #include "home/guide/HomeGuideUI.h"
 #include "net/session/NetworkController.h"
-#include "shell/UIManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -36,13 +36,14 @@ class AppGuideTest : public testing::DataDirTest {
   }
   // The task centre's start of a guide task, on the rider's first arrival home.
   void StartTaskAtHome(int cid, const std::string& condition) {
-    listener_ = engine::SceneManager::AddSceneLoadedListener([cid, condition, this](const engine::Scene& s) {
-      if (s.buildIndex() != SceneFlow::kHomeScene || started_) return;
-      if (auto* gm = GuideManager::Get()) {
-        gm->StartTask(cid, condition);
-        started_ = true;
-      }
-    });
+    listener_ = engine::SceneManager::AddSceneLoadedListener(
+        [cid, condition, this](const engine::Scene& s) {
+          if (s.buildIndex() != SceneFlow::kHomeScene || started_) return;
+          if (auto* gm = GuideManager::Get()) {
+            gm->StartTask(cid, condition);
+            started_ = true;
+          }
+        });
   }
   int listener_ = -1;
   bool started_ = false;
@@ -54,7 +55,8 @@ TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
   ASSERT_TRUE(services.Start(&error)) << error;
   StartTaskAtHome(77, "newguy-free");
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   std::vector<int> shown;
   std::map<int, std::string> texts;
@@ -66,7 +68,8 @@ TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
       shown.push_back(gm->curStep);
       auto* o = GuideOverlay::Get();
       auto* tip = gm->curStep % 2 ? o->tipUI3 : o->tipUI2;
-      texts[gm->curStep] = gm->curStep >= 0 && tip->gameObject()->activeSelf() ? tip->showText->text : "";
+      texts[gm->curStep] =
+          gm->curStep >= 0 && tip->gameObject()->activeSelf() ? tip->showText->text : "";
       if (gm->links.ridingTime) lastRiding = gm->links.ridingTime();
     }
   };
@@ -103,7 +106,9 @@ TEST_F(AppGuideTest, QuittingAGuideRideEndsTheGuideWithoutAReport) {
   ASSERT_TRUE(services.Start(&error)) << error;
   StartTaskAtHome(78, "newguy-free");
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   int lastStep = -1;
   opt.eachSecond = [&](int) { lastStep = GuideManager::Get()->curStep; };
@@ -122,7 +127,8 @@ TEST_F(AppGuideTest, ReturningRiderSeesNoGuide) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   bool overlaySeen = false;
   opt.eachSecond = [&](int) {
@@ -136,7 +142,8 @@ TEST_F(AppGuideTest, ReturningRiderSeesNoGuide) {
   EXPECT_EQ(GuideManager::Get()->curStep, -1);
   for (const char* machine : {"riding", "spinning", "boat"})
     for (const auto& req : services.Http().Requests())
-      EXPECT_EQ(req.path.find(std::string("/api/v2/match/") + machine + "/challenge/"), std::string::npos);
+      EXPECT_EQ(req.path.find(std::string("/api/v2/match/") + machine + "/challenge/"),
+                std::string::npos);
   EXPECT_EQ(engine::GameObject::FindObject("HomeGuide"), nullptr);
 }
 
@@ -144,7 +151,8 @@ TEST_F(AppGuideTest, SpinningRiderWithAFirstCourseNoticeSeesTheHomeGuideOnce) {
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
-  auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
+  auto notices =
+      nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
   auto first = notices["notice"][0];
   first["_id"] = "n-first";
   first["type"] = 11;
@@ -167,7 +175,8 @@ TEST_F(AppGuideTest, SpinningRiderWithAFirstCourseNoticeSeesTheHomeGuideOnce) {
   auto reload = [&] {
     size_t before = services.Http().RequestsTo(status).size();
     auto op = engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
-    bool asked = loop.RunUntil([&] { return op->isDone && services.Http().RequestsTo(status).size() > before; }, 20);
+    bool asked = loop.RunUntil(
+        [&] { return op->isDone && services.Http().RequestsTo(status).size() > before; }, 20);
     loop.RunUntil([&] { return engine::GameObject::FindObject("HomeGuide") != nullptr; }, 2);
     return asked;
   };
@@ -185,14 +194,20 @@ TEST_F(AppGuideTest, SpinningRiderWithAFirstCourseNoticeSeesTheHomeGuideOnce) {
   GameController::manager->isEnterGuideTest = true;
   ASSERT_TRUE(reload());
   EXPECT_EQ(engine::GameObject::FindObject("HomeGuide"), nullptr);
-  ASSERT_TRUE(loop.RunUntil([] { return UIManager::instance && UIManager::instance->GetPage(UIPageType::GameGuideResult); }, 10));
-  auto* result = UIManager::instance->GetPage(UIPageType::GameGuideResult)->GetComponent<GameGuideResultUI>();
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        return UIManager::instance && UIManager::instance->GetPage(UIPageType::GameGuideResult);
+      },
+      10));
+  auto* result =
+      UIManager::instance->GetPage(UIPageType::GameGuideResult)->GetComponent<GameGuideResultUI>();
   ASSERT_NE(result, nullptr);
   ASSERT_EQ(result->pages.size(), 2u);
   EXPECT_TRUE(result->pages[0]->activeSelf());
   EXPECT_FALSE(result->pages[1]->activeSelf());
   EXPECT_FALSE(GameController::manager->isEnterGuideTest);
-  EXPECT_EQ(GuideManager::Get()->newUserChallengeID, NetworkController::manager->bootConfig.newUserChallengeID);
+  EXPECT_EQ(GuideManager::Get()->newUserChallengeID,
+            NetworkController::manager->bootConfig.newUserChallengeID);
 }
 
 }  // namespace

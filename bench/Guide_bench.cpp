@@ -25,7 +25,8 @@ void BM_GuideOverlayFrame(benchmark::State& state) {
   Resources::Clear();
   RegisterShellScenes();
   GuideManager::InstallSlot();
-  Resources::RegisterTemplate("Pages/GuideUI", [](engine::GameObject* p) { return GuideOverlay::Build(p); });
+  Resources::RegisterTemplate("Pages/GuideUI",
+                              [](engine::GameObject* p) { return GuideOverlay::Build(p); });
   engine::SceneManager::LoadSceneAsync(0);
   engine::MainLoop::Get().RunFrames(6);
   auto* gm = GuideManager::Get();

@@ -24,7 +24,8 @@ engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name) 
 }
 
 // Presses of a guide button: the step's hook, then the jump.
-void Wire(engine::ui::Button* btn, std::function<void()> hook, int toIndex, const std::function<void(int)>& jump) {
+void Wire(engine::ui::Button* btn, std::function<void()> hook, int toIndex,
+          const std::function<void(int)>& jump) {
   btn->onClick.RemoveAllListeners();
   btn->onClick.AddListener([hook, toIndex, jump] {
     if (hook) hook();
@@ -32,7 +33,8 @@ void Wire(engine::ui::Button* btn, std::function<void()> hook, int toIndex, cons
   });
 }
 
-std::function<void()> HookOf(const std::map<int, Util::NoneParamFunction> GuideManager::*dict, int step) {
+std::function<void()> HookOf(const std::map<int, Util::NoneParamFunction> GuideManager::*dict,
+                             int step) {
   return [dict, step] {
     auto* gm = GuideManager::Get();
     if (!gm) return;
@@ -63,14 +65,18 @@ GuideConfirmUI* GuideConfirmUI::Build(engine::GameObject* parent, const std::str
   return ui;
 }
 
-void GuideConfirmUI::Show(const GuideConfirmInfo& info, int stepIndex, std::function<void(int)> jump) {
+void GuideConfirmUI::Show(const GuideConfirmInfo& info, int stepIndex,
+                          std::function<void(int)> jump) {
   gameObject()->SetActive(true);
   titleText->text = info.title;
   contentText->text = info.content;
   Wire(leftBtn, HookOf(&GuideManager::leftCallbackDict, stepIndex), info.leftInfo.toIndex, jump);
   rightBtn->onClick.RemoveAllListeners();
-  if (info.rightInfo) Wire(rightBtn, HookOf(&GuideManager::rightCallbackDict, stepIndex), info.rightInfo->toIndex, jump);
-  if (auto* label = leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true)) label->text = info.leftInfo.text;
+  if (info.rightInfo)
+    Wire(rightBtn, HookOf(&GuideManager::rightCallbackDict, stepIndex), info.rightInfo->toIndex,
+         jump);
+  if (auto* label = leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
+    label->text = info.leftInfo.text;
   leftBtn->gameObject()->SetActive(true);
   rightBtn->gameObject()->SetActive(info.type == GuideType::confirm1);
 }
@@ -111,7 +117,8 @@ void GuideContinueBtnUI::Show(const GuideContinueBtnInfo& info, std::function<vo
   Wire(continueBtn, {}, info.toIndex, jump);
 }
 
-void GuideSkipBtnUI::Show(const GuideSkipBtnInfo& info, int stepIndex, std::function<void(int)> jump) {
+void GuideSkipBtnUI::Show(const GuideSkipBtnInfo& info, int stepIndex,
+                          std::function<void(int)> jump) {
   gameObject()->SetActive(true);
   label->text = info.showText;
   Wire(skipBtn, HookOf(&GuideManager::skipCallbackDict, stepIndex), info.toIndex, jump);
@@ -122,7 +129,8 @@ void GuideArrowUI::Show(const GuideArrowInfo& info) {
   MoveToAnchor(gameObject(), info.anchor, true);
 }
 
-void GuideImageUI::Show(const GuideImageInfo& info, int stepIndex, bool canChoose, std::function<void(int)> jump) {
+void GuideImageUI::Show(const GuideImageInfo& info, int stepIndex, bool canChoose,
+                        std::function<void(int)> jump) {
   auto* gc = GameController::manager;
   std::string language = gc && gc->settingsInfo ? gc->settingsInfo->language : "";
   engine::Log::Info("[Guide] image language ", language);

@@ -75,7 +75,8 @@ class GuideImageUI : public engine::Component {
   engine::ui::Button* rightBtn = nullptr;
   std::vector<std::string> spritesEn, spritesSim;  // one picture per step number
   engine::ui::Image* selfImage = nullptr;
-  void Show(const GuideImageInfo& info, int stepIndex, bool canChoose, std::function<void(int)> jump);
+  void Show(const GuideImageInfo& info, int stepIndex, bool canChoose,
+            std::function<void(int)> jump);
 };
 
 class GuideBackgroundUI : public engine::Component {

@@ -17,10 +17,11 @@ namespace quorin {
 
 // The twelve element type words of a step file.
 namespace GuideType {
-inline constexpr std::string_view confirm1 = "confirm1", confirm2 = "confirm2", confirm3 = "confirm3",
-                                  outline = "outline", withoutOutline = "withoutOutline", tip1 = "tip1",
-                                  skipBtn = "skipBtn", continueBtn = "continueBtn", tip2 = "tip2", tip3 = "tip3",
-                                  arrow = "arrow", tipImage = "tipImage";
+inline constexpr std::string_view confirm1 = "confirm1", confirm2 = "confirm2",
+                                  confirm3 = "confirm3", outline = "outline",
+                                  withoutOutline = "withoutOutline", tip1 = "tip1",
+                                  skipBtn = "skipBtn", continueBtn = "continueBtn", tip2 = "tip2",
+                                  tip3 = "tip3", arrow = "arrow", tipImage = "tipImage";
 }  // namespace GuideType
 
 // The step files the rides load, by path.

@@ -112,7 +112,8 @@ std::string ParseGuideSteps(std::string_view text, std::vector<GuideInfo>& out) 
       bool hasAddress = s.contains("address");
       if (hasAddress)
         for (const json& a : s.at("address"))
-          info.addressInfos.push_back({Req<std::string>(a, "name"), static_cast<int>(Req<double>(a, "toIndex"))});
+          info.addressInfos.push_back(
+              {Req<std::string>(a, "name"), static_cast<int>(Req<double>(a, "toIndex"))});
       info.canHandle = s.contains("canHandle") ? Req<bool>(s, "canHandle") : hasAddress;
       info.canChoose = s.contains("canChoose") ? Req<bool>(s, "canChoose") : false;
       out.push_back(std::move(info));
@@ -125,15 +126,31 @@ std::string ParseGuideSteps(std::string_view text, std::vector<GuideInfo>& out) 
 
 GuideManager::GuideManager() {
   links.rideDriverExists = [] { return BikeManager::manager && BikeManager::manager->primaryBike; };
-  links.serverTimeMs = [] { return NetworkController::manager ? NetworkController::manager->GetServerTime() : 0; };
-  links.connectMode = [] { return BLEBridge::manager ? BLEBridge::manager->connectMode() : ConnectMode::Bicycle; };
-  links.matchType = [] { return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None; };
+  links.serverTimeMs = [] {
+    return NetworkController::manager ? NetworkController::manager->GetServerTime() : 0;
+  };
+  links.connectMode = [] {
+    return BLEBridge::manager ? BLEBridge::manager->connectMode() : ConnectMode::Bicycle;
+  };
+  links.matchType = [] {
+    return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
+  };
   auto bike = [] { return BikeManager::manager ? BikeManager::manager->primaryBike : nullptr; };
-  links.ridingTime = [bike] { auto* b = bike(); return b ? b->RidingTime() : 0.f; };
-  links.powerRidingTime = [bike] { auto* b = bike(); return b ? b->PowerRidingTime() : 0.f; };
-  links.cadenceRidingTime = [bike] { auto* b = bike(); return b ? static_cast<float>(b->CadenceRidingTime()) : 0.f; };
+  links.ridingTime = [bike] {
+    auto* b = bike();
+    return b ? b->RidingTime() : 0.f;
+  };
+  links.powerRidingTime = [bike] {
+    auto* b = bike();
+    return b ? b->PowerRidingTime() : 0.f;
+  };
+  links.cadenceRidingTime = [bike] {
+    auto* b = bike();
+    return b ? static_cast<float>(b->CadenceRidingTime()) : 0.f;
+  };
   links.makeGuideMatchPlayer = [](int state) {
-    if (BikeManager::manager) BikeManager::manager->MakeGuideMatchPlayer(static_cast<Utils::WindBreakState>(state));
+    if (BikeManager::manager)
+      BikeManager::manager->MakeGuideMatchPlayer(static_cast<Utils::WindBreakState>(state));
   };
   links.deleteMatchGuideBike = [](std::function<void()> done) {
     if (BikeManager::manager) BikeManager::manager->DeleteMatchGuideBike(std::move(done));
@@ -143,19 +160,31 @@ GuideManager::GuideManager() {
   };
   links.remainingDistance = [this, bike] {
     auto* b = bike();
-    float race = matchInfo.raw.is_object() ? matchInfo.raw.value("distance", 0.f) + matchInfo.raw.value("overDistance", 0.f) : 0.f;
+    float race = matchInfo.raw.is_object() ? matchInfo.raw.value("distance", 0.f) +
+                                                 matchInfo.raw.value("overDistance", 0.f)
+                                           : 0.f;
     return race - (b ? b->AccumulateDistance() : 0.f);
   };
-  links.realtimeConnected = [] { return NetworkController::manager && NetworkController::manager->isConnected; };
-  links.showStep = [](int step) { if (auto* o = GuideOverlay::Get()) o->ShowStep(step); };
-  links.clearUI = [] { if (auto* o = GuideOverlay::Get()) o->ClearUI(); };
+  links.realtimeConnected = [] {
+    return NetworkController::manager && NetworkController::manager->isConnected;
+  };
+  links.showStep = [](int step) {
+    if (auto* o = GuideOverlay::Get()) o->ShowStep(step);
+  };
+  links.clearUI = [] {
+    if (auto* o = GuideOverlay::Get()) o->ClearUI();
+  };
   links.delayExecute = [](Util::NoneParamFunction func, Util::NoneParamReturnBoolFunction pre) {
     if (auto* o = GuideOverlay::Get()) o->DelayExecute(std::move(func), std::move(pre));
   };
   links.reportTask = [](const std::string& word, int cid, std::function<void()> success) {
     auto* net = NetworkController::manager;
     if (!net) return;
-    net->OnRequestFinishChallengeTask(word, cid, [success](const nlohmann::json&) { if (success) success(); }, {});
+    net->OnRequestFinishChallengeTask(word, cid,
+                                      [success](const nlohmann::json&) {
+                                        if (success) success();
+                                      },
+                                      {});
   };
 }
 
@@ -225,7 +254,8 @@ void GuideManager::RegisterAdditionCallback(int32_t id, Util::NoneParamFunction 
   additionCallbackDict[id] = std::move(callback);
 }
 
-void GuideManager::RegisterCheckNextCallback(int32_t id, Util::NoneParamReturnBoolFunction callback) {
+void GuideManager::RegisterCheckNextCallback(int32_t id,
+                                             Util::NoneParamReturnBoolFunction callback) {
   checkNextCallbackDict[id] = std::move(callback);
 }
 
@@ -233,7 +263,8 @@ void GuideManager::RegisterSkipCallback(int32_t id, Util::NoneParamFunction call
   skipCallbackDict[id] = std::move(callback);
 }
 
-void GuideManager::RegisterAutoJumpCallback(int32_t id, Util::NoneParamReturnBoolFunction checkCallback,
+void GuideManager::RegisterAutoJumpCallback(int32_t id,
+                                            Util::NoneParamReturnBoolFunction checkCallback,
                                             Util::NoneParamFunction runCallback) {
   autoJumpCheckCallbackDict[id].push_back(std::move(checkCallback));
   autoJumpRunCallbackDict[id].push_back(std::move(runCallback));
@@ -251,7 +282,7 @@ void GuideManager::CheckAutoJump(int32_t id) {
 }
 
 GuideManager::GuideChoice GuideManager::ChooseGameGuide(MatchType mode, ConnectMode machine,
-                                                       const std::string& condition) {
+                                                        const std::string& condition) {
   using K = GuideChoice::ClockKind;
   switch (mode) {
     case MatchType::FreeRide:
@@ -285,15 +316,19 @@ int64_t GuideManager::RaceClock(int64_t serverMs, int64_t startAt) {
 GuideManager::Clock GuideManager::ClockOf(GuideChoice::ClockKind kind) {
   using K = GuideChoice::ClockKind;
   switch (kind) {
-    case K::Riding: return [this] { return links.ridingTime ? links.ridingTime() : 0.f; };
-    case K::Power: return [this] { return links.powerRidingTime ? links.powerRidingTime() : 0.f; };
-    case K::Cadence: return [this] { return links.cadenceRidingTime ? links.cadenceRidingTime() : 0.f; };
+    case K::Riding:
+      return [this] { return links.ridingTime ? links.ridingTime() : 0.f; };
+    case K::Power:
+      return [this] { return links.powerRidingTime ? links.powerRidingTime() : 0.f; };
+    case K::Cadence:
+      return [this] { return links.cadenceRidingTime ? links.cadenceRidingTime() : 0.f; };
     case K::Race:
       return [this] {
         int64_t now = links.serverTimeMs ? links.serverTimeMs() : 0;
         return static_cast<float>(RaceClock(now, matchStartAt));
       };
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -305,8 +340,10 @@ std::string GuideManager::InitMatch() {
     error = "no such resource";
   } else {
     json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) error = "not a JSON object";
-    else error = api::ParseEventInfo(doc, info);
+    if (doc.is_discarded() || !doc.is_object())
+      error = "not a JSON object";
+    else
+      error = api::ParseEventInfo(doc, info);
   }
   if (!error.empty()) {
     engine::Log::Warning("[Guide] demo race ", kDemoMatchPath, ": ", error);
@@ -347,8 +384,10 @@ bool GuideManager::InitGameGuide() {
     // The goal dialog comes up with the step after step 1; step 4 confirms it, and the class
     // it starts (with a fresh cadence clock) times steps 5 to 16.
     ConfigChangeStep(1, clock, {}, [this] {
-      if (links.showGoalAlert) links.showGoalAlert();
-      else engine::Log::Warning("[Guide] no goal dialog in this ride");
+      if (links.showGoalAlert)
+        links.showGoalAlert();
+      else
+        engine::Log::Warning("[Guide] no goal dialog in this ride");
     });
     ConfigChangeStep(4, clock, [this, clock] {
       if (!links.confirmGoalAlert) {
@@ -372,8 +411,10 @@ bool GuideManager::InitGameGuide() {
           if (links.makeGuideMatchPlayer) links.makeGuideMatchPlayer(state);
           if (camera && links.switchCamera) links.switchCamera(3);
         };
-        if (links.deleteMatchGuideBike) links.deleteMatchGuideBike(make);
-        else make();
+        if (links.deleteMatchGuideBike)
+          links.deleteMatchGuideBike(make);
+        else
+          make();
       };
     };
     ConfigChangeStep(9, clock, {}, replaceGuideBike(2, true));
@@ -388,21 +429,28 @@ bool GuideManager::InitGameGuide() {
         return static_cast<float>(now - shownAt) / 1000.f;
       });
     };
-    WaitForShowStep(16, [remaining] { return remaining() <= 500; }, [this, sinceShown] {
-      if (links.deleteMatchGuideBike) links.deleteMatchGuideBike({});
-      ConfigChangeStep(16, sinceShown());
-    });
-    WaitForShowStep(17, [remaining] { return remaining() <= 100; }, [this, sinceShown] { ConfigChangeStep(17, sinceShown()); });
-    WaitForShowStep(18, [remaining] { return remaining() <= 0; }, [this, sinceShown] {
-      Clock c = sinceShown();
-      ConfigChangeStep(18, c);
-      ConfigChangeStep(19, c);
-    });
+    WaitForShowStep(
+        16, [remaining] { return remaining() <= 500; },
+        [this, sinceShown] {
+          if (links.deleteMatchGuideBike) links.deleteMatchGuideBike({});
+          ConfigChangeStep(16, sinceShown());
+        });
+    WaitForShowStep(
+        17, [remaining] { return remaining() <= 100; },
+        [this, sinceShown] { ConfigChangeStep(17, sinceShown()); });
+    WaitForShowStep(
+        18, [remaining] { return remaining() <= 0; },
+        [this, sinceShown] {
+          Clock c = sinceShown();
+          ConfigChangeStep(18, c);
+          ConfigChangeStep(19, c);
+        });
   }
   return true;
 }
 
-bool GuideManager::ConfigChangeStep(int32_t step, Clock timeFunc, Util::NoneParamFunction hideCallback,
+bool GuideManager::ConfigChangeStep(int32_t step, Clock timeFunc,
+                                    Util::NoneParamFunction hideCallback,
                                     Util::NoneParamFunction showCallback) {
   const GuideInfo* info = GetGuideInfo(step);
   if (!info) {
@@ -436,7 +484,10 @@ bool GuideManager::ConfigChangeStep(int32_t step, Clock timeFunc, Util::NonePara
         }
       });
   RegisterAutoJumpCallback(
-      step, [this, timeFunc, nextStart] { return DriverExists() && nextStart && timeFunc() >= *nextStart; },
+      step,
+      [this, timeFunc, nextStart] {
+        return DriverExists() && nextStart && timeFunc() >= *nextStart;
+      },
       [this, showCallback, toIndex] {
         if (showCallback) showCallback();
         if (links.showStep) links.showStep(toIndex);
@@ -451,7 +502,8 @@ bool GuideManager::InitGameAndCheckStart(int32_t startIndex, int32_t endIndex, C
   const GuideAutoHideTipInfo* tip = OwnTip(GetGuideInfo(startIndex));
   if (!tip) return false;
   float start = tip->startTime;
-  WaitForShowStep(startIndex, [this, timeFunc, start] { return DriverExists() && timeFunc() >= start; });
+  WaitForShowStep(startIndex,
+                  [this, timeFunc, start] { return DriverExists() && timeFunc() >= start; });
   return true;
 }
 

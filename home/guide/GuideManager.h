@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "foundation/UtilCallbacks.h"
-#include "net/api/records/RaceData.h"
 #include "home/guide/GuideInfo.h"
+#include "net/api/records/RaceData.h"
 #include "shell/ManagerSlots.h"
 #include "shell/RideTypes.h"
 
@@ -74,7 +74,8 @@ class GuideManager : public RootManager {
     // Whether the real-time connection is up.
     std::function<bool()> realtimeConnected;
     // Runs `func` once `pre` holds, as a wait owned by the overlay (dropped when it hides).
-    std::function<void(Util::NoneParamFunction func, Util::NoneParamReturnBoolFunction pre)> delayExecute;
+    std::function<void(Util::NoneParamFunction func, Util::NoneParamReturnBoolFunction pre)>
+        delayExecute;
   };
   Links links;
 
@@ -126,7 +127,8 @@ class GuideManager : public RootManager {
     int endIndex = -1;
     enum class ClockKind { None, Riding, Power, Cadence, Race } clock = ClockKind::None;
   };
-  static GuideChoice ChooseGameGuide(MatchType mode, ConnectMode machine, const std::string& condition);
+  static GuideChoice ChooseGameGuide(MatchType mode, ConnectMode machine,
+                                     const std::string& condition);
   // Makes `step` a timed step on `timeFunc`; false when the step cannot be timed.
   bool ConfigChangeStep(int32_t step, Clock timeFunc, Util::NoneParamFunction hideCallback = {},
                         Util::NoneParamFunction showCallback = {});

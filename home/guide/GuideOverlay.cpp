@@ -49,10 +49,12 @@ std::shared_ptr<engine::GameObject> GuideOverlay::Build(engine::GameObject* pare
   ui->tipUI3 = GuideTipUI::Build(root, "TipUI3");
   ui->arrowUI = View<GuideArrowUI>(root, "Arrow");
   ui->continueBtnUI = View<GuideContinueBtnUI>(root, "ContinueBtn");
-  ui->continueBtnUI->continueBtn = ui->continueBtnUI->gameObject()->AddComponent<engine::ui::Button>();
+  ui->continueBtnUI->continueBtn =
+      ui->continueBtnUI->gameObject()->AddComponent<engine::ui::Button>();
   ui->skipBtnUI = View<GuideSkipBtnUI>(root, "SkipBtn");
   ui->skipBtnUI->skipBtn = ui->skipBtnUI->gameObject()->AddComponent<engine::ui::Button>();
-  ui->skipBtnUI->label = Child(ui->skipBtnUI->gameObject(), "Text")->AddComponent<engine::ui::Text>();
+  ui->skipBtnUI->label =
+      Child(ui->skipBtnUI->gameObject(), "Text")->AddComponent<engine::ui::Text>();
   ui->imageUIParent = Child(root, "ImageParent");
   ui->tipConfirmUI = GuideConfirmUI::Build(root, "TipConfirm");
   ui->confirmParent = Child(root, "ConfirmParent");
@@ -69,8 +71,12 @@ std::shared_ptr<engine::GameObject> GuideOverlay::Build(engine::GameObject* pare
 void GuideOverlay::OnEnable() {
   if (wired_) return;
   wired_ = true;
-  endBtn->onClick.AddListener([] { if (hooks.startToQuitGame) hooks.startToQuitGame(); });
-  deviceBtn->onClick.AddListener([] { if (hooks.openDevicePage) hooks.openDevicePage(); });
+  endBtn->onClick.AddListener([] {
+    if (hooks.startToQuitGame) hooks.startToQuitGame();
+  });
+  deviceBtn->onClick.AddListener([] {
+    if (hooks.openDevicePage) hooks.openDevicePage();
+  });
 }
 
 void GuideOverlay::ShowStep(int step) {
@@ -95,7 +101,9 @@ void GuideOverlay::ShowStep(int step) {
       gm->ReportTask([mode] {
         if (!hooks.rideDriverExists || !hooks.rideDriverExists() || !hooks.forceQuitGame) return;
         hooks.forceQuitGame([mode] {
-          if ((mode == MatchType::MusicFreeRide || mode == MatchType::MusicWorkout) && hooks.closeMusic) hooks.closeMusic();
+          if ((mode == MatchType::MusicFreeRide || mode == MatchType::MusicWorkout) &&
+              hooks.closeMusic)
+            hooks.closeMusic();
         });
       });
     }
@@ -112,7 +120,8 @@ void GuideOverlay::ShowStep(int step) {
   int generation = bindGeneration_;
   StartCoroutine([](GuideOverlay* self, int step, int generation) -> engine::Task<void> {
     if (step == 16) {
-      while (!(hooks.challengeListLoaded && hooks.challengeListLoaded())) co_await engine::NextFrame();
+      while (!(hooks.challengeListLoaded && hooks.challengeListLoaded()))
+        co_await engine::NextFrame();
     } else {
       co_await engine::WaitFrames{5};
       co_await engine::WaitEndOfFrame{};
@@ -122,7 +131,9 @@ void GuideOverlay::ShowStep(int step) {
 }
 
 void GuideOverlay::Draw(const GuideBaseInfo& e, const GuideInfo& info, int step) {
-  auto jump = [](int to) { if (auto* o = Get()) o->ShowStep(to); };
+  auto jump = [](int to) {
+    if (auto* o = Get()) o->ShowStep(to);
+  };
   const std::string& t = e.type;
   if (t == GuideType::confirm1 || t == GuideType::confirm2 || t == GuideType::confirm3) {
     auto& c = static_cast<const GuideConfirmInfo&>(e);
@@ -201,10 +212,11 @@ void GuideOverlay::AddAddress(int step) {
     int id = btn->onClick.AddListener([step, to] {
       auto* gm = GuideManager::Get();
       if (!gm) return;
-      if (auto it = gm->checkNextCallbackDict.find(step); it != gm->checkNextCallbackDict.end() && it->second &&
-                                                          !it->second())
+      if (auto it = gm->checkNextCallbackDict.find(step);
+          it != gm->checkNextCallbackDict.end() && it->second && !it->second())
         return;
-      if (auto it = gm->additionCallbackDict.find(step); it != gm->additionCallbackDict.end() && it->second)
+      if (auto it = gm->additionCallbackDict.find(step);
+          it != gm->additionCallbackDict.end() && it->second)
         it->second();
       if (auto* o = Get()) o->ShowStep(to);
     });
@@ -243,7 +255,8 @@ void GuideOverlay::Update() {
   canvasGroup->interactable = visible;
   canvasGroup->blocksRaycasts = visible;
   int scene = hooks.activeSceneIndex ? hooks.activeSceneIndex() : -1;
-  btnsBg->SetActive(gm && gm->isInGuide && gm->condition != "newguy-device" && (scene == 5 || scene == 7));
+  btnsBg->SetActive(gm && gm->isInGuide && gm->condition != "newguy-device" &&
+                    (scene == 5 || scene == 7));
   if (gm && gm->condition == "newguy-device" && engine::ui::Input::touchCount() > 0) ShowStep(-3);
 }
 

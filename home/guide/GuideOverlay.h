@@ -36,7 +36,7 @@ class GuideOverlay : public GuideUI {
   GuideImageUI* imageUI = nullptr;
   engine::GameObject* imageUIParent = nullptr;
   engine::ui::CanvasGroup* canvasGroup = nullptr;
-  std::vector<int> actionList;                     // listener ids, parallel to buttonList
+  std::vector<int> actionList;  // listener ids, parallel to buttonList
   std::vector<engine::ui::Button*> buttonList;
 
   // What the overlay calls of the app (each may be empty).

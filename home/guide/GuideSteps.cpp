@@ -11,8 +11,8 @@ namespace {
 
 // Steps of `count` tips from `texts`, `every` seconds apart from `first`, each shown `shown`
 // seconds; steps listed in `joined` run on into the next one without a blank gap.
-std::vector<GuideTimedStep> Timed(const std::vector<std::string>& texts, int count, float first, float every,
-                                  float shown) {
+std::vector<GuideTimedStep> Timed(const std::vector<std::string>& texts, int count, float first,
+                                  float every, float shown) {
   std::vector<GuideTimedStep> out;
   for (int k = 0; k < count; ++k) {
     float start = first + every * static_cast<float>(k);
@@ -60,8 +60,9 @@ std::string GuideStepFileText(const std::vector<GuideTimedStep>& steps) {
   for (size_t k = 0; k < steps.size(); ++k) {
     const auto& s = steps[k];
     int next = s.toIndex ? *s.toIndex : k + 1 < steps.size() ? static_cast<int>(k + 1) : -1;
-    nlohmann::json tip = {{"type", k % 2 ? "tip3" : "tip2"}, {"content", s.content}, {"anchor", ""},
-                          {"startTime", s.startTime}, {"endTime", s.endTime}, {"toIndex", next}};
+    nlohmann::json tip = {
+        {"type", k % 2 ? "tip3" : "tip2"}, {"content", s.content}, {"anchor", ""},
+        {"startTime", s.startTime},        {"endTime", s.endTime}, {"toIndex", next}};
     file.push_back({{"id", static_cast<int>(k) + 1}, {"content", nlohmann::json::array({tip})}});
   }
   return file.dump(1);
@@ -103,9 +104,15 @@ void RegisterGuideStepFiles() {
     set(GuideFilePath::bikeMatch, steps);
   }
   // The demo race on the fixture world: a 5 km race on the harbour loop with the guide bike.
-  Resources::SetText("Guide/Activity/China/bikeMatch", nlohmann::json{
-      {"eid", 8888}, {"type", "match"}, {"title", "First race"}, {"lid", 601}, {"distance", 5000},
-      {"overDistance", 0}, {"start_at", 0}, {"max_count", 10}}.dump());
+  Resources::SetText("Guide/Activity/China/bikeMatch", nlohmann::json{{"eid", 8888},
+                                                                      {"type", "match"},
+                                                                      {"title", "First race"},
+                                                                      {"lid", 601},
+                                                                      {"distance", 5000},
+                                                                      {"overDistance", 0},
+                                                                      {"start_at", 0},
+                                                                      {"max_count", 10}}
+                                                           .dump());
 }
 
 }  // namespace quorin

@@ -40,7 +40,8 @@ HomeGuideUI* HomeGuideUI::Open(int index) {
   return ui;
 }
 
-HomeGuideUI* HomeGuideUI::ShowOnce(const std::string& key, const std::string& value, uint32_t uid, int index) {
+HomeGuideUI* HomeGuideUI::ShowOnce(const std::string& key, const std::string& value, uint32_t uid,
+                                   int index) {
   if (!NotShown(key, uid)) return nullptr;
   HomeGuideUI* ui = Open(index);
   if (ui) engine::KeyValueStore::Get().SetString(key + std::to_string(uid), value);
@@ -85,9 +86,18 @@ void NewRiderGuideUI::StartGuide() {
   btn1->onClick.RemoveAllListeners();
   btn2->onClick.RemoveAllListeners();
   btn3->onClick.RemoveAllListeners();
-  btn1->onClick.AddListener([this] { tips[0]->SetActive(false); tips[1]->SetActive(true); });
-  btn2->onClick.AddListener([this] { tips[1]->SetActive(false); tips[2]->SetActive(true); });
-  btn3->onClick.AddListener([this] { tips[2]->SetActive(false); EndGuide(); });
+  btn1->onClick.AddListener([this] {
+    tips[0]->SetActive(false);
+    tips[1]->SetActive(true);
+  });
+  btn2->onClick.AddListener([this] {
+    tips[1]->SetActive(false);
+    tips[2]->SetActive(true);
+  });
+  btn3->onClick.AddListener([this] {
+    tips[2]->SetActive(false);
+    EndGuide();
+  });
 }
 
 void NewRiderGuideUI::EndGuide() {

@@ -35,7 +35,8 @@ class HomeGuideUI : public engine::Component {
   static HomeGuideUI* Open(int index);
   // Creates the overlay from "Guide/HomeGuide" and shows `index` when `key` + uid is unshown,
   // then writes `value` under the key. Returns the overlay, or nullptr when nothing was shown.
-  static HomeGuideUI* ShowOnce(const std::string& key, const std::string& value, uint32_t uid, int index);
+  static HomeGuideUI* ShowOnce(const std::string& key, const std::string& value, uint32_t uid,
+                               int index);
   // Builds the overlay with `count` picture steps (the "Guide/HomeGuide" template).
   static std::shared_ptr<engine::GameObject> Build(engine::GameObject* parent, int count);
 };

@@ -28,9 +28,12 @@ class GuideTest : public quorin::testing::DataDirTest {
     Resources::Clear();
     RegisterShellScenes();
     GuideManager::InstallSlot();
-    Resources::RegisterTemplate("Pages/GuideUI", [](engine::GameObject* p) { return GuideOverlay::Build(p); });
-    Resources::RegisterTemplate("Guide/TipImgBg", [](engine::GameObject* p) { return BuildTipImage(p); });
-    Resources::RegisterTemplate("Guide/HomeGuide", [](engine::GameObject* p) { return HomeGuideUI::Build(p, 2); });
+    Resources::RegisterTemplate("Pages/GuideUI",
+                                [](engine::GameObject* p) { return GuideOverlay::Build(p); });
+    Resources::RegisterTemplate("Guide/TipImgBg",
+                                [](engine::GameObject* p) { return BuildTipImage(p); });
+    Resources::RegisterTemplate("Guide/HomeGuide",
+                                [](engine::GameObject* p) { return HomeGuideUI::Build(p, 2); });
     engine::SceneManager::LoadSceneAsync(0);
     loop().RunFrames(6);
     gm = GuideManager::Get();
@@ -75,11 +78,18 @@ TEST(GuideStepFile, ReadsStepsElementsAndDefaults) {
   };
   const Case cases[] = {
       {"no address, no canHandle", R"([{"id":1,"content":[]}])", 1, true,
-       [](auto& s) { EXPECT_FALSE(s[0].canHandle); EXPECT_FALSE(s[0].canChoose); }},
+       [](auto& s) {
+         EXPECT_FALSE(s[0].canHandle);
+         EXPECT_FALSE(s[0].canChoose);
+       }},
       {"empty address", R"([{"id":1,"content":[],"address":[]}])", 1, true,
-       [](auto& s) { EXPECT_TRUE(s[0].canHandle); EXPECT_TRUE(s[0].addressInfos.empty()); }},
+       [](auto& s) {
+         EXPECT_TRUE(s[0].canHandle);
+         EXPECT_TRUE(s[0].addressInfos.empty());
+       }},
       {"canHandle false keeps addresses",
-       R"([{"id":1,"content":[],"address":[{"name":"Btn","toIndex":2}],"canHandle":false,"canChoose":true}])", 1, true,
+       R"([{"id":1,"content":[],"address":[{"name":"Btn","toIndex":2}],"canHandle":false,"canChoose":true}])",
+       1, true,
        [](auto& s) {
          EXPECT_FALSE(s[0].canHandle);
          EXPECT_TRUE(s[0].canChoose);
@@ -139,11 +149,17 @@ TEST(GuideStepFile, ReadsStepsElementsAndDefaults) {
 TEST(GuideStepFile, EveryBuiltInFileLoadsWithTimedSteps) {
   Resources::Clear();
   RegisterGuideStepFiles();
-  const std::pair<const char*, size_t> files[] = {
-      {GuideFilePath::bikeFreeRide, 12}, {GuideFilePath::spinFreeRideNormal, 12},
-      {GuideFilePath::spinFreeRideCadence, 17}, {GuideFilePath::bikeTraining, 13}, {GuideFilePath::bikeFTP, 38},
-      {GuideFilePath::bikeErg, 22}, {GuideFilePath::spinTraining, 13}, {GuideFilePath::spinTeamWorkout, 13},
-      {GuideFilePath::spinPosture, 29}, {GuideFilePath::spinScore, 16}, {GuideFilePath::bikeMatch, 20}};
+  const std::pair<const char*, size_t> files[] = {{GuideFilePath::bikeFreeRide, 12},
+                                                  {GuideFilePath::spinFreeRideNormal, 12},
+                                                  {GuideFilePath::spinFreeRideCadence, 17},
+                                                  {GuideFilePath::bikeTraining, 13},
+                                                  {GuideFilePath::bikeFTP, 38},
+                                                  {GuideFilePath::bikeErg, 22},
+                                                  {GuideFilePath::spinTraining, 13},
+                                                  {GuideFilePath::spinTeamWorkout, 13},
+                                                  {GuideFilePath::spinPosture, 29},
+                                                  {GuideFilePath::spinScore, 16},
+                                                  {GuideFilePath::bikeMatch, 20}};
   for (auto [path, count] : files) {
     SCOPED_TRACE(path);
     auto text = Resources::LoadText(path);
@@ -151,7 +167,8 @@ TEST(GuideStepFile, EveryBuiltInFileLoadsWithTimedSteps) {
     std::vector<GuideInfo> steps;
     EXPECT_EQ(ParseGuideSteps(*text, steps), "");
     ASSERT_EQ(steps.size(), count);
-    for (auto& s : steps) ASSERT_TRUE(dynamic_cast<GuideAutoHideTipInfo*>(s.detailInfos.at(0).get()));
+    for (auto& s : steps)
+      ASSERT_TRUE(dynamic_cast<GuideAutoHideTipInfo*>(s.detailInfos.at(0).get()));
     EXPECT_EQ(dynamic_cast<GuideAutoHideTipInfo*>(steps.back().detailInfos[0].get())->toIndex, -1);
   }
   Resources::Clear();
@@ -168,20 +185,32 @@ TEST(GuideChoice, StepFileAndRangeByModeMachineAndCondition) {
     K clock;
   };
   const Case cases[] = {
-      {MatchType::FreeRide, ConnectMode::Bicycle, "newguy-free", GuideFilePath::bikeFreeRide, 11, K::Riding},
-      {MatchType::FreeRide, ConnectMode::SpinningBike, "newguy-free", GuideFilePath::spinFreeRideNormal, 11, K::Riding},
-      {MatchType::FreeRide, ConnectMode::Rower, "", GuideFilePath::spinFreeRideNormal, 11, K::Riding},
-      {MatchType::MusicFreeRide, ConnectMode::SpinningBike, "x", GuideFilePath::spinFreeRideCadence, 4, K::Cadence},
-      {MatchType::Workout, ConnectMode::Bicycle, "newguy-workout", GuideFilePath::bikeTraining, 12, K::Power},
-      {MatchType::Workout, ConnectMode::Bicycle, "riding-ftp", GuideFilePath::bikeFTP, 37, K::Power},
-      {MatchType::Workout, ConnectMode::Bicycle, "riding-erg", GuideFilePath::bikeErg, 21, K::Power},
+      {MatchType::FreeRide, ConnectMode::Bicycle, "newguy-free", GuideFilePath::bikeFreeRide, 11,
+       K::Riding},
+      {MatchType::FreeRide, ConnectMode::SpinningBike, "newguy-free",
+       GuideFilePath::spinFreeRideNormal, 11, K::Riding},
+      {MatchType::FreeRide, ConnectMode::Rower, "", GuideFilePath::spinFreeRideNormal, 11,
+       K::Riding},
+      {MatchType::MusicFreeRide, ConnectMode::SpinningBike, "x", GuideFilePath::spinFreeRideCadence,
+       4, K::Cadence},
+      {MatchType::Workout, ConnectMode::Bicycle, "newguy-workout", GuideFilePath::bikeTraining, 12,
+       K::Power},
+      {MatchType::Workout, ConnectMode::Bicycle, "riding-ftp", GuideFilePath::bikeFTP, 37,
+       K::Power},
+      {MatchType::Workout, ConnectMode::Bicycle, "riding-erg", GuideFilePath::bikeErg, 21,
+       K::Power},
       {MatchType::Workout, ConnectMode::Bicycle, "newguy-match", "", -1, K::None},
-      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "newguy-workout", GuideFilePath::spinTraining, 12, K::Cadence},
-      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "newguy-match", GuideFilePath::spinTeamWorkout, 12, K::Cadence},
-      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "spinning-posture", GuideFilePath::spinPosture, 28, K::Cadence},
-      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "spinning-score", GuideFilePath::spinScore, 15, K::Cadence},
+      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "newguy-workout",
+       GuideFilePath::spinTraining, 12, K::Cadence},
+      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "newguy-match",
+       GuideFilePath::spinTeamWorkout, 12, K::Cadence},
+      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "spinning-posture",
+       GuideFilePath::spinPosture, 28, K::Cadence},
+      {MatchType::MusicWorkout, ConnectMode::SpinningBike, "spinning-score",
+       GuideFilePath::spinScore, 15, K::Cadence},
       {MatchType::MusicWorkout, ConnectMode::SpinningBike, "riding-erg", "", -1, K::None},
-      {MatchType::Match, ConnectMode::Bicycle, "newguy-match", GuideFilePath::bikeMatch, 15, K::Race},
+      {MatchType::Match, ConnectMode::Bicycle, "newguy-match", GuideFilePath::bikeMatch, 15,
+       K::Race},
       {MatchType::Match, ConnectMode::Bicycle, "newguy-free", "", -1, K::None},
       {MatchType::TeamWorkout, ConnectMode::Bicycle, "newguy-workout", "", -1, K::None},
   };
@@ -228,16 +257,21 @@ TEST_F(GuideTest, TaskStateHooksAndAutoJumps) {
   ASSERT_NE(gm->GetGuideInfo(1), nullptr);
 
   int right = 0;
-  gm->RegisterBtnCallBack(3, [] {}, [&] { ++right; });
-  gm->RegisterBtnCallBack(3, [] {}, nullptr);
+  gm->RegisterBtnCallBack(
+      3, [] {}, [&] { ++right; });
+  gm->RegisterBtnCallBack(
+      3, [] {}, nullptr);
   ASSERT_TRUE(gm->rightCallbackDict[3]);
   gm->rightCallbackDict[3]();
   EXPECT_EQ(right, 1);
 
   std::vector<int> ran;
-  gm->RegisterAutoJumpCallback(1, [] { return true; }, [&] { ran.push_back(1); });
-  gm->RegisterAutoJumpCallback(1, [] { return false; }, [&] { ran.push_back(2); });
-  gm->RegisterAutoJumpCallback(1, [] { return true; }, [&] { ran.push_back(3); });
+  gm->RegisterAutoJumpCallback(
+      1, [] { return true; }, [&] { ran.push_back(1); });
+  gm->RegisterAutoJumpCallback(
+      1, [] { return false; }, [&] { ran.push_back(2); });
+  gm->RegisterAutoJumpCallback(
+      1, [] { return true; }, [&] { ran.push_back(3); });
   gm->CheckAutoJump(1);
   EXPECT_EQ(ran, (std::vector<int>{1, 3}));
   // A new file drops every hook and pair.
@@ -252,7 +286,8 @@ TEST_F(GuideTest, TaskStateHooksAndAutoJumps) {
 }
 
 TEST_F(GuideTest, StepCommandsEndClearOrReportOnce) {
-  SetSteps(R"([{"id":1,"content":[{"type":"confirm3","content":"Hi","leftBtn":{"text":"Go","toIndex":1}}]},
+  SetSteps(
+      R"([{"id":1,"content":[{"type":"confirm3","content":"Hi","leftBtn":{"text":"Go","toIndex":1}}]},
                {"id":2,"content":[{"type":"confirm2","content":"Two","leftBtn":{"text":"End","toIndex":-1}}]}])");
   gm->ParseGuideInfos("Test/steps");
   gm->StartTask(42, "newguy-free");
@@ -288,7 +323,8 @@ TEST_F(GuideTest, StepCommandsEndClearOrReportOnce) {
 
 TEST_F(GuideTest, AddressesBindAfterFiveFramesAndOnlyForTheCurrentStep) {
   auto page = engine::GameObject::Create("TargetPage");
-  auto* target = engine::GameObject::Create("NextBtn", page.get())->AddComponent<engine::ui::Button>();
+  auto* target =
+      engine::GameObject::Create("NextBtn", page.get())->AddComponent<engine::ui::Button>();
   int own = 0;
   target->onClick.AddListener([&] { ++own; });
   SetSteps(R"([{"id":1,"content":[{"type":"outline","anchor":"NextBtn","width":80,"height":40}],
@@ -298,7 +334,10 @@ TEST_F(GuideTest, AddressesBindAfterFiveFramesAndOnlyForTheCurrentStep) {
   gm->ParseGuideInfos("Test/steps");
   int gateCalls = 0, added = 0;
   bool open = false;
-  gm->RegisterCheckNextCallback(0, [&] { ++gateCalls; return open; });
+  gm->RegisterCheckNextCallback(0, [&] {
+    ++gateCalls;
+    return open;
+  });
   gm->RegisterAdditionCallback(0, [&] { ++added; });
   overlay->ShowStep(0);
   // The cut-out lies over the target.
@@ -316,7 +355,7 @@ TEST_F(GuideTest, AddressesBindAfterFiveFramesAndOnlyForTheCurrentStep) {
   EXPECT_EQ(own, 2);
   EXPECT_EQ(added, 1);
   EXPECT_EQ(gm->curStep, 1);
-  EXPECT_EQ(target->onClick.ListenerCount(), 1);  // unbound on the step change
+  EXPECT_EQ(target->onClick.ListenerCount(), 1);                    // unbound on the step change
   EXPECT_FALSE(overlay->backgroundUI->gameObject()->activeSelf());  // the arrow shows no dimming
 
   // Two steps in one frame: only the last one's addresses are bound.
@@ -335,7 +374,8 @@ TEST_F(GuideTest, AddressesBindAfterFiveFramesAndOnlyForTheCurrentStep) {
 TEST_F(GuideTest, OutlineWithoutPassThroughHasNoCutOut) {
   auto page = engine::GameObject::Create("TargetPage");
   page->transform().localPosition = {10, 20, 0};
-  SetSteps(R"([{"id":1,"content":[{"type":"outline","anchor":"TargetPage","width":80,"height":40}]}])");
+  SetSteps(
+      R"([{"id":1,"content":[{"type":"outline","anchor":"TargetPage","width":80,"height":40}]}])");
   gm->ParseGuideInfos("Test/steps");
   overlay->ShowStep(0);
   EXPECT_TRUE(overlay->outlineUI->gameObject()->activeSelf());
@@ -361,9 +401,20 @@ TEST_F(GuideTest, OutlineWithoutPassThroughHasNoCutOut) {
 TEST_F(GuideTest, TimedStepsFollowTheClockWithAndWithoutAGap) {
   for (float nextStart : {15.f, 10.f}) {
     SCOPED_TRACE(nextStart);
-    nlohmann::json steps = nlohmann::json::array(
-        {{{"id", 1}, {"content", {{{"type", "tip2"}, {"content", "a"}, {"startTime", 2}, {"endTime", 10}, {"toIndex", 1}}}}},
-         {{"id", 2}, {"content", {{{"type", "tip3"}, {"content", "b"}, {"startTime", nextStart}, {"endTime", 20}, {"toIndex", -1}}}}}});
+    nlohmann::json steps = nlohmann::json::array({{{"id", 1},
+                                                   {"content",
+                                                    {{{"type", "tip2"},
+                                                      {"content", "a"},
+                                                      {"startTime", 2},
+                                                      {"endTime", 10},
+                                                      {"toIndex", 1}}}}},
+                                                  {{"id", 2},
+                                                   {"content",
+                                                    {{{"type", "tip3"},
+                                                      {"content", "b"},
+                                                      {"startTime", nextStart},
+                                                      {"endTime", 20},
+                                                      {"toIndex", -1}}}}}});
     SetSteps(steps.dump());
     gm->ParseGuideInfos("Test/steps");
     gm->StartTask(9, "newguy-free");
@@ -405,7 +456,8 @@ TEST_F(GuideTest, TimedStepsFollowTheClockWithAndWithoutAGap) {
 }
 
 TEST_F(GuideTest, WaitsShowTwoFramesLaterAndDieWithTheOverlay) {
-  SetSteps(R"([{"id":1,"content":[{"type":"tip1","content":"x","anchor":"","width":1,"height":1}]}])");
+  SetSteps(
+      R"([{"id":1,"content":[{"type":"tip1","content":"x","anchor":"","width":1,"height":1}]}])");
   gm->ParseGuideInfos("Test/steps");
   overlay->Restart();
   gm->WaitForShowStep(0, [] { return true; });
@@ -486,7 +538,9 @@ TEST_F(GuideTest, DemoRaceGuideBikeAndTheLastStretch) {
   std::vector<std::string> calls;
   gm->links.serverTimeMs = [&] { return now; };
   gm->links.remainingDistance = [&] { return remaining; };
-  gm->links.makeGuideMatchPlayer = [&](int state) { calls.push_back("make " + std::to_string(state)); };
+  gm->links.makeGuideMatchPlayer = [&](int state) {
+    calls.push_back("make " + std::to_string(state));
+  };
   gm->links.deleteMatchGuideBike = [&](std::function<void()> done) {
     calls.push_back("delete");
     if (done) done();
@@ -590,7 +644,8 @@ TEST_F(GuideTest, PictureGuides) {
   auto page = engine::GameObject::Create("Result");
   page->SetActive(false);
   auto* result = page->AddComponent<GameGuideResultUI>();
-  for (int i = 0; i < 2; ++i) result->pages.push_back(engine::GameObject::Create("P", page.get()).get());
+  for (int i = 0; i < 2; ++i)
+    result->pages.push_back(engine::GameObject::Create("P", page.get()).get());
   page->SetActive(true);
   loop().RunFrames(1);
   EXPECT_TRUE(result->pages[0]->activeSelf());
