@@ -376,7 +376,7 @@ bool GuideManager::InitGameGuide() {
   ConnectMode machine = links.connectMode ? links.connectMode() : ConnectMode::Bicycle;
   GuideChoice choice = ChooseGameGuide(mode, machine, condition);
   if (choice.path.empty()) return false;
-  if (!ParseGuideInfos(choice.path).empty() && guideInfos.empty()) return false;
+  if (!ParseGuideInfos(choice.path).empty()) return false;  // logged; the ride goes on without it
   Clock clock = ClockOf(choice.clock);
   bool ok = InitGameAndCheckStart(0, choice.endIndex, clock);
   if (!ok) return false;

@@ -485,6 +485,13 @@ TEST_F(GuideTest, InRideSetUpPicksTheFileAndAMissingFileLeavesNoGuide) {
   Resources::SetText(GuideFilePath::spinFreeRideNormal, "{broken");
   EXPECT_FALSE(gm->InitGameGuide());
   EXPECT_TRUE(gm->autoJumpCheckCallbackDict.empty());
+  // A file that breaks off after its first step: that step loads, nothing is timed.
+  Resources::SetText(GuideFilePath::spinFreeRideNormal,
+                     R"([{"id":1,"content":[{"type":"tip2","content":"a","startTime":1,"endTime":2,"toIndex":1}]},
+                         {"id":2,"content":[{"type":"tip2","content":"b","startTime":3}]}])");
+  EXPECT_FALSE(gm->InitGameGuide());
+  EXPECT_EQ(gm->guideInfos.size(), 1u);
+  EXPECT_TRUE(gm->autoJumpCheckCallbackDict.empty());
   machine = ConnectMode::Bicycle;
   overlay->Restart();
   ASSERT_TRUE(gm->InitGameGuide());
