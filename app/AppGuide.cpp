@@ -1,6 +1,7 @@
 #include "app/AppGuide.h"
 
 #include "engine/Log.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "home/GameTestUI.h"

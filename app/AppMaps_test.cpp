@@ -144,10 +144,14 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
           std::stof(maps->panel->surplusDisText->text) * (1500 - ridden >= 1000 ? 1000 : 1);
       EXPECT_NEAR(shown, 1500 - ridden, 60);
       EXPECT_NEAR(maps->panel->distanceSlider->fillAmount(), ridden / 1500, 0.01);
-      // The strip: the rider's marker 1/12 of the way along it.
+      // The strip: the rider's marker near its left end, about 1/12 of the way along. The
+      // marker is a thin upright line; a rider close by sits on the profile over its middle, so
+      // the probe walks the whole height of the strip's first sixth.
       engine::Rect strip = Screen(maps->strip->gameObject());
-      EXPECT_GT(Count(shot, {strip.x + strip.width / 12, strip.y + strip.height / 2}, 3, Orange),
-                6);
+      int marker = 0;
+      for (float x = strip.x + 2; x < strip.x + strip.width / 6; x += 4)
+        for (float y = strip.y + 2; y < strip.y + strip.height; y += 4) marker += Count(shot, {x, y}, 1, Orange);
+      EXPECT_GT(marker, 6);
     }
     if (!offered && panel->changer->shown) {
       offered = true;

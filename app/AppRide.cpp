@@ -2,11 +2,13 @@
 
 #include "app/AppGuide.h"
 #include "app/AppHome.h"
+#include "app/AppEvents.h"
 #include "app/AppWorkouts.h"
 
 #include <ctime>
 
 #include "app/AppMaps.h"
+#include "app/AppVoice.h"
 
 #include "account/login/LoginPageCtrl.h"
 #include "devices/bridge/BLEBridge.h"
@@ -222,6 +224,7 @@ void RideComposition::InstallCompanions() {
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
   driver->endHooks.recordUploaded = [this] { return uploads.man.recordUploaded; };
   InstallAppMaps(*this);
+  InstallAppVoiceRide(*this);
 }
 
 void RideComposition::StartCountDown() {
@@ -404,6 +407,7 @@ void RegisterAppScenes() {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
   InstallWorkouts();
+  InstallEvents();
   InstallAppGuide();
 }
 

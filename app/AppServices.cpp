@@ -30,7 +30,9 @@
 #include "shell/assets/AddressableManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppRide.h"
+#include "app/AppAccountPages.h"
 #include "app/AppSettings.h"
+#include "app/AppVoice.h"
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
 #include "devices/bridge/BLEBridge.h"
@@ -114,12 +116,14 @@ void InstallAppServices() {
   sceneListener = InstallSceneHooks();
   InstallAppQuality();
   InstallAppSettingsScenes();
+  InstallAppAccountPages();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   InstallAppResults();   // the finish page of every ride
   static bool installed = false;
   if (installed) return;
   installed = true;
 
+  app::InstallAppVoice();
   RegisterTrainerControl();
   InstallShellServices();
   InstallWidgetLinks();

@@ -4,6 +4,7 @@
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
 
+#include "app/LocalEvents.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -61,12 +62,17 @@ bool LocalServices::Start(std::string* error) {
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
+  voice_.Start(assets_->http(), realtime_, [this](const std::string& token) -> std::optional<int> {
+    if (accounts_ && !token.empty() && token == accounts_->TokenOf(kRiderAccount)) return static_cast<int>(riderId_);
+    return std::nullopt;
+  });
   RouteRideEntry();
   RouteHome();
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
@@ -84,6 +90,7 @@ void LocalServices::Stop() {
   if (!started_) return;
   home_.reset();
   invites_.reset();
+  voice_.Stop();
   realtime_.SetTokenCheck(nullptr);
   accounts_.reset();
   logs_.Stop();
@@ -214,8 +221,10 @@ void LocalServices::RouteRideEntry() {
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
   int port = realtime_.Port();
-  http.Route("POST", "/api/v3/room/entry", [port](const Request&) {
+  std::string voiceNode = voice_.Node();
+  http.Route("POST", "/api/v3/room/entry", [port, voiceNode](const Request&) {
     json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
+                 {"gvoice_node", voiceNode},
                  {"position", 1},
                  {"medal_process", json::array()},
                  {"regitment_config", {{"relative_distance", 10.0}, {"relative_user_factor", 0.5}}},

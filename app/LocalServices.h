@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "app/LocalVoice.h"
 #include "testing/AccountServer.h"
 #include "testing/AssetServer.h"
 #include "testing/HomeContentServer.h"
@@ -66,6 +67,8 @@ class LocalServices {
   // The home page's content (home status, notices, recommendations, questionnaire).
   testing::HomeContentServer& Home() { return *home_; }
   testing::AccountServer& Accounts() { return *accounts_; }
+  // The voice room and the bullet-comment routes.
+  LocalVoice& Voice() { return voice_; }
   // The local rider's experience and the level thresholds of the boot configuration.
   static constexpr int kRiderExperience = 250;
 
@@ -77,6 +80,7 @@ class LocalServices {
   testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
   std::unique_ptr<testing::RoomInviteServer> invites_;
+  LocalVoice voice_;
   std::unique_ptr<testing::HomeContentServer> home_;
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;

@@ -24,6 +24,7 @@
 #include "app/RideCrowd.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
+#include "app/LocalEvents.h"
 #include "app/LocalWorkouts.h"
 #include "shell/services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
@@ -166,6 +167,7 @@ class Runner {
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
         case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
+        case RideAction::Kind::Race: ok = EnterLocalRace(120, out_) && Start(); break;
       }
       if (!ok) return result_;
     }
@@ -437,6 +439,7 @@ class Runner {
           out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
         result_.finishedByRoute = true;
       }
+      ReportRaceProgress(out_);
       if (opt_.printSeconds) PrintSecond();
       if (opt_.eachSecond) opt_.eachSecond(result_.seconds);
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
@@ -578,6 +581,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       }
     } else if (verb == "finish") {
       a.kind = RideAction::Kind::Finish;
+    } else if (verb == "race") {
+      a.kind = RideAction::Kind::Race;
     } else if (verb == "workout") {
       a.kind = RideAction::Kind::Workout;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {

@@ -63,6 +63,9 @@ class PreviewsAppTest : public testing::DataDirTest {
     DataDirTest::TearDown();
   }
   bool Wait(const std::function<bool()>& f) { return engine::MainLoop::Get().RunUntil(f, 20); }
+  // A page comes from the local server in wall-clock time; the clock stands still meanwhile, so a
+  // loaded machine cannot run the page's load timer out before the page has come.
+  bool WaitForPage(const std::function<bool()>& f) { return engine::MainLoop::Get().RunUntilFrozen(f, 20); }
   LocalServices services;
 };
 
@@ -106,7 +109,7 @@ TEST_F(PreviewsAppTest, WebPageBridgeScreenshotAndShare) {
   ASSERT_NE(host, nullptr);
   int closed = 0;
   host->ShowRiraWebView(services.ApiBaseUrl() + testing::WebPagesServer::kSeries + "?id=4", [&] { ++closed; });
-  ASSERT_TRUE(Wait([] { auto* v = engine::SimWebView::Current(); return v && v->title() == "Series"; }));
+  ASSERT_TRUE(WaitForPage([] { auto* v = engine::SimWebView::Current(); return v && v->title() == "Series"; }));
   auto req = services.Http().RequestsTo(testing::WebPagesServer::kSeries);
   ASSERT_EQ(req.size(), 1u);
   EXPECT_EQ(req[0].Header("Authorization"), GameController::manager->serverToken);

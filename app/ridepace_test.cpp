@@ -83,10 +83,13 @@ TEST(RidePace, SameScriptAtBothPacesIsTheSameRide) {
   EXPECT_GT(fast.result.distances.back(), 5.0f);
   ASSERT_NE(fast.record.find("RECORD"), std::string::npos) << fast.record;
   ASSERT_NE(fast.record.find("version=1 <wall>"), std::string::npos) << fast.record;
-  // The same entries in the same order with the same stamps; measured values within the metre
-  // (distances), 0.2 m/s (speeds) or 0.1 % (the grade where the rider is).
+  // The same entries in the same order; stamps within 2 ms (an entry made in the frame after a
+  // second's boundary is stamped 16 or 17 ms after it, as the start falls between milliseconds);
+  // measured values within the metre (distances), 0.2 m/s (speeds) or 0.1 % (the grade where the
+  // rider is).
   auto skeleton = [](const std::string& rows) {
-    return std::regex_replace(rows, std::regex(R"((at|speed|distance|lat|lon|slope)=-?[0-9.]+)"), "$1=#");
+    std::string out = std::regex_replace(rows, std::regex(R"((at|speed|distance|lat|lon|slope)=-?[0-9.]+)"), "$1=#");
+    return std::regex_replace(out, std::regex(R"(\+\d\d:\d\d:\d\d\.\d{3})"), "+#");
   };
   EXPECT_EQ(skeleton(fast.record), skeleton(paced.record));
   auto values = [](const std::string& rows, const std::string& key) {
@@ -96,6 +99,18 @@ TEST(RidePace, SameScriptAtBothPacesIsTheSameRide) {
       out.push_back(std::stod((*it)[1].str()));
     return out;
   };
+  auto stamps = [](const std::string& rows) {
+    std::vector<double> out;
+    std::regex re(R"(\+(\d\d):(\d\d):(\d\d\.\d{3}))");
+    for (auto it = std::sregex_iterator(rows.begin(), rows.end(), re); it != std::sregex_iterator(); ++it)
+      out.push_back(std::stoi((*it)[1].str()) * 3600 + std::stoi((*it)[2].str()) * 60 + std::stod((*it)[3].str()));
+    return out;
+  };
+  {
+    auto a = stamps(fast.record), b = stamps(paced.record);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 0.0021) << "stamp #" << i;
+  }
   for (const auto& [key, tolerance] : std::vector<std::pair<std::string, double>>{{"distance", 0.5}, {"at", 0.5}, {"speed", 0.2}, {"slope", 0.1}}) {
     auto a = values(fast.record, key), b = values(paced.record, key);
     ASSERT_EQ(a.size(), b.size()) << key;

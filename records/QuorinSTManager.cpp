@@ -54,6 +54,8 @@ nlohmann::json OrNull(const std::optional<T>& v, nlohmann::json (*f)(const T&)) 
   return v ? f(*v) : nlohmann::json(nullptr);
 }
 
+}  // namespace
+
 // The ride state saved by default: the root's mode, flags and selected records.
 RideManifest DefaultManifestState() {
   RideManifest m;
@@ -123,8 +125,6 @@ RideManifest DefaultManifestState() {
   }
   return m;
 }
-
-}  // namespace
 
 // True when `path` names a file inside `folder` (both made absolute, ".." resolved).
 bool QuorinSTManager::IsInside(const std::string& path, const std::string& folder) {

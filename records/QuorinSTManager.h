@@ -51,6 +51,9 @@ struct RecordSessionHooks {
   std::function<void(const std::string& title, const std::string& text)> tellRider;
 };
 
+// The ride state saved when no manifestState hook is set (a hook may build on it).
+RideManifest DefaultManifestState();
+
 class QuorinSTManager {
  public:
   static inline const std::string manifestFileName = "MATCH_MANI";

@@ -27,7 +27,10 @@ struct AccountServer::Impl {
   std::map<std::string, std::string> codes;
   std::vector<std::string> log;
   uint32_t nextId = 1001;
-  int tokenSerial = 0, codeSerial = 0;
+  int tokenSerial = 0, codeSerial = 0, wechatSerial = 0;
+  // WeChat authorisation codes: code -> WeChat account; kept until a sign-in or a registration
+  // used them.
+  std::map<std::string, std::string> wechatCodes;
   int refuseCode = 0;
   std::string refuseReason;
   int refuseProfileCode = 0;
@@ -108,7 +111,7 @@ struct AccountServer::Impl {
     return it != codes.end() && !code.empty() && it->second == code;
   }
   static json UserJson(const Account& a) {
-    return json{{"id", a.id},
+    json user{{"id", a.id},
                 {"nickname", a.nickname},
                 {"first_name", a.firstName},
                 {"last_name", a.lastName},
@@ -128,7 +131,13 @@ struct AccountServer::Impl {
                 {"country", a.country},
                 {"complete_step", a.completeStep},
                 {"experience", a.experience},
+                {"tac", a.tac},
+                {"wechat", {{"is_bound", !a.wechatId.empty()}, {"nickname", a.wechatId.empty() ? "" : "WeChat " + a.wechatId}}},
+                {"apple", {{"is_bound", false}, {"nickname", ""}}},
                 {"is_auth", a.realName.empty() ? 0 : 1}};
+    // Only the masked copies of a verified identity are kept and shown.
+    if (!a.realName.empty()) user["auth_info"] = {{"show_name", a.realName}, {"show_idcard", a.idCard}};
+    return user;
   }
   // A sign-in reply for `name` with a fresh token (mutex held). `name` is a copy: it may come
   // from the token table entry that this call replaces.
@@ -322,6 +331,86 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     });
   }
 
+  // --- WeChat (no token, except binding) ---
+  // The WeChat account of a code, or "" (mutex held).
+  auto wechatOf = [im](const std::string& code) -> std::string {
+    auto it = im->wechatCodes.find(code);
+    return it == im->wechatCodes.end() ? "" : it->second;
+  };
+  http.Route("POST", "/api/account/v1/wechat/connect", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    std::string code = Impl::Text(body, "wechatCode");
+    std::string openId = wechatOf(code);
+    if (openId.empty()) return Impl::Code(408, "authorization failed");
+    for (auto& [name, a] : im->accounts)
+      if (a.wechatId == openId) {
+        im->wechatCodes.erase(code);
+        return im->SignIn(name);
+      }
+    return Impl::Code(404, "no account");
+  });
+  http.Route("POST", "/api/account/v1/wechat/mobile/code", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
+    if (tac.empty() || mobile.empty()) return Impl::Code(422, "wrong input");
+    if (wechatOf(Impl::Text(body, "wechatCode")).empty()) return Impl::Code(403, "unauth request");
+    im->Issue("wechat", tac + " " + mobile);
+    return Impl::Ok(json::object());
+  });
+  http.Route("GET", "/api/account/v1/wechat/mobile/code", [im, wechatOf](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    std::string tac = req.Param("tac"), mobile = req.Param("mobile");
+    if (wechatOf(req.Param("wechatCode")).empty()) return Impl::Code(403, "unauth request");
+    if (!im->Check("wechat", tac + " " + mobile, req.Param("code"))) return Impl::Code(422, "wrong input");
+    std::string owner = im->NameOf(mobile);
+    bool bound = !owner.empty() && !im->accounts[owner].wechatId.empty();
+    return Impl::Ok(json{{"is_bound", bound}, {"is_reg", !owner.empty()}});
+  });
+  http.Route("POST", "/api/account/v1/wechat/register", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile"), code = Impl::Text(body, "wechatCode");
+    std::string openId = wechatOf(code);
+    if (openId.empty()) return Impl::Code(403, "unauth request");
+    if (!im->Redeem("wechat", tac + " " + mobile, Impl::Text(body, "code"))) return Impl::Code(422, "wrong input");
+    std::string owner = im->NameOf(mobile);
+    if (owner.empty()) {
+      im->Create(mobile, "", "qx" + std::to_string(im->nextId)).tac = tac;
+      owner = mobile;
+      im->accounts[owner].hasPassword = false;
+      im->accounts[owner].completeStep = 1;
+    }
+    for (auto& [name, a] : im->accounts)
+      if (a.wechatId == openId) a.wechatId.clear();
+    im->accounts[owner].wechatId = openId;
+    im->wechatCodes.erase(code);
+    return im->SignIn(owner);
+  });
+  http.Route("POST", "/api/account/profile/bind/wechat", [im, wechatOf](const Request& req) {
+    json body = Impl::Body(req);
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    std::string code = Impl::Text(body, "wechatCode");
+    std::string openId = wechatOf(code);
+    if (openId.empty()) return Impl::Code(408, "authorization failed");
+    for (auto& [name, other] : im->accounts)
+      if (&other != a && other.wechatId == openId) return Impl::Code(409, "bound to another account");
+    a->wechatId = openId;
+    im->wechatCodes.erase(code);
+    return Impl::Ok(json::object());
+  });
+  http.Route("POST", "/api/account/profile/unbind/wechat", [im](const Request& req) {
+    std::lock_guard lock(im->mutex);
+    auto* a = im->Authorized(req);
+    if (!a) return Impl::Code(401, "token expired");
+    if (a->wechatId.empty()) return Impl::Code(404, "not bound");
+    a->wechatId.clear();
+    return Impl::Ok(json::object());
+  });
+
   // --- account data (token) ---
   http.Route("POST", "/api/v2/match/account/passwdCheck", [im](const Request& req) {
     json body = Impl::Body(req);
@@ -380,6 +469,9 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (body.contains("height") && body["height"].is_number()) a->height = body["height"].get<int>();
     if (body.contains("sex") && body["sex"].is_number()) a->sex = body["sex"].get<int>();
     if (body.contains("birthday") && body["birthday"].is_string()) a->birthday = body["birthday"].get<std::string>();
+    if (body.contains("skin") && body["skin"].is_number_unsigned()) a->skin = body["skin"].get<int>();
+    if (body.contains("country") && body["country"].is_string()) a->country = body["country"].get<std::string>();
+    a->completeStep = 2;
     return Impl::Ok(json{{"weight", a->weight},
                          {"height", a->height},
                          {"nickname", a->nickname},
@@ -414,18 +506,22 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       im->refuseProfileCode = 0;
       return Impl::Code(code, im->refuseProfileError);
     }
-    if (body.contains("weight") && a->weightChanges >= 3) return Impl::Code(424, "weight changed 3 times");
-    if (body.contains("height") && a->heightCount <= 0) return Impl::Code(426, "height changed this year");
+    // A body may carry every attribute; only a value that differs counts as a change.
+    bool newWeight = body.contains("weight") && !(body["weight"].is_number() &&
+                                                  std::fabs(body["weight"].get<double>() - a->weight) < 0.05);
+    bool newHeight = body.contains("height") && !(body["height"].is_number() && body["height"].get<int>() == a->height);
+    if (newWeight && a->weightChanges >= 3) return Impl::Code(424, "weight changed 3 times");
+    if (newHeight && a->heightCount <= 0) return Impl::Code(426, "height changed this year");
     if (body.contains("FTP") && !(body["FTP"].is_number() && body["FTP"].get<double>() > 0))
       return Impl::Code(425, "FTP out of range");
     // The reply carries the attributes that changed.
     json changed = json::object();
     for (auto& [key, value] : body.items()) changed[key] = value;
-    if (body.contains("weight")) {
+    if (newWeight) {
       ++a->weightChanges;
       if (body["weight"].is_number()) a->weight = body["weight"].get<float>();
     }
-    if (body.contains("height")) {
+    if (newHeight) {
       --a->heightCount;
       if (body["height"].is_number()) a->height = body["height"].get<int>();
     }
@@ -564,6 +660,13 @@ void AccountServer::SetNodes(const std::vector<Node>& nodes) {
 std::vector<std::string> AccountServer::Log() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->log;
+}
+
+std::string AccountServer::MintWeChatCode(const std::string& openId) {
+  std::lock_guard lock(impl_->mutex);
+  std::string code = "wx" + std::to_string(100000 + (++impl_->wechatSerial * 104729) % 900000);
+  impl_->wechatCodes[code] = openId;
+  return code;
 }
 
 std::string AccountServer::LastCode(const std::string& account) const {

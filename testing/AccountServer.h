@@ -49,6 +49,7 @@ class AccountServer {
     std::vector<std::string> expiredEquipment;
     std::string realName, idCard;
     int exports = 0;
+    std::string wechatId;  // the WeChat account bound ("" none)
   };
 
   // Adds the routes to `http` (replacing routes of the same paths).
@@ -83,6 +84,10 @@ class AccountServer {
   void SetPhoneCountriesJson(const std::string& json);
   // The node list ("/api/v2/match/endpoints"); the first node is the recommended one.
   void SetNodes(const std::vector<Node>& nodes);
+
+  // A one-time WeChat authorisation code for the WeChat account `openId` (what the app's
+  // activity hands out after the rider authorised); never written to the log.
+  std::string MintWeChatCode(const std::string& openId);
 
   // The server's log: one line per verification code issued, in order.
   std::vector<std::string> Log() const;

@@ -133,6 +133,9 @@ class AccountApi {
   // Signs out after the real-name check was refused: caches, remembered login and consents
   // cleared, the real-time link closed, back to the first scene.
   static void SignOut();
+  // Forgets the remembered account: login mark, token ("Token"), the remembered name and
+  // password, nickname, id and avatar. The consents are not touched.
+  static void ForgetAccountKeys();
 
   // Neighbours outside this library; unset hooks are skipped.
   struct Hooks {

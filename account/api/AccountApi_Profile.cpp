@@ -48,11 +48,12 @@ void CodeRequestFailed(int64_t code, const char* conflictKey) {
   HideOverlay();
 }
 
-// The failure texts of the binding requests.
-void BindFailed(int64_t code, const char* conflictKey) {
+// The failure texts of the binding requests; `invalidKey` names a target the server refused
+// (a phone text for a phone, an e-mail text for an address).
+void BindFailed(int64_t code, const char* conflictKey, const char* invalidKey) {
   switch (code) {
     case 403: ToastKey("IDCode is error or out of date"); break;
-    case 404: ToastKey("Please enter a valid phone"); break;
+    case 404: ToastKey(invalidKey); break;
     case 409: ToastKey(conflictKey); break;
     case 500: ToastKey("Internal Service call error"); break;
     default: ToastText("Incorrect account or password"); break;
@@ -68,7 +69,7 @@ void SendCodeRequest(std::string_view path, const nlohmann::ordered_json& body, 
 }
 
 void SendBindRequest(std::string_view path, const nlohmann::ordered_json& body, const std::string& account,
-                     const char* successKey, const char* conflictKey) {
+                     const char* successKey, const char* conflictKey, const char* invalidKey) {
   HideOverlay();
   SmartHTTP::POST(
       Url(path), Token(), body.dump(),
@@ -78,7 +79,7 @@ void SendBindRequest(std::string_view path, const nlohmann::ordered_json& body, 
         PublishSecurity();
         HideOverlay();
       },
-      [conflictKey](int64_t code) { BindFailed(code, conflictKey); });
+      [conflictKey, invalidKey](int64_t code) { BindFailed(code, conflictKey, invalidKey); });
 }
 
 // `read` as a success step: a reply it cannot use counts as a transport failure (-1).
@@ -209,7 +210,8 @@ void AccountApi::GetPhoneNumberCode(const AccountSecurityInfo& info) {
 void AccountApi::BindPhoneNumber(const AccountSecurityInfo& info) {
   SendBindRequest(RequestUrl::phoneBine,
                   nlohmann::ordered_json{{"tac", info.tac}, {"mobile", info.accout}, {"code", info.code}},
-                  info.accout, "Mobile phone number binding success", "PhoneRegistered");
+                  info.accout, "Mobile phone number binding success", "PhoneRegistered",
+                  "Please enter a valid phone");
 }
 
 void AccountApi::GetEmailCode(const AccountSecurityInfo& info) {
@@ -219,7 +221,7 @@ void AccountApi::GetEmailCode(const AccountSecurityInfo& info) {
 
 void AccountApi::BindEmail(const AccountSecurityInfo& info) {
   SendBindRequest(RequestUrl::emailBine, nlohmann::ordered_json{{"email", info.accout}, {"code", info.code}},
-                  info.accout, "Email address is successful", "Email registered");
+                  info.accout, "Email address is successful", "Email registered", "emailFormatError");
 }
 
 // --- account data ---------------------------------------------------------------------------------
@@ -509,14 +511,24 @@ engine::Task<void> AccountApi::GetRealNameInfo(std::string formatName, std::stri
 void AccountApi::SignOut() {
   ImageCache::ClearImageCache();
   if (hooks.clearActivities) hooks.clearActivities();
-  auto& store = engine::KeyValueStore::Get();
-  store.DeleteKey("QRNlogin");
-  store.SetString("Token", "Token");
+  ForgetAccountKeys();
   LoginData::ChangeProtocalStatus(false);
   LoginData::ChangeAdultStatus(false);
   if (auto* gc = GameController::manager) gc->logined = false;
   if (auto* net = NetworkController::manager) net->CloseConnection(false);
   engine::SceneManager::LoadSceneAsync(0);
+}
+
+void AccountApi::ForgetAccountKeys() {
+  // The in-memory name goes first: clearing it writes the name key, which is deleted below.
+  LoginData::UpdateUserNameAndPassword("", "");
+  auto& store = engine::KeyValueStore::Get();
+  store.DeleteKey("QRNlogin");
+  store.SetString("Token", "Token");
+  for (const char* key : {"NEWusername", "QRNusername", "NEWpassword", "QRNpassword", "QRNnickname", "UserID",
+                          "QRNavatar"})
+    store.DeleteKey(key);
+  store.Save();
 }
 
 }  // namespace quorin

@@ -275,12 +275,13 @@ TEST_F(AccountApiTest, BindingAPhoneOrAnAddressWithItsCode) {
   SignIn(kEmail, kPassword);
   struct Case {
     bool phone;
-    std::string taken, free, conflictText, successText, codePath;
+    std::string taken, free, conflictText, successText, codePath, invalidText;
   };
   for (const Case& c : {Case{true, "13700137000", "13600136000", "The mobile phone number has been other account binding",
-                             "Mobile phone number binding success", "/api/account/v1/bind/mobile/code"},
+                             "Mobile phone number binding success", "/api/account/v1/bind/mobile/code",
+                             "Please enter a valid phone"},
                         Case{false, "other@example.test", "new@example.test", "This email has been other account binding",
-                             "Email address is successful", "/api/account/v1/bind/mail/code"}}) {
+                             "Email address is successful", "/api/account/v1/bind/mail/code", "emailFormatError"}}) {
     SCOPED_TRACE(c.phone ? "phone" : "e-mail");
     auto getCode = [&](const std::string& target) {
       AccountSecurityInfo info{"+86", target, "", "", ""};
@@ -306,6 +307,11 @@ TEST_F(AccountApiTest, BindingAPhoneOrAnAddressWithItsCode) {
     bind(c.free, "999999");
     ASSERT_TRUE(Drain());
     EXPECT_EQ(Toast(), "IDCode is error or out of date");
+    // A target the server refuses is named in the words of its kind.
+    HideToast();
+    bind("", code);
+    ASSERT_TRUE(Drain());
+    EXPECT_EQ(Toast(), c.invalidText);
     int before = redraws;
     HideToast();
     bind(c.free, code);

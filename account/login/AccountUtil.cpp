@@ -242,6 +242,14 @@ std::optional<std::string> AESDecrypt(const std::string& cipherText, const std::
   return out;
 }
 
+std::string EncryptCredential(const std::string& text) { return Base64(AESEncrypt(text, CredentialCipherKey())); }
+
+std::optional<std::string> DecryptCredential(const std::string& base64) {
+  auto bytes = FromBase64(base64);
+  if (!bytes) return std::nullopt;
+  return AESDecrypt(*bytes, CredentialCipherKey());
+}
+
 void SaveUsernameSettings(const std::string& name) {
   auto& store = engine::KeyValueStore::Get();
   store.SetString("NEWusername", Base64(AESEncrypt(name, CredentialCipherKey())));

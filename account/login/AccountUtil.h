@@ -29,6 +29,12 @@ struct BasicData {
   static constexpr int minPasswordLength = 8;
   static constexpr int maxPasswordLength = 16;
   static constexpr int maxNameLength = 20;
+  // Body data: height in cm, weight in kg, FTP in W, the spinning ability score, birth year.
+  static constexpr int minHeight = 50, maxHeight = 230;
+  static constexpr float minWeight = 30.0f, maxWeight = 200.9f;
+  static constexpr int minFTP = 30, maxFTP = 800;
+  static constexpr int minSpinAbility = 30, maxSpinAbility = 180;
+  static constexpr int minYear = 1910;
 };
 
 namespace Util {
@@ -63,6 +69,12 @@ bool IsInputHaveSpecialChar(const std::string& text);
 std::string AESEncrypt(const std::string& plainText, const std::string& key);
 // The plain bytes, or nullopt when the bytes do not decrypt under the key.
 std::optional<std::string> AESDecrypt(const std::string& cipherText, const std::string& key);
+
+// Base64 of `text` encrypted under the credential key and IV, as the account server reads
+// encrypted identity fields.
+std::string EncryptCredential(const std::string& text);
+// The plain text of an EncryptCredential value, or nullopt when it does not decode or decrypt.
+std::optional<std::string> DecryptCredential(const std::string& base64);
 
 // Stores the remembered user name encrypted ("NEWusername"); the earlier plain key goes.
 void SaveUsernameSettings(const std::string& name);

@@ -680,6 +680,8 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   EXPECT_EQ(LoginData::status().username(), "13900139000");
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
             R"({"account":"13900139000","password":")" + StringExtension::ConvertToMD5("n3w-pa55!") + R"("})");
+  // The nickname is the account's, not the typed number.
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("QRNnickname", ""), "Phone Rider");
 
   // Global: the e-mail page; the reset takes the code the server logged.
   GameController::manager->gameServerType = GameServerType::Global;
@@ -698,6 +700,12 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   ASSERT_TRUE(find->confirmBtn->Press());
   ASSERT_TRUE(RunUntil([&] { return accounts.ProfileOf(kEmail)->md5 == StringExtension::ConvertToMD5("m41l-pa55!"); }));
   EXPECT_TRUE(RunUntil([] { return LoginData::status().alertType == LoginAlertType::None; }));
+  // Signed in as the account that was reset, not the one remembered before.
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(LoginData::status().username(), kEmail);
+  EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
+            std::string(R"({"account":")") + kEmail + R"(","password":")" + StringExtension::ConvertToMD5("m41l-pa55!") +
+                R"("})");
 }
 
 TEST_F(LoginSceneTest, FormalServerVersionTextEmptyNodeListAndASecondEntryInTheSameRun) {

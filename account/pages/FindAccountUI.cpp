@@ -323,10 +323,11 @@ void FindAccountUI::CheckEmailCode(int page, const std::string& email, const std
       });
 }
 
-void FindAccountUI::AfterReset(const std::string& typed, const std::string& account, const std::string& password,
-                               bool phone) {
+void FindAccountUI::AfterReset(const std::string& account, const std::string& password, bool phone) {
+  // Signs in as the account just reset; its nickname comes with the sign-in reply.
   LoginWidgets::Toast("ResetPasswordSuccess");
-  engine::KeyValueStore::Get().SetString("QRNnickname", typed);
+  // A saved token belongs to the account remembered before: the sign-in goes by the new password.
+  engine::KeyValueStore::Get().SetString("Token", "Token");
   LoginData::UpdateUserNameAndPassword(account, password);
   LoginData::ChangeAlertPage(LoginAlertType::None);
   if (!phone) {
@@ -370,14 +371,13 @@ void FindAccountUI::OnConfirm() {
       }
     };
   };
-  std::string remembered = LoginData::status().username();
   if (!ChinaServer()) {
     std::string email = LoginWidgets::Trim(emailInput->text()), code = LoginWidgets::Trim(codeInput->text());
     if (!CheckEmail(email, emailWarned)) return;
     if (code.empty()) return (void)Refuse("CodeInput", &codeWarned);
     if (!checkPassword("EnterPassword")) return;
     AccountApi::EmailReset(
-        email, password, code, [email, remembered, password] { AfterReset(email, remembered, password, false); },
+        email, password, code, [email, password] { AfterReset(email, password, false); },
         emailFailed(false));
     return;
   }
@@ -386,7 +386,7 @@ void FindAccountUI::OnConfirm() {
     std::string code = LoginWidgets::Trim(codeInput3->text()), phone = LoginWidgets::Trim(phoneInput->text());
     if (code.empty()) return (void)Refuse("CodeInput", &code3Warned);
     AccountApi::PhoneReset(
-        SelectedTac(), phone, password, code, [phone, password] { AfterReset(phone, phone, password, true); },
+        SelectedTac(), phone, password, code, [phone, password] { AfterReset(phone, password, true); },
         [](int c) {
           switch (c) {
             case 403: LoginWidgets::Toast("unauth request"); break;
@@ -403,7 +403,7 @@ void FindAccountUI::OnConfirm() {
     if (!CheckEmail(email, email4Warned)) return;
     if (code.empty()) return (void)Refuse("CodeInput", &code4Warned);
     AccountApi::EmailReset(
-        email, password, code, [email, remembered, password] { AfterReset(email, remembered, password, false); },
+        email, password, code, [email, password] { AfterReset(email, password, false); },
         emailFailed(true));
   }
 }

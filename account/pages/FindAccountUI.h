@@ -93,7 +93,7 @@ class FindAccountUI : public engine::Component {
   void SendEmailCode(int page, const std::string& email);
   void CheckEmailCode(int page, const std::string& email, const std::string& code, bool exactLength);
   void OnConfirm();
-  static void AfterReset(const std::string& typed, const std::string& account, const std::string& password, bool phone);
+  static void AfterReset(const std::string& account, const std::string& password, bool phone);
   std::array<SendButton, 4> send_{};  // by page; page 1 has none
   SubscriptionToken token_;
 };

@@ -71,7 +71,8 @@ std::string CredentialFilter::SafeUrl(std::string_view url, std::string_view tok
     size_t end = out.find_first_of("&#", at);
     if (end == std::string::npos) end = out.size();
     size_t eq = out.find('=', at);
-    if (eq != std::string::npos && eq < end && out.compare(at, eq - at, "email") == 0) {
+    std::string_view key = eq != std::string::npos && eq < end ? std::string_view(out).substr(at, eq - at) : "";
+    if (!key.empty() && (key == "email" || IsSecretKey(key) || IsProofCodeKey(key))) {
       out.replace(eq + 1, end - eq - 1, kMask);
       end = eq + 1 + kMask.size();
     }

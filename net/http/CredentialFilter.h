@@ -35,8 +35,8 @@ class CredentialFilter {
   static std::string ScrubBody(std::string_view body, std::string_view token);
   // Masks every occurrence of `token` (when not empty) in a text.
   static std::string MaskToken(std::string_view text, std::string_view token);
-  // An address fit for logs and reports: the token masked, and the value of each personal query
-  // parameter ("email") masked.
+  // An address fit for logs and reports: the token masked, and the value of each personal or
+  // secret query parameter ("email", a secret key, a proof code such as "code") masked.
   static std::string SafeUrl(std::string_view url, std::string_view token);
 };
 

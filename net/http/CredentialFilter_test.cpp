@@ -40,7 +40,10 @@ TEST(CredentialFilterTest, SafeUrlMasksTheAddressOfAnExport) {
   for (const Case& c : {Case{"https://h/export?email=a%40b.test", "https://h/export?email=***"},
                         Case{"https://h/x?t=tok-1&email=a@b.test&n=2", "https://h/x?t=***&email=***&n=2"},
                         Case{"https://h/x?myemail=k&email=", "https://h/x?myemail=k&email=***"},
-                        Case{"https://h/email=a@b.test", "https://h/email=a@b.test"}}) {
+                        Case{"https://h/email=a@b.test", "https://h/email=a@b.test"},
+                        Case{"https://h/check?tac=%2B86&mobile=1&wechatCode=w1&code=123456",
+                             "https://h/check?tac=%2B86&mobile=1&wechatCode=***&code=***"},
+                        Case{"https://h/check?identityToken=x.y.z&page=2", "https://h/check?identityToken=***&page=2"}}) {
     EXPECT_EQ(CredentialFilter::SafeUrl(c.url, "tok-1"), c.safe) << c.url;
   }
 }

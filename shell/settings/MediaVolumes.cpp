@@ -8,7 +8,6 @@
 namespace quorin {
 namespace {
 float videoVolume = 0.5f;
-int speakerLevel = 50;
 std::unique_ptr<StaticSoundMan> soundMan;
 }  // namespace
 
@@ -55,7 +54,5 @@ NativeAVPlayer& NativeAVPlayer::ClassMusic() {
 
 void VideoManager::SetVideoVolume(float volume) { videoVolume = volume; }
 float VideoManager::VideoVolume() { return videoVolume; }
-void VoiceManager::SetSpeakerLevel(int level) { speakerLevel = level; }
-int VoiceManager::SpeakerLevel() { return speakerLevel; }
 
 }  // namespace quorin

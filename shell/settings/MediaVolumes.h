@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/media/AudioMixer.h"
+#include "shell/services/voice/VoiceManager.h"
 
 namespace quorin {
 
@@ -60,13 +61,6 @@ class VideoManager {
   // 0..1, stored for the video player pages.
   static void SetVideoVolume(float volume);
   static float VideoVolume();
-};
-
-class VoiceManager {
- public:
-  // 0..100, stored for the voice engine.
-  static void SetSpeakerLevel(int level);
-  static int SpeakerLevel();
 };
 
 }  // namespace quorin

@@ -175,6 +175,7 @@ void CheckEmail::DeletionSignOut() {
   store.DeleteKey("QRNlogin");
   store.SetString("Token", "Token");
   store.Save();
+  if (hooks.forgetAccount) hooks.forgetAccount();
   engine::SceneManager::LoadSceneAsync(0);
   if (auto* gc = GameController::manager) gc->logined = false;
 }

@@ -70,6 +70,8 @@ struct SettingsHooks {
   std::function<void()> clearImageCache;
   std::function<void()> clearActivities;
   std::function<void()> disconnect;
+  // Forgets the remembered account (name, token, nickname) after the erase; the consents stay.
+  std::function<void()> forgetAccount;
   // The home showroom camera stops orbiting.
   std::function<void()> stopShowroomOrbit;
   // In a ride (its driver exists) / closes the in-ride settings panel.

@@ -29,6 +29,10 @@ class JoinEventManager : public RootManager {
   // The room entry of a structured workout whose steps are loaded (mode Workout on map 6).
   // `failed` runs when the entry is refused, cannot be sent (an entry still pending) or fails.
   void EnterNormalWorkout(const NormalWorkoutPtr& workout, int roomId, Callback callback, Callback failed = {});
+  // The room entry of an organised race of the event store (mode Match on the event's map and
+  // first line); `failed` as above, also when the store does not hold the event. Built with the
+  // events library.
+  void EnterMatch(int eid, Callback callback, Callback failed = {});
 };
 
 }  // namespace quorin

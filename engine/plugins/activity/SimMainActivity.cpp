@@ -29,14 +29,23 @@ class ActivityPlugin : public NativePlugin {
       if (!args.empty())
         if (auto* s = std::get_if<std::string>(&args[0])) path = *s;
       if (args.size() > 1) {
-        if (auto* i = std::get_if<int64_t>(&args[1])) type = *i;
-        else if (auto* d = std::get_if<double>(&args[1])) type = static_cast<int64_t>(*d);
+        if (auto* i = std::get_if<int64_t>(&args[1]))
+          type = *i;
+        else if (auto* d = std::get_if<double>(&args[1]))
+          type = static_cast<int64_t>(*d);
       }
       R().shared.emplace_back(path, type);
       return "";
     }
     if (name == "openWechatLogin") {
       ++R().wechat;
+      auto text = [&](size_t i) -> std::string {
+        if (args.size() <= i) return "";
+        auto* v = std::get_if<std::string>(&args[i]);
+        return v ? *v : "";
+      };
+      std::string answer = SimMainActivity::authorize ? SimMainActivity::authorize() : "404;";
+      SendMessageToObject(text(0), text(1), answer);
       return "";
     }
     Log::Warning("[MainActivity] unknown method " + name);
@@ -52,7 +61,8 @@ void SimMainActivity::Install() {
     R().shared.clear();
     R().wechat = 0;
   }
-  PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<ActivityPlugin>(); });
+  PluginRegistry::Register(kClassName,
+                           [](const PluginArgs&) { return std::make_unique<ActivityPlugin>(); });
 }
 
 void SimMainActivity::Uninstall() { PluginRegistry::Unregister(kClassName); }

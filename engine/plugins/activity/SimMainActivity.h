@@ -1,6 +1,10 @@
 // The simulated Android activity of the app: the methods the app calls on its own activity
 // class by name. It records what it was asked to share ("shareImage": a picture path and the
-// share type, 0 chat or 1 Moments) and the chat sign-ins it was asked to open.
+// share type, 0 chat or 1 Moments) and the chat sign-ins it was asked to open. A chat sign-in
+// ("openWechatLogin" with the receiving object and method) answers a frame later by sending the
+// authorisation result to that method: "0;<one-time code>", "404;" (the chat app is not
+// installed) or "-2;" (cancelled); the host decides the answer (the local account server mints
+// the codes).
 //
 //   engine::SimMainActivity::Install();
 //   engine::PluginObject jo(engine::SimMainActivity::kClassName);
@@ -11,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +32,8 @@ class SimMainActivity {
   static std::vector<std::pair<std::string, int64_t>> SharedImages();
   // How many times "openWechatLogin" was called.
   static int WechatLogins();
+  // The answer of the next chat sign-in; unset: "404;". Main thread.
+  static inline std::function<std::string()> authorize;
 };
 
 }  // namespace quorin::engine

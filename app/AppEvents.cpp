@@ -1,0 +1,135 @@
+#include "app/AppEvents.h"
+
+#include "app/AppRide.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/MatchRankMan.h"
+#include "events/store/EventManager.h"
+#include "events/store/EventUtil.h"
+#include "net/api/EventApi.h"
+#include "net/api/ResultApi.h"
+#include "records/QuorinSTManager.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/panels/MatchRankRows.h"
+#include "shell/ManagerSlots.h"
+
+namespace quorin::app {
+namespace {
+
+bool ControlledMode(MatchType m) {
+  switch (m) {
+    case MatchType::Match:
+    case MatchType::DateRidingMatch:
+    case MatchType::TeamWorkout:
+    case MatchType::DateRidingWorkout:
+    case MatchType::MusicTeam:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Starts the mode's control once the driver finished its set-up (own bike in place).
+class RaceControlLink : public engine::Component {
+ public:
+  RideComposition* ride = nullptr;
+  bool started = false;
+  void Update() override {
+    if (started || !ride || !ride->driver || !ride->driver->finishInit || !ride->driver->primaryBike) return;
+    started = true;
+    ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+    if (!ctl) return;
+    if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+    ctl->Init(*ride->driver, ride->driver->matchType);
+    // The podium rows and the own row of the in-ride display end at the race distance.
+    if (auto rec = ctl->Record(); rec && rec->distance > 0) MatchFinishers::Get().courseLength = rec->distance;
+  }
+};
+
+void OnRideBuilt(RideComposition& ride) {
+  if (!ride.driver || !ControlledMode(ride.driver->matchType)) return;
+  // The event's route and start for the driver's set-up (before its own bike is placed).
+  EventManager* em = EventManager::Instance();
+  BikeManager* bm = ride.driver;
+  if (em && em->selectedInfo && bm->matchType != MatchType::DateRidingMatch &&
+      bm->matchType != MatchType::DateRidingWorkout) {
+    const EventInfo& e = *em->selectedInfo;
+    if (!e.directions.empty()) bm->routeDirs = e.directions;
+    bm->sessionStartAt = e.start_at;
+    bm->eventEid = static_cast<uint32_t>(e.eid);
+    if (e.matchInfo) bm->modeStartDistance = e.matchInfo->startDistance;
+  }
+  ride.gameObject()->AddComponent<RaceControlLink>()->ride = &ride;
+  ActivityCtrlMan::hooks.storeManifest = [] {
+    auto* r = RideComposition::current;
+    if (r && r->driver && r->driver->hooks.storeManifest) r->driver->hooks.storeManifest();
+  };
+}
+
+}  // namespace
+
+void InstallEvents() {
+  ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
+  ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
+  ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });
+  EventApi::eventHooks.getEventFitData = EventUtil::GetEventFitData;
+  static bool rideJoined = false, resultJoined = false, ranksJoined = false, manifestJoined = false;
+  // The resume manifest keeps the whole selected event of an event ride.
+  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
+    manifestJoined = true;
+    auto prior = QuorinSTManager::hooks.manifestState;
+    QuorinSTManager::hooks.manifestState = [prior] {
+      RideManifest m = prior ? prior() : DefaultManifestState();
+      EventManager* em = EventManager::Instance();
+      if (em && em->selectedInfo &&
+          (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout || m.matchType == MatchType::MusicTeam))
+        m.eventInfo = em->selectedInfo->ToJson();
+      return m;
+    };
+  }
+  // The ranks that came with the result go to the race's rank store.
+  if (!ranksJoined || !ResultApi::resultHooks.showRanks) {
+    ranksJoined = true;
+    auto prior = ResultApi::resultHooks.showRanks;
+    ResultApi::resultHooks.showRanks = [prior](int showType) {
+      if (MatchRankMan* ranks = MatchRankMan::Instance()) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& r : EventApi::raceData.eventRanks) rows.push_back(r.raw);
+        ranks->ParseEventRankInfos(rows);
+      }
+      if (prior) prior(showType);
+    };
+  }
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      OnRideBuilt(ride);
+    };
+  }
+  if (!resultJoined || !ResultApi::resultHooks.fillRaceInputs) {
+    resultJoined = true;
+    auto prior = ResultApi::resultHooks.fillRaceInputs;
+    ResultApi::resultHooks.fillRaceInputs = [prior](api::RaceResultInputs& in) {
+      if (prior) prior(in);
+      ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+      EventManager* em = EventManager::Instance();
+      if (in.mode == MatchType::Match && em && em->selectedInfo) {
+        const EventInfo& e = *em->selectedInfo;
+        in.eid = e.eid;
+        in.startAtS = e.start_at;
+        in.allowSpeedDev = e.allowSpeedDevice;
+        in.allowSpinningDevice = e.allowSpinningDevice;
+        if (e.matchInfo) in.raceDistance = e.matchInfo->distance;
+      }
+      if (ctl && (in.mode == MatchType::Match || in.mode == MatchType::DateRidingMatch)) {
+        if (auto rec = ctl->Record()) in.overDistance = rec->overDistance;
+        if (in.debug) in.debug->realFinishTime = ctl->GetScoreTime();
+      }
+    };
+  }
+}
+
+}  // namespace quorin::app

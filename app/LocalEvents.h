@@ -1,0 +1,42 @@
+// The local API server's event routes: one race on the fixture world (its detail with the start
+// the caller sets on the servers' clock, the rank list, and the result posts), and the race
+// entry of the scripted ride: the detail fetched, the room entered, the ride set up.
+//
+//   LocalEventFixture::startAt = serverNowS + 120;
+//   RouteLocalEvents(http, [&](const std::string& t) { return t == riderToken; });
+//
+// The server answers on its own thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::app {
+
+struct LocalEventFixture {
+  static constexpr int kRaceId = 7001;
+  static constexpr int kRaceDistance = 2000;  // m
+  static constexpr int kLeastTime = 3600;     // s after the start
+  // The start in Unix seconds of the servers' clock (set before the detail is asked for).
+  static inline std::atomic<int64_t> startAt{0};
+};
+
+// Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result), for
+// the rider's token only; other ids answer "not found".
+void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+                      std::function<uint32_t()> riderId);
+
+// The scripted race entry: the race starts `startInSeconds` from now on the server clock; its
+// detail is fetched and the race entered. False with the reason on `out`.
+bool EnterLocalRace(int64_t startInSeconds, std::ostream& out);
+// Once a ridden second: prints the race's start, finish and the rider's rank as they happen.
+void ReportRaceProgress(std::ostream& out);
+
+}  // namespace quorin::app

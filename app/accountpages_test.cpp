@@ -1,0 +1,614 @@
+// The account pages as the running app has them: a rider signed in through the login page on
+// the local servers opens the settings' account tab and the body data page where a rider opens
+// them, binds a phone and an e-mail address with the codes the account server logs, changes the
+// password, saves body data and signs out.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "account/api/AccountApi.h"
+#include "account/login/AccountUtil.h"
+#include "account/login/LoginData.h"
+#include "account/pages/AccountSecurityAlert.h"
+#include "account/pages/AccountSecurityUI.h"
+#include "account/pages/BodyDataUI.h"
+#include "account/pages/CreatePlayerUI.h"
+#include "account/pages/PersonalInfoUI.h"
+#include "account/pages/RealNameVerificationUI.h"
+#include "account/pages/WeChatLoginManager.h"
+#include "app/AppServices.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/WebRequest.h"
+#include "engine/plugins/activity/SimMainActivity.h"
+#include "engine/storage/KeyValueStore.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/MaxConfirmAlert.h"
+#include "foundation/StringExtension.h"
+#include "foundation/WarningAlert.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
+#include "shell/I18N.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "shell/settings/SettingsDialogs.h"
+#include "shell/settings/SettingsEntry.h"
+#include "shell/settings/SettingsUI.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+std::string Lang(const std::string& key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
+}
+
+class AccountPagesAppTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+  }
+  void TearDown() override {
+    engine::Log::StopCapture();
+    engine::MainLoop::Reset();
+    DataDirTest::TearDown();
+  }
+  void SignIn() {
+    InstallAppServices();
+    RideScriptOptions opt;
+    std::string error;
+    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_EQ(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
+    gc = GameController::manager;
+  }
+  // The settings container on its account tab, the rows filled from the server.
+  AccountSecurityUI* OpenAccountTab() {
+    auto* ui = OpenSettings();
+    if (!ui) return nullptr;
+    loop().RunFrames(2);
+    ui->togglesList[1]->SetIsOn(true);
+    loop().RunFrames(2);
+    auto* tab = ui->pagesList[1]->GetComponent<AccountSecurityUI>();
+    if (!tab || !ui->pagesList[1]->activeInHierarchy()) return nullptr;
+    EXPECT_TRUE(Settle());
+    settings = ui;
+    return tab;
+  }
+  bool Settle() {
+    bool ok = loop().RunUntil([] { return engine::WebRequest::PendingCount() == 0; }, 10);
+    loop().RunFrames(3);
+    return ok;
+  }
+  std::string Toast() const {
+    return gc->fullScreenWarningAlert->IsShown() ? gc->fullScreenWarningAlert->warningText->text
+                                                 : "";
+  }
+  // Whether `text` comes up on the toast (toasts queue behind the one shown).
+  bool Toasted(const std::string& text) {
+    return loop().RunUntil([&] { return Toast() == text; }, 10);
+  }
+  static void Type(engine::ui::InputField* in, const std::string& text) {
+    in->SetText("");
+    in->Type(text);
+    in->EndEdit();
+  }
+
+  LocalServices services;
+  GameController* gc = nullptr;
+  SettingsUI* settings = nullptr;
+};
+
+TEST_F(AccountPagesAppTest, TheAccountTabBindsPhoneAndEmailChangesThePasswordAndNeverAsksToSave) {
+  SignIn();
+  Util::phoneInfos = {{11, "China", "+86"}, {8, "Hong Kong", "+852"}};
+  Util::selectPhoneInfo = Util::phoneInfos[0];
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  // The rider signed up by e-mail: only the e-mail row is bound; the Apple row is hidden.
+  EXPECT_EQ(tab->phoneText->text, Lang("To bind"));
+  EXPECT_EQ(tab->emailText->text, "r****r@quorin.test");
+  EXPECT_EQ(tab->wechatText->text, Lang("To bind"));
+  EXPECT_EQ(tab->realNameVerificationText->text, "Local Rider");  // the local rider is verified
+  EXPECT_FALSE(tab->appleGO->activeSelf());
+  EXPECT_FALSE(settings->saveBtn->interactable());
+
+  // Bind a phone: wrong inputs never reach the server, the logged code does.
+  ASSERT_TRUE(tab->phoneBtn->Press());
+  auto* alert = AccountSecurityAlert::instance;
+  ASSERT_TRUE(alert && alert->IsShown());
+  EXPECT_EQ(alert->type, AccountSecurityAlertType::BindPhone);
+  EXPECT_EQ(alert->titleText->text, Lang("Binding mobile phone number"));
+  auto* phone = alert->phoneAlert;
+  ASSERT_TRUE(phone->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(alert->emailAlert->gameObject()->activeInHierarchy());
+  struct Bad {
+    std::string number, code, toast;
+  };
+  for (const Bad& b : std::vector<Bad>{{"1380013800", "123456", "PhoneNumberStyleErr"},
+                                       {"13800l38000", "123456", "PhoneNumberStyleErr"},
+                                       {"13800138000", "", "CodeInput"},
+                                       {"13800138000", "12345", "CodeErrOrOutDate"},
+                                       {"13800138000", "1234567", "CodeErrOrOutDate"}}) {
+    SCOPED_TRACE(b.number + "/" + b.code);
+    gc->fullScreenWarningAlert->Hide();
+    phone->phoneInput->SetText(b.number);
+    phone->codeInput->characterLimit = 0;
+    phone->codeInput->SetText(b.code);
+    phone->confirmBtn->Press();
+    EXPECT_EQ(Toast(), Lang(b.toast));
+    EXPECT_TRUE(alert->IsShown());
+  }
+  EXPECT_TRUE(services.Http().RequestsTo("/api/account/profile/mobile/bind").empty());
+  phone->phoneInput->SetText("13800138000");
+  ASSERT_TRUE(phone->send.sendCodeBtn->Press());
+  EXPECT_FALSE(phone->send.sendCodeBtn->interactable());
+  EXPECT_EQ(phone->send.codeTimeText->text, "60s");
+  ASSERT_TRUE(Settle());
+  std::string code = services.Accounts().LastCode("+86 13800138000");
+  ASSERT_EQ(code.size(), 6u);
+  phone->codeInput->SetText(code);
+  phone->confirmBtn->Press();
+  EXPECT_FALSE(alert->IsShown());
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->phoneText->text == "138****8000"; }, 10));
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->mobile, "13800138000");
+  EXPECT_EQ(LoginData::status().username(), "13800138000");
+
+  // The e-mail row changes the address.
+  ASSERT_TRUE(tab->emailBtn->Press());
+  EXPECT_EQ(alert->type, AccountSecurityAlertType::ChangeEmail);
+  auto* email = alert->emailAlert;
+  email->emailInput->SetText("not-an-address");
+  email->send.sendCodeBtn->Press();
+  EXPECT_TRUE(Toasted(Lang("EmailStyleErr")));
+  email->emailInput->SetText("new.rider@quorin.test");
+  ASSERT_TRUE(email->send.sendCodeBtn->Press());
+  ASSERT_TRUE(Settle());
+  email->codeInput->SetText(services.Accounts().LastCode("new.rider@quorin.test"));
+  email->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->emailText->text == "n****r@quorin.test"; }, 10));
+
+  // The password changes (the old one is checked by the server).
+  ASSERT_TRUE(tab->changePasswordBtn->Press());
+  EXPECT_EQ(alert->type, AccountSecurityAlertType::ChangePassword);
+  auto* pw = alert->passwordAlert;
+  EXPECT_TRUE(pw->oldPasswordInput->gameObject()->activeSelf());
+  pw->oldPasswordInput->SetText("");
+  pw->newPasswordInput->SetText("n3w-pa55word");
+  pw->confirmBtn->Press();
+  EXPECT_TRUE(Toasted(Lang("Please enter your old password")));
+  pw->oldPasswordInput->SetText(LocalServices::kRiderPassword);
+  pw->newPasswordInput->SetText("short");
+  pw->confirmBtn->Press();
+  EXPECT_TRUE(Toasted(Lang("PasswordStyleErr")));
+  pw->newPasswordInput->SetText("n3w-pa55word!");
+  pw->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([&] { return !alert->IsShown(); }, 10));
+  EXPECT_TRUE(Toasted(Lang("Login password is changed2")));
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->md5,
+            StringExtension::ConvertToMD5("n3w-pa55word!"));
+
+  // Leaving the tab never asks to save.
+  settings->togglesList[0]->SetIsOn(true);
+  loop().RunFrames(2);
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(settings->pageType, 0);
+}
+
+TEST_F(AccountPagesAppTest, RealNameVerificationSendsEncryptedCopiesAndShowsOnlyMaskedOnes) {
+  services.Accounts().EditProfile(LocalServices::kRiderAccount,
+                                  [](auto& p) { p.realName = p.idCard = ""; });
+  SignIn();
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(tab->realNameVerificationBtn->Press());
+  loop().RunFrames(3);
+  auto* go = UIManager::instance->GetPage(UIPageType::RealNameVerificationUI);
+  ASSERT_TRUE(go && go->activeInHierarchy());
+  auto* page = go->GetComponent<RealNameVerificationUI>();
+  // Unverified: no way to close, nothing to submit yet.
+  EXPECT_FALSE(page->closeBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->confirmBtn->interactable());
+  EXPECT_TRUE(page->bg->activeSelf());
+  const std::string name = "张小三", id = "11010519491231002X";
+  Type(page->nameInput, name);
+  Type(page->IDInput, "11010519491231002x");
+  EXPECT_TRUE(page->warningTF->activeSelf());
+  EXPECT_FALSE(page->confirmBtn->interactable());
+  Type(page->IDInput, id);
+  EXPECT_FALSE(page->warningTF->activeSelf());
+  ASSERT_TRUE(page->confirmBtn->interactable());
+  engine::Log::StartCapture();
+  ASSERT_TRUE(page->confirmBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !go->activeSelf(); }, 10));
+  auto sent = services.Http().RequestsTo("/api/account/v1/verify/name");
+  ASSERT_EQ(sent.size(), 1u);
+  auto body = nlohmann::json::parse(sent[0].body);
+  EXPECT_EQ(body["show_name"], "**三");
+  EXPECT_EQ(body["show_idcard"], "11**************2X");
+  EXPECT_EQ(body["birth"], "1949-12-31");
+  // The check copies are the credential cipher's, not the plain values.
+  EXPECT_EQ(Util::DecryptCredential(body["name"]).value_or(""), name);
+  EXPECT_EQ(Util::DecryptCredential(body["idcard"]).value_or(""), id);
+  EXPECT_EQ(sent[0].body.find(name), std::string::npos);
+  EXPECT_EQ(sent[0].body.find(id), std::string::npos);
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->realNameVerificationText->text == "**三"; }, 10));
+  EXPECT_TRUE(gc->userInfo.isNameAuthenticationCompleted);
+  EXPECT_EQ(gc->userInfo.idCard, "11**************2X");
+  for (const auto& line : engine::Log::Captured()) {
+    EXPECT_EQ(line.find(name), std::string::npos) << line;
+    EXPECT_EQ(line.find(id), std::string::npos) << line;
+  }
+  // Verified: the page opens with the masked values and a close button.
+  ASSERT_TRUE(tab->realNameVerificationBtn->Press());
+  loop().RunFrames(3);
+  EXPECT_TRUE(page->closeBtn->gameObject()->activeSelf());
+  EXPECT_EQ(page->nameInput->text(), "**三");
+  page->closeBtn->Press();
+  EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPhone) {
+  using engine::SimMainActivity;
+  services.Accounts().SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
+  SimMainActivity::Install();
+  std::vector<std::string> minted;
+  auto mint = [&](const std::string& openId) {
+    SimMainActivity::authorize = [&, openId] {
+      minted.push_back(services.Accounts().MintWeChatCode(openId));
+      return "0;" + minted.back();
+    };
+  };
+  engine::Log::StartCapture();
+  SignIn();
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->wechatText->text, Lang("To bind"));
+
+  // Bound from the account tab.
+  mint("wx-ann");
+  ASSERT_TRUE(tab->wechatBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->wechatText->text == "WeChat wx-ann"; }, 10));
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->wechatId, "wx-ann");
+
+  // Cancelled and unreadable answers send nothing.
+  size_t connects = services.Http().RequestsTo("/api/account/v1/wechat/connect").size();
+  for (const char* answer : {"-2;", "oops;x"}) {
+    SimMainActivity::authorize = [answer] { return std::string(answer); };
+    WeChatLoginManager::Get()->LoginWeChat(false, false);
+    loop().RunFrames(3);
+  }
+  EXPECT_EQ(services.Http().RequestsTo("/api/account/v1/wechat/connect").size(), connects);
+  EXPECT_TRUE(Toasted("取消授权"));
+  EXPECT_TRUE(Toasted("打开微信异常"));
+
+  // Signed out, the linked WeChat signs in as the rider.
+  uint32_t rider = gc->userInfo.id;
+  tab->quitLoginBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kLoginScene; },
+      20));
+  loop().RunFrames(5);
+  ASSERT_FALSE(GameController::manager->logined);
+  mint("wx-ann");
+  WeChatLoginManager::Get()->LoginWeChat(false, false);
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_EQ(GameController::manager->userInfo.id, rider);
+
+  // An unknown WeChat account is tied to a new phone number: the phone dialog, the SMS code,
+  // then the registration signs in as the new account.
+  GameController::manager->logined = false;
+  engine::KeyValueStore::Get().SetString("Token", "Token");
+  mint("wx-bob");
+  WeChatLoginManager::Get()->LoginWeChat(false, true);
+  AccountSecurityAlert* alert = nullptr;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return (alert = AccountSecurityAlert::instance) != nullptr && alert->IsShown(); }, 10));
+  EXPECT_EQ(alert->type, AccountSecurityAlertType::BindPhone);
+  alert->phoneAlert->phoneInput->SetText("13900139000");
+  ASSERT_TRUE(alert->phoneAlert->send.sendCodeBtn->Press());
+  ASSERT_TRUE(Settle());
+  std::string sms = services.Accounts().LastCode("+86 13900139000");
+  ASSERT_EQ(sms.size(), 6u);
+  alert->phoneAlert->codeInput->SetText(sms);
+  alert->phoneAlert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_TRUE(Toasted(Lang("SIGN UP SUCCESSFUL")));
+  auto bob = services.Accounts().ProfileOf("13900139000");
+  ASSERT_TRUE(bob.has_value());
+  EXPECT_EQ(bob->wechatId, "wx-bob");
+  EXPECT_EQ(GameController::manager->userInfo.id, bob->id);
+  auto check = services.Http().RequestsTo("/api/account/v1/wechat/mobile/code");
+  ASSERT_FALSE(check.empty());
+  EXPECT_EQ(check.back().Param("tac"), "+86");
+
+  // No authorisation code reaches the log.
+  for (const auto& line : engine::Log::Captured())
+    for (const auto& code : minted) EXPECT_EQ(line.find(code), std::string::npos) << line;
+  SimMainActivity::authorize = nullptr;
+}
+
+TEST_F(AccountPagesAppTest, ThePhoneDialogAsksTheConsentsInOrderAndCountsDownSixtySeconds) {
+  SignIn();
+  Util::phoneInfos = {{11, "China", "+86"}};
+  Util::selectPhoneInfo = Util::phoneInfos[0];
+  std::vector<std::string> sent, confirmed;
+  auto* alert = AccountSecurityAlert::Get();
+  ASSERT_NE(alert, nullptr);
+  alert->OpenView(
+      AccountSecurityAlertType::BindPhone,
+      [&](const AccountSecurityInfo& i) { confirmed.push_back(i.code); },
+      [&](const AccountSecurityInfo& i) { sent.push_back(i.tac + " " + i.accout); }, true, true);
+  auto* phone = alert->phoneAlert;
+  EXPECT_TRUE(alert->adultGo->activeSelf());
+  EXPECT_FALSE(alert->tipText->gameObject()->activeSelf());
+  phone->phoneInput->SetText("13800138000");
+  phone->codeInput->SetText("123456");
+  gc->fullScreenWarningAlert->Hide();
+  phone->confirmBtn->Press();
+  EXPECT_EQ(Toast(), Lang("Please confirm below that you are over 14 years old"));
+  alert->adultToggle->SetIsOn(true);
+  gc->fullScreenWarningAlert->Hide();
+  phone->confirmBtn->Press();
+  EXPECT_EQ(Toast(), Lang("agreePolicy"));
+  EXPECT_TRUE(confirmed.empty());
+
+  // The send-code button counts 60 s and is idle again after them; a second tap while it
+  // counts does nothing.
+  ASSERT_TRUE(phone->send.sendCodeBtn->Press());
+  EXPECT_FALSE(phone->send.sendCodeBtn->Press());
+  EXPECT_EQ(sent, std::vector<std::string>{"+86 13800138000"});
+  loop().RunFor(30.5);
+  EXPECT_EQ(phone->send.codeTimeText->text, "30s");
+  loop().RunFor(30.5);
+  EXPECT_TRUE(phone->send.sendCodeBtn->interactable());
+  EXPECT_EQ(phone->send.codeTimeText->text, Lang("SendCode"));
+  // A failed send makes it idle at once.
+  ASSERT_TRUE(phone->send.sendCodeBtn->Press());
+  LoginEventMsg failed;
+  failed.event = LoginViewEvent::NetError;
+  gc->tinyMsgHub.Publish(failed);
+  EXPECT_TRUE(phone->send.sendCodeBtn->interactable());
+
+  alert->agreementToggle->SetIsOn(true);
+  phone->confirmBtn->Press();
+  EXPECT_EQ(confirmed, std::vector<std::string>{"123456"});
+  EXPECT_FALSE(alert->IsShown());
+}
+
+TEST_F(AccountPagesAppTest, SignOutForgetsTheAccountAndTheConsents) {
+  SignIn();
+  auto& store = engine::KeyValueStore::Get();
+  ASSERT_EQ(store.GetString("QRNlogin", "--"), "QRNlogin");
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  LoginData::ChangeProtocalStatus(true);
+  LoginData::ChangeAdultStatus(true);
+  engine::Log::StartCapture();
+  std::string token = gc->serverToken;
+  ASSERT_FALSE(token.empty());
+  tab->quitLoginBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kHomeScene; },
+      10));
+  loop().RunFrames(5);
+  EXPECT_FALSE(GameController::manager->logined);
+  EXPECT_EQ(store.GetString("QRNlogin", "--"), "--");
+  EXPECT_EQ(store.GetString("Token", ""), "Token");
+  for (const char* key : {"NEWusername", "QRNusername", "NEWpassword", "QRNnickname", "UserID"})
+    EXPECT_FALSE(store.HasKey(key)) << key;
+  EXPECT_FALSE(LoginData::status().agreeProtocal);
+  EXPECT_FALSE(LoginData::status().agreeAdult);
+  for (const auto& line : engine::Log::Captured())
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+}
+
+TEST_F(AccountPagesAppTest, DeletionFromTheAccountTabLeavesOnlyTheConsents) {
+  SignIn();
+  auto& store = engine::KeyValueStore::Get();
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  LoginData::ChangeProtocalStatus(true);
+  LoginData::ChangeAdultStatus(true);
+  tab->deleteAccountBtn->Press();
+  ASSERT_TRUE(gc->maxConfirmAlert->IsShown());
+  gc->maxConfirmAlert->cancleBtn->Press();  // "NEXT"
+  ASSERT_TRUE(tab->checkEmail->gameObject()->activeSelf());
+  tab->checkEmail->passwordInput->SetText(LocalServices::kRiderPassword);
+  tab->checkEmail->verifyBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->maxConfirmAlert->IsShown(); }, 10));
+  gc->maxConfirmAlert->confirmBtn->Press();  // "YES"
+  ASSERT_TRUE(
+      loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == 0; }, 10));
+  EXPECT_FALSE(services.Accounts().HasAccount(LocalServices::kRiderAccount));
+  EXPECT_FALSE(store.HasKey("QRNlogin"));
+  EXPECT_EQ(store.GetString("Token", ""), "Token");
+  for (const char* key :
+       {"NEWusername", "QRNusername", "NEWpassword", "QRNnickname", "UserID", "QRNavatar"})
+    EXPECT_FALSE(store.HasKey(key)) << key;
+  EXPECT_TRUE(LoginData::status().agreeProtocal);
+  EXPECT_TRUE(LoginData::status().agreeAdult);
+}
+
+TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
+  SignIn();
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.realName = p.idCard = "";
+    p.completeStep = 1;
+    p.nickname = "qx13800138000";
+  });
+  bool refreshed = false;
+  AccountApi::GetUserInfo([&] { refreshed = true; });
+  ASSERT_TRUE(loop().RunUntil([&] { return refreshed; }, 10));
+  PersonalInfoUI::today = [] { return sync_messages::Birthday{2026, 12, 27}; };
+  UIManager::instance->ShowPage(UIPageType::CreatePlayer);
+  loop().RunFrames(3);
+  auto* go = UIManager::instance->GetPage(UIPageType::CreatePlayer);
+  ASSERT_TRUE(go && go->activeInHierarchy());
+  auto* page = go->GetComponent<CreatePlayerUI>();
+  auto* info = go->GetComponentInChildren<PersonalInfoUI>();
+  ASSERT_TRUE(page && info);
+  // Unverified: the real-name page comes on top.
+  auto* realName = UIManager::instance->GetPage(UIPageType::RealNameVerificationUI);
+  EXPECT_TRUE(realName && realName->activeInHierarchy());
+  // The server's default nickname is offered for editing; the stored values fill the form.
+  EXPECT_EQ(info->nickNameInput->text(), "");
+  EXPECT_FALSE(info->nickNameInput->readOnly);
+  EXPECT_EQ(info->yearInput->text(), "1990");
+  EXPECT_EQ(info->heightInput->text(), "175");
+  EXPECT_TRUE(info->targetToggles[1]->isOn());
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->nextBtn->interactable());
+
+  struct Edit {
+    engine::ui::InputField* input;
+    std::string typed, shown;
+  };
+  for (const Edit& e : std::vector<Edit>{{info->monthInput, "2", "2"},
+                                         {info->yearInput, "2020", "2020"},
+                                         {info->dayInput, "31", "29"},
+                                         {info->yearInput, "2019", "2019"},
+                                         {info->dayInput, "29", "28"},
+                                         {info->yearInput, "2027", "2026"},
+                                         {info->monthInput, "13", "12"},
+                                         {info->dayInput, "31", "27"},
+                                         {info->heightInput, "250", "230"},
+                                         {info->weightInput, "20", "30.0"},
+                                         {info->weightInput, "heavy", ""},
+                                         {info->weightInput, "64.26", "64.3"},
+                                         {info->yearInput, "1890", "1910"},
+                                         {info->monthInput, "0", "1"},
+                                         {info->dayInput, "5", "5"}}) {
+    SCOPED_TRACE(e.typed);
+    Type(e.input, e.typed);
+    EXPECT_EQ(e.input->text(), e.shown);
+  }
+  // A nickname with a space never reaches the server.
+  Type(info->nickNameInput, "New Rider");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->nextBtn->interactable());
+  page->nextBtn->Press();
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/profile/complete").empty());
+  gc->infoConfirmAlert->confirmBtn->Press();
+
+  int homeMessages = 0;
+  auto homeToken = gc->tinyMsgHub.Subscribe<HomepageUIMessage>(
+      [&](const HomepageUIMessage&) { ++homeMessages; });
+  Type(info->nickNameInput, "New_Rider");
+  ASSERT_TRUE(page->nextBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !go->activeSelf(); }, 10));
+  auto sent = services.Http().RequestsTo("/api/v2/match/profile/complete");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body,
+            R"({"nickname":"New_Rider","birthday":"1910-1-5","height":230.0,"weight":64.3,)"
+            R"("country":"CN","sex":1,"skin":5,"eid":"E10001"})");
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->completeStep, 2);
+  EXPECT_EQ(gc->userInfo.nickname, "New_Rider");
+  EXPECT_EQ(gc->userInfo.completeStep, sync_messages::CreatePlayerState::CompleteInfo);
+  EXPECT_EQ(homeMessages, 1);
+  gc->tinyMsgHub.Unsubscribe(homeToken);
+  PersonalInfoUI::today = nullptr;
+}
+
+TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightChanges) {
+  SignIn();
+  gc->heightCount = 1;
+  UIManager::instance->ShowPage(UIPageType::BodyData);
+  loop().RunFrames(2);
+  auto* go = UIManager::instance->GetPage(UIPageType::BodyData);
+  ASSERT_NE(go, nullptr);
+  auto* page = go->GetComponent<BodyDataUI>();
+  ASSERT_NE(page, nullptr);
+  // The stored profile of the local server: 175 cm, 70 kg, 200 W, born 1990-1-1.
+  EXPECT_EQ(page->heightInput->text(), "175");
+  EXPECT_EQ(page->weightInput->text(), "70.0");
+  EXPECT_EQ(page->ftpInput->text(), "200");
+  EXPECT_EQ(page->inputBrithBtnText->text, "1-1-1990");
+  EXPECT_FALSE(page->inputBrithBtn->interactable());
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->applayBtn->interactable());
+
+  struct Clamp {
+    engine::ui::InputField* input;
+    std::string typed, shown;
+  };
+  for (const Clamp& c : std::vector<Clamp>{{page->weightInput, "25", "30.0"},
+                                           {page->weightInput, "250.5", "200.9"},
+                                           {page->weightInput, "71.26", "71.3"},
+                                           {page->ftpInput, "12", "30"},
+                                           {page->ftpInput, "900", "800"},
+                                           {page->ftpInput, "250", "250"},
+                                           {page->heartRateInput, "40", "65"},
+                                           {page->heartRateInput, "230", "220"},
+                                           {page->heartRateInput, "185", "185"}}) {
+    SCOPED_TRACE(c.typed);
+    Type(c.input, c.typed);
+    EXPECT_EQ(c.input->text(), c.shown);
+  }
+  // LTHR allows at most 200.
+  page->heartRateTypeSelect->MoveRight();
+  Type(page->heartRateInput, "210");
+  EXPECT_EQ(page->heartRateInput->text(), "200");
+  page->heartRateTypeSelect->MoveLeft();
+  Type(page->heartRateInput, "185");
+
+  // The height asks about the yearly limit; confirming clamps.
+  Type(page->heightInput, "260");
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_NE(gc->infoConfirmAlert->contentText->text.find("1次修改身高"), std::string::npos);
+  gc->infoConfirmAlert->confirmBtn->Press();
+  EXPECT_EQ(page->heightInput->text(), "230");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->applayBtn->interactable());
+  ASSERT_TRUE(page->applayBtn->Press());
+  ASSERT_TRUE(Settle());
+  auto sent = services.Http().RequestsTo("/api/v2/match/profile/update");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(
+      sent[0].body,
+      R"({"first_name":"Local","last_name":"Rider","height":230,"weight":71.3,"birth":"1990-1-1",)"
+      R"("MHR":185,"mhr_mode":0,"FTP":250.0})");
+  auto profile = services.Accounts().ProfileOf(LocalServices::kRiderAccount);
+  EXPECT_EQ(profile->height, 230);
+  EXPECT_NEAR(profile->weight, 71.3f, 1e-4);
+  EXPECT_EQ(gc->heightCount, 0);
+  EXPECT_EQ(gc->userInfo.height, 230);
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->applayBtn->interactable());
+
+  // No height change is left this year: the stored height comes back at once.
+  Type(page->heightInput, "180");
+  EXPECT_EQ(page->heightInput->text(), "230");
+  EXPECT_TRUE(Toasted("您今年已经修改过身高,无法再次修改"));
+
+  // A refused save puts the stored values back.
+  services.Accounts().RefuseNextProfileUpdate(423, "Profile locked while it is checked");
+  Type(page->weightInput, "80");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->applayBtn->Press());
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(page->weightInput->text(), "71.3");
+
+  // Back with a change asks first; Cancel restores and leaves.
+  Type(page->ftpInput, "300");
+  page->backBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, Lang("Save Settings?"));
+  gc->infoConfirmAlert->cancelBtn->Press();
+  EXPECT_EQ(page->ftpInput->text(), "250");
+  EXPECT_FALSE(go->activeSelf());
+}
+
+}  // namespace
+}  // namespace quorin::app

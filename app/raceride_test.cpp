@@ -1,0 +1,86 @@
+// An organised race ridden end to end on the local services: the detail fetched, the race entered
+// two minutes before its start on the servers' clock, the bike held on the start road until the
+// start, released at it, the finish at the race distance worked back to the line and reported to
+// both servers, and the rider's rank shown with the riders tied ahead kept in the list.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/LocalEvents.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "net/api/EventApi.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class RaceRideTest : public testing::DataDirTest {};
+
+TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  float heldDistance = -1;
+  int heldSeconds = 0;
+  int64_t startAt = 0;
+  opt.eachSecond = [&](int) {
+    auto* ctl = ActivityCtrlMan::Instance();
+    auto* bm = BikeManager::manager;
+    if (!ctl || !bm || !bm->primaryBike) return;
+    if (auto rec = ctl->Record()) startAt = rec->start_at * 1000;
+    if (ctl->Status() == ActivityCtrlMan::kLocked) {
+      ++heldSeconds;
+      heldDistance = std::max(heldDistance, bm->primaryBike->AccumulateDistance());
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  const std::string text = out.str();
+
+  // Held for most of the two minutes without moving, released at the start.
+  EXPECT_GT(heldSeconds, 100);
+  EXPECT_LT(heldDistance, 1.0f);
+  EXPECT_NE(text.find("race start"), std::string::npos) << text;
+  auto* ctl = ActivityCtrlMan::Instance();
+  ASSERT_NE(ctl, nullptr);
+  EXPECT_GE(ctl->releasedAtMs, startAt);
+  EXPECT_LT(ctl->releasedAtMs, startAt + 600);  // the next half-second step
+
+  // The result reached the API server once and the real-time server as its copy.
+  auto posts = services.Http().RequestsTo("/api/v3/event/rank/" + std::to_string(LocalEventFixture::kRaceId));
+  int posted = 0;
+  nlohmann::json body;
+  for (const auto& p : posts)
+    if (p.method == "POST") {
+      ++posted;
+      body = nlohmann::json::parse(p.body, nullptr, false);
+    }
+  EXPECT_EQ(posted, 1);
+  ASSERT_TRUE(body.is_object());
+  EXPECT_EQ(body["eid"], LocalEventFixture::kRaceId);
+  EXPECT_EQ(services.Realtime().CountReceived(1009), 1u);
+  // The finish worked back to the line: no later than the last physics step's time.
+  if (body.contains("debuginfo") && body["debuginfo"].is_object()) {
+    EXPECT_LE(body["debuginfo"]["realFinishTime"].get<int64_t>(), body["debuginfo"]["finishTime"].get<int64_t>());
+    EXPECT_GT(body["debuginfo"]["realFinishTime"].get<int64_t>(), startAt);
+  }
+  EXPECT_NE(text.find("race finish at"), std::string::npos) << text;
+  // Two riders tied at rank 1 stay in the list; the rider is third.
+  EXPECT_NE(text.find("race rank 3 of 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace quorin::app

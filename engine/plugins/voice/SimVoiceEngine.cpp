@@ -1,0 +1,435 @@
+#include "engine/plugins/voice/SimVoiceEngine.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/media/AudioClip.h"
+
+namespace quorin::engine {
+namespace {
+std::mutex scriptMutex;
+std::map<std::string, int> talking;
+std::map<std::string, std::optional<std::string>> speech;
+int applyKeyResult = 0;
+
+// Waits up to `ms` for `fd` to be readable (or writable); true when it is.
+bool WaitFd(int fd, short events, int ms) {
+  pollfd p{fd, events, 0};
+  return ::poll(&p, 1, ms) > 0 && (p.revents & events);
+}
+}  // namespace
+
+void SimVoiceEngine::Install() {
+  {
+    std::lock_guard lock(scriptMutex);
+    talking.clear();
+    speech.clear();
+    applyKeyResult = 0;
+  }
+  VoiceService::Install([] { return std::make_unique<SimVoiceEngine>(); });
+}
+
+void SimVoiceEngine::Uninstall() { VoiceService::Install(nullptr); }
+
+void SimVoiceEngine::ScriptTalking(const std::string& openId, int level) {
+  std::lock_guard lock(scriptMutex);
+  talking[openId] = std::clamp(level, 0, 100);
+}
+
+void SimVoiceEngine::ScriptSpeech(const std::string& openId, std::optional<std::string> text) {
+  std::lock_guard lock(scriptMutex);
+  speech[openId] = std::move(text);
+}
+
+void SimVoiceEngine::ScriptApplyKeyResult(int code) {
+  std::lock_guard lock(scriptMutex);
+  applyKeyResult = code;
+}
+
+SimVoiceEngine::SimVoiceEngine() = default;
+
+SimVoiceEngine::~SimVoiceEngine() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int SimVoiceEngine::SetAppInfo(const std::string& appId, const std::string& appKey, const std::string& openId) {
+  appId_ = appId;
+  appKey_ = appKey;
+  openId_ = openId;
+  Log::Info("[GVoice] app info: app id ", appId, ", key ***, open id ", openId);
+  return kSuccess;
+}
+
+int SimVoiceEngine::SetServerInfo(const std::string& server, const std::string& second) {
+  server_ = server;
+  (void)second;
+  return kSuccess;
+}
+
+int SimVoiceEngine::Init() {
+  if (server_.empty()) {  // the service's default: offline
+    inited_ = true;
+    return kSuccess;
+  }
+  auto colon = server_.rfind(':');
+  if (colon == std::string::npos) return kErrNoServer;
+  std::string host = server_.substr(0, colon);
+  int port = std::atoi(server_.c_str() + colon + 1);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (port <= 0 || port > 65535 || ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return kErrNoServer;
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return kErrNoServer;
+  if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return kErrNoServer;
+  }
+  int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  if (!Send("HELLO " + appId_ + " " + appKey_ + " " + openId_)) return kErrNoServer;
+  // The answer to the greeting is awaited (local servers answer at once).
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!WaitFd(fd_, POLLIN, 50)) continue;
+    char buf[512];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    inbuf_.append(buf, static_cast<size_t>(n));
+    auto nl = inbuf_.find('\n');
+    if (nl == std::string::npos) continue;
+    std::string line = inbuf_.substr(0, nl);
+    inbuf_.erase(0, nl + 1);
+    if (line.rfind("HELLO ", 0) != 0) break;
+    int code = std::atoi(line.c_str() + 6);
+    inited_ = code == 0;
+    return code == 0 ? kSuccess : kErrRefused;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  return kErrNoServer;
+}
+
+int SimVoiceEngine::SetMode(int mode) {
+  if (mode != kModeRealTime && mode != kModeStreamSpeechToText) return kErrMode;
+  mode_ = mode;
+  return kSuccess;
+}
+
+bool SimVoiceEngine::Send(const std::string& line) {
+  if (fd_ < 0) return false;
+  std::string out = line + "\n";
+  size_t off = 0;
+  while (off < out.size()) {
+    ssize_t n = ::send(fd_, out.data() + off, out.size() - off, MSG_NOSIGNAL);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFd(fd_, POLLOUT, 1000)) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SimVoiceEngine::ReadLines() {
+  if (fd_ < 0) return;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n > 0) {
+      inbuf_.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) {  // the server went away: every room is left
+      ::close(fd_);
+      fd_ = -1;
+      rooms_.clear();
+      heard_.clear();
+      if (onEvent) onEvent("Disconnected", server_);
+    }
+    break;
+  }
+  size_t nl;
+  while ((nl = inbuf_.find('\n')) != std::string::npos) {
+    std::string line = inbuf_.substr(0, nl);
+    inbuf_.erase(0, nl + 1);
+    Handle(line);
+  }
+}
+
+void SimVoiceEngine::Handle(const std::string& line) {
+  std::istringstream in(line);
+  std::string verb, a;
+  int code = 0;
+  in >> verb >> a >> code;
+  if (verb == "JOINED") {
+    int role = pendingJoins_.count(a) ? pendingJoins_[a] : kRoleAudience;
+    pendingJoins_.erase(a);
+    if (code == 0) rooms_[a] = role;
+    reportedLevel_ = -1;
+    if (onJoinRoom) onJoinRoom(code, a, 0);
+  } else if (verb == "QUITED") {
+    rooms_.erase(a);
+    if (onQuitRoom) onQuitRoom(code, a, 0);
+  } else if (verb == "PLAY") {
+    if (code > 0)
+      heard_[a] = code;
+    else
+      heard_.erase(a);
+  } else {
+    Log::Warning("[GVoice] unknown line from the voice server: ", verb);
+  }
+}
+
+double SimVoiceEngine::NowMs() const { return MainLoop::Get().UnscaledTime() * 1000.0; }
+
+void SimVoiceEngine::ReportLevel() {
+  if (fd_ < 0) return;
+  int level = 0;
+  bool anchor = std::any_of(rooms_.begin(), rooms_.end(), [](auto& r) { return r.second == kRoleAnchor; });
+  if (micOn_ && anchor && mode_ == kModeRealTime) level = GetMicLevel(false);
+  if (level != reportedLevel_ && Send("LEVEL " + std::to_string(level))) reportedLevel_ = level;
+}
+
+int SimVoiceEngine::Poll() {
+  ReadLines();
+  ReportLevel();
+  auto due = std::move(due_);
+  due_.clear();
+  for (auto& f : due) f();
+  // Recognition: the scripted text of a finished recording arrives on the poll after it.
+  if (recordedSinceText_ && !recording_) {
+    std::optional<std::string> text;
+    bool scripted = false;
+    {
+      std::lock_guard lock(scriptMutex);
+      auto it = speech.find(openId_);
+      if (it != speech.end()) {
+        scripted = true;
+        text = it->second;
+        speech.erase(it);
+      }
+    }
+    recordedSinceText_ = false;
+    if (scripted && text && onStreamSpeechToText) onStreamSpeechToText(0, 0, *text, "");
+  }
+  return kSuccess;
+}
+
+int SimVoiceEngine::EnableLog(bool on) {
+  log_ = on;
+  return kSuccess;
+}
+
+int SimVoiceEngine::JoinNationalRoom(const std::string& room, int role, int timeoutMs) {
+  (void)timeoutMs;
+  if (!inited_) return kErrNotInit;
+  if (fd_ < 0) return kErrNoServer;
+  if (room.empty() || room.find_first_of(" \t\r\n") != std::string::npos) return kErrMode;
+  if (role != kRoleAnchor && role != kRoleAudience) return kErrMode;
+  if (!Send("JOIN " + room + " " + std::to_string(role))) return kErrNoServer;
+  pendingJoins_[room] = role;
+  return kSuccess;
+}
+
+int SimVoiceEngine::QuitRoom(const std::string& room, int timeoutMs) {
+  (void)timeoutMs;
+  if (!inited_) return kErrNotInit;
+  if (room.empty() || room.find_first_of(" \t\r\n") != std::string::npos) return kErrMode;
+  if (!Send("QUIT " + room)) return kErrNoServer;
+  return kSuccess;
+}
+
+int SimVoiceEngine::OpenMic() {
+  micOn_ = true;
+  return kSuccess;
+}
+int SimVoiceEngine::CloseMic() {
+  micOn_ = false;
+  return kSuccess;
+}
+int SimVoiceEngine::OpenSpeaker() {
+  speakerOn_ = true;
+  return kSuccess;
+}
+int SimVoiceEngine::CloseSpeaker() {
+  speakerOn_ = false;
+  return kSuccess;
+}
+int SimVoiceEngine::SetSpeakerVolume(int volume) {
+  speakerVolume_ = std::clamp(volume, 0, 100);
+  return kSuccess;
+}
+
+int SimVoiceEngine::GetSpeakerLevel() {
+  if (!speakerOn_ || mode_ != kModeRealTime) return 0;
+  int level = 0;
+  for (auto& [who, l] : heard_) level = std::max(level, l);
+  return level;
+}
+
+int SimVoiceEngine::GetMicLevel(bool fadeOut) {
+  (void)fadeOut;
+  if (!micOn_) return 0;
+  std::lock_guard lock(scriptMutex);
+  auto it = talking.find(openId_);
+  return it == talking.end() ? 0 : it->second;
+}
+
+int SimVoiceEngine::ApplyMessageKey(int timeoutMs) {
+  (void)timeoutMs;
+  if (!inited_) return kErrNotInit;
+  int code;
+  {
+    std::lock_guard lock(scriptMutex);
+    code = applyKeyResult;
+  }
+  if (code == 0) due_.push_back([this] {
+    if (onApplyMessageKey) onApplyMessageKey(0, 32);
+  });
+  return code;
+}
+
+int SimVoiceEngine::StartRecording(const std::string& filePath) {
+  if (!inited_) return kErrNotInit;
+  if (mode_ != kModeStreamSpeechToText) return kErrMode;
+  std::ofstream(filePath, std::ios::binary | std::ios::trunc);
+  recording_ = true;
+  recordedSinceText_ = true;
+  return kSuccess;
+}
+
+int SimVoiceEngine::StopRecording() {
+  if (!recording_) return kErrNotPlaying;
+  recording_ = false;
+  return kSuccess;
+}
+
+int SimVoiceEngine::UploadRecordedFile(const std::string& filePath, int timeoutMs) {
+  (void)timeoutMs;
+  if (!inited_) return kErrNotInit;
+  if (!std::ifstream(filePath)) return kErrNoFile;
+  std::string fileId = "sim-file-" + std::to_string(++uploads_);
+  due_.push_back([this, filePath, fileId] {
+    if (onUploadFile) onUploadFile(0, filePath, fileId);
+  });
+  return kSuccess;
+}
+
+int SimVoiceEngine::SpeechToText(const std::string& fileId, int timeoutMs, int language) {
+  (void)timeoutMs;
+  (void)language;
+  if (!inited_) return kErrNotInit;
+  std::optional<std::string> text;
+  {
+    std::lock_guard lock(scriptMutex);
+    auto it = speech.find(openId_);
+    if (it != speech.end()) {
+      text = it->second;
+      speech.erase(it);
+    }
+  }
+  due_.push_back([this, fileId, text] {
+    if (onSpeechToText) onSpeechToText(text ? 0 : kErrNoFile, fileId, text.value_or(""));
+  });
+  return kSuccess;
+}
+
+int SimVoiceEngine::EnableNativeBGMPlay(bool on) {
+  bgmNative_ = on;
+  if (!on) bgmState_ = Bgm::None;
+  return kSuccess;
+}
+
+int SimVoiceEngine::SetBGMPath(const std::string& path) {
+  if (!bgmNative_) return kErrMode;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return kErrNoFile;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  auto clip = AudioClip::FromBytes(bytes, path, &error);
+  if (!clip || clip->length <= 0) {
+    Log::Warning("[GVoice] music file unreadable: ", error);
+    return kErrNoFile;
+  }
+  bgmFileMs_ = static_cast<int>(clip->length * 1000.0);
+  bgmState_ = Bgm::Loaded;
+  bgmPausedAt_ = 0;
+  return kSuccess;
+}
+
+int SimVoiceEngine::StartBGMPlay() {
+  if (!bgmNative_ || bgmState_ == Bgm::None) return kErrNoFile;
+  bgmState_ = Bgm::Playing;
+  bgmStartedAt_ = NowMs();
+  return kSuccess;
+}
+
+int SimVoiceEngine::StopBGMPlay() {
+  if (bgmState_ == Bgm::None) return kErrNotPlaying;
+  bgmState_ = Bgm::Loaded;
+  bgmPausedAt_ = 0;
+  return kSuccess;
+}
+
+int SimVoiceEngine::PauseBGMPlay() {
+  if (bgmState_ != Bgm::Playing) return kErrNotPlaying;
+  bgmPausedAt_ = GetBGMPlayTime();
+  bgmState_ = Bgm::Paused;
+  return kSuccess;
+}
+
+int SimVoiceEngine::ResumeBGMPlay() {
+  if (bgmState_ != Bgm::Paused) return kErrNotPlaying;
+  bgmStartedAt_ = NowMs() - bgmPausedAt_;
+  bgmState_ = Bgm::Playing;
+  return kSuccess;
+}
+
+int SimVoiceEngine::SetBGMVol(int volume) {
+  if (volume < 0) return kErrMode;
+  bgmVolume_ = volume;
+  return kSuccess;
+}
+
+int SimVoiceEngine::GetBGMFileTime() { return bgmState_ == Bgm::None ? 0 : bgmFileMs_; }
+
+int SimVoiceEngine::GetBGMPlayTime() {
+  switch (bgmState_) {
+    case Bgm::Playing:
+      return static_cast<int>(std::min<double>(bgmFileMs_, std::max(0.0, NowMs() - bgmStartedAt_)));
+    case Bgm::Paused:
+      return static_cast<int>(bgmPausedAt_);
+    default:
+      return 0;
+  }
+}
+
+int SimVoiceEngine::SetBGMPlayTime(int ms) {
+  if (bgmState_ == Bgm::None || ms < 0 || ms > bgmFileMs_) return kErrMode;
+  if (bgmState_ == Bgm::Playing)
+    bgmStartedAt_ = NowMs() - ms;
+  else
+    bgmPausedAt_ = ms;
+  return kSuccess;
+}
+
+}  // namespace quorin::engine

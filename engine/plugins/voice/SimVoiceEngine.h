@@ -1,0 +1,122 @@
+// The simulated voice service: a voice engine that talks to a voice room server over TCP on the
+// address given as server info ("host:port"), with a line protocol of its own. Without an
+// address it starts offline: speech to text and music work, rooms cannot be joined. Capture and
+// recognition are scripted: a test or the runner sets the talking level of a rider's
+// microphone and the texts its recognition turns out; both show up while the engine is polled.
+// The application key is never logged.
+//
+//   engine::SimVoiceEngine::Install();
+//   engine::SimVoiceEngine::ScriptTalking("1001", 70);       // rider 1001 speaks at level 70
+//   engine::SimVoiceEngine::ScriptSpeech("1001", "Hello");   // the next recording's text
+//
+// Script calls: any thread. Engines: main thread.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/voice/VoiceEngine.h"
+
+namespace quorin::engine {
+
+class SimVoiceEngine : public VoiceEngine {
+ public:
+  // Codes of the simulated service.
+  static constexpr int kErrNoServer = 0x1001;
+  static constexpr int kErrRefused = 0x1002;  // wrong application id or key
+  static constexpr int kErrNotInit = 0x1003;
+  static constexpr int kErrMode = 0x1004;
+  static constexpr int kErrNoFile = 0x1005;
+  static constexpr int kErrNotPlaying = 0x1006;
+
+  // Installs the simulated service and clears the scripts.
+  static void Install();
+  static void Uninstall();
+  // The microphone level rider `openId` speaks at (0: silent).
+  static void ScriptTalking(const std::string& openId, int level);
+  // The text the next recording of `openId` gives (nullopt: no text ever comes).
+  static void ScriptSpeech(const std::string& openId, std::optional<std::string> text);
+  // The code the next ApplyMessageKey calls return (0 by default).
+  static void ScriptApplyKeyResult(int code);
+
+  SimVoiceEngine();
+  ~SimVoiceEngine() override;
+
+  int SetAppInfo(const std::string& appId, const std::string& appKey, const std::string& openId) override;
+  int SetServerInfo(const std::string& server, const std::string& second) override;
+  int Init() override;
+  int SetMode(int mode) override;
+  int Mode() const override { return mode_; }
+  int Poll() override;
+  int EnableLog(bool on) override;
+  int JoinNationalRoom(const std::string& room, int role, int timeoutMs) override;
+  int QuitRoom(const std::string& room, int timeoutMs) override;
+  int OpenMic() override;
+  int CloseMic() override;
+  int OpenSpeaker() override;
+  int CloseSpeaker() override;
+  int SetSpeakerVolume(int volume) override;
+  int GetSpeakerLevel() override;
+  int GetMicLevel(bool fadeOut) override;
+  int ApplyMessageKey(int timeoutMs) override;
+  int StartRecording(const std::string& filePath) override;
+  int StopRecording() override;
+  int UploadRecordedFile(const std::string& filePath, int timeoutMs) override;
+  int SpeechToText(const std::string& fileId, int timeoutMs, int language) override;
+  int EnableNativeBGMPlay(bool on) override;
+  int SetBGMPath(const std::string& path) override;
+  int StartBGMPlay() override;
+  int StopBGMPlay() override;
+  int PauseBGMPlay() override;
+  int ResumeBGMPlay() override;
+  int SetBGMVol(int volume) override;
+  int GetBGMFileTime() override;
+  int GetBGMPlayTime() override;
+  int SetBGMPlayTime(int ms) override;
+
+  // What the simulation holds (tests).
+  bool MicOn() const { return micOn_; }
+  bool SpeakerOn() const { return speakerOn_; }
+  int SpeakerVolume() const { return speakerVolume_; }
+  int BGMVolume() const { return bgmVolume_; }
+  bool BGMPlaying() const { return bgmState_ == Bgm::Playing; }
+  bool Recording() const { return recording_; }
+  const std::string& AppId() const { return appId_; }
+  const std::string& Server() const { return server_; }
+  // Rooms joined (completed) with their role.
+  const std::map<std::string, int>& Rooms() const { return rooms_; }
+
+ private:
+  enum class Bgm { None, Loaded, Playing, Paused };
+  bool Send(const std::string& line);
+  void ReadLines();
+  void Handle(const std::string& line);
+  void ReportLevel();
+  double NowMs() const;
+
+  std::string appId_, appKey_, openId_, server_;
+  int fd_ = -1;
+  bool inited_ = false;
+  int mode_ = kModeRealTime;
+  bool micOn_ = false, speakerOn_ = false, log_ = false;
+  int speakerVolume_ = 100;
+  std::map<std::string, int> rooms_;         // joined
+  std::map<std::string, int> pendingJoins_;  // asked, not answered
+  std::map<std::string, int> heard_;         // talking level by speaker
+  int reportedLevel_ = -1;
+  std::string inbuf_;
+  std::deque<std::function<void()>> due_;  // completions for the next Poll
+  bool recording_ = false;
+  bool recordedSinceText_ = false;
+  bool bgmNative_ = false;
+  Bgm bgmState_ = Bgm::None;
+  int bgmFileMs_ = 0;
+  double bgmStartedAt_ = 0;  // virtual ms at play time 0
+  double bgmPausedAt_ = 0;   // play time when paused
+  int bgmVolume_ = 100;
+  int uploads_ = 0;
+};
+
+}  // namespace quorin::engine

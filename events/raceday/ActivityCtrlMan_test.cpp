@@ -1,0 +1,225 @@
+#include "events/raceday/ActivityCtrlMan.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
+#include "events/store/EventManager.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideScene.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/routes/FixtureWorld.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+TEST(ScoreTime, WorkedBackToTheLine) {
+  const int64_t T = 1'766'000'100'000;
+  struct Row {
+    float r, v, a;
+    int64_t expected;
+  } rows[] = {
+      {5, 10, 0, T},          // not across yet
+      {-6, 10, 0, T - 600},   // 6 m past at 10 m/s
+      {-6, 10, 2, T - 641},   // (10 - sqrt(76)) / 2 = 0.6411 s
+      {-6, 10, -2, T - 567},  // decelerating: (10 - sqrt(124)) / -2 = 0.5678 s
+      {-6, 0, 0, T},          // standing: no way back
+      {-60, 1, 2, T},         // no real solution
+      {0, 10, 0, T},          // exactly on the line
+  };
+  for (const Row& r : rows) EXPECT_EQ(ActivityCtrlMan::ScoreTimeOf(T, r.r, r.v, r.a), r.expected) << r.r << " " << r.a;
+}
+
+class RaceControlTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    engine::Log::SetEcho(false);
+    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    ActivityCtrlMan::hooks = {};
+    ActivityCtrlMan::hooks.fetchInitialRanks = [](int64_t) {};
+    ActivityCtrlMan::hooks.generateMatchResult = [] { return std::string(R"({"eid":90})"); };
+    ActivityCtrlMan::hooks.sendMatchResult = [this](Util::NoneParamFunction succ, Util::NoneParamFunction,
+                                                    std::string result, int showType) {
+      sent.push_back(result);
+      sentShowType = showType;
+      sentAtScore = ctl.GetScoreTime();
+      if (succ) succ();
+    };
+    ctl.events = &em;
+  }
+  void TearDown() override {
+    ActivityCtrlMan::hooks = {};
+    root.reset();
+    RideClock::Set(nullptr);
+    engine::Log::SetEcho(true);
+    DataDirTest::TearDown();
+  }
+  int64_t ServerNow() const { return session.GetServerTime(); }
+  // A race of `metres` starting `inSeconds` from now, selected.
+  void SelectRace(int64_t inSeconds, float metres, float leastTime = 3600, bool reConnect = false) {
+    EventInfo e;
+    e.eid = 90;
+    e.type = "match";
+    e.start_at = (const_cast<ridetest::FakeSession&>(session).GetServerTime() + 999) / 1000 + inSeconds;
+    e.directions = {true};
+    e.reConnect = reConnect;
+    MatchEventInfo m;
+    m.distance = metres;
+    m.leastTime = leastTime;
+    e.matchInfo = m;
+    em.selectedInfo = e;
+  }
+  BikeManager* MakeDriver(RouteNet* net) {
+    root = engine::GameObject::Create("Ride");
+    BikeManager* bm = root->AddComponent<BikeManager>();
+    bm->routeNet = net;
+    bm->session = &session;
+    bm->record = &record;
+    bm->devices = &devices;
+    bm->matchType = MatchType::Match;
+    bm->spawnBots = false;
+    bm->user.id = 1001;
+    bm->user.weight = 75;
+    bm->user.FTP = 250;
+    bm->routeDirs = {true, true};
+    for (int i = 0; i < 10; ++i) bm->predefinedLines.insert(bm->predefinedLines.end(), {1, 2});
+    bm->modeStartDistance = 100;
+    return bm;
+  }
+  mutable ridetest::FakeSession session;
+  ridetest::FakeRecord record;
+  ridetest::FakeDevices devices;
+  std::shared_ptr<engine::GameObject> root;
+  EventManager em;
+  ActivityCtrlMan ctl;
+  std::vector<std::string> sent;
+  int sentShowType = -1;
+  int64_t sentAtScore = 0;
+};
+
+TEST_F(RaceControlTest, HeldOnTheStartRoadReleasedAtTheStartAndReportedAtTheDistance) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  devices.power = 250;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  MBike* own = bm->primaryBike;
+  engine::KeyValueStore::Get().SetString("matchResultData", "old race");
+  loop().RunFor(20);  // the rider rolls a little before entering the race
+  SelectRace(120, 400);
+  const int startsBefore = record.starts;
+  ctl.Init(*bm, MatchType::Match);
+  EXPECT_FALSE(engine::KeyValueStore::Get().HasKey("matchResultData"));
+  loop().RunFrames(2);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kLocked);
+  EXPECT_TRUE(ctl.eventInitFinish);
+  EXPECT_FALSE(ctl.matchStart);
+  EXPECT_LT(own->AccumulateDistance(), 1.0f);
+  // Pedalling for the two minutes does not move the bike.
+  loop().RunFor(115);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kLocked);
+  EXPECT_LT(own->AccumulateDistance(), 1.0f);
+  // Released in the first step at or after the start, with a fresh ride record.
+  loop().RunUntil([&] { return ctl.matchStart; }, 30);
+  EXPECT_GE(ServerNow(), em.selectedInfo->start_at * 1000);
+  EXPECT_LT(ServerNow() - em.selectedInfo->start_at * 1000, 600);
+  EXPECT_EQ(record.starts, startsBefore + 1);
+  loop().RunFor(30);
+  EXPECT_GT(own->AccumulateDistance(), 50.0f);
+  EXPECT_TRUE(sent.empty());
+  // At the distance the result is sent once, with the crossing worked back to the line.
+  loop().RunUntil([&] { return !sent.empty(); }, 60);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], R"({"eid":90})");
+  EXPECT_EQ(sentShowType, 1);
+  EXPECT_LE(sentAtScore, bm->bikeServerTimeStamp);
+  EXPECT_GT(sentAtScore, bm->bikeServerTimeStamp - 2000);
+  loop().RunFor(5);
+  EXPECT_EQ(sent.size(), 1u);  // the race routine ended with the report
+}
+
+TEST_F(RaceControlTest, RestoredRideResumesWithoutPlacementAndLockBoundary) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  devices.power = 250;
+  loop().RunFrame(1 / 60.0);
+  MBike* own = bm->primaryBike;
+  loop().RunFor(20);
+  const float ridden = own->AccumulateDistance();
+  ASSERT_GT(ridden, 20.0f);
+  // The race began a minute ago; the ride was interrupted and is restored.
+  SelectRace(-60, 5000, 3600, true);
+  const int startsBefore = record.starts;
+  ctl.Init(*bm, MatchType::Match);
+  loop().RunFor(1.2);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kStarted);
+  EXPECT_TRUE(ctl.matchStart);
+  EXPECT_GE(own->AccumulateDistance(), ridden);  // not moved back to the start
+  EXPECT_EQ(record.starts, startsBefore);         // the record goes on
+
+  // The lock comes at 1,799,999 ms before the start, not at 1,800,000.
+  ActivityCtrlMan gate;
+  gate.events = &em;
+  SelectRace(3600, 5000);
+  const int64_t S = em.selectedInfo->start_at * 1000;
+  gate.Init(*bm, MatchType::Match);
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
+  EXPECT_TRUE(gate.MatchStep(S - 1'800'000));
+  EXPECT_EQ(gate.Status(), ActivityCtrlMan::kWaiting);
+  EXPECT_TRUE(gate.MatchStep(S - 1'799'999));
+  EXPECT_EQ(gate.Status(), ActivityCtrlMan::kLocked);
+  EXPECT_TRUE(gate.MatchStep(S - 1));
+  EXPECT_EQ(gate.Status(), ActivityCtrlMan::kLocked);
+  EXPECT_TRUE(gate.MatchStep(S));
+  EXPECT_EQ(gate.Status(), ActivityCtrlMan::kStarted);
+}
+
+TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->matchType = MatchType::DateRidingMatch;
+  loop().RunFrame(1 / 60.0);
+  RaceRecord room;
+  room.eid = 91;
+  room.start_at = 1'766'000'000;
+  room.distance = 20000;
+  room.leastTime = 3600;
+  std::vector<std::string> toasts;
+  int quits = 0, discards = 0;
+  ActivityCtrlMan::hooks.roomRecord = [&] { return std::optional<RaceRecord>(room); };
+  ActivityCtrlMan::hooks.toast = [&](const std::string& t) { toasts.push_back(t); };
+  ActivityCtrlMan::hooks.forceQuit = [&] { ++quits; };
+  ActivityCtrlMan::hooks.discardRideAndExit = [&] { ++discards; };
+  ctl.Init(*bm, MatchType::DateRidingMatch);
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
+  const int64_t S = room.start_at * 1000;
+  struct Row {
+    int64_t at;
+    size_t toasts;
+    bool closed;
+  } rows[] = {
+      {S - 10, 0, false},         {S, 0, false},  // locked, then started
+      {S + 3'299'999, 0, false},  {S + 3'300'000, 1, false},
+      {S + 3'600'000, 1, false},  {S + 3'600'001, 2, true},
+      {S + 3'700'000, 2, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_TRUE(ctl.RoomMatchStep(r.at));
+    EXPECT_EQ(toasts.size(), r.toasts) << r.at - S;
+    EXPECT_EQ(ctl.matchClose, r.closed) << r.at - S;
+  }
+  // Closed with less than 500 m: the ride is not kept, the rider is told why, once.
+  EXPECT_EQ(discards, 1);
+  EXPECT_EQ(quits, 0);
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,35 @@
+// Fuzzes the event readers: list answers, detail answers, number cards and stored records must
+// end in an error instead of throwing or crashing, and a refused answer changes nothing stored.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "events/store/EventManager.h"
+
+using namespace quorin;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = (engine::Log::SetEcho(false), true);
+  (void)quiet;
+  auto j = nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
+  if (j.is_discarded()) return 0;
+  EventManager::serverNow = [] { return int64_t{1'700'000'000'000}; };
+  EventManager em;
+  EventInfo kept;
+  kept.eid = 5;
+  kept.type = "match";
+  em.globalEventDict[5] = kept;
+  const auto before = em.globalEventDict.size();
+  if (!em.ParseMatchList(j).empty() && em.globalEventDict.size() != before) __builtin_trap();
+  if (!em.ParseOneEvent(j).empty() && em.globalEventDict.at(5).type != "match") __builtin_trap();
+  (void)em.ParseRegimentList(j);
+  (void)em.ParseNumberCards(j);
+  EventInfo e;
+  if (!EventInfo::FromJson(j, e).empty() && e.eid != 0) __builtin_trap();
+  em.SetSelectEvent();
+  (void)em.GetEarlyEvent();
+  return 0;
+}
