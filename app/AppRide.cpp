@@ -1,6 +1,7 @@
 #include "app/AppRide.h"
 
 #include "app/AppDevicePages.h"
+#include "app/AppGuide.h"
 #include "app/AppHome.h"
 #include "app/AppEvents.h"
 #include "app/AppWorkouts.h"
@@ -413,6 +414,7 @@ void RegisterAppScenes() {
   InstallWorkouts();
   InstallEvents();
   InstallMusic();
+  InstallAppGuide();
 }
 
 }  // namespace quorin::app

@@ -1,4 +1,6 @@
 #include "app/LocalServices.h"
+
+#include "app/AppGuide.h"
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
 
@@ -250,6 +252,7 @@ void LocalServices::RouteHome() {
     p.experience = kRiderExperience;
     p.realName = "Local Rider";
   });
+  RouteGuideTasks(assets_->http());
 }
 
 }  // namespace quorin::app

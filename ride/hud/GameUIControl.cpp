@@ -92,6 +92,7 @@ void GameUIControl::Start() {
     default: break;
   }
   if (under && powerChart) powerChart->SetParent(under);
+  if (displayStarted) displayStarted();
 }
 
 void GameUIControl::Update() {

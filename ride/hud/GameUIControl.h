@@ -116,6 +116,9 @@ class GameUIControl : public engine::Component {
   // The info toast (text, second line, seconds, font size). Default: the root's InfoShowAlert.
   std::function<void(const std::string& text, const std::string& second, float seconds, int fontSize)> toast;
 
+  // Run when a display starts (the guide sets up a guide ride's steps; installed by the app).
+  static inline std::function<void()> displayStarted;
+
   void Awake() override;
   void Start() override;
   void Update() override;

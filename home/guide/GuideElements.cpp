@@ -1,0 +1,192 @@
+#include "home/guide/GuideElements.h"
+
+#include "engine/Log.h"
+#include "home/EventPermeate.h"
+#include "home/guide/GuideManager.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+namespace {
+
+engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
+  return engine::GameObject::Create(name, parent).get();
+}
+
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name) {
+  auto* go = Child(parent, name);
+  go->AddComponent<engine::ui::Image>();
+  return go->AddComponent<engine::ui::Button>();
+}
+
+engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name) {
+  return Child(parent, name)->AddComponent<engine::ui::Text>();
+}
+
+// Presses of a guide button: the step's hook, then the jump.
+void Wire(engine::ui::Button* btn, std::function<void()> hook, int toIndex,
+          const std::function<void(int)>& jump) {
+  btn->onClick.RemoveAllListeners();
+  btn->onClick.AddListener([hook, toIndex, jump] {
+    if (hook) hook();
+    if (jump) jump(toIndex);
+  });
+}
+
+std::function<void()> HookOf(const std::map<int, Util::NoneParamFunction> GuideManager::*dict,
+                             int step) {
+  return [dict, step] {
+    auto* gm = GuideManager::Get();
+    if (!gm) return;
+    auto it = (gm->*dict).find(step);
+    if (it != (gm->*dict).end() && it->second) it->second();
+  };
+}
+
+}  // namespace
+
+bool MoveToAnchor(engine::GameObject* view, const std::string& anchor, bool rotate) {
+  if (anchor.empty() || anchor.find_first_not_of(" \t") == std::string::npos) return false;
+  engine::GameObject* target = engine::GameObject::FindObject(anchor);
+  if (!target) return false;
+  view->transform().SetPosition(target->transform().Position());
+  if (rotate) view->transform().SetRotation(target->transform().Rotation());
+  return true;
+}
+
+GuideConfirmUI* GuideConfirmUI::Build(engine::GameObject* parent, const std::string& name) {
+  auto* go = Child(parent, name);
+  auto* ui = go->AddComponent<GuideConfirmUI>();
+  ui->titleText = MakeText(go, "Title");
+  ui->contentText = MakeText(go, "Content");
+  ui->leftBtn = MakeButton(go, "LeftBtn");
+  ui->rightBtn = MakeButton(go, "RightBtn");
+  go->SetActive(false);
+  return ui;
+}
+
+void GuideConfirmUI::Show(const GuideConfirmInfo& info, int stepIndex,
+                          std::function<void(int)> jump) {
+  gameObject()->SetActive(true);
+  titleText->text = info.title;
+  contentText->text = info.content;
+  Wire(leftBtn, HookOf(&GuideManager::leftCallbackDict, stepIndex), info.leftInfo.toIndex, jump);
+  rightBtn->onClick.RemoveAllListeners();
+  if (info.rightInfo)
+    Wire(rightBtn, HookOf(&GuideManager::rightCallbackDict, stepIndex), info.rightInfo->toIndex,
+         jump);
+  if (auto* label = leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
+    label->text = info.leftInfo.text;
+  leftBtn->gameObject()->SetActive(true);
+  rightBtn->gameObject()->SetActive(info.type == GuideType::confirm1);
+}
+
+GuideTipUI* GuideTipUI::Build(engine::GameObject* parent, const std::string& name) {
+  auto* go = Child(parent, name);
+  auto* ui = go->AddComponent<GuideTipUI>();
+  ui->showText = MakeText(go, "Text");
+  go->SetActive(false);
+  return ui;
+}
+
+void GuideTipUI::Show(const GuideTipInfo& info) {
+  gameObject()->SetActive(true);
+  showText->text = info.content;
+  if (MoveToAnchor(gameObject(), info.anchor)) {
+    width = info.width;
+    height = info.height;
+  }
+}
+
+void GuideTipUI::Show(const GuideAutoHideTipInfo& info) {
+  gameObject()->SetActive(true);
+  showText->text = info.content;
+  MoveToAnchor(gameObject(), info.anchor);
+}
+
+void GuideOutlineUI::Show(const GuideOutlineInfo& info) {
+  gameObject()->SetActive(true);
+  if (MoveToAnchor(gameObject(), info.anchor)) {
+    width = info.width;
+    height = info.height;
+  }
+}
+
+void GuideContinueBtnUI::Show(const GuideContinueBtnInfo& info, std::function<void(int)> jump) {
+  gameObject()->SetActive(true);
+  Wire(continueBtn, {}, info.toIndex, jump);
+}
+
+void GuideSkipBtnUI::Show(const GuideSkipBtnInfo& info, int stepIndex,
+                          std::function<void(int)> jump) {
+  gameObject()->SetActive(true);
+  label->text = info.showText;
+  Wire(skipBtn, HookOf(&GuideManager::skipCallbackDict, stepIndex), info.toIndex, jump);
+}
+
+void GuideArrowUI::Show(const GuideArrowInfo& info) {
+  gameObject()->SetActive(true);
+  MoveToAnchor(gameObject(), info.anchor, true);
+}
+
+void GuideImageUI::Show(const GuideImageInfo& info, int stepIndex, bool canChoose,
+                        std::function<void(int)> jump) {
+  auto* gc = GameController::manager;
+  std::string language = gc && gc->settingsInfo ? gc->settingsInfo->language : "";
+  engine::Log::Info("[Guide] image language ", language);
+  const auto& set = language == "zh-cn" ? spritesSim : spritesEn;
+  if (selfImage && stepIndex >= 0 && stepIndex < static_cast<int>(set.size()))
+    selfImage->sprite = set[static_cast<size_t>(stepIndex)];
+  Wire(leftBtn, HookOf(&GuideManager::leftCallbackDict, stepIndex), info.leftInfo.toIndex, jump);
+  Wire(rightBtn, HookOf(&GuideManager::rightCallbackDict, stepIndex), info.rightInfo.toIndex, jump);
+  if (!info.anchor.empty()) {
+    if (!MoveToAnchor(btns, info.anchor)) return;
+  } else {
+    btns->SetActive(canChoose);
+  }
+}
+
+std::shared_ptr<engine::GameObject> BuildTipImage(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("TipImgBg", parent);
+  auto* ui = go->AddComponent<GuideImageUI>();
+  ui->selfImage = Child(go.get(), "Image")->AddComponent<engine::ui::Image>();
+  ui->btns = Child(go.get(), "Btns");
+  ui->leftBtn = MakeButton(ui->btns, "LeftBtn");
+  ui->rightBtn = MakeButton(ui->btns, "RightBtn");
+  return go;
+}
+
+engine::ui::Material& GuideBackgroundUI::mat() { return backgroundImage->GetMaterial(); }
+
+void GuideBackgroundUI::ResetState() {
+  auto& m = mat();
+  m.SetFloat("_IsCircle", 0);
+  m.SetFloat("_Center_x", 0);
+  m.SetFloat("_Center_y", 0);
+  m.SetFloat("_Height", 0);
+  m.SetFloat("_Width", 0);
+  m.SetFloat("_Radius", 0);
+  auto* gm = GuideManager::Get();
+  backgroundImage->SetAlpha(gm && gm->condition == "newguy-device" ? 0.5f : 0.1f);
+}
+
+void GuideBackgroundUI::SetRectState(const GuideOutlineInfo& info, bool canHandle) {
+  auto& m = mat();
+  m.SetFloat("_IsCircle", 0);
+  engine::GameObject* target = canHandle ? engine::GameObject::FindObject(info.anchor) : nullptr;
+  if (!target) {
+    m.SetFloat("_Center_x", 0);
+    m.SetFloat("_Center_y", 0);
+    m.SetFloat("_Width", 0);
+    m.SetFloat("_Height", 0);
+    return;
+  }
+  engine::Vector3 p = target->transform().localPosition;
+  m.SetFloat("_Center_x", p.x);
+  m.SetFloat("_Center_y", p.y);
+  m.SetFloat("_Height", info.height);
+  m.SetFloat("_Width", info.width);
+  engine::Log::Info("[Guide] cut-out ", p.x, ",", p.y, " ", info.width, "x", info.height);
+}
+
+}  // namespace quorin
