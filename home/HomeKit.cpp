@@ -1,5 +1,6 @@
 #include "home/HomeKit.h"
 
+#include "foundation/DialogKit.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/RectTransform.h"
@@ -11,11 +12,7 @@ namespace quorin::HomeKit {
 
 engine::GameObject* MakeRect(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                              engine::Vector2 size) {
-  auto go = engine::GameObject::Create(name, parent);
-  auto* rt = engine::ui::RectTransform::Of(go.get());
-  rt->sizeDelta = size;
-  rt->SetAnchoredPosition(pos);
-  return go.get();
+  return DialogKit::MakeRect(parent, name, pos, size);
 }
 
 engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,

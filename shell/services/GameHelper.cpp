@@ -1,9 +1,5 @@
 #include "shell/services/GameHelper.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -20,6 +16,7 @@
 #include "net/http/CredentialFilter.h"
 #include "net/http/ServerConfig.h"
 #include "shell/GameController.h"
+#include "shell/services/OwnerOnlyFile.h"
 #include "shell/services/Performance.h"
 
 namespace quorin {
@@ -304,26 +301,14 @@ bool GameHelper::WriteLogFile(std::string* outPath) {
     std::string stack = CredentialFilter::MaskToken(CredentialFilter::MaskToken(e.stackTrace, token), refresh);
     text += std::string(LogTypeName(e.type)) + "\n" + message + "\n" + stack + "\n";
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    engine::Log::Error("[Console] cannot write the log file");
-    return false;
-  }
-  ::fchmod(fd, 0600);
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    engine::Log::Error("[Console] the log file was not written whole");
-    return false;
+  switch (WriteOwnerOnlyFile(path, text)) {
+    case OwnerFileWrite::Written: break;
+    case OwnerFileWrite::CannotOpen:
+      engine::Log::Error("[Console] cannot write the log file");
+      return false;
+    case OwnerFileWrite::Incomplete:
+      engine::Log::Error("[Console] the log file was not written whole");
+      return false;
   }
   engine::PluginObject(engine::SimSystem::kClassName).Call("shareFile", {path.string(), std::string("MATCH_LOG_FILE")});
   if (outPath) *outPath = path.string();

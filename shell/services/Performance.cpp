@@ -1,9 +1,5 @@
 #include "shell/services/Performance.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -24,6 +20,7 @@
 #include "foundation/UtilDelay.h"
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
+#include "shell/services/OwnerOnlyFile.h"
 #include "shell/services/FPSShow.h"
 #include "shell/services/GameHelper.h"
 
@@ -264,26 +261,14 @@ bool Performance::WriteLogFile(std::string* outPath) {
     }
   }
   // The file leaves the device through the share sheet; only the owner reads it here.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    engine::Log::Error("[Performance] cannot write the log file");
-    return false;
-  }
-  ::fchmod(fd, 0600);
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    engine::Log::Error("[Performance] the log file was not written whole");
-    return false;
+  switch (WriteOwnerOnlyFile(path, text)) {
+    case OwnerFileWrite::Written: break;
+    case OwnerFileWrite::CannotOpen:
+      engine::Log::Error("[Performance] cannot write the log file");
+      return false;
+    case OwnerFileWrite::Incomplete:
+      engine::Log::Error("[Performance] the log file was not written whole");
+      return false;
   }
   engine::PluginObject(engine::SimSystem::kClassName).Call("shareFile", {path.string(), std::string("Performance_LOG_FILE")});
   if (outPath) *outPath = path.string();
