@@ -18,6 +18,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "workouts/guide/GuideDemoWorkouts.h"
+#include "workouts/library/RecommendUI.h"
 
 namespace quorin::app {
 
@@ -51,6 +52,8 @@ void InstallAppGuide() {
     for (int i = 0; i < 2; ++i)
       result->pages.push_back(
           engine::GameObject::Create("Page" + std::to_string(i), go.get()).get());
+    // The second page: the classes recommended by the answers.
+    RecommendUI::Build(result->pages[1]);
     return go;
   });
   HomepageUI::hooks.showHomeGuide = [] { HomeGuideUI::Open(0); };
