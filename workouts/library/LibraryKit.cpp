@@ -69,7 +69,9 @@ engine::GameObject* Rect(engine::GameObject* parent, const std::string& name, fl
 
 engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, float x, float y, float w, float h,
                         int fontSize) {
-  return page::MakeText(parent, name, {x, y}, {w, h}, fontSize);
+  auto* t = page::MakeText(parent, name, {x, y}, {w, h}, fontSize);
+  t->raycastTarget = false;  // taps go to the control under the label
+  return t;
 }
 
 engine::ui::Image* Box(engine::GameObject* parent, const std::string& name, float x, float y, float w, float h,

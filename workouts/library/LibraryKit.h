@@ -41,7 +41,8 @@ void Busy(bool show);
 // runs `done` once it is shown. Only http and https addresses load; false for any other.
 bool ShowPicture(const std::string& url, engine::ui::Image* image, std::function<void()> done = {});
 
-// Widgets: a rectangle at `pos` (from the parent's top-left) of `size`, and parts on it.
+// Widgets: a rectangle at `pos` (from the parent's top-left) of `size`, and parts on it; labels
+// let taps through.
 engine::GameObject* Rect(engine::GameObject* parent, const std::string& name, float x, float y, float w, float h);
 engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, float x, float y, float w, float h,
                         int fontSize);

@@ -279,6 +279,7 @@ void WorkoutCatalogPanel::SetData() {
 }
 
 void WorkoutCatalogPanel::SetWorkoutCatalogView() {
+  ++rebuilds;
   for (auto* item : _workoutCatalogItems) engine::GameObject::DestroyImmediate(item->gameObject());
   _workoutCatalogItems.clear();
   TrainingMan* tm = TrainingMan::Instance();

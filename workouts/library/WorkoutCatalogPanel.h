@@ -115,8 +115,9 @@ class WorkoutCatalogPanel : public engine::Component {
   engine::ui::Toggle *totalToggle = nullptr, *purchasedToggle = nullptr;
   engine::ui::Image* ToggleBg = nullptr;
   engine::GameObject* toggleGroup = nullptr;
-  // The category a reply named last (for tests and the page): "" before any.
+  // The category request sent last, and how many replies rebuilt the tabs so far.
   std::string lastCatalogPath;
+  int rebuilds = 0;
 
   static WorkoutCatalogPanel* Build(engine::GameObject* parent);
 

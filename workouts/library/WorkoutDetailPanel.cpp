@@ -273,7 +273,8 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
   static const char* names[] = {"TRAINING", "INTRODUCTION", "RANKING", "TRAINING", "INTRODUCTION", "INTRODUCTION",
                                 "RANKING"};
   for (int t = 0; t < 7; ++t) {
-    auto* img = library::Box(p->detailGObj, "tab" + std::to_string(t), 0, 0, 200, 64, "#2A2F3A");
+    auto* img = library::Box(p->detailGObj, "tab" + std::to_string(t), 210.f * static_cast<float>(t % 3), 0, 200, 64,
+                             "#2A2F3A");
     auto* toggle = img->gameObject()->AddComponent<engine::ui::Toggle>();
     toggle->targetGraphic = img;
     toggle->SetGroup(tabs);
@@ -355,8 +356,10 @@ void WorkoutDetailPanel::SetContent(const PreWorkoutPtr& pw) {
   }
   ClearPlan();
   const int generation = ++generation_;
-  Util::DelayExecuteWithSecondByHost(this, 0.1f, [this, generation] {
-    if (generation != generation_) return;
+  // A timer that ends with the panel object (the panel may still be hidden when it starts).
+  auto weak = gameObject()->weak_from_this();
+  Util::DelayExecuteWithSecond(0.1f, [this, weak, generation] {
+    if (weak.expired() || generation != generation_) return;
     BuildPlan();
     FillDescription();
   });
