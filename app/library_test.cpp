@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "home/GameTestUI.h"
 #include "home/HomepageUI.h"
@@ -229,7 +230,8 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   GameController::manager->userInfo.spinAbility = 0;
   loop.RunUntil([] { return UIManager::instance != nullptr; }, 10);
   UIManager::instance->ShowPage(UIPageType::Workout);
-  ASSERT_TRUE(loop.RunUntil([] { return Catalogue() && Catalogue()->_workoutClassItems.size() == 2; }, 10));
+  // The catalogue answers twice (shown, then the all toggle switched on); the rider taps after.
+  ASSERT_TRUE(loop.RunUntil([] { return Catalogue() && Catalogue()->rebuilds >= 2 && Catalogue()->_workoutClassItems.size() == 2; }, 10));
   auto asked = services.Http().RequestsTo("/api/v2/match/workout/catalog");
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back().Param("type"), "2");
@@ -282,6 +284,7 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
   rec.msgType = 1;
   rec.workouts = {{"Local music class", 2, LocalMusicFixture::kClassId, "Music"}};
   UIManager::instance->ShowPage(UIPageType::GameGuideResult);
+  loop.RunFrames(2);  // the questionnaire page first
   ASSERT_NE(GameTestUI::showGuideResult, nullptr);
   GameTestUI::showGuideResult(1);
   RecommendUI* page = nullptr;
@@ -300,7 +303,9 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
   ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
   EXPECT_EQ(WorkoutUI::Instance->titleText->text, "Local music class");
   EXPECT_FALSE(Catalogue()->gameObject()->activeSelf());
-  ASSERT_TRUE(WorkoutUI::Instance->backButton->Click());
+  // The tap closes the page (and the button with it).
+  ASSERT_EQ(engine::ui::EventSystem::WhyNotClickable(WorkoutUI::Instance->backButton->gameObject()), "");
+  WorkoutUI::Instance->backButton->Click();
   loop.RunFrames(2);
   EXPECT_EQ(WorkoutUI::Instance, nullptr);
   EXPECT_EQ(UIManager::instance->GetPage(UIPageType::Workout), nullptr);
