@@ -21,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "home/GameTestUI.h"
 #include "home/HomepageUI.h"
+#include "home/RecentDevelopmentsUI.h"
 #include "home/guide/HomeGuideUI.h"
 #include "net/api/ContentApi.h"
 #include "ride/driver/BikeManager.h"
@@ -309,6 +310,71 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
   loop.RunFrames(2);
   EXPECT_EQ(WorkoutUI::Instance, nullptr);
   EXPECT_EQ(UIManager::instance->GetPage(UIPageType::Workout), nullptr);
+}
+
+TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  // A notice's class, as the home feed opens it: the page, then the class directly.
+  ASSERT_NE(RecentDevelopmentsItem::hooks.jumpWorkout, nullptr);
+  UIManager::instance->ShowPage(UIPageType::Workout);
+  int failed = 0;
+  RecentDevelopmentsItem::hooks.jumpWorkout(0, 0, LF::kClimbClassId, [&] { ++failed; });
+  ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(WorkoutUI::Instance->isJumpFromActivities);
+  EXPECT_FALSE(WorkoutUI::Instance->myWorkoutButton->gameObject()->activeSelf());
+  // Its one plan list is empty: the description shows, nothing else is selected.
+  EXPECT_EQ(Detail()->GetDetailCount(1), 0);
+  EXPECT_TRUE(Detail()->descGObj->activeSelf());
+  // A class id the catalogue lacks fails the entry.
+  RecentDevelopmentsItem::hooks.jumpWorkout(0, 0, 4242, [&] { ++failed; });
+  ASSERT_TRUE(loop.RunUntil([&] { return failed == 1; }, 10));
+  // Back closes the directly opened page.
+  WorkoutUI::Instance->backButton->Click();
+  loop.RunFrames(2);
+  EXPECT_EQ(WorkoutUI::Instance, nullptr);
+
+  // The catalogue again; my workouts open as class 0, without difficulty marks.
+  UIManager::instance->ShowPage(UIPageType::Workout);
+  ASSERT_TRUE(loop.RunUntil([] { return Catalogue() && Catalogue()->rebuilds >= 2; }, 10));
+  ASSERT_TRUE(WorkoutUI::Instance->myWorkoutButton->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
+  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "My workouts");
+  EXPECT_FALSE(Detail()->descDiffImagesGroup->activeSelf());
+  ASSERT_EQ(Detail()->GetDetailCount(1), 1);
+  ASSERT_TRUE(Detail()->_workoutClassDetailItems[1][0]->button->Click());
+  auto* v = Detail()->workoutNormalTrainingView;
+  ASSERT_TRUE(loop.RunUntil([&] { return v->gameObject()->activeInHierarchy() && !v->nameText->text.empty(); }, 10));
+  EXPECT_EQ(v->nameText->text, "My sweet spot");
+  EXPECT_FALSE(v->diffImagesGroup->activeSelf());
+  // The chart picture arrives through the picture cache, without the rider's token.
+  const std::string chart = std::string(LF::kChartPrefix) + std::to_string(LF::kOwnWorkoutId) + ".png";
+  ASSERT_TRUE(loop.RunUntil([&] { return !v->chartImage->sprite.empty() && v->workout && !v->workout->workoutChartSp.empty(); }, 10));
+  ASSERT_FALSE(services.Http().RequestsTo(chart).empty());
+  EXPECT_EQ(services.Http().RequestsTo(chart)[0].Header("Authorization"), "");
+  // A room entry still pending refuses this one: after the passed device check the button is
+  // usable again and no ride starts.
+  ASSERT_TRUE(loop.RunUntil([] { return TrainingMan::Instance()->workoutDict[LF::kOwnWorkoutId]->stepList.size() == 4; }, 10));
+  GameController::manager->inRequestEnterRoom = true;
+  ASSERT_TRUE(v->startButton->Click());
+  EXPECT_TRUE(loop.RunUntil([&] { return v->startButton->interactable(); }, 10));
+  loop.RunFrames(3);
+  EXPECT_EQ(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
+  EXPECT_FALSE(engine::SceneManager::IsLoading());
+  GameController::manager->inRequestEnterRoom = false;
+  // Reselecting the workout shows the cached chart without a second download.
+  ASSERT_TRUE(Detail()->_workoutClassDetailItems[0][0]->button->Click());
+  ASSERT_TRUE(Detail()->_workoutClassDetailItems[1][0]->button->Click());
+  loop.RunFrames(5);
+  EXPECT_EQ(services.Http().RequestsTo(chart).size(), 1u);
 }
 
 }  // namespace
