@@ -1,5 +1,7 @@
 #include "workouts/library/LibraryKit.h"
 
+#include <unordered_map>
+
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Task.h"
@@ -87,7 +89,11 @@ engine::ui::Button* Press(engine::GameObject* parent, const std::string& name, f
 }
 
 engine::Color Colour(const std::string& hex, float alpha) {
-  engine::Color c = page::Hex(hex);
+  // The pages use a handful of colours; each is read once.
+  static std::unordered_map<std::string, engine::Color> known;
+  auto it = known.find(hex);
+  if (it == known.end()) it = known.emplace(hex, page::Hex(hex)).first;
+  engine::Color c = it->second;
   c.a = alpha;
   return c;
 }

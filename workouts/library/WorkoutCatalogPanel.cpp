@@ -57,8 +57,7 @@ WorkoutClassItem* WorkoutClassItem::Create(engine::GameObject* parent) {
   for (int i = 0; i < 5; ++i)
     row->diffImages.push_back(
         library::Box(go, "diff" + std::to_string(i), 560 + 28.f * i, 70, 20, 20, library::kRowBaseColour));
-  row->lastTrainGo = library::Box(go, "lastTrainGo", 1040, 14, 140, 32, "#FF6849")->gameObject();
-  library::Label(row->lastTrainGo, "text", 0, 0, 140, 32, 16)->text = library::Text("Last trained");
+  row->lastTrainGo = library::Box(go, "lastTrainGo", 1040, 14, 32, 32, "#FF6849")->gameObject();
   row->videoTag = library::Box(go, "videoTag", 1040, 70, 80, 32, "#00A8D3")->gameObject();
   row->lastTrainGo->SetActive(false);
   row->videoTag->SetActive(false);
@@ -334,8 +333,10 @@ void WorkoutCatalogPanel::OnWorkoutCatalogItemClick(int i) {
 }
 
 void WorkoutCatalogPanel::FreshCatItems(bool isShowTotal) {
-  for (auto* row : _workoutClassItems) engine::GameObject::DestroyImmediate(row->gameObject());
+  // The rows live under one holder, dropped as a whole.
   _workoutClassItems.clear();
+  if (rowHolder) engine::GameObject::DestroyImmediate(rowHolder);
+  rowHolder = library::Rect(workoutClassItemParent, "Rows", 0, 0, 1800, 0);
   TrainingMan* tm = TrainingMan::Instance();
   if (!tm) return;
   const auto& list = isShowTotal ? tm->cats : tm->purchasedCats;
@@ -343,7 +344,7 @@ void WorkoutCatalogPanel::FreshCatItems(bool isShowTotal) {
   const WorkoutCat& cat = *list[static_cast<size_t>(index)];
   float y = 0;
   for (const auto& pw : cat.workouts) {
-    auto* row = WorkoutClassItem::Create(workoutClassItemParent);
+    auto* row = WorkoutClassItem::Create(rowHolder);
     RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -y});
     y += WorkoutClassItem::kHeight + 10;
     row->SetContent(pw, cat.lastClassid, [this](const PreWorkoutPtr& p) { OnWorkoutClassItemClick(p); });

@@ -110,6 +110,7 @@ class WorkoutCatalogPanel : public engine::Component {
   int index = 0;
   std::vector<WorkoutCatalogItem*> _workoutCatalogItems;
   std::vector<WorkoutClassItem*> _workoutClassItems;
+  engine::GameObject* rowHolder = nullptr;
   ClassCallback _classItemClickCallback;
   int type = 0;
   engine::ui::Toggle *totalToggle = nullptr, *purchasedToggle = nullptr;

@@ -243,8 +243,10 @@ void WorkoutMusicRankingItem::SetContent(const MusicRank& rank, bool select) {
   numText->text = rank.rank == 0 ? "--" : std::to_string(rank.rank);
   nameText->text = rank.username;
   scoreText->text = rank.rank == 0 ? library::Text("NONE") : std::to_string(rank.score);
+  // An avatar the catalogue does not know has no picture to show: the image stays empty.
   headerImage->sprite.clear();
-  AvatarDownload::SetAvatarImage(ImageTarget::Of(headerImage), rank.avatar);
+  if (AvatarDownload::GetCachedAvatar(rank.avatar) || AvatarDownload::IsHaveAid(rank.avatar))
+    AvatarDownload::SetAvatarImage(ImageTarget::Of(headerImage), rank.avatar);
   numImage->color = library::Colour(select ? "#FF6849" : "#FFDB14");
   numText->color = library::Colour(select ? "#FFFFFF" : "#1D202B");
   headerImageBg->color = library::Colour(select ? "#FF6849" : "#4C5462");
@@ -268,8 +270,10 @@ WorkoutMusicRankingView* WorkoutMusicRankingView::Build(engine::GameObject* pare
 
 void WorkoutMusicRankingView::SetContent() {
   selfIndex = -1;
-  for (auto* r : rows) engine::GameObject::DestroyImmediate(r->gameObject());
+  // The rows live under one holder, dropped as a whole.
   rows.clear();
+  if (rowHolder) engine::GameObject::DestroyImmediate(rowHolder);
+  rowHolder = library::Rect(itemParent, "Rows", 0, 0, 1000, 0);
   TrainingMan* tm = TrainingMan::Instance();
   auto* gc = GameController::manager;
   if (!tm) return;
@@ -280,7 +284,7 @@ void WorkoutMusicRankingView::SetContent() {
     if (it == tm->musicRankDic.end()) continue;
     bool own = me != 0 && static_cast<uint32_t>(it->second.uid) == me;
     if (own) selfIndex = k - 1;
-    auto* row = WorkoutMusicRankingItem::Create(itemParent);
+    auto* row = WorkoutMusicRankingItem::Create(rowHolder);
     RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -y});
     y += WorkoutMusicRankingItem::kHeight + 4;
     row->SetContent(it->second, own);

@@ -90,6 +90,7 @@ class WorkoutMusicRankingView : public engine::Component {
   engine::GameObject* viewport = nullptr;
   int selfIndex = -1;
   std::vector<WorkoutMusicRankingItem*> rows;
+  engine::GameObject* rowHolder = nullptr;
 
   static WorkoutMusicRankingView* Build(engine::GameObject* parent);
   void SetContent();
