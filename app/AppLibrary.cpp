@@ -1,5 +1,6 @@
 #include "app/AppLibrary.h"
 
+#include "account/pages/BodyDataUI.h"
 #include "engine/Log.h"
 #include "home/GameTestUI.h"
 #include "home/RecentDevelopmentsUI.h"
@@ -44,6 +45,20 @@ void InstallLibrary() {
       return;
     }
     page->jumpFromActivities(static_cast<int>(mode), static_cast<int>(cid), static_cast<int>(id), std::move(fail), {});
+  };
+  // The body-data page's spinning ability: its page 0 is the input, 1 the test warning.
+  BodyDataUI::hooks.showSportsAbility = [](int page, std::function<void(const std::string&)> confirm,
+                                           const std::string& current) {
+    auto* dialog = SportsAbilityUI::Ensure();
+    if (!dialog) return;
+    if (page != 0) {
+      dialog->Show(SportsAbilityUI::SportsTestWarn, {});
+      return;
+    }
+    dialog->Show(SportsAbilityUI::SportsInputTip, [dialog, confirm] {
+      if (confirm) confirm(dialog->GetAbility());
+    });
+    dialog->SetAbility(current);
   };
   // The questionnaire's answer: the result page turns to its recommendations.
   GameTestUI::showGuideResult = [](int index) {

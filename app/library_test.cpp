@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "account/pages/BodyDataUI.h"
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
 #include "app/LocalServices.h"
@@ -375,6 +376,34 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   ASSERT_TRUE(Detail()->_workoutClassDetailItems[1][0]->button->Click());
   loop.RunFrames(5);
   EXPECT_EQ(services.Http().RequestsTo(chart).size(), 1u);
+}
+
+TEST_F(LibraryTest, BodyDataPageOpensTheAbilityInputAndTakesItsBoundedValue) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NE(BodyDataUI::hooks.showSportsAbility, nullptr);
+  std::string taken;
+  BodyDataUI::hooks.showSportsAbility(0, [&](const std::string& a) { taken = a; }, "95");
+  auto* d = SportsAbilityUI::instance;
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->sportsInputTip->activeSelf());
+  EXPECT_EQ(d->GetAbility(), "95");
+  d->sportsAbilityInput->SetText("200");
+  d->sportsAbilityInput->onEndEdit.Invoke(d->sportsAbilityInput->text());
+  engine::MainLoop::Get().RunFrames(1);
+  ASSERT_TRUE(d->inputConfirmBtn->Click());
+  EXPECT_EQ(taken, "180");
+  EXPECT_FALSE(d->IsShown());
+  // Without a score the page asks for the warning instead.
+  BodyDataUI::hooks.showSportsAbility(1, nullptr, "0");
+  EXPECT_TRUE(d->IsShown());
+  EXPECT_TRUE(d->sportsTestWarn->activeSelf());
 }
 
 }  // namespace
