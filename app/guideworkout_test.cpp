@@ -3,6 +3,7 @@
 // clock and ends with one task report; the demo race is filed in the event store.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "app/LocalServices.h"
@@ -14,6 +15,7 @@
 #include "events/store/EventManager.h"
 #include "home/guide/GuideManager.h"
 #include "net/session/NetworkController.h"
+#include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "testing/TempDataDir.h"
@@ -29,6 +31,9 @@ namespace {
 class GuideTaskStarter : public engine::Component {
  public:
   int cid = 0;
+  std::string condition = "newguy-workout";
+  // The entry of the task (default: the demo workout).
+  std::function<void(GuideTaskStarter&)> enter;
   bool entered = false, refused = false;
   double heartSeen = -1;
   void Update() override {
@@ -41,8 +46,9 @@ class GuideTaskStarter : public engine::Component {
     double now = engine::MainLoop::Get().Time();
     if (heartSeen < 0) heartSeen = now;
     if (now - heartSeen < 1.5f) return;  // the connect step finishes first
-    gm->StartTask(cid, "newguy-workout");
+    gm->StartTask(cid, condition);
     entered = true;
+    if (enter) return enter(*this);
     JoinEventManager::Instance()->EnterNormalWorkout(GuideDemoWorkouts::Get().normalWorkoutInfo, 0,
                                                      {}, [this] { refused = true; });
   }
@@ -54,6 +60,7 @@ class AppGuideWorkoutTest : public testing::DataDirTest {
     starter_.reset();
     engine::MainLoop::Reset();
     SceneFlow::rideMaps.workoutMapId = 6;
+    SceneFlow::rideMaps.eventMapId = 6;
     DataDirTest::TearDown();
   }
   GuideTaskStarter* MakeStarter(int cid) {
@@ -133,6 +140,58 @@ TEST_F(AppGuideWorkoutTest, DemoRaceIsFiledInTheEventStoreStartingSeventySeconds
   EXPECT_LE(filed->start_at, (before + 70000) / 1000 + 1);
   ASSERT_TRUE(filed->matchInfo.has_value());
   EXPECT_FLOAT_EQ(filed->matchInfo->distance, 5000.f);
+}
+
+TEST_F(AppGuideWorkoutTest, DemoRaceTimesItsGuideStepsOnTheRaceClockOnceTheRaceIsUp) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  SceneFlow::rideMaps.eventMapId = LocalServices::kFixtureMapId;  // the demo race's world here
+  GuideTaskStarter* starter = MakeStarter(93);
+  starter->condition = "newguy-match";
+  int64_t filedStart = 0;
+  // The task centre's bicycle start of the demo race: filed, selected and entered.
+  starter->enter = [&](GuideTaskStarter& s) {
+    auto* gm = GuideManager::Get();
+    EventManager* em = EventManager::Instance();
+    if (!gm->InitMatch().empty() || !em->GetEventInfoById(8888)) {
+      s.refused = true;
+      return;
+    }
+    em->selectedInfo = *em->GetEventInfoById(8888);
+    filedStart = em->selectedInfo->start_at;
+    JoinEventManager::Instance()->EnterMatch(8888, {}, [&s] { s.refused = true; });
+  };
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 0.75", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::vector<int> shown;
+  MatchType mode = MatchType::None;
+  int64_t startAt = 0, firstServerMs = 0;
+  opt.eachSecond = [&](int) {
+    auto* gm = GuideManager::Get();
+    if (BikeManager::manager) mode = BikeManager::manager->matchType;
+    if (!firstServerMs) firstServerMs = NetworkController::manager->GetServerTime();
+    if (gm && (shown.empty() || shown.back() != gm->curStep)) shown.push_back(gm->curStep);
+    if (gm) startAt = gm->matchStartAt;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(starter->entered) << out.str();
+  ASSERT_FALSE(starter->refused) << out.str();
+  EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str().substr(0, 3000);
+  EXPECT_EQ(mode, MatchType::Match);
+  EXPECT_GT(filedStart, 0);
+  // The start was set again when the race came up, 70 s after that moment.
+  EXPECT_GE(startAt, filedStart);
+  // The first steps in order on the race clock (tips from 2 s, one every 10 s).
+  std::vector<int> steps;
+  for (int s : shown)
+    if (s >= 0) steps.push_back(s);
+  ASSERT_GE(steps.size(), 3u) << out.str();
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], static_cast<int>(i));
 }
 
 }  // namespace
