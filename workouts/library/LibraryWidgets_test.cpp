@@ -3,6 +3,7 @@
 // difficulty marks as drawn.
 #include <gtest/gtest.h>
 
+#include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
@@ -227,6 +228,57 @@ TEST_F(LibraryWidgetsTest, RememberedTabPastTheCategoriesSelectsTheFirst) {
   EXPECT_EQ(panel->_workoutClassItems[0], before);
   panel->OnWorkoutCatalogItemClick(2);
   EXPECT_EQ(panel->_workoutClassItems[0]->nameText->text, "class C");
+}
+
+TEST_F(LibraryWidgetsTest, OnARowerOnlyIntroductionAndRankingShowWithTheStartUnderTheStepList) {
+  auto hubGo = engine::GameObject::Create("BLE");
+  auto* hub = hubGo->AddComponent<BLEBridge>();
+  auto* panel = WorkoutDetailPanel::Build(canvas.get());
+  auto pw = std::make_shared<PreWorkout>();
+  pw->classid = 12;
+  pw->classname = "Rowing";
+  pw->isMusic = true;
+  pw->workoutLists.push_back({"Week 1", {}});
+  auto tabs = [&] {
+    std::vector<bool> shown;
+    for (auto* t : panel->detailTopToggles) shown.push_back(t->gameObject()->activeSelf());
+    return shown;
+  };
+  hub->SetMode(ConnectMode::Rower);
+  panel->SetContent(pw);
+  EXPECT_EQ(tabs(), (std::vector<bool>{false, false, false, false, false, true, true}));
+  EXPECT_EQ(panel->workoutMusicTrainingView->canvasGroup->alpha, 0.f);
+  EXPECT_EQ(panel->workoutMusicTrainingView->startButton->gameObject()->parent(),
+            panel->workoutDetailsView->gameObject());
+  // The same class on a spinning bike: the music tabs, the start back in its view.
+  hub->SetMode(ConnectMode::SpinningBike);
+  panel->SetContent(pw);
+  EXPECT_EQ(tabs(), (std::vector<bool>{true, true, true, false, false, false, false}));
+  EXPECT_EQ(panel->workoutMusicTrainingView->canvasGroup->alpha, 1.f);
+  EXPECT_EQ(panel->workoutMusicTrainingView->startButton->gameObject()->parent(),
+            panel->workoutMusicTrainingView->gameObject());
+  // An empty plan list: once built, the description is selected and nothing reads past it.
+  panel->gameObject()->SetActive(true);
+  loop().RunFor(0.2);
+  ASSERT_TRUE(panel->planBuilt);
+  EXPECT_EQ(panel->GetDetailCount(1), 0);
+  EXPECT_EQ(panel->GetDetailCount(5), -1);
+  EXPECT_TRUE(panel->descGObj->activeSelf());
+  panel->OnClassDetailItemClickCallback(1, 3, nullptr);  // a stale entry: ignored
+  EXPECT_TRUE(panel->descGObj->activeSelf());
+  EXPECT_FALSE(panel->detailGObj->activeSelf());
+}
+
+TEST_F(LibraryWidgetsTest, TssPanelShowsAndItsConfirmHidesIt) {
+  auto* alert = TSSDataAlert::Ensure();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(TSSDataAlert::Ensure(), alert);
+  ASSERT_NE(gc->tssDescriptionGo, nullptr);
+  EXPECT_FALSE(gc->tssDescriptionGo->activeSelf());
+  gc->ChangeTssDescriptionStatus(true);
+  EXPECT_TRUE(gc->tssDescriptionGo->activeSelf());
+  ASSERT_TRUE(alert->confirmBtn->Press());
+  EXPECT_FALSE(gc->tssDescriptionGo->activeSelf());
 }
 
 }  // namespace

@@ -368,6 +368,11 @@ void WorkoutDetailPanel::SetContent(const PreWorkoutPtr& pw) {
   workoutMusicTrainingView->canvasGroup->alpha = rower ? 0.f : 1.f;
   startInIntroduction = rower;
   if (rower) workoutMusicTrainingView->gameObject()->SetActive(true);
+  // Both views take the same place, so the button keeps its place on screen.
+  engine::GameObject* startHome =
+      rower ? workoutDetailsView->gameObject() : workoutMusicTrainingView->gameObject();
+  auto* start = workoutMusicTrainingView->startButton->gameObject();
+  if (start->parent() != startHome) start->SetParent(startHome);
   const CoachData& coach = _preWorkout->coachData;
   coachHeader->sprite = "Image/defaultAvatar";
   bool photo = coach.header.find_first_not_of(" \t") != std::string::npos;
@@ -471,6 +476,12 @@ void WorkoutDetailPanel::OnClassDetailRootItemClickCallback(int r) {
 }
 
 void WorkoutDetailPanel::OnClassDetailItemClickCallback(int r, int i, const WorkoutPtr& bean) {
+  // An entry that is not in the plan (a stale press) changes nothing.
+  if (r < 0 || i < 0 || static_cast<size_t>(r) >= _workoutClassDetailItems.size() ||
+      static_cast<size_t>(i) >= _workoutClassDetailItems[static_cast<size_t>(r)].size()) {
+    engine::Log::Info("[Library] no plan entry ", r, "/", i);
+    return;
+  }
   if (r == 0) _rIndex = 0;
   _index = i;
   ShowDescription(r == 0);
@@ -478,9 +489,6 @@ void WorkoutDetailPanel::OnClassDetailItemClickCallback(int r, int i, const Work
     for (size_t k = 0; k < _workoutClassDetailItems[rr].size(); ++k)
       _workoutClassDetailItems[rr][k]->SetSelect(static_cast<int>(rr) == r && static_cast<int>(k) == i);
   if (r != 0) {
-    if (static_cast<size_t>(r) >= _workoutClassDetailItems.size() ||
-        static_cast<size_t>(i) >= _workoutClassDetailItems[static_cast<size_t>(r)].size())
-      return;
     const WorkoutPtr& entry = _workoutClassDetailItems[static_cast<size_t>(r)][static_cast<size_t>(i)]->dataBean;
     if (!entry) return;
     int w = entry->id;

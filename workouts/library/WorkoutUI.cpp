@@ -7,6 +7,7 @@
 #include "shell/HubMessages.h"
 #include "shell/UIManager.h"
 #include "workouts/library/LibraryKit.h"
+#include "workouts/library/SportsAbilityUI.h"
 #include "workouts/library/WorkoutCatalogPanel.h"
 #include "workouts/library/WorkoutDetailPanel.h"
 #include "workouts/model/TrainingMan.h"
@@ -28,6 +29,7 @@ std::shared_ptr<engine::GameObject> WorkoutUI::Build(engine::GameObject* parent)
   library::Label(mine->gameObject(), "text", 0, 0, 240, 64, 22)->text = library::Text("MY WORKOUTS");
   auto* catalogue = WorkoutCatalogPanel::Build(go.get());
   auto* detail = WorkoutDetailPanel::Build(go.get());
+  TSSDataAlert::Ensure();  // the training-stress explanation the training views point to
   auto* page = go->AddComponent<WorkoutUI>();
   page->backButton = back;
   page->titleText = title;
