@@ -20,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "home/GameTestUI.h"
 #include "home/HomepageUI.h"
 #include "home/RecentDevelopmentsUI.h"
@@ -269,6 +270,23 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   EXPECT_FALSE(warn->sportsInputTip->activeSelf());
   loop.RunFor(1);
   EXPECT_EQ(services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + LocalMusicFixture::kTracks[0]).size(), files);
+  // With a score, GO runs the device check (no spinning bike is connected: the rider chooses
+  // to watch) and the class entry downloads its music and enters the class's ride.
+  warn->Hide();
+  GameController::manager->userInfo.spinAbility = 120;
+  ASSERT_TRUE(d->workoutMusicTrainingView->startButton->Click());
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert && alert->IsShown());
+  ASSERT_TRUE(alert->cancelBtn->Press());  // "Ignore, just watch"
+  EXPECT_TRUE(loop.RunUntil(
+      [&] {
+        return services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + LocalMusicFixture::kTracks[0]).size() > files;
+      },
+      20));
+  EXPECT_TRUE(loop.RunUntil(
+      [] { return engine::SceneManager::IsLoading() || engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kHomeScene; },
+      30));
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::MusicWorkout);
 }
 
 TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary) {
