@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
@@ -279,6 +280,32 @@ TEST_F(LibraryWidgetsTest, TssPanelShowsAndItsConfirmHidesIt) {
   EXPECT_TRUE(gc->tssDescriptionGo->activeSelf());
   ASSERT_TRUE(alert->confirmBtn->Press());
   EXPECT_FALSE(gc->tssDescriptionGo->activeSelf());
+}
+
+TEST_F(LibraryWidgetsTest, ARiderDragOfTheTabBarLocksTheTabsThenSnaps) {
+  auto* bar = library::Rect(canvas.get(), "TabBar", 0, 0, 1400, 64);
+  bar->AddComponent<engine::ui::Image>()->color = library::Colour("#000000");
+  auto* scroll = bar->AddComponent<engine::ui::ScrollRect>();
+  scroll->vertical = false;
+  scroll->inertia = false;  // the bar rests where the finger left it
+  auto* layout = library::Rect(bar, "Content", 0, 0, 3000, 64);
+  scroll->content = engine::ui::RectTransform::Of(layout);
+  scroll->viewport = engine::ui::RectTransform::Of(bar);
+  auto* tab = WorkoutCatalogItem::Create(layout);
+  auto* anim = bar->AddComponent<WorkoutCatalogBarAnim>();
+  anim->ScrollRect = scroll;
+  anim->HorizontalLayoutGroup = layout;
+  loop().RunFrames(1);
+  auto rect = engine::ui::RectTransform::Of(bar)->WorldRect();
+  engine::Vector2 from{rect.x + 1000, rect.y + rect.height / 2}, to{rect.x + 500, rect.y + rect.height / 2};
+  bool locked = false;
+  scroll->onValueChanged.AddListener([&](engine::Vector2) { locked = locked || !tab->toggle->interactable(); });
+  ASSERT_TRUE(engine::ui::EventSystem::Drag(bar, from, to, 10));
+  loop().RunFor(1.5);
+  EXPECT_TRUE(locked);                       // the tabs were locked while the bar moved
+  EXPECT_TRUE(tab->toggle->interactable());  // and usable again after the snap
+  // Left 500 units along: 500 = 2 x 210 + 80, so back to the boundary at 420.
+  EXPECT_NEAR(-anim->ContentX(), 420.f, 0.01f);
 }
 
 }  // namespace

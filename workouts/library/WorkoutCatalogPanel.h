@@ -17,6 +17,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -74,7 +75,9 @@ class WorkoutClassItem : public engine::Component {
 };
 
 // The snap of the scrollable tab bar.
-class WorkoutCatalogBarAnim : public engine::Component {
+class WorkoutCatalogBarAnim : public engine::Component,
+                              public engine::ui::IBeginDragHandler,
+                              public engine::ui::IEndDragHandler {
  public:
   engine::ui::ScrollRect* ScrollRect = nullptr;
   engine::GameObject* HorizontalLayoutGroup = nullptr;  // the tab layout (its width)
@@ -97,6 +100,9 @@ class WorkoutCatalogBarAnim : public engine::Component {
   // The content's horizontal position.
   float ContentX() const;
   void SetContentX(float x);
+  // The bar's drag events (beside the scroll view's own handling).
+  void OnBeginDrag(engine::ui::PointerEventData&) override { OnBeginDrag(); }
+  void OnEndDrag(engine::ui::PointerEventData&) override { OnEndDrag(); }
 };
 
 class WorkoutCatalogPanel : public engine::Component {
