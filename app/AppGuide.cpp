@@ -81,6 +81,11 @@ void InstallAppGuide() {
   Util::QuitHooks().finishGuideTask = [] {
     if (auto* o = GuideOverlay::Get()) o->ShowStep(-3);
   };
+  // The demo race's control leaves the closing checks to the guide.
+  ActivityCtrlMan::hooks.isInGuide = [] {
+    auto* gm = GuideManager::Get();
+    return gm && gm->isInGuide;
+  };
   NetworkController::isInGuide = [] {
     auto* gm = GuideManager::Get();
     return gm && gm->isInGuide;

@@ -308,5 +308,18 @@ TEST_F(LibraryWidgetsTest, ARiderDragOfTheTabBarLocksTheTabsThenSnaps) {
   EXPECT_NEAR(-anim->ContentX(), 420.f, 0.01f);
 }
 
+TEST_F(LibraryWidgetsTest, OnlyWebPicturesLoad) {
+  auto* img = library::Box(canvas.get(), "chart", 0, 0, 100, 50, "#FFFFFF");
+  for (const char* url : {"file:///etc/passwd", "/data/local/chart.png", "ftp://host/c.png", ""}) {
+    EXPECT_FALSE(library::ShowPicture(url, img)) << url;
+    auto w = std::make_shared<NormalWorkout>();
+    w->chartUrl = url;
+    WorkoutNormalTrainingView::ShowChart(w, img);
+    loop().RunFrames(2);
+    EXPECT_TRUE(img->sprite.empty()) << url;
+    EXPECT_TRUE(w->workoutChartSp.empty()) << url;
+  }
+}
+
 }  // namespace
 }  // namespace quorin
