@@ -194,5 +194,55 @@ TEST_F(AppGuideWorkoutTest, DemoRaceTimesItsGuideStepsOnTheRaceClockOnceTheRaceI
   for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], static_cast<int>(i));
 }
 
+TEST_F(AppGuideWorkoutTest, FirstClassTaskRidesTheFlywheelsDemoClassWithItsGuideSteps) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  GuideTaskStarter* starter = MakeStarter(94);
+  MusicWorkoutPtr demo;
+  // The task centre's start of a first class: the flywheel's demo class, held by the workout
+  // library, through the app's class entry.
+  starter->enter = [&](GuideTaskStarter& s) {
+    // The simulated devices pedal as a trainer; the class follows the flywheel setting.
+    BLEBridge::manager->deviceFlywheel = DeviceFlywheel::DeadFly;
+    demo = GuideDemoWorkouts::Get().GetMusicWorkout();
+    TrainingMan* tm = TrainingMan::Instance();
+    if (!demo || !tm || !GameController::joinMusicWorkout) {
+      s.refused = true;
+      return;
+    }
+    tm->musicWorkoutDict[demo->id] = demo;
+    GameController::manager->CurMatchType(MatchType::MusicWorkout);
+    MusicWorkoutInfo info{demo->name, demo->id, demo->cid};
+    GameController::joinMusicWorkout(info, [info] { GameController::enterMusicWorkout(info, {}); });
+  };
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 0.75", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::vector<int> shown;
+  MatchType mode = MatchType::None;
+  opt.eachSecond = [&](int) {
+    auto* gm = GuideManager::Get();
+    if (BikeManager::manager) mode = BikeManager::manager->matchType;
+    if (gm && (shown.empty() || shown.back() != gm->curStep)) shown.push_back(gm->curStep);
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(starter->entered) << out.str();
+  ASSERT_FALSE(starter->refused);
+  EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str().substr(0, 3000);
+  ASSERT_NE(demo, nullptr);
+  EXPECT_EQ(demo, GuideDemoWorkouts::Get().musicWorkoutDeadInfo);
+  EXPECT_EQ(mode, MatchType::MusicWorkout);
+  // The first-class steps on the pedalling clock: from 5 s, one every 15 s.
+  std::vector<int> steps;
+  for (int s : shown)
+    if (s >= 0) steps.push_back(s);
+  ASSERT_GE(steps.size(), 3u) << out.str().substr(0, 3000);
+  for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], static_cast<int>(i));
+}
+
 }  // namespace
 }  // namespace quorin::app

@@ -47,8 +47,10 @@ json SpinStep(int intensity, int seconds, int posture, int cadence) {
 json SpinClass(int id, const std::string& name, int posture, json steps) {
   int length = 0;
   for (const json& s : steps) length += s["duration"].get<int>();
+  // Guide classes ride the fixture world's loop and play no tracks of their own.
   return {{"cid", id},       {"name", name},  {"posture", posture}, {"duration", length},
-          {"level", 1},      {"is_video", 0}, {"map_id", 6},        {"map_label", "default"},
+          {"level", 1},      {"is_video", 0}, {"map_id", 601},      {"map_label", "fixture"},
+          {"lines", json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}})},
           {"files", json::array()}, {"steps", std::move(steps)}};
 }
 

@@ -475,7 +475,7 @@ void WorkoutDetailPanel::OnClassDetailRootItemClickCallback(int r) {
   _rIndex = r;
 }
 
-void WorkoutDetailPanel::OnClassDetailItemClickCallback(int r, int i, const WorkoutPtr& bean) {
+void WorkoutDetailPanel::OnClassDetailItemClickCallback(int r, int i, const WorkoutPtr& /*bean*/) {
   // An entry that is not in the plan (a stale press) changes nothing.
   if (r < 0 || i < 0 || static_cast<size_t>(r) >= _workoutClassDetailItems.size() ||
       static_cast<size_t>(i) >= _workoutClassDetailItems[static_cast<size_t>(r)].size()) {
@@ -514,7 +514,6 @@ void WorkoutDetailPanel::OnClassDetailItemClickCallback(int r, int i, const Work
   }
   if (!_workoutClassDetailItems.empty() && !_workoutClassDetailItems[0].empty())
     _workoutClassDetailItems[0][0]->SetSelect(true);
-  (void)bean;
 }
 
 void WorkoutDetailPanel::SetDetailPanelData(int w, int weekNum, int stepNum) {

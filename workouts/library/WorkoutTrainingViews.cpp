@@ -216,7 +216,6 @@ void WorkoutMusicTrainingView::Start_() {
       if (GameController::enterMusicWorkout) GameController::enterMusicWorkout(info, {});
     });
   };
-  (void)mode;
   if (auto* check = CheckDeviceBeforeEnter::Ensure())
     check->CheckTipConnectTargetDevice(mode, enter, [] {});
   else
