@@ -367,8 +367,14 @@ void WorkoutCatalogPanel::SetToggleStatus() {
   auto* all = RectTransform::Of(totalToggle->gameObject());
   float w = empty ? group->sizeDelta.x : group->sizeDelta.x / 2;
   all->sizeDelta = {w, group->sizeDelta.y};
-  all->SetAnchoredPosition({w / 2 - w / 2, all->anchoredPosition().y});
+  all->SetAnchoredPosition({0, all->anchoredPosition().y});  // from the pair's left edge
   totalToggle->SetIsOn(true);
+  // Three frames later the pair's highlight spans the whole pair again.
+  Util::DelayExecuteWithFrameByHost(this, 3, [this] {
+    auto* bg = RectTransform::Of(ToggleBg->gameObject());
+    bg->sizeDelta = {RectTransform::Of(toggleGroup)->sizeDelta.x, bg->sizeDelta.y};
+    bg->SetAnchoredPosition({0, bg->anchoredPosition().y});
+  });
 }
 
 void WorkoutCatalogPanel::OnWorkoutClassItemClick(const PreWorkoutPtr& pw) {
