@@ -231,14 +231,16 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
              guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, true)); }));
   http.Route("GET", "/api/v2/match/workout/music/" + std::to_string(LF::kMusicWorkoutId) + "/rank",
              guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, false)); }));
-  http.Route("GET", std::string(RequestUrl::getMusicWorkoutDetailUrl) + std::to_string(LF::kMusicClassId),
-             guarded([](const Request&) {
-               json summary = {{"mwid", LF::kMusicWorkoutId}, {"name", "Second beats"}, {"thumb", ""}, {"time", 120},
-                               {"posture", 2}, {"level", 1}, {"nums", 2}};
-               return Envelope({{"classid", LF::kMusicClassId}, {"classname", "Second beats"}, {"difficulty", 1},
-                                {"publisher", "Quorin"}, {"intro", "Two tracks"}, {"thumb", ""}, {"is_music", true},
-                                {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}});
-             }));
+  // The second music class, and the class the questionnaire recommends (its one workout too).
+  for (auto [classid, name] : {std::pair{LF::kMusicClassId, "Second beats"}, std::pair{LF::kRecommendedClassId, "Easy spin"}})
+    http.Route("GET", std::string(RequestUrl::getMusicWorkoutDetailUrl) + std::to_string(classid),
+               guarded([classid, name](const Request&) {
+                 json summary = {{"mwid", LF::kMusicWorkoutId}, {"name", "Second beats"}, {"thumb", ""}, {"time", 120},
+                                 {"posture", 2}, {"level", 1}, {"nums", 2}};
+                 return Envelope({{"classid", classid}, {"classname", name}, {"difficulty", 1},
+                                  {"publisher", "Quorin"}, {"intro", "Two tracks"}, {"thumb", ""}, {"is_music", true},
+                                  {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}});
+               }));
   http.Route("GET", std::string(RequestUrl::getMusicWorkoutStepUrl) + std::to_string(LF::kMusicWorkoutId),
              guarded([](const Request&) {
                json steps = json::array();

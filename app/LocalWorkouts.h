@@ -36,6 +36,7 @@ struct LocalLibraryFixture {
   static constexpr int kOwnWorkoutId = 531;    // the rider's own workout (class 0)
   static constexpr int kMusicClassId = 67;     // a second music class, its workout 602
   static constexpr int kMusicWorkoutId = 602;
+  static constexpr int kRecommendedClassId = 301;  // the class the local questionnaire recommends
   static constexpr int kRiderRank = 40;        // the rider's place in the ranking of class 66's workout
   static constexpr int kRankRows = 45;
   static constexpr const char* kChartPrefix = "/library/charts/";

@@ -294,19 +294,25 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   auto& loop = engine::MainLoop::Get();
-  // The questionnaire's answer as the session keeps it: one class, message type 1.
-  auto& rec = ContentApi::contentData.recommendCats;
-  rec.msgType = 1;
-  rec.workouts = {{"Local music class", 2, LocalMusicFixture::kClassId, "Music"}};
-  UIManager::instance->ShowPage(UIPageType::GameGuideResult);
-  loop.RunFrames(2);  // the questionnaire page first
-  ASSERT_NE(GameTestUI::showGuideResult, nullptr);
-  GameTestUI::showGuideResult(1);
+  // A spinning-bike rider back home from the first class: the questionnaire, answered; its
+  // result page turns to the recommended classes.
+  ASSERT_TRUE(HomepageUI::instance->sportTypeBtn->Click());
+  ASSERT_TRUE(HomepageUI::instance->selectSpinBikeBtn->Click());
+  GameController::manager->isEnterGuideTest = true;
+  auto op = engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return op->isDone && UIManager::instance && UIManager::instance->GetPage(UIPageType::GameGuideResult); }, 20));
+  auto* q = UIManager::instance->GetPage(UIPageType::GameGuideResult)->GetComponent<GameTestUI>();
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(q->toggles1[2]->Click());
+  ASSERT_TRUE(q->toggles2[0]->Click());
+  loop.RunFrames(1);
+  ASSERT_TRUE(q->commitBtn->Click());
   RecommendUI* page = nullptr;
   ASSERT_TRUE(loop.RunUntil(
       [&] {
@@ -317,11 +323,14 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
       },
       10));
   EXPECT_EQ(page->tip->text, "According to the evaluation, the following courses are recommended for you");
-  ASSERT_TRUE(loop.RunUntil([&] { return !services.Logs().RequestsTo("/quorin/event/RecommendUI/RecommendClass").empty(); }, 10));
-  EXPECT_EQ(services.Logs().RequestsTo("/quorin/event/RecommendUI/RecommendClass")[0].body, R"({"content":[66]})");
+  EXPECT_EQ(page->rows[0]->nameText->text, "Easy spin");
+  EXPECT_FALSE(page->rows[0]->lastTrainGo->activeSelf());
+  const std::string event = "/quorin/event/RecommendUI/RecommendClass";
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Logs().RequestsTo(event).empty(); }, 10));
+  EXPECT_EQ(services.Logs().RequestsTo(event)[0].body, R"({"content":[301]})");
   ASSERT_TRUE(page->rows[0]->button->Click());
   ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
-  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "Local music class");
+  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "Easy spin");
   EXPECT_FALSE(Catalogue()->gameObject()->activeSelf());
   // The tap closes the page (and the button with it).
   ASSERT_EQ(engine::ui::EventSystem::WhyNotClickable(WorkoutUI::Instance->backButton->gameObject()), "");
