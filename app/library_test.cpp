@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "testing/HomeContentServer.h"
 #include "testing/TempDataDir.h"
 #include "workouts/library/RecommendUI.h"
 #include "workouts/library/SportsAbilityUI.h"
@@ -344,20 +346,38 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
+  // The feed carries a notice of the climbing class (a bicycle class).
+  auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
+  auto climb = notices["notice"][0];
+  climb["_id"] = "n-climb";
+  climb["type"] = 5;
+  climb["mode"] = 0;
+  climb["id"] = std::to_string(LF::kClimbClassId);
+  climb["desc"] = "A new climbing class";
+  notices["notice"].push_back(climb);
+  services.Home().SetNotices(notices.dump());
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   auto& loop = engine::MainLoop::Get();
-  // A notice's class, as the home feed opens it: the page, then the class directly.
-  ASSERT_NE(RecentDevelopmentsItem::hooks.jumpWorkout, nullptr);
-  UIManager::instance->ShowPage(UIPageType::Workout);
-  int failed = 0;
-  RecentDevelopmentsItem::hooks.jumpWorkout(0, 0, LF::kClimbClassId, [&] { ++failed; });
+  // The notice, pressed in the home feed, opens the library directly on its class.
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  RecentDevelopmentsItem* item = nullptr;
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        for (auto* it : home->recentDevelopmentsUI->items)
+          if (it->data && it->data->noticeId == "n-climb") item = it;
+        return item != nullptr;
+      },
+      10));
+  item->OnJumpClick();
   ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
-  EXPECT_EQ(failed, 0);
+  int failed = 0;
   EXPECT_TRUE(WorkoutUI::Instance->isJumpFromActivities);
+  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "Climbing");
   EXPECT_FALSE(WorkoutUI::Instance->myWorkoutButton->gameObject()->activeSelf());
   // Its one plan list is empty: the description shows, nothing else is selected.
   EXPECT_EQ(Detail()->GetDetailCount(1), 0);
