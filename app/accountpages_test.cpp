@@ -12,6 +12,11 @@
 #include "account/login/LoginData.h"
 #include "account/pages/AccountSecurityAlert.h"
 #include "account/pages/AccountSecurityUI.h"
+#include "account/pages/AppleLoginManager.h"
+#include "account/login/LoginPageCtrl.h"
+#include "account/pages/AccountLoginUI.h"
+#include "account/pages/IndexLoginUI.h"
+#include "account/pages/LoginAlertUI.h"
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/PersonalInfoUI.h"
@@ -25,6 +30,8 @@
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
 #include "engine/plugins/activity/SimMainActivity.h"
+#include "engine/plugins/apple/SimAppleSignIn.h"
+#include "engine/plugins/NativePlugin.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
@@ -115,12 +122,14 @@ TEST_F(AccountPagesAppTest, TheAccountTabBindsPhoneAndEmailChangesThePasswordAnd
   Util::selectPhoneInfo = Util::phoneInfos[0];
   auto* tab = OpenAccountTab();
   ASSERT_NE(tab, nullptr);
-  // The rider signed up by e-mail: only the e-mail row is bound; the Apple row is hidden.
+  // The rider signed up by e-mail: only the e-mail row is bound; the Apple row is offered (the
+  // app's platform has Sign in with Apple).
   EXPECT_EQ(tab->phoneText->text, Lang("To bind"));
   EXPECT_EQ(tab->emailText->text, "r****r@quorin.test");
   EXPECT_EQ(tab->wechatText->text, Lang("To bind"));
   EXPECT_EQ(tab->realNameVerificationText->text, "Local Rider");  // the local rider is verified
-  EXPECT_FALSE(tab->appleGO->activeSelf());
+  EXPECT_TRUE(tab->appleGO->activeSelf());
+  EXPECT_EQ(tab->appleText->text, Lang("To bind"));
   EXPECT_FALSE(settings->saveBtn->interactable());
 
   // Bind a phone: wrong inputs never reach the server, the logged code does.
@@ -298,12 +307,25 @@ TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPh
   ASSERT_TRUE(loop().RunUntil(
       [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kLoginScene; },
       20));
-  loop().RunFrames(5);
+  auto* page = LoginPageCtrl::manager;
+  ASSERT_TRUE(page && loop().RunUntil([&] { return page->contentShown; }, 30));
+  loop().RunFrames(2);
   ASSERT_FALSE(GameController::manager->logined);
+  ASSERT_TRUE(page->indexLoginUI->gameObject()->activeInHierarchy());
+  // Without WeChat on the device the buttons go within a frame, and come back with it.
+  engine::DeliverMessage("WeChatLoginManager", "OnCheckWeChatInstalled", "404");
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->indexLoginUI->weixinLoginButton->gameObject()->activeSelf());
+  engine::DeliverMessage("WeChatLoginManager", "OnCheckWeChatInstalled", "0");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->indexLoginUI->weixinLoginButton->gameObject()->activeSelf());
   mint("wx-ann");
-  WeChatLoginManager::Get()->LoginWeChat(false, false);
+  ASSERT_TRUE(page->indexLoginUI->weixinLoginButton->Press());
   ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
   EXPECT_EQ(GameController::manager->userInfo.id, rider);
+  auto logins = services.Logs().RequestsTo("/quorin/event/login/");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(nlohmann::json::parse(logins.back().body), nlohmann::json({{"location", 1}, {"type", 2}}));
 
   // An unknown WeChat account is tied to a new phone number: the phone dialog, the SMS code,
   // then the registration signs in as the new account.
@@ -336,6 +358,150 @@ TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPh
   for (const auto& line : engine::Log::Captured())
     for (const auto& code : minted) EXPECT_EQ(line.find(code), std::string::npos) << line;
   SimMainActivity::authorize = nullptr;
+}
+
+// The bodies of the data points posted to the log server under `path`.
+std::vector<nlohmann::json> DataPoints(LocalServices& services, const std::string& path) {
+  std::vector<nlohmann::json> out;
+  for (const auto& r : services.Logs().RequestsTo(path)) out.push_back(nlohmann::json::parse(r.body, nullptr, false));
+  return out;
+}
+
+TEST_F(AccountPagesAppTest, AppleBindsSignsInLinkedAndTiesAnUnknownIdentityToAPhone) {
+  using engine::SimAppleSignIn;
+  services.Accounts().SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
+  std::vector<std::string> tokens;
+  auto minter = services.Accounts().AppleTokenMinter();
+  engine::Log::StartCapture();
+  SignIn();
+  SimAppleSignIn::Install();  // no earlier authorisation on this device
+  SimAppleSignIn::deviceAppleId = "001.ann";
+  SimAppleSignIn::sheet = SimAppleSignIn::SheetAnswer::Approve;
+  SimAppleSignIn::mint = [&](const std::string& user, const std::string& nonceHash) {
+    tokens.push_back(minter(user, nonceHash));
+    return tokens.back();
+  };
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(tab->appleGO->activeSelf());
+
+  // Bound from the account tab: no stored credential, so the quick attempt fails quietly and the
+  // sheet asks the rider.
+  ASSERT_TRUE(tab->appleBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->appleText->text == "Apple 001.ann"; }, 10));
+  EXPECT_EQ(SimAppleSignIn::QuickLogins(), 1);
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), 1);
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->appleId, "001.ann");
+  EXPECT_TRUE(Toasted(Lang("Apple bound to succeed")));
+  auto binds = DataPoints(services, "/quorin/event/apple/bind");
+  ASSERT_EQ(binds.size(), 1u);
+  EXPECT_EQ(binds[0], nlohmann::json({{"location", 2}}));
+  // Every request carried its own nonce: the token names the hash the app sent.
+  auto bind = services.Http().RequestsTo("/api/account/profile/bind/apple");
+  ASSERT_EQ(bind.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(bind[0].body).value("identityToken", ""), tokens.back());
+
+  // Signed out, the login page's Apple button signs in as the rider with the stored credential.
+  uint32_t rider = gc->userInfo.id;
+  tab->quitLoginBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kLoginScene && LoginPageCtrl::manager; },
+      20));
+  auto* page = LoginPageCtrl::manager;
+  ASSERT_TRUE(loop().RunUntil([&] { return page->contentShown; }, 30));
+  loop().RunFrames(2);
+  ASSERT_FALSE(GameController::manager->logined);
+  // Nothing is remembered: the choice page shows.
+  ASSERT_TRUE(page->indexLoginUI->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(page->indexLoginUI->appleBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(page->indexLoginUI->appleBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_EQ(GameController::manager->userInfo.id, rider);
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), 1);  // quietly, no sheet
+  auto logins = DataPoints(services, "/quorin/event/login/");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(logins.back(), nlohmann::json({{"location", 1}, {"type", 2}}));
+
+  // Answers that are not this request's sign nothing in: a credential for another state, and a
+  // replayed token minted for another nonce.
+  GameController::manager->logined = false;
+  engine::KeyValueStore::Get().SetString("Token", "Token");
+  size_t connects = services.Http().RequestsTo("/api/account/v1/apple/connect").size();
+  AppleLoginManager::Get()->AttemptQuickLogin(false);
+  std::string forged = nlohmann::json{{"user", "001.ann"}, {"identityToken", "eA=="}, {"state", "forged"}}.dump();
+  EXPECT_TRUE(engine::DeliverMessage("AppleLoginManager", "OnAppleCredential", forged));
+  loop().RunFrames(3);  // the service's own answer now finds no request under way
+  EXPECT_TRUE(Toasted("苹果登录失败"));
+  SimAppleSignIn::mint = [&](const std::string& user, const std::string&) {
+    tokens.push_back(minter(user, std::string(64, 'a')));
+    return tokens.back();
+  };
+  AppleLoginManager::Get()->AttemptQuickLogin(false);
+  loop().RunFrames(3);
+  EXPECT_EQ(services.Http().RequestsTo("/api/account/v1/apple/connect").size(), connects);
+  EXPECT_FALSE(GameController::manager->logined);
+
+  // A cancelled sheet says where to look; nothing is sent.
+  SimAppleSignIn::deviceAppleId = "002.bob";
+  SimAppleSignIn::sheet = SimAppleSignIn::SheetAnswer::Cancel;
+  AppleLoginManager::Get()->AttemptQuickLogin(false);
+  loop().RunFrames(4);
+  EXPECT_TRUE(Toasted("请在设置中检查苹果账号登录状态"));
+  EXPECT_EQ(services.Http().RequestsTo("/api/account/v1/apple/connect").size(), connects);
+
+  // An unknown identity from the account login form (after both consents) is tied to a new
+  // phone number, and the registration signs in as the new account.
+  SimAppleSignIn::sheet = SimAppleSignIn::SheetAnswer::Approve;
+  SimAppleSignIn::mint = [&](const std::string& user, const std::string& nonceHash) {
+    tokens.push_back(minter(user, nonceHash));
+    return tokens.back();
+  };
+  LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
+  loop().RunFrames(2);
+  auto* form = page->loginAlertUI->accountLoginUI;
+  ASSERT_TRUE(form->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(form->appleBtn->gameObject()->activeSelf());
+  int sheets = SimAppleSignIn::SheetsShown();
+  page->loginAlertUI->agreementToggle->SetIsOn(true);
+  page->loginAlertUI->adultToggle->SetIsOn(false);
+  form->appleBtn->Press();
+  EXPECT_TRUE(Toasted(Lang("Please confirm below that you are over 14 years old")));
+  loop().RunFrames(2);
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), sheets);
+  page->loginAlertUI->adultToggle->SetIsOn(true);
+  ASSERT_TRUE(form->appleBtn->Press());
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
+  AccountSecurityAlert* alert = nullptr;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return (alert = AccountSecurityAlert::instance) != nullptr && alert->IsShown(); }, 10));
+  EXPECT_EQ(alert->type, AccountSecurityAlertType::BindPhone);
+  alert->phoneAlert->phoneInput->SetText("13700137000");
+  ASSERT_TRUE(alert->phoneAlert->send.sendCodeBtn->Press());
+  ASSERT_TRUE(Settle());
+  std::string sms = services.Accounts().LastCode("+86 13700137000");
+  ASSERT_EQ(sms.size(), 6u);
+  alert->phoneAlert->codeInput->SetText(sms);
+  alert->phoneAlert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_TRUE(Toasted(Lang("SIGN UP SUCCESSFUL")));
+  auto bob = services.Accounts().ProfileOf("13700137000");
+  ASSERT_TRUE(bob.has_value());
+  EXPECT_EQ(bob->appleId, "002.bob");
+  EXPECT_EQ(GameController::manager->userInfo.id, bob->id);
+  auto check = services.Http().RequestsTo("/api/account/v1/apple/mobile/code");
+  ASSERT_FALSE(check.empty());
+  EXPECT_EQ(check.back().Param("appleCode"), "002.bob");
+  EXPECT_EQ(check.back().Param("identityToken"), tokens.back());
+  auto registered = DataPoints(services, "/quorin/event/register/");
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0], nlohmann::json({{"is_apple_bind", true}, {"is_visitor", false}}));
+
+  // Neither the tokens nor the Apple user ids reach the log.
+  for (const auto& line : engine::Log::Captured()) {
+    for (const auto& t : tokens) EXPECT_EQ(line.find(t), std::string::npos) << line;
+    EXPECT_EQ(line.find("001.ann"), std::string::npos) << line;
+    EXPECT_EQ(line.find("002.bob"), std::string::npos) << line;
+  }
 }
 
 TEST_F(AccountPagesAppTest, ThePhoneDialogAsksTheConsentsInOrderAndCountsDownSixtySeconds) {

@@ -5,6 +5,7 @@
 #include "account/api/AccountApi.h"
 #include "account/pages/AccountSecurityAlert.h"
 #include "account/pages/AccountSecurityUI.h"
+#include "account/pages/AppleLoginManager.h"
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/RealNameVerificationUI.h"
@@ -58,6 +59,10 @@ void InstallAccountPages() {
     if (auto* m = WeChatLoginManager::Get()) m->BindWeChat();
   };
   AccountSecurityUI::hooks.unbindWeChat = [] { WeChatLoginManager::UnbindWeChat(); };
+  AccountSecurityUI::hooks.bindApple = [] {
+    if (auto* m = AppleLoginManager::Get()) m->BindApple();
+  };
+  AccountSecurityUI::hooks.unbindApple = [] { AppleLoginManager::UnbindApple(); };
   SettingsHooks::Get().forgetAccount = [] { AccountApi::ForgetAccountKeys(); };
 }
 
