@@ -765,6 +765,17 @@ TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightC
   ASSERT_TRUE(page->applayBtn->Press());
   ASSERT_TRUE(Settle());
   EXPECT_EQ(page->weightInput->text(), "71.3");
+  // So does the server's own yearly height limit, when the app still counted a change left.
+  gc->heightCount = 1;
+  Type(page->heightInput, "190");
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  gc->infoConfirmAlert->confirmBtn->Press();
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->applayBtn->Press());
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(Toasted("您今年已经修改过身高,无法再次修改"));
+  EXPECT_EQ(page->heightInput->text(), "230");
+  EXPECT_EQ(gc->heightCount, 1);
 
   // Back with a change asks first; Cancel restores and leaves.
   Type(page->ftpInput, "300");
