@@ -19,6 +19,10 @@
 #include "account/pages/LoginAlertUI.h"
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CreatePlayerUI.h"
+#include "account/pages/DetailInfoUI.h"
+#include "account/pages/LoginWidgets.h"
+#include "account/pages/MyInfoUI.h"
+#include "account/pages/ProfileMessages.h"
 #include "account/pages/PersonalInfoUI.h"
 #include "account/pages/RealNameVerificationUI.h"
 #include "account/pages/WeChatLoginManager.h"
@@ -37,6 +41,9 @@
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/StringExtension.h"
 #include "foundation/WarningAlert.h"
+#include "home/HomepageUI.h"
+#include "net/api/ContentApi.h"
+#include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
@@ -502,6 +509,112 @@ TEST_F(AccountPagesAppTest, AppleBindsSignsInLinkedAndTiesAnUnknownIdentityToAPh
     EXPECT_EQ(line.find("001.ann"), std::string::npos) << line;
     EXPECT_EQ(line.find("002.bob"), std::string::npos) << line;
   }
+}
+
+TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBodyData) {
+  using json = nlohmann::json;
+  // The catalogue names the two expired helmets; the third is still good.
+  auto item = [](const std::string& eid, const std::string& name, int64_t end) {
+    return json{{"eid", eid},   {"rid", "r-" + eid}, {"name", name}, {"season", 1},           {"addition", 0},
+                {"state", 1},   {"level", 1},        {"validity_start_at", end ? 1 : 0}, {"validity_end_at", end}};
+  };
+  json catalogue = json::array(
+      {{{"type", "helmet"}, {"items", {item("h1", "Red Helmet", 2), item("h2", "Blue Helmet", 2), item("h3", "Green Helmet", 0)}}}});
+  services.Http().Route("GET", "/api/v2/match/equipment/catalog", [catalogue](const auto&) {
+    return testing::LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", catalogue}}.dump());
+  });
+  services.Http().Route("POST", "/api/v2/match/equipment/apply",
+                        [](const auto&) { return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  SignIn();
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.nickname = "Ann";
+    p.sex = 0;
+  });
+  ASSERT_TRUE(HomepageUI::instance);
+  ASSERT_TRUE(HomepageUI::instance->avatarAlertBtn->Press());
+  loop().RunFrames(2);
+  auto* pageGo = UIManager::instance->GetPage(UIPageType::MyInfoUI);
+  ASSERT_NE(pageGo, nullptr);
+  auto* page = pageGo->GetComponent<MyInfoUI>();
+  ASSERT_TRUE(page && pageGo->activeInHierarchy());
+  auto* card = page->detailInfo;
+  // Placeholders until the profile answers, then the rider's own values.
+  EXPECT_TRUE(card->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(card->nameText->text, "Ann");
+  EXPECT_EQ(card->genderImg->sprite, card->genderSprites[0]);
+  EXPECT_EQ(card->followNumText->text, "0");
+  // The medals count a new one.
+  ContentApi::contentData.homepageMsgInfo.isHaveNewMedal = true;
+  gc->tinyMsgHub.Publish(MedalRefreshMsg{});
+  EXPECT_TRUE(CmeraOrbit::IsFreeze);  // tab 0 turns the showroom
+
+  // Tabs: the medal dot shows until the medals tab is on; choosing the shown tab does nothing.
+  EXPECT_EQ(page->pageType, 0);
+  EXPECT_TRUE(page->medalRemindImg->gameObject()->activeSelf());
+  page->toggles[1]->SetIsOn(true);
+  EXPECT_EQ(page->pageType, 1);
+  EXPECT_FALSE(page->pages[0]->activeSelf());
+  EXPECT_TRUE(page->pages[1]->activeSelf());
+  EXPECT_FALSE(page->medalRemindImg->gameObject()->activeSelf());
+  EXPECT_FALSE(CmeraOrbit::IsFreeze);
+  EXPECT_EQ(page->togglesText[1]->color, LoginWidgets::HexColor("#FFFFFF"));
+  EXPECT_EQ(page->togglesText[0]->color, LoginWidgets::HexColor("#C1C4C9"));
+  page->toggles[0]->SetIsOn(true);
+  EXPECT_EQ(page->pageType, 0);
+  EXPECT_TRUE(page->medalRemindImg->gameObject()->activeSelf());
+  EXPECT_TRUE(card->gameObject()->activeInHierarchy());
+
+  // A rower sees the first tab only, until the machine changes and the home page says so.
+  ConnectMode mode = ConnectMode::Rower;
+  auto kept = SceneFlow::connectMode;
+  SceneFlow::connectMode = [&mode] { return mode; };
+  gc->tinyMsgHub.Publish(FreshMyInfoUIStatus{});
+  EXPECT_FALSE(page->toggles[1]->gameObject()->activeSelf());
+  mode = ConnectMode::Bicycle;
+  gc->tinyMsgHub.Publish(FreshMyInfoUIStatus{});
+  EXPECT_TRUE(page->toggles[1]->gameObject()->activeSelf());
+  SceneFlow::connectMode = kept;
+
+  // A changed avatar reads the profile again; its expired items are named and replaced.
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.sex = 1;
+    p.expiredEquipment = {"h1", "h2"};
+  });
+  size_t applied = services.Http().RequestsTo("/api/v2/match/equipment/apply").size();
+  gc->tinyMsgHub.Publish(AvatarRefresh{});
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->infoConfirmAlert->IsShown(); }, 10));
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "您的装备 \"Red Helmet\",\"Blue Helmet\" 已过有效期，无法使用");
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return services.Http().RequestsTo("/api/v2/match/equipment/apply").size() >= applied + 2; }, 10));
+  ASSERT_TRUE(Settle());
+  auto applies = services.Http().RequestsTo("/api/v2/match/equipment/apply");
+  for (size_t i = applied; i < applies.size(); ++i)
+    EXPECT_EQ(applies[i].body, R"({"type":"helmet","eid":"h3","visible":false})") << i;
+  EXPECT_EQ(card->genderImg->sprite, card->genderSprites[1]);
+  gc->infoConfirmAlert->confirmBtn->Press();
+  ASSERT_TRUE(Settle());
+
+  // The edit panel closes on its buttons; the body data page opens from the card.
+  card->editInfoBtn->Press();
+  EXPECT_TRUE(card->editInfoPanel->activeSelf());
+  card->editInfoBtnList[1]->Press();
+  EXPECT_FALSE(card->editInfoPanel->activeSelf());
+  ASSERT_TRUE(card->modifyBtn->Press());
+  loop().RunFrames(2);
+  auto* body = UIManager::instance->GetPage(UIPageType::BodyData);
+  ASSERT_TRUE(body && body->activeInHierarchy());
+  UIManager::instance->HidePage(UIPageType::BodyData);
+
+  // Back: tab 0 again, the home page alone, the showroom's angles reset once.
+  page->toggles[1]->SetIsOn(true);
+  CmeraOrbit::IsMyInfo = false;
+  ASSERT_TRUE(page->backBtn->Press());
+  loop().RunFrames(2);
+  EXPECT_EQ(page->pageType, 0);
+  EXPECT_FALSE(pageGo->activeInHierarchy());
+  EXPECT_TRUE(CmeraOrbit::IsMyInfo);
+  ASSERT_TRUE(UIManager::instance->GetPage(UIPageType::HomePage)->activeInHierarchy());
 }
 
 TEST_F(AccountPagesAppTest, ThePhoneDialogAsksTheConsentsInOrderAndCountsDownSixtySeconds) {

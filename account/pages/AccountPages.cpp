@@ -8,6 +8,7 @@
 #include "account/pages/AppleLoginManager.h"
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CreatePlayerUI.h"
+#include "account/pages/MyInfoUI.h"
 #include "account/pages/RealNameVerificationUI.h"
 #include "account/pages/WeChatLoginManager.h"
 #include "engine/Log.h"
@@ -28,6 +29,9 @@ void InstallAccountPages() {
   Resources::RegisterTemplate("Pages/RealNameVerificationUI", [](engine::GameObject* parent) {
     return RealNameVerificationUI::Build(parent)->gameObject()->shared_from_this();
   });
+  Resources::RegisterTemplate("Pages/MyInfoUI", [](engine::GameObject* parent) {
+    return MyInfoUI::Build(parent)->gameObject()->shared_from_this();
+  });
   Resources::RegisterTemplate("Pages/CreatePlayerUI", [](engine::GameObject* parent) {
     return CreatePlayerUI::Build(parent)->gameObject()->shared_from_this();
   });
@@ -42,6 +46,7 @@ void InstallAccountPages() {
   if (!table.is_object()) table = nlohmann::json::object();
   table["BodyData"] = "BodyDataUI";
   table["CreatePlayer"] = "CreatePlayerUI";
+  table["MyInfoUI"] = "MyInfoUI";
   table["RealNameVerificationUI"] = "RealNameVerificationUI";
   Resources::SetText("Pages/url", table.dump());
 
