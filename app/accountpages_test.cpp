@@ -20,6 +20,7 @@
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/DetailInfoUI.h"
+#include "account/pages/InputBrithDialogUI.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/MyInfoUI.h"
 #include "account/pages/ProfileMessages.h"
@@ -889,6 +890,58 @@ TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightC
   EXPECT_TRUE(Toasted("您今年已经修改过身高,无法再次修改"));
   EXPECT_EQ(page->heightInput->text(), "230");
   EXPECT_EQ(gc->heightCount, 1);
+
+  // The birthday dialog (its button is off on this page): fields from the page's text, OK only
+  // while the typed field differs from its opening text, clamps at the end of editing.
+  InputBrithDialogUI::today = [] { return sync_messages::Birthday{2026, 6, 15}; };
+  auto* birth = page->inputBrithDialog;
+  ASSERT_NE(birth, nullptr);
+  birth->Show();
+  ASSERT_TRUE(birth->gameObject()->activeInHierarchy());
+  EXPECT_EQ(birth->dayInput->text(), "1");
+  EXPECT_EQ(birth->monthInput->text(), "1");
+  EXPECT_EQ(birth->yearInput->text(), "1990");
+  EXPECT_FALSE(birth->okBtn->interactable());
+  birth->monthInput->SetText("3");
+  EXPECT_TRUE(birth->okBtn->interactable());
+  birth->yearInput->SetText("1991");
+  EXPECT_TRUE(birth->okBtn->interactable());
+  birth->yearInput->SetText("1990");
+  EXPECT_FALSE(birth->okBtn->interactable());  // the field typed is back as it was
+  struct DateCase {
+    engine::ui::InputField* input;
+    std::string typed, year, month, day;
+  };
+  for (const DateCase& c : std::vector<DateCase>{{birth->monthInput, "0", "1990", "1", "1"},
+                                                 {birth->monthInput, "13", "1990", "12", "1"},
+                                                 {birth->monthInput, "ab", "1990", "1", "1"},
+                                                 {birth->yearInput, "1800", "1910", "1", "1"},
+                                                 {birth->yearInput, "x", "1990", "1", "1"},
+                                                 {birth->dayInput, "31", "1990", "1", "31"},
+                                                 {birth->monthInput, "2", "1990", "2", "28"},
+                                                 {birth->yearInput, "2026", "2026", "2", "28"},
+                                                 {birth->monthInput, "9", "2026", "6", "15"},
+                                                 {birth->dayInput, "?", "2026", "6", "1"}}) {
+    SCOPED_TRACE(c.typed);
+    Type(c.input, c.typed);
+    EXPECT_EQ(birth->yearInput->text(), c.year);
+    EXPECT_EQ(birth->monthInput->text(), c.month);
+    EXPECT_EQ(birth->dayInput->text(), c.day);
+  }
+  birth->closeBtn->Press();
+  EXPECT_FALSE(birth->gameObject()->activeSelf());
+  EXPECT_EQ(page->inputBrithBtnText->text, "1-1-1990");
+  birth->Show();
+  Type(birth->dayInput, "5");
+  Type(birth->monthInput, "3");
+  ASSERT_TRUE(birth->okBtn->Press());
+  EXPECT_EQ(page->inputBrithBtnText->text, "5-3-1990");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->applayBtn->Press());
+  ASSERT_TRUE(Settle());
+  EXPECT_NE(services.Http().RequestsTo("/api/v2/match/profile/update").back().body.find(R"("birth":"1990-3-5")"),
+            std::string::npos);
+  InputBrithDialogUI::today = nullptr;
 
   // Back with a change asks first; Cancel restores and leaves.
   Type(page->ftpInput, "300");
