@@ -7,6 +7,7 @@
 #include "account/pages/AccountSecurityUI.h"
 #include "account/pages/AppleLoginManager.h"
 #include "account/pages/BodyDataUI.h"
+#include "account/pages/CountryMan.h"
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/MyInfoUI.h"
 #include "account/pages/RealNameVerificationUI.h"
@@ -20,6 +21,7 @@
 namespace quorin {
 
 void InstallAccountPages() {
+  CountryMan::Get().ParseCountries();
   SettingsUI::accountTab = [](engine::GameObject* parent) {
     return AccountSecurityUI::Build(parent)->gameObject();
   };
