@@ -18,6 +18,7 @@
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
 #include "account/pages/BodyDataUI.h"
+#include "account/pages/CountryMan.h"
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/DetailInfoUI.h"
 #include "account/pages/InputBrithDialogUI.h"
@@ -799,6 +800,45 @@ TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
   EXPECT_EQ(homeMessages, 1);
   gc->tinyMsgHub.Unsubscribe(homeToken);
   PersonalInfoUI::today = nullptr;
+}
+
+TEST_F(AccountPagesAppTest, OnTheGlobalServerThePlayerPicksACountryFromTheListStartingAtTheRegion) {
+  SignIn();
+  gc->gameServerType = GameServerType::Global;
+  CountryMan::regionName = [] { return std::string("Norway"); };
+  CountryMan::Get().ParseCountries();
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.completeStep = 1;
+    p.nickname = "qx13800138000";
+  });
+  bool refreshed = false;
+  AccountApi::GetUserInfo([&] { refreshed = true; });
+  ASSERT_TRUE(loop().RunUntil([&] { return refreshed; }, 10));
+  UIManager::instance->ShowPage(UIPageType::CreatePlayer);
+  loop().RunFrames(3);
+  auto* go = UIManager::instance->GetPage(UIPageType::CreatePlayer);
+  ASSERT_TRUE(go && go->activeInHierarchy());
+  auto* page = go->GetComponent<CreatePlayerUI>();
+  auto* info = go->GetComponentInChildren<PersonalInfoUI>();
+  ASSERT_TRUE(page && info);
+  const auto& list = CountryMan::Get().countryList;
+  ASSERT_EQ(info->countryDropDown->options().size(), list.size());
+  int norway = CountryMan::Get().curCountryIndex;
+  ASSERT_GE(norway, 0);
+  EXPECT_EQ(info->countryDropDown->value(), norway);
+  int belgium = -1;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].fullName == "Belgium") belgium = static_cast<int>(i);
+  ASSERT_GE(belgium, 0);
+  info->countryDropDown->SetValue(belgium);
+  Type(info->nickNameInput, "Nora");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->nextBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !services.Http().RequestsTo("/api/v2/match/profile/complete").empty(); }, 10));
+  auto body = nlohmann::json::parse(services.Http().RequestsTo("/api/v2/match/profile/complete")[0].body);
+  EXPECT_EQ(body.value("country", ""), "BE");
+  CountryMan::regionName = nullptr;
+  CountryMan::Get().ParseCountries();
 }
 
 TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightChanges) {
