@@ -579,11 +579,13 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
   SceneFlow::connectMode = kept;
 
   // A changed avatar reads the profile again; its expired items are named and replaced.
+  ASSERT_TRUE(Settle());
   services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
     p.sex = 1;
     p.expiredEquipment = {"h1", "h2"};
   });
   size_t applied = services.Http().RequestsTo("/api/v2/match/equipment/apply").size();
+  size_t infos = services.Http().RequestsTo("/api/v2/match/profile/info").size();
   gc->tinyMsgHub.Publish(AvatarRefresh{});
   ASSERT_TRUE(loop().RunUntil([&] { return gc->infoConfirmAlert->IsShown(); }, 10));
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "您的装备 \"Red Helmet\",\"Blue Helmet\" 已过有效期，无法使用");
@@ -591,6 +593,8 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
       [&] { return services.Http().RequestsTo("/api/v2/match/equipment/apply").size() >= applied + 2; }, 10));
   ASSERT_TRUE(Settle());
   auto applies = services.Http().RequestsTo("/api/v2/match/equipment/apply");
+  EXPECT_EQ(applies.size(), applied + 2);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/profile/info").size(), infos + 1);
   for (size_t i = applied; i < applies.size(); ++i)
     EXPECT_EQ(applies[i].body, R"({"type":"helmet","eid":"h3","visible":false})") << i;
   EXPECT_EQ(card->genderImg->sprite, card->genderSprites[1]);
