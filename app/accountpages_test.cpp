@@ -431,6 +431,14 @@ TEST_F(AccountPagesAppTest, AppleBindsSignsInLinkedAndTiesAnUnknownIdentityToAPh
   ASSERT_FALSE(logins.empty());
   EXPECT_EQ(logins.back(), nlohmann::json({{"location", 1}, {"type", 2}}));
 
+  // A revoked credential is noticed; the next quiet attempt fails over to the sheet.
+  SimAppleSignIn::Revoke();
+  loop().RunFrames(2);
+  EXPECT_FALSE(SimAppleSignIn::Authorized());
+  bool noticed = false;
+  for (const auto& line : engine::Log::Captured()) noticed = noticed || line.find("[Apple] the Apple credential was revoked") != std::string::npos;
+  EXPECT_TRUE(noticed);
+
   // Answers that are not this request's sign nothing in: a credential for another state, and a
   // replayed token minted for another nonce.
   GameController::manager->logined = false;
@@ -449,6 +457,8 @@ TEST_F(AccountPagesAppTest, AppleBindsSignsInLinkedAndTiesAnUnknownIdentityToAPh
   loop().RunFrames(3);
   EXPECT_EQ(services.Http().RequestsTo("/api/account/v1/apple/connect").size(), connects);
   EXPECT_FALSE(GameController::manager->logined);
+
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), 2);  // the revoked credential sent the second one to the sheet
 
   // A cancelled sheet says where to look; nothing is sent.
   SimAppleSignIn::deviceAppleId = "002.bob";
