@@ -17,6 +17,7 @@
 #include "account/pages/AccountLoginUI.h"
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
+#include "account/pages/LoginInHomePagePanel.h"
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CountryMan.h"
 #include "account/pages/CreatePlayerUI.h"
@@ -631,6 +632,40 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
   EXPECT_FALSE(pageGo->activeInHierarchy());
   EXPECT_TRUE(CmeraOrbit::IsMyInfo);
   ASSERT_TRUE(UIManager::instance->GetPage(UIPageType::HomePage)->activeInHierarchy());
+}
+
+TEST_F(AccountPagesAppTest, TheGuestPanelOnTheHomePageAsksTheConsentsBeforeWeChat) {
+  using engine::SimMainActivity;
+  SignIn();
+  SimMainActivity::Install();
+  SimMainActivity::authorize = [] { return std::string("-2;"); };
+  // The rider is a guest of this run: the home page's gated entries open the login panel.
+  gc->haveGuest = true;
+  gc->bGuestLogined = true;
+  gc->guestUid = gc->userInfo.id;
+  ASSERT_TRUE(gc->CheckShowGuestLogin());
+  loop().RunFrames(2);
+  auto* panelGo = gc->loginInHomePagePanel;
+  ASSERT_TRUE(panelGo && panelGo->activeInHierarchy());
+  auto* panel = panelGo->GetComponent<LoginInHomePagePanel>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->wechatBtn->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->appleBtn->gameObject()->activeSelf());
+  panel->agreementToggle->SetIsOn(false);
+  panel->wechatBtn->Press();
+  EXPECT_TRUE(Toasted(Lang("agreePolicy")));
+  EXPECT_EQ(SimMainActivity::WechatLogins(), 0);
+  panel->agreementToggle->SetIsOn(true);
+  panel->adultToggle->SetIsOn(true);
+  ASSERT_TRUE(panel->wechatBtn->Press());
+  EXPECT_FALSE(panelGo->activeSelf());  // the panel leaves before the sign-in starts
+  loop().RunFrames(3);
+  EXPECT_EQ(SimMainActivity::WechatLogins(), 1);
+  EXPECT_TRUE(Toasted("取消授权"));
+  auto logins = services.Logs().RequestsTo("/quorin/event/login/");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(nlohmann::json::parse(logins.back().body), nlohmann::json({{"location", 3}, {"type", 2}}));
+  SimMainActivity::authorize = nullptr;
 }
 
 TEST_F(AccountPagesAppTest, ThePhoneDialogAsksTheConsentsInOrderAndCountsDownSixtySeconds) {
