@@ -74,7 +74,8 @@ AppleLoginManager* AppleLoginManager::Get() {
     if (manager) manager->OnRevoked(t);
   });
   manager->service_ = std::make_unique<engine::PluginObject>(kServiceClass);
-  manager->service_->Call("registerRevokedHandler", {std::string("AppleLoginManager"), std::string("OnAppleRevoked")});
+  manager->service_->Call("registerRevokedHandler",
+                          {std::string("AppleLoginManager"), std::string("OnAppleRevoked")});
   return manager;
 }
 
@@ -99,11 +100,13 @@ void AppleLoginManager::Request(Purpose purpose) {
   }
   pending_ = purpose;
   std::string nonceHash = engine::ContentHash::Of(engine::HashKind::Sha256, nonce_);
-  std::string object = "AppleLoginManager", onCredential = "OnAppleCredential", onError = "OnAppleError";
+  std::string object = "AppleLoginManager", onCredential = "OnAppleCredential",
+              onError = "OnAppleError";
   if (purpose == Purpose::QuickLogin || purpose == Purpose::QuickBind)
     service_->Call("quickLogin", {object, onCredential, onError, nonceHash, state_});
   else
-    service_->Call("loginWithSheet", {object, onCredential, onError, std::string("fullName,email"), nonceHash, state_});
+    service_->Call("loginWithSheet", {object, onCredential, onError, std::string("fullName,email"),
+                                      nonceHash, state_});
 }
 
 void AppleLoginManager::AttemptQuickLogin(bool checkProtocal) {
@@ -161,17 +164,27 @@ void AppleLoginManager::OnError(const std::string& text) {
     return;
   }
   pending_ = Purpose::None;
-  int code = e.is_object() && e.contains("code") && e["code"].is_number_integer() ? e["code"].get<int>() : 0;
+  int code = e.is_object() && e.contains("code") && e["code"].is_number_integer()
+                 ? e["code"].get<int>()
+                 : 0;
   std::string reason = e.is_object() ? e.value("error", "") : "";
   engine::Log::Warning("[Apple] authorisation error ", code, ": ", reason);
   switch (purpose) {
-    case Purpose::QuickLogin: SignInByAppleId(); break;
-    case Purpose::QuickBind: BindByAppleId(); break;
-    default: ToastText(kCheckSettings); break;
+    case Purpose::QuickLogin:
+      SignInByAppleId();
+      break;
+    case Purpose::QuickBind:
+      BindByAppleId();
+      break;
+    default:
+      ToastText(kCheckSettings);
+      break;
   }
 }
 
-void AppleLoginManager::OnRevoked(const std::string&) { engine::Log::Info("[Apple] the Apple credential was revoked"); }
+void AppleLoginManager::OnRevoked(const std::string&) {
+  engine::Log::Info("[Apple] the Apple credential was revoked");
+}
 
 void AppleLoginManager::ChangePhone() {
   auto* alert = AccountSecurityAlert::Get();
@@ -179,19 +192,27 @@ void AppleLoginManager::ChangePhone() {
   auto creds = Creds(appleCode, identityToken);
   alert->OpenView(
       AccountSecurityAlertType::BindPhone,
-      [creds](const AccountSecurityInfo& i) { LinkedSignIn::CheckPhoneCode(LinkedKind::Apple, i, creds); },
-      [creds](const AccountSecurityInfo& i) { LinkedSignIn::GetPhoneCode(LinkedKind::Apple, i, creds); },
+      [creds](const AccountSecurityInfo& i) {
+        LinkedSignIn::CheckPhoneCode(LinkedKind::Apple, i, creds);
+      },
+      [creds](const AccountSecurityInfo& i) {
+        LinkedSignIn::GetPhoneCode(LinkedKind::Apple, i, creds);
+      },
       isCheckProtocal, true);
 }
 
 void AppleLoginManager::UnbindApple() { LinkedSignIn::Unbind(LinkedKind::Apple); }
 
-void AppleLoginManager::LoginDataPoints(int location, int type) { LinkedSignIn::LoginDataPoints(location, type); }
+void AppleLoginManager::LoginDataPoints(int location, int type) {
+  LinkedSignIn::LoginDataPoints(location, type);
+}
 
 void AppleLoginManager::RegisterDataPoints(bool isAppleBind, bool isVisitor) {
   LinkedSignIn::RegisterDataPoints(LinkedKind::Apple, isAppleBind, isVisitor);
 }
 
-void AppleLoginManager::BindAppleDataPoints(int location) { LinkedSignIn::BindDataPoints(LinkedKind::Apple, location); }
+void AppleLoginManager::BindAppleDataPoints(int location) {
+  LinkedSignIn::BindDataPoints(LinkedKind::Apple, location);
+}
 
 }  // namespace quorin

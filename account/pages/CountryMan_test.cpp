@@ -33,7 +33,8 @@ TEST_F(CountryManTest, TheBuiltInListHasEveryCountryInNameOrderAndFindsTheRegion
   ASSERT_GE(man.curCountryIndex, 0);
   EXPECT_EQ(man.countryList[static_cast<size_t>(man.curCountryIndex)].fullName, "United Kingdom");
   bool china = false;
-  for (const auto& c : man.countryList) china = china || (c.shortName == "CN" && c.fullName == "China");
+  for (const auto& c : man.countryList)
+    china = china || (c.shortName == "CN" && c.fullName == "China");
   EXPECT_TRUE(china);
 }
 

@@ -20,15 +20,19 @@ DetailInfoUI* DetailInfoUI::Build(engine::GameObject* parent) {
   auto* go = card.get();
   ui->infoCardImg = DialogKit::MakeImage(go, "infoCardImg", {0, 0}, {520, 700});
   ui->avatarBtn = DialogKit::MakeButton(go, "avatarBtn", {0, 240}, {160, 160}, "").first;
-  ui->avatarImg = DialogKit::MakeImage(ui->avatarBtn->gameObject(), "avatarImg", {0, 0}, {150, 150});
-  ui->avatarRemindeImage = DialogKit::MakeImage(ui->avatarBtn->gameObject(), "avatarRemindeImage", {70, 70}, {16, 16});
+  ui->avatarImg =
+      DialogKit::MakeImage(ui->avatarBtn->gameObject(), "avatarImg", {0, 0}, {150, 150});
+  ui->avatarRemindeImage =
+      DialogKit::MakeImage(ui->avatarBtn->gameObject(), "avatarRemindeImage", {70, 70}, {16, 16});
   ui->nameText = DialogKit::MakeText(go, "nameText", {0, 120}, {400, 48}, "--", 28);
   ui->genderImg = DialogKit::MakeImage(go, "genderImg", {200, 120}, {32, 32});
   auto count = [go](const std::string& name, float x, const std::string& label) {
     auto [btn, unused] = DialogKit::MakeButton(go, name + "Btn", {x, 0}, {150, 90}, "");
     (void)unused;
-    auto* num = DialogKit::MakeText(btn->gameObject(), name + "NumText", {0, 15}, {140, 40}, "--", 26);
-    auto* text = DialogKit::MakeText(btn->gameObject(), name + "Text", {0, -25}, {140, 30}, label, 18);
+    auto* num =
+        DialogKit::MakeText(btn->gameObject(), name + "NumText", {0, 15}, {140, 40}, "--", 26);
+    auto* text =
+        DialogKit::MakeText(btn->gameObject(), name + "Text", {0, -25}, {140, 30}, label, 18);
     return std::tuple{btn, num, text};
   };
   std::tie(ui->followBtn, ui->followNumText, ui->followText) = count("follow", -160, "Follow");
@@ -40,9 +44,10 @@ DetailInfoUI* DetailInfoUI::Build(engine::GameObject* parent) {
   ui->editInfoBtn = DialogKit::MakeButton(go, "editInfoBtn", {220, 300}, {60, 60}, "...").first;
   ui->editInfoPanel = DialogKit::MakeRect(go, "editInfoPanel", {180, 200}, {220, 140});
   for (int i = 0; i < 2; ++i)
-    ui->editInfoBtnList.push_back(DialogKit::MakeButton(ui->editInfoPanel, "editInfoBtn" + std::to_string(i),
-                                                        {0, 35.0f - 70.0f * static_cast<float>(i)}, {200, 60},
-                                                        i == 0 ? "Avatar" : "Body data")
+    ui->editInfoBtnList.push_back(DialogKit::MakeButton(ui->editInfoPanel,
+                                                        "editInfoBtn" + std::to_string(i),
+                                                        {0, 35.0f - 70.0f * static_cast<float>(i)},
+                                                        {200, 60}, i == 0 ? "Avatar" : "Body data")
                                       .first);
   card->SetActive(true);
   return ui;
@@ -66,7 +71,8 @@ void DetailInfoUI::Start() {
   followBtn->onClick.AddListener([this] { JumpToMypageFollow(); });
   fansBtn->onClick.AddListener([this] { JumpToMypageFans(); });
   if (auto* gc = GameController::manager)
-    avatarToken = gc->tinyMsgHub.Subscribe<AvatarRefresh>([this](const AvatarRefresh&) { Refresh(); });
+    avatarToken =
+        gc->tinyMsgHub.Subscribe<AvatarRefresh>([this](const AvatarRefresh&) { Refresh(); });
 }
 
 void DetailInfoUI::OnEnable() {
@@ -101,7 +107,8 @@ void DetailInfoUI::UpdateInfo() {
   followNumText->SetText(std::to_string(u.followNum));
   socialNumText->SetText(std::to_string(u.socialNum));
   fansNUMText->SetText(std::to_string(u.fansNum));
-  avatarRemindeImage->gameObject()->SetActive(ContentApi::contentData.homepageMsgInfo.isHaveNewAvatar);
+  avatarRemindeImage->gameObject()->SetActive(
+      ContentApi::contentData.homepageMsgInfo.isHaveNewAvatar);
   try {
     AvatarDownload::SetAvatarImage(ImageTarget::Of(avatarImg), u.avatar, {}, true);
   } catch (const std::exception& e) {

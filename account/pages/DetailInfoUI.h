@@ -28,8 +28,8 @@ class DetailInfoUI : public engine::Component {
   engine::ui::Image* genderImg = nullptr;
   engine::ui::Image* avatarImg = nullptr;
   engine::ui::Image* avatarRemindeImage = nullptr;
-  engine::ui::Text *nameText = nullptr, *followNumText = nullptr, *followText = nullptr, *socialNumText = nullptr,
-                   *fansNUMText = nullptr, *fansText = nullptr;
+  engine::ui::Text *nameText = nullptr, *followNumText = nullptr, *followText = nullptr,
+                   *socialNumText = nullptr, *fansNUMText = nullptr, *fansText = nullptr;
   // Index 0 for sex 0, index 1 for any other value.
   std::vector<std::string> genderSprites = {"Sprites/gender_female", "Sprites/gender_male"};
   SubscriptionToken avatarToken;

@@ -40,7 +40,8 @@ sync_messages::Birthday Today() {
 
 }  // namespace
 
-InputBrithDialogUI* InputBrithDialogUI::Build(engine::GameObject* parent, engine::ui::Text* birthText) {
+InputBrithDialogUI* InputBrithDialogUI::Build(engine::GameObject* parent,
+                                              engine::ui::Text* birthText) {
   auto* go = DialogKit::MakeRect(parent, "inputBrithDialog", {0, 0}, {700, 400});
   go->SetActive(false);
   auto* ui = go->AddComponent<InputBrithDialogUI>();
@@ -63,11 +64,13 @@ InputBrithDialogUI* InputBrithDialogUI::Build(engine::GameObject* parent, engine
 void InputBrithDialogUI::Awake() {
   closeBtn->onClick.AddListener([this] { Hide(); });
   okBtn->onClick.AddListener([this] {
-    brithBtnText->SetText(Trim(dayInput->text()) + "-" + Trim(monthInput->text()) + "-" + Trim(yearInput->text()));
+    brithBtnText->SetText(Trim(dayInput->text()) + "-" + Trim(monthInput->text()) + "-" +
+                          Trim(yearInput->text()));
     Hide();
   });
   auto typed = [this](engine::ui::InputField* in, const std::string* origin) {
-    in->onValueChanged.AddListener([this, origin](const std::string& t) { okBtn->SetInteractable(t != *origin); });
+    in->onValueChanged.AddListener(
+        [this, origin](const std::string& t) { okBtn->SetInteractable(t != *origin); });
   };
   typed(yearInput, &originYear);
   typed(monthInput, &originMonth);
@@ -93,7 +96,9 @@ void InputBrithDialogUI::Open() {
   size_t start = 0;
   for (int i = 0; i < 3; ++i) {
     size_t at = i < 2 ? text.find('-', start) : std::string::npos;
-    parts[i] = start <= text.size() ? text.substr(start, at == std::string::npos ? std::string::npos : at - start) : "";
+    parts[i] = start <= text.size()
+                   ? text.substr(start, at == std::string::npos ? std::string::npos : at - start)
+                   : "";
     start = at == std::string::npos ? text.size() + 1 : at + 1;
   }
   originDay = parts[0];
@@ -108,7 +113,8 @@ void InputBrithDialogUI::Open() {
 
 void InputBrithDialogUI::OnYearEnd() {
   auto v = ReadInt(yearInput->text());
-  yearInput->SetTextWithoutNotify(v ? std::to_string(std::clamp(*v, minYear, Today().year)) : originYear);
+  yearInput->SetTextWithoutNotify(v ? std::to_string(std::clamp(*v, minYear, Today().year))
+                                    : originYear);
   OnMonthEnd();
 }
 

@@ -33,7 +33,8 @@ const Texts& Of(LinkedKind kind) {
       "wechat",
       "[WeChat]",
       "WeChat authorization failure",
-      "This phone number has binding other WeChat accounts, determine in tied to the current WeChat?",
+      "This phone number has binding other WeChat accounts, determine in tied to the current "
+      "WeChat?",
       "WeChat bound to succeed",
       "Binding the WeChat has been other account, please first in other account to unbundling",
       "WeChat bound to fail",
@@ -62,16 +63,23 @@ std::string Path(LinkedKind kind, const std::string& tail) {
 
 void CommonRefusal(int64_t code) {
   switch (code) {
-    case 403: ToastKey("unauth request"); break;
-    case 422: ToastKey("wrong input"); break;
-    case 500: ToastKey("Internal Service call error"); break;
-    default: break;
+    case 403:
+      ToastKey("unauth request");
+      break;
+    case 422:
+      ToastKey("wrong input");
+      break;
+    case 500:
+      ToastKey("Internal Service call error");
+      break;
+    default:
+      break;
   }
 }
 
 // The phone number and code with the identity values, in the peer's order.
-nlohmann::ordered_json PhoneBody(const AccountSecurityInfo& info, const LinkedSignIn::Credentials& creds,
-                                 bool withCode) {
+nlohmann::ordered_json PhoneBody(const AccountSecurityInfo& info,
+                                 const LinkedSignIn::Credentials& creds, bool withCode) {
   nlohmann::ordered_json body{{"tac", info.tac}, {"mobile", info.accout}};
   for (auto& [k, v] : creds.items()) body[k] = v;
   if (withCode) body["code"] = info.code;
@@ -81,7 +89,8 @@ nlohmann::ordered_json PhoneBody(const AccountSecurityInfo& info, const LinkedSi
 std::string Query(const AccountSecurityInfo& info, const LinkedSignIn::Credentials& creds) {
   auto e = [](const std::string& v) { return RequestUrl::EscapeQueryValue(v); };
   std::string q = "?tac=" + e(info.tac) + "&mobile=" + e(info.accout);
-  for (auto& [k, v] : creds.items()) q += "&" + k + "=" + e(v.is_string() ? v.get<std::string>() : v.dump());
+  for (auto& [k, v] : creds.items())
+    q += "&" + k + "=" + e(v.is_string() ? v.get<std::string>() : v.dump());
   return q + "&code=" + e(info.code);
 }
 
@@ -112,10 +121,12 @@ void LinkedSignIn::Connect(LinkedKind kind, const Credentials& creds, std::funct
       });
 }
 
-void LinkedSignIn::GetPhoneCode(LinkedKind kind, const AccountSecurityInfo& info, const Credentials& creds) {
+void LinkedSignIn::GetPhoneCode(LinkedKind kind, const AccountSecurityInfo& info,
+                                const Credentials& creds) {
   HideOverlay();
   SmartHTTP::POST(
-      Url(Path(kind, "/mobile/code")), "", PhoneBody(info, creds, false).dump(), [](const json&) { HideOverlay(); },
+      Url(Path(kind, "/mobile/code")), "", PhoneBody(info, creds, false).dump(),
+      [](const json&) { HideOverlay(); },
       [](int64_t c) {
         CommonRefusal(c);
         Publish(LoginViewEvent::NetError);
@@ -123,7 +134,8 @@ void LinkedSignIn::GetPhoneCode(LinkedKind kind, const AccountSecurityInfo& info
       });
 }
 
-void LinkedSignIn::CheckPhoneCode(LinkedKind kind, const AccountSecurityInfo& info, const Credentials& creds) {
+void LinkedSignIn::CheckPhoneCode(LinkedKind kind, const AccountSecurityInfo& info,
+                                  const Credentials& creds) {
   HideOverlay();
   SmartHTTP::GET(
       Url(Path(kind, "/mobile/code") + Query(info, creds)), "",
@@ -134,8 +146,9 @@ void LinkedSignIn::CheckPhoneCode(LinkedKind kind, const AccountSecurityInfo& in
           auto* gc = GameController::manager;
           if (gc && gc->infoConfirmAlert)
             gc->infoConfirmAlert->ShowWithText(
-                "Tips", Text(Of(kind).boundOther), [kind, info, creds, registered] { Register(kind, info, creds, !registered); },
-                {}, Text("Determine in tie"), Text("Think again"));
+                "Tips", Text(Of(kind).boundOther),
+                [kind, info, creds, registered] { Register(kind, info, creds, !registered); }, {},
+                Text("Determine in tie"), Text("Think again"));
         } else {
           Register(kind, info, creds, !registered);
         }
@@ -148,7 +161,8 @@ void LinkedSignIn::CheckPhoneCode(LinkedKind kind, const AccountSecurityInfo& in
       });
 }
 
-void LinkedSignIn::Register(LinkedKind kind, const AccountSecurityInfo& info, const Credentials& creds, bool signUp) {
+void LinkedSignIn::Register(LinkedKind kind, const AccountSecurityInfo& info,
+                            const Credentials& creds, bool signUp) {
   HideOverlay();
   SmartHTTP::POST(
       Url(Path(kind, "/register")), "", PhoneBody(info, creds, true).dump(),
@@ -210,16 +224,19 @@ void LinkedSignIn::Unbind(LinkedKind kind) {
 }
 
 void LinkedSignIn::LoginDataPoints(int location, int type) {
-  Telemetry::SendEventToDataCollection("login", "", json{{"location", location}, {"type", type}}.dump());
+  Telemetry::SendEventToDataCollection("login", "",
+                                       json{{"location", location}, {"type", type}}.dump());
 }
 
 void LinkedSignIn::RegisterDataPoints(LinkedKind kind, bool bound, bool visitor) {
-  Telemetry::SendEventToDataCollection("register", "",
-                                       nlohmann::ordered_json{{Of(kind).registerKey, bound}, {"is_visitor", visitor}}.dump());
+  Telemetry::SendEventToDataCollection(
+      "register", "",
+      nlohmann::ordered_json{{Of(kind).registerKey, bound}, {"is_visitor", visitor}}.dump());
 }
 
 void LinkedSignIn::BindDataPoints(LinkedKind kind, int location) {
-  Telemetry::SendEventToDataCollection(Of(kind).bindEvent, "bind", json{{"location", location}}.dump());
+  Telemetry::SendEventToDataCollection(Of(kind).bindEvent, "bind",
+                                       json{{"location", location}}.dump());
 }
 
 }  // namespace quorin

@@ -4,15 +4,15 @@
 // (code sent, code checked, then registered or bound to that number's account). The identity
 // values go only into the requests (the check's query too), never into a log line.
 //
-//   LinkedSignIn::Connect(LinkedKind::Apple, {{"appleCode", id}, {"identityToken", t}}, nullptr, openPhoneDialog);
+//   LinkedSignIn::Connect(LinkedKind::Apple, {{"appleCode", id}, {"identityToken", t}}, nullptr,
+//   openPhoneDialog);
 //
 // Main thread only.
 #pragma once
 
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "account/api/AccountApi.h"
 
@@ -28,12 +28,15 @@ class LinkedSignIn {
   static void Connect(LinkedKind kind, const Credentials& creds, std::function<void()> success,
                       std::function<void()> fail);
   // Sends the SMS code for tying the identity to `info`'s phone number.
-  static void GetPhoneCode(LinkedKind kind, const AccountSecurityInfo& info, const Credentials& creds);
+  static void GetPhoneCode(LinkedKind kind, const AccountSecurityInfo& info,
+                           const Credentials& creds);
   // Checks the code; then registers, after a confirm when the number's account has another
   // identity of this kind bound.
-  static void CheckPhoneCode(LinkedKind kind, const AccountSecurityInfo& info, const Credentials& creds);
+  static void CheckPhoneCode(LinkedKind kind, const AccountSecurityInfo& info,
+                             const Credentials& creds);
   // Registers (or binds to the number's account); `signUp`: the number had no account yet.
-  static void Register(LinkedKind kind, const AccountSecurityInfo& info, const Credentials& creds, bool signUp);
+  static void Register(LinkedKind kind, const AccountSecurityInfo& info, const Credentials& creds,
+                       bool signUp);
   // Binds the identity to the signed-in account / unbinds the bound one.
   static void Bind(LinkedKind kind, const Credentials& creds);
   static void Unbind(LinkedKind kind);

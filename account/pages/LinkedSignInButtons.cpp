@@ -28,8 +28,11 @@ bool ConsentsGiven() {
 
 }  // namespace
 
-LinkedSignInButtons* LinkedSignInButtons::Wire(engine::ui::Button* wechat, engine::ui::Button* apple, Options o) {
-  engine::GameObject* host = wechat ? wechat->gameObject()->parent() : apple ? apple->gameObject()->parent() : nullptr;
+LinkedSignInButtons* LinkedSignInButtons::Wire(engine::ui::Button* wechat,
+                                               engine::ui::Button* apple, Options o) {
+  engine::GameObject* host = wechat  ? wechat->gameObject()->parent()
+                             : apple ? apple->gameObject()->parent()
+                                     : nullptr;
   if (!host) return nullptr;
   auto* self = host->AddComponent<LinkedSignInButtons>();
   self->wechatBtn = wechat;

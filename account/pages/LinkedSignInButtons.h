@@ -4,7 +4,8 @@
 // installed and its Apple button exactly while the platform offers Sign in with Apple (hidden
 // when the view starts).
 //
-//   LinkedSignInButtons::Wire(wechatBtn, appleBtn, {.location = 2, .askConsents = true, .before = leave});
+//   LinkedSignInButtons::Wire(wechatBtn, appleBtn, {.location = 2, .askConsents = true, .before =
+//   leave});
 //
 // Main thread only.
 #pragma once
@@ -26,7 +27,8 @@ class LinkedSignInButtons : public engine::Component {
     std::function<void()> before;  // runs after the consents, before the sign-in starts
   };
   // Wires both buttons (either may be null) and keeps their visibility on the buttons' parent.
-  static LinkedSignInButtons* Wire(engine::ui::Button* wechat, engine::ui::Button* apple, Options options);
+  static LinkedSignInButtons* Wire(engine::ui::Button* wechat, engine::ui::Button* apple,
+                                   Options options);
 
   engine::ui::Button* wechatBtn = nullptr;
   engine::ui::Button* appleBtn = nullptr;

@@ -44,10 +44,11 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
     ui->toggles.push_back(toggle);
     ui->togglesBg.push_back(DialogKit::MakeImage(tab, "bg", {0, 0}, {280, 56}));
     ui->togglesText.push_back(DialogKit::MakeText(tab, "Label", {0, 0}, {260, 40}, kTabNames[i]));
-    ui->pages.push_back(DialogKit::MakeRect(content, std::string("page") + std::to_string(i), {0, 0}, {1600, 860}));
+    ui->pages.push_back(
+        DialogKit::MakeRect(content, std::string("page") + std::to_string(i), {0, 0}, {1600, 860}));
   }
-  ui->medalRemindImg = DialogKit::MakeImage(ui->toggles[1]->gameObject(), "medalRemindImg", {120, 20}, {16, 16},
-                                            LoginWidgets::HexColor("#FF4D4F"));
+  ui->medalRemindImg = DialogKit::MakeImage(ui->toggles[1]->gameObject(), "medalRemindImg",
+                                            {120, 20}, {16, 16}, LoginWidgets::HexColor("#FF4D4F"));
   ui->detailInfo = DetailInfoUI::Build(ui->pages[0]);
   ui->anim = go->AddComponent<InfoAnim>();
   ui->anim->targetInfo = ui->detailInfo->gameObject();
@@ -60,7 +61,8 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
 
 void MyInfoUI::Awake() {
   if (auto* gc = GameController::manager)
-    uiToken = gc->tinyMsgHub.Subscribe<FreshMyInfoUIStatus>([this](const FreshMyInfoUIStatus&) { UpdateUI(); });
+    uiToken = gc->tinyMsgHub.Subscribe<FreshMyInfoUIStatus>(
+        [this](const FreshMyInfoUIStatus&) { UpdateUI(); });
 }
 
 void MyInfoUI::FirstShow() {
@@ -79,9 +81,10 @@ void MyInfoUI::FirstShow() {
   showPage(pageType);
   SetTogglesColor(pageType);
   if (auto* gc = GameController::manager) {
-    medalToken = gc->tinyMsgHub.Subscribe<MedalRefreshMsg>([this](const MedalRefreshMsg&) { UpdateRemindState(); });
-    achivementToken =
-        gc->tinyMsgHub.Subscribe<AchivementRefreshMsg>([this](const AchivementRefreshMsg&) { UpdateRemindState(); });
+    medalToken = gc->tinyMsgHub.Subscribe<MedalRefreshMsg>(
+        [this](const MedalRefreshMsg&) { UpdateRemindState(); });
+    achivementToken = gc->tinyMsgHub.Subscribe<AchivementRefreshMsg>(
+        [this](const AchivementRefreshMsg&) { UpdateRemindState(); });
   }
 }
 

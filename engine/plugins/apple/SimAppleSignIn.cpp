@@ -25,7 +25,8 @@ State& S() {
 std::string Base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
   out.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return out;
 }
@@ -61,7 +62,8 @@ class AppleSignInPlugin : public NativePlugin {
     const std::string& user = SimAppleSignIn::deviceAppleId;
     if (quick) {
       ++S().quick;
-      if (user.empty() || !S().authorized.count(user)) return fail(AppleAuthError::NotHandled, "no credential");
+      if (user.empty() || !S().authorized.count(user))
+        return fail(AppleAuthError::NotHandled, "no credential");
     } else {
       ++S().sheets;
       if (user.empty()) return fail(AppleAuthError::NotHandled, "no Apple ID on this device");
@@ -74,7 +76,8 @@ class AppleSignInPlugin : public NativePlugin {
     S().authorized.insert(user);
     nlohmann::json c{{"user", user}, {"identityToken", Base64(token)}, {"state", state}};
     // The address is shared once, on the first authorisation through the sheet.
-    if (!quick && first && !SimAppleSignIn::deviceEmail.empty()) c["email"] = SimAppleSignIn::deviceEmail;
+    if (!quick && first && !SimAppleSignIn::deviceEmail.empty())
+      c["email"] = SimAppleSignIn::deviceEmail;
     SendMessageToObject(object, onCredential, c.dump());
     return "";
   }
@@ -84,16 +87,20 @@ class AppleSignInPlugin : public NativePlugin {
 
 void SimAppleSignIn::Install() {
   S() = State{};
-  PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<AppleSignInPlugin>(); });
+  PluginRegistry::Register(kClassName,
+                           [](const PluginArgs&) { return std::make_unique<AppleSignInPlugin>(); });
 }
 
 void SimAppleSignIn::Uninstall() { PluginRegistry::Unregister(kClassName); }
 
-bool SimAppleSignIn::Authorized() { return !deviceAppleId.empty() && S().authorized.count(deviceAppleId) > 0; }
+bool SimAppleSignIn::Authorized() {
+  return !deviceAppleId.empty() && S().authorized.count(deviceAppleId) > 0;
+}
 
 void SimAppleSignIn::Revoke() {
   S().authorized.erase(deviceAppleId);
-  if (!S().revokedObject.empty()) SendMessageToObject(S().revokedObject, S().revokedMethod, "revoked");
+  if (!S().revokedObject.empty())
+    SendMessageToObject(S().revokedObject, S().revokedMethod, "revoked");
 }
 
 int SimAppleSignIn::QuickLogins() { return S().quick; }

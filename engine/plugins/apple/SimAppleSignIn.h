@@ -24,7 +24,13 @@
 namespace quorin::engine {
 
 // Why the service gave no credential.
-enum class AppleAuthError : int { Unknown = 1000, Canceled = 1001, InvalidResponse = 1002, NotHandled = 1003, Failed = 1004 };
+enum class AppleAuthError : int {
+  Unknown = 1000,
+  Canceled = 1001,
+  InvalidResponse = 1002,
+  NotHandled = 1003,
+  Failed = 1004
+};
 
 class SimAppleSignIn {
  public:
@@ -43,7 +49,8 @@ class SimAppleSignIn {
   // What the rider does on the sheet.
   static inline SheetAnswer sheet = SheetAnswer::Approve;
   // Mints the identity token for (user, hashed nonce); "" refuses. Unset: no token is minted.
-  static inline std::function<std::string(const std::string& user, const std::string& nonceHash)> mint;
+  static inline std::function<std::string(const std::string& user, const std::string& nonceHash)>
+      mint;
 
   // Whether the device's Apple ID has authorised this app (a quick login then succeeds).
   static bool Authorized();
