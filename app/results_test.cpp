@@ -12,6 +12,9 @@
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "results/finish/ResultUIAnim.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
@@ -124,6 +127,82 @@ TEST_F(AppResultsTest, BoundStravaWithAutomaticUploadReachesUploaded) {
   EXPECT_EQ(after, StravaBtnState::UPLOADED);
   EXPECT_EQ(strava->Polls(), (std::vector<std::string>{"local-record", "local-record", "local-record"}));
   EXPECT_TRUE(strava->Transfers().empty());
+}
+
+// The result page as drawn over the ride: a dark backdrop, the card in the middle with the
+// ride's totals, the leave button under it; one swipe on, the chart page with the power line.
+TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.rider = {RiderStep{0, 300, 90, 150}};
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  engine::Image data, chart;
+  engine::Rect card{};
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    engine::ui::Canvas::SetScreenSize(1920, 1080);
+    engine::render::Renderer renderer(1920, 1080);
+    engine::MainLoop::Get().RunFrames(3);
+    card = page->CaptureRect();
+    renderer.DrawFrame();
+    data = renderer.FrameImage();
+    bool slid = false;
+    page->resultUIAnim->SwitchNextPage([&] { slid = true; });
+    engine::MainLoop::Get().RunUntil([&] { return slid; }, 2);
+    renderer.DrawFrame();
+    chart = renderer.FrameImage();
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(data.width(), 1920);
+  // The card of 812 x 600 in the middle of the screen (its centre 20 above the screen's).
+  EXPECT_FLOAT_EQ(card.x, 554);
+  EXPECT_FLOAT_EQ(card.y, 220);
+  EXPECT_FLOAT_EQ(card.width, 812);
+  EXPECT_FLOAT_EQ(card.height, 600);
+  auto near = [](engine::Color32 c, int r, int g, int b) {
+    return std::abs(c.r - r) < 12 && std::abs(c.g - g) < 12 && std::abs(c.b - b) < 12;
+  };
+  auto count = [](const engine::Image& img, int x0, int y0, int x1, int y1, auto pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(img.GetPixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto white = [](engine::Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  // The ride is dimmed all round the card: sky and road are gone from the corners.
+  for (auto [x, y] : {std::pair{40, 300}, std::pair{1880, 300}, std::pair{200, 1000}, std::pair{1700, 700}}) {
+    engine::Color32 c = data.GetPixel(x, y);
+    EXPECT_LT(std::max({c.r, c.g, c.b}), 40) << x << "," << y;
+  }
+  // The card's own colour between its blocks.
+  EXPECT_TRUE(near(data.GetPixel(560, 230), 30, 33, 38));
+  // The totals: the distance figure stands in its cell in white, its caption under it in grey.
+  EXPECT_GT(count(data, 586, 506, 826, 558, white), 150);
+  EXPECT_GT(count(data, 586, 560, 826, 586, [](engine::Color32 c) { return std::abs(c.r - 152) < 30 && c.b > c.r; }),
+            40);
+  // The leave button under the card in the page's orange, its label in white.
+  EXPECT_TRUE(near(data.GetPixel(980, 892), 255, 104, 73));
+  EXPECT_GT(count(data, 970, 884, 1210, 936, white), 80);
+  // The first of the page dots is lit.
+  EXPECT_TRUE(near(data.GetPixel(937, 840), 255, 104, 73));
+  engine::Color32 second = data.GetPixel(982, 840);
+  EXPECT_TRUE(second.r > 60 && second.r < 140 && std::abs(second.r - second.b) < 20) << int(second.r);
+  // The chart page after the swipe: the power line at 300 W of a 0..320 axis runs through the
+  // top of the chart area, inside the card; nothing of the chart shows beside the card.
+  auto orange = [](engine::Color32 c) { return c.r > 200 && c.g > 80 && c.g < 130 && c.b < 100; };
+  EXPECT_GT(count(chart, 640, 350, 1330, 400, orange), 400);
+  EXPECT_EQ(count(chart, 1370, 350, 1900, 650, orange), 0);
+  EXPECT_EQ(count(data, 1370, 350, 1900, 650, orange), 0);
+  // The data page slid out of the card: its distance figure is gone.
+  EXPECT_LT(count(chart, 586, 506, 826, 558, white), 20);
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "net/http/Telemetry.h"
 #include "foundation/UtilColor.h"
 #include "foundation/WarningAlert.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
 #include "results/finish/ResultWidgets.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -72,10 +74,11 @@ void GameResultDataUI::Awake() {
   newRecordImage->SetActive(false);
   newRankImage->SetActive(false);
   integralGo->SetActive(false);
+  ResultLayout::DataPage(*this);
 }
 
 void GameResultDataUI::Start() {
-  noFinishText->SetText(I18N::GetText("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   CheckFTP();
   Fill();
 }
@@ -118,7 +121,7 @@ void GameResultDataUI::UpdateFinishTip(const std::string& tip) {
   if (limit) noFinishText->SetText(I18N::GetText("ResultFinishTipSpeed"));
   else if (notAtListReason == 6) noFinishText->SetText(I18N::GetText("ResultFinishTipSpinningBike"));
   else if (!tip.empty()) noFinishText->SetText(tip);
-  else noFinishText->SetText(I18N::GetText("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  else noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
 }
 
 void GameResultDataUI::SetFinishStatus(bool finished) {
@@ -150,8 +153,8 @@ void GameResultDataUI::Fill() {
   double recordRidingTime = up ? up->recordRidingTime : 0;
   int uploadRank = up ? up->rank : 0;
 
-  bestResultIconText->SetText(I18N::GetText("best results"));
-  noFinishText->SetText(I18N::GetText("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  bestResultIconText->SetText(panels::Tr("best results", "BEST"));
+  noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   gameNameText->SetText(ResultText::GameName(type));
   // The national badge belongs to events and series events (their owners set it).
   if (type != M::Match && type != M::Competition) SetActive(isCountry, false);
@@ -217,7 +220,7 @@ void GameResultDataUI::Fill() {
       bestRankText->SetText(std::to_string(row->first));
     } else {
       bestResultTimeText->SetText("--");
-      bestResultIconText->SetText(I18N::GetText("No."));
+      bestResultIconText->SetText(panels::Tr("No.", "No."));
       SetActive(bestRankGo, false);
     }
     SetResultInfo(bestRank, bestTime);

@@ -14,6 +14,7 @@
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
@@ -49,6 +50,8 @@ void GameResultUI::Build() {
   using ResultWidgets::MakeObject;
   using ResultWidgets::MakeText;
   engine::GameObject* go = gameObject();
+  // The backdrop over the ride comes first: everything else draws on it.
+  gameResultBg = ResultWidgets::MakeImage(go, "GameResultBg");
   freeRowResultUI = MakeObject(go, "FreeRowResultUI");
   unlimitSceneResultUI = MakeObject(go, "UnlimitSceneResultUI");
   exploreResultUI = MakeObject(go, "ExploreResultUI");
@@ -106,6 +109,7 @@ void GameResultUI::Build() {
   unuesdElectricEnergyObj->SetActive(false);
   closeElectricEnerGyButton->onClick.AddListener([this] { electricEnergyObj->SetActive(false); });
   closeUnuedEnergyButton->onClick.AddListener([this] { unuesdElectricEnergyObj->SetActive(false); });
+  ResultLayout::FinishPage(*this);
 }
 
 void GameResultUI::OnEnable() {
@@ -198,6 +202,7 @@ void GameResultUI::Show() {
     itemObjs = {resultDataUI->gameObject(), resultChartUI->gameObject()};
     if (analysis) itemObjs.push_back(resultAnalysisUI->gameObject());
     showAnalysisToggle->gameObject()->SetActive(analysis);
+    ResultLayout::Indicator(*this, analysis);
     for (engine::GameObject* p : itemObjs) p->SetActive(true);
     resultUIAnim->explore = false;
     resultUIAnim->itemObjs = itemObjs;
@@ -257,6 +262,12 @@ void GameResultUI::GenerateRec() {
 
 void GameResultUI::ShareImage() { StartTakeScreenshot(); }
 
+engine::Rect GameResultUI::CaptureRect() const {
+  engine::Rect screen = engine::ui::Canvas::ScreenRect();
+  engine::Rect r = engine::ui::RectTransform::WorldRectOf(normalResultUIBg);
+  return {r.x - screen.x, screen.y + screen.height - (r.y + r.height), r.width, r.height};
+}
+
 void GameResultUI::StartTakeScreenshot() {
   M t = Mode();
   auto* gc = GameController::manager;
@@ -273,13 +284,9 @@ void GameResultUI::StartTakeScreenshot() {
     shareWith3Rd->HideForShare(false);
     shareWith3RdTop->HideForShare(false);
     (t == M::MusicWorkout || t == M::MusicTeam ? shareImg2 : shareImg)->SetActive(true);
-    // The page's rectangle in screen pixels (layout units scaled to the screen width).
-    engine::Rect screen = engine::ui::Canvas::ScreenRect();
-    engine::Rect r = engine::ui::RectTransform::WorldRectOf(normalResultUIBg);
-    float s = screen.width / 812.0f;
-    float w = r.width * s, h = r.height * s;
-    float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-    engine::Rect rect{cx - w / 2, cy - h / 2, w, h};
+    // The card's rectangle on the screen: canvas units are screen pixels here, the canvas
+    // measures y upwards and the capture downwards.
+    engine::Rect rect = CaptureRect();
     engine::StartRoutine(ScreenshortTool::GetScreenTexture(rect, [this, alive] {
                            if (alive.expired()) return;
                            duringShare = false;

@@ -18,6 +18,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "ride/hud/GameUIControl.h"
@@ -65,6 +66,8 @@ class GameResultUI : public GameResultPage {
   std::vector<engine::GameObject*> itemObjs;
   bool inited = false;
   engine::GameObject* normalResultUIBg = nullptr;
+  // The backdrop over the ride (the default result background).
+  engine::ui::Image* gameResultBg = nullptr;
   bool duringShare = false;
   engine::ui::Button *shareBtn = nullptr, *generateRecBtn = nullptr;
   engine::GameObject *shareImg = nullptr, *shareImg2 = nullptr;
@@ -92,6 +95,8 @@ class GameResultUI : public GameResultPage {
   bool GenerateRecShowState() const;
   void ShareImage();
   void StartTakeScreenshot();
+  // The shared picture's rectangle: the result card, in screen pixels from the top-left.
+  engine::Rect CaptureRect() const;
   void GenerateRec();
 
  private:
