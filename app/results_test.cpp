@@ -8,13 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppResults.h"
+#include "app/LocalEvents.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
+#include "foundation/UtilText.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "results/finish/ResultUIAnim.h"
+#include "events/raceday/MatchRankMan.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
@@ -203,6 +206,84 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   EXPECT_EQ(count(data, 1370, 350, 1900, 650, orange), 0);
   // The data page slid out of the card: its distance figure is gone.
   EXPECT_LT(count(chart, 586, 506, 826, 558, white), 20);
+}
+
+// The local race: its result page shows the rider's rank as the race's rank store has it, the
+// server's time, and the ride summary sent after the race carries that rank and time.
+TEST_F(AppResultsTest, ARaceEndsOnItsResultPageWithTheRankStoresRankAndTheSummaryCarriesIt) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::string rankText, storeRank, timeText, bestTimeText;
+  double ownSecs = 0;
+  bool rankShown = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    engine::MainLoop::Get().RunFrames(3);
+    GameResultDataUI* d = page->resultDataUI;
+    rankText = d->bestRankText->text;
+    rankShown = d->bestRankGo->activeInHierarchy();
+    timeText = d->resultTimeText->text;
+    bestTimeText = d->bestResultTimeText->text;
+    if (MatchRankMan* ranks = MatchRankMan::Instance()) {
+      storeRank = ranks->GetRank();
+      if (ranks->selfRankInfo) ownSecs = ranks->selfRankInfo->secs;
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(r.resultShown) << out.str();
+  // Two riders tied at rank 1 ahead of the rider: the store's own row is third.
+  EXPECT_EQ(storeRank, "3");
+  EXPECT_EQ(rankText, "3");
+  EXPECT_TRUE(rankShown);
+  ASSERT_GT(ownSecs, 0);
+  EXPECT_EQ(bestTimeText, Util::SecondToStringWithFormat(ownSecs, "m:s:c"));
+  // The server's time of the result (its "score", the riding time posted) is this ride's time.
+  EXPECT_NE(timeText, "--");
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  nlohmann::json summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  EXPECT_EQ(summary.value("rank", 0), 3);
+  EXPECT_DOUBLE_EQ(summary.value("score", 0.0), ownSecs);
+  EXPECT_EQ(summary.value("integral", 0), -1);  // the race reply names no points
+}
+
+// A workout's result is its riding time: the summary carries rank 0 and that time.
+TEST_F(AppResultsTest, AWorkoutsSummaryCarriesItsRidingTime) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; workout 501; start; ride 4.5; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  double timeRec = 0;
+  opt.atResultPage = [&] {
+    if (GameResultUI* page = CurrentResultPage()) timeRec = page->resultDataUI->timeRec;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  nlohmann::json summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  ASSERT_TRUE(summary.contains("score")) << summaries[0].body;
+  EXPECT_EQ(summary["rank"], 0);
+  // The workout's length, 240 s, ridden in full.
+  EXPECT_NEAR(summary["score"].get<double>(), 240.0, 1.0);
+  EXPECT_DOUBLE_EQ(summary["score"].get<double>(), timeRec);
+  EXPECT_EQ(summary["integral"], -1);
 }
 
 }  // namespace

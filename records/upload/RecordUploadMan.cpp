@@ -245,6 +245,9 @@ void RecordUploadMan::InitRidingRecord(const std::string& dt, int64_t times, con
 const std::string& RecordUploadMan::GenerateRidingRecordString() {
   if (!ridingRecordString.empty() || !ridingRecord) return ridingRecordString;
   RidingRecord::Inputs in = summaryInputs ? summaryInputs() : RidingRecord::Inputs{};
+  // The result replies that precede the summary (race ranks, points, the workout's time) have
+  // reached the result page by now; the summary carries what it holds.
+  if (!in.resultRank && hooks.resultRank) in.resultRank = hooks.resultRank();
   ridingRecordString = ridingRecord->Generate(in);
   return ridingRecordString;
 }

@@ -71,6 +71,9 @@ class RecordUploadMan : public RootManager {
     std::function<int()> defaultPowerDevice;
     // The signed-in rider's gold after an accepted cyclist's summary. Default: the root's user.
     std::function<void(int32_t gold)> setGold;
+    // The result page's rank, time and points for the summary, read when the summary is built
+    // (none: the page holds neither a rank nor a time). Default: none.
+    std::function<std::optional<RidingRecord::Inputs::ResultRank>()> resultRank;
   };
   Hooks hooks;
   // Builds the summary's inputs from the ride when the summary is first needed.

@@ -78,6 +78,7 @@ void GameResultDataUI::Awake() {
 }
 
 void GameResultDataUI::Start() {
+  TakeReplies();
   noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   CheckFTP();
   Fill();
@@ -88,6 +89,31 @@ void GameResultDataUI::OnDestroy() {
   integral = -1;
   bestRank = -1;
   bestTime = -1;
+}
+
+bool GameResultDataUI::CompetitionMarks(const CompetitionMarkInputs& in, double recordRidingTime) {
+  return (!in.speedDeviceUsed || in.speedDeviceAllowed) && recordRidingTime <= in.duration &&
+         in.endAtS >= in.serverNowMs / 1000 && in.powerLocks < 1 && recordRidingTime < in.storedScore;
+}
+
+void GameResultDataUI::TakeReplies() {
+  if (!hooks.replies) return;
+  Replies r = hooks.replies();
+  if (r.best) SetBestTime(r.best->first, r.best->second);
+  if (r.integral) SetIntegral(*r.integral);
+  if (r.msg) SetMsg(*r.msg);
+  if (r.score) SetScore(r.score->now, r.score->best, r.score->newRecord);
+  if (r.result) SetResultInfo(r.result->first, r.result->second);
+}
+
+void GameResultDataUI::PrepareResultInfo() {
+  TakeReplies();
+  auto& src = ResultSources::Get();
+  M type = src.matchType ? src.matchType() : M::FreeRide;
+  if (type == M::Workout || type == M::TeamWorkout || type == M::DateRidingWorkout || type == M::MusicTeam)
+    SetResultInfo(0, src.totalRidingTime ? src.totalRidingTime() : 0);
+  else if (type == M::FitRoute && nowScore > 0)
+    SetResultInfo(-1, nowScore);
 }
 
 void GameResultDataUI::SetFinishTipString(bool lim, const std::string& tipMsg, int notListReason) {
@@ -156,8 +182,8 @@ void GameResultDataUI::Fill() {
   bestResultIconText->SetText(panels::Tr("best results", "BEST"));
   noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   gameNameText->SetText(ResultText::GameName(type));
-  // The national badge belongs to events and series events (their owners set it).
-  if (type != M::Match && type != M::Competition) SetActive(isCountry, false);
+  // The national badge: races and series races of a national event only.
+  SetActive(isCountry, (type == M::Match || type == M::Competition) && hooks.nationalEvent && hooks.nationalEvent());
   resultTimeText->SetText(ResultText::Time(type == M::Workout && !activityFinish ? totalRidingTime : recordRidingTime));
   for (engine::ui::Text* t : {resultTimeText, bestRankText, bestResultTimeText}) t->color = engine::Color::White();
 
@@ -210,14 +236,14 @@ void GameResultDataUI::Fill() {
     } else {
       SetActive(noFinishGo, false);
     }
-    std::optional<std::pair<int, double>> row;
+    std::optional<std::pair<std::string, double>> row;
     if (hooks.raceRank) row = hooks.raceRank();
-    else if (auto& self = EventApi::raceData.selfRankInfo) row = std::make_pair(static_cast<int>(self->rank), self->secs);
+    else if (auto& self = EventApi::raceData.selfRankInfo) row = std::make_pair(std::to_string(self->rank), self->secs);
     if (row) {
       SetActive(bestRankGo, true);
       resultTimeText->SetText(ResultText::Time(bestTime));
       bestResultTimeText->SetText(ResultText::Time(row->second));
-      bestRankText->SetText(std::to_string(row->first));
+      bestRankText->SetText(row->first);
     } else {
       bestResultTimeText->SetText("--");
       bestResultIconText->SetText(panels::Tr("No.", "No."));
@@ -245,6 +271,10 @@ void GameResultDataUI::Fill() {
     integralText->SetText("+" + std::to_string(integral));
     SetActive(integralGo, activityFinish && integral > 0);
     SetActive(bestResultGo, true);
+    auto marks = activityFinish && hooks.competitionMarks ? hooks.competitionMarks() : std::nullopt;
+    bool both = marks && CompetitionMarks(*marks, recordRidingTime);
+    SetActive(newRecordImage, both);
+    SetActive(newRankImage, both);
   } else if (type == M::FitRoute) {
     if (activityFinish) {
       SetActive(bestResultGo, true);

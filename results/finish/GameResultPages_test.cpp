@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Image.h"
@@ -339,7 +341,7 @@ TEST_F(ResultPagesTest, RaceTotalsFromTheSavedSummaryOfThisEventOnly) {
 TEST_F(ResultPagesTest, RaceBlockShowsTheRidersRowAndPoints) {
   Ride(60, 200);
   mode = M::DateRidingMatch;
-  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>({{4, 3725.5}}); };
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<std::string, double>>({{"4", 3725.5}}); };
   GameResultUI* page = MakePage();
   page->resultDataUI->SetBestTime(-1, 3720.25);
   page->resultDataUI->SetIntegral(12);
@@ -352,7 +354,7 @@ TEST_F(ResultPagesTest, RaceBlockShowsTheRidersRowAndPoints) {
   EXPECT_TRUE(d->integralGo->activeSelf());
   EXPECT_EQ(d->timeRec, 3720.25);
   // Not in the list and no time: the not-finished tip, no rank block.
-  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>(); };
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<std::string, double>>(); };
   d->SetBestTime(-1, -1);
   d->SetIntegral(0);
   d->Fill();
@@ -539,6 +541,99 @@ TEST_F(ResultPagesTest, ShareSlidesBackToTheFirstPageThenCaptures) {
   EXPECT_TRUE(page->completeBtn->gameObject()->activeSelf());
   EXPECT_EQ(shared, ScreenshortTool::FileName());
   EXPECT_NE(shared.find("shareimgs"), std::string::npos);
+}
+
+// The series race's marks: every condition must hold (hand-picked cases around each limit).
+TEST_F(ResultPagesTest, SeriesRaceMarksNeedEveryCondition) {
+  GameResultDataUI::CompetitionMarkInputs ok;
+  ok.duration = 3600, ok.endAtS = 1'700'000'100, ok.serverNowMs = 1'700'000'000'000, ok.storedScore = 1900;
+  struct Case {
+    const char* what;
+    std::function<void(GameResultDataUI::CompetitionMarkInputs&)> change;
+    double time;
+    bool marks;
+  } cases[] = {
+      {"all hold", [](auto&) {}, 1800, true},
+      {"speed device not allowed", [](auto& i) { i.speedDeviceUsed = true; }, 1800, false},
+      {"speed device allowed", [](auto& i) { i.speedDeviceUsed = i.speedDeviceAllowed = true; }, 1800, true},
+      {"at the time limit", [](auto& i) { i.storedScore = 4000; }, 3600, true},
+      {"over the time limit", [](auto& i) { i.storedScore = 4000; }, 3600.5, false},
+      {"event ended", [](auto& i) { i.serverNowMs = 1'700'000'101'000; }, 1800, false},
+      {"ends this second", [](auto& i) { i.serverNowMs = 1'700'000'100'999; }, 1800, true},
+      {"power locks", [](auto& i) { i.powerLocks = 1; }, 1800, false},
+      {"not faster than stored", [](auto&) {}, 1900, false},
+  };
+  for (const auto& c : cases) {
+    auto in = ok;
+    c.change(in);
+    EXPECT_EQ(GameResultDataUI::CompetitionMarks(in, c.time), c.marks) << c.what;
+  }
+  // On the page: a finished series race shows both marks only when the rule holds.
+  Ride(60, 200);
+  mode = M::Competition;
+  uploads.activityFinish = true;
+  uploads.recordRidingTime = 1800;
+  GameResultDataUI::hooks.competitionMarks = [&] { return std::optional(ok); };
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  EXPECT_TRUE(page->resultDataUI->newRecordImage->activeSelf());
+  EXPECT_TRUE(page->resultDataUI->newRankImage->activeSelf());
+  ok.powerLocks = 2;
+  page->resultDataUI->Fill();
+  EXPECT_FALSE(page->resultDataUI->newRecordImage->activeSelf());
+  EXPECT_FALSE(page->resultDataUI->newRankImage->activeSelf());
+}
+
+// The replies reach the page through its setters; what the summary reads is set by mode before
+// the page shows, and the national badge follows the event.
+TEST_F(ResultPagesTest, RepliesFillThePageAndTheSummarysResultInfo) {
+  Ride(60, 200);
+  GameResultDataUI::Replies replies;
+  replies.best = std::make_pair(-1, 1805.5);
+  replies.integral = 40;
+  replies.result = std::make_pair(3, 1802.25);
+  GameResultDataUI::hooks.replies = [&] { return replies; };
+  bool national = true;
+  GameResultDataUI::hooks.nationalEvent = [&] { return national; };
+  struct Case {
+    M mode;
+    int rank;
+    double time;
+  } cases[] = {
+      {M::Match, 3, 1802.25},       // the rank reply's own row
+      {M::Competition, 3, 1802.25},
+      {M::Workout, 0, 75.5},        // the riding time, no rank
+      {M::TeamWorkout, 0, 75.5},
+  };
+  for (const auto& c : cases) {
+    mode = c.mode;
+    GameResultUI* page = MakePage();
+    GameResultDataUI* d = page->resultDataUI;
+    d->PrepareResultInfo();
+    EXPECT_EQ(d->rankRec, c.rank) << static_cast<int>(c.mode);
+    EXPECT_DOUBLE_EQ(d->timeRec, c.time) << static_cast<int>(c.mode);
+    EXPECT_EQ(d->integral, 40);
+    engine::GameObject::Destroy(page->gameObject());
+  }
+  // Shown: the race's best time and points come from the replies; the badge for a national race.
+  mode = M::Match;
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<std::string, double>>({{"3", 1802.25}}); };
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_EQ(d->resultTimeText->text, "30:05.50");
+  EXPECT_EQ(d->bestResultTimeText->text, "30:02.25");
+  EXPECT_EQ(d->bestRankText->text, "3");
+  EXPECT_EQ(d->integralText->text, "+40");
+  EXPECT_TRUE(d->isCountry->activeSelf());
+  national = false;
+  d->Fill();
+  EXPECT_FALSE(d->isCountry->activeSelf());
+  // A free ride never shows it.
+  national = true;
+  mode = M::FreeRide;
+  d->Fill();
+  EXPECT_FALSE(d->isCountry->activeSelf());
 }
 
 }  // namespace
