@@ -18,6 +18,7 @@
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultUIAnim.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 namespace {
@@ -634,6 +635,113 @@ TEST_F(ResultPagesTest, RepliesFillThePageAndTheSummarysResultInfo) {
   mode = M::FreeRide;
   d->Fill();
   EXPECT_FALSE(d->isCountry->activeSelf());
+}
+
+// The sponsor's background and link, and the pending satisfaction survey, at the first show.
+TEST_F(ResultPagesTest, SponsorBackgroundLinkAndSurvey) {
+  struct Case {
+    std::string url, link, survey;
+    bool loaded, linkShown, surveyShown;
+  } cases[] = {
+      {"", "", "", false, false, false},
+      {"http://127.0.0.1/ad.png", "http://127.0.0.1/sponsor", "rec-9", true, true, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> downloads, opened;
+    int surveys = 0;
+    GameResultUI::hooks.sponsorImageUrl = [&] { return c.url; };
+    GameResultUI::hooks.sponsorLink = [&] { return c.link; };
+    GameResultUI::hooks.downloadImage = [&](const std::string& url, engine::ui::Image*, std::function<void(bool)> done) {
+      downloads.push_back(url);
+      done(true);
+    };
+    GameResultUI::hooks.openUrl = [&](const std::string& url) { opened.push_back(url); };
+    GameResultUI::hooks.surveyRecordId = [&] { return c.survey; };
+    GameResultUI::hooks.showSurvey = [&] { ++surveys; };
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    EXPECT_EQ(page->isLoadedAdPage, c.loaded) << c.url;
+    EXPECT_EQ(downloads.size(), c.url.empty() ? 0u : 1u);
+    EXPECT_EQ(page->adClickJumpBtn->gameObject()->activeSelf(), c.linkShown);
+    if (c.linkShown) {
+      EXPECT_TRUE(page->adClickJumpBtn->Click());
+      EXPECT_EQ(opened, std::vector<std::string>{c.link});
+    }
+    EXPECT_EQ(surveys, c.surveyShown ? 1 : 0);
+    engine::GameObject::Destroy(page->gameObject());
+  }
+}
+
+// The course evaluation entry: shown by the pattern, with the share group for a ranked race
+// (picture and highlight video folded behind one button), the invitation when it pops up, and
+// the evaluation page's result in its text. A failed request hides all of it.
+TEST_F(ResultPagesTest, CourseEvaluationEntryShareGroupAndInvitation) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  mode = M::Match;
+  Ride(60, 200);
+  GameResultUI::hooks.selfRank = [] { return 2; };
+  std::function<void(std::optional<EvaluationInfo>)> answer;
+  GameResultUI::hooks.requestEvaluation = [&](MatchType, std::function<void(std::optional<EvaluationInfo>)> done) {
+    answer = std::move(done);
+  };
+  int opened = 0;
+  bool lastSuccess = false;
+  GameResultUI::hooks.openEvaluation = [&](bool success) { ++opened, lastSuccess = success; };
+  std::vector<bool> resizes;
+  GameResultUI::hooks.fillInvite = [&](engine::GameObject*, const nlohmann::json& d, bool resize) {
+    EXPECT_EQ(d, nlohmann::json({{"id", 1}}));
+    resizes.push_back(resize);
+  };
+  int records = 0;
+  GameResultUI::hooks.startRecord = [&](int) { ++records; };
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(page->GenerateRecShowState());
+  EXPECT_TRUE(page->generateRecBtn->gameObject()->activeSelf());
+  EvaluationInfo info;
+  ASSERT_TRUE(EvaluationInfo::FromJson(nlohmann::json::parse(R"({"is_show":1,"is_popup":1,"ecid":5,"dimensions":[{"id":1}]})"), info));
+  answer(info);
+  EXPECT_TRUE(page->evaluationObj->activeSelf());
+  EXPECT_FALSE(page->shareBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->generateRecBtn->gameObject()->activeSelf());
+  EXPECT_TRUE(page->shareGroup->gameObject()->activeSelf());
+  EXPECT_FALSE(page->shareExpand->activeSelf());
+  EXPECT_TRUE(page->evaluationInvite->activeSelf());
+  EXPECT_EQ(resizes, std::vector<bool>{false});  // the share group stands beside it
+  // The group unfolds and folds; its highlight button starts the video.
+  EXPECT_TRUE(page->shareGroup->Click());
+  EXPECT_TRUE(page->shareExpand->activeSelf());
+  EXPECT_TRUE(page->shareGroupRecButton->Click());
+  EXPECT_EQ(records, 1);
+  EXPECT_TRUE(page->shareGroup->Click());
+  EXPECT_FALSE(page->shareExpand->activeSelf());
+  // The evaluation page's outcome reaches the entry; the entry opens the page with it.
+  gc->tinyMsgHub.Publish(SubmitEvaluationResult{{nullptr}, true});
+  EXPECT_TRUE(page->evaluationSuccess);
+  EXPECT_TRUE(page->evaluationBtn->Click());
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(lastSuccess);
+  EXPECT_FALSE(page->evaluationInvite->activeSelf());
+  // While a picture is captured the entry and the group hide; after it the group returns.
+  page->HideBtnForShare(false);
+  EXPECT_FALSE(page->evaluationObj->activeSelf());
+  EXPECT_FALSE(page->shareGroup->gameObject()->activeSelf());
+  page->HideBtnForShare(true);
+  EXPECT_TRUE(page->evaluationObj->activeSelf());
+  EXPECT_TRUE(page->shareGroup->gameObject()->activeSelf());
+  EXPECT_FALSE(page->shareBtn->gameObject()->activeSelf());
+  // A second show whose request fails: no entry, no group; the first answer arriving late is ignored.
+  auto first = answer;
+  page->Show();
+  answer(std::nullopt);
+  EXPECT_FALSE(page->evaluationObj->activeSelf());
+  EXPECT_FALSE(page->shareGroup->gameObject()->activeSelf());
+  first(info);
+  EXPECT_FALSE(page->evaluationObj->activeSelf());
+  engine::GameObject::Destroy(page->gameObject());
+  engine::GameObject::Destroy(gcRoot.get());
 }
 
 }  // namespace

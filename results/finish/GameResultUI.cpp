@@ -7,6 +7,10 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
 #include "home/previews/ScreenshortTool.h"
+#include "net/pictures/ImageCache.h"
+#include "net/pictures/PictureHolder.h"
+#include "shell/I18N.h"
+#include "shell/services/OutsideApps.h"
 #include "net/http/Telemetry.h"
 #include "net/session/SessionExit.h"
 #include "results/finish/ElectricResultAnim.h"
@@ -109,7 +113,31 @@ void GameResultUI::Build() {
   unuesdElectricEnergyObj->SetActive(false);
   closeElectricEnerGyButton->onClick.AddListener([this] { electricEnergyObj->SetActive(false); });
   closeUnuedEnergyButton->onClick.AddListener([this] { unuesdElectricEnergyObj->SetActive(false); });
+
+  adClickJumpBtn = MakeButton(go, "AdClickJumpBtn");
+  adClickJumpBtn->gameObject()->SetActive(false);
+  evaluationObj = MakeObject(go, "Evaluation");
+  evaluationBtn = MakeButton(evaluationObj, "EvaluationBtn");
+  evaluationText = MakeText(evaluationObj, "EvaluationText");
+  shareGroup = MakeButton(go, "ShareGroup");
+  shareGroupArrow = ResultWidgets::MakeImage(shareGroup->gameObject(), "Arrow");
+  shareExpand = MakeObject(go, "ShareExpand");
+  shareGroupImageButton = MakeButton(shareExpand, "ShareImageButton");
+  shareGroupRecButton = MakeButton(shareExpand, "ShareRecButton");
+  evaluationInvite = MakeObject(go, "EvaluationInvite");
+  for (engine::GameObject* o : {evaluationObj, shareGroup->gameObject(), shareExpand, evaluationInvite}) o->SetActive(false);
+  // The evaluation page tells the entry how the rating went.
+  if (auto* gc = GameController::manager)
+    evaluationToken_ = gc->tinyMsgHub.Subscribe<SubmitEvaluationResult>([this](const SubmitEvaluationResult& m) {
+      evaluationSuccess = m.success;
+      evaluationText->SetText(I18N::GetText(m.success ? "EvaluationState2" : "EvaluationState1"));
+    });
   ResultLayout::FinishPage(*this);
+}
+
+void GameResultUI::OnDestroy() {
+  if (evaluationToken_ && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(evaluationToken_);
+  evaluationToken_ = {};
 }
 
 void GameResultUI::OnEnable() {
@@ -166,6 +194,7 @@ void GameResultUI::Show() {
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   if (!inited) Init();
+  if (hooks.surveyRecordId && !hooks.surveyRecordId().empty() && hooks.showSurvey) hooks.showSurvey();
   if (auto* up = ResultSources::Get().uploads ? ResultSources::Get().uploads() : nullptr;
       up && !up->uploadKey.empty() && up->uploadKey != uploadKey)
     SetUploadKey(up->uploadKey);
@@ -211,6 +240,89 @@ void GameResultUI::Show() {
   }
   resultUIAnim->normal = resultType == ResultType::Normal;
   gameObject()->SetActive(true);
+  RequestEvaluationTemplate();
+}
+
+void GameResultUI::RequestEvaluationTemplate() {
+  ShowEvaluation = false;
+  if (!hooks.requestEvaluation) {
+    ApplyEvaluation(std::nullopt);
+    return;
+  }
+  int request = ++evaluationRequests;
+  auto alive = gameObject()->Handle();
+  hooks.requestEvaluation(Mode(), [this, alive, request](std::optional<EvaluationInfo> info) {
+    if (alive.expired() || request != evaluationRequests) return;  // a later show asked again
+    ApplyEvaluation(info);
+  });
+}
+
+void GameResultUI::ApplyEvaluation(const std::optional<EvaluationInfo>& info) {
+  ShowEvaluation = info && info->is_show == 1;
+  if (!ShowEvaluation) {
+    evaluationObj->SetActive(false);
+    shareGroup->gameObject()->SetActive(false);
+    shareExpand->SetActive(false);
+    return;
+  }
+  evaluationObj->SetActive(true);
+  evaluationBtn->onClick.RemoveAllListeners();
+  evaluationBtn->onClick.AddListener([this] {
+    evaluationInvite->SetActive(false);
+    if (hooks.openEvaluation) hooks.openEvaluation(evaluationSuccess);
+  });
+  if (GenerateRecShowState()) {
+    shareBtn->gameObject()->SetActive(false);
+    generateRecBtn->gameObject()->SetActive(false);
+    shareGroup->gameObject()->SetActive(true);
+    SetArrow(false);
+    ShareGroupListener();
+  } else {
+    shareGroup->gameObject()->SetActive(false);
+  }
+  if (info->is_popup == 1) {
+    evaluationInvite->SetActive(true);
+    bool resize = !shareBtn->gameObject()->activeSelf() && !generateRecBtn->gameObject()->activeSelf() &&
+                  !shareGroup->gameObject()->activeSelf();
+    nlohmann::json first = info->dimensions.is_array() && !info->dimensions.empty() ? info->dimensions[0] : nlohmann::json();
+    if (hooks.fillInvite) hooks.fillInvite(evaluationInvite, first, resize);
+  } else {
+    evaluationInvite->SetActive(false);
+  }
+}
+
+void GameResultUI::SetArrow(bool unfolded) {
+  shareExpand->SetActive(unfolded);
+  // Folded: the arrow points up (the group opens upwards); unfolded: down.
+  shareGroupArrow->sprite = unfolded ? "ResultShareArrowDown" : "ResultShareArrowUp";
+}
+
+void GameResultUI::ShareGroupListener() {
+  shareGroup->onClick.RemoveAllListeners();
+  shareGroup->onClick.AddListener([this] { SetArrow(!shareExpand->activeSelf()); });
+  shareGroupImageButton->onClick.RemoveAllListeners();
+  shareGroupImageButton->onClick.AddListener([this] { ShareImage(); });
+  shareGroupRecButton->onClick.RemoveAllListeners();
+  shareGroupRecButton->onClick.AddListener([this] { GenerateRec(); });
+}
+
+void GameResultUI::HideBtnForShare(bool visible) {
+  completeBtn->gameObject()->SetActive(visible);
+  shareBtn->gameObject()->SetActive(visible);
+  shareWith3Rd->HideForShare(visible);
+  shareWith3RdTop->HideForShare(visible);
+  generateRecBtn->gameObject()->SetActive(visible && GenerateRecShowState());
+  if (!ShowEvaluation) return;
+  evaluationObj->SetActive(visible);
+  if (visible && generateRecBtn->gameObject()->activeSelf()) {
+    shareBtn->gameObject()->SetActive(false);
+    generateRecBtn->gameObject()->SetActive(false);
+    shareGroup->gameObject()->SetActive(true);
+    SetArrow(false);
+  } else {
+    shareGroup->gameObject()->SetActive(false);
+    if (!visible) shareExpand->SetActive(false);
+  }
 }
 
 void GameResultUI::Init() {
@@ -237,6 +349,31 @@ void GameResultUI::Init() {
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   inited = true;
+  // Sponsor: its picture as the background (the default backdrop otherwise) and its link.
+  std::string url = hooks.sponsorImageUrl ? hooks.sponsorImageUrl() : "";
+  if (!url.empty()) {
+    auto alive = gameObject()->Handle();
+    auto shown = [this, alive](bool ok) {
+      if (alive.expired() || !ok) return;
+      gameResultBg->color = engine::Color::White();
+      isLoadedAdPage = true;
+    };
+    if (hooks.downloadImage) {
+      hooks.downloadImage(url, gameResultBg, shown);
+    } else {
+      engine::ui::Image* bg = gameResultBg;
+      engine::StartRoutine(ImageCache::DownloadImage(url, ImageTarget::Of(bg), [shown, bg] { shown(PictureHolder::SpriteOf(bg) != nullptr); }),
+                           alive);
+    }
+  }
+  std::string link = hooks.sponsorLink ? hooks.sponsorLink() : "";
+  adClickJumpBtn->gameObject()->SetActive(!link.empty());
+  adClickJumpBtn->onClick.RemoveAllListeners();
+  if (!link.empty())
+    adClickJumpBtn->onClick.AddListener([link] {
+      if (hooks.openUrl) hooks.openUrl(link);
+      else Util::OpenURL(link);
+    });
   M t = Mode();
   auto& src = ResultSources::Get();
   bool rower = src.connectMode && src.connectMode() == ConnectMode::Rower;
@@ -279,10 +416,7 @@ void GameResultUI::StartTakeScreenshot() {
   resultUIAnim->SwitchPrePage([this, alive, t] {
     if (alive.expired()) return;
     ScreenshortTool::StartAShareFollow();
-    shareBtn->gameObject()->SetActive(false);
-    completeBtn->gameObject()->SetActive(false);
-    shareWith3Rd->HideForShare(false);
-    shareWith3RdTop->HideForShare(false);
+    HideBtnForShare(false);
     (t == M::MusicWorkout || t == M::MusicTeam ? shareImg2 : shareImg)->SetActive(true);
     // The card's rectangle on the screen: canvas units are screen pixels here, the canvas
     // measures y upwards and the capture downwards.
@@ -292,10 +426,7 @@ void GameResultUI::StartTakeScreenshot() {
                            duringShare = false;
                            shareImg->SetActive(false);
                            shareImg2->SetActive(false);
-                           shareBtn->gameObject()->SetActive(true);
-                           completeBtn->gameObject()->SetActive(true);
-                           shareWith3Rd->HideForShare(true);
-                           shareWith3RdTop->HideForShare(true);
+                           HideBtnForShare(true);
                            auto done = [] {
                              nlohmann::json b{{"ui", "GameResultUI"}, {"channel", "linux"}};
                              Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", b.dump());

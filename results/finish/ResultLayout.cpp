@@ -179,6 +179,32 @@ void FinishPage(GameResultUI& p) {
   Face(p.shareBtn, kBlock, panels::Tr("Share", "SHARE"));
   Face(p.completeBtn, kAccent, panels::Tr("Finish", "FINISH"));
 
+  // The course evaluation entry right of the leave button, its state above it; the share group
+  // stands where the share button does and opens upwards.
+  if (p.evaluationObj) {
+    Place(p.evaluationObj, {0.5f, 0.5f}, {400, 370}, buttonSize);
+    At(p.evaluationBtn->gameObject(), {0, 0}, buttonSize);
+    Face(p.evaluationBtn, kBlock, panels::Tr("Evaluation", "RATE COURSE"));
+    AtText(p.evaluationText, {0, -24}, {240, 20});
+    Style(p.evaluationText, 14, kMuted, TextAnchor::MiddleCenter);
+  }
+  if (p.shareGroup) {
+    Place(p.shareGroup->gameObject(), {0.5f, 0.5f}, {-130, 370}, buttonSize);
+    Face(p.shareGroup, kBlock, panels::Tr("Share", "SHARE"));
+    At(p.shareGroupArrow->gameObject(), {204, 18}, {16, 16});
+    p.shareGroupArrow->raycastTarget = false;
+    Place(p.shareExpand, {0.5f, 0.5f}, {-130, 370 - 118}, {240, 112});
+    Paint(p.shareExpand, kCard);
+    At(p.shareGroupImageButton->gameObject(), {0, 0}, buttonSize);
+    Face(p.shareGroupImageButton, kBlock, panels::Tr("SharePicture", "PICTURE"));
+    At(p.shareGroupRecButton->gameObject(), {0, 60}, buttonSize);
+    Face(p.shareGroupRecButton, kBlock, panels::Tr("GenerateRec", "HIGHLIGHTS"));
+  }
+  if (p.adClickJumpBtn) {
+    Place(p.adClickJumpBtn->gameObject(), {1, 0}, {-32, 32}, {200, 48});
+    Face(p.adClickJumpBtn, kBlock, panels::Tr("SponsorLink", "SPONSOR"), 18);
+  }
+
   // The shared picture's marks, over the card's top-right corner while a capture runs.
   for (engine::GameObject* mark : {p.shareImg, p.shareImg2}) {
     if (!mark) continue;
@@ -245,6 +271,10 @@ void FinishPage(GameResultUI& p) {
       // The anim sits under the panel's texts.
       ag->SetSiblingIndex(0);
     }
+  }
+  if (p.evaluationInvite) {
+    Place(p.evaluationInvite, {0, 0.5f}, {side, kCardOffsetY + 220}, {400, 160});
+    Paint(p.evaluationInvite, kBlock);
   }
   if (p.unuesdElectricEnergyObj) {
     Place(p.unuesdElectricEnergyObj, {0, 0.5f}, {side, kCardOffsetY}, {400, 120});
