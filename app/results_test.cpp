@@ -146,6 +146,7 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   opt.bots = false;
   engine::Image data, chart;
   engine::Rect card{};
+  std::string sharedFile;
   opt.atResultPage = [&] {
     GameResultUI* page = CurrentResultPage();
     ASSERT_NE(page, nullptr);
@@ -160,6 +161,15 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
     engine::MainLoop::Get().RunUntil([&] { return slid; }, 2);
     renderer.DrawFrame();
     chart = renderer.FrameImage();
+    // Sharing slides back to the data page and captures the card alone.
+    renderer.InstallScreenCapture();
+    GameResultUI::hooks.shareImage = [&](const std::string& file, std::function<void()> done) {
+      sharedFile = file;
+      done();
+    };
+    page->shareBtn->Press();
+    engine::MainLoop::Get().RunUntil([&] { return !sharedFile.empty(); }, 5);
+    GameResultUI::hooks.shareImage = nullptr;
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
@@ -206,6 +216,16 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   EXPECT_EQ(count(data, 1370, 350, 1900, 650, orange), 0);
   // The data page slid out of the card: its distance figure is gone.
   EXPECT_LT(count(chart, 586, 506, 826, 558, white), 20);
+  // The shared picture is the card: its size, its colour at the corner, the distance figure at
+  // its place inside the card and the picture's mark at the top right; no leave button.
+  engine::Image shared;
+  ASSERT_EQ(engine::Image::LoadFile(sharedFile, shared), engine::ImageError::None) << sharedFile;
+  EXPECT_EQ(shared.width(), 812);
+  EXPECT_EQ(shared.height(), 600);
+  EXPECT_TRUE(near(shared.GetPixel(6, 10), 30, 33, 38));
+  EXPECT_GT(count(shared, 32, 286, 272, 338, white), 150);
+  EXPECT_GT(count(shared, 630, 6, 800, 50, orange), 1500);
+  EXPECT_EQ(count(shared, 0, 560, 812, 600, orange), 0);
 }
 
 // The local race: its result page shows the rider's rank as the race's rank store has it, the
