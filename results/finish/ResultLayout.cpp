@@ -224,10 +224,10 @@ void FinishPage(GameResultUI& p) {
   }
   if (p.shareWith3RdTop) Place(p.shareWith3RdTop->gameObject(), {0.5f, 0}, {0, 24}, {kCardWidth, 52});
 
-  // The energy panels, right of the card.
-  float side = 540 + kCardWidth / 2 + 40;
+  // The energy panels, right of the card (placed by their centres from the screen's centre).
+  const float side = kCardWidth / 2 + 40 + 200;
   if (p.electricEnergyObj) {
-    Place(p.electricEnergyObj, {0, 0.5f}, {side, kCardOffsetY}, {400, 420});
+    Place(p.electricEnergyObj, {0.5f, 0.5f}, {side, kCardOffsetY}, {400, 420});
     Paint(p.electricEnergyObj, kBlock);
     Caption(p.electricEnergyObj, "Title", panels::Tr("ElectricEnergyTitle", "ENERGY GENERATED"), {24, 20}, {300, 30}, 20)
         ->fontStyle = engine::ui::FontStyle::Bold;
@@ -247,37 +247,13 @@ void FinishPage(GameResultUI& p) {
       At(p.closeElectricEnerGyButton->gameObject(), {352, 12}, {36, 36});
       Face(p.closeElectricEnerGyButton, kCard, "X", 18);
     }
-    if (p.electricResultAnim) {
-      ElectricResultAnim& a = *p.electricResultAnim;
-      engine::GameObject* ag = a.gameObject();
-      At(ag, {0, 0}, {400, 420});
-      // The timeline's pictures: a faint light and backdrop; the title and close marks stay small.
-      for (auto [img, hex, size] : {std::tuple{a.lightImage, "#00FF06", Vector2{400, 6}},
-                                    std::tuple{a.bg, kBlock, Vector2{400, 420}},
-                                    std::tuple{a.titleImage, "#00FF06", Vector2{6, 30}},
-                                    std::tuple{a.closebutton, kCard, Vector2{36, 36}}}) {
-        if (!img) continue;
-        img->color = Hex(hex, img->color.a);
-        img->raycastTarget = false;
-        engine::ui::RectTransform::Of(img->gameObject())->sizeDelta = size;
-      }
-      if (a.bg) Fill(a.bg->gameObject());
-      if (a.lightImage) At(a.lightImage->gameObject(), {0, 0}, {400, 6});
-      if (a.closebutton) At(a.closebutton->gameObject(), {352, 12}, {36, 36});
-      // The sliding blocks draw nothing of their own; their rectangles stay off the texts.
-      for (engine::GameObject* r : {a.titleRect, a.electricenergyRect, a.co2Rect})
-        if (r) engine::ui::RectTransform::Of(r)->sizeDelta = {6, 30};
-      if (a.ecoIconGroup) engine::ui::RectTransform::Of(a.ecoIconGroup->gameObject())->sizeDelta = {0, 0};
-      // The anim sits under the panel's texts.
-      ag->SetSiblingIndex(0);
-    }
   }
   if (p.evaluationInvite) {
-    Place(p.evaluationInvite, {0, 0.5f}, {side, kCardOffsetY + 220}, {400, 160});
+    Place(p.evaluationInvite, {0.5f, 0.5f}, {-side, kCardOffsetY + 220}, {400, 160});  // left of the card
     Paint(p.evaluationInvite, kBlock);
   }
   if (p.unuesdElectricEnergyObj) {
-    Place(p.unuesdElectricEnergyObj, {0, 0.5f}, {side, kCardOffsetY}, {400, 120});
+    Place(p.unuesdElectricEnergyObj, {0.5f, 0.5f}, {side, kCardOffsetY}, {400, 120});
     Paint(p.unuesdElectricEnergyObj, kBlock);
     AtText(p.unusedElectricEnergyText, {24, 20}, {320, 80});
     Style(p.unusedElectricEnergyText, 20, kWhite);
@@ -293,6 +269,35 @@ void Indicator(GameResultUI& p, bool analysis) {
   if (!p.showDataToggle) return;
   // Two or three dots, centred under the card.
   engine::ui::RectTransform::Of(p.showDataToggle->gameObject()->parent())->sizeDelta = {analysis ? 104.0f : 59.0f, 20};
+}
+
+void EnergyAnim(ElectricResultAnim& a) {
+  engine::GameObject* ag = a.gameObject();
+  At(ag, {0, 0}, {400, 420});
+  // The timeline's pictures: a thin light line on top, the panel's backdrop, the title's mark
+  // and the close mark; the sliding blocks carry no picture of their own.
+  struct Part {
+    engine::ui::Image* img;
+    const char* hex;
+    Vector2 pos, size;
+  } parts[] = {{a.lightImage, "#00FF06", {0, 0}, {400, 4}},
+               {a.bg, kBlock, {0, 0}, {400, 420}},
+               {a.closebutton, kCard, {352, 12}, {36, 36}}};
+  for (const Part& part : parts) {
+    if (!part.img) continue;
+    part.img->color = Hex(part.hex, part.img->color.a);
+    part.img->raycastTarget = false;
+    At(part.img->gameObject(), part.pos, part.size);
+  }
+  if (a.titleImage) {
+    a.titleImage->color = Hex("#00FF06", a.titleImage->color.a);
+    a.titleImage->raycastTarget = false;
+    auto* rt = engine::ui::RectTransform::Of(a.titleImage->gameObject());
+    rt->sizeDelta = {4, 28};
+    rt->SetAnchoredPosition({-190, 0});  // at the panel's left edge, beside the title
+  }
+  // The anim draws under the panel's texts.
+  ag->SetSiblingIndex(0);
 }
 
 void DataPage(GameResultDataUI& p) {

@@ -24,6 +24,7 @@ class GameResultDataUI;
 class GameResultChartUI;
 class GameResultAnalysisUI;
 class GameResultShareWith3rdUI;
+class ElectricResultAnim;
 
 namespace ResultLayout {
 
@@ -37,6 +38,7 @@ void FinishPage(GameResultUI& page);
 // Sizes the page indicator for two dots or three (with the analysis page).
 void Indicator(GameResultUI& page, bool analysis);
 void DataPage(GameResultDataUI& page);
+void EnergyAnim(ElectricResultAnim& anim);
 void ChartPage(GameResultChartUI& page);
 void AnalysisPage(GameResultAnalysisUI& page);
 void ShareBar(GameResultShareWith3rdUI& bar);
