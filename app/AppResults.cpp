@@ -11,10 +11,12 @@
 #include "net/session/NetworkController.h"
 
 #include "results/finish/GameResultDataUI.h"
+#include "results/finish/FinishEvaluation.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
+#include "shell/RideModeUtil.h"
 #include "testing/LocalHttpServer.h"
 #include "workouts/model/TrainingMan.h"
 #include "testing/RideResultsServer.h"
@@ -95,6 +97,12 @@ void InstallAppResults() {
     if (!gc || gc->CurMatchType() != MatchType::Match) return false;  // no series event record here
     EventManager* em = EventManager::Instance();
     return em && em->selectedInfo && em->selectedInfo->is_country == 1;
+  };
+  // The course evaluation entry asks the server for the course's pattern.
+  GameResultUI::hooks.requestEvaluation = [](MatchType t, std::function<void(std::optional<EvaluationInfo>)> done) {
+    auto* gc = GameController::manager;
+    int cid = gc ? Util::GetContentId(t, gc->rideSelections) : -1;
+    RequestEvaluationPattern(t, cid, "", std::move(done));
   };
   GameUIControl::makeResultPage = [](engine::GameObject* go) -> GameResultPage* {
     ClearRideReplies();

@@ -306,5 +306,40 @@ TEST_F(AppResultsTest, AWorkoutsSummaryCarriesItsRidingTime) {
   EXPECT_EQ(summary["integral"], -1);
 }
 
+// The course evaluation: the finish page asks the server for the course's pattern when it
+// shows, and the stand-in's pattern shows the entry and its invitation.
+TEST_F(AppResultsTest, TheServersEvaluationPatternShowsTheEntry) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  testing::RideResultsServer* stand = ResultStandIns(services.Http());
+  ASSERT_NE(stand, nullptr);
+  stand->SetEvaluation(R"({"is_show":1,"is_popup":1,"ecid":3,"dimensions":[{"id":1,"name":"route"}]})");
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  bool entryBefore = true, entry = false, invite = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    entryBefore = page->evaluationObj->activeInHierarchy();  // the reply has not come yet
+    engine::MainLoop::Get().RunUntil([&] { return !stand->EvaluationQueries().empty(); }, 5);
+    engine::MainLoop::Get().RunUntil([&] { return page->evaluationObj->activeInHierarchy(); }, 5);
+    entry = page->evaluationObj->activeInHierarchy();
+    invite = page->evaluationInvite->activeInHierarchy();
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_FALSE(entryBefore);
+  EXPECT_TRUE(entry);
+  EXPECT_TRUE(invite);
+  auto queries = stand->EvaluationQueries();
+  ASSERT_EQ(queries.size(), 1u);
+  EXPECT_EQ(queries[0].rfind("type=2&cid=", 0), 0u) << queries[0];  // the free ride, mode 2
+}
+
 }  // namespace
 }  // namespace quorin::app
