@@ -9,6 +9,7 @@
 
 #include "app/AppResults.h"
 #include "app/LocalEvents.h"
+#include "net/api/ResultApi.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
@@ -80,6 +81,18 @@ TEST_F(AppResultsTest, AStrongRideEndsOnItsResultPageWithChartsAndAnFtpOffer) {
 
   // The page's figures and the server's rank of the line.
   EXPECT_EQ(r.resultTexts["BestRankText"], "1");
+  // The rank went to the server before the summary, and the summary carries it with the
+  // route's time as the page shows it.
+  std::vector<std::string> order;
+  for (const auto& q : services.Http().Requests())
+    if (q.path == "/api/v2/match/line/rank" || q.path == "/api/v2/riding/record") order.push_back(q.path);
+  EXPECT_EQ(order, (std::vector<std::string>{"/api/v2/match/line/rank", "/api/v2/riding/record"}));
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  nlohmann::json summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  EXPECT_EQ(summary.value("rank", 0), 1);
+  EXPECT_EQ(Util::SecondToStringWithFormat(summary.value("score", 0.0), "m:s:c"), r.resultTexts["ResultTimeText"]);
+  EXPECT_EQ(summary.value("integral", 0), -1);
   EXPECT_EQ(r.resultTexts["IfText"].size(), 4u) << r.resultTexts["IfText"];  // "x.xx" with the FTP known
   // The power chart: the line at 260 W of a 0..280 axis lies in the chart area's top rows.
   engine::Image img;
@@ -231,6 +244,8 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
 // The local race: its result page shows the rider's rank as the race's rank store has it, the
 // server's time, and the ride summary sent after the race carries that rank and time.
 TEST_F(AppResultsTest, ARaceEndsOnItsResultPageWithTheRankStoresRankAndTheSummaryCarriesIt) {
+  // An earlier race of this process may have sent the very same result text.
+  ResultApi::ResetAccepted();
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;

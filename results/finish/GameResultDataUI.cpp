@@ -110,10 +110,20 @@ void GameResultDataUI::PrepareResultInfo() {
   TakeReplies();
   auto& src = ResultSources::Get();
   M type = src.matchType ? src.matchType() : M::FreeRide;
-  if (type == M::Workout || type == M::TeamWorkout || type == M::DateRidingWorkout || type == M::MusicTeam)
+  RecordUploadMan* up = src.uploads ? src.uploads() : nullptr;
+  if (type == M::Workout || type == M::TeamWorkout || type == M::DateRidingWorkout || type == M::MusicTeam) {
     SetResultInfo(0, src.totalRidingTime ? src.totalRidingTime() : 0);
-  else if (type == M::FitRoute && nowScore > 0)
+  } else if (type == M::FitRoute && nowScore > 0) {
     SetResultInfo(-1, nowScore);
+  } else if (up && (type == M::FreeRide || type == M::MusicFreeRide || (type == M::Relax && up->activityFinish))) {
+    // A route ridden to its end with the server's rank: the rider's best on the route, as the
+    // page shows it.
+    double t = up->recordRidingTime;
+    if (t <= 0 || up->rank <= 0) return;
+    auto stored = hooks.routeRank ? hooks.routeRank() : std::nullopt;
+    if (stored && stored->first > 0) SetResultInfo(stored->first, t > stored->second || !canRank ? stored->second : t);
+    else if (canRank) SetResultInfo(up->rank, t);
+  }
 }
 
 void GameResultDataUI::SetFinishTipString(bool lim, const std::string& tipMsg, int notListReason) {

@@ -110,7 +110,8 @@ class GameResultDataUI : public engine::Component {
   // Stores what the result replies left (hooks.replies) through the setters.
   void TakeReplies();
   // Sets the result info this mode holds before the page first shows (the workouts' riding
-  // time, the race replies' rank and time, the imported route's time), for the ride summary.
+  // time, the race replies' rank and time, the imported route's time, a route's rank once the
+  // server gave it), for the ride summary.
   void PrepareResultInfo();
   // Race modes: the totals of the race's saved summary ("matchResultData" of the event
   // "curMatchResultIndex"); a summary of another event is deleted.
