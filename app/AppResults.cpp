@@ -17,6 +17,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
+#include "shell/settings/MediaVolumes.h"
 #include "testing/LocalHttpServer.h"
 #include "workouts/model/TrainingMan.h"
 #include "testing/RideResultsServer.h"
@@ -97,6 +98,19 @@ void InstallAppResults() {
     if (!gc || gc->CurMatchType() != MatchType::Match) return false;  // no series event record here
     EventManager* em = EventManager::Instance();
     return em && em->selectedInfo && em->selectedInfo->is_country == 1;
+  };
+  // The finish page silences the ride: every sound paused and the voice chat's playback at 0;
+  // both come back when the page goes with the ride scene.
+  GameResultUI::hooks.sound = [](bool on) {
+    static int voiceBefore = -1;
+    if (StaticSoundMan::instance) StaticSoundMan::instance->SetMasterVolume(on ? 0.0f : -80.0f);
+    if (!on) {
+      if (voiceBefore < 0) voiceBefore = VoiceManager::SpeakerLevel();
+      VoiceManager::SetSpeakerLevel(0);
+    } else if (voiceBefore >= 0) {
+      VoiceManager::SetSpeakerLevel(voiceBefore);
+      voiceBefore = -1;
+    }
   };
   // The course evaluation entry asks the server for the course's pattern.
   GameResultUI::hooks.requestEvaluation = [](MatchType t, std::function<void(std::optional<EvaluationInfo>)> done) {

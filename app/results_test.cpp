@@ -15,7 +15,9 @@
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
 #include "foundation/UtilText.h"
+#include "engine/media/AudioSource.h"
 #include "engine/render/Renderer.h"
+#include "shell/services/voice/VoiceManager.h"
 #include "engine/ui/Canvas.h"
 #include "results/finish/ResultUIAnim.h"
 #include "events/raceday/MatchRankMan.h"
@@ -160,6 +162,7 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   engine::Image data, chart;
   engine::Rect card{};
   std::string sharedFile;
+  bool silenced = false;
   opt.atResultPage = [&] {
     GameResultUI* page = CurrentResultPage();
     ASSERT_NE(page, nullptr);
@@ -167,6 +170,7 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
     engine::render::Renderer renderer(1920, 1080);
     engine::MainLoop::Get().RunFrames(3);
     card = page->CaptureRect();
+    silenced = engine::AudioListener::pause() && VoiceManager::SpeakerLevel() == 0;
     renderer.DrawFrame();
     data = renderer.FrameImage();
     bool slid = false;
@@ -188,6 +192,9 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_EQ(data.width(), 1920);
+  // Silent while the page showed; the sounds came back with the home scene.
+  EXPECT_TRUE(silenced);
+  EXPECT_FALSE(engine::AudioListener::pause());
   // The card of 812 x 600 in the middle of the screen (its centre 20 above the screen's).
   EXPECT_FLOAT_EQ(card.x, 554);
   EXPECT_FLOAT_EQ(card.y, 220);

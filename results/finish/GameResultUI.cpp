@@ -136,6 +136,8 @@ void GameResultUI::Build() {
 }
 
 void GameResultUI::OnDestroy() {
+  // The page's silence ends with it (it was made silent when it showed).
+  if (shows > 0 && hooks.sound) hooks.sound(true);
   if (evaluationToken_ && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(evaluationToken_);
   evaluationToken_ = {};
 }
