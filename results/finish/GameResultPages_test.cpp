@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Image.h"
+#include "foundation/UtilText.h"
 #include "engine/ui/UiTestSupport.h"
 #include "engine/storage/KeyValueStore.h"
 #include "home/previews/ScreenshortTool.h"
@@ -742,6 +743,42 @@ TEST_F(ResultPagesTest, CourseEvaluationEntryShareGroupAndInvitation) {
   EXPECT_FALSE(page->evaluationObj->activeSelf());
   engine::GameObject::Destroy(page->gameObject());
   engine::GameObject::Destroy(gcRoot.get());
+}
+
+// A mode whose owner fills no panel shows the ride's plain summary on it; an owner's hook
+// takes the panel instead.
+TEST_F(ResultPagesTest, ModePanelsWithoutTheirOwnerShowThePlainSummary) {
+  Ride(60, 200);
+  stats.calorie = 12.3f;
+  auto text = [](engine::GameObject* panel, const char* name) {
+    engine::GameObject* go = panel->Find(name);
+    return go && go->activeSelf() ? go->GetComponent<engine::ui::Text>()->text : std::string("(none)");
+  };
+  mode = M::MusicWorkout;
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(text(page->musicResultUI, "SummaryDistance"), "12.35");  // 12345 m
+  EXPECT_EQ(text(page->musicResultUI, "SummaryTime"), Util::SecondToStringWithFormat(75.5, "m:s:c"));
+  EXPECT_EQ(text(page->musicResultUI, "SummaryPower"), "200");
+  EXPECT_EQ(text(page->musicResultUI, "SummaryCalories"), "12.3");
+  EXPECT_EQ(text(page->musicResultUI, "SummaryStrokes"), "(none)");  // not on a rower
+  EXPECT_NE(text(page->musicResultUI, "SummaryTitle"), "");
+  engine::GameObject::Destroy(page->gameObject());
+  // A rower's free row counts its strokes.
+  mode = M::FreeRow;
+  connect = ConnectMode::Rower;
+  stats.strokeCountlst = {10, 250};
+  page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(text(page->freeRowResultUI, "SummaryStrokes"), "250");
+  engine::GameObject::Destroy(page->gameObject());
+  // The owner's panel.
+  int filled = 0;
+  GameResultUI::hooks.showModePanel = [&](MatchType, engine::GameObject*) { ++filled; };
+  page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(filled, 1);
+  EXPECT_EQ(page->freeRowResultUI->Find("SummaryTitle"), nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/finish/ModePanelSummary.h"
 #include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
@@ -205,6 +206,7 @@ void GameResultUI::Show() {
   auto panel = [t](engine::GameObject* p) {
     p->SetActive(true);
     if (hooks.showModePanel) hooks.showModePanel(t, p);
+    else ModePanelSummary::Fill(p, t);  // the mode's owner has no panel of its own yet
   };
   bool musicResults = hooks.musicFreeRideResults && hooks.musicFreeRideResults();
   normalResultObj->SetActive(false);

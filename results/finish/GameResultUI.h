@@ -43,7 +43,8 @@ class GameResultUI : public GameResultPage {
     std::function<void()> postSurveyEvent;          // the ride-end event of the user survey
     std::function<int()> selfRank;                  // the rider's finish rank in a race
     std::function<bool()> musicFreeRideResults;     // the music free ride has class results
-    // Fills a mode panel of another owner (the panel object is shown before).
+    // Fills a mode panel of another owner (the panel object is shown before); unset, the panel
+    // shows the ride's plain summary.
     std::function<void(MatchType, engine::GameObject* panel)> showModePanel;
     std::function<void(int level)> startRecord;     // the highlight video
     std::function<void()> ecoShare;                 // the energy share card
