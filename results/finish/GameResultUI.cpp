@@ -134,6 +134,11 @@ void GameResultUI::Build() {
       evaluationText->SetText(I18N::GetText(m.success ? "EvaluationState2" : "EvaluationState1"));
     });
   ResultLayout::FinishPage(*this);
+  // Panels no owner fills get their plain summary now, so that they draw in full the frame
+  // they show (Show refreshes the values).
+  if (!hooks.showModePanel)
+    for (engine::GameObject* p : {freeRowResultUI, unlimitSceneResultUI, exploreResultUI, musicResultUI, musicMatchResultUI})
+      ModePanelSummary::Fill(p, Mode());
 }
 
 void GameResultUI::OnDestroy() {
