@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Image.h"
+#include "engine/QualitySettings.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/UtilText.h"
 #include "engine/ui/UiTestSupport.h"
 #include "engine/storage/KeyValueStore.h"
@@ -779,6 +782,27 @@ TEST_F(ResultPagesTest, ModePanelsWithoutTheirOwnerShowThePlainSummary) {
   ShowPage(page);
   EXPECT_EQ(filled, 1);
   EXPECT_EQ(page->freeRowResultUI->Find("SummaryTitle"), nullptr);
+}
+
+// The shared picture's rectangle is the card's, in the frame's pixels from the top-left; at a
+// lower screen resolution the frame is smaller and so is the rectangle.
+TEST_F(ResultPagesTest, TheCaptureRectangleIsTheCardInFramePixels) {
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  engine::Rect r = page->CaptureRect();
+  EXPECT_FLOAT_EQ(r.x, 554);  // (1920 - 812) / 2
+  EXPECT_FLOAT_EQ(r.y, 220);  // (1080 - 600) / 2 - 20
+  EXPECT_FLOAT_EQ(r.width, 812);
+  EXPECT_FLOAT_EQ(r.height, 600);
+  engine::QualitySettings::SetResolution(960, 540, false);
+  r = page->CaptureRect();
+  engine::QualitySettings::Reset();
+  engine::ScreenCapture::Reset();
+  EXPECT_FLOAT_EQ(r.x, 277);
+  EXPECT_FLOAT_EQ(r.y, 110);
+  EXPECT_FLOAT_EQ(r.width, 406);
+  EXPECT_FLOAT_EQ(r.height, 300);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
@@ -411,7 +412,11 @@ void GameResultUI::ShareImage() { StartTakeScreenshot(); }
 engine::Rect GameResultUI::CaptureRect() const {
   engine::Rect screen = engine::ui::Canvas::ScreenRect();
   engine::Rect r = engine::ui::RectTransform::WorldRectOf(normalResultUIBg);
-  return {r.x - screen.x, screen.y + screen.height - (r.y + r.height), r.width, r.height};
+  // Canvas units to the frame's pixels (the frame follows the screen resolution).
+  auto [pw, ph] = engine::QualitySettings::ScreenResolution();
+  float sx = pw > 0 && screen.width > 0 ? static_cast<float>(pw) / screen.width : 1.0f;
+  float sy = ph > 0 && screen.height > 0 ? static_cast<float>(ph) / screen.height : 1.0f;
+  return {(r.x - screen.x) * sx, (screen.y + screen.height - (r.y + r.height)) * sy, r.width * sx, r.height * sy};
 }
 
 void GameResultUI::StartTakeScreenshot() {
