@@ -16,10 +16,17 @@
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
+#include "devices/pages/LimitCheckerUI.h"
+#include "devices/pages/ShowDeviceDataUI.h"
+#include "devices/pages/VornaPowerDataUI.h"
+#include "devices/control/LimitChecker.h"
+#include "ride/driver/BikeManager.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/plugins/sim/SimPageProtocol.h"
+#include "ride/bike/MBike.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
@@ -345,6 +352,84 @@ TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   engine::MainLoop::Reset();
   engine::SimPermissions::Uninstall();
   if (hadPermissions) engine::SimPermissions::Install();
+}
+
+// In a free ride on the maker's energy-generating trainer the display shows its pedal analysis
+// and energy state, the power-limit indicator follows the ride's own checker, and the drag-level
+// pop-up waits on the root object.
+TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) {
+  testing::TempDataDir dir;
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.1; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 200, 90, 140}};
+  opt.printSeconds = false;
+  opt.pageProtocolTrainer = true;
+  bool analysis = false, unusedShown = true, generatingShown = false, popupOnRoot = false, effect = false;
+  std::string left, right, smooth;
+  bool limitIcon = true, lockTip = false;
+  std::string lockSprite;
+  opt.eachSecond = [&](int second) {
+    if (second != 4) return;
+    auto& loop = engine::MainLoop::Get();
+    // The trainer becomes the power source and says it generates electricity (its pedal page);
+    // the rider wears its dressing.
+    PowerSelectPanel::SetDefaultPowerDevice(BLEType::Fec);
+    engine::sim::SimPageDevice trainerPage;
+    trainerPage.enabled = true;
+    auto page = engine::sim::SimPageProtocol::Reply(trainerPage, {0x80, 0xF2, 0x01, 0xF2, 0x12});
+    if (page.size() > 21) page[21] = 2;
+    SimBluetooth::Instance()->SendPage(kTrainer, page);
+    sync_messages::UserDressInfo* dress = nullptr;
+    if (BikeManager::manager && BikeManager::manager->primaryBike) {
+      dress = &BikeManager::manager->primaryBike->userInfo.dressInfo;
+      dress->rid = "F_VornaE_01";
+      dress->visible = true;
+    }
+    loop.RunFor(0.6);  // one refresh
+    effect = dress && dress->effectPlay;
+    if (auto* ui = VornaPowerDataUI::instance) {
+      analysis = ui->dataObj->activeInHierarchy();
+      left = ui->leftBalanceText->text;
+      right = ui->rightBalanceText->text;
+      smooth = ui->leftCadenceSmoothText->text;
+      unusedShown = ui->UnusedelectricEnergyObj->activeInHierarchy();
+      generatingShown = ui->electricEnergyObj->activeInHierarchy();
+    }
+    if (auto* popup = ShowDeviceDataUI::instance; popup && GameController::manager)
+      popupOnRoot = popup->gameObject()->parent() == GameController::manager->gameObject();
+    auto* limits = BikeManager::manager ? BikeManager::manager->limitChecker.get() : nullptr;
+    auto* indicator = LimitCheckerUI::instance;
+    if (!limits || !indicator) return;
+    limitIcon = indicator->limitCheckImage->gameObject()->activeInHierarchy();
+    // A lock of the ride's checker shows on the indicator in the next frame.
+    limits->isLockStatus = true;
+    limits->lockPowerTime = 600;
+    loop.RunFrames(1);
+    lockTip = indicator->limitCheck->activeInHierarchy();
+    lockSprite = indicator->limitCheckImage->sprite;
+    limits->isLockStatus = false;
+    limits->lockPowerTime = 0;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(analysis);
+  // The balance comes from the power meter (even), the smoothness from the trainer's page, which
+  // has none.
+  EXPECT_EQ(right, "50%");
+  EXPECT_EQ(left, "50%");
+  EXPECT_EQ(smooth, "--");
+  EXPECT_TRUE(generatingShown);
+  EXPECT_FALSE(unusedShown);
+  EXPECT_TRUE(effect);
+  EXPECT_TRUE(popupOnRoot);
+  EXPECT_FALSE(limitIcon);  // 200 W is under every limit
+  EXPECT_TRUE(lockTip);
+  EXPECT_EQ(lockSprite, "limit_locked");
+  engine::MainLoop::Reset();
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "devices/pages/HomeConnectedDeviceItem.h"
+#include "devices/pages/LimitCheckerUI.h"
+#include "devices/pages/ShowDeviceDataUI.h"
+#include "devices/pages/VornaPowerDataUI.h"
+#include "devices/control/LimitChecker.h"
+#include "shell/I18N.h"
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
@@ -375,6 +380,187 @@ TEST_F(EmptyRoomTest, InRideTheNoDeviceDialogRepeatsEveryFifteenSeconds) {
   EXPECT_EQ(opened, "https://help.quorin.test/hc/en-us/categories/900000253506-What-You-Need-to-Ride");
   DeviceSearchPanelUI::hooks = {};
   engine::AppConfig::ResetOverrides();
+}
+
+TEST(RideDeviceWidgetsTest, PedalBalanceAndSmoothnessTexts) {
+  struct Balance {
+    uint32_t byte;
+    const char *left, *right;
+  } balances[] = {
+      {178, "50%", "50%"},  // top bit set: 50
+      {0, "--", "--"},      {100, "--", "100%"}, {5, "95%", "5%"},
+      {133, "95%", "5%"},   {101, "--", "--"},   {229, "--", "--"},  // 101 after the flag
+      {128, "--", "--"},
+  };
+  for (auto& b : balances) {
+    auto [left, right] = VornaPowerDataUI::BalanceTexts(b.byte);
+    EXPECT_EQ(left, b.left) << b.byte;
+    EXPECT_EQ(right, b.right) << b.byte;
+  }
+  struct Smooth {
+    uint32_t v;
+    const char* text;
+  } smooth[] = {{0, "--"}, {1, "0%"}, {2, "1%"}, {91, "45%"}, {200, "100%"}, {201, "--"}, {254, "--"}};
+  for (auto& c : smooth) EXPECT_EQ(VornaPowerDataUI::SmoothText(c.v), c.text) << c.v;
+}
+
+TEST(RideDeviceWidgetsTest, DragLevelByWhereTheRiderIs) {
+  struct Case {
+    uint32_t level;
+    int scene;
+    MatchType mode;
+    const char *key, *output;
+    float fill;
+    int background, picture;
+  } cases[] = {
+      {40, 2, MatchType::FreeRide, "Drag", "40", 40 * 0.0084f + 0.08f, 0, 0},
+      {40, 5, MatchType::Workout, "Target power", "90<size=14> % </size>", 40 * 0.0084f + 0.08f, 1, 0},
+      {40, 5, MatchType::TeamWorkout, "Target power", "90<size=14> % </size>", 40 * 0.0084f + 0.08f, 1, 0},
+      {40, 5, MatchType::FreeRide, "Gear", "L12", 40 * 0.0081f + 0.095f, 2, 1},
+      {41, 5, MatchType::Match, "Gear", "L13", 41 * 0.0081f + 0.095f, 2, 1},  // 12.3 rounds up
+      {40, 5, MatchType::Relax, "Gear", "L12", 40 * 0.0081f + 0.095f, 2, 1},
+  };
+  for (auto& c : cases) {
+    auto s = ShowDeviceDataUI::ForLevel(c.level, c.scene, c.mode);
+    EXPECT_EQ(s.nameKey, c.key) << static_cast<int>(c.mode);
+    EXPECT_EQ(s.output, c.output) << static_cast<int>(c.mode);
+    EXPECT_NEAR(s.fill, c.fill, 1e-5) << static_cast<int>(c.mode);
+    EXPECT_EQ(s.background, c.background);
+    EXPECT_EQ(s.fillPicture, c.picture);
+  }
+  for (int m : {84, 268, 576, 577}) EXPECT_TRUE(ShowDeviceDataUI::Watched(m)) << m;
+  for (int m : {0, 85, 86, 333}) EXPECT_FALSE(ShowDeviceDataUI::Watched(m)) << m;
+}
+
+// The power-limit indicator over a ride's checker, second by second of a limit and a lock.
+class LimitIndicatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = engine::GameObject::Create("Root");
+    i18n = root->AddComponent<I18N>();
+    i18n->current_dict = nlohmann::json{{"limitCheckerWarnInfo", "level {0} over"},
+                                        {"limitCheckerLockInfo", "level {0} locked {1} min"}};
+    LimitCheckerUI::hooks = {};
+    LimitCheckerUI::hooks.limitChecker = [this] { return &limits; };
+    LimitCheckerUI::hooks.riderAbility = [this] { return ability; };
+    ui = LimitCheckerUI::Build(root.get());
+  }
+  void TearDown() override {
+    LimitCheckerUI::hooks = {};
+    engine::MainLoop::Reset();
+  }
+  bool IconShown() const { return ui->limitCheckImage->gameObject()->activeSelf(); }
+  bool TipShown() const { return ui->limitCheck->activeSelf(); }
+  std::shared_ptr<engine::GameObject> root;
+  I18N* i18n = nullptr;
+  LimitChecker limits;
+  std::string ability = "pro1";
+  LimitCheckerUI* ui = nullptr;
+};
+
+TEST_F(LimitIndicatorTest, BlinksThenWarnsThenKeepsTheIcon) {
+  struct Step {
+    int seconds;
+    bool icon, tip;
+  } steps[] = {{7, false, false}, {8, true, false}, {10, true, false}, {11, true, true},
+               {20, true, true},  {21, true, false}, {30, true, false}};
+  for (auto s : steps) {
+    limits.limitPowerTime = s.seconds;
+    limits.continuedLimitPowerTime = s.seconds;
+    engine::MainLoop::Get().RunFrames(1);
+    EXPECT_EQ(IconShown(), s.icon) << s.seconds;
+    EXPECT_EQ(TipShown(), s.tip) << s.seconds;
+    EXPECT_EQ(ui->limitCheckImage->sprite, ui->limitCheckImageSprite[0]);
+  }
+  EXPECT_EQ(ui->powerTip->text, "level 3 over");
+  EXPECT_FLOAT_EQ(ui->powerTip->color.g, 1.0f);
+  // The limit ends: both go.
+  limits.limitPowerTime = 0;
+  engine::MainLoop::Get().RunFrames(1);
+  EXPECT_FALSE(IconShown());
+  EXPECT_FALSE(TipShown());
+}
+
+TEST_F(LimitIndicatorTest, TheLockTellsTheMinutesLeft) {
+  struct Case {
+    int left;
+    std::string ability;
+    const char* text;
+  } cases[] = {{600, "pro1", "level 3 locked 10 min"},
+               {599, "normal", "level 1 locked 10 min"},
+               {120, "pro", "level 4 locked 3 min"},
+               {59, "pro2", "level 2 locked 1 min"},
+               {59, "", "level 0 locked 1 min"},
+               {59, "elite", "level 0 locked 1 min"}};
+  limits.isLockStatus = true;
+  for (auto& c : cases) {
+    limits.lockPowerTime = c.left;
+    ability = c.ability;
+    engine::MainLoop::Get().RunFrames(1);
+    EXPECT_EQ(ui->powerTip->text, c.text) << c.left;
+    EXPECT_TRUE(IconShown());
+    EXPECT_TRUE(TipShown());
+  }
+  EXPECT_EQ(ui->limitCheckImage->sprite, ui->limitCheckImageSprite[1]);
+  EXPECT_EQ(ui->iconTip->sprite, ui->iconTipSprite[1]);
+  EXPECT_FLOAT_EQ(ui->powerTip->color.g, 0x68 / 255.0f);  // "#FF6849"
+  // Hidden by the display: the tip goes, whatever the checker says.
+  ui->SetShowState(false);
+  engine::MainLoop::Get().RunFrames(1);
+  EXPECT_FALSE(TipShown());
+}
+
+// A trainer that reports its drag level, over the real hub.
+class DragLevelTest : public DevicePageTest {
+ protected:
+  static constexpr const char* kDrag = "5A:00:00:00:00:0D";
+  void Customize(engine::sim::SimBluetoothScript& s) override {
+    engine::sim::SimDevice drag;
+    drag.uuid = kDrag;
+    drag.name = "DRAG TRAINER";
+    drag.model = 84;
+    drag.serviceBits = 16;
+    drag.profiles = {engine::sim::SimProfile::IndoorBike};
+    drag.dragLevel = 30;
+    s.devices.push_back(drag);
+  }
+};
+
+TEST_F(DragLevelTest, TheFirstLevelIsASilentBaselineAndOnlyChangesOfTwoShow) {
+  auto* popup = ShowDeviceDataUI::Create(canvas.get());
+  ASSERT_NE(Connect(BLEType::SpinningBike, kDrag), nullptr);
+  ASSERT_EQ(hub->GetDeviceInfoByType(BLEType::SpinningBike)->ModelId(), 84);
+  auto* sim = SimBluetooth::Instance();
+  bool shown = false;
+  // Within the 8 s baseline nothing shows, whatever the device reports.
+  sim->SetDragLevel(kDrag, 44);
+  for (int i = 0; i < 4 && !shown; ++i) {
+    loop().RunFor(0.5);
+    shown = popup->shouDataGO->activeSelf();
+  }
+  sim->SetDragLevel(kDrag, 30);
+  ASSERT_TRUE(loop().RunUntil([&] { return popup->fristCheck; }, 15));
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(popup->curData, 30u);
+  sim->SetDragLevel(kDrag, 31);  // under 2: not shown
+  loop().RunFor(2);
+  EXPECT_FALSE(popup->shouDataGO->activeSelf());
+  sim->SetDragLevel(kDrag, 40);
+  ASSERT_TRUE(loop().RunUntil([&] { return popup->shouDataGO->activeSelf(); }, 5));
+  double from = loop().Time();
+  EXPECT_EQ(popup->curData, 40u);
+  EXPECT_EQ(popup->nameText->text, "Target power");  // no home scene, no ride mode
+  EXPECT_EQ(popup->outputText->text, "90<size=14> % </size>");
+  ASSERT_TRUE(loop().RunUntil([&] { return !popup->shouDataGO->activeSelf(); }, 5));
+  EXPECT_NEAR(loop().Time() - from, 1.6, 0.1);  // 1.5 s, then 0.1 s after the last slot
+  // The rider's tap hides a shown pop-up at once.
+  sim->SetDragLevel(kDrag, 50);
+  ASSERT_TRUE(loop().RunUntil([&] { return popup->shouDataGO->activeSelf(); }, 5));
+  popup->clickBtn->onClick.Invoke();
+  EXPECT_FALSE(popup->shouDataGO->activeSelf());
+  // Unlinking the trainer clears the baseline: the next device starts with a new one.
+  hub->UnlinkDevice(BLEType::SpinningBike);
+  EXPECT_FALSE(popup->fristCheck);
 }
 
 }  // namespace

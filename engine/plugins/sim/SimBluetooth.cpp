@@ -192,6 +192,10 @@ void SimBluetooth::SendPage(const std::string& uuid, const std::vector<uint8_t>&
   if (l && l->connected) Send("OnDeviceReceiveCC05", uuid + "," + SimProfiles::Hex(bytes));
 }
 
+void SimBluetooth::SetDragLevel(const std::string& uuid, int level) {
+  if (auto* l = Find(uuid)) l->dev.dragLevel = level;
+}
+
 void SimBluetooth::SetPowered(const std::string& uuid, bool on) {
   if (auto* l = Find(uuid)) l->dev.poweredOn = on;
 }
@@ -524,6 +528,10 @@ void SimBluetooth::Notify(Link& l, double now) {
         break;
       }
     }
+  }
+  if (l.dev.dragLevel >= 0) {
+    std::string text = "W925:" + std::to_string(l.dev.dragLevel);
+    Send("OnBikeComputer", u + "," + SimProfiles::Hex(std::vector<uint8_t>(text.begin(), text.end())));
   }
 }
 

@@ -73,6 +73,8 @@ struct SimDevice {
   int refuseReason = 0;
   // A connect request that starts and never ends (neither success nor failure).
   bool hangsOnConnect = false;
+  // A trainer with a drag level reports it ("W925:<level>") with every notification (-1: none).
+  int dragLevel = -1;
   SimPageDevice page;  // the maker's page protocol (CC05), when enabled
 };
 
@@ -131,6 +133,8 @@ class SimBluetooth {
   static constexpr double kSystemMass = 85.0;
   // The page-protocol side of a device (nullptr for an unknown device).
   SimPageDevice* Page(const std::string& uuid);
+  // Sets the drag level a drag-level trainer reports from its next notification on.
+  void SetDragLevel(const std::string& uuid, int level);
   // Sends a page notification ("OnDeviceReceiveCC05") from a connected device.
   void SendPage(const std::string& uuid, const std::vector<uint8_t>& bytes);
   // Seconds since the plug-in object was created.
