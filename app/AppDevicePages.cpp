@@ -1,6 +1,7 @@
 #include "app/AppDevicePages.h"
 
 #include "app/AppRide.h"
+#include "app/AppServices.h"
 #include "devices/control/LimitChecker.h"
 #include "devices/pages/LimitCheckerUI.h"
 #include "devices/pages/ShowDeviceDataUI.h"
@@ -82,6 +83,9 @@ void InstallDeviceWidgets() {
 
 void InstallAppDevicePages() {
   InstallDeviceWidgets();
+  // The speed-trainer models come with the boot configuration; a saved choice is restored.
+  SpeedDeviceOptionPanel::deviceTypeManager = &AppDeviceTypes();
+  SpeedDeviceOptionPanel::ParseData();
   RegisterDevicePages();
   DeviceSearchPanelUI::hooks.openHelpCentre = [](int entry) {
     HelpUIDataManager::Get().selectItemIndex = entry;

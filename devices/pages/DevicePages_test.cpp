@@ -283,10 +283,7 @@ TEST_F(DevicePageTest, ConnectedDevicesAreOfferedToOtherSlotsButNeverAsDiscoveri
   ASSERT_TRUE(loop().RunUntil([&] { return !panel->gameObject()->activeSelf(); }, 2));
   EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Speed), hub->GetDeviceInfoByType(BLEType::Cadence));
   EXPECT_TRUE(page->speedDeviceOptionPanel->gameObject()->activeSelf());
-  // The speed-trainer choice is kept.
-  page->speedDeviceOptionPanel->modelButtons[1]->onClick.Invoke();
-  page->speedDeviceOptionPanel->confirmButton->onClick.Invoke();
-  EXPECT_EQ(BLEBridge::hooks.store.getInt(SpeedDeviceOptionPanel::kKey, -1), 1);
+  page->speedDeviceOptionPanel->gameObject()->SetActive(false);
   // The corvel meter is not offered to the power slot it would measure for.
   hub->UnlinkDevice(BLEType::Power);
   ASSERT_NE(Connect(BLEType::Speed, "5A:00:00:00:00:0C"), nullptr);
@@ -561,6 +558,108 @@ TEST_F(DragLevelTest, TheFirstLevelIsASilentBaselineAndOnlyChangesOfTwoShow) {
   // Unlinking the trainer clears the baseline: the next device starts with a new one.
   hub->UnlinkDevice(BLEType::SpinningBike);
   EXPECT_FALSE(popup->fristCheck);
+}
+
+// The speed-trainer model choice over the boot configuration's table.
+class SpeedTrainerChoiceTest : public DevicePageTest {
+ protected:
+  void SetUp() override {
+    DevicePageTest::SetUp();
+    ASSERT_TRUE(types.ParseDevice("1,Acme,阿克米,Roller,滚筒,2,0.1,0.2,0.3,0.4\n"
+                                  "2,Acme,阿克米,Pro,专业,3,1,2,3,4\n"
+                                  "3,Birch,桦,Mag 5,磁控,5,5,6,7,8\n"
+                                  "end"));
+    SpeedDeviceOptionPanel::deviceTypeManager = &types;
+    SpeedDeviceOptionPanel::ParseData();
+  }
+  void TearDown() override {
+    SpeedDeviceOptionPanel::deviceTypeManager = nullptr;
+    SpeedDeviceOptionPanel::selectInfo.reset();
+    GameSpeedDeviceOptionPanel::selectInfo.reset();
+    DevicePageTest::TearDown();
+  }
+  SpeedDeviceOptionPanel* Show() {
+    auto* p = page->speedDeviceOptionPanel;
+    p->gameObject()->SetActive(false);
+    page->ShowSpeedTypePanel();
+    loop().RunFrames(1);
+    return p;
+  }
+  float Num(int i) { return BLEBridge::hooks.store.getFloat(SpeedDeviceOptionPanel::kNumKeys[i], -1); }
+  DeviceTypeManager types;
+};
+
+TEST_F(SpeedTrainerChoiceTest, OneModelAcrossMakersIsChosenAndItsCoefficientsAndNameKept) {
+  auto* p = Show();
+  auto rows = p->Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->lable->text, "ROLLER");
+  EXPECT_EQ(rows[2]->lable->text, "MAG 5");
+  EXPECT_FALSE(p->confirmBtn->IsInteractable());  // nothing saved yet
+  ASSERT_TRUE(rows[1]->hardwareNameToggle->Click());
+  ASSERT_TRUE(rows[2]->hardwareNameToggle->Click());  // another maker's model
+  loop().RunFrames(1);
+  EXPECT_FALSE(rows[1]->hardwareNameToggle->isOn());
+  EXPECT_FALSE(rows[1]->setting->gameObject()->activeSelf());
+  EXPECT_TRUE(rows[2]->setting->gameObject()->activeSelf());
+  EXPECT_EQ(rows[2]->setting->text, "      USER SETTING 5");
+  EXPECT_FLOAT_EQ(rows[2]->toggleClickBg->color.g, 0x68 / 255.0f);  // "#FF6849"
+  ASSERT_TRUE(GameSpeedDeviceOptionPanel::selectInfo.has_value());  // one tap sets both
+  EXPECT_EQ(GameSpeedDeviceOptionPanel::selectInfo->deviceEnName, "Mag 5");
+  EXPECT_TRUE(p->confirmBtn->IsInteractable());
+  ASSERT_TRUE(p->confirmBtn->Click());
+  EXPECT_FALSE(p->gameObject()->activeSelf());
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(Num(i), 5.0f + i) << i;
+  EXPECT_EQ(BLEBridge::hooks.store.getString(SpeedDeviceOptionPanel::kKey, ""), "Mag 5");
+
+  // Untoggling a row that is not the choice changes nothing; untoggling the choice clears it.
+  p = Show();
+  rows = p->Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_TRUE(rows[0]->hardwareNameToggle->Click());
+  rows[1]->IsSelected(false);
+  ASSERT_TRUE(SpeedDeviceOptionPanel::selectInfo.has_value());
+  EXPECT_EQ(SpeedDeviceOptionPanel::selectInfo->deviceEnName, "Roller");
+  ASSERT_TRUE(rows[0]->hardwareNameToggle->Click());
+  loop().RunFrames(1);
+  EXPECT_FALSE(SpeedDeviceOptionPanel::selectInfo.has_value());
+  EXPECT_FALSE(p->confirmBtn->IsInteractable());
+}
+
+TEST_F(SpeedTrainerChoiceTest, ARestoredChoiceKeepsItsModelName) {
+  auto& store = BLEBridge::hooks.store;
+  // "numA" of exactly -1 counts as nothing saved.
+  store.setFloat("numA", -1);
+  SpeedDeviceOptionPanel::ParseData();
+  EXPECT_FALSE(SpeedDeviceOptionPanel::selectInfo.has_value());
+  const float nums[4] = {1, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) store.setFloat(SpeedDeviceOptionPanel::kNumKeys[i], nums[i]);
+  store.setString(SpeedDeviceOptionPanel::kKey, "Pro");
+  SpeedDeviceOptionPanel::ParseData();  // the next run
+  ASSERT_TRUE(GameSpeedDeviceOptionPanel::selectInfo.has_value());
+  // Shown again: no row is marked, confirm is on, and confirming writes the same choice.
+  auto* p = Show();
+  for (auto* row : p->Rows()) EXPECT_FALSE(row->hardwareNameToggle->isOn());
+  EXPECT_TRUE(p->confirmBtn->IsInteractable());
+  store.setString(SpeedDeviceOptionPanel::kKey, "");
+  ASSERT_TRUE(p->confirmBtn->Click());
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(Num(i), nums[i]) << i;
+  EXPECT_EQ(store.getString(SpeedDeviceOptionPanel::kKey, ""), "Pro");
+}
+
+TEST_F(SpeedTrainerChoiceTest, WithoutTheBootConfigurationNoMakerShows) {
+  DeviceTypeManager empty;  // before the boot configuration
+  empty.deviceInfoDic.clear();
+  empty.makerOrder.clear();
+  SpeedDeviceOptionPanel::deviceTypeManager = &empty;
+  auto* ride = GameDeviceUI::Build(canvas.get());
+  loop().RunFrames(2);
+  auto* p = ride->speedDeviceOptionPanel;
+  ride->ShowSpeedTypePanel();
+  loop().RunFrames(1);
+  EXPECT_TRUE(p->Rows().empty());
+  EXPECT_FALSE(p->confirmBtn->IsInteractable());
+  SpeedDeviceOptionPanel::deviceTypeManager = &types;
 }
 
 }  // namespace

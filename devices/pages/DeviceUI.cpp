@@ -245,39 +245,6 @@ void PowerSelectPanel::OnClickNextButton() {
 
 // ------------------------------------------------------------------ speed-trainer model, flywheel
 
-SpeedDeviceOptionPanel* SpeedDeviceOptionPanel::Build(engine::GameObject* parent) {
-  auto* go = DialogKit::MakePanel(parent, "SpeedDeviceOptionPanel");
-  go->SetActive(false);
-  auto* p = go->AddComponent<SpeedDeviceOptionPanel>();
-  for (int i = 0; i < 3; ++i) {
-    auto* b = DialogKit::MakeButton(go, "model" + std::to_string(i), {-150.0f + 150.0f * i, 0}, {120, 120}, "").first;
-    b->onClick.AddListener([p, i] { p->Select(i); });
-    p->modelButtons.push_back(b);
-  }
-  p->confirmButton = DialogKit::MakeButton(go, "confirmButton", {0, -200}, {200, 50}, "CONFIRM").first;
-  p->confirmButton->onClick.AddListener([p] { p->Confirm(); });
-  return p;
-}
-
-void SpeedDeviceOptionPanel::OnEnable() {
-  auto& store = BLEBridge::hooks.store;
-  selected = store.getInt ? store.getInt(kKey, -1) : -1;
-  if (selected >= static_cast<int>(modelButtons.size())) selected = -1;
-  confirmButton->SetInteractable(selected >= 0);
-}
-
-void SpeedDeviceOptionPanel::Select(int index) {
-  selected = index;
-  confirmButton->SetInteractable(true);
-}
-
-void SpeedDeviceOptionPanel::Confirm() {
-  if (selected < 0) return;
-  auto& store = BLEBridge::hooks.store;
-  if (store.setInt) store.setInt(kKey, selected);
-  gameObject()->SetActive(false);
-}
-
 FlywheelTypePanelUI* FlywheelTypePanelUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "FlywheelTypePanelUI");
   go->SetActive(false);
@@ -383,7 +350,7 @@ GameDeviceUI* GameDeviceUI::Build(engine::GameObject* parent, const std::string&
   ui->deviceSearchPanelUi = DeviceSearchPanelUI::Build(go.get(), ui, true);
   ui->deviceTypePanelUi->search = ui->deviceSearchPanelUi;
   ui->powerSelectPanel = PowerSelectPanel::Build(go.get(), ui, true);
-  ui->speedDeviceOptionPanel = SpeedDeviceOptionPanel::Build(go.get());
+  ui->speedDeviceOptionPanel = GameSpeedDeviceOptionPanel::Build(go.get());
   go->SetActive(true);
   return ui;
 }

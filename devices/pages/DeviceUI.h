@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devices/pages/DevicePageRoot.h"
+#include "devices/pages/SpeedDeviceOptionPanel.h"
 #include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -89,20 +90,6 @@ class PowerSelectPanel : public engine::Component {
   void Update() override;
 };
 
-// The speed-trainer model choice shown after a speed sensor connected: the model the rider
-// rides on, kept under "SpeedDeviceTypeMode".
-class SpeedDeviceOptionPanel : public engine::Component {
- public:
-  static constexpr const char* kKey = "SpeedDeviceTypeMode";
-  std::vector<engine::ui::Button*> modelButtons;  // one per model, index = stored value
-  engine::ui::Button* confirmButton = nullptr;
-  int selected = -1;
-  static SpeedDeviceOptionPanel* Build(engine::GameObject* parent);
-  void OnEnable() override;
-  void Select(int index);
-  void Confirm();
-};
-
 // The flywheel kind of a spinning bike that cannot tell it itself (home page only).
 class FlywheelTypePanelUI : public engine::Component {
  public:
@@ -145,7 +132,7 @@ class GameDeviceUI : public DevicePageRoot {
   DeviceTypePanelUI* deviceTypePanelUi = nullptr;
   DeviceSearchPanelUI* deviceSearchPanelUi = nullptr;
   PowerSelectPanel* powerSelectPanel = nullptr;
-  SpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
+  GameSpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
   // After a connection in a ride: the device check's tip is evaluated again.
   static inline std::function<void()> recheckDevices;
 
