@@ -28,6 +28,7 @@
 #include "engine/plugins/sim/SimPageProtocol.h"
 #include "ride/bike/MBike.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -245,9 +246,9 @@ TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLock
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
   // The sport is locked while the rider connects.
-  EXPECT_FALSE(page->deviceTypePanelUi->rowerButton->IsInteractable());
-  page->deviceTypePanelUi->ChangeSport(ConnectMode::Rower);
+  ASSERT_TRUE(page->deviceTypePanelUi->rowerButton->Click());
   EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == "无法切换模式"; }, 5));
 
   auto* row = SearchFor(page, BLEType::Fec, kTrainer);
   ASSERT_NE(row, nullptr);

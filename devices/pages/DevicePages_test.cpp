@@ -20,6 +20,8 @@
 #include "engine/ui/Canvas.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/LargeInfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "shell/HubMessages.h"
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
@@ -660,6 +662,159 @@ TEST_F(SpeedTrainerChoiceTest, WithoutTheBootConfigurationNoMakerShows) {
   EXPECT_TRUE(p->Rows().empty());
   EXPECT_FALSE(p->confirmBtn->IsInteractable());
   SpeedDeviceOptionPanel::deviceTypeManager = &types;
+}
+
+TEST(DevicePageRulesTest, OverviewRowsBySportAndPhoneMaker) {
+  using B = BLEType;
+  using M = ConnectMode;
+  struct Case {
+    B slot;
+    M mode;
+    bool huawei, inRide;
+    float x, y;
+  } cases[] = {
+      {B::Fec, M::Bicycle, false, false, -365, 0},     {B::Heart, M::Bicycle, false, false, 73, 0},
+      {B::ZOLO, M::Bicycle, true, false, 365, 0},      {B::Fec, M::Bicycle, false, true, 118, -121},
+      {B::Heart, M::Bicycle, false, true, 496, -121},  {B::ZOLO, M::Bicycle, false, true, 748, -121},
+      {B::Rower, M::Bicycle, false, false, 500, -24},  {B::SpinningBike, M::Bicycle, false, true, 500, 0},
+      {B::SpinningBike, M::SpinningBike, false, false, -74, -24},
+      {B::Heart, M::SpinningBike, false, false, 74, -24},
+      {B::SpinningBike, M::SpinningBike, true, false, -184, -24},
+      {B::Heart, M::SpinningBike, true, false, -36, -24},
+      {B::Rower, M::Rower, false, true, -63, 0},       {B::Heart, M::Rower, false, true, 63, 0},
+      {B::Rower, M::Rower, true, true, -138, 0},       {B::Heart, M::Rower, true, true, -10, 0},
+      {B::Fec, M::SpinningBike, false, false, 500, -24}, {B::Power, M::Rower, false, true, 500, 0},
+  };
+  for (auto& c : cases) {
+    auto p = DevicePageRules::RowPosition(c.slot, c.mode, c.huawei, c.inRide);
+    EXPECT_FLOAT_EQ(p.x, c.x) << ToInt(c.slot) << " mode " << static_cast<int>(c.mode) << " ride " << c.inRide;
+    EXPECT_FLOAT_EQ(p.y, c.y) << ToInt(c.slot) << " mode " << static_cast<int>(c.mode) << " ride " << c.inRide;
+  }
+  EXPECT_TRUE(DevicePageRules::IsHuaweiPhone("HUAWEI ELS-AN00"));
+  EXPECT_TRUE(DevicePageRules::IsHuaweiPhone("Huawei Mate"));
+  EXPECT_FALSE(DevicePageRules::IsHuaweiPhone("Pixel 7"));
+  EXPECT_FALSE(DevicePageRules::IsHuaweiPhone(""));
+}
+
+// The overview's sport change and slot taps, over the real hub, with the root's dialogs.
+class OverviewTest : public DevicePageTest {
+ protected:
+  void SetUp() override {
+    DevicePageTest::SetUp();
+    DeviceTypePanelUI::phoneModel = [] { return std::string("Pixel 7"); };
+    root = engine::GameObject::Create("GameController");
+    gc = root->AddComponent<GameController>();
+    gc->userInfo.id = 4242;
+    gc->infoConfirmAlert = InfoConfirmAlert::Create(canvas.get());
+    gc->fullScreenWarningAlert = WarningAlert::Create(canvas.get(), "FullScreenWarningAlert");
+    token = gc->tinyMsgHub.Subscribe<ChangeSportTypeMessage>([this](const ChangeSportTypeMessage&) { ++sportMessages; });
+    hub->SetMode(ConnectMode::Bicycle);
+    page->ShowPage(DevicePageType::Type);
+    loop().RunFrames(1);
+    overview = page->deviceTypePanelUi;
+  }
+  void TearDown() override {
+    DeviceTypePanelUI::phoneModel = nullptr;
+    DevicePageTest::TearDown();
+  }
+  std::string Toast() const { return gc->fullScreenWarningAlert->warningText->text; }
+  int HasSet() { return BLEBridge::hooks.store.getInt("hasSetSportTypeMode4242", 0); }
+  std::shared_ptr<engine::GameObject> root;
+  GameController* gc = nullptr;
+  std::optional<SubscriptionToken> token;
+  int sportMessages = 0;
+  DeviceTypePanelUI* overview = nullptr;
+};
+
+TEST_F(OverviewTest, ASportChangeAsksFirstWhileADeviceIsConnected) {
+  ASSERT_NE(Connect(BLEType::Heart, "5A:00:00:00:00:03"), nullptr);
+  page->ShowPage(DevicePageType::Type);
+  loop().RunFrames(1);
+  // The current sport again: nothing changes, no dialog, the pages are still told.
+  ASSERT_TRUE(overview->bikeButton->Click());
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(sportMessages, 1);
+  EXPECT_EQ(HasSet(), 0);
+  // To the rower with the belt connected: asked first; the message does not wait.
+  hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
+  ASSERT_TRUE(overview->rowerButton->Click());
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Are you sure you want to disconnect this device?");
+  EXPECT_EQ(sportMessages, 2);
+  EXPECT_EQ(hub->connectMode(), ConnectMode::Bicycle);
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  loop().RunFrames(1);
+  EXPECT_EQ(hub->connectMode(), ConnectMode::Rower);
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Heart), nullptr);
+  EXPECT_EQ(HasSet(), 1);
+  EXPECT_EQ(Toast(), "已切换到划船机模式");
+  EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::LiveFly);  // unchanged
+  // The rower's two rows on a phone of another maker.
+  ASSERT_EQ(overview->rows.size(), 2u);
+  EXPECT_EQ(overview->rows[0].slot, BLEType::Rower);
+  EXPECT_FLOAT_EQ(overview->rows[0].pos.x, -74);
+  EXPECT_FLOAT_EQ(overview->rows[1].pos.x, 74);
+}
+
+TEST_F(OverviewTest, WithoutDevicesTheSportChangesAtOnceAndSetsTheFlywheel) {
+  ASSERT_TRUE(overview->spinButton->Click());
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(hub->connectMode(), ConnectMode::SpinningBike);
+  EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::DeadFly);
+  EXPECT_EQ(Toast(), "Switch to spinning mode");
+  ASSERT_TRUE(overview->bikeButton->Click());
+  EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::LiveFly);
+  ASSERT_EQ(overview->rows.size(), 6u);
+  EXPECT_EQ(overview->rows[3].slot, BLEType::Heart);
+  // Locked by the device check: refused with the toast, nothing stored or changed.
+  BLEBridge::hooks.store.setInt("hasSetSportTypeMode4242", 0);
+  gc->isLockChangeBleConnectMode = true;
+  int before = sportMessages;
+  ASSERT_TRUE(overview->rowerButton->Click());
+  EXPECT_EQ(hub->connectMode(), ConnectMode::Bicycle);
+  EXPECT_EQ(HasSet(), 0);
+  EXPECT_EQ(sportMessages, before);
+  loop().RunFor(5);  // the earlier toasts go first
+  ASSERT_TRUE(overview->rowerButton->Click());
+  loop().RunFrames(1);
+  EXPECT_EQ(Toast(), "无法切换模式");
+}
+
+TEST_F(OverviewTest, AFilledSlotIsRemovedAfterAskingAtHomeAndAtOnceInARide) {
+  ASSERT_NE(Connect(BLEType::Heart, "5A:00:00:00:00:03"), nullptr);
+  page->ShowPage(DevicePageType::Type);
+  loop().RunFrames(1);
+  ASSERT_TRUE(overview->RowOf(BLEType::Heart)->button->Click());
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_NE(hub->GetDeviceInfoByType(BLEType::Heart), nullptr);
+  gc->infoConfirmAlert->CancelButtonOnClick();
+  EXPECT_NE(hub->GetDeviceInfoByType(BLEType::Heart), nullptr);
+  ASSERT_TRUE(overview->RowOf(BLEType::Heart)->button->Click());
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Heart), nullptr);
+
+  auto* ride = GameDeviceUI::Build(canvas.get());
+  loop().RunFrames(2);
+  ride->ShowPage(DevicePageType::Search);
+  ride->deviceSearchPanelUi->SetSearchDevice(BLEType::Heart);
+  loop().RunFor(3.5);
+  auto* row = ride->deviceSearchPanelUi->RowOf("5A:00:00:00:00:03");
+  ASSERT_NE(row, nullptr);
+  row->itemButton->onClick.Invoke();
+  ASSERT_TRUE(loop().RunUntil([&] { return hub->GetDeviceInfoByType(BLEType::Heart) != nullptr; }, 5));
+  ride->ShowPage(DevicePageType::Type);
+  loop().RunFrames(1);
+  EXPECT_FALSE(ride->deviceTypePanelUi->bikeButton->gameObject()->activeSelf());  // no sport choice
+  EXPECT_FLOAT_EQ(ride->deviceTypePanelUi->RowOf(BLEType::Heart)->pos.x, 496);
+  ASSERT_TRUE(ride->deviceTypePanelUi->RowOf(BLEType::Heart)->button->Click());
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Heart), nullptr);
+  // With Bluetooth off a tap on an empty slot explains why nothing is searched.
+  SimBluetooth::Instance()->SetBluetooth(false);
+  loop().RunFrames(3);
+  ASSERT_TRUE(ride->deviceTypePanelUi->RowOf(BLEType::Fec)->button->Click());
+  EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text,
+            "Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth.");
 }
 
 }  // namespace

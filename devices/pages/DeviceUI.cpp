@@ -6,6 +6,9 @@
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "net/http/HttpEnvironment.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
@@ -75,11 +78,14 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, "BIKE").first;
   p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, "SPIN BIKE").first;
   p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, "ROWER").first;
-  p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {640, 400});
+  p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {868, 236});
   p->backButton->onClick.AddListener([p] { p->OnClickBack(); });
   p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
   p->spinButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::SpinningBike); });
   p->rowerButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Rower); });
+  // The in-ride overview has no sport choice.
+  if (inRide)
+    for (auto* b : {p->bikeButton, p->spinButton, p->rowerButton}) b->gameObject()->SetActive(false);
   return p;
 }
 
@@ -90,16 +96,17 @@ void DeviceTypePanelUI::Refresh() {
   for (auto& r : rows) engine::GameObject::Destroy(r.button->gameObject());
   rows.clear();
   ConnectMode mode = hub ? hub->connectMode() : ConnectMode::Bicycle;
-  float y = 150;
+  std::string model = phoneModel ? phoneModel() : HttpEnvironment::Get()->Device().deviceModel;
+  bool huawei = DevicePageRules::IsHuaweiPhone(model);
+  int index = 0;
   for (BLEType slot : DevicePageRules::SlotsOf(mode)) {
-    auto [btn, label] = DialogKit::MakeButton(rowParent, std::string("slot") + std::to_string(ToInt(slot)), {0, y},
-                                              {600, 56}, SlotName(slot));
-    auto* value = DialogKit::MakeText(btn->gameObject(), "value", {200, 0}, {180, 40});
+    engine::Vector2 pos = DevicePageRules::RowPosition(slot, mode, huawei, inRide_);
+    auto [btn, label] = DialogKit::MakeButton(rowParent, "DeviceBtn" + std::to_string(index++), pos, {120, 200},
+                                              SlotName(slot));
+    auto* value = DialogKit::MakeText(btn->gameObject(), "value", {0, -60}, {120, 40});
     btn->onClick.AddListener([this, slot] { OnClickSlot(slot); });
-    rows.push_back({slot, btn, label, value});
-    y -= 60;
+    rows.push_back({slot, btn, label, value, pos});
   }
-  for (auto* b : {bikeButton, spinButton, rowerButton}) b->SetInteractable(!SportLocked());
 }
 
 bool DeviceTypePanelUI::SportLocked() {
@@ -131,23 +138,102 @@ void DeviceTypePanelUI::Update() {
 
 void DeviceTypePanelUI::ChangeSport(ConnectMode mode) {
   auto* hub = Hub();
-  if (!hub || SportLocked()) return;
-  if (hub->connectMode() != mode) hub->SetMode(mode);
-  if (mode == ConnectMode::Bicycle) hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
-  if (mode == ConnectMode::SpinningBike) hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
-  Refresh();
+  if (!hub) return;
+  if (SportLocked()) {
+    // Locked by the device check: the sport stays and the rider is told.
+    auto* gc = GameController::manager;
+    if (hub->connectMode() != mode && gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show("无法切换模式");
+    return;
+  }
+  _selectConnectMode = mode;
+  SetSportType();
+}
+
+bool DeviceTypePanelUI::GetCurConnectState() const {
+  auto* hub = Hub();
+  if (!hub) return false;
+  auto has = [hub](BLEType t) { return hub->GetDeviceInfoByType(t) != nullptr; };
+  switch (hub->connectMode()) {
+    case ConnectMode::Bicycle:
+      for (BLEType t : {BLEType::Cadence, BLEType::Fec, BLEType::Heart, BLEType::Power, BLEType::Speed, BLEType::ZOLO})
+        if (has(t)) return true;
+      return false;
+    case ConnectMode::SpinningBike: return has(BLEType::SpinningBike) || has(BLEType::Heart);
+    case ConnectMode::Rower: return has(BLEType::Rower) || has(BLEType::Heart);
+  }
+  return false;
+}
+
+void DeviceTypePanelUI::SetSportType() {
+  auto* hub = Hub();
+  auto* gc = GameController::manager;
+  if (hub && hub->connectMode() != _selectConnectMode) {
+    if (GetCurConnectState() && gc && gc->infoConfirmAlert) {
+      auto alive = gameObject()->Handle();
+      gc->infoConfirmAlert->ShowWithText(
+          Unit("DISCONNECT"), Unit("Are you sure you want to disconnect this device?"),
+          [this, alive] {
+            if (!alive.lock()) return;
+            ChangeSportType();
+            Refresh();
+          },
+          {}, Unit("DETERMINE"), Unit("CANCEL"));
+    } else {
+      ChangeSportType();
+      Refresh();
+    }
+  }
+  if (gc) gc->tinyMsgHub.Publish(ChangeSportTypeMessage{});
+}
+
+void DeviceTypePanelUI::ChangeSportType() {
+  auto* hub = Hub();
+  if (!hub) return;
+  auto* gc = GameController::manager;
+  auto& store = BLEBridge::hooks.store;
+  if (store.setInt && gc) store.setInt("hasSetSportTypeMode" + std::to_string(gc->userInfo.id), 1);
+  hub->SetMode(_selectConnectMode);
+  auto toast = [gc](const std::string& text) {
+    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+  };
+  switch (_selectConnectMode) {
+    case ConnectMode::Bicycle:
+      hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
+      toast(Unit("Switch to bicycle mode"));
+      break;
+    case ConnectMode::SpinningBike:
+      toast(Unit("Switch to spinning mode"));
+      hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
+      break;
+    case ConnectMode::Rower: toast("已切换到划船机模式"); break;
+  }
 }
 
 void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
   auto* hub = Hub();
   if (!hub) return;
+  auto* gc = GameController::manager;
   if (hub->GetDeviceInfoByType(slot)) {
-    hub->UnlinkDevice(slot);
-    hub->StoreConnectedDevice();
+    auto unlink = [slot] {
+      if (auto* h = Hub()) {
+        h->UnlinkDevice(slot);
+        h->StoreConnectedDevice();
+      }
+    };
+    // In a ride the device goes at once; at home the rider confirms.
+    if (inRide_ || !gc || !gc->infoConfirmAlert) unlink();
+    else
+      gc->infoConfirmAlert->ShowWithText(Unit("DISCONNECT"), Unit("Are you sure you want to disconnect this device?"),
+                                         unlink, {}, Unit("DETERMINE"), Unit("CANCEL"));
     return;
   }
   if (!hub->bleStatus) {
     engine::Log::Info("[DevicePages] Bluetooth is off; no search");
+    if (gc && gc->infoConfirmAlert)
+      gc->infoConfirmAlert->ShowWithText(
+          Unit("TIPS"),
+          Unit("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
+          {}, Unit("DETERMINE"), "", ConfirmAlertType::Single);
     return;
   }
   root->ShowPage(DevicePageType::Search);

@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,10 +27,14 @@ namespace quorin {
 class DeviceSearchPanelUI;
 class DeviceUI;
 
-// The overview: the sport choice and one row per slot of the machine; tapping an empty slot
-// searches for it (Bluetooth on), tapping a filled one removes its device.
+// The overview: the sport choice and one row per slot of the machine, laid out by sport and
+// phone maker; tapping an empty slot searches for it (Bluetooth on), tapping a filled one offers
+// to remove its device (in a ride it is removed at once). A sport change asks first while
+// devices are connected, and is refused with a toast while the device check has locked it.
 class DeviceTypePanelUI : public engine::Component {
  public:
+  // The phone's model name (default: the device facts of the HTTP layer).
+  static inline std::function<std::string()> phoneModel;
   DevicePageRoot* root = nullptr;
   DeviceSearchPanelUI* search = nullptr;
   engine::ui::Button* backButton = nullptr;
@@ -39,8 +44,10 @@ class DeviceTypePanelUI : public engine::Component {
     BLEType slot;
     engine::ui::Button* button;
     engine::ui::Text *nameText, *valueText;
+    engine::Vector2 pos;  // where the layout placed it
   };
   std::vector<Row> rows;
+  ConnectMode _selectConnectMode = ConnectMode::Bicycle;
   // The sport choice is locked (the device check's quick connect; the root object's flag).
   static bool SportLocked();
   std::function<void()> onBack;
@@ -48,7 +55,15 @@ class DeviceTypePanelUI : public engine::Component {
   static DeviceTypePanelUI* Build(engine::GameObject* parent, DevicePageRoot* root, bool inRide);
   // Rebuilds the rows for the hub's machine.
   void Refresh();
+  // A sport toggle switched on.
   void ChangeSport(ConnectMode mode);
+  // Changes to `_selectConnectMode` (asking first while devices are connected); always tells
+  // the pages that follow the sport.
+  void SetSportType();
+  // Stores the choice, switches the hub's mode and the flywheel kind, and says so.
+  void ChangeSportType();
+  // Some slot of the current machine holds a device.
+  bool GetCurConnectState() const;
   void OnClickSlot(BLEType slot);
   void OnClickBack();
   const Row* RowOf(BLEType slot) const;
