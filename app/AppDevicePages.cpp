@@ -84,7 +84,7 @@ void InstallDeviceWidgets() {
 void InstallAppDevicePages() {
   InstallDeviceWidgets();
   // The speed-trainer models come with the boot configuration; a saved choice is restored.
-  SpeedDeviceOptionPanel::deviceTypeManager = &AppDeviceTypes();
+  DeviceTypeManager::current = &AppDeviceTypes();
   SpeedDeviceOptionPanel::ParseData();
   RegisterDevicePages();
   DeviceSearchPanelUI::hooks.openHelpCentre = [](int entry) {

@@ -8,6 +8,9 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "devices/pages/HomeConnectedDeviceItem.h"
+#include "devices/pages/DeviceBrandList.h"
+#include "devices/pages/DeviceTypeItem.h"
+#include "devices/vrel/VrelManager.h"
 #include "devices/pages/LimitCheckerUI.h"
 #include "devices/pages/ShowDeviceDataUI.h"
 #include "devices/pages/VornaPowerDataUI.h"
@@ -571,11 +574,11 @@ class SpeedTrainerChoiceTest : public DevicePageTest {
                                   "2,Acme,阿克米,Pro,专业,3,1,2,3,4\n"
                                   "3,Birch,桦,Mag 5,磁控,5,5,6,7,8\n"
                                   "end"));
-    SpeedDeviceOptionPanel::deviceTypeManager = &types;
+    DeviceTypeManager::current = &types;
     SpeedDeviceOptionPanel::ParseData();
   }
   void TearDown() override {
-    SpeedDeviceOptionPanel::deviceTypeManager = nullptr;
+    DeviceTypeManager::current = nullptr;
     SpeedDeviceOptionPanel::selectInfo.reset();
     GameSpeedDeviceOptionPanel::selectInfo.reset();
     DevicePageTest::TearDown();
@@ -653,7 +656,7 @@ TEST_F(SpeedTrainerChoiceTest, WithoutTheBootConfigurationNoMakerShows) {
   DeviceTypeManager empty;  // before the boot configuration
   empty.deviceInfoDic.clear();
   empty.makerOrder.clear();
-  SpeedDeviceOptionPanel::deviceTypeManager = &empty;
+  DeviceTypeManager::current = &empty;
   auto* ride = GameDeviceUI::Build(canvas.get());
   loop().RunFrames(2);
   auto* p = ride->speedDeviceOptionPanel;
@@ -661,7 +664,7 @@ TEST_F(SpeedTrainerChoiceTest, WithoutTheBootConfigurationNoMakerShows) {
   loop().RunFrames(1);
   EXPECT_TRUE(p->Rows().empty());
   EXPECT_FALSE(p->confirmBtn->IsInteractable());
-  SpeedDeviceOptionPanel::deviceTypeManager = &types;
+  DeviceTypeManager::current = &types;
 }
 
 TEST(DevicePageRulesTest, OverviewRowsBySportAndPhoneMaker) {
@@ -815,6 +818,158 @@ TEST_F(OverviewTest, AFilledSlotIsRemovedAfterAskingAtHomeAndAtOnceInARide) {
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text,
             "Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth.");
+}
+
+TEST(DeviceSlotRowTest, SmartShifterTexts) {
+  struct Gear {
+    int rear, front;
+    const char* text;
+  } gears[] = {{0, 1, "小盘/--"}, {3, 0, "--/3档"}, {5, 2, "大盘/5档"}, {11, 1, "小盘/11档"}, {0, 3, "--/--"}};
+  for (auto g : gears) EXPECT_EQ(DeviceTypeItem::GearText(g.rear, g.front), g.text) << g.rear << "/" << g.front;
+  struct Scene {
+    int n;
+    const char* data;
+  } scenes[] = {{3, "0903FFFFFFFFFF"}, {12, "0912FFFFFFFFFF"}, {123, "090123FFFFFFFFFF"}, {0, "0900FFFFFFFFFF"}};
+  for (auto c : scenes) EXPECT_EQ(DeviceTypeItem::SceneSwitchData(c.n), c.data) << c.n;
+  EXPECT_FLOAT_EQ(DeviceTypeItem::BatteryColour(5).g, 0x4B / 255.0f);  // "#F94B4B"
+  EXPECT_FLOAT_EQ(DeviceTypeItem::BatteryColour(6).g, 1.0f);
+}
+
+// Slot rows of the overview over the real hub: colours by link, the brand strip, the shifter.
+class SlotRowTest : public OverviewTest {
+ protected:
+  static constexpr const char* kShifter = "5A:00:00:00:00:0E";
+  void Customize(engine::sim::SimBluetoothScript& s) override {
+    engine::sim::SimDevice shifter;
+    shifter.uuid = kShifter;
+    shifter.name = "zolo1 shifter";
+    shifter.page.enabled = true;
+    shifter.page.shifting = true;
+    shifter.page.model = 298;
+    shifter.page.battery = 5;
+    s.devices.push_back(shifter);
+  }
+  void SetUp() override {
+    OverviewTest::SetUp();
+    DeviceTypeManager::current = &types;
+    nlohmann::json brands = {{"spin_bike", nlohmann::json::array()},
+                             {"heartrate", nlohmann::json::array()},
+                             {"boat", nlohmann::json::array()}};
+    for (int i = 0; i < 4; ++i)
+      brands["heartrate"].push_back({{"key", "b" + std::to_string(i)}, {"name", "Brand " + std::to_string(i)}, {"thumb", ""}});
+    ASSERT_TRUE(types.ParseSupportBand(brands));
+  }
+  void TearDown() override {
+    DeviceTypeManager::current = nullptr;
+    OverviewTest::TearDown();
+  }
+  DeviceTypeItem* Row(BLEType slot) {
+    auto* r = overview->RowOf(slot);
+    return r ? r->item : nullptr;
+  }
+  DeviceTypeManager types;
+};
+
+TEST_F(SlotRowTest, ColoursFollowTheSlotAndItsLink) {
+  auto* heart = Row(BLEType::Heart);
+  ASSERT_NE(heart, nullptr);
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(heart->bgImage->color.g, 0x29 / 255.0f);  // "#252935"
+  EXPECT_FALSE(heart->deviceNameText->gameObject()->activeSelf());
+  EXPECT_FALSE(heart->valueText->gameObject()->activeSelf());
+  EXPECT_FALSE(heart->findDeviceText->gameObject()->activeSelf());
+  ASSERT_NE(Connect(BLEType::Heart, "5A:00:00:00:00:03"), nullptr);
+  page->ShowPage(DevicePageType::Type);
+  loop().RunFor(1);
+  heart = Row(BLEType::Heart);
+  EXPECT_FLOAT_EQ(heart->bgImage->color.g, 0x3D / 255.0f);  // "#343D5A"
+  EXPECT_FLOAT_EQ(heart->deviceNameText->color.g, 0xA8 / 255.0f);  // "#00A8D3"
+  EXPECT_TRUE(heart->valueText->gameObject()->activeSelf());
+  EXPECT_TRUE(heart->valueText->text.ends_with("BPM")) << heart->valueText->text;
+  EXPECT_FALSE(heart->noSignalText->gameObject()->activeSelf());
+  // The search found other devices: the trainer row says one is nearby.
+  EXPECT_TRUE(Row(BLEType::Fec)->findDeviceText->gameObject()->activeSelf());
+  // The strap loses its link: no-signal marks, no value.
+  SimBluetooth::Instance()->DropLink("5A:00:00:00:00:03", 30);
+  ASSERT_TRUE(loop().RunUntil([&] { return heart->noSignalText->gameObject()->activeSelf(); }, 10));
+  EXPECT_FALSE(heart->valueText->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(heart->typeText->color.r, 0xC1 / 255.0f);
+  EXPECT_FLOAT_EQ(heart->deviceNameText->color.r, 0xC1 / 255.0f);
+}
+
+TEST_F(SlotRowTest, TheBrandStripShowsAtHomeOutsideTheBicycleMode) {
+  loop().RunFrames(1);
+  auto* heart = Row(BLEType::Heart);
+  EXPECT_FALSE(heart->brandObject->activeSelf());  // bicycle: never
+  EXPECT_FLOAT_EQ(heart->contentObject->transform().localPosition.y, DeviceTypeItem::kContentWithoutBrands);
+  ASSERT_TRUE(overview->spinButton->Click());
+  loop().RunFrames(1);
+  heart = Row(BLEType::Heart);
+  EXPECT_TRUE(heart->brandObject->activeSelf());
+  EXPECT_FLOAT_EQ(heart->contentObject->transform().localPosition.y, DeviceTypeItem::kContentWithBrands);
+  EXPECT_TRUE(heart->supportBrandImgs[3]->gameObject()->activeSelf());  // more than three: the list button
+  // The machine's list is empty: the strip stands without pictures.
+  EXPECT_TRUE(Row(BLEType::SpinningBike)->brandObject->activeSelf());
+  for (auto* img : Row(BLEType::SpinningBike)->supportBrandImgs) EXPECT_FALSE(img->gameObject()->activeSelf());
+  // The list button opens the slot's brand list, sliding in.
+  heart->supportBrandImgs[3]->gameObject()->GetComponent<engine::ui::Button>()->onClick.Invoke();
+  auto* list = page->deviceBrandListUI;
+  ASSERT_TRUE(list->gameObject()->activeSelf());
+  EXPECT_EQ(list->title->text, "DeviceBrandSupportOfHeart");
+  ASSERT_EQ(list->entries.size(), 4u);
+  EXPECT_EQ(list->entries[2].text->text, "Brand 2");
+  loop().RunFor(0.4);
+  EXPECT_NEAR(engine::ui::RectTransform::Of(list->rect)->anchoredPosition().x, 0, 0.5);
+  list->closeButton->onClick.Invoke();
+  EXPECT_FALSE(list->gameObject()->activeSelf());
+  // The in-ride page has no strip.
+  auto* ride = GameDeviceUI::Build(canvas.get());
+  loop().RunFrames(2);
+  ride->ShowPage(DevicePageType::Type);
+  loop().RunFrames(1);
+  EXPECT_EQ(ride->deviceTypePanelUi->RowOf(BLEType::Heart)->item->brandObject, nullptr);
+}
+
+TEST_F(SlotRowTest, TheShifterRowShowsBatteryAndGearsAndSwitchesScenes) {
+  VrelManager::Install();
+  ASSERT_NE(Connect(BLEType::ZOLO, kShifter), nullptr);
+  page->ShowPage(DevicePageType::Type);
+  auto* zolo = Row(BLEType::ZOLO);
+  ASSERT_NE(zolo, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return zolo->valueText->text == "大盘/5档"; }, 10)) << zolo->valueText->text;
+  EXPECT_TRUE(zolo->powerObj->activeSelf());
+  ASSERT_TRUE(loop().RunUntil([&] { return zolo->powerText->text == "5%"; }, 10)) << zolo->powerText->text;
+  EXPECT_FLOAT_EQ(zolo->powerSlider->color.g, 0x4B / 255.0f);
+  // The server's scenes arrive: one entry each; the device stores scene 2 but not scene 9.
+  auto dev = hub->GetDeviceInfoByType(BLEType::ZOLO);
+  auto& z = VrelManager::Session(dev).zoloStatus;
+  z.serverSceneList = {ServerSceneInfo{2, "Climb", {}}, ServerSceneInfo{9, "Sprint", {}}};
+  z.currentSceneNumber = 2;
+  gc->tinyMsgHub.Publish(ZoloSceneListMsg{{}, z.serverSceneList, z.localScenesList});
+  gc->tinyMsgHub.Publish(ZoloCurrentSceneMsg{{}, z.serverSceneList, 2, std::nullopt});
+  ASSERT_EQ(zolo->sceneItems.size(), 2u);
+  EXPECT_EQ(zolo->zoloSceneType->text, "Climb");
+  EXPECT_FALSE(zolo->sceneItems[1]->line->activeSelf());
+  zolo->changeSceneBtn->onClick.Invoke();
+  EXPECT_TRUE(zolo->zoloSceneParent->activeSelf());
+  size_t writes = SimBluetooth::Instance()->Writes().size();
+  zolo->sceneItems[0]->button->onClick.Invoke();
+  EXPECT_FALSE(zolo->zoloSceneParent->activeSelf());
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "确认要切换场景吗？");
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  auto& all = SimBluetooth::Instance()->Writes();
+  ASSERT_GT(all.size(), writes);
+  EXPECT_NE(all.back().hex.find("22e40902ffffffffff"), std::string::npos) << all.back().hex;
+  // A scene the device does not store: the toast, nothing sent.
+  loop().RunFor(5);
+  writes = all.size();
+  zolo->sceneItems[1]->button->onClick.Invoke();
+  gc->infoConfirmAlert->ConfirmButtonOnClick();
+  loop().RunFrames(1);
+  EXPECT_EQ(SimBluetooth::Instance()->Writes().size(), writes);
+  EXPECT_EQ(Toast(), "切换场景失败");
+  VrelManager::ResetSessions();
 }
 
 }  // namespace

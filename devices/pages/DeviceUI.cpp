@@ -1,7 +1,9 @@
 #include "devices/pages/DeviceUI.h"
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/pages/DeviceBrandList.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
+#include "devices/pages/DeviceTypeItem.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -101,11 +103,9 @@ void DeviceTypePanelUI::Refresh() {
   int index = 0;
   for (BLEType slot : DevicePageRules::SlotsOf(mode)) {
     engine::Vector2 pos = DevicePageRules::RowPosition(slot, mode, huawei, inRide_);
-    auto [btn, label] = DialogKit::MakeButton(rowParent, "DeviceBtn" + std::to_string(index++), pos, {120, 200},
-                                              SlotName(slot));
-    auto* value = DialogKit::MakeText(btn->gameObject(), "value", {0, -60}, {120, 40});
-    btn->onClick.AddListener([this, slot] { OnClickSlot(slot); });
-    rows.push_back({slot, btn, label, value, pos});
+    auto* item = DeviceTypeItem::Create(rowParent, "DeviceBtn" + std::to_string(index++), pos, !inRide_);
+    item->SetDeviceType(slot, false, [this](BLEType t) { OnClickSlot(t); });
+    rows.push_back({slot, item->button, item->deviceNameText, item->valueText, pos, item});
   }
 }
 
@@ -118,22 +118,6 @@ const DeviceTypePanelUI::Row* DeviceTypePanelUI::RowOf(BLEType slot) const {
   for (auto& r : rows)
     if (r.slot == slot) return &r;
   return nullptr;
-}
-
-void DeviceTypePanelUI::Update() {
-  auto* hub = Hub();
-  if (!hub) return;
-  for (auto& r : rows) {
-    auto dev = hub->GetDeviceInfoByType(r.slot);
-    if (!dev) {
-      r.nameText->SetText(SlotName(r.slot));
-      r.valueText->SetText("+");
-      continue;
-    }
-    r.nameText->SetText(dev->Name.empty() ? dev->UUID : dev->Name);
-    bool shows = dev->connectStatus == 1 || dev->isVorna();
-    r.valueText->SetText(shows ? DevicePageRules::SlotValue(r.slot, *dev, Unit) : "NO SIGNAL");
-  }
 }
 
 void DeviceTypePanelUI::ChangeSport(ConnectMode mode) {
@@ -361,6 +345,7 @@ DeviceUI* DeviceUI::Build(engine::GameObject* parent, const std::string& name) {
   ui->powerSelectPanel = PowerSelectPanel::Build(go.get(), ui, false);
   ui->flywheelTypePanelUi = FlywheelTypePanelUI::Build(go.get());
   ui->speedDeviceOptionPanel = SpeedDeviceOptionPanel::Build(go.get());
+  ui->deviceBrandListUI = DeviceBrandList::Build(go.get());
   go->SetActive(true);
   return ui;
 }
@@ -399,6 +384,10 @@ void DeviceUI::ShowPage(DevicePageType type) {
 }
 
 void DeviceUI::ShowSpeedTypePanel() { speedDeviceOptionPanel->gameObject()->SetActive(true); }
+
+void DeviceUI::ShowBrands(BLEType bleType) {
+  if (deviceBrandListUI) deviceBrandListUI->Show(bleType);
+}
 
 void DeviceUI::ShowFlywheelTypePanel() {
   auto* hub = Hub();

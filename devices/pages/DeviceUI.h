@@ -24,7 +24,9 @@
 
 namespace quorin {
 
+class DeviceBrandList;
 class DeviceSearchPanelUI;
+class DeviceTypeItem;
 class DeviceUI;
 
 // The overview: the sport choice and one row per slot of the machine, laid out by sport and
@@ -45,6 +47,7 @@ class DeviceTypePanelUI : public engine::Component {
     engine::ui::Button* button;
     engine::ui::Text *nameText, *valueText;
     engine::Vector2 pos;  // where the layout placed it
+    DeviceTypeItem* item;
   };
   std::vector<Row> rows;
   ConnectMode _selectConnectMode = ConnectMode::Bicycle;
@@ -68,7 +71,6 @@ class DeviceTypePanelUI : public engine::Component {
   void OnClickBack();
   const Row* RowOf(BLEType slot) const;
   void OnEnable() override;
-  void Update() override;
 
  private:
   bool inRide_ = false;
@@ -121,6 +123,7 @@ class DeviceUI : public DevicePageRoot {
   PowerSelectPanel* powerSelectPanel = nullptr;
   FlywheelTypePanelUI* flywheelTypePanelUi = nullptr;
   SpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
+  DeviceBrandList* deviceBrandListUI = nullptr;
 
   // The page object with its panels under `parent`.
   static DeviceUI* Build(engine::GameObject* parent, const std::string& name = "DeviceUI");
@@ -129,6 +132,8 @@ class DeviceUI : public DevicePageRoot {
   void ShowPage(DevicePageType type) override;
   void ShowSpeedTypePanel() override;
   void ShowFlywheelTypePanel() override;
+  // Opens the supported-brand list of a slot.
+  void ShowBrands(BLEType bleType);
   // Closes the home page (the page manager in the home scene, else the page object).
   void Close(bool withMessage);
 

@@ -98,7 +98,7 @@ void SpeedDeviceCompanyItem::SetContent(const std::string& manufacturerEnName, e
 // ------------------------------------------------------------------ panels
 
 void SpeedDeviceOptionPanel::Fill(SpeedDeviceOptionPanel* p, engine::GameObject* go) {
-  p->_deviceTypeManager = deviceTypeManager;
+  p->_deviceTypeManager = DeviceTypeManager::current;
   p->itemParent = engine::GameObject::Create("itemParent", go).get();
   engine::GameObject::Create("header", p->itemParent);  // the fixed first element
   p->toggleGroup = go->AddComponent<engine::ui::ToggleGroup>();
@@ -140,7 +140,7 @@ void SpeedDeviceOptionPanel::ParseData() {
 }
 
 void SpeedDeviceOptionPanel::SetContent() {
-  if (!_deviceTypeManager) _deviceTypeManager = deviceTypeManager;
+  if (!_deviceTypeManager) _deviceTypeManager = DeviceTypeManager::current;
   if (!_deviceTypeManager) return;
   float y = 200;
   for (const auto& maker : _deviceTypeManager->makerOrder) {

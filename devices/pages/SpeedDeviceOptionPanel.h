@@ -4,7 +4,7 @@
 // name ("SpeedDeviceTypeMode"). The home page has `SpeedDeviceOptionPanel`, the in-ride page
 // `GameSpeedDeviceOptionPanel`; one tap sets the choice of both.
 //
-//   SpeedDeviceOptionPanel::deviceTypeManager = &types;   // the boot configuration's table
+//   DeviceTypeManager::current = &types;   // the boot configuration's table
 //   auto* panel = SpeedDeviceOptionPanel::Build(page);
 //   panel->gameObject()->SetActive(true);                 // builds the rows
 //   panel->Rows()[0]->hardwareNameToggle->Click();
@@ -65,8 +65,6 @@ class SpeedDeviceOptionPanel : public engine::Component {
   // The stored keys.
   static constexpr const char* kKey = "SpeedDeviceTypeMode";
   static constexpr const char* kNumKeys[4] = {"numA", "numB", "numC", "numD"};
-  // The model table (the app's; none: no makers).
-  static inline DeviceTypeManager* deviceTypeManager = nullptr;
   // The home page's choice.
   static inline std::optional<DeviceTypeInfo> selectInfo;
 
