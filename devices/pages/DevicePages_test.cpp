@@ -11,6 +11,9 @@
 #include "devices/pages/DeviceBrandList.h"
 #include "devices/pages/DeviceTypeItem.h"
 #include "devices/vrel/VrelManager.h"
+#include "devices/network/WahooNetManager.h"
+#include "engine/plugins/mdns/SimMDNS.h"
+#include "testing/NetworkTrainer.h"
 #include "devices/pages/LimitCheckerUI.h"
 #include "devices/pages/ShowDeviceDataUI.h"
 #include "devices/pages/VornaPowerDataUI.h"
@@ -970,6 +973,105 @@ TEST_F(SlotRowTest, TheShifterRowShowsBatteryAndGearsAndSwitchesScenes) {
   EXPECT_EQ(SimBluetooth::Instance()->Writes().size(), writes);
   EXPECT_EQ(Toast(), "切换场景失败");
   VrelManager::ResetSessions();
+}
+
+// A network trainer found on the local network is offered and connected like a Bluetooth one.
+class NetworkTrainerRowTest : public DevicePageTest {
+ protected:
+  void SetUp() override {
+    DevicePageTest::SetUp();
+    WahooNetManager::Instance().Shutdown();
+    WahooNetManager::InstallHooks();
+    ASSERT_TRUE(trainer.Start());
+    trainer.SetRider(180, 90, 30);
+    trainer.SetNotifyInterval(0.05);
+    engine::sim::SimMDNS::Install({{"KICKR NET 1234", "127.0.0.1", trainer.Port(), "0x1826,0x1818", "SN1234"}});
+    uuid = "127.0.0.1:" + std::to_string(trainer.Port());
+  }
+  void TearDown() override {
+    WahooNetManager::Instance().Shutdown();
+    trainer.Stop();
+    engine::sim::SimMDNS::Uninstall();
+    DevicePageTest::TearDown();
+  }
+  testing::NetworkTrainer trainer;
+  std::string uuid;
+};
+
+TEST_F(NetworkTrainerRowTest, TheTrainerRowConnectsOverTheNetwork) {
+  Search(BLEType::Fec);
+  DeviceSearchItem* row = nullptr;
+  ASSERT_TRUE(loop().RunUntil([&] { return (row = panel->RowOf(uuid)) != nullptr; }, 10));
+  EXPECT_EQ(row->nameText->text, "KICKR NET 1234");
+  row->itemButton->onClick.Invoke();
+  ASSERT_TRUE(loop().RunUntil([&] {
+    auto d = hub->GetDeviceInfoByType(BLEType::Fec);
+    return d && d->connectStatus == 1 && d->Power() > 0;
+  }, 10));
+  auto d = hub->GetDeviceInfoByType(BLEType::Fec);
+  EXPECT_TRUE(d->isNetDevice);
+  EXPECT_EQ(d->UUID, uuid);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  EXPECT_TRUE(trainer.NotificationsEnabled());
+  // The overview's row shows the network trainer's own power.
+  page->ShowPage(DevicePageType::Type);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->RowOf(BLEType::Fec)->valueText->text == "180W"; }, 5))
+      << page->deviceTypePanelUi->RowOf(BLEType::Fec)->valueText->text;
+  // Not offered to the heart-rate slot.
+  Search(BLEType::Heart);
+  loop().RunFor(2.5);
+  EXPECT_EQ(panel->RowOf(uuid), nullptr);
+}
+
+// The in-ride search's failure dialog: one RETRY button that searches again.
+class InRideFailureTest : public OverviewTest {
+ protected:
+  void Customize(engine::sim::SimBluetoothScript& s) override {
+    engine::sim::SimDevice silent;
+    silent.uuid = "5A:00:00:00:00:0A";
+    silent.name = "QUORIN SIM SILENT";
+    silent.serviceBits = 16;
+    silent.hangsOnConnect = true;
+    s.devices.push_back(silent);
+    engine::sim::SimDevice refusing = silent;
+    refusing.uuid = "5A:00:00:00:00:0B";
+    refusing.name = "QUORIN SIM PAIRED";
+    refusing.hangsOnConnect = false;
+    refusing.refuseReason = 14;
+    s.devices.push_back(refusing);
+  }
+};
+
+TEST_F(InRideFailureTest, ATimedOutOrRefusedConnectOffersRetry) {
+  auto* ride = GameDeviceUI::Build(canvas.get());
+  loop().RunFrames(2);
+  auto* search = ride->deviceSearchPanelUi;
+  struct Case {
+    const char* uuid;
+    double within;
+    std::string text;
+  } cases[] = {{"5A:00:00:00:00:0A", 25, DevicePageRules::kFailText},
+               {"5A:00:00:00:00:0B", 5, DevicePageRules::kForgetDeviceText}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.uuid);
+    ride->ShowPage(DevicePageType::Search);
+    search->SetSearchDevice(BLEType::Fec);
+    DeviceSearchItem* row = nullptr;
+    ASSERT_TRUE(loop().RunUntil([&] { return (row = search->RowOf(c.uuid)) != nullptr; }, 5));
+    double from = loop().UnscaledTime();
+    row->itemButton->onClick.Invoke();
+    auto* alert = gc->infoConfirmAlert;
+    ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, c.within + 5));
+    EXPECT_LT(loop().UnscaledTime() - from, c.within);
+    EXPECT_EQ(alert->contentText->text, c.text);
+    EXPECT_FALSE(alert->cancelBtn->gameObject()->activeInHierarchy());  // one button
+    EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Fec), nullptr);
+    alert->ConfirmButtonOnClick();
+    loop().RunFrames(1);
+    EXPECT_TRUE(search->Searching());
+    EXPECT_EQ(search->RowCount(), 0);
+    EXPECT_TRUE(loop().RunUntil([&] { return search->RowOf("5A:00:00:00:00:01") != nullptr; }, 5));
+  }
 }
 
 }  // namespace
