@@ -33,6 +33,7 @@
 #include "home/SportTypeUI.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
 
@@ -430,6 +431,64 @@ TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) 
   EXPECT_FALSE(limitIcon);  // 200 W is under every limit
   EXPECT_TRUE(lockTip);
   EXPECT_EQ(lockSprite, "limit_locked");
+  engine::MainLoop::Reset();
+}
+
+// A trainer reporting its drag level, paired during a free ride: after the silent baseline a
+// change shows the rider's gear.
+TEST(AppInRideDeviceWidgetsTest, ADragLevelChangeShowsTheGearInAFreeRide) {
+  testing::TempDataDir dir;
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.3; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 180, 85, 130}};
+  opt.printSeconds = false;
+  constexpr const char* kDrag = "5A:00:00:00:00:0D";
+  opt.simDevices = [](engine::sim::SimBluetoothScript& script) {
+    engine::sim::SimDevice drag;
+    drag.uuid = kDrag;
+    drag.name = "DRAG TRAINER";
+    drag.model = 84;
+    drag.serviceBits = 16;
+    drag.profiles = {engine::sim::SimProfile::IndoorBike};
+    drag.dragLevel = 30;
+    script.devices.push_back(drag);
+  };
+  bool paired = false, shown = false, silentBaseline = true;
+  std::string name, output, gearText;
+  opt.eachSecond = [&](int second) {
+    auto& loop = engine::MainLoop::Get();
+    auto* hub = BLEBridge::manager;
+    auto* popup = ShowDeviceDataUI::instance;
+    if (!hub || !popup) return;
+    if (second == 1) {
+      hub->StartScan(ToInt(BLEType::SpinningBike));
+      loop.RunFor(1.5);
+      for (auto& info : hub->ListSearchable(ToInt(BLEType::SpinningBike)))
+        if (info.uuid == kDrag) hub->Connect(BLEType::SpinningBike, info);
+      hub->StopScan();
+      paired = loop.RunUntil([&] { return hub->GetConnectionStatusByType(ToInt(BLEType::SpinningBike)) == 1; }, 5);
+    }
+    if (second > 1 && second < 8 && popup->shouDataGO->activeSelf()) silentBaseline = false;
+    if (second == 14) {
+      engine::sim::SimBluetooth::Instance()->SetDragLevel(kDrag, 40);
+      shown = loop.RunUntil([&] { return popup->shouDataGO->activeSelf(); }, 5);
+      name = popup->nameText->text;
+      output = popup->outputText->text;
+      gearText = I18N::GetText("Gear");
+      if (gearText.empty()) gearText = "Gear";
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(paired);
+  EXPECT_TRUE(silentBaseline);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(output, "L12");  // ceil(40 x 0.3)
+  EXPECT_EQ(name, gearText);
   engine::MainLoop::Reset();
 }
 
