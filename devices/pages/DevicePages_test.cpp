@@ -1074,5 +1074,25 @@ TEST_F(InRideFailureTest, ATimedOutOrRefusedConnectOffersRetry) {
   }
 }
 
+TEST_F(OverviewTest, LeavingSettlesThePowerSourceButARideKeepsItsDefault) {
+  ASSERT_NE(Connect(BLEType::Speed, "5A:00:00:00:00:05"), nullptr);
+  page->ShowPage(DevicePageType::Type);
+  loop().RunFrames(1);
+  // Only a speed sensor: it becomes the source and the page closes.
+  ASSERT_TRUE(overview->backButton->Click());
+  EXPECT_EQ(hub->defaultPowerDevice, ToInt(BLEType::Speed));
+  EXPECT_EQ(hub->defaulPowerDeviceUUID, "5A:00:00:00:00:05");
+  EXPECT_FALSE(page->powerSelectPanel->gameObject()->activeSelf());
+  // In a ride the sensor goes; leaving the tab keeps the default the ride has.
+  auto* ride = GameDeviceUI::Build(canvas.get());
+  loop().RunFrames(2);
+  hub->UnlinkDevice(BLEType::Speed);
+  EXPECT_FALSE(ride->SettlePowerSource());
+  EXPECT_EQ(hub->defaulPowerDeviceUUID, "5A:00:00:00:00:05");
+  // At home the same leaves no default.
+  overview->OnClickBack();
+  EXPECT_EQ(hub->defaulPowerDeviceUUID, "");
+}
+
 }  // namespace
 }  // namespace quorin

@@ -50,19 +50,25 @@ const std::vector<std::pair<float, float>>& PowerLayout(size_t count, bool inRid
   return (inRide ? kRide : kHome)[std::min<size_t>(count, 3)];
 }
 
-// The back button's power-source rule: several candidates open the choice, one is taken, none
-// clears the default. True when the choice opened.
-bool SettlePower(DevicePageRoot* root) {
+// The back button's power-source rule: a connected spinning bike is the source on its machine;
+// otherwise several candidates open the choice, one is taken, and none clears the default
+// (not in a ride, where the ride keeps what it had). True when the choice opened.
+bool SettlePower(DevicePageRoot* root, bool inRide) {
   auto* hub = Hub();
   if (!hub) return false;
+  if (hub->connectMode() == ConnectMode::SpinningBike) {
+    if (hub->GetDeviceInfoByType(BLEType::SpinningBike)) PowerSelectPanel::SetDefaultPowerDevice(BLEType::SpinningBike);
+    return false;
+  }
   std::vector<int> types;
   int count = hub->GetDefaultDeviceCountAndDeviceTypes(types);
-  if (hub->connectMode() == ConnectMode::Bicycle && count > 1) {
+  if (count > 1) {
     root->ShowPage(DevicePageType::PowerSelect);
+    hub->StoreConnectedDevice();
     return true;
   }
   if (count == 1) PowerSelectPanel::SetDefaultPowerDevice(static_cast<BLEType>(types[0]));
-  else if (count == 0) PowerSelectPanel::SetDefaultPowerDeviceByNoDevice();
+  else if (!inRide) PowerSelectPanel::SetDefaultPowerDeviceByNoDevice();
   return false;
 }
 
@@ -227,7 +233,7 @@ void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
 void DeviceTypePanelUI::OnClickBack() {
   if (!inRide_)
     if (auto* gc = GameController::manager) gc->isLockChangeBleConnectMode = false;
-  if (SettlePower(root)) return;
+  if (SettlePower(root, inRide_)) return;
   if (onBack) onBack();
 }
 
@@ -484,7 +490,7 @@ void GameDeviceUI::AfterConnected() {
 
 bool GameDeviceUI::SettlePowerSource(std::function<void()> closeFunc) {
   powerSelectPanel->SetCloseFunc(std::move(closeFunc));
-  return SettlePower(this);
+  return SettlePower(this, true);
 }
 
 }  // namespace quorin
