@@ -20,6 +20,7 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "home/HomepageUI.h"
+#include "home/guide/GuideManager.h"
 #include "home/OptionsUI.h"
 #include "home/previews/HelpCentre.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -83,6 +84,10 @@ void InstallDeviceWidgets() {
 
 void InstallAppDevicePages() {
   InstallDeviceWidgets();
+  // The flywheel choice lets the first-use guide press its next button.
+  FlywheelTypePanelUI::registerGuideStep = [](int step, std::function<void()> action) {
+    if (auto* gm = GuideManager::Get()) gm->RegisterAdditionCallback(step, std::move(action));
+  };
   // The speed-trainer models come with the boot configuration; a saved choice is restored.
   DeviceTypeManager::current = &AppDeviceTypes();
   SpeedDeviceOptionPanel::ParseData();

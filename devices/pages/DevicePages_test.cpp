@@ -1094,5 +1094,40 @@ TEST_F(OverviewTest, LeavingSettlesThePowerSourceButARideKeepsItsDefault) {
   EXPECT_EQ(hub->defaulPowerDeviceUUID, "");
 }
 
+TEST_F(DevicePageTest, TheFlywheelKindIsSetByTheTapAndNextOnlyCloses) {
+  std::function<void()> guideAction;
+  int guideStep = -1;
+  FlywheelTypePanelUI::registerGuideStep = [&](int step, std::function<void()> action) {
+    guideStep = step;
+    guideAction = std::move(action);
+  };
+  auto* fly = page->flywheelTypePanelUi;
+  fly->gameObject()->SetActive(true);
+  loop().RunFrames(1);
+  EXPECT_EQ(guideStep, 15);
+  EXPECT_FALSE(fly->nextButton->IsInteractable());
+  EXPECT_EQ(fly->leftBg->sprite, fly->leftImageSprites[0]);
+  ASSERT_TRUE(fly->leftButton->Click());
+  EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::LiveFly);
+  EXPECT_FLOAT_EQ(fly->leftIcon->color.a, 1.0f);
+  ASSERT_TRUE(fly->rightButton->Click());
+  EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::DeadFly);
+  EXPECT_EQ(fly->rightBg->sprite, fly->rightImageSprites[1]);
+  EXPECT_FLOAT_EQ(fly->leftIcon->color.a, 0.6f);
+  EXPECT_TRUE(fly->nextButton->IsInteractable());
+  // Closed without confirming: the kind stays; shown again it starts unmarked and disabled.
+  fly->gameObject()->SetActive(false);
+  EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::DeadFly);
+  fly->gameObject()->SetActive(true);
+  EXPECT_FALSE(fly->nextButton->IsInteractable());
+  EXPECT_EQ(fly->rightBg->sprite, fly->rightImageSprites[0]);
+  ASSERT_TRUE(fly->leftButton->Click());
+  ASSERT_TRUE(guideAction);
+  guideAction();  // the guide presses next
+  EXPECT_FALSE(fly->gameObject()->activeSelf());
+  EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::LiveFly);
+  FlywheelTypePanelUI::registerGuideStep = nullptr;
+}
+
 }  // namespace
 }  // namespace quorin

@@ -325,16 +325,57 @@ FlywheelTypePanelUI* FlywheelTypePanelUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "FlywheelTypePanelUI");
   go->SetActive(false);
   auto* p = go->AddComponent<FlywheelTypePanelUI>();
-  p->deadFlyButton = DialogKit::MakeButton(go, "deadFlyButton", {-100, 0}, {160, 160}, "DEAD FLYWHEEL").first;
-  p->liveFlyButton = DialogKit::MakeButton(go, "liveFlyButton", {100, 0}, {160, 160}, "LIVE FLYWHEEL").first;
-  p->deadFlyButton->onClick.AddListener([p] { p->Choose(DeviceFlywheel::DeadFly); });
-  p->liveFlyButton->onClick.AddListener([p] { p->Choose(DeviceFlywheel::LiveFly); });
+  p->leftButton = DialogKit::MakeButton(go, "leftButton", {-100, 0}, {160, 160}, "LIVE FLYWHEEL").first;
+  p->rightButton = DialogKit::MakeButton(go, "rightButton", {100, 0}, {160, 160}, "DEAD FLYWHEEL").first;
+  p->leftBg = DialogKit::MakeImage(p->leftButton->gameObject(), "leftBg", {0, 0}, {160, 160});
+  p->leftIcon = DialogKit::MakeImage(p->leftButton->gameObject(), "leftIcon", {0, 20}, {80, 80});
+  p->rightBg = DialogKit::MakeImage(p->rightButton->gameObject(), "rightBg", {0, 0}, {160, 160});
+  p->rightIcon = DialogKit::MakeImage(p->rightButton->gameObject(), "rightIcon", {0, 20}, {80, 80});
+  p->nextButton = DialogKit::MakeButton(go, "nextButton", {0, -160}, {200, 50}, "NEXT").first;
+  p->nextButton->SetInteractable(false);
   return p;
 }
 
-void FlywheelTypePanelUI::Choose(DeviceFlywheel f) {
-  if (auto* hub = Hub()) hub->SetDeviceFlywheel(f);
-  if (DeviceUI::instance) DeviceUI::instance->ShowPage(DevicePageType::Type);
+void FlywheelTypePanelUI::Start() {
+  leftButton->onClick.AddListener([this] { OnClickLeftButton(); });
+  rightButton->onClick.AddListener([this] { OnClickRightButton(); });
+  nextButton->onClick.AddListener([this] { OnClickNextButton(); });
+  // The first-use guide moves past this panel by pressing next.
+  if (registerGuideStep) {
+    auto self = gameObject()->Handle();
+    registerGuideStep(kGuideStep, [self] {
+      auto go = self.lock();
+      if (!go || go->destroyed()) return;
+      if (auto* p = go->GetComponent<FlywheelTypePanelUI>()) p->nextButton->onClick.Invoke();
+    });
+  }
+}
+
+void FlywheelTypePanelUI::OnClickLeftButton() {
+  nextButton->SetInteractable(true);
+  if (auto* hub = Hub()) hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
+  SetTypeStatus(true, false);
+}
+
+void FlywheelTypePanelUI::OnClickRightButton() {
+  nextButton->SetInteractable(true);
+  if (auto* hub = Hub()) hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
+  SetTypeStatus(false, true);
+}
+
+// The kind was set by the tap; confirming only closes.
+void FlywheelTypePanelUI::OnClickNextButton() { gameObject()->SetActive(false); }
+
+void FlywheelTypePanelUI::OnDisable() {
+  SetTypeStatus(false, false);
+  nextButton->SetInteractable(false);
+}
+
+void FlywheelTypePanelUI::SetTypeStatus(bool leftSelect, bool rightSelect) {
+  leftBg->SetSprite(leftImageSprites[leftSelect ? 1 : 0]);
+  rightBg->SetSprite(rightImageSprites[rightSelect ? 1 : 0]);
+  leftIcon->color = {1, 1, 1, leftSelect ? 1.0f : 0.6f};
+  rightIcon->color = {1, 1, 1, rightSelect ? 1.0f : 0.6f};
 }
 
 // ------------------------------------------------------------------ home root
@@ -403,7 +444,7 @@ void DeviceUI::ShowFlywheelTypePanel() {
   auto d = DevicePageRules::Flywheel(dev->ModelId(), dev->Name, dev->supportPower, dev->isNetDevice, true,
                                      AtHomeScene());
   if (d.set) hub->SetDeviceFlywheel(*d.set);
-  else if (d.askRider) ShowPage(DevicePageType::FlyWheel);
+  else if (d.askRider) flywheelTypePanelUi->gameObject()->SetActive(true);  // on top of the current panel
 }
 
 void DeviceUI::Close(bool withMessage) {

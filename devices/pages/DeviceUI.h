@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -110,9 +111,23 @@ class PowerSelectPanel : public engine::Component {
 // The flywheel kind of a spinning bike that cannot tell it itself (home page only).
 class FlywheelTypePanelUI : public engine::Component {
  public:
-  engine::ui::Button *deadFlyButton = nullptr, *liveFlyButton = nullptr;
+  // Registers an extra action for a first-use guide step (the app joins the guide engine).
+  static inline std::function<void(int step, std::function<void()> action)> registerGuideStep;
+  static constexpr int kGuideStep = 15;
+  engine::ui::Button* nextButton = nullptr;
+  engine::ui::Image *leftBg = nullptr, *leftIcon = nullptr, *rightBg = nullptr, *rightIcon = nullptr;
+  std::array<std::string, 2> leftImageSprites{"fly_left_off", "fly_left_on"};
+  std::array<std::string, 2> rightImageSprites{"fly_right_off", "fly_right_on"};
+  engine::ui::Button *leftButton = nullptr, *rightButton = nullptr;  // LiveFly, DeadFly
+
   static FlywheelTypePanelUI* Build(engine::GameObject* parent);
-  void Choose(DeviceFlywheel f);
+  void OnClickLeftButton();
+  void OnClickRightButton();
+  void OnClickNextButton();
+  void SetTypeStatus(bool leftSelect, bool rightSelect);
+  void Start() override;
+  void OnEnable() override { SetTypeStatus(false, false); }
+  void OnDisable() override;
 };
 
 class DeviceUI : public DevicePageRoot {
