@@ -814,9 +814,15 @@ TEST_F(OverviewTest, AFilledSlotIsRemovedAfterAskingAtHomeAndAtOnceInARide) {
   EXPECT_FLOAT_EQ(ride->deviceTypePanelUi->RowOf(BLEType::Heart)->pos.x, 496);
   ASSERT_TRUE(ride->deviceTypePanelUi->RowOf(BLEType::Heart)->button->Click());
   EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Heart), nullptr);
-  // With Bluetooth off a tap on an empty slot explains why nothing is searched.
+  // With Bluetooth off a tap on an empty slot explains why nothing is searched, and the home
+  // overview's state follows without reopening.
+  EXPECT_EQ(overview->naviBleStatusImage->sprite, "ble_on");
+  EXPECT_FALSE(overview->naviBleStatusText->gameObject()->activeSelf());
   SimBluetooth::Instance()->SetBluetooth(false);
   loop().RunFrames(3);
+  EXPECT_EQ(overview->naviBleStatusImage->sprite, "ble_off");
+  EXPECT_TRUE(overview->naviBleStatusText->gameObject()->activeSelf());
+  EXPECT_EQ(ride->deviceTypePanelUi->naviBleStatusButton, nullptr);
   ASSERT_TRUE(ride->deviceTypePanelUi->RowOf(BLEType::Fec)->button->Click());
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text,

@@ -91,13 +91,43 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
   p->spinButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::SpinningBike); });
   p->rowerButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Rower); });
-  // The in-ride overview has no sport choice.
-  if (inRide)
+  // The in-ride overview has no sport choice and no Bluetooth state.
+  if (inRide) {
     for (auto* b : {p->bikeButton, p->spinButton, p->rowerButton}) b->gameObject()->SetActive(false);
+    return p;
+  }
+  p->naviBleStatusButton = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "").first;
+  p->naviBleStatusImage = DialogKit::MakeImage(p->naviBleStatusButton->gameObject(), "naviBleStatusImage", {0, 0}, {40, 40});
+  p->naviBleStatusText = DialogKit::MakeText(go, "naviBleStatusText", {200, 300}, {160, 40}, Unit("Bluetooth is off"), 14);
+  p->naviBleStatusButton->onClick.AddListener([] {
+    auto* gc = GameController::manager;
+    auto* hub = Hub();
+    if (!gc || !gc->infoConfirmAlert || !hub || hub->bleStatus) return;
+    gc->infoConfirmAlert->ShowWithText(
+        Unit("TIPS"),
+        Unit("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
+        {}, Unit("DETERMINE"), "", ConfirmAlertType::Single);
+  });
   return p;
 }
 
-void DeviceTypePanelUI::OnEnable() { Refresh(); }
+void DeviceTypePanelUI::OnEnable() {
+  Refresh();
+  if (!inRide_) SetBleButtonsState(_currentBleStatus);
+}
+
+void DeviceTypePanelUI::Update() {
+  auto* hub = Hub();
+  if (inRide_ || !hub || hub->bleStatus == _currentBleStatus) return;
+  _currentBleStatus = hub->bleStatus;
+  SetBleButtonsState(_currentBleStatus);
+}
+
+void DeviceTypePanelUI::SetBleButtonsState(bool on) {
+  if (!naviBleStatusImage) return;
+  naviBleStatusImage->SetSprite(naviBleStatusImageSprites[on ? 1 : 0]);
+  naviBleStatusText->gameObject()->SetActive(!on);
+}
 
 void DeviceTypePanelUI::Refresh() {
   auto* hub = Hub();
@@ -231,8 +261,11 @@ void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
 }
 
 void DeviceTypePanelUI::OnClickBack() {
-  if (!inRide_)
+  if (!inRide_) {
     if (auto* gc = GameController::manager) gc->isLockChangeBleConnectMode = false;
+    if (auto* camera = engine::GameObject::FindObject("Camera_00"))
+      camera->transform().localRotation = engine::Quaternion::Identity();
+  }
   if (SettlePower(root, inRide_)) return;
   if (onBack) onBack();
 }

@@ -42,6 +42,12 @@ class DeviceTypePanelUI : public engine::Component {
   DeviceSearchPanelUI* search = nullptr;
   engine::ui::Button* backButton = nullptr;
   engine::ui::Button *bikeButton = nullptr, *spinButton = nullptr, *rowerButton = nullptr;
+  // The Bluetooth state (home only): picture 0 off, 1 on; the text shows only while off.
+  engine::ui::Button* naviBleStatusButton = nullptr;
+  engine::ui::Text* naviBleStatusText = nullptr;
+  engine::ui::Image* naviBleStatusImage = nullptr;
+  std::array<std::string, 2> naviBleStatusImageSprites{"ble_off", "ble_on"};
+  bool _currentBleStatus = false;
   engine::GameObject* rowParent = nullptr;
   struct Row {
     BLEType slot;
@@ -71,7 +77,9 @@ class DeviceTypePanelUI : public engine::Component {
   void OnClickSlot(BLEType slot);
   void OnClickBack();
   const Row* RowOf(BLEType slot) const;
+  void SetBleButtonsState(bool on);
   void OnEnable() override;
+  void Update() override;
 
  private:
   bool inRide_ = false;
