@@ -35,12 +35,6 @@ std::string Unit(const std::string& key) {
 
 bool AtHomeScene() { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }
 
-const char* SlotName(BLEType slot) {
-  static const char* kNames[kBLETypeCount] = {"SMART TRAINER", "POWER METER", "SPEED",   "CADENCE",
-                                              "HEART RATE",    "SPIN BIKE",   "ROWER", "ZOLO"};
-  return kNames[ToInt(slot)];
-}
-
 // Rows of the power-source choice by the number of offered slots: (x, y) per row.
 const std::vector<std::pair<float, float>>& PowerLayout(size_t count, bool inRide) {
   static const std::vector<std::vector<std::pair<float, float>>> kHome = {
@@ -311,12 +305,13 @@ void PowerSelectPanel::OnEnable() {
   const auto& layout = PowerLayout(types.size(), inRide);
   for (size_t i = 0; i < types.size() && i < layout.size(); ++i) {
     BLEType slot = static_cast<BLEType>(types[i]);
-    auto [btn, label] = DialogKit::MakeButton(itemParent, std::string("item") + std::to_string(types[i]),
-                                              {layout[i].first, layout[i].second}, {140, 140}, SlotName(slot));
-    auto* mark = DialogKit::MakeImage(btn->gameObject(), "selectImage", {0, 60}, {20, 20});
+    // The row shows the slot and its device like an overview row, with a selection mark.
+    auto* row = DeviceTypeItem::Create(itemParent, std::string("item") + std::to_string(types[i]),
+                                       {layout[i].first, layout[i].second}, false);
+    row->SetDeviceType(slot, true, [this](BLEType t) { OnClickDeviceTypeItem(t); });
+    auto* mark = DialogKit::MakeImage(row->gameObject(), "selectImage", {0, 100}, {20, 20});
     mark->gameObject()->SetActive(false);
-    btn->onClick.AddListener([this, slot] { OnClickDeviceTypeItem(slot); });
-    items.push_back({slot, btn, mark, layout[i].first, layout[i].second});
+    items.push_back({slot, row->button, mark, layout[i].first, layout[i].second});
   }
 }
 
