@@ -561,7 +561,7 @@ TEST_F(DragLevelTest, TheFirstLevelIsASilentBaselineAndOnlyChangesOfTwoShow) {
   // The rider's tap hides a shown pop-up at once.
   sim->SetDragLevel(kDrag, 50);
   ASSERT_TRUE(loop().RunUntil([&] { return popup->shouDataGO->activeSelf(); }, 5));
-  popup->clickBtn->onClick.Invoke();
+  ASSERT_TRUE(popup->clickBtn->Click());
   EXPECT_FALSE(popup->shouDataGO->activeSelf());
   // Unlinking the trainer clears the baseline: the next device starts with a new one.
   hub->UnlinkDevice(BLEType::SpinningBike);

@@ -38,6 +38,8 @@ LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
   ui->improveLevel->onClick.AddListener([] {
     if (hooks.openRiderLevels) hooks.openRiderLevels();
   });
+  ui->limitCheckImage->raycastTarget = false;
+  ui->iconTip->raycastTarget = false;
   ui->limitCheckImage->gameObject()->SetActive(false);
   ui->limitCheck->SetActive(false);
   return ui;

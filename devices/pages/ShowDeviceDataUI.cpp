@@ -87,6 +87,9 @@ void ShowDeviceDataUI::Awake() {
   progressImage = DialogKit::MakeImage(shouDataGO, "progressImage", {0, -30}, {220, 12});
   nameText = DialogKit::MakeText(shouDataGO, "nameText", {-60, 15}, {120, 30}, "", 16);
   outputText = DialogKit::MakeText(shouDataGO, "outputText", {60, 15}, {120, 30}, "", 22);
+  // The pictures let the tap through to the pop-up's button.
+  bg->raycastTarget = false;
+  progressImage->raycastTarget = false;
   shouDataGO->SetActive(false);
   nameText->SetText(T("Drag"));
   bg->SetSprite(bgSprites[0]);

@@ -34,6 +34,9 @@ VornaPowerDataUI* VornaPowerDataUI::Build(engine::GameObject* parent) {
       DialogKit::MakeText(ui->UnusedelectricEnergyObj, "unusedElectricEnergyText", {40, 0}, {120, 30}, "0.00", 18);
   ui->animImage1 = DialogKit::MakeImage(ui->electricObj, "animImage1", {-110, 0}, {40, 40});
   ui->animImage2 = DialogKit::MakeImage(ui->electricObj, "animImage2", {-110, 0}, {30, 30});
+  // A display only: taps pass through to the ride's controls.
+  for (auto* img : {ui->bg, ui->animImage1, ui->animImage2}) img->raycastTarget = false;
+  ui->dataObj->SetActive(false);
   ui->electricObj->SetActive(false);
   return ui;
 }
