@@ -1135,5 +1135,31 @@ TEST_F(DevicePageTest, TheFlywheelKindIsSetByTheTapAndNextOnlyCloses) {
   FlywheelTypePanelUI::registerGuideStep = nullptr;
 }
 
+// A speed sensor without crank data: its speed row shows km/h, the cadence slot it also serves
+// says it measures speed.
+class SpeedOnlySensorTest : public DevicePageTest {
+ protected:
+  void Customize(engine::sim::SimBluetoothScript& s) override {
+    engine::sim::SimDevice sensor;
+    sensor.uuid = "5A:00:00:00:00:0F";
+    sensor.name = "QUORIN SIM SPEED";
+    sensor.serviceBits = 4;
+    sensor.profiles = {engine::sim::SimProfile::SpeedOnly};
+    s.devices.push_back(sensor);
+  }
+};
+
+TEST_F(SpeedOnlySensorTest, TheCadenceRowSaysSpeedMode) {
+  ASSERT_NE(Connect(BLEType::Speed, "5A:00:00:00:00:0F"), nullptr);
+  page->speedDeviceOptionPanel->gameObject()->SetActive(false);
+  ASSERT_NE(Connect(BLEType::Cadence, "5A:00:00:00:00:0F"), nullptr);
+  page->ShowPage(DevicePageType::Type);
+  auto* overview = page->deviceTypePanelUi;
+  ASSERT_TRUE(loop().RunUntil([&] { return overview->RowOf(BLEType::Cadence)->valueText->text == "SPEED MODE"; }, 5))
+      << overview->RowOf(BLEType::Cadence)->valueText->text;
+  EXPECT_EQ(hub->GetDeviceInfoByType(BLEType::Speed)->speedCadenceBit, 1);
+  EXPECT_TRUE(overview->RowOf(BLEType::Speed)->valueText->text.ends_with("KM/H"));
+}
+
 }  // namespace
 }  // namespace quorin

@@ -41,7 +41,9 @@ struct SimRider {
 
 // WahooExtension: the trainer also offers the trainer-extension characteristic (ERG 0x42,
 // simulation mode 0x43, grade 0x46); it reports its data through its other profiles.
-enum class SimProfile { IndoorBike, Rower, CyclingPower, SpeedCadence, HeartRate, FecTrainer, WahooExtension };
+// SpeedOnly: a speed sensor that sends wheel data only (the speed-and-cadence profile without
+// crank data).
+enum class SimProfile { IndoorBike, Rower, CyclingPower, SpeedCadence, HeartRate, FecTrainer, WahooExtension, SpeedOnly };
 
 // How a simulated trainer resists: free (the scripted rider's power), ERG (holds a target while
 // the rider pedals), simulation (the power the scripted speed takes on the commanded grade) or a
