@@ -29,6 +29,7 @@
 #include "ride/bike/MBike.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
+#include "events/store/EventManager.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -310,6 +311,30 @@ TEST_F(AppDevicePagesTest, TheFirstUseGuideFollowsThePagesAndReportsOnce) {
   loop().RunFor(1);
   EXPECT_EQ(DeviceGuideUI::instance, nullptr);
   EXPECT_EQ(reported(), 1);
+}
+
+TEST_F(AppDevicePagesTest, ARaceCountsASpeedSensorOnlyWhenItsEventAllowsIt) {
+  auto* page = OpenFromHome();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  auto* row = SearchFor(page, BLEType::Speed, "5A:00:00:00:00:05");
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->itemButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return BLEBridge::manager->GetConnectionStatusByType(ToInt(BLEType::Speed)) == 1; }, 5));
+  auto* em = EventManager::Instance();
+  ASSERT_NE(em, nullptr);
+  auto* check = CheckDeviceBeforeEnter::Ensure();
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    EventInfo event;
+    event.allowSpeedDevice = allowed;
+    em->selectedInfo = event;
+    bool entered = false;
+    check->CheckTipConnectTargetDevice(MatchType::Match, [&] { entered = true; });
+    EXPECT_EQ(check->lastTipKey().empty(), allowed) << check->lastTipKey();
+    if (!allowed) GameController::manager->infoConfirmAlert->Close(GameController::manager->infoConfirmAlert->dialogID);
+  }
+  em->selectedInfo.reset();
 }
 
 // The in-ride device page is the data menu's equipment tab and shows the ride's live values.
