@@ -5,12 +5,14 @@
 #include "engine/Log.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchRankResult.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/ManagerSlots.h"
 
@@ -34,8 +36,9 @@ bool ControlledMode(MatchType m) {
 class RaceControlLink : public engine::Component {
  public:
   RideComposition* ride = nullptr;
-  bool started = false;
+  bool started = false, panelBuilt = false;
   void Update() override {
+    BuildRankPanel();
     if (started || !ride || !ride->driver || !ride->driver->finishInit || !ride->driver->primaryBike) return;
     started = true;
     ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
@@ -44,6 +47,18 @@ class RaceControlLink : public engine::Component {
     ctl->Init(*ride->driver, ride->driver->matchType);
     // The podium rows and the own row of the in-ride display end at the race distance.
     if (auto rec = ctl->Record(); rec && rec->distance > 0) MatchFinishers::Get().courseLength = rec->distance;
+  }
+  // The rank panel sits on the race display of the mode once the in-ride display made it.
+  void BuildRankPanel() {
+    if (panelBuilt || !ride || !ride->driver) return;
+    const MatchType m = ride->driver->matchType;
+    if (m != MatchType::Match && m != MatchType::DateRidingMatch) return;
+    GameUIControl* ui = GameUIControl::instance;
+    if (!ui || !ui->isInit) return;
+    engine::GameObject* display = m == MatchType::Match ? ui->eventMatchUI : ui->dateRidingUI;
+    if (!display) return;
+    panelBuilt = true;
+    MatchRankResult::Build(display);
   }
 };
 
@@ -74,6 +89,11 @@ void InstallEvents() {
   ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
   ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });
   EventApi::eventHooks.getEventFitData = EventUtil::GetEventFitData;
+  // At the closing time the race control opens the rank panel.
+  if (!ActivityCtrlMan::hooks.openResultDetail)
+    ActivityCtrlMan::hooks.openResultDetail = [] {
+      if (MatchRankResult* panel = MatchRankResult::instance) panel->OpenResultDetail();
+    };
   static bool rideJoined = false, resultJoined = false, ranksJoined = false, manifestJoined = false;
   // The resume manifest keeps the whole selected event of an event ride.
   if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
@@ -93,10 +113,11 @@ void InstallEvents() {
     ranksJoined = true;
     auto prior = ResultApi::resultHooks.showRanks;
     ResultApi::resultHooks.showRanks = [prior](int showType) {
-      if (MatchRankMan* ranks = MatchRankMan::Instance()) {
-        nlohmann::json rows = nlohmann::json::array();
-        for (const auto& r : EventApi::raceData.eventRanks) rows.push_back(r.raw);
-        ranks->ParseEventRankInfos(rows);
+      if (MatchRankMan* ranks = MatchRankMan::Instance()) ranks->AdoptRaceRanks();
+      // The race rank panel (the own result view is the results page's).
+      if (MatchRankResult* panel = MatchRankResult::instance; panel && showType == 0) {
+        panel->ShowRankObj();
+        panel->SetContent();
       }
       if (prior) prior(showType);
     };

@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchRankResult.h"
 #include "events/store/EventManager.h"
 #include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
@@ -42,7 +43,7 @@ json RaceDetail() {
 }
 
 struct Printed {
-  bool held = false, start = false, finish = false, rank = false;
+  bool held = false, start = false, finish = false, rank = false, panelOpened = false, panel = false;
 };
 Printed printed_;
 
@@ -76,9 +77,9 @@ void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const s
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
     // Two scripted riders ahead, tied at rank 1, then whoever posted a result.
-    // Rows carry the rider as "uid" and "id", the time as "secs" and "score" (both readers).
+    // Rows carry the rider as "id" and the time as "score".
     auto row = [](uint32_t uid, int rank, double secs, const std::string& name) {
-      return json{{"uid", uid}, {"id", uid}, {"rank", rank}, {"secs", secs}, {"score", secs}, {"username", name},
+      return json{{"id", uid}, {"rank", rank}, {"score", secs}, {"username", name},
                   {"WKG", 3.1}, {"NP", 230}, {"weight", 72.0}, {"device", 1}, {"limit", 0}};
     };
     json ranks = json::array({row(2001, 1, 230.0, "Rider 2001"), row(2002, 1, 230.0, "Rider 2002")});
@@ -157,6 +158,23 @@ void ReportRaceProgress(std::ostream& out) {
     if (MatchRankMan* ranks = MatchRankMan::Instance()) out << ", own row " << ranks->GetRank();
     out << "\n";
   }
+  // The rider opens the in-ride rank list once the rank is known; a second later it is shown.
+  MatchRankResult* panel = MatchRankResult::instance;
+  if (!panel || !printed_.rank || printed_.panel) return;
+  if (!printed_.panelOpened) {
+    printed_.panelOpened = true;
+    panel->OpenResultDetail();
+    return;
+  }
+  const int rows = panel->rankParentTrans->ChildCount();
+  if (rows == 0) return;
+  printed_.panel = true;
+  out << "rank panel: " << rows << " rows";
+  for (int i = 0; i < rows; ++i)
+    if (auto* row = panel->rankParentTrans->Child(i)->GetComponent<EventRankItem>();
+        row && row->info.id != 0 && GameController::manager && row->info.id == GameController::manager->userInfo.id)
+      out << ", own row " << row->rankText->text << " highlighted " << row->nameText->text;
+  out << "\n";
 }
 
 }  // namespace quorin::app

@@ -80,6 +80,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   // Two riders tied at rank 1 stay in the list; the rider is third.
   EXPECT_NE(text.find("race rank 3 of 3"), std::string::npos) << text;
   EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
+  // The in-ride rank list fetched its rows from the server and highlights the rider's own.
+  EXPECT_NE(text.find("rank panel: 3 rows, own row 3 highlighted"), std::string::npos) << text;
 }
 
 }  // namespace
