@@ -14,7 +14,10 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/MatchRankRows.h"
+#include "net/session/NetworkController.h"
+#include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
+#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
 namespace {
@@ -73,6 +76,8 @@ void OnRideBuilt(RideComposition& ride) {
     if (!e.directions.empty()) bm->routeDirs = e.directions;
     bm->sessionStartAt = e.start_at;
     bm->eventEid = static_cast<uint32_t>(e.eid);
+    // A race the app left goes on: its record continues from the bike's first moment.
+    bm->reConnect = e.reConnect;
     if (e.matchInfo) bm->modeStartDistance = e.matchInfo->startDistance;
   }
   ride.gameObject()->AddComponent<RaceControlLink>()->ride = &ride;
@@ -83,6 +88,34 @@ void OnRideBuilt(RideComposition& ride) {
 }
 
 }  // namespace
+
+bool ResumeEventRide(const RideManifest& m) {
+  if (m.matchType != MatchType::Match) return false;
+  EventManager* em = EventManager::Instance();
+  auto* net = NetworkController::manager;
+  auto* launcher = JoinEventManager::Instance();
+  if (!em || !net || !launcher) return false;
+  if (auto err = em->RestoreSelected(m.eventInfo); !err.empty()) {
+    engine::Log::Warning("[Event] the saved race cannot be read: ", err);
+    return false;
+  }
+  const int eid = static_cast<int>(em->selectedInfo->eid);
+  auto enter = [eid] {
+    if (auto* l = JoinEventManager::Instance())
+      l->EnterMatch(eid, {}, [] { engine::Log::Warning("[Event] the saved race could not be entered again"); });
+  };
+  // The detail is read again (route file, closing time); without it the saved record is used.
+  net->GetEventInfo(eid, [enter] {
+    if (EventManager* store = EventManager::Instance(); store && store->selectedInfo) {
+      store->selectedInfo->reConnect = true;
+    }
+    enter();
+  }, [enter] {
+    engine::Log::Warning("[Event] the race detail could not be read again; entering with the saved record");
+    enter();
+  });
+  return true;
+}
 
 void InstallEvents() {
   ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });

@@ -4,6 +4,7 @@
 // both servers, and the rider's rank shown with the riders tied ahead kept in the list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,12 @@
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/AppRide.h"
+#include "engine/MainLoop.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "shell/GameController.h"
 #include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -82,6 +88,71 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
   // The in-ride rank list fetched its rows from the server and highlights the rider's own.
   EXPECT_NE(text.find("rank panel: 3 rows, own row 3 highlighted"), std::string::npos) << text;
+}
+
+// The app ended during a race; at the next start the home page offers the race again and YES
+// enters it with the saved record: the room entry asks for recovery and the race control
+// neither restarts the record nor clears the statistics.
+TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
+  std::string error;
+  std::ostringstream out;
+  std::string recordPath;
+  float ridden = 0;
+  {
+    LocalServices services;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 2.5", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    // A race records from its start: the file is the ride's own, not the script's first look.
+    ASSERT_TRUE(RideComposition::current);
+    recordPath = RideComposition::current->record.man.FullName();
+    ridden = r.distances.back();
+    engine::MainLoop::Reset();  // the app ends with the race under way
+  }
+  ASSERT_GT(ridden, 100.0f) << out.str();  // released at the start and ridden on
+  ASSERT_TRUE(std::filesystem::exists(recordPath)) << "[" << recordPath << "]\n" << out.str();
+  LocalServices services;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop.RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
+                                         RideComposition::current->driver->finishInit; }, 30));
+  // The detail was read again and the race entered once, asking for recovery.
+  const std::string race = std::to_string(LocalEventFixture::kRaceId);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/event/" + race).size(), 1u);
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 1u);
+  auto entry = nlohmann::json::parse(entries[0].body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["recover"], 1);
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  EXPECT_EQ(RideComposition::current->record.restored.outcome, RestoredRide::Outcome::Restored);
+  // The saved seconds are back in the ride's statistics.
+  EXPECT_NEAR(RideComposition::current->driver->statsData.AccumulateDistance(), ridden, 40);
+  // A few seconds on: the race runs (past its start) and the record is the saved one, not a
+  // new record started at the start step.
+  loop.RunFor(3.0);
+  auto* ctl = ActivityCtrlMan::Instance();
+  ASSERT_NE(ctl, nullptr);
+  ASSERT_TRUE(ctl->Record());
+  EXPECT_TRUE(ctl->Record()->reConnect);
+  EXPECT_TRUE(ctl->matchStart);
+  EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  engine::MainLoop::Reset();
 }
 
 }  // namespace

@@ -21,16 +21,19 @@ void JoinEventManager::EnterMatch(int eid, Callback callback, Callback failed) {
   auto* net = NetworkController::manager;
   EventManager* em = EventManager::Instance();
   if (!gc || !net || !em) return fail("no session");
+  // Going back into a race the app left: the ride continues where it stopped (no placement).
+  const bool restoring = em->selectedInfo && em->selectedInfo->eid == eid && em->selectedInfo->reConnect;
   em->AdoptRaceData();
   const EventInfo* found = em->GetEventInfoById(eid);
   if (!found || !found->IsMatchType() || found->lines.empty()) return fail("the event is not a race with a route");
   if (gc->inRequestEnterRoom) return fail("a room entry is still pending");
   // A restricted device: the session shows its own dialog and posts nothing.
   const bool restricted = net->isRestrictedDevice && net->isRestrictedDevice(MatchType::Match);
-  const EventInfo e = *found;
+  EventInfo e = *found;
+  e.reConnect = restoring;
   const bool dir = e.directions.empty() ? true : e.directions.front();
   net->SendEnterRoom(
-      MatchType::Match, e.map_id, e.lines.front(), dir, e.rid, 0, 0,
+      MatchType::Match, e.map_id, e.lines.front(), dir, e.rid, static_cast<int>(e.eid), restoring ? 1 : 0,
       [e, callback] {
         auto* root = GameController::manager;
         if (EventManager* store = EventManager::Instance()) store->selectedInfo = e;
