@@ -64,6 +64,14 @@ void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const s
     if (req.path != "/api/v2/match/event/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
     return Reply::Json(json{{"code", 200}, {"data", RaceDetail()}}.dump());
   });
+  // The bike number cards of the race's riders (the two scripted ones and the rider).
+  http.RoutePrefix("GET", "/api/v2/match/series/enrolls/cards/", [race, denied, riderId](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (req.path != "/api/v2/match/series/enrolls/cards/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    json nums = json::array({{{"uid", 2001}, {"card", "101"}}, {{"uid", 2002}, {"card", "102"}},
+                             {{"uid", riderId ? riderId() : 0}, {"card", "103"}}});
+    return Reply::Json(json{{"code", 200}, {"data", {{"nums", nums}}}}.dump());
+  });
   http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");

@@ -28,7 +28,8 @@ struct LocalEventFixture {
   static inline std::atomic<int64_t> startAt{0};
 };
 
-// Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result), for
+// Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result),
+// "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), for
 // the rider's token only; other ids answer "not found".
 void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
                       std::function<uint32_t()> riderId);

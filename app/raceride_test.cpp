@@ -18,6 +18,8 @@
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
+#include "testing/LocalHttpServer.h"
+#include "workouts/launch/JoinEventManager.h"
 #include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -55,6 +57,13 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   const std::string text = out.str();
 
+  // The bike number cards were read before the entry.
+  EventManager* em = EventManager::Instance();
+  ASSERT_NE(em, nullptr);
+  EXPECT_EQ(em->numberCards.size(), 3u);
+  EXPECT_EQ(em->numberCards[2002], "102");
+  auto cards = services.Http().RequestsTo("/api/v2/match/series/enrolls/cards/" + std::to_string(LocalEventFixture::kRaceId));
+  EXPECT_EQ(cards.size(), 1u);
   // Held for most of the two minutes without moving, released at the start.
   EXPECT_GT(heldSeconds, 100);
   EXPECT_LT(heldDistance, 1.0f);
@@ -88,6 +97,77 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
   // The in-ride rank list fetched its rows from the server and highlights the rider's own.
   EXPECT_NE(text.find("rank panel: 3 rows, own row 3 highlighted"), std::string::npos) << text;
+}
+
+// The event entry of each kind posts the launcher's fields: the selected event's first road and
+// direction, its room and id; a race reads the number cards first; a watcher posts observer 1;
+// a second launch while one is in flight posts nothing and tells the caller.
+TEST_F(RaceRideTest, EventEntriesPostTheLauncherFields) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  // Entries are answered without a real-time node: the app stays on the home page.
+  services.Http().Route("POST", "/api/v3/room/entry", [](const testing::LocalHttpServer::Request&) {
+    return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"room":{"rid":31}}})");
+  });
+  auto& loop = engine::MainLoop::Get();
+  EventManager* em = EventManager::Instance();
+  auto* launcher = JoinEventManager::Instance();
+  ASSERT_TRUE(em && launcher);
+  struct Case {
+    const char* type;
+    bool observer;
+    int mode;
+    size_t cardRequests;
+  } cases[] = {
+      {"match", true, static_cast<int>(MatchType::Match), 1},
+      {"regiment", false, static_cast<int>(MatchType::TeamWorkout), 0},
+      {"music_regiment", false, static_cast<int>(MatchType::MusicTeam), 0},
+  };
+  const int eid = LocalEventFixture::kRaceId;
+  const std::string cardsPath = "/api/v2/match/series/enrolls/cards/" + std::to_string(eid);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    nlohmann::json detail = {{"eid", eid}, {"rid", 31}, {"name", "Evening"}, {"type", c.type}, {"start_at", 1'900'000'000},
+                             {"time", 3600}, {"map_id", 601}, {"enrolled", true}, {"enroll_num", 3}, {"userLimit", 100}, {"user_limit", 100},
+                             {"narraters", nlohmann::json::array()}, {"match", {{"distance", 2000}, {"elevation", 12}, {"least_time", 3600}, {"start_distance", 0}}},
+                             {"lines", {{{"id", 4}, {"dir", false}}, {{"id", 2}, {"dir", true}}}},
+                             {"regiment", {{"coach", 77}, {"wid", 5}, {"mwid", 9}}}};
+    ASSERT_EQ(em->ParseOneEvent(detail), "");
+    em->selectedInfo = *em->GetEventInfoById(eid);
+    const size_t before = services.Http().RequestsTo("/api/v3/room/entry").size();
+    const size_t cardsBefore = services.Http().RequestsTo(cardsPath).size();
+    int failed = 0, second = 0;
+    launcher->EnterEvent(*em->selectedInfo, {}, [&] { ++failed; }, c.observer);
+    if (c.cardRequests == 0) {
+      // Posted at once and in flight: a second launch posts nothing and hears it.
+      launcher->EnterEvent(*em->selectedInfo, {}, [&] { ++second; }, false);
+      EXPECT_EQ(second, 1);
+    }
+    ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v3/room/entry").size() > before; }, 10));
+    // The entry names no real-time node: the caller hears the failure.
+    ASSERT_TRUE(loop.RunUntil([&] { return failed == 1; }, 10));
+    auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+    ASSERT_EQ(entries.size(), before + 1);
+    auto body = nlohmann::json::parse(entries.back().body, nullptr, false);
+    EXPECT_EQ(body["type"], c.mode);
+    EXPECT_EQ(body["map"], 601);
+    EXPECT_EQ(body["lid"], 4);
+    EXPECT_EQ(body["direction"], false);
+    EXPECT_EQ(body["rid"], 31);
+    EXPECT_EQ(body["cid"], eid);
+    EXPECT_EQ(body["sid"], 0);
+    EXPECT_EQ(body["recover"], 0);
+    EXPECT_EQ(body["observer"], c.observer ? 1 : 0);
+    EXPECT_EQ(services.Http().RequestsTo(cardsPath).size() - cardsBefore, c.cardRequests);
+  }
+  engine::MainLoop::Reset();
 }
 
 // The app ended during a race; at the next start the home page offers the race again and YES

@@ -272,12 +272,15 @@ void EventManager::AdoptRaceData() {
       selectedInfo->reConnect = restored;
     }
   }
-  if (!rd.numberCards.cards.empty()) {
-    numberCards.clear();
-    for (const auto& [uid, card] : rd.numberCards.cards) numberCards[static_cast<uint32_t>(uid)] = card;
-    enrollMembersDict.clear();
-    for (const json& m : rd.numberCards.members) ParseEnrollMembers(m);
-  }
+  if (!rd.numberCards.cards.empty()) AdoptNumberCards();
+}
+
+void EventManager::AdoptNumberCards() {
+  const auto& rd = EventApi::raceData;
+  numberCards.clear();
+  for (const auto& [uid, card] : rd.numberCards.cards) numberCards[static_cast<uint32_t>(uid)] = card;
+  enrollMembersDict.clear();
+  for (const json& m : rd.numberCards.members) ParseEnrollMembers(m);
 }
 
 }  // namespace quorin

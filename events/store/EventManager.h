@@ -114,6 +114,8 @@ class EventManager : public RootManager {
   std::string RestoreSelected(const nlohmann::json& eventInfo);
   // Takes the records the API layer read (the detail answers and the selected event).
   void AdoptRaceData();
+  // Takes the bike number cards and enrolled members the session's last card answer held.
+  void AdoptNumberCards();
 
   // The server clock in ms.
   static int64_t ServerNow();
