@@ -275,7 +275,50 @@ void ActivityCtrlMan::GroupStep(int64_t now) {
       driver_->EmptyStatData();
       driver_->StartFitRecord();
     }
+    // The virtual coach rides alone; a music group workout always joins its coach.
+    if ((mode_ == MatchType::MusicTeam || !virtualCoach) && rec->virtualCoachID != 0)
+      driver_->StartCoroutine(FindPlayerWithID(rec->virtualCoachID));
   }
+}
+
+engine::Task<void> ActivityCtrlMan::FindPlayerWithID(uint32_t id) {
+  const int generation = generation_;
+  const MatchType mode = mode_;
+  const bool group = mode == MatchType::TeamWorkout || mode == MatchType::DateRidingWorkout;
+  while (generation == generation_ && driver_) {
+    co_await engine::WaitEndOfFrame{};
+    if (generation != generation_ || !driver_) co_return;
+    MBike* own = Bike();
+    MBike* found = driver_->GetPlayerById(id);
+    if (!found) {
+      // Until the coach appears the own riding time follows the coach's recorded times.
+      if (group && own) {
+        const auto& times = driver_->statsData.CoachTimeList();
+        own->SetPowerRidingTime(times.empty() ? 0.0f : static_cast<float>(times.back()));
+      }
+      continue;
+    }
+    if (mode == MatchType::MusicWorkout || mode == MatchType::MusicTeam) break;
+    if (!group) continue;
+    const bool virtualCoach = mode == MatchType::DateRidingWorkout
+                                  ? Hook(hooks.roomIsVirtualCoach, false)
+                                  : ((events ? events : EventManager::Instance()) &&
+                                     (events ? events : EventManager::Instance())->IsVirtualCoach());
+    if (virtualCoach) break;
+    // The coach's own riding time, from its latest real-time state.
+    if (!found->recentRidingInfo) continue;
+    const auto t = found->recentRidingInfo->ridingtime();
+    if (own) own->SetPowerRidingTime(static_cast<float>(t));
+    driver_->lastRidingTime = static_cast<int>(t);
+    break;
+  }
+  if (generation != generation_ || !driver_) co_return;
+  findTargetPlayer = true;
+  MBike* target = driver_->GetPlayerById(id);
+  if (!target) co_return;
+  engine::Log::Info("[Group] joining rider ", id);
+  co_await driver_->ChangePosToTargetPlayer(target);
+  if (generation == generation_ && driver_ && group) startDistance = driver_->activityStartDistance;
 }
 
 bool ActivityCtrlMan::CheckMatchComplete() const {

@@ -115,6 +115,9 @@ class ActivityCtrlMan : public RootManager {
   bool RoomMatchStep(int64_t now);
   // One step of the group-workout routines.
   void GroupStep(int64_t now);
+  // Looks the coach (or leader) `id` up once a frame and, once found, moves the own bike to
+  // it (group workouts take the coach's riding time first); sets findTargetPlayer.
+  engine::Task<void> FindPlayerWithID(uint32_t id);
 
   // The race record of the current mode.
   std::optional<RaceRecord> Record() const;

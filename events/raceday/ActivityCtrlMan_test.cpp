@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
 #include "events/store/EventManager.h"
+#include "ride/bike/BikeTestSupport.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -180,6 +181,53 @@ TEST_F(RaceControlTest, RestoredRideResumesWithoutPlacementAndLockBoundary) {
   EXPECT_TRUE(gate.MatchStep(S));
   EXPECT_EQ(gate.Status(), ActivityCtrlMan::kStarted);
 }
+
+// A group workout: released at the start, then the own bike waits for the coach (riding time
+// from the coach's recorded times meanwhile) and joins it once its state arrives; the virtual
+// coach itself searches for nobody.
+class GroupControlTest : public RaceControlTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GroupControlTest, FindsTheCoachAfterTheStart) {
+  const bool selfIsCoach = GetParam();
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->matchType = MatchType::TeamWorkout;
+  devices.power = 200;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  EventManager::currentUserId = [selfIsCoach] { return selfIsCoach ? 12u : 1001u; };
+  SelectRace(2, 0);
+  em.selectedInfo->type = "regiment";
+  em.selectedInfo->matchInfo.reset();
+  RegimentEventInfo reg;
+  reg.coach = 12;
+  reg.virtualCoachID = 12;
+  em.selectedInfo->regimentInfo = reg;
+  ctl.Init(*bm, MatchType::TeamWorkout);
+  loop().RunFor(4);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kStarted);
+  EXPECT_FALSE(ctl.findTargetPlayer);
+  if (!selfIsCoach) {
+    EXPECT_FLOAT_EQ(bm->primaryBike->PowerRidingTime(), 0.0f);  // no coach times yet
+  }
+  // The coach appears: 500 m ridden, 95 s of riding time.
+  proto::MsgRidingState coach = biketest::State(bm->ServerNow(), 8, 0, 300, 1, true, 2, true, 200);
+  coach.set_id(12);
+  coach.set_totaldistance(500);
+  coach.set_ridingtime(95);
+  bm->OnRidingState(coach);
+  loop().RunFrames(3);
+  EXPECT_EQ(ctl.findTargetPlayer, !selfIsCoach);
+  if (!selfIsCoach) {
+    EXPECT_EQ(bm->lastRidingTime, 95);
+    EXPECT_FLOAT_EQ(bm->primaryBike->PowerRidingTime(), 95.0f);
+    EXPECT_FLOAT_EQ(ctl.startDistance, 500.0f);
+  }
+  EventManager::currentUserId = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(RiderAndVirtualCoach, GroupControlTest, ::testing::Bool());
 
 TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
   fixtures::FixtureWorld world;
