@@ -3,6 +3,7 @@
 #include "app/AppRide.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
 #include "events/raceday/MatchRankResult.h"
@@ -17,6 +18,7 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
+#include "shell/Resources.h"
 #include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
@@ -117,7 +119,22 @@ bool ResumeEventRide(const RideManifest& m) {
   return true;
 }
 
+static void InstallEventPages() {
+  // The event page (page 11) from its template, named in the page table.
+  Resources::RegisterTemplate("Pages/MatchDetailUI", [](engine::GameObject* parent) {
+    return MatchDetailUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  table["MatchDetailUI"] = "MatchDetailUI";
+  Resources::SetText("Pages/url", table.dump());
+}
+
 void InstallEvents() {
+  InstallEventPages();
   ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
   ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
   ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });

@@ -85,7 +85,7 @@ bool EventManager::ShouldRemind(const EventInfo& info) const {
 
 // --- lists ------------------------------------------------------------------------------------
 
-void EventManager::GetMatchList(Util::NoneParamFunction callBack) {
+void EventManager::GetMatchList(Util::NoneParamFunction callBack, Util::NoneParamFunction failed) {
   api::ApiCall::Get(
       "/api/v2/match/homepage/getMatchList",
       [this, callBack](const json& data) -> std::string {
@@ -94,10 +94,13 @@ void EventManager::GetMatchList(Util::NoneParamFunction callBack) {
         Call(callBack);
         return "";
       },
-      [](int64_t code) { engine::Log::Warning("code : ", code); });
+      [failed](int64_t code) {
+        engine::Log::Warning("code : ", code);
+        Call(failed);
+      });
 }
 
-void EventManager::GetRegimentList(Util::NoneParamFunction callBack) {
+void EventManager::GetRegimentList(Util::NoneParamFunction callBack, Util::NoneParamFunction failed) {
   api::ApiCall::Get(
       "/api/v2/match/homepage/getRegimentList",
       [this, callBack](const json& data) -> std::string {
@@ -105,7 +108,10 @@ void EventManager::GetRegimentList(Util::NoneParamFunction callBack) {
         Call(callBack);
         return "";
       },
-      [](int64_t code) { engine::Log::Warning("code : ", code); });
+      [failed](int64_t code) {
+        engine::Log::Warning("code : ", code);
+        Call(failed);
+      });
 }
 
 std::string EventManager::ParseEventsEx(const json& list, int type) {

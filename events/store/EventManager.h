@@ -83,9 +83,10 @@ class EventManager : public RootManager {
   bool ShouldRemind(const EventInfo& info) const;
 
   // --- store ---
-  // Requests the race / group-workout home list; `callBack` after a successful parse.
-  void GetMatchList(Util::NoneParamFunction callBack = {});
-  void GetRegimentList(Util::NoneParamFunction callBack = {});
+  // Requests the race / group-workout home list; `callBack` after a successful parse, `failed`
+  // when the request or its parse fails.
+  void GetMatchList(Util::NoneParamFunction callBack = {}, Util::NoneParamFunction failed = {});
+  void GetRegimentList(Util::NoneParamFunction callBack = {}, Util::NoneParamFunction failed = {});
   std::string ParseMatchList(const nlohmann::json& data) { return ParseEventsEx(Global(data), 2); }
   std::string ParseRegimentList(const nlohmann::json& data) { return ParseEventsEx(Global(data), 1); }
   // Replaces one home list (1 group workouts, 2 races) and merges it into globalEventDict. A bad

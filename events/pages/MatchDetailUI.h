@@ -1,0 +1,140 @@
+// The event page (page 11): the list of one kind of organised events (races, or group workouts
+// and music group workouts) beside the detail of the selected event, with its join button,
+// spectate and back buttons. A row press reads the event again and selects it; the join button
+// follows the event's time gates and enrolment every frame.
+//
+//   UIManager::instance->ShowPage(UIPageType::MatchDetailUI);   // the selected event's kind
+//   MatchDetailUI::Instance->SetInfoType("match");
+//   MatchDetailUI::Instance->FetchData("match");
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "events/store/EventInfo.h"
+#include "shell/MessageHub.h"
+
+namespace quorin {
+
+// A row press read and selected event `eid`.
+struct ChangeSelectMatchItemMessage : HubMessage {
+  int eid = 0;
+};
+// Every row returns to its normal look.
+struct UnSelectAllMatchItemMessage : HubMessage {};
+
+// One list row.
+class MatchItem : public engine::Component {
+ public:
+  engine::ui::Text *roadTypeText = nullptr, *distanceText = nullptr, *timeText = nullptr, *nameText = nullptr;
+  engine::GameObject *roadTypeLabelObj = nullptr, *selectedImg = nullptr, *clockImage = nullptr, *roadTag = nullptr;
+  engine::ui::Image *typeImage = nullptr, *headImage = nullptr;
+  EventInfo eventInfo;
+  bool selected = false;
+  std::string normalColor = "#C1C4C9", selectColor = "#FFFFFF";
+  std::vector<std::string> typeIcons{"MatchType/Race", "MatchType/Group"};
+  std::vector<std::string> selectIcons{"MatchIcon/Clock", "MatchIcon/ClockSelected", "MatchIcon/Race",
+                                       "MatchIcon/RaceSelected"};
+
+  void Awake() override;
+  void OnDestroy() override;
+  void SetContent(const EventInfo& e);
+  void SetSelect();
+  void SetUnSelect();
+  // Every other row unselected, this one selected.
+  void SetState();
+  // The row press: selected look, the event read again, then the page told.
+  void ClickSelf();
+
+  // A race's distance ("800.0m", "1.0km") or a group workout's duration ("01:00:00").
+  static std::string DistanceText(const EventInfo& e);
+
+ private:
+  SubscriptionToken token_;
+};
+
+class MatchDetailUI : public engine::Component {
+ public:
+  static MatchDetailUI* Instance;
+
+  // Neighbours; absent ones use the session and the event store.
+  struct Hooks {
+    // Reads event `eid` again into the store and selects it (default: the session's GetEventInfo).
+    std::function<void(int eid, std::function<void()> done, std::function<void()> failed)> fetchEvent;
+    // Enters the selected event (default: the launcher's EnterEvent); `observer`: only watching.
+    std::function<void(const EventInfo& e, bool observer)> enterEvent;
+    // A press in the enrolment and cancel states (enrolment is its own part).
+    std::function<void(const EventInfo& e)> enroll, offerCancel;
+    // A one-button (two-button when `twoButtons`) dialog titled "Tips".
+    std::function<void(const std::string& text, bool twoButtons)> dialog;
+    // Seconds since 1970 of the device clock (the press gaps).
+    std::function<int64_t()> nowSeconds;
+  };
+  static inline Hooks hooks;
+
+  // What the join button shows: its label key, whether it responds, its label colour.
+  struct JoinState {
+    std::string key;
+    bool interactable = false;
+    std::string color;
+    bool operator==(const JoinState&) const = default;
+  };
+  // The join button of event `e` at server time `nowMs`.
+  static JoinState JoinButtonState(const EventInfo& e, int64_t nowMs, bool downloadOver);
+  // The enrolment count text of `e` (`tip` after the number); `previous` when no rule applies.
+  static std::string OrderStatusText(const EventInfo& e, const std::string& tip, const std::string& previous);
+
+  std::vector<EventInfo> curShowItems;
+  int jumpIndex = 1;
+  int curType = 0;  // 1 races, 0 group workouts
+  bool downloadOver = true, inDownloading = false, inDetailPage = true;
+  int64_t startBtnTimestamp = 0;
+  float waitTime = 8;
+  std::string title;
+
+  engine::GameObject *noEventObj = nullptr, *listObj = nullptr, *content = nullptr, *detailObj = nullptr,
+                     *matchGO = nullptr, *allowSpeedBg = nullptr, *isCountry = nullptr, *seriesIcon = nullptr;
+  engine::ui::Text *noEventText = nullptr, *joinText = nullptr, *curNameText = nullptr, *timeText = nullptr,
+                   *nameText = nullptr, *winText = nullptr, *desText = nullptr, *distanceText = nullptr,
+                   *climbText = nullptr, *durationText = nullptr, *orderNumText = nullptr, *allowSpeedText = nullptr,
+                   *groupTypeText = nullptr;
+  engine::ui::Button *joinBtn = nullptr, *backBtn = nullptr, *observerBtn = nullptr, *retryBtn = nullptr;
+
+  static MatchDetailUI* Build(engine::GameObject* parent);
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void SetInfoType(const std::string& type);
+  // Reloads the list of the kind, then the rows and the selected event's detail.
+  void FetchData(const std::string& type);
+  void SetMatchItems();
+  void SetEventInfo(const EventInfo& e);
+  void SetMatchInfo(const EventInfo& e);
+  void SetOrderStatus();
+  void SwitchMatchItem();
+  void SetNoEventText(const std::string& text) { noEventText->text = text; }
+  // The row views (in display order).
+  std::vector<MatchItem*> Rows() const;
+
+  void OnJoinClick();
+  void OnObserverClick();
+  void OnBackClick();
+
+ private:
+  void ShowEmpty(const std::string& key, bool retry);
+  std::string lastType_;
+  SubscriptionToken changeSelectToken_;
+  bool built_ = false;
+};
+
+}  // namespace quorin

@@ -1,0 +1,238 @@
+#include "events/pages/MatchDetailUI.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "events/store/EventManager.h"
+#include "shell/GameController.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using json = nlohmann::json;
+using JS = MatchDetailUI::JoinState;
+
+constexpr int64_t S = 1'800'000'000;  // start, Unix seconds
+
+EventInfo Plain(int enrollNum = 10, int userLimit = 100, bool enrolled = false) {
+  EventInfo e;
+  e.eid = 7;
+  e.type = "match";
+  e.start_at = S;
+  e.time = 3600;
+  e.enroll_num = enrollNum;
+  e.userLimit = userLimit;
+  e.enrolled = enrolled;
+  return e;
+}
+
+EventInfo Organiser(bool enrolled, int matchFrom = 0, bool needEnroll = true, int64_t signEnd = S) {
+  EventInfo e = Plain();
+  e.organiser_id = 3;
+  e.zirv_enrolled = enrolled;
+  e.match_from = matchFrom;
+  e.zirv_is_need_enroll = needEnroll;
+  e.sign_end_at = signEnd;
+  return e;
+}
+
+TEST(JoinButton, FollowsTheTimeGatesAndEnrolment) {
+  const int64_t enterAt = S * 1000 - 1'800'000, endAt = (S + 3600) * 1000;
+  const JS apply{"ApplyTo", true, "#000000"}, enter{"EnterTheEvent", true, "#000000"},
+      over{"The event is over", false, "#989DA3"}, wait{"WaitMatchBegin", true, "#000000"},
+      full{"THE RESERVATION IS FULL", false, "#989DA3"};
+  struct Row {
+    const char* name;
+    EventInfo e;
+    int64_t now;
+    bool downloadOver;
+    JS expected;
+  } rows[] = {
+      {"plain, 1 ms before the entry opens", Plain(), enterAt - 1, true, apply},
+      {"plain, entry opens 30 min before", Plain(), enterAt, true, enter},
+      {"plain, at the end", Plain(), endAt, true, enter},
+      {"plain, 1 ms after the end", Plain(), endAt + 1, true, over},
+      {"plain, enrolled and waiting", Plain(10, 100, true), enterAt - 1, true, wait},
+      {"plain, full", Plain(100, 100), enterAt - 1, true, full},
+      {"plain, full but open", Plain(100, 100), enterAt, true, enter},
+      {"plain, map still missing", Plain(), enterAt, false, {"EnterTheEvent", false, "#000000"}},
+      {"organiser, ended", Organiser(true), endAt + 1, true, over},
+      {"organiser, enrolled offline race", Organiser(true, 1), enterAt - 1, true, {"WaitMatchBegin", false, "#989DA3"}},
+      {"organiser, enrolled online race", Organiser(true, 0), enterAt - 1, true, wait},
+      {"organiser, enrolled and open", Organiser(true), enterAt, true, enter},
+      {"organiser, no enrolment needed, open", Organiser(false, 0, false, S - 3600), enterAt, true, enter},
+      {"organiser, no enrolment needed, sign-up still on", Organiser(false, 0, false, S), enterAt, true, apply},
+      {"organiser, not enrolled", Organiser(false), enterAt, true, apply},
+  };
+  for (const Row& r : rows) EXPECT_EQ(MatchDetailUI::JoinButtonState(r.e, r.now, r.downloadOver), r.expected) << r.name;
+}
+
+TEST(JoinButton, EnrolmentCountText) {
+  auto organiser = [](int enrolled, int pub, int limit) {
+    EventInfo e = Organiser(false);
+    e.zirv_enroll_num = enrolled;
+    e.zirv_pub_num = pub;
+    e.user_limit = limit;
+    return e;
+  };
+  struct Row {
+    EventInfo e;
+    std::string expected;
+  } rows[] = {
+      {organiser(5, 2, 4), "<color=#FF6849>6 riders</color>"},  // 7 enrolled, limit 6
+      {organiser(1, 2, 4), "<color=#C0FF35>3</color> riders"},
+      {organiser(0, 0, 4), "0 riders"},
+      {Plain(0, 100), "0 riders"},
+      {Plain(12, 100), "<color=#C0FF35>12</color> riders"},
+      {Plain(100, 100), "<color=#FF6849>100 riders</color>"},
+      {Plain(101, 100), "before"},  // beyond the limit: the text stays
+  };
+  for (const Row& r : rows) EXPECT_EQ(MatchDetailUI::OrderStatusText(r.e, " riders", "before"), r.expected);
+}
+
+TEST(EventRow, DistanceOrDuration) {
+  EventInfo race = Plain();
+  race.matchInfo = MatchEventInfo{};
+  race.matchInfo->distance = 800;
+  EXPECT_EQ(MatchItem::DistanceText(race), "800.0m");
+  race.matchInfo->distance = 1000;
+  EXPECT_EQ(MatchItem::DistanceText(race), "1.0km");
+  race.matchInfo->distance = 20550;
+  EXPECT_EQ(MatchItem::DistanceText(race), "20.6km");
+  EventInfo group = Plain();
+  group.type = "regiment";
+  group.time = 3725;
+  EXPECT_EQ(MatchItem::DistanceText(group), "01:02:05");
+}
+
+class EventPageTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
+    root = engine::GameObject::Create("GameController");
+    gc = root->AddComponent<GameController>();
+    em = EventManager::Instance();
+    ASSERT_NE(em, nullptr);
+    EventManager::serverNow = [this] { return now; };
+    MatchDetailUI::hooks = {};
+    MatchDetailUI::hooks.fetchEvent = [this](int eid, std::function<void()> done, std::function<void()> failed) {
+      fetched.push_back(eid);
+      if (refuse) return failed();
+      em->selectedInfo = em->globalEventDict.at(eid);
+      done();
+    };
+    MatchDetailUI::hooks.enterEvent = [this](const EventInfo& e, bool observer) { entered.emplace_back(e.eid, observer); };
+    MatchDetailUI::hooks.dialog = [this](const std::string& text, bool) { dialogs.push_back(text); };
+    MatchDetailUI::hooks.nowSeconds = [this] { return now / 1000; };
+    for (auto [eid, type, order] : {std::tuple{1, "match", 2}, {2, "match", 0}, {3, "regiment", 1}, {4, "match", 1}}) {
+      EventInfo e = Plain();
+      e.eid = eid;
+      e.type = type;
+      e.order = order;
+      e.name = "Event " + std::to_string(eid);
+      e.matchInfo = MatchEventInfo{};
+      e.matchInfo->distance = 12000;
+      em->globalEventDict[eid] = e;
+    }
+    pageRoot = engine::GameObject::Create("Pages");
+    page = MatchDetailUI::Build(pageRoot.get());
+  }
+  void TearDown() override {
+    pageRoot.reset();
+    root.reset();
+    EventManager::serverNow = nullptr;
+    MatchDetailUI::hooks = {};
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  std::vector<int> RowIds() {
+    std::vector<int> ids;
+    for (auto* r : page->Rows())
+      if (r->gameObject()->activeSelf()) ids.push_back(r->eventInfo.eid);
+    return ids;
+  }
+  std::shared_ptr<engine::GameObject> root, pageRoot;
+  GameController* gc = nullptr;
+  EventManager* em = nullptr;
+  MatchDetailUI* page = nullptr;
+  int64_t now = (S - 7200) * 1000;  // two hours before the starts
+  bool refuse = false;
+  std::vector<int> fetched;
+  std::vector<std::pair<int, bool>> entered;
+  std::vector<std::string> dialogs;
+};
+
+TEST_F(EventPageTest, RowsOfTheKindInServerOrderAndARowPressSelects) {
+  page->SetInfoType("match");
+  EXPECT_EQ(page->curType, 1);
+  em->selectedInfo = em->globalEventDict.at(4);
+  page->SetMatchItems();
+  EXPECT_EQ(RowIds(), (std::vector<int>{2, 4, 1}));
+  EXPECT_EQ(page->jumpIndex, 1);
+  EXPECT_TRUE(page->Rows()[1]->selected);
+  page->SetInfoType("music_regiment");
+  EXPECT_EQ(page->curType, 0);
+  page->SetInfoType("unknown");  // kind 0, title kept
+  EXPECT_EQ(page->curNameText->text, "OnlineRegiment");
+  page->SetMatchItems();
+  EXPECT_EQ(RowIds(), (std::vector<int>{3}));
+
+  // A press on race 1: only it looks selected, the page shows its detail.
+  page->SetInfoType("match");
+  page->SetMatchItems();
+  MatchItem* row = page->Rows()[2];
+  row->ClickSelf();
+  EXPECT_EQ(fetched, (std::vector<int>{1}));
+  EXPECT_TRUE(row->selected);
+  EXPECT_FALSE(page->Rows()[1]->selected);
+  EXPECT_EQ(page->nameText->text, "Event 1");
+  EXPECT_EQ(page->distanceText->text, "12.0km");
+  // A failed read leaves the detail on race 1, and the list shows race 1 selected again.
+  refuse = true;
+  page->Rows()[0]->ClickSelf();
+  EXPECT_EQ(page->nameText->text, "Event 1");
+  EXPECT_TRUE(page->Rows()[2]->selected);
+  EXPECT_FALSE(page->Rows()[0]->selected);
+}
+
+TEST_F(EventPageTest, JoinAndSpectatePresses) {
+  em->selectedInfo = em->globalEventDict.at(1);
+  page->SetEventInfo(*em->selectedInfo);
+  loop().RunFrames(1);
+  EXPECT_EQ(page->joinText->text, "ApplyTo");
+  EXPECT_TRUE(page->observerBtn->gameObject()->activeSelf());
+  // Before the race: watching is refused with a message.
+  page->OnObserverClick();
+  EXPECT_EQ(dialogs.back(), "The game hasn't started yet");
+  // 20 minutes before the start the race opens; a second spectate press within 8 s is ignored.
+  now = (S - 1200) * 1000;
+  loop().RunFrames(1);
+  EXPECT_EQ(page->joinText->text, "EnterTheEvent");
+  ASSERT_TRUE(page->joinBtn->Click());
+  EXPECT_EQ(entered, (std::vector<std::pair<int, bool>>{{1, false}}));
+  page->OnObserverClick();  // the earlier spectate press was long ago
+  EXPECT_EQ(entered.back(), (std::pair<int, bool>{1, true}));
+  now += 7000;
+  page->OnObserverClick();
+  EXPECT_EQ(entered.size(), 2u);
+  now += 1000;
+  page->OnObserverClick();
+  EXPECT_EQ(entered.size(), 3u);
+  // After the end: the join press only says so.
+  now = (S + 3601) * 1000;
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->joinBtn->IsInteractable());
+  page->OnJoinClick();
+  EXPECT_EQ(dialogs.back(), "The event is over");
+  EXPECT_EQ(entered.size(), 3u);
+  // Back: no event selected, the page hides.
+  page->OnBackClick();
+  EXPECT_FALSE(em->selectedInfo);
+  EXPECT_EQ(gc->enterEid, -1);
+}
+
+}  // namespace
+}  // namespace quorin
