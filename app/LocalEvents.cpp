@@ -64,6 +64,13 @@ void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const s
     if (req.path != "/api/v2/match/event/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
     return Reply::Json(json{{"code", 200}, {"data", RaceDetail()}}.dump());
   });
+  http.Route("GET", "/api/v2/match/homepage/getMatchList", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (LocalEventFixture::listFails) return Reply::Json(R"({"code":500})", 500);
+    json entry = RaceDetail();
+    entry["order"] = 0;
+    return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
+  });
   // The bike number cards of the race's riders (the two scripted ones and the rider).
   http.RoutePrefix("GET", "/api/v2/match/series/enrolls/cards/", [race, denied, riderId](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");

@@ -26,10 +26,13 @@ struct LocalEventFixture {
   static constexpr int kLeastTime = 3600;     // s after the start
   // The start in Unix seconds of the servers' clock (set before the detail is asked for).
   static inline std::atomic<int64_t> startAt{0};
+  // The race list answers 500 while set.
+  static inline std::atomic<bool> listFails{false};
 };
 
 // Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result),
-// "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), for
+// "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the home race list
+// "/api/v2/match/homepage/getMatchList", for
 // the rider's token only; other ids answer "not found".
 void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
                       std::function<uint32_t()> riderId);

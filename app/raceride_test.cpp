@@ -15,7 +15,10 @@
 #include "app/AppRide.h"
 #include "engine/MainLoop.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
+#include "net/session/NetworkController.h"
+#include "shell/UIManager.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
 #include "testing/LocalHttpServer.h"
@@ -167,6 +170,49 @@ TEST_F(RaceRideTest, EventEntriesPostTheLauncherFields) {
     EXPECT_EQ(body["observer"], c.observer ? 1 : 0);
     EXPECT_EQ(services.Http().RequestsTo(cardsPath).size() - cardsBefore, c.cardRequests);
   }
+  engine::MainLoop::Reset();
+}
+
+// The event page as the home page's entry opens it: the race list read from the server beside
+// the race's detail, the join button waiting for the start; a list the server refuses leaves a
+// notice with another try, which then loads.
+TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  ASSERT_TRUE(net && UIManager::instance);
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 7200;
+  LocalEventFixture::listFails = true;
+  int read = 0;
+  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+  ASSERT_EQ(read, 1);
+  EventManager::Instance()->AdoptRaceData();
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->noEventObj->activeSelf(); }, 10));
+  EXPECT_TRUE(page->retryBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->detailObj->activeSelf());
+  LocalEventFixture::listFails = false;
+  ASSERT_TRUE(page->retryBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
+  loop.RunFrames(2);
+  EXPECT_FALSE(page->noEventObj->activeSelf());
+  ASSERT_EQ(page->Rows().size(), 1u);
+  EXPECT_EQ(page->Rows()[0]->eventInfo.eid, LocalEventFixture::kRaceId);
+  EXPECT_TRUE(page->Rows()[0]->selected);
+  EXPECT_EQ(page->nameText->text, "Local race");
+  EXPECT_EQ(page->joinText->text, "WaitMatchBegin");  // enrolled, two hours to go
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/homepage/getMatchList").size(), 2u);
   engine::MainLoop::Reset();
 }
 
