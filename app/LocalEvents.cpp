@@ -31,8 +31,8 @@ json RaceDetail() {
           {"type", "match"},
           {"start_at", F::startAt.load()},
           {"time", F::kLeastTime},
-          {"enrolled", true},
-          {"enroll_num", 3},
+          {"enrolled", F::enrolled.load()},
+          {"enroll_num", F::enrollNum.load()},
           {"userLimit", 100},
           {"user_limit", 100},
           {"distance", F::kRaceDistance},
@@ -70,6 +70,22 @@ void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const s
     json entry = RaceDetail();
     entry["order"] = 0;
     return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
+  });
+  http.Route("POST", "/api/v2/match/event/enroll", [denied](const Request& req) {
+    using F = LocalEventFixture;
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || body.value("eid", 0) != F::kRaceId) return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    const std::string action = body.value("action", "");
+    if (action == "join") {
+      if (F::full) return Reply::Json(R"({"code":406,"msg":"full"})");
+      if (!F::enrolled.exchange(true)) ++F::enrollNum;
+    } else if (action == "quit") {
+      if (F::enrolled.exchange(false)) --F::enrollNum;
+    } else {
+      return Reply::Json(R"({"code":400,"msg":"unknown action"})");
+    }
+    return Reply::Json(R"({"code":200,"data":{}})");
   });
   // The bike number cards of the race's riders (the two scripted ones and the rider).
   http.RoutePrefix("GET", "/api/v2/match/series/enrolls/cards/", [race, denied, riderId](const Request& req) {

@@ -213,6 +213,40 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   EXPECT_EQ(page->nameText->text, "Local race");
   EXPECT_EQ(page->joinText->text, "WaitMatchBegin");  // enrolled, two hours to go
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/homepage/getMatchList").size(), 2u);
+
+  // Quitting from the dialog, then enrolling again with one press; a full race refuses.
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
+  alert->cancelBtn->Press();  // the button that quits
+  ASSERT_TRUE(loop.RunUntil([&] { return !LocalEventFixture::enrolled; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "ApplyTo"; }, 10));
+  EXPECT_EQ(EventManager::Instance()->selectedInfo->enroll_num, 2);
+  loop.RunFor(6.5);  // the press block ends
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "WaitMatchBegin"; }, 10));
+  EXPECT_TRUE(LocalEventFixture::enrolled);
+  EXPECT_EQ(EventManager::Instance()->selectedInfo->enroll_num, 3);
+  auto enrolls = services.Http().RequestsTo("/api/v2/match/event/enroll");
+  ASSERT_EQ(enrolls.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(enrolls[0].body), (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "quit"}}));
+  EXPECT_EQ(nlohmann::json::parse(enrolls[1].body), (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "join"}}));
+  // Quit again; a join the server refuses as full says so and changes nothing.
+  loop.RunFor(6.5);
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
+  alert->cancelBtn->Press();
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "ApplyTo"; }, 10));
+  LocalEventFixture::full = true;
+  loop.RunFor(6.5);
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
+  EXPECT_FALSE(LocalEventFixture::enrolled);
+  EXPECT_FALSE(EventManager::Instance()->selectedInfo->enrolled);
+  LocalEventFixture::full = false;
+  LocalEventFixture::enrolled = true;
+  LocalEventFixture::enrollNum = 3;
   engine::MainLoop::Reset();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
@@ -56,13 +57,20 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
   return b;
 }
 
-void Dialog(const std::string& text, bool twoButtons) {
-  if (MatchDetailUI::hooks.dialog) return MatchDetailUI::hooks.dialog(text, twoButtons);
+}  // namespace
+
+void MatchDetailPopup(const std::string& text, bool twoButtons, const std::string& confirmText,
+                      const std::string& cancelText, std::function<void()> confirm, std::function<void()> cancel) {
+  if (MatchDetailUI::hooks.dialog) return MatchDetailUI::hooks.dialog(text, twoButtons, confirmText, cancelText, confirm, cancel);
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return;
-  gc->infoConfirmAlert->ShowWithText(Tr("Tips"), text, {}, {}, Tr("YES"), Tr("NO"),
+  gc->infoConfirmAlert->ShowWithText(Tr("Tips"), text, confirm, cancel, confirmText, cancelText,
                                      twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single);
 }
+
+namespace {
+
+void Dialog(const std::string& text, bool twoButtons) { MatchDetailPopup(text, twoButtons, Tr("YES"), Tr("NO"), {}, {}); }
 
 }  // namespace
 
@@ -242,6 +250,15 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);
   p->groupTypeText = panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
   p->joinBtn = MakeButton(d, "JoinBtn", {0, 860}, {180, 70}, &p->joinText);
+  p->joinBtn->gameObject()->AddComponent<engine::ui::CanvasGroup>();
+  p->joinLoadingImg = panels::MakeBox(p->joinBtn->gameObject(), "JoinLoadingImg", {70, 15}, {40, 40}, engine::Color::White());
+  p->joinLoadingImg->SetActive(false);
+  p->teamEnrollPanelObj = panels::MakeBox(g, "TeamEnrollPanel", {640, 300}, {600, 300}, {0, 0, 0, 0.85f});
+  p->teamEnrollBtn = MakeButton(p->teamEnrollPanelObj, "TeamEnrollBtn", {60, 120}, {220, 70}, nullptr);
+  p->noTeamEnrollBtn = MakeButton(p->teamEnrollPanelObj, "NoTeamEnrollBtn", {320, 120}, {220, 70}, nullptr);
+  p->teamEnrollPanelObj->SetActive(false);
+  p->teamEnrollBtn->onClick.AddListener([p] { p->OnEnrollTeamClick(); });
+  p->noTeamEnrollBtn->onClick.AddListener([p] { p->OnEnrollNoTeamClick(); });
   p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr);
   p->built_ = true;
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
@@ -395,6 +412,9 @@ void MatchDetailUI::SwitchMatchItem() {
 }
 
 void MatchDetailUI::SetEventInfo(const EventInfo& e) {
+  isEnrollInWebButSelectInApp = false;
+  isTeam = 0;
+  teamEnrollPanelObj->SetActive(false);
   downloadOver = true;
   inDownloading = false;
   inDetailPage = true;
@@ -458,17 +478,16 @@ void MatchDetailUI::OnJoinClick() {
     joinText->color = Util::GetColorFromString("#989DA3");
     return;
   }
-  joinBtn->SetInteractable(false);  // the per-frame refresh sets it again
-  const JoinState s = JoinButtonState(e, now, downloadOver);
-  if (s.key == "EnterTheEvent") {
-    if (hooks.enterEvent) return hooks.enterEvent(e, false);
-    if (auto* launcher = JoinEventManager::Instance())
-      launcher->EnterEvent(e, {}, [] { engine::Log::Warning("[Event] the event could not be entered"); }, false);
-  } else if (s.key == "WaitMatchBegin") {
-    if (hooks.offerCancel) hooks.offerCancel(e);
-  } else if (s.key == "ApplyTo") {
-    if (hooks.enroll) hooks.enroll(e);
-  }
+  // No second press for 6 s; the per-frame refresh sets the button's state again.
+  joinBtn->SetInteractable(false);
+  if (auto* group = joinBtn->gameObject()->GetComponent<engine::ui::CanvasGroup>()) group->interactable = false;
+  std::weak_ptr<engine::GameObject> alive = joinBtn->gameObject()->Handle();
+  StartCoroutine([](std::weak_ptr<engine::GameObject> btn) -> engine::Task<void> {
+    co_await engine::WaitSeconds(6.0);
+    if (auto go = btn.lock())
+      if (auto* group = go->GetComponent<engine::ui::CanvasGroup>()) group->interactable = true;
+  }(alive));
+  HandleEnterEvent();
 }
 
 void MatchDetailUI::OnObserverClick() {

@@ -71,10 +71,18 @@ class MatchDetailUI : public engine::Component {
     std::function<void(int eid, std::function<void()> done, std::function<void()> failed)> fetchEvent;
     // Enters the selected event (default: the launcher's EnterEvent); `observer`: only watching.
     std::function<void(const EventInfo& e, bool observer)> enterEvent;
-    // A press in the enrolment and cancel states (enrolment is its own part).
-    std::function<void(const EventInfo& e)> enroll, offerCancel;
-    // A one-button (two-button when `twoButtons`) dialog titled "Tips".
-    std::function<void(const std::string& text, bool twoButtons)> dialog;
+    // A dialog titled "Tips" (two buttons when `twoButtons`); `confirm` / `cancel` run on the
+    // buttons labelled `confirmText` / `cancelText`.
+    std::function<void(const std::string& text, bool twoButtons, const std::string& confirmText,
+                       const std::string& cancelText, std::function<void()> confirm, std::function<void()> cancel)>
+        dialog;
+    // The full-screen toast with a language text; `after` runs once it is gone.
+    std::function<void(const std::string& text, std::function<void()> after)> toast;
+    // Opens an outside address (the organiser's mini-program page).
+    std::function<void(const std::string& url)> openUrl;
+    // The team enrolment dialog (its own part) and the organiser's web form.
+    std::function<void(const EventInfo& e)> teamEnroll;
+    std::function<void(const EventInfo& e, int isTeam)> webEnroll;
     // Seconds since 1970 of the device clock (the press gaps).
     std::function<int64_t()> nowSeconds;
   };
@@ -125,6 +133,25 @@ class MatchDetailUI : public engine::Component {
   void SetNoEventText(const std::string& text) { noEventText->text = text; }
   // The row views (in display order).
   std::vector<MatchItem*> Rows() const;
+
+  // The join button's decision: enrol, offer to cancel, refuse with a reason or enter.
+  void HandleEnterEvent();
+  // Plain enrolment: join (true) or quit (false) the selected event.
+  void OrderAndQuitOperation(bool isOrdered, std::function<void()> callback = {});
+  // Organiser enrolment: enrol (true) or cancel (false) with the organiser.
+  void RuzoRMatchApply(bool apply, std::function<void()> callBack = {});
+  void OnEnrollTeamClick();
+  void OnEnrollNoTeamClick();
+  // The refusal tip with the server's text.
+  void TipUI(const std::string& msg);
+  // Reads the event again and redraws it.
+  void requestMatchInfo(const EventInfo& e);
+
+  engine::GameObject* teamEnrollPanelObj = nullptr;
+  engine::ui::Button *teamEnrollBtn = nullptr, *noTeamEnrollBtn = nullptr;
+  engine::GameObject* joinLoadingImg = nullptr;
+  bool isEnrollInWebButSelectInApp = false;
+  int isTeam = 0;
 
   void OnJoinClick();
   void OnObserverClick();

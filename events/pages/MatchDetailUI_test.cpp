@@ -125,7 +125,16 @@ class EventPageTest : public testing::EngineTest {
       done();
     };
     MatchDetailUI::hooks.enterEvent = [this](const EventInfo& e, bool observer) { entered.emplace_back(e.eid, observer); };
-    MatchDetailUI::hooks.dialog = [this](const std::string& text, bool) { dialogs.push_back(text); };
+    MatchDetailUI::hooks.dialog = [this](const std::string& text, bool, const std::string& confirmText,
+                                         const std::string& cancelText, std::function<void()> yes,
+                                         std::function<void()> no) {
+      dialogs.push_back(text);
+      buttons = {confirmText, cancelText};
+      onConfirm = yes;
+      onCancel = no;
+    };
+    MatchDetailUI::hooks.toast = [this](const std::string& text, std::function<void()>) { toasts.push_back(text); };
+    MatchDetailUI::hooks.openUrl = [this](const std::string& url) { opened.push_back(url); };
     MatchDetailUI::hooks.nowSeconds = [this] { return now / 1000; };
     for (auto [eid, type, order] : {std::tuple{1, "match", 2}, {2, "match", 0}, {3, "regiment", 1}, {4, "match", 1}}) {
       EventInfo e = Plain();
@@ -162,7 +171,9 @@ class EventPageTest : public testing::EngineTest {
   bool refuse = false;
   std::vector<int> fetched;
   std::vector<std::pair<int, bool>> entered;
-  std::vector<std::string> dialogs;
+  std::vector<std::string> dialogs, toasts, opened;
+  std::pair<std::string, std::string> buttons;
+  std::function<void()> onConfirm, onCancel;
 };
 
 TEST_F(EventPageTest, RowsOfTheKindInServerOrderAndARowPressSelects) {
@@ -232,6 +243,106 @@ TEST_F(EventPageTest, JoinAndSpectatePresses) {
   page->OnBackClick();
   EXPECT_FALSE(em->selectedInfo);
   EXPECT_EQ(gc->enterEid, -1);
+}
+
+// The organiser checks before any request, in their order; the unit choice by enroll_unit.
+TEST_F(EventPageTest, OrganiserEnrolmentChecksAndUnits) {
+  now = (S - 7200) * 1000;
+  const int64_t nowS = now / 1000;
+  auto pick = [&](std::function<void(EventInfo&)> change) {
+    EventInfo e = em->globalEventDict.at(1);
+    e.organiser_id = 3;
+    e.sign_start_at = nowS - 3600;
+    e.sign_end_at = nowS + 3600;
+    e.user_limit = 10;
+    e.zirv_enroll_num = 4;
+    change(e);
+    em->selectedInfo = e;
+    page->SetEventInfo(e);
+    toasts.clear();
+    dialogs.clear();
+    page->HandleEnterEvent();
+  };
+  struct Row {
+    const char* name;
+    std::function<void(EventInfo&)> change;
+    std::string toast;
+  } rows[] = {
+      {"window closed wins", [&](EventInfo& e) { e.sign_end_at = nowS - 1; e.zirv_enroll_num = 10; e.sign_start_at = nowS + 9; }, "ApplyEnd"},
+      {"window not open, even when full", [&](EventInfo& e) { e.sign_start_at = nowS + 60; e.zirv_enroll_num = 10; }, "Match_no_apply"},
+      {"full", [](EventInfo& e) { e.zirv_enroll_num = 10; }, "ApplyMatchUserFull"},
+  };
+  for (const Row& r : rows) {
+    pick(r.change);
+    EXPECT_EQ(toasts, (std::vector<std::string>{r.toast})) << r.name;
+  }
+  // Not on the admission list: the server's reason.
+  pick([](EventInfo& e) {
+    e.in_enroll_list = false;
+    e.allow_enroll_msg = "Members only";
+  });
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"Members only"}));
+  EXPECT_EQ(buttons.first, "I got it");
+  // A mini-program race opens its outside page.
+  pick([](EventInfo& e) {
+    e.match_from = 1;
+    e.wx_url = "https://mini.example/race";
+  });
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://mini.example/race"}));
+  // Units: [2] the overlay with the team button only, [1, 2] both buttons.
+  pick([](EventInfo& e) { e.enroll_unit = {2}; });
+  EXPECT_TRUE(page->teamEnrollPanelObj->activeSelf());
+  EXPECT_TRUE(page->teamEnrollBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->noTeamEnrollBtn->gameObject()->activeSelf());
+  pick([](EventInfo& e) { e.enroll_unit = {1, 2}; });
+  EXPECT_TRUE(page->noTeamEnrollBtn->gameObject()->activeSelf());
+  // A web-form event's unit choice goes to the form with the unit.
+  std::vector<int> forms;
+  MatchDetailUI::hooks.webEnroll = [&](const EventInfo&, int team) { forms.push_back(team); };
+  pick([](EventInfo& e) {
+    e.enroll_unit = {1, 2};
+    e.zirv_is_need_enroll = true;
+  });
+  ASSERT_TRUE(page->teamEnrollBtn->Click());
+  EXPECT_EQ(forms, (std::vector<int>{1}));
+  EXPECT_FALSE(page->teamEnrollPanelObj->activeSelf());
+  // Enrolled as a team, waiting: the team cancellation dialog.
+  pick([](EventInfo& e) {
+    e.zirv_enrolled = true;
+    e.enrolled_info.is_team = 1;
+    e.enroll_unit = {2};
+  });
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"cancelTeamEnroll"}));
+  // Enrolled as a team but teams no longer offered: the individual one, "keep" first.
+  pick([](EventInfo& e) {
+    e.zirv_enrolled = true;
+    e.enrolled_info.is_team = 1;
+    e.enroll_unit = {1};
+  });
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"ApplyCancel"}));
+  EXPECT_EQ(buttons, (std::pair<std::string, std::string>{"Match_apply_no", "Match_apply_yes"}));
+}
+
+TEST_F(EventPageTest, PlainEnrolledRiderMayKeepThePlace) {
+  EventInfo e = em->globalEventDict.at(1);
+  e.enrolled = true;
+  em->selectedInfo = e;
+  page->SetEventInfo(e);
+  page->joinBtn->SetInteractable(false);
+  page->HandleEnterEvent();
+  ASSERT_EQ(dialogs, (std::vector<std::string>{"ApplyCancel"}));
+  ASSERT_TRUE(onConfirm);
+  onConfirm();  // keep the place
+  EXPECT_TRUE(page->joinBtn->interactable());
+  // Thirty minutes before the start the rider enters, enrolled or not; after the end nothing.
+  now = (S - 1800) * 1000;
+  em->selectedInfo->enrolled = false;
+  page->HandleEnterEvent();
+  EXPECT_EQ(entered, (std::vector<std::pair<int, bool>>{{1, false}}));
+  now = (S + 3600) * 1000 + 1;
+  page->HandleEnterEvent();
+  EXPECT_EQ(dialogs.back(), "All events have ended");
+  EXPECT_EQ(entered.size(), 1u);
 }
 
 }  // namespace
