@@ -3,6 +3,7 @@
 #include "app/AppRide.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
@@ -131,6 +132,13 @@ static void InstallEventPages() {
   }
   table["MatchDetailUI"] = "MatchDetailUI";
   Resources::SetText("Pages/url", table.dump());
+  // Entering from the page checks the mode's devices and reads route files into the route data.
+  MatchDetailUI::hooks.checkDevices = [](MatchType mode, std::function<void()> ready) {
+    CheckDeviceBeforeEnter::Ensure()->CheckTipConnectTargetDevice(mode, std::move(ready));
+  };
+  MatchDetailUI::hooks.parseFitData = [](const std::vector<uint8_t>& bytes) {
+    return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes) : std::string();
+  };
 }
 
 void InstallEvents() {

@@ -500,12 +500,7 @@ void MatchDetailUI::OnObserverClick() {
   const int64_t serverNow = ServerNowMs();
   if (e.IsMatchType() && !downloadOver) return Dialog("请先下载地图", false);
   if (Ended(e, serverNow)) return Dialog(Tr("The event is over"), true);
-  if (serverNow + kEnterAheadMs >= e.start_at * 1000) {
-    if (hooks.enterEvent) return hooks.enterEvent(e, true);
-    if (auto* launcher = JoinEventManager::Instance())
-      launcher->EnterEvent(e, {}, [] { engine::Log::Warning("[Event] the race could not be watched"); }, true);
-    return;
-  }
+  if (serverNow + kEnterAheadMs >= e.start_at * 1000) return EnterEventObserver(e.eid);
   Dialog(Tr("The game hasn't started yet"), false);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "events/store/EventInfo.h"
+#include "shell/RideTypes.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -83,6 +84,17 @@ class MatchDetailUI : public engine::Component {
     // The team enrolment dialog (its own part) and the organiser's web form.
     std::function<void(const EventInfo& e)> teamEnroll;
     std::function<void(const EventInfo& e, int isTeam)> webEnroll;
+    // The device check of a ride mode; `ready` runs when the devices it needs are connected
+    // (default: ready at once; the app installs the device pages' check).
+    std::function<void(MatchType mode, std::function<void()> ready)> checkDevices;
+    // Reads an event's route file into the ride's route data; "" or an error.
+    std::function<std::string(const std::vector<uint8_t>& bytes)> parseFitData;
+    // The music group workout's class media (default: straight on); `ready` once they are there.
+    std::function<void(const EventInfo& e, std::function<void()> ready)> prepareClassMusic;
+    // Copies the team's invite text (the organiser form's part).
+    std::function<void(int eid, const std::string& teamName)> copyTeamCode;
+    // Switches the spectator state on after a watcher's entry.
+    std::function<void()> observerEntered;
     // Seconds since 1970 of the device clock (the press gaps).
     std::function<int64_t()> nowSeconds;
   };
@@ -144,6 +156,12 @@ class MatchDetailUI : public engine::Component {
   void OnEnrollNoTeamClick();
   // The refusal tip with the server's text.
   void TipUI(const std::string& msg);
+  // Entering as a rider: the team's access, the event read again, the device check, then what
+  // the event needs (route file, class music) and the launcher.
+  void EnterEvent(int eid);
+  void EnterFunc();
+  // Entering as a watcher: the event read again, then the launcher with the observer flag.
+  void EnterEventObserver(int eid);
   // Reads the event again and redraws it.
   void requestMatchInfo(const EventInfo& e);
 

@@ -10,7 +10,6 @@
 #include "net/session/NetworkController.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
-#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin {
 
@@ -30,12 +29,6 @@ void Toast(const std::string& key, std::function<void()> after = {}) {
 }
 
 bool Has(const std::vector<int>& units, int u) { return std::find(units.begin(), units.end(), u) != units.end(); }
-
-void Enter(const EventInfo& e) {
-  if (MatchDetailUI::hooks.enterEvent) return MatchDetailUI::hooks.enterEvent(e, false);
-  if (auto* launcher = JoinEventManager::Instance())
-    launcher->EnterEvent(e, {}, [] { engine::Log::Warning("[Event] the event could not be entered"); }, false);
-}
 
 }  // namespace
 
@@ -87,7 +80,7 @@ void MatchDetailUI::HandleEnterEvent() {
       if (e.zirv_is_need_enroll) isEnrollInWebButSelectInApp = true;
       return offerUnits();
     }
-    if (canEnter) return Enter(e);
+    if (canEnter) return EnterEvent(e.eid);
     if (e.enrolled_info.is_team == 1 && Has(e.enroll_unit, 2))
       return MatchDetailPopup(Tr("cancelTeamEnroll"), true, Tr("Yes"), Tr("NO"), [this] { RuzoRMatchApply(false); }, {});
     return MatchDetailPopup(Tr("ApplyCancel"), true, Tr("Match_apply_no"), Tr("Match_apply_yes"), {},
@@ -96,7 +89,7 @@ void MatchDetailUI::HandleEnterEvent() {
   if (!canEnter && !e.enrolled) return OrderAndQuitOperation(true);
   if (canEnter) {
     if (ended) return MatchDetailPopup(Tr("All events have ended"), true, Tr("YES"), Tr("NO"), {}, {});
-    return Enter(e);
+    return EnterEvent(e.eid);
   }
   // Enrolled and waiting: keep the place, or quit.
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();

@@ -345,5 +345,44 @@ TEST_F(EventPageTest, PlainEnrolledRiderMayKeepThePlace) {
   EXPECT_EQ(entered.size(), 1u);
 }
 
+// Entering waits for the devices of the event's mode, then for its route file; a route file
+// that cannot be had tells the rider and frees the join button.
+TEST_F(EventPageTest, EnteringWaitsForDevicesAndTheRouteFile) {
+  std::vector<MatchType> checked;
+  std::function<void()> ready;
+  MatchDetailUI::hooks.checkDevices = [&](MatchType mode, std::function<void()> go) {
+    checked.push_back(mode);
+    ready = go;
+  };
+  now = (S - 1200) * 1000;
+  em->selectedInfo = em->globalEventDict.at(1);
+  page->SetEventInfo(*em->selectedInfo);
+  page->HandleEnterEvent();
+  EXPECT_EQ(fetched, (std::vector<int>{1}));  // read again first
+  EXPECT_EQ(checked, (std::vector<MatchType>{MatchType::Match}));
+  EXPECT_TRUE(entered.empty());
+  ASSERT_TRUE(ready);
+  ready();
+  EXPECT_EQ(entered, (std::vector<std::pair<int, bool>>{{1, false}}));
+
+  // A group workout's check asks for its own mode.
+  em->selectedInfo = em->globalEventDict.at(3);
+  page->HandleEnterEvent();
+  EXPECT_EQ(checked.back(), MatchType::TeamWorkout);
+
+  // A race on a route file whose address answers nothing.
+  em->globalEventDict.at(1).isFitLine = true;
+  em->globalEventDict.at(1).fitLineUrl = "http://127.0.0.1:9/route.bin";
+  em->selectedInfo = em->globalEventDict.at(1);
+  MatchDetailUI::hooks.checkDevices = [](MatchType, std::function<void()> go) { go(); };
+  page->joinBtn->SetInteractable(false);
+  entered.clear();
+  page->HandleEnterEvent();
+  ASSERT_TRUE(loop().RunUntil([&] { return !dialogs.empty(); }, 10));
+  EXPECT_EQ(dialogs.back(), "The route could not be loaded. Please try again.");
+  EXPECT_TRUE(entered.empty());
+  EXPECT_TRUE(page->joinBtn->interactable());
+}
+
 }  // namespace
 }  // namespace quorin
