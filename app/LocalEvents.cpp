@@ -138,7 +138,6 @@ bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
     return false;
   }
   LocalEventFixture::startAt = net->GetServerTime() / 1000 + startInSeconds;
-  SceneFlow::rideMaps.eventMapId = LocalServices::kFixtureMapId;
   auto& loop = engine::MainLoop::Get();
   int state = 0;  // 1 detail read, -1 failed
   net->GetEventInfo(LocalEventFixture::kRaceId, [&] { state = 1; }, [&] { state = -1; });

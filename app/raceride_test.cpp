@@ -175,7 +175,8 @@ TEST_F(RaceRideTest, EventEntriesPostTheLauncherFields) {
 
 // The event page as the home page's entry opens it: the race list read from the server beside
 // the race's detail, the join button waiting for the start; a list the server refuses leaves a
-// notice with another try, which then loads.
+// notice with another try, which then loads. The rider quits, enrols again, is refused when the
+// race is full, and enters twenty minutes before the start.
 TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   LocalServices services;
   std::string error;
@@ -245,6 +246,22 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   EXPECT_FALSE(LocalEventFixture::enrolled);
   EXPECT_FALSE(EventManager::Instance()->selectedInfo->enrolled);
   LocalEventFixture::full = false;
+  // Twenty minutes before the start the rider enters from the page: the devices are connected,
+  // the room entry is posted and the race ride is built.
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 1200;
+  page->requestMatchInfo(*EventManager::Instance()->selectedInfo);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "EnterTheEvent"; }, 10));
+  loop.RunFor(6.5);
+  const size_t entriesBefore = services.Http().RequestsTo("/api/v3/room/entry").size();
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
+                                         RideComposition::current->driver->finishInit; }, 30));
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), entriesBefore + 1);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  EXPECT_EQ(entry["observer"], 0);
   LocalEventFixture::enrolled = true;
   LocalEventFixture::enrollNum = 3;
   engine::MainLoop::Reset();

@@ -48,7 +48,9 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
   const auto restricted = net->isRestrictedDevice && net->isRestrictedDevice(mode);
   net->SendEnterRoom(
       mode, eventInfo.map_id, sel.lines.front(), dir, eventInfo.rid, static_cast<int>(sel.eid), recover,
-      [mode, suc] {
+      [mode, suc, map = eventInfo.map_id] {
+        // The loading scene picks the ride scene of the event's map.
+        SceneFlow::rideMaps.eventMapId = map;
         EventManager* store = EventManager::Instance();
         auto* root = GameController::manager;
         if (!store || !store->selectedInfo) return;
