@@ -32,6 +32,7 @@ bool ControlledMode(MatchType m) {
     case MatchType::TeamWorkout:
     case MatchType::DateRidingWorkout:
     case MatchType::MusicTeam:
+    case MatchType::Competition:  // the series race's start lock
       return true;
     default:
       return false;
@@ -52,7 +53,9 @@ class RaceControlLink : public engine::Component {
     if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
     ctl->Init(*ride->driver, ride->driver->matchType);
     // The podium rows and the own row of the in-ride display end at the race distance.
-    if (auto rec = ctl->Record(); rec && rec->distance > 0) MatchFinishers::Get().courseLength = rec->distance;
+    const MatchType m = ride->driver->matchType;
+    if (m == MatchType::Match || m == MatchType::DateRidingMatch)
+      if (auto rec = ctl->Record(); rec && rec->distance > 0) MatchFinishers::Get().courseLength = rec->distance;
   }
   // The rank panel sits on the race display of the mode once the in-ride display made it.
   void BuildRankPanel() {
@@ -74,7 +77,7 @@ void OnRideBuilt(RideComposition& ride) {
   EventManager* em = EventManager::Instance();
   BikeManager* bm = ride.driver;
   if (em && em->selectedInfo && bm->matchType != MatchType::DateRidingMatch &&
-      bm->matchType != MatchType::DateRidingWorkout) {
+      bm->matchType != MatchType::DateRidingWorkout && bm->matchType != MatchType::Competition) {
     const EventInfo& e = *em->selectedInfo;
     if (!e.directions.empty()) bm->routeDirs = e.directions;
     bm->sessionStartAt = e.start_at;

@@ -125,6 +125,9 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
       eventInitFinish = true;
       driver.StartCoroutine(Routine(1.0, kGroup));
       break;
+    case MatchType::Competition:
+      driver.StartCoroutine(CompetitionLock());
+      break;
     default:
       break;
   }
@@ -408,6 +411,23 @@ void ActivityCtrlMan::FinishReport() {
     hooks.sendMatchResult(succ, fail, result, showType);
   else if (net)
     net->SendMatchResult(succ, fail, result, showType);
+}
+
+engine::Task<void> ActivityCtrlMan::CompetitionLock() {
+  const int generation = generation_;
+  if (!driver_) co_return;
+  const float ridden = driver_->statsData.ridingTime;
+  engine::Log::Info("ridingTime ", ridden);
+  if (ridden >= 3) co_return;  // resumed after an interruption
+  if (MBike* b = Bike()) b->LockSpeed();
+  if (Hook(hooks.inObserverMode, false)) co_return;
+  co_await engine::WaitUntil([] { return !GameController::manager || GameController::manager->sceneLoaded; });
+  if (generation != generation_ || !driver_) co_return;
+  if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(PlayStartGameVideoMessage{});
+  co_await engine::WaitSeconds(10.0);
+  if (generation != generation_ || !driver_) co_return;
+  if (MBike* b = Bike()) b->UnlockSpeed();
+  Run(hooks.checkBlankDevice);
 }
 
 }  // namespace quorin

@@ -23,6 +23,7 @@
 #include "engine/Task.h"
 #include "foundation/UtilCallbacks.h"
 #include "shell/ManagerSlots.h"
+#include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -30,6 +31,9 @@ namespace quorin {
 class BikeManager;
 class EventManager;
 class MBike;
+
+// Asks the pre-race panel to play the start sequence (a series race's start).
+struct PlayStartGameVideoMessage : HubMessage {};
 
 // What the control reads of the race record (an event, or a room of the room store).
 struct RaceRecord {
@@ -118,6 +122,9 @@ class ActivityCtrlMan : public RootManager {
   // Looks the coach (or leader) `id` up once a frame and, once found, moves the own bike to
   // it (group workouts take the coach's riding time first); sets findTargetPlayer.
   engine::Task<void> FindPlayerWithID(uint32_t id);
+  // A series race's start: the bike held, the start sequence asked for once the scene is
+  // loaded, released 10 s later; a resumed ride (3 s or more ridden) is left alone.
+  engine::Task<void> CompetitionLock();
 
   // The race record of the current mode.
   std::optional<RaceRecord> Record() const;

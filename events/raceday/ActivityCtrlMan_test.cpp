@@ -13,6 +13,7 @@
 #include "ride/driver/RideScene.h"
 #include "ride/driver/RideTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -228,6 +229,47 @@ TEST_P(GroupControlTest, FindsTheCoachAfterTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RiderAndVirtualCoach, GroupControlTest, ::testing::Bool());
+
+// A series race: held until the scene is loaded and the start sequence asked for, released
+// 10 s later with the device check; a resumed ride (3 s or more ridden) is not held.
+TEST_F(RaceControlTest, SeriesRaceHeldForTheStartSequence) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  gc->sceneLoaded = false;
+  int sequences = 0, deviceChecks = 0;
+  auto token = gc->tinyMsgHub.Subscribe<PlayStartGameVideoMessage>([&](const PlayStartGameVideoMessage&) { ++sequences; });
+  ActivityCtrlMan::hooks.checkBlankDevice = [&] { ++deviceChecks; };
+  BikeManager* bm = MakeDriver(world.net);
+  bm->matchType = MatchType::Competition;
+  devices.power = 250;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  MBike* own = bm->primaryBike;
+  ctl.Init(*bm, MatchType::Competition);
+  loop().RunFor(3);
+  EXPECT_EQ(sequences, 0);
+  EXPECT_TRUE(own->lockSpeed);
+  gc->sceneLoaded = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(sequences, 1);
+  loop().RunFor(9.5);
+  EXPECT_TRUE(own->lockSpeed);  // still held during the sequence
+  EXPECT_EQ(deviceChecks, 0);
+  loop().RunFor(1);
+  EXPECT_EQ(deviceChecks, 1);
+  EXPECT_FALSE(own->lockSpeed);
+  // Resumed: the ride goes on at once.
+  ActivityCtrlMan again;
+  bm->statsData.ridingTime = 40;
+  again.Init(*bm, MatchType::Competition);
+  loop().RunFor(2);
+  EXPECT_EQ(sequences, 1);
+  EXPECT_FALSE(own->lockSpeed);
+  gc->tinyMsgHub.Unsubscribe(token);
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
+}
 
 TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
   fixtures::FixtureWorld world;
