@@ -15,6 +15,7 @@
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
@@ -150,6 +151,12 @@ void InstallEvents() {
   ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
   ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });
   EventApi::eventHooks.getEventFitData = EventUtil::GetEventFitData;
+  // Quitting a race fills the rank store and the rank list from the fetched ranking.
+  if (!Util::QuitHooks().showRankResult)
+    Util::QuitHooks().showRankResult = [] {
+      if (MatchRankMan* ranks = MatchRankMan::Instance()) ranks->AdoptRaceRanks();
+      if (MatchRankResult* panel = MatchRankResult::instance) panel->SetContent();
+    };
   // At the closing time the race control opens the rank panel.
   if (!ActivityCtrlMan::hooks.openResultDetail)
     ActivityCtrlMan::hooks.openResultDetail = [] {
