@@ -1,9 +1,9 @@
 #include "app/AppEvents.h"
 
 #include "app/AppRide.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
@@ -12,12 +12,12 @@
 #include "events/store/EventUtil.h"
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
+#include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/panels/MatchRankRows.h"
-#include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
 #include "shell/Resources.h"
@@ -47,7 +47,9 @@ class RaceControlLink : public engine::Component {
   bool started = false, panelBuilt = false;
   void Update() override {
     BuildRankPanel();
-    if (started || !ride || !ride->driver || !ride->driver->finishInit || !ride->driver->primaryBike) return;
+    if (started || !ride || !ride->driver || !ride->driver->finishInit ||
+        !ride->driver->primaryBike)
+      return;
     started = true;
     ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
     if (!ctl) return;
@@ -56,7 +58,8 @@ class RaceControlLink : public engine::Component {
     // The podium rows and the own row of the in-ride display end at the race distance.
     const MatchType m = ride->driver->matchType;
     if (m == MatchType::Match || m == MatchType::DateRidingMatch)
-      if (auto rec = ctl->Record(); rec && rec->distance > 0) MatchFinishers::Get().courseLength = rec->distance;
+      if (auto rec = ctl->Record(); rec && rec->distance > 0)
+        MatchFinishers::Get().courseLength = rec->distance;
   }
   // The rank panel sits on the race display of the mode once the in-ride display made it.
   void BuildRankPanel() {
@@ -109,18 +112,24 @@ bool ResumeEventRide(const RideManifest& m) {
   const int eid = static_cast<int>(em->selectedInfo->eid);
   auto enter = [eid] {
     if (auto* l = JoinEventManager::Instance())
-      l->EnterMatch(eid, {}, [] { engine::Log::Warning("[Event] the saved race could not be entered again"); });
+      l->EnterMatch(eid, {}, [] {
+        engine::Log::Warning("[Event] the saved race could not be entered again");
+      });
   };
   // The detail is read again (route file, closing time); without it the saved record is used.
-  net->GetEventInfo(eid, [enter] {
-    if (EventManager* store = EventManager::Instance(); store && store->selectedInfo) {
-      store->selectedInfo->reConnect = true;
-    }
-    enter();
-  }, [enter] {
-    engine::Log::Warning("[Event] the race detail could not be read again; entering with the saved record");
-    enter();
-  });
+  net->GetEventInfo(
+      eid,
+      [enter] {
+        if (EventManager* store = EventManager::Instance(); store && store->selectedInfo) {
+          store->selectedInfo->reConnect = true;
+        }
+        enter();
+      },
+      [enter] {
+        engine::Log::Warning(
+            "[Event] the race detail could not be read again; entering with the saved record");
+        enter();
+      });
   return true;
 }
 
@@ -141,7 +150,8 @@ static void InstallEventPages() {
     CheckDeviceBeforeEnter::Ensure()->CheckTipConnectTargetDevice(mode, std::move(ready));
   };
   MatchDetailUI::hooks.parseFitData = [](const std::vector<uint8_t>& bytes) {
-    return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes) : std::string();
+    return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes)
+                                               : std::string();
   };
 }
 
@@ -171,7 +181,8 @@ void InstallEvents() {
       RideManifest m = prior ? prior() : DefaultManifestState();
       EventManager* em = EventManager::Instance();
       if (em && em->selectedInfo &&
-          (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout || m.matchType == MatchType::MusicTeam))
+          (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout ||
+           m.matchType == MatchType::MusicTeam))
         m.eventInfo = em->selectedInfo->ToJson();
       return m;
     };

@@ -38,7 +38,8 @@ struct LocalEventFixture {
 // "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the home race list
 // "/api/v2/match/homepage/getMatchList", the enrolment "/api/v2/match/event/enroll", for
 // the rider's token only; other ids answer "not found".
-void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+void RouteLocalEvents(testing::LocalHttpServer& http,
+                      std::function<bool(const std::string& token)> tokenValid,
                       std::function<uint32_t()> riderId);
 
 // The scripted race entry: the race starts `startInSeconds` from now on the server clock; its

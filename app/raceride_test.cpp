@@ -5,28 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "app/AppRide.h"
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
-#include "app/AppRide.h"
 #include "engine/MainLoop.h"
-#include "events/raceday/ActivityCtrlMan.h"
 #include "events/pages/MatchDetailUI.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
-#include "net/session/NetworkController.h"
-#include "shell/UIManager.h"
 #include "foundation/InfoConfirmAlert.h"
-#include "shell/GameController.h"
-#include "testing/LocalHttpServer.h"
-#include "workouts/launch/JoinEventManager.h"
 #include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "testing/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
+#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
 namespace {
@@ -38,7 +37,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -65,7 +65,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   ASSERT_NE(em, nullptr);
   EXPECT_EQ(em->numberCards.size(), 3u);
   EXPECT_EQ(em->numberCards[2002], "102");
-  auto cards = services.Http().RequestsTo("/api/v2/match/series/enrolls/cards/" + std::to_string(LocalEventFixture::kRaceId));
+  auto cards = services.Http().RequestsTo("/api/v2/match/series/enrolls/cards/" +
+                                          std::to_string(LocalEventFixture::kRaceId));
   EXPECT_EQ(cards.size(), 1u);
   // Held for most of the two minutes without moving, released at the start.
   EXPECT_GT(heldSeconds, 100);
@@ -77,7 +78,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_LT(ctl->releasedAtMs, startAt + 600);  // the next half-second step
 
   // The result reached the API server once and the real-time server as its copy.
-  auto posts = services.Http().RequestsTo("/api/v3/event/rank/" + std::to_string(LocalEventFixture::kRaceId));
+  auto posts = services.Http().RequestsTo("/api/v3/event/rank/" +
+                                          std::to_string(LocalEventFixture::kRaceId));
   int posted = 0;
   nlohmann::json body;
   for (const auto& p : posts)
@@ -91,7 +93,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_EQ(services.Realtime().CountReceived(1009), 1u);
   // The finish worked back to the line: no later than the last physics step's time.
   if (body.contains("debuginfo") && body["debuginfo"].is_object()) {
-    EXPECT_LE(body["debuginfo"]["realFinishTime"].get<int64_t>(), body["debuginfo"]["finishTime"].get<int64_t>());
+    EXPECT_LE(body["debuginfo"]["realFinishTime"].get<int64_t>(),
+              body["debuginfo"]["finishTime"].get<int64_t>());
     EXPECT_GT(body["debuginfo"]["realFinishTime"].get<int64_t>(), startAt);
   }
   EXPECT_NE(text.find("race finish at"), std::string::npos) << text;
@@ -137,23 +140,38 @@ TEST_F(RaceRideTest, EventEntriesPostTheLauncherFields) {
   const std::string cardsPath = "/api/v2/match/series/enrolls/cards/" + std::to_string(eid);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    nlohmann::json detail = {{"eid", eid}, {"rid", 31}, {"name", "Evening"}, {"type", c.type}, {"start_at", 1'900'000'000},
-                             {"time", 3600}, {"map_id", 601}, {"enrolled", true}, {"enroll_num", 3}, {"userLimit", 100}, {"user_limit", 100},
-                             {"narraters", nlohmann::json::array()}, {"match", {{"distance", 2000}, {"elevation", 12}, {"least_time", 3600}, {"start_distance", 0}}},
-                             {"lines", {{{"id", 4}, {"dir", false}}, {{"id", 2}, {"dir", true}}}},
-                             {"regiment", {{"coach", 77}, {"wid", 5}, {"mwid", 9}}}};
+    nlohmann::json detail = {
+        {"eid", eid},
+        {"rid", 31},
+        {"name", "Evening"},
+        {"type", c.type},
+        {"start_at", 1'900'000'000},
+        {"time", 3600},
+        {"map_id", 601},
+        {"enrolled", true},
+        {"enroll_num", 3},
+        {"userLimit", 100},
+        {"user_limit", 100},
+        {"narraters", nlohmann::json::array()},
+        {"match",
+         {{"distance", 2000}, {"elevation", 12}, {"least_time", 3600}, {"start_distance", 0}}},
+        {"lines", {{{"id", 4}, {"dir", false}}, {{"id", 2}, {"dir", true}}}},
+        {"regiment", {{"coach", 77}, {"wid", 5}, {"mwid", 9}}}};
     ASSERT_EQ(em->ParseOneEvent(detail), "");
     em->selectedInfo = *em->GetEventInfoById(eid);
     const size_t before = services.Http().RequestsTo("/api/v3/room/entry").size();
     const size_t cardsBefore = services.Http().RequestsTo(cardsPath).size();
     int failed = 0, second = 0;
-    launcher->EnterEvent(*em->selectedInfo, {}, [&] { ++failed; }, c.observer);
+    launcher->EnterEvent(
+        *em->selectedInfo, {}, [&] { ++failed; }, c.observer);
     if (c.cardRequests == 0) {
       // Posted at once and in flight: a second launch posts nothing and hears it.
-      launcher->EnterEvent(*em->selectedInfo, {}, [&] { ++second; }, false);
+      launcher->EnterEvent(
+          *em->selectedInfo, {}, [&] { ++second; }, false);
       EXPECT_EQ(second, 1);
     }
-    ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v3/room/entry").size() > before; }, 10));
+    ASSERT_TRUE(loop.RunUntil(
+        [&] { return services.Http().RequestsTo("/api/v3/room/entry").size() > before; }, 10));
     // The entry names no real-time node: the caller hears the failure.
     ASSERT_TRUE(loop.RunUntil([&] { return failed == 1; }, 10));
     auto entries = services.Http().RequestsTo("/api/v3/room/entry");
@@ -193,7 +211,8 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   LocalEventFixture::startAt = net->GetServerTime() / 1000 + 7200;
   LocalEventFixture::listFails = true;
   int read = 0;
-  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+  net->GetEventInfo(
+      LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
   ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
   ASSERT_EQ(read, 1);
   EventManager::Instance()->AdoptRaceData();
@@ -231,8 +250,10 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   EXPECT_EQ(EventManager::Instance()->selectedInfo->enroll_num, 3);
   auto enrolls = services.Http().RequestsTo("/api/v2/match/event/enroll");
   ASSERT_EQ(enrolls.size(), 2u);
-  EXPECT_EQ(nlohmann::json::parse(enrolls[0].body), (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "quit"}}));
-  EXPECT_EQ(nlohmann::json::parse(enrolls[1].body), (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "join"}}));
+  EXPECT_EQ(nlohmann::json::parse(enrolls[0].body),
+            (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "quit"}}));
+  EXPECT_EQ(nlohmann::json::parse(enrolls[1].body),
+            (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "join"}}));
   // Quit again; a join the server refuses as full says so and changes nothing.
   loop.RunFor(6.5);
   ASSERT_TRUE(page->joinBtn->Click());
@@ -254,8 +275,12 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   loop.RunFor(6.5);
   const size_t entriesBefore = services.Http().RequestsTo("/api/v3/room/entry").size();
   ASSERT_TRUE(page->joinBtn->Click());
-  ASSERT_TRUE(loop.RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
-                                         RideComposition::current->driver->finishInit; }, 30));
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        return RideComposition::current && RideComposition::current->driver &&
+               RideComposition::current->driver->finishInit;
+      },
+      30));
   auto entries = services.Http().RequestsTo("/api/v3/room/entry");
   ASSERT_EQ(entries.size(), entriesBefore + 1);
   auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
@@ -279,7 +304,8 @@ TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
     LocalServices services;
     ASSERT_TRUE(services.Start(&error)) << error;
     RideScriptOptions opt;
-    ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 2.5", &opt.actions, &error)) << error;
+    ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 2.5", &opt.actions, &error))
+        << error;
     opt.printSeconds = false;
     opt.peers = false;
     opt.bots = false;
@@ -303,10 +329,15 @@ TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
   auto& loop = engine::MainLoop::Get();
   auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
   ASSERT_NE(alert, nullptr);
-  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10))
+      << "no resume question on the home page";
   alert->confirmBtn->Press();
-  ASSERT_TRUE(loop.RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
-                                         RideComposition::current->driver->finishInit; }, 30));
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        return RideComposition::current && RideComposition::current->driver &&
+               RideComposition::current->driver->finishInit;
+      },
+      30));
   // The detail was read again and the race entered once, asking for recovery.
   const std::string race = std::to_string(LocalEventFixture::kRaceId);
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/event/" + race).size(), 1u);

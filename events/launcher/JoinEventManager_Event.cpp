@@ -29,7 +29,8 @@ MatchType ModeOf(const EventManager& em) {
 // Runs `f` once the active scene is not the home scene (at once outside it).
 void AfterHomeScene(JoinEventManager::Callback f) {
   if (!f) return;
-  Util::DelayExecute(std::move(f), [] { return engine::SceneManager::ActiveScene().name() != kHomeSceneName; });
+  Util::DelayExecute(std::move(f),
+                     [] { return engine::SceneManager::ActiveScene().name() != kHomeSceneName; });
 }
 
 // The entry itself, once what the mode needs is ready.
@@ -47,7 +48,8 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
   const bool dir = sel.directions.empty() ? true : sel.directions.front();
   const auto restricted = net->isRestrictedDevice && net->isRestrictedDevice(mode);
   net->SendEnterRoom(
-      mode, eventInfo.map_id, sel.lines.front(), dir, eventInfo.rid, static_cast<int>(sel.eid), recover,
+      mode, eventInfo.map_id, sel.lines.front(), dir, eventInfo.rid, static_cast<int>(sel.eid),
+      recover,
       [mode, suc, map = eventInfo.map_id] {
         // The loading scene picks the ride scene of the event's map.
         SceneFlow::rideMaps.eventMapId = map;
@@ -59,13 +61,16 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
           tm->AdoptRaceData();
           if (mode == MatchType::TeamWorkout) {
             auto it = tm->workoutDict.find(static_cast<int>(e.regimentInfo->wid));
-            if (it != tm->workoutDict.end()) tm->selectedNormalWorkout = it->second;
-            else engine::Log::Warning("[Event] the group workout's steps are not loaded");
+            if (it != tm->workoutDict.end())
+              tm->selectedNormalWorkout = it->second;
+            else
+              engine::Log::Warning("[Event] the group workout's steps are not loaded");
           } else if (mode == MatchType::MusicTeam) {
             auto it = tm->musicWorkoutDict.find(static_cast<int>(e.regimentInfo->mwid));
             if (it != tm->musicWorkoutDict.end()) {
               tm->selectedMusicWorkout = it->second;
-              if (JoinEventManager::configureScoring) JoinEventManager::configureScoring(it->second, mode);
+              if (JoinEventManager::configureScoring)
+                JoinEventManager::configureScoring(it->second, mode);
             } else {
               engine::Log::Warning("[Event] the music group workout's class is not loaded");
             }
@@ -74,7 +79,9 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
         if (root) {
           // The driver repeats the event's directions ten times; the lines follow them.
           root->predefinedLines.clear();
-          for (int r = 0; r < 10; ++r) root->predefinedLines.insert(root->predefinedLines.end(), e.lines.begin(), e.lines.end());
+          for (int r = 0; r < 10; ++r)
+            root->predefinedLines.insert(root->predefinedLines.end(), e.lines.begin(),
+                                         e.lines.end());
         }
         api::ApiCall::HideOverlay();
         AfterHomeScene(suc);
@@ -94,8 +101,8 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
 
 }  // namespace
 
-void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallback, Callback failCallback,
-                                  bool isObserverMode) {
+void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallback,
+                                  Callback failCallback, bool isObserverMode) {
   auto* gc = GameController::manager;
   auto* net = NetworkController::manager;
   EventManager* em = EventManager::Instance();
@@ -115,7 +122,8 @@ void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallba
   const MatchType mode = ModeOf(*em);
   const bool restoring = em->selectedInfo->reConnect;
   if (mode != MatchType::Match) {
-    PostEntry(mode, eventInfo, restoring ? 1 : 0, isObserverMode, std::move(sucCallback), std::move(failCallback));
+    PostEntry(mode, eventInfo, restoring ? 1 : 0, isObserverMode, std::move(sucCallback),
+              std::move(failCallback));
     return;
   }
   gc->CurMatchType(MatchType::Match);
@@ -126,10 +134,13 @@ void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallba
     if (*once) return;
     *once = true;
     if (EventManager* store = EventManager::Instance(); store && cards) store->AdoptNumberCards();
-    if (!cards) engine::Log::Warning("[Event] the number cards could not be read; entering without them");
-    PostEntry(MatchType::Match, eventInfo, restoring ? 1 : 0, isObserverMode, sucCallback, failCallback);
+    if (!cards)
+      engine::Log::Warning("[Event] the number cards could not be read; entering without them");
+    PostEntry(MatchType::Match, eventInfo, restoring ? 1 : 0, isObserverMode, sucCallback,
+              failCallback);
   };
-  engine::StartDetached(net->GetNumberCards(eid, [next] { next(true); }, [next] { next(false); }));
+  engine::StartDetached(net->GetNumberCards(
+      eid, [next] { next(true); }, [next] { next(false); }));
 }
 
 }  // namespace quorin

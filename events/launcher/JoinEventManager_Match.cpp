@@ -22,10 +22,12 @@ void JoinEventManager::EnterMatch(int eid, Callback callback, Callback failed) {
   EventManager* em = EventManager::Instance();
   if (!gc || !net || !em) return fail("no session");
   // Going back into a race the app left: the ride continues where it stopped (no placement).
-  const bool restoring = em->selectedInfo && em->selectedInfo->eid == eid && em->selectedInfo->reConnect;
+  const bool restoring =
+      em->selectedInfo && em->selectedInfo->eid == eid && em->selectedInfo->reConnect;
   em->AdoptRaceData();
   const EventInfo* found = em->GetEventInfoById(eid);
-  if (!found || !found->IsMatchType() || found->lines.empty()) return fail("the event is not a race with a route");
+  if (!found || !found->IsMatchType() || found->lines.empty())
+    return fail("the event is not a race with a route");
   EventInfo e = *found;
   e.reConnect = restoring;
   em->selectedInfo = e;

@@ -32,7 +32,8 @@ int64_t ServerNowMs() { return EventManager::ServerNow(); }
 
 int64_t DeviceNowSeconds() {
   if (MatchDetailUI::hooks.nowSeconds) return MatchDetailUI::hooks.nowSeconds();
-  return NetworkController::manager ? NetworkController::manager->GetServerTime() / 1000 : ServerNowMs() / 1000;
+  return NetworkController::manager ? NetworkController::manager->GetServerTime() / 1000
+                                    : ServerNowMs() / 1000;
 }
 
 std::string StartText(int64_t startAt) {
@@ -47,8 +48,9 @@ std::string Metres(double m, bool unitText) {
   return panels::Fixed(m, 1) + (unitText ? Util::GetUnit("m") : "m");
 }
 
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
-                               engine::Vector2 size, engine::ui::Text** label) {
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name,
+                               engine::Vector2 pos, engine::Vector2 size,
+                               engine::ui::Text** label) {
   auto* go = panels::MakeBox(parent, name, pos, size, Util::GetColorFromString("#C0FF35"));
   go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   auto* b = go->AddComponent<engine::ui::Button>();
@@ -60,17 +62,22 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
 }  // namespace
 
 void MatchDetailPopup(const std::string& text, bool twoButtons, const std::string& confirmText,
-                      const std::string& cancelText, std::function<void()> confirm, std::function<void()> cancel) {
-  if (MatchDetailUI::hooks.dialog) return MatchDetailUI::hooks.dialog(text, twoButtons, confirmText, cancelText, confirm, cancel);
+                      const std::string& cancelText, std::function<void()> confirm,
+                      std::function<void()> cancel) {
+  if (MatchDetailUI::hooks.dialog)
+    return MatchDetailUI::hooks.dialog(text, twoButtons, confirmText, cancelText, confirm, cancel);
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return;
-  gc->infoConfirmAlert->ShowWithText(Tr("Tips"), text, confirm, cancel, confirmText, cancelText,
-                                     twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single);
+  gc->infoConfirmAlert->ShowWithText(
+      Tr("Tips"), text, confirm, cancel, confirmText, cancelText,
+      twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single);
 }
 
 namespace {
 
-void Dialog(const std::string& text, bool twoButtons) { MatchDetailPopup(text, twoButtons, Tr("YES"), Tr("NO"), {}, {}); }
+void Dialog(const std::string& text, bool twoButtons) {
+  MatchDetailPopup(text, twoButtons, Tr("YES"), Tr("NO"), {}, {});
+}
 
 }  // namespace
 
@@ -87,17 +94,23 @@ void MatchItem::Awake() {
   go->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.4f};
   go->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { ClickSelf(); });
   selectedImg = panels::MakeBox(go, "SelectedImg", {0, 0}, {560, kRowHeight}, {1, 1, 1, 0.1f});
-  headImage = panels::MakeBox(go, "HeadImage", {12, 18}, {60, 60}, engine::Color::White())->GetComponent<engine::ui::Image>();
+  headImage = panels::MakeBox(go, "HeadImage", {12, 18}, {60, 60}, engine::Color::White())
+                  ->GetComponent<engine::ui::Image>();
   nameText = panels::MakeText(go, "NameText", {84, 8}, {300, 36}, 22, TextAnchor::MiddleLeft);
   clockImage = panels::MakeBox(go, "ClockImage", {84, 56}, {20, 20}, engine::Color::White());
   timeText = panels::MakeText(go, "TimeText", {108, 50}, {160, 32}, 18, TextAnchor::MiddleLeft);
-  typeImage = panels::MakeBox(go, "TypeImage", {280, 56}, {20, 20}, engine::Color::White())->GetComponent<engine::ui::Image>();
-  distanceText = panels::MakeText(go, "DistanceText", {304, 50}, {140, 32}, 18, TextAnchor::MiddleLeft);
-  roadTag = panels::MakeBox(go, "RoadTag", {450, 56}, {20, 20}, Util::GetColorFromString("#C0FF35"));
-  roadTypeLabelObj = panels::MakeBox(go, "RoadTypeLabel", {470, 8}, {80, 28}, Util::GetColorFromString("#C0FF35"));
+  typeImage = panels::MakeBox(go, "TypeImage", {280, 56}, {20, 20}, engine::Color::White())
+                  ->GetComponent<engine::ui::Image>();
+  distanceText =
+      panels::MakeText(go, "DistanceText", {304, 50}, {140, 32}, 18, TextAnchor::MiddleLeft);
+  roadTag =
+      panels::MakeBox(go, "RoadTag", {450, 56}, {20, 20}, Util::GetColorFromString("#C0FF35"));
+  roadTypeLabelObj =
+      panels::MakeBox(go, "RoadTypeLabel", {470, 8}, {80, 28}, Util::GetColorFromString("#C0FF35"));
   roadTypeText = panels::MakeText(roadTypeLabelObj, "RoadTypeText", {0, 0}, {80, 28}, 14);
   if (auto* gc = GameController::manager)
-    token_ = gc->tinyMsgHub.Subscribe<UnSelectAllMatchItemMessage>([this](const UnSelectAllMatchItemMessage&) { SetUnSelect(); });
+    token_ = gc->tinyMsgHub.Subscribe<UnSelectAllMatchItemMessage>(
+        [this](const UnSelectAllMatchItemMessage&) { SetUnSelect(); });
   SetUnSelect();
 }
 
@@ -119,7 +132,10 @@ void MatchItem::SetContent(const EventInfo& e) {
   roadTypeLabelObj->SetActive(!e.label.empty());
   roadTypeText->text = e.label;
   headImage->sprite = e.logo;  // the avatar address; the image cache draws it
-  if (selected) SetSelect(); else SetUnSelect();
+  if (selected)
+    SetSelect();
+  else
+    SetUnSelect();
 }
 
 void MatchItem::SetSelect() {
@@ -132,7 +148,8 @@ void MatchItem::SetSelect() {
   } else {
     typeImage->sprite = selectIcons[1];
   }
-  for (auto* t : {nameText, timeText, distanceText}) t->color = Util::GetColorFromString(selectColor);
+  for (auto* t : {nameText, timeText, distanceText})
+    t->color = Util::GetColorFromString(selectColor);
 }
 
 void MatchItem::SetUnSelect() {
@@ -144,7 +161,8 @@ void MatchItem::SetUnSelect() {
   } else {
     typeImage->sprite = selectIcons[0];
   }
-  for (auto* t : {nameText, timeText, distanceText}) t->color = Util::GetColorFromString(normalColor);
+  for (auto* t : {nameText, timeText, distanceText})
+    t->color = Util::GetColorFromString(normalColor);
 }
 
 void MatchItem::SetState() {
@@ -167,12 +185,16 @@ void MatchItem::ClickSelf() {
     engine::Log::Warning("[Event] the event could not be read");
     if (MatchDetailUI* page = MatchDetailUI::Instance) page->SetMatchItems();
   };
-  if (MatchDetailUI::hooks.fetchEvent) return MatchDetailUI::hooks.fetchEvent(eid, selectedNow, failed);
+  if (MatchDetailUI::hooks.fetchEvent)
+    return MatchDetailUI::hooks.fetchEvent(eid, selectedNow, failed);
   if (auto* net = NetworkController::manager) {
-    net->GetEventInfo(eid, [selectedNow] {
-      if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
-      selectedNow();
-    }, failed);
+    net->GetEventInfo(
+        eid,
+        [selectedNow] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+          selectedNow();
+        },
+        failed);
   }
 }
 
@@ -180,7 +202,8 @@ void MatchItem::ClickSelf() {
 
 MatchDetailUI* MatchDetailUI::Instance = nullptr;
 
-MatchDetailUI::JoinState MatchDetailUI::JoinButtonState(const EventInfo& e, int64_t nowMs, bool downloadOver) {
+MatchDetailUI::JoinState MatchDetailUI::JoinButtonState(const EventInfo& e, int64_t nowMs,
+                                                        bool downloadOver) {
   const bool canEnter = nowMs + kEnterAheadMs >= e.start_at * 1000;
   const bool ended = Ended(e, nowMs);
   const bool signEnded = e.sign_end_at * 1000 < nowMs;
@@ -192,7 +215,8 @@ MatchDetailUI::JoinState MatchDetailUI::JoinButtonState(const EventInfo& e, int6
       return {"WaitMatchBegin", on, on ? black : grey};
     }
     if (e.zirv_enrolled) return {"EnterTheEvent", downloadOver, black};
-    if (!e.zirv_is_need_enroll && canEnter && signEnded) return {"EnterTheEvent", downloadOver, black};
+    if (!e.zirv_is_need_enroll && canEnter && signEnded)
+      return {"EnterTheEvent", downloadOver, black};
     return {"ApplyTo", downloadOver, black};
   }
   if (ended) return {"The event is over", false, grey};
@@ -202,7 +226,8 @@ MatchDetailUI::JoinState MatchDetailUI::JoinButtonState(const EventInfo& e, int6
   return {"ApplyTo", downloadOver, black};
 }
 
-std::string MatchDetailUI::OrderStatusText(const EventInfo& e, const std::string& tip, const std::string& previous) {
+std::string MatchDetailUI::OrderStatusText(const EventInfo& e, const std::string& tip,
+                                           const std::string& previous) {
   auto green = [&](int n) { return "<color=#C0FF35>" + std::to_string(n) + "</color>" + tip; };
   auto red = [&](int n) { return "<color=#FF6849>" + std::to_string(n) + tip + "</color>"; };
   if (e.organiser_id > 0) {
@@ -224,7 +249,8 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(go.get())->SetStretch();
   auto* p = go->AddComponent<MatchDetailUI>();
   auto* g = go.get();
-  p->curNameText = panels::MakeText(g, "CurNameText", {40, 20}, {600, 50}, 30, TextAnchor::MiddleLeft);
+  p->curNameText =
+      panels::MakeText(g, "CurNameText", {40, 20}, {600, 50}, 30, TextAnchor::MiddleLeft);
   p->backBtn = MakeButton(g, "BackBtn", {1780, 20}, {100, 50}, nullptr);
   p->listObj = panels::MakeNode(g, "SuperScrollView", {0, 0}, {40, 90}, {560, 960});
   p->content = panels::MakeNode(p->listObj, "Content", {0, 0}, {0, 0}, {560, 960});
@@ -237,25 +263,36 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   auto* m = p->matchGO;
   p->nameText = panels::MakeText(m, "NameText", {0, 0}, {900, 50}, 30, TextAnchor::MiddleLeft);
   p->timeText = panels::MakeText(m, "TimeText", {0, 60}, {300, 36}, 20, TextAnchor::MiddleLeft);
-  p->isCountry = panels::MakeBox(m, "IsCountry", {920, 10}, {40, 30}, Util::GetColorFromString("#FF6849"));
-  p->seriesIcon = panels::MakeBox(m, "SeriesIcon", {970, 10}, {40, 30}, Util::GetColorFromString("#C0FF35"));
-  p->distanceText = panels::MakeText(m, "DistanceText", {0, 110}, {200, 36}, 22, TextAnchor::MiddleLeft);
-  p->climbText = panels::MakeText(m, "ClimbText", {220, 110}, {200, 36}, 22, TextAnchor::MiddleLeft);
-  p->durationText = panels::MakeText(m, "DurationText", {440, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
-  p->orderNumText = panels::MakeText(m, "OrderNumText", {760, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
+  p->isCountry =
+      panels::MakeBox(m, "IsCountry", {920, 10}, {40, 30}, Util::GetColorFromString("#FF6849"));
+  p->seriesIcon =
+      panels::MakeBox(m, "SeriesIcon", {970, 10}, {40, 30}, Util::GetColorFromString("#C0FF35"));
+  p->distanceText =
+      panels::MakeText(m, "DistanceText", {0, 110}, {200, 36}, 22, TextAnchor::MiddleLeft);
+  p->climbText =
+      panels::MakeText(m, "ClimbText", {220, 110}, {200, 36}, 22, TextAnchor::MiddleLeft);
+  p->durationText =
+      panels::MakeText(m, "DurationText", {440, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
+  p->orderNumText =
+      panels::MakeText(m, "OrderNumText", {760, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
   p->winText = panels::MakeText(m, "WinText", {0, 160}, {1200, 36}, 20, TextAnchor::MiddleLeft);
   p->desText = panels::MakeText(m, "DesText", {0, 210}, {1200, 300}, 18, TextAnchor::UpperLeft);
   p->desText->wrap = true;
   p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 520}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);
-  p->groupTypeText = panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
+  p->groupTypeText =
+      panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
   p->joinBtn = MakeButton(d, "JoinBtn", {0, 860}, {180, 70}, &p->joinText);
   p->joinBtn->gameObject()->AddComponent<engine::ui::CanvasGroup>();
-  p->joinLoadingImg = panels::MakeBox(p->joinBtn->gameObject(), "JoinLoadingImg", {70, 15}, {40, 40}, engine::Color::White());
+  p->joinLoadingImg = panels::MakeBox(p->joinBtn->gameObject(), "JoinLoadingImg", {70, 15},
+                                      {40, 40}, engine::Color::White());
   p->joinLoadingImg->SetActive(false);
-  p->teamEnrollPanelObj = panels::MakeBox(g, "TeamEnrollPanel", {640, 300}, {600, 300}, {0, 0, 0, 0.85f});
-  p->teamEnrollBtn = MakeButton(p->teamEnrollPanelObj, "TeamEnrollBtn", {60, 120}, {220, 70}, nullptr);
-  p->noTeamEnrollBtn = MakeButton(p->teamEnrollPanelObj, "NoTeamEnrollBtn", {320, 120}, {220, 70}, nullptr);
+  p->teamEnrollPanelObj =
+      panels::MakeBox(g, "TeamEnrollPanel", {640, 300}, {600, 300}, {0, 0, 0, 0.85f});
+  p->teamEnrollBtn =
+      MakeButton(p->teamEnrollPanelObj, "TeamEnrollBtn", {60, 120}, {220, 70}, nullptr);
+  p->noTeamEnrollBtn =
+      MakeButton(p->teamEnrollPanelObj, "NoTeamEnrollBtn", {320, 120}, {220, 70}, nullptr);
   p->teamEnrollPanelObj->SetActive(false);
   p->teamEnrollBtn->onClick.AddListener([p] { p->OnEnrollTeamClick(); });
   p->noTeamEnrollBtn->onClick.AddListener([p] { p->OnEnrollNoTeamClick(); });
@@ -264,16 +301,18 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
   p->observerBtn->onClick.AddListener([p] { p->OnObserverClick(); });
-  p->retryBtn->onClick.AddListener([p] { p->FetchData(p->lastType_.empty() ? "match" : p->lastType_); });
+  p->retryBtn->onClick.AddListener(
+      [p] { p->FetchData(p->lastType_.empty() ? "match" : p->lastType_); });
   if (!Instance) Instance = p;
   if (auto* gc = GameController::manager) {
-    p->changeSelectToken_ = gc->tinyMsgHub.Subscribe<ChangeSelectMatchItemMessage>([p](const ChangeSelectMatchItemMessage&) {
-      EventManager* em = EventManager::Instance();
-      if (!em || !em->selectedInfo) return;
-      p->SwitchMatchItem();
-      p->SetOrderStatus();
-      p->SetEventInfo(*em->selectedInfo);
-    });
+    p->changeSelectToken_ = gc->tinyMsgHub.Subscribe<ChangeSelectMatchItemMessage>(
+        [p](const ChangeSelectMatchItemMessage&) {
+          EventManager* em = EventManager::Instance();
+          if (!em || !em->selectedInfo) return;
+          p->SwitchMatchItem();
+          p->SetOrderStatus();
+          p->SetEventInfo(*em->selectedInfo);
+        });
   }
   p->OnEnable();
   return p;
@@ -301,7 +340,8 @@ void MatchDetailUI::OnDisable() {
 
 void MatchDetailUI::OnDestroy() {
   if (EventManager* em = EventManager::Instance()) em->isQuickJoin = false;
-  if (auto* gc = GameController::manager; gc && changeSelectToken_) gc->tinyMsgHub.Unsubscribe(changeSelectToken_);
+  if (auto* gc = GameController::manager; gc && changeSelectToken_)
+    gc->tinyMsgHub.Unsubscribe(changeSelectToken_);
   changeSelectToken_ = {};
   if (Instance == this) Instance = nullptr;
 }
@@ -353,14 +393,18 @@ void MatchDetailUI::FetchData(const std::string& type) {
       auto selected = [this, alive] {
         if (alive.expired()) return;
         SetMatchItems();
-        if (EventManager* s = EventManager::Instance(); s && s->selectedInfo) SetEventInfo(*s->selectedInfo);
+        if (EventManager* s = EventManager::Instance(); s && s->selectedInfo)
+          SetEventInfo(*s->selectedInfo);
       };
       if (hooks.fetchEvent) return hooks.fetchEvent(first, selected, [] {});
       if (auto* net = NetworkController::manager)
-        net->GetEventInfo(first, [selected] {
-          if (EventManager* s = EventManager::Instance()) s->AdoptRaceData();
-          selected();
-        }, [] {});
+        net->GetEventInfo(
+            first,
+            [selected] {
+              if (EventManager* s = EventManager::Instance()) s->AdoptRaceData();
+              selected();
+            },
+            [] {});
       return;
     }
     SetMatchItems();
@@ -373,8 +417,10 @@ void MatchDetailUI::FetchData(const std::string& type) {
     detailObj->SetActive(false);
     ShowEmpty("NetworkError", true);
   };
-  if (race) em->GetMatchList(done, failed);
-  else em->GetRegimentList(done, failed);
+  if (race)
+    em->GetMatchList(done, failed);
+  else
+    em->GetRegimentList(done, failed);
 }
 
 void MatchDetailUI::SetMatchItems() {
@@ -407,9 +453,7 @@ std::vector<MatchItem*> MatchDetailUI::Rows() const {
   return out;
 }
 
-void MatchDetailUI::SwitchMatchItem() {
-  inDetailPage = true;
-}
+void MatchDetailUI::SwitchMatchItem() { inDetailPage = true; }
 
 void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   isEnrollInWebButSelectInApp = false;
@@ -456,7 +500,8 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
 void MatchDetailUI::SetOrderStatus() {
   EventManager* em = EventManager::Instance();
   if (!em || !em->selectedInfo) return;
-  orderNumText->text = OrderStatusText(*em->selectedInfo, Tr("MatchTypeApplyTip"), orderNumText->text);
+  orderNumText->text =
+      OrderStatusText(*em->selectedInfo, Tr("MatchTypeApplyTip"), orderNumText->text);
 }
 
 void MatchDetailUI::Update() {
@@ -480,7 +525,8 @@ void MatchDetailUI::OnJoinClick() {
   }
   // No second press for 6 s; the per-frame refresh sets the button's state again.
   joinBtn->SetInteractable(false);
-  if (auto* group = joinBtn->gameObject()->GetComponent<engine::ui::CanvasGroup>()) group->interactable = false;
+  if (auto* group = joinBtn->gameObject()->GetComponent<engine::ui::CanvasGroup>())
+    group->interactable = false;
   std::weak_ptr<engine::GameObject> alive = joinBtn->gameObject()->Handle();
   StartCoroutine([](std::weak_ptr<engine::GameObject> btn) -> engine::Task<void> {
     co_await engine::WaitSeconds(6.0);

@@ -20,8 +20,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "events/store/EventInfo.h"
-#include "shell/RideTypes.h"
 #include "shell/MessageHub.h"
+#include "shell/RideTypes.h"
 
 namespace quorin {
 
@@ -35,15 +35,17 @@ struct UnSelectAllMatchItemMessage : HubMessage {};
 // One list row.
 class MatchItem : public engine::Component {
  public:
-  engine::ui::Text *roadTypeText = nullptr, *distanceText = nullptr, *timeText = nullptr, *nameText = nullptr;
-  engine::GameObject *roadTypeLabelObj = nullptr, *selectedImg = nullptr, *clockImage = nullptr, *roadTag = nullptr;
+  engine::ui::Text *roadTypeText = nullptr, *distanceText = nullptr, *timeText = nullptr,
+                   *nameText = nullptr;
+  engine::GameObject *roadTypeLabelObj = nullptr, *selectedImg = nullptr, *clockImage = nullptr,
+                     *roadTag = nullptr;
   engine::ui::Image *typeImage = nullptr, *headImage = nullptr;
   EventInfo eventInfo;
   bool selected = false;
   std::string normalColor = "#C1C4C9", selectColor = "#FFFFFF";
   std::vector<std::string> typeIcons{"MatchType/Race", "MatchType/Group"};
-  std::vector<std::string> selectIcons{"MatchIcon/Clock", "MatchIcon/ClockSelected", "MatchIcon/Race",
-                                       "MatchIcon/RaceSelected"};
+  std::vector<std::string> selectIcons{"MatchIcon/Clock", "MatchIcon/ClockSelected",
+                                       "MatchIcon/Race", "MatchIcon/RaceSelected"};
 
   void Awake() override;
   void OnDestroy() override;
@@ -69,13 +71,15 @@ class MatchDetailUI : public engine::Component {
   // Neighbours; absent ones use the session and the event store.
   struct Hooks {
     // Reads event `eid` again into the store and selects it (default: the session's GetEventInfo).
-    std::function<void(int eid, std::function<void()> done, std::function<void()> failed)> fetchEvent;
+    std::function<void(int eid, std::function<void()> done, std::function<void()> failed)>
+        fetchEvent;
     // Enters the selected event (default: the launcher's EnterEvent); `observer`: only watching.
     std::function<void(const EventInfo& e, bool observer)> enterEvent;
     // A dialog titled "Tips" (two buttons when `twoButtons`); `confirm` / `cancel` run on the
     // buttons labelled `confirmText` / `cancelText`.
     std::function<void(const std::string& text, bool twoButtons, const std::string& confirmText,
-                       const std::string& cancelText, std::function<void()> confirm, std::function<void()> cancel)>
+                       const std::string& cancelText, std::function<void()> confirm,
+                       std::function<void()> cancel)>
         dialog;
     // The full-screen toast with a language text; `after` runs once it is gone.
     std::function<void(const std::string& text, std::function<void()> after)> toast;
@@ -110,7 +114,8 @@ class MatchDetailUI : public engine::Component {
   // The join button of event `e` at server time `nowMs`.
   static JoinState JoinButtonState(const EventInfo& e, int64_t nowMs, bool downloadOver);
   // The enrolment count text of `e` (`tip` after the number); `previous` when no rule applies.
-  static std::string OrderStatusText(const EventInfo& e, const std::string& tip, const std::string& previous);
+  static std::string OrderStatusText(const EventInfo& e, const std::string& tip,
+                                     const std::string& previous);
 
   std::vector<EventInfo> curShowItems;
   int jumpIndex = 1;
@@ -120,13 +125,15 @@ class MatchDetailUI : public engine::Component {
   float waitTime = 8;
   std::string title;
 
-  engine::GameObject *noEventObj = nullptr, *listObj = nullptr, *content = nullptr, *detailObj = nullptr,
-                     *matchGO = nullptr, *allowSpeedBg = nullptr, *isCountry = nullptr, *seriesIcon = nullptr;
-  engine::ui::Text *noEventText = nullptr, *joinText = nullptr, *curNameText = nullptr, *timeText = nullptr,
-                   *nameText = nullptr, *winText = nullptr, *desText = nullptr, *distanceText = nullptr,
-                   *climbText = nullptr, *durationText = nullptr, *orderNumText = nullptr, *allowSpeedText = nullptr,
-                   *groupTypeText = nullptr;
-  engine::ui::Button *joinBtn = nullptr, *backBtn = nullptr, *observerBtn = nullptr, *retryBtn = nullptr;
+  engine::GameObject *noEventObj = nullptr, *listObj = nullptr, *content = nullptr,
+                     *detailObj = nullptr, *matchGO = nullptr, *allowSpeedBg = nullptr,
+                     *isCountry = nullptr, *seriesIcon = nullptr;
+  engine::ui::Text *noEventText = nullptr, *joinText = nullptr, *curNameText = nullptr,
+                   *timeText = nullptr, *nameText = nullptr, *winText = nullptr, *desText = nullptr,
+                   *distanceText = nullptr, *climbText = nullptr, *durationText = nullptr,
+                   *orderNumText = nullptr, *allowSpeedText = nullptr, *groupTypeText = nullptr;
+  engine::ui::Button *joinBtn = nullptr, *backBtn = nullptr, *observerBtn = nullptr,
+                     *retryBtn = nullptr;
 
   static MatchDetailUI* Build(engine::GameObject* parent);
   void OnEnable() override;

@@ -14,7 +14,8 @@
 namespace quorin {
 
 void MatchDetailPopup(const std::string& text, bool twoButtons, const std::string& confirmText,
-                      const std::string& cancelText, std::function<void()> confirm, std::function<void()> cancel);
+                      const std::string& cancelText, std::function<void()> confirm,
+                      std::function<void()> cancel);
 
 namespace {
 
@@ -28,11 +29,15 @@ void Toast(const std::string& key, std::function<void()> after = {}) {
   api::ApiCall::Toast(Tr(key), std::move(after));
 }
 
-bool Has(const std::vector<int>& units, int u) { return std::find(units.begin(), units.end(), u) != units.end(); }
+bool Has(const std::vector<int>& units, int u) {
+  return std::find(units.begin(), units.end(), u) != units.end();
+}
 
 }  // namespace
 
-void MatchDetailUI::TipUI(const std::string& msg) { MatchDetailPopup(msg, false, Tr("I got it"), "", {}, {}); }
+void MatchDetailUI::TipUI(const std::string& msg) {
+  MatchDetailPopup(msg, false, Tr("I got it"), "", {}, {});
+}
 
 void MatchDetailUI::HandleEnterEvent() {
   teamEnrollBtn->gameObject()->SetActive(false);
@@ -40,7 +45,8 @@ void MatchDetailUI::HandleEnterEvent() {
   EventManager* em = EventManager::Instance();
   if (!em) return;
   const int64_t now = EventManager::ServerNow();
-  if (!em->selectedInfo) return MatchDetailPopup(Tr("All events have ended"), true, Tr("YES"), Tr("NO"), {}, {});
+  if (!em->selectedInfo)
+    return MatchDetailPopup(Tr("All events have ended"), true, Tr("YES"), Tr("NO"), {}, {});
   const EventInfo e = *em->selectedInfo;
   const bool canEnter = now + kEnterAheadMs >= e.start_at * 1000;
   // Integer milliseconds: an event is over only once its last millisecond has passed.
@@ -58,8 +64,10 @@ void MatchDetailUI::HandleEnterEvent() {
         teamEnrollPanelObj->SetActive(false);
         if (isEnrollInWebButSelectInApp) {
           isTeam = 0;
-          if (hooks.webEnroll) hooks.webEnroll(e, 0);
-          else engine::Log::Warning("[Event] the organiser's form is not available here");
+          if (hooks.webEnroll)
+            hooks.webEnroll(e, 0);
+          else
+            engine::Log::Warning("[Event] the organiser's form is not available here");
         } else {
           RuzoRMatchApply(true);
         }
@@ -73,8 +81,10 @@ void MatchDetailUI::HandleEnterEvent() {
       if (e.zirv_enroll_num >= e.user_limit) return Toast("ApplyMatchUserFull");
       if (!e.in_enroll_list || !e.allow_enroll) return TipUI(e.allow_enroll_msg);
       if (e.match_from == 1) {
-        if (hooks.openUrl) hooks.openUrl(e.wx_url);
-        else engine::Log::Warning("[Event] no browser for the organiser's page");
+        if (hooks.openUrl)
+          hooks.openUrl(e.wx_url);
+        else
+          engine::Log::Warning("[Event] no browser for the organiser's page");
         return;
       }
       if (e.zirv_is_need_enroll) isEnrollInWebButSelectInApp = true;
@@ -82,13 +92,15 @@ void MatchDetailUI::HandleEnterEvent() {
     }
     if (canEnter) return EnterEvent(e.eid);
     if (e.enrolled_info.is_team == 1 && Has(e.enroll_unit, 2))
-      return MatchDetailPopup(Tr("cancelTeamEnroll"), true, Tr("Yes"), Tr("NO"), [this] { RuzoRMatchApply(false); }, {});
-    return MatchDetailPopup(Tr("ApplyCancel"), true, Tr("Match_apply_no"), Tr("Match_apply_yes"), {},
-                            [this] { RuzoRMatchApply(false); });
+      return MatchDetailPopup(Tr("cancelTeamEnroll"), true, Tr("Yes"), Tr("NO"),
+                              [this] { RuzoRMatchApply(false); }, {});
+    return MatchDetailPopup(Tr("ApplyCancel"), true, Tr("Match_apply_no"), Tr("Match_apply_yes"),
+                            {}, [this] { RuzoRMatchApply(false); });
   }
   if (!canEnter && !e.enrolled) return OrderAndQuitOperation(true);
   if (canEnter) {
-    if (ended) return MatchDetailPopup(Tr("All events have ended"), true, Tr("YES"), Tr("NO"), {}, {});
+    if (ended)
+      return MatchDetailPopup(Tr("All events have ended"), true, Tr("YES"), Tr("NO"), {}, {});
     return EnterEvent(e.eid);
   }
   // Enrolled and waiting: keep the place, or quit.
@@ -145,11 +157,12 @@ void MatchDetailUI::OrderAndQuitOperation(bool isOrdered, std::function<void()> 
         joinText->gameObject()->SetActive(true);
         if (!isOrdered) return;
         if (code == 406)
-          MatchDetailPopup(Tr("The reservation is full, please try again 10 minutes before the event."), true,
-                           Tr("Confirm"), Tr("NO"), {}, {});
+          MatchDetailPopup(
+              Tr("The reservation is full, please try again 10 minutes before the event."), true,
+              Tr("Confirm"), Tr("NO"), {}, {});
         else if (code == 407)
-          MatchDetailPopup(Tr("You are not selected for this event and cannot participate."), true, Tr("Confirm"),
-                           Tr("NO"), {}, {});
+          MatchDetailPopup(Tr("You are not selected for this event and cannot participate."), true,
+                           Tr("Confirm"), Tr("NO"), {}, {});
       });
 }
 
@@ -164,8 +177,10 @@ void MatchDetailUI::RuzoRMatchApply(bool apply, std::function<void()> callBack) 
         if (alive.expired()) return "";
         requestMatchInfo(e);
         if (!apply) return "";
-        if (callBack) callBack();
-        else Toast("ApplySuccess");
+        if (callBack)
+          callBack();
+        else
+          Toast("ApplySuccess");
         return "";
       },
       [](int64_t code) { engine::Log::Warning("[Event] organiser enrolment: code ", code); },
@@ -200,8 +215,10 @@ void MatchDetailUI::OnEnrollTeamClick() {
     if (hooks.webEnroll) hooks.webEnroll(*em->selectedInfo, 1);
     return;
   }
-  if (hooks.teamEnroll) hooks.teamEnroll(*em->selectedInfo);
-  else engine::Log::Warning("[Event] team enrolment is not available here");
+  if (hooks.teamEnroll)
+    hooks.teamEnroll(*em->selectedInfo);
+  else
+    engine::Log::Warning("[Event] team enrolment is not available here");
   teamEnrollPanelObj->SetActive(false);
 }
 
@@ -209,14 +226,18 @@ void MatchDetailUI::requestMatchInfo(const EventInfo& e) {
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
   auto redraw = [this, alive] {
     if (alive.expired()) return;
-    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo) SetEventInfo(*em->selectedInfo);
+    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo)
+      SetEventInfo(*em->selectedInfo);
   };
   if (hooks.fetchEvent) return hooks.fetchEvent(e.eid, redraw, [] {});
   if (auto* net = NetworkController::manager)
-    net->GetEventInfo(e.eid, [redraw] {
-      if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
-      redraw();
-    }, [] {});
+    net->GetEventInfo(
+        e.eid,
+        [redraw] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+          redraw();
+        },
+        [] {});
 }
 
 }  // namespace quorin

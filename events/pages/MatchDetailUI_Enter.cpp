@@ -15,7 +15,8 @@
 namespace quorin {
 
 void MatchDetailPopup(const std::string& text, bool twoButtons, const std::string& confirmText,
-                      const std::string& cancelText, std::function<void()> confirm, std::function<void()> cancel);
+                      const std::string& cancelText, std::function<void()> confirm,
+                      std::function<void()> cancel);
 
 namespace {
 
@@ -33,10 +34,13 @@ MatchType ModeOf(const EventInfo& e) {
 void Reload(int eid, std::function<void()> done) {
   if (MatchDetailUI::hooks.fetchEvent) return MatchDetailUI::hooks.fetchEvent(eid, done, [] {});
   if (auto* net = NetworkController::manager)
-    net->GetEventInfo(eid, [done] {
-      if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
-      done();
-    }, [] { engine::Log::Warning("[Event] the event could not be read again"); });
+    net->GetEventInfo(
+        eid,
+        [done] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+          done();
+        },
+        [] { engine::Log::Warning("[Event] the event could not be read again"); });
 }
 
 void Launch(const EventInfo& e, bool observer, std::function<void()> entered = {}) {
@@ -46,8 +50,9 @@ void Launch(const EventInfo& e, bool observer, std::function<void()> entered = {
     return;
   }
   if (auto* launcher = JoinEventManager::Instance())
-    launcher->EnterEvent(e, std::move(entered), [] { engine::Log::Warning("[Event] the event was not entered"); },
-                         observer);
+    launcher->EnterEvent(
+        e, std::move(entered), [] { engine::Log::Warning("[Event] the event was not entered"); },
+        observer);
 }
 
 }  // namespace
@@ -65,8 +70,10 @@ void MatchDetailUI::EnterEvent(int eid) {
       auto enter = [this, alive] {
         if (!alive.expired()) EnterFunc();
       };
-      if (hooks.checkDevices) hooks.checkDevices(ModeOf(*store->selectedInfo), enter);
-      else enter();
+      if (hooks.checkDevices)
+        hooks.checkDevices(ModeOf(*store->selectedInfo), enter);
+      else
+        enter();
     });
   };
   const bool team = e.enrolled_info.is_team == 1 &&
@@ -79,20 +86,24 @@ void MatchDetailUI::EnterEvent(int eid) {
         if (!data.is_object() || !data.contains("access") || !data["access"].is_boolean())
           return "team access: no access flag";
         const bool access = data["access"].get<bool>();
-        if (!access && (!data.contains("msg") || !data["msg"].is_string())) return "team access: no message";
+        if (!access && (!data.contains("msg") || !data["msg"].is_string()))
+          return "team access: no message";
         api::ApiCall::HideOverlay();
         if (access) {
           afterAccess();
           return "";
         }
         const std::string msg = data["msg"].get<std::string>();
-        const bool box = data.contains("box") && data["box"].is_number_integer() && data["box"].get<int64_t>() == 1;
+        const bool box = data.contains("box") && data["box"].is_number_integer() &&
+                         data["box"].get<int64_t>() == 1;
         if (box) {
           const int teamEid = e.eid;
           const std::string teamName = e.enrolled_info.team_name;
-          MatchDetailPopup(msg, false, Tr("copyteamcode"), "", [teamEid, teamName] {
-            if (hooks.copyTeamCode) hooks.copyTeamCode(teamEid, teamName);
-          }, {});
+          MatchDetailPopup(msg, false, Tr("copyteamcode"), "",
+                           [teamEid, teamName] {
+                             if (hooks.copyTeamCode) hooks.copyTeamCode(teamEid, teamName);
+                           },
+                           {});
         } else {
           MatchDetailPopup(msg, false, Tr("CONFIRM"), "", {}, {});
         }
@@ -120,7 +131,8 @@ void MatchDetailUI::EnterFunc() {
     auto refused = [this, alive] {
       engine::Log::Warning("Get Route Error");
       if (alive.expired()) return;
-      MatchDetailPopup(Tr("The route could not be loaded. Please try again."), false, Tr("CONFIRM"), "", {}, {});
+      MatchDetailPopup(Tr("The route could not be loaded. Please try again."), false, Tr("CONFIRM"),
+                       "", {}, {});
       if (downloadOver) joinBtn->SetInteractable(true);
     };
     EventUtil::GetEventFitData(

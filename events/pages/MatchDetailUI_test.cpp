@@ -58,14 +58,21 @@ TEST(JoinButton, FollowsTheTimeGatesAndEnrolment) {
       {"plain, full but open", Plain(100, 100), enterAt, true, enter},
       {"plain, map still missing", Plain(), enterAt, false, {"EnterTheEvent", false, "#000000"}},
       {"organiser, ended", Organiser(true), endAt + 1, true, over},
-      {"organiser, enrolled offline race", Organiser(true, 1), enterAt - 1, true, {"WaitMatchBegin", false, "#989DA3"}},
+      {"organiser, enrolled offline race",
+       Organiser(true, 1),
+       enterAt - 1,
+       true,
+       {"WaitMatchBegin", false, "#989DA3"}},
       {"organiser, enrolled online race", Organiser(true, 0), enterAt - 1, true, wait},
       {"organiser, enrolled and open", Organiser(true), enterAt, true, enter},
-      {"organiser, no enrolment needed, open", Organiser(false, 0, false, S - 3600), enterAt, true, enter},
-      {"organiser, no enrolment needed, sign-up still on", Organiser(false, 0, false, S), enterAt, true, apply},
+      {"organiser, no enrolment needed, open", Organiser(false, 0, false, S - 3600), enterAt, true,
+       enter},
+      {"organiser, no enrolment needed, sign-up still on", Organiser(false, 0, false, S), enterAt,
+       true, apply},
       {"organiser, not enrolled", Organiser(false), enterAt, true, apply},
   };
-  for (const Row& r : rows) EXPECT_EQ(MatchDetailUI::JoinButtonState(r.e, r.now, r.downloadOver), r.expected) << r.name;
+  for (const Row& r : rows)
+    EXPECT_EQ(MatchDetailUI::JoinButtonState(r.e, r.now, r.downloadOver), r.expected) << r.name;
 }
 
 TEST(JoinButton, EnrolmentCountText) {
@@ -88,7 +95,8 @@ TEST(JoinButton, EnrolmentCountText) {
       {Plain(100, 100), "<color=#FF6849>100 riders</color>"},
       {Plain(101, 100), "before"},  // beyond the limit: the text stays
   };
-  for (const Row& r : rows) EXPECT_EQ(MatchDetailUI::OrderStatusText(r.e, " riders", "before"), r.expected);
+  for (const Row& r : rows)
+    EXPECT_EQ(MatchDetailUI::OrderStatusText(r.e, " riders", "before"), r.expected);
 }
 
 TEST(EventRow, DistanceOrDuration) {
@@ -118,25 +126,31 @@ class EventPageTest : public testing::EngineTest {
     ASSERT_NE(em, nullptr);
     EventManager::serverNow = [this] { return now; };
     MatchDetailUI::hooks = {};
-    MatchDetailUI::hooks.fetchEvent = [this](int eid, std::function<void()> done, std::function<void()> failed) {
+    MatchDetailUI::hooks.fetchEvent = [this](int eid, std::function<void()> done,
+                                             std::function<void()> failed) {
       fetched.push_back(eid);
       if (refuse) return failed();
       em->selectedInfo = em->globalEventDict.at(eid);
       done();
     };
-    MatchDetailUI::hooks.enterEvent = [this](const EventInfo& e, bool observer) { entered.emplace_back(e.eid, observer); };
-    MatchDetailUI::hooks.dialog = [this](const std::string& text, bool, const std::string& confirmText,
-                                         const std::string& cancelText, std::function<void()> yes,
-                                         std::function<void()> no) {
-      dialogs.push_back(text);
-      buttons = {confirmText, cancelText};
-      onConfirm = yes;
-      onCancel = no;
+    MatchDetailUI::hooks.enterEvent = [this](const EventInfo& e, bool observer) {
+      entered.emplace_back(e.eid, observer);
     };
-    MatchDetailUI::hooks.toast = [this](const std::string& text, std::function<void()>) { toasts.push_back(text); };
+    MatchDetailUI::hooks.dialog =
+        [this](const std::string& text, bool, const std::string& confirmText,
+               const std::string& cancelText, std::function<void()> yes, std::function<void()> no) {
+          dialogs.push_back(text);
+          buttons = {confirmText, cancelText};
+          onConfirm = yes;
+          onCancel = no;
+        };
+    MatchDetailUI::hooks.toast = [this](const std::string& text, std::function<void()>) {
+      toasts.push_back(text);
+    };
     MatchDetailUI::hooks.openUrl = [this](const std::string& url) { opened.push_back(url); };
     MatchDetailUI::hooks.nowSeconds = [this] { return now / 1000; };
-    for (auto [eid, type, order] : {std::tuple{1, "match", 2}, {2, "match", 0}, {3, "regiment", 1}, {4, "match", 1}}) {
+    for (auto [eid, type, order] :
+         {std::tuple{1, "match", 2}, {2, "match", 0}, {3, "regiment", 1}, {4, "match", 1}}) {
       EventInfo e = Plain();
       e.eid = eid;
       e.type = type;
@@ -268,8 +282,19 @@ TEST_F(EventPageTest, OrganiserEnrolmentChecksAndUnits) {
     std::function<void(EventInfo&)> change;
     std::string toast;
   } rows[] = {
-      {"window closed wins", [&](EventInfo& e) { e.sign_end_at = nowS - 1; e.zirv_enroll_num = 10; e.sign_start_at = nowS + 9; }, "ApplyEnd"},
-      {"window not open, even when full", [&](EventInfo& e) { e.sign_start_at = nowS + 60; e.zirv_enroll_num = 10; }, "Match_no_apply"},
+      {"window closed wins",
+       [&](EventInfo& e) {
+         e.sign_end_at = nowS - 1;
+         e.zirv_enroll_num = 10;
+         e.sign_start_at = nowS + 9;
+       },
+       "ApplyEnd"},
+      {"window not open, even when full",
+       [&](EventInfo& e) {
+         e.sign_start_at = nowS + 60;
+         e.zirv_enroll_num = 10;
+       },
+       "Match_no_apply"},
       {"full", [](EventInfo& e) { e.zirv_enroll_num = 10; }, "ApplyMatchUserFull"},
   };
   for (const Row& r : rows) {

@@ -14,11 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Task.h"
 #include "foundation/UtilCallbacks.h"
@@ -62,7 +61,8 @@ class ActivityCtrlMan : public RootManager {
     std::function<void()> saveMatchDataToLocal;
     std::function<void()> storeManifest;
     // Sends the result (default: the session's SendMatchResult); `fail` runs the re-upload.
-    std::function<void(Util::NoneParamFunction succ, Util::NoneParamFunction fail, std::string result, int showType)>
+    std::function<void(Util::NoneParamFunction succ, Util::NoneParamFunction fail,
+                       std::string result, int showType)>
         sendMatchResult;
     std::function<void(Util::NoneParamFunction succ)> failSendResult;
     // The first rank list of the race (default: GET "/api/v3/event/rank/<eid>").
@@ -148,7 +148,8 @@ class ActivityCtrlMan : public RootManager {
   int64_t startTimeStamp_ = 0;
   bool checkFinishBlankDeviceBeforeStart_ = false;
   int generation_ = 0;
-  std::string pendingResult_;  // the result text while no root holds it  // a new Init ends the routines of the earlier ride
+  std::string pendingResult_;  // the result text while no root holds it  // a new Init ends the
+                               // routines of the earlier ride
 };
 
 }  // namespace quorin

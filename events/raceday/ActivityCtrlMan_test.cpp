@@ -33,7 +33,8 @@ TEST(ScoreTime, WorkedBackToTheLine) {
       {-60, 1, 2, T},         // no real solution
       {0, 10, 0, T},          // exactly on the line
   };
-  for (const Row& r : rows) EXPECT_EQ(ActivityCtrlMan::ScoreTimeOf(T, r.r, r.v, r.a), r.expected) << r.r << " " << r.a;
+  for (const Row& r : rows)
+    EXPECT_EQ(ActivityCtrlMan::ScoreTimeOf(T, r.r, r.v, r.a), r.expected) << r.r << " " << r.a;
 }
 
 class RaceControlTest : public testing::DataDirTest {
@@ -41,12 +42,15 @@ class RaceControlTest : public testing::DataDirTest {
   void SetUp() override {
     DataDirTest::SetUp();
     engine::Log::SetEcho(false);
-    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    RideClock::Set([] {
+      return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+    });
     ActivityCtrlMan::hooks = {};
     ActivityCtrlMan::hooks.fetchInitialRanks = [](int64_t) {};
     ActivityCtrlMan::hooks.generateMatchResult = [] { return std::string(R"({"eid":90})"); };
-    ActivityCtrlMan::hooks.sendMatchResult = [this](Util::NoneParamFunction succ, Util::NoneParamFunction,
-                                                    std::string result, int showType) {
+    ActivityCtrlMan::hooks.sendMatchResult = [this](Util::NoneParamFunction succ,
+                                                    Util::NoneParamFunction, std::string result,
+                                                    int showType) {
       sent.push_back(result);
       sentShowType = showType;
       sentAtScore = ctl.GetScoreTime();
@@ -67,7 +71,8 @@ class RaceControlTest : public testing::DataDirTest {
     EventInfo e;
     e.eid = 90;
     e.type = "match";
-    e.start_at = (const_cast<ridetest::FakeSession&>(session).GetServerTime() + 999) / 1000 + inSeconds;
+    e.start_at =
+        (const_cast<ridetest::FakeSession&>(session).GetServerTime() + 999) / 1000 + inSeconds;
     e.directions = {true};
     e.reConnect = reConnect;
     MatchEventInfo m;
@@ -164,7 +169,7 @@ TEST_F(RaceControlTest, RestoredRideResumesWithoutPlacementAndLockBoundary) {
   EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kStarted);
   EXPECT_TRUE(ctl.matchStart);
   EXPECT_GE(own->AccumulateDistance(), ridden);  // not moved back to the start
-  EXPECT_EQ(record.starts, startsBefore);         // the record goes on
+  EXPECT_EQ(record.starts, startsBefore);        // the record goes on
 
   // The lock comes at 1,799,999 ms before the start, not at 1,800,000.
   ActivityCtrlMan gate;
@@ -239,7 +244,8 @@ TEST_F(RaceControlTest, SeriesRaceHeldForTheStartSequence) {
   auto* gc = gcRoot->AddComponent<GameController>();
   gc->sceneLoaded = false;
   int sequences = 0, deviceChecks = 0;
-  auto token = gc->tinyMsgHub.Subscribe<PlayStartGameVideoMessage>([&](const PlayStartGameVideoMessage&) { ++sequences; });
+  auto token = gc->tinyMsgHub.Subscribe<PlayStartGameVideoMessage>(
+      [&](const PlayStartGameVideoMessage&) { ++sequences; });
   ActivityCtrlMan::hooks.checkBlankDevice = [&] { ++deviceChecks; };
   BikeManager* bm = MakeDriver(world.net);
   bm->matchType = MatchType::Competition;
@@ -296,9 +302,9 @@ TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
     size_t toasts;
     bool closed;
   } rows[] = {
-      {S - 10, 0, false},         {S, 0, false},  // locked, then started
-      {S + 3'299'999, 0, false},  {S + 3'300'000, 1, false},
-      {S + 3'600'000, 1, false},  {S + 3'600'001, 2, true},
+      {S - 10, 0, false},        {S, 0, false},  // locked, then started
+      {S + 3'299'999, 0, false}, {S + 3'300'000, 1, false},
+      {S + 3'600'000, 1, false}, {S + 3'600'001, 2, true},
       {S + 3'700'000, 2, true},
   };
   for (const Row& r : rows) {

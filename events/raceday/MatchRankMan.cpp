@@ -1,14 +1,13 @@
 #include "events/raceday/MatchRankMan.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "engine/Log.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
-#include "events/raceday/ActivityCtrlMan.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -96,13 +95,15 @@ void MatchRankMan::ParseEventRankInfos(const json& data) {
     maxRank = std::max(maxRank, row.rank);
   }
   // Ranks in order; tied riders keep their answer order.
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.rank < b.rank; });
   SetMatchRankInfoDic();
   const bool closed = hooks.raceClosed ? hooks.raceClosed()
-                                       : (ActivityCtrlMan::Instance() && ActivityCtrlMan::Instance()->CheckMatchClose());
-  const bool complete = hooks.raceComplete
-                            ? hooks.raceComplete()
-                            : (ActivityCtrlMan::Instance() && ActivityCtrlMan::Instance()->CheckMatchComplete());
+                                       : (ActivityCtrlMan::Instance() &&
+                                          ActivityCtrlMan::Instance()->CheckMatchClose());
+  const bool complete = hooks.raceComplete ? hooks.raceComplete()
+                                           : (ActivityCtrlMan::Instance() &&
+                                              ActivityCtrlMan::Instance()->CheckMatchComplete());
   if (closed && !complete && !selfRankInfo) rows.push_back(GetSelfInfo());
 }
 

@@ -37,7 +37,11 @@ size_t Utf16Units(const std::string& s, size_t maxUnits, size_t* bytesWithin) {
   size_t units = 0, i = 0, within = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    size_t len = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 1;
     if (i + len > s.size()) len = s.size() - i;
     const size_t u = len == 4 ? 2 : 1;
     units += u;
@@ -48,8 +52,9 @@ size_t Utf16Units(const std::string& s, size_t maxUnits, size_t* bytesWithin) {
   return units;
 }
 
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
-                               engine::Vector2 size, engine::ui::Text** label, const std::string& text) {
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name,
+                               engine::Vector2 pos, engine::Vector2 size, engine::ui::Text** label,
+                               const std::string& text) {
   auto* go = panels::MakeBox(parent, name, pos, size, {0, 0, 0, 0.6f});
   go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   auto* b = go->AddComponent<engine::ui::Button>();
@@ -77,7 +82,8 @@ void EventRankItem::Awake() {
   bgImg->color = Util::GetColorFromString("#FFFFFF", 0);
   go->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { OnPointerClick(); });
   rankText = panels::MakeText(go, "RankText", {0, 0}, {50, kRowHeight}, 15);
-  nameText = panels::MakeText(go, "NameText", {56, 0}, {150, kRowHeight}, 15, TextAnchor::MiddleLeft);
+  nameText =
+      panels::MakeText(go, "NameText", {56, 0}, {150, kRowHeight}, 15, TextAnchor::MiddleLeft);
   timeText = panels::MakeText(go, "TimeText", {210, 0}, {110, kRowHeight}, 15);
   wkgText = panels::MakeText(go, "WkgText", {324, 0}, {80, kRowHeight}, 15);
   weightText = panels::MakeText(go, "WeightText", {408, 0}, {60, kRowHeight}, 15);
@@ -90,8 +96,10 @@ void EventRankItem::SetContent(const MatchRankInfo& _info) {
   info = _info;
   const bool own = info.id != 0 && info.id == SelfId();
   bgImg->color = Util::GetColorFromString("#FFFFFF", own ? 0.1f : 0.0f);
-  const engine::Color textColor = own ? Util::GetColorFromString("#C0FF35") : engine::Color::White();
-  for (auto* t : {rankText, nameText, timeText, wkgText, weightText, heartText, deviceText}) t->color = textColor;
+  const engine::Color textColor =
+      own ? Util::GetColorFromString("#C0FF35") : engine::Color::White();
+  for (auto* t : {rankText, nameText, timeText, wkgText, weightText, heartText, deviceText})
+    t->color = textColor;
   nameText->text = RowName(info.name);
   rankText->text = info.rank == -1 ? "--" : std::to_string(info.rank);
   if (info.secs > 0) {
@@ -121,22 +129,30 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   if (auto* p = go->GetComponent<MatchRankResult>()) return p;
   auto* root = panels::MakeNode(go, "MatchRankResult", {0, 0}, {0, 0}, {1920, 1080});
   auto* p = root->AddComponent<MatchRankResult>();
-  p->openResultDetailBtn = MakeButton(root, "OpenResultDetailBtn", {1700, 300}, {200, 60}, &p->rankTextDetail, "");
-  p->openResultBtnMini = MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
+  p->openResultDetailBtn =
+      MakeButton(root, "OpenResultDetailBtn", {1700, 300}, {200, 60}, &p->rankTextDetail, "");
+  p->openResultBtnMini =
+      MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
   p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 140}, {680, 800}, {0, 0, 0, 0.8f});
   p->rankBgObj->GetComponent<engine::ui::Image>()->raycastTarget = true;
-  p->nameText = panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
+  p->nameText =
+      panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
   p->closeButton = MakeButton(p->rankBgObj, "CloseButton", {620, 10}, {40, 40}, nullptr, "X");
-  p->updateButton = MakeButton(p->rankBgObj, "UpdateButton", {20, 730}, {300, 50}, &p->updateText, "");
+  p->updateButton =
+      MakeButton(p->rankBgObj, "UpdateButton", {20, 730}, {300, 50}, &p->updateText, "");
   p->updateImage = panels::MakeBox(p->updateButton->gameObject(), "UpdateImage", {8, 17}, {16, 16},
                                    engine::Color::White())
                        ->GetComponent<engine::ui::Image>();
-  p->rankParentTrans = panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 660});
-  auto* tmpl = panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
+  p->rankParentTrans =
+      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 660});
+  auto* tmpl =
+      panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
-  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 960}, {240, 60}, nullptr, panels::Tr("View race", "View race"));
-  p->exitBtn = MakeButton(root, "ExitBtn", {980, 960}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 960}, {240, 60}, nullptr,
+                              panels::Tr("View race", "View race"));
+  p->exitBtn =
+      MakeButton(root, "ExitBtn", {980, 960}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
 
   // Set-up of the first showing.
   p->updateText->text = panels::Tr("Update the list", "Update the list");
@@ -153,8 +169,10 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   p->closeButton->onClick.AddListener([p] { p->CloseRankObj(); });
   p->exitBtn->onClick.AddListener([p] {
     p->CloseRankObj();
-    if (hooks.quitRide) hooks.quitRide();
-    else Util::StartToQuitGame();
+    if (hooks.quitRide)
+      hooks.quitRide();
+    else
+      Util::StartToQuitGame();
   });
   p->updateButton->onClick.AddListener([p] {
     p->StartCoroutine(p->CountDown());
@@ -165,9 +183,10 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   p->rankBgObj->SetActive(false);
   p->SetOpenLabels(0);
   if (auto* gc = GameController::manager) {
-    p->finishedToken_ = gc->tinyMsgHub.Subscribe<MatchAchievementMsg>([p](const MatchAchievementMsg& m) {
-      if (RankMode(m.mode)) p->UpdateEventRank();
-    });
+    p->finishedToken_ =
+        gc->tinyMsgHub.Subscribe<MatchAchievementMsg>([p](const MatchAchievementMsg& m) {
+          if (RankMode(m.mode)) p->UpdateEventRank();
+        });
   }
   instance = p;
   p->OnEnable();  // the object was made active before the panel was added
@@ -185,20 +204,23 @@ void MatchRankResult::OnEnable() {
   if (hooks.raceName) {
     name = hooks.raceName();
   } else if (CurrentMode() == MatchType::Match) {
-    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo) name = em->selectedInfo->name;
+    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo)
+      name = em->selectedInfo->name;
   }
   nameText->text = name;
 }
 
 void MatchRankResult::Update() {
-  const bool observer = hooks.inObserverMode ? hooks.inObserverMode()
-                                             : (GameUIControl::instance && GameUIControl::instance->observer &&
-                                                GameUIControl::instance->observer());
+  const bool observer = hooks.inObserverMode
+                            ? hooks.inObserverMode()
+                            : (GameUIControl::instance && GameUIControl::instance->observer &&
+                               GameUIControl::instance->observer());
   if (observer) gameObject()->SetActive(false);
 }
 
 void MatchRankResult::OnDestroy() {
-  if (auto* gc = GameController::manager; gc && finishedToken_) gc->tinyMsgHub.Unsubscribe(finishedToken_);
+  if (auto* gc = GameController::manager; gc && finishedToken_)
+    gc->tinyMsgHub.Unsubscribe(finishedToken_);
   finishedToken_ = {};
   if (instance == this) instance = nullptr;
 }
@@ -238,9 +260,11 @@ void MatchRankResult::SetContent() {
     const MatchRankInfo& row = rows[static_cast<size_t>(i)];
     if (row.id != 0 && row.id == me && row.rank > 0) rank = row.rank;
     EventRankItem* view = nullptr;
-    if (i < rankParentTrans->ChildCount()) view = rankParentTrans->Child(i)->GetComponent<EventRankItem>();
+    if (i < rankParentTrans->ChildCount())
+      view = rankParentTrans->Child(i)->GetComponent<EventRankItem>();
     if (!view) {
-      auto* go = panels::MakeNode(rankParentTrans, "RankItem", {0, 0}, {0, i * kRowHeight}, {kRowWidth, kRowHeight});
+      auto* go = panels::MakeNode(rankParentTrans, "RankItem", {0, 0}, {0, i * kRowHeight},
+                                  {kRowWidth, kRowHeight});
       view = go->AddComponent<EventRankItem>();
     }
     view->SetContent(row);

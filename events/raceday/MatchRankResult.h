@@ -26,8 +26,9 @@ namespace quorin {
 // One row of the rank list.
 class EventRankItem : public engine::Component {
  public:
-  engine::ui::Text *rankText = nullptr, *nameText = nullptr, *timeText = nullptr, *wkgText = nullptr,
-                   *weightText = nullptr, *heartText = nullptr, *deviceText = nullptr;
+  engine::ui::Text *rankText = nullptr, *nameText = nullptr, *timeText = nullptr,
+                   *wkgText = nullptr, *weightText = nullptr, *heartText = nullptr,
+                   *deviceText = nullptr;
   engine::ui::Image* bgImg = nullptr;
   MatchRankInfo info;
 
@@ -60,7 +61,8 @@ class MatchRankResult : public engine::Component {
   engine::GameObject* rankParentTrans = nullptr;
   EventRankItem* rankItem = nullptr;  // the row template (kept hidden)
   engine::ui::Text* nameText = nullptr;
-  engine::ui::Button *closeButton = nullptr, *updateButton = nullptr, *viewGameBtn = nullptr, *exitBtn = nullptr;
+  engine::ui::Button *closeButton = nullptr, *updateButton = nullptr, *viewGameBtn = nullptr,
+                     *exitBtn = nullptr;
   engine::ui::Text* updateText = nullptr;
   engine::ui::Image* updateImage = nullptr;
   int rank = 0;

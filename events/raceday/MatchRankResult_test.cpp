@@ -15,8 +15,15 @@ namespace {
 using json = nlohmann::json;
 
 json Row(int rank, int id, double score, int limit = 0) {
-  return {{"rank", rank}, {"id", id},         {"score", score},  {"limit", limit},  {"username", "R" + std::to_string(id)},
-          {"WKG", 3.14},  {"weight", 72.4}, {"heartrate", 0}, {"device", 1}};
+  return {{"rank", rank},
+          {"id", id},
+          {"score", score},
+          {"limit", limit},
+          {"username", "R" + std::to_string(id)},
+          {"WKG", 3.14},
+          {"weight", 72.4},
+          {"heartrate", 0},
+          {"device", 1}};
 }
 
 TEST(RankRow, NamesAreCutAfterElevenUnits) {
@@ -28,7 +35,8 @@ TEST(RankRow, NamesAreCutAfterElevenUnits) {
       {"骑行者一二三四五六七八", "骑行者一二三四五六七八"},
       {"骑行者一二三四五六七八九", "骑行者一二三四五六..."},
       // Characters outside the basic plane count twice: 4 of them and 4 letters are 12 units.
-      {"\U0001F6B4\U0001F6B4\U0001F6B4\U0001F6B4abcd", "\U0001F6B4\U0001F6B4\U0001F6B4\U0001F6B4a..."},
+      {"\U0001F6B4\U0001F6B4\U0001F6B4\U0001F6B4abcd",
+       "\U0001F6B4\U0001F6B4\U0001F6B4\U0001F6B4a..."},
       // The ninth unit would split a pair: the cut stops before it.
       {"abc\U0001F6B4\U0001F6B4\U0001F6B4x\U0001F6B4", "abc\U0001F6B4\U0001F6B4\U0001F6B4..."},
   };
@@ -51,7 +59,8 @@ class RankPanelTest : public testing::EngineTest {
     MatchRankResult::hooks = {};
     MatchRankResult::hooks.raceName = [] { return std::string("Evening race"); };
     MatchRankResult::hooks.inObserverMode = [this] { return observer; };
-    MatchRankResult::hooks.fetchRanks = [this](std::function<void()> done, std::function<void()> failed) {
+    MatchRankResult::hooks.fetchRanks = [this](std::function<void()> done,
+                                               std::function<void()> failed) {
       ++fetches;
       if (answer.is_null()) return failed();
       MatchRankMan::Instance()->ParseEventRankInfos(answer);
@@ -68,7 +77,9 @@ class RankPanelTest : public testing::EngineTest {
     engine::Log::SetEcho(true);
     EngineTest::TearDown();
   }
-  EventRankItem* RowView(int i) { return panel->rankParentTrans->Child(i)->GetComponent<EventRankItem>(); }
+  EventRankItem* RowView(int i) {
+    return panel->rankParentTrans->Child(i)->GetComponent<EventRankItem>();
+  }
 
   std::shared_ptr<engine::GameObject> gcRoot, display;
   GameController* gc = nullptr;
@@ -114,7 +125,8 @@ TEST_F(RankPanelTest, OpenFillCloseAndTheOwnRankOnTheButtons) {
 
   // Back to the race: open buttons again, the podium view is told.
   int podiumClosed = 0;
-  auto token = gc->tinyMsgHub.Subscribe<ClosePodiumView>([&](const ClosePodiumView&) { ++podiumClosed; });
+  auto token =
+      gc->tinyMsgHub.Subscribe<ClosePodiumView>([&](const ClosePodiumView&) { ++podiumClosed; });
   ASSERT_TRUE(panel->viewGameBtn->Click());
   EXPECT_EQ(podiumClosed, 1);
   EXPECT_TRUE(panel->openResultDetailBtn->gameObject()->activeSelf());

@@ -2,9 +2,8 @@
 // 1 to 1000 (the own placeholder -1), leaves no gap a rider could fill and answers GetRank.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/Log.h"
 #include "events/raceday/MatchRankMan.h"
@@ -14,7 +13,8 @@ using namespace quorin;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (engine::Log::SetEcho(false), true);
   (void)quiet;
-  auto j = nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
+  auto j =
+      nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
   if (j.is_discarded()) return 0;
   MatchRankMan::hooks.selfId = [] { return 7u; };
   MatchRankMan::hooks.text = [](const std::string& k) { return k; };
