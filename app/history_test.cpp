@@ -1,0 +1,215 @@
+// The activity history as the app composes it, on the local services: the rider's own ride and
+// the rides stored before list across three pages from the home page's entry, a row opens its
+// record, the Strava binding completes in the (simulated) browser and the record is uploaded
+// from its detail; a ride queued offline shows in the queued view until the resend delivers it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppResults.h"
+#include "app/LocalHistory.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/plugins/webview/SimWebView.h"
+#include "engine/web/WebView.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "home/HomepageUI.h"
+#include "records/upload/RecordRetransmissionMan.h"
+#include "results/history/MyActivityUI.h"
+#include "results/history/StravaConnect.h"
+#include "net/session/NetworkController.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/RideModeUtil.h"
+#include "shell/UIManager.h"
+#include "testing/RideResultsServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using nlohmann::json;
+
+class AppHistoryTest : public testing::DataDirTest {
+ protected:
+  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+  static json Stored(int i) {
+    return {{"name", "Earlier ride " + std::to_string(i)}, {"totalDistance", 10000 + i}, {"time", 1800}, {"cal", 200},
+            {"elevation", 50}, {"startRidingTime", int64_t{1719824700000} + i * 86400000LL}, {"TSS", 20}, {"IF", 0.6},
+            {"type", 12}};
+  }
+  MyActivityUI* OpenHistory() {
+    auto* home = HomepageUI::instance;
+    if (!home || !home->recordBtn->Click()) return nullptr;
+    loop().RunFrames(2);
+    auto* go = UIManager::instance ? UIManager::instance->GetPage(UIPageType::Activities) : nullptr;
+    return go ? go->GetComponent<MyActivityUI>() : nullptr;
+  }
+  bool Confirm() {
+    auto* alert = GameController::manager->infoConfirmAlert;
+    if (!alert || !alert->IsShown()) return false;
+    return alert->confirmBtn->Press();
+  }
+};
+
+TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  for (int i = 1; i <= 24; ++i) history->AddStoredRide(Stored(i));
+  testing::RideResultsServer* strava = ResultStandIns(services.Http());
+  ASSERT_NE(strava, nullptr);
+  strava->ScriptStatuses({1, 2});
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(history->Keys().size(), 25u);
+  EXPECT_EQ(history->Keys().front(), "local-record");  // the ride just uploaded, newest first
+
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  auto rows = [&] { return page->Rows(page->recordItemParent); };
+  ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 10u; }, 10));
+  EXPECT_EQ(rows()[0]->jumpKey, "local-record");
+  EXPECT_EQ(rows()[1]->nameText->text, "Earlier ride 24");
+  EXPECT_EQ(rows()[1]->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(2));
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->nameText->text.empty(); }, 10));
+  EXPECT_EQ(page->nameText->text, "Local Rider");
+  EXPECT_EQ(page->starText->text, "来到奎林已经" + std::to_string(MyActivityUI::DateDiff(
+                                                       NetworkController::manager->GetServerTime(), 0)) + "天啦～");
+
+  // Scrolled to the end twice: pages 2 and 3; a third time asks for nothing.
+  const std::string list = "/api/v2/match/riding/record";
+  page->recordScroll->SetVerticalNormalizedPosition(0);
+  ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 20u && !page->requestData; }, 10));
+  page->recordScroll->SetVerticalNormalizedPosition(0);
+  ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 25u && !page->requestData; }, 10));
+  page->recordScroll->SetVerticalNormalizedPosition(1);
+  page->recordScroll->SetVerticalNormalizedPosition(0);
+  loop().RunFor(1);
+  auto asked = services.Http().RequestsTo(list);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].Param("p"), "3");
+  EXPECT_EQ(rows()[24]->nameText->text, "Earlier ride 1");
+
+  // The rider's ride opens its detail page by a row tap.
+  page->recordScroll->SetVerticalNormalizedPosition(1);
+  ASSERT_TRUE(rows()[0]->jumpBtn->Click());
+  GameResultUIForRec* detail = page->gameResult;
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
+  EXPECT_EQ(detail->uploadKey, "local-record");
+  EXPECT_EQ(detail->resultDataUI->gameNameText->text, rows()[0]->itemInfo.name);
+  EXPECT_TRUE(detail->stravaObj->activeSelf());
+  EXPECT_EQ(detail->curUploadState, StravaBtnState::UPLOAD);
+
+  // Strava is not bound: the binding offer, then the binding page opens the authorisation page.
+  engine::SimSystem::Install();
+  ASSERT_TRUE(detail->stravaBtn->Click());
+  loop().RunFrames(1);
+  ASSERT_TRUE(Confirm());
+  StravaConnect* sc = StravaConnect::Instance();
+  ASSERT_NE(sc, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return StravaConnect::IsShown() && sc->blindBtn->gameObject()->activeSelf(); }, 5));
+  EXPECT_FALSE(sc->unBlindBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(sc->autoUploadObj->activeSelf());
+  ASSERT_TRUE(sc->blindBtn->Click());
+  auto opened = engine::SimSystem::Opened();
+  ASSERT_EQ(opened.size(), 1u);
+  std::string addr = opened[0].substr(std::string("url:").size());
+  EXPECT_EQ(addr.rfind(services.ApiBaseUrl() + LocalHistory::kAuthorizePath, 0), 0u) << addr;
+
+  // The rider authorises in the browser; the server completes the binding.
+  auto browserHost = engine::GameObject::Create("Browser");
+  auto* browser = browserHost->AddComponent<engine::web::WebView>();
+  browser->Init(false, true, "");
+  browser->OnMessage([&](const std::string& m) {
+    if (m == "approve") browser->Load(services.ApiBaseUrl() + LocalHistory::kApprovePath + "?uid=1001");
+  });
+  browser->Load(addr);
+  ASSERT_TRUE(loop().RunUntil([&] { auto* v = engine::SimWebView::Current(); return v && v->title() == "Authorize Quorin"; }, 5));
+  ASSERT_TRUE(engine::SimWebView::Current()->Press("approve"));
+  ASSERT_TRUE(loop().RunUntil([&] { return strava->Bound(); }, 5));
+
+  // Back in the app: "check the connection" reloads the profile; bound, no automatic upload:
+  // the record is uploaded by hand and its detail page follows it to "uploaded".
+  ASSERT_TRUE(Confirm());
+  ASSERT_TRUE(loop().RunUntil([&] { return sc->uploadBtn->gameObject()->activeSelf(); }, 5));
+  EXPECT_TRUE(sc->unBlindBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(sc->blindBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(sc->uploadBtn->Click());
+  EXPECT_EQ(sc->uploadMessagesSent, 1);
+  EXPECT_FALSE(sc->uploadBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(sc->backBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::UPLOADED; }, 15));
+  auto transfers = strava->Transfers();
+  ASSERT_FALSE(transfers.empty());
+  EXPECT_EQ(transfers[0], "local-record");
+  EXPECT_TRUE(detail->uploadSuccessImg->gameObject()->activeSelf());
+  browserHost.reset();
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  size_t before = history->Keys().size();
+
+  // A free ride whose summary did not reach the server waits in the offline queue; the server
+  // stays unreachable for the summaries while the history is first opened.
+  json summary = {{"name", ""}, {"totalDistance", 1500}, {"time", 300}, {"cal", 60}, {"elevation", 2},
+                  {"startRidingTime", int64_t{1719824700000}}, {"TSS", 5}, {"IF", 0.5}, {"type", 12}};
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::FreeRide, "MATCH_1001-queued",
+                                                                    summary.dump(), "", ""));
+  history->SetOffline(true);
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->swapUIIcon->activeSelf());
+  loop().RunUntil([] { return !RecordRetransmissionMan::PassRunning(); }, 20);
+  ASSERT_TRUE(page->swapUIBtn->Click());
+  auto queued = page->Rows(page->unUploadItemParent);
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0]->nameText->text, I18N::GetText("FREE RIDE"));
+  EXPECT_EQ(queued[0]->itemInfo.type, -100);
+  EXPECT_TRUE(queued[0]->jumpKey.empty());
+  EXPECT_FALSE(page->swapUIIcon->activeSelf());  // seen
+  ASSERT_TRUE(page->backBtn->Click());
+  EXPECT_EQ(page->uiStatus, MyActivityUIStatus::UploadUI);
+
+  // The server is back: the next showing resends it; it leaves the queue and joins the history.
+  history->SetOffline(false);
+  ASSERT_TRUE(page->backBtn->Click());
+  ASSERT_FALSE(UIManager::instance->IsPage(UIPageType::Activities));
+  page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([] { return RecordRetransmissionMan::Entries().empty(); }, 30));
+  EXPECT_EQ(history->Keys().size(), before + 1);
+  ASSERT_TRUE(page->swapUIBtn->Click());
+  EXPECT_TRUE(page->Rows(page->unUploadItemParent).empty());
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app
