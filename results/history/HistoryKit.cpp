@@ -1,5 +1,6 @@
 #include "results/history/HistoryKit.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "engine/Log.h"
@@ -13,8 +14,12 @@ namespace quorin::HistoryKit {
 
 std::string Fixed(double v, int decimals) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+  }
+  return std::string(buf, r.ptr);
 }
 
 engine::GameObject* Group(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,

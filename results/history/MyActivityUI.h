@@ -60,12 +60,14 @@ class MyActivityUI : public engine::Component {
   static bool NeedUpload();
   // Whole days between two instants (ms since 1970) read as local times; 0 becomes 1.
   static int DateDiff(int64_t later, int64_t earlier);
+  // Fills `parent` with one row per entry: rows there are reused in order, further rows made,
+  // rows past the list's count deleted.
+  void FillRows(engine::GameObject* parent, const std::vector<UploadItemInfo>& list, bool record);
   // The stored rows shown, in order.
   std::vector<UploadFitItem*> Rows(engine::GameObject* parent) const;
 
  private:
   void FillProfile();
-  void FillRows(engine::GameObject* parent, const std::vector<UploadItemInfo>& list, bool record);
   void OnScroll(engine::Vector2 pos);
   void OnQueue();
   void OnBack();

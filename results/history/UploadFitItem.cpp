@@ -140,7 +140,7 @@ void UploadFitItem::SetRecordContent(const UploadItemInfo& info, bool record) {
   startTimeText->text = Util::TimeStampToTimeStr(info.startTime, "yyyy.MM.dd HH:mm");
   if (auto label = TypeLabel(info)) typeNameTxt->text = *label;
   electricTypeNameTxt->text = typeNameTxt->text;
-  ChangeBtnState(StravaBtnState::UPLOAD);
+  if (curBtnState != StravaBtnState::UPLOAD || uploadText->text.empty()) ChangeBtnState(StravaBtnState::UPLOAD);
 }
 
 void UploadFitItem::OnJump() {
@@ -300,23 +300,25 @@ void UploadFitItem::TryAgain(int gen) {
 void UploadFitItem::ChangeBtnState(StravaBtnState state) {
   curBtnState = state;
   auto* img = uploadBtn->gameObject()->GetComponent<engine::ui::Image>();
-  auto look = [&](int label, const char* textColour, const char* buttonColour) {
+  static const engine::Color kWhite = Util::GetColorFromString("#FFFFFF"), kGrey = Util::GetColorFromString("#989DA3"),
+                             kBlue = Util::GetColorFromString("#343D5A"), kDark = Util::GetColorFromString("#383C46");
+  auto look = [&](int label, bool dim) {
     uploadText->gameObject()->SetActive(true);
     uploadImg->gameObject()->SetActive(false);
     uploadText->text = HistoryKit::Text(strs[static_cast<size_t>(label)]);
-    uploadText->color = Util::GetColorFromString(textColour);
-    if (img) img->color = Util::GetColorFromString(buttonColour);
+    uploadText->color = dim ? kGrey : kWhite;
+    if (img) img->color = dim ? kDark : kBlue;
   };
   switch (state) {
-    case StravaBtnState::UPLOAD: look(0, "#FFFFFF", "#343D5A"); break;
+    case StravaBtnState::UPLOAD: look(0, false); break;
     case StravaBtnState::UPLOAD_ANI:
       uploadText->gameObject()->SetActive(false);
       uploadImg->gameObject()->SetActive(true);
-      if (img) img->color = Util::GetColorFromString("#343D5A");
+      if (img) img->color = kBlue;
       break;
-    case StravaBtnState::UPLOADING: look(1, "#989DA3", "#383C46"); break;
-    case StravaBtnState::UPLOADED: look(2, "#989DA3", "#383C46"); break;
-    case StravaBtnState::REUPLOAD: look(3, "#FFFFFF", "#343D5A"); break;
+    case StravaBtnState::UPLOADING: look(1, true); break;
+    case StravaBtnState::UPLOADED: look(2, true); break;
+    case StravaBtnState::REUPLOAD: look(3, false); break;
     case StravaBtnState::WAIT_UPLOAD: break;
   }
 }
