@@ -2,7 +2,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "events/store/EventUtil.h"
+#include "net/api/ResultApi.h"
+#include "net/session/NetworkController.h"
+#include "results/routes/FitRouteManager.h"
+#include "results/routes/FitRouteUI.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
+#include "ride/hud/map/CompetitionElevation.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
 #include "engine/ui/RectTransform.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/history/ActivityRecordManager.h"
@@ -24,10 +42,88 @@ void AddHistoryPage() {
     if (j.is_object()) table = j;
   }
   table["Activities"] = "MyActivityUI";
+  table["FitRouteUI"] = "FitRouteUI";
   Resources::SetText("Pages/url", table.dump());
 }
 
+// The route profile at `metres` along the route: the grade of the stretch there, the
+// elevation between the samples around it, and the climb so far.
+struct ProfileAt {
+  float grade = 0, elevation = 0, ascent = 0;
+};
+ProfileAt RouteProfileAt(float metres) {
+  auto& route = CompRouteDataMan::Instance();
+  ProfileAt p;
+  if (!route.CheckData()) return p;
+  int i = route.IndexAt(metres);
+  size_t n = route.distances.size(), at = static_cast<size_t>(i), next = std::min(at + 1, n - 1);
+  p.grade = route.grades[std::min(next, route.grades.size() - 1)];
+  float d0 = route.distances[at], d1 = route.distances[next];
+  float t = d1 > d0 ? std::clamp((metres - d0) / (d1 - d0), 0.0f, 1.0f) : 0.0f;
+  p.elevation = route.elevations[at] + (route.elevations[next] - route.elevations[at]) * t;
+  p.ascent = at < route.ascends.size() ? route.ascends[at] : 0;
+  return p;
+}
+
+// A FitRoute ride follows the route profile: the own bike's grade and elevation, the ride's
+// climb, its end beyond the route's distance, and the route's id in the result.
+void OnRideBuilt(app::RideComposition& ride) {
+  auto* gc = GameController::manager;
+  if (!gc || !ride.driver || gc->CurMatchType() != MatchType::FitRoute) return;
+  BikeManager* bm = ride.driver;
+  auto distance = [bm] { return bm->primaryBike ? bm->primaryBike->AccumulateDistance() : 0.0f; };
+  bm->context.realRouteSlope = [distance] { return RouteProfileAt(distance()).grade; };
+  bm->context.realRouteElevation = [distance] { return RouteProfileAt(distance()).elevation; };
+  bm->statsData.ctx.realRouteAscent = [distance](std::string* error) -> std::optional<float> {
+    if (!CompRouteDataMan::Instance().CheckData()) {
+      if (error) *error = "no route profile";
+      return std::nullopt;
+    }
+    return RouteProfileAt(distance()).ascent;
+  };
+  auto goals = std::move(ride.uploads.finishGoals);
+  ride.uploads.finishGoals = [goals](RecordUploadMan::FinishInputs& in) {
+    if (goals) goals(in);
+    const auto& chosen = FitRouteManager::Instance()->selectFitRouteInfo;
+    if (chosen) in.goalDistance = chosen->totalDistance;
+  };
+}
+
+// The room entry of a FitRoute ride: type 17 on the routes' map, on their first road.
+void EnterFitRoute(std::function<void()> success) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  auto* frm = FitRouteManager::Instance();
+  const FitRouteCommon common = frm->fitRouteCommon;
+  if (!gc || !net || common.lines.empty() || !frm->selectFitRouteInfo) {
+    engine::Log::Warning("[FitRoute] the ride cannot be entered (no session, no road or no route)");
+    return;
+  }
+  const FitRouteLine first = common.lines.front();
+  net->SendEnterRoom(
+      MatchType::FitRoute, static_cast<uint32_t>(common.mapId), first.id, first.dir, 0, common.sid, 0,
+      [success, common] {
+        auto* root = GameController::manager;
+        auto* m = FitRouteManager::Instance();
+        if (root) {
+          root->predefinedLines = m->GetLines();
+          root->rideSelections.fitRoute = m->selectFitRouteInfo;
+          root->rideSelections.fitRouteCommon = common;
+        }
+        SceneFlow::rideMaps.fitRouteMapId = static_cast<uint32_t>(common.mapId);
+        if (success) success();
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+      },
+      [] { engine::Log::Warning("[FitRoute] the room entry was refused"); });
+}
+
 }  // namespace
+
+bool OpenFitRoutes() {
+  if (!UIManager::instance) return false;
+  UIManager::instance->ShowPage(UIPageType::FitRouteUI);
+  return UIManager::instance->IsPage(UIPageType::FitRouteUI);
+}
 
 void InstallAppHistory() {
   ActivityRecordManager::InstallSlot();
@@ -44,6 +140,45 @@ void InstallAppHistory() {
     go->SetActive(true);
     return go;
   });
+  // The activity-file routes: their page, the file through the route-file cache, the device
+  // check and the ride's entry; each FitRoute ride follows the route profile.
+  FitRouteManager::InstallSlot();
+  Resources::RegisterTemplate("Pages/FitRouteUI", [](engine::GameObject* parent) {
+    auto go = engine::GameObject::Create("FitRouteUI", parent);
+    engine::ui::RectTransform::Of(go.get())->SetStretch();
+    go->SetActive(false);
+    go->AddComponent<FitRouteUI>()->Build();
+    go->SetActive(true);
+    return go;
+  });
+  FitRouteUI::hooks.getFitData = [](int64_t sid, const std::string& hash, const std::string& url,
+                                    std::function<void(const std::vector<uint8_t>&)> succ, std::function<void()> fail) {
+    EventUtil::GetEventFitData(sid, hash, url, std::move(succ), std::move(fail));
+  };
+  FitRouteUI::hooks.checkDevices = [](MatchType mode, std::function<void()> pass) {
+    if (auto* check = CheckDeviceBeforeEnter::Ensure())
+      check->CheckTipConnectTargetDevice(mode, std::move(pass));
+    else if (pass)
+      pass();
+  };
+  FitRouteUI::hooks.enterFitRoute = EnterFitRoute;
+  ResultApi::resultHooks.fillFitRouteInputs = [](api::FitRouteResultInputs& in) {
+    if (const auto& chosen = FitRouteManager::Instance()->selectFitRouteInfo) in.oid = chosen->id;
+    if (auto* ride = app::RideComposition::current) {
+      const std::string& full = ride->record.man.FullName();
+      in.key = full.substr(full.find_last_of('/') + 1);
+      in.recordRidingTime = ride->uploads.man.recordRidingTime;
+    }
+  };
+  static bool rideJoined = false;
+  if (!rideJoined || !app::RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = app::RideComposition::onBuilt;
+    app::RideComposition::onBuilt = [prior](app::RideComposition& ride) {
+      if (prior) prior(ride);
+      OnRideBuilt(ride);
+    };
+  }
   // The finish page's upload bar and the settings page open the binding page.
   auto& bar = GameResultShareWith3rdUI::hooks;
   bar.connectStrava = [](std::function<void()> closed, const std::string& key) {

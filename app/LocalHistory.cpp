@@ -3,6 +3,10 @@
 #include <map>
 #include <memory>
 
+#include "engine/assets/ContentHash.h"
+#include "results/routes/FitDecoder.h"
+#include "results/routes/FitRouteProfile.h"
+#include "testing/FitEncoder.h"
 #include "testing/RideResultsServer.h"
 
 namespace quorin::app {
@@ -55,6 +59,17 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
         if (offline_) return Reply::Json(R"({"code":503,"msg":"unavailable"})", 503);
         ++uploads_;
         key = uploads_ == 1 ? "local-record" : "local-record-" + std::to_string(uploads_);
+        // The server names a route ride after the route of its result.
+        if (!j.contains("name")) {
+          int64_t type = Int(j, "type");
+          std::string name = "Free ride";
+          if ((type == 45 || type == 145) && !fitResults_.empty() && fitResults_.back().is_object()) {
+            std::string oid = Str(fitResults_.back(), "oid");
+            for (const FitRoute& f : fitRoutes_)
+              if (f.id == oid) name = f.name;
+          }
+          j["name"] = name;
+        }
         records_.emplace_back(key, j);
       }
       return Envelope({{"key", key}, {"totalGold", 0}});
@@ -137,10 +152,89 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
     reply.contentType = "text/html";
     return reply;
   });
+  // The activity-file routes: the list, the files, the conversion into a route profile (with
+  // the app's own FIT reader) and the route results.
+  fitRoutes_.push_back(FixtureRoute());
+  http.Route("GET", "/api/v2/match/myLine", guarded([this, base](const Request& r) {
+               int page = std::atoi(r.Param("p").c_str());
+               if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
+               std::lock_guard lock(mutex_);
+               json list = json::array();
+               for (size_t i = 0; i < fitRoutes_.size(); ++i) {
+                 const FitRoute& f = fitRoutes_[i];
+                 list.push_back({{"type", 1},
+                                 {"time", 240},
+                                 {"cal", 35.5},
+                                 {"fileKey", f.fileKey},
+                                 {"totalDistance", f.distance},
+                                 {"elevation", f.elevation},
+                                 {"startRidingTime", int64_t{1700000000}},
+                                 {"file_url", base + "/fit/files/" + f.id + ".fit"},
+                                 {"hash_file", engine::ContentHash::Of(engine::HashKind::Md5, f.bytes)},
+                                 {"name", f.name},
+                                 {"from", "Quorin Watch"},
+                                 {"id", f.id}});
+               }
+               json common{{"map_id", 601}, {"sid", kFitSid}, {"lines", {{{"id", kFitRoad}, {"dir", true}}}}};
+               return Envelope({{"p", page}, {"page_size", 20}, {"page_count", 1}, {"list", page == 1 ? list : json::array()},
+                                {"common_config", common}});
+             }));
+  http.RoutePrefix("GET", "/fit/files/", [this](const Request& r) {
+    std::string id = r.path.substr(std::string("/fit/files/").size());
+    std::lock_guard lock(mutex_);
+    for (const FitRoute& f : fitRoutes_)
+      if (f.id + ".fit" == id) {
+        Reply reply;
+        reply.body = f.bytes;
+        reply.contentType = "application/octet-stream";
+        return reply;
+      }
+    return Reply::Status(404);
+  });
+  http.Route("POST", "/api/v2/match/line/fitToJson", guarded([this](const Request& r) {
+               auto body = json::parse(r.body, nullptr, false);
+               if (!body.is_object() || !body.contains("key") || !body["key"].is_string())
+                 return Reply::Json(R"({"code":400,"msg":"key missing"})");
+               std::lock_guard lock(mutex_);
+               for (const FitRoute& f : fitRoutes_) {
+                 if (f.fileKey != body["key"].get<std::string>()) continue;
+                 auto decoded = FitDecoder::Decode(f.bytes);
+                 if (decoded.error != FitError::None)
+                   return Reply::Json(json{{"code", 500}, {"msg", std::string(FitErrorName(decoded.error))}}.dump());
+                 return Envelope({{"records", FitRouteProfile::Records(decoded.records)}});
+               }
+               return Reply::Json(R"({"code":404,"msg":"no such file"})");
+             }));
+  http.Route("POST", "/api/v2/match/myLine/end", guarded([this](const Request& r) {
+               std::lock_guard lock(mutex_);
+               fitResults_.push_back(json::parse(r.body, nullptr, false));
+               return Envelope(json::object());
+             }));
   http.Route("GET", "/api/v2/match/riding/third/strava/unbind", guarded([strava](const Request&) {
                if (strava) strava->SetStrava(false, strava->AutoUpload());
                return Envelope(json::object());
              }));
+}
+
+LocalHistory::FitRoute LocalHistory::FixtureRoute() {
+  FitRoute r;
+  r.id = "ml-1";
+  r.name = "Lakeside climb";
+  r.fileKey = "fit/lakeside.fit";
+  r.bytes = testing::FitEncoder::Encode(testing::FitEncoder::Stretches({{300, 0}, {400, 5}, {300, -3}}, 10));
+  r.distance = 1000;
+  r.elevation = 20;
+  return r;
+}
+
+void LocalHistory::SetFitRoutes(std::vector<FitRoute> routes) {
+  std::lock_guard lock(mutex_);
+  fitRoutes_ = std::move(routes);
+}
+
+std::vector<json> LocalHistory::FitRouteResults() const {
+  std::lock_guard lock(mutex_);
+  return fitResults_;
 }
 
 json LocalHistory::Row(size_t index) const {

@@ -40,6 +40,19 @@ class LocalHistory {
   std::vector<std::string> Keys() const;
   // While offline the summaries are refused (503), as an unreachable server would.
   void SetOffline(bool offline);
+  // The activity-file routes the rider has: one fixture route of 1,000 m (300 m flat, 400 m at
+  // 5 %, 300 m at -3 %) on road 1 of the fixture world, made by the test FIT writer.
+  struct FitRoute {
+    std::string id, name, fileKey;
+    std::string bytes;  // the FIT file
+    double distance = 0, elevation = 0;
+  };
+  static constexpr int kFitSid = 77;
+  static constexpr int kFitRoad = 1;
+  void SetFitRoutes(std::vector<FitRoute> routes);
+  // The route results posted at the end of FitRoute rides.
+  std::vector<nlohmann::json> FitRouteResults() const;
+  static FitRoute FixtureRoute();
   // Registration time of the profile (s since 1970).
   void SetRegTime(int64_t seconds);
 
@@ -50,6 +63,8 @@ class LocalHistory {
   int64_t regTime_ = 0;
   int uploads_ = 0;
   bool offline_ = false;
+  std::vector<FitRoute> fitRoutes_;
+  std::vector<nlohmann::json> fitResults_;
 };
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -207,6 +208,62 @@ TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
   EXPECT_EQ(history->Keys().size(), before + 1);
   ASSERT_TRUE(page->swapUIBtn->Click());
   EXPECT_TRUE(page->Rows(page->unUploadItemParent).empty());
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// An activity file the rider imported: listed on its page, fetched and converted by the server,
+// ridden on the fixture world with the route's grades, ended at the route's distance, and stored
+// in the history as a FitRoute record (type 45).
+TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; fitroute; start; ride 5; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_NE(out.str().find("route Lakeside climb (1000 m) entered"), std::string::npos) << out.str();
+  ASSERT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 1u);
+  EXPECT_EQ(services.Http().RequestsTo("/fit/files/ml-1.fit").size(), 1u);
+  EXPECT_TRUE(r.finishedByRoute) << out.str();
+  // The grades of the route's stretches: flat to 300 m, 5 % to 700 m, -3 % to 1000 m.
+  ASSERT_EQ(r.slopes.size(), r.distances.size());
+  int flat = 0, climb = 0, descent = 0;
+  for (size_t i = 0; i < r.slopes.size(); ++i) {
+    float d = r.distances[i], g = r.slopes[i];
+    // Within the 0.2 m altitude steps of the file over the 50 m the grade is taken on.
+    if (d > 20 && d < 280) flat += std::abs(g) < 0.5f ? 1 : -100;
+    if (d > 360 && d < 680) climb += std::abs(g - 5) < 0.5f ? 1 : -100;
+    if (d > 760 && d < 980) descent += std::abs(g + 3) < 0.5f ? 1 : -100;
+  }
+  EXPECT_GT(flat, 0);
+  EXPECT_GT(climb, 0);
+  EXPECT_GT(descent, 0);
+  // The ride ended just past the route's distance.
+  float reached = 0;
+  for (float d : r.distances)
+    if (d > reached) reached = d;
+  EXPECT_GE(reached, 1000.0f);
+  EXPECT_LT(reached, 1100.0f);
+  auto results = history->FitRouteResults();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["oid"], "ml-1");
+
+  // The history lists it first, as a FitRoute record.
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Rows(page->recordItemParent).empty(); }, 10));
+  UploadFitItem* row = page->Rows(page->recordItemParent)[0];
+  EXPECT_EQ(row->itemInfo.type, 45);
+  EXPECT_EQ(row->nameText->text, "Lakeside climb");
+  EXPECT_EQ(row->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(17));
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();
 }

@@ -124,6 +124,11 @@ TEST(FitDecoderTest, RouteProfileOfAClimbAndADescent) {
   EXPECT_NEAR(p[20]["ascend"].get<double>(), 20, 0.2);  // the descent adds nothing
   EXPECT_NEAR(p[10]["a"].get<double>(), 420, 0.2);
   for (const char* k : {"a", "d", "g", "lat", "lon", "ascend"}) EXPECT_TRUE(p[3].contains(k)) << k;
+  // 10 m apart, a 5 % stretch rises 0.5 m a sample, which the file's 0.2 m steps store as 0.4 or
+  // 0.6 m: over 50 m the grade stays within half a percent.
+  auto fine = FitDecoder::Decode(FitEncoder::Encode(FitEncoder::Climb(500, 5, 10)));
+  nlohmann::json q = FitRouteProfile::Records(fine.records);
+  for (size_t i = 0; i < q.size(); ++i) EXPECT_NEAR(q[i]["g"].get<double>(), 5, 0.5) << i;
 }
 
 }  // namespace
