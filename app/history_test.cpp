@@ -212,6 +212,51 @@ TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
   engine::MainLoop::Reset();
 }
 
+// Strava bound without automatic upload, and a server that keeps answering "uploading": the
+// record uploaded by hand from the binding page; the detail page asks five times, then offers a
+// new try; the history row asks three times, then says it is still uploading.
+TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  testing::RideResultsServer* strava = ResultStandIns(services.Http());
+  ASSERT_TRUE(history && strava);
+  std::string key = history->AddStoredRide(Stored(1));
+  strava->SetStrava(true, false);
+  strava->ScriptStatuses({1});
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows(page->recordItemParent).size() == 1u; }, 10));
+  UploadFitItem* row = page->Rows(page->recordItemParent)[0];
+  ASSERT_TRUE(row->jumpBtn->Click());
+  GameResultUIForRec* detail = page->gameResult;
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
+  ASSERT_TRUE(loop().RunUntil([&] { auto& p = ActivityRecordManager::Instance()->selfUserProfile(); return p && p->strava.status == 1; }, 5));
+  // Bound, no automatic upload: the tap opens the binding page, whose button sends the record.
+  ASSERT_TRUE(detail->stravaBtn->Click());
+  StravaConnect* sc = StravaConnect::Instance();
+  ASSERT_TRUE(loop().RunUntil([&] { return StravaConnect::IsShown() && sc->uploadBtn->gameObject()->activeSelf(); }, 5));
+  ASSERT_TRUE(sc->uploadBtn->Click());
+  ASSERT_TRUE(sc->backBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::REUPLOAD; }, 30));
+  EXPECT_EQ(detail->polls, 5);
+  ASSERT_TRUE(loop().RunUntil([&] { return row->curBtnState == StravaBtnState::UPLOADING; }, 30));
+  EXPECT_EQ(row->polls, 3);
+  EXPECT_EQ(strava->Transfers(), (std::vector<std::string>{key, key}));  // the row and the detail
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, I18N::GetText("WAIT UPLOAD TIP"));
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
 // An activity file the rider imported: listed on its page, fetched and converted by the server,
 // ridden on the fixture world with the route's grades, ended at the route's distance, and stored
 // in the history as a FitRoute record (type 45).
