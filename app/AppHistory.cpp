@@ -8,6 +8,7 @@
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "home/HomepageUI.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "events/store/EventUtil.h"
@@ -68,6 +69,14 @@ ProfileAt RouteProfileAt(float metres) {
 // A FitRoute ride follows the route profile: the own bike's grade and elevation, the ride's
 // climb, its end beyond the route's distance, and the route's id in the result.
 void OnRideBuilt(app::RideComposition& ride) {
+  // A ride the server took on a Merach machine before a Merach account is bound is kept for
+  // the first-record offer.
+  auto accepted = std::move(ride.uploads.man.hooks.onSummaryAccepted);
+  ride.uploads.man.hooks.onSummaryAccepted = [accepted](const nlohmann::json& d) {
+    if (accepted) accepted(d);
+    if (d.is_object() && d.contains("key") && d["key"].is_string())
+      ActivityRecordManager::Instance()->SaveMerachFirstRecord(d["key"].get<std::string>());
+  };
   auto* gc = GameController::manager;
   if (!gc || !ride.driver || gc->CurMatchType() != MatchType::FitRoute) return;
   BikeManager* bm = ride.driver;
@@ -179,6 +188,17 @@ void InstallAppHistory() {
       OnRideBuilt(ride);
     };
   }
+  // The home page's Merach first-record offer reads and clears the history's keys.
+  auto& outside = HomepageUI::hooks.outside;
+  outside.hasFirstRecord = [] { return ActivityRecordManager::Instance()->HasMerachFirstRecord(); };
+  outside.isBound = [] { return ActivityRecordManager::Instance()->IsBindMerachAccount(); };
+  outside.mayPrompt = [] { return ActivityRecordManager::Instance()->ShowMerachAccountAlert(); };
+  outside.setPromptShown = [] { ActivityRecordManager::Instance()->SetMerachAlertNotShow(); };
+  outside.clearFirstRecord = [] { ActivityRecordManager::Instance()->clearMerachFirstRecord(); };
+  outside.firstRecordKey = [] { return ActivityRecordManager::Instance()->GetMerachFirstRecord(); };
+  outside.openAccountPage = [] {
+    if (auto* sc = StravaConnect::Instance()) sc->Show("");
+  };
   // The finish page's upload bar and the settings page open the binding page.
   auto& bar = GameResultShareWith3rdUI::hooks;
   bar.connectStrava = [](std::function<void()> closed, const std::string& key) {
