@@ -113,6 +113,19 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                      }
                      return Reply::Json(R"({"code":404,"msg":"no such record"})");
                    }));
+  // The record file of a stored record: a FIT file of its distance.
+  http.RoutePrefix("GET", "/api/v2/match/riding/download/", guarded([this](const Request& r) {
+                     std::string key = r.path.substr(std::string("/api/v2/match/riding/download/").size());
+                     std::lock_guard lock(mutex_);
+                     for (const auto& [k, s] : records_)
+                       if (k == key) {
+                         Reply reply;
+                         reply.body = testing::FitEncoder::Encode(testing::FitEncoder::Climb(Num(s, "totalDistance"), 0, 100));
+                         reply.contentType = "application/octet-stream";
+                         return reply;
+                       }
+                     return Reply::Json(R"({"code":404,"msg":"no such record"})", 404);
+                   }));
   // The riding profile with the Strava link of the outside-platform stand-in.
   std::string base = http.BaseUrl();
   http.Route("GET", "/api/v2/match/riding/profile", guarded([this, strava, base](const Request&) {
@@ -128,7 +141,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                json link{{"status", bound ? 1 : 0},
                          {"external_id", bound ? "strava-1001" : ""},
                          {"external_name", bound ? "Local Rider" : ""},
-                         {"external_addr", base + kAuthorizePath + "?uid=1001"}};
+                         {"external_addr", stravaAddress_.empty() ? base + kAuthorizePath + "?uid=1001" : stravaAddress_}};
                json data{{"uid", 1001},           {"time", time},         {"elevation", elevation},
                          {"cal", cal},            {"distance", distance}, {"user_name", "Local Rider"},
                          {"auto_upload", autoUp}, {"reg_time", regTime_}, {"strava", link},
@@ -265,6 +278,11 @@ std::vector<std::string> LocalHistory::Keys() const {
   std::vector<std::string> keys;
   for (auto it = records_.rbegin(); it != records_.rend(); ++it) keys.push_back(it->first);
   return keys;
+}
+
+void LocalHistory::SetStravaAddress(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  stravaAddress_ = address;
 }
 
 void LocalHistory::SetOffline(bool offline) {

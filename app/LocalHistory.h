@@ -38,6 +38,8 @@ class LocalHistory {
   std::string AddStoredRide(const nlohmann::json& summary);
   // The record keys, newest first.
   std::vector<std::string> Keys() const;
+  // The binding address the profile gives ("" for this server's authorisation page).
+  void SetStravaAddress(const std::string& address);
   // While offline the summaries are refused (503), as an unreachable server would.
   void SetOffline(bool offline);
   // The activity-file routes the rider has: one fixture route of 1,000 m (300 m flat, 400 m at
@@ -63,6 +65,7 @@ class LocalHistory {
   int64_t regTime_ = 0;
   int uploads_ = 0;
   bool offline_ = false;
+  std::string stravaAddress_;
   std::vector<FitRoute> fitRoutes_;
   std::vector<nlohmann::json> fitResults_;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +23,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
 #include "records/upload/RecordRetransmissionMan.h"
+#include "results/routes/FitDecoder.h"
 #include "results/history/MyActivityUI.h"
 #include "results/history/StravaConnect.h"
 #include "net/session/NetworkController.h"
@@ -253,6 +256,42 @@ TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
   auto* alert = GameController::manager->infoConfirmAlert;
   ASSERT_TRUE(alert->IsShown());
   EXPECT_EQ(alert->contentText->text, I18N::GetText("WAIT UPLOAD TIP"));
+
+  // The record file: downloaded into the rider's folder under its key, then shared.
+  engine::SimSystem::Install();
+  ASSERT_TRUE(detail->downLoadFitBtn->Click());
+  std::string file = ActivityRecordManager::RecordFilePath(key);
+  ASSERT_TRUE(loop().RunUntil([&] { return !engine::SimSystem::Shared().empty(); }, 10));
+  EXPECT_EQ(engine::SimSystem::Shared()[0].first, file);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(FitDecoder::CheckWhole(bytes), FitError::None);
+  auto download = services.Http().LastRequest("/api/v2/match/riding/download/" + key);
+  ASSERT_TRUE(download);
+  EXPECT_FALSE(download->Header("Authorization").empty());  // the API's own host
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// A binding address that is not a web address never reaches the system.
+TEST_F(AppHistoryTest, OnlyWebAddressesOpenForBinding) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  HistoryStandIns(services.Http())->SetStravaAddress("intent://bind#Intent;scheme=quorin;end");
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  engine::SimSystem::Install();
+  StravaConnect* sc = StravaConnect::Instance();
+  ASSERT_NE(sc, nullptr);
+  sc->Show("");
+  ASSERT_TRUE(loop().RunUntil([&] { auto& p = ActivityRecordManager::Instance()->selfUserProfile(); return p && !p->strava.externalAddr.empty(); }, 5));
+  ASSERT_TRUE(sc->blindBtn->Click());
+  EXPECT_TRUE(engine::SimSystem::Opened().empty());
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();
 }
