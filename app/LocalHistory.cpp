@@ -188,9 +188,11 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                                  {"from", "Quorin Watch"},
                                  {"id", f.id}});
                }
-               json common{{"map_id", 601}, {"sid", kFitSid}, {"lines", {{{"id", kFitRoad}, {"dir", true}}}}};
-               return Envelope({{"p", page}, {"page_size", 20}, {"page_count", 1}, {"list", page == 1 ? list : json::array()},
-                                {"common_config", common}});
+               json roads = json::array();
+               for (const auto& [id, dir] : fitRoads_) roads.push_back({{"id", id}, {"dir", dir}});
+               json common{{"map_id", 601}, {"sid", kFitSid}, {"lines", roads}};
+               return Envelope({{"p", page}, {"page_size", 20}, {"page_count", fitPages_},
+                                {"list", page <= fitPages_ ? list : json::array()}, {"common_config", common}});
              }));
   http.RoutePrefix("GET", "/fit/files/", [this](const Request& r) {
     std::string id = r.path.substr(std::string("/fit/files/").size());
@@ -243,6 +245,16 @@ LocalHistory::FitRoute LocalHistory::FixtureRoute() {
 void LocalHistory::SetFitRoutes(std::vector<FitRoute> routes) {
   std::lock_guard lock(mutex_);
   fitRoutes_ = std::move(routes);
+}
+
+void LocalHistory::SetFitPages(int pages) {
+  std::lock_guard lock(mutex_);
+  fitPages_ = pages;
+}
+
+void LocalHistory::SetFitRoads(std::vector<std::pair<int, bool>> roads) {
+  std::lock_guard lock(mutex_);
+  fitRoads_ = std::move(roads);
 }
 
 std::vector<json> LocalHistory::FitRouteResults() const {

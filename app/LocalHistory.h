@@ -52,6 +52,10 @@ class LocalHistory {
   static constexpr int kFitSid = 77;
   static constexpr int kFitRoad = 1;
   void SetFitRoutes(std::vector<FitRoute> routes);
+  // The pages the route list reports (each lists the same routes) and the roads of the common
+  // configuration (default: road 1 forwards).
+  void SetFitPages(int pages);
+  void SetFitRoads(std::vector<std::pair<int, bool>> roads);
   // The route results posted at the end of FitRoute rides.
   std::vector<nlohmann::json> FitRouteResults() const;
   static FitRoute FixtureRoute();
@@ -67,6 +71,8 @@ class LocalHistory {
   bool offline_ = false;
   std::string stravaAddress_;
   std::vector<FitRoute> fitRoutes_;
+  int fitPages_ = 1;
+  std::vector<std::pair<int, bool>> fitRoads_{{kFitRoad, true}};
   std::vector<nlohmann::json> fitResults_;
 };
 

@@ -24,6 +24,9 @@
 #include "home/HomepageUI.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "results/routes/FitDecoder.h"
+#include "results/routes/FitRouteUI.h"
+#include "net/pictures/Cache.h"
+#include "app/AppHistory.h"
 #include "results/history/MyActivityUI.h"
 #include "results/history/StravaConnect.h"
 #include "net/session/NetworkController.h"
@@ -292,6 +295,84 @@ TEST_F(AppHistoryTest, OnlyWebAddressesOpenForBinding) {
   ASSERT_TRUE(loop().RunUntil([&] { auto& p = ActivityRecordManager::Instance()->selfUserProfile(); return p && !p->strava.externalAddr.empty(); }, 5));
   ASSERT_TRUE(sc->blindBtn->Click());
   EXPECT_TRUE(engine::SimSystem::Opened().empty());
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// The routes page as a rider pages and taps it: three pages, one request per drag past the end
+// and the next a second after the reply, page 1 only when shown again; a 499 m route is
+// refused and 500 m is not; a file that is not whole is neither used nor kept; a configuration
+// without roads shows the data dialog.
+TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  auto shortRoute = LocalHistory::FixtureRoute();
+  shortRoute.id = "ml-short";
+  shortRoute.distance = 499;
+  auto exact = LocalHistory::FixtureRoute();
+  exact.id = "ml-500";
+  exact.distance = 500;
+  auto broken = LocalHistory::FixtureRoute();
+  broken.id = "ml-broken";
+  broken.bytes[broken.bytes.size() - 5] ^= 0x20;  // a changed byte: the file CRC fails
+  history->SetFitRoutes({shortRoute, exact, broken});
+  history->SetFitPages(3);
+  history->SetFitRoads({});
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(OpenFitRoutes());
+  auto* page = UIManager::instance->GetPage(UIPageType::FitRouteUI)->GetComponent<FitRouteUI>();
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 3u; }, 10));
+  const std::string list = "/api/v2/match/myLine";
+  page->OnScroll({0, -0.1f});
+  page->OnScroll({0, -0.2f});  // a second drag while the first is asked: nothing more
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 6u; }, 10));
+  EXPECT_EQ(services.Http().RequestsTo(list).size(), 2u);
+  page->OnScroll({0, -0.1f});  // within the second after the reply
+  loop().RunFrames(2);
+  EXPECT_EQ(services.Http().RequestsTo(list).size(), 2u);
+  loop().RunFor(1.1);
+  page->OnScroll({0, -0.1f});
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 9u; }, 10));
+  loop().RunFor(1.1);
+  page->OnScroll({0, -0.1f});  // the last page: nothing
+  loop().RunFrames(2);
+  auto asked = services.Http().RequestsTo(list);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].Param("p"), "3");
+  UIManager::instance->HidePage(UIPageType::FitRouteUI);
+  ASSERT_TRUE(OpenFitRoutes());
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 3u; }, 10));
+  loop().RunFrames(5);
+  EXPECT_EQ(page->Rows().size(), 3u);
+
+  auto* alert = GameController::manager->infoConfirmAlert;
+  auto rows = page->Rows();
+  // 499 m: the dialog, nothing fetched.
+  ASSERT_TRUE(rows[0]->startBtn->Click());
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, "骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行");
+  EXPECT_FALSE(rows[0]->openingGame);
+  alert->confirmBtn->Press();
+  // A broken file: the download fails for the rider and the file is not kept.
+  ASSERT_TRUE(rows[2]->startBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return !rows[2]->openingGame; }, 10));
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/line/fitToJson").empty());
+  const std::string sid = std::to_string(LocalHistory::kFitSid);
+  EXPECT_FALSE(cache::Cache::GetRoadFromCache(sid, rows[2]->_fitRouteInfo.hash_file, [](const std::string&) { return true; }));
+  // 500 m passes; converted, but no road to enter on: the data dialog, and the row usable again.
+  ASSERT_TRUE(rows[1]->startBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return !rows[1]->openingGame; }, 10));
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 1u);
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, "该路线数据异常，无法模拟骑行");
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();
 }
