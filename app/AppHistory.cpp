@@ -1,34 +1,33 @@
 #include "app/AppHistory.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
-#include "home/HomepageUI.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
 #include "events/store/EventUtil.h"
+#include "home/HomepageUI.h"
 #include "net/api/ResultApi.h"
 #include "net/session/NetworkController.h"
-#include "results/routes/FitRouteManager.h"
-#include "results/routes/FitRouteUI.h"
-#include "ride/driver/BikeManager.h"
-#include "ride/bike/MBike.h"
-#include "ride/hud/map/CompetitionElevation.h"
-#include "shell/GameController.h"
-#include "shell/SceneFlow.h"
-#include "shell/UIManager.h"
-#include "engine/ui/RectTransform.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/history/ActivityRecordManager.h"
 #include "results/history/MyActivityUI.h"
 #include "results/history/StravaConnect.h"
+#include "results/routes/FitRouteManager.h"
+#include "results/routes/FitRouteUI.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/map/CompetitionElevation.h"
+#include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/Resources.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
 #include "shell/settings/SettingsHooks.h"
 
 namespace quorin {
@@ -110,7 +109,8 @@ void EnterFitRoute(std::function<void()> success) {
   }
   const FitRouteLine first = common.lines.front();
   net->SendEnterRoom(
-      MatchType::FitRoute, static_cast<uint32_t>(common.mapId), first.id, first.dir, 0, common.sid, 0,
+      MatchType::FitRoute, static_cast<uint32_t>(common.mapId), first.id, first.dir, 0, common.sid,
+      0,
       [success, common] {
         auto* root = GameController::manager;
         auto* m = FitRouteManager::Instance();
@@ -161,7 +161,8 @@ void InstallAppHistory() {
     return go;
   });
   FitRouteUI::hooks.getFitData = [](int64_t sid, const std::string& hash, const std::string& url,
-                                    std::function<void(const std::vector<uint8_t>&)> succ, std::function<void()> fail) {
+                                    std::function<void(const std::vector<uint8_t>&)> succ,
+                                    std::function<void()> fail) {
     EventUtil::GetEventFitData(sid, hash, url, std::move(succ), std::move(fail));
   };
   FitRouteUI::hooks.checkDevices = [](MatchType mode, std::function<void()> pass) {
@@ -208,7 +209,9 @@ void InstallAppHistory() {
     if (auto* sc = StravaConnect::Instance()) sc->Show(key);
   };
   bar.platformPageShown = [] { return StravaConnect::IsShown(); };
-  bar.hasMerachFirstRecord = [] { return ActivityRecordManager::Instance()->HasMerachFirstRecord(); };
+  bar.hasMerachFirstRecord = [] {
+    return ActivityRecordManager::Instance()->HasMerachFirstRecord();
+  };
   SettingsHooks::Get().showStravaConnect = [] {
     if (auto* sc = StravaConnect::Instance()) sc->Show("");
   };

@@ -44,7 +44,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
       std::string token = r.Header("Authorization");
-      if (token.empty() || (tokenValid && !tokenValid(token))) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      if (token.empty() || (tokenValid && !tokenValid(token)))
+        return Reply::Json(R"({"code":401,"error":"token expired"})");
       return answer(r);
     };
   };
@@ -63,7 +64,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
         if (!j.contains("name")) {
           int64_t type = Int(j, "type");
           std::string name = "Free ride";
-          if ((type == 45 || type == 145) && !fitResults_.empty() && fitResults_.back().is_object()) {
+          if ((type == 45 || type == 145) && !fitResults_.empty() &&
+              fitResults_.back().is_object()) {
             std::string oid = Str(fitResults_.back(), "oid");
             for (const FitRoute& f : fitRoutes_)
               if (f.id == oid) name = f.name;
@@ -85,42 +87,46 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                  rows.push_back(Row(static_cast<size_t>(total - 1 - i)));
                return Envelope({{"page_num", pages}, {"records", rows}});
              }));
-  http.RoutePrefix("GET", "/api/v2/match/riding/record/", guarded([this, strava](const Request& r) {
-                     std::string key = r.path.substr(std::string("/api/v2/match/riding/record/").size());
-                     std::lock_guard lock(mutex_);
-                     for (size_t i = 0; i < records_.size(); ++i) {
-                       if (records_[i].first != key) continue;
-                       const json& s = records_[i].second;
-                       json d = Row(i);
-                       for (const char* k : {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"})
-                         d[k] = Num(s, k);
-                       d["AP"] = Num(s, "avgPower");
-                       d["WKG"] = Num(s, "weight") > 0 ? Num(s, "avgPower") / Num(s, "weight") : 0.0;
-                       d["completion_degree"] = 0;
-                       d["total_score"] = 0;
-                       d["cadence_hits"] = 0;
-                       d["rank"] = 1;
-                       d["score"] = 0;
-                       d["best_score"] = 0;
-                       d["best_rank"] = 1;
-                       d["explore_percent"] = 0;
-                       d["event_count"] = 0;
-                       d["scores"] = json::array();
-                       d["events"] = json::array();
-                       d["riding_routes"] = json::array();
-                       (void)strava;
-                       return Envelope(d);
-                     }
-                     return Reply::Json(R"({"code":404,"msg":"no such record"})");
-                   }));
+  http.RoutePrefix(
+      "GET", "/api/v2/match/riding/record/", guarded([this, strava](const Request& r) {
+        std::string key = r.path.substr(std::string("/api/v2/match/riding/record/").size());
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < records_.size(); ++i) {
+          if (records_[i].first != key) continue;
+          const json& s = records_[i].second;
+          json d = Row(i);
+          for (const char* k :
+               {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"})
+            d[k] = Num(s, k);
+          d["AP"] = Num(s, "avgPower");
+          d["WKG"] = Num(s, "weight") > 0 ? Num(s, "avgPower") / Num(s, "weight") : 0.0;
+          d["completion_degree"] = 0;
+          d["total_score"] = 0;
+          d["cadence_hits"] = 0;
+          d["rank"] = 1;
+          d["score"] = 0;
+          d["best_score"] = 0;
+          d["best_rank"] = 1;
+          d["explore_percent"] = 0;
+          d["event_count"] = 0;
+          d["scores"] = json::array();
+          d["events"] = json::array();
+          d["riding_routes"] = json::array();
+          (void)strava;
+          return Envelope(d);
+        }
+        return Reply::Json(R"({"code":404,"msg":"no such record"})");
+      }));
   // The record file of a stored record: a FIT file of its distance.
   http.RoutePrefix("GET", "/api/v2/match/riding/download/", guarded([this](const Request& r) {
-                     std::string key = r.path.substr(std::string("/api/v2/match/riding/download/").size());
+                     std::string key =
+                         r.path.substr(std::string("/api/v2/match/riding/download/").size());
                      std::lock_guard lock(mutex_);
                      for (const auto& [k, s] : records_)
                        if (k == key) {
                          Reply reply;
-                         reply.body = testing::FitEncoder::Encode(testing::FitEncoder::Climb(Num(s, "totalDistance"), 0, 100));
+                         reply.body = testing::FitEncoder::Encode(
+                             testing::FitEncoder::Climb(Num(s, "totalDistance"), 0, 100));
                          reply.contentType = "application/octet-stream";
                          return reply;
                        }
@@ -138,22 +144,32 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                  elevation += Num(s, "elevation");
                }
                bool bound = strava && strava->Bound(), autoUp = strava && strava->AutoUpload();
-               json link{{"status", bound ? 1 : 0},
-                         {"external_id", bound ? "strava-1001" : ""},
-                         {"external_name", bound ? "Local Rider" : ""},
-                         {"external_addr", stravaAddress_.empty() ? base + kAuthorizePath + "?uid=1001" : stravaAddress_}};
-               json data{{"uid", 1001},           {"time", time},         {"elevation", elevation},
-                         {"cal", cal},            {"distance", distance}, {"user_name", "Local Rider"},
-                         {"auto_upload", autoUp}, {"reg_time", regTime_}, {"strava", link},
+               json link{
+                   {"status", bound ? 1 : 0},
+                   {"external_id", bound ? "strava-1001" : ""},
+                   {"external_name", bound ? "Local Rider" : ""},
+                   {"external_addr",
+                    stravaAddress_.empty() ? base + kAuthorizePath + "?uid=1001" : stravaAddress_}};
+               json data{{"uid", 1001},
+                         {"time", time},
+                         {"elevation", elevation},
+                         {"cal", cal},
+                         {"distance", distance},
+                         {"user_name", "Local Rider"},
+                         {"auto_upload", autoUp},
+                         {"reg_time", regTime_},
+                         {"strava", link},
                          {"decathlon", {{"status", 0}}}};
                return Envelope(data);
              }));
   // The authorisation page a browser opens, and its approval.
   http.Route("GET", kAuthorizePath, [](const Request& r) {
     std::string uid = r.Param("uid");
-    std::string html = "<html><head><title>Authorize Quorin</title></head><body>"
-                       "<a id=\"approve\" href=\"" + std::string(kApprovePath) + "?uid=" + uid +
-                       "\" data-quorin-message='approve'>Authorize</a></body></html>";
+    std::string html =
+        "<html><head><title>Authorize Quorin</title></head><body>"
+        "<a id=\"approve\" href=\"" +
+        std::string(kApprovePath) + "?uid=" + uid +
+        "\" data-quorin-message='approve'>Authorize</a></body></html>";
     Reply reply = Reply::Text(html);
     reply.contentType = "text/html";
     return reply;
@@ -161,39 +177,44 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
   http.Route("GET", kApprovePath, [strava](const Request& r) {
     if (r.Param("uid") != "1001" || !strava) return Reply::Text("unknown rider", 400);
     strava->SetStrava(true, strava->AutoUpload());
-    Reply reply = Reply::Text("<html><head><title>Connected</title></head><body>Connected</body></html>");
+    Reply reply =
+        Reply::Text("<html><head><title>Connected</title></head><body>Connected</body></html>");
     reply.contentType = "text/html";
     return reply;
   });
   // The activity-file routes: the list, the files, the conversion into a route profile (with
   // the app's own FIT reader) and the route results.
   fitRoutes_.push_back(FixtureRoute());
-  http.Route("GET", "/api/v2/match/myLine", guarded([this, base](const Request& r) {
-               int page = std::atoi(r.Param("p").c_str());
-               if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
-               std::lock_guard lock(mutex_);
-               json list = json::array();
-               for (size_t i = 0; i < fitRoutes_.size(); ++i) {
-                 const FitRoute& f = fitRoutes_[i];
-                 list.push_back({{"type", 1},
-                                 {"time", 240},
-                                 {"cal", 35.5},
-                                 {"fileKey", f.fileKey},
-                                 {"totalDistance", f.distance},
-                                 {"elevation", f.elevation},
-                                 {"startRidingTime", int64_t{1700000000}},
-                                 {"file_url", base + "/fit/files/" + f.id + ".fit"},
-                                 {"hash_file", engine::ContentHash::Of(engine::HashKind::Md5, f.bytes)},
-                                 {"name", f.name},
-                                 {"from", "Quorin Watch"},
-                                 {"id", f.id}});
-               }
-               json roads = json::array();
-               for (const auto& [id, dir] : fitRoads_) roads.push_back({{"id", id}, {"dir", dir}});
-               json common{{"map_id", 601}, {"sid", kFitSid}, {"lines", roads}};
-               return Envelope({{"p", page}, {"page_size", 20}, {"page_count", fitPages_},
-                                {"list", page <= fitPages_ ? list : json::array()}, {"common_config", common}});
-             }));
+  http.Route(
+      "GET", "/api/v2/match/myLine", guarded([this, base](const Request& r) {
+        int page = std::atoi(r.Param("p").c_str());
+        if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
+        std::lock_guard lock(mutex_);
+        json list = json::array();
+        for (size_t i = 0; i < fitRoutes_.size(); ++i) {
+          const FitRoute& f = fitRoutes_[i];
+          list.push_back({{"type", 1},
+                          {"time", 240},
+                          {"cal", 35.5},
+                          {"fileKey", f.fileKey},
+                          {"totalDistance", f.distance},
+                          {"elevation", f.elevation},
+                          {"startRidingTime", int64_t{1700000000}},
+                          {"file_url", base + "/fit/files/" + f.id + ".fit"},
+                          {"hash_file", engine::ContentHash::Of(engine::HashKind::Md5, f.bytes)},
+                          {"name", f.name},
+                          {"from", "Quorin Watch"},
+                          {"id", f.id}});
+        }
+        json roads = json::array();
+        for (const auto& [id, dir] : fitRoads_) roads.push_back({{"id", id}, {"dir", dir}});
+        json common{{"map_id", 601}, {"sid", kFitSid}, {"lines", roads}};
+        return Envelope({{"p", page},
+                         {"page_size", 20},
+                         {"page_count", fitPages_},
+                         {"list", page <= fitPages_ ? list : json::array()},
+                         {"common_config", common}});
+      }));
   http.RoutePrefix("GET", "/fit/files/", [this](const Request& r) {
     std::string id = r.path.substr(std::string("/fit/files/").size());
     std::lock_guard lock(mutex_);
@@ -206,20 +227,22 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
       }
     return Reply::Status(404);
   });
-  http.Route("POST", "/api/v2/match/line/fitToJson", guarded([this](const Request& r) {
-               auto body = json::parse(r.body, nullptr, false);
-               if (!body.is_object() || !body.contains("key") || !body["key"].is_string())
-                 return Reply::Json(R"({"code":400,"msg":"key missing"})");
-               std::lock_guard lock(mutex_);
-               for (const FitRoute& f : fitRoutes_) {
-                 if (f.fileKey != body["key"].get<std::string>()) continue;
-                 auto decoded = FitDecoder::Decode(f.bytes);
-                 if (decoded.error != FitError::None)
-                   return Reply::Json(json{{"code", 500}, {"msg", std::string(FitErrorName(decoded.error))}}.dump());
-                 return Envelope({{"records", FitRouteProfile::Records(decoded.records)}});
-               }
-               return Reply::Json(R"({"code":404,"msg":"no such file"})");
-             }));
+  http.Route(
+      "POST", "/api/v2/match/line/fitToJson", guarded([this](const Request& r) {
+        auto body = json::parse(r.body, nullptr, false);
+        if (!body.is_object() || !body.contains("key") || !body["key"].is_string())
+          return Reply::Json(R"({"code":400,"msg":"key missing"})");
+        std::lock_guard lock(mutex_);
+        for (const FitRoute& f : fitRoutes_) {
+          if (f.fileKey != body["key"].get<std::string>()) continue;
+          auto decoded = FitDecoder::Decode(f.bytes);
+          if (decoded.error != FitError::None)
+            return Reply::Json(
+                json{{"code", 500}, {"msg", std::string(FitErrorName(decoded.error))}}.dump());
+          return Envelope({{"records", FitRouteProfile::Records(decoded.records)}});
+        }
+        return Reply::Json(R"({"code":404,"msg":"no such file"})");
+      }));
   http.Route("POST", "/api/v2/match/myLine/end", guarded([this](const Request& r) {
                std::lock_guard lock(mutex_);
                fitResults_.push_back(json::parse(r.body, nullptr, false));
@@ -236,7 +259,8 @@ LocalHistory::FitRoute LocalHistory::FixtureRoute() {
   r.id = "ml-1";
   r.name = "Lakeside climb";
   r.fileKey = "fit/lakeside.fit";
-  r.bytes = testing::FitEncoder::Encode(testing::FitEncoder::Stretches({{300, 0}, {400, 5}, {300, -3}}, 10));
+  r.bytes = testing::FitEncoder::Encode(
+      testing::FitEncoder::Stretches({{300, 0}, {400, 5}, {300, -3}}, 10));
   r.distance = 1000;
   r.elevation = 20;
   return r;

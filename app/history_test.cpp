@@ -8,10 +8,10 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "app/AppHistory.h"
 #include "app/AppResults.h"
 #include "app/LocalHistory.h"
 #include "app/LocalServices.h"
@@ -22,14 +22,13 @@
 #include "engine/web/WebView.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
-#include "records/upload/RecordRetransmissionMan.h"
-#include "results/routes/FitDecoder.h"
-#include "results/routes/FitRouteUI.h"
 #include "net/pictures/Cache.h"
-#include "app/AppHistory.h"
+#include "net/session/NetworkController.h"
+#include "records/upload/RecordRetransmissionMan.h"
 #include "results/history/MyActivityUI.h"
 #include "results/history/StravaConnect.h"
-#include "net/session/NetworkController.h"
+#include "results/routes/FitDecoder.h"
+#include "results/routes/FitRouteUI.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
@@ -46,8 +45,14 @@ class AppHistoryTest : public testing::DataDirTest {
  protected:
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
   static json Stored(int i) {
-    return {{"name", "Earlier ride " + std::to_string(i)}, {"totalDistance", 10000 + i}, {"time", 1800}, {"cal", 200},
-            {"elevation", 50}, {"startRidingTime", int64_t{1719824700000} + i * 86400000LL}, {"TSS", 20}, {"IF", 0.6},
+    return {{"name", "Earlier ride " + std::to_string(i)},
+            {"totalDistance", 10000 + i},
+            {"time", 1800},
+            {"cal", 200},
+            {"elevation", 50},
+            {"startRidingTime", int64_t{1719824700000} + i * 86400000LL},
+            {"TSS", 20},
+            {"IF", 0.6},
             {"type", 12}};
   }
   MyActivityUI* OpenHistory() {
@@ -75,7 +80,9 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   ASSERT_NE(strava, nullptr);
   strava->ScriptStatuses({1, 2});
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -94,8 +101,10 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_EQ(rows()[1]->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(2));
   ASSERT_TRUE(loop().RunUntil([&] { return !page->nameText->text.empty(); }, 10));
   EXPECT_EQ(page->nameText->text, "Local Rider");
-  EXPECT_EQ(page->starText->text, "来到奎林已经" + std::to_string(MyActivityUI::DateDiff(
-                                                       NetworkController::manager->GetServerTime(), 0)) + "天啦～");
+  EXPECT_EQ(page->starText->text, "来到奎林已经" +
+                                      std::to_string(MyActivityUI::DateDiff(
+                                          NetworkController::manager->GetServerTime(), 0)) +
+                                      "天啦～");
 
   // Scrolled to the end twice: pages 2 and 3; a third time asks for nothing.
   const std::string list = "/api/v2/match/riding/record";
@@ -128,7 +137,8 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   ASSERT_TRUE(Confirm());
   StravaConnect* sc = StravaConnect::Instance();
   ASSERT_NE(sc, nullptr);
-  ASSERT_TRUE(loop().RunUntil([&] { return StravaConnect::IsShown() && sc->blindBtn->gameObject()->activeSelf(); }, 5));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return StravaConnect::IsShown() && sc->blindBtn->gameObject()->activeSelf(); }, 5));
   EXPECT_FALSE(sc->unBlindBtn->gameObject()->activeSelf());
   EXPECT_FALSE(sc->autoUploadObj->activeSelf());
   ASSERT_TRUE(sc->blindBtn->Click());
@@ -142,10 +152,16 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   auto* browser = browserHost->AddComponent<engine::web::WebView>();
   browser->Init(false, true, "");
   browser->OnMessage([&](const std::string& m) {
-    if (m == "approve") browser->Load(services.ApiBaseUrl() + LocalHistory::kApprovePath + "?uid=1001");
+    if (m == "approve")
+      browser->Load(services.ApiBaseUrl() + LocalHistory::kApprovePath + "?uid=1001");
   });
   browser->Load(addr);
-  ASSERT_TRUE(loop().RunUntil([&] { auto* v = engine::SimWebView::Current(); return v && v->title() == "Authorize Quorin"; }, 5));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto* v = engine::SimWebView::Current();
+        return v && v->title() == "Authorize Quorin";
+      },
+      5));
   ASSERT_TRUE(engine::SimWebView::Current()->Press("approve"));
   ASSERT_TRUE(loop().RunUntil([&] { return strava->Bound(); }, 5));
 
@@ -159,7 +175,8 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_EQ(sc->uploadMessagesSent, 1);
   EXPECT_FALSE(sc->uploadBtn->gameObject()->activeSelf());
   ASSERT_TRUE(sc->backBtn->Click());
-  ASSERT_TRUE(loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::UPLOADED; }, 15));
+  ASSERT_TRUE(
+      loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::UPLOADED; }, 15));
   auto transfers = strava->Transfers();
   ASSERT_FALSE(transfers.empty());
   EXPECT_EQ(transfers[0], "local-record");
@@ -185,10 +202,13 @@ TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
 
   // A free ride whose summary did not reach the server waits in the offline queue; the server
   // stays unreachable for the summaries while the history is first opened.
-  json summary = {{"name", ""}, {"totalDistance", 1500}, {"time", 300}, {"cal", 60}, {"elevation", 2},
-                  {"startRidingTime", int64_t{1719824700000}}, {"TSS", 5}, {"IF", 0.5}, {"type", 12}};
-  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::FreeRide, "MATCH_1001-queued",
-                                                                    summary.dump(), "", ""));
+  json summary = {{"name", ""},     {"totalDistance", 1500},
+                  {"time", 300},    {"cal", 60},
+                  {"elevation", 2}, {"startRidingTime", int64_t{1719824700000}},
+                  {"TSS", 5},       {"IF", 0.5},
+                  {"type", 12}};
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(
+      MatchType::FreeRide, "MATCH_1001-queued", summary.dump(), "", ""));
   history->SetOffline(true);
   MyActivityUI* page = OpenHistory();
   ASSERT_NE(page, nullptr);
@@ -244,14 +264,21 @@ TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
   ASSERT_TRUE(row->jumpBtn->Click());
   GameResultUIForRec* detail = page->gameResult;
   ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
-  ASSERT_TRUE(loop().RunUntil([&] { auto& p = ActivityRecordManager::Instance()->selfUserProfile(); return p && p->strava.status == 1; }, 5));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto& p = ActivityRecordManager::Instance()->selfUserProfile();
+        return p && p->strava.status == 1;
+      },
+      5));
   // Bound, no automatic upload: the tap opens the binding page, whose button sends the record.
   ASSERT_TRUE(detail->stravaBtn->Click());
   StravaConnect* sc = StravaConnect::Instance();
-  ASSERT_TRUE(loop().RunUntil([&] { return StravaConnect::IsShown() && sc->uploadBtn->gameObject()->activeSelf(); }, 5));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return StravaConnect::IsShown() && sc->uploadBtn->gameObject()->activeSelf(); }, 5));
   ASSERT_TRUE(sc->uploadBtn->Click());
   ASSERT_TRUE(sc->backBtn->Click());
-  ASSERT_TRUE(loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::REUPLOAD; }, 30));
+  ASSERT_TRUE(
+      loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::REUPLOAD; }, 30));
   EXPECT_EQ(detail->polls, 5);
   ASSERT_TRUE(loop().RunUntil([&] { return row->curBtnState == StravaBtnState::UPLOADING; }, 30));
   EXPECT_EQ(row->polls, 3);
@@ -292,7 +319,12 @@ TEST_F(AppHistoryTest, OnlyWebAddressesOpenForBinding) {
   StravaConnect* sc = StravaConnect::Instance();
   ASSERT_NE(sc, nullptr);
   sc->Show("");
-  ASSERT_TRUE(loop().RunUntil([&] { auto& p = ActivityRecordManager::Instance()->selfUserProfile(); return p && !p->strava.externalAddr.empty(); }, 5));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto& p = ActivityRecordManager::Instance()->selfUserProfile();
+        return p && !p->strava.externalAddr.empty();
+      },
+      5));
   ASSERT_TRUE(sc->blindBtn->Click());
   EXPECT_TRUE(engine::SimSystem::Opened().empty());
   RecordRetransmissionMan::Shutdown();
@@ -357,7 +389,8 @@ TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
   // 499 m: the dialog, nothing fetched.
   ASSERT_TRUE(rows[0]->startBtn->Click());
   ASSERT_TRUE(alert->IsShown());
-  EXPECT_EQ(alert->contentText->text, "骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行");
+  EXPECT_EQ(alert->contentText->text,
+            "骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行");
   EXPECT_FALSE(rows[0]->openingGame);
   alert->confirmBtn->Press();
   // A broken file: the download fails for the rider and the file is not kept.
@@ -365,7 +398,8 @@ TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
   ASSERT_TRUE(loop().RunUntil([&] { return !rows[2]->openingGame; }, 10));
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/line/fitToJson").empty());
   const std::string sid = std::to_string(LocalHistory::kFitSid);
-  EXPECT_FALSE(cache::Cache::GetRoadFromCache(sid, rows[2]->_fitRouteInfo.hash_file, [](const std::string&) { return true; }));
+  EXPECT_FALSE(cache::Cache::GetRoadFromCache(sid, rows[2]->_fitRouteInfo.hash_file,
+                                              [](const std::string&) { return true; }));
   // 500 m passes; converted, but no road to enter on: the data dialog, and the row usable again.
   ASSERT_TRUE(rows[1]->startBtn->Click());
   ASSERT_TRUE(loop().RunUntil([&] { return !rows[1]->openingGame; }, 10));
@@ -387,14 +421,17 @@ TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
   LocalHistory* history = HistoryStandIns(services.Http());
   ASSERT_NE(history, nullptr);
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; fitroute; start; ride 5; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; fitroute; start; ride 5; finish", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-  EXPECT_NE(out.str().find("route Lakeside climb (1000 m) entered"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("route Lakeside climb (1000 m) entered"), std::string::npos)
+      << out.str();
   ASSERT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 1u);
   EXPECT_EQ(services.Http().RequestsTo("/fit/files/ml-1.fit").size(), 1u);
   EXPECT_TRUE(r.finishedByRoute) << out.str();

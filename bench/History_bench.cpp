@@ -31,9 +31,9 @@ void BM_FitDecodeThreeHours(benchmark::State& state) {
     benchmark::DoNotOptimize(r.records.data());
   }
   state.counters["records"] = static_cast<double>(records);
-  state.counters["per_record"] = benchmark::Counter(static_cast<double>(records),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(records),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FitDecodeThreeHours)->Unit(benchmark::kMicrosecond);
 
@@ -47,9 +47,17 @@ void BM_HistoryRefillThousandRows(benchmark::State& state) {
   page->Build();
   nlohmann::json rows = nlohmann::json::array();
   for (int i = 0; i < 1000; ++i)
-    rows.push_back({{"key", "k" + std::to_string(i)}, {"name", "Ride " + std::to_string(i)}, {"distance", 20000 + i},
-                    {"elevation", 120.5}, {"calorie", 480}, {"time", 3600}, {"startTime", int64_t{1719824700000} + i},
-                    {"TSS", 55.5}, {"IF", 0.81}, {"uploadStatus", 0}, {"type", 12 + (i % 3)}});
+    rows.push_back({{"key", "k" + std::to_string(i)},
+                    {"name", "Ride " + std::to_string(i)},
+                    {"distance", 20000 + i},
+                    {"elevation", 120.5},
+                    {"calorie", 480},
+                    {"time", 3600},
+                    {"startTime", int64_t{1719824700000} + i},
+                    {"TSS", 55.5},
+                    {"IF", 0.81},
+                    {"uploadStatus", 0},
+                    {"type", 12 + (i % 3)}});
   nlohmann::json reply{{"page_num", 100}, {"records", rows}};
   ActivityRecordManager arm;
   arm.ParseUploadInfoList(reply, false);

@@ -26,7 +26,9 @@ class Writer {
   bool big_;
 };
 
-int32_t Semicircles(double degrees) { return static_cast<int32_t>(std::llround(degrees * 2147483648.0 / 180.0)); }
+int32_t Semicircles(double degrees) {
+  return static_cast<int32_t>(std::llround(degrees * 2147483648.0 / 180.0));
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ uint16_t FitEncoder::Crc(const std::string& bytes) {
 
 std::string FitEncoder::Encode(const std::vector<Point>& points, const Options& o) {
   Writer w(o.bigEndian);
-  auto define = [&](int local, uint16_t global, std::vector<std::array<uint8_t, 3>> fields, bool dev) {
+  auto define = [&](int local, uint16_t global, std::vector<std::array<uint8_t, 3>> fields,
+                    bool dev) {
     w.U8(0x40 | (dev ? 0x20 : 0) | local);
     w.U8(0);
     w.U8(o.bigEndian ? 1 : 0);
@@ -68,8 +71,9 @@ std::string FitEncoder::Encode(const std::vector<Point>& points, const Options& 
     w.U(0xDEADBEEF, 4);
     w.U8(1), w.U8(2), w.U8(3);
   }
-  std::vector<std::array<uint8_t, 3>> altitude = {
-      o.enhancedAltitude ? std::array<uint8_t, 3>{78, 4, 0x86} : std::array<uint8_t, 3>{2, 2, 0x84}};
+  std::vector<std::array<uint8_t, 3>> altitude = {o.enhancedAltitude
+                                                      ? std::array<uint8_t, 3>{78, 4, 0x86}
+                                                      : std::array<uint8_t, 3>{2, 2, 0x84}};
   auto recordFields = [&](bool withTime) {
     std::vector<std::array<uint8_t, 3>> f;
     if (withTime) f.push_back({253, 4, 0x86});
@@ -93,7 +97,8 @@ std::string FitEncoder::Encode(const std::vector<Point>& points, const Options& 
     w.U(static_cast<uint32_t>(Semicircles(p.latitude)), 4);
     w.U(static_cast<uint32_t>(Semicircles(p.longitude)), 4);
     if (o.enhancedAltitude)
-      w.U(p.altitude ? static_cast<uint32_t>(std::llround((*p.altitude + 500) * 5)) : 0xFFFFFFFFu, 4);
+      w.U(p.altitude ? static_cast<uint32_t>(std::llround((*p.altitude + 500) * 5)) : 0xFFFFFFFFu,
+          4);
     else
       w.U(p.altitude ? static_cast<uint32_t>(std::llround((*p.altitude + 500) * 5)) : 0xFFFFu, 2);
     w.U(static_cast<uint32_t>(std::llround(p.distance * 100)), 4);
@@ -115,10 +120,12 @@ std::string FitEncoder::Encode(const std::vector<Point>& points, const Options& 
   return file;
 }
 
-std::string FitEncoder::Encode(const std::vector<Point>& points) { return Encode(points, Options{}); }
+std::string FitEncoder::Encode(const std::vector<Point>& points) {
+  return Encode(points, Options{});
+}
 
-std::vector<FitEncoder::Point> FitEncoder::Stretches(const std::vector<std::pair<double, double>>& stretches,
-                                                     double step, double start) {
+std::vector<FitEncoder::Point> FitEncoder::Stretches(
+    const std::vector<std::pair<double, double>>& stretches, double step, double start) {
   std::vector<Point> points;
   double d = 0, alt = start;
   uint32_t t = 1000000000;
@@ -135,7 +142,8 @@ std::vector<FitEncoder::Point> FitEncoder::Stretches(const std::vector<std::pair
   return points;
 }
 
-std::vector<FitEncoder::Point> FitEncoder::Climb(double metres, double gradePercent, double step, double start) {
+std::vector<FitEncoder::Point> FitEncoder::Climb(double metres, double gradePercent, double step,
+                                                 double start) {
   return Stretches({{metres, gradePercent}}, step, start);
 }
 

@@ -19,7 +19,7 @@ namespace quorin::testing {
 class FitEncoder {
  public:
   struct Point {
-    uint32_t timestamp = 0;  // s since 1989-12-31 00:00 UTC
+    uint32_t timestamp = 0;              // s since 1989-12-31 00:00 UTC
     double latitude = 0, longitude = 0;  // degrees
     std::optional<double> altitude;      // m; absent writes the invalid marker
     double distance = 0;                 // m
@@ -37,10 +37,11 @@ class FitEncoder {
   static std::string Encode(const std::vector<Point>& points);
   // A climb of `metres` at `gradePercent`, one point every `step` metres, one a second, from
   // altitude `start` near 47.3 N 8.5 E heading north.
-  static std::vector<Point> Climb(double metres, double gradePercent, double step = 10, double start = 400);
+  static std::vector<Point> Climb(double metres, double gradePercent, double step = 10,
+                                  double start = 400);
   // A route of stretches, each {metres, grade %}, joined in order.
-  static std::vector<Point> Stretches(const std::vector<std::pair<double, double>>& stretches, double step = 10,
-                                      double start = 400);
+  static std::vector<Point> Stretches(const std::vector<std::pair<double, double>>& stretches,
+                                      double step = 10, double start = 400);
   // The FIT CRC-16 of `bytes`.
   static uint16_t Crc(const std::string& bytes);
 };

@@ -18,8 +18,8 @@
 namespace quorin {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using api::FieldReader;
+using nlohmann::json;
 
 ActivityRecordManager::Hooks ActivityRecordManager::hooks;
 
@@ -40,7 +40,8 @@ double LooseNumber(const json& o, const char* key) {
 }
 int64_t LooseInt(const json& o, const char* key) {
   auto it = o.find(key);
-  return it != o.end() && (it->is_number_integer() || it->is_number_unsigned()) ? it->get<int64_t>() : 0;
+  return it != o.end() && (it->is_number_integer() || it->is_number_unsigned()) ? it->get<int64_t>()
+                                                                                : 0;
 }
 
 }  // namespace
@@ -53,14 +54,17 @@ ActivityRecordManager* ActivityRecordManager::Instance() {
 }
 
 void ActivityRecordManager::InstallSlot() {
-  ManagerSlots::Install(kSlot, "activityRecordManager", [] { return std::make_unique<ActivityRecordManager>(); });
+  ManagerSlots::Install(kSlot, "activityRecordManager",
+                        [] { return std::make_unique<ActivityRecordManager>(); });
 }
 
 std::optional<UserProfile>& ActivityRecordManager::selfUserProfile() const {
   return ProfileApi::profileData.selfUserProfile;
 }
 
-std::string ActivityRecordManager::Text(const std::string& key) { return hooks.text ? hooks.text(key) : key; }
+std::string ActivityRecordManager::Text(const std::string& key) {
+  return hooks.text ? hooks.text(key) : key;
+}
 
 void ActivityRecordManager::AfterPage() {
   if (maxPageNum >= pageIndex) ++pageIndex;
@@ -189,7 +193,8 @@ std::string ActivityRecordManager::AddRecordDetail(const std::string& key, const
   const json& routes = r.Array("riding_routes");
   if (!r.ok()) return r.error();
   for (size_t i = 0; i < scores.size(); ++i) {
-    if (!scores[i].is_number_integer()) return "record detail: scores[" + std::to_string(i) + "]: not an integer";
+    if (!scores[i].is_number_integer())
+      return "record detail: scores[" + std::to_string(i) + "]: not an integer";
     d.Scores.push_back(scores[i].get<int>());
   }
   for (size_t i = 0; i < events.size(); ++i) {
@@ -260,21 +265,31 @@ std::optional<std::string> ActivityRecordManager::QueuedName(int matchType, cons
   switch (matchType) {
     case 0:
     case 2:
-    case 8: return Text("FREE RIDE");
-    case 3: return name().value_or("");
-    case 4: return name().value_or(Text("The Race"));
-    case 6: return Text("Record");
-    case 11: return Text("Friend Ride") + "-竞速";
-    case 12: return Text("freeRower");
+    case 8:
+      return Text("FREE RIDE");
+    case 3:
+      return name().value_or("");
+    case 4:
+      return name().value_or(Text("The Race"));
+    case 6:
+      return Text("Record");
+    case 11:
+      return Text("Friend Ride") + "-竞速";
+    case 12:
+      return Text("freeRower");
     case 13: {
       auto n = name();
       if (!n) return std::nullopt;
       return Text("WORKOUTS") + ":" + *n;
     }
-    case 14: return std::string("自由骑行");
-    case 15: return std::string("比赛");
-    case 16: return std::string("约骑训练");
-    case 17: return name().value_or("我的路线");
+    case 14:
+      return std::string("自由骑行");
+    case 15:
+      return std::string("比赛");
+    case 16:
+      return std::string("约骑训练");
+    case 17:
+      return name().value_or("我的路线");
     case 1:
     case 5:
     case 7:
@@ -283,7 +298,8 @@ std::optional<std::string> ActivityRecordManager::QueuedName(int matchType, cons
       auto n = name();
       return n ? Text("WORKOUTS") + ":" + *n : Text("WORKOUTS");
     }
-    default: return Text("Record");
+    default:
+      return Text("Record");
   }
 }
 
@@ -412,7 +428,8 @@ std::string ActivityRecordManager::StartTime(int64_t ms) {
   std::tm local{};
   localtime_r(&t, &local);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d", local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d", local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                local.tm_min);
   return buf;
 }
 

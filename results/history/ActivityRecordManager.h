@@ -14,11 +14,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "net/api/records/ProfileRecords.h"
 #include "shell/ManagerSlots.h"

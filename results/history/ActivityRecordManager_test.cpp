@@ -21,9 +21,17 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 json Row(const std::string& key) {
-  return {{"key", key},  {"name", "Ride " + key}, {"distance", 12000}, {"elevation", 80.5}, {"calorie", 300},
-          {"time", 3600}, {"startTime", int64_t{1719824700000}}, {"TSS", 50.5}, {"IF", 0.8},
-          {"uploadStatus", 0}, {"type", 12}};
+  return {{"key", key},
+          {"name", "Ride " + key},
+          {"distance", 12000},
+          {"elevation", 80.5},
+          {"calorie", 300},
+          {"time", 3600},
+          {"startTime", int64_t{1719824700000}},
+          {"TSS", 50.5},
+          {"IF", 0.8},
+          {"uploadStatus", 0},
+          {"type", 12}};
 }
 json Page(int pages, std::vector<json> rows) { return {{"page_num", pages}, {"records", rows}}; }
 
@@ -79,7 +87,8 @@ TEST_F(ActivityRecordManagerTest, HistoryMembersDefaultOrFailByKind) {
     ActivityRecordManager m;
     json bad = Row("bad");
     c.edit(bad);
-    EXPECT_NE(m.ParseUploadInfoList(Page(3, {Row("good"), bad, Row("after")}), false), "") << c.what;
+    EXPECT_NE(m.ParseUploadInfoList(Page(3, {Row("good"), bad, Row("after")}), false), "")
+        << c.what;
     // The entry before the failing one stays; the page does not count.
     ASSERT_EQ(m.uploadItemList.size(), 1u) << c.what;
     EXPECT_EQ(m.pageIndex, 1) << c.what;
@@ -87,9 +96,20 @@ TEST_F(ActivityRecordManagerTest, HistoryMembersDefaultOrFailByKind) {
 }
 
 TEST_F(ActivityRecordManagerTest, RowingRowsTakeAFlagAndTheirScores) {
-  json row = {{"key", "r1"}, {"name", "Row"},   {"distance", 2000}, {"totalStroke", 200}, {"calorie", 90},
-              {"avgStroke", 24}, {"time", 480}, {"startTime", 1}, {"type", 201}, {"avgPower", 150},
-              {"maxPower", 300}, {"uploadStatus", true}, {"scores", {3, 4, "x", 5}}, {"evaluation", {{"is_show", 1}}}};
+  json row = {{"key", "r1"},
+              {"name", "Row"},
+              {"distance", 2000},
+              {"totalStroke", 200},
+              {"calorie", 90},
+              {"avgStroke", 24},
+              {"time", 480},
+              {"startTime", 1},
+              {"type", 201},
+              {"avgPower", 150},
+              {"maxPower", 300},
+              {"uploadStatus", true},
+              {"scores", {3, 4, "x", 5}},
+              {"evaluation", {{"is_show", 1}}}};
   ASSERT_EQ(arm.ParseUploadInfoListRower(Page(1, {row}), false), "");
   const auto& r = arm.uploadItemListRower.at(0);
   EXPECT_TRUE(r.uploadStatus);
@@ -101,13 +121,33 @@ TEST_F(ActivityRecordManagerTest, RowingRowsTakeAFlagAndTheirScores) {
 }
 
 json Detail() {
-  return {{"key", "k1"},       {"name", "Morning"}, {"distance", 20000}, {"elevation", 100}, {"calorie", 400},
-          {"type", 45},        {"time", 3000},      {"startTime", 5},    {"TSS", 40},        {"IF", 0.7},
-          {"NP", 180},         {"AP", 170},         {"WKG", 2.5},        {"uploadStatus", 0}, {"completion_degree", 0},
-          {"total_score", 0},  {"cadence_hits", 0}, {"rank", 2},         {"score", 754.3},   {"best_score", 700},
-          {"best_rank", 1},    {"explore_percent", 0}, {"event_count", 0}, {"scores", json::array()},
-          {"events", {{{"eid", 9}, {"name", "Leg"}, {"rank", 1}, {"score", 10}, {"reach_status", 1}}}},
-          {"riding_routes", {{{"lid", 3}, {"dir", true}, {"minDistance", 0}, {"maxDistance", 500}}}}};
+  return {
+      {"key", "k1"},
+      {"name", "Morning"},
+      {"distance", 20000},
+      {"elevation", 100},
+      {"calorie", 400},
+      {"type", 45},
+      {"time", 3000},
+      {"startTime", 5},
+      {"TSS", 40},
+      {"IF", 0.7},
+      {"NP", 180},
+      {"AP", 170},
+      {"WKG", 2.5},
+      {"uploadStatus", 0},
+      {"completion_degree", 0},
+      {"total_score", 0},
+      {"cadence_hits", 0},
+      {"rank", 2},
+      {"score", 754.3},
+      {"best_score", 700},
+      {"best_rank", 1},
+      {"explore_percent", 0},
+      {"event_count", 0},
+      {"scores", json::array()},
+      {"events", {{{"eid", 9}, {"name", "Leg"}, {"rank", 1}, {"score", 10}, {"reach_status", 1}}}},
+      {"riding_routes", {{{"lid", 3}, {"dir", true}, {"minDistance", 0}, {"maxDistance", 500}}}}};
 }
 
 TEST_F(ActivityRecordManagerTest, RecordDetailsByKeyWithOptionalParts) {
@@ -134,8 +174,13 @@ TEST_F(ActivityRecordManagerTest, RecordDetailsByKeyWithOptionalParts) {
 }
 
 TEST_F(ActivityRecordManagerTest, ABrokenProfileKeepsThePreviousOne) {
-  json good = {{"uid", 1001}, {"time", 10}, {"cal", 1}, {"distance", 2}, {"user_name", "Rider"},
-               {"auto_upload", true}, {"strava", {{"status", 1}, {"external_addr", "https://x.test/a"}}}};
+  json good = {{"uid", 1001},
+               {"time", 10},
+               {"cal", 1},
+               {"distance", 2},
+               {"user_name", "Rider"},
+               {"auto_upload", true},
+               {"strava", {{"status", 1}, {"external_addr", "https://x.test/a"}}}};
   ASSERT_EQ(arm.ParseUserProfile(good), "");
   json broken = good;
   broken["strava"] = "none";
@@ -146,10 +191,11 @@ TEST_F(ActivityRecordManagerTest, ABrokenProfileKeepsThePreviousOne) {
   EXPECT_EQ(arm.selfUserProfile()->strava.status, 1);
 }
 
-json Queued(int type, json mani) {
-  return {{"matchType", type}, {"mani", mani.dump()}};
+json Queued(int type, json mani) { return {{"matchType", type}, {"mani", mani.dump()}}; }
+json Summary() {
+  return {{"totalDistance", 1500}, {"elevation", 3}, {"cal", 60}, {"time", 300},
+          {"startRidingTime", 7},  {"TSS", 1},       {"IF", 0.5}};
 }
-json Summary() { return {{"totalDistance", 1500}, {"elevation", 3}, {"cal", 60}, {"time", 300}, {"startRidingTime", 7}, {"TSS", 1}, {"IF", 0.5}}; }
 
 TEST_F(ActivityRecordManagerTest, QueuedRidesAreNamedByTheirMode) {
   json named = Summary();
@@ -158,13 +204,15 @@ TEST_F(ActivityRecordManagerTest, QueuedRidesAreNamedByTheirMode) {
     int type;
     bool withName;
     std::string name;
-  } cases[] = {{2, false, "FREE RIDE"},       {8, false, "FREE RIDE"},  {4, false, "The Race"},
-               {4, true, "Ladder"},           {3, false, ""},           {11, false, "Friend Ride-竞速"},
-               {13, true, "WORKOUTS:Ladder"}, {14, false, "自由骑行"},  {17, false, "我的路线"},
-               {17, true, "Ladder"},          {1, false, "WORKOUTS"},   {7, true, "WORKOUTS:Ladder"},
-               {99, false, "Record"}};
+  } cases[] = {
+      {2, false, "FREE RIDE"},       {8, false, "FREE RIDE"}, {4, false, "The Race"},
+      {4, true, "Ladder"},           {3, false, ""},          {11, false, "Friend Ride-竞速"},
+      {13, true, "WORKOUTS:Ladder"}, {14, false, "自由骑行"}, {17, false, "我的路线"},
+      {17, true, "Ladder"},          {1, false, "WORKOUTS"},  {7, true, "WORKOUTS:Ladder"},
+      {99, false, "Record"}};
   for (const auto& c : cases) {
-    ASSERT_EQ(arm.ParseUnUploadInfoList({Queued(c.type, c.withName ? named : Summary())}), "") << c.type;
+    ASSERT_EQ(arm.ParseUnUploadInfoList({Queued(c.type, c.withName ? named : Summary())}), "")
+        << c.type;
     const auto& u = arm.unUploadItemList.at(0);
     EXPECT_EQ(u.name, c.name) << c.type;
     EXPECT_EQ(u.type, -100);
@@ -182,9 +230,11 @@ TEST_F(ActivityRecordManagerTest, QueueIndicatorAndVanishedFiles) {
   engine::KeyValueStore::Get().SetInt("ReUploadNum", 2);
   EXPECT_FALSE(arm.HaveNewUnUploadFile());
   for (const char* k : {"q1", "q2"})
-    ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::FreeRide, k, Summary().dump(), "", ""));
+    ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::FreeRide, k,
+                                                                      Summary().dump(), "", ""));
   EXPECT_FALSE(arm.HaveNewUnUploadFile());
-  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::FreeRide, "q3", Summary().dump(), "", ""));
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::FreeRide, "q3",
+                                                                    Summary().dump(), "", ""));
   EXPECT_TRUE(arm.HaveNewUnUploadFile());
   arm.SaveFileNum();
   EXPECT_FALSE(arm.HaveNewUnUploadFile());
@@ -205,7 +255,8 @@ TEST_F(ActivityRecordManagerTest, MerachFirstRecordKeysPerUser) {
   ActivityRecordManager::hooks.merachDeviceConnected = [&] { return merach; };
   arm.SaveMerachFirstRecord("first");
   arm.SaveMerachFirstRecord("second");
-  EXPECT_EQ(engine::KeyValueStore::Get().GetString("merachDeviceRecord0"), "second");  // no root: user 0
+  EXPECT_EQ(engine::KeyValueStore::Get().GetString("merachDeviceRecord0"),
+            "second");  // no root: user 0
   EXPECT_TRUE(arm.HasMerachFirstRecord());
   EXPECT_TRUE(arm.ShowMerachAccountAlert());
   arm.clearMerachFirstRecord();
@@ -236,7 +287,8 @@ TEST_F(ActivityRecordManagerTest, RecordFileKeysStayInTheRidersFolder) {
   ASSERT_FALSE(ok.empty());
   EXPECT_EQ(fs::path(ok).filename().string(), "MATCH_1001-17-log.st.fit");
   EXPECT_EQ(fs::path(ok).parent_path().filename().string(), "1001");
-  for (const std::string& bad : std::vector<std::string>{"", "..", "../x", "a/b", "a\\b", "x..y", "a\nb", std::string("a\0b", 3)})
+  for (const std::string& bad : std::vector<std::string>{"", "..", "../x", "a/b", "a\\b", "x..y",
+                                                         "a\nb", std::string("a\0b", 3)})
     EXPECT_EQ(ActivityRecordManager::RecordFilePath(bad), "") << bad;
 }
 

@@ -28,7 +28,9 @@ using HistoryKit::Fixed;
 const char* kNeutral = "#C1C4C9";
 const char* kDone = "#6B6F75";
 
-const std::optional<UserProfile>& Profile() { return ActivityRecordManager::Instance()->selfUserProfile(); }
+const std::optional<UserProfile>& Profile() {
+  return ActivityRecordManager::Instance()->selfUserProfile();
+}
 
 void Busy(bool on, const std::string& text = "") {
   auto* gc = GameController::manager;
@@ -47,13 +49,15 @@ void GameResultUIForRec::Build() {
   Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
   normalResultUIBg = Group(go, "normalResultUIBg", {0, 0}, {1400, 900});
   normalResultObj = Group(go, "normalResultObj", {0, 0}, {1200, 700});
-  resultDataUI = Group(normalResultObj, "resultDataUI", {0, 0}, {1200, 700})->AddComponent<ResultDataUIForRec>();
+  resultDataUI = Group(normalResultObj, "resultDataUI", {0, 0}, {1200, 700})
+                     ->AddComponent<ResultDataUIForRec>();
   resultDataUI->Build();
   musicResultUI = Group(go, "musicResultUI", {0, 0}, {1200, 700});
   musicMatchResultUI = Group(go, "musicMatchResultUI", {0, 0}, {1200, 700});
   exploreResultUI = Group(go, "exploreResultUI", {0, 0}, {1200, 700});
-  auto control = [&](const std::string& suffix, engine::Vector2 pos, engine::GameObject*& obj, engine::ui::Button*& btn,
-                     engine::ui::Image*& reload, engine::ui::Image*& done, engine::GameObject*& busy) {
+  auto control = [&](const std::string& suffix, engine::Vector2 pos, engine::GameObject*& obj,
+                     engine::ui::Button*& btn, engine::ui::Image*& reload, engine::ui::Image*& done,
+                     engine::GameObject*& busy) {
     obj = Group(go, "stravaObj" + suffix, pos, {300, 60});
     btn = Press(obj, "stravaBtn" + suffix, {0, 0}, {300, 60}, "STRAVA");
     reload = Picture(obj, "reloadImg" + suffix, {120, 0});
@@ -80,15 +84,18 @@ void GameResultUIForRec::Build() {
   treeText = Label(electricEnergyObj, "treeText", {0, -20});
   treeTextUnit = Label(electricEnergyObj, "treeTextUnit", {100, -20}, {60, 40});
   treeTextUnit2 = Label(electricEnergyObj, "treeTextUnit2", {160, -20}, {60, 40});
-  closeElectricEnerGyButton = Press(electricEnergyObj, "closeElectricEnerGyButton", {180, 80}, {40, 40});
+  closeElectricEnerGyButton =
+      Press(electricEnergyObj, "closeElectricEnerGyButton", {180, 80}, {40, 40});
   unuesdElectricEnergyObj = Group(go, "unuesdElectricEnergyObj", {-600, 0}, {400, 200});
   unusedElectricEnergyText = Label(unuesdElectricEnergyObj, "unusedElectricEnergyText");
-  closeUnusedElectricEnerGyButton = Press(unuesdElectricEnergyObj, "closeUnusedElectricEnerGyButton", {180, 80}, {40, 40});
+  closeUnusedElectricEnerGyButton =
+      Press(unuesdElectricEnergyObj, "closeUnusedElectricEnerGyButton", {180, 80}, {40, 40});
   // First creation: share and record-file handlers, share frames hidden, the upload message.
   shareBtn->onClick.AddListener([this] { OnShare(); });
   downLoadFitBtn->onClick.AddListener([this] { OnDownload(); });
   closeElectricEnerGyButton->onClick.AddListener([this] { electricEnergyObj->SetActive(false); });
-  closeUnusedElectricEnerGyButton->onClick.AddListener([this] { unuesdElectricEnergyObj->SetActive(false); });
+  closeUnusedElectricEnerGyButton->onClick.AddListener(
+      [this] { unuesdElectricEnergyObj->SetActive(false); });
   trainDataBackBtn->onClick.AddListener([this] { gameObject()->SetActive(false); });
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
@@ -104,8 +111,9 @@ void GameResultUIForRec::OnDestroy() {
 }
 
 void GameResultUIForRec::Init() {
-  for (engine::GameObject* g : {reloadImg->gameObject(), reloadImg1->gameObject(), uploadSuccessImg->gameObject(),
-                                uploadSuccessImg1->gameObject(), uploadingBg, uploadingBg1})
+  for (engine::GameObject* g :
+       {reloadImg->gameObject(), reloadImg1->gameObject(), uploadSuccessImg->gameObject(),
+        uploadSuccessImg1->gameObject(), uploadingBg, uploadingBg1})
     g->SetActive(false);
   stravaBtn->onClick.AddListener([this] { OnStravaTap(); });
   stravaBtn1->onClick.AddListener([this] { OnStravaTap(); });
@@ -126,22 +134,26 @@ void GameResultUIForRec::Init() {
 void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
   using M = MatchType;
   selfInfo = info;
-  for (engine::GameObject* g : {stravaObj, stravaObj1, merachObj, merachObj1, normalResultObj, musicResultUI,
-                                musicMatchResultUI, exploreResultUI})
+  for (engine::GameObject* g : {stravaObj, stravaObj1, merachObj, merachObj1, normalResultObj,
+                                musicResultUI, musicMatchResultUI, exploreResultUI})
     g->SetActive(false);
   duringShare = false;
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   if (!inited) Init();
-  if (auto* img = stravaBtn->gameObject()->GetComponent<engine::ui::Image>()) img->color = Util::GetColorFromString(kNeutral);
+  if (auto* img = stravaBtn->gameObject()->GetComponent<engine::ui::Image>())
+    img->color = Util::GetColorFromString(kNeutral);
   gameObject()->SetActive(true);
-  gameObject()->SetSiblingIndex(gameObject()->parent() ? gameObject()->parent()->ChildCount() - 1 : 0);
+  gameObject()->SetSiblingIndex(gameObject()->parent() ? gameObject()->parent()->ChildCount() - 1
+                                                       : 0);
   // Each showing: share button, frames hidden, the controls' backgrounds faint white.
   shareBtn->gameObject()->SetActive(true);
   SetUploadKey(info.Key, info.UploadStatus);
   auto is = [&](M m) { return ActivityRecordManager::IsOfMode(info.Type, m); };
   bool merach = ActivityRecordManager::Instance()->HasMerachFirstRecord();
-  auto place = [](engine::GameObject* g, engine::Vector2 at) { engine::ui::RectTransform::Of(g)->SetAnchoredPosition(at); };
+  auto place = [](engine::GameObject* g, engine::Vector2 at) {
+    engine::ui::RectTransform::Of(g)->SetAnchoredPosition(at);
+  };
   if (is(M::ExploreFreeRide)) {
     exploreResultUI->SetActive(true);
     if (hooks.exploreBody) hooks.exploreBody(exploreResultUI, info);
@@ -184,11 +196,20 @@ void GameResultUIForRec::SetUploadKey(const std::string& key, int recordState) {
   tryTime = 0;
   ++generation_;  // a poll of the record shown before ends
   switch (recordState) {
-    case 0: ChangeBtnState(StravaBtnState::UPLOAD); break;
-    case 1: ChangeBtnState(StravaBtnState::UPLOADING); break;
-    case 2: ChangeBtnState(StravaBtnState::UPLOADED); break;
-    case 3: ChangeBtnState(StravaBtnState::REUPLOAD); break;
-    default: break;
+    case 0:
+      ChangeBtnState(StravaBtnState::UPLOAD);
+      break;
+    case 1:
+      ChangeBtnState(StravaBtnState::UPLOADING);
+      break;
+    case 2:
+      ChangeBtnState(StravaBtnState::UPLOADED);
+      break;
+    case 3:
+      ChangeBtnState(StravaBtnState::REUPLOAD);
+      break;
+    default:
+      break;
   }
 }
 
@@ -230,8 +251,9 @@ void GameResultUIForRec::ChangeBtnState(StravaBtnState state) {
     return;
   }
   if (!gameObject()->activeInHierarchy()) return;
-  for (engine::GameObject* g : {reloadImg->gameObject(), reloadImg1->gameObject(), uploadSuccessImg->gameObject(),
-                                uploadSuccessImg1->gameObject(), uploadingBg, uploadingBg1})
+  for (engine::GameObject* g :
+       {reloadImg->gameObject(), reloadImg1->gameObject(), uploadSuccessImg->gameObject(),
+        uploadSuccessImg1->gameObject(), uploadingBg, uploadingBg1})
     g->SetActive(false);
   reloadImg->color = reloadImg1->color = Util::GetColorFromString(kNeutral);
   switch (state) {
@@ -250,7 +272,8 @@ void GameResultUIForRec::ChangeBtnState(StravaBtnState state) {
       uploadingBg->SetActive(true);
       uploadingBg1->SetActive(true);
       break;
-    case StravaBtnState::REUPLOAD: break;
+    case StravaBtnState::REUPLOAD:
+      break;
   }
   curUploadState = state;
 }
@@ -282,7 +305,8 @@ void GameResultUIForRec::TryUploadRecord() {
 
 void GameResultUIForRec::Poll(int gen) {
   // The poll runs with the page: hidden, it ends.
-  if (gen != generation_ || !gameObject()->activeInHierarchy() || uploadStatus == 2 || uploadFailed) return;
+  if (gen != generation_ || !gameObject()->activeInHierarchy() || uploadStatus == 2 || uploadFailed)
+    return;
   auto* net = NetworkController::manager;
   if (!net) return;
   ++polls;
@@ -324,14 +348,18 @@ void GameResultUIForRec::TryAgain(int gen) {
 }
 
 void GameResultUIForRec::OnStravaTap() {
-  if (curUploadState != StravaBtnState::UPLOAD && curUploadState != StravaBtnState::REUPLOAD) return;
+  if (curUploadState != StravaBtnState::UPLOAD && curUploadState != StravaBtnState::REUPLOAD)
+    return;
   tryTime = 0;
   const auto& p = Profile();
   auto* sc = StravaConnect::Instance();
   if (!p || p->strava.status == 0) {
-    if (sc) sc->ConnectStrava([this, handle = gameObject()->Handle()] {
-      if (!handle.expired()) StravaConnectToThisPage();
-    }, uploadKey);
+    if (sc)
+      sc->ConnectStrava(
+          [this, handle = gameObject()->Handle()] {
+            if (!handle.expired()) StravaConnectToThisPage();
+          },
+          uploadKey);
   } else if (p->autoUpload) {
     TryUploadRecord();
   } else if (!uploadKey.empty() && sc) {
@@ -349,12 +377,14 @@ void GameResultUIForRec::StravaConnectToThisPage() {
 }
 
 void GameResultUIForRec::HideForShare(bool hide) {
-  for (engine::GameObject* g : {completeBtn->gameObject(), shareBtn->gameObject(), stravaBtn->gameObject(),
-                                downLoadFitBtn->gameObject(), stravaObj1, trainDataBackBtn->gameObject()})
+  for (engine::GameObject* g :
+       {completeBtn->gameObject(), shareBtn->gameObject(), stravaBtn->gameObject(),
+        downLoadFitBtn->gameObject(), stravaObj1, trainDataBackBtn->gameObject()})
     g->SetActive(!hide);
   if (hide)
-    for (engine::GameObject* g : {reloadImg->gameObject(), reloadImg1->gameObject(), uploadSuccessImg->gameObject(),
-                                  uploadSuccessImg1->gameObject(), uploadingBg, uploadingBg1})
+    for (engine::GameObject* g :
+         {reloadImg->gameObject(), reloadImg1->gameObject(), uploadSuccessImg->gameObject(),
+          uploadSuccessImg1->gameObject(), uploadingBg, uploadingBg1})
       g->SetActive(false);
   engine::ui::RectTransform::Of(trainDataScroll)->SetAnchoredPosition({hide ? 1000.0f : 8.0f, 0});
 }

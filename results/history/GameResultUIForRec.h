@@ -28,7 +28,8 @@ class GameResultUIForRec : public engine::Component {
  public:
   // The bodies of other subsystems: each shows the record and returns true when it has one.
   struct Hooks {
-    std::function<bool(engine::GameObject* host, const RecordDetailInfo&)> exploreBody, musicBody, musicMatchBody;
+    std::function<bool(engine::GameObject*host, const RecordDetailInfo&)> exploreBody, musicBody,
+        musicMatchBody;
     // Makes and starts the energy share card for the record.
     std::function<void(const RecordDetailInfo&)> energyShareCard;
   };
@@ -47,21 +48,26 @@ class GameResultUIForRec : public engine::Component {
   int polls = 0;  // state queries sent
 
   ResultDataUIForRec* resultDataUI = nullptr;
-  engine::GameObject *normalResultObj = nullptr, *musicResultUI = nullptr, *musicMatchResultUI = nullptr,
-                     *exploreResultUI = nullptr;
-  engine::GameObject *stravaObj = nullptr, *stravaObj1 = nullptr, *merachObj = nullptr, *merachObj1 = nullptr;
-  engine::ui::Button *stravaBtn = nullptr, *stravaBtn1 = nullptr, *merachBtn = nullptr, *merachBtn1 = nullptr;
+  engine::GameObject *normalResultObj = nullptr, *musicResultUI = nullptr,
+                     *musicMatchResultUI = nullptr, *exploreResultUI = nullptr;
+  engine::GameObject *stravaObj = nullptr, *stravaObj1 = nullptr, *merachObj = nullptr,
+                     *merachObj1 = nullptr;
+  engine::ui::Button *stravaBtn = nullptr, *stravaBtn1 = nullptr, *merachBtn = nullptr,
+                     *merachBtn1 = nullptr;
   engine::ui::Image *reloadImg = nullptr, *reloadImg1 = nullptr, *uploadSuccessImg = nullptr,
                     *uploadSuccessImg1 = nullptr;
   engine::GameObject *uploadingBg = nullptr, *uploadingBg1 = nullptr;
   engine::ui::Button *completeBtn = nullptr, *shareBtn = nullptr, *downLoadFitBtn = nullptr,
                      *trainDataBackBtn = nullptr;
   engine::ui::Image* shareButtonImage = nullptr;
-  engine::GameObject *shareImg = nullptr, *shareImg2 = nullptr, *normalResultUIBg = nullptr, *trainDataScroll = nullptr;
+  engine::GameObject *shareImg = nullptr, *shareImg2 = nullptr, *normalResultUIBg = nullptr,
+                     *trainDataScroll = nullptr;
   engine::GameObject *electricEnergyObj = nullptr, *unuesdElectricEnergyObj = nullptr;
-  engine::ui::Text *electricEnergyText = nullptr, *co2Text = nullptr, *treeText = nullptr, *treeTextUnit = nullptr,
-                   *treeTextUnit2 = nullptr, *unusedElectricEnergyText = nullptr;
-  engine::ui::Button *closeElectricEnerGyButton = nullptr, *closeUnusedElectricEnerGyButton = nullptr;
+  engine::ui::Text *electricEnergyText = nullptr, *co2Text = nullptr, *treeText = nullptr,
+                   *treeTextUnit = nullptr, *treeTextUnit2 = nullptr,
+                   *unusedElectricEnergyText = nullptr;
+  engine::ui::Button *closeElectricEnerGyButton = nullptr,
+                     *closeUnusedElectricEnerGyButton = nullptr;
   std::string ecosprite = "Result/eco_share";
 
   // Builds the page's widgets under its object (hidden).

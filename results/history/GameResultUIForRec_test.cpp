@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui/Canvas.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/UtilColor.h"
 #include "testing/TempDataDir.h"
 

@@ -27,7 +27,8 @@ engine::GameObject* Group(engine::GameObject* parent, const std::string& name, e
   return HomeKit::MakeRect(parent, name, pos, size);
 }
 
-engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size) {
+engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                        engine::Vector2 size) {
   return HomeKit::MakeText(parent, name, pos, size);
 }
 
@@ -58,8 +59,9 @@ void Toast(const std::string& text) {
     engine::Log::Info("[History] ", text);
 }
 
-void Confirm(const std::string& title, const std::string& content, const std::string& ok, const std::string& cancel,
-             std::function<void()> yes, std::function<void()> no, bool single) {
+void Confirm(const std::string& title, const std::string& content, const std::string& ok,
+             const std::string& cancel, std::function<void()> yes, std::function<void()> no,
+             bool single) {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) {
     engine::Log::Warning("[History] no dialog for: ", content);
@@ -69,6 +71,8 @@ void Confirm(const std::string& title, const std::string& content, const std::st
                                      single ? ConfirmAlertType::Single : ConfirmAlertType::Double);
 }
 
-MessageHub* Hub() { return GameController::manager ? &GameController::manager->tinyMsgHub : nullptr; }
+MessageHub* Hub() {
+  return GameController::manager ? &GameController::manager->tinyMsgHub : nullptr;
+}
 
 }  // namespace quorin::HistoryKit

@@ -22,7 +22,8 @@ namespace {
 using HistoryKit::Fixed;
 
 // A scroll list of rows stacked from its top.
-engine::ui::ScrollRect* MakeList(engine::GameObject* parent, const std::string& name, engine::GameObject*& content) {
+engine::ui::ScrollRect* MakeList(engine::GameObject* parent, const std::string& name,
+                                 engine::GameObject*& content) {
   auto* view = HistoryKit::Group(parent, name, {0, -100}, {1200, 600});
   view->AddComponent<engine::ui::Image>();
   auto* scroll = view->AddComponent<engine::ui::ScrollRect>();
@@ -120,7 +121,8 @@ void MyActivityUI::Build() {
     detailToken_ = hub->Subscribe<ShowRecordDetail>([this](const ShowRecordDetail& m) {
       auto& details = ActivityRecordManager::Instance()->recordDetails;
       auto it = details.find(m.key);
-      if (it != details.end() && gameObject()->activeInHierarchy()) gameResult->ShowResultPanel(it->second);
+      if (it != details.end() && gameObject()->activeInHierarchy())
+        gameResult->ShowResultPanel(it->second);
     });
   backBtn->onClick.AddListener([this] { OnBack(); });
   swapUIBtn->onClick.AddListener([this] { OnQueue(); });
@@ -201,7 +203,8 @@ void MyActivityUI::GetRecordList() {
       std::string(rower ? kRowingList : kRidingList) + "1",
       [this, handle, rower](const nlohmann::json& data) -> std::string {
         auto* arm = ActivityRecordManager::Instance();
-        std::string err = rower ? arm->ParseUploadInfoListRower(data, false) : arm->ParseUploadInfoList(data, false);
+        std::string err = rower ? arm->ParseUploadInfoListRower(data, false)
+                                : arm->ParseUploadInfoList(data, false);
         if (!err.empty()) return err;
         if (!handle.expired()) FillRows(recordItemParent, HistoryRows(rower), true);
         return "";
@@ -223,7 +226,8 @@ void MyActivityUI::OnScroll(engine::Vector2 pos) {
       [this, handle, rower](const nlohmann::json& data) -> std::string {
         if (!handle.expired()) requestData = false;
         auto* arm = ActivityRecordManager::Instance();
-        std::string err = rower ? arm->ParseUploadInfoListRower(data, true) : arm->ParseUploadInfoList(data, true);
+        std::string err = rower ? arm->ParseUploadInfoListRower(data, true)
+                                : arm->ParseUploadInfoList(data, true);
         if (!err.empty()) return err;
         if (!handle.expired()) FillRows(recordItemParent, HistoryRows(rower), true);
         return "";
@@ -241,7 +245,8 @@ std::vector<UploadFitItem*> MyActivityUI::Rows(engine::GameObject* parent) const
   return rows;
 }
 
-void MyActivityUI::FillRows(engine::GameObject* parent, const std::vector<UploadItemInfo>& list, bool record) {
+void MyActivityUI::FillRows(engine::GameObject* parent, const std::vector<UploadItemInfo>& list,
+                            bool record) {
   std::vector<UploadFitItem*> rows = Rows(parent);
   for (size_t i = 0; i < list.size(); ++i) {
     UploadFitItem* row = i < rows.size() ? rows[i] : UploadFitItem::Create(parent);
@@ -250,7 +255,8 @@ void MyActivityUI::FillRows(engine::GameObject* parent, const std::vector<Upload
     row->SetRecordContent(list[i], record);
   }
   Util::DeleteChildren(parent, static_cast<int>(list.size()));
-  engine::ui::RectTransform::Of(parent)->sizeDelta = {0, UploadFitItem::kHeight * static_cast<float>(list.size())};
+  engine::ui::RectTransform::Of(parent)->sizeDelta = {
+      0, UploadFitItem::kHeight * static_cast<float>(list.size())};
 }
 
 void MyActivityUI::SetUIStatus(MyActivityUIStatus status) {
@@ -265,7 +271,8 @@ void MyActivityUI::UpdateUI() {
   uploadUIObj->SetActive(uiStatus == MyActivityUIStatus::UploadUI);
   swapUIBtn->gameObject()->SetActive(uiStatus == MyActivityUIStatus::UploadUI);
   if (uiStatus == MyActivityUIStatus::UploadUI) titleText->text = HistoryKit::Text("MY ACTIVITIES");
-  if (uiStatus == MyActivityUIStatus::NoUploadUI) titleText->text = HistoryKit::Text("UNUPLOADED ACTIVITIES");
+  if (uiStatus == MyActivityUIStatus::NoUploadUI)
+    titleText->text = HistoryKit::Text("UNUPLOADED ACTIVITIES");
 }
 
 void MyActivityUI::OnQueue() {
@@ -286,7 +293,8 @@ void MyActivityUI::OnQueue() {
 }
 
 void MyActivityUI::OnBack() {
-  if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().localRotation = engine::Quaternion{};
+  if (auto* cam = engine::GameObject::FindObject("Camera_00"))
+    cam->transform().localRotation = engine::Quaternion{};
   if (uiStatus != MyActivityUIStatus::UploadUI) {
     if (lastUIStatus == MyActivityUIStatus::UploadUI) GetRecordList();
     SetUIStatus(lastUIStatus);

@@ -38,9 +38,10 @@ class MyActivityUI : public engine::Component {
   GameResultUIForRec* gameResult = nullptr;
   int pagesRequested = 0;  // history page requests sent (first pages included)
 
-  engine::ui::Text *nameText = nullptr, *distanceText = nullptr, *climbText = nullptr, *timeText = nullptr,
-                   *calText = nullptr, *strocks = nullptr, *starText = nullptr, *disDesTxt = nullptr,
-                   *timeDesTxt = nullptr, *calDesTxt = nullptr, *titleText = nullptr;
+  engine::ui::Text *nameText = nullptr, *distanceText = nullptr, *climbText = nullptr,
+                   *timeText = nullptr, *calText = nullptr, *strocks = nullptr, *starText = nullptr,
+                   *disDesTxt = nullptr, *timeDesTxt = nullptr, *calDesTxt = nullptr,
+                   *titleText = nullptr;
   engine::GameObject *nameGo = nullptr, *climbGo = nullptr, *starGo = nullptr, *levelGo = nullptr,
                      *strocksGo = nullptr, *hideInRower = nullptr, *bg = nullptr;
   engine::GameObject *uploadUIObj = nullptr, *recordItemParent = nullptr, *noUploadUIObj = nullptr,

@@ -16,9 +16,11 @@ class ResultDataUIForRec : public engine::Component {
  public:
   engine::ui::Text *gameNameText = nullptr, *resultTimeText = nullptr, *ifText = nullptr,
                    *bestResultTimeText = nullptr, *bestRankText = nullptr, *integralText = nullptr,
-                   *distanceText = nullptr, *climbText = nullptr, *tssText = nullptr, *kcalText = nullptr,
-                   *totalTimeText = nullptr, *wkgText = nullptr, *npText = nullptr, *apText = nullptr;
-  engine::GameObject *bestResultGo = nullptr, *bestRankGo = nullptr, *resultGo = nullptr, *iscountry = nullptr;
+                   *distanceText = nullptr, *climbText = nullptr, *tssText = nullptr,
+                   *kcalText = nullptr, *totalTimeText = nullptr, *wkgText = nullptr,
+                   *npText = nullptr, *apText = nullptr;
+  engine::GameObject *bestResultGo = nullptr, *bestRankGo = nullptr, *resultGo = nullptr,
+                     *iscountry = nullptr;
 
   // Builds the body's widgets under its object.
   void Build();

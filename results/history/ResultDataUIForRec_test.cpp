@@ -37,12 +37,13 @@ TEST_F(ResultDataUIForRecTest, TextsByMode) {
     std::string result, total, bestRank;
     bool bestRankShown, resultShown;
   } cases[] = {
-      {12, 754.3f, "12:34.30", "30:00.00", "--", false, true},   // free ride: "m:s:c", "--" below 1
-      {112, 0, "--", "30:00.00", "--", false, true},             // on a spinning bike too
-      {45, 0, "--", "30:00.00", "0", false, true},               // FitRoute without a score: riding time
-      {45, 754.3f, "12:34.30", "12:34.30", "0", false, true},    // FitRoute: the score is the total time
-      {17, 60, "01:00.00", "30:00.00", "--", true, true},        // a race shows its best rank
-      {15, 0, "30:00.00", "30:00.00", "0", false, true},         // a workout shows its time
+      {12, 754.3f, "12:34.30", "30:00.00", "--", false, true},  // free ride: "m:s:c", "--" below 1
+      {112, 0, "--", "30:00.00", "--", false, true},            // on a spinning bike too
+      {45, 0, "--", "30:00.00", "0", false, true},  // FitRoute without a score: riding time
+      {45, 754.3f, "12:34.30", "12:34.30", "0", false,
+       true},                                              // FitRoute: the score is the total time
+      {17, 60, "01:00.00", "30:00.00", "--", true, true},  // a race shows its best rank
+      {15, 0, "30:00.00", "30:00.00", "0", false, true},   // a workout shows its time
   };
   for (const auto& c : cases) {
     d.Type = c.type;

@@ -30,7 +30,8 @@ bool AutoUpload() {
 StravaConnect* StravaConnect::Instance() {
   auto* gc = GameController::manager;
   if (!gc) return nullptr;
-  engine::GameObject* host = UIManager::instance ? UIManager::instance->gameObject() : gc->gameObject();
+  engine::GameObject* host =
+      UIManager::instance ? UIManager::instance->gameObject() : gc->gameObject();
   if (auto* existing = host->Find("StravaConnect")) return existing->GetComponent<StravaConnect>();
   auto go = HistoryKit::Group(host, "StravaConnect", {0, 0}, {1920, 1080});
   auto* page = go->AddComponent<StravaConnect>();
@@ -42,7 +43,8 @@ StravaConnect* StravaConnect::Instance() {
 bool StravaConnect::IsShown() {
   auto* gc = GameController::manager;
   if (!gc) return false;
-  engine::GameObject* host = UIManager::instance ? UIManager::instance->gameObject() : gc->gameObject();
+  engine::GameObject* host =
+      UIManager::instance ? UIManager::instance->gameObject() : gc->gameObject();
   auto* go = host->Find("StravaConnect");
   return go && go->activeInHierarchy();
 }
@@ -99,16 +101,18 @@ void StravaConnect::Show(const std::string& key) {
   showKey = key;
   gameObject()->SetActive(true);
   connectPanel->SetActive(true);
-  gameObject()->SetSiblingIndex(gameObject()->parent() ? gameObject()->parent()->ChildCount() - 1 : 0);
+  gameObject()->SetSiblingIndex(gameObject()->parent() ? gameObject()->parent()->ChildCount() - 1
+                                                       : 0);
   UpdateUI();
   Reload();
 }
 
 void StravaConnect::ConnectStrava(std::function<void()> close, const std::string& key) {
   closeFunc = std::move(close);
-  HistoryKit::Confirm(HistoryKit::Text("CONNECTIONS"),
-                      HistoryKit::Text("Are you want to connect and post activities to your Strava account"),
-                      HistoryKit::Text("YES CONNECT"), HistoryKit::Text("CANCEL"), [this, key] { Show(key); });
+  HistoryKit::Confirm(
+      HistoryKit::Text("CONNECTIONS"),
+      HistoryKit::Text("Are you want to connect and post activities to your Strava account"),
+      HistoryKit::Text("YES CONNECT"), HistoryKit::Text("CANCEL"), [this, key] { Show(key); });
 }
 
 void StravaConnect::Publish(const std::string& key) {
@@ -126,7 +130,8 @@ void StravaConnect::UpdateUI() {
   HistoryKit::Show(uploadBtn, false);
   HistoryKit::Show(connectedImage, bound);
   HistoryKit::Show(autoUploadObj, bound);
-  if (auto* img = autoUploadBtn->gameObject()->GetComponent<engine::ui::Image>()) img->sprite = sps[autoUp ? 1 : 0];
+  if (auto* img = autoUploadBtn->gameObject()->GetComponent<engine::ui::Image>())
+    img->sprite = sps[autoUp ? 1 : 0];
   infoText->text = HistoryKit::Text("ConnectWithStrava");
   if (bound) {
     HistoryKit::Show(blindBtn, false);
@@ -154,7 +159,8 @@ void StravaConnect::OnBind() {
     engine::Log::Warning("[Strava] the binding address is not a web address; not opened");
   auto handle = gameObject()->Handle();
   HistoryKit::Confirm(
-      "Tips", HistoryKit::Text("Please check the account connection status"), HistoryKit::Text("OK"), "",
+      "Tips", HistoryKit::Text("Please check the account connection status"),
+      HistoryKit::Text("OK"), "",
       [this, handle] {
         if (!handle.expired()) Reload();
       },
@@ -180,7 +186,8 @@ void StravaConnect::OnSwitch() {
 void StravaConnect::OnUnbind() {
   auto handle = gameObject()->Handle();
   HistoryKit::Confirm("Tips", HistoryKit::Text("Are you want to disconnect from Strava"),
-                      HistoryKit::Text("YES,DISCONNECT"), HistoryKit::Text("CANCEL"), [this, handle] {
+                      HistoryKit::Text("YES,DISCONNECT"), HistoryKit::Text("CANCEL"),
+                      [this, handle] {
                         api::ApiCall::Get(
                             kUnbindPath,
                             [this, handle](const nlohmann::json&) -> std::string {

@@ -33,11 +33,12 @@ std::optional<std::string> TypeLabel(const UploadItemInfo& info) {
   if (info.type == ActivityRecordManager::kQueuedType && info.clientType != 0)
     return Util::GetCurMatchTypeNameForRec(info.clientType);
   using M = MatchType;
-  const M order[] = {M::TeamWorkout, M::Workout,      M::DateRidingWorkout, M::Competition,
-                     M::FitRoute,    M::Match,        M::MusicTeam,         M::MusicWorkout,
+  const M order[] = {M::TeamWorkout, M::Workout,         M::DateRidingWorkout, M::Competition,
+                     M::FitRoute,    M::Match,           M::MusicTeam,         M::MusicWorkout,
                      M::MusicMatch,  M::DateRidingMatch, M::ExploreFreeRide};
   for (M m : order)
-    if (ActivityRecordManager::IsOfMode(info.type, m)) return Util::GetCurMatchTypeNameForRec(static_cast<int>(m));
+    if (ActivityRecordManager::IsOfMode(info.type, m))
+      return Util::GetCurMatchTypeNameForRec(static_cast<int>(m));
   for (M m : {M::FreeRide, M::Relax, M::MusicFreeRide})
     if (ActivityRecordManager::IsOfMode(info.type, m))
       return Util::GetCurMatchTypeNameForRec(static_cast<int>(M::FreeRide));
@@ -132,7 +133,8 @@ void UploadFitItem::SetRecordContent(const UploadItemInfo& info, bool record) {
   cadenceHitsText->text = std::to_string(info.cadence_hits);
   ifText->text = "IF:" + Fixed(info.IF, 2);
   tssText->text = "TSS:" + Fixed(info.TSS, 2);
-  nameText->text = ActivityRecordManager::IsOfMode(info.type, MatchType::MusicMatch) ? "踏频PK赛" : info.name;
+  nameText->text =
+      ActivityRecordManager::IsOfMode(info.type, MatchType::MusicMatch) ? "踏频PK赛" : info.name;
   distanceText->text = Fixed(info.distance / 1000.0, 1) + "km";
   elevationText->text = Fixed(info.elevation, 1) + "m";
   calorieText->text = Fixed(info.calorie, 1) + "kcal";
@@ -140,7 +142,8 @@ void UploadFitItem::SetRecordContent(const UploadItemInfo& info, bool record) {
   startTimeText->text = Util::TimeStampToTimeStr(info.startTime, "yyyy.MM.dd HH:mm");
   if (auto label = TypeLabel(info)) typeNameTxt->text = *label;
   electricTypeNameTxt->text = typeNameTxt->text;
-  if (curBtnState != StravaBtnState::UPLOAD || uploadText->text.empty()) ChangeBtnState(StravaBtnState::UPLOAD);
+  if (curBtnState != StravaBtnState::UPLOAD || uploadText->text.empty())
+    ChangeBtnState(StravaBtnState::UPLOAD);
 }
 
 void UploadFitItem::OnJump() {
@@ -153,7 +156,8 @@ void UploadFitItem::OnJump() {
     auto& raw = ProfileApi::profileData.recordDetails;
     auto it = raw.find(key);
     if (it == raw.end()) return;
-    if (auto err = ActivityRecordManager::Instance()->AddRecordDetail(key, it->second); !err.empty()) {
+    if (auto err = ActivityRecordManager::Instance()->AddRecordDetail(key, it->second);
+        !err.empty()) {
       engine::Log::Error("GetRecordDetail: ", err);
       return;
     }
@@ -166,8 +170,9 @@ void UploadFitItem::OnJump() {
 
 void UploadFitItem::OnDownload() {
   if (!isRecord) {
-    HistoryKit::Confirm("Tips", HistoryKit::Text("File in the") + QuorinSTManager::GetFileFullName("records"),
-                        HistoryKit::Text("OK"), "NO", {});
+    HistoryKit::Confirm(
+        "Tips", HistoryKit::Text("File in the") + QuorinSTManager::GetFileFullName("records"),
+        HistoryKit::Text("OK"), "NO", {});
     return;
   }
   std::string path = ActivityRecordManager::RecordFilePath(jumpKey);
@@ -294,14 +299,17 @@ void UploadFitItem::TryAgain(int gen) {
   }
   ChangeBtnState(StravaBtnState::UPLOADING);
   if (!StravaConnect::IsShown())
-    HistoryKit::Confirm("Tips", HistoryKit::Text("WAIT UPLOAD TIP"), HistoryKit::Text("DETERMINE"), "", {}, {}, true);
+    HistoryKit::Confirm("Tips", HistoryKit::Text("WAIT UPLOAD TIP"), HistoryKit::Text("DETERMINE"),
+                        "", {}, {}, true);
 }
 
 void UploadFitItem::ChangeBtnState(StravaBtnState state) {
   curBtnState = state;
   auto* img = uploadBtn->gameObject()->GetComponent<engine::ui::Image>();
-  static const engine::Color kWhite = Util::GetColorFromString("#FFFFFF"), kGrey = Util::GetColorFromString("#989DA3"),
-                             kBlue = Util::GetColorFromString("#343D5A"), kDark = Util::GetColorFromString("#383C46");
+  static const engine::Color kWhite = Util::GetColorFromString("#FFFFFF"),
+                             kGrey = Util::GetColorFromString("#989DA3"),
+                             kBlue = Util::GetColorFromString("#343D5A"),
+                             kDark = Util::GetColorFromString("#383C46");
   auto look = [&](int label, bool dim) {
     uploadText->gameObject()->SetActive(true);
     uploadImg->gameObject()->SetActive(false);
@@ -310,16 +318,25 @@ void UploadFitItem::ChangeBtnState(StravaBtnState state) {
     if (img) img->color = dim ? kDark : kBlue;
   };
   switch (state) {
-    case StravaBtnState::UPLOAD: look(0, false); break;
+    case StravaBtnState::UPLOAD:
+      look(0, false);
+      break;
     case StravaBtnState::UPLOAD_ANI:
       uploadText->gameObject()->SetActive(false);
       uploadImg->gameObject()->SetActive(true);
       if (img) img->color = kBlue;
       break;
-    case StravaBtnState::UPLOADING: look(1, true); break;
-    case StravaBtnState::UPLOADED: look(2, true); break;
-    case StravaBtnState::REUPLOAD: look(3, false); break;
-    case StravaBtnState::WAIT_UPLOAD: break;
+    case StravaBtnState::UPLOADING:
+      look(1, true);
+      break;
+    case StravaBtnState::UPLOADED:
+      look(2, true);
+      break;
+    case StravaBtnState::REUPLOAD:
+      look(3, false);
+      break;
+    case StravaBtnState::WAIT_UPLOAD:
+      break;
   }
 }
 

@@ -38,12 +38,14 @@ class UploadFitItem : public engine::Component {
   int polls = 0;  // state queries sent
 
   engine::ui::Button* jumpBtn = nullptr;
-  engine::ui::Text *nameText = nullptr, *distanceText = nullptr, *elevationText = nullptr, *calorieText = nullptr,
-                   *timeText = nullptr, *startTimeText = nullptr, *ifText = nullptr, *tssText = nullptr,
-                   *totalScoreText = nullptr, *cadenceHitsText = nullptr, *typeNameTxt = nullptr,
+  engine::ui::Text *nameText = nullptr, *distanceText = nullptr, *elevationText = nullptr,
+                   *calorieText = nullptr, *timeText = nullptr, *startTimeText = nullptr,
+                   *ifText = nullptr, *tssText = nullptr, *totalScoreText = nullptr,
+                   *cadenceHitsText = nullptr, *typeNameTxt = nullptr,
                    *electricTypeNameTxt = nullptr;
-  engine::GameObject *ifGo = nullptr, *tssGo = nullptr, *distanceGo = nullptr, *elevationGo = nullptr,
-                     *cadenceGo = nullptr, *scoreGo = nullptr, *electricIcon = nullptr, *typeObject = nullptr;
+  engine::GameObject *ifGo = nullptr, *tssGo = nullptr, *distanceGo = nullptr,
+                     *elevationGo = nullptr, *cadenceGo = nullptr, *scoreGo = nullptr,
+                     *electricIcon = nullptr, *typeObject = nullptr;
   engine::ui::Button* uploadBtn = nullptr;
   engine::ui::Text* uploadText = nullptr;
   engine::ui::Image* uploadImg = nullptr;

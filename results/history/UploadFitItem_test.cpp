@@ -15,7 +15,8 @@ namespace {
 
 int64_t LocalMs(int year, int month, int day, int hour, int minute) {
   std::tm t{};
-  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour, t.tm_min = minute;
+  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour,
+  t.tm_min = minute;
   t.tm_isdst = -1;
   return static_cast<int64_t>(std::mktime(&t)) * 1000;
 }
@@ -49,9 +50,10 @@ TEST_F(UploadFitItemTest, TextsAndLabelsByType) {
     int labelMode;  // the MatchType whose label shows
     bool music;
   } cases[] = {
-      {12, 0, "Morning", 2, false},   {116, 0, "Morning", 2, false},  // relax on a spinning bike: free ride
-      {45, 0, "Morning", 17, false},  {17, 0, "Morning", 4, false},   {19, 0, "Morning", 7, true},
-      {41, 0, "踏频PK赛", 10, true},  {-100, 17, "Morning", 17, false},
+      {12, 0, "Morning", 2, false},  {116, 0, "Morning", 2, false},  // relax on a spinning bike:
+                                                                     // free ride
+      {45, 0, "Morning", 17, false}, {17, 0, "Morning", 4, false},     {19, 0, "Morning", 7, true},
+      {41, 0, "踏频PK赛", 10, true}, {-100, 17, "Morning", 17, false},
   };
   for (const auto& c : cases) {
     u.type = c.type;
@@ -75,8 +77,8 @@ TEST(MyActivityUITest, DaysSinceRegistration) {
     int64_t later, earlier;
     int days;
   } cases[] = {
-      {LocalMs(2024, 3, 5, 23, 0), LocalMs(2024, 3, 5, 1, 0), 1},   // the same day counts 1
-      {LocalMs(2024, 3, 6, 0, 10), LocalMs(2024, 3, 5, 23, 50), 1}, // across midnight
+      {LocalMs(2024, 3, 5, 23, 0), LocalMs(2024, 3, 5, 1, 0), 1},    // the same day counts 1
+      {LocalMs(2024, 3, 6, 0, 10), LocalMs(2024, 3, 5, 23, 50), 1},  // across midnight
       {LocalMs(2024, 3, 8, 12, 0), LocalMs(2024, 3, 5, 12, 0), 3},
   };
   for (const auto& c : cases) EXPECT_EQ(MyActivityUI::DateDiff(c.later, c.earlier), c.days);

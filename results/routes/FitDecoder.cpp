@@ -39,15 +39,24 @@ uint32_t Read(const unsigned char* p, int size, bool big) {
 
 std::string_view FitErrorName(FitError e) {
   switch (e) {
-    case FitError::None: return "none";
-    case FitError::TooShort: return "too short";
-    case FitError::BadHeaderSize: return "bad header size";
-    case FitError::NotFit: return "not a FIT file";
-    case FitError::BadHeaderCrc: return "bad header CRC";
-    case FitError::Truncated: return "truncated";
-    case FitError::BadFileCrc: return "bad file CRC";
-    case FitError::UndefinedLocalType: return "undefined local message type";
-    case FitError::BadDefinition: return "bad definition";
+    case FitError::None:
+      return "none";
+    case FitError::TooShort:
+      return "too short";
+    case FitError::BadHeaderSize:
+      return "bad header size";
+    case FitError::NotFit:
+      return "not a FIT file";
+    case FitError::BadHeaderCrc:
+      return "bad header CRC";
+    case FitError::Truncated:
+      return "truncated";
+    case FitError::BadFileCrc:
+      return "bad file CRC";
+    case FitError::UndefinedLocalType:
+      return "undefined local message type";
+    case FitError::BadDefinition:
+      return "bad definition";
   }
   return "unknown";
 }
@@ -66,7 +75,8 @@ namespace {
 
 // Checks one file's header, sizes and CRCs at `at`; on success `dataStart` and `dataEnd` bound
 // its messages and `next` is the offset after its CRC.
-FitError CheckFile(std::string_view bytes, size_t at, size_t& dataStart, size_t& dataEnd, size_t& next) {
+FitError CheckFile(std::string_view bytes, size_t at, size_t& dataStart, size_t& dataEnd,
+                   size_t& next) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
   size_t left = bytes.size() - at;
   if (left < 12) return FitError::TooShort;
@@ -76,14 +86,16 @@ FitError CheckFile(std::string_view bytes, size_t at, size_t& dataStart, size_t&
   if (p[8] != '.' || p[9] != 'F' || p[10] != 'I' || p[11] != 'T') return FitError::NotFit;
   if (headerSize == 14) {
     uint16_t stored = static_cast<uint16_t>(p[12] | (p[13] << 8));
-    if (stored != 0 && stored != FitDecoder::Crc(bytes.substr(at, 12))) return FitError::BadHeaderCrc;
+    if (stored != 0 && stored != FitDecoder::Crc(bytes.substr(at, 12)))
+      return FitError::BadHeaderCrc;
   }
   uint32_t dataSize = Read(p + 4, 4, false);
   if (static_cast<uint64_t>(headerSize) + dataSize + 2 > left) return FitError::Truncated;
   size_t crcAt = at + headerSize + dataSize;
   uint16_t stored = static_cast<uint16_t>(static_cast<unsigned char>(bytes[crcAt]) |
                                           (static_cast<unsigned char>(bytes[crcAt + 1]) << 8));
-  if (FitDecoder::Crc(bytes.substr(at, headerSize + dataSize)) != stored) return FitError::BadFileCrc;
+  if (FitDecoder::Crc(bytes.substr(at, headerSize + dataSize)) != stored)
+    return FitError::BadFileCrc;
   dataStart = at + headerSize;
   dataEnd = crcAt;
   next = crcAt + 2;
@@ -186,12 +198,23 @@ FitDecoder::Result FitDecoder::Decode(std::string_view bytes) {
           if (num == 253 && (baseType == 0x06 || baseType == 0x0C)) take(d.timestamp, 4);
           if (d.global == kRecordMessage) {
             switch (num) {
-              case 0: if (baseType == 0x05) take(d.lat, 4); break;
-              case 1: if (baseType == 0x05) take(d.lon, 4); break;
-              case 2: if (baseType == 0x04 || baseType == 0x0B) take(d.altitude, 2); break;
-              case 5: if (baseType == 0x06 || baseType == 0x0C) take(d.distance, 4); break;
-              case 78: if (baseType == 0x06 || baseType == 0x0C) take(d.enhancedAltitude, 4); break;
-              default: break;
+              case 0:
+                if (baseType == 0x05) take(d.lat, 4);
+                break;
+              case 1:
+                if (baseType == 0x05) take(d.lon, 4);
+                break;
+              case 2:
+                if (baseType == 0x04 || baseType == 0x0B) take(d.altitude, 2);
+                break;
+              case 5:
+                if (baseType == 0x06 || baseType == 0x0C) take(d.distance, 4);
+                break;
+              case 78:
+                if (baseType == 0x06 || baseType == 0x0C) take(d.enhancedAltitude, 4);
+                break;
+              default:
+                break;
             }
           }
           offset += size;

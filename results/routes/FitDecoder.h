@@ -7,7 +7,8 @@
 // and fields are skipped.
 //
 //   FitDecoder::Result r = FitDecoder::Decode(bytes);
-//   if (r.error == FitError::None) for (const FitRecord& p : r.records) Use(p.distance, p.altitude);
+//   if (r.error == FitError::None) for (const FitRecord& p : r.records) Use(p.distance,
+//   p.altitude);
 //
 // Any thread (pure function of the bytes).
 #pragma once
@@ -22,14 +23,14 @@ namespace quorin {
 
 enum class FitError {
   None = 0,
-  TooShort,           // fewer bytes than a header and its CRC
-  BadHeaderSize,      // header size other than 12 or 14
-  NotFit,             // no ".FIT" signature
-  BadHeaderCrc,       // the header's own CRC does not match
-  Truncated,          // the data size runs past the end of the bytes, or a message is cut off
-  BadFileCrc,         // the CRC after the data does not match
-  UndefinedLocalType, // a data message before the definition of its local type
-  BadDefinition,      // a definition message with an impossible layout
+  TooShort,            // fewer bytes than a header and its CRC
+  BadHeaderSize,       // header size other than 12 or 14
+  NotFit,              // no ".FIT" signature
+  BadHeaderCrc,        // the header's own CRC does not match
+  Truncated,           // the data size runs past the end of the bytes, or a message is cut off
+  BadFileCrc,          // the CRC after the data does not match
+  UndefinedLocalType,  // a data message before the definition of its local type
+  BadDefinition,       // a definition message with an impossible layout
 };
 
 // The name of an error ("truncated", ...).
@@ -37,7 +38,7 @@ std::string_view FitErrorName(FitError e);
 
 // One record message.
 struct FitRecord {
-  std::optional<uint32_t> timestamp;  // s since 1989-12-31 00:00 UTC
+  std::optional<uint32_t> timestamp;          // s since 1989-12-31 00:00 UTC
   std::optional<double> latitude, longitude;  // degrees
   std::optional<double> altitude;             // m
   std::optional<double> distance;             // m from the start

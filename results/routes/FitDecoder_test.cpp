@@ -28,7 +28,11 @@ TEST(FitDecoderTest, RecordsInEveryLayout) {
       {"developer field", {.developerField = true}},
       {"compressed timestamps", {.compressedTimestamps = true}},
       {"enhanced altitude, big endian", {.bigEndian = true, .enhancedAltitude = true}},
-      {"everything", {.bigEndian = true, .developerField = true, .compressedTimestamps = true, .enhancedAltitude = true}},
+      {"everything",
+       {.bigEndian = true,
+        .developerField = true,
+        .compressedTimestamps = true,
+        .enhancedAltitude = true}},
       {"no unknown message", {.unknownMessage = false}},
   };
   for (const auto& l : layouts) {
@@ -105,7 +109,8 @@ TEST(FitDecoderTest, DataBeforeItsDefinitionIsAnError) {
 }
 
 TEST(FitDecoderTest, ChainedFilesAreReadInOrder) {
-  std::string two = FitEncoder::Encode(FitEncoder::Climb(100, 1)) + FitEncoder::Encode(FitEncoder::Climb(50, 2));
+  std::string two =
+      FitEncoder::Encode(FitEncoder::Climb(100, 1)) + FitEncoder::Encode(FitEncoder::Climb(50, 2));
   auto r = FitDecoder::Decode(two);
   ASSERT_EQ(r.error, FitError::None);
   EXPECT_EQ(r.records.size(), 11u + 6u);

@@ -5,8 +5,8 @@
 
 namespace quorin {
 
-using nlohmann::json;
 using api::FieldReader;
+using nlohmann::json;
 
 FitRouteManager* FitRouteManager::Instance() {
   if (auto* gc = GameController::manager)
@@ -16,7 +16,8 @@ FitRouteManager* FitRouteManager::Instance() {
 }
 
 void FitRouteManager::InstallSlot() {
-  ManagerSlots::Install(kSlot, "fitRouteManager", [] { return std::make_unique<FitRouteManager>(); });
+  ManagerSlots::Install(kSlot, "fitRouteManager",
+                        [] { return std::make_unique<FitRouteManager>(); });
 }
 
 std::string FitRouteManager::ParseFitRouteData(const json& data) {
@@ -74,12 +75,18 @@ std::vector<int> FitRouteManager::GetLines() const {
 }
 
 std::string FitRouteManager::ToJsonText(const FitRouteInfo& f) {
-  return json{{"type", f.type},         {"time", f.time},
-              {"cal", f.cal},           {"fileKey", f.fileKey},
-              {"totalDistance", f.totalDistance}, {"elevation", f.elevation},
-              {"startRidingTime", f.startRidingTime}, {"fileUrl", f.fileUrl},
-              {"hash_file", f.hash_file}, {"name", f.name},
-              {"from", f.from},         {"id", f.id}}
+  return json{{"type", f.type},
+              {"time", f.time},
+              {"cal", f.cal},
+              {"fileKey", f.fileKey},
+              {"totalDistance", f.totalDistance},
+              {"elevation", f.elevation},
+              {"startRidingTime", f.startRidingTime},
+              {"fileUrl", f.fileUrl},
+              {"hash_file", f.hash_file},
+              {"name", f.name},
+              {"from", f.from},
+              {"id", f.id}}
       .dump();
 }
 

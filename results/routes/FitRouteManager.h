@@ -8,11 +8,10 @@
 // Main thread only.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/ManagerSlots.h"
 #include "shell/RideTypes.h"

@@ -9,14 +9,28 @@ namespace {
 using nlohmann::json;
 
 json Route(const std::string& id) {
-  return {{"type", 1},           {"time", 3725},         {"cal", 35.5},       {"fileKey", "k/" + id},
-          {"totalDistance", 499}, {"elevation", 12},      {"startRidingTime", int64_t{1700000000000}},
-          {"file_url", "https://files.test/" + id}, {"hash_file", "h" + id}, {"name", "Route " + id},
-          {"from", "Watch"},     {"id", id}};
+  return {{"type", 1},
+          {"time", 3725},
+          {"cal", 35.5},
+          {"fileKey", "k/" + id},
+          {"totalDistance", 499},
+          {"elevation", 12},
+          {"startRidingTime", int64_t{1700000000000}},
+          {"file_url", "https://files.test/" + id},
+          {"hash_file", "h" + id},
+          {"name", "Route " + id},
+          {"from", "Watch"},
+          {"id", id}};
 }
 json Reply(std::vector<json> routes) {
-  return {{"p", 2}, {"page_size", 20}, {"page_count", 3}, {"list", routes},
-          {"common_config", {{"map_id", 601}, {"sid", 77}, {"lines", {{{"id", 4}, {"dir", true}}, {{"id", 2}, {"dir", false}}}}}}};
+  return {{"p", 2},
+          {"page_size", 20},
+          {"page_count", 3},
+          {"list", routes},
+          {"common_config",
+           {{"map_id", 601},
+            {"sid", 77},
+            {"lines", {{{"id", 4}, {"dir", true}}, {{"id", 2}, {"dir", false}}}}}}};
 }
 
 TEST(FitRouteManagerTest, ListReplyFillsRoutesPagesAndRoads) {

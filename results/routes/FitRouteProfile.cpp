@@ -40,8 +40,12 @@ nlohmann::json Records(const std::vector<FitRecord>& records) {
     if (to < samples.size() && samples[to].d > samples[from].d)
       g = (samples[to].a - samples[from].a) / (samples[to].d - samples[from].d) * 100.0;
     if (i > 0 && samples[i].a > samples[i - 1].a) ascend += samples[i].a - samples[i - 1].a;
-    out.push_back({{"a", samples[i].a}, {"d", samples[i].d}, {"g", g}, {"lat", samples[i].lat},
-                   {"lon", samples[i].lon}, {"ascend", ascend}});
+    out.push_back({{"a", samples[i].a},
+                   {"d", samples[i].d},
+                   {"g", g},
+                   {"lat", samples[i].lat},
+                   {"lon", samples[i].lon},
+                   {"ascend", ascend}});
   }
   return out;
 }

@@ -11,9 +11,8 @@
 // Any thread (pure functions).
 #pragma once
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "results/routes/FitDecoder.h"
 

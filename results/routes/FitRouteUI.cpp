@@ -41,7 +41,8 @@ void Notice(const std::string& text) {
     engine::Log::Warning("[FitRoute] ", text);
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, "我知道了", "NO", ConfirmAlertType::Single, 20, 160,
+  gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, "我知道了", "NO",
+                                     ConfirmAlertType::Single, 20, 160,
                                      engine::ui::TextAnchor::MiddleCenter);
 }
 
@@ -116,10 +117,12 @@ void FitRouteUI::AddRows() {
   for (const FitRouteInfo& info : FitRouteManager::Instance()->fitRouteInfos) {
     int n = listContainer->ChildCount();
     auto* row = FitRouteItem::Create(listContainer);
-    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -kRowHeight * (static_cast<float>(n) + 0.5f)});
+    engine::ui::RectTransform::Of(row->gameObject())
+        ->SetAnchoredPosition({0, -kRowHeight * (static_cast<float>(n) + 0.5f)});
     row->SetFitRouteInfo(info);
   }
-  engine::ui::RectTransform::Of(listContainer)->sizeDelta = {0, kRowHeight * static_cast<float>(listContainer->ChildCount())};
+  engine::ui::RectTransform::Of(listContainer)->sizeDelta = {
+      0, kRowHeight * static_cast<float>(listContainer->ChildCount())};
 }
 
 void FitRouteUI::OnScroll(engine::Vector2 pos) {
@@ -182,7 +185,8 @@ void FitRouteItem::OnStart() {
     return;
   }
   FitRouteUI::hooks.getFitData(
-      FitRouteManager::Instance()->fitRouteCommon.sid, _fitRouteInfo.hash_file, _fitRouteInfo.fileUrl,
+      FitRouteManager::Instance()->fitRouteCommon.sid, _fitRouteInfo.hash_file,
+      _fitRouteInfo.fileUrl,
       [this, handle](const std::vector<uint8_t>& bytes) {
         // A file that is not whole is refused: it is then neither cached nor used.
         std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -208,10 +212,13 @@ void FitRouteItem::Convert() {
       FitRouteUI::kConvertPath, body,
       [this, handle](const nlohmann::json& data) -> std::string {
         engine::Log::Info("FetchApiData", data.dump());
-        if (data.is_object() && data.contains("records")) CompRouteDataMan::Instance().ParseData(data["records"]);
-        if (!handle.expired()) engine::MainLoop::Post([this, handle] {
+        if (data.is_object() && data.contains("records"))
+          CompRouteDataMan::Instance().ParseData(data["records"]);
+        if (!handle.expired())
+          engine::MainLoop::Post([this, handle] {
             if (handle.expired()) return;
-            if (!CompRouteDataMan::Instance().CheckData() || FitRouteManager::Instance()->fitRouteCommon.lines.empty()) {
+            if (!CompRouteDataMan::Instance().CheckData() ||
+                FitRouteManager::Instance()->fitRouteCommon.lines.empty()) {
               // No profile, or no road to enter on: the ride cannot be made.
               DataDialog();
               return;

@@ -35,7 +35,8 @@ class FitRouteUI : public engine::Component {
     // The activity file by content id, hash and address: cached or downloaded; `succ` may
     // refuse the bytes by throwing (then they are neither kept nor used).
     std::function<void(int64_t sid, const std::string& hash, const std::string& url,
-                       std::function<void(const std::vector<uint8_t>&)> succ, std::function<void()> fail)>
+                       std::function<void(const std::vector<uint8_t>&)> succ,
+                       std::function<void()> fail)>
         getFitData;
     // The device check before a ride of `mode`; `pass` runs when the rider may go on.
     std::function<void(MatchType mode, std::function<void()> pass)> checkDevices;
@@ -64,8 +65,9 @@ class FitRouteUI : public engine::Component {
 
 class FitRouteItem : public engine::Component {
  public:
-  engine::ui::Text *nameText = nullptr, *distanceText = nullptr, *elevationText = nullptr, *calorieText = nullptr,
-                   *timeText = nullptr, *startTimeText = nullptr, *deviceNameText = nullptr;
+  engine::ui::Text *nameText = nullptr, *distanceText = nullptr, *elevationText = nullptr,
+                   *calorieText = nullptr, *timeText = nullptr, *startTimeText = nullptr,
+                   *deviceNameText = nullptr;
   engine::ui::Button* startBtn = nullptr;
   FitRouteInfo _fitRouteInfo;
   bool openingGame = false;
