@@ -11,7 +11,19 @@
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicDownloadManager.h"
 #include "workouts/music/MusicDownloadingUI.h"
-#include "workouts/music/MusicRideLink.h"
+#include "workouts/music/MusicBottomData.h"
+#include "workouts/music/MusicFreeRideManager.h"
+#include "workouts/music/MusicFreeRideUI.h"
+#include "workouts/music/MusicTrainingResultUI.h"
+#include "workouts/music/MusicTrainingUI.h"
+#include "workouts/music/ScoreManager.h"
+#include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultUI.h"
+#include "results/finish/ResultUIAnim.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/bike/MBike.h"
 
 namespace quorin::app {
 namespace {
@@ -34,18 +46,6 @@ MusicWorkoutPtr Held(const MusicWorkoutInfo& info) {
   return w;
 }
 
-// A class ridden on its own roads: the driver follows their directions (the entry set the roads).
-void OnRideBuilt(RideComposition& ride) {
-  TrainingMan* tm = TrainingMan::Instance();
-  auto* gc = GameController::manager;
-  if (!tm || !gc || !ride.driver || !tm->selectedMusicWorkout) return;
-  const MatchType mode = gc->CurMatchType();
-  if (mode != MatchType::MusicWorkout && mode != MatchType::RowMusicWorkout) return;
-  if (!tm->selectedMusicWorkout->lines.empty()) ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
-  // The class's steps and music follow the ride's riding time.
-  ride.gameObject()->AddComponent<MusicRideLink>()->driver = ride.driver;
-}
-
 // The download page on the root's canvas, made on the first class entry and bound to the
 // root's download manager.
 void EnsureDownloadPage() {
@@ -58,10 +58,174 @@ void EnsureDownloadPage() {
   gc->musicLoadingUI = page->gameObject();
 }
 
+// The class page of the ride, while a class ride is up.
+MusicTrainingUI* ClassPage() {
+  RideComposition* ride = RideComposition::current;
+  if (!ride) return nullptr;
+  engine::GameObject* go = ride->gameObject()->Find("MusicTrainingUI");
+  return go ? go->GetComponent<MusicTrainingUI>() : nullptr;
+}
+
+bool GoalClassRunning() {
+  auto* m = MusicFreeRideManager::Instance();
+  return m && m->DuringMusicFreeRide();
+}
+
+// What a finished class writes into its record: the class, its scores, completions, the
+// rider's spinning ability and the longest streak.
+void AddClassMembers(RidingRecord::Inputs& in) {
+  TrainingMan* tm = TrainingMan::Instance();
+  ScoreManager* score = ScoreManager::Current();
+  const MatchType t = in.matchType;
+  if (!tm || !tm->selectedMusicWorkout || !score ||
+      (t != MatchType::MusicWorkout && t != MatchType::MusicTeam && t != MatchType::RowMusicWorkout))
+    return;
+  auto all = score->GetAllCompletion();
+  in.musicMembers["mwid"] = tm->selectedMusicWorkout->id;
+  in.musicMembers["scores"] = {score->GetCadenceScore(), score->powerScore, score->heartScore};
+  in.musicMembers["complete_scores"] = {all[0], all[1], all[2]};
+  in.musicMembers["ability"] = GameController::manager ? GameController::manager->userInfo.spinAbility : 0;
+  in.musicMembers["cadence_hits"] = score->GetMaxStableCount();
+}
+
+// The class modes' pages on the ride: the class page (modes 7 and 13, and the goal classes
+// of a music free ride), the free-ride page of mode 8, the scoring tick, the record's class
+// members and the result section.
+void OnRideBuilt(RideComposition& ride) {
+  TrainingMan* tm = TrainingMan::Instance();
+  auto* gc = GameController::manager;
+  if (!tm || !gc || !ride.driver) return;
+  const MatchType mode = gc->CurMatchType();
+  const bool classMode = mode == MatchType::MusicWorkout || mode == MatchType::RowMusicWorkout;
+  if (!classMode && mode != MatchType::MusicFreeRide) return;
+  if (classMode && !tm->selectedMusicWorkout) return;
+  if (classMode && !tm->selectedMusicWorkout->lines.empty()) ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
+  RideComposition* r = &ride;
+  // A class counts its rider in with its own card and count; a free ride starts as the others.
+  CountDownAnim* count = ride.countDown;
+  if (classMode) ride.countDown = nullptr;
+  auto* page = MusicTrainingUI::Create(ride.gameObject(), ride.driver, count);
+  page->onStarted = [r] { r->countDownDone = true; };
+  page->sceneReady = [r] {
+    auto* root = GameController::manager;
+    return root && root->sceneLoaded && r->driver && r->driver->finishInit;
+  };
+  page->rideFinished = [r] { return r->uploads.man.trainingFinished; };
+  page->rideEnded = [r] { return r->uploads.man.activityFinish; };
+  page->goalClassRunning = [] { return GoalClassRunning(); };
+  page->quitRide = [] { Util::StartToQuitGame(); };
+  page->bottomObj->storeManifest = [r] { r->record.man.StoreManiFest(); };
+  ride.driver->hooks.scoreTick = [page] { page->ScoreTick(); };
+  ride.driver->musicScore = [] { return ScoreManager::Current() ? ScoreManager::Current()->GetCurrentCadenceScore() : 0; };
+  ride.driver->stableCountSource = [] { return ScoreManager::Current() ? ScoreManager::Current()->GetStableCount() : 0; };
+  ride.driver->hooks.hasEnteredMusicFreeRide = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    return m && m->hasEnteredMusicFreeRide;
+  };
+  auto prior = ride.uploads.man.summaryInputs;
+  ride.uploads.man.summaryInputs = [prior] {
+    RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};
+    AddClassMembers(in);
+    return in;
+  };
+  if (ride.display) {
+    ride.display->duringMusicFreeRide = [] { return GoalClassRunning(); };
+    ride.display->musicFreeRideEntered = [] {
+      auto* m = MusicFreeRideManager::Instance();
+      return m && m->hasEnteredMusicFreeRide;
+    };
+    ride.display->closeMusic = [page] { page->StopMusic(); };
+  }
+  if (mode != MatchType::MusicFreeRide) return;
+  if (auto* m = MusicFreeRideManager::Instance()) m->Reset();
+  auto* free = MusicFreeRideUI::Create(ride.gameObject(), ride.driver, page);
+  free->joinClass = [](int id, std::function<void()> fetched, std::function<void()> downloaded) {
+    JoinEventManager* launcher = JoinEventManager::Instance();
+    if (!launcher) return;
+    EnsureDownloadPage();
+    auto w = std::make_shared<MusicWorkout>();
+    w->id = id;
+    // The goal class runs inside the free ride: the ride stays in its mode.
+    launcher->JoinMusicWorkout(w, std::move(fetched), std::move(downloaded), MatchType::MusicFreeRide);
+  };
+  free->closeMusic = [page] { page->StopMusic(); };
+  free->clearRideRecord = [r] {
+    QuorinSTManager::ClearManiFile();
+    QuorinSTManager::ClearSTFile(r->record.man.FullName());
+  };
+  free->hideDownloadPage = [] {
+    if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
+  };
+  free->serverNowMs = [r] { return r->driver ? r->driver->ServerNow() : 0; };
+  free->earlierRacingTime = [r] { return r->driver ? static_cast<double>(r->driver->statsData.ctx.lastRacingTime) : 0.0; };
+}
+
+// The music section of the finish page: the class's row (with its rank) or the goal classes'.
+void ShowResultSection(MatchType t, engine::GameObject* panel) {
+  if (t != MatchType::MusicWorkout && t != MatchType::MusicTeam && t != MatchType::MusicFreeRide) return;
+  engine::GameObject* go = panel->Find("MusicTrainingResultUI");
+  auto* section = go ? go->GetComponent<MusicTrainingResultUI>() : MusicTrainingResultUI::Create(panel);
+  auto* finish = panel->parent() ? panel->parent()->GetComponent<GameResultUI>() : nullptr;
+  section->ridingSeconds = [] {
+    RideComposition* ride = RideComposition::current;
+    return ride && ride->display ? static_cast<double>(ride->display->totalRidingTime) : 0.0;
+  };
+  section->calories = [] { return BikeManager::manager ? BikeManager::manager->statsData.calorie : 0.0f; };
+  section->camp = [] { return GameController::manager && GameController::manager->isCamp; };
+  section->setPagerRows = [finish](const std::vector<engine::GameObject*>& rows) {
+    if (!finish || !finish->resultUIAnim) return;
+    finish->resultUIAnim->itemObjs = rows;
+    finish->resultUIAnim->SetData();
+  };
+  section->setResultInfo = [finish](int rank, int total) {
+    if (finish && finish->resultDataUI) finish->resultDataUI->SetResultInfo(rank, total);
+  };
+  section->Show(t);
+}
+
 }  // namespace
 
 void InstallMusic() {
   MusicDownloadManager::Install();
+  ScoreManager::Install();
+  MusicFreeRideManager::Install();
+  // Every class entry scores from zero with a manager made for the class.
+  JoinEventManager::configureScoring = [](const MusicWorkoutPtr& w, MatchType mode) {
+    if (w) ScoreManager::Replace(ScoreManager::ForClass(*w, mode));
+  };
+  static bool resultJoined = false;
+  if (!resultJoined || !GameResultUI::hooks.showModePanel) {
+    resultJoined = true;
+    auto prior = GameResultUI::hooks.showModePanel;
+    GameResultUI::hooks.showModePanel = [prior](MatchType t, engine::GameObject* panel) {
+      if (prior) prior(t, panel);
+      ShowResultSection(t, panel);
+    };
+  }
+  GameResultUI::hooks.musicFreeRideResults = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    return m && !m->infoList.empty();
+  };
+  auto& quit = Util::QuitHooks();
+  quit.resumeScoring = [] {
+    if (ScoreManager* s = ScoreManager::Current()) s->SetPauseStatus(false);
+  };
+  quit.classFinished = [] { return ScoreManager::Current() && ScoreManager::Current()->trainingFinished; };
+  quit.musicPartEntered = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    return m && m->hasEnteredMusicFreeRide;
+  };
+  quit.duringMusicPart = [] { return GoalClassRunning(); };
+  quit.buildMusicFreeRideResult = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    auto* bm = BikeManager::manager;
+    if (!m || !bm) return;
+    const float seconds = static_cast<float>(bm->ServerNow() - bm->startRidingTime) / 1000.0f;
+    m->GenerateResultInfo(seconds, bm->statsData.GetMusicTrainingCalorie());
+  };
+  quit.stopMusic = [] {
+    if (auto* page = ClassPage()) page->StopMusic();
+  };
   static bool rideJoined = false;
   if (!rideJoined || !RideComposition::onBuilt) {
     rideJoined = true;

@@ -45,7 +45,8 @@ json Class(const std::string& base, const std::map<std::string, std::string>& fi
   }
   json list = json::array();
   for (const auto& [key, bytes] : files)
-    list.push_back({{"key", key},
+    if (key.rfind("goal", 0) != 0)
+      list.push_back({{"key", key},
                     {"addr", base + F::kFilePrefix + key},
                     {"size", bytes.size()},
                     {"hash", NetworkController::Md5Sum(bytes)},
@@ -54,6 +55,35 @@ json Class(const std::string& base, const std::map<std::string, std::string>& fi
           {"is_video", 0},        {"files", list},         {"steps", steps},
           // The class rides the fixture world's loop (its body and link).
           {"map_id", F::kMapId},  {"map_label", "fixture"}, {"lines", json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}})}};
+}
+
+// A goal class of the music free ride: 30 one-minute steps, a track every ten.
+json GoalClass(int id, const std::string& base, const std::map<std::string, std::string>& files) {
+  json steps = json::array();
+  for (int i = 0; i < F::kGoalSteps; ++i)
+    steps.push_back({{"intensity", 1},
+                     {"duration", F::kGoalStepSeconds},
+                     {"posture", 1},
+                     {"music", i % 10 == 0 ? F::kGoalTracks[i / 10] : ""},
+                     {"target", json::array({{{"type", 3}, {"value", 85}}})}});
+  json list = json::array();
+  for (const char* key : F::kGoalTracks)
+    list.push_back({{"key", key},
+                    {"addr", base + F::kFilePrefix + key},
+                    {"size", files.at(key).size()},
+                    {"hash", NetworkController::Md5Sum(files.at(key))},
+                    {"time", 0}});
+  return {{"cid", id},           {"name", "Goal " + std::to_string(id)}, {"posture", 1}, {"duration", F::kGoalSteps * F::kGoalStepSeconds},
+          {"level", 1},          {"is_video", 0},                          {"files", list}, {"steps", steps}};
+}
+
+json Rank(uint32_t self) {
+  auto row = [](int64_t uid, const char* name, int score) {
+    return json{{"uid", uid}, {"username", name}, {"avatar", ""}, {"score", score}, {"cadence_hits", 60},
+                {"scores", json::array({score - 300, 200, 100})}};
+  };
+  return {{"ranks", json::array({row(9001, "Ana", 99999), row(9002, "Ben", 88888), row(self, "Rider", 1000)})},
+          {"rank", row(self, "Rider", 1000)}};
 }
 
 }  // namespace
@@ -75,7 +105,8 @@ std::string LocalMusicFixture::Mp3(double seconds) {
   return out;
 }
 
-void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid) {
+void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+                     std::function<uint32_t()> riderId) {
   // The files are made on the first request that needs them (the server's threads share them).
   struct Files {
     std::once_flag once;
@@ -84,6 +115,7 @@ void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const st
       std::call_once(once, [this] {
         for (size_t i = 0; i < std::size(F::kTracks); ++i) bytes[F::kTracks[i]] = F::Mp3(F::kStepSeconds[i]);
         bytes[F::kTip] = F::Mp3(F::kTipSeconds);
+        for (const char* t : F::kGoalTracks) bytes[t] = F::Mp3(5);
       });
       return bytes;
     }
@@ -101,8 +133,12 @@ void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const st
   http.RoutePrefix("GET", detail, guarded([](const std::string& id) {
                      return id == std::to_string(F::kClassId) ? Envelope(ClassDetail()) : NotFound();
                    }, detail));
-  http.RoutePrefix("GET", steps, guarded([base, files](const std::string& id) {
-                     return id == std::to_string(F::kWorkoutId) ? Envelope(Class(base, files->Get())) : NotFound();
+  http.RoutePrefix("GET", steps, guarded([base, files, riderId](const std::string& id) {
+                     if (id == std::to_string(F::kWorkoutId) + "/rank") return Envelope(Rank(riderId ? riderId() : 0));
+                     if (id == std::to_string(F::kWorkoutId)) return Envelope(Class(base, files->Get()));
+                     for (int goal : {F::kGoalDeadId, F::kGoalLiveId})
+                       if (id == std::to_string(goal)) return Envelope(GoalClass(goal, base, files->Get()));
+                     return NotFound();
                    }, steps));
   http.RoutePrefix("GET", F::kFilePrefix, [files](const Request& r) {
     const auto& all = files->Get();

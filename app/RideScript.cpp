@@ -315,6 +315,16 @@ class Runner {
       loop.RunFor(1.0);
       return name;
     };
+    if (opt_.spinningBike) {
+      hub_->SetMode(ConnectMode::SpinningBike);
+      hub_->SetDeviceFlywheel(opt_.flywheel);
+      std::string bike = connect(BLEType::SpinningBike, kSimTrainer);
+      if (bike.empty()) return Fail("connect", "the simulated spinning bike was not found in the scan");
+      std::string heart = connect(BLEType::Heart, kSimHeartRate);
+      if (heart.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+      out_ << "connected spinning bike " << bike << " and heart-rate strap " << heart << "\n";
+      return true;
+    }
     std::string trainer = connect(BLEType::Fec, kSimTrainer);
     if (trainer.empty()) return Fail("connect", "the simulated trainer was not found in the scan");
     std::string meter = connect(BLEType::Power, kSimPowerMeter);

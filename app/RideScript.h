@@ -15,6 +15,8 @@
 // Main thread only.
 #pragma once
 
+#include "devices/DeviceTypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,6 +54,9 @@ struct RideScriptOptions {
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
   bool cadenceSensor = false;  // also connect the simulated cadence sensor
+  // Ride the simulated trainer as a spinning bike (with this flywheel) and the heart-rate strap.
+  bool spinningBike = false;
+  DeviceFlywheel flywheel = DeviceFlywheel::LiveFly;
   bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
   // Runs while the result page shows, before the rider leaves it (tests look at the page).

@@ -16,7 +16,10 @@
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
-#include "workouts/music/MusicRideLink.h"
+#include "ride/hud/GameUIControl.h"
+#include "workouts/music/MusicTrainingResultItem.h"
+#include "workouts/music/MusicTrainingUI.h"
+#include "workouts/music/ScoreManager.h"
 
 namespace quorin::app {
 namespace {
@@ -45,7 +48,8 @@ TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
   std::vector<std::string> played;
   opt.eachSecond = [&](int) {
     if (!RideComposition::current) return;
-    if (auto* link = RideComposition::current->gameObject()->GetComponent<MusicRideLink>()) played = link->played;
+    if (auto* go = RideComposition::current->gameObject()->Find("MusicTrainingUI"))
+      played = go->GetComponent<MusicTrainingUI>()->played;
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);

@@ -123,6 +123,29 @@ void RowCadenceManager::CalScore(int target, int current, MessageHub* hub) {
   }
 }
 
+namespace {
+// Without a root (tests of the pages alone) the manager is held here.
+std::unique_ptr<ScoreManager> looseScore;
+
+std::unique_ptr<ScoreManager>& Held() {
+  if (auto* gc = GameController::manager)
+    if (auto* h = gc->Get<ScoreHolder>()) return h->scoreMan;
+  return looseScore;
+}
+}  // namespace
+
+ScoreManager* ScoreManager::Current() { return Held().get(); }
+
+void ScoreManager::Replace(std::unique_ptr<ScoreManager> next) { Held() = std::move(next); }
+
+void ScoreManager::Install() {
+  ManagerSlots::Install(ScoreHolder::kSlot, "scoreMan", [] {
+    auto h = std::make_unique<ScoreHolder>();
+    h->scoreMan = std::make_unique<ScoreManager>();
+    return h;
+  });
+}
+
 std::unique_ptr<ScoreManager> ScoreManager::ForClass(const MusicWorkout& cls, MatchType mode) {
   std::unique_ptr<ScoreManager> s =
       mode == MatchType::RowMusicWorkout ? std::make_unique<RowScoreManager>() : std::make_unique<ScoreManager>();

@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 
+#include "shell/ManagerSlots.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 #include "workouts/model/WorkoutRecords.h"
@@ -85,6 +86,15 @@ class RowCadenceManager {
   static int StrokeBonus(int n);
 };
 
+class ScoreManager;
+
+// The root's holder of the class's score manager (replaced at each class entry).
+class ScoreHolder : public RootManager {
+ public:
+  static constexpr int kSlot = 28;
+  std::unique_ptr<ScoreManager> scoreMan;
+};
+
 class ScoreManager {
  public:
   CadenceManager cadenceMan;
@@ -97,6 +107,12 @@ class ScoreManager {
   bool trainingFinished = false;
 
   virtual ~ScoreManager() = default;
+  // The class's manager the root holds (nullptr before the first class entry).
+  static ScoreManager* Current();
+  // A class entry's fresh manager replaces the held one.
+  static void Replace(std::unique_ptr<ScoreManager> next);
+  // Installs the root's holder in its slot.
+  static void Install();
   // A fresh manager for `cls` in `mode` (a rowing manager in the rowing class mode).
   static std::unique_ptr<ScoreManager> ForClass(const MusicWorkout& cls, MatchType mode);
 
