@@ -122,6 +122,16 @@ void OnRideBuilt(RideComposition& ride) {
     auto* m = MusicFreeRideManager::Instance();
     return m && m->hasEnteredMusicFreeRide;
   };
+  // The class ends at its length on the class clock.
+  auto goals = std::move(ride.uploads.finishGoals);
+  ride.uploads.finishGoals = [goals](RecordUploadMan::FinishInputs& in) {
+    if (goals) goals(in);
+    TrainingMan* t = TrainingMan::Instance();
+    if (t && t->selectedMusicWorkout) in.musicWorkoutDuration = static_cast<float>(t->selectedMusicWorkout->duration);
+    if (t) in.skipedTime = t->skipedTime;
+    auto* m = MusicFreeRideManager::Instance();
+    in.musicFreeRidePartBegun = m && m->hasEnteredMusicFreeRide;
+  };
   auto prior = ride.uploads.man.summaryInputs;
   ride.uploads.man.summaryInputs = [prior] {
     RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};

@@ -390,7 +390,9 @@ class Runner {
     auto* gc = GameController::manager;
     auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
     if (!gc || !gc->logined || !jumps) return Fail("music", "nobody is signed in (the script needs signin first)");
-    jumps->Jump(0, static_cast<int>(MatchType::MusicWorkout), std::to_string(workoutId), LocalMusicFixture::kClassId, 0);
+    // The link names the machine it is for: a bicycle, or a dead (1) or live (2) flywheel.
+    const int machine = !opt_.spinningBike ? 0 : opt_.flywheel == DeviceFlywheel::DeadFly ? 1 : 2;
+    jumps->Jump(0, static_cast<int>(MatchType::MusicWorkout), std::to_string(workoutId), LocalMusicFixture::kClassId, machine);
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("music", "the music class link did not lead to a ride (no such class, its music failed, or the entry was refused)");
     out_ << "music class " << workoutId << " of class " << LocalMusicFixture::kClassId << " entered\n";

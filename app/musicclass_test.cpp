@@ -1,7 +1,7 @@
-// A music class entered end to end on the local services: the rider follows a music class link
-// from the home scene, the class and its steps are fetched, its tracks and tip are downloaded
-// into the music folder, the room is entered on the class's own roads and the ride starts on
-// them, its tracks switching at the step ends; a second entry fetches no file again.
+// Music classes end to end on the local services: a rider on a simulated spinning bike follows
+// a music class link, the class and its music are downloaded, the rider is counted in (card,
+// count, "GO"), the tracks switch at the step ends and the tip is heard, the class ends on the
+// result row with score, completion and rank; a second entry downloads nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,10 +13,11 @@
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/storage/Paths.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
-#include "ride/hud/GameUIControl.h"
 #include "workouts/music/MusicTrainingResultItem.h"
 #include "workouts/music/MusicTrainingUI.h"
 #include "workouts/music/ScoreManager.h"
@@ -35,24 +36,69 @@ size_t FileRequests(LocalServices& services) {
   return n + services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip).size();
 }
 
-TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
-  engine::Log::SetEcho(false);
+// What the countdown widget shows, frame by frame (each change once).
+struct CountDownWatch : engine::Component {
+  CountDownAnim* widget = nullptr;
+  std::vector<std::string> seen;
+  void Update() override {
+    if (!widget || !widget->gameObject()->activeInHierarchy()) return;
+    std::string now;
+    if (widget->bg && widget->bg->activeSelf()) now = "card " + widget->tagetSpinCadenceText->text;
+    else if (widget->timeText && widget->timeText->gameObject()->activeSelf()) now = widget->timeText->text;
+    if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+};
+
+MusicTrainingUI* Page() {
+  if (!RideComposition::current) return nullptr;
+  auto* go = RideComposition::current->gameObject()->Find("MusicTrainingUI");
+  return go ? go->GetComponent<MusicTrainingUI>() : nullptr;
+}
+
+TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEndsOnItsResultRow) {
+  engine::Log::SetEcho(getenv("MUSIC_ECHO") == nullptr ? false : true);
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
+  CountDownWatch* watch = nullptr;
+  auto prior = RideComposition::onBuilt;
+  RideComposition::onBuilt = [&](RideComposition& ride) {
+    if (prior) prior(ride);
+    auto* w = ride.gameObject()->AddComponent<CountDownWatch>();
+    if (auto* go = ride.gameObject()->Find("CountDown")) w->widget = go->GetComponent<CountDownAnim>();
+    watch = w;
+  };
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 0.75", &opt.actions, &error)) << error;
+  // The class is 60 s (three 20 s steps at 80, 90 and 100 rpm); the rider holds 80 rpm.
+  opt.rider = {{0, 180, 80, 120}};
+  opt.spinningBike = true;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 1.2; finish", &opt.actions, &error)) << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
-  std::vector<std::string> played;
+  std::vector<std::string> played, tips;
+  std::vector<std::string> countIn;
+  std::map<std::string, std::string> row;
   opt.eachSecond = [&](int) {
-    if (!RideComposition::current) return;
-    if (auto* go = RideComposition::current->gameObject()->Find("MusicTrainingUI"))
-      played = go->GetComponent<MusicTrainingUI>()->played;
+    if (auto* page = Page()) {
+      played = page->played;
+      tips = page->tipsPlayed;
+    }
+    if (watch) countIn = watch->seen;
+  };
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    engine::GameObject* go = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultItem") : nullptr;
+    auto* item = go ? go->GetComponent<MusicTrainingResultItem>() : nullptr;
+    if (!item) return;
+    engine::MainLoop::Get().RunFor(1);  // the rank reply
+    row = {{"total", item->totalScoreText->text}, {"completion", item->completionText->text},
+           {"rank", item->rankText->text},        {"time", item->timeText->text},
+           {"evaluation", item->evaluateText->text}, {"hold", item->cadenceHoldText->text}};
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
+  RideComposition::onBuilt = prior;
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
 
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/mclass/66").size(), 1u);
@@ -66,7 +112,7 @@ TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
   // 3 s at 417 bytes a frame of 1152 samples at 44.1 kHz: 115 frames.
   EXPECT_EQ(fs::file_size(folder / F::kTip), 115u * 417u);
 
-  // The download page showed the whole class (0.96 MB) and went once the class was entered.
+  // The download page reached the whole class (0.96 MB) and went once the class was entered.
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc && gc->musicLoadingUI);
   auto* page = gc->musicLoadingUI->GetComponent<MusicDownloadingUI>();
@@ -74,17 +120,40 @@ TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
   EXPECT_EQ(page->showText->text, "1.0MB/1.0MB");
   EXPECT_FALSE(gc->musicLoadingUI->activeSelf());
 
-  // The tracks switched at the step ends (20 s and 40 s of the 45 s ridden).
+  // The rider was counted in: the first step's target card, 3, 2, 1 and "GO"; six seconds
+  // before each of the first two step ends the next target and a count of 4.
+  ASSERT_GE(countIn.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(countIn.begin(), countIn.begin() + 5),
+            (std::vector<std::string>{"card Cadence:80", "3", "2", "1", "GO"}));
+  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card Cadence:90"), countIn.end());
+  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card Cadence:100"), countIn.end());
+  // The tracks switched at the step ends and the tip (due at 5 s) was heard.
   EXPECT_EQ(played, (std::vector<std::string>{"track1.mp3", "track2.mp3", "track3.mp3"}));
+  EXPECT_EQ(tips, (std::vector<std::string>{"tip1.mp3"}));
 
   // The class's room entry: mode 7 on the class's map and first road.
   auto entries = services.Http().RequestsTo("/api/v3/room/entry");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].body, R"({"type":7,"map":601,"lid":1,"direction":true,"rid":0,"sid":601,"cid":66,"recover":0,"observer":0})");
 
+  // The class ended by itself on its result row: ridden to its end, its rank third.
+  ASSERT_FALSE(row.empty()) << out.str();
+  EXPECT_EQ(row["rank"], "3");
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601/rank").size(), 1u);
+  EXPECT_EQ(row["time"].substr(0, 6), "00:01:") << row["time"];
+  // 20 s on target (5 each, a streak of 20 paying 400), nothing at 90 and 100 rpm, the
+  // continuity of 60 s, and 60 s of power (0.1 x 600) and heart rate (0.15 x 600).
+  EXPECT_EQ(row["total"], "710");
+  EXPECT_EQ(row["hold"], "20");
+  // Finished (40), fewer than 30 stopped or off-target seconds (30 and 30).
+  EXPECT_EQ(row["completion"], "100%");
+  EXPECT_EQ(row["evaluation"], "Exerllent! Congratulations on your perfect performance!");
+
   // A second entry of the same class downloads nothing.
   RideScriptOptions second = opt;
   second.actions.clear();
+  second.atResultPage = nullptr;
+  second.eachSecond = nullptr;
   ASSERT_TRUE(RideScript::Parse("signin; music 601", &second.actions, &error)) << error;
   RideResult again = RideScript::Run(services, second, out);
   ASSERT_TRUE(again.ok) << again.failedStep << ": " << again.error << "\n" << out.str();

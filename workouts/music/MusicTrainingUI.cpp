@@ -52,6 +52,8 @@ MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager
   badge->AddComponent<GameAutoPauseUI>();
   badge->SetActive(false);
   page->autoPauseGO = badge.get();
+  // The class clock waits for the class to start (or for a resumed class's own time).
+  if (driver) driver->context.scoringPaused = true;
   page->musicSource = go->AddComponent<engine::AudioSource>();
   page->tipSource = go->AddComponent<engine::AudioSource>();
   if (StaticSoundMan::instance) StaticSoundMan::instance->tipSource = page->tipSource;
