@@ -133,8 +133,10 @@ void OnRideBuilt(RideComposition& ride) {
     in.musicFreeRidePartBegun = m && m->hasEnteredMusicFreeRide;
   };
   auto prior = ride.uploads.man.summaryInputs;
-  ride.uploads.man.summaryInputs = [prior] {
+  ride.uploads.man.summaryInputs = [prior, r] {
     RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};
+    // The finish check that ended the class may have run this frame.
+    if (ScoreManager* s = ScoreManager::Current(); s && r->uploads.man.trainingFinished) s->trainingFinished = true;
     AddClassMembers(in);
     return in;
   };

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
 #include "app/LocalServices.h"
@@ -148,6 +150,18 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   // Finished (40), fewer than 30 stopped or off-target seconds (30 and 30).
   EXPECT_EQ(row["completion"], "100%");
   EXPECT_EQ(row["evaluation"], "Exerllent! Congratulations on your perfect performance!");
+
+  // The record carries the class's scores: cadence 560 (points, streak, continuity), power 60,
+  // heart 90; its completions, the rider's spinning ability and the longest streak.
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  auto summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  ASSERT_TRUE(summary.is_object()) << summaries[0].body;
+  EXPECT_EQ(summary.value("mwid", 0), F::kWorkoutId);
+  EXPECT_EQ(summary["scores"], nlohmann::json::array({560, 60, 90}));
+  EXPECT_EQ(summary["complete_scores"], nlohmann::json::array({40, 30, 30}));
+  EXPECT_EQ(summary.value("ability", 0), 150);
+  EXPECT_EQ(summary.value("cadence_hits", 0), 20);
 
   // A second entry of the same class downloads nothing.
   RideScriptOptions second = opt;
