@@ -5,6 +5,9 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
+#include "shell/SceneFlow.h"
+#include "net/session/NetworkController.h"
 #include "net/api/ContentApi.h"
 #include "shell/GameController.h"
 #include "workouts/launch/JoinEventManager.h"
@@ -290,6 +293,26 @@ void InstallMusic() {
     }
     launcher->StartToDownload(it->second, std::move(done));
   };
+}
+
+void StartMusicFreeRide(uint32_t mapId, std::function<void(bool)> done) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  if (!gc || !gc->logined || !net) {
+    if (done) done(false);
+    return;
+  }
+  SceneFlow::rideMaps.freeRideMapId = mapId;
+  gc->predefinedLines = {1};
+  gc->CurMatchType(MatchType::MusicFreeRide);
+  net->SendEnterRoom(MatchType::MusicFreeRide, mapId, 1, true, 0, 0, 0,
+                     [done] {
+                       engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+                       if (done) done(true);
+                     },
+                     [done] {
+                       if (done) done(false);
+                     });
 }
 
 }  // namespace quorin::app

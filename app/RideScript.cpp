@@ -20,6 +20,7 @@
 #include "account/pages/QuickLoginUI.h"
 #include "app/AppDisplay.h"
 #include "app/AppHome.h"
+#include "app/AppMusic.h"
 #include "app/AppRide.h"
 #include "app/RideCrowd.h"
 #include "app/AppServices.h"
@@ -164,6 +165,7 @@ class Runner {
         case RideAction::Kind::SignIn: ok = SignIn(); break;
         case RideAction::Kind::Connect: ok = Connect(); break;
         case RideAction::Kind::FreeRide: ok = FreeRide(); break;
+        case RideAction::Kind::MusicFreeRide: ok = MusicFreeRide(); break;
         case RideAction::Kind::Start: ok = Start(); break;
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
@@ -366,6 +368,19 @@ class Runner {
       return Fail("free ride", "room entry did not answer");
     if (state() == FreeRideEntry::Refused) return Fail("free ride", "room entry was refused");
     out_ << "free ride on the fixture world (node " << net->serverStatus.name << ", grid slot " << net->enterRoomInfo.position << ")\n";
+    return true;
+  }
+
+  // A music free ride on the fixture world: free riding with the goal dialog offered.
+  bool MusicFreeRide() {
+    bool answered = false, entered = false;
+    StartMusicFreeRide(LocalServices::kFixtureMapId, [&](bool ok) {
+      answered = true;
+      entered = ok;
+    });
+    if (!RunUntil([&] { return answered; }, 30)) return Fail("music free ride", "room entry did not answer");
+    if (!entered) return Fail("music free ride", "room entry was refused (or nobody is signed in)");
+    out_ << "music free ride on the fixture world\n";
     return true;
   }
 
@@ -598,6 +613,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Connect;
     } else if (verb == "freeride") {
       a.kind = RideAction::Kind::FreeRide;
+    } else if (verb == "musicfreeride") {
+      a.kind = RideAction::Kind::MusicFreeRide;
     } else if (verb == "start") {
       a.kind = RideAction::Kind::Start;
     } else if (verb == "ride") {

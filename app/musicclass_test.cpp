@@ -20,7 +20,10 @@
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
+#include "workouts/music/MusicFreeRideManager.h"
+#include "workouts/music/MusicFreeRideUI.h"
 #include "workouts/music/MusicTrainingResultItem.h"
+#include "workouts/music/MusicTrainingResultUI.h"
 #include "workouts/music/MusicTrainingUI.h"
 #include "workouts/music/ScoreManager.h"
 
@@ -173,6 +176,77 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   ASSERT_TRUE(again.ok) << again.failedStep << ": " << again.error << "\n" << out.str();
   EXPECT_EQ(FileRequests(services), 4u);
   EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), 2u);
+}
+
+// A music free ride on a dead-flywheel spinning bike: the rider chooses the 30 min goal, class 18
+// is fetched, downloaded and ridden in place (still in the free ride's mode) to its length;
+// its result is kept and the goal dialog offered again; the ride ends on the goal's row.
+TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
+  engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.rider = {{0, 180, 85, 120}};
+  opt.spinningBike = true;
+  opt.flywheel = DeviceFlywheel::DeadFly;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; musicfreeride; start; ride 31; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  bool offered = false, offeredAgain = false;
+  int goalSecond = 0, endSecond = 0;
+  std::vector<std::string> played;
+  MatchType modeDuringGoal = MatchType::Relax;
+  int rows = -1;
+  opt.eachSecond = [&](int second) {
+    RideComposition* ride = RideComposition::current;
+    engine::GameObject* go = ride ? ride->gameObject()->Find("MusicFreeRideUI") : nullptr;
+    auto* page = go ? go->GetComponent<MusicFreeRideUI>() : nullptr;
+    auto* m = MusicFreeRideManager::Instance();
+    if (!page || !m) return;
+    if (second == 3 && page->goalAlert->gameObject()->activeSelf()) {
+      offered = true;
+      page->goalAlert->timeSelect = 1;  // "30 min"
+      page->goalAlert->confirmBtn->Click();
+    }
+    if (m->DuringMusicFreeRide()) {
+      if (!goalSecond) goalSecond = second;
+      modeDuringGoal = GameController::manager->CurMatchType();
+    }
+    if (goalSecond && !endSecond && !m->DuringMusicFreeRide() && !m->infoList.empty()) {
+      endSecond = second;
+      offeredAgain = page->goalAlert->gameObject()->activeSelf();
+    }
+    if (auto* cls = ride->gameObject()->Find("MusicTrainingUI")) played = cls->GetComponent<MusicTrainingUI>()->played;
+  };
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    engine::GameObject* section = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultUI") : nullptr;
+    rows = section ? static_cast<int>(section->GetComponent<MusicTrainingResultUI>()->musicTrainingResultItems.size()) : -1;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(offered);
+  // Class 18 (the dead flywheel's 30 min class), never the live one's.
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/18").size(), 1u);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/music/42").empty());
+  ASSERT_GT(goalSecond, 0);
+  EXPECT_EQ(modeDuringGoal, MatchType::MusicFreeRide);
+  // Its three tracks, one every ten minutes; its length reached on the class clock (30 min
+  // after its count-in), the goal dialog offered again.
+  EXPECT_EQ(played, (std::vector<std::string>{"goal1.mp3", "goal2.mp3", "goal3.mp3"}));
+  ASSERT_GT(endSecond, 0);
+  EXPECT_GE(endSecond - goalSecond, 1800);
+  EXPECT_LE(endSecond - goalSecond, 1800 + 15);
+  EXPECT_TRUE(offeredAgain);
+  auto* m = MusicFreeRideManager::Instance();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->infoList.size(), 1u);
+  EXPECT_EQ(m->infoList[0].trainingName, "Goal 18");
+  EXPECT_EQ(m->infoList[0].completion, 100);  // finished, on target (85 rpm) throughout
+  EXPECT_EQ(rows, 1);
 }
 
 }  // namespace
