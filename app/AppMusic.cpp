@@ -119,6 +119,16 @@ void OnRideBuilt(RideComposition& ride) {
   page->quitRide = [] { Util::StartToQuitGame(); };
   page->bottomObj->storeManifest = [r] { r->record.man.StoreManiFest(); };
   ride.driver->hooks.scoreTick = [page] { page->ScoreTick(); };
+  // A resumed class goes on at the riding time its record stream brought back.
+  page->beforeStart = [r] {
+    MBike* me = r->driver ? r->driver->primaryBike : nullptr;
+    const auto& times = r->driver ? r->driver->statsData.coachTimelst : decltype(r->driver->statsData.coachTimelst){};
+    if (!me || r->record.restored.outcome != RestoredRide::Outcome::Restored || times.empty()) return;
+    const float t = static_cast<float>(times.back());
+    me->SetCadenceRidingTime(t);
+    me->SetPowerRidingTime(t);
+    engine::Log::Info("[Music] the class resumes at ", t, " s");
+  };
   ride.driver->musicScore = [] { return ScoreManager::Current() ? ScoreManager::Current()->GetCurrentCadenceScore() : 0; };
   ride.driver->stableCountSource = [] { return ScoreManager::Current() ? ScoreManager::Current()->GetStableCount() : 0; };
   ride.driver->hooks.hasEnteredMusicFreeRide = [] {
@@ -279,6 +289,27 @@ void InstallMusic() {
           if (after) after();
         },
         {}, mode);
+  };
+  // A killed class ride goes back into its class: the steps fetched, the music checked (a
+  // downloaded class fetches nothing), the room entered as a recovery.
+  resumeModeRide = [](const RideManifest& m) {
+    if (m.matchType != MatchType::MusicWorkout || !m.workoutInfo.is_object()) return false;
+    JoinEventManager* launcher = JoinEventManager::Instance();
+    if (!launcher) return false;
+    MusicWorkoutInfo info{m.workoutInfo.value("name", ""), m.workoutInfo.value("id", 0), m.workoutInfo.value("cid", 0)};
+    if (info.id <= 0) return false;
+    EnsureDownloadPage();
+    auto w = Held(info);
+    launcher->JoinMusicWorkout(w, {}, [info] {
+      JoinEventManager* l = JoinEventManager::Instance();
+      TrainingMan* tm = TrainingMan::Instance();
+      auto it = tm ? tm->musicWorkoutDict.find(info.id) : decltype(tm->musicWorkoutDict.end()){};
+      if (!l || !tm || it == tm->musicWorkoutDict.end()) return;
+      l->EnterMusicWorkout(it->second, 1, [] {
+        if (auto* d = MusicDownloadManager::Instance(); d && d->setPageStatus) d->setPageStatus(false);
+      }, {}, MatchType::MusicWorkout);
+    }, MatchType::MusicWorkout);
+    return true;
   };
   // A class the API fetched (its reply kept by the session) downloads through the launcher.
   ContentApi::contentHooks.startToDownload = [](const api::WorkoutRecord& record, Util::NoneParamFunction done) {

@@ -166,6 +166,7 @@ class Runner {
         case RideAction::Kind::Connect: ok = Connect(); break;
         case RideAction::Kind::FreeRide: ok = FreeRide(); break;
         case RideAction::Kind::MusicFreeRide: ok = MusicFreeRide(); break;
+        case RideAction::Kind::Resume: ok = Resume(); break;
         case RideAction::Kind::Start: ok = Start(); break;
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
@@ -368,6 +369,18 @@ class Runner {
       return Fail("free ride", "room entry did not answer");
     if (state() == FreeRideEntry::Refused) return Fail("free ride", "room entry was refused");
     out_ << "free ride on the fixture world (node " << net->serverStatus.name << ", grid slot " << net->enterRoomInfo.position << ")\n";
+    return true;
+  }
+
+  // The home page offers the ride the app left unfinished; the rider goes back into it.
+  bool Resume() {
+    auto* gc = GameController::manager;
+    auto* alert = gc ? gc->infoConfirmAlert : nullptr;
+    if (!alert || !RunUntil([&] { return alert->IsShown(); }, 10)) return Fail("resume", "no unfinished ride was offered");
+    alert->confirmBtn->Press();
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("resume", "the unfinished ride was not entered again");
+    out_ << "unfinished ride resumed\n";
     return true;
   }
 
@@ -615,6 +628,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::FreeRide;
     } else if (verb == "musicfreeride") {
       a.kind = RideAction::Kind::MusicFreeRide;
+    } else if (verb == "resume") {
+      a.kind = RideAction::Kind::Resume;
     } else if (verb == "start") {
       a.kind = RideAction::Kind::Start;
     } else if (verb == "ride") {

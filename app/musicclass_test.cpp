@@ -15,6 +15,8 @@
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/storage/Paths.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
@@ -247,6 +249,54 @@ TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
   EXPECT_EQ(m->infoList[0].trainingName, "Goal 18");
   EXPECT_EQ(m->infoList[0].completion, 100);  // finished, on target (85 rpm) throughout
   EXPECT_EQ(rows, 1);
+}
+
+// A class ride killed half-way (the app went without finishing it) is offered again on the
+// home page; the rider goes back in: the class resumes at its riding time on the current
+// step's own track, its music not fetched again, and is ridden to its end.
+TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
+  engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.rider = {{0, 180, 80, 120}};
+  opt.spinningBike = true;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  float killedAt = 0;
+  opt.eachSecond = [&](int) {
+    if (BikeManager::manager && BikeManager::manager->primaryBike)
+      killedAt = static_cast<float>(BikeManager::manager->primaryBike->CadenceRidingTime());
+  };
+  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 0.5", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult first = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(first.ok) << first.failedStep << ": " << first.error << "\n" << out.str();
+  ASSERT_GT(killedAt, 25);  // in the second step (20..40 s)
+
+  RideScriptOptions again = opt;
+  again.actions.clear();
+  std::vector<std::string> played;
+  float resumedAt = -1;
+  again.eachSecond = [&](int) {
+    if (auto* page = Page()) {
+      played = page->played;
+      if (resumedAt < 0 && BikeManager::manager) resumedAt = static_cast<float>(BikeManager::manager->primaryBike->CadenceRidingTime());
+    }
+  };
+  ASSERT_TRUE(RideScript::Parse("signin; resume; start; ride 1; finish", &again.actions, &error)) << error;
+  RideResult second = RideScript::Run(services, again, out);
+  ASSERT_TRUE(second.ok) << second.failedStep << ": " << second.error << "\n" << out.str();
+  EXPECT_NEAR(resumedAt, killedAt, 3);
+  // The second step's track at once (not the first step's), then the third at 40 s.
+  EXPECT_EQ(played, (std::vector<std::string>{"track2.mp3", "track3.mp3"}));
+  EXPECT_EQ(FileRequests(services), 4u);  // nothing downloaded again
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_NE(entries[1].body.find("\"recover\":1"), std::string::npos) << entries[1].body;
+  EXPECT_TRUE(second.resultShown);
 }
 
 }  // namespace

@@ -225,6 +225,7 @@ void MusicTrainingUI::Update() {
       pausePage->gameObject()->SetActive(false);
       if (quitRide) quitRide();
     });
+    if (beforeStart) beforeStart();
     if (Mode() != MatchType::MusicFreeRide) {
       InitGame();
       InitGuide();

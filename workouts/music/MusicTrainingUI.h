@@ -60,6 +60,7 @@ class MusicTrainingUI : public engine::Component {
   std::function<bool()> videoPlaying;       // the in-ride class video plays
   std::function<bool()> goalClassRunning;   // mode 8: a goal class runs
   std::function<void()> quitRide;           // the pause page's stop
+  std::function<void()> beforeStart;        // run once the ride is handed over, before the class starts
 
   bool started() const { return started_; }
   // Music, step, tips and countdown for a class starting (or resumed) now.
