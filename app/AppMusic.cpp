@@ -214,19 +214,24 @@ void InstallMusic() {
   MusicDownloadManager::Install();
   ScoreManager::Install();
   MusicFreeRideManager::Install();
+  // Joined on every install: a composition rebuilt since keeps one join, the newest (an
+  // older join still in the chain passes the ride on without joining it again).
+  static int joinGeneration = 0;
+  const int generation = ++joinGeneration;
+  auto priorBuilt = RideComposition::onBuilt;
+  RideComposition::onBuilt = [priorBuilt, generation](RideComposition& ride) {
+    if (priorBuilt) priorBuilt(ride);
+    if (generation == joinGeneration) OnRideBuilt(ride);
+  };
   // Every class entry scores from zero with a manager made for the class.
   JoinEventManager::configureScoring = [](const MusicWorkoutPtr& w, MatchType mode) {
     if (w) ScoreManager::Replace(ScoreManager::ForClass(*w, mode));
   };
-  static bool resultJoined = false;
-  if (!resultJoined || !GameResultUI::hooks.showModePanel) {
-    resultJoined = true;
-    auto prior = GameResultUI::hooks.showModePanel;
-    GameResultUI::hooks.showModePanel = [prior](MatchType t, engine::GameObject* panel) {
-      if (prior) prior(t, panel);
-      ShowResultSection(t, panel);
-    };
-  }
+  auto priorPanel = GameResultUI::hooks.showModePanel;
+  GameResultUI::hooks.showModePanel = [priorPanel, generation](MatchType t, engine::GameObject* panel) {
+    if (priorPanel) priorPanel(t, panel);
+    if (generation == joinGeneration) ShowResultSection(t, panel);
+  };
   GameResultUI::hooks.musicFreeRideResults = [] {
     auto* m = MusicFreeRideManager::Instance();
     return m && !m->infoList.empty();
@@ -251,15 +256,6 @@ void InstallMusic() {
   quit.stopMusic = [] {
     if (auto* page = ClassPage()) page->StopMusic();
   };
-  static bool rideJoined = false;
-  if (!rideJoined || !RideComposition::onBuilt) {
-    rideJoined = true;
-    auto prior = RideComposition::onBuilt;
-    RideComposition::onBuilt = [prior](RideComposition& ride) {
-      if (prior) prior(ride);
-      OnRideBuilt(ride);
-    };
-  }
   GameController::joinMusicWorkout = [](const MusicWorkoutInfo& info, std::function<void()> done) {
     JoinEventManager* launcher = JoinEventManager::Instance();
     if (!launcher) {
