@@ -4,6 +4,7 @@
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
 
+#include "app/LocalAccountPages.h"
 #include "app/LocalEvents.h"
 #include "app/LocalMusic.h"
 #include "app/LocalWorkouts.h"
@@ -69,6 +70,7 @@ bool LocalServices::Start(std::string* error) {
   });
   RouteRideEntry();
   RouteHome();
+  LinkLocalSignIn(*accounts_);
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
