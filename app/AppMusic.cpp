@@ -1,32 +1,31 @@
 #include "app/AppMusic.h"
 
 #include "app/AppRide.h"
-#include "ride/driver/BikeManager.h"
-
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "shell/SceneFlow.h"
-#include "net/session/NetworkController.h"
 #include "net/api/ContentApi.h"
+#include "net/session/NetworkController.h"
+#include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultUI.h"
+#include "results/finish/ResultUIAnim.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
 #include "workouts/launch/JoinEventManager.h"
 #include "workouts/model/TrainingMan.h"
+#include "workouts/music/MusicBottomData.h"
 #include "workouts/music/MusicDownloadManager.h"
 #include "workouts/music/MusicDownloadingUI.h"
-#include "workouts/music/MusicBottomData.h"
 #include "workouts/music/MusicFreeRideManager.h"
 #include "workouts/music/MusicFreeRideUI.h"
 #include "workouts/music/MusicTrainingResultUI.h"
 #include "workouts/music/MusicTrainingUI.h"
 #include "workouts/music/ScoreManager.h"
-#include "results/finish/GameResultDataUI.h"
-#include "results/finish/GameResultUI.h"
-#include "results/finish/ResultUIAnim.h"
-#include "ride/hud/CountDownAnim.h"
-#include "ride/hud/GameUIControl.h"
-#include "ride/hud/RideQuit.h"
-#include "ride/bike/MBike.h"
 
 namespace quorin::app {
 namespace {
@@ -40,7 +39,8 @@ MatchType ClassMode() {
 MusicWorkoutPtr Held(const MusicWorkoutInfo& info) {
   TrainingMan* tm = TrainingMan::Instance();
   if (tm) {
-    if (auto it = tm->musicWorkoutDict.find(info.id); it != tm->musicWorkoutDict.end()) return it->second;
+    if (auto it = tm->musicWorkoutDict.find(info.id); it != tm->musicWorkoutDict.end())
+      return it->second;
   }
   auto w = std::make_shared<MusicWorkout>();
   w->id = info.id;
@@ -81,13 +81,15 @@ void AddClassMembers(RidingRecord::Inputs& in) {
   ScoreManager* score = ScoreManager::Current();
   const MatchType t = in.matchType;
   if (!tm || !tm->selectedMusicWorkout || !score ||
-      (t != MatchType::MusicWorkout && t != MatchType::MusicTeam && t != MatchType::RowMusicWorkout))
+      (t != MatchType::MusicWorkout && t != MatchType::MusicTeam &&
+       t != MatchType::RowMusicWorkout))
     return;
   auto all = score->GetAllCompletion();
   in.musicMembers["mwid"] = tm->selectedMusicWorkout->id;
   in.musicMembers["scores"] = {score->GetCadenceScore(), score->powerScore, score->heartScore};
   in.musicMembers["complete_scores"] = {all[0], all[1], all[2]};
-  in.musicMembers["ability"] = GameController::manager ? GameController::manager->userInfo.spinAbility : 0;
+  in.musicMembers["ability"] =
+      GameController::manager ? GameController::manager->userInfo.spinAbility : 0;
   in.musicMembers["cadence_hits"] = score->GetMaxStableCount();
 }
 
@@ -102,7 +104,8 @@ void OnRideBuilt(RideComposition& ride) {
   const bool classMode = mode == MatchType::MusicWorkout || mode == MatchType::RowMusicWorkout;
   if (!classMode && mode != MatchType::MusicFreeRide) return;
   if (classMode && !tm->selectedMusicWorkout) return;
-  if (classMode && !tm->selectedMusicWorkout->lines.empty()) ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
+  if (classMode && !tm->selectedMusicWorkout->lines.empty())
+    ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
   RideComposition* r = &ride;
   // A class counts its rider in with its own card and count; a free ride starts as the others.
   CountDownAnim* count = ride.countDown;
@@ -122,15 +125,21 @@ void OnRideBuilt(RideComposition& ride) {
   // A resumed class goes on at the riding time its record stream brought back.
   page->beforeStart = [r] {
     MBike* me = r->driver ? r->driver->primaryBike : nullptr;
-    const auto& times = r->driver ? r->driver->statsData.coachTimelst : decltype(r->driver->statsData.coachTimelst){};
-    if (!me || r->record.restored.outcome != RestoredRide::Outcome::Restored || times.empty()) return;
+    const auto& times = r->driver ? r->driver->statsData.coachTimelst
+                                  : decltype(r->driver->statsData.coachTimelst){};
+    if (!me || r->record.restored.outcome != RestoredRide::Outcome::Restored || times.empty())
+      return;
     const float t = static_cast<float>(times.back());
     me->SetCadenceRidingTime(t);
     me->SetPowerRidingTime(t);
     engine::Log::Info("[Music] the class resumes at ", t, " s");
   };
-  ride.driver->musicScore = [] { return ScoreManager::Current() ? ScoreManager::Current()->GetCurrentCadenceScore() : 0; };
-  ride.driver->stableCountSource = [] { return ScoreManager::Current() ? ScoreManager::Current()->GetStableCount() : 0; };
+  ride.driver->musicScore = [] {
+    return ScoreManager::Current() ? ScoreManager::Current()->GetCurrentCadenceScore() : 0;
+  };
+  ride.driver->stableCountSource = [] {
+    return ScoreManager::Current() ? ScoreManager::Current()->GetStableCount() : 0;
+  };
   ride.driver->hooks.hasEnteredMusicFreeRide = [] {
     auto* m = MusicFreeRideManager::Instance();
     return m && m->hasEnteredMusicFreeRide;
@@ -140,7 +149,8 @@ void OnRideBuilt(RideComposition& ride) {
   ride.uploads.finishGoals = [goals](RecordUploadMan::FinishInputs& in) {
     if (goals) goals(in);
     TrainingMan* t = TrainingMan::Instance();
-    if (t && t->selectedMusicWorkout) in.musicWorkoutDuration = static_cast<float>(t->selectedMusicWorkout->duration);
+    if (t && t->selectedMusicWorkout)
+      in.musicWorkoutDuration = static_cast<float>(t->selectedMusicWorkout->duration);
     if (t) in.skipedTime = t->skipedTime;
     auto* m = MusicFreeRideManager::Instance();
     in.musicFreeRidePartBegun = m && m->hasEnteredMusicFreeRide;
@@ -149,7 +159,8 @@ void OnRideBuilt(RideComposition& ride) {
   ride.uploads.man.summaryInputs = [prior, r] {
     RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};
     // The finish check that ended the class may have run this frame.
-    if (ScoreManager* s = ScoreManager::Current(); s && r->uploads.man.trainingFinished) s->trainingFinished = true;
+    if (ScoreManager* s = ScoreManager::Current(); s && r->uploads.man.trainingFinished)
+      s->trainingFinished = true;
     AddClassMembers(in);
     return in;
   };
@@ -171,7 +182,8 @@ void OnRideBuilt(RideComposition& ride) {
     auto w = std::make_shared<MusicWorkout>();
     w->id = id;
     // The goal class runs inside the free ride: the ride stays in its mode.
-    launcher->JoinMusicWorkout(w, std::move(fetched), std::move(downloaded), MatchType::MusicFreeRide);
+    launcher->JoinMusicWorkout(w, std::move(fetched), std::move(downloaded),
+                               MatchType::MusicFreeRide);
   };
   free->closeMusic = [page] { page->StopMusic(); };
   free->clearRideRecord = [r] {
@@ -182,20 +194,26 @@ void OnRideBuilt(RideComposition& ride) {
     if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
   };
   free->serverNowMs = [r] { return r->driver ? r->driver->ServerNow() : 0; };
-  free->earlierRacingTime = [r] { return r->driver ? static_cast<double>(r->driver->statsData.ctx.lastRacingTime) : 0.0; };
+  free->earlierRacingTime = [r] {
+    return r->driver ? static_cast<double>(r->driver->statsData.ctx.lastRacingTime) : 0.0;
+  };
 }
 
 // The music section of the finish page: the class's row (with its rank) or the goal classes'.
 void ShowResultSection(MatchType t, engine::GameObject* panel) {
-  if (t != MatchType::MusicWorkout && t != MatchType::MusicTeam && t != MatchType::MusicFreeRide) return;
+  if (t != MatchType::MusicWorkout && t != MatchType::MusicTeam && t != MatchType::MusicFreeRide)
+    return;
   engine::GameObject* go = panel->Find("MusicTrainingResultUI");
-  auto* section = go ? go->GetComponent<MusicTrainingResultUI>() : MusicTrainingResultUI::Create(panel);
+  auto* section =
+      go ? go->GetComponent<MusicTrainingResultUI>() : MusicTrainingResultUI::Create(panel);
   auto* finish = panel->parent() ? panel->parent()->GetComponent<GameResultUI>() : nullptr;
   section->ridingSeconds = [] {
     RideComposition* ride = RideComposition::current;
     return ride && ride->display ? static_cast<double>(ride->display->totalRidingTime) : 0.0;
   };
-  section->calories = [] { return BikeManager::manager ? BikeManager::manager->statsData.calorie : 0.0f; };
+  section->calories = [] {
+    return BikeManager::manager ? BikeManager::manager->statsData.calorie : 0.0f;
+  };
   section->camp = [] { return GameController::manager && GameController::manager->isCamp; };
   section->setPagerRows = [finish](const std::vector<engine::GameObject*>& rows) {
     if (!finish || !finish->resultUIAnim) return;
@@ -228,7 +246,8 @@ void InstallMusic() {
     if (w) ScoreManager::Replace(ScoreManager::ForClass(*w, mode));
   };
   auto priorPanel = GameResultUI::hooks.showModePanel;
-  GameResultUI::hooks.showModePanel = [priorPanel, generation](MatchType t, engine::GameObject* panel) {
+  GameResultUI::hooks.showModePanel = [priorPanel, generation](MatchType t,
+                                                               engine::GameObject* panel) {
     if (priorPanel) priorPanel(t, panel);
     if (generation == joinGeneration) ShowResultSection(t, panel);
   };
@@ -240,7 +259,9 @@ void InstallMusic() {
   quit.resumeScoring = [] {
     if (ScoreManager* s = ScoreManager::Current()) s->SetPauseStatus(false);
   };
-  quit.classFinished = [] { return ScoreManager::Current() && ScoreManager::Current()->trainingFinished; };
+  quit.classFinished = [] {
+    return ScoreManager::Current() && ScoreManager::Current()->trainingFinished;
+  };
   quit.musicPartEntered = [] {
     auto* m = MusicFreeRideManager::Instance();
     return m && m->hasEnteredMusicFreeRide;
@@ -265,7 +286,8 @@ void InstallMusic() {
     EnsureDownloadPage();
     launcher->JoinMusicWorkout(Held(info), {}, std::move(done), ClassMode());
   };
-  GameController::enterMusicWorkout = [](const MusicWorkoutInfo& info, std::function<void()> after) {
+  GameController::enterMusicWorkout = [](const MusicWorkoutInfo& info,
+                                         std::function<void()> after) {
     JoinEventManager* launcher = JoinEventManager::Instance();
     TrainingMan* tm = TrainingMan::Instance();
     auto it = tm ? tm->musicWorkoutDict.find(info.id) : decltype(tm->musicWorkoutDict.end()){};
@@ -275,13 +297,16 @@ void InstallMusic() {
       return;
     }
     auto* gc = GameController::manager;
-    MatchType mode = gc && gc->CurMatchType() == MatchType::MusicFreeRide ? MatchType::MusicFreeRide : ClassMode();
+    MatchType mode = gc && gc->CurMatchType() == MatchType::MusicFreeRide ? MatchType::MusicFreeRide
+                                                                          : ClassMode();
     // The download page goes once the entry is answered.
     launcher->EnterMusicWorkout(
         it->second, 0,
         [after] {
-          if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
-          else if (auto* root = GameController::manager; root && root->musicLoadingUI) root->musicLoadingUI->SetActive(false);
+          if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus)
+            m->setPageStatus(false);
+          else if (auto* root = GameController::manager; root && root->musicLoadingUI)
+            root->musicLoadingUI->SetActive(false);
           if (after) after();
         },
         {}, mode);
@@ -292,23 +317,33 @@ void InstallMusic() {
     if (m.matchType != MatchType::MusicWorkout || !m.workoutInfo.is_object()) return false;
     JoinEventManager* launcher = JoinEventManager::Instance();
     if (!launcher) return false;
-    MusicWorkoutInfo info{m.workoutInfo.value("name", ""), m.workoutInfo.value("id", 0), m.workoutInfo.value("cid", 0)};
+    MusicWorkoutInfo info{m.workoutInfo.value("name", ""), m.workoutInfo.value("id", 0),
+                          m.workoutInfo.value("cid", 0)};
     if (info.id <= 0) return false;
     EnsureDownloadPage();
     auto w = Held(info);
-    launcher->JoinMusicWorkout(w, {}, [info] {
-      JoinEventManager* l = JoinEventManager::Instance();
-      TrainingMan* tm = TrainingMan::Instance();
-      auto it = tm ? tm->musicWorkoutDict.find(info.id) : decltype(tm->musicWorkoutDict.end()){};
-      if (!l || !tm || it == tm->musicWorkoutDict.end()) return;
-      l->EnterMusicWorkout(it->second, 1, [] {
-        if (auto* d = MusicDownloadManager::Instance(); d && d->setPageStatus) d->setPageStatus(false);
-      }, {}, MatchType::MusicWorkout);
-    }, MatchType::MusicWorkout);
+    launcher->JoinMusicWorkout(
+        w, {},
+        [info] {
+          JoinEventManager* l = JoinEventManager::Instance();
+          TrainingMan* tm = TrainingMan::Instance();
+          auto it =
+              tm ? tm->musicWorkoutDict.find(info.id) : decltype(tm->musicWorkoutDict.end()){};
+          if (!l || !tm || it == tm->musicWorkoutDict.end()) return;
+          l->EnterMusicWorkout(
+              it->second, 1,
+              [] {
+                if (auto* d = MusicDownloadManager::Instance(); d && d->setPageStatus)
+                  d->setPageStatus(false);
+              },
+              {}, MatchType::MusicWorkout);
+        },
+        MatchType::MusicWorkout);
     return true;
   };
   // A class the API fetched (its reply kept by the session) downloads through the launcher.
-  ContentApi::contentHooks.startToDownload = [](const api::WorkoutRecord& record, Util::NoneParamFunction done) {
+  ContentApi::contentHooks.startToDownload = [](const api::WorkoutRecord& record,
+                                                Util::NoneParamFunction done) {
     TrainingMan* tm = TrainingMan::Instance();
     JoinEventManager* launcher = JoinEventManager::Instance();
     if (!tm || !launcher) return;
@@ -332,14 +367,15 @@ void StartMusicFreeRide(uint32_t mapId, std::function<void(bool)> done) {
   SceneFlow::rideMaps.freeRideMapId = mapId;
   gc->predefinedLines = {1};
   gc->CurMatchType(MatchType::MusicFreeRide);
-  net->SendEnterRoom(MatchType::MusicFreeRide, mapId, 1, true, 0, 0, 0,
-                     [done] {
-                       engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-                       if (done) done(true);
-                     },
-                     [done] {
-                       if (done) done(false);
-                     });
+  net->SendEnterRoom(
+      MatchType::MusicFreeRide, mapId, 1, true, 0, 0, 0,
+      [done] {
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+        if (done) done(true);
+      },
+      [done] {
+        if (done) done(false);
+      });
 }
 
 }  // namespace quorin::app

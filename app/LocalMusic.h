@@ -35,7 +35,8 @@ struct LocalMusicFixture {
 };
 
 // Serves the class detail, the class and its files; other ids answer "not found".
-void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+void RouteLocalMusic(testing::LocalHttpServer& http,
+                     std::function<bool(const std::string& token)> tokenValid,
                      std::function<uint32_t()> riderId = {});
 
 }  // namespace quorin::app

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
@@ -39,7 +38,8 @@ class MusicClassTest : public testing::DataDirTest {};
 
 size_t FileRequests(LocalServices& services) {
   size_t n = 0;
-  for (const char* t : F::kTracks) n += services.Http().RequestsTo(std::string(F::kFilePrefix) + t).size();
+  for (const char* t : F::kTracks)
+    n += services.Http().RequestsTo(std::string(F::kFilePrefix) + t).size();
   return n + services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip).size();
 }
 
@@ -50,8 +50,10 @@ struct CountDownWatch : engine::Component {
   void Update() override {
     if (!widget || !widget->gameObject()->activeInHierarchy()) return;
     std::string now;
-    if (widget->bg && widget->bg->activeSelf()) now = "card " + widget->tagetSpinCadenceText->text;
-    else if (widget->timeText && widget->timeText->gameObject()->activeSelf()) now = widget->timeText->text;
+    if (widget->bg && widget->bg->activeSelf())
+      now = "card " + widget->tagetSpinCadenceText->text;
+    else if (widget->timeText && widget->timeText->gameObject()->activeSelf())
+      now = widget->timeText->text;
     if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
   }
 };
@@ -72,14 +74,17 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   RideComposition::onBuilt = [&](RideComposition& ride) {
     if (prior) prior(ride);
     auto* w = ride.gameObject()->AddComponent<CountDownWatch>();
-    if (auto* go = ride.gameObject()->Find("CountDown")) w->widget = go->GetComponent<CountDownAnim>();
+    if (auto* go = ride.gameObject()->Find("CountDown"))
+      w->widget = go->GetComponent<CountDownAnim>();
     watch = w;
   };
   RideScriptOptions opt;
   // The class is 60 s (three 20 s steps at 80, 90 and 100 rpm); the rider holds 80 rpm.
   opt.rider = {{0, 180, 80, 120}};
   opt.spinningBike = true;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 1.2; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 1.2; finish", &opt.actions,
+                                &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -95,12 +100,14 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   };
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
-    engine::GameObject* go = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultItem") : nullptr;
+    engine::GameObject* go =
+        ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultItem")
+                               : nullptr;
     auto* item = go ? go->GetComponent<MusicTrainingResultItem>() : nullptr;
     if (!item) return;
     engine::MainLoop::Get().RunFor(1);  // the rank reply
-    row = {{"total", item->totalScoreText->text}, {"completion", item->completionText->text},
-           {"rank", item->rankText->text},        {"time", item->timeText->text},
+    row = {{"total", item->totalScoreText->text},    {"completion", item->completionText->text},
+           {"rank", item->rankText->text},           {"time", item->timeText->text},
            {"evaluation", item->evaluateText->text}, {"hold", item->cadenceHoldText->text}};
   };
   std::ostringstream out;
@@ -112,10 +119,13 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601").size(), 1u);
   // Every track and the tip were fetched once, without the rider's token, and are whole.
   EXPECT_EQ(FileRequests(services), 4u);
-  EXPECT_EQ(services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip)[0].Header("Authorization"), "");
+  EXPECT_EQ(
+      services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip)[0].Header("Authorization"),
+      "");
   const fs::path folder = fs::path(engine::Paths::PersistentDataPath()) / "LocalMusic";
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i]).size()) << F::kTracks[i];
+    EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i]).size())
+        << F::kTracks[i];
   // 3 s at 417 bytes a frame of 1152 samples at 44.1 kHz: 115 frames.
   EXPECT_EQ(fs::file_size(folder / F::kTip), 115u * 417u);
 
@@ -141,7 +151,9 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   // The class's room entry: mode 7 on the class's map and first road.
   auto entries = services.Http().RequestsTo("/api/v3/room/entry");
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].body, R"({"type":7,"map":601,"lid":1,"direction":true,"rid":0,"sid":601,"cid":66,"recover":0,"observer":0})");
+  EXPECT_EQ(
+      entries[0].body,
+      R"({"type":7,"map":601,"lid":1,"direction":true,"rid":0,"sid":601,"cid":66,"recover":0,"observer":0})");
 
   // The class ended by itself on its result row: ridden to its end, its rank third.
   ASSERT_FALSE(row.empty()) << out.str();
@@ -192,7 +204,9 @@ TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
   opt.rider = {{0, 180, 85, 120}};
   opt.spinningBike = true;
   opt.flywheel = DeviceFlywheel::DeadFly;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; musicfreeride; start; ride 31; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; musicfreeride; start; ride 31; finish",
+                                &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -220,12 +234,19 @@ TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
       endSecond = second;
       offeredAgain = page->goalAlert->gameObject()->activeSelf();
     }
-    if (auto* cls = ride->gameObject()->Find("MusicTrainingUI")) played = cls->GetComponent<MusicTrainingUI>()->played;
+    if (auto* cls = ride->gameObject()->Find("MusicTrainingUI"))
+      played = cls->GetComponent<MusicTrainingUI>()->played;
   };
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
-    engine::GameObject* section = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultUI") : nullptr;
-    rows = section ? static_cast<int>(section->GetComponent<MusicTrainingResultUI>()->musicTrainingResultItems.size()) : -1;
+    engine::GameObject* section =
+        ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultUI")
+                               : nullptr;
+    rows =
+        section
+            ? static_cast<int>(
+                  section->GetComponent<MusicTrainingResultUI>()->musicTrainingResultItems.size())
+            : -1;
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
@@ -270,7 +291,9 @@ TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
     if (BikeManager::manager && BikeManager::manager->primaryBike)
       killedAt = static_cast<float>(BikeManager::manager->primaryBike->CadenceRidingTime());
   };
-  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 0.5", &opt.actions, &error)) << error;
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; music 601; start; ride 0.5", &opt.actions, &error))
+      << error;
   std::ostringstream out;
   RideResult first = RideScript::Run(services, opt, out);
   ASSERT_TRUE(first.ok) << first.failedStep << ": " << first.error << "\n" << out.str();
@@ -283,10 +306,12 @@ TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
   again.eachSecond = [&](int) {
     if (auto* page = Page()) {
       played = page->played;
-      if (resumedAt < 0 && BikeManager::manager) resumedAt = static_cast<float>(BikeManager::manager->primaryBike->CadenceRidingTime());
+      if (resumedAt < 0 && BikeManager::manager)
+        resumedAt = static_cast<float>(BikeManager::manager->primaryBike->CadenceRidingTime());
     }
   };
-  ASSERT_TRUE(RideScript::Parse("signin; resume; start; ride 1; finish", &again.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; resume; start; ride 1; finish", &again.actions, &error))
+      << error;
   RideResult second = RideScript::Run(services, again, out);
   ASSERT_TRUE(second.ok) << second.failedStep << ": " << second.error << "\n" << out.str();
   EXPECT_NEAR(resumedAt, killedAt, 3);

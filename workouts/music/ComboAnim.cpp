@@ -15,7 +15,9 @@ namespace {
 constexpr float kDeg = 3.14159265f / 180.0f;
 
 engine::Color Hex(const std::string& hex) {
-  auto byte = [&](size_t i) { return static_cast<float>(std::stoi(hex.substr(i, 2), nullptr, 16)) / 255.0f; };
+  auto byte = [&](size_t i) {
+    return static_cast<float>(std::stoi(hex.substr(i, 2), nullptr, 16)) / 255.0f;
+  };
   return hex.size() == 7 ? engine::Color{byte(1), byte(3), byte(5), 1} : engine::Color::White();
 }
 
@@ -35,13 +37,16 @@ std::string Word(const char* key) {
 
 }  // namespace
 
-const char* const ComboAnim::kScoreColors[5] = {"#00A8D3", "#C0FF35", "#FFDB14", "#FF6849", "#FF235D"};
-const char* const ComboAnim::kEncourageWords[5] = {"GOOD!", "EXCELLENT!", "PERFECT!", "AMAZING!", "UNBELIEVABLE!"};
+const char* const ComboAnim::kScoreColors[5] = {"#00A8D3", "#C0FF35", "#FFDB14", "#FF6849",
+                                                "#FF235D"};
+const char* const ComboAnim::kEncourageWords[5] = {"GOOD!", "EXCELLENT!", "PERFECT!", "AMAZING!",
+                                                   "UNBELIEVABLE!"};
 
 const std::map<int, int>& ComboAnim::ColorsDic() {
-  static const std::map<int, int> dic = {{10, 0},   {20, 1},   {30, 2},   {40, 3},   {50, 4},   {60, 5},  {70, 6},
-                                         {80, 7},   {90, 8},   {100, 9},  {200, 10}, {300, 11}, {400, 12},
-                                         {500, 13}, {600, 14}, {700, 15}, {800, 16}, {900, 17}, {1000, 18}};
+  static const std::map<int, int> dic = {{10, 0},   {20, 1},   {30, 2},   {40, 3},   {50, 4},
+                                         {60, 5},   {70, 6},   {80, 7},   {90, 8},   {100, 9},
+                                         {200, 10}, {300, 11}, {400, 12}, {500, 13}, {600, 14},
+                                         {700, 15}, {800, 16}, {900, 17}, {1000, 18}};
   return dic;
 }
 
@@ -94,7 +99,8 @@ engine::Vector2 ComboAnim::PathPoint(float fraction) const {
   const size_t i = static_cast<size_t>(at) % waypoints.size();
   const size_t j = (i + 1) % waypoints.size();
   const float f = at - std::floor(at);
-  return {waypoints[i].x + (waypoints[j].x - waypoints[i].x) * f, waypoints[i].y + (waypoints[j].y - waypoints[i].y) * f};
+  return {waypoints[i].x + (waypoints[j].x - waypoints[i].x) * f,
+          waypoints[i].y + (waypoints[j].y - waypoints[i].y) * f};
 }
 
 void ComboAnim::OnEnable() {
@@ -197,15 +203,22 @@ void ComboAnim::Update() {
     } else {
       scoreScale = scaleFrom_ * (1 - Clamp01((onceTime_ - t / 3) / (t / 3)));
       const float a = t / 5, d = a / 2;
-      if (x < 2 * a) wobble = 0;
-      else if (x < 2 * a + d) wobble = disconnectAngle * (x - 2 * a) / d;
-      else if (x < 2 * a + 2 * d) wobble = disconnectAngle * (1 - 2 * (x - 2 * a - d) / d);
-      else if (x < 3 * a) wobble = -disconnectAngle;
-      else wobble = 0;
+      if (x < 2 * a)
+        wobble = 0;
+      else if (x < 2 * a + d)
+        wobble = disconnectAngle * (x - 2 * a) / d;
+      else if (x < 2 * a + 2 * d)
+        wobble = disconnectAngle * (1 - 2 * (x - 2 * a - d) / d);
+      else if (x < 3 * a)
+        wobble = -disconnectAngle;
+      else
+        wobble = 0;
     }
   }
   scoreGO->SetActive(scoreScale > 0);
-  const int score = currentScore ? currentScore() : ScoreManager::Current() ? ScoreManager::Current()->GetCurrentCadenceScore() : 0;
+  const int score = currentScore              ? currentScore()
+                    : ScoreManager::Current() ? ScoreManager::Current()->GetCurrentCadenceScore()
+                                              : 0;
   bottomScoreText->SetText(std::to_string(score));
   comboScoreText->SetText(std::to_string(Streak()));
   SetComboScore();
@@ -224,7 +237,8 @@ void ComboAnim::OnPaint(engine::render::Painter& p, engine::Rect box) {
     // The broken ring: a gap at the top, turned by the wobble.
     p.Ring(c, r - w, r + w, -90 + 20 + wobble, -90 + 340 + wobble, {0.5f, 0.1f, 0.1f, 1});
   }
-  p.FillCircle({c.x + dotPosition.x * s, c.y - dotPosition.y * s}, dotWidth / 2 * s, engine::Color::White());
+  p.FillCircle({c.x + dotPosition.x * s, c.y - dotPosition.y * s}, dotWidth / 2 * s,
+               engine::Color::White());
 }
 
 void ScoreAnim::PlayConnectAnim(float t) {

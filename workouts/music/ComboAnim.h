@@ -77,9 +77,9 @@ class ComboAnim : public engine::Component, public engine::render::Paintable {
   engine::Vector2 PathPoint(float fraction) const;
   float T() const;
   int Streak() const;
-  float loopTime_ = 0;     // time in the running loop
-  float onceTime_ = 0;     // time since the state's one-off tween started
-  float scaleFrom_ = 0;    // the score block's scale when the one-off tween started
+  float loopTime_ = 0;   // time in the running loop
+  float onceTime_ = 0;   // time since the state's one-off tween started
+  float scaleFrom_ = 0;  // the score block's scale when the one-off tween started
   float secondTimer_ = 0;
   float encourageTime_ = 0;
 };

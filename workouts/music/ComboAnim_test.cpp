@@ -79,7 +79,9 @@ TEST_F(ComboAnimTest, MilestonesEncourageOnceWithTheirColourAndPicture) {
     const char* colour;
     int picture;
   };
-  for (Case c : {Case{10, "GOOD!", "#00A8D3", 0}, {40, "AMAZING!", "#FF6849", 3}, {50, "UNBELIEVABLE!", "#FF235D", 4},
+  for (Case c : {Case{10, "GOOD!", "#00A8D3", 0},
+                 {40, "AMAZING!", "#FF6849", 3},
+                 {50, "UNBELIEVABLE!", "#FF235D", 4},
                  {200, "UNBELIEVABLE!", "#FF235D", 10}}) {
     streak = c.streak;
     Make();
@@ -102,13 +104,15 @@ TEST_F(ComboAnimTest, MilestonesEncourageOnceWithTheirColourAndPicture) {
 TEST_F(ComboAnimTest, TheRingAndTheDotAreDrawnThroughThePainter) {
   streak = 2;
   Make();
-  combo->gameObject()->GetComponent<engine::ui::RectTransform>()->sizeDelta = {90, 90};  // centre (100, 50)
+  combo->gameObject()->GetComponent<engine::ui::RectTransform>()->sizeDelta = {
+      90, 90};                       // centre (100, 50)
   loop().RunFor(0.1875 - 1.0 / 60);  // about a quarter lap: the dot on the right
   engine::Image f = Draw();
   // Scaled by 90 / 120: the path radius 39.75, the dot's 6.
   const float x = 100 + combo->dotPosition.x * 0.75f, y = 50 - combo->dotPosition.y * 0.75f;
   EXPECT_GT(x, 130);
-  EXPECT_EQ(f.GetPixel(static_cast<int>(x), static_cast<int>(y)), (engine::Color32{255, 255, 255, 255}));
+  EXPECT_EQ(f.GetPixel(static_cast<int>(x), static_cast<int>(y)),
+            (engine::Color32{255, 255, 255, 255}));
   // The connected ring is grey where it is not filled (the left side), the centre empty.
   engine::Color32 left = f.GetPixel(100 - 40, 50);
   EXPECT_EQ(left.r, left.g);

@@ -53,7 +53,9 @@ bool Receiving(std::initializer_list<BLEType> slots) {
   return false;
 }
 
-bool Spinning() { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }
+bool Spinning() {
+  return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike;
+}
 
 constexpr float kAbsentSeconds = 10;
 constexpr float kWarnSeconds = 30;
@@ -97,7 +99,8 @@ float MusicBottomData::RidingTimeOfMode() const {
   TrainingMan* tm = TrainingMan::Instance();
   const MatchType m = Mode();
   if (m == MatchType::MusicWorkout || m == MatchType::MusicFreeRide)
-    return std::floor(static_cast<float>(driver->primaryBike->CadenceRidingTime())) + (tm ? tm->skipedTime : 0);
+    return std::floor(static_cast<float>(driver->primaryBike->CadenceRidingTime())) +
+           (tm ? tm->skipedTime : 0);
   return static_cast<float>(driver->GetRidingTime());
 }
 
@@ -117,7 +120,9 @@ void MusicBottomData::InitStepSlider() {
   for (size_t i = 0; i + 1 < w.stepList.size(); ++i) {
     engine::GameObject* m = Node(bgParent, "icon");
     auto* rt = m->GetComponent<engine::ui::RectTransform>();
-    rt->SetAnchoredPosition({sliderWidth * static_cast<float>(w.stepList[i]->endTime) / static_cast<float>(w.duration), 0});
+    rt->SetAnchoredPosition(
+        {sliderWidth * static_cast<float>(w.stepList[i]->endTime) / static_cast<float>(w.duration),
+         0});
     markers_.push_back(m);
   }
 }
@@ -128,9 +133,11 @@ void MusicBottomData::ResetIndex() {
 
 bool MusicBottomData::CheckPowerDevice(float dt) {
   if (guideOpen && guideOpen()) return true;
-  const bool present = Spinning() ? Filled(BLEType::SpinningBike)
-                                  : Filled(BLEType::Power) || Filled(BLEType::Fec) || Filled(BLEType::Speed);
-  const bool receiving = Receiving({BLEType::Power, BLEType::Fec, BLEType::SpinningBike, BLEType::Speed});
+  const bool present =
+      Spinning() ? Filled(BLEType::SpinningBike)
+                 : Filled(BLEType::Power) || Filled(BLEType::Fec) || Filled(BLEType::Speed);
+  const bool receiving =
+      Receiving({BLEType::Power, BLEType::Fec, BLEType::SpinningBike, BLEType::Speed});
   if (present) {
     powerTimer = 0;
     powerGO->SetActive(true);
@@ -197,26 +204,30 @@ void MusicBottomData::UpdateUI() {
   char cal[32];
   std::snprintf(cal, sizeof cal, "%.1f", static_cast<double>(followed->Calorie()));
   curCalorieText->SetText(cal);
-  for (engine::ui::Text* t : {targetPowerText, targetCadenceText, targetHeartRateText}) t->gameObject()->SetActive(isSelf);
+  for (engine::ui::Text* t : {targetPowerText, targetCadenceText, targetHeartRateText})
+    t->gameObject()->SetActive(isSelf);
   WorkoutStep* step = tm->CurStep();
   targetPowerText->SetText(Whole(tm->TargetPower()));
   targetCadenceText->SetText(Whole(step ? step->targetCadence : 0));
   targetHeartRateText->SetText(Whole(tm->TargetMinHeart()) + "-" + Whole(tm->TargetMaxHeart()));
   if (isSelf) {
-    const bool power = CheckPowerDevice(dt), cadence = CheckCadenceDevice(dt), heart = CheckHeartDevice(dt);
+    const bool power = CheckPowerDevice(dt), cadence = CheckCadenceDevice(dt),
+               heart = CheckHeartDevice(dt);
     curPowerText->SetText(power ? Whole(followed->Power()) : "--");
     curCadenceText->SetText(cadence ? Whole(std::floor(followed->Cadence())) : "--");
     curHeartRateText->SetText(heart ? Whole(followed->HeartRate()) : "--");
   } else {
     for (engine::GameObject* g : {powerDataGO, cadenceDataGO, heartRateDataGO}) g->SetActive(true);
-    for (engine::ui::Text* t : {powerTipText, cadenceTipText, heartRateTipText}) t->gameObject()->SetActive(false);
+    for (engine::ui::Text* t : {powerTipText, cadenceTipText, heartRateTipText})
+      t->gameObject()->SetActive(false);
     curPowerText->SetText(Whole(followed->Power()));
     curCadenceText->SetText(Whole(std::floor(followed->Cadence())));
     heartRateGO->SetActive(followed->HeartRate() > 0);
     curHeartRateText->SetText(Whole(followed->HeartRate()));
   }
   const int duration = tm->selectedMusicWorkout->duration;
-  workoutProgressSlider->SetValueWithoutNotify(duration > 0 ? ridingTime / static_cast<float>(duration) : 0);
+  workoutProgressSlider->SetValueWithoutNotify(
+      duration > 0 ? ridingTime / static_cast<float>(duration) : 0);
 }
 
 void MusicBottomData::CheckStepEndAndFinish() {
@@ -240,7 +251,9 @@ void MusicBottomData::ShowTipOffset() {
   if (m == MatchType::MusicTeam && ridingTime > 0) return;
   const auto& tips = tm->selectedMusicWorkout->tipList;
   const int k = curTipIdx + 1;
-  if (k < 0 || k >= static_cast<int>(tips.size()) || ridingTime < tips[static_cast<size_t>(k)]->beginTime) return;
+  if (k < 0 || k >= static_cast<int>(tips.size()) ||
+      ridingTime < tips[static_cast<size_t>(k)]->beginTime)
+    return;
   curTipIdx = k;
   if (videoPlaying && videoPlaying()) {
     // Passed over: its audio goes so that the next tip plays its own.
@@ -256,17 +269,22 @@ void MusicBottomData::ShowTipOffset() {
 void MusicBottomData::ShowWarningTip(float dt) {
   if (!driver || !driver->primaryBike || !isSelf) return;
   const MatchType m = Mode();
-  const bool on = m == MatchType::MusicWorkout || (m == MatchType::MusicFreeRide && goalClassRunning && goalClassRunning()) ||
+  const bool on = m == MatchType::MusicWorkout ||
+                  (m == MatchType::MusicFreeRide && goalClassRunning && goalClassRunning()) ||
                   ((m == MatchType::MusicTeam || m == MatchType::MusicMatch) && ridingTime > 0);
   if (!on) return;
   TrainingMan* tm = TrainingMan::Instance();
   const int heart = driver->statsData.CheckHeartRate(*driver->primaryBike, false, dt);
   if (tipUI && tm && tm->selectedMusicWorkout) {
     if (heart == 1)
-      tipUI->ShowWithText(Text("Attention, please！Your heart rate has exceeded the safe range, it is dangerous now.Please lower your intensity and keep deep breathing."),
-                          static_cast<float>(tm->selectedMusicWorkout->duration), TipType::First);
+      tipUI->ShowWithText(
+          Text("Attention, please！Your heart rate has exceeded the safe range, it is dangerous "
+               "now.Please lower your intensity and keep deep breathing."),
+          static_cast<float>(tm->selectedMusicWorkout->duration), TipType::First);
     else if (heart == 2)
-      tipUI->ShowWithText(Text("Your heart rate is above the target heart rate zone.Please lower your intensity."), 5, TipType::Second);
+      tipUI->ShowWithText(
+          Text("Your heart rate is above the target heart rate zone.Please lower your intensity."),
+          5, TipType::Second);
     else if (heart == 3)
       tipUI->Hide(TipType::First);
   }
@@ -295,19 +313,23 @@ void MusicBottomData::CheckCadence(const MBike& player, float dt) {
   }
   if (!tipUI) return;
   if (!tipUI->IsShown()) cadWarnType = CadenceWarningType::None;
-  const float duration = tm->selectedMusicWorkout ? static_cast<float>(tm->selectedMusicWorkout->duration) : 0;
+  const float duration =
+      tm->selectedMusicWorkout ? static_cast<float>(tm->selectedMusicWorkout->duration) : 0;
   if (cadenceLowerTimer >= kWarnSeconds) {
     cadenceLowerTimer = 0;
-    tipUI->ShowWithText(Text("Please increase the cadence.Try to focus on the target cadence."), 5, TipType::Third);
+    tipUI->ShowWithText(Text("Please increase the cadence.Try to focus on the target cadence."), 5,
+                        TipType::Third);
     cadWarnType = CadenceWarningType::Low;
   }
   if (cadenceHigherTimer >= kWarnSeconds) {
     cadenceHigherTimer = 0;
-    tipUI->ShowWithText(Text("Please decrease the cadence.Try to focus on the target cadence."), 5, TipType::Third);
+    tipUI->ShowWithText(Text("Please decrease the cadence.Try to focus on the target cadence."), 5,
+                        TipType::Third);
     cadWarnType = CadenceWarningType::High;
   }
   if (noCadenceTimer >= kWarnSeconds) {
-    tipUI->ShowWithText(Text("Your riding process is interrupted.Please go on to make sure the training continuity."),
+    tipUI->ShowWithText(Text("Your riding process is interrupted.Please go on to make sure the "
+                             "training continuity."),
                         duration, TipType::Third);
     cadWarnType = CadenceWarningType::NoCadence;
   } else if (noCadenceTimer == 0 && cadWarnType == CadenceWarningType::NoCadence) {

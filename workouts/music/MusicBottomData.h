@@ -40,9 +40,11 @@ class MusicBottomData : public engine::Component {
   engine::GameObject *powerGO = nullptr, *powerDataGO = nullptr;
   engine::ui::Text *targetPowerText = nullptr, *curPowerText = nullptr, *powerTipText = nullptr;
   engine::GameObject *cadenceGO = nullptr, *cadenceDataGO = nullptr;
-  engine::ui::Text *targetCadenceText = nullptr, *curCadenceText = nullptr, *cadenceTipText = nullptr;
+  engine::ui::Text *targetCadenceText = nullptr, *curCadenceText = nullptr,
+                   *cadenceTipText = nullptr;
   engine::GameObject *heartRateGO = nullptr, *heartRateDataGO = nullptr;
-  engine::ui::Text *targetHeartRateText = nullptr, *curHeartRateText = nullptr, *heartRateTipText = nullptr;
+  engine::ui::Text *targetHeartRateText = nullptr, *curHeartRateText = nullptr,
+                   *heartRateTipText = nullptr;
   engine::ui::Text* curCalorieText = nullptr;
   engine::ui::Slider* workoutProgressSlider = nullptr;
   engine::GameObject* bgParent = nullptr;  // the step markers (its first three children stay)
@@ -62,12 +64,12 @@ class MusicBottomData : public engine::Component {
   MusicManager* music = nullptr;
   ShowTipUI* tipUI = nullptr;
   ScrollAlert* banner = nullptr;
-  std::function<bool()> videoPlaying;       // the in-ride class video plays (none: never)
-  std::function<bool()> guideOpen;          // the new-rider guide page is open (none: never)
-  std::function<bool()> newUserGuide;       // the new-user guide runs (none: never)
-  std::function<bool()> goalClassRunning;   // the music free ride runs a goal class
-  std::function<void()> storeManifest;      // the crash-restore manifest
-  std::function<void()> playMusic;          // starts the music manager's current track
+  std::function<bool()> videoPlaying;      // the in-ride class video plays (none: never)
+  std::function<bool()> guideOpen;         // the new-rider guide page is open (none: never)
+  std::function<bool()> newUserGuide;      // the new-user guide runs (none: never)
+  std::function<bool()> goalClassRunning;  // the music free ride runs a goal class
+  std::function<void()> storeManifest;     // the crash-restore manifest
+  std::function<void()> playMusic;         // starts the music manager's current track
   std::function<void(std::shared_ptr<engine::AudioClip>)> playTip;  // plays a tip clip
   // Texts shown on the banner, in order (what the rider read).
   std::vector<std::string> shownTips;

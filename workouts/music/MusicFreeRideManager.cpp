@@ -19,12 +19,14 @@ MusicFreeRideManager* MusicFreeRideManager::Instance() {
 void MusicFreeRideManager::SetInstance(MusicFreeRideManager* m) { testInstance = m; }
 
 void MusicFreeRideManager::Install() {
-  ManagerSlots::Install(kSlot, "musicFreeRideMan", [] { return std::make_unique<MusicFreeRideManager>(); });
+  ManagerSlots::Install(kSlot, "musicFreeRideMan",
+                        [] { return std::make_unique<MusicFreeRideManager>(); });
 }
 
 int MusicFreeRideManager::ClassIdFor(int index, DeviceFlywheel fly) {
   if (index < 0 || index > 2) return -1;
-  return fly == DeviceFlywheel::DeadFly ? musicFreeRideDeadIdList[index] : musicFreeRideLiveIdList[index];
+  return fly == DeviceFlywheel::DeadFly ? musicFreeRideDeadIdList[index]
+                                        : musicFreeRideLiveIdList[index];
 }
 
 void MusicFreeRideManager::Reset() {

@@ -20,7 +20,8 @@ namespace quorin {
 // One goal class ridden.
 struct MusicFreeRideInfo {
   std::string trainingName;
-  float totalScore = 0, powerScore = 0, heartScore = 0, cadenceScore = 0, cadenceHold = 0, completion = 0;
+  float totalScore = 0, powerScore = 0, heartScore = 0, cadenceScore = 0, cadenceHold = 0,
+        completion = 0;
   float time = 0;  // s
   float rank = -1;
   float kcal = 0;

@@ -35,7 +35,8 @@ GoalAlert* GoalAlert::Create(engine::GameObject* parent) {
   a->confirmBtn = Btn(go.get(), "confirmBtn");
   std::string min = I18N::GetText("min");
   if (min.empty()) min = "min";
-  for (int m : MusicFreeRideManager::musicFreeRideTimeList) a->options.push_back(std::to_string(m) + " " + min);
+  for (int m : MusicFreeRideManager::musicFreeRideTimeList)
+    a->options.push_back(std::to_string(m) + " " + min);
   a->closeBtn->onClick.AddListener([a] { a->gameObject()->SetActive(false); });
   a->confirmBtn->onClick.AddListener([a] {
     if (a->onConfirm) a->onConfirm(a->timeSelect);
@@ -49,7 +50,8 @@ void GoalAlert::ConfirmWithCallback(std::function<void()> callback) {
   confirmBtn->Click();
 }
 
-MusicFreeRideUI* MusicFreeRideUI::Create(engine::GameObject* parent, BikeManager* driver, MusicTrainingUI* trainingPage) {
+MusicFreeRideUI* MusicFreeRideUI::Create(engine::GameObject* parent, BikeManager* driver,
+                                         MusicTrainingUI* trainingPage) {
   auto go = engine::GameObject::Create("MusicFreeRideUI", parent);
   go->AddComponent<engine::ui::RectTransform>();
   auto* page = go->AddComponent<MusicFreeRideUI>();
@@ -73,15 +75,22 @@ void MusicFreeRideUI::Confirm(int index) {
   Erg(false);
   goalAlert->gameObject()->SetActive(false);
   const float kcal = driver ? driver->statsData.GetMusicTrainingCalorie() : 0;
-  const float seconds = serverNowMs && goalStartMs_ ? static_cast<float>(serverNowMs() - goalStartMs_) / 1000.0f : 0;
+  const float seconds =
+      serverNowMs && goalStartMs_ ? static_cast<float>(serverNowMs() - goalStartMs_) / 1000.0f : 0;
   m->GenerateResultInfo(seconds, kcal);
   m->curIndex = index;
-  const DeviceFlywheel fly = BLEBridge::manager ? BLEBridge::manager->deviceFlywheel : DeviceFlywheel::Empty;
+  const DeviceFlywheel fly =
+      BLEBridge::manager ? BLEBridge::manager->deviceFlywheel : DeviceFlywheel::Empty;
   const int id = MusicFreeRideManager::ClassIdFor(index, fly);
-  engine::Log::Info("[MusicFreeRide] goal ", MusicFreeRideManager::musicFreeRideTimeList[index], " min: class ", id);
+  engine::Log::Info("[MusicFreeRide] goal ", MusicFreeRideManager::musicFreeRideTimeList[index],
+                    " min: class ", id);
   if (!joinClass) return;
   joinClass(
-      id, [this] { if (closeMusic) closeMusic(); }, [this, id] { GoalStart(id); });
+      id,
+      [this] {
+        if (closeMusic) closeMusic();
+      },
+      [this, id] { GoalStart(id); });
 }
 
 void MusicFreeRideUI::GoalStart(int classId) {
@@ -127,7 +136,9 @@ void MusicFreeRideUI::CheckFinish() {
   auto* gc = GameController::manager;
   MusicFreeRideManager* m = MusicFreeRideManager::Instance();
   TrainingMan* tm = TrainingMan::Instance();
-  if (!gc || gc->CurMatchType() != MatchType::MusicFreeRide || !m || !m->DuringMusicFreeRide() || ending_) return;
+  if (!gc || gc->CurMatchType() != MatchType::MusicFreeRide || !m || !m->DuringMusicFreeRide() ||
+      ending_)
+    return;
   if (!tm || !tm->selectedMusicWorkout || !driver || !driver->primaryBike) return;
   // The goal ends on the clock the class page runs on: the cadence riding time.
   const double t = driver->primaryBike->CadenceRidingTime() + tm->skipedTime;

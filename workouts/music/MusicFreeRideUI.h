@@ -36,7 +36,8 @@ class GoalAlert : public engine::Component {
 
 class MusicFreeRideUI : public engine::Component {
  public:
-  static MusicFreeRideUI* Create(engine::GameObject* parent, BikeManager* driver, MusicTrainingUI* trainingPage);
+  static MusicFreeRideUI* Create(engine::GameObject* parent, BikeManager* driver,
+                                 MusicTrainingUI* trainingPage);
 
   bool activityFinish = false;
   BikeManager* driver = nullptr;
@@ -45,9 +46,10 @@ class MusicFreeRideUI : public engine::Component {
 
   // Links the app gives.
   // Joins class `id` in `mode`: `fetched` once its steps are in, `downloaded` once its music is.
-  std::function<void(int id, std::function<void()> fetched, std::function<void()> downloaded)> joinClass;
-  std::function<void()> closeMusic;         // stops all class music
-  std::function<void()> clearRideRecord;    // deletes the resume manifest and the stream file
+  std::function<void(int id, std::function<void()> fetched, std::function<void()> downloaded)>
+      joinClass;
+  std::function<void()> closeMusic;       // stops all class music
+  std::function<void()> clearRideRecord;  // deletes the resume manifest and the stream file
   std::function<void()> hideDownloadPage;
   std::function<bool()> newUserGuide;
   std::function<int64_t()> serverNowMs;

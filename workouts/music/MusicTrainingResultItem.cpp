@@ -54,12 +54,17 @@ std::string GetMusicTrainingEvaluation(int s) {
   if (s >= 90) return Text("Wonderful! You did an outstanding job.");
   if (s >= 80) return Text("Bravo! You did a great job.");
   if (s >= 71)
-    return Text("You have finished the training but you can do better.Please focus on improving the integrity, consistency and cadence stability next time.");
-  return Text("It’s so pity you did not reach the required Training Completion Rate.Please focus on improving the integrity, consistency and cadence stability next time.");
+    return Text(
+        "You have finished the training but you can do better.Please focus on improving the "
+        "integrity, consistency and cadence stability next time.");
+  return Text(
+      "It’s so pity you did not reach the required Training Completion Rate.Please focus on "
+      "improving the integrity, consistency and cadence stability next time.");
 }
 
 std::string GetPostureStepString(int posture) {
-  static const char* names[] = {"All Seated", "More Seated", "Half seated and Half standing", "More Standing", "All Standing"};
+  static const char* names[] = {"All Seated", "More Seated", "Half seated and Half standing",
+                                "More Standing", "All Standing"};
   if (posture < 1 || posture > 5) return "";
   return Text(names[posture - 1]);
 }
@@ -95,8 +100,8 @@ void MusicTrainingResultItem::SetCompletion(int completion) {
   completionImg->SetFillAmount(static_cast<float>(completion) / 100.0f);
 }
 
-void MusicTrainingResultItem::SetMusicWorkoutContent(ScoreManager& score, double seconds, float calories, bool camp,
-                                                     bool showRank) {
+void MusicTrainingResultItem::SetMusicWorkoutContent(ScoreManager& score, double seconds,
+                                                     float calories, bool camp, bool showRank) {
   playerImage = PlayerPicture();
   rankGO->SetActive(showRank);
   totalScoreText->SetText(std::to_string(score.GetTotalScore()));
@@ -109,7 +114,8 @@ void MusicTrainingResultItem::SetMusicWorkoutContent(ScoreManager& score, double
   timeText->SetText(Util::SecondToStringWithFormat(seconds, "h:m:s"));
   kcalText->SetText(Kcal(calories));
   evaluateText->SetText(camp && !score.GetCampIsFinish()
-                            ? Text("Unfortunately, the training in this class is not up to standard. Please ride again")
+                            ? Text("Unfortunately, the training in this class is not up to "
+                                   "standard. Please ride again")
                             : GetMusicTrainingEvaluation(completion));
   rankText->SetText("--");
 }
@@ -132,9 +138,7 @@ void MusicTrainingResultItem::RequestRank(int classId) {
         rankText->SetText(r < 1 ? "--" : std::to_string(r));
         if (onRank) onRank(r);
       },
-      [alive](int64_t code) {
-        engine::Log::Warning("code : ", code);
-      });
+      [alive](int64_t code) { engine::Log::Warning("code : ", code); });
   if (!started) engine::Log::Warning("[Music] the class rank was not asked for");
 }
 
@@ -154,7 +158,9 @@ void MusicTrainingResultItem::SetMusicFreeRideContent(const MusicFreeRideInfo& i
 
 void MusicTrainingResultItem::SetData(const MusicTrainingRecord& r) {
   playerImage = PlayerPicture();
-  auto part = [&](size_t i) { return i < r.scores.size() ? std::to_string(r.scores[i]) : std::string("--"); };
+  auto part = [&](size_t i) {
+    return i < r.scores.size() ? std::to_string(r.scores[i]) : std::string("--");
+  };
   totalScoreText->SetText(std::to_string(r.totalScore));
   cadenceScoreText->SetText(part(0));
   powerScoreText->SetText(part(1));

@@ -42,9 +42,11 @@ class MusicTrainingResultItem : public engine::Component {
   static MusicTrainingResultItem* Create(engine::GameObject* parent);
 
   engine::ui::Text *totalScoreText = nullptr, *powerScoreText = nullptr, *heartScoreText = nullptr,
-                   *cadenceScoreText = nullptr, *cadenceHoldText = nullptr, *completionText = nullptr;
+                   *cadenceScoreText = nullptr, *cadenceHoldText = nullptr,
+                   *completionText = nullptr;
   engine::ui::Image* completionImg = nullptr;  // the ring, filled by completion / 100
-  engine::ui::Text *timeText = nullptr, *kcalText = nullptr, *rankText = nullptr, *evaluateText = nullptr;
+  engine::ui::Text *timeText = nullptr, *kcalText = nullptr, *rankText = nullptr,
+                   *evaluateText = nullptr;
   engine::GameObject* rankGO = nullptr;
   std::string playerImage;  // the rider picture by sex
   // The rank reply's rank, for the result data page (none: nothing more).
@@ -52,7 +54,8 @@ class MusicTrainingResultItem : public engine::Component {
 
   // The class just ridden (`seconds` of riding); `showRank` false hides the rank block (live
   // classes); a camp class that misses the camp rule gets the camp sentence.
-  void SetMusicWorkoutContent(ScoreManager& score, double seconds, float calories, bool camp, bool showRank);
+  void SetMusicWorkoutContent(ScoreManager& score, double seconds, float calories, bool camp,
+                              bool showRank);
   void SetMusicFreeRideContent(const MusicFreeRideInfo& info);
   void SetData(const MusicTrainingRecord& record);
   // Asks the server for the rider's rank in class `classId`; "--" until (and unless) it comes.

@@ -40,8 +40,9 @@ void MusicTrainingResultUI::Show(MatchType mode) {
     ScoreManager* score = ScoreManager::Current();
     if (score) {
       auto* row = MusicTrainingResultItem::Create(itemParent);
-      row->SetMusicWorkoutContent(*score, ridingSeconds ? ridingSeconds() : 0, calories ? calories() : 0,
-                                  camp && camp(), mode != MatchType::MusicTeam);
+      row->SetMusicWorkoutContent(*score, ridingSeconds ? ridingSeconds() : 0,
+                                  calories ? calories() : 0, camp && camp(),
+                                  mode != MatchType::MusicTeam);
       const int total = score->GetTotalScore();
       row->onRank = [this, total](int rank) {
         if (setResultInfo) setResultInfo(rank, total);

@@ -40,8 +40,16 @@ TEST_F(MusicResultTest, EvaluationAndPostureTexts) {
     int score;
     const char* starts;
   };
-  for (Case c : {Case{120, "Exerllent!"}, {100, "Exerllent!"}, {99, "Wonderful!"}, {90, "Wonderful!"}, {89, "Bravo!"},
-                 {80, "Bravo!"}, {79, "You have finished"}, {71, "You have finished"}, {70, "It’s so pity"}, {0, "It’s so pity"}})
+  for (Case c : {Case{120, "Exerllent!"},
+                 {100, "Exerllent!"},
+                 {99, "Wonderful!"},
+                 {90, "Wonderful!"},
+                 {89, "Bravo!"},
+                 {80, "Bravo!"},
+                 {79, "You have finished"},
+                 {71, "You have finished"},
+                 {70, "It’s so pity"},
+                 {0, "It’s so pity"}})
     EXPECT_EQ(GetMusicTrainingEvaluation(c.score).rfind(c.starts, 0), 0u) << c.score;
   EXPECT_EQ(GetPostureStepString(3), "Half seated and Half standing");
   EXPECT_EQ(GetPostureStepString(5), "All Standing");
@@ -129,7 +137,8 @@ TEST_F(MusicResultTest, ACampClassThatMissesTheRuleGetsTheCampSentence) {
   EXPECT_EQ(row->kcalText->text, "12.3");
   tm.skipedTraining = true;  // skipped forward: the camp rule fails
   row->SetMusicWorkoutContent(score, 60, 12.34f, true, true);
-  EXPECT_EQ(row->evaluateText->text, "Unfortunately, the training in this class is not up to standard. Please ride again");
+  EXPECT_EQ(row->evaluateText->text,
+            "Unfortunately, the training in this class is not up to standard. Please ride again");
   EXPECT_TRUE(row->rankGO->activeSelf());
   EXPECT_EQ(row->completionText->text, "60%");
 }

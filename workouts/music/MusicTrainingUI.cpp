@@ -22,7 +22,8 @@
 
 namespace quorin {
 
-MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager* driver, CountDownAnim* countDown) {
+MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager* driver,
+                                         CountDownAnim* countDown) {
   auto go = engine::GameObject::Create("MusicTrainingUI", parent);
   go->AddComponent<engine::ui::RectTransform>();
   auto* page = go->AddComponent<MusicTrainingUI>();
@@ -40,7 +41,9 @@ MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager
   };
   page->bottomObj->guideOpen = [page] { return page->guideOpen && page->guideOpen(); };
   page->bottomObj->videoPlaying = [page] { return page->videoPlaying && page->videoPlaying(); };
-  page->bottomObj->goalClassRunning = [page] { return page->goalClassRunning && page->goalClassRunning(); };
+  page->bottomObj->goalClassRunning = [page] {
+    return page->goalClassRunning && page->goalClassRunning();
+  };
   page->comboAnim = ComboAnim::Create(go.get());
   page->comboAnim->gameObject()->SetActive(false);
   auto pause = engine::GameObject::Create("GamePauseUI", go.get());
@@ -80,15 +83,18 @@ void MusicTrainingUI::InitGame() {
   bottomObj->InitGame();
   // A resumed class plays the track of the step it is in, not the first step's.
   const bool resumed = bottomObj->RidingTimeOfMode() > 0;
-  if (resumed) music.EnterMusicAt(tm->StepIndex());
-  else music.InitBackgroundMusic();
+  if (resumed)
+    music.EnterMusicAt(tm->StepIndex());
+  else
+    music.InitBackgroundMusic();
   InitCommon();
 }
 
 void MusicTrainingUI::InitGuide() {
   auto* hub = BLEBridge::manager;
   auto* gc = GameController::manager;
-  if (!hub || hub->connectMode() != ConnectMode::SpinningBike || !gc || gc->bEnterFirstRidingClass) return;
+  if (!hub || hub->connectMode() != ConnectMode::SpinningBike || !gc || gc->bEnterFirstRidingClass)
+    return;
   const std::string key = "hasShownNRGuide" + std::to_string(gc->userInfo.id);
   auto& store = engine::KeyValueStore::Get();
   if (store.GetString(key, "--") != "--") return;
@@ -120,7 +126,8 @@ void MusicTrainingUI::InitCommon() {
   }
   countDown->gameObject()->SetActive(true);
   countDown->ShowTargetCadence(step->targetCadence, step->posture, 4, [this] {
-    countDown->ShowCountDown(3, [this] { BeginClass(); }, "GO");
+    countDown->ShowCountDown(
+        3, [this] { BeginClass(); }, "GO");
   });
 }
 
@@ -137,7 +144,8 @@ void MusicTrainingUI::CheckCountDown() {
   const WorkoutStep& next = *steps[static_cast<size_t>(i) + 1];
   countDown->gameObject()->SetActive(true);
   countDown->ShowTargetCadence(next.targetCadence, next.posture, 2, [this] {
-    countDown->ShowCountDown(4, [this] { isInCountDown = false; }, "");
+    countDown->ShowCountDown(
+        4, [this] { isInCountDown = false; }, "");
   });
 }
 
@@ -148,8 +156,10 @@ void MusicTrainingUI::SetAutoPause() {
   const bool paused = score->GetPauseStatus();
   autoPauseGO->SetActive(cadence <= 0 && !paused);
   if (paused || (rideEnded && rideEnded()) || !musicSource) return;
-  if (cadence <= 0 && musicSource->isPlaying()) musicSource->Pause();
-  else if (cadence > 0 && !musicSource->isPlaying() && musicSource->clip) musicSource->UnPause();
+  if (cadence <= 0 && musicSource->isPlaying())
+    musicSource->Pause();
+  else if (cadence > 0 && !musicSource->isPlaying() && musicSource->clip)
+    musicSource->UnPause();
 }
 
 void MusicTrainingUI::PauseFunc() {
@@ -162,7 +172,8 @@ void MusicTrainingUI::CheckVolumeChange() {
   if (!music.currentMusicAudio) return;
   auto* gc = GameController::manager;
   const SystemSettingsInfo* s = gc && gc->settingsInfo ? &*gc->settingsInfo : nullptr;
-  const float b = s ? s->bgVolumeValue : 1, t = s ? s->tipVolumeValue : 1, v = s ? s->videoVoiceVolume : 0;
+  const float b = s ? s->bgVolumeValue : 1, t = s ? s->tipVolumeValue : 1,
+              v = s ? s->videoVoiceVolume : 0;
   StaticSoundMan* sound = StaticSoundMan::instance;
   const bool mute = sound && sound->needPauseMusic();
   const bool video = videoPlaying && videoPlaying();
@@ -170,8 +181,10 @@ void MusicTrainingUI::CheckVolumeChange() {
   MusicManager::Volumes vol = MusicManager::Balance(b, t, v, mute, video, tip);
   NativeAVPlayer::ClassMusic().SetVolume(vol.music);
   if (musicSource) musicSource->SetVolume(NativeAVPlayer::ClassMusic().volume);
-  if (sound) sound->SetTipSourceVolume(vol.tip);
-  else if (tipSource) tipSource->SetVolume(vol.tip);
+  if (sound)
+    sound->SetTipSourceVolume(vol.tip);
+  else if (tipSource)
+    tipSource->SetVolume(vol.tip);
   if (video) VideoManager::SetVideoVolume(vol.video);
 }
 
@@ -179,9 +192,12 @@ bool MusicTrainingUI::CountsTicks() const {
   ScoreManager* score = ScoreManager::Current();
   if (!score || !started_ || (guideOpen && guideOpen()) || (rideEnded && rideEnded())) return false;
   switch (Mode()) {
-    case MatchType::MusicWorkout: return !score->trainingFinished;
-    case MatchType::MusicFreeRide: return goalClassRunning && goalClassRunning();
-    default: return false;
+    case MatchType::MusicWorkout:
+      return !score->trainingFinished;
+    case MatchType::MusicFreeRide:
+      return goalClassRunning && goalClassRunning();
+    default:
+      return false;
   }
 }
 
@@ -192,14 +208,16 @@ void MusicTrainingUI::ScoreTick() {
   WorkoutStep* step = tm ? tm->CurStep() : nullptr;
   if (!step) return;
   const MBike& b = *driver->primaryBike;
-  ScoreManager::Current()->CalScore(b.Power(), static_cast<int>(step->targetCadence), static_cast<int>(b.Cadence()),
-                                    b.HeartRate());
+  ScoreManager::Current()->CalScore(b.Power(), static_cast<int>(step->targetCadence),
+                                    static_cast<int>(b.Cadence()), b.HeartRate());
 }
 
 void MusicTrainingUI::RowingTick() {
   ScoreManager* score = ScoreManager::Current();
   TrainingMan* tm = TrainingMan::Instance();
-  if (!score || !driver || !driver->primaryBike || !tm || score->trainingFinished || (rideEnded && rideEnded())) return;
+  if (!score || !driver || !driver->primaryBike || !tm || score->trainingFinished ||
+      (rideEnded && rideEnded()))
+    return;
   WorkoutStep* step = tm->CurStep();
   const MBike& b = *driver->primaryBike;
   const float rate = b.strokeRate();
@@ -208,7 +226,9 @@ void MusicTrainingUI::RowingTick() {
   lastStrokeCount_ = b.strokeCount;
   lastStrokeRate_ = rate;
   if (!step || static_cast<float>(step->endTime) - ridingTime <= 5) return;
-  if (stroke || stopped) score->CalScore(b.Power(), static_cast<int>(step->targetCadence), static_cast<int>(rate), b.HeartRate());
+  if (stroke || stopped)
+    score->CalScore(b.Power(), static_cast<int>(step->targetCadence), static_cast<int>(rate),
+                    b.HeartRate());
 }
 
 void MusicTrainingUI::Update() {
@@ -253,7 +273,8 @@ void MusicTrainingUI::StopMusic() {
 
 void MusicTrainingUI::OnDestroy() {
   StopMusic();
-  if (StaticSoundMan::instance && StaticSoundMan::instance->tipSource == tipSource) StaticSoundMan::instance->tipSource = nullptr;
+  if (StaticSoundMan::instance && StaticSoundMan::instance->tipSource == tipSource)
+    StaticSoundMan::instance->tipSource = nullptr;
   if (TrainingMan* tm = TrainingMan::Instance()) tm->EmptyData();
 }
 

@@ -31,7 +31,8 @@ class ScoreManager;
 
 class MusicTrainingUI : public engine::Component {
  public:
-  static MusicTrainingUI* Create(engine::GameObject* parent, BikeManager* driver, CountDownAnim* countDown);
+  static MusicTrainingUI* Create(engine::GameObject* parent, BikeManager* driver,
+                                 CountDownAnim* countDown);
 
   MusicBottomData* bottomObj = nullptr;
   ComboAnim* comboAnim = nullptr;
@@ -51,16 +52,16 @@ class MusicTrainingUI : public engine::Component {
   std::vector<std::string> tipsPlayed;
 
   // Links the app gives.
-  std::function<void()> onStarted;          // the class runs ("GO", or at once when resumed)
-  std::function<bool()> sceneReady;         // the ride is handed over (none: the driver's init)
-  std::function<bool()> rideFinished;       // the class was ridden to its end (finish check)
-  std::function<bool()> rideEnded;          // the ride has ended
-  std::function<bool()> guideOpen;          // the new-rider guide page is open
-  std::function<void()> showRiderGuide;     // shows the new-rider guide page
-  std::function<bool()> videoPlaying;       // the in-ride class video plays
-  std::function<bool()> goalClassRunning;   // mode 8: a goal class runs
-  std::function<void()> quitRide;           // the pause page's stop
-  std::function<void()> beforeStart;        // run once the ride is handed over, before the class starts
+  std::function<void()> onStarted;         // the class runs ("GO", or at once when resumed)
+  std::function<bool()> sceneReady;        // the ride is handed over (none: the driver's init)
+  std::function<bool()> rideFinished;      // the class was ridden to its end (finish check)
+  std::function<bool()> rideEnded;         // the ride has ended
+  std::function<bool()> guideOpen;         // the new-rider guide page is open
+  std::function<void()> showRiderGuide;    // shows the new-rider guide page
+  std::function<bool()> videoPlaying;      // the in-ride class video plays
+  std::function<bool()> goalClassRunning;  // mode 8: a goal class runs
+  std::function<void()> quitRide;          // the pause page's stop
+  std::function<void()> beforeStart;  // run once the ride is handed over, before the class starts
 
   bool started() const { return started_; }
   // Music, step, tips and countdown for a class starting (or resumed) now.

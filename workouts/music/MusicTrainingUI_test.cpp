@@ -48,7 +48,8 @@ class MusicTrainingPageTest : public testing::DataDirTest {
     // A 10 s track (383 frames of 1152 samples at 44.1 kHz) in the music folder.
     std::filesystem::create_directories(MusicDownloadManager::MusicFolder());
     {
-      std::ofstream out(std::filesystem::path(MusicDownloadManager::MusicFolder()) / "track.mp3", std::ios::binary);
+      std::ofstream out(std::filesystem::path(MusicDownloadManager::MusicFolder()) / "track.mp3",
+                        std::ios::binary);
       for (int i = 0; i < 383; ++i) {
         std::string frame(417, '\0');
         frame[0] = '\xFF', frame[1] = '\xFB', frame[2] = '\x90';
@@ -134,7 +135,9 @@ TEST_F(MusicTrainingPageTest, NotPedallingPausesTheMusicAndWarnsOfTheInterruptio
   EXPECT_TRUE(page->autoPauseGO->activeSelf());
   EXPECT_FALSE(ScoreManager::Current()->GetPauseStatus());  // scoring counts the stop
   engine::MainLoop::Get().RunFor(30);
-  EXPECT_EQ(Tip(), "Your riding process is interrupted.Please go on to make sure the training continuity.");
+  EXPECT_EQ(
+      Tip(),
+      "Your riding process is interrupted.Please go on to make sure the training continuity.");
   EXPECT_GT(ScoreManager::Current()->cadenceMan.stopCount, 25);
   devices.cadence = 80;
   engine::MainLoop::Get().RunFor(1);
@@ -172,7 +175,7 @@ TEST_F(MusicTrainingPageTest, APlayingTipLowersTheMusicOnTheClassPlayer) {
   EXPECT_NEAR(NativeAVPlayer::ClassMusic().volume, 0.05f, 1e-5);
   EXPECT_NEAR(page->musicSource->volume(), 0.05f, 1e-5);
   EXPECT_FLOAT_EQ(page->tipSource->volume(), 1.0f);  // 1.12 held to 1
-  engine::MainLoop::Get().RunFor(4);  // the tip has ended
+  engine::MainLoop::Get().RunFor(4);                 // the tip has ended
   EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.5f);
   EXPECT_NEAR(page->tipSource->volume(), 0.8f, 1e-5);
 }

@@ -82,20 +82,24 @@ int CadenceManager::GetTotalScore(int duration) {
   }
   if (stopCount > 0) CloseStop();
   const int continuity = ContinuityScore(duration);
-  engine::Log::Info("[Score] correct ", correctScore, " stable ", stableScore, " maxStop ", maxStopCount,
-                    " stopMinutes ", stopMinuteCount);
+  engine::Log::Info("[Score] correct ", correctScore, " stable ", stableScore, " maxStop ",
+                    maxStopCount, " stopMinutes ", stopMinuteCount);
   return correctScore + stableScore + continuity;
 }
 
-int CadenceManager::ContinuityCompletion() const { return Completion(stopTotalCount, continuityComp); }
-int CadenceManager::CorrectnessCompletion() const { return Completion(cadenceErrorCount, correctComp); }
+int CadenceManager::ContinuityCompletion() const {
+  return Completion(stopTotalCount, continuityComp);
+}
+int CadenceManager::CorrectnessCompletion() const {
+  return Completion(cadenceErrorCount, correctComp);
+}
 
 int RowCadenceManager::StrokeBonus(int n) {
   if (n <= 0) return 0;
   if (n < 10) return 1;
   if (n < 20) return 2;
   if (n < 40) return 3;
-  if (n < 100) return 4 + (n - 40) / 20;   // 40-59: 4 … 80-99: 6
+  if (n < 100) return 4 + (n - 40) / 20;  // 40-59: 4 … 80-99: 6
   if (n < 150) return 7;
   if (n < 200) return 8;
   if (n < 1000) return 9 + (n - 200) / 100;  // 200-299: 9 … 900-999: 16
@@ -147,8 +151,9 @@ void ScoreManager::Install() {
 }
 
 std::unique_ptr<ScoreManager> ScoreManager::ForClass(const MusicWorkout& cls, MatchType mode) {
-  std::unique_ptr<ScoreManager> s =
-      mode == MatchType::RowMusicWorkout ? std::make_unique<RowScoreManager>() : std::make_unique<ScoreManager>();
+  std::unique_ptr<ScoreManager> s = mode == MatchType::RowMusicWorkout
+                                        ? std::make_unique<RowScoreManager>()
+                                        : std::make_unique<ScoreManager>();
   s->Config(cls);
   return s;
 }
@@ -165,8 +170,10 @@ void ScoreManager::CalScore(float power, int targetCadence, int cadence, float h
   if (cadence >= 1 && heartRate > 0) ++heartRateTime;
   // A class without a length has nothing to share its power and heart points over.
   if (totalTime <= 0) return;
-  powerScore = static_cast<int>(static_cast<float>(powerTime * totalScore) * 0.1f / static_cast<float>(totalTime));
-  heartScore = static_cast<int>(static_cast<float>(heartRateTime * totalScore) * 0.15f / static_cast<float>(totalTime));
+  powerScore = static_cast<int>(static_cast<float>(powerTime * totalScore) * 0.1f /
+                                static_cast<float>(totalTime));
+  heartScore = static_cast<int>(static_cast<float>(heartRateTime * totalScore) * 0.15f /
+                                static_cast<float>(totalTime));
 }
 
 int ScoreManager::GetTotalScore() {
@@ -201,7 +208,9 @@ bool ScoreManager::GetCampIsFinish() const {
 
 void RowScoreManager::CalScore(float, int targetCadence, int cadence, float) {
   engine::Log::Warning("[Score] override方法");
-  MessageHub* h = hub ? hub : GameController::manager ? &GameController::manager->tinyMsgHub : nullptr;
+  MessageHub* h = hub                       ? hub
+                  : GameController::manager ? &GameController::manager->tinyMsgHub
+                                            : nullptr;
   rowCadenceMan.CalScore(targetCadence, cadence, h);
 }
 

@@ -125,7 +125,9 @@ class ScoreManager {
   virtual int GetStableCount() const { return cadenceMan.StableCount(); }
   virtual int GetMaxStableCount() const { return cadenceMan.MaxStableCount(); }
   // The running cadence score shown in the ride.
-  virtual int GetCurrentCadenceScore() const { return cadenceMan.correctScore + cadenceMan.stableScore; }
+  virtual int GetCurrentCadenceScore() const {
+    return cadenceMan.correctScore + cadenceMan.stableScore;
+  }
   virtual int GetCadenceScore() { return cadenceMan.GetTotalScore(totalTime); }
   // Finish points + continuity + correctness completion (0..100).
   virtual int GetCompletion() const;

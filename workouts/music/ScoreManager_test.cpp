@@ -30,9 +30,16 @@ TEST_F(ScoreManagerTest, EachTickIsGradedByItsDistanceFromTheTarget) {
     int cadence, points;
     bool streakGoesOn, error;
   };
-  for (Case c : {Case{80, 5, true, false}, {81, 5, true, false}, {78, 4, true, false}, {77, 3, false, false},
-                 {84, 2, false, false}, {75, 1, false, false}, {70, 0, false, false}, {90, 0, false, false},
-                 {69, 0, false, true}, {0, 0, false, true}}) {
+  for (Case c : {Case{80, 5, true, false},
+                 {81, 5, true, false},
+                 {78, 4, true, false},
+                 {77, 3, false, false},
+                 {84, 2, false, false},
+                 {75, 1, false, false},
+                 {70, 0, false, false},
+                 {90, 0, false, false},
+                 {69, 0, false, true},
+                 {0, 0, false, true}}) {
     CadenceManager m;
     for (int i = 0; i < 3; ++i) m.CalScore(80, 80);  // a running streak of 3, 15 points
     m.CalScore(80, c.cadence);
@@ -52,7 +59,8 @@ TEST_F(ScoreManagerTest, AStreakIsPaidAtTheRateOfItsLengthBand) {
   struct Case {
     int length, bonus;
   };
-  for (Case c : {Case{4, 0}, {5, 50}, {10, 100}, {11, 220}, {30, 600}, {31, 930}, {60, 1800}, {61, 3050}}) {
+  for (Case c :
+       {Case{4, 0}, {5, 50}, {10, 100}, {11, 220}, {30, 600}, {31, 930}, {60, 1800}, {61, 3050}}) {
     CadenceManager m;
     for (int i = 0; i < c.length; ++i) m.CalScore(80, 80);
     m.CalScore(80, 60);  // ends it
@@ -70,7 +78,7 @@ TEST_F(ScoreManagerTest, StopsCountStoppedMinutesAndLongStopsLoseTheContinuity) 
   stopFor(exact, 300);
   EXPECT_EQ(exact.stopMinuteCount, 0);
   EXPECT_EQ(exact.continuityComp, 30);
-  EXPECT_EQ(exact.ContinuityScore(2700), 0);  // the longest stop reached 300
+  EXPECT_EQ(exact.ContinuityScore(2700), 0);   // the longest stop reached 300
   EXPECT_EQ(exact.ContinuityCompletion(), 0);  // 300 stop ticks: 30 - 10 x 3
 
   CadenceManager longer;
@@ -112,8 +120,8 @@ TEST_F(ScoreManagerTest, PausedTicksEndTheStreakAndCountAsStopsAndErrors) {
   s.SetPauseStatus(true);
   EXPECT_TRUE(s.GetPauseStatus());
   s.CalScore(200, 80, 80, 120);
-  EXPECT_EQ(s.cadenceMan.correctScore, 25);   // no points while paused
-  EXPECT_EQ(s.cadenceMan.stableScore, 50);    // the streak of 5 was banked
+  EXPECT_EQ(s.cadenceMan.correctScore, 25);  // no points while paused
+  EXPECT_EQ(s.cadenceMan.stableScore, 50);   // the streak of 5 was banked
   EXPECT_EQ(s.cadenceMan.stopTotalCount, 1);
   EXPECT_EQ(s.cadenceMan.cadenceErrorCount, 1);
   EXPECT_EQ(s.cadenceMan.stopCount, 0);
@@ -125,9 +133,9 @@ TEST_F(ScoreManagerTest, AWholeClassRiddenOnTargetScoresAndCompletesInFull) {
   ScoreManager s;
   s.Config(Class(100));
   for (int i = 0; i < 100; ++i) s.CalScore(200, 80, 80, 120);
-  EXPECT_EQ(s.GetCurrentCadenceScore(), 500);   // the streak is still running
-  EXPECT_EQ(s.powerScore, 100);                 // 100 x 1000 x 0.1 / 100
-  EXPECT_EQ(s.heartScore, 150);                 // 100 x 1000 x 0.15 / 100
+  EXPECT_EQ(s.GetCurrentCadenceScore(), 500);  // the streak is still running
+  EXPECT_EQ(s.powerScore, 100);                // 100 x 1000 x 0.1 / 100
+  EXPECT_EQ(s.heartScore, 150);                // 100 x 1000 x 0.15 / 100
   s.trainingFinished = true;
   // 500 points + the streak of 100 at 50 each + the continuity score of 100.
   EXPECT_EQ(s.GetCadenceScore(), 5600);
@@ -184,13 +192,28 @@ TEST_F(ScoreManagerTest, RowingGradesStrokesWithAStreakBonusAndHintsTheRower) {
   struct Bonus {
     int n, bonus;
   };
-  for (Bonus b : {Bonus{0, 0}, {1, 1}, {9, 1}, {10, 2}, {39, 3}, {40, 4}, {79, 5}, {99, 6}, {100, 7}, {199, 8},
-                  {200, 9}, {399, 10}, {999, 16}, {1000, 17}, {5000, 17}})
+  for (Bonus b : {Bonus{0, 0},
+                  {1, 1},
+                  {9, 1},
+                  {10, 2},
+                  {39, 3},
+                  {40, 4},
+                  {79, 5},
+                  {99, 6},
+                  {100, 7},
+                  {199, 8},
+                  {200, 9},
+                  {399, 10},
+                  {999, 16},
+                  {1000, 17},
+                  {5000, 17}})
     EXPECT_EQ(RowCadenceManager::StrokeBonus(b.n), b.bonus) << b.n;
 
   MessageHub hub;
   std::vector<std::pair<int, int>> hints;
-  hub.Subscribe<UpdateRowerAlertMessage>([&](const UpdateRowerAlertMessage& m) { hints.push_back({m.current, m.target}); });
+  hub.Subscribe<UpdateRowerAlertMessage>([&](const UpdateRowerAlertMessage& m) {
+    hints.push_back({m.current, m.target});
+  });
   auto s = ScoreManager::ForClass(Class(600), MatchType::RowMusicWorkout);
   ASSERT_TRUE(s->IsRower());
   static_cast<RowScoreManager&>(*s).hub = &hub;
