@@ -75,6 +75,7 @@ bool LocalServices::Start(std::string* error) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   // The rider's own link presents the token the account server issued at sign-in.
