@@ -100,17 +100,6 @@ json GoalClass(int id, const std::string& base, const std::map<std::string, std:
           {"files", list}, {"steps", steps}};
 }
 
-json Rank(uint32_t self) {
-  auto row = [](int64_t uid, const char* name, int score) {
-    return json{{"uid", uid},         {"username", name},
-                {"avatar", ""},       {"score", score},
-                {"cadence_hits", 60}, {"scores", json::array({score - 300, 200, 100})}};
-  };
-  return {{"ranks", json::array({row(9001, "Ana", 99999), row(9002, "Ben", 88888),
-                                 row(self, "Rider", 1000)})},
-          {"rank", row(self, "Rider", 1000)}};
-}
-
 }  // namespace
 
 std::string LocalMusicFixture::Mp3(double seconds) {
@@ -131,8 +120,7 @@ std::string LocalMusicFixture::Mp3(double seconds) {
 }
 
 void RouteLocalMusic(testing::LocalHttpServer& http,
-                     std::function<bool(const std::string& token)> tokenValid,
-                     std::function<uint32_t()> riderId) {
+                     std::function<bool(const std::string& token)> tokenValid) {
   // The files are made on the first request that needs them (the server's threads share them).
   struct Files {
     std::once_flag once;
@@ -169,9 +157,7 @@ void RouteLocalMusic(testing::LocalHttpServer& http,
                        detail));
   http.RoutePrefix("GET", steps,
                    guarded(
-                       [base, files, riderId](const std::string& id) {
-                         if (id == std::to_string(F::kWorkoutId) + "/rank")
-                           return Envelope(Rank(riderId ? riderId() : 0));
+                       [base, files](const std::string& id) {
                          if (id == std::to_string(F::kWorkoutId))
                            return Envelope(Class(base, files->Get()));
                          for (int goal : {F::kGoalDeadId, F::kGoalLiveId})

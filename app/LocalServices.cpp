@@ -77,7 +77,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
-  RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
