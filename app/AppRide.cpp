@@ -364,6 +364,7 @@ void CheckUnfinishedRide() {
   check.hooks.connectMode = [] { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; };
   // A free ride goes on where it stopped: the same map, the room entered again.
   check.hooks.resume = [](const RideManifest& m) {
+    if (m.matchType == MatchType::Match) return ResumeEventRide(m);
     if (resumeModeRide && resumeModeRide(m)) return true;
     if (m.matchType != MatchType::FreeRide && m.matchType != MatchType::Relax) return false;
     auto* gc = GameController::manager;
