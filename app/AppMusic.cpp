@@ -1,17 +1,31 @@
 #include "app/AppMusic.h"
 
 #include "app/AppRide.h"
-#include "ride/driver/BikeManager.h"
-
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "net/api/ContentApi.h"
+#include "net/session/NetworkController.h"
+#include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultUI.h"
+#include "results/finish/ResultUIAnim.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
 #include "workouts/launch/JoinEventManager.h"
 #include "workouts/model/TrainingMan.h"
+#include "workouts/music/MusicBottomData.h"
 #include "workouts/music/MusicDownloadManager.h"
 #include "workouts/music/MusicDownloadingUI.h"
-#include "workouts/music/MusicRideLink.h"
+#include "workouts/music/MusicFreeRideManager.h"
+#include "workouts/music/MusicFreeRideUI.h"
+#include "workouts/music/MusicTrainingResultUI.h"
+#include "workouts/music/MusicTrainingUI.h"
+#include "workouts/music/ScoreManager.h"
 
 namespace quorin::app {
 namespace {
@@ -25,25 +39,14 @@ MatchType ClassMode() {
 MusicWorkoutPtr Held(const MusicWorkoutInfo& info) {
   TrainingMan* tm = TrainingMan::Instance();
   if (tm) {
-    if (auto it = tm->musicWorkoutDict.find(info.id); it != tm->musicWorkoutDict.end()) return it->second;
+    if (auto it = tm->musicWorkoutDict.find(info.id); it != tm->musicWorkoutDict.end())
+      return it->second;
   }
   auto w = std::make_shared<MusicWorkout>();
   w->id = info.id;
   w->name = info.name;
   w->cid = info.cid;
   return w;
-}
-
-// A class ridden on its own roads: the driver follows their directions (the entry set the roads).
-void OnRideBuilt(RideComposition& ride) {
-  TrainingMan* tm = TrainingMan::Instance();
-  auto* gc = GameController::manager;
-  if (!tm || !gc || !ride.driver || !tm->selectedMusicWorkout) return;
-  const MatchType mode = gc->CurMatchType();
-  if (mode != MatchType::MusicWorkout && mode != MatchType::RowMusicWorkout) return;
-  if (!tm->selectedMusicWorkout->lines.empty()) ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
-  // The class's steps and music follow the ride's riding time.
-  ride.gameObject()->AddComponent<MusicRideLink>()->driver = ride.driver;
 }
 
 // The download page on the root's canvas, made on the first class entry and bound to the
@@ -58,19 +61,222 @@ void EnsureDownloadPage() {
   gc->musicLoadingUI = page->gameObject();
 }
 
+// The class page of the ride, while a class ride is up.
+MusicTrainingUI* ClassPage() {
+  RideComposition* ride = RideComposition::current;
+  if (!ride) return nullptr;
+  engine::GameObject* go = ride->gameObject()->Find("MusicTrainingUI");
+  return go ? go->GetComponent<MusicTrainingUI>() : nullptr;
+}
+
+bool GoalClassRunning() {
+  auto* m = MusicFreeRideManager::Instance();
+  return m && m->DuringMusicFreeRide();
+}
+
+// What a finished class writes into its record: the class, its scores, completions, the
+// rider's spinning ability and the longest streak.
+void AddClassMembers(RidingRecord::Inputs& in) {
+  TrainingMan* tm = TrainingMan::Instance();
+  ScoreManager* score = ScoreManager::Current();
+  const MatchType t = in.matchType;
+  if (!tm || !tm->selectedMusicWorkout || !score ||
+      (t != MatchType::MusicWorkout && t != MatchType::MusicTeam &&
+       t != MatchType::RowMusicWorkout))
+    return;
+  auto all = score->GetAllCompletion();
+  in.musicMembers["mwid"] = tm->selectedMusicWorkout->id;
+  in.musicMembers["scores"] = {score->GetCadenceScore(), score->powerScore, score->heartScore};
+  in.musicMembers["complete_scores"] = {all[0], all[1], all[2]};
+  in.musicMembers["ability"] =
+      GameController::manager ? GameController::manager->userInfo.spinAbility : 0;
+  in.musicMembers["cadence_hits"] = score->GetMaxStableCount();
+}
+
+// The class modes' pages on the ride: the class page (modes 7 and 13, and the goal classes
+// of a music free ride), the free-ride page of mode 8, the scoring tick, the record's class
+// members and the result section.
+void OnRideBuilt(RideComposition& ride) {
+  TrainingMan* tm = TrainingMan::Instance();
+  auto* gc = GameController::manager;
+  if (!tm || !gc || !ride.driver) return;
+  const MatchType mode = gc->CurMatchType();
+  const bool classMode = mode == MatchType::MusicWorkout || mode == MatchType::RowMusicWorkout;
+  if (!classMode && mode != MatchType::MusicFreeRide) return;
+  if (classMode && !tm->selectedMusicWorkout) return;
+  if (classMode && !tm->selectedMusicWorkout->lines.empty())
+    ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
+  RideComposition* r = &ride;
+  // A class counts its rider in with its own card and count; a free ride starts as the others.
+  CountDownAnim* count = ride.countDown;
+  if (classMode) ride.countDown = nullptr;
+  auto* page = MusicTrainingUI::Create(ride.gameObject(), ride.driver, count);
+  page->onStarted = [r] { r->countDownDone = true; };
+  page->sceneReady = [r] {
+    auto* root = GameController::manager;
+    return root && root->sceneLoaded && r->driver && r->driver->finishInit;
+  };
+  page->rideFinished = [r] { return r->uploads.man.trainingFinished; };
+  page->rideEnded = [r] { return r->uploads.man.activityFinish; };
+  page->goalClassRunning = [] { return GoalClassRunning(); };
+  page->quitRide = [] { Util::StartToQuitGame(); };
+  page->bottomObj->storeManifest = [r] { r->record.man.StoreManiFest(); };
+  ride.driver->hooks.scoreTick = [page] { page->ScoreTick(); };
+  // A resumed class goes on at the riding time its record stream brought back.
+  page->beforeStart = [r] {
+    MBike* me = r->driver ? r->driver->primaryBike : nullptr;
+    const auto& times = r->driver ? r->driver->statsData.coachTimelst
+                                  : decltype(r->driver->statsData.coachTimelst){};
+    if (!me || r->record.restored.outcome != RestoredRide::Outcome::Restored || times.empty())
+      return;
+    const float t = static_cast<float>(times.back());
+    me->SetCadenceRidingTime(t);
+    me->SetPowerRidingTime(t);
+    engine::Log::Info("[Music] the class resumes at ", t, " s");
+  };
+  ride.driver->musicScore = [] {
+    return ScoreManager::Current() ? ScoreManager::Current()->GetCurrentCadenceScore() : 0;
+  };
+  ride.driver->stableCountSource = [] {
+    return ScoreManager::Current() ? ScoreManager::Current()->GetStableCount() : 0;
+  };
+  ride.driver->hooks.hasEnteredMusicFreeRide = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    return m && m->hasEnteredMusicFreeRide;
+  };
+  // The class ends at its length on the class clock.
+  auto goals = std::move(ride.uploads.finishGoals);
+  ride.uploads.finishGoals = [goals](RecordUploadMan::FinishInputs& in) {
+    if (goals) goals(in);
+    TrainingMan* t = TrainingMan::Instance();
+    if (t && t->selectedMusicWorkout)
+      in.musicWorkoutDuration = static_cast<float>(t->selectedMusicWorkout->duration);
+    if (t) in.skipedTime = t->skipedTime;
+    auto* m = MusicFreeRideManager::Instance();
+    in.musicFreeRidePartBegun = m && m->hasEnteredMusicFreeRide;
+  };
+  auto prior = ride.uploads.man.summaryInputs;
+  ride.uploads.man.summaryInputs = [prior, r] {
+    RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};
+    // The finish check that ended the class may have run this frame.
+    if (ScoreManager* s = ScoreManager::Current(); s && r->uploads.man.trainingFinished)
+      s->trainingFinished = true;
+    AddClassMembers(in);
+    return in;
+  };
+  if (ride.display) {
+    ride.display->duringMusicFreeRide = [] { return GoalClassRunning(); };
+    ride.display->musicFreeRideEntered = [] {
+      auto* m = MusicFreeRideManager::Instance();
+      return m && m->hasEnteredMusicFreeRide;
+    };
+    ride.display->closeMusic = [page] { page->StopMusic(); };
+  }
+  if (mode != MatchType::MusicFreeRide) return;
+  if (auto* m = MusicFreeRideManager::Instance()) m->Reset();
+  auto* free = MusicFreeRideUI::Create(ride.gameObject(), ride.driver, page);
+  free->joinClass = [](int id, std::function<void()> fetched, std::function<void()> downloaded) {
+    JoinEventManager* launcher = JoinEventManager::Instance();
+    if (!launcher) return;
+    EnsureDownloadPage();
+    auto w = std::make_shared<MusicWorkout>();
+    w->id = id;
+    // The goal class runs inside the free ride: the ride stays in its mode.
+    launcher->JoinMusicWorkout(w, std::move(fetched), std::move(downloaded),
+                               MatchType::MusicFreeRide);
+  };
+  free->closeMusic = [page] { page->StopMusic(); };
+  free->clearRideRecord = [r] {
+    QuorinSTManager::ClearManiFile();
+    QuorinSTManager::ClearSTFile(r->record.man.FullName());
+  };
+  free->hideDownloadPage = [] {
+    if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
+  };
+  free->serverNowMs = [r] { return r->driver ? r->driver->ServerNow() : 0; };
+  free->earlierRacingTime = [r] {
+    return r->driver ? static_cast<double>(r->driver->statsData.ctx.lastRacingTime) : 0.0;
+  };
+}
+
+// The music section of the finish page: the class's row (with its rank) or the goal classes'.
+void ShowResultSection(MatchType t, engine::GameObject* panel) {
+  if (t != MatchType::MusicWorkout && t != MatchType::MusicTeam && t != MatchType::MusicFreeRide)
+    return;
+  engine::GameObject* go = panel->Find("MusicTrainingResultUI");
+  auto* section =
+      go ? go->GetComponent<MusicTrainingResultUI>() : MusicTrainingResultUI::Create(panel);
+  auto* finish = panel->parent() ? panel->parent()->GetComponent<GameResultUI>() : nullptr;
+  section->ridingSeconds = [] {
+    RideComposition* ride = RideComposition::current;
+    return ride && ride->display ? static_cast<double>(ride->display->totalRidingTime) : 0.0;
+  };
+  section->calories = [] {
+    return BikeManager::manager ? BikeManager::manager->statsData.calorie : 0.0f;
+  };
+  section->camp = [] { return GameController::manager && GameController::manager->isCamp; };
+  section->setPagerRows = [finish](const std::vector<engine::GameObject*>& rows) {
+    if (!finish || !finish->resultUIAnim) return;
+    finish->resultUIAnim->itemObjs = rows;
+    finish->resultUIAnim->SetData();
+  };
+  section->setResultInfo = [finish](int rank, int total) {
+    if (finish && finish->resultDataUI) finish->resultDataUI->SetResultInfo(rank, total);
+  };
+  section->Show(t);
+}
+
 }  // namespace
 
 void InstallMusic() {
   MusicDownloadManager::Install();
-  static bool rideJoined = false;
-  if (!rideJoined || !RideComposition::onBuilt) {
-    rideJoined = true;
-    auto prior = RideComposition::onBuilt;
-    RideComposition::onBuilt = [prior](RideComposition& ride) {
-      if (prior) prior(ride);
-      OnRideBuilt(ride);
-    };
-  }
+  ScoreManager::Install();
+  MusicFreeRideManager::Install();
+  // Joined on every install: a composition rebuilt since keeps one join, the newest (an
+  // older join still in the chain passes the ride on without joining it again).
+  static int joinGeneration = 0;
+  const int generation = ++joinGeneration;
+  auto priorBuilt = RideComposition::onBuilt;
+  RideComposition::onBuilt = [priorBuilt, generation](RideComposition& ride) {
+    if (priorBuilt) priorBuilt(ride);
+    if (generation == joinGeneration) OnRideBuilt(ride);
+  };
+  // Every class entry scores from zero with a manager made for the class.
+  JoinEventManager::configureScoring = [](const MusicWorkoutPtr& w, MatchType mode) {
+    if (w) ScoreManager::Replace(ScoreManager::ForClass(*w, mode));
+  };
+  auto priorPanel = GameResultUI::hooks.showModePanel;
+  GameResultUI::hooks.showModePanel = [priorPanel, generation](MatchType t,
+                                                               engine::GameObject* panel) {
+    if (priorPanel) priorPanel(t, panel);
+    if (generation == joinGeneration) ShowResultSection(t, panel);
+  };
+  GameResultUI::hooks.musicFreeRideResults = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    return m && !m->infoList.empty();
+  };
+  auto& quit = Util::QuitHooks();
+  quit.resumeScoring = [] {
+    if (ScoreManager* s = ScoreManager::Current()) s->SetPauseStatus(false);
+  };
+  quit.classFinished = [] {
+    return ScoreManager::Current() && ScoreManager::Current()->trainingFinished;
+  };
+  quit.musicPartEntered = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    return m && m->hasEnteredMusicFreeRide;
+  };
+  quit.duringMusicPart = [] { return GoalClassRunning(); };
+  quit.buildMusicFreeRideResult = [] {
+    auto* m = MusicFreeRideManager::Instance();
+    auto* bm = BikeManager::manager;
+    if (!m || !bm) return;
+    const float seconds = static_cast<float>(bm->ServerNow() - bm->startRidingTime) / 1000.0f;
+    m->GenerateResultInfo(seconds, bm->statsData.GetMusicTrainingCalorie());
+  };
+  quit.stopMusic = [] {
+    if (auto* page = ClassPage()) page->StopMusic();
+  };
   GameController::joinMusicWorkout = [](const MusicWorkoutInfo& info, std::function<void()> done) {
     JoinEventManager* launcher = JoinEventManager::Instance();
     if (!launcher) {
@@ -80,7 +286,8 @@ void InstallMusic() {
     EnsureDownloadPage();
     launcher->JoinMusicWorkout(Held(info), {}, std::move(done), ClassMode());
   };
-  GameController::enterMusicWorkout = [](const MusicWorkoutInfo& info, std::function<void()> after) {
+  GameController::enterMusicWorkout = [](const MusicWorkoutInfo& info,
+                                         std::function<void()> after) {
     JoinEventManager* launcher = JoinEventManager::Instance();
     TrainingMan* tm = TrainingMan::Instance();
     auto it = tm ? tm->musicWorkoutDict.find(info.id) : decltype(tm->musicWorkoutDict.end()){};
@@ -90,19 +297,53 @@ void InstallMusic() {
       return;
     }
     auto* gc = GameController::manager;
-    MatchType mode = gc && gc->CurMatchType() == MatchType::MusicFreeRide ? MatchType::MusicFreeRide : ClassMode();
+    MatchType mode = gc && gc->CurMatchType() == MatchType::MusicFreeRide ? MatchType::MusicFreeRide
+                                                                          : ClassMode();
     // The download page goes once the entry is answered.
     launcher->EnterMusicWorkout(
         it->second, 0,
         [after] {
-          if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
-          else if (auto* root = GameController::manager; root && root->musicLoadingUI) root->musicLoadingUI->SetActive(false);
+          if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus)
+            m->setPageStatus(false);
+          else if (auto* root = GameController::manager; root && root->musicLoadingUI)
+            root->musicLoadingUI->SetActive(false);
           if (after) after();
         },
         {}, mode);
   };
+  // A killed class ride goes back into its class: the steps fetched, the music checked (a
+  // downloaded class fetches nothing), the room entered as a recovery.
+  resumeModeRide = [](const RideManifest& m) {
+    if (m.matchType != MatchType::MusicWorkout || !m.workoutInfo.is_object()) return false;
+    JoinEventManager* launcher = JoinEventManager::Instance();
+    if (!launcher) return false;
+    MusicWorkoutInfo info{m.workoutInfo.value("name", ""), m.workoutInfo.value("id", 0),
+                          m.workoutInfo.value("cid", 0)};
+    if (info.id <= 0) return false;
+    EnsureDownloadPage();
+    auto w = Held(info);
+    launcher->JoinMusicWorkout(
+        w, {},
+        [info] {
+          JoinEventManager* l = JoinEventManager::Instance();
+          TrainingMan* tm = TrainingMan::Instance();
+          auto it =
+              tm ? tm->musicWorkoutDict.find(info.id) : decltype(tm->musicWorkoutDict.end()){};
+          if (!l || !tm || it == tm->musicWorkoutDict.end()) return;
+          l->EnterMusicWorkout(
+              it->second, 1,
+              [] {
+                if (auto* d = MusicDownloadManager::Instance(); d && d->setPageStatus)
+                  d->setPageStatus(false);
+              },
+              {}, MatchType::MusicWorkout);
+        },
+        MatchType::MusicWorkout);
+    return true;
+  };
   // A class the API fetched (its reply kept by the session) downloads through the launcher.
-  ContentApi::contentHooks.startToDownload = [](const api::WorkoutRecord& record, Util::NoneParamFunction done) {
+  ContentApi::contentHooks.startToDownload = [](const api::WorkoutRecord& record,
+                                                Util::NoneParamFunction done) {
     TrainingMan* tm = TrainingMan::Instance();
     JoinEventManager* launcher = JoinEventManager::Instance();
     if (!tm || !launcher) return;
@@ -114,6 +355,27 @@ void InstallMusic() {
     }
     launcher->StartToDownload(it->second, std::move(done));
   };
+}
+
+void StartMusicFreeRide(uint32_t mapId, std::function<void(bool)> done) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  if (!gc || !gc->logined || !net) {
+    if (done) done(false);
+    return;
+  }
+  SceneFlow::rideMaps.freeRideMapId = mapId;
+  gc->predefinedLines = {1};
+  gc->CurMatchType(MatchType::MusicFreeRide);
+  net->SendEnterRoom(
+      MatchType::MusicFreeRide, mapId, 1, true, 0, 0, 0,
+      [done] {
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+        if (done) done(true);
+      },
+      [done] {
+        if (done) done(false);
+      });
 }
 
 }  // namespace quorin::app

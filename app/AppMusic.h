@@ -7,9 +7,16 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 namespace quorin::app {
 
 // Installs the joins above; safe to call more than once.
 void InstallMusic();
+
+// Starts a music free ride on map `mapId`: the room entered in the free ride's mode, then the
+// loading scene; `done(false)` when nobody is signed in or the entry is refused.
+void StartMusicFreeRide(uint32_t mapId, std::function<void(bool entered)> done);
 
 }  // namespace quorin::app

@@ -365,6 +365,7 @@ void CheckUnfinishedRide() {
   // A free ride goes on where it stopped: the same map, the room entered again.
   check.hooks.resume = [](const RideManifest& m) {
     if (m.matchType == MatchType::Match) return ResumeEventRide(m);
+    if (resumeModeRide && resumeModeRide(m)) return true;
     if (m.matchType != MatchType::FreeRide && m.matchType != MatchType::Relax) return false;
     auto* gc = GameController::manager;
     std::vector<int> lines = gc && !gc->predefinedLines.empty() ? gc->predefinedLines : std::vector<int>{1};

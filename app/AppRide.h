@@ -106,6 +106,9 @@ class RideComposition : public engine::Component {
 // `done(false)` when the room entry is refused or nobody is signed in.
 void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bool entered)> done);
 
+// Goes back into a saved ride of a mode whose owner installs it (true: the entry is under way).
+inline std::function<bool(const RideManifest&)> resumeModeRide;
+
 // Runs the unfinished-ride check of the home page (once the home scene is up): a crashed free
 // ride is offered for resuming, the others are converted into queued uploads.
 void CheckUnfinishedRide();

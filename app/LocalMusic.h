@@ -23,11 +23,18 @@ struct LocalMusicFixture {
   static constexpr const char* kTip = "tip1.mp3";
   static constexpr double kTipSeconds = 3;
   static constexpr const char* kFilePrefix = "/music/files/";
+  // The goal classes of a 30 min music free ride (dead and live flywheel): 30 steps of a
+  // minute, a track every ten steps.
+  static constexpr int kGoalDeadId = 18, kGoalLiveId = 42;
+  static constexpr int kGoalStepSeconds = 60, kGoalSteps = 30;
+  static constexpr const char* kGoalTracks[] = {"goal1.mp3", "goal2.mp3", "goal3.mp3"};
   // MPEG-1 layer III frames (128 kbit/s, 44.1 kHz) lasting about `seconds`.
   static std::string Mp3(double seconds);
 };
 
-// Serves the class detail, the class and its files; other ids answer "not found".
-void RouteLocalMusic(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
+// Serves the class detail, the class and its files, and the goal classes of the music free
+// ride (18 and 42); other ids answer "not found".
+void RouteLocalMusic(testing::LocalHttpServer& http,
+                     std::function<bool(const std::string& token)> tokenValid);
 
 }  // namespace quorin::app

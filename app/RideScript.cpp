@@ -20,6 +20,7 @@
 #include "account/pages/QuickLoginUI.h"
 #include "app/AppDisplay.h"
 #include "app/AppHome.h"
+#include "app/AppMusic.h"
 #include "app/AppRide.h"
 #include "app/RideCrowd.h"
 #include "app/AppServices.h"
@@ -167,6 +168,8 @@ class Runner {
         case RideAction::Kind::SignIn: ok = SignIn(); break;
         case RideAction::Kind::Connect: ok = Connect(); break;
         case RideAction::Kind::FreeRide: ok = FreeRide(); break;
+        case RideAction::Kind::MusicFreeRide: ok = MusicFreeRide(); break;
+        case RideAction::Kind::Resume: ok = Resume(); break;
         case RideAction::Kind::Start: ok = Start(); break;
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
@@ -320,6 +323,16 @@ class Runner {
       loop.RunFor(1.0);
       return name;
     };
+    if (opt_.spinningBike) {
+      hub_->SetMode(ConnectMode::SpinningBike);
+      hub_->SetDeviceFlywheel(opt_.flywheel);
+      std::string bike = connect(BLEType::SpinningBike, kSimTrainer);
+      if (bike.empty()) return Fail("connect", "the simulated spinning bike was not found in the scan");
+      std::string heart = connect(BLEType::Heart, kSimHeartRate);
+      if (heart.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+      out_ << "connected spinning bike " << bike << " and heart-rate strap " << heart << "\n";
+      return true;
+    }
     std::string trainer = connect(BLEType::Fec, kSimTrainer);
     if (trainer.empty()) return Fail("connect", "the simulated trainer was not found in the scan");
     std::string meter = connect(BLEType::Power, kSimPowerMeter);
@@ -364,6 +377,31 @@ class Runner {
     return true;
   }
 
+  // The home page offers the ride the app left unfinished; the rider goes back into it.
+  bool Resume() {
+    auto* gc = GameController::manager;
+    auto* alert = gc ? gc->infoConfirmAlert : nullptr;
+    if (!alert || !RunUntil([&] { return alert->IsShown(); }, 10)) return Fail("resume", "no unfinished ride was offered");
+    alert->confirmBtn->Press();
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("resume", "the unfinished ride was not entered again");
+    out_ << "unfinished ride resumed\n";
+    return true;
+  }
+
+  // A music free ride on the fixture world: free riding with the goal dialog offered.
+  bool MusicFreeRide() {
+    bool answered = false, entered = false;
+    StartMusicFreeRide(LocalServices::kFixtureMapId, [&](bool ok) {
+      answered = true;
+      entered = ok;
+    });
+    if (!RunUntil([&] { return answered; }, 30)) return Fail("music free ride", "room entry did not answer");
+    if (!entered) return Fail("music free ride", "room entry was refused (or nobody is signed in)");
+    out_ << "music free ride on the fixture world\n";
+    return true;
+  }
+
   // A friend's workout link (as the friend's join sends it) followed from the home scene: the
   // class and the workout fetched, the room entered; the fixture world stands in for the
   // default world workouts ride on (its resources are not shipped).
@@ -385,7 +423,9 @@ class Runner {
     auto* gc = GameController::manager;
     auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
     if (!gc || !gc->logined || !jumps) return Fail("music", "nobody is signed in (the script needs signin first)");
-    jumps->Jump(0, static_cast<int>(MatchType::MusicWorkout), std::to_string(workoutId), LocalMusicFixture::kClassId, 0);
+    // The link names the machine it is for: a bicycle, or a dead (1) or live (2) flywheel.
+    const int machine = !opt_.spinningBike ? 0 : opt_.flywheel == DeviceFlywheel::DeadFly ? 1 : 2;
+    jumps->Jump(0, static_cast<int>(MatchType::MusicWorkout), std::to_string(workoutId), LocalMusicFixture::kClassId, machine);
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("music", "the music class link did not lead to a ride (no such class, its music failed, or the entry was refused)");
     out_ << "music class " << workoutId << " of class " << LocalMusicFixture::kClassId << " entered\n";
@@ -606,6 +646,10 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Connect;
     } else if (verb == "freeride") {
       a.kind = RideAction::Kind::FreeRide;
+    } else if (verb == "musicfreeride") {
+      a.kind = RideAction::Kind::MusicFreeRide;
+    } else if (verb == "resume") {
+      a.kind = RideAction::Kind::Resume;
     } else if (verb == "start") {
       a.kind = RideAction::Kind::Start;
     } else if (verb == "ride") {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/DeviceTypes.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 
 namespace quorin::app {
@@ -30,7 +31,20 @@ class LocalServices;
 
 // One action of the ride script.
 struct RideAction {
-  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout, Race, MusicClass, FitRoute };
+  enum class Kind {
+    SignIn,
+    Connect,
+    FreeRide,
+    Start,
+    Ride,
+    Finish,
+    Workout,
+    Race,
+    MusicClass,
+    FitRoute,
+    MusicFreeRide,
+    Resume
+  };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
@@ -48,14 +62,18 @@ struct RideScriptOptions {
   std::string script = "signin; connect; freeride; start; ride 5; finish";
   std::vector<RideAction> actions;
   std::vector<RiderStep> rider{RiderStep{}};
-  bool peers = true;      // two scripted riders on the fixture world
-  bool bots = true;       // the free ride's own bot
+  bool peers = true;  // two scripted riders on the fixture world
+  bool bots = true;   // the free ride's own bot
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
   bool cadenceSensor = false;  // also connect the simulated cadence sensor
+  // Ride the simulated trainer as a spinning bike (with this flywheel) and the heart-rate strap.
+  bool spinningBike = false;
+  DeviceFlywheel flywheel = DeviceFlywheel::LiveFly;
   bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
-  std::function<void(engine::sim::SimBluetoothScript&)> simDevices;  // changes the simulated devices
+  std::function<void(engine::sim::SimBluetoothScript&)>
+      simDevices;                              // changes the simulated devices
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
   // Runs while the result page shows, before the rider leaves it (tests look at the page).
   std::function<void()> atResultPage;
@@ -75,21 +93,22 @@ struct RideResult {
   bool discarded = false;  // quit under 500 m: the record was deleted, nothing uploaded
   bool recordClosed = false;
   std::string uploadStatus;
-  int nearbyRiders = 0;  // other bikes seen at the end
-  double rideWallSeconds = 0;  // wall-clock time the ride actions took
-  std::vector<uint32_t> nearbyIds;        // their rider ids
-  std::vector<std::string> scenes;        // every scene loaded, in order ("launcher", "login", ...)
-  // What the home page showed at the last visit: header texts, notices in the feed, soon-start rows.
+  int nearbyRiders = 0;             // other bikes seen at the end
+  double rideWallSeconds = 0;       // wall-clock time the ride actions took
+  std::vector<uint32_t> nearbyIds;  // their rider ids
+  std::vector<std::string> scenes;  // every scene loaded, in order ("launcher", "login", ...)
+  // What the home page showed at the last visit: header texts, notices in the feed, soon-start
+  // rows.
   int homeVisits = 0;
   std::string homeNickname, homeLevel, homeStars;
   int homeNotices = 0, homeSoonStart = 0;
-  bool machineChosen = false;             // the sport type page asked for the machine
-  std::vector<float> trainerGrades;       // the grade (%) the simulated trainer held after each second
-  std::vector<int> trainerCommands;       // control commands the trainer had taken after each second
-  bool finishedByRoute = false;           // the display's finish check completed the line
-  int recordSamples = 0;                  // sample entries written to the record
-  int breakingWind = 0;                   // the drafting model the ride's bikes used
-  std::string freeRideResult;             // the line's result text posted to the rank
+  bool machineChosen = false;        // the sport type page asked for the machine
+  std::vector<float> trainerGrades;  // the grade (%) the simulated trainer held after each second
+  std::vector<int> trainerCommands;  // control commands the trainer had taken after each second
+  bool finishedByRoute = false;      // the display's finish check completed the line
+  int recordSamples = 0;             // sample entries written to the record
+  int breakingWind = 0;              // the drafting model the ride's bikes used
+  std::string freeRideResult;        // the line's result text posted to the rank
   std::map<std::string, std::string> resultTexts;  // the result page's figures by text name
   // The rider's bike as the physics saw it: masses (kg), resistance factor, drag area (m2 x air).
   float riderMass = 0, bikeMass = 0, additionResist = 1, airDensity = 0, dragArea = 0;

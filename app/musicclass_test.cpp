@@ -1,10 +1,11 @@
-// A music class entered end to end on the local services: the rider follows a music class link
-// from the home scene, the class and its steps are fetched, its tracks and tip are downloaded
-// into the music folder, the room is entered on the class's own roads and the ride starts on
-// them, its tracks switching at the step ends; a second entry fetches no file again.
+// Music classes end to end on the local services: a rider on a simulated spinning bike follows
+// a music class link, the class and its music are downloaded, the rider is counted in (card,
+// count, "GO"), the tracks switch at the step ends and the tip is heard, the class ends on the
+// result row with score, completion and rank; a second entry downloads nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/AppRide.h"
@@ -13,10 +14,19 @@
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/storage/Paths.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
-#include "workouts/music/MusicRideLink.h"
+#include "workouts/music/MusicFreeRideManager.h"
+#include "workouts/music/MusicFreeRideUI.h"
+#include "workouts/music/MusicTrainingResultItem.h"
+#include "workouts/music/MusicTrainingResultUI.h"
+#include "workouts/music/MusicTrainingUI.h"
+#include "workouts/music/ScoreManager.h"
 
 namespace quorin::app {
 namespace {
@@ -28,41 +38,98 @@ class MusicClassTest : public testing::DataDirTest {};
 
 size_t FileRequests(LocalServices& services) {
   size_t n = 0;
-  for (const char* t : F::kTracks) n += services.Http().RequestsTo(std::string(F::kFilePrefix) + t).size();
+  for (const char* t : F::kTracks)
+    n += services.Http().RequestsTo(std::string(F::kFilePrefix) + t).size();
   return n + services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip).size();
 }
 
-TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
-  engine::Log::SetEcho(false);
+// What the countdown widget shows, frame by frame (each change once).
+struct CountDownWatch : engine::Component {
+  CountDownAnim* widget = nullptr;
+  std::vector<std::string> seen;
+  void Update() override {
+    if (!widget || !widget->gameObject()->activeInHierarchy()) return;
+    std::string now;
+    if (widget->bg && widget->bg->activeSelf())
+      now = "card " + widget->tagetSpinCadenceText->text;
+    else if (widget->timeText && widget->timeText->gameObject()->activeSelf())
+      now = widget->timeText->text;
+    if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+};
+
+MusicTrainingUI* Page() {
+  if (!RideComposition::current) return nullptr;
+  auto* go = RideComposition::current->gameObject()->Find("MusicTrainingUI");
+  return go ? go->GetComponent<MusicTrainingUI>() : nullptr;
+}
+
+TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEndsOnItsResultRow) {
+  engine::Log::SetEcho(getenv("MUSIC_ECHO") == nullptr ? false : true);
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
+  CountDownWatch* watch = nullptr;
+  auto prior = RideComposition::onBuilt;
+  RideComposition::onBuilt = [&](RideComposition& ride) {
+    if (prior) prior(ride);
+    auto* w = ride.gameObject()->AddComponent<CountDownWatch>();
+    if (auto* go = ride.gameObject()->Find("CountDown"))
+      w->widget = go->GetComponent<CountDownAnim>();
+    watch = w;
+  };
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 0.75", &opt.actions, &error)) << error;
+  // The class is 60 s (three 20 s steps at 80, 90 and 100 rpm); the rider holds 80 rpm.
+  opt.rider = {{0, 180, 80, 120}};
+  opt.spinningBike = true;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 1.2; finish", &opt.actions,
+                                &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
-  std::vector<std::string> played;
+  std::vector<std::string> played, tips;
+  std::vector<std::string> countIn;
+  std::map<std::string, std::string> row;
   opt.eachSecond = [&](int) {
-    if (!RideComposition::current) return;
-    if (auto* link = RideComposition::current->gameObject()->GetComponent<MusicRideLink>()) played = link->played;
+    if (auto* page = Page()) {
+      played = page->played;
+      tips = page->tipsPlayed;
+    }
+    if (watch) countIn = watch->seen;
+  };
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    engine::GameObject* go =
+        ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultItem")
+                               : nullptr;
+    auto* item = go ? go->GetComponent<MusicTrainingResultItem>() : nullptr;
+    if (!item) return;
+    engine::MainLoop::Get().RunFor(1);  // the rank reply
+    row = {{"total", item->totalScoreText->text},    {"completion", item->completionText->text},
+           {"rank", item->rankText->text},           {"time", item->timeText->text},
+           {"evaluation", item->evaluateText->text}, {"hold", item->cadenceHoldText->text}};
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
+  RideComposition::onBuilt = prior;
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
 
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/mclass/66").size(), 1u);
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601").size(), 1u);
   // Every track and the tip were fetched once, without the rider's token, and are whole.
   EXPECT_EQ(FileRequests(services), 4u);
-  EXPECT_EQ(services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip)[0].Header("Authorization"), "");
+  EXPECT_EQ(
+      services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip)[0].Header("Authorization"),
+      "");
   const fs::path folder = fs::path(engine::Paths::PersistentDataPath()) / "LocalMusic";
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i]).size()) << F::kTracks[i];
+    EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i]).size())
+        << F::kTracks[i];
   // 3 s at 417 bytes a frame of 1152 samples at 44.1 kHz: 115 frames.
   EXPECT_EQ(fs::file_size(folder / F::kTip), 115u * 417u);
 
-  // The download page showed the whole class (0.96 MB) and went once the class was entered.
+  // The download page reached the whole class (0.96 MB) and went once the class was entered.
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc && gc->musicLoadingUI);
   auto* page = gc->musicLoadingUI->GetComponent<MusicDownloadingUI>();
@@ -70,22 +137,192 @@ TEST_F(MusicClassTest, AMusicClassLinkDownloadsTheMusicAndEntersTheClass) {
   EXPECT_EQ(page->showText->text, "1.0MB/1.0MB");
   EXPECT_FALSE(gc->musicLoadingUI->activeSelf());
 
-  // The tracks switched at the step ends (20 s and 40 s of the 45 s ridden).
+  // The rider was counted in: the first step's target card, 3, 2, 1 and "GO"; six seconds
+  // before each of the first two step ends the next target and a count of 4.
+  ASSERT_GE(countIn.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(countIn.begin(), countIn.begin() + 5),
+            (std::vector<std::string>{"card Cadence:80", "3", "2", "1", "GO"}));
+  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card Cadence:90"), countIn.end());
+  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card Cadence:100"), countIn.end());
+  // The tracks switched at the step ends and the tip (due at 5 s) was heard.
   EXPECT_EQ(played, (std::vector<std::string>{"track1.mp3", "track2.mp3", "track3.mp3"}));
+  EXPECT_EQ(tips, (std::vector<std::string>{"tip1.mp3"}));
 
   // The class's room entry: mode 7 on the class's map and first road.
   auto entries = services.Http().RequestsTo("/api/v3/room/entry");
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].body, R"({"type":7,"map":601,"lid":1,"direction":true,"rid":0,"sid":601,"cid":66,"recover":0,"observer":0})");
+  EXPECT_EQ(
+      entries[0].body,
+      R"({"type":7,"map":601,"lid":1,"direction":true,"rid":0,"sid":601,"cid":66,"recover":0,"observer":0})");
+
+  // The class ended by itself on its result row: ridden to its end, its rank the 40th the
+  // local leaderboard gives the rider.
+  ASSERT_FALSE(row.empty()) << out.str();
+  EXPECT_EQ(row["rank"], "40");
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601/rank").size(), 1u);
+  EXPECT_EQ(row["time"].substr(0, 6), "00:01:") << row["time"];
+  // 20 s on target (5 each, a streak of 20 paying 400), nothing at 90 and 100 rpm, the
+  // continuity of 60 s, and 60 s of power (0.1 x 600) and heart rate (0.15 x 600).
+  EXPECT_EQ(row["total"], "710");
+  EXPECT_EQ(row["hold"], "20");
+  // Finished (40), fewer than 30 stopped or off-target seconds (30 and 30).
+  EXPECT_EQ(row["completion"], "100%");
+  EXPECT_EQ(row["evaluation"], "Exerllent! Congratulations on your perfect performance!");
+
+  // The record carries the class's scores: cadence 560 (points, streak, continuity), power 60,
+  // heart 90; its completions, the rider's spinning ability and the longest streak.
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  auto summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  ASSERT_TRUE(summary.is_object()) << summaries[0].body;
+  EXPECT_EQ(summary.value("mwid", 0), F::kWorkoutId);
+  EXPECT_EQ(summary["scores"], nlohmann::json::array({560, 60, 90}));
+  EXPECT_EQ(summary["complete_scores"], nlohmann::json::array({40, 30, 30}));
+  EXPECT_EQ(summary.value("ability", 0), 150);
+  EXPECT_EQ(summary.value("cadence_hits", 0), 20);
 
   // A second entry of the same class downloads nothing.
   RideScriptOptions second = opt;
   second.actions.clear();
+  second.atResultPage = nullptr;
+  second.eachSecond = nullptr;
   ASSERT_TRUE(RideScript::Parse("signin; music 601", &second.actions, &error)) << error;
   RideResult again = RideScript::Run(services, second, out);
   ASSERT_TRUE(again.ok) << again.failedStep << ": " << again.error << "\n" << out.str();
   EXPECT_EQ(FileRequests(services), 4u);
   EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), 2u);
+}
+
+// A music free ride on a dead-flywheel spinning bike: the rider chooses the 30 min goal, class 18
+// is fetched, downloaded and ridden in place (still in the free ride's mode) to its length;
+// its result is kept and the goal dialog offered again; the ride ends on the goal's row.
+TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
+  engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.rider = {{0, 180, 85, 120}};
+  opt.spinningBike = true;
+  opt.flywheel = DeviceFlywheel::DeadFly;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; musicfreeride; start; ride 31; finish",
+                                &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  bool offered = false, offeredAgain = false;
+  int goalSecond = 0, endSecond = 0;
+  std::vector<std::string> played;
+  MatchType modeDuringGoal = MatchType::Relax;
+  int rows = -1;
+  opt.eachSecond = [&](int second) {
+    RideComposition* ride = RideComposition::current;
+    engine::GameObject* go = ride ? ride->gameObject()->Find("MusicFreeRideUI") : nullptr;
+    auto* page = go ? go->GetComponent<MusicFreeRideUI>() : nullptr;
+    auto* m = MusicFreeRideManager::Instance();
+    if (!page || !m) return;
+    if (second == 3 && page->goalAlert->gameObject()->activeSelf()) {
+      offered = true;
+      page->goalAlert->timeSelect = 1;  // "30 min"
+      page->goalAlert->confirmBtn->Click();
+    }
+    if (m->DuringMusicFreeRide()) {
+      if (!goalSecond) goalSecond = second;
+      modeDuringGoal = GameController::manager->CurMatchType();
+    }
+    if (goalSecond && !endSecond && !m->DuringMusicFreeRide() && !m->infoList.empty()) {
+      endSecond = second;
+      offeredAgain = page->goalAlert->gameObject()->activeSelf();
+    }
+    if (auto* cls = ride->gameObject()->Find("MusicTrainingUI"))
+      played = cls->GetComponent<MusicTrainingUI>()->played;
+  };
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    engine::GameObject* section =
+        ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicTrainingResultUI")
+                               : nullptr;
+    rows =
+        section
+            ? static_cast<int>(
+                  section->GetComponent<MusicTrainingResultUI>()->musicTrainingResultItems.size())
+            : -1;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(offered);
+  // Class 18 (the dead flywheel's 30 min class), never the live one's.
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/18").size(), 1u);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/music/42").empty());
+  ASSERT_GT(goalSecond, 0);
+  EXPECT_EQ(modeDuringGoal, MatchType::MusicFreeRide);
+  // Its three tracks, one every ten minutes; its length reached on the class clock (30 min
+  // after its count-in), the goal dialog offered again.
+  EXPECT_EQ(played, (std::vector<std::string>{"goal1.mp3", "goal2.mp3", "goal3.mp3"}));
+  ASSERT_GT(endSecond, 0);
+  EXPECT_GE(endSecond - goalSecond, 1800);
+  EXPECT_LE(endSecond - goalSecond, 1800 + 15);
+  EXPECT_TRUE(offeredAgain);
+  auto* m = MusicFreeRideManager::Instance();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->infoList.size(), 1u);
+  EXPECT_EQ(m->infoList[0].trainingName, "Goal 18");
+  EXPECT_EQ(m->infoList[0].completion, 100);  // finished, on target (85 rpm) throughout
+  EXPECT_EQ(rows, 1);
+}
+
+// A class ride killed half-way (the app went without finishing it) is offered again on the
+// home page; the rider goes back in: the class resumes at its riding time on the current
+// step's own track, its music not fetched again, and is ridden to its end.
+TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
+  engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.rider = {{0, 180, 80, 120}};
+  opt.spinningBike = true;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  float killedAt = 0;
+  opt.eachSecond = [&](int) {
+    if (BikeManager::manager && BikeManager::manager->primaryBike)
+      killedAt = static_cast<float>(BikeManager::manager->primaryBike->CadenceRidingTime());
+  };
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; music 601; start; ride 0.5", &opt.actions, &error))
+      << error;
+  std::ostringstream out;
+  RideResult first = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(first.ok) << first.failedStep << ": " << first.error << "\n" << out.str();
+  ASSERT_GT(killedAt, 25);  // in the second step (20..40 s)
+
+  RideScriptOptions again = opt;
+  again.actions.clear();
+  std::vector<std::string> played;
+  float resumedAt = -1;
+  again.eachSecond = [&](int) {
+    if (auto* page = Page()) {
+      played = page->played;
+      if (resumedAt < 0 && BikeManager::manager)
+        resumedAt = static_cast<float>(BikeManager::manager->primaryBike->CadenceRidingTime());
+    }
+  };
+  ASSERT_TRUE(RideScript::Parse("signin; resume; start; ride 1; finish", &again.actions, &error))
+      << error;
+  RideResult second = RideScript::Run(services, again, out);
+  ASSERT_TRUE(second.ok) << second.failedStep << ": " << second.error << "\n" << out.str();
+  EXPECT_NEAR(resumedAt, killedAt, 3);
+  // The second step's track at once (not the first step's), then the third at 40 s.
+  EXPECT_EQ(played, (std::vector<std::string>{"track2.mp3", "track3.mp3"}));
+  EXPECT_EQ(FileRequests(services), 4u);  // nothing downloaded again
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_NE(entries[1].body.find("\"recover\":1"), std::string::npos) << entries[1].body;
+  EXPECT_TRUE(second.resultShown);
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ struct AccountServer::Impl {
                 {"login_at", 0},
                 {"point", 0},
                 {"FTP", static_cast<int>(std::lround(a.FTP))},  // the sign-in record carries whole watts
+                {"spin_ability", a.spinAbility},
                 {"avatar", a.avatar},
                 {"has_password", a.hasPassword},
                 {"email", a.email},

@@ -44,6 +44,7 @@ class AccountServer {
     int height = 175, sex = 1, skin = 1, heightCount = 1;
     int completeStep = 2;  // 0 not registered, 1 registered, 2 profile complete
     int experience = 0;
+    int spinAbility = 150;  // the spinning ability (W) spinning classes are set from
     float weight = 70, FTP = 200;
     bool hasPassword = true;
     std::vector<std::string> expiredEquipment;

@@ -411,6 +411,8 @@ void BikeManager::GatherRecord() {
   const bool classMode = matchType == MatchType::MusicWorkout ||
                          matchType == MatchType::RowMusicWorkout ||
                          matchType == MatchType::MusicTeam || matchType == MatchType::MusicMatch;
+  // The class is scored once a second, paused or not (paused seconds count as stops).
+  if (hooks.scoreTick) hooks.scoreTick();
   if (classMode && context.scoringPaused) return;
   // Samples follow the record stream; a ride without record hooks keeps its statistics only.
   if (record && !record->DuringRecording()) return;

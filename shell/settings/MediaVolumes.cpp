@@ -42,6 +42,20 @@ void StaticSoundMan::SetCommonSound(float volume) { commonVolume = std::clamp(vo
 
 void StaticSoundMan::SetMasterVolume(float db) { engine::AudioListener::SetPause(db < 0); }
 
+bool StaticSoundMan::needPauseMusic() const { return engine::AudioListener::pause(); }
+
+void StaticSoundMan::PlayTipMusicAudio(std::shared_ptr<engine::AudioClip> clip) {
+  if (!tipSource || !clip) return;
+  tipSource->clip = std::move(clip);
+  tipSource->Play();
+}
+
+bool StaticSoundMan::TipPlaying() const { return tipSource && tipSource->isPlaying(); }
+
+void StaticSoundMan::SetTipSourceVolume(float volume) {
+  if (tipSource) tipSource->SetVolume(std::clamp(volume, 0.0f, 1.0f));
+}
+
 void NativeAVPlayer::SetVolume(float v) {
   if (std::fabs(v - volume) < 1e-6f) return;
   volume = v;

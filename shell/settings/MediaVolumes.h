@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/media/AudioMixer.h"
+#include "engine/media/AudioSource.h"
 #include "shell/services/voice/VoiceManager.h"
 
 namespace quorin {
@@ -41,6 +42,16 @@ class StaticSoundMan {
   void SetCommonSound(float volume);
   // Negative pauses every sound, 0 resumes.
   void SetMasterVolume(float db);
+  // Every sound is paused (the master volume is negative).
+  bool needPauseMusic() const;
+
+  // The prompt source coach tips play on; the class page that owns it sets and clears it.
+  engine::AudioSource* tipSource = nullptr;
+  // Plays `clip` on the prompt source (nothing without a source or a clip).
+  void PlayTipMusicAudio(std::shared_ptr<engine::AudioClip> clip);
+  bool TipPlaying() const;
+  // The prompt source's volume, held to 0..1.
+  void SetTipSourceVolume(float volume);
 
  private:
   std::shared_ptr<engine::AudioMixer> mixer_;

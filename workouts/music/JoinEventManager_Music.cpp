@@ -170,8 +170,11 @@ void JoinEventManager::EnterMusicWorkout(const MusicWorkoutPtr& workout, int rec
           SceneFlow::rideMaps.musicWorkoutMapLabel = w->map_label;
         }
         if (configureScoring) configureScoring(w, matchType);
-        if (auto* root = GameController::manager)
+        if (auto* root = GameController::manager) {
           root->predefinedLines = w->lines.empty() ? DefaultMusicLines() : w->GetLineId();
+          // The resume manifest names the class, so that a killed ride can go back into it.
+          if (matchType != MatchType::MusicFreeRide) root->rideSelections.musicWorkout = MusicWorkoutInfo{w->name, w->id, w->cid};
+        }
         Call(callback);
         Call(sucessCallback);
         engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);

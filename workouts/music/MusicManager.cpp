@@ -95,6 +95,45 @@ int MusicManager::TipIndexAt(const MusicWorkout& w, float t) {
   return n - 1;
 }
 
+int MusicManager::InitTip(float t) {
+  if (!workout_) return -1;
+  const int cur = TipIndexAt(*workout_, t);
+  JumpToTip(cur + 1);
+  return cur;
+}
+
+void MusicManager::JumpToTip(int idx) {
+  currentTipIndex = idx;
+  nextTipAudio = nullptr;
+  nextTipReady = false;
+  if (!workout_ || idx < 0 || idx > maxTipIndex) return;
+  const auto& tip = workout_->tipList[static_cast<size_t>(idx)];
+  LoadTipWithName(tip ? tip->key : "");
+}
+
+void MusicManager::EnterNextTip() {
+  currentTipAudio = nextTipAudio;
+  JumpToTip(currentTipIndex + 1);
+}
+
+void MusicManager::LoadTipWithName(const std::string& name) {
+  nextTipAudio = name.empty() ? nullptr : LoadTrack(name);
+  if (!nextTipAudio && !name.empty()) engine::Log::Warning("[Music] the tip ", name, " has no audio");
+  nextTipReady = true;
+}
+
+void MusicManager::DropNextTip() {
+  nextTipAudio = nullptr;
+  JumpToTip(currentTipIndex + 1);
+}
+
+void MusicManager::StopNativeMusic() {
+  currentMusicAudio = nullptr;
+  nextMusicAudio = nullptr;
+  currentTipAudio = nullptr;
+  nextTipAudio = nullptr;
+}
+
 MusicManager::Volumes MusicManager::Balance(float b, float t, float v, bool paused, bool videoPlaying,
                                             bool tipPlaying) {
   Volumes out;

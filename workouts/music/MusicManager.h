@@ -19,6 +19,10 @@ namespace quorin {
 
 class MusicManager {
  public:
+  std::shared_ptr<engine::AudioClip> currentTipAudio;
+  std::shared_ptr<engine::AudioClip> nextTipAudio;
+  // The load of the tip at currentTipIndex has ended (its clip, or none when it failed).
+  bool nextTipReady = false;
   std::shared_ptr<engine::AudioClip> currentMusicAudio;
   std::shared_ptr<engine::AudioClip> nextMusicAudio;
   bool shouldChangeMusic = true;
@@ -42,6 +46,21 @@ class MusicManager {
   // The tip index at ride time `t`: the tip before the first not yet due (the last tip when all
   // are past); the tip after it is the next to load.
   static int TipIndexAt(const MusicWorkout& w, float t);
+  // Places the tip index at ride time `t` and starts loading the next tip; returns the index
+  // of the last tip already due (-1 before the first).
+  int InitTip(float t);
+  // currentTipIndex = idx; loads that tip's clip when idx is a tip.
+  void JumpToTip(int idx);
+  // The loaded tip becomes current (none when its load failed) and the following one loads.
+  void EnterNextTip();
+  // Loads the tip file `name` of the music folder into nextTipAudio; a file that cannot be
+  // read leaves no clip (logged), so the previous tip's clip is never played again.
+  void LoadTipWithName(const std::string& name);
+  // Drops the loaded tip clip (a tip passed over) so that the next tip plays its own audio.
+  void DropNextTip();
+  // Stops using every clip: both tracks and both tips are dropped.
+  void StopNativeMusic();
+  const MusicWorkoutPtr& workout() const { return workout_; }
 
   // The volumes of the track, the tip source and the class video.
   struct Volumes {

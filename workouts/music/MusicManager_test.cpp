@@ -99,6 +99,44 @@ TEST_F(MusicManagerTest, TheTipIndexPointsBeforeTheFirstTipNotYetDue) {
   for (const Case& c : cases) EXPECT_EQ(MusicManager::TipIndexAt(*cls, c.t), c.index) << c.t;
 }
 
+TEST_F(MusicManagerTest, TipsLoadOneAheadAndAFailedTipPlaysNoEarlierClip) {
+  WriteMp3("t1.mp3", 50);
+  WriteMp3("t3.mp3", 60);
+  std::ofstream(std::filesystem::path(MusicDownloadManager::MusicFolder()) / "t2.mp3") << "not audio";
+  for (auto [key, at] : {std::pair{"t1.mp3", 5.f}, {"t2.mp3", 10.f}, {"t3.mp3", 15.f}}) {
+    auto t = std::make_shared<TipOffset>();
+    t->key = key;
+    t->beginTime = at;
+    cls->tipList.push_back(t);
+  }
+  MusicManager m(cls);
+  EXPECT_EQ(m.InitTip(0), -1);
+  ASSERT_TRUE(m.nextTipReady && m.nextTipAudio);
+  EXPECT_EQ(m.nextTipAudio->name, "t1.mp3");
+  m.EnterNextTip();  // tip 1 plays, tip 2 loads and fails
+  EXPECT_EQ(m.currentTipAudio->name, "t1.mp3");
+  EXPECT_TRUE(m.nextTipReady);
+  EXPECT_EQ(m.nextTipAudio, nullptr);
+  m.EnterNextTip();  // tip 2's text shows without audio: tip 1's clip is not heard again
+  EXPECT_EQ(m.currentTipAudio, nullptr);
+  EXPECT_EQ(m.nextTipAudio->name, "t3.mp3");
+  // A resumed class past every tip loads none; one between tips loads the next one due.
+  MusicManager late(cls);
+  EXPECT_EQ(late.InitTip(3600), 2);
+  EXPECT_EQ(late.nextTipAudio, nullptr);
+  MusicManager mid(cls);
+  EXPECT_EQ(mid.InitTip(12), 1);
+  EXPECT_EQ(mid.nextTipAudio->name, "t3.mp3");
+  // A tip passed over (the class video plays) drops its clip: the next tip plays its own.
+  MusicManager skip(cls);
+  skip.InitTip(0);
+  skip.DropNextTip();
+  skip.DropNextTip();
+  EXPECT_EQ(skip.nextTipAudio->name, "t3.mp3");
+  skip.EnterNextTip();
+  EXPECT_EQ(skip.currentTipAudio->name, "t3.mp3");
+}
+
 TEST(MusicVolumes, BalanceOfMusicTipsAndVideo) {
   struct Case {
     float b, t, v;

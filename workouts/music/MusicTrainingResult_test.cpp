@@ -1,0 +1,147 @@
+// The result rows of music classes: the evaluation and posture tables, a history record's row
+// (with "--" for scores it lacks, nothing for other record types), the free ride's goal classes
+// in order and the camp sentence for a camp class that misses the rule.
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "testing/EngineTest.h"
+#include "workouts/model/TrainingMan.h"
+#include "workouts/music/MusicFreeRideManager.h"
+#include "workouts/music/MusicTrainingResultItem.h"
+#include "workouts/music/MusicTrainingResultUI.h"
+#include "workouts/music/ScoreManager.h"
+
+namespace quorin {
+namespace {
+
+class MusicResultTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    TrainingMan::SetInstance(&tm);
+    MusicFreeRideManager::SetInstance(&freeRide);
+    root = engine::GameObject::Create("Finish");
+  }
+  void TearDown() override {
+    root.reset();
+    MusicFreeRideManager::SetInstance(nullptr);
+    TrainingMan::SetInstance(nullptr);
+    ScoreManager::Replace(nullptr);
+    EngineTest::TearDown();
+  }
+  TrainingMan tm;
+  MusicFreeRideManager freeRide;
+  std::shared_ptr<engine::GameObject> root;
+};
+
+TEST_F(MusicResultTest, EvaluationAndPostureTexts) {
+  struct Case {
+    int score;
+    const char* starts;
+  };
+  for (Case c : {Case{120, "Exerllent!"},
+                 {100, "Exerllent!"},
+                 {99, "Wonderful!"},
+                 {90, "Wonderful!"},
+                 {89, "Bravo!"},
+                 {80, "Bravo!"},
+                 {79, "You have finished"},
+                 {71, "You have finished"},
+                 {70, "It’s so pity"},
+                 {0, "It’s so pity"}})
+    EXPECT_EQ(GetMusicTrainingEvaluation(c.score).rfind(c.starts, 0), 0u) << c.score;
+  EXPECT_EQ(GetPostureStepString(3), "Half seated and Half standing");
+  EXPECT_EQ(GetPostureStepString(5), "All Standing");
+  EXPECT_EQ(GetPostureString(4), "Standing Climb");
+  for (int code : {0, 6, -1}) {
+    EXPECT_EQ(GetPostureStepString(code), "") << code;
+    EXPECT_EQ(GetPostureString(code), "") << code;
+  }
+}
+
+TEST_F(MusicResultTest, AHistoryRecordShowsItsRowAndDashesForScoresItLacks) {
+  auto* page = MusicTrainingResultUIForRec::Create(root.get());
+  MusicTrainingRecord rec{119, "Morning beats", 5000, {4000, 600}, 42, 85, 3725, 0, 321.25f};
+  page->ShowData(rec);
+  ASSERT_EQ(page->musicTrainingResultItems.size(), 1u);
+  auto* row = page->musicTrainingResultItems[0];
+  EXPECT_EQ(page->dataName->text, "Morning beats");
+  EXPECT_EQ(row->cadenceScoreText->text, "4000");
+  EXPECT_EQ(row->powerScoreText->text, "600");
+  EXPECT_EQ(row->heartScoreText->text, "--");
+  EXPECT_EQ(row->completionText->text, "85%");
+  EXPECT_FLOAT_EQ(row->completionImg->fillAmount(), 0.85f);
+  EXPECT_EQ(row->timeText->text, "01:02:05");
+  EXPECT_EQ(row->rankText->text, "--");
+  EXPECT_EQ(row->kcalText->text, "321.2");
+  EXPECT_EQ(row->evaluateText->text, "Bravo! You did a great job.");
+  // Other record types (a free ride, 12) show nothing; live music classes (40, 140) a row.
+  for (int type : {12, 20, 1}) {
+    rec.type = type;
+    page->ShowData(rec);
+    EXPECT_TRUE(page->musicTrainingResultItems.empty()) << type;
+  }
+  for (int type : {19, 40, 140}) {
+    rec.type = type;
+    page->ShowData(rec);
+    EXPECT_EQ(page->musicTrainingResultItems.size(), 1u) << type;
+  }
+}
+
+TEST_F(MusicResultTest, AFreeRideListsItsGoalClassesInOrder) {
+  auto* section = MusicTrainingResultUI::Create(root.get());
+  section->Show(MatchType::MusicFreeRide);
+  EXPECT_TRUE(section->musicTrainingResultItems.empty());  // no goal class finished
+
+  MusicWorkout cls;
+  cls.duration = 100;
+  auto cadenceOnly = std::make_unique<ScoreManager>();
+  cadenceOnly->Config(cls);
+  for (int i = 0; i < 10; ++i) cadenceOnly->CalScore(0, 80, 80, 0);  // 50 + 100 + continuity 100
+  ScoreManager::Replace(std::move(cadenceOnly));
+  tm.selectedMusicWorkout = std::make_shared<MusicWorkout>(cls);
+  tm.selectedMusicWorkout->name = "Goal 18";
+  freeRide.GenerateResultInfo(1800, 250);  // no goal class runs: nothing kept
+  EXPECT_TRUE(freeRide.infoList.empty());
+  freeRide.DuringMusicFreeRide(true);
+  freeRide.GenerateResultInfo(1800, 250);
+  tm.selectedMusicWorkout->name = "Goal 20";
+  freeRide.GenerateResultInfo(2700, 400);
+  std::vector<engine::GameObject*> pager;
+  section->setPagerRows = [&](const std::vector<engine::GameObject*>& rows) { pager = rows; };
+  section->Show(MatchType::MusicFreeRide);
+  ASSERT_EQ(section->musicTrainingResultItems.size(), 2u);
+  EXPECT_EQ(pager.size(), 2u);
+  EXPECT_EQ(freeRide.infoList[0].trainingName, "Goal 18");
+  EXPECT_EQ(freeRide.infoList[1].trainingName, "Goal 20");
+  auto* first = section->musicTrainingResultItems[0];
+  EXPECT_EQ(first->totalScoreText->text, "250");
+  EXPECT_EQ(first->timeText->text, "00:30:00");
+  EXPECT_EQ(first->rankText->text, "--");
+  EXPECT_EQ(first->completionText->text, "60%");  // not finished: 0 + 30 + 30
+  EXPECT_EQ(section->musicTrainingResultItems[1]->timeText->text, "00:45:00");
+}
+
+TEST_F(MusicResultTest, ACampClassThatMissesTheRuleGetsTheCampSentence) {
+  MusicWorkout cls;
+  cls.duration = 60;
+  ScoreManager score;
+  score.Config(cls);
+  for (int i = 0; i < 60; ++i) score.CalScore(200, 80, 80, 120);
+  score.trainingFinished = true;
+  auto* row = MusicTrainingResultItem::Create(root.get());
+  row->SetMusicWorkoutContent(score, 60, 12.34f, true, false);
+  EXPECT_EQ(row->evaluateText->text, "Exerllent! Congratulations on your perfect performance!");
+  EXPECT_FALSE(row->rankGO->activeSelf());  // a live class shows no rank
+  EXPECT_EQ(row->kcalText->text, "12.3");
+  tm.skipedTraining = true;  // skipped forward: the camp rule fails
+  row->SetMusicWorkoutContent(score, 60, 12.34f, true, true);
+  EXPECT_EQ(row->evaluateText->text,
+            "Unfortunately, the training in this class is not up to standard. Please ride again");
+  EXPECT_TRUE(row->rankGO->activeSelf());
+  EXPECT_EQ(row->completionText->text, "60%");
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,184 @@
+// The music class page on a ride: the cadence warnings after 30 s out of range (and not at
+// the edge), the interruption warning while not pedalling, the music paused with the badge
+// while not pedalling, the pause page, and the volume balance while a tip plays.
+#include "workouts/music/MusicTrainingUI.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "devices/bridge/BLEBridge.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "foundation/ShowTipUI.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/driver/RideTestSupport.h"
+#include "ride/hud/GamePauseUI.h"
+#include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
+#include "shell/settings/MediaVolumes.h"
+#include "testing/TempDataDir.h"
+#include "workouts/model/TrainingMan.h"
+#include "workouts/music/MusicBottomData.h"
+#include "workouts/music/MusicDownloadManager.h"
+#include "workouts/music/ScoreManager.h"
+
+namespace quorin {
+namespace {
+
+class MusicTrainingPageTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    engine::Log::SetEcho(false);
+    engine::MainLoop::Reset();
+    world = std::make_unique<fixtures::FixtureWorld>();
+    gcRoot = engine::GameObject::Create("GameController");
+    gc = gcRoot->AddComponent<GameController>();
+    gc->SetCurMatchTypeDirectly(MatchType::MusicWorkout);
+    hub = engine::GameObject::Create("BLE");
+    hub->AddComponent<BLEBridge>();
+    StaticSoundMan::Install(nullptr);
+    TrainingMan::SetInstance(&tm);
+    auto cls = std::make_shared<MusicWorkout>();
+    cls->id = 1;
+    cls->duration = 600;
+    // A 10 s track (383 frames of 1152 samples at 44.1 kHz) in the music folder.
+    std::filesystem::create_directories(MusicDownloadManager::MusicFolder());
+    {
+      std::ofstream out(std::filesystem::path(MusicDownloadManager::MusicFolder()) / "track.mp3",
+                        std::ios::binary);
+      for (int i = 0; i < 383; ++i) {
+        std::string frame(417, '\0');
+        frame[0] = '\xFF', frame[1] = '\xFB', frame[2] = '\x90';
+        out << frame;
+      }
+    }
+    auto step = std::make_shared<WorkoutStep>();
+    step->musicName = "track.mp3";
+    step->endTime = 600;
+    step->targetCadence = 80;
+    cls->stepList.push_back(step);
+    tm.selectedMusicWorkout = cls;
+    ScoreManager::Replace(ScoreManager::ForClass(*cls, MatchType::MusicWorkout));
+    root = engine::GameObject::Create("Ride");
+    bm = root->AddComponent<BikeManager>();
+    bm->routeNet = world->net;
+    bm->session = &session;
+    bm->record = &record;
+    bm->devices = &devices;
+    bm->matchType = MatchType::MusicWorkout;
+    bm->spawnBots = false;
+    bm->predefinedLines = {1, 2, 1, 2};
+    bm->routeDirs = std::vector<bool>(4, true);
+    devices.cadence = 80;
+    devices.power = 150;
+    engine::MainLoop::Get().RunFrames(2);
+    bm->primaryBike->SetCadenceRidingTime(10);  // a running class: no count-in
+    pageGo = engine::GameObject::Create("Page");
+    page = MusicTrainingUI::Create(pageGo.get(), bm, nullptr);
+    page->sceneReady = [] { return true; };
+    bm->hooks.scoreTick = [this] { page->ScoreTick(); };  // as the app joins them
+    engine::MainLoop::Get().RunFrames(2);
+  }
+  void TearDown() override {
+    pageGo.reset();
+    root.reset();
+    ScoreManager::Replace(nullptr);
+    TrainingMan::SetInstance(nullptr);
+    StaticSoundMan::Uninstall();
+    hub.reset();
+    gcRoot.reset();
+    world.reset();
+    engine::MainLoop::Reset();
+    DataDirTest::TearDown();
+  }
+  std::string Tip() const {
+    ShowTipUI* t = page->bottomObj->tipUI;
+    return t->IsShown() ? t->showText->text : "";
+  }
+  std::unique_ptr<fixtures::FixtureWorld> world;
+  ridetest::FakeSession session;
+  ridetest::FakeRecord record;
+  ridetest::FakeDevices devices;
+  std::shared_ptr<engine::GameObject> gcRoot, hub, root, pageGo;
+  GameController* gc = nullptr;
+  TrainingMan tm;
+  BikeManager* bm = nullptr;
+  MusicTrainingUI* page = nullptr;
+};
+
+TEST_F(MusicTrainingPageTest, CadenceOutOfRangeForThirtySecondsBringsItsTip) {
+  ASSERT_TRUE(page->started());
+  devices.cadence = 70;  // exactly 10 below: no tip
+  engine::MainLoop::Get().RunFor(40);
+  EXPECT_EQ(Tip(), "");
+  devices.cadence = 69;
+  engine::MainLoop::Get().RunFor(29);
+  EXPECT_EQ(Tip(), "");
+  engine::MainLoop::Get().RunFor(2);
+  EXPECT_EQ(Tip(), "Please increase the cadence.Try to focus on the target cadence.");
+  EXPECT_EQ(page->bottomObj->cadWarnType, MusicBottomData::CadenceWarningType::Low);
+  devices.cadence = 95;
+  engine::MainLoop::Get().RunFor(32);
+  EXPECT_EQ(Tip(), "Please decrease the cadence.Try to focus on the target cadence.");
+}
+
+TEST_F(MusicTrainingPageTest, NotPedallingPausesTheMusicAndWarnsOfTheInterruption) {
+  engine::MainLoop::Get().RunFor(2);  // the first cadence sample
+  ASSERT_TRUE(page->musicSource->isPlaying());
+  devices.cadence = 0;
+  engine::MainLoop::Get().RunFor(2);
+  EXPECT_FALSE(page->musicSource->isPlaying());
+  EXPECT_TRUE(page->autoPauseGO->activeSelf());
+  EXPECT_FALSE(ScoreManager::Current()->GetPauseStatus());  // scoring counts the stop
+  engine::MainLoop::Get().RunFor(30);
+  EXPECT_EQ(
+      Tip(),
+      "Your riding process is interrupted.Please go on to make sure the training continuity.");
+  EXPECT_GT(ScoreManager::Current()->cadenceMan.stopCount, 25);
+  devices.cadence = 80;
+  engine::MainLoop::Get().RunFor(1);
+  EXPECT_EQ(Tip(), "");
+  EXPECT_TRUE(page->musicSource->isPlaying());
+  EXPECT_FALSE(page->autoPauseGO->activeSelf());
+}
+
+TEST_F(MusicTrainingPageTest, ThePausePageHoldsScoringAndMusicUntilPlay) {
+  page->PauseFunc();
+  engine::MainLoop::Get().RunFor(3);
+  EXPECT_TRUE(page->pausePage->gameObject()->activeSelf());
+  EXPECT_TRUE(ScoreManager::Current()->GetPauseStatus());
+  EXPECT_FALSE(page->musicSource->isPlaying());
+  EXPECT_TRUE(bm->context.scoringPaused);  // the class clock stops
+  const double t = bm->primaryBike->CadenceRidingTime();
+  engine::MainLoop::Get().RunFor(3);
+  EXPECT_DOUBLE_EQ(bm->primaryBike->CadenceRidingTime(), t);
+  page->pausePage->playBtn->onClick.Invoke();
+  engine::MainLoop::Get().RunFor(2);
+  EXPECT_FALSE(page->pausePage->gameObject()->activeSelf());
+  EXPECT_FALSE(ScoreManager::Current()->GetPauseStatus());
+  EXPECT_TRUE(page->musicSource->isPlaying());
+  EXPECT_GT(bm->primaryBike->CadenceRidingTime(), t);
+}
+
+TEST_F(MusicTrainingPageTest, APlayingTipLowersTheMusicOnTheClassPlayer) {
+  gc->settingsInfo = SystemSettingsInfo::Fresh(0);
+  gc->settingsInfo->bgVolumeValue = 0.5f;
+  gc->settingsInfo->tipVolumeValue = 0.8f;
+  engine::MainLoop::Get().RunFrames(2);
+  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.5f);
+  StaticSoundMan::instance->PlayTipMusicAudio(engine::AudioClip::Create("tip", 3));
+  engine::MainLoop::Get().RunFrames(2);
+  EXPECT_NEAR(NativeAVPlayer::ClassMusic().volume, 0.05f, 1e-5);
+  EXPECT_NEAR(page->musicSource->volume(), 0.05f, 1e-5);
+  EXPECT_FLOAT_EQ(page->tipSource->volume(), 1.0f);  // 1.12 held to 1
+  engine::MainLoop::Get().RunFor(4);                 // the tip has ended
+  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.5f);
+  EXPECT_NEAR(page->tipSource->volume(), 0.8f, 1e-5);
+}
+
+}  // namespace
+}  // namespace quorin
