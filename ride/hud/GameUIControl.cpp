@@ -219,7 +219,14 @@ void GameUIControl::CheckGameFinish() {
   // through quitting until they are wired here.
   if (!action) return;
   if (!uploads) return;
-  uploads->CheckFinish(std::move(action));
+  uploads->CheckFinish(WhileShown(std::move(action)));
+}
+
+std::function<void()> GameUIControl::WhileShown(std::function<void()> fn) {
+  if (!gameObject()) return fn;
+  return [shown = gameObject()->Handle(), fn = std::move(fn)] {
+    if (shown.lock()) fn();
+  };
 }
 
 void GameUIControl::RouteCompleted() {
@@ -283,8 +290,8 @@ void GameUIControl::RaceResult(bool fitRoute) {
       if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
       if (auto* g2 = GameController::manager; g2 && g2->loadingUI) g2->loadingUI->Hide();
     };
-    if (fitRoute) uploads->UploadFitRoute(done);
-    else uploads->UploadCompetition(done);
+    if (fitRoute) uploads->UploadFitRoute(WhileShown(done));
+    else uploads->UploadCompetition(WhileShown(done));
   };
   // A refused result goes to the re-upload dialog, whose retry sends it again with the same
   // success step; the record upload waits for it.
@@ -300,10 +307,10 @@ void GameUIControl::RaceResult(bool fitRoute) {
 
 void GameUIControl::ClassResult() {
   if (!uploads) return;
-  uploads->UploadCommonRecord([this] {
+  uploads->UploadCommonRecord(WhileShown([this] {
     auto* gc = GameController::manager;
     if (gc && gc->loadingUI) gc->loadingUI->Hide();
-    auto last = [this] {
+    auto last = WhileShown([this] {
       auto* g = GameController::manager;
       if (g && g->bEnterFirstRidingClass) {
         g->isEnterGuideTest = true;
@@ -314,7 +321,7 @@ void GameUIControl::ClassResult() {
       if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
       if (closeMusic) closeMusic();
       else Util::CloseMusic();
-    };
+    });
     if (!gc || !gc->isCamp) {
       if (gc && gc->finishAlert) gc->finishAlert->Show(last);
       else last();
@@ -323,7 +330,7 @@ void GameUIControl::ClassResult() {
     } else {
       last();
     }
-  });
+  }));
 }
 
 void GameUIControl::WorkoutResult() {
@@ -334,11 +341,11 @@ void GameUIControl::WorkoutResult() {
     bm->primaryBike->LockSpeed();
   }
   if (!uploads) return;
-  uploads->UploadCommonRecord([this] {
+  uploads->UploadCommonRecord(WhileShown([this] {
     if (auto* gc = GameController::manager; gc && gc->loadingUI) gc->loadingUI->Hide();
     ShowGameResult();
     if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
-  });
+  }));
 }
 
 void GameUIControl::ShowGameResult() {

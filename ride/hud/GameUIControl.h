@@ -151,6 +151,9 @@ class GameUIControl : public engine::Component {
   // toast) and the result page, or leaving after a new rider's first class.
   void ClassResult();
   bool StoreManifest();
+  // `fn` run only while this display's object still stands: the uploads answer after network
+  // round trips and delays, by which time the ride scene (and this display) may be gone.
+  std::function<void()> WhileShown(std::function<void()> fn);
 };
 
 }  // namespace quorin

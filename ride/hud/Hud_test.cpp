@@ -319,6 +319,29 @@ TEST_F(HudTest, ClassFinishUploadsThenShowsTheResultOrLeaves) {
   EXPECT_EQ(stops, 2);
 }
 
+// Uploads answer after network round trips; by then the rider may have left the ride scene.
+TEST_F(HudTest, AnUploadAnsweringAfterTheRideSceneIsGoneDoesNothing) {
+  struct HeldUploads : FakeUploads {
+    std::vector<std::function<void()>> held;
+    void UploadCommonRecord(std::function<void()> d) override { held.push_back(std::move(d)); }
+  } late;
+  GameUIControl::uploads = &late;
+  int stops = 0;
+  ui->closeMusic = [&stops] { ++stops; };
+  for (MatchType mode : {MatchType::MusicWorkout, MatchType::Workout}) {
+    gc->SetCurMatchTypeDirectly(mode);
+    late.condition = true;
+    loop().RunFrames(2);
+  }
+  ASSERT_EQ(late.held.size(), 2u);
+  engine::GameObject::DestroyImmediate(root.get());  // the ride scene goes, with the display
+  root.reset();
+  loop().RunFrames(2);
+  for (auto& answer : late.held) answer();
+  EXPECT_EQ(stops, 0);
+  EXPECT_FALSE(gc->isEnterGuideTest);
+}
+
 TEST_F(HudTest, QuitRidingTimeAndModeSteps) {
   // Clock time counts the restored part of the ride: 90 s ridden now plus 600 s before a crash.
   bm->startRidingTime = 1'000'000;
