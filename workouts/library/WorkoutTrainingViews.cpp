@@ -242,9 +242,11 @@ void WorkoutMusicRankingItem::SetContent(const MusicRank& rank, bool select) {
   numText->text = rank.rank == 0 ? "--" : std::to_string(rank.rank);
   nameText->text = rank.username;
   scoreText->text = rank.rank == 0 ? library::Text("NONE") : std::to_string(rank.score);
-  // An avatar the catalogue does not know has no picture to show: the image stays empty.
-  headerImage->sprite.clear();
-  if (AvatarDownload::GetCachedAvatar(rank.avatar) || AvatarDownload::IsHaveAid(rank.avatar))
+  // The row's avatar, or the catalogue's default one for an id it does not know; with no
+  // catalogue at all there is no picture to show and the image stays empty.
+  PictureHolder::Show(headerImage, nullptr);
+  if (AvatarDownload::GetCachedAvatar(rank.avatar) || AvatarDownload::IsHaveAid(rank.avatar) ||
+      AvatarDownload::IsHaveAid(AvatarDownload::kDefaultAvatar))
     AvatarDownload::SetAvatarImage(ImageTarget::Of(headerImage), rank.avatar);
   numImage->color = library::Colour(select ? "#FF6849" : "#FFDB14");
   numText->color = library::Colour(select ? "#FFFFFF" : "#1D202B");
