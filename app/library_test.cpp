@@ -120,6 +120,7 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   size_t catalogueRequests = 0;
   int rebuilds = 0;
   std::string title, ifText, tssText;
+  bool tssExplained = false;
   std::vector<std::string> stepTexts;
   auto rowNames = [] {
     std::vector<std::string> names;
@@ -201,6 +202,11 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
           return false;
         ifText = v->ftpText->text;
         tssText = v->tssText->text;
+        // The TSS's explanation opens beside it and closes on its confirm button.
+        auto* tss = GameController::manager->tssDescriptionGo;
+        tssExplained = tss && !tss->activeSelf() && v->tssTipButton->Click() && tss->activeSelf();
+        if (tss) tss->GetComponent<TSSDataAlert>()->confirmBtn->Click();
+        tssExplained = tssExplained && !tss->activeSelf();
         for (auto* r : d->workoutDetailsView->rows) stepTexts.push_back(r->normalFTPText->text);
         return v->startButton->Click();
       }};
@@ -234,6 +240,7 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   // Week 2's second workout: IF 0.756 shown as 0.76 and its four steps.
   EXPECT_EQ(ifText, "IF:0.76");
   EXPECT_EQ(tssText.rfind("TSS:", 0), 0u);
+  EXPECT_TRUE(tssExplained);
   EXPECT_EQ(stepTexts, (std::vector<std::string>{"50%FTP", "80%FTP", "55%FTP", "45%FTP"}));
   // GO rode it: a structured workout (mode 1) of that workout.
   EXPECT_EQ(workoutId, LF::kWeek2Second);

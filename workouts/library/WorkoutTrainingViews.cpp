@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
+#include "foundation/widgets/ScrollAndPointer.h"
 #include "net/pictures/AvatarDownload.h"
 #include "net/pictures/ImageCache.h"
 #include "net/pictures/PictureHolder.h"
@@ -50,6 +51,9 @@ WorkoutNormalTrainingView* WorkoutNormalTrainingView::Build(engine::GameObject* 
   v->needHideImg = library::Box(go, "needHideImg", 250, 76, 24, 24, "#C1C4C9")->gameObject();
   v->ftpText = library::Label(go, "ftpText", 40, 120, 240, 36, 22);
   v->tssText = library::Label(go, "tssText", 300, 120, 240, 36, 22);
+  v->tssTipButton = library::Press(go, "tssTipButton", 510, 124, 28, 28, "#4C5462");
+  library::Label(v->tssTipButton->gameObject(), "text", 0, 0, 28, 28, 18)->text = "?";
+  v->tssTipButton->gameObject()->AddComponent<HoverOperationButtonUI>();
   v->timeText = library::Label(go, "timeText", 560, 120, 240, 36, 22);
   v->descText = library::Label(go, "descText", 40, 170, 1000, 100, 18);
   v->chartImage = library::Box(go, "chartImage", 40, 290, 1000, 300, "#FFFFFF");
