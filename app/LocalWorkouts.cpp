@@ -126,17 +126,23 @@ json Class(int classid, const std::string& name, int difficulty, bool has, bool 
           {"difficulty", difficulty}, {"is_music", music}, {"thumb", ""}, {"is_has", has}};
 }
 
+// The class's coach, as the catalogue carries it (a class's detail keeps the coach it had).
+json WithCoach(json c, const std::string& base) {
+  c["coach"] = {{"name", "Coach Ada"}, {"desc", "Base first"}, {"header", base + LF::kCoachPhoto}};
+  return c;
+}
+
 json Category(const std::string& name, bool music, int lastClassid, json classes) {
   return {{"name", name},     {"intro", ""}, {"image", ""},           {"personal", 0},
           {"last_classid", lastClassid},  {"is_music", music},     {"content", std::move(classes)}};
 }
 
-json Catalogue(int type) {
+json Catalogue(int type, const std::string& base) {
   if (type == 0)
     return json::array(
         {Category("Endurance", false, LF::kWeeksClassId,
                   json::array({Class(LocalWorkoutFixture::kClassId, "Local class", 2, false),
-                               Class(LF::kWeeksClassId, "Two weeks", 3, true)})),
+                               WithCoach(Class(LF::kWeeksClassId, "Two weeks", 3, true), base)})),
          Category("Climbing", false, 0, json::array({Class(LF::kClimbClassId, "Climbing", 7, false)}))});
   if (type == 1 || type == 2) {
     json c = json::array({Class(66, "Local music class", 2, true, true), Class(LF::kMusicClassId, "Second beats", 1, false, true)});
@@ -193,7 +199,8 @@ std::string ChartPng(int wid) {
   return img.EncodeToPNG();
 }
 
-std::string AvatarPng(uint32_t rgb) {
+// A small picture of one colour (the avatars and the coach's photo).
+std::string PlainPng(uint32_t rgb) {
   engine::Image img(32, 32);
   const engine::Color32 c{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
   for (int y = 0; y < 32; ++y)
@@ -210,7 +217,7 @@ json AvatarCatalogue(const std::string& base) {
                        {"is_has", true},
                        {"is_new", false},
                        {"addr", base + LF::kAvatarPrefix + LF::kAvatarIds[i] + ".png"},
-                       {"hash", StringExtension::ConvertToMD5(AvatarPng(LF::kAvatarColours[i]))}});
+                       {"hash", StringExtension::ConvertToMD5(PlainPng(LF::kAvatarColours[i]))}});
   return {{"current_aid", LF::kAvatarIds[0]}, {"avatars", avatars}};
 }
 
@@ -245,10 +252,10 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
       return answer(r);
     };
   };
-  http.Route("GET", "/api/v2/match/workout/catalog", guarded([](const Request& r) {
+  http.Route("GET", "/api/v2/match/workout/catalog", guarded([base](const Request& r) {
                std::string t = r.Param("type");
                if (t != "0" && t != "1" && t != "2" && t != "4") return NotFound();
-               return Envelope(Catalogue(std::stoi(t)));
+               return Envelope(Catalogue(std::stoi(t), base));
              }));
   http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(LF::kWeeksClassId),
              guarded([base](const Request&) { return Envelope(WeeksClass(base)); }));
@@ -307,11 +314,17 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
     std::string name = r.path.substr(std::string(LF::kAvatarPrefix).size());
     for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)
       if (name == std::string(LF::kAvatarIds[i]) + ".png") {
-        Reply reply = Reply::Text(AvatarPng(LF::kAvatarColours[i]));
+        Reply reply = Reply::Text(PlainPng(LF::kAvatarColours[i]));
         reply.contentType = "image/png";
         return reply;
       }
     return Reply::Status(404);
+  });
+  // The coach's photo (no token: a picture store).
+  http.Route("GET", LF::kCoachPhoto, [](const Request&) {
+    Reply reply = Reply::Text(PlainPng(LF::kCoachColour));
+    reply.contentType = "image/png";
+    return reply;
   });
   http.RoutePrefix("GET", LF::kChartPrefix, [](const Request& r) {
     std::string name = r.path.substr(std::string(LF::kChartPrefix).size());

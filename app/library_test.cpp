@@ -120,7 +120,8 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   size_t catalogueRequests = 0;
   int rebuilds = 0;
   std::string title, ifText, tssText;
-  bool tssExplained = false;
+  bool tssExplained = false, coachEnlarged = false;
+  engine::Color32 coachPixel{};
   std::vector<std::string> stepTexts;
   auto rowNames = [] {
     std::vector<std::string> names;
@@ -163,7 +164,13 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
       },
       [&] {
         auto* d = Detail();
-        if (!d->gameObject()->activeSelf() || !d->planBuilt) return false;
+        if (!d->gameObject()->activeSelf() || !d->planBuilt || !PictureHolder::SpriteOf(d->coachHeader)) return false;
+        // The coach's photo arrived; pressed, it shows enlarged.
+        d->coachButton->Click();
+        auto photo = PictureHolder::SpriteOf(d->lookDetailImage);
+        coachEnlarged = d->lookDetailUI->activeSelf() && photo && photo->texture;
+        if (coachEnlarged) coachPixel = photo->texture->image().GetPixel(4, 4);
+        d->closeLookDetailButton->Click();
         title = WorkoutUI::Instance->titleText->text;
         for (auto* h : d->_workoutClassDetailRootItems) weekNames.push_back(h->nameText->text);
         lastMarkOnWeek1 = !d->_workoutClassDetailRootItems.empty() && d->_workoutClassDetailRootItems[0]->lastWorkoutGo->activeSelf();
@@ -236,6 +243,10 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   EXPECT_EQ(weekNames, (std::vector<std::string>{"WEEK 1", "WEEK 2"}));
   EXPECT_TRUE(lastMarkOnWeek1);
   EXPECT_TRUE(descriptionFirst);
+  EXPECT_TRUE(coachEnlarged);
+  ExpectColour(coachPixel, LF::kCoachColour, "coach photo");
+  ASSERT_FALSE(services.Http().RequestsTo(LF::kCoachPhoto).empty());
+  EXPECT_EQ(services.Http().RequestsTo(LF::kCoachPhoto)[0].Header("Authorization"), "");
   EXPECT_TRUE(catalogueAgain);
   // Week 2's second workout: IF 0.756 shown as 0.76 and its four steps.
   EXPECT_EQ(ifText, "IF:0.76");

@@ -301,7 +301,9 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
     p->detailTopToggles[static_cast<size_t>(t)]->onValueChanged.AddListener([view](bool on) { view->SetActive(on); });
   }
   p->coachButton->onClick.AddListener([p] {
-    p->lookDetailImage->sprite = p->coachHeader->sprite;
+    // The downloaded photo is held by its image: the enlarged one holds it too.
+    if (auto photo = PictureHolder::SpriteOf(p->coachHeader)) PictureHolder::Show(p->lookDetailImage, photo);
+    else p->lookDetailImage->sprite = p->coachHeader->sprite;
     p->lookDetailUI->SetActive(true);
   });
   p->closeLookDetailButton->onClick.AddListener([p] { p->lookDetailUI->SetActive(false); });
