@@ -60,21 +60,22 @@ void Busy(bool show) {
 
 bool ShowPicture(const std::string& url, engine::ui::Image* image, std::function<void()> done) {
   if (!image || !ImageCache::IsWebAddress(url)) return false;
-  // The download outlives a hidden view (a class's description is hidden while its plan is
-  // built); only the picture asked for last lands, and only while the image exists.
+  // The download ends with the image's object (destroyed or hidden); only the picture asked for
+  // last lands.
   static std::unordered_map<const engine::ui::Image*, uint64_t> latest;
   static uint64_t tickets = 0;
   const uint64_t ticket = ++tickets;
   latest[image] = ticket;
   ImageTarget target = ImageTarget::Of(image);
-  engine::StartDetached(ImageCache::DownloadImage(url, ImageTarget{}, [target, url, ticket, done] {
+  auto task = ImageCache::DownloadImage(url, ImageTarget{}, [target, url, ticket, done] {
     auto* img = target.Get();
     auto it = img ? latest.find(img) : latest.end();
     if (it == latest.end() || it->second != ticket) return;
     latest.erase(it);
     if (!target.Show(ImageCache::Find(url))) return;
     if (done) done();
-  }));
+  });
+  engine::StartRoutine(std::move(task), image->gameObject()->weak_from_this());
   return true;
 }
 

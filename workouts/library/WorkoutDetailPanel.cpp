@@ -386,7 +386,6 @@ void WorkoutDetailPanel::SetContent(const PreWorkoutPtr& pw) {
   coachHeader->sprite = "Image/defaultAvatar";
   bool photo = coach.header.find_first_not_of(" \t") != std::string::npos;
   coachHeader->gameObject()->SetActive(photo);
-  if (photo) library::ShowPicture(coach.header, coachHeader);
   coachnameText->text = coach.name;
   coachDescText->text = coach.desc;
   coachGo->SetActive(photo || !coach.name.empty() || !coach.desc.empty());
@@ -455,6 +454,9 @@ void WorkoutDetailPanel::BuildPlan() {
 
 void WorkoutDetailPanel::FillDescription() {
   const PreWorkout& pw = *_preWorkout;
+  // The coach photo loads once the description is up (a download ends when its view hides).
+  const std::string& header = pw.coachData.header;
+  if (header.find_first_not_of(" \t") != std::string::npos) library::ShowPicture(header, coachHeader);
   bool own = pw.classid == 0;
   descDiffImagesGroup->SetActive(!own);
   descNeedImage->SetActive(!own);

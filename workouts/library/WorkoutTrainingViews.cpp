@@ -248,7 +248,8 @@ void WorkoutMusicRankingItem::SetContent(const MusicRank& rank, bool select) {
   scoreText->text = rank.rank == 0 ? library::Text("NONE") : std::to_string(rank.score);
   // The row's avatar, or the catalogue's default one for an id it does not know; with no
   // catalogue at all there is no picture to show and the image stays empty.
-  PictureHolder::Show(headerImage, nullptr);
+  headerImage->sprite.clear();
+  if (PictureHolder::SpriteOf(headerImage)) PictureHolder::Show(headerImage, nullptr);
   if (AvatarDownload::GetCachedAvatar(rank.avatar) || AvatarDownload::IsHaveAid(rank.avatar) ||
       AvatarDownload::IsHaveAid(AvatarDownload::kDefaultAvatar))
     AvatarDownload::SetAvatarImage(ImageTarget::Of(headerImage), rank.avatar);
