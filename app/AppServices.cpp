@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/AppHistory.h"
 #include "app/AppQuality.h"
 
 #include "devices/bridge/BLEBridge.h"
@@ -120,6 +121,7 @@ void InstallAppServices() {
   InstallAppAccountPages();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   InstallAppResults();   // the finish page of every ride
+  InstallAppHistory();   // the activity history, record details and the Strava binding page
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;
