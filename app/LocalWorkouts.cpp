@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Image.h"
+#include "foundation/StringExtension.h"
 
 #include "net/http/RequestUrl.h"
 
@@ -125,23 +126,30 @@ json Class(int classid, const std::string& name, int difficulty, bool has, bool 
           {"difficulty", difficulty}, {"is_music", music}, {"thumb", ""}, {"is_has", has}};
 }
 
+// The class's coach, as the catalogue carries it (a class's detail keeps the coach it had).
+json WithCoach(json c, const std::string& base) {
+  c["coach"] = {{"name", "Coach Ada"}, {"desc", "Base first"}, {"header", base + LF::kCoachPhoto}};
+  return c;
+}
+
 json Category(const std::string& name, bool music, int lastClassid, json classes) {
   return {{"name", name},     {"intro", ""}, {"image", ""},           {"personal", 0},
           {"last_classid", lastClassid},  {"is_music", music},     {"content", std::move(classes)}};
 }
 
-json Catalogue(int type) {
+json Catalogue(int type, const std::string& base) {
   if (type == 0)
     return json::array(
         {Category("Endurance", false, LF::kWeeksClassId,
                   json::array({Class(LocalWorkoutFixture::kClassId, "Local class", 2, false),
-                               Class(LF::kWeeksClassId, "Two weeks", 3, true)})),
+                               WithCoach(Class(LF::kWeeksClassId, "Two weeks", 3, true), base)})),
          Category("Climbing", false, 0, json::array({Class(LF::kClimbClassId, "Climbing", 7, false)}))});
   if (type == 1 || type == 2) {
     json c = json::array({Class(66, "Local music class", 2, true, true), Class(LF::kMusicClassId, "Second beats", 1, false, true)});
     return json::array({Category(type == 2 ? "Live classes" : "Classes", true, 0, c)});
   }
-  return json::array({Category("Rowing", true, 0, json::array())});
+  return json::array({Category("Rowing", true, LF::kRowClassId,
+                               json::array({Class(LF::kRowClassId, "Row basics", 2, true, true)}))});
 }
 
 json WeeksClass(const std::string& base) {
@@ -167,8 +175,8 @@ json OwnWorkouts(const std::string& base) {
                                                                       WorkoutIF(LF::kOwnWorkoutId), 240)})}}})}};
 }
 
-json RankRow(int uid, const std::string& name, int score) {
-  return {{"uid", uid}, {"username", name}, {"avatar", "P50001"}, {"score", score},
+json RankRow(int uid, const std::string& name, int score, const std::string& avatar) {
+  return {{"uid", uid}, {"username", name}, {"avatar", avatar}, {"score", score},
           {"cadence_hits", score / 10}, {"scores", json::array({1, 1, 0})}};
 }
 
@@ -177,9 +185,9 @@ json Ranking(uint32_t rider, bool withRider) {
   for (int k = 1; k <= LF::kRankRows; ++k) {
     bool own = withRider && k == LF::kRiderRank;
     ranks.push_back(RankRow(own ? static_cast<int>(rider) : 9000 + k, own ? "Me" : "Rider " + std::to_string(k),
-                            10000 - 100 * k));
+                            10000 - 100 * k, LF::kAvatarIds[own ? 0 : 1 + k % 2]));
   }
-  json self = RankRow(static_cast<int>(rider), "Me", 0);
+  json self = RankRow(static_cast<int>(rider), "Me", 0, LF::kAvatarIds[0]);
   return {{"ranks", ranks}, {"rank", self}};
 }
 
@@ -189,6 +197,47 @@ std::string ChartPng(int wid) {
     for (int x = 0; x < 64; ++x)
       img.SetPixel(x, y, y > 31 - (wid % 7 + 1) * 4 ? engine::Color32{255, 104, 73, 255} : engine::Color32{20, 22, 30, 255});
   return img.EncodeToPNG();
+}
+
+// A small picture of one colour (the avatars and the coach's photo).
+std::string PlainPng(uint32_t rgb) {
+  engine::Image img(32, 32);
+  const engine::Color32 c{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) img.SetPixel(x, y, c);
+  return img.EncodeToPNG();
+}
+
+json AvatarCatalogue(const std::string& base) {
+  json avatars = json::array();
+  for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)
+    avatars.push_back({{"aid", LF::kAvatarIds[i]},
+                       {"name", std::string("Avatar ") + std::to_string(i + 1)},
+                       {"is_default", i == 0},
+                       {"is_has", true},
+                       {"is_new", false},
+                       {"addr", base + LF::kAvatarPrefix + LF::kAvatarIds[i] + ".png"},
+                       {"hash", StringExtension::ConvertToMD5(PlainPng(LF::kAvatarColours[i]))}});
+  return {{"current_aid", LF::kAvatarIds[0]}, {"avatars", avatars}};
+}
+
+// The rowing class: one workout whose steps ask for three rowing postures at stroke rates.
+json RowClass() {
+  json summary = {{"mwid", LF::kRowWorkoutId}, {"name", "Row basics"}, {"thumb", ""}, {"time", 180},
+                  {"posture", 1}, {"level", 2}, {"nums", 3}};
+  return {{"classid", LF::kRowClassId}, {"classname", "Row basics"}, {"difficulty", 2},
+          {"publisher", "Quorin"},      {"intro", "Three postures"}, {"thumb", ""}, {"is_music", true},
+          {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}};
+}
+
+json RowWorkout() {
+  json steps = json::array();
+  const int rates[] = {22, 26, 20};
+  for (size_t i = 0; i < std::size(LF::kRowPostures); ++i)
+    steps.push_back({{"intensity", 0}, {"duration", 60}, {"posture", LF::kRowPostures[i]}, {"music", ""},
+                     {"target", json::array({{{"type", 3}, {"value", rates[i]}}})}});
+  return {{"cid", LF::kRowWorkoutId}, {"name", "Row basics"}, {"posture", 1}, {"duration", 180},
+          {"level", 2},              {"is_video", 0},        {"files", json::array()}, {"steps", steps}};
 }
 
 }  // namespace
@@ -203,10 +252,10 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
       return answer(r);
     };
   };
-  http.Route("GET", "/api/v2/match/workout/catalog", guarded([](const Request& r) {
+  http.Route("GET", "/api/v2/match/workout/catalog", guarded([base](const Request& r) {
                std::string t = r.Param("type");
                if (t != "0" && t != "1" && t != "2" && t != "4") return NotFound();
-               return Envelope(Catalogue(std::stoi(t)));
+               return Envelope(Catalogue(std::stoi(t), base));
              }));
   http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(LF::kWeeksClassId),
              guarded([base](const Request&) { return Envelope(WeeksClass(base)); }));
@@ -251,6 +300,32 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
                                 {"duration", 120}, {"level", 1}, {"is_video", 0}, {"files", json::array()},
                                 {"steps", steps}});
              }));
+  // The rower's class, its steps and its ranking (the rider 40th).
+  http.Route("GET", std::string(RequestUrl::getRowerWorkoutDetailUrl) + std::to_string(LF::kRowClassId),
+             guarded([](const Request&) { return Envelope(RowClass()); }));
+  http.Route("GET", std::string(RequestUrl::getRowerWorkoutStepUrl) + std::to_string(LF::kRowWorkoutId),
+             guarded([](const Request&) { return Envelope(RowWorkout()); }));
+  http.Route("GET", "/api/v2/match/workout/boatmusic/" + std::to_string(LF::kRowWorkoutId) + "/rank",
+             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, true)); }));
+  // The avatar catalogue the home page asks for, and its pictures (no token: a picture store).
+  http.Route("GET", std::string(RequestUrl::getAvatarUrl),
+             guarded([base](const Request&) { return Envelope(AvatarCatalogue(base)); }));
+  http.RoutePrefix("GET", LF::kAvatarPrefix, [](const Request& r) {
+    std::string name = r.path.substr(std::string(LF::kAvatarPrefix).size());
+    for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)
+      if (name == std::string(LF::kAvatarIds[i]) + ".png") {
+        Reply reply = Reply::Text(PlainPng(LF::kAvatarColours[i]));
+        reply.contentType = "image/png";
+        return reply;
+      }
+    return Reply::Status(404);
+  });
+  // The coach's photo (no token: a picture store).
+  http.Route("GET", LF::kCoachPhoto, [](const Request&) {
+    Reply reply = Reply::Text(PlainPng(LF::kCoachColour));
+    reply.contentType = "image/png";
+    return reply;
+  });
   http.RoutePrefix("GET", LF::kChartPrefix, [](const Request& r) {
     std::string name = r.path.substr(std::string(LF::kChartPrefix).size());
     int wid = std::atoi(name.c_str());

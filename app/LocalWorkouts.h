@@ -40,13 +40,24 @@ struct LocalLibraryFixture {
   static constexpr int kRiderRank = 40;        // the rider's place in the ranking of class 66's workout
   static constexpr int kRankRows = 45;
   static constexpr const char* kChartPrefix = "/library/charts/";
+  static constexpr const char* kCoachPhoto = "/library/coach/ada.png";  // the two-week class's coach
+  static constexpr uint32_t kCoachColour = 0xC08040;
+  // The rower's catalogue: one rowing class of one workout, its steps in three postures.
+  static constexpr int kRowClassId = 70;
+  static constexpr int kRowWorkoutId = 701;
+  static constexpr int kRowPostures[] = {1, 2, 4};
+  // The avatar catalogue: three pictures of one colour each; the ranking's other riders wear
+  // the second and third in turn, the rider's own row the first.
+  static constexpr const char* kAvatarPrefix = "/library/avatars/";
+  static constexpr const char* kAvatarIds[] = {"P50001", "P50002", "P50003"};
+  static constexpr uint32_t kAvatarColours[] = {0x8899AA, 0x11B664, 0x00A8D3};
 };
 
 // Serves the class detail and the workout; other class or workout ids answer "not found".
 void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
 // Serves the library's catalogues ("?type=" 0, 1, 2, 4), the two-week and climbing classes with
-// their workouts, my workouts, the rankings (with the rider `riderId()` and without) and the
-// chart pictures (PNG).
+// their workouts, my workouts, the rowing class, the rankings (with the rider `riderId()` and
+// without), the chart pictures (PNG) and the avatar catalogue with its pictures (PNG).
 void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
                        std::function<uint32_t()> riderId);
 

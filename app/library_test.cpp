@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "account/pages/BodyDataUI.h"
+#include "app/AppDisplay.h"
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
 #include "app/LocalServices.h"
@@ -19,6 +20,8 @@
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -27,6 +30,7 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "home/guide/HomeGuideUI.h"
 #include "net/api/ContentApi.h"
+#include "net/pictures/PictureHolder.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
@@ -64,6 +68,24 @@ bool AtHomeWithDevices() {
          engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene;
 }
 
+// The colour drawn at a point of a widget (fractions of its width and height from its top-left
+// corner), read from a screen capture.
+engine::Color32 DrawnAt(const engine::GameObject* go, float fx = 0.5f, float fy = 0.5f) {
+  engine::Rect screen = engine::ui::Canvas::ScreenRect();
+  engine::Rect r = engine::ui::RectTransform::WorldRectOf(go);
+  engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  float sx = screen.width > 0 ? shot.width() / screen.width : 1.f, sy = screen.height > 0 ? shot.height() / screen.height : 1.f;
+  int x = static_cast<int>((r.x + r.width * fx - screen.x) * sx);
+  int y = static_cast<int>((screen.y + screen.height - (r.y + r.height * (1 - fy))) * sy);
+  return shot.GetPixel(x, y);
+}
+
+void ExpectColour(engine::Color32 got, uint32_t rgb, const std::string& what) {
+  EXPECT_NEAR(got.r, (rgb >> 16) & 0xFF, 3) << what;
+  EXPECT_NEAR(got.g, (rgb >> 8) & 0xFF, 3) << what;
+  EXPECT_NEAR(got.b, rgb & 0xFF, 3) << what;
+}
+
 WorkoutCatalogPanel* Catalogue() { return WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr; }
 WorkoutDetailPanel* Detail() { return WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr; }
 
@@ -71,6 +93,8 @@ class LibraryTest : public testing::DataDirTest {
  protected:
   void TearDown() override {
     steps_.reset();
+    engine::ScreenCapture::Reset();
+    engine::ui::Canvas::SetScreenSize(1920, 1080);
     engine::MainLoop::Reset();
     SceneFlow::rideMaps.workoutMapId = 6;
     DataDirTest::TearDown();
@@ -96,6 +120,8 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   size_t catalogueRequests = 0;
   int rebuilds = 0;
   std::string title, ifText, tssText;
+  bool tssExplained = false, coachEnlarged = false;
+  engine::Color32 coachPixel{};
   std::vector<std::string> stepTexts;
   auto rowNames = [] {
     std::vector<std::string> names;
@@ -138,7 +164,13 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
       },
       [&] {
         auto* d = Detail();
-        if (!d->gameObject()->activeSelf() || !d->planBuilt) return false;
+        if (!d->gameObject()->activeSelf() || !d->planBuilt || !PictureHolder::SpriteOf(d->coachHeader)) return false;
+        // The coach's photo arrived; pressed, it shows enlarged.
+        d->coachButton->Click();
+        auto photo = PictureHolder::SpriteOf(d->lookDetailImage);
+        coachEnlarged = d->lookDetailUI->activeSelf() && photo && photo->texture;
+        if (coachEnlarged) coachPixel = photo->texture->image().GetPixel(4, 4);
+        d->closeLookDetailButton->Click();
         title = WorkoutUI::Instance->titleText->text;
         for (auto* h : d->_workoutClassDetailRootItems) weekNames.push_back(h->nameText->text);
         lastMarkOnWeek1 = !d->_workoutClassDetailRootItems.empty() && d->_workoutClassDetailRootItems[0]->lastWorkoutGo->activeSelf();
@@ -177,6 +209,11 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
           return false;
         ifText = v->ftpText->text;
         tssText = v->tssText->text;
+        // The TSS's explanation opens beside it and closes on its confirm button.
+        auto* tss = GameController::manager->tssDescriptionGo;
+        tssExplained = tss && !tss->activeSelf() && v->tssTipButton->Click() && tss->activeSelf();
+        if (tss) tss->GetComponent<TSSDataAlert>()->confirmBtn->Click();
+        tssExplained = tssExplained && !tss->activeSelf();
         for (auto* r : d->workoutDetailsView->rows) stepTexts.push_back(r->normalFTPText->text);
         return v->startButton->Click();
       }};
@@ -206,10 +243,15 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   EXPECT_EQ(weekNames, (std::vector<std::string>{"WEEK 1", "WEEK 2"}));
   EXPECT_TRUE(lastMarkOnWeek1);
   EXPECT_TRUE(descriptionFirst);
+  EXPECT_TRUE(coachEnlarged);
+  ExpectColour(coachPixel, LF::kCoachColour, "coach photo");
+  ASSERT_FALSE(services.Http().RequestsTo(LF::kCoachPhoto).empty());
+  EXPECT_EQ(services.Http().RequestsTo(LF::kCoachPhoto)[0].Header("Authorization"), "");
   EXPECT_TRUE(catalogueAgain);
   // Week 2's second workout: IF 0.756 shown as 0.76 and its four steps.
   EXPECT_EQ(ifText, "IF:0.76");
   EXPECT_EQ(tssText.rfind("TSS:", 0), 0u);
+  EXPECT_TRUE(tssExplained);
   EXPECT_EQ(stepTexts, (std::vector<std::string>{"50%FTP", "80%FTP", "55%FTP", "45%FTP"}));
   // GO rode it: a structured workout (mode 1) of that workout.
   EXPECT_EQ(workoutId, LF::kWeek2Second);
@@ -261,6 +303,23 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   loop.RunFrames(4);
   EXPECT_TRUE(ranking->workoutMusicRankingItem->gameObject()->activeSelf());
   EXPECT_EQ(ranking->workoutMusicRankingItem->numText->text, "40");
+  // Each row wears its rider's avatar from the catalogue the home page fetched: the first two
+  // riders the third and second pictures; the rider's own avatar is not in it, so the pinned
+  // row shows the default (first) one.
+  auto* pinned = ranking->workoutMusicRankingItem;
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        return PictureHolder::SpriteOf(ranking->rows[0]->headerImage) && PictureHolder::SpriteOf(ranking->rows[1]->headerImage) &&
+               PictureHolder::SpriteOf(pinned->headerImage);
+      },
+      10));
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  loop.RunFrames(1);
+  ExpectColour(DrawnAt(ranking->rows[0]->headerImage->gameObject()), LF::kAvatarColours[2], "1st rider's avatar");
+  ExpectColour(DrawnAt(ranking->rows[1]->headerImage->gameObject()), LF::kAvatarColours[1], "2nd rider's avatar");
+  ExpectColour(DrawnAt(pinned->headerImage->gameObject()), LF::kAvatarColours[0], "own avatar (default)");
+  ExpectColour(DrawnAt(pinned->headerImageBg->gameObject(), 0.02f, 0.5f), 0xFF6849, "own avatar frame");
   // GO without an ability score: the test warning, no device check and no download.
   ASSERT_TRUE(d->detailTopToggles[0]->Click());
   size_t files = services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + LocalMusicFixture::kTracks[0]).size();
@@ -289,6 +348,72 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
       [] { return engine::SceneManager::IsLoading() || engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kHomeScene; },
       30));
   EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::MusicWorkout);
+}
+
+TEST_F(LibraryTest, RowerRiderOpensARowingClassReadsItsPosturesAndStartsItAsARowingClass) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(home->sportTypeBtn->Click());
+  ASSERT_TRUE(home->selectRowerBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower; }, 10));
+  UIManager::instance->ShowPage(UIPageType::Workout);
+  ASSERT_TRUE(loop.RunUntil([] { return Catalogue() && Catalogue()->rebuilds >= 2 && Catalogue()->_workoutClassItems.size() == 1; }, 10));
+  auto asked = services.Http().RequestsTo("/api/v2/match/workout/catalog");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().Param("type"), "4");
+  ASSERT_EQ(Catalogue()->_workoutCatalogItems.size(), 1u);
+  EXPECT_EQ(Catalogue()->_workoutCatalogItems[0]->nameText->text, "Rowing");
+  auto* row = Catalogue()->_workoutClassItems[0];
+  EXPECT_EQ(row->nameText->text, "Row basics");
+  EXPECT_TRUE(row->lastTrainGo->activeSelf());  // the class trained last in its category
+  EXPECT_FALSE(WorkoutUI::Instance->myWorkoutButton->gameObject()->activeSelf());
+  ASSERT_TRUE(row->button->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
+  EXPECT_FALSE(services.Http().RequestsTo("/api/v2/match/workout/boatmclass/" + std::to_string(LF::kRowClassId)).empty());
+  auto* d = Detail();
+  std::vector<bool> tabs;
+  for (auto* t : d->detailTopToggles) tabs.push_back(t->gameObject()->activeSelf());
+  EXPECT_EQ(tabs, (std::vector<bool>{false, false, false, false, false, true, true}));
+  ASSERT_EQ(d->GetDetailCount(1), 1);
+  ASSERT_TRUE(d->_workoutClassDetailItems[1][0]->button->Click());
+  // The step list: the rower's rows, each naming its rowing posture and its stroke rate.
+  auto* steps = d->workoutDetailsView;
+  ASSERT_TRUE(loop.RunUntil([&] { return steps->rows.size() == std::size(LF::kRowPostures); }, 10));
+  EXPECT_TRUE(steps->rowerMusicTopBar->activeSelf());
+  EXPECT_FALSE(steps->musicTopBar->activeSelf());
+  std::vector<std::string> postures, rates;
+  for (auto* s : steps->rows) {
+    EXPECT_EQ(s->gameObject()->name(), "RowerWorkoutStageItem");
+    postures.push_back(s->musicPositionText->text);
+    rates.push_back(s->musicCadanceText->text);
+  }
+  EXPECT_EQ(postures, (std::vector<std::string>{"直臂半程划船", "直腿半程划船", "全程快划慢回桨划船"}));
+  EXPECT_EQ(rates, (std::vector<std::string>{"22", "26", "20"}));
+  EXPECT_FLOAT_EQ(steps->bottomOffset, 46);
+  // The ranking comes from the rowing path; the rider is 40th.
+  auto* ranking = d->workoutMusicRankingView;
+  ASSERT_TRUE(loop.RunUntil([&] { return ranking->rows.size() == static_cast<size_t>(LF::kRankRows); }, 10));
+  EXPECT_FALSE(services.Http().RequestsTo("/api/v2/match/workout/boatmusic/" + std::to_string(LF::kRowWorkoutId) + "/rank").empty());
+  EXPECT_EQ(ranking->selfIndex, LF::kRiderRank - 1);
+  // GO sits in the introduction view; the device check asks for the rower (none is connected:
+  // the rider chooses to watch) and the class is entered as a rowing class.
+  EXPECT_TRUE(d->startInIntroduction);
+  auto* go = d->workoutMusicTrainingView->startButton;
+  ASSERT_EQ(engine::ui::EventSystem::WhyNotClickable(go->gameObject()), "");
+  ASSERT_TRUE(go->Click());
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert && alert->IsShown());
+  ASSERT_TRUE(alert->cancelBtn->Press());  // "Ignore, just watch"
+  EXPECT_TRUE(loop.RunUntil([] { return GameController::manager->CurMatchType() == MatchType::RowMusicWorkout; }, 20));
 }
 
 TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary) {
@@ -408,6 +533,15 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   ASSERT_TRUE(loop.RunUntil([&] { return !v->chartImage->sprite.empty() && v->workout && !v->workout->workoutChartSp.empty(); }, 10));
   ASSERT_FALSE(services.Http().RequestsTo(chart).empty());
   EXPECT_EQ(services.Http().RequestsTo(chart)[0].Header("Authorization"), "");
+  // The picture drawn at full colour over the chart's area: the workout's bars (the lower 28 of
+  // its 32 rows) in the effort colour, the dark ground above them.
+  {
+    AppDisplay pictures;
+    ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+    loop.RunFrames(1);
+    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.5f, 0.6f), 0xFF6849, "chart bars");
+    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.5f, 0.05f), 0x14161E, "chart ground");
+  }
   // A room entry still pending refuses this one: after the passed device check the button is
   // usable again and no ride starts.
   ASSERT_TRUE(loop.RunUntil([] { return TrainingMan::Instance()->workoutDict[LF::kOwnWorkoutId]->stepList.size() == 4; }, 10));

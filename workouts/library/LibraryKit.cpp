@@ -60,8 +60,22 @@ void Busy(bool show) {
 
 bool ShowPicture(const std::string& url, engine::ui::Image* image, std::function<void()> done) {
   if (!image || !ImageCache::IsWebAddress(url)) return false;
-  engine::StartRoutine(ImageCache::DownloadImage(url, ImageTarget::Of(image), std::move(done)),
-                       image->gameObject()->weak_from_this());
+  // The download ends with the image's object (destroyed or hidden); only the picture asked for
+  // last lands.
+  static std::unordered_map<const engine::ui::Image*, uint64_t> latest;
+  static uint64_t tickets = 0;
+  const uint64_t ticket = ++tickets;
+  latest[image] = ticket;
+  ImageTarget target = ImageTarget::Of(image);
+  auto task = ImageCache::DownloadImage(url, ImageTarget{}, [target, url, ticket, done] {
+    auto* img = target.Get();
+    auto it = img ? latest.find(img) : latest.end();
+    if (it == latest.end() || it->second != ticket) return;
+    latest.erase(it);
+    if (!target.Show(ImageCache::Find(url))) return;
+    if (done) done();
+  });
+  engine::StartRoutine(std::move(task), image->gameObject()->weak_from_this());
   return true;
 }
 

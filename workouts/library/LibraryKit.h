@@ -38,7 +38,8 @@ bool Get(const std::string& path, std::weak_ptr<engine::GameObject> host,
 void Busy(bool show);
 
 // Shows the picture at `url` in `image` through the picture cache (which sends no token) and
-// runs `done` once it is shown. Only http and https addresses load; false for any other.
+// runs `done` once it is shown; a later call for the same image wins. Only http and https
+// addresses load; false for any other.
 bool ShowPicture(const std::string& url, engine::ui::Image* image, std::function<void()> done = {});
 
 // Widgets: a rectangle at `pos` (from the parent's top-left) of `size`, and parts on it; labels

@@ -91,4 +91,10 @@ std::string TwoDecimals(double v) {
   return buf;
 }
 
+std::string GetRowerPostureString(int posture) {
+  static const char* const names[] = {"直臂半程划船", "直腿半程划船", "反握直腿半程划船", "全程快划慢回桨划船",
+                                      "全程慢划慢回桨划船"};
+  return posture >= 1 && posture <= 5 ? names[posture - 1] : "";
+}
+
 }  // namespace quorin::library

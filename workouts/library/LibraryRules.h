@@ -1,7 +1,8 @@
 // The workout library pages' rules, kept apart from the widgets so that they can be read and
 // tested as plain values: the catalogue type of a machine, tab widths, the tab bar's snap, the
 // difficulty colours, the last-trained tag, the plan list's scroll rate, the class chart's
-// cadence labels, the ability input's bounds and the ranking's pinned-row check.
+// cadence labels, the rowing posture names, the ability input's bounds and the ranking's
+// pinned-row check.
 //
 //   int type = library::CatalogueType(ConnectMode::SpinningBike, DeviceFlywheel::LiveFly, 0);  // 2
 //   float x = library::SnapDistance(430, 210, 1500, 1000);                                      // 420
@@ -61,6 +62,9 @@ std::optional<std::string> ClampAbility(const std::string& text);
 // Whether the rider's own row at `selfIndex` (-1 absent) lies inside a viewport of `viewport`
 // units with rows of `rowHeight` and 4 units between them (then the pinned row hides).
 bool OwnRowInView(int selfIndex, float viewport, float rowHeight);
+
+// The rowing posture a rowing step asks for (codes 1..5), as its name; "" for any other code.
+std::string GetRowerPostureString(int posture);
 
 // A figure as "0.00".
 std::string TwoDecimals(double v);

@@ -120,6 +120,12 @@ TEST(LibraryRules, OwnRowInView) {
   EXPECT_FALSE(OwnRowInView(-1, 620, 80));  // not ranked
 }
 
+TEST(LibraryRules, RowerPostureNames) {
+  const std::pair<int, const char*> cases[] = {{0, ""}, {1, "直臂半程划船"}, {3, "反握直腿半程划船"},
+                                               {5, "全程慢划慢回桨划船"}, {6, ""}, {-1, ""}};
+  for (auto [posture, name] : cases) EXPECT_EQ(library::GetRowerPostureString(posture), name) << posture;
+}
+
 TEST(LibraryRules, TwoDecimals) {
   EXPECT_EQ(TwoDecimals(0.756), "0.76");
   EXPECT_EQ(TwoDecimals(45), "45.00");

@@ -6,6 +6,11 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/image/Image.h"
+#include "net/pictures/ImageCache.h"
+#include "net/pictures/PictureHolder.h"
+#include "testing/LocalHttpServer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -319,6 +324,30 @@ TEST_F(LibraryWidgetsTest, OnlyWebPicturesLoad) {
     EXPECT_TRUE(img->sprite.empty()) << url;
     EXPECT_TRUE(w->workoutChartSp.empty()) << url;
   }
+}
+
+TEST_F(LibraryWidgetsTest, OnlyThePictureAskedForLastStays) {
+  testing::LocalHttpServer server;
+  ASSERT_TRUE(server.Start());
+  engine::Image px(4, 4);
+  const std::string png = px.EncodeToPNG();
+  for (const char* path : {"/coach.png", "/old.png"})
+    server.Route("GET", path, [png](const testing::LocalHttpServer::Request&) {
+      auto r = testing::LocalHttpServer::Reply::Text(png);
+      r.contentType = "image/png";
+      return r;
+    });
+  const std::string coach = server.BaseUrl() + "/coach.png", old = server.BaseUrl() + "/old.png";
+  auto* photo = library::Box(canvas.get(), "coachHeader", 0, 0, 100, 100, "#FFFFFF");
+  ASSERT_TRUE(library::ShowPicture(coach, photo));
+  ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return PictureHolder::SpriteOf(photo) != nullptr; }, 5));
+  EXPECT_EQ(photo->sprite, ImageCache::Find(coach)->name);
+  // A picture asked for earlier and answered later does not replace the one asked for last.
+  ASSERT_TRUE(library::ShowPicture(old, photo));
+  ASSERT_TRUE(library::ShowPicture(coach, photo));  // held: shown at once
+  ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return ImageCache::Find(old) != nullptr; }, 5));
+  engine::MainLoop::Get().RunFrames(2);
+  EXPECT_EQ(PictureHolder::SpriteOf(photo), ImageCache::Find(coach));
 }
 
 }  // namespace

@@ -31,13 +31,20 @@ bool Rower() { return library::Machine() == ConnectMode::Rower; }
 
 // --- step rows -----------------------------------------------------------------------------
 
-WorkoutStageItem* WorkoutStageItem::Create(engine::GameObject* parent) {
-  auto* go = library::Rect(parent, "WorkoutStageItem", 0, 0, 1000, 52);
+WorkoutStageItem* WorkoutStageItem::Create(engine::GameObject* parent, bool rower) {
+  auto* go = library::Rect(parent, rower ? "RowerWorkoutStageItem" : "WorkoutStageItem", 0, 0, 1000, 52);
   auto* r = go->AddComponent<WorkoutStageItem>();
   r->numText = library::Label(go, "numText", 0, 0, 80, 52, 18);
   r->normalStageText = library::Label(go, "normalStageText", 100, 0, 300, 52, 18);
   r->normalTimeText = library::Label(go, "normalTimeText", 420, 0, 200, 52, 18);
   r->normalFTPText = library::Label(go, "normalFTPText", 640, 0, 300, 52, 18);
+  if (rower) {
+    r->musicStageText = library::Label(go, "musicStageText", 100, 0, 200, 52, 18);
+    r->musicTimeText = library::Label(go, "musicTimeText", 310, 0, 120, 52, 18);
+    r->musicPositionText = library::Label(go, "musicPositionText", 440, 0, 360, 52, 18);
+    r->musicCadanceText = library::Label(go, "musicCadanceText", 820, 0, 140, 52, 18);
+    return r;
+  }
   r->musicStageText = library::Label(go, "musicStageText", 100, 0, 240, 52, 18);
   r->musicTimeText = library::Label(go, "musicTimeText", 360, 0, 160, 52, 18);
   r->musicPositionText = library::Label(go, "musicPositionText", 540, 0, 200, 52, 18);
@@ -55,7 +62,7 @@ void WorkoutStageItem::SetContent(int index, bool isMusic, const WorkoutStep& st
     musicStageText->text = library::Text(step.nameKey);
     musicTimeText->text = time;
     musicPositionText->text =
-        Rower() ? std::to_string(step.posture) : library::Text(step.posture < 3 ? "Seated" : "Standing");
+        Rower() ? library::GetRowerPostureString(step.posture) : library::Text(step.posture < 3 ? "Seated" : "Standing");
     musicCadanceText->text = page::FormatNumber(step.targetCadence);
     return;
   }
@@ -103,7 +110,7 @@ void WorkoutDetailsView::SetData(int w, bool isMusic) {
   if (!workout) return;
   float y = 0;
   for (size_t i = 0; i < workout->stepList.size(); ++i) {
-    auto* row = WorkoutStageItem::Create(itemParent);
+    auto* row = WorkoutStageItem::Create(itemParent, rower);
     Place(row->gameObject(), 0, y);
     y += 52;
     row->SetContent(static_cast<int>(i), isMusic || rower, *workout->stepList[i]);
@@ -294,7 +301,9 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
     p->detailTopToggles[static_cast<size_t>(t)]->onValueChanged.AddListener([view](bool on) { view->SetActive(on); });
   }
   p->coachButton->onClick.AddListener([p] {
-    p->lookDetailImage->sprite = p->coachHeader->sprite;
+    // The downloaded photo is held by its image: the enlarged one holds it too.
+    if (auto photo = PictureHolder::SpriteOf(p->coachHeader)) PictureHolder::Show(p->lookDetailImage, photo);
+    else p->lookDetailImage->sprite = p->coachHeader->sprite;
     p->lookDetailUI->SetActive(true);
   });
   p->closeLookDetailButton->onClick.AddListener([p] { p->lookDetailUI->SetActive(false); });
@@ -377,7 +386,6 @@ void WorkoutDetailPanel::SetContent(const PreWorkoutPtr& pw) {
   coachHeader->sprite = "Image/defaultAvatar";
   bool photo = coach.header.find_first_not_of(" \t") != std::string::npos;
   coachHeader->gameObject()->SetActive(photo);
-  if (photo) library::ShowPicture(coach.header, coachHeader);
   coachnameText->text = coach.name;
   coachDescText->text = coach.desc;
   coachGo->SetActive(photo || !coach.name.empty() || !coach.desc.empty());
@@ -446,6 +454,9 @@ void WorkoutDetailPanel::BuildPlan() {
 
 void WorkoutDetailPanel::FillDescription() {
   const PreWorkout& pw = *_preWorkout;
+  // The coach photo loads once the description is up (a download ends when its view hides).
+  const std::string& header = pw.coachData.header;
+  if (header.find_first_not_of(" \t") != std::string::npos) library::ShowPicture(header, coachHeader);
   bool own = pw.classid == 0;
   descDiffImagesGroup->SetActive(!own);
   descNeedImage->SetActive(!own);

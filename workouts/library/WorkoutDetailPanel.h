@@ -38,7 +38,8 @@ class WorkoutStageItem : public engine::Component {
   engine::ui::Text *normalStageText = nullptr, *normalTimeText = nullptr, *normalFTPText = nullptr;
   engine::ui::Text *musicStageText = nullptr, *musicTimeText = nullptr, *musicPositionText = nullptr,
                    *musicCadanceText = nullptr;
-  static WorkoutStageItem* Create(engine::GameObject* parent);
+  // A row of the step list; the rower's row leaves room for the longer posture names.
+  static WorkoutStageItem* Create(engine::GameObject* parent, bool rower = false);
   void SetContent(int index, bool isMusic, const WorkoutStep& step);
 };
 

@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
+#include "foundation/widgets/ScrollAndPointer.h"
 #include "net/pictures/AvatarDownload.h"
 #include "net/pictures/ImageCache.h"
 #include "net/pictures/PictureHolder.h"
@@ -50,6 +51,9 @@ WorkoutNormalTrainingView* WorkoutNormalTrainingView::Build(engine::GameObject* 
   v->needHideImg = library::Box(go, "needHideImg", 250, 76, 24, 24, "#C1C4C9")->gameObject();
   v->ftpText = library::Label(go, "ftpText", 40, 120, 240, 36, 22);
   v->tssText = library::Label(go, "tssText", 300, 120, 240, 36, 22);
+  v->tssTipButton = library::Press(go, "tssTipButton", 510, 124, 28, 28, "#4C5462");
+  library::Label(v->tssTipButton->gameObject(), "text", 0, 0, 28, 28, 18)->text = "?";
+  v->tssTipButton->gameObject()->AddComponent<HoverOperationButtonUI>();
   v->timeText = library::Label(go, "timeText", 560, 120, 240, 36, 22);
   v->descText = library::Label(go, "descText", 40, 170, 1000, 100, 18);
   v->chartImage = library::Box(go, "chartImage", 40, 290, 1000, 300, "#FFFFFF");
@@ -242,9 +246,12 @@ void WorkoutMusicRankingItem::SetContent(const MusicRank& rank, bool select) {
   numText->text = rank.rank == 0 ? "--" : std::to_string(rank.rank);
   nameText->text = rank.username;
   scoreText->text = rank.rank == 0 ? library::Text("NONE") : std::to_string(rank.score);
-  // An avatar the catalogue does not know has no picture to show: the image stays empty.
+  // The row's avatar, or the catalogue's default one for an id it does not know; with no
+  // catalogue at all there is no picture to show and the image stays empty.
   headerImage->sprite.clear();
-  if (AvatarDownload::GetCachedAvatar(rank.avatar) || AvatarDownload::IsHaveAid(rank.avatar))
+  if (PictureHolder::SpriteOf(headerImage)) PictureHolder::Show(headerImage, nullptr);
+  if (AvatarDownload::GetCachedAvatar(rank.avatar) || AvatarDownload::IsHaveAid(rank.avatar) ||
+      AvatarDownload::IsHaveAid(AvatarDownload::kDefaultAvatar))
     AvatarDownload::SetAvatarImage(ImageTarget::Of(headerImage), rank.avatar);
   numImage->color = library::Colour(select ? "#FF6849" : "#FFDB14");
   numText->color = library::Colour(select ? "#FFFFFF" : "#1D202B");

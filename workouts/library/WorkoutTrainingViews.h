@@ -29,6 +29,7 @@ class WorkoutNormalTrainingView : public engine::Component {
   engine::GameObject* diffImagesGroup = nullptr;
   engine::GameObject* needHideImg = nullptr;
   engine::ui::Text *ftpText = nullptr, *tssText = nullptr, *timeText = nullptr, *descText = nullptr;
+  engine::ui::Button* tssTipButton = nullptr;  // beside the TSS: opens its explanation
   engine::ui::Image* chartImage = nullptr;
   engine::ui::Button* startButton = nullptr;
   engine::ui::Text* startText = nullptr;
