@@ -242,5 +242,39 @@ TEST_F(MainLoopTest, TransformComposesThroughParents) {
   EXPECT_NEAR(child->transform().localPosition.x, 2, 1e-5);
 }
 
+// Scales multiply down the chain and stretch the children's offsets; a chain deeper than most
+// UI trees composes the same way.
+TEST_F(MainLoopTest, TransformComposesScaleAndDeepChains) {
+  auto parent = GameObject::Create("P");
+  parent->transform().localPosition = {10, 0, 0};
+  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  parent->transform().localScale = {2, 2, 2};
+  auto child = GameObject::Create("C", parent.get());
+  child->transform().localPosition = {0, 0, 1};
+  child->transform().localScale = {3, 3, 3};
+  auto grandchild = GameObject::Create("G", child.get());
+  grandchild->transform().localPosition = {1, 0, 0};
+  Vector3 c = child->transform().Position();
+  EXPECT_NEAR(c.x, 12, 1e-5);
+  EXPECT_NEAR(c.z, 0, 1e-5);
+  Vector3 g = grandchild->transform().Position();  // 6 along the parent's turned x axis
+  EXPECT_NEAR(g.x, 12, 1e-4);
+  EXPECT_NEAR(g.z, -6, 1e-4);
+  Vector3 f = grandchild->transform().Forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  grandchild->transform().SetPosition({12, 0, -3});
+  EXPECT_NEAR(grandchild->transform().localPosition.x, 0.5, 1e-5);
+
+  std::shared_ptr<GameObject> root = GameObject::Create("Root");
+  GameObject* node = root.get();
+  for (int i = 0; i < 60; ++i) {
+    node = GameObject::Create("N", node).get();
+    node->transform().localPosition = {1, 0, 0.5f};
+  }
+  EXPECT_NEAR(node->transform().Position().x, 60, 1e-4);
+  EXPECT_NEAR(node->transform().Position().z, 30, 1e-4);
+  EXPECT_NEAR(node->transform().TransformPoint({1, 0, 0}).x, 61, 1e-4);
+}
+
 }  // namespace
 }  // namespace quorin::engine
