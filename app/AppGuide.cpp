@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/store/EventManager.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "home/GameTestUI.h"
@@ -16,10 +17,24 @@
 #include "ride/hud/RideQuit.h"
 #include "shell/GameController.h"
 #include "shell/Resources.h"
+#include "workouts/guide/GuideDemoWorkouts.h"
+#include "workouts/library/RecommendUI.h"
 
 namespace quorin::app {
 
 void InstallAppGuide() {
+  // The demo workouts and classes load into the workout library's records when the root makes
+  // the guide; the demo race goes into the event store.
+  GuideDemoWorkouts::RegisterFiles();
+  GuideDemoWorkouts::RegisterLoaders();
+  GuideManager::created = [](GuideManager& gm) {
+    gm.links.fileEvent = [](const api::EventInfo& e) {
+      EventManager* em = EventManager::Instance();
+      if (!em) return;
+      if (auto err = em->ParseOneEvent(e.raw); !err.empty())
+        engine::Log::Warning("[Guide] the demo race was not filed: ", err);
+    };
+  };
   GuideManager::InstallSlot();
   RegisterGuideStepFiles();
   Resources::RegisterTemplate(
@@ -37,6 +52,8 @@ void InstallAppGuide() {
     for (int i = 0; i < 2; ++i)
       result->pages.push_back(
           engine::GameObject::Create("Page" + std::to_string(i), go.get()).get());
+    // The second page: the classes recommended by the answers.
+    RecommendUI::Build(result->pages[1]);
     return go;
   });
   HomepageUI::hooks.showHomeGuide = [] { HomeGuideUI::Open(0); };
@@ -64,6 +81,11 @@ void InstallAppGuide() {
   Util::QuitHooks().finishGuideTask = [] {
     if (auto* o = GuideOverlay::Get()) o->ShowStep(-3);
   };
+  // The demo race's control leaves the closing checks to the guide.
+  ActivityCtrlMan::hooks.isInGuide = [] {
+    auto* gm = GuideManager::Get();
+    return gm && gm->isInGuide;
+  };
   NetworkController::isInGuide = [] {
     auto* gm = GuideManager::Get();
     return gm && gm->isInGuide;
@@ -73,7 +95,11 @@ void InstallAppGuide() {
     auto* gm = GuideManager::Get();
     auto* overlay = GuideOverlay::Get();
     if (!gm || !gm->isInGuide || !overlay) return;
-    if (gm->links.matchType && gm->links.matchType() == MatchType::Match) return;
+    if (gm->links.matchType && gm->links.matchType() == MatchType::Match) {
+      // The demo race times its steps once the real-time connection is up.
+      gm->InitMatchGuide();
+      return;
+    }
     overlay->Restart();
     if (!gm->InitGameGuide()) engine::Log::Info("[Guide] this ride has no guide steps");
   };

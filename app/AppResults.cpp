@@ -4,12 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "events/raceday/MatchRankMan.h"
+#include "events/store/EventManager.h"
+#include "net/api/EventApi.h"
+#include "net/api/ResultApi.h"
 #include "net/session/NetworkController.h"
 
 #include "results/finish/GameResultDataUI.h"
+#include "results/finish/FinishEvaluation.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "ride/hud/GameUIControl.h"
+#include "shell/GameController.h"
+#include "shell/RideModeUtil.h"
+#include "shell/settings/MediaVolumes.h"
 #include "testing/LocalHttpServer.h"
 #include "workouts/model/TrainingMan.h"
 #include "testing/RideResultsServer.h"
@@ -27,6 +35,37 @@ void FeedSummary(GameResultUI* page, const nlohmann::json& d) {
   int reason = d.contains("notListReason") && d["notListReason"].is_number_integer() ? d["notListReason"].get<int>() : -1;
   page->resultDataUI->SetFinishTipString(limit, msg, reason < 1 ? -1 : reason);
   if (d.contains("key") && d["key"].is_string()) page->SetUploadKey(d["key"].get<std::string>());
+}
+
+// What the result replies of this ride left: the race and series race replies (their best
+// rank and time, points, own rank and time), the server's message and the imported route's
+// times. The values are the reply store's; InstallAppResults clears them for each ride.
+GameResultDataUI::Replies RideReplies() {
+  GameResultDataUI::Replies r;
+  auto& store = EventApi::raceData;
+  auto& page = ResultApi::finishPage;
+  MatchType t = GameController::manager ? GameController::manager->CurMatchType() : MatchType::FreeRide;
+  bool race = t == MatchType::Match || t == MatchType::DateRidingMatch || t == MatchType::Competition;
+  if (race) {
+    // A race reply sets the best rank to -1 (series races: the leg's best); 0 is "no reply yet".
+    if (store.bestRank != 0) r.best = std::make_pair(static_cast<int>(store.bestRank), store.bestScore);
+    if (store.integral >= 0) r.integral = static_cast<int>(store.integral);
+    if (store.resultInfo.first >= 0) r.result = std::make_pair(static_cast<int>(store.resultInfo.first), store.resultInfo.second);
+  }
+  if (!page.message.empty()) r.msg = page.message;
+  if (t == MatchType::FitRoute && page.hasScore)
+    r.score = GameResultDataUI::Replies::Score{page.nowTime, page.maxTime, page.isNewRecord};
+  return r;
+}
+
+// The reply store's result-page values back to "no reply" for a new ride.
+void ClearRideReplies() {
+  auto& store = EventApi::raceData;
+  store.integral = -1;
+  store.resultInfo = {-1, -1};
+  store.bestRank = 0;
+  store.bestScore = 0;
+  ResultApi::finishPage = {};
 }
 
 }  // namespace
@@ -47,7 +86,40 @@ void InstallAppResults() {
     auto* tm = TrainingMan::Instance();
     return tm ? tm->avgHeartRateForTest : 0.0f;
   };
+  GameResultDataUI::hooks.replies = RideReplies;
+  // The race's own row and rank come from the race's rank store.
+  GameResultDataUI::hooks.raceRank = []() -> std::optional<std::pair<std::string, double>> {
+    MatchRankMan* ranks = MatchRankMan::Instance();
+    if (!ranks || !ranks->selfRankInfo) return std::nullopt;
+    return std::make_pair(ranks->GetRank(), ranks->selfRankInfo->secs);
+  };
+  GameResultDataUI::hooks.nationalEvent = [] {
+    auto* gc = GameController::manager;
+    if (!gc || gc->CurMatchType() != MatchType::Match) return false;  // no series event record here
+    EventManager* em = EventManager::Instance();
+    return em && em->selectedInfo && em->selectedInfo->is_country == 1;
+  };
+  // The finish page silences the ride: every sound paused and the voice chat's playback at 0;
+  // both come back when the page goes with the ride scene.
+  GameResultUI::hooks.sound = [](bool on) {
+    static int voiceBefore = -1;
+    if (StaticSoundMan::instance) StaticSoundMan::instance->SetMasterVolume(on ? 0.0f : -80.0f);
+    if (!on) {
+      if (voiceBefore < 0) voiceBefore = VoiceManager::SpeakerLevel();
+      VoiceManager::SetSpeakerLevel(0);
+    } else if (voiceBefore >= 0) {
+      VoiceManager::SetSpeakerLevel(voiceBefore);
+      voiceBefore = -1;
+    }
+  };
+  // The course evaluation entry asks the server for the course's pattern.
+  GameResultUI::hooks.requestEvaluation = [](MatchType t, std::function<void(std::optional<EvaluationInfo>)> done) {
+    auto* gc = GameController::manager;
+    int cid = gc ? Util::GetContentId(t, gc->rideSelections) : -1;
+    RequestEvaluationPattern(t, cid, "", std::move(done));
+  };
   GameUIControl::makeResultPage = [](engine::GameObject* go) -> GameResultPage* {
+    ClearRideReplies();
     go->SetActive(false);
     auto* page = go->AddComponent<GameResultUI>();
     page->Build();
@@ -59,6 +131,14 @@ void InstallAppResults() {
       up->hooks.onSummaryAccepted = [previous, handle, page](const nlohmann::json& d) {
         if (previous) previous(d);
         if (!handle.expired()) FeedSummary(page, d);
+      };
+      // The summary carries the result info the page holds once the replies before it arrived.
+      up->hooks.resultRank = [handle, page]() -> std::optional<RidingRecord::Inputs::ResultRank> {
+        if (handle.expired() || !page->resultDataUI) return std::nullopt;
+        GameResultDataUI* d = page->resultDataUI;
+        d->PrepareResultInfo();
+        if (d->rankRec <= 0 && d->timeRec <= 0) return std::nullopt;
+        return RidingRecord::Inputs::ResultRank{d->rankRec, d->timeRec, d->integral};
       };
     }
     // The outside-platform bar reads the rider's riding profile (its Strava link and automatic

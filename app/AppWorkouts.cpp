@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/AppLibrary.h"
 #include "app/AppRide.h"
 #include "engine/GameObject.h"
 #include "net/api/BootConfigApi.h"
@@ -60,6 +61,7 @@ void InstallWorkouts() {
   ManagerSlots::Install(15, "joinEventManager", [] { return std::make_unique<JoinEventManager>(); });
   WorkoutJumpHandler::Install();
   NormalTrainingUI::Register();
+  InstallLibrary();
   // Each ride scene joins the training session (after any other subsystem's join), and the
   // boot configuration's live group workout table goes to the workout library. Joined once;
   // again when a hook was reset.

@@ -4,6 +4,7 @@
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
 
+#include "app/LocalAccountPages.h"
 #include "app/LocalEvents.h"
 #include "app/LocalMusic.h"
 #include "app/LocalWorkouts.h"
@@ -69,10 +70,12 @@ bool LocalServices::Start(std::string* error) {
   });
   RouteRideEntry();
   RouteHome();
+  LinkLocalSignIn(*accounts_);
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
     return accounts_ && token == accounts_->TokenOf(kRiderAccount);
   });
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.

@@ -1,6 +1,11 @@
 #include "app/LocalWorkouts.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/image/Image.h"
 
 #include "net/http/RequestUrl.h"
 
@@ -75,6 +80,185 @@ void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const
                      }
                      return id == std::to_string(LocalWorkoutFixture::kWorkoutId) ? Envelope(Workout()) : NotFound();
                    })(workoutPrefix));
+}
+
+}  // namespace quorin::app
+
+// --- the workout library -------------------------------------------------------------------
+
+namespace quorin::app {
+namespace {
+
+using LF = LocalLibraryFixture;
+
+json Summary(const std::string& base, int wid, const std::string& name, double IF, int seconds) {
+  return {{"wid", wid},       {"name", name},   {"IF", IF}, {"TSS", std::round(IF * IF * seconds / 36.0)},
+          {"intro", "A workout of the fixture world"}, {"time", seconds},
+          {"thumb", base + LF::kChartPrefix + std::to_string(wid) + ".png"}};
+}
+
+// Four steps: a warm-up, two efforts at `percent` and a cool down.
+json LibraryWorkout(const std::string& base, int wid, const std::string& name, double IF, int percent) {
+  json w = Summary(base, wid, name, IF, 240);
+  w.erase("time");
+  w["is_video"] = 0;
+  w["entrance"] = {{"id", 1}, {"dir", true}};
+  w["steps"] = json::array({Step(2, 60, 50), Step(0, 60, percent), Step(1, 60, 55), Step(3, 60, 45)});
+  return w;
+}
+
+const char* WorkoutName(int wid) {
+  switch (wid) {
+    case 511: return "Base one";
+    case 512: return "Base two";
+    case 521: return "Tempo one";
+    case 522: return "Tempo two";
+    case LF::kOwnWorkoutId: return "My sweet spot";
+    default: return "Workout";
+  }
+}
+
+double WorkoutIF(int wid) { return wid == LF::kWeek2Second ? 0.756 : wid == LF::kOwnWorkoutId ? 0.88 : 0.65; }
+
+json Class(int classid, const std::string& name, int difficulty, bool has, bool music = false) {
+  return {{"classid", classid}, {"classname", name}, {"type", music ? "Music" : "Endurance"},
+          {"difficulty", difficulty}, {"is_music", music}, {"thumb", ""}, {"is_has", has}};
+}
+
+json Category(const std::string& name, bool music, int lastClassid, json classes) {
+  return {{"name", name},     {"intro", ""}, {"image", ""},           {"personal", 0},
+          {"last_classid", lastClassid},  {"is_music", music},     {"content", std::move(classes)}};
+}
+
+json Catalogue(int type) {
+  if (type == 0)
+    return json::array(
+        {Category("Endurance", false, LF::kWeeksClassId,
+                  json::array({Class(LocalWorkoutFixture::kClassId, "Local class", 2, false),
+                               Class(LF::kWeeksClassId, "Two weeks", 3, true)})),
+         Category("Climbing", false, 0, json::array({Class(LF::kClimbClassId, "Climbing", 7, false)}))});
+  if (type == 1 || type == 2) {
+    json c = json::array({Class(66, "Local music class", 2, true, true), Class(LF::kMusicClassId, "Second beats", 1, false, true)});
+    return json::array({Category(type == 2 ? "Live classes" : "Classes", true, 0, c)});
+  }
+  return json::array({Category("Rowing", true, 0, json::array())});
+}
+
+json WeeksClass(const std::string& base) {
+  auto week = [&](const char* name, int a, int b) {
+    return json{{"name", name},
+                {"workouts", json::array({Summary(base, a, WorkoutName(a), WorkoutIF(a), 240),
+                                          Summary(base, b, WorkoutName(b), WorkoutIF(b), 240)})}};
+  };
+  return {{"classid", LF::kWeeksClassId}, {"classname", "Two weeks"}, {"difficulty", 3},
+          {"publisher", "Quorin"},        {"intro", "Two weeks of base and tempo"}, {"thumb", ""},
+          {"is_music", false},            {"coach", {{"name", "Coach Ada"}, {"desc", "Base first"}, {"header", ""}}},
+          {"last_workout", {{"wid", 512}, {"train_at", 0}, {"process", 60}, {"cat_id", 0}}},
+          {"content", json::array({week("Week 1", 511, 512), week("Week 2", 521, 522)})}};
+}
+
+json OwnWorkouts(const std::string& base) {
+  return {{"classid", 0},        {"classname", "My workouts"}, {"difficulty", 0},
+          {"publisher", "Quorin"}, {"intro", ""},              {"thumb", ""},
+          {"is_music", false},
+          {"content", json::array({{{"name", "Mine"},
+                                    {"workouts", json::array({Summary(base, LF::kOwnWorkoutId,
+                                                                      WorkoutName(LF::kOwnWorkoutId),
+                                                                      WorkoutIF(LF::kOwnWorkoutId), 240)})}}})}};
+}
+
+json RankRow(int uid, const std::string& name, int score) {
+  return {{"uid", uid}, {"username", name}, {"avatar", "P50001"}, {"score", score},
+          {"cadence_hits", score / 10}, {"scores", json::array({1, 1, 0})}};
+}
+
+json Ranking(uint32_t rider, bool withRider) {
+  json ranks = json::array();
+  for (int k = 1; k <= LF::kRankRows; ++k) {
+    bool own = withRider && k == LF::kRiderRank;
+    ranks.push_back(RankRow(own ? static_cast<int>(rider) : 9000 + k, own ? "Me" : "Rider " + std::to_string(k),
+                            10000 - 100 * k));
+  }
+  json self = RankRow(static_cast<int>(rider), "Me", 0);
+  return {{"ranks", ranks}, {"rank", self}};
+}
+
+std::string ChartPng(int wid) {
+  engine::Image img(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      img.SetPixel(x, y, y > 31 - (wid % 7 + 1) * 4 ? engine::Color32{255, 104, 73, 255} : engine::Color32{20, 22, 30, 255});
+  return img.EncodeToPNG();
+}
+
+}  // namespace
+
+void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+                       std::function<uint32_t()> riderId) {
+  const std::string base = http.BaseUrl();
+  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
+    return [tokenValid, answer](const Request& r) {
+      std::string token = r.Header("Authorization");
+      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(r);
+    };
+  };
+  http.Route("GET", "/api/v2/match/workout/catalog", guarded([](const Request& r) {
+               std::string t = r.Param("type");
+               if (t != "0" && t != "1" && t != "2" && t != "4") return NotFound();
+               return Envelope(Catalogue(std::stoi(t)));
+             }));
+  http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(LF::kWeeksClassId),
+             guarded([base](const Request&) { return Envelope(WeeksClass(base)); }));
+  http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(LF::kClimbClassId),
+             guarded([base](const Request&) {
+               json c = WeeksClass(base);
+               c["classid"] = LF::kClimbClassId;
+               c["classname"] = "Climbing";
+               c["content"] = json::array({{{"name", "Climbs"}, {"workouts", json::array()}}});
+               return Envelope(c);
+             }));
+  http.Route("GET", std::string(RequestUrl::myWorkoutUrl), guarded([base](const Request&) { return Envelope(OwnWorkouts(base)); }));
+  std::vector<int> workouts(std::begin(LF::kWeekWorkouts), std::end(LF::kWeekWorkouts));
+  workouts.push_back(LF::kOwnWorkoutId);
+  for (int wid : workouts)
+    http.Route("GET", std::string(RequestUrl::getRidingWorkoutStepUrl) + std::to_string(wid),
+               guarded([base, wid](const Request&) {
+                 return Envelope(LibraryWorkout(base, wid, WorkoutName(wid), WorkoutIF(wid), wid == LF::kWeek2Second ? 80 : 70));
+               }));
+  // Rankings: class 66's workout with the rider 40th; the second class's without the rider.
+  http.Route("GET", "/api/v2/match/workout/music/601/rank",
+             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, true)); }));
+  http.Route("GET", "/api/v2/match/workout/music/" + std::to_string(LF::kMusicWorkoutId) + "/rank",
+             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, false)); }));
+  // The second music class, and the class the questionnaire recommends (its one workout too).
+  for (auto [classid, name] : {std::pair{LF::kMusicClassId, "Second beats"}, std::pair{LF::kRecommendedClassId, "Easy spin"}})
+    http.Route("GET", std::string(RequestUrl::getMusicWorkoutDetailUrl) + std::to_string(classid),
+               guarded([classid, name](const Request&) {
+                 json summary = {{"mwid", LF::kMusicWorkoutId}, {"name", "Second beats"}, {"thumb", ""}, {"time", 120},
+                                 {"posture", 2}, {"level", 1}, {"nums", 2}};
+                 return Envelope({{"classid", classid}, {"classname", name}, {"difficulty", 1},
+                                  {"publisher", "Quorin"}, {"intro", "Two tracks"}, {"thumb", ""}, {"is_music", true},
+                                  {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}});
+               }));
+  http.Route("GET", std::string(RequestUrl::getMusicWorkoutStepUrl) + std::to_string(LF::kMusicWorkoutId),
+             guarded([](const Request&) {
+               json steps = json::array();
+               for (int c : {80, 96, 70})
+                 steps.push_back({{"intensity", 0}, {"duration", 40}, {"posture", 1}, {"music", ""},
+                                  {"target", json::array({{{"type", 3}, {"value", c}}})}});
+               return Envelope({{"cid", LF::kMusicWorkoutId}, {"name", "Second beats"}, {"posture", 2},
+                                {"duration", 120}, {"level", 1}, {"is_video", 0}, {"files", json::array()},
+                                {"steps", steps}});
+             }));
+  http.RoutePrefix("GET", LF::kChartPrefix, [](const Request& r) {
+    std::string name = r.path.substr(std::string(LF::kChartPrefix).size());
+    int wid = std::atoi(name.c_str());
+    if (wid <= 0) return Reply::Status(404);
+    Reply reply = Reply::Text(ChartPng(wid));
+    reply.contentType = "image/png";
+    return reply;
+  });
 }
 
 }  // namespace quorin::app

@@ -8,6 +8,7 @@
 // The server answers on its own thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,7 +26,28 @@ struct LocalWorkoutFixture {
   static constexpr int kLength = 240;
 };
 
+// The workout library's fixture: catalogues per machine type, a two-week class, the rider's own
+// workouts, a second music class whose ranking leaves the rider out, and chart pictures.
+struct LocalLibraryFixture {
+  static constexpr int kWeeksClassId = 89;     // two weeks of two workouts, owned by the rider
+  static constexpr int kClimbClassId = 90;     // not owned (the bought view of its tab is empty)
+  static constexpr int kWeek2Second = 522;     // week 2's second workout: IF 0.76
+  static constexpr int kWeekWorkouts[] = {511, 512, 521, 522};
+  static constexpr int kOwnWorkoutId = 531;    // the rider's own workout (class 0)
+  static constexpr int kMusicClassId = 67;     // a second music class, its workout 602
+  static constexpr int kMusicWorkoutId = 602;
+  static constexpr int kRecommendedClassId = 301;  // the class the local questionnaire recommends
+  static constexpr int kRiderRank = 40;        // the rider's place in the ranking of class 66's workout
+  static constexpr int kRankRows = 45;
+  static constexpr const char* kChartPrefix = "/library/charts/";
+};
+
 // Serves the class detail and the workout; other class or workout ids answer "not found".
 void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
+// Serves the library's catalogues ("?type=" 0, 1, 2, 4), the two-week and climbing classes with
+// their workouts, my workouts, the rankings (with the rider `riderId()` and without) and the
+// chart pictures (PNG).
+void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+                       std::function<uint32_t()> riderId);
 
 }  // namespace quorin::app

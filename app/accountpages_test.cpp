@@ -12,8 +12,20 @@
 #include "account/login/LoginData.h"
 #include "account/pages/AccountSecurityAlert.h"
 #include "account/pages/AccountSecurityUI.h"
+#include "account/pages/AppleLoginManager.h"
+#include "account/login/LoginPageCtrl.h"
+#include "account/pages/AccountLoginUI.h"
+#include "account/pages/IndexLoginUI.h"
+#include "account/pages/LoginAlertUI.h"
+#include "account/pages/LoginInHomePagePanel.h"
 #include "account/pages/BodyDataUI.h"
+#include "account/pages/CountryMan.h"
 #include "account/pages/CreatePlayerUI.h"
+#include "account/pages/DetailInfoUI.h"
+#include "account/pages/InputBrithDialogUI.h"
+#include "account/pages/LoginWidgets.h"
+#include "account/pages/MyInfoUI.h"
+#include "account/pages/ProfileMessages.h"
 #include "account/pages/PersonalInfoUI.h"
 #include "account/pages/RealNameVerificationUI.h"
 #include "account/pages/WeChatLoginManager.h"
@@ -25,11 +37,16 @@
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
 #include "engine/plugins/activity/SimMainActivity.h"
+#include "engine/plugins/apple/SimAppleSignIn.h"
+#include "engine/plugins/NativePlugin.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/StringExtension.h"
 #include "foundation/WarningAlert.h"
+#include "home/HomepageUI.h"
+#include "net/api/ContentApi.h"
+#include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
@@ -115,12 +132,14 @@ TEST_F(AccountPagesAppTest, TheAccountTabBindsPhoneAndEmailChangesThePasswordAnd
   Util::selectPhoneInfo = Util::phoneInfos[0];
   auto* tab = OpenAccountTab();
   ASSERT_NE(tab, nullptr);
-  // The rider signed up by e-mail: only the e-mail row is bound; the Apple row is hidden.
+  // The rider signed up by e-mail: only the e-mail row is bound; the Apple row is offered (the
+  // app's platform has Sign in with Apple).
   EXPECT_EQ(tab->phoneText->text, Lang("To bind"));
   EXPECT_EQ(tab->emailText->text, "r****r@quorin.test");
   EXPECT_EQ(tab->wechatText->text, Lang("To bind"));
   EXPECT_EQ(tab->realNameVerificationText->text, "Local Rider");  // the local rider is verified
-  EXPECT_FALSE(tab->appleGO->activeSelf());
+  EXPECT_TRUE(tab->appleGO->activeSelf());
+  EXPECT_EQ(tab->appleText->text, Lang("To bind"));
   EXPECT_FALSE(settings->saveBtn->interactable());
 
   // Bind a phone: wrong inputs never reach the server, the logged code does.
@@ -298,12 +317,25 @@ TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPh
   ASSERT_TRUE(loop().RunUntil(
       [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kLoginScene; },
       20));
-  loop().RunFrames(5);
+  auto* page = LoginPageCtrl::manager;
+  ASSERT_TRUE(page && loop().RunUntil([&] { return page->contentShown; }, 30));
+  loop().RunFrames(2);
   ASSERT_FALSE(GameController::manager->logined);
+  ASSERT_TRUE(page->indexLoginUI->gameObject()->activeInHierarchy());
+  // Without WeChat on the device the buttons go within a frame, and come back with it.
+  engine::DeliverMessage("WeChatLoginManager", "OnCheckWeChatInstalled", "404");
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->indexLoginUI->weixinLoginButton->gameObject()->activeSelf());
+  engine::DeliverMessage("WeChatLoginManager", "OnCheckWeChatInstalled", "0");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->indexLoginUI->weixinLoginButton->gameObject()->activeSelf());
   mint("wx-ann");
-  WeChatLoginManager::Get()->LoginWeChat(false, false);
+  ASSERT_TRUE(page->indexLoginUI->weixinLoginButton->Press());
   ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
   EXPECT_EQ(GameController::manager->userInfo.id, rider);
+  auto logins = services.Logs().RequestsTo("/quorin/event/login/");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(nlohmann::json::parse(logins.back().body), nlohmann::json({{"location", 1}, {"type", 2}}));
 
   // An unknown WeChat account is tied to a new phone number: the phone dialog, the SMS code,
   // then the registration signs in as the new account.
@@ -335,6 +367,304 @@ TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPh
   // No authorisation code reaches the log.
   for (const auto& line : engine::Log::Captured())
     for (const auto& code : minted) EXPECT_EQ(line.find(code), std::string::npos) << line;
+  SimMainActivity::authorize = nullptr;
+}
+
+// The bodies of the data points posted to the log server under `path`.
+std::vector<nlohmann::json> DataPoints(LocalServices& services, const std::string& path) {
+  std::vector<nlohmann::json> out;
+  for (const auto& r : services.Logs().RequestsTo(path)) out.push_back(nlohmann::json::parse(r.body, nullptr, false));
+  return out;
+}
+
+TEST_F(AccountPagesAppTest, AppleBindsSignsInLinkedAndTiesAnUnknownIdentityToAPhone) {
+  using engine::SimAppleSignIn;
+  services.Accounts().SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
+  std::vector<std::string> tokens;
+  auto minter = services.Accounts().AppleTokenMinter();
+  engine::Log::StartCapture();
+  SignIn();
+  SimAppleSignIn::Install();  // no earlier authorisation on this device
+  SimAppleSignIn::deviceAppleId = "001.ann";
+  SimAppleSignIn::sheet = SimAppleSignIn::SheetAnswer::Approve;
+  SimAppleSignIn::mint = [&](const std::string& user, const std::string& nonceHash) {
+    tokens.push_back(minter(user, nonceHash));
+    return tokens.back();
+  };
+  auto* tab = OpenAccountTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(tab->appleGO->activeSelf());
+
+  // Bound from the account tab: no stored credential, so the quick attempt fails quietly and the
+  // sheet asks the rider.
+  ASSERT_TRUE(tab->appleBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->appleText->text == "Apple 001.ann"; }, 10));
+  EXPECT_EQ(SimAppleSignIn::QuickLogins(), 1);
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), 1);
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->appleId, "001.ann");
+  EXPECT_TRUE(Toasted(Lang("Apple bound to succeed")));
+  auto binds = DataPoints(services, "/quorin/event/apple/bind");
+  ASSERT_EQ(binds.size(), 1u);
+  EXPECT_EQ(binds[0], nlohmann::json({{"location", 2}}));
+  // Every request carried its own nonce: the token names the hash the app sent.
+  auto bind = services.Http().RequestsTo("/api/account/profile/bind/apple");
+  ASSERT_EQ(bind.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(bind[0].body).value("identityToken", ""), tokens.back());
+
+  // Signed out, the login page's Apple button signs in as the rider with the stored credential.
+  uint32_t rider = gc->userInfo.id;
+  tab->quitLoginBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kLoginScene && LoginPageCtrl::manager; },
+      20));
+  auto* page = LoginPageCtrl::manager;
+  ASSERT_TRUE(loop().RunUntil([&] { return page->contentShown; }, 30));
+  loop().RunFrames(2);
+  ASSERT_FALSE(GameController::manager->logined);
+  // Nothing is remembered: the choice page shows.
+  ASSERT_TRUE(page->indexLoginUI->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(page->indexLoginUI->appleBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(page->indexLoginUI->appleBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_EQ(GameController::manager->userInfo.id, rider);
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), 1);  // quietly, no sheet
+  auto logins = DataPoints(services, "/quorin/event/login/");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(logins.back(), nlohmann::json({{"location", 1}, {"type", 2}}));
+
+  // A revoked credential is noticed; the next quiet attempt fails over to the sheet.
+  SimAppleSignIn::Revoke();
+  loop().RunFrames(2);
+  EXPECT_FALSE(SimAppleSignIn::Authorized());
+  bool noticed = false;
+  for (const auto& line : engine::Log::Captured()) noticed = noticed || line.find("[Apple] the Apple credential was revoked") != std::string::npos;
+  EXPECT_TRUE(noticed);
+
+  // Answers that are not this request's sign nothing in: a credential for another state, and a
+  // replayed token minted for another nonce.
+  GameController::manager->logined = false;
+  engine::KeyValueStore::Get().SetString("Token", "Token");
+  size_t connects = services.Http().RequestsTo("/api/account/v1/apple/connect").size();
+  AppleLoginManager::Get()->AttemptQuickLogin(false);
+  std::string forged = nlohmann::json{{"user", "001.ann"}, {"identityToken", "eA=="}, {"state", "forged"}}.dump();
+  EXPECT_TRUE(engine::DeliverMessage("AppleLoginManager", "OnAppleCredential", forged));
+  loop().RunFrames(3);  // the service's own answer now finds no request under way
+  EXPECT_TRUE(Toasted("苹果登录失败"));
+  SimAppleSignIn::mint = [&](const std::string& user, const std::string&) {
+    tokens.push_back(minter(user, std::string(64, 'a')));
+    return tokens.back();
+  };
+  AppleLoginManager::Get()->AttemptQuickLogin(false);
+  loop().RunFrames(3);
+  EXPECT_EQ(services.Http().RequestsTo("/api/account/v1/apple/connect").size(), connects);
+  EXPECT_FALSE(GameController::manager->logined);
+
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), 2);  // the revoked credential sent the second one to the sheet
+
+  // A cancelled sheet says where to look; nothing is sent.
+  SimAppleSignIn::deviceAppleId = "002.bob";
+  SimAppleSignIn::sheet = SimAppleSignIn::SheetAnswer::Cancel;
+  AppleLoginManager::Get()->AttemptQuickLogin(false);
+  loop().RunFrames(4);
+  EXPECT_TRUE(Toasted("请在设置中检查苹果账号登录状态"));
+  EXPECT_EQ(services.Http().RequestsTo("/api/account/v1/apple/connect").size(), connects);
+
+  // An unknown identity from the account login form (after both consents) is tied to a new
+  // phone number, and the registration signs in as the new account.
+  SimAppleSignIn::sheet = SimAppleSignIn::SheetAnswer::Approve;
+  SimAppleSignIn::mint = [&](const std::string& user, const std::string& nonceHash) {
+    tokens.push_back(minter(user, nonceHash));
+    return tokens.back();
+  };
+  LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
+  loop().RunFrames(2);
+  auto* form = page->loginAlertUI->accountLoginUI;
+  ASSERT_TRUE(form->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(form->appleBtn->gameObject()->activeSelf());
+  int sheets = SimAppleSignIn::SheetsShown();
+  page->loginAlertUI->agreementToggle->SetIsOn(true);
+  page->loginAlertUI->adultToggle->SetIsOn(false);
+  form->appleBtn->Press();
+  EXPECT_TRUE(Toasted(Lang("Please confirm below that you are over 14 years old")));
+  loop().RunFrames(2);
+  EXPECT_EQ(SimAppleSignIn::SheetsShown(), sheets);
+  page->loginAlertUI->adultToggle->SetIsOn(true);
+  ASSERT_TRUE(form->appleBtn->Press());
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
+  AccountSecurityAlert* alert = nullptr;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return (alert = AccountSecurityAlert::instance) != nullptr && alert->IsShown(); }, 10));
+  EXPECT_EQ(alert->type, AccountSecurityAlertType::BindPhone);
+  alert->phoneAlert->phoneInput->SetText("13700137000");
+  ASSERT_TRUE(alert->phoneAlert->send.sendCodeBtn->Press());
+  ASSERT_TRUE(Settle());
+  std::string sms = services.Accounts().LastCode("+86 13700137000");
+  ASSERT_EQ(sms.size(), 6u);
+  alert->phoneAlert->codeInput->SetText(sms);
+  alert->phoneAlert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
+  EXPECT_TRUE(Toasted(Lang("SIGN UP SUCCESSFUL")));
+  auto bob = services.Accounts().ProfileOf("13700137000");
+  ASSERT_TRUE(bob.has_value());
+  EXPECT_EQ(bob->appleId, "002.bob");
+  EXPECT_EQ(GameController::manager->userInfo.id, bob->id);
+  auto check = services.Http().RequestsTo("/api/account/v1/apple/mobile/code");
+  ASSERT_FALSE(check.empty());
+  EXPECT_EQ(check.back().Param("appleCode"), "002.bob");
+  EXPECT_EQ(check.back().Param("identityToken"), tokens.back());
+  auto registered = DataPoints(services, "/quorin/event/register/");
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0], nlohmann::json({{"is_apple_bind", true}, {"is_visitor", false}}));
+
+  // Neither the tokens nor the Apple user ids reach the log.
+  for (const auto& line : engine::Log::Captured()) {
+    for (const auto& t : tokens) EXPECT_EQ(line.find(t), std::string::npos) << line;
+    EXPECT_EQ(line.find("001.ann"), std::string::npos) << line;
+    EXPECT_EQ(line.find("002.bob"), std::string::npos) << line;
+  }
+}
+
+TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBodyData) {
+  using json = nlohmann::json;
+  // The catalogue names the two expired helmets; the third is still good.
+  auto item = [](const std::string& eid, const std::string& name, int64_t end) {
+    return json{{"eid", eid},   {"rid", "r-" + eid}, {"name", name}, {"season", 1},           {"addition", 0},
+                {"state", 1},   {"level", 1},        {"validity_start_at", end ? 1 : 0}, {"validity_end_at", end}};
+  };
+  json catalogue = json::array(
+      {{{"type", "helmet"}, {"items", {item("h1", "Red Helmet", 2), item("h2", "Blue Helmet", 2), item("h3", "Green Helmet", 0)}}}});
+  services.Http().Route("GET", "/api/v2/match/equipment/catalog", [catalogue](const auto&) {
+    return testing::LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", catalogue}}.dump());
+  });
+  services.Http().Route("POST", "/api/v2/match/equipment/apply",
+                        [](const auto&) { return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
+  SignIn();
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.nickname = "Ann";
+    p.sex = 0;
+  });
+  ASSERT_TRUE(HomepageUI::instance);
+  ASSERT_TRUE(HomepageUI::instance->avatarAlertBtn->Press());
+  loop().RunFrames(2);
+  auto* pageGo = UIManager::instance->GetPage(UIPageType::MyInfoUI);
+  ASSERT_NE(pageGo, nullptr);
+  auto* page = pageGo->GetComponent<MyInfoUI>();
+  ASSERT_TRUE(page && pageGo->activeInHierarchy());
+  auto* card = page->detailInfo;
+  // Placeholders until the profile answers, then the rider's own values.
+  EXPECT_TRUE(card->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(card->nameText->text, "Ann");
+  EXPECT_EQ(card->genderImg->sprite, card->genderSprites[0]);
+  EXPECT_EQ(card->followNumText->text, "0");
+  // The medals count a new one.
+  ContentApi::contentData.homepageMsgInfo.isHaveNewMedal = true;
+  gc->tinyMsgHub.Publish(MedalRefreshMsg{});
+  EXPECT_TRUE(CmeraOrbit::IsFreeze);  // tab 0 turns the showroom
+
+  // Tabs: the medal dot shows until the medals tab is on; choosing the shown tab does nothing.
+  EXPECT_EQ(page->pageType, 0);
+  EXPECT_TRUE(page->medalRemindImg->gameObject()->activeSelf());
+  page->toggles[1]->SetIsOn(true);
+  EXPECT_EQ(page->pageType, 1);
+  EXPECT_FALSE(page->pages[0]->activeSelf());
+  EXPECT_TRUE(page->pages[1]->activeSelf());
+  EXPECT_FALSE(page->medalRemindImg->gameObject()->activeSelf());
+  EXPECT_FALSE(CmeraOrbit::IsFreeze);
+  EXPECT_EQ(page->togglesText[1]->color, LoginWidgets::HexColor("#FFFFFF"));
+  EXPECT_EQ(page->togglesText[0]->color, LoginWidgets::HexColor("#C1C4C9"));
+  page->toggles[0]->SetIsOn(true);
+  EXPECT_EQ(page->pageType, 0);
+  EXPECT_TRUE(page->medalRemindImg->gameObject()->activeSelf());
+  EXPECT_TRUE(card->gameObject()->activeInHierarchy());
+
+  // A rower sees the first tab only, until the machine changes and the home page says so.
+  ConnectMode mode = ConnectMode::Rower;
+  auto kept = SceneFlow::connectMode;
+  SceneFlow::connectMode = [&mode] { return mode; };
+  gc->tinyMsgHub.Publish(FreshMyInfoUIStatus{});
+  EXPECT_FALSE(page->toggles[1]->gameObject()->activeSelf());
+  mode = ConnectMode::Bicycle;
+  gc->tinyMsgHub.Publish(FreshMyInfoUIStatus{});
+  EXPECT_TRUE(page->toggles[1]->gameObject()->activeSelf());
+  SceneFlow::connectMode = kept;
+
+  // A changed avatar reads the profile again; its expired items are named and replaced.
+  ASSERT_TRUE(Settle());
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.sex = 1;
+    p.expiredEquipment = {"h1", "h2"};
+  });
+  size_t applied = services.Http().RequestsTo("/api/v2/match/equipment/apply").size();
+  size_t infos = services.Http().RequestsTo("/api/v2/match/profile/info").size();
+  gc->tinyMsgHub.Publish(AvatarRefresh{});
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->infoConfirmAlert->IsShown(); }, 10));
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "您的装备 \"Red Helmet\",\"Blue Helmet\" 已过有效期，无法使用");
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return services.Http().RequestsTo("/api/v2/match/equipment/apply").size() >= applied + 2; }, 10));
+  ASSERT_TRUE(Settle());
+  auto applies = services.Http().RequestsTo("/api/v2/match/equipment/apply");
+  EXPECT_EQ(applies.size(), applied + 2);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/profile/info").size(), infos + 1);
+  for (size_t i = applied; i < applies.size(); ++i)
+    EXPECT_EQ(applies[i].body, R"({"type":"helmet","eid":"h3","visible":false})") << i;
+  EXPECT_EQ(card->genderImg->sprite, card->genderSprites[1]);
+  gc->infoConfirmAlert->confirmBtn->Press();
+  ASSERT_TRUE(Settle());
+
+  // The edit panel closes on its buttons; the body data page opens from the card.
+  card->editInfoBtn->Press();
+  EXPECT_TRUE(card->editInfoPanel->activeSelf());
+  card->editInfoBtnList[1]->Press();
+  EXPECT_FALSE(card->editInfoPanel->activeSelf());
+  ASSERT_TRUE(card->modifyBtn->Press());
+  loop().RunFrames(2);
+  auto* body = UIManager::instance->GetPage(UIPageType::BodyData);
+  ASSERT_TRUE(body && body->activeInHierarchy());
+  UIManager::instance->HidePage(UIPageType::BodyData);
+
+  // Back: tab 0 again, the home page alone, the showroom's angles reset once.
+  page->toggles[1]->SetIsOn(true);
+  CmeraOrbit::IsMyInfo = false;
+  ASSERT_TRUE(page->backBtn->Press());
+  loop().RunFrames(2);
+  EXPECT_EQ(page->pageType, 0);
+  EXPECT_FALSE(pageGo->activeInHierarchy());
+  EXPECT_TRUE(CmeraOrbit::IsMyInfo);
+  ASSERT_TRUE(UIManager::instance->GetPage(UIPageType::HomePage)->activeInHierarchy());
+}
+
+TEST_F(AccountPagesAppTest, TheGuestPanelOnTheHomePageAsksTheConsentsBeforeWeChat) {
+  using engine::SimMainActivity;
+  SignIn();
+  SimMainActivity::Install();
+  SimMainActivity::authorize = [] { return std::string("-2;"); };
+  // The rider is a guest of this run: the home page's gated entries open the login panel.
+  gc->haveGuest = true;
+  gc->bGuestLogined = true;
+  gc->guestUid = gc->userInfo.id;
+  ASSERT_TRUE(gc->CheckShowGuestLogin());
+  loop().RunFrames(2);
+  auto* panelGo = gc->loginInHomePagePanel;
+  ASSERT_TRUE(panelGo && panelGo->activeInHierarchy());
+  auto* panel = panelGo->GetComponent<LoginInHomePagePanel>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->wechatBtn->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->appleBtn->gameObject()->activeSelf());
+  panel->agreementToggle->SetIsOn(false);
+  panel->wechatBtn->Press();
+  EXPECT_TRUE(Toasted(Lang("agreePolicy")));
+  EXPECT_EQ(SimMainActivity::WechatLogins(), 0);
+  panel->agreementToggle->SetIsOn(true);
+  panel->adultToggle->SetIsOn(true);
+  ASSERT_TRUE(panel->wechatBtn->Press());
+  EXPECT_FALSE(panelGo->activeSelf());  // the panel leaves before the sign-in starts
+  loop().RunFrames(3);
+  EXPECT_EQ(SimMainActivity::WechatLogins(), 1);
+  EXPECT_TRUE(Toasted("取消授权"));
+  auto logins = services.Logs().RequestsTo("/quorin/event/login/");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(nlohmann::json::parse(logins.back().body), nlohmann::json({{"location", 3}, {"type", 2}}));
   SimMainActivity::authorize = nullptr;
 }
 
@@ -521,6 +851,45 @@ TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
   PersonalInfoUI::today = nullptr;
 }
 
+TEST_F(AccountPagesAppTest, OnTheGlobalServerThePlayerPicksACountryFromTheListStartingAtTheRegion) {
+  SignIn();
+  gc->gameServerType = GameServerType::Global;
+  CountryMan::regionName = [] { return std::string("Norway"); };
+  CountryMan::Get().ParseCountries();
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.completeStep = 1;
+    p.nickname = "qx13800138000";
+  });
+  bool refreshed = false;
+  AccountApi::GetUserInfo([&] { refreshed = true; });
+  ASSERT_TRUE(loop().RunUntil([&] { return refreshed; }, 10));
+  UIManager::instance->ShowPage(UIPageType::CreatePlayer);
+  loop().RunFrames(3);
+  auto* go = UIManager::instance->GetPage(UIPageType::CreatePlayer);
+  ASSERT_TRUE(go && go->activeInHierarchy());
+  auto* page = go->GetComponent<CreatePlayerUI>();
+  auto* info = go->GetComponentInChildren<PersonalInfoUI>();
+  ASSERT_TRUE(page && info);
+  const auto& list = CountryMan::Get().countryList;
+  ASSERT_EQ(info->countryDropDown->options().size(), list.size());
+  int norway = CountryMan::Get().curCountryIndex;
+  ASSERT_GE(norway, 0);
+  EXPECT_EQ(info->countryDropDown->value(), norway);
+  int belgium = -1;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].fullName == "Belgium") belgium = static_cast<int>(i);
+  ASSERT_GE(belgium, 0);
+  info->countryDropDown->SetValue(belgium);
+  Type(info->nickNameInput, "Nora");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->nextBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !services.Http().RequestsTo("/api/v2/match/profile/complete").empty(); }, 10));
+  auto body = nlohmann::json::parse(services.Http().RequestsTo("/api/v2/match/profile/complete")[0].body);
+  EXPECT_EQ(body.value("country", ""), "BE");
+  CountryMan::regionName = nullptr;
+  CountryMan::Get().ParseCountries();
+}
+
 TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightChanges) {
   SignIn();
   gc->heightCount = 1;
@@ -599,6 +968,69 @@ TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightC
   ASSERT_TRUE(page->applayBtn->Press());
   ASSERT_TRUE(Settle());
   EXPECT_EQ(page->weightInput->text(), "71.3");
+  // So does the server's own yearly height limit, when the app still counted a change left.
+  gc->heightCount = 1;
+  Type(page->heightInput, "190");
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  gc->infoConfirmAlert->confirmBtn->Press();
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->applayBtn->Press());
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(Toasted("您今年已经修改过身高,无法再次修改"));
+  EXPECT_EQ(page->heightInput->text(), "230");
+  EXPECT_EQ(gc->heightCount, 1);
+
+  // The birthday dialog (its button is off on this page): fields from the page's text, OK only
+  // while the typed field differs from its opening text, clamps at the end of editing.
+  InputBrithDialogUI::today = [] { return sync_messages::Birthday{2026, 6, 15}; };
+  auto* birth = page->inputBrithDialog;
+  ASSERT_NE(birth, nullptr);
+  birth->Show();
+  ASSERT_TRUE(birth->gameObject()->activeInHierarchy());
+  EXPECT_EQ(birth->dayInput->text(), "1");
+  EXPECT_EQ(birth->monthInput->text(), "1");
+  EXPECT_EQ(birth->yearInput->text(), "1990");
+  EXPECT_FALSE(birth->okBtn->interactable());
+  birth->monthInput->SetText("3");
+  EXPECT_TRUE(birth->okBtn->interactable());
+  birth->yearInput->SetText("1991");
+  EXPECT_TRUE(birth->okBtn->interactable());
+  birth->yearInput->SetText("1990");
+  EXPECT_FALSE(birth->okBtn->interactable());  // the field typed is back as it was
+  struct DateCase {
+    engine::ui::InputField* input;
+    std::string typed, year, month, day;
+  };
+  for (const DateCase& c : std::vector<DateCase>{{birth->monthInput, "0", "1990", "1", "1"},
+                                                 {birth->monthInput, "13", "1990", "12", "1"},
+                                                 {birth->monthInput, "ab", "1990", "1", "1"},
+                                                 {birth->yearInput, "1800", "1910", "1", "1"},
+                                                 {birth->yearInput, "x", "1990", "1", "1"},
+                                                 {birth->dayInput, "31", "1990", "1", "31"},
+                                                 {birth->monthInput, "2", "1990", "2", "28"},
+                                                 {birth->yearInput, "2026", "2026", "2", "28"},
+                                                 {birth->monthInput, "9", "2026", "6", "15"},
+                                                 {birth->dayInput, "?", "2026", "6", "1"}}) {
+    SCOPED_TRACE(c.typed);
+    Type(c.input, c.typed);
+    EXPECT_EQ(birth->yearInput->text(), c.year);
+    EXPECT_EQ(birth->monthInput->text(), c.month);
+    EXPECT_EQ(birth->dayInput->text(), c.day);
+  }
+  birth->closeBtn->Press();
+  EXPECT_FALSE(birth->gameObject()->activeSelf());
+  EXPECT_EQ(page->inputBrithBtnText->text, "1-1-1990");
+  birth->Show();
+  Type(birth->dayInput, "5");
+  Type(birth->monthInput, "3");
+  ASSERT_TRUE(birth->okBtn->Press());
+  EXPECT_EQ(page->inputBrithBtnText->text, "5-3-1990");
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->applayBtn->Press());
+  ASSERT_TRUE(Settle());
+  EXPECT_NE(services.Http().RequestsTo("/api/v2/match/profile/update").back().body.find(R"("birth":"1990-3-5")"),
+            std::string::npos);
+  InputBrithDialogUI::today = nullptr;
 
   // Back with a change asks first; Cancel restores and leaves.
   Type(page->ftpInput, "300");

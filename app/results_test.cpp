@@ -8,10 +8,19 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppResults.h"
+#include "app/LocalEvents.h"
+#include "net/api/ResultApi.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
+#include "foundation/UtilText.h"
+#include "engine/media/AudioSource.h"
+#include "engine/render/Renderer.h"
+#include "shell/services/voice/VoiceManager.h"
+#include "engine/ui/Canvas.h"
+#include "results/finish/ResultUIAnim.h"
+#include "events/raceday/MatchRankMan.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
@@ -74,6 +83,18 @@ TEST_F(AppResultsTest, AStrongRideEndsOnItsResultPageWithChartsAndAnFtpOffer) {
 
   // The page's figures and the server's rank of the line.
   EXPECT_EQ(r.resultTexts["BestRankText"], "1");
+  // The rank went to the server before the summary, and the summary carries it with the
+  // route's time as the page shows it.
+  std::vector<std::string> order;
+  for (const auto& q : services.Http().Requests())
+    if (q.path == "/api/v2/match/line/rank" || q.path == "/api/v2/riding/record") order.push_back(q.path);
+  EXPECT_EQ(order, (std::vector<std::string>{"/api/v2/match/line/rank", "/api/v2/riding/record"}));
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  nlohmann::json summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  EXPECT_EQ(summary.value("rank", 0), 1);
+  EXPECT_EQ(Util::SecondToStringWithFormat(summary.value("score", 0.0), "m:s:c"), r.resultTexts["ResultTimeText"]);
+  EXPECT_EQ(summary.value("integral", 0), -1);
   EXPECT_EQ(r.resultTexts["IfText"].size(), 4u) << r.resultTexts["IfText"];  // "x.xx" with the FTP known
   // The power chart: the line at 260 W of a 0..280 axis lies in the chart area's top rows.
   engine::Image img;
@@ -124,6 +145,222 @@ TEST_F(AppResultsTest, BoundStravaWithAutomaticUploadReachesUploaded) {
   EXPECT_EQ(after, StravaBtnState::UPLOADED);
   EXPECT_EQ(strava->Polls(), (std::vector<std::string>{"local-record", "local-record", "local-record"}));
   EXPECT_TRUE(strava->Transfers().empty());
+}
+
+// The result page as drawn over the ride: a dark backdrop, the card in the middle with the
+// ride's totals, the leave button under it; one swipe on, the chart page with the power line.
+TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.rider = {RiderStep{0, 300, 90, 150}};
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  engine::Image data, chart;
+  engine::Rect card{};
+  std::string sharedFile;
+  bool silenced = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    engine::ui::Canvas::SetScreenSize(1920, 1080);
+    engine::render::Renderer renderer(1920, 1080);
+    engine::MainLoop::Get().RunFrames(3);
+    card = page->CaptureRect();
+    silenced = engine::AudioListener::pause() && VoiceManager::SpeakerLevel() == 0;
+    renderer.DrawFrame();
+    data = renderer.FrameImage();
+    bool slid = false;
+    page->resultUIAnim->SwitchNextPage([&] { slid = true; });
+    engine::MainLoop::Get().RunUntil([&] { return slid; }, 2);
+    renderer.DrawFrame();
+    chart = renderer.FrameImage();
+    // Sharing slides back to the data page and captures the card alone.
+    renderer.InstallScreenCapture();
+    GameResultUI::hooks.shareImage = [&](const std::string& file, std::function<void()> done) {
+      sharedFile = file;
+      done();
+    };
+    page->shareBtn->Press();
+    engine::MainLoop::Get().RunUntil([&] { return !sharedFile.empty(); }, 5);
+    GameResultUI::hooks.shareImage = nullptr;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(data.width(), 1920);
+  // Silent while the page showed; the sounds came back with the home scene.
+  EXPECT_TRUE(silenced);
+  EXPECT_FALSE(engine::AudioListener::pause());
+  // The card of 812 x 600 in the middle of the screen (its centre 20 above the screen's).
+  EXPECT_FLOAT_EQ(card.x, 554);
+  EXPECT_FLOAT_EQ(card.y, 220);
+  EXPECT_FLOAT_EQ(card.width, 812);
+  EXPECT_FLOAT_EQ(card.height, 600);
+  auto near = [](engine::Color32 c, int r, int g, int b) {
+    return std::abs(c.r - r) < 12 && std::abs(c.g - g) < 12 && std::abs(c.b - b) < 12;
+  };
+  auto count = [](const engine::Image& img, int x0, int y0, int x1, int y1, auto pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(img.GetPixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto white = [](engine::Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  // The ride is dimmed all round the card: sky and road are gone from the corners.
+  for (auto [x, y] : {std::pair{40, 300}, std::pair{1880, 300}, std::pair{200, 1000}, std::pair{1700, 700}}) {
+    engine::Color32 c = data.GetPixel(x, y);
+    EXPECT_LT(std::max({c.r, c.g, c.b}), 40) << x << "," << y;
+  }
+  // The card's own colour between its blocks.
+  EXPECT_TRUE(near(data.GetPixel(560, 230), 30, 33, 38));
+  // The totals: the distance figure stands in its cell in white, its caption under it in grey.
+  EXPECT_GT(count(data, 586, 506, 826, 558, white), 150);
+  EXPECT_GT(count(data, 586, 560, 826, 586, [](engine::Color32 c) { return std::abs(c.r - 152) < 30 && c.b > c.r; }),
+            40);
+  // The leave button under the card in the page's orange, its label in white.
+  EXPECT_TRUE(near(data.GetPixel(980, 892), 255, 104, 73));
+  EXPECT_GT(count(data, 970, 884, 1210, 936, white), 80);
+  // The first of the page dots is lit.
+  EXPECT_TRUE(near(data.GetPixel(937, 840), 255, 104, 73));
+  engine::Color32 second = data.GetPixel(982, 840);
+  EXPECT_TRUE(second.r > 60 && second.r < 140 && std::abs(second.r - second.b) < 20) << int(second.r);
+  // The chart page after the swipe: the power line at 300 W of a 0..320 axis runs through the
+  // top of the chart area, inside the card; nothing of the chart shows beside the card.
+  auto orange = [](engine::Color32 c) { return c.r > 200 && c.g > 80 && c.g < 130 && c.b < 100; };
+  EXPECT_GT(count(chart, 640, 350, 1330, 400, orange), 400);
+  EXPECT_EQ(count(chart, 1370, 350, 1900, 650, orange), 0);
+  EXPECT_EQ(count(data, 1370, 350, 1900, 650, orange), 0);
+  // The data page slid out of the card: its distance figure is gone.
+  EXPECT_LT(count(chart, 586, 506, 826, 558, white), 20);
+  // The shared picture is the card: its size, its colour at the corner, the distance figure at
+  // its place inside the card and the picture's mark at the top right; no leave button.
+  engine::Image shared;
+  ASSERT_EQ(engine::Image::LoadFile(sharedFile, shared), engine::ImageError::None) << sharedFile;
+  EXPECT_EQ(shared.width(), 812);
+  EXPECT_EQ(shared.height(), 600);
+  EXPECT_TRUE(near(shared.GetPixel(6, 10), 30, 33, 38));
+  EXPECT_GT(count(shared, 32, 286, 272, 338, white), 150);
+  EXPECT_GT(count(shared, 630, 6, 800, 50, orange), 1500);
+  EXPECT_EQ(count(shared, 0, 560, 812, 600, orange), 0);
+}
+
+// The local race: its result page shows the rider's rank as the race's rank store has it, the
+// server's time, and the ride summary sent after the race carries that rank and time.
+TEST_F(AppResultsTest, ARaceEndsOnItsResultPageWithTheRankStoresRankAndTheSummaryCarriesIt) {
+  // An earlier race of this process may have sent the very same result text.
+  ResultApi::ResetAccepted();
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::string rankText, storeRank, timeText, bestTimeText;
+  double ownSecs = 0;
+  bool rankShown = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    engine::MainLoop::Get().RunFrames(3);
+    GameResultDataUI* d = page->resultDataUI;
+    rankText = d->bestRankText->text;
+    rankShown = d->bestRankGo->activeInHierarchy();
+    timeText = d->resultTimeText->text;
+    bestTimeText = d->bestResultTimeText->text;
+    if (MatchRankMan* ranks = MatchRankMan::Instance()) {
+      storeRank = ranks->GetRank();
+      if (ranks->selfRankInfo) ownSecs = ranks->selfRankInfo->secs;
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(r.resultShown) << out.str();
+  // Two riders tied at rank 1 ahead of the rider: the store's own row is third.
+  EXPECT_EQ(storeRank, "3");
+  EXPECT_EQ(rankText, "3");
+  EXPECT_TRUE(rankShown);
+  ASSERT_GT(ownSecs, 0);
+  EXPECT_EQ(bestTimeText, Util::SecondToStringWithFormat(ownSecs, "m:s:c"));
+  // The server's time of the result (its "score", the riding time posted) is this ride's time.
+  EXPECT_NE(timeText, "--");
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  nlohmann::json summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  EXPECT_EQ(summary.value("rank", 0), 3);
+  EXPECT_DOUBLE_EQ(summary.value("score", 0.0), ownSecs);
+  EXPECT_EQ(summary.value("integral", 0), -1);  // the race reply names no points
+}
+
+// A workout's result is its riding time: the summary carries rank 0 and that time.
+TEST_F(AppResultsTest, AWorkoutsSummaryCarriesItsRidingTime) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; workout 501; start; ride 4.5; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  double timeRec = 0;
+  opt.atResultPage = [&] {
+    if (GameResultUI* page = CurrentResultPage()) timeRec = page->resultDataUI->timeRec;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 1u);
+  nlohmann::json summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  ASSERT_TRUE(summary.contains("score")) << summaries[0].body;
+  EXPECT_EQ(summary["rank"], 0);
+  // The workout's length, 240 s, ridden in full.
+  EXPECT_NEAR(summary["score"].get<double>(), 240.0, 1.0);
+  EXPECT_DOUBLE_EQ(summary["score"].get<double>(), timeRec);
+  EXPECT_EQ(summary["integral"], -1);
+}
+
+// The course evaluation: the finish page asks the server for the course's pattern when it
+// shows, and the stand-in's pattern shows the entry and its invitation.
+TEST_F(AppResultsTest, TheServersEvaluationPatternShowsTheEntry) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  testing::RideResultsServer* stand = ResultStandIns(services.Http());
+  ASSERT_NE(stand, nullptr);
+  stand->SetEvaluation(R"({"is_show":1,"is_popup":1,"ecid":3,"dimensions":[{"id":1,"name":"route"}]})");
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  bool entryBefore = true, entry = false, invite = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    entryBefore = page->evaluationObj->activeInHierarchy();  // the reply has not come yet
+    engine::MainLoop::Get().RunUntil([&] { return !stand->EvaluationQueries().empty(); }, 5);
+    engine::MainLoop::Get().RunUntil([&] { return page->evaluationObj->activeInHierarchy(); }, 5);
+    entry = page->evaluationObj->activeInHierarchy();
+    invite = page->evaluationInvite->activeInHierarchy();
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_FALSE(entryBefore);
+  EXPECT_TRUE(entry);
+  EXPECT_TRUE(invite);
+  auto queries = stand->EvaluationQueries();
+  ASSERT_EQ(queries.size(), 1u);
+  EXPECT_EQ(queries[0].rfind("type=2&cid=", 0), 0u) << queries[0];  // the free ride, mode 2
 }
 
 }  // namespace

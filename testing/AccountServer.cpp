@@ -1,5 +1,9 @@
 #include "testing/AccountServer.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <chrono>
 #include <cmath>
 
 #include <map>
@@ -10,6 +14,20 @@
 #include "engine/Log.h"
 
 namespace quorin::testing {
+namespace {
+
+// Base64 with the URL alphabet and no padding (the parts of a signed token).
+std::string Base64Url(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  while (!out.empty() && out.back() == '=') out.pop_back();
+  for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  return out;
+}
+
+}  // namespace
 
 using json = nlohmann::json;
 using Reply = LocalHttpServer::Reply;
@@ -31,6 +49,9 @@ struct AccountServer::Impl {
   // WeChat authorisation codes: code -> WeChat account; kept until a sign-in or a registration
   // used them.
   std::map<std::string, std::string> wechatCodes;
+  // Apple identity tokens minted: token -> Apple user id; kept until used like the WeChat codes.
+  std::map<std::string, std::string> appleTokens;
+  std::string appleKey;  // signs the minted tokens
   int refuseCode = 0;
   std::string refuseReason;
   int refuseProfileCode = 0;
@@ -43,6 +64,29 @@ struct AccountServer::Impl {
   int protocolVersion = 1;
   json phones = json::array();
   std::vector<Node> nodes;
+
+  std::string MintWeChat(const std::string& openId) {
+    std::lock_guard lock(mutex);
+    std::string code = "wx" + std::to_string(100000 + (++wechatSerial * 104729) % 900000);
+    wechatCodes[code] = openId;
+    return code;
+  }
+  std::string MintApple(const std::string& appleUser, const std::string& nonceHash, const std::string& email) {
+    std::lock_guard lock(mutex);
+    if (appleKey.empty()) appleKey = "local-apple-" + std::to_string(nextId * 7919 + ++wechatSerial);
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    json payload{{"iss", "https://appleid.local"}, {"aud", "com.halvik.quorinMatch"}, {"sub", appleUser},
+                 {"nonce", nonceHash}, {"iat", now}, {"exp", now + 600}};
+    if (!email.empty()) payload["email"] = email;
+    std::string signingInput = Base64Url(R"({"alg":"HS256","kid":"local"})") + "." + Base64Url(payload.dump());
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), appleKey.data(), static_cast<int>(appleKey.size()),
+         reinterpret_cast<const unsigned char*>(signingInput.data()), signingInput.size(), mac, &len);
+    std::string token = signingInput + "." + Base64Url(std::string(reinterpret_cast<char*>(mac), len));
+    appleTokens[token] = appleUser;
+    return token;
+  }
 
   static Reply Ok(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
   static Reply Code(int code, const std::string& error = "") {
@@ -133,7 +177,7 @@ struct AccountServer::Impl {
                 {"experience", a.experience},
                 {"tac", a.tac},
                 {"wechat", {{"is_bound", !a.wechatId.empty()}, {"nickname", a.wechatId.empty() ? "" : "WeChat " + a.wechatId}}},
-                {"apple", {{"is_bound", false}, {"nickname", ""}}},
+                {"apple", {{"is_bound", !a.appleId.empty()}, {"nickname", a.appleId.empty() ? "" : "Apple " + a.appleId}}},
                 {"is_auth", a.realName.empty() ? 0 : 1}};
     // Only the masked copies of a verified identity are kept and shown.
     if (!a.realName.empty()) user["auth_info"] = {{"show_name", a.realName}, {"show_idcard", a.idCard}};
@@ -331,85 +375,109 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     });
   }
 
-  // --- WeChat (no token, except binding) ---
-  // The WeChat account of a code, or "" (mutex held).
-  auto wechatOf = [im](const std::string& code) -> std::string {
-    auto it = im->wechatCodes.find(code);
-    return it == im->wechatCodes.end() ? "" : it->second;
+  // --- WeChat and Apple (no token, except binding) ---
+  // The two linked sign-ins differ only in how the request names the identity: a one-time
+  // WeChat code, or an Apple user id with the identity token minted for it. Each one-time value
+  // is used up by the sign-in, registration or binding it made.
+  struct Link {
+    std::string name;  // path segment
+    std::string Profile::*id;
+    // The identity the request's values name, "" when they name none (mutex held).
+    std::function<std::string(const std::function<std::string(const char*)>&)> identity;
+    std::function<void(const std::function<std::string(const char*)>&)> useUp;
+    int unknownCode;  // the sign-in's answer to an unknown one-time value
   };
-  http.Route("POST", "/api/account/v1/wechat/connect", [im, wechatOf](const Request& req) {
-    json body = Impl::Body(req);
-    std::lock_guard lock(im->mutex);
-    std::string code = Impl::Text(body, "wechatCode");
-    std::string openId = wechatOf(code);
-    if (openId.empty()) return Impl::Code(408, "authorization failed");
-    for (auto& [name, a] : im->accounts)
-      if (a.wechatId == openId) {
-        im->wechatCodes.erase(code);
-        return im->SignIn(name);
+  std::vector<Link> links{
+      {"wechat", &Profile::wechatId,
+       [im](const auto& field) {
+         auto it = im->wechatCodes.find(field("wechatCode"));
+         return it == im->wechatCodes.end() ? std::string() : it->second;
+       },
+       [im](const auto& field) { im->wechatCodes.erase(field("wechatCode")); }, 408},
+      {"apple", &Profile::appleId,
+       [im](const auto& field) {
+         auto it = im->appleTokens.find(field("identityToken"));
+         if (it == im->appleTokens.end() || it->second != field("appleCode")) return std::string();
+         return it->second;
+       },
+       [im](const auto& field) { im->appleTokens.erase(field("identityToken")); }, 408},
+  };
+  for (const Link& link : links) {
+    std::string base = "/api/account/v1/" + link.name;
+    auto ofBody = [](const json& body) { return [&body](const char* k) { return Impl::Text(body, k); }; };
+    auto ofQuery = [](const Request& req) { return [&req](const char* k) { return req.Param(k); }; };
+    http.Route("POST", base + "/connect", [im, link, ofBody](const Request& req) {
+      json body = Impl::Body(req);
+      std::lock_guard lock(im->mutex);
+      std::string who = link.identity(ofBody(body));
+      if (who.empty()) return Impl::Code(link.unknownCode, "authorization failed");
+      for (auto& [name, a] : im->accounts)
+        if (a.*link.id == who) {
+          link.useUp(ofBody(body));
+          return im->SignIn(name);
+        }
+      return Impl::Code(404, "no account");
+    });
+    http.Route("POST", base + "/mobile/code", [im, link, ofBody](const Request& req) {
+      json body = Impl::Body(req);
+      std::lock_guard lock(im->mutex);
+      std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
+      if (tac.empty() || mobile.empty()) return Impl::Code(422, "wrong input");
+      if (link.identity(ofBody(body)).empty()) return Impl::Code(403, "unauth request");
+      im->Issue(link.name, tac + " " + mobile);
+      return Impl::Ok(json::object());
+    });
+    http.Route("GET", base + "/mobile/code", [im, link, ofQuery](const Request& req) {
+      std::lock_guard lock(im->mutex);
+      std::string tac = req.Param("tac"), mobile = req.Param("mobile");
+      if (link.identity(ofQuery(req)).empty()) return Impl::Code(403, "unauth request");
+      if (!im->Check(link.name, tac + " " + mobile, req.Param("code"))) return Impl::Code(422, "wrong input");
+      std::string owner = im->NameOf(mobile);
+      bool bound = !owner.empty() && !(im->accounts[owner].*link.id).empty();
+      return Impl::Ok(json{{"is_bound", bound}, {"is_reg", !owner.empty()}});
+    });
+    http.Route("POST", base + "/register", [im, link, ofBody](const Request& req) {
+      json body = Impl::Body(req);
+      std::lock_guard lock(im->mutex);
+      std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
+      std::string who = link.identity(ofBody(body));
+      if (who.empty()) return Impl::Code(403, "unauth request");
+      if (!im->Redeem(link.name, tac + " " + mobile, Impl::Text(body, "code"))) return Impl::Code(422, "wrong input");
+      std::string owner = im->NameOf(mobile);
+      if (owner.empty()) {
+        im->Create(mobile, "", "qx" + std::to_string(im->nextId)).tac = tac;
+        owner = mobile;
+        im->accounts[owner].hasPassword = false;
+        im->accounts[owner].completeStep = 1;
       }
-    return Impl::Code(404, "no account");
-  });
-  http.Route("POST", "/api/account/v1/wechat/mobile/code", [im, wechatOf](const Request& req) {
-    json body = Impl::Body(req);
-    std::lock_guard lock(im->mutex);
-    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
-    if (tac.empty() || mobile.empty()) return Impl::Code(422, "wrong input");
-    if (wechatOf(Impl::Text(body, "wechatCode")).empty()) return Impl::Code(403, "unauth request");
-    im->Issue("wechat", tac + " " + mobile);
-    return Impl::Ok(json::object());
-  });
-  http.Route("GET", "/api/account/v1/wechat/mobile/code", [im, wechatOf](const Request& req) {
-    std::lock_guard lock(im->mutex);
-    std::string tac = req.Param("tac"), mobile = req.Param("mobile");
-    if (wechatOf(req.Param("wechatCode")).empty()) return Impl::Code(403, "unauth request");
-    if (!im->Check("wechat", tac + " " + mobile, req.Param("code"))) return Impl::Code(422, "wrong input");
-    std::string owner = im->NameOf(mobile);
-    bool bound = !owner.empty() && !im->accounts[owner].wechatId.empty();
-    return Impl::Ok(json{{"is_bound", bound}, {"is_reg", !owner.empty()}});
-  });
-  http.Route("POST", "/api/account/v1/wechat/register", [im, wechatOf](const Request& req) {
-    json body = Impl::Body(req);
-    std::lock_guard lock(im->mutex);
-    std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile"), code = Impl::Text(body, "wechatCode");
-    std::string openId = wechatOf(code);
-    if (openId.empty()) return Impl::Code(403, "unauth request");
-    if (!im->Redeem("wechat", tac + " " + mobile, Impl::Text(body, "code"))) return Impl::Code(422, "wrong input");
-    std::string owner = im->NameOf(mobile);
-    if (owner.empty()) {
-      im->Create(mobile, "", "qx" + std::to_string(im->nextId)).tac = tac;
-      owner = mobile;
-      im->accounts[owner].hasPassword = false;
-      im->accounts[owner].completeStep = 1;
-    }
-    for (auto& [name, a] : im->accounts)
-      if (a.wechatId == openId) a.wechatId.clear();
-    im->accounts[owner].wechatId = openId;
-    im->wechatCodes.erase(code);
-    return im->SignIn(owner);
-  });
-  http.Route("POST", "/api/account/profile/bind/wechat", [im, wechatOf](const Request& req) {
-    json body = Impl::Body(req);
-    std::lock_guard lock(im->mutex);
-    auto* a = im->Authorized(req);
-    if (!a) return Impl::Code(401, "token expired");
-    std::string code = Impl::Text(body, "wechatCode");
-    std::string openId = wechatOf(code);
-    if (openId.empty()) return Impl::Code(408, "authorization failed");
-    for (auto& [name, other] : im->accounts)
-      if (&other != a && other.wechatId == openId) return Impl::Code(409, "bound to another account");
-    a->wechatId = openId;
-    im->wechatCodes.erase(code);
-    return Impl::Ok(json::object());
-  });
-  http.Route("POST", "/api/account/profile/unbind/wechat", [im](const Request& req) {
-    std::lock_guard lock(im->mutex);
-    auto* a = im->Authorized(req);
-    if (!a) return Impl::Code(401, "token expired");
-    if (a->wechatId.empty()) return Impl::Code(404, "not bound");
-    a->wechatId.clear();
-    return Impl::Ok(json::object());
-  });
+      for (auto& [name, a] : im->accounts)
+        if (a.*link.id == who) (a.*link.id).clear();
+      im->accounts[owner].*link.id = who;
+      link.useUp(ofBody(body));
+      return im->SignIn(owner);
+    });
+    http.Route("POST", "/api/account/profile/bind/" + link.name, [im, link, ofBody](const Request& req) {
+      json body = Impl::Body(req);
+      std::lock_guard lock(im->mutex);
+      auto* a = im->Authorized(req);
+      if (!a) return Impl::Code(401, "token expired");
+      std::string who = link.identity(ofBody(body));
+      if (who.empty()) return Impl::Code(408, "authorization failed");
+      for (auto& [name, other] : im->accounts)
+        if (&other != a && other.*link.id == who) return Impl::Code(409, "bound to another account");
+      a->*link.id = who;
+      link.useUp(ofBody(body));
+      return Impl::Ok(json::object());
+    });
+    http.Route("POST", "/api/account/profile/unbind/" + link.name, [im, link](const Request& req) {
+      std::lock_guard lock(im->mutex);
+      auto* a = im->Authorized(req);
+      if (!a) return Impl::Code(401, "token expired");
+      if ((a->*link.id).empty()) return Impl::Code(404, "not bound");
+      (a->*link.id).clear();
+      return Impl::Ok(json::object());
+    });
+  }
 
   // --- account data (token) ---
   http.Route("POST", "/api/v2/match/account/passwdCheck", [im](const Request& req) {
@@ -662,11 +730,27 @@ std::vector<std::string> AccountServer::Log() const {
   return impl_->log;
 }
 
-std::string AccountServer::MintWeChatCode(const std::string& openId) {
-  std::lock_guard lock(impl_->mutex);
-  std::string code = "wx" + std::to_string(100000 + (++impl_->wechatSerial * 104729) % 900000);
-  impl_->wechatCodes[code] = openId;
-  return code;
+std::string AccountServer::MintWeChatCode(const std::string& openId) { return impl_->MintWeChat(openId); }
+
+std::string AccountServer::MintAppleToken(const std::string& appleUser, const std::string& nonceHash,
+                                          const std::string& email) {
+  return impl_->MintApple(appleUser, nonceHash, email);
+}
+
+std::function<std::string(const std::string&, const std::string&)> AccountServer::AppleTokenMinter() const {
+  std::weak_ptr<Impl> weak = impl_;
+  return [weak](const std::string& user, const std::string& nonceHash) {
+    auto im = weak.lock();
+    return im ? im->MintApple(user, nonceHash, "") : std::string();
+  };
+}
+
+std::function<std::string(const std::string&)> AccountServer::WeChatCodeMinter() const {
+  std::weak_ptr<Impl> weak = impl_;
+  return [weak](const std::string& openId) {
+    auto im = weak.lock();
+    return im ? im->MintWeChat(openId) : std::string();
+  };
 }
 
 std::string AccountServer::LastCode(const std::string& account) const {

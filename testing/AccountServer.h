@@ -50,6 +50,7 @@ class AccountServer {
     std::string realName, idCard;
     int exports = 0;
     std::string wechatId;  // the WeChat account bound ("" none)
+    std::string appleId;   // the Apple user id bound ("" none)
   };
 
   // Adds the routes to `http` (replacing routes of the same paths).
@@ -88,6 +89,13 @@ class AccountServer {
   // A one-time WeChat authorisation code for the WeChat account `openId` (what the app's
   // activity hands out after the rider authorised); never written to the log.
   std::string MintWeChatCode(const std::string& openId);
+
+  // A signed identity token for the Apple user `appleUser` carrying the hashed nonce of the
+  // request (what the Sign in with Apple service hands out); accepted once with that user id.
+  std::string MintAppleToken(const std::string& appleUser, const std::string& nonceHash, const std::string& email = "");
+  // The two minters as values that outlive nothing: once the server is gone they mint "".
+  std::function<std::string(const std::string& appleUser, const std::string& nonceHash)> AppleTokenMinter() const;
+  std::function<std::string(const std::string& openId)> WeChatCodeMinter() const;
 
   // The server's log: one line per verification code issued, in order.
   std::vector<std::string> Log() const;

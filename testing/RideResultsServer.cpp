@@ -41,6 +41,22 @@ RideResultsServer::RideResultsServer(LocalHttpServer& server) {
       return Reply::Json(json{{"code", 200}, {"data", {{"uploadStatus", status}}}}.dump());
     });
   }
+  server.Route("GET", "/api/v2/match/evaluations", [this](const Request& r) {
+    std::lock_guard lock(mutex_);
+    evaluationQueries_.push_back(r.query);
+    json data = json::parse(evaluation_, nullptr, false);
+    return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+  });
+}
+
+void RideResultsServer::SetEvaluation(const std::string& patternJson) {
+  std::lock_guard lock(mutex_);
+  evaluation_ = patternJson;
+}
+
+std::vector<std::string> RideResultsServer::EvaluationQueries() const {
+  std::lock_guard lock(mutex_);
+  return evaluationQueries_;
 }
 
 void RideResultsServer::SetStrava(bool bound, bool autoUpload) {

@@ -1,6 +1,7 @@
 // Stand-in routes of the finish page's outside-platform uploads: the riding (and rowing)
 // profile with its Strava link and automatic-upload switch, the Strava hand-over of a record
-// and its state poll, answered from a scripted run of `uploadStatus` values per record.
+// and its state poll, answered from a scripted run of `uploadStatus` values per record; the
+// course evaluation pattern of the finish page.
 //
 //   testing::RideResultsServer results(api);      // routes added before api.Start()
 //   results.SetStrava(true, true);                 // bound, automatic upload
@@ -30,12 +31,17 @@ class RideResultsServer {
   std::vector<std::string> Transfers() const;
   // State polls answered, by record key.
   std::vector<std::string> Polls() const;
+  // The course evaluation pattern answered ("data" of the reply; default: no entry shown) and
+  // the queries it was asked with.
+  void SetEvaluation(const std::string& patternJson);
+  std::vector<std::string> EvaluationQueries() const;
 
  private:
   mutable std::mutex mutex_;
   bool bound_ = false, autoUpload_ = false;
   std::deque<int> statuses_{2};
-  std::vector<std::string> transfers_, polls_;
+  std::vector<std::string> transfers_, polls_, evaluationQueries_;
+  std::string evaluation_ = R"({"is_show":0,"is_popup":0,"ecid":0,"dimensions":[]})";
 };
 
 }  // namespace quorin::testing

@@ -434,9 +434,19 @@ void AccountApi::SendAttrInfo(std::string body, Success success, Fail fail) {
             if (fail) fail(424);
             ToastKey("Your weight has been revised 3 times already this month and cannot be revised again");
             break;
-          case 425: ToastKey("FTPError"); break;
-          case 426: ToastText("您今年已经修改过身高,无法再次修改"); break;
-          default: break;
+          case 425:
+            if (fail) fail(425);
+            ToastKey("FTPError");
+            break;
+          case 426:
+            if (fail) fail(426);
+            ToastText("您今年已经修改过身高,无法再次修改");
+            break;
+          case 423: break;  // the reply's own text follows
+          default:
+            // The page puts the stored values back for every refusal.
+            if (fail) fail(static_cast<int>(code));
+            break;
         }
       },
       [fail](const json& reply) {

@@ -510,9 +510,9 @@ TEST_F(AccountApiTest, ProfileUpdateMergesKeyByKeyAndNamesEachRefusal) {
     std::string toast;
   };
   std::vector<Case> cases = {
-      {[&] { accounts.EditProfile(kEmail, [](auto& p) { p.heightCount = 0; }); }, R"({"height":181})", {},
+      {[&] { accounts.EditProfile(kEmail, [](auto& p) { p.heightCount = 0; }); }, R"({"height":181})", {426},
        "您今年已经修改过身高,无法再次修改"},
-      {[] {}, R"({"FTP":0})", {}, "FTPError"},
+      {[] {}, R"({"FTP":0})", {425}, "FTPError"},
       {[&] { accounts.RefuseNextProfileUpdate(423, "Profile locked while it is checked"); }, R"({"skin":2})", {423},
        "Profile locked while it is checked"},
       {[] {}, R"({"weight":73})", {}, ""},  // the second and third changes of the month pass

@@ -3,6 +3,7 @@
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
+#include "account/pages/LinkedSignInButtons.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/Scene.h"
 #include "engine/ui/Image.h"
@@ -52,6 +53,12 @@ void AccountLoginUI::Awake() {
   navigator->targetBtn = loginBtn;
   forgetPasswordBtn->onClick.AddListener([] { LoginData::ChangeAlertPage(LoginAlertType::Find); });
   loginBtn->onClick.AddListener([this] { OnLoginClick(); });
+  wechatBtn = LoginWidgets::MakeButton(gameObject(), "wechatBtn", "WeChat");
+  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
+  LinkedSignInButtons::Wire(wechatBtn, appleBtn, {.location = 2, .askConsents = true, .checkProtocal = false, .wechatBind = false, .before = [] {
+                              LoginData::ChangeLoginPage(LoginPageType::QuickLogin);
+                              LoginData::ChangeAlertPage(LoginAlertType::None);
+                            }});
   if (GameController::manager)
     token_ = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>([this](const LoginEventMsg& m) {
       if (m.event == LoginViewEvent::AgreeProtoState || m.event == LoginViewEvent::AgreeAdultState)

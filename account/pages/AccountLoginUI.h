@@ -26,6 +26,10 @@ class AccountLoginUI : public engine::Component {
   engine::ui::InputField* passwordInput = nullptr;
   engine::ui::Button* loginBtn = nullptr;
   engine::ui::Button* forgetPasswordBtn = nullptr;
+  // Sign-in with WeChat / Apple once both consents are given; the form goes to the quick-login
+  // page first.
+  engine::ui::Button* wechatBtn = nullptr;
+  engine::ui::Button* appleBtn = nullptr;
   bool accountWarned = false, passwordWarned = false;
   // The inputs' warning marks and the keyboard navigation between them.
   CustomInput* accountCustomInput = nullptr;

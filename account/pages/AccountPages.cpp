@@ -5,8 +5,11 @@
 #include "account/api/AccountApi.h"
 #include "account/pages/AccountSecurityAlert.h"
 #include "account/pages/AccountSecurityUI.h"
+#include "account/pages/AppleLoginManager.h"
 #include "account/pages/BodyDataUI.h"
+#include "account/pages/CountryMan.h"
 #include "account/pages/CreatePlayerUI.h"
+#include "account/pages/MyInfoUI.h"
 #include "account/pages/RealNameVerificationUI.h"
 #include "account/pages/WeChatLoginManager.h"
 #include "engine/Log.h"
@@ -18,6 +21,7 @@
 namespace quorin {
 
 void InstallAccountPages() {
+  CountryMan::Get().ParseCountries();
   SettingsUI::accountTab = [](engine::GameObject* parent) {
     return AccountSecurityUI::Build(parent)->gameObject();
   };
@@ -26,6 +30,9 @@ void InstallAccountPages() {
   });
   Resources::RegisterTemplate("Pages/RealNameVerificationUI", [](engine::GameObject* parent) {
     return RealNameVerificationUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  Resources::RegisterTemplate("Pages/MyInfoUI", [](engine::GameObject* parent) {
+    return MyInfoUI::Build(parent)->gameObject()->shared_from_this();
   });
   Resources::RegisterTemplate("Pages/CreatePlayerUI", [](engine::GameObject* parent) {
     return CreatePlayerUI::Build(parent)->gameObject()->shared_from_this();
@@ -41,6 +48,7 @@ void InstallAccountPages() {
   if (!table.is_object()) table = nlohmann::json::object();
   table["BodyData"] = "BodyDataUI";
   table["CreatePlayer"] = "CreatePlayerUI";
+  table["MyInfoUI"] = "MyInfoUI";
   table["RealNameVerificationUI"] = "RealNameVerificationUI";
   Resources::SetText("Pages/url", table.dump());
 
@@ -58,6 +66,10 @@ void InstallAccountPages() {
     if (auto* m = WeChatLoginManager::Get()) m->BindWeChat();
   };
   AccountSecurityUI::hooks.unbindWeChat = [] { WeChatLoginManager::UnbindWeChat(); };
+  AccountSecurityUI::hooks.bindApple = [] {
+    if (auto* m = AppleLoginManager::Get()) m->BindApple();
+  };
+  AccountSecurityUI::hooks.unbindApple = [] { AppleLoginManager::UnbindApple(); };
   SettingsHooks::Get().forgetAccount = [] { AccountApi::ForgetAccountKeys(); };
 }
 

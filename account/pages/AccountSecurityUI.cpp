@@ -3,6 +3,7 @@
 #include "account/api/AccountApi.h"
 #include "account/login/LoginData.h"
 #include "account/pages/AccountSecurityAlert.h"
+#include "account/pages/AppleLoginManager.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -121,6 +122,8 @@ void AccountSecurityUI::ShowRows() {
   emailText->SetText(u.emailAddr.empty() ? unbound : MaskEmail(u.emailAddr));
   wechatText->SetText(u.is_bound_wechat ? u.wechatName : unbound);
   appleText->SetText(u.is_bound_apple ? u.appleName : unbound);
+  // Hidden when the page first shows; offered only where the platform has Sign in with Apple.
+  if (appleGO) appleGO->SetActive(AppleLoginManager::Available());
   realNameVerificationText->SetText(u.isNameAuthenticationCompleted ? u.realName : unbound);
 }
 

@@ -8,6 +8,7 @@
 
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
+#include "account/pages/InputBrithDialogUI.h"
 #include "account/pages/LoginWidgets.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/ui/RectTransform.h"
@@ -108,6 +109,7 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   auto [birth, birthText] = DialogKit::MakeButton(go, "inputBrithBtn", {-400, 200}, {300, 50}, "");
   ui->inputBrithBtn = birth;
   ui->inputBrithBtnText = birthText;
+  ui->inputBrithDialog = InputBrithDialogUI::Build(go, birthText);
   ui->heightInput = Field(go, "heightInput", "Height", {400, 200});
   ui->heightInput->contentType = engine::ui::ContentType::IntegerNumber;
   ui->weightInput = Field(go, "weightInput", "Weight", {-400, 100});
@@ -139,6 +141,7 @@ void BodyDataUI::Awake() {
   ftpInput->onEndEdit.AddListener([this](const std::string& t) { OnFtpEnd(t); });
   heartRateInput->onEndEdit.AddListener([this](const std::string& t) { OnHeartRateEnd(t); });
   inputBrithBtn->SetInteractable(false);
+  inputBrithBtn->onClick.AddListener([this] { inputBrithDialog->Show(); });
   InitUI();
 }
 

@@ -26,6 +26,8 @@
 
 namespace quorin {
 
+class InputBrithDialogUI;
+
 class BodyDataUI : public engine::Component, public SettingInterface {
  public:
   static BodyDataUI* Build(engine::GameObject* parent);
@@ -35,6 +37,8 @@ class BodyDataUI : public engine::Component, public SettingInterface {
   engine::ui::InputField *firstNameInput = nullptr, *lastNameInput = nullptr;
   engine::ui::Button* inputBrithBtn = nullptr;
   engine::ui::Text* inputBrithBtnText = nullptr;
+  // The birthday dialog; its button is disabled on this page, so the rider does not reach it.
+  InputBrithDialogUI* inputBrithDialog = nullptr;
   engine::ui::InputField *heightInput = nullptr, *weightInput = nullptr, *ftpInput = nullptr;
   engine::ui::Text* ftpText = nullptr;
   HorizontalSelect* heartRateTypeSelect = nullptr;

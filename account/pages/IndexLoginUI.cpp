@@ -2,6 +2,7 @@
 
 #include "account/api/AccountApi.h"
 #include "account/login/LoginData.h"
+#include "account/pages/LinkedSignInButtons.h"
 #include "account/pages/LoginWidgets.h"
 #include "shell/GameController.h"
 
@@ -27,6 +28,10 @@ void IndexLoginUI::Awake() {
   loginBtn->onClick.AddListener([choose] { choose(LoginAlertType::AccountLogin); });
   signInBtn->onClick.AddListener([choose] { choose(LoginAlertType::Register); });
   guestLoginBtn->onClick.AddListener([] { AccountApi::GuestLogin(); });
+  weixinLoginButton = LoginWidgets::MakeButton(gameObject(), "weixinLoginButton", "WeChat");
+  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
+  LinkedSignInButtons::Wire(weixinLoginButton, appleBtn,
+                            {.location = 1, .askConsents = false, .checkProtocal = true, .wechatBind = true, .before = nullptr});
   Update();
 }
 

@@ -1,5 +1,5 @@
-// The login choice page: account login, registration and (when the platform offers it) guest
-// sign-in.
+// The login choice page: account login, registration, WeChat and Apple sign-in and (when the
+// platform offers it) guest sign-in.
 //
 //   auto* index = IndexLoginUI::Create(content);
 //   index->guestLoginBtn->Click();          // the guest reaches the quick-login page
@@ -20,6 +20,9 @@ class IndexLoginUI : public engine::Component {
   engine::ui::Button* loginBtn = nullptr;
   engine::ui::Button* signInBtn = nullptr;
   engine::ui::Button* guestLoginBtn = nullptr;
+  // Sign-in with WeChat / Apple; the phone dialog asks the consents of a new account.
+  engine::ui::Button* weixinLoginButton = nullptr;
+  engine::ui::Button* appleBtn = nullptr;
 
   void Awake() override;
   // The guest button shows exactly while the platform offers guest mode.

@@ -3,6 +3,7 @@
 #include "account/login/LoginData.h"
 #include "account/pages/AccountLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
+#include "account/pages/LinkedSignInButtons.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/RegisterUI.h"
 #include "foundation/DialogKit.h"
@@ -54,9 +55,10 @@ void LoginInHomePagePanel::Awake() {
   closeBtn = LoginWidgets::MakeButton(go, "closeBtn", "X");
   registerView->protocol = agreementGo;
   registerView->adugtGO = adultGO;
-  // Sign-in through the outside platforms is not offered on this system.
-  SetActive(wechatBtn->gameObject(), false);
-  SetActive(appleBtn->gameObject(), false);
+  // The panel's own sign-in buttons leave the panel before the sign-in starts.
+  LinkedSignInButtons::Wire(wechatBtn, appleBtn, {.location = 3, .askConsents = true, .checkProtocal = false, .wechatBind = false, .before = [this] {
+                              gameObject()->SetActive(false);
+                            }});
   LoginAlertUI::WireConsentControls(agreementToggle, adultToggle, privacyPolicyBtn, userAgreementBtn, closeSelectPhoneBtn);
   changeRegisterBtn->onClick.AddListener([] {
     Publish(LoginViewEvent::HideSelectPhone);

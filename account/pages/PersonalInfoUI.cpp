@@ -9,6 +9,7 @@
 
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
+#include "account/pages/CountryMan.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
@@ -176,19 +177,32 @@ void PersonalInfoUI::Start() {
   ApplySex();
   std::vector<std::string> names;
   countryShortName.clear();
+  auto& countries = CountryMan::Get();
+  if (countries.countryList.empty()) countries.ParseCountries();
+  const auto& countryList = countries.countryList;
+  int chosen = 0;
   if (china) {
-    for (const auto& c : countryList)
-      if (c.fullName == "China") {
+    for (size_t i = 0; i < countryList.size(); ++i)
+      if (countryList[i].fullName == "China") {
         names.push_back("中国");
-        countryShortName = c.shortName;
+        countryShortName = countryList[i].shortName;
+        countries.curCountryIndex = static_cast<int>(i);
+        countries.curCountryInfo = countryList[i];
       }
   } else {
     for (const auto& c : countryList) names.push_back(c.fullName);
-    if (!countryList.empty()) countryShortName = countryList[0].shortName;
-    countryDropDown->onValueChanged.AddListener([](int) {});
+    // The device's region is offered first; the rider's choice is what the profile carries.
+    if (countries.curCountryIndex >= 0 && countries.curCountryIndex < static_cast<int>(countryList.size()))
+      chosen = countries.curCountryIndex;
+    if (!countryList.empty()) countryShortName = countryList[static_cast<size_t>(chosen)].shortName;
+    countryDropDown->onValueChanged.AddListener([this](int index) {
+      const auto& list = CountryMan::Get().countryList;
+      if (index >= 0 && index < static_cast<int>(list.size())) countryShortName = list[static_cast<size_t>(index)].shortName;
+    });
   }
   countryDropDown->ClearOptions();
   countryDropDown->AddOptions(names);
+  if (!china && !names.empty()) countryDropDown->SetValueWithoutNotify(chosen);
   if (gc)
     updataUI =
         gc->tinyMsgHub.Subscribe<UpdataAccountSecurityUI>([this](const UpdataAccountSecurityUI&) {

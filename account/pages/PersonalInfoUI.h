@@ -37,11 +37,6 @@ class JsonDataInterface {
 
 class PersonalInfoUI : public engine::Component, public JsonDataInterface {
  public:
-  struct Country {
-    std::string fullName, shortName;
-  };
-  // The countries the form offers (the country list of the platform; China alone until then).
-  static inline std::vector<Country> countryList = {{"China", "CN"}};
   // The chosen sex index (1 male, 0 female; -1 none yet).
   static inline int sex = -1;
   // The showroom riders of the home scene (unset: skipped): dress them, follow the chosen one.

@@ -45,10 +45,14 @@ class WeChatLoginManager : public engine::Component {
                           std::function<void()> fail);
   static void GetWeChatPhoneCode(const AccountSecurityInfo& info, const std::string& code);
   static void CheckWeChatPhoneCode(const AccountSecurityInfo& info, const std::string& code);
-  // Registers (or binds to the number's account); `signUp`: the number had no account yet.
-  static void RegisterWeChat(const AccountSecurityInfo& info, const std::string& code, bool signUp);
   static void BindWeChatRequest(const std::string& code);
   static void UnbindWeChat();
+  // Data-collection events "login" {location, type}, "register" {is_wx_bind, is_visitor} and
+  // "wx"/"bind" {location}. Log-in location 1 login page, 2 account login view, 3 home-page
+  // panel; type 1 password, 2 WeChat or Apple; bind location 1 at sign-in, 2 account page.
+  static void LoginDataPoints(int location, int type);
+  static void RegisterDataPoints(bool isWxBind, bool isVisitor);
+  static void BindWeChatDataPoints(int location);
 
   void OnDestroy() override;
 

@@ -193,7 +193,39 @@ GuideManager* GuideManager::Get() {
 }
 
 void GuideManager::InstallSlot() {
-  ManagerSlots::Install(kSlot, "guideManager", [] { return std::make_unique<GuideManager>(); });
+  ManagerSlots::Install(kSlot, "guideManager", [] {
+    auto gm = std::make_unique<GuideManager>();
+    if (created) created(*gm);
+    gm->Init();
+    return gm;
+  });
+}
+
+const std::vector<std::string>& GuideManager::DemoActivityPaths() {
+  static const std::vector<std::string> paths = {
+      "Guide/Activity/China/bikeTraining",     "Guide/Activity/China/bikeFTP",
+      "Guide/Activity/China/bikeErg",          "Guide/Activity/China/spinPosture",
+      "Guide/Activity/China/spinScore",        "Guide/Activity/China/bikeFreeRide",
+      "Guide/Activity/China/spinLiveTraining", "Guide/Activity/China/spinDeadTraining"};
+  return paths;
+}
+
+std::vector<std::string> GuideManager::Init() {
+  std::vector<std::string> failed;
+  for (const std::string& path : DemoActivityPaths()) {
+    auto loader = demoLoaders.find(path);
+    if (loader == demoLoaders.end() || !loader->second) {
+      failed.push_back(path);
+      continue;
+    }
+    auto text = Resources::LoadText(path);
+    std::string error = text ? loader->second(path, *text) : "no such resource";
+    if (!error.empty()) {
+      engine::Log::Warning("[Guide] demo activity ", path, ": ", error);
+      failed.push_back(path);
+    }
+  }
+  return failed;
 }
 
 void GuideManager::StartTask(int32_t cid, const std::string& con) {

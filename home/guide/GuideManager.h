@@ -111,6 +111,21 @@ class GuideManager : public RootManager {
 
   // --- demo data ---
   static constexpr const char* kDemoMatchPath = "Guide/Activity/China/bikeMatch";
+  // The course id a guide ride's room entry sends.
+  static constexpr int32_t kDemoCid = 8888;
+  // The eight demo activity files in loading order: bikeTraining, bikeFTP, bikeErg,
+  // spinPosture, spinScore, bikeFreeRide, spinLiveTraining, spinDeadTraining.
+  static const std::vector<std::string>& DemoActivityPaths();
+  // Reads one demo file's text into the store of its kind; "" or the fault. The workouts,
+  // classes and routes live above the guide, so their stores register these by path.
+  using DemoLoader = std::function<std::string(const std::string& path, const std::string& text)>;
+  static inline std::map<std::string, DemoLoader> demoLoaders;
+  // Runs once on each engine the root makes, before `Init` (the app fills links here).
+  static inline std::function<void(GuideManager&)> created;
+  // Loads the eight demo activities in order, each into new records of its store. A missing
+  // or malformed file is logged with its path and the others still load; a file without a
+  // registered store is left out. Returns the paths that did not load.
+  std::vector<std::string> Init();
   // Loads the demo race and sets its start to server time + 70 s (whole seconds). Returns "" or
   // the fault (logged); on a fault `matchInfo` is left as it was.
   std::string InitMatch();

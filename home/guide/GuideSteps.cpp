@@ -104,15 +104,25 @@ void RegisterGuideStepFiles() {
     set(GuideFilePath::bikeMatch, steps);
   }
   // The demo race on the fixture world: a 5 km race on the harbour loop with the guide bike.
-  Resources::SetText("Guide/Activity/China/bikeMatch", nlohmann::json{{"eid", 8888},
-                                                                      {"type", "match"},
-                                                                      {"title", "First race"},
-                                                                      {"lid", 601},
-                                                                      {"distance", 5000},
-                                                                      {"overDistance", 0},
-                                                                      {"start_at", 0},
-                                                                      {"max_count", 10}}
-                                                           .dump());
+  // The event store's detail form: the route's roads, the race block and its narrators.
+  nlohmann::json race = {{"eid", 8888},
+                         {"type", "match"},
+                         {"title", "First race"},
+                         {"name", "First race"},
+                         {"lid", 601},
+                         {"map_id", 601},
+                         {"distance", 5000},
+                         {"overDistance", 0},
+                         {"start_at", 0},
+                         {"enrolled", true},
+                         {"max_count", 10},
+                         {"userLimit", 10},
+                         {"user_limit", 10},
+                         {"lines", nlohmann::json::array({{{"id", 1}, {"dir", true}},
+                                                          {{"id", 2}, {"dir", true}}})},
+                         {"narraters", nlohmann::json::array()},
+                         {"match", {{"distance", 5000}, {"elevation", 12}, {"start_distance", 0}}}};
+  Resources::SetText("Guide/Activity/China/bikeMatch", race.dump());
 }
 
 }  // namespace quorin

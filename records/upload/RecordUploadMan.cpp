@@ -228,6 +228,9 @@ void RecordUploadMan::Init() {
   recordRidingTime = 0;
   uploadKey.clear();
   summaryAccepted_ = false;
+  rankAccepted_ = false;
+  filePut_ = false;
+  summaryInputs_.reset();
   totalRidingTime = 0;
   chartMaxIndex = 0;
   trainingFinished = false;
@@ -236,6 +239,9 @@ void RecordUploadMan::Init() {
 void RecordUploadMan::InitRidingRecord(const std::string& dt, int64_t times, const std::string& fitname) {
   ridingRecordString.clear();
   summaryAccepted_ = false;
+  rankAccepted_ = false;
+  filePut_ = false;
+  summaryInputs_.reset();
   ridingRecord = RidingRecord{};
   ridingRecord->date = dt;
   ridingRecord->startRidingTime = times;
@@ -245,8 +251,26 @@ void RecordUploadMan::InitRidingRecord(const std::string& dt, int64_t times, con
 const std::string& RecordUploadMan::GenerateRidingRecordString() {
   if (!ridingRecordString.empty() || !ridingRecord) return ridingRecordString;
   RidingRecord::Inputs in = summaryInputs ? summaryInputs() : RidingRecord::Inputs{};
+  // The result replies that precede the summary (race ranks, points, the workout's time) have
+  // reached the result page by now; the summary carries what it holds.
+  if (!in.resultRank && hooks.resultRank) in.resultRank = hooks.resultRank();
+  summaryInputs_ = in;
   ridingRecordString = ridingRecord->Generate(in);
   return ridingRecordString;
+}
+
+void RecordUploadMan::RebuildSummaryWithResult() {
+  if (!ridingRecord || !summaryInputs_ || !hooks.resultRank) return;
+  RidingRecord::Inputs in = *summaryInputs_;
+  in.resultRank = hooks.resultRank();
+  std::string text = ridingRecord->Generate(in);
+  if (text == ridingRecordString) return;
+  ridingRecordString = std::move(text);
+  MatchType type = hooks.matchType ? hooks.matchType() : DefaultMatchType();
+  // The same entry, its summary now with the result; the rank text is accepted already.
+  if (!onUploadingKey.empty())
+    RecordRetransmissionMan::AddOneRecordToRetransmission(type, onUploadingKey, ridingRecordString,
+                                                          ridingRecord->localfitName, "");
 }
 
 void RecordUploadMan::Upload(Op op, std::function<void()> callback) {
@@ -304,6 +328,9 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
   std::string entry = onUploadingKey.empty() ? "" : RecordRetransmissionMan::GetFileFullName(onUploadingKey);
   std::string summary = GenerateRidingRecordString();
   int tokenWait = tokenWaitMs, limit = attemptLimitMs;
+  bool rankFirst = op == Op::FreeRide && !rankAccepted_ &&
+                   !(hooks.resultText ? hooks.resultText(op) : DefaultResultText(op)).empty();
+  bool skipPut = filePut_;
   auto alive = alive_;
   auto busy = busy_;
   auto stale = stalePuts_;
@@ -333,6 +360,15 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       ResultStep(op, *cb);
     });
   };
+  // The file is in storage: the free-ride rank goes next, on the main thread.
+  auto filed = [this, alive, busy, cb] {
+    engine::MainLoop::Post([this, alive, busy, cb] {
+      busy->store(false);
+      if (!alive->load()) return;
+      filePut_ = true;
+      FreeRideRankFirst(*cb);
+    });
+  };
   worker_ = std::thread([=] {
     auto t0 = std::chrono::steady_clock::now();
     auto elapsedMs = [&] {
@@ -340,7 +376,9 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
     };
     std::atomic<bool>* stopFlag = stop.get();
     std::error_code ec;
-    if (fs::is_regular_file(stPath, ec)) {
+    if (skipPut) {
+      // Put in an earlier step of this upload.
+    } else if (fs::is_regular_file(stPath, ec)) {
       int64_t size = static_cast<int64_t>(fs::file_size(stPath, ec));
       auto tok = UploadSupport::PostFromWorker("/api/v2/stuffs/record/uptoken", UploadSupport::UpTokenBody(key, size),
                                                tokenWait, stopFlag);
@@ -399,6 +437,7 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
     } else {
       engine::MainLoop::Post([stPath] { engine::Log::Warning("[UPLOAD] stream file missing, summary sent alone: " + stPath); });
     }
+    if (rankFirst) return filed();
     const char* path = rower ? "/api/v1/rowing/record" : "/api/v2/riding/record";
     auto r = UploadSupport::PostFromWorker(path, summary, 0, stopFlag);
     if (!r) return finish(false, "UPLOADING to SERVER failed!!", nullptr);
@@ -426,6 +465,11 @@ void RecordUploadMan::ResultStep(Op op, std::function<void()> callback) {
     return;
   }
   if (op == Op::FreeRide) {
+    if (rankAccepted_) {  // the rank went before the summary
+      DeleteTraces();
+      if (callback) callback();
+      return;
+    }
     FreeRideResultStep(result, std::move(callback));
     return;
   }
@@ -494,6 +538,34 @@ void RecordUploadMan::FreeRideResultStep(const std::string& result, std::functio
     }
     if (hooks.onRankAccepted) hooks.onRankAccepted(r.serverData);
     if (callback) callback();
+  }));
+}
+
+void RecordUploadMan::FreeRideRankFirst(std::function<void()> callback) {
+  std::string result = hooks.resultText ? hooks.resultText(Op::FreeRide) : DefaultResultText(Op::FreeRide);
+  std::string path;
+  RecordRetransmissionMan::RankPath(MatchType::FreeRide, result, path);
+  auto alive = alive_;
+  auto busy = busy_;
+  busy->store(true);
+  engine::StartRoutine(PostOnMain(path, result, [this, alive, busy, path, result, callback](TaskableAccessResult r) {
+    busy->store(false);
+    if (!alive->load()) return;
+    if (UploadSupport::Refused(r)) {
+      UploadSupport::PostEvent("uploadRankError", {{"code", r.code()}, {"rankUrl", path}});
+      engine::Log::Warning("[UPLOAD] result text refused, code " + std::to_string(r.code()));
+      Failed(Op::FreeRide, callback);
+      return;
+    }
+    rankAccepted_ = true;
+    ResultApi::MarkAccepted(path, result);
+    if (r.serverData.is_object()) {
+      auto& d = r.serverData;
+      rank = d.contains("rank") && d["rank"].is_number_integer() ? d["rank"].get<int32_t>() : 0;
+    }
+    if (hooks.onRankAccepted) hooks.onRankAccepted(r.serverData);
+    RebuildSummaryWithResult();
+    SaveRidingInfoToServer(Op::FreeRide, callback);
   }));
 }
 

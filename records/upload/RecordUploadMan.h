@@ -71,6 +71,9 @@ class RecordUploadMan : public RootManager {
     std::function<int()> defaultPowerDevice;
     // The signed-in rider's gold after an accepted cyclist's summary. Default: the root's user.
     std::function<void(int32_t gold)> setGold;
+    // The result page's rank, time and points for the summary, read when the summary is built
+    // (none: the page holds neither a rank nor a time). Default: none.
+    std::function<std::optional<RidingRecord::Inputs::ResultRank>()> resultRank;
   };
   Hooks hooks;
   // Builds the summary's inputs from the ride when the summary is first needed.
@@ -154,12 +157,21 @@ class RecordUploadMan : public RootManager {
   void SaveRidingInfoToServer(Op op, std::function<void()> callback);
   void ResultStep(Op op, std::function<void()> callback);
   void FreeRideResultStep(const std::string& result, std::function<void()> callback);
+  // A route ridden in a free ride: the rank post goes between the file and the summary, so
+  // that the summary carries the result page's rank; then the summary follows.
+  void FreeRideRankFirst(std::function<void()> callback);
+  // Builds the summary again from its first inputs with the result page's rank, and keeps the
+  // queue entry in step (its rank text already accepted).
+  void RebuildSummaryWithResult();
   void Failed(Op op, std::function<void()> callback, bool hideOverlay = true);
   void ShowOverlay(const std::string& text);
   void HideOverlay();
   void DeleteTraces();
 
   bool summaryAccepted_ = false;
+  bool rankAccepted_ = false;  // the free-ride rank post went before the summary
+  bool filePut_ = false;       // this ride's stream file is in storage
+  std::optional<RidingRecord::Inputs> summaryInputs_;  // what the summary was first built from
   std::shared_ptr<std::atomic<bool>> stop_;
   std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

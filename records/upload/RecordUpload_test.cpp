@@ -345,6 +345,83 @@ TEST_F(RecordUploadTest, AwaitableUploadSendsFileAndSummaryAndReportsFailure) {
   TaskableRecordUploadMan::JoinPending();
 }
 
+// A route ridden in a free ride: the rank post goes between the file and the summary, so that
+// the summary carries the rank the result page holds; a retry repeats only the step that failed.
+TEST_F(RecordUploadTest, AFreeRideRankGoesBeforeItsSummaryWhichCarriesIt) {
+  const std::string key = "MATCH_123456-20251218-0930-log.st";
+  std::string stream = MakeStream(key, 2000);
+  api.Route("POST", "/api/v2/match/line/rank", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"rank":2}})");
+  });
+  StartRide(stream, MatchType::FreeRide, R"({"lid":6,"time":300.5})");
+  man->hooks.resultRank = [this]() -> std::optional<RidingRecord::Inputs::ResultRank> {
+    if (man->rank <= 0) return std::nullopt;
+    return RidingRecord::Inputs::ResultRank{man->rank, 300.5, -1};
+  };
+  api.FailNext("/api/v2/match/line/rank", LocalHttpServer::Reply::Json(R"({"code":500,"error":"busy"})"));
+  api.FailNext("/api/v2/riding/record", LocalHttpServer::Reply::Json(R"({"code":500,"error":"busy"})"));
+  bool done = false;
+  man->UploadFreeRide([&] { done = true; });
+  // The rank refused: nothing of the summary went out.
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
+  EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
+  // Again: the rank taken, the summary (now with the rank) refused; the file stays put once.
+  retryUpload();
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 2; }));
+  // Again: only the summary.
+  retryUpload();
+  ASSERT_TRUE(RunUntil([&] { return done; }));
+  EXPECT_EQ(storage.CompletedCount(key), 1);
+  EXPECT_EQ(api.RequestsTo("/api/v2/match/line/rank").size(), 2u);
+  auto summaries = api.RequestsTo("/api/v2/riding/record");
+  ASSERT_EQ(summaries.size(), 2u);
+  for (const auto& r : summaries) {
+    auto summary = nlohmann::json::parse(r.body);
+    EXPECT_EQ(summary["rank"], 2);
+    EXPECT_DOUBLE_EQ(summary["score"].get<double>(), 300.5);
+    EXPECT_EQ(summary["integral"], -1);
+  }
+  // The rank post preceded the first summary.
+  std::vector<std::string> order;
+  for (const auto& r : api.Requests())
+    if (r.path == "/api/v2/match/line/rank" || r.path == "/api/v2/riding/record") order.push_back(r.path);
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[1], "/api/v2/match/line/rank");
+  EXPECT_EQ(order[2], "/api/v2/riding/record");
+  EXPECT_EQ(man->rank, 2);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  EXPECT_FALSE(fs::exists(stream));
+}
+
+// While the summary is refused the queue entry holds it with the rank, and no rank text: a later
+// pass sends the summary alone.
+TEST_F(RecordUploadTest, AQueuedFreeRideAfterItsRankHoldsTheSummaryWithTheRankOnly) {
+  const std::string key = "MATCH_123456-20251218-1000-log.st";
+  std::string stream = MakeStream(key, 1200);
+  api.Route("POST", "/api/v2/match/line/rank", [](const auto&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"rank":4}})");
+  });
+  StartRide(stream, MatchType::FreeRide, R"({"lid":6,"time":90})");
+  man->hooks.resultRank = [this]() -> std::optional<RidingRecord::Inputs::ResultRank> {
+    if (man->rank <= 0) return std::nullopt;
+    return RidingRecord::Inputs::ResultRank{man->rank, 90, -1};
+  };
+  api.FailNext("/api/v2/riding/record", LocalHttpServer::Reply::Json(R"({"code":500,"error":"busy"})"));
+  man->UploadFreeRide([] {});
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
+  auto entries = RecordRetransmissionMan::Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  auto entry = nlohmann::json::parse(ReadFile(entries[0]));
+  auto mani = nlohmann::json::parse(entry["mani"].get<std::string>());
+  EXPECT_EQ(mani["rank"], 4);
+  EXPECT_TRUE(entry["rankString"].is_null() || entry["rankString"] == "") << entry.dump();
+  Restart();
+  RunPass();
+  EXPECT_EQ(api.RequestsTo("/api/v2/match/line/rank").size(), 1u);
+  ASSERT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 2u);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+}
+
 // What the rider sees and what the ride ends with around the upload: the overlay texts by
 // operation, the free-ride end entry, the gold of the reply, and leaving from the failed dialog.
 TEST_F(RecordUploadTest, OverlayTextsFreeRideEndGoldAndLeaving) {

@@ -1,6 +1,7 @@
 #include "results/finish/ElectricResultAnim.h"
 
 #include "engine/ui/Tweens.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultWidgets.h"
 
 namespace quorin {
@@ -21,6 +22,7 @@ void ElectricResultAnim::Awake() {
   titleRectInitialPos = titleRect->transform().localPosition;
   electricenergyRectInitialPos = electricenergyRect->transform().localPosition;
   co2RectInitialPos = co2Rect->transform().localPosition;
+  ResultLayout::EnergyAnim(*this);
 }
 
 void ElectricResultAnim::Build() {

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
 #include "home/previews/PreviewPicture.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
@@ -49,6 +50,7 @@ void GameResultAnalysisUI::Awake() {
     if (enablePager) enablePager(true);
     tip->SetActive(false);
   });
+  ResultLayout::AnalysisPage(*this);
 }
 
 void GameResultAnalysisUI::Start() {

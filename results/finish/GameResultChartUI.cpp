@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
 #include "home/previews/PreviewPicture.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
@@ -61,6 +62,7 @@ void GameResultChartUI::Awake() {
     chartTitles[i] = ResultWidgets::MakeText(all[i]->gameObject(), "Title");
     chartTitles[i]->SetText(I18N::GetText(titles[i]));
   }
+  ResultLayout::ChartPage(*this);
 }
 
 void GameResultChartUI::Start() {

@@ -13,10 +13,12 @@
 #include "net/http/Telemetry.h"
 #include "foundation/UtilColor.h"
 #include "foundation/WarningAlert.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
 #include "results/finish/ResultWidgets.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -72,10 +74,12 @@ void GameResultDataUI::Awake() {
   newRecordImage->SetActive(false);
   newRankImage->SetActive(false);
   integralGo->SetActive(false);
+  ResultLayout::DataPage(*this);
 }
 
 void GameResultDataUI::Start() {
-  noFinishText->SetText(I18N::GetText("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  TakeReplies();
+  noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   CheckFTP();
   Fill();
 }
@@ -85,6 +89,41 @@ void GameResultDataUI::OnDestroy() {
   integral = -1;
   bestRank = -1;
   bestTime = -1;
+}
+
+bool GameResultDataUI::CompetitionMarks(const CompetitionMarkInputs& in, double recordRidingTime) {
+  return (!in.speedDeviceUsed || in.speedDeviceAllowed) && recordRidingTime <= in.duration &&
+         in.endAtS >= in.serverNowMs / 1000 && in.powerLocks < 1 && recordRidingTime < in.storedScore;
+}
+
+void GameResultDataUI::TakeReplies() {
+  if (!hooks.replies) return;
+  Replies r = hooks.replies();
+  if (r.best) SetBestTime(r.best->first, r.best->second);
+  if (r.integral) SetIntegral(*r.integral);
+  if (r.msg) SetMsg(*r.msg);
+  if (r.score) SetScore(r.score->now, r.score->best, r.score->newRecord);
+  if (r.result) SetResultInfo(r.result->first, r.result->second);
+}
+
+void GameResultDataUI::PrepareResultInfo() {
+  TakeReplies();
+  auto& src = ResultSources::Get();
+  M type = src.matchType ? src.matchType() : M::FreeRide;
+  RecordUploadMan* up = src.uploads ? src.uploads() : nullptr;
+  if (type == M::Workout || type == M::TeamWorkout || type == M::DateRidingWorkout || type == M::MusicTeam) {
+    SetResultInfo(0, src.totalRidingTime ? src.totalRidingTime() : 0);
+  } else if (type == M::FitRoute && nowScore > 0) {
+    SetResultInfo(-1, nowScore);
+  } else if (up && (type == M::FreeRide || type == M::MusicFreeRide || (type == M::Relax && up->activityFinish))) {
+    // A route ridden to its end with the server's rank: the rider's best on the route, as the
+    // page shows it.
+    double t = up->recordRidingTime;
+    if (t <= 0 || up->rank <= 0) return;
+    auto stored = hooks.routeRank ? hooks.routeRank() : std::nullopt;
+    if (stored && stored->first > 0) SetResultInfo(stored->first, t > stored->second || !canRank ? stored->second : t);
+    else if (canRank) SetResultInfo(up->rank, t);
+  }
 }
 
 void GameResultDataUI::SetFinishTipString(bool lim, const std::string& tipMsg, int notListReason) {
@@ -118,7 +157,7 @@ void GameResultDataUI::UpdateFinishTip(const std::string& tip) {
   if (limit) noFinishText->SetText(I18N::GetText("ResultFinishTipSpeed"));
   else if (notAtListReason == 6) noFinishText->SetText(I18N::GetText("ResultFinishTipSpinningBike"));
   else if (!tip.empty()) noFinishText->SetText(tip);
-  else noFinishText->SetText(I18N::GetText("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  else noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
 }
 
 void GameResultDataUI::SetFinishStatus(bool finished) {
@@ -150,11 +189,11 @@ void GameResultDataUI::Fill() {
   double recordRidingTime = up ? up->recordRidingTime : 0;
   int uploadRank = up ? up->rank : 0;
 
-  bestResultIconText->SetText(I18N::GetText("best results"));
-  noFinishText->SetText(I18N::GetText("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  bestResultIconText->SetText(panels::Tr("best results", "BEST"));
+  noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   gameNameText->SetText(ResultText::GameName(type));
-  // The national badge belongs to events and series events (their owners set it).
-  if (type != M::Match && type != M::Competition) SetActive(isCountry, false);
+  // The national badge: races and series races of a national event only.
+  SetActive(isCountry, (type == M::Match || type == M::Competition) && hooks.nationalEvent && hooks.nationalEvent());
   resultTimeText->SetText(ResultText::Time(type == M::Workout && !activityFinish ? totalRidingTime : recordRidingTime));
   for (engine::ui::Text* t : {resultTimeText, bestRankText, bestResultTimeText}) t->color = engine::Color::White();
 
@@ -207,17 +246,17 @@ void GameResultDataUI::Fill() {
     } else {
       SetActive(noFinishGo, false);
     }
-    std::optional<std::pair<int, double>> row;
+    std::optional<std::pair<std::string, double>> row;
     if (hooks.raceRank) row = hooks.raceRank();
-    else if (auto& self = EventApi::raceData.selfRankInfo) row = std::make_pair(static_cast<int>(self->rank), self->secs);
+    else if (auto& self = EventApi::raceData.selfRankInfo) row = std::make_pair(std::to_string(self->rank), self->secs);
     if (row) {
       SetActive(bestRankGo, true);
       resultTimeText->SetText(ResultText::Time(bestTime));
       bestResultTimeText->SetText(ResultText::Time(row->second));
-      bestRankText->SetText(std::to_string(row->first));
+      bestRankText->SetText(row->first);
     } else {
       bestResultTimeText->SetText("--");
-      bestResultIconText->SetText(I18N::GetText("No."));
+      bestResultIconText->SetText(panels::Tr("No.", "No."));
       SetActive(bestRankGo, false);
     }
     SetResultInfo(bestRank, bestTime);
@@ -242,6 +281,10 @@ void GameResultDataUI::Fill() {
     integralText->SetText("+" + std::to_string(integral));
     SetActive(integralGo, activityFinish && integral > 0);
     SetActive(bestResultGo, true);
+    auto marks = activityFinish && hooks.competitionMarks ? hooks.competitionMarks() : std::nullopt;
+    bool both = marks && CompetitionMarks(*marks, recordRidingTime);
+    SetActive(newRecordImage, both);
+    SetActive(newRankImage, both);
   } else if (type == M::FitRoute) {
     if (activityFinish) {
       SetActive(bestResultGo, true);

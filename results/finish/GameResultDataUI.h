@@ -22,6 +22,31 @@ namespace quorin {
 
 class GameResultDataUI : public engine::Component {
  public:
+  // What the result replies of the ride left for the page (the setters take them).
+  struct Replies {
+    std::optional<std::pair<int, double>> best;      // SetBestTime(rank, time)
+    std::optional<int> integral;                     // SetIntegral
+    std::optional<std::string> msg;                  // SetMsg
+    std::optional<std::pair<int, double>> result;    // SetResultInfo(rank, time)
+    struct Score {
+      double now = -1, best = -1;
+      bool newRecord = false;
+    };
+    std::optional<Score> score;                      // SetScore (imported routes)
+  };
+  // What decides the series race's "new record" and "new rank" marks.
+  struct CompetitionMarkInputs {
+    bool speedDeviceUsed = false;       // a speed-only power source fed the ride
+    bool speedDeviceAllowed = false;    // the series event allows one
+    double duration = 0;                // the event's time limit, seconds
+    int64_t endAtS = 0;                 // the event's end, Unix seconds
+    int64_t serverNowMs = 0;
+    int powerLocks = 0;                 // the power-limit lock count of the ride
+    double storedScore = 0;             // the rider's stored time on the event
+  };
+  // True when a finished series race of `recordRidingTime` seconds shows both marks.
+  static bool CompetitionMarks(const CompetitionMarkInputs& in, double recordRidingTime);
+
   // What the page reads of other owners' parts; unset hooks mean "none".
   struct Hooks {
     // The rider's stored rank and time on the free-ride route, before this ride.
@@ -30,8 +55,15 @@ class GameResultDataUI : public engine::Component {
     std::function<std::optional<int>()> ftpTestWorkout;
     // The test's mean heart rate (the 20-minute test).
     std::function<float()> testHeartRate;
-    // The rider's row in the race's rank list: rank and seconds (default: the event replies').
-    std::function<std::optional<std::pair<int, double>>()> raceRank;
+    // The rider's row in the race's rank list: the rank as the rank store shows it and the
+    // seconds (default: the event replies' own row).
+    std::function<std::optional<std::pair<std::string, double>>()> raceRank;
+    // The result replies that arrived for this ride.
+    std::function<Replies()> replies;
+    // The selected event (races) or series event (series races) is a national one.
+    std::function<bool()> nationalEvent;
+    // The series race's mark inputs (none: the marks stay hidden).
+    std::function<std::optional<CompetitionMarkInputs>()> competitionMarks;
     // Sends a profile change (JSON text); the default is the account's profile update.
     std::function<void(const std::string& body)> sendAttrInfo;
   };
@@ -75,6 +107,12 @@ class GameResultDataUI : public engine::Component {
   void SetResultInfo(int rank, double time);
   // Fills the texts from the ride and the stored result values.
   void Fill();
+  // Stores what the result replies left (hooks.replies) through the setters.
+  void TakeReplies();
+  // Sets the result info this mode holds before the page first shows (the workouts' riding
+  // time, the race replies' rank and time, the imported route's time, a route's rank once the
+  // server gave it), for the ride summary.
+  void PrepareResultInfo();
   // Race modes: the totals of the race's saved summary ("matchResultData" of the event
   // "curMatchResultIndex"); a summary of another event is deleted.
   void UpdateUIWithMatchResult();

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Image.h"
+#include "engine/QualitySettings.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/ui/Canvas.h"
+#include "foundation/UtilText.h"
 #include "engine/ui/UiTestSupport.h"
 #include "engine/storage/KeyValueStore.h"
 #include "home/previews/ScreenshortTool.h"
@@ -16,6 +22,7 @@
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultUIAnim.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 namespace {
@@ -339,7 +346,7 @@ TEST_F(ResultPagesTest, RaceTotalsFromTheSavedSummaryOfThisEventOnly) {
 TEST_F(ResultPagesTest, RaceBlockShowsTheRidersRowAndPoints) {
   Ride(60, 200);
   mode = M::DateRidingMatch;
-  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>({{4, 3725.5}}); };
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<std::string, double>>({{"4", 3725.5}}); };
   GameResultUI* page = MakePage();
   page->resultDataUI->SetBestTime(-1, 3720.25);
   page->resultDataUI->SetIntegral(12);
@@ -352,7 +359,7 @@ TEST_F(ResultPagesTest, RaceBlockShowsTheRidersRowAndPoints) {
   EXPECT_TRUE(d->integralGo->activeSelf());
   EXPECT_EQ(d->timeRec, 3720.25);
   // Not in the list and no time: the not-finished tip, no rank block.
-  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<int, double>>(); };
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<std::string, double>>(); };
   d->SetBestTime(-1, -1);
   d->SetIntegral(0);
   d->Fill();
@@ -539,6 +546,263 @@ TEST_F(ResultPagesTest, ShareSlidesBackToTheFirstPageThenCaptures) {
   EXPECT_TRUE(page->completeBtn->gameObject()->activeSelf());
   EXPECT_EQ(shared, ScreenshortTool::FileName());
   EXPECT_NE(shared.find("shareimgs"), std::string::npos);
+}
+
+// The series race's marks: every condition must hold (hand-picked cases around each limit).
+TEST_F(ResultPagesTest, SeriesRaceMarksNeedEveryCondition) {
+  GameResultDataUI::CompetitionMarkInputs ok;
+  ok.duration = 3600, ok.endAtS = 1'700'000'100, ok.serverNowMs = 1'700'000'000'000, ok.storedScore = 1900;
+  struct Case {
+    const char* what;
+    std::function<void(GameResultDataUI::CompetitionMarkInputs&)> change;
+    double time;
+    bool marks;
+  } cases[] = {
+      {"all hold", [](auto&) {}, 1800, true},
+      {"speed device not allowed", [](auto& i) { i.speedDeviceUsed = true; }, 1800, false},
+      {"speed device allowed", [](auto& i) { i.speedDeviceUsed = i.speedDeviceAllowed = true; }, 1800, true},
+      {"at the time limit", [](auto& i) { i.storedScore = 4000; }, 3600, true},
+      {"over the time limit", [](auto& i) { i.storedScore = 4000; }, 3600.5, false},
+      {"event ended", [](auto& i) { i.serverNowMs = 1'700'000'101'000; }, 1800, false},
+      {"ends this second", [](auto& i) { i.serverNowMs = 1'700'000'100'999; }, 1800, true},
+      {"power locks", [](auto& i) { i.powerLocks = 1; }, 1800, false},
+      {"not faster than stored", [](auto&) {}, 1900, false},
+  };
+  for (const auto& c : cases) {
+    auto in = ok;
+    c.change(in);
+    EXPECT_EQ(GameResultDataUI::CompetitionMarks(in, c.time), c.marks) << c.what;
+  }
+  // On the page: a finished series race shows both marks only when the rule holds.
+  Ride(60, 200);
+  mode = M::Competition;
+  uploads.activityFinish = true;
+  uploads.recordRidingTime = 1800;
+  GameResultDataUI::hooks.competitionMarks = [&] { return std::optional(ok); };
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  EXPECT_TRUE(page->resultDataUI->newRecordImage->activeSelf());
+  EXPECT_TRUE(page->resultDataUI->newRankImage->activeSelf());
+  ok.powerLocks = 2;
+  page->resultDataUI->Fill();
+  EXPECT_FALSE(page->resultDataUI->newRecordImage->activeSelf());
+  EXPECT_FALSE(page->resultDataUI->newRankImage->activeSelf());
+}
+
+// The replies reach the page through its setters; what the summary reads is set by mode before
+// the page shows, and the national badge follows the event.
+TEST_F(ResultPagesTest, RepliesFillThePageAndTheSummarysResultInfo) {
+  Ride(60, 200);
+  GameResultDataUI::Replies replies;
+  replies.best = std::make_pair(-1, 1805.5);
+  replies.integral = 40;
+  replies.result = std::make_pair(3, 1802.25);
+  GameResultDataUI::hooks.replies = [&] { return replies; };
+  bool national = true;
+  GameResultDataUI::hooks.nationalEvent = [&] { return national; };
+  struct Case {
+    M mode;
+    int rank;
+    double time;
+  } cases[] = {
+      {M::Match, 3, 1802.25},       // the rank reply's own row
+      {M::Competition, 3, 1802.25},
+      {M::Workout, 0, 75.5},        // the riding time, no rank
+      {M::TeamWorkout, 0, 75.5},
+  };
+  for (const auto& c : cases) {
+    mode = c.mode;
+    GameResultUI* page = MakePage();
+    GameResultDataUI* d = page->resultDataUI;
+    d->PrepareResultInfo();
+    EXPECT_EQ(d->rankRec, c.rank) << static_cast<int>(c.mode);
+    EXPECT_DOUBLE_EQ(d->timeRec, c.time) << static_cast<int>(c.mode);
+    EXPECT_EQ(d->integral, 40);
+    engine::GameObject::Destroy(page->gameObject());
+  }
+  // Shown: the race's best time and points come from the replies; the badge for a national race.
+  mode = M::Match;
+  GameResultDataUI::hooks.raceRank = [] { return std::optional<std::pair<std::string, double>>({{"3", 1802.25}}); };
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  GameResultDataUI* d = page->resultDataUI;
+  EXPECT_EQ(d->resultTimeText->text, "30:05.50");
+  EXPECT_EQ(d->bestResultTimeText->text, "30:02.25");
+  EXPECT_EQ(d->bestRankText->text, "3");
+  EXPECT_EQ(d->integralText->text, "+40");
+  EXPECT_TRUE(d->isCountry->activeSelf());
+  national = false;
+  d->Fill();
+  EXPECT_FALSE(d->isCountry->activeSelf());
+  // A free ride never shows it.
+  national = true;
+  mode = M::FreeRide;
+  d->Fill();
+  EXPECT_FALSE(d->isCountry->activeSelf());
+}
+
+// The sponsor's background and link, and the pending satisfaction survey, at the first show.
+TEST_F(ResultPagesTest, SponsorBackgroundLinkAndSurvey) {
+  struct Case {
+    std::string url, link, survey;
+    bool loaded, linkShown, surveyShown;
+  } cases[] = {
+      {"", "", "", false, false, false},
+      {"http://127.0.0.1/ad.png", "http://127.0.0.1/sponsor", "rec-9", true, true, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> downloads, opened;
+    int surveys = 0;
+    GameResultUI::hooks.sponsorImageUrl = [&] { return c.url; };
+    GameResultUI::hooks.sponsorLink = [&] { return c.link; };
+    GameResultUI::hooks.downloadImage = [&](const std::string& url, engine::ui::Image*, std::function<void(bool)> done) {
+      downloads.push_back(url);
+      done(true);
+    };
+    GameResultUI::hooks.openUrl = [&](const std::string& url) { opened.push_back(url); };
+    GameResultUI::hooks.surveyRecordId = [&] { return c.survey; };
+    GameResultUI::hooks.showSurvey = [&] { ++surveys; };
+    GameResultUI* page = MakePage();
+    ShowPage(page);
+    EXPECT_EQ(page->isLoadedAdPage, c.loaded) << c.url;
+    EXPECT_EQ(downloads.size(), c.url.empty() ? 0u : 1u);
+    EXPECT_EQ(page->adClickJumpBtn->gameObject()->activeSelf(), c.linkShown);
+    if (c.linkShown) {
+      EXPECT_TRUE(page->adClickJumpBtn->Click());
+      EXPECT_EQ(opened, std::vector<std::string>{c.link});
+    }
+    EXPECT_EQ(surveys, c.surveyShown ? 1 : 0);
+    engine::GameObject::Destroy(page->gameObject());
+  }
+}
+
+// The course evaluation entry: shown by the pattern, with the share group for a ranked race
+// (picture and highlight video folded behind one button), the invitation when it pops up, and
+// the evaluation page's result in its text. A failed request hides all of it.
+TEST_F(ResultPagesTest, CourseEvaluationEntryShareGroupAndInvitation) {
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  mode = M::Match;
+  Ride(60, 200);
+  GameResultUI::hooks.selfRank = [] { return 2; };
+  std::function<void(std::optional<EvaluationInfo>)> answer;
+  GameResultUI::hooks.requestEvaluation = [&](MatchType, std::function<void(std::optional<EvaluationInfo>)> done) {
+    answer = std::move(done);
+  };
+  int opened = 0;
+  bool lastSuccess = false;
+  GameResultUI::hooks.openEvaluation = [&](bool success) { ++opened, lastSuccess = success; };
+  std::vector<bool> resizes;
+  GameResultUI::hooks.fillInvite = [&](engine::GameObject*, const nlohmann::json& d, bool resize) {
+    EXPECT_EQ(d, nlohmann::json({{"id", 1}}));
+    resizes.push_back(resize);
+  };
+  int records = 0;
+  GameResultUI::hooks.startRecord = [&](int) { ++records; };
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(page->GenerateRecShowState());
+  EXPECT_TRUE(page->generateRecBtn->gameObject()->activeSelf());
+  EvaluationInfo info;
+  ASSERT_TRUE(EvaluationInfo::FromJson(nlohmann::json::parse(R"({"is_show":1,"is_popup":1,"ecid":5,"dimensions":[{"id":1}]})"), info));
+  answer(info);
+  EXPECT_TRUE(page->evaluationObj->activeSelf());
+  EXPECT_FALSE(page->shareBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->generateRecBtn->gameObject()->activeSelf());
+  EXPECT_TRUE(page->shareGroup->gameObject()->activeSelf());
+  EXPECT_FALSE(page->shareExpand->activeSelf());
+  EXPECT_TRUE(page->evaluationInvite->activeSelf());
+  EXPECT_EQ(resizes, std::vector<bool>{false});  // the share group stands beside it
+  // The group unfolds and folds; its highlight button starts the video.
+  EXPECT_TRUE(page->shareGroup->Click());
+  EXPECT_TRUE(page->shareExpand->activeSelf());
+  EXPECT_TRUE(page->shareGroupRecButton->Click());
+  EXPECT_EQ(records, 1);
+  EXPECT_TRUE(page->shareGroup->Click());
+  EXPECT_FALSE(page->shareExpand->activeSelf());
+  // The evaluation page's outcome reaches the entry; the entry opens the page with it.
+  gc->tinyMsgHub.Publish(SubmitEvaluationResult{{nullptr}, true});
+  EXPECT_TRUE(page->evaluationSuccess);
+  EXPECT_TRUE(page->evaluationBtn->Click());
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(lastSuccess);
+  EXPECT_FALSE(page->evaluationInvite->activeSelf());
+  // While a picture is captured the entry and the group hide; after it the group returns.
+  page->HideBtnForShare(false);
+  EXPECT_FALSE(page->evaluationObj->activeSelf());
+  EXPECT_FALSE(page->shareGroup->gameObject()->activeSelf());
+  page->HideBtnForShare(true);
+  EXPECT_TRUE(page->evaluationObj->activeSelf());
+  EXPECT_TRUE(page->shareGroup->gameObject()->activeSelf());
+  EXPECT_FALSE(page->shareBtn->gameObject()->activeSelf());
+  // A second show whose request fails: no entry, no group; the first answer arriving late is ignored.
+  auto first = answer;
+  page->Show();
+  answer(std::nullopt);
+  EXPECT_FALSE(page->evaluationObj->activeSelf());
+  EXPECT_FALSE(page->shareGroup->gameObject()->activeSelf());
+  first(info);
+  EXPECT_FALSE(page->evaluationObj->activeSelf());
+  engine::GameObject::Destroy(page->gameObject());
+  engine::GameObject::Destroy(gcRoot.get());
+}
+
+// A mode whose owner fills no panel shows the ride's plain summary on it; an owner's hook
+// takes the panel instead.
+TEST_F(ResultPagesTest, ModePanelsWithoutTheirOwnerShowThePlainSummary) {
+  Ride(60, 200);
+  stats.calorie = 12.3f;
+  auto text = [](engine::GameObject* panel, const char* name) {
+    engine::GameObject* go = panel->Find(name);
+    return go && go->activeSelf() ? go->GetComponent<engine::ui::Text>()->text : std::string("(none)");
+  };
+  mode = M::MusicWorkout;
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(text(page->musicResultUI, "SummaryDistance"), "12.35");  // 12345 m
+  EXPECT_EQ(text(page->musicResultUI, "SummaryTime"), Util::SecondToStringWithFormat(75.5, "m:s:c"));
+  EXPECT_EQ(text(page->musicResultUI, "SummaryPower"), "200");
+  EXPECT_EQ(text(page->musicResultUI, "SummaryCalories"), "12.3");
+  EXPECT_EQ(text(page->musicResultUI, "SummaryStrokes"), "(none)");  // not on a rower
+  EXPECT_NE(text(page->musicResultUI, "SummaryTitle"), "");
+  engine::GameObject::Destroy(page->gameObject());
+  // A rower's free row counts its strokes.
+  mode = M::FreeRow;
+  connect = ConnectMode::Rower;
+  stats.strokeCountlst = {10, 250};
+  page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(text(page->freeRowResultUI, "SummaryStrokes"), "250");
+  engine::GameObject::Destroy(page->gameObject());
+  // The owner's panel.
+  int filled = 0;
+  GameResultUI::hooks.showModePanel = [&](MatchType, engine::GameObject*) { ++filled; };
+  page = MakePage();
+  ShowPage(page);
+  EXPECT_EQ(filled, 1);
+  EXPECT_EQ(page->freeRowResultUI->Find("SummaryTitle"), nullptr);
+}
+
+// The shared picture's rectangle is the card's, in the frame's pixels from the top-left; at a
+// lower screen resolution the frame is smaller and so is the rectangle.
+TEST_F(ResultPagesTest, TheCaptureRectangleIsTheCardInFramePixels) {
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  engine::Rect r = page->CaptureRect();
+  EXPECT_FLOAT_EQ(r.x, 554);  // (1920 - 812) / 2
+  EXPECT_FLOAT_EQ(r.y, 220);  // (1080 - 600) / 2 - 20
+  EXPECT_FLOAT_EQ(r.width, 812);
+  EXPECT_FLOAT_EQ(r.height, 600);
+  engine::QualitySettings::SetResolution(960, 540, false);
+  r = page->CaptureRect();
+  engine::QualitySettings::Reset();
+  engine::ScreenCapture::Reset();
+  EXPECT_FLOAT_EQ(r.x, 277);
+  EXPECT_FLOAT_EQ(r.y, 110);
+  EXPECT_FLOAT_EQ(r.width, 406);
+  EXPECT_FLOAT_EQ(r.height, 300);
 }
 
 }  // namespace

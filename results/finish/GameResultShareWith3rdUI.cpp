@@ -8,6 +8,7 @@
 #include "net/api/ProfileApi.h"
 #include "net/session/NetworkController.h"
 #include "results/finish/ResultUIAnim.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultWidgets.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -56,6 +57,7 @@ void GameResultShareWith3rdUI::Awake() {
   uploadingBg->SetActive(false);
   merachObj->SetActive(false);
   decathlonObj->SetActive(false);
+  ResultLayout::ShareBar(*this);
 }
 
 void GameResultShareWith3rdUI::OnDestroy() {

@@ -3,10 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
 #include "home/previews/ScreenshortTool.h"
+#include "net/pictures/ImageCache.h"
+#include "net/pictures/PictureHolder.h"
+#include "shell/I18N.h"
+#include "shell/services/OutsideApps.h"
 #include "net/http/Telemetry.h"
 #include "net/session/SessionExit.h"
 #include "results/finish/ElectricResultAnim.h"
@@ -14,6 +19,8 @@
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/finish/ModePanelSummary.h"
+#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
@@ -49,6 +56,8 @@ void GameResultUI::Build() {
   using ResultWidgets::MakeObject;
   using ResultWidgets::MakeText;
   engine::GameObject* go = gameObject();
+  // The backdrop over the ride comes first: everything else draws on it.
+  gameResultBg = ResultWidgets::MakeImage(go, "GameResultBg");
   freeRowResultUI = MakeObject(go, "FreeRowResultUI");
   unlimitSceneResultUI = MakeObject(go, "UnlimitSceneResultUI");
   exploreResultUI = MakeObject(go, "ExploreResultUI");
@@ -106,6 +115,38 @@ void GameResultUI::Build() {
   unuesdElectricEnergyObj->SetActive(false);
   closeElectricEnerGyButton->onClick.AddListener([this] { electricEnergyObj->SetActive(false); });
   closeUnuedEnergyButton->onClick.AddListener([this] { unuesdElectricEnergyObj->SetActive(false); });
+
+  adClickJumpBtn = MakeButton(go, "AdClickJumpBtn");
+  adClickJumpBtn->gameObject()->SetActive(false);
+  evaluationObj = MakeObject(go, "Evaluation");
+  evaluationBtn = MakeButton(evaluationObj, "EvaluationBtn");
+  evaluationText = MakeText(evaluationObj, "EvaluationText");
+  shareGroup = MakeButton(go, "ShareGroup");
+  shareGroupArrow = ResultWidgets::MakeImage(shareGroup->gameObject(), "Arrow");
+  shareExpand = MakeObject(go, "ShareExpand");
+  shareGroupImageButton = MakeButton(shareExpand, "ShareImageButton");
+  shareGroupRecButton = MakeButton(shareExpand, "ShareRecButton");
+  evaluationInvite = MakeObject(go, "EvaluationInvite");
+  for (engine::GameObject* o : {evaluationObj, shareGroup->gameObject(), shareExpand, evaluationInvite}) o->SetActive(false);
+  // The evaluation page tells the entry how the rating went.
+  if (auto* gc = GameController::manager)
+    evaluationToken_ = gc->tinyMsgHub.Subscribe<SubmitEvaluationResult>([this](const SubmitEvaluationResult& m) {
+      evaluationSuccess = m.success;
+      evaluationText->SetText(I18N::GetText(m.success ? "EvaluationState2" : "EvaluationState1"));
+    });
+  ResultLayout::FinishPage(*this);
+  // Panels no owner fills get their plain summary now, so that they draw in full the frame
+  // they show (Show refreshes the values).
+  if (!hooks.showModePanel)
+    for (engine::GameObject* p : {freeRowResultUI, unlimitSceneResultUI, exploreResultUI, musicResultUI, musicMatchResultUI})
+      ModePanelSummary::Fill(p, Mode());
+}
+
+void GameResultUI::OnDestroy() {
+  // The page's silence ends with it (it was made silent when it showed).
+  if (shows > 0 && hooks.sound) hooks.sound(true);
+  if (evaluationToken_ && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(evaluationToken_);
+  evaluationToken_ = {};
 }
 
 void GameResultUI::OnEnable() {
@@ -162,6 +203,7 @@ void GameResultUI::Show() {
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   if (!inited) Init();
+  if (hooks.surveyRecordId && !hooks.surveyRecordId().empty() && hooks.showSurvey) hooks.showSurvey();
   if (auto* up = ResultSources::Get().uploads ? ResultSources::Get().uploads() : nullptr;
       up && !up->uploadKey.empty() && up->uploadKey != uploadKey)
     SetUploadKey(up->uploadKey);
@@ -170,6 +212,7 @@ void GameResultUI::Show() {
   auto panel = [t](engine::GameObject* p) {
     p->SetActive(true);
     if (hooks.showModePanel) hooks.showModePanel(t, p);
+    else ModePanelSummary::Fill(p, t);  // the mode's owner has no panel of its own yet
   };
   bool musicResults = hooks.musicFreeRideResults && hooks.musicFreeRideResults();
   normalResultObj->SetActive(false);
@@ -198,6 +241,7 @@ void GameResultUI::Show() {
     itemObjs = {resultDataUI->gameObject(), resultChartUI->gameObject()};
     if (analysis) itemObjs.push_back(resultAnalysisUI->gameObject());
     showAnalysisToggle->gameObject()->SetActive(analysis);
+    ResultLayout::Indicator(*this, analysis);
     for (engine::GameObject* p : itemObjs) p->SetActive(true);
     resultUIAnim->explore = false;
     resultUIAnim->itemObjs = itemObjs;
@@ -206,6 +250,89 @@ void GameResultUI::Show() {
   }
   resultUIAnim->normal = resultType == ResultType::Normal;
   gameObject()->SetActive(true);
+  RequestEvaluationTemplate();
+}
+
+void GameResultUI::RequestEvaluationTemplate() {
+  ShowEvaluation = false;
+  if (!hooks.requestEvaluation) {
+    ApplyEvaluation(std::nullopt);
+    return;
+  }
+  int request = ++evaluationRequests;
+  auto alive = gameObject()->Handle();
+  hooks.requestEvaluation(Mode(), [this, alive, request](std::optional<EvaluationInfo> info) {
+    if (alive.expired() || request != evaluationRequests) return;  // a later show asked again
+    ApplyEvaluation(info);
+  });
+}
+
+void GameResultUI::ApplyEvaluation(const std::optional<EvaluationInfo>& info) {
+  ShowEvaluation = info && info->is_show == 1;
+  if (!ShowEvaluation) {
+    evaluationObj->SetActive(false);
+    shareGroup->gameObject()->SetActive(false);
+    shareExpand->SetActive(false);
+    return;
+  }
+  evaluationObj->SetActive(true);
+  evaluationBtn->onClick.RemoveAllListeners();
+  evaluationBtn->onClick.AddListener([this] {
+    evaluationInvite->SetActive(false);
+    if (hooks.openEvaluation) hooks.openEvaluation(evaluationSuccess);
+  });
+  if (GenerateRecShowState()) {
+    shareBtn->gameObject()->SetActive(false);
+    generateRecBtn->gameObject()->SetActive(false);
+    shareGroup->gameObject()->SetActive(true);
+    SetArrow(false);
+    ShareGroupListener();
+  } else {
+    shareGroup->gameObject()->SetActive(false);
+  }
+  if (info->is_popup == 1) {
+    evaluationInvite->SetActive(true);
+    bool resize = !shareBtn->gameObject()->activeSelf() && !generateRecBtn->gameObject()->activeSelf() &&
+                  !shareGroup->gameObject()->activeSelf();
+    nlohmann::json first = info->dimensions.is_array() && !info->dimensions.empty() ? info->dimensions[0] : nlohmann::json();
+    if (hooks.fillInvite) hooks.fillInvite(evaluationInvite, first, resize);
+  } else {
+    evaluationInvite->SetActive(false);
+  }
+}
+
+void GameResultUI::SetArrow(bool unfolded) {
+  shareExpand->SetActive(unfolded);
+  // Folded: the arrow points up (the group opens upwards); unfolded: down.
+  shareGroupArrow->sprite = unfolded ? "ResultShareArrowDown" : "ResultShareArrowUp";
+}
+
+void GameResultUI::ShareGroupListener() {
+  shareGroup->onClick.RemoveAllListeners();
+  shareGroup->onClick.AddListener([this] { SetArrow(!shareExpand->activeSelf()); });
+  shareGroupImageButton->onClick.RemoveAllListeners();
+  shareGroupImageButton->onClick.AddListener([this] { ShareImage(); });
+  shareGroupRecButton->onClick.RemoveAllListeners();
+  shareGroupRecButton->onClick.AddListener([this] { GenerateRec(); });
+}
+
+void GameResultUI::HideBtnForShare(bool visible) {
+  completeBtn->gameObject()->SetActive(visible);
+  shareBtn->gameObject()->SetActive(visible);
+  shareWith3Rd->HideForShare(visible);
+  shareWith3RdTop->HideForShare(visible);
+  generateRecBtn->gameObject()->SetActive(visible && GenerateRecShowState());
+  if (!ShowEvaluation) return;
+  evaluationObj->SetActive(visible);
+  if (visible && generateRecBtn->gameObject()->activeSelf()) {
+    shareBtn->gameObject()->SetActive(false);
+    generateRecBtn->gameObject()->SetActive(false);
+    shareGroup->gameObject()->SetActive(true);
+    SetArrow(false);
+  } else {
+    shareGroup->gameObject()->SetActive(false);
+    if (!visible) shareExpand->SetActive(false);
+  }
 }
 
 void GameResultUI::Init() {
@@ -232,6 +359,31 @@ void GameResultUI::Init() {
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   inited = true;
+  // Sponsor: its picture as the background (the default backdrop otherwise) and its link.
+  std::string url = hooks.sponsorImageUrl ? hooks.sponsorImageUrl() : "";
+  if (!url.empty()) {
+    auto alive = gameObject()->Handle();
+    auto shown = [this, alive](bool ok) {
+      if (alive.expired() || !ok) return;
+      gameResultBg->color = engine::Color::White();
+      isLoadedAdPage = true;
+    };
+    if (hooks.downloadImage) {
+      hooks.downloadImage(url, gameResultBg, shown);
+    } else {
+      engine::ui::Image* bg = gameResultBg;
+      engine::StartRoutine(ImageCache::DownloadImage(url, ImageTarget::Of(bg), [shown, bg] { shown(PictureHolder::SpriteOf(bg) != nullptr); }),
+                           alive);
+    }
+  }
+  std::string link = hooks.sponsorLink ? hooks.sponsorLink() : "";
+  adClickJumpBtn->gameObject()->SetActive(!link.empty());
+  adClickJumpBtn->onClick.RemoveAllListeners();
+  if (!link.empty())
+    adClickJumpBtn->onClick.AddListener([link] {
+      if (hooks.openUrl) hooks.openUrl(link);
+      else Util::OpenURL(link);
+    });
   M t = Mode();
   auto& src = ResultSources::Get();
   bool rower = src.connectMode && src.connectMode() == ConnectMode::Rower;
@@ -257,6 +409,16 @@ void GameResultUI::GenerateRec() {
 
 void GameResultUI::ShareImage() { StartTakeScreenshot(); }
 
+engine::Rect GameResultUI::CaptureRect() const {
+  engine::Rect screen = engine::ui::Canvas::ScreenRect();
+  engine::Rect r = engine::ui::RectTransform::WorldRectOf(normalResultUIBg);
+  // Canvas units to the frame's pixels (the frame follows the screen resolution).
+  auto [pw, ph] = engine::QualitySettings::ScreenResolution();
+  float sx = pw > 0 && screen.width > 0 ? static_cast<float>(pw) / screen.width : 1.0f;
+  float sy = ph > 0 && screen.height > 0 ? static_cast<float>(ph) / screen.height : 1.0f;
+  return {(r.x - screen.x) * sx, (screen.y + screen.height - (r.y + r.height)) * sy, r.width * sx, r.height * sy};
+}
+
 void GameResultUI::StartTakeScreenshot() {
   M t = Mode();
   auto* gc = GameController::manager;
@@ -268,27 +430,17 @@ void GameResultUI::StartTakeScreenshot() {
   resultUIAnim->SwitchPrePage([this, alive, t] {
     if (alive.expired()) return;
     ScreenshortTool::StartAShareFollow();
-    shareBtn->gameObject()->SetActive(false);
-    completeBtn->gameObject()->SetActive(false);
-    shareWith3Rd->HideForShare(false);
-    shareWith3RdTop->HideForShare(false);
+    HideBtnForShare(false);
     (t == M::MusicWorkout || t == M::MusicTeam ? shareImg2 : shareImg)->SetActive(true);
-    // The page's rectangle in screen pixels (layout units scaled to the screen width).
-    engine::Rect screen = engine::ui::Canvas::ScreenRect();
-    engine::Rect r = engine::ui::RectTransform::WorldRectOf(normalResultUIBg);
-    float s = screen.width / 812.0f;
-    float w = r.width * s, h = r.height * s;
-    float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-    engine::Rect rect{cx - w / 2, cy - h / 2, w, h};
+    // The card's rectangle on the screen: canvas units are screen pixels here, the canvas
+    // measures y upwards and the capture downwards.
+    engine::Rect rect = CaptureRect();
     engine::StartRoutine(ScreenshortTool::GetScreenTexture(rect, [this, alive] {
                            if (alive.expired()) return;
                            duringShare = false;
                            shareImg->SetActive(false);
                            shareImg2->SetActive(false);
-                           shareBtn->gameObject()->SetActive(true);
-                           completeBtn->gameObject()->SetActive(true);
-                           shareWith3Rd->HideForShare(true);
-                           shareWith3RdTop->HideForShare(true);
+                           HideBtnForShare(true);
                            auto done = [] {
                              nlohmann::json b{{"ui", "GameResultUI"}, {"channel", "linux"}};
                              Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", b.dump());

@@ -18,9 +18,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "results/finish/FinishEvaluation.h"
 #include "ride/hud/GameUIControl.h"
+#include "shell/MessageHub.h"
 
 namespace quorin {
 
@@ -40,7 +43,8 @@ class GameResultUI : public GameResultPage {
     std::function<void()> postSurveyEvent;          // the ride-end event of the user survey
     std::function<int()> selfRank;                  // the rider's finish rank in a race
     std::function<bool()> musicFreeRideResults;     // the music free ride has class results
-    // Fills a mode panel of another owner (the panel object is shown before).
+    // Fills a mode panel of another owner (the panel object is shown before); unset, the panel
+    // shows the ride's plain summary.
     std::function<void(MatchType, engine::GameObject* panel)> showModePanel;
     std::function<void(int level)> startRecord;     // the highlight video
     std::function<void()> ecoShare;                 // the energy share card
@@ -48,6 +52,22 @@ class GameResultUI : public GameResultPage {
     std::function<void()> leave;                    // default: Util::ExitGame
     // Shares a written picture (default: the share sheet); `done` runs when the sheet closes.
     std::function<void(const std::string& file, std::function<void()> done)> shareImage;
+    // The sponsor's result background address and link ("" none: the default background, no
+    // link button); links open in the system browser (default: Util::OpenURL).
+    std::function<std::string()> sponsorImageUrl, sponsorLink;
+    std::function<void(const std::string& url)> openUrl;
+    // Loads a picture into the background; `done(true)` once it shows (default: the image cache).
+    std::function<void(const std::string& url, engine::ui::Image* target, std::function<void(bool)> done)>
+        downloadImage;
+    // The pending ride satisfaction survey's record id ("" none) and its dialog.
+    std::function<std::string()> surveyRecordId;
+    std::function<void()> showSurvey;
+    // The course evaluation pattern of the ride (none: no entry, also on a failed request).
+    std::function<void(MatchType, std::function<void(std::optional<EvaluationInfo>)>)> requestEvaluation;
+    // Opens the evaluation page from the finish page with the last result state.
+    std::function<void(bool lastSuccess)> openEvaluation;
+    // Fills the invitation card with one dimension (narrow, or wide with `resize`).
+    std::function<void(engine::GameObject* card, const nlohmann::json& dimension, bool resize)> fillInvite;
   };
   static Hooks hooks;
 
@@ -65,6 +85,8 @@ class GameResultUI : public GameResultPage {
   std::vector<engine::GameObject*> itemObjs;
   bool inited = false;
   engine::GameObject* normalResultUIBg = nullptr;
+  // The backdrop over the ride (the default result background).
+  engine::ui::Image* gameResultBg = nullptr;
   bool duringShare = false;
   engine::ui::Button *shareBtn = nullptr, *generateRecBtn = nullptr;
   engine::GameObject *shareImg = nullptr, *shareImg2 = nullptr;
@@ -79,12 +101,27 @@ class GameResultUI : public GameResultPage {
   bool isElectricStatus = false;
   std::string uploadKey;
   int initRuns = 0;  // times the one-time set-up ran (once per scene)
+  // Sponsor: the link button, and whether a sponsor background was loaded.
+  engine::ui::Button* adClickJumpBtn = nullptr;
+  bool isLoadedAdPage = false;
+  // Course evaluation: the entry with its state text, the fold-out share group (picture and
+  // highlight video behind one button) and the invitation card.
+  engine::GameObject* evaluationObj = nullptr;
+  engine::ui::Button* evaluationBtn = nullptr;
+  engine::ui::Text* evaluationText = nullptr;
+  engine::ui::Button *shareGroup = nullptr, *shareGroupImageButton = nullptr, *shareGroupRecButton = nullptr;
+  engine::ui::Image* shareGroupArrow = nullptr;
+  engine::GameObject *shareExpand = nullptr, *evaluationInvite = nullptr;
+  bool ShowEvaluation = false;
+  bool evaluationSuccess = false;
+  int evaluationRequests = 0;
 
   // Builds the page's objects (once); the page may be built while its object is hidden, so
   // that the result replies can reach its pages before it first shows.
   void Build();
   void Awake() override { Build(); }
   void OnEnable() override;
+  void OnDestroy() override;
   void Show() override;
   void Init();
   // The uploaded record's key for the share bars.
@@ -92,12 +129,22 @@ class GameResultUI : public GameResultPage {
   bool GenerateRecShowState() const;
   void ShareImage();
   void StartTakeScreenshot();
+  // The shared picture's rectangle: the result card, in screen pixels from the top-left.
+  engine::Rect CaptureRect() const;
   void GenerateRec();
+  // The buttons around the card while a picture is captured (false) and after (true).
+  void HideBtnForShare(bool visible);
+  // Asks for the course's evaluation pattern and shows the entry, share group and invitation.
+  void RequestEvaluationTemplate();
+  void ShareGroupListener();
 
  private:
   void PerShow();
+  void ApplyEvaluation(const std::optional<EvaluationInfo>& info);
+  void SetArrow(bool unfolded);
   MatchType Mode() const;
   bool built_ = false;
+  SubscriptionToken evaluationToken_;
 };
 
 }  // namespace quorin

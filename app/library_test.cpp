@@ -1,0 +1,457 @@
+// The workout library as a rider meets it on the local services: a bicycle rider browses the
+// catalogue, the bought view and a two-week class, reads a workout and rides it; on a spinning
+// bike with a live flywheel the catalogue is the live-class one, a class's ranking pins the
+// rider's row and GO without an ability score warns; a recommendation opens its class directly.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "account/pages/BodyDataUI.h"
+#include "app/AppRide.h"
+#include "app/LocalMusic.h"
+#include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
+#include "app/RideScript.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/GameObject.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "home/GameTestUI.h"
+#include "home/HomepageUI.h"
+#include "home/RecentDevelopmentsUI.h"
+#include "home/guide/HomeGuideUI.h"
+#include "net/api/ContentApi.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "testing/HomeContentServer.h"
+#include "testing/TempDataDir.h"
+#include "workouts/library/RecommendUI.h"
+#include "workouts/library/SportsAbilityUI.h"
+#include "workouts/library/WorkoutCatalogPanel.h"
+#include "workouts/library/WorkoutDetailPanel.h"
+#include "workouts/library/WorkoutTrainingViews.h"
+#include "workouts/library/WorkoutUI.h"
+#include "workouts/model/TrainingMan.h"
+
+namespace quorin::app {
+namespace {
+
+using LF = LocalLibraryFixture;
+
+// A rider's steps through pages, one a frame once the previous one is done: each step returns
+// true when it has done its part.
+class RiderSteps : public engine::Component {
+ public:
+  std::vector<std::function<bool()>> steps;
+  size_t at = 0;
+  void Update() override {
+    if (at < steps.size() && steps[at]()) ++at;
+  }
+};
+
+bool AtHomeWithDevices() {
+  auto* gc = GameController::manager;
+  auto* hub = BLEBridge::manager;
+  return gc && gc->logined && hub && hub->GetDeviceInfoByType(BLEType::Heart) && UIManager::instance &&
+         engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene;
+}
+
+WorkoutCatalogPanel* Catalogue() { return WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr; }
+WorkoutDetailPanel* Detail() { return WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr; }
+
+class LibraryTest : public testing::DataDirTest {
+ protected:
+  void TearDown() override {
+    steps_.reset();
+    engine::MainLoop::Reset();
+    SceneFlow::rideMaps.workoutMapId = 6;
+    DataDirTest::TearDown();
+  }
+  RiderSteps* MakeSteps() {
+    steps_ = engine::GameObject::Create("RiderSteps");
+    steps_->DontDestroyOnLoad();
+    return steps_->AddComponent<RiderSteps>();
+  }
+  std::shared_ptr<engine::GameObject> steps_;
+};
+
+TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwosSecondWorkout) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+  RiderSteps* rider = MakeSteps();
+  double since = -1;
+  std::vector<float> tabWidths;
+  std::vector<std::string> rowsTab1, boughtRows, weekNames;
+  bool boughtHiddenOnTab1 = false, lastMarkOnWeek1 = false, descriptionFirst = false, catalogueAgain = false;
+  size_t catalogueRequests = 0;
+  int rebuilds = 0;
+  std::string title, ifText, tssText;
+  std::vector<std::string> stepTexts;
+  auto rowNames = [] {
+    std::vector<std::string> names;
+    for (auto* r : Catalogue()->_workoutClassItems) names.push_back(r->nameText->text);
+    return names;
+  };
+  const std::string catalogue0 = "/api/v2/match/workout/catalog";
+  rider->steps = {
+      [&] {
+        if (!AtHomeWithDevices()) return false;
+        if (since < 0) since = engine::MainLoop::Get().Time();
+        if (engine::MainLoop::Get().Time() - since < 1.5) return false;
+        UIManager::instance->ShowPage(UIPageType::Workout);  // the page as the home entries open it
+        return true;
+      },
+      [&] {
+        auto* c = Catalogue();
+        if (!c || c->_workoutCatalogItems.size() != 2 || c->_workoutClassItems.size() != 2) return false;
+        for (auto* t : c->_workoutCatalogItems)
+          tabWidths.push_back(engine::ui::RectTransform::Of(t->gameObject())->sizeDelta.x);
+        return c->_workoutCatalogItems[1]->toggle->Click();
+      },
+      [&] {
+        if (Catalogue()->index != 1) return false;
+        rowsTab1 = rowNames();
+        boughtHiddenOnTab1 = !Catalogue()->purchasedToggle->gameObject()->activeSelf();
+        return Catalogue()->_workoutCatalogItems[0]->toggle->Click();
+      },
+      [&] {
+        auto* c = Catalogue();
+        if (c->index != 0 || c->_workoutClassItems.size() != 2 || !c->purchasedToggle->gameObject()->activeSelf())
+          return false;
+        return c->purchasedToggle->Click();
+      },
+      [&] {
+        auto* c = Catalogue();
+        if (!c->purchasedToggle->isOn() || c->_workoutClassItems.size() != 1) return false;
+        boughtRows = rowNames();
+        return c->_workoutClassItems[0]->button->Click();
+      },
+      [&] {
+        auto* d = Detail();
+        if (!d->gameObject()->activeSelf() || !d->planBuilt) return false;
+        title = WorkoutUI::Instance->titleText->text;
+        for (auto* h : d->_workoutClassDetailRootItems) weekNames.push_back(h->nameText->text);
+        lastMarkOnWeek1 = !d->_workoutClassDetailRootItems.empty() && d->_workoutClassDetailRootItems[0]->lastWorkoutGo->activeSelf();
+        descriptionFirst = d->descGObj->activeSelf() && !d->detailGObj->activeSelf();
+        catalogueRequests = services.Http().RequestsTo(catalogue0).size();
+        rebuilds = Catalogue()->rebuilds;
+        return WorkoutUI::Instance->backButton->Click();
+      },
+      [&] {
+        auto* c = Catalogue();
+        // Showing the catalogue and switching the pair back to all each ask for it again; the
+        // rider taps once both answers are in.
+        if (!c->gameObject()->activeSelf() || services.Http().RequestsTo(catalogue0).size() < catalogueRequests + 2 ||
+            c->rebuilds < rebuilds + 2 || c->_workoutClassItems.size() != 2)
+          return false;
+        catalogueAgain = !Detail()->gameObject()->activeSelf() && WorkoutUI::Instance->myWorkoutButton->gameObject()->activeSelf();
+        return c->_workoutClassItems[1]->button->Click();
+      },
+      [&] {
+        auto* d = Detail();
+        if (!d->gameObject()->activeSelf() || !d->planBuilt || d->GetRootCount() != 2) return false;
+        return d->_workoutClassDetailRootItems[1]->button->Click();
+      },
+      [&] {
+        auto* d = Detail();
+        if (d->_rIndex != 2 || d->GetDetailCount(2) != 2) return false;
+        return d->_workoutClassDetailItems[2][1]->button->Click();
+      },
+      [&] {
+        auto* d = Detail();
+        auto* v = d->workoutNormalTrainingView;
+        TrainingMan* tm = TrainingMan::Instance();
+        auto it = tm->workoutDict.find(LF::kWeek2Second);
+        // Its steps arrived (the step list is made in the same answer).
+        if (!v->gameObject()->activeInHierarchy() || it == tm->workoutDict.end() || it->second->stepList.size() != 4)
+          return false;
+        ifText = v->ftpText->text;
+        tssText = v->tssText->text;
+        for (auto* r : d->workoutDetailsView->rows) stepTexts.push_back(r->normalFTPText->text);
+        return v->startButton->Click();
+      }};
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 0.25", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  int workoutId = 0;
+  MatchType mode = MatchType::None;
+  opt.eachSecond = [&](int) {
+    if (BikeManager::manager) mode = BikeManager::manager->matchType;
+    if (TrainingMan* tm = TrainingMan::Instance(); tm && tm->selectedNormalWorkout) workoutId = tm->selectedNormalWorkout->id;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  EXPECT_TRUE(r.ok) << "rider step " << rider->at << ": " << r.failedStep << ": " << r.error;
+  EXPECT_EQ(rider->at, rider->steps.size());
+  // Two categories: wide tabs; the second has one class and nothing bought.
+  EXPECT_EQ(tabWidths, (std::vector<float>{366, 366}));
+  EXPECT_EQ(services.Http().RequestsTo(catalogue0).empty() ? "" : services.Http().RequestsTo(catalogue0)[0].Param("type"), "0");
+  EXPECT_EQ(rowsTab1, std::vector<std::string>{"Climbing"});
+  EXPECT_TRUE(boughtHiddenOnTab1);
+  EXPECT_EQ(boughtRows, std::vector<std::string>{"Two weeks"});
+  // The class: two closed weeks, the last-trained mark on week 1, the description first.
+  EXPECT_EQ(title, "Two weeks");
+  EXPECT_EQ(weekNames, (std::vector<std::string>{"WEEK 1", "WEEK 2"}));
+  EXPECT_TRUE(lastMarkOnWeek1);
+  EXPECT_TRUE(descriptionFirst);
+  EXPECT_TRUE(catalogueAgain);
+  // Week 2's second workout: IF 0.756 shown as 0.76 and its four steps.
+  EXPECT_EQ(ifText, "IF:0.76");
+  EXPECT_EQ(tssText.rfind("TSS:", 0), 0u);
+  EXPECT_EQ(stepTexts, (std::vector<std::string>{"50%FTP", "80%FTP", "55%FTP", "45%FTP"}));
+  // GO rode it: a structured workout (mode 1) of that workout.
+  EXPECT_EQ(workoutId, LF::kWeek2Second);
+  EXPECT_EQ(mode, MatchType::Workout);
+}
+
+TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndTheAbilityWarning) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(home->sportTypeBtn->Click());
+  ASSERT_TRUE(home->selectSpinBikeBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }, 10));
+  BLEBridge::manager->deviceFlywheel = DeviceFlywheel::LiveFly;
+  GameController::manager->userInfo.spinAbility = 0;
+  loop.RunUntil([] { return UIManager::instance != nullptr; }, 10);
+  UIManager::instance->ShowPage(UIPageType::Workout);
+  // The catalogue answers twice (shown, then the all toggle switched on); the rider taps after.
+  ASSERT_TRUE(loop.RunUntil([] { return Catalogue() && Catalogue()->rebuilds >= 2 && Catalogue()->_workoutClassItems.size() == 2; }, 10));
+  auto asked = services.Http().RequestsTo("/api/v2/match/workout/catalog");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().Param("type"), "2");
+  EXPECT_FALSE(WorkoutUI::Instance->myWorkoutButton->gameObject()->activeSelf());  // bicycles only
+  ASSERT_TRUE(Catalogue()->_workoutClassItems[0]->button->Click());  // class 66
+  ASSERT_TRUE(loop.RunUntil([] { return Detail()->planBuilt; }, 10));
+  auto* d = Detail();
+  // A music class: the training, introduction and ranking tabs.
+  std::vector<bool> tabs;
+  for (auto* t : d->detailTopToggles) tabs.push_back(t->gameObject()->activeSelf());
+  EXPECT_EQ(tabs, (std::vector<bool>{true, true, true, false, false, false, false}));
+  ASSERT_EQ(d->GetDetailCount(1), 1);
+  ASSERT_TRUE(d->_workoutClassDetailItems[1][0]->button->Click());
+  auto* ranking = d->workoutMusicRankingView;
+  ASSERT_TRUE(loop.RunUntil([&] { return ranking->rows.size() == static_cast<size_t>(LF::kRankRows); }, 10));
+  EXPECT_EQ(ranking->selfIndex, LF::kRiderRank - 1);
+  // The class's steps: the chart labels from its highest cadence (100).
+  ASSERT_TRUE(loop.RunUntil([&] { return d->workoutMusicTrainingView->chartTexts[0]->text == "100"; }, 10));
+  EXPECT_EQ(d->workoutMusicTrainingView->chartTexts[1]->text, "80");
+  // The ranking tab: 40th is out of view, so the rider's row is pinned below the list.
+  ASSERT_TRUE(d->detailTopToggles[2]->Click());
+  loop.RunFrames(4);
+  EXPECT_TRUE(ranking->workoutMusicRankingItem->gameObject()->activeSelf());
+  EXPECT_EQ(ranking->workoutMusicRankingItem->numText->text, "40");
+  // GO without an ability score: the test warning, no device check and no download.
+  ASSERT_TRUE(d->detailTopToggles[0]->Click());
+  size_t files = services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + LocalMusicFixture::kTracks[0]).size();
+  ASSERT_TRUE(d->workoutMusicTrainingView->startButton->Click());
+  auto* warn = SportsAbilityUI::instance;
+  ASSERT_NE(warn, nullptr);
+  EXPECT_TRUE(warn->IsShown());
+  EXPECT_TRUE(warn->sportsTestWarn->activeSelf());
+  EXPECT_FALSE(warn->sportsInputTip->activeSelf());
+  loop.RunFor(1);
+  EXPECT_EQ(services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + LocalMusicFixture::kTracks[0]).size(), files);
+  // With a score, GO runs the device check (no spinning bike is connected: the rider chooses
+  // to watch) and the class entry downloads its music and enters the class's ride.
+  warn->Hide();
+  GameController::manager->userInfo.spinAbility = 120;
+  ASSERT_TRUE(d->workoutMusicTrainingView->startButton->Click());
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert && alert->IsShown());
+  ASSERT_TRUE(alert->cancelBtn->Press());  // "Ignore, just watch"
+  EXPECT_TRUE(loop.RunUntil(
+      [&] {
+        return services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + LocalMusicFixture::kTracks[0]).size() > files;
+      },
+      20));
+  EXPECT_TRUE(loop.RunUntil(
+      [] { return engine::SceneManager::IsLoading() || engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kHomeScene; },
+      30));
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::MusicWorkout);
+}
+
+TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  // A spinning-bike rider back home from the first class: the questionnaire, answered; its
+  // result page turns to the recommended classes.
+  ASSERT_TRUE(HomepageUI::instance->sportTypeBtn->Click());
+  ASSERT_TRUE(HomepageUI::instance->selectSpinBikeBtn->Click());
+  GameController::manager->isEnterGuideTest = true;
+  auto op = engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return op->isDone && UIManager::instance && UIManager::instance->GetPage(UIPageType::GameGuideResult); }, 20));
+  auto* q = UIManager::instance->GetPage(UIPageType::GameGuideResult)->GetComponent<GameTestUI>();
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(q->toggles1[2]->Click());
+  ASSERT_TRUE(q->toggles2[0]->Click());
+  loop.RunFrames(1);
+  ASSERT_TRUE(q->commitBtn->Click());
+  RecommendUI* page = nullptr;
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        auto* go = UIManager::instance->GetPage(UIPageType::GameGuideResult);
+        auto* found = go ? go->GetComponentInChildren<RecommendUI>() : nullptr;
+        page = found && !found->rows.empty() ? found : nullptr;
+        return page != nullptr;
+      },
+      10));
+  EXPECT_EQ(page->tip->text, "According to the evaluation, the following courses are recommended for you");
+  EXPECT_EQ(page->rows[0]->nameText->text, "Easy spin");
+  EXPECT_FALSE(page->rows[0]->lastTrainGo->activeSelf());
+  const std::string event = "/quorin/event/RecommendUI/RecommendClass";
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Logs().RequestsTo(event).empty(); }, 10));
+  EXPECT_EQ(services.Logs().RequestsTo(event)[0].body, R"({"content":[301]})");
+  ASSERT_TRUE(page->rows[0]->button->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
+  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "Easy spin");
+  EXPECT_FALSE(Catalogue()->gameObject()->activeSelf());
+  // The tap closes the page (and the button with it).
+  ASSERT_EQ(engine::ui::EventSystem::WhyNotClickable(WorkoutUI::Instance->backButton->gameObject()), "");
+  WorkoutUI::Instance->backButton->Click();
+  loop.RunFrames(2);
+  EXPECT_EQ(WorkoutUI::Instance, nullptr);
+  EXPECT_EQ(UIManager::instance->GetPage(UIPageType::Workout), nullptr);
+}
+
+TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  // The feed carries a notice of the climbing class (a bicycle class).
+  auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
+  auto climb = notices["notice"][0];
+  climb["_id"] = "n-climb";
+  climb["type"] = 5;
+  climb["mode"] = 0;
+  climb["id"] = std::to_string(LF::kClimbClassId);
+  climb["desc"] = "A new climbing class";
+  notices["notice"].push_back(climb);
+  services.Home().SetNotices(notices.dump());
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  // The notice, pressed in the home feed, opens the library directly on its class.
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  RecentDevelopmentsItem* item = nullptr;
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        for (auto* it : home->recentDevelopmentsUI->items)
+          if (it->data && it->data->noticeId == "n-climb") item = it;
+        return item != nullptr;
+      },
+      10));
+  item->OnJumpClick();
+  ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
+  int failed = 0;
+  EXPECT_TRUE(WorkoutUI::Instance->isJumpFromActivities);
+  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "Climbing");
+  EXPECT_FALSE(WorkoutUI::Instance->myWorkoutButton->gameObject()->activeSelf());
+  // Its one plan list is empty: the description shows, nothing else is selected.
+  EXPECT_EQ(Detail()->GetDetailCount(1), 0);
+  EXPECT_TRUE(Detail()->descGObj->activeSelf());
+  // A class id the catalogue lacks fails the entry.
+  RecentDevelopmentsItem::hooks.jumpWorkout(0, 0, 4242, [&] { ++failed; });
+  ASSERT_TRUE(loop.RunUntil([&] { return failed == 1; }, 10));
+  // Back closes the directly opened page.
+  WorkoutUI::Instance->backButton->Click();
+  loop.RunFrames(2);
+  EXPECT_EQ(WorkoutUI::Instance, nullptr);
+
+  // The catalogue again; my workouts open as class 0, without difficulty marks.
+  UIManager::instance->ShowPage(UIPageType::Workout);
+  ASSERT_TRUE(loop.RunUntil([] { return Catalogue() && Catalogue()->rebuilds >= 2; }, 10));
+  ASSERT_TRUE(WorkoutUI::Instance->myWorkoutButton->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
+  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "My workouts");
+  EXPECT_FALSE(Detail()->descDiffImagesGroup->activeSelf());
+  ASSERT_EQ(Detail()->GetDetailCount(1), 1);
+  ASSERT_TRUE(Detail()->_workoutClassDetailItems[1][0]->button->Click());
+  auto* v = Detail()->workoutNormalTrainingView;
+  ASSERT_TRUE(loop.RunUntil([&] { return v->gameObject()->activeInHierarchy() && !v->nameText->text.empty(); }, 10));
+  EXPECT_EQ(v->nameText->text, "My sweet spot");
+  EXPECT_FALSE(v->diffImagesGroup->activeSelf());
+  // The chart picture arrives through the picture cache, without the rider's token.
+  const std::string chart = std::string(LF::kChartPrefix) + std::to_string(LF::kOwnWorkoutId) + ".png";
+  ASSERT_TRUE(loop.RunUntil([&] { return !v->chartImage->sprite.empty() && v->workout && !v->workout->workoutChartSp.empty(); }, 10));
+  ASSERT_FALSE(services.Http().RequestsTo(chart).empty());
+  EXPECT_EQ(services.Http().RequestsTo(chart)[0].Header("Authorization"), "");
+  // A room entry still pending refuses this one: after the passed device check the button is
+  // usable again and no ride starts.
+  ASSERT_TRUE(loop.RunUntil([] { return TrainingMan::Instance()->workoutDict[LF::kOwnWorkoutId]->stepList.size() == 4; }, 10));
+  GameController::manager->inRequestEnterRoom = true;
+  ASSERT_TRUE(v->startButton->Click());
+  EXPECT_TRUE(loop.RunUntil([&] { return v->startButton->interactable(); }, 10));
+  loop.RunFrames(3);
+  EXPECT_EQ(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
+  EXPECT_FALSE(engine::SceneManager::IsLoading());
+  GameController::manager->inRequestEnterRoom = false;
+  // Reselecting the workout shows the cached chart without a second download.
+  ASSERT_TRUE(Detail()->_workoutClassDetailItems[0][0]->button->Click());
+  ASSERT_TRUE(Detail()->_workoutClassDetailItems[1][0]->button->Click());
+  loop.RunFrames(5);
+  EXPECT_EQ(services.Http().RequestsTo(chart).size(), 1u);
+}
+
+TEST_F(LibraryTest, BodyDataPageOpensTheAbilityInputAndTakesItsBoundedValue) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NE(BodyDataUI::hooks.showSportsAbility, nullptr);
+  std::string taken;
+  BodyDataUI::hooks.showSportsAbility(0, [&](const std::string& a) { taken = a; }, "95");
+  auto* d = SportsAbilityUI::instance;
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->sportsInputTip->activeSelf());
+  EXPECT_EQ(d->GetAbility(), "95");
+  d->sportsAbilityInput->SetText("200");
+  d->sportsAbilityInput->onEndEdit.Invoke(d->sportsAbilityInput->text());
+  engine::MainLoop::Get().RunFrames(1);
+  ASSERT_TRUE(d->inputConfirmBtn->Click());
+  EXPECT_EQ(taken, "180");
+  EXPECT_FALSE(d->IsShown());
+  // Without a score the page asks for the warning instead.
+  BodyDataUI::hooks.showSportsAbility(1, nullptr, "0");
+  EXPECT_TRUE(d->IsShown());
+  EXPECT_TRUE(d->sportsTestWarn->activeSelf());
+}
+
+}  // namespace
+}  // namespace quorin::app
