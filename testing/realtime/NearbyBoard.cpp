@@ -69,23 +69,18 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
     auto req = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
     if (!req.is_object() || !req.contains("uids") || !req["uids"].is_array()) return;
     proto::Profiles reply;
-    auto crowd = server_.Crowd();
     {
       std::lock_guard lock(m_);
       for (auto& uid : req["uids"]) {
         if (!uid.is_number_unsigned()) continue;
-        const uint32_t id = uid.get<uint32_t>();
-        auto it = profiles_.find(id);
-        // The scripted crowd's riders are riders of the room like any other.
-        Profile crowdRider{"Rider " + std::to_string(id), 75};
-        if (it == profiles_.end() && !(crowd && crowd->IsCrowdId(id))) continue;
-        const Profile& known = it != profiles_.end() ? it->second : crowdRider;
+        auto it = profiles_.find(uid.get<uint32_t>());
+        if (it == profiles_.end()) continue;
         proto::Profile* p = reply.add_profiles();
-        p->set_id(id);
-        p->set_username(known.name);
+        p->set_id(it->first);
+        p->set_username(it->second.name);
         p->set_avatar(0);
         p->set_sex(1);
-        p->set_weight(static_cast<int32_t>(known.weight * 10));
+        p->set_weight(static_cast<int32_t>(it->second.weight * 10));
         p->set_height(1800);
         p->set_platform(0);
       }
