@@ -21,6 +21,7 @@
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "shell/CalculateFPS.h"
 #include "testing/TempDataDir.h"
 
 namespace {
@@ -74,10 +75,17 @@ void BM_ScriptedRide(benchmark::State& state) {
     std::string error;
     if (!services.Start(&error)) {
       state.SkipWithError(error.c_str());
+      engine::MainLoop::Reset();
       break;
     }
     InstallAppServices();
     engine::MainLoop::Get().SetFrameInterval(1.0 / fps);
+    // The frame-rate governor judges a device by its frames a second and adds no rider below
+    // a floor; a ride stepped at fewer frames a ridden second is not a slow device.
+    if (fps < 60)
+      CalculateFPS::loadConfig = [](const std::string&, std::function<void(std::optional<std::string>)> done) {
+        done(std::string(R"({"PerformanceCfg": {"enable": false}})"));
+      };
     app::RideScriptOptions opt;
     std::ostringstream script;
     script << "signin; connect; freeride; start; ride " << minutes << "; finish";
@@ -91,6 +99,7 @@ void BM_ScriptedRide(benchmark::State& state) {
     rss = std::max(rss, peak.Mb());
     if (!r.ok) {
       state.SkipWithError((r.failedStep + ": " + r.error).c_str());
+      engine::MainLoop::Reset();  // the scene objects go before the services they use
       break;
     }
     state.SetIterationTime(r.rideWallSeconds);

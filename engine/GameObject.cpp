@@ -29,24 +29,90 @@ void CallEnable(Component* c) {
 
 // --- Transform --------------------------------------------------------------------------------
 
-static Vector3 LossyScale(const GameObject* go) {
-  Vector3 s = go->transform().localScale;
-  for (GameObject* p = go->parent(); p; p = p->parent()) s = Vector3::Scale(s, p->transform().localScale);
+namespace {
+
+// The objects from the root down to `go` (at most `Max` deep on the stack, else on the heap).
+class Chain {
+ public:
+  explicit Chain(const GameObject* go) {
+    for (const GameObject* g = go; g; g = g->parent()) {
+      if (size_ == kMax) {
+        heap_.assign(inline_, inline_ + size_);
+        for (; g; g = g->parent()) heap_.push_back(g);
+        break;
+      }
+      inline_[size_++] = g;
+    }
+    if (!heap_.empty()) size_ = heap_.size();
+  }
+  size_t size() const { return size_; }
+  // 0 is the root, size() - 1 the object itself.
+  const GameObject* operator[](size_t i) const {
+    size_t up = size_ - 1 - i;
+    return heap_.empty() ? inline_[up] : heap_[up];
+  }
+
+ private:
+  static constexpr size_t kMax = 48;
+  const GameObject* inline_[kMax];
+  std::vector<const GameObject*> heap_;
+  size_t size_ = 0;
+};
+
+// The world position, rotation and scale of `go`, composed from the root down one level at a
+// time with the very operations of the one-level definitions (a position is its parent's world
+// point of the local position; a rotation the parent's rotation times the local one; a scale the
+// own scale times each parent's, nearest first), so the figures are the same to the bit.
+struct World {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 scale;
+};
+
+// The scale of chain[i] times each parent's, nearest first.
+Vector3 LossyAt(const Chain& chain, size_t i) {
+  Vector3 s = chain[i]->transform().localScale;
+  for (size_t j = i; j-- > 0;) s = Vector3::Scale(s, chain[j]->transform().localScale);
   return s;
 }
 
-Vector3 Transform::Position() const {
-  GameObject* p = owner_->parent();
-  return p ? p->transform().TransformPoint(localPosition) : localPosition;
+World WorldOf(const GameObject* go, bool wantScale) {
+  Chain chain(go);
+  const Transform& root = chain[0]->transform();
+  World w{root.localPosition, root.localRotation, root.localScale};
+  bool ones = root.localScale == Vector3::One();
+  for (size_t i = 1; i < chain.size(); ++i) {
+    const Transform& t = chain[i]->transform();
+    // The parent's world point of the local position (scale one changes nothing to the bit).
+    Vector3 scaled = ones ? t.localPosition : Vector3::Scale(LossyAt(chain, i - 1), t.localPosition);
+    w.position = w.position + w.rotation * scaled;
+    w.rotation = w.rotation * t.localRotation;
+    ones = ones && t.localScale == Vector3::One();
+  }
+  if (wantScale) w.scale = ones ? Vector3::One() : LossyAt(chain, chain.size() - 1);
+  return w;
 }
 
+}  // namespace
+
+static Vector3 LossyScale(const GameObject* go) { return WorldOf(go, true).scale; }
+
+Vector3 Transform::Position() const { return WorldOf(owner_, false).position; }
+
 Quaternion Transform::Rotation() const {
+  Quaternion r = localRotation;
   GameObject* p = owner_->parent();
-  return p ? p->transform().Rotation() * localRotation : localRotation;
+  if (!p) return r;
+  // Root first: each level is the parent's rotation times the local one.
+  Chain chain(owner_);
+  r = chain[0]->transform().localRotation;
+  for (size_t i = 1; i < chain.size(); ++i) r = r * chain[i]->transform().localRotation;
+  return r;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  return Position() + Rotation() * Vector3::Scale(LossyScale(owner_), local);
+  World w = WorldOf(owner_, true);
+  return w.position + w.rotation * Vector3::Scale(w.scale, local);
 }
 
 void Transform::SetPosition(Vector3 world) {

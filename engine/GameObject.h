@@ -80,6 +80,9 @@ class Component {
   bool destroyed_ = false;
   bool startQueued_ = false;
   size_t loopIndex_ = SIZE_MAX;
+  // Places in the main loop's lists of the fixed-step, update and late-update calls (SIZE_MAX:
+  // not in that list, as the component keeps the do-nothing call of that phase).
+  size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
   std::vector<RoutineHandle> routines_;
 };
 

@@ -35,6 +35,27 @@ void Guard(const char* what, Fn&& fn) {
   }
 }
 
+// Whether the component's class replaces the base's do-nothing call `M`. GCC resolves a bound
+// pointer to a virtual member to the function the object would call; elsewhere every component
+// is taken to have every call, which is the same behaviour at a higher cost.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+using PhaseFn = void (*)(Component*);
+template <void (Component::*M)()>
+bool HasOwn(Component* c) {
+  static Component base;
+  static const PhaseFn none = reinterpret_cast<PhaseFn>(base.*M);
+  return reinterpret_cast<PhaseFn>(c->*M) != none;
+}
+#pragma GCC diagnostic pop
+#else
+template <void (Component::*M)()>
+bool HasOwn(Component*) {
+  return true;
+}
+#endif
+
 }  // namespace
 
 MainLoop& MainLoop::Get() {
@@ -53,6 +74,7 @@ void MainLoop::Reset() {
     Queue().items.clear();
   }
   l.components_.clear();
+  for (auto& list : l.phases_) list.clear();
   l.pendingStart_.clear();
   l.destroyQueue_.clear();
   l.time_ = l.unscaledTime_ = l.deltaTime_ = l.unscaledDelta_ = l.fixedTime_ = 0;
@@ -88,6 +110,13 @@ void MainLoop::RegisterComponent(Component* c) {
   if (c->loopIndex_ != SIZE_MAX) return;
   c->loopIndex_ = components_.size();
   components_.push_back(c);
+  const bool has[kPhaseCount] = {HasOwn<&Component::FixedUpdate>(c), HasOwn<&Component::Update>(c),
+                                 HasOwn<&Component::LateUpdate>(c)};
+  for (int p = 0; p < kPhaseCount; ++p) {
+    if (!has[p]) continue;
+    c->phaseIndex_[p] = phases_[p].size();
+    phases_[p].push_back(c);
+  }
 }
 
 void MainLoop::UnregisterComponent(Component* c) {
@@ -96,6 +125,14 @@ void MainLoop::UnregisterComponent(Component* c) {
     needsCompact_ = true;
   }
   c->loopIndex_ = SIZE_MAX;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    size_t& i = c->phaseIndex_[p];
+    if (i != SIZE_MAX && i < phases_[p].size() && phases_[p][i] == c) {
+      phases_[p][i] = nullptr;
+      needsCompact_ = true;
+    }
+    i = SIZE_MAX;
+  }
   if (c->startQueued_) {
     for (auto& p : pendingStart_)
       if (p == c) p = nullptr;
@@ -110,6 +147,13 @@ void MainLoop::QueueStart(Component* c) {
 }
 
 void MainLoop::QueueDestroy(std::function<void()> fn) { destroyQueue_.push_back(std::move(fn)); }
+
+size_t MainLoop::PhaseComponentCount() const {
+  size_t n = 0;
+  for (auto* c : components_)
+    if (c && (c->phaseIndex_[0] != SIZE_MAX || c->phaseIndex_[1] != SIZE_MAX || c->phaseIndex_[2] != SIZE_MAX)) ++n;
+  return n;
+}
 
 size_t MainLoop::ActiveComponentCount() const {
   size_t n = 0;
@@ -132,10 +176,13 @@ void MainLoop::RunStarts() {
   }
 }
 
-void MainLoop::ForEachLive(void (*fn)(Component*)) {
-  size_t n = components_.size();
+void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
+  // Components registered during the walk join from the next walk; removed ones are left as
+  // holes until the end of the frame.
+  std::vector<Component*>& list = phases_[phase];
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (!c || !c->started_ || !c->enabled_ || c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
     try {
       fn(c);
@@ -155,6 +202,17 @@ void MainLoop::Compact() {
     components_[w++] = c;
   }
   components_.resize(w);
+  for (int p = 0; p < kPhaseCount; ++p) {
+    std::vector<Component*>& list = phases_[p];
+    w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+      Component* c = list[r];
+      if (!c) continue;
+      c->phaseIndex_[p] = w;
+      list[w++] = c;
+    }
+    list.resize(w);
+  }
   needsCompact_ = false;
 }
 
@@ -171,7 +229,7 @@ void MainLoop::RunFixedSteps(double scaledDelta) {
   while (fixedAccumulator_ + 1e-9 >= kFixedDelta) {
     fixedAccumulator_ -= kFixedDelta;
     fixedTime_ += kFixedDelta;
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive(kFixedPhase, [](Component* c) { c->FixedUpdate(); });
     detail::StepRoutines(detail::RoutinePhase::FixedStep);
   }
 }
@@ -189,10 +247,10 @@ void MainLoop::RunFrame(double deltaSeconds) {
   SceneManager::Step();
   RunFixedSteps(deltaTime_);
   RunStarts();
-  ForEachLive([](Component* c) { c->Update(); });
+  ForEachLive(kUpdatePhase, [](Component* c) { c->Update(); });
   detail::StepRoutines(detail::RoutinePhase::Update);
   RunStarts();
-  ForEachLive([](Component* c) { c->LateUpdate(); });
+  ForEachLive(kLatePhase, [](Component* c) { c->LateUpdate(); });
   detail::StepRoutines(detail::RoutinePhase::EndOfFrame);
   RunDestroys();
   Compact();

@@ -76,17 +76,24 @@ class MainLoop {
   void QueueStart(Component* c);
   void QueueDestroy(std::function<void()> fn);
   size_t ActiveComponentCount() const;
+  // How many registered components have a fixed-step, update or late-update call of their own.
+  size_t PhaseComponentCount() const;
 
  private:
   MainLoop() = default;
   void DrainPosted();
   void RunFixedSteps(double scaledDelta);
   void RunStarts();
-  void ForEachLive(void (*fn)(Component*));
+  // The calls of one phase, in the order the components were registered.
+  enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
+  void ForEachLive(Phase phase, void (*fn)(Component*));
   void Compact();
   void RunDestroys();
 
   std::vector<Component*> components_;
+  // Per phase, the registered components that have a call of their own for it: most components
+  // (widgets, scene dressing) take part in no phase, and the frame need not visit them.
+  std::vector<Component*> phases_[kPhaseCount];
   std::vector<Component*> pendingStart_;
   bool needsCompact_ = false;
   std::vector<std::function<void()>> destroyQueue_;

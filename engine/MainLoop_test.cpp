@@ -78,6 +78,77 @@ TEST_F(MainLoopTest, FixedStepsAreFiftyPerSecondOfScaledTime) {
   EXPECT_EQ(r->fixed, 75);
 }
 
+// Components of classes that keep some of the do-nothing frame calls, including one that gets
+// its call from a base class and one that removes a later one during the walk: each phase calls
+// exactly the components with a call of their own, in the order they were added.
+struct Tagged : Component {
+  std::vector<std::string>* log = nullptr;
+  std::string tag;
+  void Say(const char* phase) { log->push_back(tag + ":" + phase); }
+};
+struct OnlyUpdate : Tagged {
+  void Update() override { Say("Update"); }
+};
+struct OnlyLate : Tagged {
+  void LateUpdate() override { Say("Late"); }
+};
+struct OnlyFixed : Tagged {
+  void FixedUpdate() override { Say("Fixed"); }
+};
+struct InheritsUpdate : OnlyUpdate {};
+struct Silent : Tagged {};
+struct Remover : Tagged {
+  Component* victim = nullptr;
+  void Update() override {
+    Say("Update");
+    if (victim) GameObject::DestroyImmediate(victim->gameObject());
+    victim = nullptr;
+  }
+};
+
+TEST_F(MainLoopTest, EachPhaseCallsOnlyItsOwnComponentsInAddOrder) {
+  auto go = GameObject::Create("A");
+  auto other = GameObject::Create("B");
+  auto add = [&](auto* c, const char* tag) {
+    c->log = &log;
+    c->tag = tag;
+    return c;
+  };
+  add(go->AddComponent<OnlyLate>(), "late1");
+  add(go->AddComponent<Silent>(), "silent");
+  add(go->AddComponent<OnlyUpdate>(), "upd1");
+  auto* remover = add(go->AddComponent<Remover>(), "remover");
+  add(go->AddComponent<InheritsUpdate>(), "inherits");
+  add(go->AddComponent<OnlyFixed>(), "fixed");
+  auto* victim = add(other->AddComponent<OnlyUpdate>(), "victim");
+  add(go->AddComponent<OnlyLate>(), "late2");
+  EXPECT_EQ(loop().PhaseComponentCount(), 7u);  // all but the silent one
+
+  loop().RunFrame(0.02);  // the fixed step runs before the first Start
+  EXPECT_EQ(log, (std::vector<std::string>{"upd1:Update", "remover:Update", "inherits:Update", "victim:Update",
+                                           "late1:Late", "late2:Late"}));
+  log.clear();
+  remover->victim = victim;  // destroyed during the walk, after its place in the list
+  loop().RunFrame(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"fixed:Fixed", "upd1:Update", "remover:Update", "inherits:Update",
+                                           "late1:Late", "late2:Late"}));
+  EXPECT_EQ(loop().PhaseComponentCount(), 6u);
+  log.clear();
+  auto* late3 = add(go->AddComponent<OnlyLate>(), "late3");  // added outside a frame: joins next frame
+  go->SetActive(false);
+  loop().RunFrame(0.02);
+  EXPECT_TRUE(log.empty());
+  go->SetActive(true);
+  late3->SetEnabled(false);
+  loop().RunFrame(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"fixed:Fixed", "upd1:Update", "remover:Update", "inherits:Update",
+                                           "late1:Late", "late2:Late"}));
+  log.clear();
+  late3->SetEnabled(true);
+  loop().RunFrame(0.02);
+  EXPECT_EQ(log.back(), "late3:Late");
+}
+
 TEST_F(MainLoopTest, PostedWorkRunsOnMainThreadAtFrameStart) {
   std::thread::id ran;
   std::thread worker([&] { MainLoop::Post([&] { ran = std::this_thread::get_id(); }); });
@@ -169,6 +240,40 @@ TEST_F(MainLoopTest, TransformComposesThroughParents) {
   EXPECT_NEAR(p.z, 0, 1e-5);
   child->transform().SetPosition({10, 0, -2});
   EXPECT_NEAR(child->transform().localPosition.x, 2, 1e-5);
+}
+
+// Scales multiply down the chain and stretch the children's offsets; a chain deeper than most
+// UI trees composes the same way.
+TEST_F(MainLoopTest, TransformComposesScaleAndDeepChains) {
+  auto parent = GameObject::Create("P");
+  parent->transform().localPosition = {10, 0, 0};
+  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  parent->transform().localScale = {2, 2, 2};
+  auto child = GameObject::Create("C", parent.get());
+  child->transform().localPosition = {0, 0, 1};
+  child->transform().localScale = {3, 3, 3};
+  auto grandchild = GameObject::Create("G", child.get());
+  grandchild->transform().localPosition = {1, 0, 0};
+  Vector3 c = child->transform().Position();
+  EXPECT_NEAR(c.x, 12, 1e-5);
+  EXPECT_NEAR(c.z, 0, 1e-5);
+  Vector3 g = grandchild->transform().Position();  // 6 along the parent's turned x axis
+  EXPECT_NEAR(g.x, 12, 1e-4);
+  EXPECT_NEAR(g.z, -6, 1e-4);
+  Vector3 f = grandchild->transform().Forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  grandchild->transform().SetPosition({12, 0, -3});
+  EXPECT_NEAR(grandchild->transform().localPosition.x, 0.5, 1e-5);
+
+  std::shared_ptr<GameObject> root = GameObject::Create("Root");
+  GameObject* node = root.get();
+  for (int i = 0; i < 60; ++i) {
+    node = GameObject::Create("N", node).get();
+    node->transform().localPosition = {1, 0, 0.5f};
+  }
+  EXPECT_NEAR(node->transform().Position().x, 60, 1e-4);
+  EXPECT_NEAR(node->transform().Position().z, 30, 1e-4);
+  EXPECT_NEAR(node->transform().TransformPoint({1, 0, 0}).x, 61, 1e-4);
 }
 
 }  // namespace

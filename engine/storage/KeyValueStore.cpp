@@ -32,6 +32,7 @@ struct KeyValueStore::Impl {
   sqlite3* db = nullptr;
   bool opened = false;   // an attempt was made for `dir`
   std::string dir;       // the data folder the store belongs to
+  std::string source;    // that folder as configured, when absolute (a check that reads no file)
   std::string file;
   std::map<std::string, Value> values;
 
@@ -41,16 +42,26 @@ struct KeyValueStore::Impl {
     opened = false;
     values.clear();
     dir.clear();
+    source.clear();
     file.clear();
   }
 
   // Opens the store of the current data folder when it is not the one open.
+  // The store is read every frame by some views: while the configured folder is the same
+  // absolute text, the open store is the right one without asking the file system.
   void EnsureLocked() {
+    std::string configured = Paths::PersistentDataSource();
+    if (opened && !source.empty() && configured == source) return;
+    if (!fs::path(configured).is_absolute()) configured.clear();
     std::string current = Paths::PersistentDataPath();
-    if (opened && current == dir) return;
+    if (opened && current == dir) {
+      source = configured;
+      return;
+    }
     CloseLocked();
     opened = true;
     dir = current;
+    source = configured;
     if (current.empty()) {
       Log::Error("[Storage] no data folder: the key-value store lives in memory only");
       return;

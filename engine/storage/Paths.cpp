@@ -97,10 +97,12 @@ std::string Ensure(const std::string& folder, bool privateTree = false) {
 
 }  // namespace
 
-std::string Paths::PersistentDataPath() {
+std::string Paths::PersistentDataSource() {
   std::string dir = DataDir().Get();
-  return Ensure(dir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share") : dir, true);
+  return dir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share") : dir;
 }
+
+std::string Paths::PersistentDataPath() { return Ensure(PersistentDataSource(), true); }
 
 std::string Paths::TemporaryCachePath() {
   std::string dir = CacheDir().Get();

@@ -20,6 +20,10 @@ class Paths {
   // The persistent data folder (absolute, created 0700 on demand, tightened on first use in a
   // run); "" only when it cannot be created.
   static std::string PersistentDataPath();
+  // The data folder as the setting and environment give it, before it is made absolute and
+  // created: the same text means the same PersistentDataPath() as long as it is absolute.
+  // Reads no file.
+  static std::string PersistentDataSource();
   // The temporary cache folder (absolute, created on demand); the system may clear it.
   static std::string TemporaryCachePath();
   // Points the data folder somewhere else for this run (tests, --data_dir). "" restores the

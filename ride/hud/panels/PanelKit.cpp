@@ -1,7 +1,10 @@
 #include "ride/hud/panels/PanelKit.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -54,9 +57,25 @@ std::string Fixed(double v, int decimals) {
   double scale = std::pow(10.0, decimals);
   double r = std::round(v * scale) / scale;
   if (r == 0) r = 0;  // no "-0"
+  // The panels ask for their figures every frame, and the shown text changes far less often
+  // than the value behind it: the texts made lately are kept by their rounded value.
+  struct Made {
+    uint64_t bits = 0;
+    int decimals = -1;
+    std::string text;
+  };
+  thread_local std::array<Made, 64> made;
+  uint64_t bits;
+  std::memcpy(&bits, &r, sizeof bits);
+  uint64_t h = (bits ^ (bits >> 29) ^ static_cast<uint64_t>(decimals + 1) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+  Made& m = made[(h >> 58) & 63];
+  if (m.decimals == decimals && m.bits == bits) return m.text;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-  return buf;
+  m.bits = bits;
+  m.decimals = decimals;
+  m.text = buf;
+  return m.text;
 }
 
 std::string Tr(const std::string& key, const std::string& fallback) {

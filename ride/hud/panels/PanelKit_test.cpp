@@ -1,0 +1,35 @@
+#include "ride/hud/panels/PanelKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorin::panels {
+namespace {
+
+// The panels' number format, asked again and again as a panel does each frame, with the same
+// value at other widths in between: every answer is the text of its own value and width.
+TEST(PanelKitTest, FixedFormatsEachValueAtItsWidthHowEverOftenAsked) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {215.4, 0, "215"},   {215.5, 0, "216"},  {-215.5, 0, "-216"}, {21.25, 1, "21.3"}, {21.25, 0, "21"},
+      {21.25, 2, "21.25"}, {-0.04, 1, "0.0"},  {-0.4, 0, "0"},      {0, 0, "0"},        {0, 2, "0.00"},
+      {1, 0, "1"},         {1, 1, "1.0"},      {1, 2, "1.00"},      {99.95, 1, "100.0"}, {1234567.0, 0, "1234567"},
+      {std::numeric_limits<double>::quiet_NaN(), 0, "0"}, {std::numeric_limits<double>::infinity(), 1, "0.0"},
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const Case& c : cases) EXPECT_EQ(Fixed(c.value, c.decimals), c.text) << c.value << " at " << c.decimals;
+  // A value drifting under a steady shown figure, then crossing to the next one.
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(Fixed(30.0 + i * 0.004, 0), "30");
+  EXPECT_EQ(Fixed(30.6, 0), "31");
+  // Many distinct values in a row (more than any memo of recent texts holds).
+  for (int w = 0; w < 500; ++w) EXPECT_EQ(Fixed(w + 0.25, 1), std::to_string(w) + ".3") << w;
+  for (int w = 0; w < 500; ++w) EXPECT_EQ(Fixed(w, 0), std::to_string(w)) << w;
+}
+
+}  // namespace
+}  // namespace quorin::panels
