@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 #include "app/AppQuality.h"
+#include "app/AppVideo.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
@@ -120,6 +121,7 @@ void InstallAppServices() {
   InstallAppAccountPages();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   InstallAppResults();   // the finish page of every ride
+  InstallAppVideo();     // the finish highlight video of a race
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;

@@ -297,6 +297,30 @@ void Mp4Recorder::FinishWriting(std::function<void(const std::string& path)> don
 
 bool Mp4Recorder::failed() const { return enc_->failed; }
 
+std::optional<VideoMedia> Mp4Recorder::ReadMedia(const std::string& path) {
+  AVFormatContext* fmt = nullptr;
+  if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  std::optional<VideoMedia> m;
+  if (avformat_find_stream_info(fmt, nullptr) >= 0) {
+    int v = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (v >= 0) {
+      const AVStream* st = fmt->streams[v];
+      VideoMedia media;
+      media.width = st->codecpar->width;
+      media.height = st->codecpar->height;
+      if (st->avg_frame_rate.den) media.frameRate = av_q2d(st->avg_frame_rate);
+      if (st->duration > 0) media.length = st->duration * av_q2d(st->time_base);
+      else if (fmt->duration > 0) media.length = fmt->duration / static_cast<double>(AV_TIME_BASE);
+      media.audioTrackCount = 0;
+      for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++media.audioTrackCount;
+      m = media;
+    }
+  }
+  avformat_close_input(&fmt);
+  return m;
+}
+
 void Mp4Recorder::FailNextWriteForTest() { enc_->failNextWrite = true; }
 
 void Mp4Recorder::Work() {

@@ -18,11 +18,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/image/Image.h"
+#include "engine/media/VideoLibrary.h"
 
 namespace quorin::engine {
 
@@ -67,6 +69,10 @@ class Mp4Recorder {
   void FinishWriting(std::function<void(const std::string& path)> done);
   // True once an encode or write step failed (the video will not be handed over).
   bool failed() const;
+
+  // What a written video file holds (length, frame rate, size, audio tracks), read with
+  // libavformat; nothing when the file cannot be read as a video. Any thread.
+  static std::optional<VideoMedia> ReadMedia(const std::string& path);
 
   // Test hook: the worker fails its next write as a full disk would.
   void FailNextWriteForTest();
