@@ -26,6 +26,8 @@ struct LocalEventFixture {
   static constexpr int kLeastTime = 3600;     // s after the start
   // The start in Unix seconds of the servers' clock (set before the detail is asked for).
   static inline std::atomic<int64_t> startAt{0};
+  // Whether the two scripted riders tied at rank 1 are ahead of the rider (false: the rider wins).
+  static inline std::atomic<bool> leadersAhead{true};
 };
 
 // Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result), for

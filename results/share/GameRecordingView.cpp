@@ -12,6 +12,7 @@
 #include "engine/media/VideoLibrary.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/gallery/SimGallery.h"
+#include "engine/ui/RectTransform.h"
 #include "results/finish/ResultWidgets.h"
 #include "results/share/GameRecording.h"
 
@@ -33,10 +34,12 @@ std::string Plain(float v) {
 
 void RecordItem::Build() {
   if (button) return;
-  button = ResultWidgets::MakeButton(gameObject(), "Button");
   bg = ResultWidgets::MakeImage(gameObject(), "Bg");
   levelText = ResultWidgets::MakeText(gameObject(), "LevelText");
   status = ResultWidgets::MakeImage(gameObject(), "Status");
+  button = ResultWidgets::MakeButton(gameObject(), "Button");  // on top: the whole row takes the tap
+  for (engine::GameObject* go : {bg->gameObject(), button->gameObject()})
+    engine::ui::RectTransform::Of(go)->sizeDelta = {200, 60};
 }
 
 void RecordItem::SetContent(std::function<void(RecordItem&)> onTap) {
@@ -64,24 +67,43 @@ void RecordItem::SetRecommand() { levelText->SetText(levelStr + "(推荐)"); }
 
 void GameRecordingView::Build() {
   if (closeBtn) return;
-  closeBtn = ResultWidgets::MakeButton(gameObject(), "CloseBtn");
-  shareBtn = ResultWidgets::MakeButton(gameObject(), "ShareBtn");
-  saveButton = ResultWidgets::MakeButton(gameObject(), "SaveButton");
-  slider = ResultWidgets::MakeObject(gameObject(), "Slider")->AddComponent<engine::ui::Slider>();
-  timeText = ResultWidgets::MakeText(gameObject(), "TimeText");
-  ratioText = ResultWidgets::MakeText(gameObject(), "RatioText");
+  // Bottom to top: the preview and still picture, the quality rows, the notices, the buttons.
+  auto place = [](engine::GameObject* go, engine::Vector2 at, engine::Vector2 size) {
+    auto* rt = engine::ui::RectTransform::Of(go);
+    rt->sizeDelta = size;
+    rt->SetAnchoredPosition(at);
+  };
   auto* preview = ResultWidgets::MakeObject(gameObject(), "RawImage", {640, 360});
+  place(preview, {0, 120}, {640, 360});
   rawImage = preview->AddComponent<engine::ui::RawImage>();
   rePlayButton = preview->AddComponent<engine::ui::Button>();
   video = preview->AddComponent<engine::VideoPlayer>();
-  captureImage = ResultWidgets::MakeObject(gameObject(), "CaptureImage", {640, 360})->AddComponent<engine::ui::RawImage>();
+  auto* still = ResultWidgets::MakeObject(gameObject(), "CaptureImage", {640, 360});
+  place(still, {0, 120}, {640, 360});
+  captureImage = still->AddComponent<engine::ui::RawImage>();
+  captureImage->raycastTarget = false;
   const char* labels[] = {"流畅", "标清", "高清"};
   for (int i = 0; i < 3; ++i) {
-    auto* row = ResultWidgets::MakeObject(gameObject(), "RecordItem" + std::to_string(i))->AddComponent<RecordItem>();
+    auto* go = ResultWidgets::MakeObject(gameObject(), "RecordItem" + std::to_string(i));
+    place(go, {-300.0f + 300.0f * i, -150}, {200, 60});
+    auto* row = go->AddComponent<RecordItem>();
     row->level = i;
     row->levelStr = labels[i];
     itemList.push_back(row);
   }
+  auto* bar = ResultWidgets::MakeObject(gameObject(), "Slider");
+  place(bar, {0, -80}, {640, 12});
+  slider = bar->AddComponent<engine::ui::Slider>();
+  timeText = ResultWidgets::MakeText(gameObject(), "TimeText");
+  place(timeText->gameObject(), {0, -50}, {640, 30});
+  ratioText = ResultWidgets::MakeText(gameObject(), "RatioText");
+  place(ratioText->gameObject(), {360, -80}, {100, 30});
+  saveButton = ResultWidgets::MakeButton(gameObject(), "SaveButton");
+  place(saveButton->gameObject(), {-200, -260}, {240, 70});
+  shareBtn = ResultWidgets::MakeButton(gameObject(), "ShareBtn");
+  place(shareBtn->gameObject(), {200, -260}, {240, 70});
+  closeBtn = ResultWidgets::MakeButton(gameObject(), "CloseBtn");
+  place(closeBtn->gameObject(), {560, 320}, {60, 60});
   closeBtn->onClick.AddListener([this] { Close(); });
   saveButton->onClick.AddListener([this] { OnSaveBtnClick(); });
   shareBtn->onClick.AddListener([this] { OnShareBtnClick(); });
