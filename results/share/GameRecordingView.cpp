@@ -166,11 +166,11 @@ void GameRecordingView::Update() {
   if (!inGenerate) return;
   curPaseTime += static_cast<float>(engine::Time::deltaTime());
   double value = curPaseTime / recordVideoTime;
-  ratioText->SetText(OneDecimal(value * 100) + "%");
   if (value > 0.99) {
     value = 1;
     inGenerate = false;
   }
+  ratioText->SetText(OneDecimal(value * 100) + "%");
   slider->SetValue(static_cast<float>(value));
 }
 
