@@ -257,7 +257,7 @@ Mp4Recorder::~Mp4Recorder() {
       enc_->abandoned = true;
     }
   }
-  cv_.notify_one();
+  cv_.notify_all();
   worker_.join();
 }
 
@@ -268,7 +268,7 @@ void Mp4Recorder::Push(Job job) {
     if (job.kind == Job::Kind::Finish) finishing_ = true;
     jobs_.push_back(std::move(job));
   }
-  cv_.notify_one();
+  cv_.notify_all();
 }
 
 void Mp4Recorder::CommitFrame(Image frame) {
@@ -286,6 +286,11 @@ void Mp4Recorder::CommitSamples(std::vector<float> interleaved) {
   j.kind = Job::Kind::Samples;
   j.samples = std::move(interleaved);
   Push(std::move(j));
+}
+
+void Mp4Recorder::Drain() {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [this] { return (jobs_.empty() && !busy_) || finishing_; });
 }
 
 void Mp4Recorder::FinishWriting(std::function<void(const std::string& path)> done) {
@@ -331,14 +336,19 @@ void Mp4Recorder::Work() {
       cv_.wait(lock, [this] { return !jobs_.empty(); });
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      busy_ = true;
     }
     Encoder& e = *enc_;
-    if (job.kind == Job::Kind::Frame) {
-      if (!e.failed) e.Video(job.frame);
-      continue;
-    }
-    if (job.kind == Job::Kind::Samples) {
-      if (!e.failed) e.Audio(job.samples);
+    if (job.kind != Job::Kind::Finish) {
+      if (!e.failed) {
+        if (job.kind == Job::Kind::Frame) e.Video(job.frame);
+        else e.Audio(job.samples);
+      }
+      {
+        std::lock_guard lock(mu_);
+        busy_ = false;
+      }
+      cv_.notify_all();
       continue;
     }
     if (e.abandoned) e.Fail("stopped before the end");

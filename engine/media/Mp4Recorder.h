@@ -67,6 +67,8 @@ class Mp4Recorder {
   // with the path, or with "" when encoding or writing failed (the broken file is removed and
   // the reason logged). Only the first call counts.
   void FinishWriting(std::function<void(const std::string& path)> done);
+  // Blocks until the worker has encoded everything committed so far (benchmarks).
+  void Drain();
   // True once an encode or write step failed (the video will not be handed over).
   bool failed() const;
 
@@ -94,6 +96,7 @@ class Mp4Recorder {
   std::unique_ptr<Encoder> enc_;
   int64_t frames_ = 0, samples_ = 0;
   bool finishing_ = false;
+  bool busy_ = false;  // the worker holds a job (under mu_)
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Job> jobs_;
