@@ -12,11 +12,13 @@
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultUIAnim.h"
 #include "results/finish/ResultWidgets.h"
+#include "results/share/EcoShareUI.h"
 #include "results/share/GameRecording.h"
 #include "results/share/GameRecordingView.h"
 #include "results/share/SceneRaceShow.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
+#include "ride/driver/BikeManager.h"
 #include "shell/GameQualitySetting.h"
 
 namespace quorin {
@@ -68,6 +70,30 @@ GameRecordingView* EnsureView() {
 
 }  // namespace
 
+std::weak_ptr<engine::GameObject>& CardObject() {
+  static std::weak_ptr<engine::GameObject> c;
+  return c;
+}
+
+// The finish page's energy share: the card made once, filled a frame later, captured and
+// shared a frame after that.
+engine::Task<void> ShareEnergyCard(engine::GameObject* page) {
+  EcoShareUI* card = CurrentEcoShareCard();
+  if (!card) {
+    card = EcoShareUI::Create(page);
+    CardObject() = card->gameObject()->Handle();
+  }
+  co_await engine::NextFrame();
+  card->SetContent();
+  co_await engine::NextFrame();
+  co_await card->StartScreenhot();
+}
+
+EcoShareUI* CurrentEcoShareCard() {
+  auto go = CardObject().lock();
+  return go ? go->GetComponent<EcoShareUI>() : nullptr;
+}
+
 GameRecordingView* CurrentRecordingView() {
   auto go = ViewObject().lock();
   return go ? go->GetComponent<GameRecordingView>() : nullptr;
@@ -97,6 +123,20 @@ void InstallAppVideo() {
   GameResultUI::hooks.selfRank = [] {
     MatchRankMan* ranks = MatchRankMan::Instance();
     return ranks && ranks->selfRankInfo ? ranks->selfRankInfo->rank : 0;
+  };
+  EcoShareUI::hooks.nickname = [] {
+    auto* gc = GameController::manager;
+    return gc ? gc->userInfo.nickname : std::string();
+  };
+  EcoShareUI::hooks.startTimeMs = [] {
+    auto* bm = BikeManager::manager;
+    return bm ? bm->startRidingTime : int64_t{0};
+  };
+  GameResultUI::hooks.ecoShare = [] {
+    auto* ui = GameUIControl::instance;
+    if (!ui || !ui->gameResultUI) return;
+    engine::GameObject* page = ui->gameResultUI->gameObject();
+    engine::StartRoutine(ShareEnergyCard(page), page->Handle());
   };
   GameResultUI::hooks.startRecord = [](int level) {
     GameRecordingView* view = EnsureView();
