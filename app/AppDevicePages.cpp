@@ -1,5 +1,18 @@
 #include "app/AppDevicePages.h"
 
+#include "app/AppRide.h"
+#include "app/AppServices.h"
+#include "devices/control/LimitChecker.h"
+#include "devices/pages/LimitCheckerUI.h"
+#include "devices/pages/ShowDeviceDataUI.h"
+#include "devices/pages/VornaPowerDataUI.h"
+#include "engine/Scene.h"
+#include "events/store/EventManager.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "shell/GameController.h"
+
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "devices/pages/DeviceGuideUI.h"
 #include "devices/pages/DevicePagesInstall.h"
@@ -7,6 +20,7 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "home/HomepageUI.h"
+#include "home/guide/GuideManager.h"
 #include "home/OptionsUI.h"
 #include "home/previews/HelpCentre.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -15,7 +29,68 @@
 
 namespace quorin::app {
 
+namespace {
+
+// The in-ride device widgets read the ride driver; the drag-level pop-up lives on the root object.
+void InstallDeviceWidgets() {
+  VornaPowerDataUI::hooks.inObserverMode = [] {
+    auto* ride = RideComposition::current;
+    return ride && ride->display && ride->display->observer && ride->display->observer();
+  };
+  VornaPowerDataUI::hooks.lastPowerData = []() -> const BLEBridge::PowerData* {
+    auto* bm = BikeManager::manager;
+    if (!bm || bm->statsData.powerDataList.empty()) return nullptr;
+    return &bm->statsData.powerDataList.back();
+  };
+  VornaPowerDataUI::hooks.totalElectricEnergy = [] {
+    return BikeManager::manager ? static_cast<double>(BikeManager::manager->statsData.TotalElectricEnergy()) : 0.0;
+  };
+  VornaPowerDataUI::hooks.totalUnusedElectricEnergy = [] {
+    return BikeManager::manager ? static_cast<double>(BikeManager::manager->statsData.TotalUnusedElectricEnergy()) : 0.0;
+  };
+  VornaPowerDataUI::hooks.primaryDress = []() -> sync_messages::UserDressInfo* {
+    auto* bm = BikeManager::manager;
+    return bm && bm->primaryBike ? &bm->primaryBike->userInfo.dressInfo : nullptr;
+  };
+  LimitCheckerUI::hooks.limitChecker = []() -> LimitChecker* {
+    auto* bm = BikeManager::manager;
+    return bm ? bm->limitChecker.get() : nullptr;
+  };
+  // A race reads whether its event lets a speed sensor count as the power source.
+  CheckDeviceBeforeEnter::hooks.eventAllowsSpeed = [] {
+    auto* em = EventManager::Instance();
+    return em && em->selectedInfo && em->selectedInfo->allowSpeedDevice;
+  };
+  static bool rideJoined = false;
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      if (!ride.display || !ride.display->layer1) return;
+      VornaPowerDataUI::Build(ride.display->layer1);
+      LimitCheckerUI::Build(ride.display->layer1);
+    };
+  }
+  // Scene listeners go with a reset (a new run in the same process): put back on every call.
+  static int sceneListener = -1;
+  if (sceneListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener);
+  sceneListener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
+    if (!ShowDeviceDataUI::instance && GameController::manager) ShowDeviceDataUI::Create(GameController::manager->gameObject());
+  });
+}
+
+}  // namespace
+
 void InstallAppDevicePages() {
+  InstallDeviceWidgets();
+  // The flywheel choice lets the first-use guide press its next button.
+  FlywheelTypePanelUI::registerGuideStep = [](int step, std::function<void()> action) {
+    if (auto* gm = GuideManager::Get()) gm->RegisterAdditionCallback(step, std::move(action));
+  };
+  // The speed-trainer models come with the boot configuration; a saved choice is restored.
+  DeviceTypeManager::current = &AppDeviceTypes();
+  SpeedDeviceOptionPanel::ParseData();
   RegisterDevicePages();
   DeviceSearchPanelUI::hooks.openHelpCentre = [](int entry) {
     HelpUIDataManager::Get().selectItemIndex = entry;

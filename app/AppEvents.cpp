@@ -1,18 +1,27 @@
 #include "app/AppEvents.h"
 
 #include "app/AppRide.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchRankResult.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
+#include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
 #include "ride/hud/panels/MatchRankRows.h"
+#include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
+#include "shell/Resources.h"
+#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
 namespace {
@@ -24,6 +33,7 @@ bool ControlledMode(MatchType m) {
     case MatchType::TeamWorkout:
     case MatchType::DateRidingWorkout:
     case MatchType::MusicTeam:
+    case MatchType::Competition:  // the series race's start lock
       return true;
     default:
       return false;
@@ -34,16 +44,34 @@ bool ControlledMode(MatchType m) {
 class RaceControlLink : public engine::Component {
  public:
   RideComposition* ride = nullptr;
-  bool started = false;
+  bool started = false, panelBuilt = false;
   void Update() override {
-    if (started || !ride || !ride->driver || !ride->driver->finishInit || !ride->driver->primaryBike) return;
+    BuildRankPanel();
+    if (started || !ride || !ride->driver || !ride->driver->finishInit ||
+        !ride->driver->primaryBike)
+      return;
     started = true;
     ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
     if (!ctl) return;
     if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
     ctl->Init(*ride->driver, ride->driver->matchType);
     // The podium rows and the own row of the in-ride display end at the race distance.
-    if (auto rec = ctl->Record(); rec && rec->distance > 0) MatchFinishers::Get().courseLength = rec->distance;
+    const MatchType m = ride->driver->matchType;
+    if (m == MatchType::Match || m == MatchType::DateRidingMatch)
+      if (auto rec = ctl->Record(); rec && rec->distance > 0)
+        MatchFinishers::Get().courseLength = rec->distance;
+  }
+  // The rank panel sits on the race display of the mode once the in-ride display made it.
+  void BuildRankPanel() {
+    if (panelBuilt || !ride || !ride->driver) return;
+    const MatchType m = ride->driver->matchType;
+    if (m != MatchType::Match && m != MatchType::DateRidingMatch) return;
+    GameUIControl* ui = GameUIControl::instance;
+    if (!ui || !ui->isInit) return;
+    engine::GameObject* display = m == MatchType::Match ? ui->eventMatchUI : ui->dateRidingUI;
+    if (!display) return;
+    panelBuilt = true;
+    MatchRankResult::Build(display);
   }
 };
 
@@ -53,11 +81,13 @@ void OnRideBuilt(RideComposition& ride) {
   EventManager* em = EventManager::Instance();
   BikeManager* bm = ride.driver;
   if (em && em->selectedInfo && bm->matchType != MatchType::DateRidingMatch &&
-      bm->matchType != MatchType::DateRidingWorkout) {
+      bm->matchType != MatchType::DateRidingWorkout && bm->matchType != MatchType::Competition) {
     const EventInfo& e = *em->selectedInfo;
     if (!e.directions.empty()) bm->routeDirs = e.directions;
     bm->sessionStartAt = e.start_at;
     bm->eventEid = static_cast<uint32_t>(e.eid);
+    // A race the app left goes on: its record continues from the bike's first moment.
+    bm->reConnect = e.reConnect;
     if (e.matchInfo) bm->modeStartDistance = e.matchInfo->startDistance;
   }
   ride.gameObject()->AddComponent<RaceControlLink>()->ride = &ride;
@@ -69,11 +99,79 @@ void OnRideBuilt(RideComposition& ride) {
 
 }  // namespace
 
+bool ResumeEventRide(const RideManifest& m) {
+  if (m.matchType != MatchType::Match) return false;
+  EventManager* em = EventManager::Instance();
+  auto* net = NetworkController::manager;
+  auto* launcher = JoinEventManager::Instance();
+  if (!em || !net || !launcher) return false;
+  if (auto err = em->RestoreSelected(m.eventInfo); !err.empty()) {
+    engine::Log::Warning("[Event] the saved race cannot be read: ", err);
+    return false;
+  }
+  const int eid = static_cast<int>(em->selectedInfo->eid);
+  auto enter = [eid] {
+    if (auto* l = JoinEventManager::Instance())
+      l->EnterMatch(eid, {}, [] {
+        engine::Log::Warning("[Event] the saved race could not be entered again");
+      });
+  };
+  // The detail is read again (route file, closing time); without it the saved record is used.
+  net->GetEventInfo(
+      eid,
+      [enter] {
+        if (EventManager* store = EventManager::Instance(); store && store->selectedInfo) {
+          store->selectedInfo->reConnect = true;
+        }
+        enter();
+      },
+      [enter] {
+        engine::Log::Warning(
+            "[Event] the race detail could not be read again; entering with the saved record");
+        enter();
+      });
+  return true;
+}
+
+static void InstallEventPages() {
+  // The event page (page 11) from its template, named in the page table.
+  Resources::RegisterTemplate("Pages/MatchDetailUI", [](engine::GameObject* parent) {
+    return MatchDetailUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  table["MatchDetailUI"] = "MatchDetailUI";
+  Resources::SetText("Pages/url", table.dump());
+  // Entering from the page checks the mode's devices and reads route files into the route data.
+  MatchDetailUI::hooks.checkDevices = [](MatchType mode, std::function<void()> ready) {
+    CheckDeviceBeforeEnter::Ensure()->CheckTipConnectTargetDevice(mode, std::move(ready));
+  };
+  MatchDetailUI::hooks.parseFitData = [](const std::vector<uint8_t>& bytes) {
+    return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes)
+                                               : std::string();
+  };
+}
+
 void InstallEvents() {
+  InstallEventPages();
   ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
   ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
   ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });
   EventApi::eventHooks.getEventFitData = EventUtil::GetEventFitData;
+  // Quitting a race fills the rank store and the rank list from the fetched ranking.
+  if (!Util::QuitHooks().showRankResult)
+    Util::QuitHooks().showRankResult = [] {
+      if (MatchRankMan* ranks = MatchRankMan::Instance()) ranks->AdoptRaceRanks();
+      if (MatchRankResult* panel = MatchRankResult::instance) panel->SetContent();
+    };
+  // At the closing time the race control opens the rank panel.
+  if (!ActivityCtrlMan::hooks.openResultDetail)
+    ActivityCtrlMan::hooks.openResultDetail = [] {
+      if (MatchRankResult* panel = MatchRankResult::instance) panel->OpenResultDetail();
+    };
   static bool rideJoined = false, resultJoined = false, ranksJoined = false, manifestJoined = false;
   // The resume manifest keeps the whole selected event of an event ride.
   if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
@@ -83,7 +181,8 @@ void InstallEvents() {
       RideManifest m = prior ? prior() : DefaultManifestState();
       EventManager* em = EventManager::Instance();
       if (em && em->selectedInfo &&
-          (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout || m.matchType == MatchType::MusicTeam))
+          (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout ||
+           m.matchType == MatchType::MusicTeam))
         m.eventInfo = em->selectedInfo->ToJson();
       return m;
     };
@@ -93,10 +192,11 @@ void InstallEvents() {
     ranksJoined = true;
     auto prior = ResultApi::resultHooks.showRanks;
     ResultApi::resultHooks.showRanks = [prior](int showType) {
-      if (MatchRankMan* ranks = MatchRankMan::Instance()) {
-        nlohmann::json rows = nlohmann::json::array();
-        for (const auto& r : EventApi::raceData.eventRanks) rows.push_back(r.raw);
-        ranks->ParseEventRankInfos(rows);
+      if (MatchRankMan* ranks = MatchRankMan::Instance()) ranks->AdoptRaceRanks();
+      // The race rank panel (the own result view is the results page's).
+      if (MatchRankResult* panel = MatchRankResult::instance; panel && showType == 0) {
+        panel->ShowRankObj();
+        panel->SetContent();
       }
       if (prior) prior(showType);
     };

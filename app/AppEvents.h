@@ -8,9 +8,16 @@
 // Main thread only.
 #pragma once
 
+#include "records/RideManifest.h"
+
 namespace quorin::app {
 
 // Installs the joins above; safe to call more than once.
 void InstallEvents();
+
+// Goes back into the race of a saved ride (`m.eventInfo`, restored with `reConnect`): the event
+// is read again, then entered without placing the bike. False when `m` is no race ride or its
+// event record cannot be read; a later refusal leaves the rider on the home page.
+bool ResumeEventRide(const RideManifest& m);
 
 }  // namespace quorin::app

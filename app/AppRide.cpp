@@ -364,6 +364,7 @@ void CheckUnfinishedRide() {
   check.hooks.connectMode = [] { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; };
   // A free ride goes on where it stopped: the same map, the room entered again.
   check.hooks.resume = [](const RideManifest& m) {
+    if (m.matchType == MatchType::Match) return ResumeEventRide(m);
     if (m.matchType != MatchType::FreeRide && m.matchType != MatchType::Relax) return false;
     auto* gc = GameController::manager;
     std::vector<int> lines = gc && !gc->predefinedLines.empty() ? gc->predefinedLines : std::vector<int>{1};

@@ -26,13 +26,22 @@ struct LocalEventFixture {
   static constexpr int kLeastTime = 3600;     // s after the start
   // The start in Unix seconds of the servers' clock (set before the detail is asked for).
   static inline std::atomic<int64_t> startAt{0};
+  // The race list answers 500 while set.
+  static inline std::atomic<bool> listFails{false};
+  // The rider's enrolment (the scripted race has the rider enrolled) and the enrolled count;
+  // a join while `full` is refused with 406.
+  static inline std::atomic<bool> enrolled{true}, full{false};
+  static inline std::atomic<int> enrollNum{3};
   // Whether the two scripted riders tied at rank 1 are ahead of the rider (false: the rider wins).
   static inline std::atomic<bool> leadersAhead{true};
 };
 
-// Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result), for
+// Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result),
+// "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the home race list
+// "/api/v2/match/homepage/getMatchList", the enrolment "/api/v2/match/event/enroll", for
 // the rider's token only; other ids answer "not found".
-void RouteLocalEvents(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+void RouteLocalEvents(testing::LocalHttpServer& http,
+                      std::function<bool(const std::string& token)> tokenValid,
                       std::function<uint32_t()> riderId);
 
 // The scripted race entry: the race starts `startInSeconds` from now on the server clock; its

@@ -293,6 +293,7 @@ class Runner {
     if (opt_.pageProtocolTrainer)
       for (auto& d : script.devices)
         if (d.uuid == kSimTrainer) d.page.enabled = true;
+    if (opt_.simDevices) opt_.simDevices(script);
     SimBluetooth::Install(script);
     if (!BLEBridge::manager) {
       hubObject_ = engine::GameObject::Create("BLEBridge");

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/plugins/sim/SimBluetooth.h"
+
 namespace quorin::app {
 
 class LocalServices;
@@ -53,6 +55,7 @@ struct RideScriptOptions {
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
   bool cadenceSensor = false;  // also connect the simulated cadence sensor
   bool pageProtocolTrainer = false;  // the simulated trainer also speaks the maker's page protocol
+  std::function<void(engine::sim::SimBluetoothScript&)> simDevices;  // changes the simulated devices
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
   // Runs while the result page shows, before the rider leaves it (tests look at the page).
   std::function<void()> atResultPage;

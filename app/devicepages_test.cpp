@@ -16,15 +16,25 @@
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
+#include "devices/pages/LimitCheckerUI.h"
+#include "devices/pages/ShowDeviceDataUI.h"
+#include "devices/pages/VornaPowerDataUI.h"
+#include "devices/control/LimitChecker.h"
+#include "ride/driver/BikeManager.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/plugins/sim/SimPageProtocol.h"
+#include "ride/bike/MBike.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "events/store/EventManager.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
 
@@ -238,9 +248,9 @@ TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLock
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
   // The sport is locked while the rider connects.
-  EXPECT_FALSE(page->deviceTypePanelUi->rowerButton->IsInteractable());
-  page->deviceTypePanelUi->ChangeSport(ConnectMode::Rower);
+  ASSERT_TRUE(page->deviceTypePanelUi->rowerButton->Click());
   EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == "无法切换模式"; }, 5));
 
   auto* row = SearchFor(page, BLEType::Fec, kTrainer);
   ASSERT_NE(row, nullptr);
@@ -303,6 +313,30 @@ TEST_F(AppDevicePagesTest, TheFirstUseGuideFollowsThePagesAndReportsOnce) {
   EXPECT_EQ(reported(), 1);
 }
 
+TEST_F(AppDevicePagesTest, ARaceCountsASpeedSensorOnlyWhenItsEventAllowsIt) {
+  auto* page = OpenFromHome();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  auto* row = SearchFor(page, BLEType::Speed, "5A:00:00:00:00:05");
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->itemButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return BLEBridge::manager->GetConnectionStatusByType(ToInt(BLEType::Speed)) == 1; }, 5));
+  auto* em = EventManager::Instance();
+  ASSERT_NE(em, nullptr);
+  auto* check = CheckDeviceBeforeEnter::Ensure();
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    EventInfo event;
+    event.allowSpeedDevice = allowed;
+    em->selectedInfo = event;
+    bool entered = false;
+    check->CheckTipConnectTargetDevice(MatchType::Match, [&] { entered = true; });
+    EXPECT_EQ(check->lastTipKey().empty(), allowed) << check->lastTipKey();
+    if (!allowed) GameController::manager->infoConfirmAlert->Close(GameController::manager->infoConfirmAlert->dialogID);
+  }
+  em->selectedInfo.reset();
+}
+
 // The in-ride device page is the data menu's equipment tab and shows the ride's live values.
 TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   testing::TempDataDir dir;
@@ -345,6 +379,142 @@ TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   engine::MainLoop::Reset();
   engine::SimPermissions::Uninstall();
   if (hadPermissions) engine::SimPermissions::Install();
+}
+
+// In a free ride on the maker's energy-generating trainer the display shows its pedal analysis
+// and energy state, the power-limit indicator follows the ride's own checker, and the drag-level
+// pop-up waits on the root object.
+TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) {
+  testing::TempDataDir dir;
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.1; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 200, 90, 140}};
+  opt.printSeconds = false;
+  opt.pageProtocolTrainer = true;
+  bool analysis = false, unusedShown = true, generatingShown = false, popupOnRoot = false, effect = false;
+  std::string left, right, smooth;
+  bool limitIcon = true, lockTip = false;
+  std::string lockSprite;
+  opt.eachSecond = [&](int second) {
+    if (second != 4) return;
+    auto& loop = engine::MainLoop::Get();
+    // The trainer becomes the power source and says it generates electricity (its pedal page);
+    // the rider wears its dressing.
+    PowerSelectPanel::SetDefaultPowerDevice(BLEType::Fec);
+    engine::sim::SimPageDevice trainerPage;
+    trainerPage.enabled = true;
+    auto page = engine::sim::SimPageProtocol::Reply(trainerPage, {0x80, 0xF2, 0x01, 0xF2, 0x12});
+    if (page.size() > 21) page[21] = 2;
+    SimBluetooth::Instance()->SendPage(kTrainer, page);
+    sync_messages::UserDressInfo* dress = nullptr;
+    if (BikeManager::manager && BikeManager::manager->primaryBike) {
+      dress = &BikeManager::manager->primaryBike->userInfo.dressInfo;
+      dress->rid = "F_VornaE_01";
+      dress->visible = true;
+    }
+    loop.RunFor(0.6);  // one refresh
+    effect = dress && dress->effectPlay;
+    if (auto* ui = VornaPowerDataUI::instance) {
+      analysis = ui->dataObj->activeInHierarchy();
+      left = ui->leftBalanceText->text;
+      right = ui->rightBalanceText->text;
+      smooth = ui->leftCadenceSmoothText->text;
+      unusedShown = ui->UnusedelectricEnergyObj->activeInHierarchy();
+      generatingShown = ui->electricEnergyObj->activeInHierarchy();
+    }
+    if (auto* popup = ShowDeviceDataUI::instance; popup && GameController::manager)
+      popupOnRoot = popup->gameObject()->parent() == GameController::manager->gameObject();
+    auto* limits = BikeManager::manager ? BikeManager::manager->limitChecker.get() : nullptr;
+    auto* indicator = LimitCheckerUI::instance;
+    if (!limits || !indicator) return;
+    limitIcon = indicator->limitCheckImage->gameObject()->activeInHierarchy();
+    // A lock of the ride's checker shows on the indicator in the next frame.
+    limits->isLockStatus = true;
+    limits->lockPowerTime = 600;
+    loop.RunFrames(1);
+    lockTip = indicator->limitCheck->activeInHierarchy();
+    lockSprite = indicator->limitCheckImage->sprite;
+    limits->isLockStatus = false;
+    limits->lockPowerTime = 0;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(analysis);
+  // The balance comes from the power meter (even), the smoothness from the trainer's page, which
+  // has none.
+  EXPECT_EQ(right, "50%");
+  EXPECT_EQ(left, "50%");
+  EXPECT_EQ(smooth, "--");
+  EXPECT_TRUE(generatingShown);
+  EXPECT_FALSE(unusedShown);
+  EXPECT_TRUE(effect);
+  EXPECT_TRUE(popupOnRoot);
+  EXPECT_FALSE(limitIcon);  // 200 W is under every limit
+  EXPECT_TRUE(lockTip);
+  EXPECT_EQ(lockSprite, "limit_locked");
+  engine::MainLoop::Reset();
+}
+
+// A trainer reporting its drag level, paired during a free ride: after the silent baseline a
+// change shows the rider's gear.
+TEST(AppInRideDeviceWidgetsTest, ADragLevelChangeShowsTheGearInAFreeRide) {
+  testing::TempDataDir dir;
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.3; finish", &opt.actions, &error));
+  opt.rider = {RiderStep{0, 180, 85, 130}};
+  opt.printSeconds = false;
+  constexpr const char* kDrag = "5A:00:00:00:00:0D";
+  opt.simDevices = [](engine::sim::SimBluetoothScript& script) {
+    engine::sim::SimDevice drag;
+    drag.uuid = kDrag;
+    drag.name = "DRAG TRAINER";
+    drag.model = 84;
+    drag.serviceBits = 16;
+    drag.profiles = {engine::sim::SimProfile::IndoorBike};
+    drag.dragLevel = 30;
+    script.devices.push_back(drag);
+  };
+  bool paired = false, shown = false, silentBaseline = true;
+  std::string name, output, gearText;
+  opt.eachSecond = [&](int second) {
+    auto& loop = engine::MainLoop::Get();
+    auto* hub = BLEBridge::manager;
+    auto* popup = ShowDeviceDataUI::instance;
+    if (!hub || !popup) return;
+    if (second == 1) {
+      hub->StartScan(ToInt(BLEType::SpinningBike));
+      loop.RunFor(1.5);
+      for (auto& info : hub->ListSearchable(ToInt(BLEType::SpinningBike)))
+        if (info.uuid == kDrag) hub->Connect(BLEType::SpinningBike, info);
+      hub->StopScan();
+      paired = loop.RunUntil([&] { return hub->GetConnectionStatusByType(ToInt(BLEType::SpinningBike)) == 1; }, 5);
+    }
+    if (second > 1 && second < 8 && popup->shouDataGO->activeSelf()) silentBaseline = false;
+    if (second == 14) {
+      engine::sim::SimBluetooth::Instance()->SetDragLevel(kDrag, 40);
+      shown = loop.RunUntil([&] { return popup->shouDataGO->activeSelf(); }, 5);
+      name = popup->nameText->text;
+      output = popup->outputText->text;
+      gearText = I18N::GetText("Gear");
+      if (gearText.empty()) gearText = "Gear";
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(paired);
+  EXPECT_TRUE(silentBaseline);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(output, "L12");  // ceil(40 x 0.3)
+  EXPECT_EQ(name, gearText);
+  engine::MainLoop::Reset();
 }
 
 }  // namespace

@@ -4,18 +4,28 @@
 // both servers, and the rider's rank shown with the riders tied ahead kept in the list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "app/AppRide.h"
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "testing/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
+#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
 namespace {
@@ -27,7 +37,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -49,6 +60,14 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   const std::string text = out.str();
 
+  // The bike number cards were read before the entry.
+  EventManager* em = EventManager::Instance();
+  ASSERT_NE(em, nullptr);
+  EXPECT_EQ(em->numberCards.size(), 3u);
+  EXPECT_EQ(em->numberCards[2002], "102");
+  auto cards = services.Http().RequestsTo("/api/v2/match/series/enrolls/cards/" +
+                                          std::to_string(LocalEventFixture::kRaceId));
+  EXPECT_EQ(cards.size(), 1u);
   // Held for most of the two minutes without moving, released at the start.
   EXPECT_GT(heldSeconds, 100);
   EXPECT_LT(heldDistance, 1.0f);
@@ -59,7 +78,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_LT(ctl->releasedAtMs, startAt + 600);  // the next half-second step
 
   // The result reached the API server once and the real-time server as its copy.
-  auto posts = services.Http().RequestsTo("/api/v3/event/rank/" + std::to_string(LocalEventFixture::kRaceId));
+  auto posts = services.Http().RequestsTo("/api/v3/event/rank/" +
+                                          std::to_string(LocalEventFixture::kRaceId));
   int posted = 0;
   nlohmann::json body;
   for (const auto& p : posts)
@@ -73,13 +93,274 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_EQ(services.Realtime().CountReceived(1009), 1u);
   // The finish worked back to the line: no later than the last physics step's time.
   if (body.contains("debuginfo") && body["debuginfo"].is_object()) {
-    EXPECT_LE(body["debuginfo"]["realFinishTime"].get<int64_t>(), body["debuginfo"]["finishTime"].get<int64_t>());
+    EXPECT_LE(body["debuginfo"]["realFinishTime"].get<int64_t>(),
+              body["debuginfo"]["finishTime"].get<int64_t>());
     EXPECT_GT(body["debuginfo"]["realFinishTime"].get<int64_t>(), startAt);
   }
   EXPECT_NE(text.find("race finish at"), std::string::npos) << text;
   // Two riders tied at rank 1 stay in the list; the rider is third.
   EXPECT_NE(text.find("race rank 3 of 3"), std::string::npos) << text;
   EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
+  // The in-ride rank list fetched its rows from the server and highlights the rider's own.
+  EXPECT_NE(text.find("rank panel: 3 rows, own row 3 highlighted"), std::string::npos) << text;
+}
+
+// The event entry of each kind posts the launcher's fields: the selected event's first road and
+// direction, its room and id; a race reads the number cards first; a watcher posts observer 1;
+// a second launch while one is in flight posts nothing and tells the caller.
+TEST_F(RaceRideTest, EventEntriesPostTheLauncherFields) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  // Entries are answered without a real-time node: the app stays on the home page.
+  services.Http().Route("POST", "/api/v3/room/entry", [](const testing::LocalHttpServer::Request&) {
+    return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"room":{"rid":31}}})");
+  });
+  auto& loop = engine::MainLoop::Get();
+  EventManager* em = EventManager::Instance();
+  auto* launcher = JoinEventManager::Instance();
+  ASSERT_TRUE(em && launcher);
+  struct Case {
+    const char* type;
+    bool observer;
+    int mode;
+    size_t cardRequests;
+  } cases[] = {
+      {"match", true, static_cast<int>(MatchType::Match), 1},
+      {"regiment", false, static_cast<int>(MatchType::TeamWorkout), 0},
+      {"music_regiment", false, static_cast<int>(MatchType::MusicTeam), 0},
+  };
+  const int eid = LocalEventFixture::kRaceId;
+  const std::string cardsPath = "/api/v2/match/series/enrolls/cards/" + std::to_string(eid);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    nlohmann::json detail = {
+        {"eid", eid},
+        {"rid", 31},
+        {"name", "Evening"},
+        {"type", c.type},
+        {"start_at", 1'900'000'000},
+        {"time", 3600},
+        {"map_id", 601},
+        {"enrolled", true},
+        {"enroll_num", 3},
+        {"userLimit", 100},
+        {"user_limit", 100},
+        {"narraters", nlohmann::json::array()},
+        {"match",
+         {{"distance", 2000}, {"elevation", 12}, {"least_time", 3600}, {"start_distance", 0}}},
+        {"lines", {{{"id", 4}, {"dir", false}}, {{"id", 2}, {"dir", true}}}},
+        {"regiment", {{"coach", 77}, {"wid", 5}, {"mwid", 9}}}};
+    ASSERT_EQ(em->ParseOneEvent(detail), "");
+    em->selectedInfo = *em->GetEventInfoById(eid);
+    const size_t before = services.Http().RequestsTo("/api/v3/room/entry").size();
+    const size_t cardsBefore = services.Http().RequestsTo(cardsPath).size();
+    int failed = 0, second = 0;
+    launcher->EnterEvent(
+        *em->selectedInfo, {}, [&] { ++failed; }, c.observer);
+    if (c.cardRequests == 0) {
+      // Posted at once and in flight: a second launch posts nothing and hears it.
+      launcher->EnterEvent(
+          *em->selectedInfo, {}, [&] { ++second; }, false);
+      EXPECT_EQ(second, 1);
+    }
+    ASSERT_TRUE(loop.RunUntil(
+        [&] { return services.Http().RequestsTo("/api/v3/room/entry").size() > before; }, 10));
+    // The entry names no real-time node: the caller hears the failure.
+    ASSERT_TRUE(loop.RunUntil([&] { return failed == 1; }, 10));
+    auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+    ASSERT_EQ(entries.size(), before + 1);
+    auto body = nlohmann::json::parse(entries.back().body, nullptr, false);
+    EXPECT_EQ(body["type"], c.mode);
+    EXPECT_EQ(body["map"], 601);
+    EXPECT_EQ(body["lid"], 4);
+    EXPECT_EQ(body["direction"], false);
+    EXPECT_EQ(body["rid"], 31);
+    EXPECT_EQ(body["cid"], eid);
+    EXPECT_EQ(body["sid"], 0);
+    EXPECT_EQ(body["recover"], 0);
+    EXPECT_EQ(body["observer"], c.observer ? 1 : 0);
+    EXPECT_EQ(services.Http().RequestsTo(cardsPath).size() - cardsBefore, c.cardRequests);
+  }
+  engine::MainLoop::Reset();
+}
+
+// The event page as the home page's entry opens it: the race list read from the server beside
+// the race's detail, the join button waiting for the start; a list the server refuses leaves a
+// notice with another try, which then loads. The rider quits, enrols again, is refused when the
+// race is full, and enters twenty minutes before the start.
+TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  ASSERT_TRUE(net && UIManager::instance);
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 7200;
+  LocalEventFixture::listFails = true;
+  int read = 0;
+  net->GetEventInfo(
+      LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+  ASSERT_EQ(read, 1);
+  EventManager::Instance()->AdoptRaceData();
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->noEventObj->activeSelf(); }, 10));
+  EXPECT_TRUE(page->retryBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->detailObj->activeSelf());
+  LocalEventFixture::listFails = false;
+  ASSERT_TRUE(page->retryBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
+  loop.RunFrames(2);
+  EXPECT_FALSE(page->noEventObj->activeSelf());
+  ASSERT_EQ(page->Rows().size(), 1u);
+  EXPECT_EQ(page->Rows()[0]->eventInfo.eid, LocalEventFixture::kRaceId);
+  EXPECT_TRUE(page->Rows()[0]->selected);
+  EXPECT_EQ(page->nameText->text, "Local race");
+  EXPECT_EQ(page->joinText->text, "WaitMatchBegin");  // enrolled, two hours to go
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/homepage/getMatchList").size(), 2u);
+
+  // Quitting from the dialog, then enrolling again with one press; a full race refuses.
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
+  alert->cancelBtn->Press();  // the button that quits
+  ASSERT_TRUE(loop.RunUntil([&] { return !LocalEventFixture::enrolled; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "ApplyTo"; }, 10));
+  EXPECT_EQ(EventManager::Instance()->selectedInfo->enroll_num, 2);
+  loop.RunFor(6.5);  // the press block ends
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "WaitMatchBegin"; }, 10));
+  EXPECT_TRUE(LocalEventFixture::enrolled);
+  EXPECT_EQ(EventManager::Instance()->selectedInfo->enroll_num, 3);
+  auto enrolls = services.Http().RequestsTo("/api/v2/match/event/enroll");
+  ASSERT_EQ(enrolls.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(enrolls[0].body),
+            (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "quit"}}));
+  EXPECT_EQ(nlohmann::json::parse(enrolls[1].body),
+            (nlohmann::json{{"eid", LocalEventFixture::kRaceId}, {"action", "join"}}));
+  // Quit again; a join the server refuses as full says so and changes nothing.
+  loop.RunFor(6.5);
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
+  alert->cancelBtn->Press();
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "ApplyTo"; }, 10));
+  LocalEventFixture::full = true;
+  loop.RunFor(6.5);
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
+  EXPECT_FALSE(LocalEventFixture::enrolled);
+  EXPECT_FALSE(EventManager::Instance()->selectedInfo->enrolled);
+  LocalEventFixture::full = false;
+  // Twenty minutes before the start the rider enters from the page: the devices are connected,
+  // the room entry is posted and the race ride is built.
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 1200;
+  page->requestMatchInfo(*EventManager::Instance()->selectedInfo);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "EnterTheEvent"; }, 10));
+  loop.RunFor(6.5);
+  const size_t entriesBefore = services.Http().RequestsTo("/api/v3/room/entry").size();
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        return RideComposition::current && RideComposition::current->driver &&
+               RideComposition::current->driver->finishInit;
+      },
+      30));
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), entriesBefore + 1);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  EXPECT_EQ(entry["observer"], 0);
+  LocalEventFixture::enrolled = true;
+  LocalEventFixture::enrollNum = 3;
+  engine::MainLoop::Reset();
+}
+
+// The app ended during a race; at the next start the home page offers the race again and YES
+// enters it with the saved record: the room entry asks for recovery and the race control
+// neither restarts the record nor clears the statistics.
+TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
+  std::string error;
+  std::ostringstream out;
+  std::string recordPath;
+  float ridden = 0;
+  {
+    LocalServices services;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 2.5", &opt.actions, &error))
+        << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    // A race records from its start: the file is the ride's own, not the script's first look.
+    ASSERT_TRUE(RideComposition::current);
+    recordPath = RideComposition::current->record.man.FullName();
+    ridden = r.distances.back();
+    engine::MainLoop::Reset();  // the app ends with the race under way
+  }
+  ASSERT_GT(ridden, 100.0f) << out.str();  // released at the start and ridden on
+  ASSERT_TRUE(std::filesystem::exists(recordPath)) << "[" << recordPath << "]\n" << out.str();
+  LocalServices services;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10))
+      << "no resume question on the home page";
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        return RideComposition::current && RideComposition::current->driver &&
+               RideComposition::current->driver->finishInit;
+      },
+      30));
+  // The detail was read again and the race entered once, asking for recovery.
+  const std::string race = std::to_string(LocalEventFixture::kRaceId);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/event/" + race).size(), 1u);
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 1u);
+  auto entry = nlohmann::json::parse(entries[0].body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["recover"], 1);
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  EXPECT_EQ(RideComposition::current->record.restored.outcome, RestoredRide::Outcome::Restored);
+  // The saved seconds are back in the ride's statistics.
+  EXPECT_NEAR(RideComposition::current->driver->statsData.AccumulateDistance(), ridden, 40);
+  // A few seconds on: the race runs (past its start) and the record is the saved one, not a
+  // new record started at the start step.
+  loop.RunFor(3.0);
+  auto* ctl = ActivityCtrlMan::Instance();
+  ASSERT_NE(ctl, nullptr);
+  ASSERT_TRUE(ctl->Record());
+  EXPECT_TRUE(ctl->Record()->reConnect);
+  EXPECT_TRUE(ctl->matchStart);
+  EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  engine::MainLoop::Reset();
 }
 
 }  // namespace

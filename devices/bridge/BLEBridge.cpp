@@ -28,6 +28,8 @@ DeviceSettingsStore DeviceSettingsStore::Engine() {
   s.setInt = [](const std::string& k, int v) { engine::KeyValueStore::Get().SetInt(k, v); };
   s.getString = [](const std::string& k, const std::string& def) { return engine::KeyValueStore::Get().GetString(k, def); };
   s.setString = [](const std::string& k, const std::string& v) { engine::KeyValueStore::Get().SetString(k, v); };
+  s.getFloat = [](const std::string& k, float def) { return engine::KeyValueStore::Get().GetFloat(k, def); };
+  s.setFloat = [](const std::string& k, float v) { engine::KeyValueStore::Get().SetFloat(k, v); };
   return s;
 }
 

@@ -59,6 +59,8 @@ struct DeviceSettingsStore {
   std::function<void(const std::string& key, int value)> setInt;
   std::function<std::string(const std::string& key, const std::string& def)> getString;
   std::function<void(const std::string& key, const std::string& value)> setString;
+  std::function<float(const std::string& key, float def)> getFloat;
+  std::function<void(const std::string& key, float value)> setFloat;
   static DeviceSettingsStore Engine();
 };
 

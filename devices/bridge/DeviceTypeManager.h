@@ -34,6 +34,9 @@ class DeviceTypeManager {
   // Built-in rows used until the boot configuration brings the full table.
   static const char* const kBuiltInData;
 
+  // The app's table (the root object's); nullptr until the app installs it.
+  static inline DeviceTypeManager* current = nullptr;
+
   DeviceTypeManager();
   // Replaces the table from rows "id,makerEn,makerZh,deviceEn,deviceZh,level,a,b,c,d" (the last
   // line is always skipped). Returns false, keeping the rows read so far, on a short row or a

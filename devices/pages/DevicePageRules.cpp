@@ -1,6 +1,7 @@
 #include "devices/pages/DevicePageRules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "devices/bridge/DeviceStatus.h"
@@ -47,8 +48,28 @@ std::vector<BLEType> DevicePageRules::SlotsOf(ConnectMode mode) {
   switch (mode) {
     case ConnectMode::SpinningBike: return {BLEType::SpinningBike, BLEType::Heart};
     case ConnectMode::Rower: return {BLEType::Rower, BLEType::Heart};
-    default: return {BLEType::Fec, BLEType::Power, BLEType::Speed, BLEType::Cadence, BLEType::Heart, BLEType::ZOLO};
+    default: return {BLEType::Fec, BLEType::Power, BLEType::Speed, BLEType::Heart, BLEType::Cadence, BLEType::ZOLO};
   }
+}
+
+engine::Vector2 DevicePageRules::RowPosition(BLEType slot, ConnectMode mode, bool huaweiPhone, bool inRide) {
+  auto slots = SlotsOf(mode);
+  auto it = std::find(slots.begin(), slots.end(), slot);
+  if (it == slots.end()) return inRide ? kInvisibleRide : kInvisibleHome;
+  auto index = static_cast<float>(it - slots.begin());
+  if (mode == ConnectMode::Bicycle) return inRide ? engine::Vector2{118 + 126 * index, -121} : engine::Vector2{-365 + 146 * index, 0};
+  // The machine row first, the heart-rate row second.
+  static constexpr engine::Vector2 kTwoSlot[2][2][2] = {
+      {{{-74, -24}, {74, -24}}, {{-184, -24}, {-36, -24}}},  // home: other phone, Huawei phone
+      {{{-63, 0}, {63, 0}}, {{-138, 0}, {-10, 0}}},          // in ride
+  };
+  return kTwoSlot[inRide ? 1 : 0][huaweiPhone ? 1 : 0][index > 0 ? 1 : 0];
+}
+
+bool DevicePageRules::IsHuaweiPhone(const std::string& model) {
+  std::string m = model;
+  std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return m.find("huawei") != std::string::npos;
 }
 
 std::string DevicePageRules::SlotValue(BLEType slot, const DeviceStatus& dev,

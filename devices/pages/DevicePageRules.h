@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devices/DeviceTypes.h"
+#include "engine/Math.h"
 
 namespace quorin {
 
@@ -39,8 +40,16 @@ class DevicePageRules {
                                    bool home, bool atHomeScene = true);
   // The headline language key of a slot's search.
   static const char* NaviMsg(BLEType slot);
-  // The slots the overview lists for a machine.
+  // The slots the overview lists for a machine, left to right.
   static std::vector<BLEType> SlotsOf(ConnectMode mode);
+  // Where the overview places a slot's row: bicycle rows in one line, the two-slot layouts of
+  // the spinning bike and the rower by phone maker (an ecosystem row sits third on a Huawei
+  // phone); a slot the machine does not list is parked at the invisible position.
+  static engine::Vector2 RowPosition(BLEType slot, ConnectMode mode, bool huaweiPhone, bool inRide);
+  static constexpr engine::Vector2 kInvisibleHome{500, -24}, kInvisibleRide{500, 0};
+  static constexpr engine::Vector2 kFecItemPos{-296, -24};
+  // True for a phone whose model name contains "huawei" (any case).
+  static bool IsHuaweiPhone(const std::string& model);
   // The live value a slot row shows for its device: number (clamped at 0, rounded) and unit,
   // or "SPEED MODE" / "CADENCE MODE" for a sensor set to the other measure. `unit` maps the
   // unit keys to shown texts ("SPM" is never translated). The smart-shifting slot shows "".

@@ -1,11 +1,16 @@
 #include "devices/pages/DeviceUI.h"
 
 #include "devices/bridge/BLEBridge.h"
+#include "devices/pages/DeviceBrandList.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
+#include "devices/pages/DeviceTypeItem.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "net/http/HttpEnvironment.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
@@ -30,12 +35,6 @@ std::string Unit(const std::string& key) {
 
 bool AtHomeScene() { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }
 
-const char* SlotName(BLEType slot) {
-  static const char* kNames[kBLETypeCount] = {"SMART TRAINER", "POWER METER", "SPEED",   "CADENCE",
-                                              "HEART RATE",    "SPIN BIKE",   "ROWER", "ZOLO"};
-  return kNames[ToInt(slot)];
-}
-
 // Rows of the power-source choice by the number of offered slots: (x, y) per row.
 const std::vector<std::pair<float, float>>& PowerLayout(size_t count, bool inRide) {
   static const std::vector<std::vector<std::pair<float, float>>> kHome = {
@@ -45,19 +44,25 @@ const std::vector<std::pair<float, float>>& PowerLayout(size_t count, bool inRid
   return (inRide ? kRide : kHome)[std::min<size_t>(count, 3)];
 }
 
-// The back button's power-source rule: several candidates open the choice, one is taken, none
-// clears the default. True when the choice opened.
-bool SettlePower(DevicePageRoot* root) {
+// The back button's power-source rule: a connected spinning bike is the source on its machine;
+// otherwise several candidates open the choice, one is taken, and none clears the default
+// (not in a ride, where the ride keeps what it had). True when the choice opened.
+bool SettlePower(DevicePageRoot* root, bool inRide) {
   auto* hub = Hub();
   if (!hub) return false;
+  if (hub->connectMode() == ConnectMode::SpinningBike) {
+    if (hub->GetDeviceInfoByType(BLEType::SpinningBike)) PowerSelectPanel::SetDefaultPowerDevice(BLEType::SpinningBike);
+    return false;
+  }
   std::vector<int> types;
   int count = hub->GetDefaultDeviceCountAndDeviceTypes(types);
-  if (hub->connectMode() == ConnectMode::Bicycle && count > 1) {
+  if (count > 1) {
     root->ShowPage(DevicePageType::PowerSelect);
+    hub->StoreConnectedDevice();
     return true;
   }
   if (count == 1) PowerSelectPanel::SetDefaultPowerDevice(static_cast<BLEType>(types[0]));
-  else if (count == 0) PowerSelectPanel::SetDefaultPowerDeviceByNoDevice();
+  else if (!inRide) PowerSelectPanel::SetDefaultPowerDeviceByNoDevice();
   return false;
 }
 
@@ -75,31 +80,63 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, "BIKE").first;
   p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, "SPIN BIKE").first;
   p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, "ROWER").first;
-  p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {640, 400});
+  p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {868, 236});
   p->backButton->onClick.AddListener([p] { p->OnClickBack(); });
   p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
   p->spinButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::SpinningBike); });
   p->rowerButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Rower); });
+  // The in-ride overview has no sport choice and no Bluetooth state.
+  if (inRide) {
+    for (auto* b : {p->bikeButton, p->spinButton, p->rowerButton}) b->gameObject()->SetActive(false);
+    return p;
+  }
+  p->naviBleStatusButton = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "").first;
+  p->naviBleStatusImage = DialogKit::MakeImage(p->naviBleStatusButton->gameObject(), "naviBleStatusImage", {0, 0}, {40, 40});
+  p->naviBleStatusText = DialogKit::MakeText(go, "naviBleStatusText", {200, 300}, {160, 40}, Unit("Bluetooth is off"), 14);
+  p->naviBleStatusButton->onClick.AddListener([] {
+    auto* gc = GameController::manager;
+    auto* hub = Hub();
+    if (!gc || !gc->infoConfirmAlert || !hub || hub->bleStatus) return;
+    gc->infoConfirmAlert->ShowWithText(
+        Unit("TIPS"),
+        Unit("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
+        {}, Unit("DETERMINE"), "", ConfirmAlertType::Single);
+  });
   return p;
 }
 
-void DeviceTypePanelUI::OnEnable() { Refresh(); }
+void DeviceTypePanelUI::OnEnable() {
+  Refresh();
+  if (!inRide_) SetBleButtonsState(_currentBleStatus);
+}
+
+void DeviceTypePanelUI::Update() {
+  auto* hub = Hub();
+  if (inRide_ || !hub || hub->bleStatus == _currentBleStatus) return;
+  _currentBleStatus = hub->bleStatus;
+  SetBleButtonsState(_currentBleStatus);
+}
+
+void DeviceTypePanelUI::SetBleButtonsState(bool on) {
+  if (!naviBleStatusImage) return;
+  naviBleStatusImage->SetSprite(naviBleStatusImageSprites[on ? 1 : 0]);
+  naviBleStatusText->gameObject()->SetActive(!on);
+}
 
 void DeviceTypePanelUI::Refresh() {
   auto* hub = Hub();
   for (auto& r : rows) engine::GameObject::Destroy(r.button->gameObject());
   rows.clear();
   ConnectMode mode = hub ? hub->connectMode() : ConnectMode::Bicycle;
-  float y = 150;
+  std::string model = phoneModel ? phoneModel() : HttpEnvironment::Get()->Device().deviceModel;
+  bool huawei = DevicePageRules::IsHuaweiPhone(model);
+  int index = 0;
   for (BLEType slot : DevicePageRules::SlotsOf(mode)) {
-    auto [btn, label] = DialogKit::MakeButton(rowParent, std::string("slot") + std::to_string(ToInt(slot)), {0, y},
-                                              {600, 56}, SlotName(slot));
-    auto* value = DialogKit::MakeText(btn->gameObject(), "value", {200, 0}, {180, 40});
-    btn->onClick.AddListener([this, slot] { OnClickSlot(slot); });
-    rows.push_back({slot, btn, label, value});
-    y -= 60;
+    engine::Vector2 pos = DevicePageRules::RowPosition(slot, mode, huawei, inRide_);
+    auto* item = DeviceTypeItem::Create(rowParent, "DeviceBtn" + std::to_string(index++), pos, !inRide_);
+    item->SetDeviceType(slot, false, [this](BLEType t) { OnClickSlot(t); });
+    rows.push_back({slot, item->button, item->deviceNameText, item->valueText, pos, item});
   }
-  for (auto* b : {bikeButton, spinButton, rowerButton}) b->SetInteractable(!SportLocked());
 }
 
 bool DeviceTypePanelUI::SportLocked() {
@@ -113,41 +150,104 @@ const DeviceTypePanelUI::Row* DeviceTypePanelUI::RowOf(BLEType slot) const {
   return nullptr;
 }
 
-void DeviceTypePanelUI::Update() {
-  auto* hub = Hub();
-  if (!hub) return;
-  for (auto& r : rows) {
-    auto dev = hub->GetDeviceInfoByType(r.slot);
-    if (!dev) {
-      r.nameText->SetText(SlotName(r.slot));
-      r.valueText->SetText("+");
-      continue;
-    }
-    r.nameText->SetText(dev->Name.empty() ? dev->UUID : dev->Name);
-    bool shows = dev->connectStatus == 1 || dev->isVorna();
-    r.valueText->SetText(shows ? DevicePageRules::SlotValue(r.slot, *dev, Unit) : "NO SIGNAL");
-  }
-}
-
 void DeviceTypePanelUI::ChangeSport(ConnectMode mode) {
   auto* hub = Hub();
-  if (!hub || SportLocked()) return;
-  if (hub->connectMode() != mode) hub->SetMode(mode);
-  if (mode == ConnectMode::Bicycle) hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
-  if (mode == ConnectMode::SpinningBike) hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
-  Refresh();
+  if (!hub) return;
+  if (SportLocked()) {
+    // Locked by the device check: the sport stays and the rider is told.
+    auto* gc = GameController::manager;
+    if (hub->connectMode() != mode && gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show("无法切换模式");
+    return;
+  }
+  _selectConnectMode = mode;
+  SetSportType();
+}
+
+bool DeviceTypePanelUI::GetCurConnectState() const {
+  auto* hub = Hub();
+  if (!hub) return false;
+  auto has = [hub](BLEType t) { return hub->GetDeviceInfoByType(t) != nullptr; };
+  switch (hub->connectMode()) {
+    case ConnectMode::Bicycle:
+      for (BLEType t : {BLEType::Cadence, BLEType::Fec, BLEType::Heart, BLEType::Power, BLEType::Speed, BLEType::ZOLO})
+        if (has(t)) return true;
+      return false;
+    case ConnectMode::SpinningBike: return has(BLEType::SpinningBike) || has(BLEType::Heart);
+    case ConnectMode::Rower: return has(BLEType::Rower) || has(BLEType::Heart);
+  }
+  return false;
+}
+
+void DeviceTypePanelUI::SetSportType() {
+  auto* hub = Hub();
+  auto* gc = GameController::manager;
+  if (hub && hub->connectMode() != _selectConnectMode) {
+    if (GetCurConnectState() && gc && gc->infoConfirmAlert) {
+      auto alive = gameObject()->Handle();
+      gc->infoConfirmAlert->ShowWithText(
+          Unit("DISCONNECT"), Unit("Are you sure you want to disconnect this device?"),
+          [this, alive] {
+            if (!alive.lock()) return;
+            ChangeSportType();
+            Refresh();
+          },
+          {}, Unit("DETERMINE"), Unit("CANCEL"));
+    } else {
+      ChangeSportType();
+      Refresh();
+    }
+  }
+  if (gc) gc->tinyMsgHub.Publish(ChangeSportTypeMessage{});
+}
+
+void DeviceTypePanelUI::ChangeSportType() {
+  auto* hub = Hub();
+  if (!hub) return;
+  auto* gc = GameController::manager;
+  auto& store = BLEBridge::hooks.store;
+  if (store.setInt && gc) store.setInt("hasSetSportTypeMode" + std::to_string(gc->userInfo.id), 1);
+  hub->SetMode(_selectConnectMode);
+  auto toast = [gc](const std::string& text) {
+    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+  };
+  switch (_selectConnectMode) {
+    case ConnectMode::Bicycle:
+      hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
+      toast(Unit("Switch to bicycle mode"));
+      break;
+    case ConnectMode::SpinningBike:
+      toast(Unit("Switch to spinning mode"));
+      hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
+      break;
+    case ConnectMode::Rower: toast("已切换到划船机模式"); break;
+  }
 }
 
 void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
   auto* hub = Hub();
   if (!hub) return;
+  auto* gc = GameController::manager;
   if (hub->GetDeviceInfoByType(slot)) {
-    hub->UnlinkDevice(slot);
-    hub->StoreConnectedDevice();
+    auto unlink = [slot] {
+      if (auto* h = Hub()) {
+        h->UnlinkDevice(slot);
+        h->StoreConnectedDevice();
+      }
+    };
+    // In a ride the device goes at once; at home the rider confirms.
+    if (inRide_ || !gc || !gc->infoConfirmAlert) unlink();
+    else
+      gc->infoConfirmAlert->ShowWithText(Unit("DISCONNECT"), Unit("Are you sure you want to disconnect this device?"),
+                                         unlink, {}, Unit("DETERMINE"), Unit("CANCEL"));
     return;
   }
   if (!hub->bleStatus) {
     engine::Log::Info("[DevicePages] Bluetooth is off; no search");
+    if (gc && gc->infoConfirmAlert)
+      gc->infoConfirmAlert->ShowWithText(
+          Unit("TIPS"),
+          Unit("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
+          {}, Unit("DETERMINE"), "", ConfirmAlertType::Single);
     return;
   }
   root->ShowPage(DevicePageType::Search);
@@ -155,9 +255,12 @@ void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
 }
 
 void DeviceTypePanelUI::OnClickBack() {
-  if (!inRide_)
+  if (!inRide_) {
     if (auto* gc = GameController::manager) gc->isLockChangeBleConnectMode = false;
-  if (SettlePower(root)) return;
+    if (auto* camera = engine::GameObject::FindObject("Camera_00"))
+      camera->transform().localRotation = engine::Quaternion::Identity();
+  }
+  if (SettlePower(root, inRide_)) return;
   if (onBack) onBack();
 }
 
@@ -202,12 +305,13 @@ void PowerSelectPanel::OnEnable() {
   const auto& layout = PowerLayout(types.size(), inRide);
   for (size_t i = 0; i < types.size() && i < layout.size(); ++i) {
     BLEType slot = static_cast<BLEType>(types[i]);
-    auto [btn, label] = DialogKit::MakeButton(itemParent, std::string("item") + std::to_string(types[i]),
-                                              {layout[i].first, layout[i].second}, {140, 140}, SlotName(slot));
-    auto* mark = DialogKit::MakeImage(btn->gameObject(), "selectImage", {0, 60}, {20, 20});
+    // The row shows the slot and its device like an overview row, with a selection mark.
+    auto* row = DeviceTypeItem::Create(itemParent, std::string("item") + std::to_string(types[i]),
+                                       {layout[i].first, layout[i].second}, false);
+    row->SetDeviceType(slot, true, [this](BLEType t) { OnClickDeviceTypeItem(t); });
+    auto* mark = DialogKit::MakeImage(row->gameObject(), "selectImage", {0, 100}, {20, 20});
     mark->gameObject()->SetActive(false);
-    btn->onClick.AddListener([this, slot] { OnClickDeviceTypeItem(slot); });
-    items.push_back({slot, btn, mark, layout[i].first, layout[i].second});
+    items.push_back({slot, row->button, mark, layout[i].first, layout[i].second});
   }
 }
 
@@ -245,53 +349,61 @@ void PowerSelectPanel::OnClickNextButton() {
 
 // ------------------------------------------------------------------ speed-trainer model, flywheel
 
-SpeedDeviceOptionPanel* SpeedDeviceOptionPanel::Build(engine::GameObject* parent) {
-  auto* go = DialogKit::MakePanel(parent, "SpeedDeviceOptionPanel");
-  go->SetActive(false);
-  auto* p = go->AddComponent<SpeedDeviceOptionPanel>();
-  for (int i = 0; i < 3; ++i) {
-    auto* b = DialogKit::MakeButton(go, "model" + std::to_string(i), {-150.0f + 150.0f * i, 0}, {120, 120}, "").first;
-    b->onClick.AddListener([p, i] { p->Select(i); });
-    p->modelButtons.push_back(b);
-  }
-  p->confirmButton = DialogKit::MakeButton(go, "confirmButton", {0, -200}, {200, 50}, "CONFIRM").first;
-  p->confirmButton->onClick.AddListener([p] { p->Confirm(); });
-  return p;
-}
-
-void SpeedDeviceOptionPanel::OnEnable() {
-  auto& store = BLEBridge::hooks.store;
-  selected = store.getInt ? store.getInt(kKey, -1) : -1;
-  if (selected >= static_cast<int>(modelButtons.size())) selected = -1;
-  confirmButton->SetInteractable(selected >= 0);
-}
-
-void SpeedDeviceOptionPanel::Select(int index) {
-  selected = index;
-  confirmButton->SetInteractable(true);
-}
-
-void SpeedDeviceOptionPanel::Confirm() {
-  if (selected < 0) return;
-  auto& store = BLEBridge::hooks.store;
-  if (store.setInt) store.setInt(kKey, selected);
-  gameObject()->SetActive(false);
-}
-
 FlywheelTypePanelUI* FlywheelTypePanelUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "FlywheelTypePanelUI");
   go->SetActive(false);
   auto* p = go->AddComponent<FlywheelTypePanelUI>();
-  p->deadFlyButton = DialogKit::MakeButton(go, "deadFlyButton", {-100, 0}, {160, 160}, "DEAD FLYWHEEL").first;
-  p->liveFlyButton = DialogKit::MakeButton(go, "liveFlyButton", {100, 0}, {160, 160}, "LIVE FLYWHEEL").first;
-  p->deadFlyButton->onClick.AddListener([p] { p->Choose(DeviceFlywheel::DeadFly); });
-  p->liveFlyButton->onClick.AddListener([p] { p->Choose(DeviceFlywheel::LiveFly); });
+  p->leftButton = DialogKit::MakeButton(go, "leftButton", {-100, 0}, {160, 160}, "LIVE FLYWHEEL").first;
+  p->rightButton = DialogKit::MakeButton(go, "rightButton", {100, 0}, {160, 160}, "DEAD FLYWHEEL").first;
+  p->leftBg = DialogKit::MakeImage(p->leftButton->gameObject(), "leftBg", {0, 0}, {160, 160});
+  p->leftIcon = DialogKit::MakeImage(p->leftButton->gameObject(), "leftIcon", {0, 20}, {80, 80});
+  p->rightBg = DialogKit::MakeImage(p->rightButton->gameObject(), "rightBg", {0, 0}, {160, 160});
+  p->rightIcon = DialogKit::MakeImage(p->rightButton->gameObject(), "rightIcon", {0, 20}, {80, 80});
+  p->nextButton = DialogKit::MakeButton(go, "nextButton", {0, -160}, {200, 50}, "NEXT").first;
+  p->nextButton->SetInteractable(false);
   return p;
 }
 
-void FlywheelTypePanelUI::Choose(DeviceFlywheel f) {
-  if (auto* hub = Hub()) hub->SetDeviceFlywheel(f);
-  if (DeviceUI::instance) DeviceUI::instance->ShowPage(DevicePageType::Type);
+void FlywheelTypePanelUI::Start() {
+  leftButton->onClick.AddListener([this] { OnClickLeftButton(); });
+  rightButton->onClick.AddListener([this] { OnClickRightButton(); });
+  nextButton->onClick.AddListener([this] { OnClickNextButton(); });
+  // The first-use guide moves past this panel by pressing next.
+  if (registerGuideStep) {
+    auto self = gameObject()->Handle();
+    registerGuideStep(kGuideStep, [self] {
+      auto go = self.lock();
+      if (!go || go->destroyed()) return;
+      if (auto* p = go->GetComponent<FlywheelTypePanelUI>()) p->nextButton->onClick.Invoke();
+    });
+  }
+}
+
+void FlywheelTypePanelUI::OnClickLeftButton() {
+  nextButton->SetInteractable(true);
+  if (auto* hub = Hub()) hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
+  SetTypeStatus(true, false);
+}
+
+void FlywheelTypePanelUI::OnClickRightButton() {
+  nextButton->SetInteractable(true);
+  if (auto* hub = Hub()) hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
+  SetTypeStatus(false, true);
+}
+
+// The kind was set by the tap; confirming only closes.
+void FlywheelTypePanelUI::OnClickNextButton() { gameObject()->SetActive(false); }
+
+void FlywheelTypePanelUI::OnDisable() {
+  SetTypeStatus(false, false);
+  nextButton->SetInteractable(false);
+}
+
+void FlywheelTypePanelUI::SetTypeStatus(bool leftSelect, bool rightSelect) {
+  leftBg->SetSprite(leftImageSprites[leftSelect ? 1 : 0]);
+  rightBg->SetSprite(rightImageSprites[rightSelect ? 1 : 0]);
+  leftIcon->color = {1, 1, 1, leftSelect ? 1.0f : 0.6f};
+  rightIcon->color = {1, 1, 1, rightSelect ? 1.0f : 0.6f};
 }
 
 // ------------------------------------------------------------------ home root
@@ -308,6 +420,7 @@ DeviceUI* DeviceUI::Build(engine::GameObject* parent, const std::string& name) {
   ui->powerSelectPanel = PowerSelectPanel::Build(go.get(), ui, false);
   ui->flywheelTypePanelUi = FlywheelTypePanelUI::Build(go.get());
   ui->speedDeviceOptionPanel = SpeedDeviceOptionPanel::Build(go.get());
+  ui->deviceBrandListUI = DeviceBrandList::Build(go.get());
   go->SetActive(true);
   return ui;
 }
@@ -347,6 +460,10 @@ void DeviceUI::ShowPage(DevicePageType type) {
 
 void DeviceUI::ShowSpeedTypePanel() { speedDeviceOptionPanel->gameObject()->SetActive(true); }
 
+void DeviceUI::ShowBrands(BLEType bleType) {
+  if (deviceBrandListUI) deviceBrandListUI->Show(bleType);
+}
+
 void DeviceUI::ShowFlywheelTypePanel() {
   auto* hub = Hub();
   if (!hub || hub->connectMode() != ConnectMode::SpinningBike) return;
@@ -355,7 +472,7 @@ void DeviceUI::ShowFlywheelTypePanel() {
   auto d = DevicePageRules::Flywheel(dev->ModelId(), dev->Name, dev->supportPower, dev->isNetDevice, true,
                                      AtHomeScene());
   if (d.set) hub->SetDeviceFlywheel(*d.set);
-  else if (d.askRider) ShowPage(DevicePageType::FlyWheel);
+  else if (d.askRider) flywheelTypePanelUi->gameObject()->SetActive(true);  // on top of the current panel
 }
 
 void DeviceUI::Close(bool withMessage) {
@@ -383,7 +500,7 @@ GameDeviceUI* GameDeviceUI::Build(engine::GameObject* parent, const std::string&
   ui->deviceSearchPanelUi = DeviceSearchPanelUI::Build(go.get(), ui, true);
   ui->deviceTypePanelUi->search = ui->deviceSearchPanelUi;
   ui->powerSelectPanel = PowerSelectPanel::Build(go.get(), ui, true);
-  ui->speedDeviceOptionPanel = SpeedDeviceOptionPanel::Build(go.get());
+  ui->speedDeviceOptionPanel = GameSpeedDeviceOptionPanel::Build(go.get());
   go->SetActive(true);
   return ui;
 }
@@ -442,7 +559,7 @@ void GameDeviceUI::AfterConnected() {
 
 bool GameDeviceUI::SettlePowerSource(std::function<void()> closeFunc) {
   powerSelectPanel->SetCloseFunc(std::move(closeFunc));
-  return SettlePower(this);
+  return SettlePower(this, true);
 }
 
 }  // namespace quorin

@@ -10,11 +10,14 @@
 // Main thread only.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "devices/pages/DevicePageRoot.h"
+#include "devices/pages/SpeedDeviceOptionPanel.h"
 #include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -22,24 +25,39 @@
 
 namespace quorin {
 
+class DeviceBrandList;
 class DeviceSearchPanelUI;
+class DeviceTypeItem;
 class DeviceUI;
 
-// The overview: the sport choice and one row per slot of the machine; tapping an empty slot
-// searches for it (Bluetooth on), tapping a filled one removes its device.
+// The overview: the sport choice and one row per slot of the machine, laid out by sport and
+// phone maker; tapping an empty slot searches for it (Bluetooth on), tapping a filled one offers
+// to remove its device (in a ride it is removed at once). A sport change asks first while
+// devices are connected, and is refused with a toast while the device check has locked it.
 class DeviceTypePanelUI : public engine::Component {
  public:
+  // The phone's model name (default: the device facts of the HTTP layer).
+  static inline std::function<std::string()> phoneModel;
   DevicePageRoot* root = nullptr;
   DeviceSearchPanelUI* search = nullptr;
   engine::ui::Button* backButton = nullptr;
   engine::ui::Button *bikeButton = nullptr, *spinButton = nullptr, *rowerButton = nullptr;
+  // The Bluetooth state (home only): picture 0 off, 1 on; the text shows only while off.
+  engine::ui::Button* naviBleStatusButton = nullptr;
+  engine::ui::Text* naviBleStatusText = nullptr;
+  engine::ui::Image* naviBleStatusImage = nullptr;
+  std::array<std::string, 2> naviBleStatusImageSprites{"ble_off", "ble_on"};
+  bool _currentBleStatus = false;
   engine::GameObject* rowParent = nullptr;
   struct Row {
     BLEType slot;
     engine::ui::Button* button;
     engine::ui::Text *nameText, *valueText;
+    engine::Vector2 pos;  // where the layout placed it
+    DeviceTypeItem* item;
   };
   std::vector<Row> rows;
+  ConnectMode _selectConnectMode = ConnectMode::Bicycle;
   // The sport choice is locked (the device check's quick connect; the root object's flag).
   static bool SportLocked();
   std::function<void()> onBack;
@@ -47,10 +65,19 @@ class DeviceTypePanelUI : public engine::Component {
   static DeviceTypePanelUI* Build(engine::GameObject* parent, DevicePageRoot* root, bool inRide);
   // Rebuilds the rows for the hub's machine.
   void Refresh();
+  // A sport toggle switched on.
   void ChangeSport(ConnectMode mode);
+  // Changes to `_selectConnectMode` (asking first while devices are connected); always tells
+  // the pages that follow the sport.
+  void SetSportType();
+  // Stores the choice, switches the hub's mode and the flywheel kind, and says so.
+  void ChangeSportType();
+  // Some slot of the current machine holds a device.
+  bool GetCurConnectState() const;
   void OnClickSlot(BLEType slot);
   void OnClickBack();
   const Row* RowOf(BLEType slot) const;
+  void SetBleButtonsState(bool on);
   void OnEnable() override;
   void Update() override;
 
@@ -89,26 +116,26 @@ class PowerSelectPanel : public engine::Component {
   void Update() override;
 };
 
-// The speed-trainer model choice shown after a speed sensor connected: the model the rider
-// rides on, kept under "SpeedDeviceTypeMode".
-class SpeedDeviceOptionPanel : public engine::Component {
- public:
-  static constexpr const char* kKey = "SpeedDeviceTypeMode";
-  std::vector<engine::ui::Button*> modelButtons;  // one per model, index = stored value
-  engine::ui::Button* confirmButton = nullptr;
-  int selected = -1;
-  static SpeedDeviceOptionPanel* Build(engine::GameObject* parent);
-  void OnEnable() override;
-  void Select(int index);
-  void Confirm();
-};
-
 // The flywheel kind of a spinning bike that cannot tell it itself (home page only).
 class FlywheelTypePanelUI : public engine::Component {
  public:
-  engine::ui::Button *deadFlyButton = nullptr, *liveFlyButton = nullptr;
+  // Registers an extra action for a first-use guide step (the app joins the guide engine).
+  static inline std::function<void(int step, std::function<void()> action)> registerGuideStep;
+  static constexpr int kGuideStep = 15;
+  engine::ui::Button* nextButton = nullptr;
+  engine::ui::Image *leftBg = nullptr, *leftIcon = nullptr, *rightBg = nullptr, *rightIcon = nullptr;
+  std::array<std::string, 2> leftImageSprites{"fly_left_off", "fly_left_on"};
+  std::array<std::string, 2> rightImageSprites{"fly_right_off", "fly_right_on"};
+  engine::ui::Button *leftButton = nullptr, *rightButton = nullptr;  // LiveFly, DeadFly
+
   static FlywheelTypePanelUI* Build(engine::GameObject* parent);
-  void Choose(DeviceFlywheel f);
+  void OnClickLeftButton();
+  void OnClickRightButton();
+  void OnClickNextButton();
+  void SetTypeStatus(bool leftSelect, bool rightSelect);
+  void Start() override;
+  void OnEnable() override { SetTypeStatus(false, false); }
+  void OnDisable() override;
 };
 
 class DeviceUI : public DevicePageRoot {
@@ -119,6 +146,7 @@ class DeviceUI : public DevicePageRoot {
   PowerSelectPanel* powerSelectPanel = nullptr;
   FlywheelTypePanelUI* flywheelTypePanelUi = nullptr;
   SpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
+  DeviceBrandList* deviceBrandListUI = nullptr;
 
   // The page object with its panels under `parent`.
   static DeviceUI* Build(engine::GameObject* parent, const std::string& name = "DeviceUI");
@@ -127,6 +155,8 @@ class DeviceUI : public DevicePageRoot {
   void ShowPage(DevicePageType type) override;
   void ShowSpeedTypePanel() override;
   void ShowFlywheelTypePanel() override;
+  // Opens the supported-brand list of a slot.
+  void ShowBrands(BLEType bleType);
   // Closes the home page (the page manager in the home scene, else the page object).
   void Close(bool withMessage);
 
@@ -145,7 +175,7 @@ class GameDeviceUI : public DevicePageRoot {
   DeviceTypePanelUI* deviceTypePanelUi = nullptr;
   DeviceSearchPanelUI* deviceSearchPanelUi = nullptr;
   PowerSelectPanel* powerSelectPanel = nullptr;
-  SpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
+  GameSpeedDeviceOptionPanel* speedDeviceOptionPanel = nullptr;
   // After a connection in a ride: the device check's tip is evaluated again.
   static inline std::function<void()> recheckDevices;
 

@@ -47,7 +47,9 @@ RaceRecord FromEvent(const EventInfo& e) {
 }
 
 // Seconds as whole milliseconds (the closing times come as float seconds).
-int64_t Ms(float seconds) { return static_cast<int64_t>(std::llround(static_cast<double>(seconds) * 1000.0)); }
+int64_t Ms(float seconds) {
+  return static_cast<int64_t>(std::llround(static_cast<double>(seconds) * 1000.0));
+}
 
 }  // namespace
 
@@ -97,7 +99,8 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
       if (MBike* b = Bike()) b->LockSpeed();
       matchStart = false;
       eventInitFinish = true;
-      if (mode == MatchType::Match && GameController::manager) GameController::manager->isBlankDevice = true;
+      if (mode == MatchType::Match && GameController::manager)
+        GameController::manager->isBlankDevice = true;
       driver.StartCoroutine(Routine(0.5, mode == MatchType::Match ? kMatch : kRoomMatch));
       const int64_t eid = rec ? rec->eid : 0;
       if (hooks.fetchInitialRanks) {
@@ -108,7 +111,8 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
             [](const json& data) -> std::string {
               engine::Log::Debug("FetchEventRank====Init====", data.dump());
               std::vector<api::EventRankRow> rows;
-              const json ranks = data.is_object() && data.contains("ranks") ? data["ranks"] : json::array();
+              const json ranks =
+                  data.is_object() && data.contains("ranks") ? data["ranks"] : json::array();
               if (auto err = api::ParseEventRanks(ranks, rows); !err.empty()) return err;
               EventApi::raceData.eventRanks = std::move(rows);
               if (MatchRankMan* store = MatchRankMan::Instance()) store->ParseEventRankInfos(ranks);
@@ -124,6 +128,9 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
       findTargetPlayer = false;
       eventInitFinish = true;
       driver.StartCoroutine(Routine(1.0, kGroup));
+      break;
+    case MatchType::Competition:
+      driver.StartCoroutine(CompetitionLock());
       break;
     default:
       break;
@@ -221,7 +228,9 @@ bool ActivityCtrlMan::RoomMatchStep(int64_t now) {
   if (Hook(hooks.isInGuide, false)) return false;
   if (!matchFiveMinClose && FiveMinutesAt(now)) {
     matchFiveMinClose = true;
-    if (hooks.toast) hooks.toast(I18N::GetText("5 minutes before closing time, please save the data as soon as possible"));
+    if (hooks.toast)
+      hooks.toast(
+          I18N::GetText("5 minutes before closing time, please save the data as soon as possible"));
   }
   if (!matchClose && CloseAt(now)) {
     matchClose = true;
@@ -233,7 +242,8 @@ bool ActivityCtrlMan::RoomMatchStep(int64_t now) {
       else
         quit();
     } else {
-      if (hooks.toast) hooks.toast(I18N::GetText("The race has closed; rides of 500 m or less are not kept"));
+      if (hooks.toast)
+        hooks.toast(I18N::GetText("The race has closed; rides of 500 m or less are not kept"));
       Run(hooks.discardRideAndExit);
     }
   }
@@ -265,7 +275,8 @@ void ActivityCtrlMan::GroupStep(int64_t now) {
     bike->LockSpeed();
   } else if (status_ != kStarted && now - startTimeStamp_ >= 0) {
     status_ = kStarted;
-    if (mode_ != MatchType::DateRidingWorkout || Hook(hooks.isSelfParticipant, true)) bike->UnlockSpeed();
+    if (mode_ != MatchType::DateRidingWorkout || Hook(hooks.isSelfParticipant, true))
+      bike->UnlockSpeed();
     if (!rec->reConnect) {
       if (FixRouteControl* fc = bike->bikeController) {
         fc->accumulateDistance = 0;
@@ -275,7 +286,51 @@ void ActivityCtrlMan::GroupStep(int64_t now) {
       driver_->EmptyStatData();
       driver_->StartFitRecord();
     }
+    // The virtual coach rides alone; a music group workout always joins its coach.
+    if ((mode_ == MatchType::MusicTeam || !virtualCoach) && rec->virtualCoachID != 0)
+      driver_->StartCoroutine(FindPlayerWithID(rec->virtualCoachID));
   }
+}
+
+engine::Task<void> ActivityCtrlMan::FindPlayerWithID(uint32_t id) {
+  const int generation = generation_;
+  const MatchType mode = mode_;
+  const bool group = mode == MatchType::TeamWorkout || mode == MatchType::DateRidingWorkout;
+  while (generation == generation_ && driver_) {
+    co_await engine::WaitEndOfFrame{};
+    if (generation != generation_ || !driver_) co_return;
+    MBike* own = Bike();
+    MBike* found = driver_->GetPlayerById(id);
+    if (!found) {
+      // Until the coach appears the own riding time follows the coach's recorded times.
+      if (group && own) {
+        const auto& times = driver_->statsData.CoachTimeList();
+        own->SetPowerRidingTime(times.empty() ? 0.0f : static_cast<float>(times.back()));
+      }
+      continue;
+    }
+    if (mode == MatchType::MusicWorkout || mode == MatchType::MusicTeam) break;
+    if (!group) continue;
+    const bool virtualCoach =
+        mode == MatchType::DateRidingWorkout
+            ? Hook(hooks.roomIsVirtualCoach, false)
+            : ((events ? events : EventManager::Instance()) &&
+               (events ? events : EventManager::Instance())->IsVirtualCoach());
+    if (virtualCoach) break;
+    // The coach's own riding time, from its latest real-time state.
+    if (!found->recentRidingInfo) continue;
+    const auto t = found->recentRidingInfo->ridingtime();
+    if (own) own->SetPowerRidingTime(static_cast<float>(t));
+    driver_->lastRidingTime = static_cast<int>(t);
+    break;
+  }
+  if (generation != generation_ || !driver_) co_return;
+  findTargetPlayer = true;
+  MBike* target = driver_->GetPlayerById(id);
+  if (!target) co_return;
+  engine::Log::Info("[Group] joining rider ", id);
+  co_await driver_->ChangePosToTargetPlayer(target);
+  if (generation == generation_ && driver_ && group) startDistance = driver_->activityStartDistance;
 }
 
 bool ActivityCtrlMan::CheckMatchComplete() const {
@@ -365,6 +420,24 @@ void ActivityCtrlMan::FinishReport() {
     hooks.sendMatchResult(succ, fail, result, showType);
   else if (net)
     net->SendMatchResult(succ, fail, result, showType);
+}
+
+engine::Task<void> ActivityCtrlMan::CompetitionLock() {
+  const int generation = generation_;
+  if (!driver_) co_return;
+  const float ridden = driver_->statsData.ridingTime;
+  engine::Log::Info("ridingTime ", ridden);
+  if (ridden >= 3) co_return;  // resumed after an interruption
+  if (MBike* b = Bike()) b->LockSpeed();
+  if (Hook(hooks.inObserverMode, false)) co_return;
+  co_await engine::WaitUntil(
+      [] { return !GameController::manager || GameController::manager->sceneLoaded; });
+  if (generation != generation_ || !driver_) co_return;
+  if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(PlayStartGameVideoMessage{});
+  co_await engine::WaitSeconds(10.0);
+  if (generation != generation_ || !driver_) co_return;
+  if (MBike* b = Bike()) b->UnlockSpeed();
+  Run(hooks.checkBlankDevice);
 }
 
 }  // namespace quorin

@@ -14,15 +14,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/Task.h"
 #include "foundation/UtilCallbacks.h"
 #include "shell/ManagerSlots.h"
+#include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -30,6 +30,9 @@ namespace quorin {
 class BikeManager;
 class EventManager;
 class MBike;
+
+// Asks the pre-race panel to play the start sequence (a series race's start).
+struct PlayStartGameVideoMessage : HubMessage {};
 
 // What the control reads of the race record (an event, or a room of the room store).
 struct RaceRecord {
@@ -58,7 +61,8 @@ class ActivityCtrlMan : public RootManager {
     std::function<void()> saveMatchDataToLocal;
     std::function<void()> storeManifest;
     // Sends the result (default: the session's SendMatchResult); `fail` runs the re-upload.
-    std::function<void(Util::NoneParamFunction succ, Util::NoneParamFunction fail, std::string result, int showType)>
+    std::function<void(Util::NoneParamFunction succ, Util::NoneParamFunction fail,
+                       std::string result, int showType)>
         sendMatchResult;
     std::function<void(Util::NoneParamFunction succ)> failSendResult;
     // The first rank list of the race (default: GET "/api/v3/event/rank/<eid>").
@@ -115,6 +119,12 @@ class ActivityCtrlMan : public RootManager {
   bool RoomMatchStep(int64_t now);
   // One step of the group-workout routines.
   void GroupStep(int64_t now);
+  // Looks the coach (or leader) `id` up once a frame and, once found, moves the own bike to
+  // it (group workouts take the coach's riding time first); sets findTargetPlayer.
+  engine::Task<void> FindPlayerWithID(uint32_t id);
+  // A series race's start: the bike held, the start sequence asked for once the scene is
+  // loaded, released 10 s later; a resumed ride (3 s or more ridden) is left alone.
+  engine::Task<void> CompetitionLock();
 
   // The race record of the current mode.
   std::optional<RaceRecord> Record() const;
@@ -138,7 +148,8 @@ class ActivityCtrlMan : public RootManager {
   int64_t startTimeStamp_ = 0;
   bool checkFinishBlankDeviceBeforeStart_ = false;
   int generation_ = 0;
-  std::string pendingResult_;  // the result text while no root holds it  // a new Init ends the routines of the earlier ride
+  std::string pendingResult_;  // the result text while no root holds it  // a new Init ends the
+                               // routines of the earlier ride
 };
 
 }  // namespace quorin

@@ -6,12 +6,14 @@
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
 #include "events/store/EventManager.h"
+#include "ride/bike/BikeTestSupport.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideScene.h"
 #include "ride/driver/RideTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -31,7 +33,8 @@ TEST(ScoreTime, WorkedBackToTheLine) {
       {-60, 1, 2, T},         // no real solution
       {0, 10, 0, T},          // exactly on the line
   };
-  for (const Row& r : rows) EXPECT_EQ(ActivityCtrlMan::ScoreTimeOf(T, r.r, r.v, r.a), r.expected) << r.r << " " << r.a;
+  for (const Row& r : rows)
+    EXPECT_EQ(ActivityCtrlMan::ScoreTimeOf(T, r.r, r.v, r.a), r.expected) << r.r << " " << r.a;
 }
 
 class RaceControlTest : public testing::DataDirTest {
@@ -39,12 +42,15 @@ class RaceControlTest : public testing::DataDirTest {
   void SetUp() override {
     DataDirTest::SetUp();
     engine::Log::SetEcho(false);
-    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    RideClock::Set([] {
+      return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+    });
     ActivityCtrlMan::hooks = {};
     ActivityCtrlMan::hooks.fetchInitialRanks = [](int64_t) {};
     ActivityCtrlMan::hooks.generateMatchResult = [] { return std::string(R"({"eid":90})"); };
-    ActivityCtrlMan::hooks.sendMatchResult = [this](Util::NoneParamFunction succ, Util::NoneParamFunction,
-                                                    std::string result, int showType) {
+    ActivityCtrlMan::hooks.sendMatchResult = [this](Util::NoneParamFunction succ,
+                                                    Util::NoneParamFunction, std::string result,
+                                                    int showType) {
       sent.push_back(result);
       sentShowType = showType;
       sentAtScore = ctl.GetScoreTime();
@@ -65,7 +71,8 @@ class RaceControlTest : public testing::DataDirTest {
     EventInfo e;
     e.eid = 90;
     e.type = "match";
-    e.start_at = (const_cast<ridetest::FakeSession&>(session).GetServerTime() + 999) / 1000 + inSeconds;
+    e.start_at =
+        (const_cast<ridetest::FakeSession&>(session).GetServerTime() + 999) / 1000 + inSeconds;
     e.directions = {true};
     e.reConnect = reConnect;
     MatchEventInfo m;
@@ -162,7 +169,7 @@ TEST_F(RaceControlTest, RestoredRideResumesWithoutPlacementAndLockBoundary) {
   EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kStarted);
   EXPECT_TRUE(ctl.matchStart);
   EXPECT_GE(own->AccumulateDistance(), ridden);  // not moved back to the start
-  EXPECT_EQ(record.starts, startsBefore);         // the record goes on
+  EXPECT_EQ(record.starts, startsBefore);        // the record goes on
 
   // The lock comes at 1,799,999 ms before the start, not at 1,800,000.
   ActivityCtrlMan gate;
@@ -179,6 +186,95 @@ TEST_F(RaceControlTest, RestoredRideResumesWithoutPlacementAndLockBoundary) {
   EXPECT_EQ(gate.Status(), ActivityCtrlMan::kLocked);
   EXPECT_TRUE(gate.MatchStep(S));
   EXPECT_EQ(gate.Status(), ActivityCtrlMan::kStarted);
+}
+
+// A group workout: released at the start, then the own bike waits for the coach (riding time
+// from the coach's recorded times meanwhile) and joins it once its state arrives; the virtual
+// coach itself searches for nobody.
+class GroupControlTest : public RaceControlTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GroupControlTest, FindsTheCoachAfterTheStart) {
+  const bool selfIsCoach = GetParam();
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->matchType = MatchType::TeamWorkout;
+  devices.power = 200;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  EventManager::currentUserId = [selfIsCoach] { return selfIsCoach ? 12u : 1001u; };
+  SelectRace(2, 0);
+  em.selectedInfo->type = "regiment";
+  em.selectedInfo->matchInfo.reset();
+  RegimentEventInfo reg;
+  reg.coach = 12;
+  reg.virtualCoachID = 12;
+  em.selectedInfo->regimentInfo = reg;
+  ctl.Init(*bm, MatchType::TeamWorkout);
+  loop().RunFor(4);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kStarted);
+  EXPECT_FALSE(ctl.findTargetPlayer);
+  if (!selfIsCoach) {
+    EXPECT_FLOAT_EQ(bm->primaryBike->PowerRidingTime(), 0.0f);  // no coach times yet
+  }
+  // The coach appears: 500 m ridden, 95 s of riding time.
+  proto::MsgRidingState coach = biketest::State(bm->ServerNow(), 8, 0, 300, 1, true, 2, true, 200);
+  coach.set_id(12);
+  coach.set_totaldistance(500);
+  coach.set_ridingtime(95);
+  bm->OnRidingState(coach);
+  loop().RunFrames(3);
+  EXPECT_EQ(ctl.findTargetPlayer, !selfIsCoach);
+  if (!selfIsCoach) {
+    EXPECT_EQ(bm->lastRidingTime, 95);
+    EXPECT_FLOAT_EQ(bm->primaryBike->PowerRidingTime(), 95.0f);
+    EXPECT_FLOAT_EQ(ctl.startDistance, 500.0f);
+  }
+  EventManager::currentUserId = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(RiderAndVirtualCoach, GroupControlTest, ::testing::Bool());
+
+// A series race: held until the scene is loaded and the start sequence asked for, released
+// 10 s later with the device check; a resumed ride (3 s or more ridden) is not held.
+TEST_F(RaceControlTest, SeriesRaceHeldForTheStartSequence) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  gc->sceneLoaded = false;
+  int sequences = 0, deviceChecks = 0;
+  auto token = gc->tinyMsgHub.Subscribe<PlayStartGameVideoMessage>(
+      [&](const PlayStartGameVideoMessage&) { ++sequences; });
+  ActivityCtrlMan::hooks.checkBlankDevice = [&] { ++deviceChecks; };
+  BikeManager* bm = MakeDriver(world.net);
+  bm->matchType = MatchType::Competition;
+  devices.power = 250;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  MBike* own = bm->primaryBike;
+  ctl.Init(*bm, MatchType::Competition);
+  loop().RunFor(3);
+  EXPECT_EQ(sequences, 0);
+  EXPECT_TRUE(own->lockSpeed);
+  gc->sceneLoaded = true;
+  loop().RunFrames(2);
+  EXPECT_EQ(sequences, 1);
+  loop().RunFor(9.5);
+  EXPECT_TRUE(own->lockSpeed);  // still held during the sequence
+  EXPECT_EQ(deviceChecks, 0);
+  loop().RunFor(1);
+  EXPECT_EQ(deviceChecks, 1);
+  EXPECT_FALSE(own->lockSpeed);
+  // Resumed: the ride goes on at once.
+  ActivityCtrlMan again;
+  bm->statsData.ridingTime = 40;
+  again.Init(*bm, MatchType::Competition);
+  loop().RunFor(2);
+  EXPECT_EQ(sequences, 1);
+  EXPECT_FALSE(own->lockSpeed);
+  gc->tinyMsgHub.Unsubscribe(token);
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
 }
 
 TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
@@ -206,9 +302,9 @@ TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
     size_t toasts;
     bool closed;
   } rows[] = {
-      {S - 10, 0, false},         {S, 0, false},  // locked, then started
-      {S + 3'299'999, 0, false},  {S + 3'300'000, 1, false},
-      {S + 3'600'000, 1, false},  {S + 3'600'001, 2, true},
+      {S - 10, 0, false},        {S, 0, false},  // locked, then started
+      {S + 3'299'999, 0, false}, {S + 3'300'000, 1, false},
+      {S + 3'600'000, 1, false}, {S + 3'600'001, 2, true},
       {S + 3'700'000, 2, true},
   };
   for (const Row& r : rows) {

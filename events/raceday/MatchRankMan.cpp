@@ -1,9 +1,13 @@
 #include "events/raceday/MatchRankMan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "net/api/EventApi.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -28,7 +32,9 @@ bool Str(const json& o, const char* key, std::string& out) {
 }
 
 std::string Text(const std::string& key) {
-  return MatchRankMan::hooks.text ? MatchRankMan::hooks.text(key) : I18N::GetText(key);
+  if (MatchRankMan::hooks.text) return MatchRankMan::hooks.text(key);
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;  // no language table: the key's own English
 }
 
 }  // namespace
@@ -89,14 +95,22 @@ void MatchRankMan::ParseEventRankInfos(const json& data) {
     maxRank = std::max(maxRank, row.rank);
   }
   // Ranks in order; tied riders keep their answer order.
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.rank < b.rank; });
   SetMatchRankInfoDic();
   const bool closed = hooks.raceClosed ? hooks.raceClosed()
-                                       : (ActivityCtrlMan::Instance() && ActivityCtrlMan::Instance()->CheckMatchClose());
-  const bool complete = hooks.raceComplete
-                            ? hooks.raceComplete()
-                            : (ActivityCtrlMan::Instance() && ActivityCtrlMan::Instance()->CheckMatchComplete());
+                                       : (ActivityCtrlMan::Instance() &&
+                                          ActivityCtrlMan::Instance()->CheckMatchClose());
+  const bool complete = hooks.raceComplete ? hooks.raceComplete()
+                                           : (ActivityCtrlMan::Instance() &&
+                                              ActivityCtrlMan::Instance()->CheckMatchComplete());
   if (closed && !complete && !selfRankInfo) rows.push_back(GetSelfInfo());
+}
+
+void MatchRankMan::AdoptRaceRanks() {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& r : EventApi::raceData.eventRanks) rows.push_back(r.raw);
+  ParseEventRankInfos(rows);
 }
 
 void MatchRankMan::SetMatchRankInfoDic() {
@@ -108,7 +122,9 @@ void MatchRankMan::SetMatchRankInfoDic() {
       filled.push_back(rows[i++]);
       any = true;
     }
-    if (!any) filled.push_back(GetFakeInfo(r));
+    // Riders tied ahead take the ranks they skip (1, 1, 3): only a place no rider holds yet
+    // waits for its result.
+    if (!any && static_cast<int>(filled.size()) < r) filled.push_back(GetFakeInfo(r));
   }
   while (i < rows.size()) filled.push_back(rows[i++]);
   rows = std::move(filled);
@@ -125,11 +141,22 @@ MatchRankInfo MatchRankMan::GetFakeInfo(int rank) const {
 
 MatchRankInfo MatchRankMan::GetSelfInfo() const {
   MatchRankInfo row;
-  if (hooks.selfInfo) row = hooks.selfInfo();
-  else if (GameController::manager) {
+  if (hooks.selfInfo) {
+    row = hooks.selfInfo();
+  } else if (GameController::manager) {
     row.name = GameController::manager->userInfo.nickname;
     row.ability = GameController::manager->userInfo.ability;
     row.weight = GameController::manager->userInfo.weight;
+    // The ride's own figures, each cut to a whole number.
+    if (BikeManager* bm = BikeManager::manager) {
+      if (bm->devices) row.device = bm->devices->GetDeviceType();
+      const float np = bm->NP();
+      row.NP = np > 0 ? static_cast<uint32_t>(np) : 0;
+      if (bm->primaryBike && bm->primaryBike->Muser > 0 && np > 0)
+        row.WKG = std::trunc(np / bm->primaryBike->Muser);
+      const float hr = bm->statsData.AvgHeartRate(false);
+      row.heartrate = hr > 0 ? std::trunc(hr) : 0;
+    }
   }
   row.rank = -1;
   row.secs = -1;

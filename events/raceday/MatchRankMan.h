@@ -12,11 +12,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/ManagerSlots.h"
 
@@ -60,6 +59,8 @@ class MatchRankMan : public RootManager {
   static MatchRankMan* Instance();
   // Rebuilds the store from the "ranks" array; a malformed row is skipped (logged).
   void ParseEventRankInfos(const nlohmann::json& data);
+  // Rebuilds the store from the rank rows the session's last rank answer held.
+  void AdoptRaceRanks();
   // Fills the rank gaps below maxRank with placeholders.
   void SetMatchRankInfoDic();
   MatchRankInfo GetSelfInfo() const;

@@ -23,7 +23,11 @@ class RankStoreTest : public ::testing::Test {
   }
   void TearDown() override { MatchRankMan::hooks = {}; }
   static json Row(int rank, int id, double score, int limit = 0) {
-    return {{"rank", rank}, {"id", id}, {"score", score}, {"limit", limit}, {"username", "R" + std::to_string(id)}};
+    return {{"rank", rank},
+            {"id", id},
+            {"score", score},
+            {"limit", limit},
+            {"username", "R" + std::to_string(id)}};
   }
   std::vector<std::pair<int, std::string>> Shown() const {
     std::vector<std::pair<int, std::string>> out;
@@ -35,14 +39,23 @@ class RankStoreTest : public ::testing::Test {
 };
 
 TEST_F(RankStoreTest, GapsArePlaceholdersAndTiedRidersAllStay) {
-  ranks.ParseEventRankInfos(json::array({Row(1, 3, 100), Row(2, 7, 110), Row(5, 9, 150), Row(2, 8, 110),
-                                         Row(0, 4, 1), Row(1001, 5, 1)}));
+  ranks.ParseEventRankInfos(json::array({Row(1, 3, 100), Row(2, 7, 110), Row(5, 9, 150),
+                                         Row(2, 8, 110), Row(0, 4, 1), Row(1001, 5, 1)}));
   using V = std::vector<std::pair<int, std::string>>;
-  EXPECT_EQ(Shown(), (V{{1, "R3"}, {2, "R7"}, {2, "R8"}, {3, "Getting results..."}, {4, "Getting results..."}, {5, "R9"}}));
+  // Rank 3 is the place the tie at 2 skips; rank 4 is a rider whose result is still missing.
+  EXPECT_EQ(Shown(), (V{{1, "R3"}, {2, "R7"}, {2, "R8"}, {4, "Getting results..."}, {5, "R9"}}));
   EXPECT_EQ(ranks.maxRank, 5);
   ASSERT_TRUE(ranks.selfRankInfo);
   EXPECT_EQ(ranks.GetRank(), "2");
   EXPECT_EQ(ranks.rows[3].secs, -1);
+  // Without ties every missing rank waits: 1, 2, 5 gives placeholders at 3 and 4.
+  ranks.ParseEventRankInfos(json::array({Row(1, 3, 100), Row(2, 7, 110), Row(5, 9, 150)}));
+  EXPECT_EQ(
+      Shown(),
+      (V{{1, "R3"}, {2, "R7"}, {3, "Getting results..."}, {4, "Getting results..."}, {5, "R9"}}));
+  // Two riders tied first: the rider ranked 3 follows them directly.
+  ranks.ParseEventRankInfos(json::array({Row(1, 3, 100), Row(1, 4, 100), Row(3, 7, 120)}));
+  EXPECT_EQ(Shown(), (V{{1, "R3"}, {1, "R4"}, {3, "R7"}}));
 }
 
 TEST_F(RankStoreTest, OwnRowAfterTheCloseAndCappedRides) {

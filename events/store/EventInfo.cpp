@@ -41,7 +41,8 @@ struct Reader {
   }
   bool I64Of(const json& v, const char* key, int64_t& out) {
     if (v.is_number_unsigned()) {
-      if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return Bad(key, "too large");
+      if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        return Bad(key, "too large");
       out = static_cast<int64_t>(v.get<uint64_t>());
       return true;
     }
@@ -89,7 +90,9 @@ void Opt(F read, T& out, T fallback) {
   if (!read(out)) out = fallback;
 }
 
-std::string Ctx(const char* where, const std::string& err) { return std::string(where) + ": " + err; }
+std::string Ctx(const char* where, const std::string& err) {
+  return std::string(where) + ": " + err;
+}
 
 }  // namespace
 
@@ -116,7 +119,8 @@ std::string EventParse::ParsePre(const json& entry, EventInfo& out) {
     e.is_shop = ok ? v : 0;
     logged("is_shop", ok);
   }
-  for (auto [key, field] : {std::pair{"event_logo", &e.event_logo}, {"stage", &e.stage}, {"label", &e.label}}) {
+  for (auto [key, field] :
+       {std::pair{"event_logo", &e.event_logo}, {"stage", &e.stage}, {"label", &e.label}}) {
     std::string v;
     bool ok = r.Text(key, v);
     *field = ok ? v : std::string();
@@ -133,7 +137,9 @@ std::string EventParse::ParsePre(const json& entry, EventInfo& out) {
     if (ok && o.contains("mid")) ok = ei.I32("mid", e.enrolled_info.mid);
     if (ok && o.contains("is_team")) ok = ei.I32("is_team", e.enrolled_info.is_team);
     if (ok && o.contains("team_name")) ok = ei.Text("team_name", e.enrolled_info.team_name);
-    if (!ok) engine::Log::Debug("ParseOnePreEvent=enrolled_info==Exception: ", ei.err.empty() ? "not an object" : ei.err);
+    if (!ok)
+      engine::Log::Debug("ParseOnePreEvent=enrolled_info==Exception: ",
+                         ei.err.empty() ? "not an object" : ei.err);
   }
   if (!r.Text("type", e.type)) return Ctx("event", r.err);
   if (e.type == "spinning_regiment") e.type = "regiment";
@@ -198,8 +204,9 @@ std::string EventParse::ParseDetail(const json& data, EventInfo& e) {
     for (const json& s : data["slop_list"]) {
       Reader c{s, {}};
       RaceClimbInfo ci;
-      if (!c.Text("name", ci.name) || !c.Float("position", ci.position) || !c.Float("slop", ci.slop) ||
-          !c.Text("slop_level", ci.slop_level) || !c.Text("no", ci.no) || !c.I32("distance", ci.distance) ||
+      if (!c.Text("name", ci.name) || !c.Float("position", ci.position) ||
+          !c.Float("slop", ci.slop) || !c.Text("slop_level", ci.slop_level) ||
+          !c.Text("no", ci.no) || !c.I32("distance", ci.distance) ||
           !c.Float("elevation", ci.elevation))
         return Ctx("slop_list", c.err);
       if (!c.Float("avg_ele", ci.avg_ele)) {
@@ -214,7 +221,8 @@ std::string EventParse::ParseDetail(const json& data, EventInfo& e) {
     for (const json& s : data["stop_list"]) {
       Reader c{s, {}};
       RaceStopInfo si;
-      if (!c.Text("name", si.name) || !c.I32("position", si.position)) return Ctx("stop_list", c.err);
+      if (!c.Text("name", si.name) || !c.I32("position", si.position))
+        return Ctx("stop_list", c.err);
       e.stopInfos.push_back(si);
     }
   }
@@ -232,7 +240,8 @@ std::string EventParse::ParseDetail(const json& data, EventInfo& e) {
     e.lines.push_back(id);
     e.directions.push_back(dir);
   }
-  if (!data.contains("narraters") || !data["narraters"].is_array()) return Ctx("event", "narraters: missing");
+  if (!data.contains("narraters") || !data["narraters"].is_array())
+    return Ctx("event", "narraters: missing");
   e.narraters.clear();
   for (const json& n : data["narraters"]) {
     int64_t v = 0;
@@ -242,15 +251,16 @@ std::string EventParse::ParseDetail(const json& data, EventInfo& e) {
   if (kind == "match") {
     Reader m{data.contains("match") ? data["match"] : json(), {}};
     MatchEventInfo mi = e.matchInfo.value_or(MatchEventInfo{});
-    if (!m.Float("distance", mi.distance) || !m.Float("elevation", mi.elevation)) return Ctx("match", m.err);
+    if (!m.Float("distance", mi.distance) || !m.Float("elevation", mi.elevation))
+      return Ctx("match", m.err);
     Opt([&](float& v) { return m.Float("least_time", v); }, mi.leastTime, 0.0f);
     if (!m.Float("start_distance", mi.startDistance)) return Ctx("match", m.err);
     e.matchInfo = mi;
   } else {
     Reader g{data.contains("regiment") ? data["regiment"] : json(), {}};
     RegimentEventInfo gi = e.regimentInfo.value_or(RegimentEventInfo{});
-    bool ok = g.U32("coach", gi.coach) && g.I32("wid", gi.wid) && g.I32("mwid", gi.mwid) && g.Text("type", gi.type) &&
-              g.I32("difficulty", gi.difficulty);
+    bool ok = g.U32("coach", gi.coach) && g.I32("wid", gi.wid) && g.I32("mwid", gi.mwid) &&
+              g.Text("type", gi.type) && g.I32("difficulty", gi.difficulty);
     if (!ok) engine::Log::Debug("exception:", g.err);
     Opt([&](std::string& v) { return g.Text("thumb", v); }, gi.chartUrl, std::string());
     e.regimentInfo = gi;
@@ -276,7 +286,8 @@ std::string EventParse::ParseDetail(const json& data, EventInfo& e) {
   Opt([&](bool& v) { return r.Flag("zirv_is_need_enroll", v); }, e.zirv_is_need_enroll, false);
   Opt([&](bool& v) { return r.Flag("allow_enroll", v); }, e.allow_enroll, true);
   Opt([&](bool& v) { return r.Flag("in_enroll_list", v); }, e.in_enroll_list, true);
-  Opt([&](std::string& v) { return r.Text("allow_enroll_msg", v); }, e.allow_enroll_msg, std::string());
+  Opt([&](std::string& v) { return r.Text("allow_enroll_msg", v); }, e.allow_enroll_msg,
+      std::string());
   Opt([&](std::string& v) { return r.Text("poster_img", v); }, e.poster_img, std::string());
   Opt([&](int64_t& v) { return r.I64("sign_start_at", v); }, e.sign_start_at, int64_t{0});
   Opt([&](int64_t& v) { return r.I64("sign_end_at", v); }, e.sign_end_at, int64_t{0});
@@ -301,25 +312,30 @@ std::string EventParse::ParseDetail(const json& data, EventInfo& e) {
 }
 
 // The plain fields, by name, in declaration order.
-#define QUORIN_EVENT_FIELDS(X)                                                                              \
-  X(match_from) X(wx_url) X(reConnect) X(eid) X(rid) X(name) X(intro) X(type) X(nid) X(node) X(time)       \
-  X(is_released) X(start_at) X(hide_at) X(creater) X(enrolled) X(enroll_num) X(allowSpeedDevice)           \
-  X(allowSpinningDevice) X(userLimit) X(user_limit) X(map_id) X(match_type) X(lines) X(directions)          \
-  X(narraters) X(gvoiceNode) X(isFitLine) X(distance) X(coach) X(is_country) X(fitLineUrl) X(fitLineHash)  \
-  X(organiser_id) X(logo) X(organiser_match_id) X(organiser_match_event_id) X(win_cond) X(matchType)       \
-  X(rule) X(mapUrl) X(enrollUrl) X(zirv_enroll_num) X(zirv_pub_num) X(zirv_enrolled)                       \
-  X(zirv_is_need_enroll) X(allow_enroll) X(in_enroll_list) X(allow_enroll_msg) X(poster_img)               \
-  X(sign_start_at) X(sign_end_at) X(isDone) X(order) X(isSteeringFeel) X(steeringFeel)                     \
-  X(organiser_match_type) X(sname) X(enroll_unit) X(is_shop) X(badge) X(team_owner) X(event_logo) X(stage) \
-  X(label)
+#define QUORIN_EVENT_FIELDS(X)                                                                    \
+  X(match_from)                                                                                   \
+  X(wx_url) X(reConnect) X(eid) X(rid) X(name) X(intro) X(type) X(nid) X(node) X(time)            \
+      X(is_released) X(start_at) X(hide_at) X(creater) X(enrolled) X(enroll_num)                  \
+          X(allowSpeedDevice) X(allowSpinningDevice) X(userLimit) X(user_limit) X(map_id)         \
+              X(match_type) X(lines) X(directions) X(narraters) X(gvoiceNode) X(isFitLine)        \
+                  X(distance) X(coach) X(is_country) X(fitLineUrl) X(fitLineHash) X(organiser_id) \
+                      X(logo) X(organiser_match_id) X(organiser_match_event_id) X(win_cond)       \
+                          X(matchType) X(rule) X(mapUrl) X(enrollUrl) X(zirv_enroll_num)          \
+                              X(zirv_pub_num) X(zirv_enrolled) X(zirv_is_need_enroll)             \
+                                  X(allow_enroll) X(in_enroll_list) X(allow_enroll_msg)           \
+                                      X(poster_img) X(sign_start_at) X(sign_end_at) X(isDone)     \
+                                          X(order) X(isSteeringFeel) X(steeringFeel)              \
+                                              X(organiser_match_type) X(sname) X(enroll_unit)     \
+                                                  X(is_shop) X(badge) X(team_owner) X(event_logo) \
+                                                      X(stage) X(label)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Enrolledinfo, _id, mid, is_team, team_name)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MatchEventInfo, overDistance, distance, elevation, leastTime,
-                                                startDistance)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RegimentEventInfo, coach, virtualCoachID, wid, mwid, type,
-                                                difficulty, chartUrl)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RaceClimbInfo, name, position, slop, slop_level, no, distance,
-                                                elevation, avg_ele)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MatchEventInfo, overDistance, distance, elevation,
+                                                leastTime, startDistance)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RegimentEventInfo, coach, virtualCoachID, wid, mwid,
+                                                type, difficulty, chartUrl)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RaceClimbInfo, name, position, slop, slop_level, no,
+                                                distance, elevation, avg_ele)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RaceStopInfo, name, position)
 
 json EventInfo::ToJson() const {
@@ -343,10 +359,12 @@ std::string EventInfo::FromJson(const json& j, EventInfo& out) {
   if (auto it = j.find(#f); it != j.end() && !it->is_null()) it->get_to(e.f);
     QUORIN_EVENT_FIELDS(QUORIN_GET)
 #undef QUORIN_GET
-    if (auto it = j.find("enrolled_info"); it != j.end() && it->is_object()) it->get_to(e.enrolled_info);
+    if (auto it = j.find("enrolled_info"); it != j.end() && it->is_object())
+      it->get_to(e.enrolled_info);
     if (auto it = j.find("climbInfos"); it != j.end() && it->is_array()) it->get_to(e.climbInfos);
     if (auto it = j.find("stopInfos"); it != j.end() && it->is_array()) it->get_to(e.stopInfos);
-    if (auto it = j.find("matchInfo"); it != j.end() && it->is_object()) e.matchInfo = it->get<MatchEventInfo>();
+    if (auto it = j.find("matchInfo"); it != j.end() && it->is_object())
+      e.matchInfo = it->get<MatchEventInfo>();
     if (auto it = j.find("regimentInfo"); it != j.end() && it->is_object())
       e.regimentInfo = it->get<RegimentEventInfo>();
   } catch (const std::exception& ex) {

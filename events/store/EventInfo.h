@@ -11,11 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace quorin {
 
@@ -92,8 +91,8 @@ struct EventInfo {
   int match_type = 0;
   std::vector<int> lines;
   std::vector<bool> directions;
-  std::optional<MatchEventInfo> matchInfo;          // races only
-  std::optional<RegimentEventInfo> regimentInfo;    // every other kind
+  std::optional<MatchEventInfo> matchInfo;        // races only
+  std::optional<RegimentEventInfo> regimentInfo;  // every other kind
   std::vector<uint32_t> narraters;
   std::string gvoiceNode;
   bool isFitLine = false;

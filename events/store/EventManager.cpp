@@ -43,13 +43,19 @@ const json& EventManager::Global(const json& data) {
 // --- kind questions ---------------------------------------------------------------------------
 
 bool EventManager::IsMatch() const { return selectedInfo && selectedInfo->type == "match"; }
-bool EventManager::IsTeamWorkout() const { return selectedInfo && selectedInfo->type == "regiment"; }
-bool EventManager::IsMusicTeam() const { return selectedInfo && selectedInfo->type == "music_regiment"; }
+bool EventManager::IsTeamWorkout() const {
+  return selectedInfo && selectedInfo->type == "regiment";
+}
+bool EventManager::IsMusicTeam() const {
+  return selectedInfo && selectedInfo->type == "music_regiment";
+}
 
 bool EventManager::SelectedGuard() const {
   return selectedInfo && selectedInfo->regimentInfo && selectedInfo->type != "match";
 }
-bool EventManager::IsCoach() const { return SelectedGuard() && selectedInfo->regimentInfo->coach == UserId(); }
+bool EventManager::IsCoach() const {
+  return SelectedGuard() && selectedInfo->regimentInfo->coach == UserId();
+}
 bool EventManager::IsVirtualCoach() const {
   return SelectedGuard() && selectedInfo->regimentInfo->virtualCoachID == UserId();
 }
@@ -64,7 +70,9 @@ bool EventManager::isRuzoRMatch() const { return selectedInfo && selectedInfo->o
 
 // --- time questions ---------------------------------------------------------------------------
 
-bool EventManager::EventStart() const { return selectedInfo && Now() >= selectedInfo->start_at * 1000; }
+bool EventManager::EventStart() const {
+  return selectedInfo && Now() >= selectedInfo->start_at * 1000;
+}
 bool EventManager::EventCanEnter() const {
   return selectedInfo && Now() + kEnterAheadMs >= selectedInfo->start_at * 1000;
 }
@@ -75,17 +83,25 @@ bool EventManager::EnrollEventStart() const {
 bool EventManager::EnrollEventCanEnter() const {
   return selectedEnrollInfo && Now() + kEnterAheadMs >= selectedEnrollInfo->start_at * 1000;
 }
-bool EventManager::IsEventStart(const EventInfo& info) const { return info.start_at * 1000 < Now(); }
-bool EventManager::IsEventEnd(const EventInfo& info) const { return (info.start_at + info.time) * 1000 < Now(); }
-bool EventManager::IsApplyStart(const EventInfo& info) const { return info.sign_start_at * 1000 < Now(); }
-bool EventManager::IsApplyEnd(const EventInfo& info) const { return info.sign_end_at * 1000 < Now(); }
+bool EventManager::IsEventStart(const EventInfo& info) const {
+  return info.start_at * 1000 < Now();
+}
+bool EventManager::IsEventEnd(const EventInfo& info) const {
+  return (info.start_at + info.time) * 1000 < Now();
+}
+bool EventManager::IsApplyStart(const EventInfo& info) const {
+  return info.sign_start_at * 1000 < Now();
+}
+bool EventManager::IsApplyEnd(const EventInfo& info) const {
+  return info.sign_end_at * 1000 < Now();
+}
 bool EventManager::ShouldRemind(const EventInfo& info) const {
   return Now() - info.start_at * 1000 + kEnterAheadMs < 51'000;
 }
 
 // --- lists ------------------------------------------------------------------------------------
 
-void EventManager::GetMatchList(Util::NoneParamFunction callBack) {
+void EventManager::GetMatchList(Util::NoneParamFunction callBack, Util::NoneParamFunction failed) {
   api::ApiCall::Get(
       "/api/v2/match/homepage/getMatchList",
       [this, callBack](const json& data) -> std::string {
@@ -94,10 +110,14 @@ void EventManager::GetMatchList(Util::NoneParamFunction callBack) {
         Call(callBack);
         return "";
       },
-      [](int64_t code) { engine::Log::Warning("code : ", code); });
+      [failed](int64_t code) {
+        engine::Log::Warning("code : ", code);
+        Call(failed);
+      });
 }
 
-void EventManager::GetRegimentList(Util::NoneParamFunction callBack) {
+void EventManager::GetRegimentList(Util::NoneParamFunction callBack,
+                                   Util::NoneParamFunction failed) {
   api::ApiCall::Get(
       "/api/v2/match/homepage/getRegimentList",
       [this, callBack](const json& data) -> std::string {
@@ -105,7 +125,10 @@ void EventManager::GetRegimentList(Util::NoneParamFunction callBack) {
         Call(callBack);
         return "";
       },
-      [](int64_t code) { engine::Log::Warning("code : ", code); });
+      [failed](int64_t code) {
+        engine::Log::Warning("code : ", code);
+        Call(failed);
+      });
 }
 
 std::string EventManager::ParseEventsEx(const json& list, int type) {
@@ -116,7 +139,8 @@ std::string EventManager::ParseEventsEx(const json& list, int type) {
   int i = 0;
   for (const json& entry : list) {
     EventInfo e;
-    if (auto err = ParseOnePreEvent(entry, e); !err.empty()) return "global[" + std::to_string(i) + "]: " + err;
+    if (auto err = ParseOnePreEvent(entry, e); !err.empty())
+      return "global[" + std::to_string(i) + "]: " + err;
     e.order = i++;
     fresh[e.eid] = std::move(e);
   }
@@ -143,7 +167,8 @@ std::string EventManager::ParseEvents(const json& data) {
   int i = 0;
   for (const json& entry : list) {
     EventInfo e;
-    if (auto err = ParseOnePreEvent(entry, e); !err.empty()) return "global[" + std::to_string(i) + "]: " + err;
+    if (auto err = ParseOnePreEvent(entry, e); !err.empty())
+      return "global[" + std::to_string(i) + "]: " + err;
     e.order = i++;
     fresh[e.eid] = std::move(e);
   }
@@ -159,7 +184,8 @@ std::string EventManager::ParseOneEvent(const json& data) {
   engine::Log::Debug("ParseOneEvent>>>>>>>>>>>>>>>", data.dump());
   EventInfo e;
   if (auto err = EventParse::ParsePre(data, e); !err.empty()) return err;
-  if (auto err = EventParse::ParseDetail(data, e); !err.empty()) return err;  // the earlier record stays
+  if (auto err = EventParse::ParseDetail(data, e); !err.empty())
+    return err;  // the earlier record stays
   globalEventDict[e.eid] = std::move(e);
   return "";
 }
@@ -222,11 +248,12 @@ std::optional<EventInfo> EventManager::GetEarlyEvent() const {
 }
 
 std::string EventManager::ParseNumberCards(const json& data) {
-  if (!data.is_object() || !data.contains("nums") || !data["nums"].is_array()) return "nums: missing";
+  if (!data.is_object() || !data.contains("nums") || !data["nums"].is_array())
+    return "nums: missing";
   std::map<uint32_t, std::string> cards;
   for (const json& n : data["nums"]) {
-    if (!n.is_object() || !n.contains("uid") || !n["uid"].is_number_integer() || !n.contains("card") ||
-        !n["card"].is_string())
+    if (!n.is_object() || !n.contains("uid") || !n["uid"].is_number_integer() ||
+        !n.contains("card") || !n["card"].is_string())
       return "nums: bad element";
     cards[static_cast<uint32_t>(n["uid"].get<int64_t>())] = n["card"].get<std::string>();
   }
@@ -261,7 +288,8 @@ void EventManager::AdoptRaceData() {
   auto& rd = EventApi::raceData;
   for (const auto& [eid, info] : rd.globalEventDict) {
     if (info.raw.is_object()) {
-      if (auto err = ParseOneEvent(info.raw); !err.empty()) engine::Log::Warning("[Event] ", eid, " not kept: ", err);
+      if (auto err = ParseOneEvent(info.raw); !err.empty())
+        engine::Log::Warning("[Event] ", eid, " not kept: ", err);
     }
   }
   // The API layer keeps its copies: its result builders read them.
@@ -272,12 +300,16 @@ void EventManager::AdoptRaceData() {
       selectedInfo->reConnect = restored;
     }
   }
-  if (!rd.numberCards.cards.empty()) {
-    numberCards.clear();
-    for (const auto& [uid, card] : rd.numberCards.cards) numberCards[static_cast<uint32_t>(uid)] = card;
-    enrollMembersDict.clear();
-    for (const json& m : rd.numberCards.members) ParseEnrollMembers(m);
-  }
+  if (!rd.numberCards.cards.empty()) AdoptNumberCards();
+}
+
+void EventManager::AdoptNumberCards() {
+  const auto& rd = EventApi::raceData;
+  numberCards.clear();
+  for (const auto& [uid, card] : rd.numberCards.cards)
+    numberCards[static_cast<uint32_t>(uid)] = card;
+  enrollMembersDict.clear();
+  for (const json& m : rd.numberCards.members) ParseEnrollMembers(m);
 }
 
 }  // namespace quorin

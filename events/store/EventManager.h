@@ -16,11 +16,10 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "events/store/EventInfo.h"
 #include "foundation/UtilCallbacks.h"
@@ -43,7 +42,8 @@ class EventManager : public RootManager {
   static inline std::function<uint32_t()> currentUserId;
   // Hands one enrolled member to the series store and answers its uid and record (absent until
   // the series store is built: the element itself is kept).
-  static inline std::function<bool(const nlohmann::json& member, uint32_t& uid, nlohmann::json& kept)>
+  static inline std::function<bool(const nlohmann::json& member, uint32_t& uid,
+                                   nlohmann::json& kept)>
       parseOneMember;
 
   std::map<int, EventInfo> globalEventDict;
@@ -83,11 +83,14 @@ class EventManager : public RootManager {
   bool ShouldRemind(const EventInfo& info) const;
 
   // --- store ---
-  // Requests the race / group-workout home list; `callBack` after a successful parse.
-  void GetMatchList(Util::NoneParamFunction callBack = {});
-  void GetRegimentList(Util::NoneParamFunction callBack = {});
+  // Requests the race / group-workout home list; `callBack` after a successful parse, `failed`
+  // when the request or its parse fails.
+  void GetMatchList(Util::NoneParamFunction callBack = {}, Util::NoneParamFunction failed = {});
+  void GetRegimentList(Util::NoneParamFunction callBack = {}, Util::NoneParamFunction failed = {});
   std::string ParseMatchList(const nlohmann::json& data) { return ParseEventsEx(Global(data), 2); }
-  std::string ParseRegimentList(const nlohmann::json& data) { return ParseEventsEx(Global(data), 1); }
+  std::string ParseRegimentList(const nlohmann::json& data) {
+    return ParseEventsEx(Global(data), 1);
+  }
   // Replaces one home list (1 group workouts, 2 races) and merges it into globalEventDict. A bad
   // entry leaves globalEventDict and that home list as they were and returns the error.
   std::string ParseEventsEx(const nlohmann::json& list, int type);
@@ -114,6 +117,8 @@ class EventManager : public RootManager {
   std::string RestoreSelected(const nlohmann::json& eventInfo);
   // Takes the records the API layer read (the detail answers and the selected event).
   void AdoptRaceData();
+  // Takes the bike number cards and enrolled members the session's last card answer held.
+  void AdoptNumberCards();
 
   // The server clock in ms.
   static int64_t ServerNow();

@@ -12,9 +12,16 @@ namespace {
 using json = nlohmann::json;
 
 json ListEntry(int eid, const std::string& type, int64_t startAt, bool enrolled = false) {
-  return {{"eid", eid},          {"type", type},         {"start_at", startAt}, {"enrolled", enrolled},
-          {"userLimit", 100},    {"user_limit", 50},     {"name", "E" + std::to_string(eid)},
-          {"time", 3600},        {"distance", 20000.5},  {"coach", 77}};
+  return {{"eid", eid},
+          {"type", type},
+          {"start_at", startAt},
+          {"enrolled", enrolled},
+          {"userLimit", 100},
+          {"user_limit", 50},
+          {"name", "E" + std::to_string(eid)},
+          {"time", 3600},
+          {"distance", 20000.5},
+          {"coach", 77}};
 }
 
 json Detail(int eid, const std::string& type) {
@@ -22,7 +29,8 @@ json Detail(int eid, const std::string& type) {
   d["lines"] = json::array({{{"id", 3}, {"dir", true}}, {{"id", 9}, {"dir", false}}});
   d["narraters"] = json::array({5, 6});
   d["match"] = {{"distance", 12000}, {"elevation", 140.5}, {"start_distance", 250}};
-  d["regiment"] = {{"coach", 77}, {"wid", 501}, {"mwid", 0}, {"type", "ftp"}, {"difficulty", 3}, {"thumb", "c.png"}};
+  d["regiment"] = {{"coach", 77},   {"wid", 501},      {"mwid", 0},
+                   {"type", "ftp"}, {"difficulty", 3}, {"thumb", "c.png"}};
   d["map_id"] = 601;
   return d;
 }
@@ -116,9 +124,9 @@ TEST_F(EventStoreTest, ListEntriesReadTheirKeysStrictly) {
     EXPECT_NE(em.ParseOnePreEvent(bad, e), "") << key;
   }
   json entry = ListEntry(8, "match", 10);
-  entry["enroll_num"] = "12";                // wrong type: fallback
-  entry["allow_spinning_device"] = 1;        // wrong type: fallback true
-  entry["isSteeringFeel"] = "yes";           // bad first key of a pair leaves the second unread
+  entry["enroll_num"] = "12";          // wrong type: fallback
+  entry["allow_spinning_device"] = 1;  // wrong type: fallback true
+  entry["isSteeringFeel"] = "yes";     // bad first key of a pair leaves the second unread
   entry["steeringFeel"] = "soft";
   entry["organiser_match_type"] = 2;
   entry["sname"] = "Org";
@@ -201,9 +209,12 @@ TEST_F(EventStoreTest, DetailAnswerFillsTheRecordAndAFailingOneKeepsTheEarlier) 
 }
 
 TEST_F(EventStoreTest, HomeListsReplaceOnlyTheirKind) {
-  ASSERT_EQ(em.ParseRegimentList({{"global", json::array({ListEntry(1, "regiment", 10), ListEntry(2, "music_regiment", 20)})}}), "");
-  ASSERT_EQ(em.ParseMatchList({{"global", json::array({ListEntry(3, "match", 30), ListEntry(4, "match", 40),
-                                                       ListEntry(3, "match", 35)})}}),
+  ASSERT_EQ(em.ParseRegimentList({{"global", json::array({ListEntry(1, "regiment", 10),
+                                                          ListEntry(2, "music_regiment", 20)})}}),
+            "");
+  ASSERT_EQ(em.ParseMatchList(
+                {{"global", json::array({ListEntry(3, "match", 30), ListEntry(4, "match", 40),
+                                         ListEntry(3, "match", 35)})}}),
             "");
   EXPECT_EQ(em.globalEventDict.size(), 4u);
   // A repeated id keeps the later entry with its position.
@@ -227,10 +238,11 @@ TEST_F(EventStoreTest, HomeListsReplaceOnlyTheirKind) {
 TEST_F(EventStoreTest, NextEnrolledEventAndEarliestEvent) {
   const int64_t nowS = 1'700'000'000;
   now = nowS * 1000;
-  ASSERT_EQ(em.ParseRegimentList({{"global", json::array({ListEntry(1, "regiment", nowS - 600, true),
-                                                          ListEntry(2, "regiment", nowS + 86400, true),
-                                                          ListEntry(3, "regiment", nowS + 60, false)})}}),
-            "");
+  ASSERT_EQ(
+      em.ParseRegimentList({{"global", json::array({ListEntry(1, "regiment", nowS - 600, true),
+                                                    ListEntry(2, "regiment", nowS + 86400, true),
+                                                    ListEntry(3, "regiment", nowS + 60, false)})}}),
+      "");
   em.SetSelectEvent();
   ASSERT_TRUE(em.selectedEnrollInfo);
   EXPECT_EQ(em.selectedEnrollInfo->eid, 2);  // not started beats started
@@ -249,7 +261,10 @@ TEST_F(EventStoreTest, NextEnrolledEventAndEarliestEvent) {
 }
 
 TEST_F(EventStoreTest, NumberCardsAndTheRecordRoundTrip) {
-  ASSERT_EQ(em.ParseNumberCards({{"nums", json::array({{{"uid", 7}, {"card", "A7"}}, {{"uid", 9}, {"card", "B9"}}})}}), "");
+  ASSERT_EQ(
+      em.ParseNumberCards(
+          {{"nums", json::array({{{"uid", 7}, {"card", "A7"}}, {{"uid", 9}, {"card", "B9"}}})}}),
+      "");
   EXPECT_EQ(em.numberCards.at(7), "A7");
   EXPECT_EQ(em.enrollMembersDict.size(), 2u);
   EXPECT_NE(em.ParseNumberCards({{"nums", json::array({{{"uid", "x"}}})}}), "");
@@ -313,7 +328,8 @@ TEST(EventOrderText, KeysByPlacesAndTime) {
     e.enroll_num = r.enrolledNum;
     e.userLimit = r.limit;
     e.enrolled = r.enrolled;
-    EXPECT_EQ(EventUtil::GetEventOrderShowKey(e, r.nowMs), r.key) << r.enrolledNum << "/" << r.limit;
+    EXPECT_EQ(EventUtil::GetEventOrderShowKey(e, r.nowMs), r.key)
+        << r.enrolledNum << "/" << r.limit;
   }
   std::vector<EventInfo> list(3);
   list[0].order = 2;

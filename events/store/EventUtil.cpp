@@ -30,8 +30,9 @@ bool Deliver(const Util::ByteParamFunction& succ, const std::vector<uint8_t>& by
 
 }  // namespace
 
-void EventUtil::GetEventFitData(int64_t eid, const std::string& fitHash, const std::string& fitLineUrl,
-                                Util::ByteParamFunction succ, Util::NoneParamFunction fail) {
+void EventUtil::GetEventFitData(int64_t eid, const std::string& fitHash,
+                                const std::string& fitLineUrl, Util::ByteParamFunction succ,
+                                Util::NoneParamFunction fail) {
   const std::string id = std::to_string(eid);
   const bool hit = cache::Cache::GetRoadFromCache(id, fitHash, [&](const std::string& content) {
     return Deliver(succ, std::vector<uint8_t>(content.begin(), content.end()));
@@ -44,18 +45,19 @@ void EventUtil::GetEventFitData(int64_t eid, const std::string& fitHash, const s
   engine::WebRequest::Request req;
   req.url = fitLineUrl;
   req.method = "GET";  // a plain GET: no token, no API headers
-  engine::WebRequest::Send(std::move(req), [id, fitHash, succ, fail](const engine::WebRequest::Response& res) {
-    if (!res.Ok()) {
-      engine::Log::Warning("ERROR............BABY ", res.error, " status ", res.status);
-      if (fail) fail();
-      return;
-    }
-    engine::Log::Info("data:", res.body.size());
-    std::vector<uint8_t> bytes(res.body.begin(), res.body.end());
-    const bool taken = Deliver(succ, bytes);
-    cache::Cache::SaveRoadCache(id, fitHash, res.body);
-    if (!taken && fail) fail();
-  });
+  engine::WebRequest::Send(
+      std::move(req), [id, fitHash, succ, fail](const engine::WebRequest::Response& res) {
+        if (!res.Ok()) {
+          engine::Log::Warning("ERROR............BABY ", res.error, " status ", res.status);
+          if (fail) fail();
+          return;
+        }
+        engine::Log::Info("data:", res.body.size());
+        std::vector<uint8_t> bytes(res.body.begin(), res.body.end());
+        const bool taken = Deliver(succ, bytes);
+        cache::Cache::SaveRoadCache(id, fitHash, res.body);
+        if (!taken && fail) fail();
+      });
 }
 
 int EventUtil::EventInfoComparison(const EventInfo& p1, const EventInfo& p2) {
@@ -92,7 +94,8 @@ void EventUtil::PostShareLog(int inEid, const std::string& inPosterUrl) {
   rec.result = "success";
   rec.code = 200;
   rec.info.eid = std::to_string(inEid);
-  rec.info.userId = GameController::manager ? std::to_string(GameController::manager->userInfo.id) : "0";
+  rec.info.userId =
+      GameController::manager ? std::to_string(GameController::manager->userInfo.id) : "0";
   rec.info.posterUrl = inPosterUrl;
   BehaviorLogManager::instance().PostLog("/quorin/blue/share/start", rec);
 }

@@ -2,7 +2,8 @@
 // when its hash matches, else downloaded without a token), list ordering, the enrolment-state
 // text and the poster share log.
 //
-//   EventUtil::GetEventFitData(e.eid, e.fitLineHash, e.fitLineUrl, [](auto& bytes) { Read(bytes); },
+//   EventUtil::GetEventFitData(e.eid, e.fitLineHash, e.fitLineUrl, [](auto& bytes) { Read(bytes);
+//   },
 //                              [] { ShowError(); });
 //
 // Main thread only.
@@ -23,8 +24,9 @@ class EventUtil {
   // and `fail`. Cached bytes that `succ` refuses (by throwing) are downloaded again; a network
   // error, a status other than 2xx or downloaded bytes that `succ` refuses end in `fail`. Only
   // bytes of a 2xx reply are cached.
-  static void GetEventFitData(int64_t eid, const std::string& fitHash, const std::string& fitLineUrl,
-                              Util::ByteParamFunction succ, Util::NoneParamFunction fail);
+  static void GetEventFitData(int64_t eid, const std::string& fitHash,
+                              const std::string& fitLineUrl, Util::ByteParamFunction succ,
+                              Util::NoneParamFunction fail);
   // 1 when p1.order > p2.order, -1 when smaller, 0 when equal.
   static int EventInfoComparison(const EventInfo& p1, const EventInfo& p2);
   // Sorts by `order`, ascending.

@@ -1,9 +1,9 @@
 #include "events/store/EventUtil.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 #include "net/pictures/Cache.h"
 #include "testing/LocalHttpServer.h"
@@ -20,14 +20,16 @@ class RouteFileTest : public testing::DataDirTest {
     DataDirTest::SetUp();
     server.Route("GET", "/routes/40.fit", [this](const LocalHttpServer::Request& req) {
       token = req.Header("Authorization") + req.Header("token");
-      if (status.load() != 200) return LocalHttpServer::Reply::Text("server error page", status.load());
+      if (status.load() != 200)
+        return LocalHttpServer::Reply::Text("server error page", status.load());
       return LocalHttpServer::Reply::Text("FIT route v1");
     });
     ASSERT_TRUE(server.Start());
   }
   // Runs one fetch to its end; returns "succ:<bytes>", "fail" or "" (no answer), and how many
   // callbacks ran.
-  std::pair<std::string, int> Fetch(const std::string& hash, std::function<void(const std::string&)> check = {}) {
+  std::pair<std::string, int> Fetch(const std::string& hash,
+                                    std::function<void(const std::string&)> check = {}) {
     std::string got;
     int calls = 0;
     EventUtil::GetEventFitData(

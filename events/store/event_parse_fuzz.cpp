@@ -2,9 +2,8 @@
 // end in an error instead of throwing or crashing, and a refused answer changes nothing stored.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/Log.h"
 #include "events/store/EventManager.h"
@@ -14,7 +13,8 @@ using namespace quorin;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (engine::Log::SetEcho(false), true);
   (void)quiet;
-  auto j = nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
+  auto j =
+      nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
   if (j.is_discarded()) return 0;
   EventManager::serverNow = [] { return int64_t{1'700'000'000'000}; };
   EventManager em;

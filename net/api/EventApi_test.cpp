@@ -49,6 +49,26 @@ TEST_F(EventApiTest, EventDetailLoadsWhatTheEventNeeds) {
        nullptr, 500, false, 1},
       {"music class fetch refused", {{"eid", 42}, {"type", "music_regiment"}, {"regimentInfo", {{"mwid", 9}}}},
        nullptr, 500, false, 0},
+      // The server's own member names: "regiment" and "spinning_regiment", "is_fit_line" 1.
+      {"server regiment, workout fetched", {{"eid", 42}, {"type", "regiment"}, {"regiment", {{"wid", 5}}}},
+       nullptr, 200, true, 1},
+      {"spinning class as a group workout", {{"eid", 42}, {"type", "spinning_regiment"}, {"regiment", {{"wid", 5}}}},
+       nullptr, 200, true, 1},
+      {"server route file lost", {{"eid", 42}, {"type", "match"}, {"is_fit_line", 1}, {"fit_line_url", "http://g"}},
+       [](EventApiTest&) {
+         EventApi::eventHooks.getEventFitData = [](int64_t, const std::string&, const std::string& url,
+                                                   Util::ByteParamFunction, Util::NoneParamFunction bad) {
+           EXPECT_EQ(url, "http://g");
+           bad();
+         };
+       },
+       200, false, 0},
+      {"is_fit_line other than 1 is a plain route", {{"eid", 42}, {"type", "match"}, {"is_fit_line", 2}},
+       [](EventApiTest&) {
+         EventApi::eventHooks.getEventFitData = [](int64_t, const std::string&, const std::string&,
+                                                   Util::ByteParamFunction, Util::NoneParamFunction bad) { bad(); };
+       },
+       200, true, 0},
       {"route file read", {{"eid", 42}, {"type", "match"}, {"isFitLine", true}, {"fitLineUrl", "http://f"}},
        [&](EventApiTest&) {
          EventApi::eventHooks.getEventFitData = [&](int64_t, const std::string&, const std::string& url,
@@ -275,7 +295,7 @@ TEST_F(EventApiTest, RaceResultsFollowTheRideMode) {
   EventApi::eventHooks.checkMatchOverPopMedal = [&](bool first) { firstPlace = first; };
   ReplyData("GET", "/api/v3/event/rank/42",
             {{"currUser", {{"integral", 12}}}, {"ranks", {{{"uid", 3}, {"rank", 2}, {"secs", 99.5}},
-                                                          {{"uid", 7}, {"rank", 1}, {"secs", 90}}}}});
+                                                          {{"id", 7}, {"rank", 1}, {"score", 90}}}}});
   events.FetchEventRank([&] { ++succ; });
   ASSERT_TRUE(Wait([&] { return succ == 1; }));
   EXPECT_EQ(EventApi::raceData.integral, 12);

@@ -16,6 +16,8 @@
 
 namespace quorin {
 
+struct EventInfo;
+
 class JoinEventManager : public RootManager {
  public:
   using Callback = std::function<void()>;
@@ -34,6 +36,10 @@ class JoinEventManager : public RootManager {
   // first line); `failed` as above, also when the store does not hold the event. Built with the
   // events library.
   void EnterMatch(int eid, Callback callback, Callback failed = {});
+  // Enters the selected organised event as race, group workout or music group workout
+  // (`isObserverMode`: only watching); `sucCallback` waits until the home scene is left. Built
+  // with the events library.
+  void EnterEvent(const EventInfo& eventInfo, Callback sucCallback, Callback failCallback, bool isObserverMode);
 
   // --- music classes ---
   // Prepares a music class in mode `matchType`: shows the download page, fetches the steps

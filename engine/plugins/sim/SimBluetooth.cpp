@@ -192,6 +192,10 @@ void SimBluetooth::SendPage(const std::string& uuid, const std::vector<uint8_t>&
   if (l && l->connected) Send("OnDeviceReceiveCC05", uuid + "," + SimProfiles::Hex(bytes));
 }
 
+void SimBluetooth::SetDragLevel(const std::string& uuid, int level) {
+  if (auto* l = Find(uuid)) l->dev.dragLevel = level;
+}
+
 void SimBluetooth::SetPowered(const std::string& uuid, bool on) {
   if (auto* l = Find(uuid)) l->dev.poweredOn = on;
 }
@@ -444,7 +448,8 @@ void SimBluetooth::OnConnected(Link& l, double now) {
       case SimProfile::IndoorBike: Send("OnDeviceSupportFTMS", u); break;
       case SimProfile::Rower: Send("OnDeviceSupportFTMSRower", u); break;
       case SimProfile::CyclingPower: Send("OnDeviceSupportPower", u); break;
-      case SimProfile::SpeedCadence: Send("OnDeviceSupportCSC", u); break;
+      case SimProfile::SpeedCadence:
+      case SimProfile::SpeedOnly: Send("OnDeviceSupportCSC", u); break;
       case SimProfile::HeartRate: Send("OnDeviceSupportHeart", u); break;
       case SimProfile::FecTrainer: Send("OnDeviceSupportFEC", u); break;
       case SimProfile::WahooExtension: Send("OnDeviceSupportWahoo", u); break;
@@ -505,6 +510,15 @@ void SimBluetooth::Notify(Link& l, double now) {
                                                                   static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                                                   ticks(l.crankEventTime))));
         break;
+      case SimProfile::SpeedOnly: {
+        auto revs = static_cast<uint32_t>(l.wheelRevs);
+        uint16_t time = ticks(l.wheelEventTime);
+        std::vector<uint8_t> b{0x01, static_cast<uint8_t>(revs), static_cast<uint8_t>(revs >> 8),
+                               static_cast<uint8_t>(revs >> 16), static_cast<uint8_t>(revs >> 24),
+                               static_cast<uint8_t>(time), static_cast<uint8_t>(time >> 8)};
+        Send("OnCsc", u + "," + SimProfiles::Hex(b));
+        break;
+      }
       case SimProfile::HeartRate:
         Send("OnHeart", u + "," + SimProfiles::Hex(SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
         break;
@@ -524,6 +538,10 @@ void SimBluetooth::Notify(Link& l, double now) {
         break;
       }
     }
+  }
+  if (l.dev.dragLevel >= 0) {
+    std::string text = "W925:" + std::to_string(l.dev.dragLevel);
+    Send("OnBikeComputer", u + "," + SimProfiles::Hex(std::vector<uint8_t>(text.begin(), text.end())));
   }
 }
 

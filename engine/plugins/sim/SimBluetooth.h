@@ -41,7 +41,9 @@ struct SimRider {
 
 // WahooExtension: the trainer also offers the trainer-extension characteristic (ERG 0x42,
 // simulation mode 0x43, grade 0x46); it reports its data through its other profiles.
-enum class SimProfile { IndoorBike, Rower, CyclingPower, SpeedCadence, HeartRate, FecTrainer, WahooExtension };
+// SpeedOnly: a speed sensor that sends wheel data only (the speed-and-cadence profile without
+// crank data).
+enum class SimProfile { IndoorBike, Rower, CyclingPower, SpeedCadence, HeartRate, FecTrainer, WahooExtension, SpeedOnly };
 
 // How a simulated trainer resists: free (the scripted rider's power), ERG (holds a target while
 // the rider pedals), simulation (the power the scripted speed takes on the commanded grade) or a
@@ -73,6 +75,8 @@ struct SimDevice {
   int refuseReason = 0;
   // A connect request that starts and never ends (neither success nor failure).
   bool hangsOnConnect = false;
+  // A trainer with a drag level reports it ("W925:<level>") with every notification (-1: none).
+  int dragLevel = -1;
   SimPageDevice page;  // the maker's page protocol (CC05), when enabled
 };
 
@@ -131,6 +135,8 @@ class SimBluetooth {
   static constexpr double kSystemMass = 85.0;
   // The page-protocol side of a device (nullptr for an unknown device).
   SimPageDevice* Page(const std::string& uuid);
+  // Sets the drag level a drag-level trainer reports from its next notification on.
+  void SetDragLevel(const std::string& uuid, int level);
   // Sends a page notification ("OnDeviceReceiveCC05") from a connected device.
   void SendPage(const std::string& uuid, const std::vector<uint8_t>& bytes);
   // Seconds since the plug-in object was created.

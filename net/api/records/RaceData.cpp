@@ -21,21 +21,30 @@ bool Flag(const nlohmann::json& obj, const char* key, bool& out) {
 }  // namespace
 
 std::string ParseEventInfo(const nlohmann::json& data, EventInfo& out) {
+  // The detail answer names its members "fit_line_url", "fit_line_hash", "is_fit_line" (1 for a
+  // route file) and "regiment"; records kept by older builds carry the camel-case names.
   FieldReader r(data, "event");
   EventInfo e;
   e.eid = r.Int("eid");
   e.type = r.OptText("type");
-  e.fitLineUrl = r.OptText("fitLineUrl");
-  e.fitLineHash = r.OptText("fitLineHash");
-  const auto& reg = r.OptObject("regimentInfo");
+  if (e.type == "spinning_regiment") e.type = "regiment";
+  e.fitLineUrl = r.Has("fit_line_url") ? r.OptText("fit_line_url") : r.OptText("fitLineUrl");
+  e.fitLineHash = r.Has("fit_line_hash") ? r.OptText("fit_line_hash") : r.OptText("fitLineHash");
+  const auto& reg = r.Has("regiment") ? r.OptObject("regiment") : r.OptObject("regimentInfo");
   if (!r.ok()) return r.error();
   if (reg.is_object()) {
-    FieldReader g(reg, "event.regimentInfo");
+    FieldReader g(reg, "event.regiment");
     e.wid = g.OptInt("wid");
     e.mwid = g.OptInt("mwid");
     if (!g.ok()) return g.error();
   }
-  if (!Flag(data, "isFitLine", e.isFitLine)) return "event: isFitLine: not a flag";
+  if (auto it = data.find("is_fit_line"); it != data.end() && !it->is_null()) {
+    int64_t n = 0;
+    // Only the integer 1 marks a route file; any other value is a plain route.
+    e.isFitLine = ReadInteger(*it, n) && n == 1;
+  } else if (!Flag(data, "isFitLine", e.isFitLine)) {
+    return "event: isFitLine: not a flag";
+  }
   e.raw = data;
   out = std::move(e);
   return "";
@@ -239,7 +248,10 @@ std::string ParseEventRanks(const nlohmann::json& ranks, std::vector<EventRankRo
   if (!ranks.is_array()) return "ranks: not an array";
   for (size_t i = 0; i < ranks.size(); ++i) {
     FieldReader r(ranks[i], "ranks[" + std::to_string(i) + "]");
-    EventRankRow row{r.Int("uid"), r.OptInt("rank"), r.OptNumber("secs"), ranks[i]};
+    // Rows name the rider "id" and the time "score"; older rows "uid" and "secs".
+    const bool current = ranks[i].is_object() && ranks[i].contains("id");
+    EventRankRow row{current ? r.Int("id") : r.Int("uid"), r.OptInt("rank"),
+                     r.Has("score") ? r.OptNumber("score") : r.OptNumber("secs"), ranks[i]};
     if (!r.ok()) return r.error();
     out.push_back(std::move(row));
   }

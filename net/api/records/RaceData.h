@@ -24,9 +24,9 @@ namespace quorin::api {
 struct EventInfo {
   int64_t eid = 0;
   std::string type;  // "match", "regiment", "music_regiment", ...
-  int64_t wid = 0;   // regimentInfo.wid
-  int64_t mwid = 0;  // regimentInfo.mwid
-  bool isFitLine = false;
+  int64_t wid = 0;   // "regiment"."wid"
+  int64_t mwid = 0;  // "regiment"."mwid"
+  bool isFitLine = false;  // "is_fit_line" 1
   std::string fitLineUrl, fitLineHash;
   nlohmann::json raw;
 };
@@ -120,7 +120,8 @@ struct EventRankRow {
   double secs = 0;
   nlohmann::json raw;
 };
-// "ranks" rows ("uid", "rank", "secs"); on error the rows before it stay.
+// "ranks" rows ("id", "rank", "score"; older rows "uid" and "secs"); on error the rows before
+// it stay.
 std::string ParseEventRanks(const nlohmann::json& ranks, std::vector<EventRankRow>& out);
 
 }  // namespace quorin::api

@@ -1,0 +1,117 @@
+#include "devices/pages/LimitCheckerUI.h"
+
+#include <algorithm>
+
+#include "devices/control/LimitChecker.h"
+#include "engine/ui/Canvas.h"
+#include "foundation/DialogKit.h"
+#include "foundation/TextUtil.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+
+namespace quorin {
+
+namespace {
+
+std::string T(const std::string& key) {
+  std::string text = I18N::GetText(key);
+  return text.empty() ? key : text;
+}
+
+engine::Color Hex(uint32_t rgb) {
+  return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
+}
+
+}  // namespace
+
+LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("LimitCheckerUI", parent);
+  auto* ui = go->AddComponent<LimitCheckerUI>();
+  auto* root = go.get();
+  ui->limitCheckImage = DialogKit::MakeImage(root, "limitCheckImage", {-400, 200}, {40, 40});
+  ui->limitCheck = DialogKit::MakeRect(root, "limitCheck", {-250, 200}, {260, 100});
+  ui->iconTip = DialogKit::MakeImage(ui->limitCheck, "iconTip", {-110, 20}, {30, 30});
+  ui->powerTip = DialogKit::MakeText(ui->limitCheck, "powerTip", {10, 20}, {220, 50}, "", 14);
+  ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, "IMPROVE LEVEL").first;
+  ui->tipArrow = DialogKit::MakeRect(ui->limitCheck, "tipArrow", {-120, 55}, {16, 10});
+  ui->tipArrowVector = ui->tipArrow->transform().localPosition;
+  ui->improveLevel->onClick.AddListener([] {
+    if (hooks.openRiderLevels) hooks.openRiderLevels();
+  });
+  ui->limitCheckImage->raycastTarget = false;
+  ui->iconTip->raycastTarget = false;
+  ui->limitCheckImage->gameObject()->SetActive(false);
+  ui->limitCheck->SetActive(false);
+  return ui;
+}
+
+int LimitCheckerUI::GetRiderLevel(const std::string& level) {
+  if (level == "normal") return 1;
+  if (level == "pro2") return 2;
+  if (level == "pro1") return 3;
+  if (level == "pro") return 4;
+  return 0;
+}
+
+int LimitCheckerUI::CalculateRemainLockTime(int lockPowerTime) { return std::min(10, lockPowerTime / 60 + 1); }
+
+void LimitCheckerUI::Update() {
+  if (!isShowLimitCheck) {
+    engine::SetActiveFast(limitCheck, false);
+    return;
+  }
+  LimitChecker* limits = hooks.limitChecker ? hooks.limitChecker() : nullptr;
+  if (!limits) return;
+  std::string ability;
+  if (hooks.riderAbility) ability = hooks.riderAbility();
+  else if (auto* gc = GameController::manager) ability = gc->userInfo.ability;
+  int level = GetRiderLevel(ability);
+  auto* icon = limitCheckImage->gameObject();
+  if (limits->isLockStatus) {
+    ShowLock(level, limits->lockPowerTime);
+    return;
+  }
+  if (limits->limitPowerTime < 1) {
+    engine::SetActiveFast(icon, false);
+    engine::SetActiveFast(limitCheck, false);
+    return;
+  }
+  int c = limits->continuedLimitPowerTime;
+  limitCheckImage->SetSprite(limitCheckImageSprite[0]);
+  if (c <= 10) {
+    engine::SetActiveFast(icon, c % 2 == 0);
+  } else if (c <= 20) {
+    ShowWarning(level);
+  } else {
+    engine::SetActiveFast(icon, true);
+    engine::SetActiveFast(limitCheck, false);
+  }
+}
+
+void LimitCheckerUI::ShowWarning(int level) {
+  limitCheckImage->SetSprite(limitCheckImageSprite[0]);
+  iconTip->SetSprite(iconTipSprite[0]);
+  powerTip->SetText(TextUtil::Format(T("limitCheckerWarnInfo"), level));
+  powerTip->color = Hex(0xFFFFFF);
+  engine::SetActiveFast(limitCheckImage->gameObject(), true);
+  engine::SetActiveFast(limitCheck, true);
+  PlaceArrow();
+}
+
+void LimitCheckerUI::ShowLock(int level, int lockPowerTime) {
+  limitCheckImage->SetSprite(limitCheckImageSprite[1]);
+  iconTip->SetSprite(iconTipSprite[1]);
+  powerTip->SetText(TextUtil::Format(T("limitCheckerLockInfo"), level, CalculateRemainLockTime(lockPowerTime)));
+  powerTip->color = Hex(0xFF6849);
+  engine::SetActiveFast(limitCheckImage->gameObject(), true);
+  engine::SetActiveFast(limitCheck, true);
+  PlaceArrow();
+}
+
+void LimitCheckerUI::PlaceArrow() {
+  int width = static_cast<int>(engine::ui::Canvas::ScreenRect().width);
+  float x = limitCheckImage->gameObject()->transform().localPosition.x + static_cast<float>(width * 150 / 812) / 2;
+  tipArrow->transform().localPosition = {x, tipArrowVector.y, tipArrowVector.z};
+}
+
+}  // namespace quorin

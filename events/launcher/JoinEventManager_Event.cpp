@@ -1,0 +1,146 @@
+// The organised-event entry of the ride launcher: a race awaits the bike number cards first,
+// then the room entry is posted with the selected event's first road; on success the group
+// workout's workout or class is selected, the lines set and the loading scene loaded, and the
+// caller's step waits until the home scene is left.
+#include <memory>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "events/store/EventManager.h"
+#include "foundation/UtilDelay.h"
+#include "net/api/ApiCall.h"
+#include "net/session/NetworkController.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "workouts/launch/JoinEventManager.h"
+#include "workouts/model/TrainingMan.h"
+
+namespace quorin {
+namespace {
+
+constexpr const char* kHomeSceneName = "Index";
+
+MatchType ModeOf(const EventManager& em) {
+  if (em.IsMatch()) return MatchType::Match;
+  if (em.IsTeamWorkout()) return MatchType::TeamWorkout;
+  return MatchType::MusicTeam;
+}
+
+// Runs `f` once the active scene is not the home scene (at once outside it).
+void AfterHomeScene(JoinEventManager::Callback f) {
+  if (!f) return;
+  Util::DelayExecute(std::move(f),
+                     [] { return engine::SceneManager::ActiveScene().name() != kHomeSceneName; });
+}
+
+// The entry itself, once what the mode needs is ready.
+void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool observer,
+               JoinEventManager::Callback suc, JoinEventManager::Callback failed) {
+  auto* net = NetworkController::manager;
+  EventManager* em = EventManager::Instance();
+  if (!net || !em || !em->selectedInfo || em->selectedInfo->lines.empty()) {
+    engine::Log::Warning("[Event] no selected event to enter");
+    api::ApiCall::HideOverlay();
+    if (failed) failed();
+    return;
+  }
+  const EventInfo& sel = *em->selectedInfo;
+  const bool dir = sel.directions.empty() ? true : sel.directions.front();
+  const auto restricted = net->isRestrictedDevice && net->isRestrictedDevice(mode);
+  net->SendEnterRoom(
+      mode, eventInfo.map_id, sel.lines.front(), dir, eventInfo.rid, static_cast<int>(sel.eid),
+      recover,
+      [mode, suc, map = eventInfo.map_id] {
+        // The loading scene picks the ride scene of the event's map.
+        SceneFlow::rideMaps.eventMapId = map;
+        EventManager* store = EventManager::Instance();
+        auto* root = GameController::manager;
+        if (!store || !store->selectedInfo) return;
+        const EventInfo& e = *store->selectedInfo;
+        if (TrainingMan* tm = TrainingMan::Instance(); tm && e.regimentInfo) {
+          tm->AdoptRaceData();
+          if (mode == MatchType::TeamWorkout) {
+            auto it = tm->workoutDict.find(static_cast<int>(e.regimentInfo->wid));
+            if (it != tm->workoutDict.end())
+              tm->selectedNormalWorkout = it->second;
+            else
+              engine::Log::Warning("[Event] the group workout's steps are not loaded");
+          } else if (mode == MatchType::MusicTeam) {
+            auto it = tm->musicWorkoutDict.find(static_cast<int>(e.regimentInfo->mwid));
+            if (it != tm->musicWorkoutDict.end()) {
+              tm->selectedMusicWorkout = it->second;
+              if (JoinEventManager::configureScoring)
+                JoinEventManager::configureScoring(it->second, mode);
+            } else {
+              engine::Log::Warning("[Event] the music group workout's class is not loaded");
+            }
+          }
+        }
+        if (root) {
+          // The driver repeats the event's directions ten times; the lines follow them.
+          root->predefinedLines.clear();
+          for (int r = 0; r < 10; ++r)
+            root->predefinedLines.insert(root->predefinedLines.end(), e.lines.begin(),
+                                         e.lines.end());
+        }
+        api::ApiCall::HideOverlay();
+        AfterHomeScene(suc);
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+      },
+      [failed] {
+        engine::Log::Warning("[Event] the event entry was refused");
+        if (failed) failed();
+      },
+      0, observer);
+  // A restricted device: the session showed its own dialog and posted nothing.
+  if (restricted) {
+    api::ApiCall::HideOverlay();
+    if (failed) failed();
+  }
+}
+
+}  // namespace
+
+void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallback,
+                                  Callback failCallback, bool isObserverMode) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  EventManager* em = EventManager::Instance();
+  if (!gc || !net || !em || !em->selectedInfo) {
+    engine::Log::Warning("[Event] event entry without a session or a selected event");
+    api::ApiCall::HideOverlay();
+    if (failCallback) failCallback();
+    return;
+  }
+  // An entry still in flight: nothing is posted; the overlay goes and the caller hears it.
+  if (gc->inRequestEnterRoom) {
+    engine::Log::Warning("[Event] a room entry is still pending");
+    api::ApiCall::HideOverlay();
+    if (failCallback) failCallback();
+    return;
+  }
+  const MatchType mode = ModeOf(*em);
+  const bool restoring = em->selectedInfo->reConnect;
+  if (mode != MatchType::Match) {
+    PostEntry(mode, eventInfo, restoring ? 1 : 0, isObserverMode, std::move(sucCallback),
+              std::move(failCallback));
+    return;
+  }
+  gc->CurMatchType(MatchType::Match);
+  // The riders' bike number cards first; their failure never stops the race entry.
+  const int eid = static_cast<int>(em->selectedInfo->eid);
+  auto once = std::make_shared<bool>(false);
+  auto next = [once, eventInfo, restoring, isObserverMode, sucCallback, failCallback](bool cards) {
+    if (*once) return;
+    *once = true;
+    if (EventManager* store = EventManager::Instance(); store && cards) store->AdoptNumberCards();
+    if (!cards)
+      engine::Log::Warning("[Event] the number cards could not be read; entering without them");
+    PostEntry(MatchType::Match, eventInfo, restoring ? 1 : 0, isObserverMode, sucCallback,
+              failCallback);
+  };
+  engine::StartDetached(net->GetNumberCards(
+      eid, [next] { next(true); }, [next] { next(false); }));
+}
+
+}  // namespace quorin

@@ -1,0 +1,565 @@
+#include "events/pages/MatchDetailUI.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "events/store/EventManager.h"
+#include "events/store/EventUtil.h"
+#include "foundation/DateUtils.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilColor.h"
+#include "foundation/UtilText.h"
+#include "foundation/UtilUi.h"
+#include "net/session/NetworkController.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
+#include "shell/UIManager.h"
+#include "workouts/launch/JoinEventManager.h"
+
+namespace quorin {
+namespace {
+
+using engine::ui::TextAnchor;
+constexpr int64_t kEnterAheadMs = 1'800'000;
+constexpr float kRowHeight = 96;
+
+std::string Tr(const std::string& key) { return panels::Tr(key, key); }
+
+int64_t ServerNowMs() { return EventManager::ServerNow(); }
+
+int64_t DeviceNowSeconds() {
+  if (MatchDetailUI::hooks.nowSeconds) return MatchDetailUI::hooks.nowSeconds();
+  return NetworkController::manager ? NetworkController::manager->GetServerTime() / 1000
+                                    : ServerNowMs() / 1000;
+}
+
+std::string StartText(int64_t startAt) {
+  return DateTime::FromUnixMillisecondsLocal(startAt * 1000).ToString("MM.dd-HH:mm");
+}
+
+bool Ended(const EventInfo& e, int64_t nowMs) { return (e.start_at + e.time) * 1000 < nowMs; }
+
+// Metres as "0.0" with the unit text; from 1000 m on in kilometres.
+std::string Metres(double m, bool unitText) {
+  if (m >= 1000) return panels::Fixed(m / 1000, 1) + (unitText ? Util::GetUnit("km") : "km");
+  return panels::Fixed(m, 1) + (unitText ? Util::GetUnit("m") : "m");
+}
+
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name,
+                               engine::Vector2 pos, engine::Vector2 size,
+                               engine::ui::Text** label) {
+  auto* go = panels::MakeBox(parent, name, pos, size, Util::GetColorFromString("#C0FF35"));
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  auto* b = go->AddComponent<engine::ui::Button>();
+  auto* t = panels::MakeText(go, "Text", {0, 0}, size, 20);
+  if (label) *label = t;
+  return b;
+}
+
+}  // namespace
+
+void MatchDetailPopup(const std::string& text, bool twoButtons, const std::string& confirmText,
+                      const std::string& cancelText, std::function<void()> confirm,
+                      std::function<void()> cancel) {
+  if (MatchDetailUI::hooks.dialog)
+    return MatchDetailUI::hooks.dialog(text, twoButtons, confirmText, cancelText, confirm, cancel);
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) return;
+  gc->infoConfirmAlert->ShowWithText(
+      Tr("Tips"), text, confirm, cancel, confirmText, cancelText,
+      twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single);
+}
+
+namespace {
+
+void Dialog(const std::string& text, bool twoButtons) {
+  MatchDetailPopup(text, twoButtons, Tr("YES"), Tr("NO"), {}, {});
+}
+
+}  // namespace
+
+// ---- MatchItem -------------------------------------------------------------------------------
+
+std::string MatchItem::DistanceText(const EventInfo& e) {
+  if (e.IsMatchType()) return Metres(e.matchInfo ? e.matchInfo->distance : 0, false);
+  return Util::SecondToStringWithFormat(static_cast<double>(e.time), "h:m:s");
+}
+
+void MatchItem::Awake() {
+  if (nameText) return;
+  auto* go = gameObject();
+  go->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.4f};
+  go->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { ClickSelf(); });
+  selectedImg = panels::MakeBox(go, "SelectedImg", {0, 0}, {560, kRowHeight}, {1, 1, 1, 0.1f});
+  headImage = panels::MakeBox(go, "HeadImage", {12, 18}, {60, 60}, engine::Color::White())
+                  ->GetComponent<engine::ui::Image>();
+  nameText = panels::MakeText(go, "NameText", {84, 8}, {300, 36}, 22, TextAnchor::MiddleLeft);
+  clockImage = panels::MakeBox(go, "ClockImage", {84, 56}, {20, 20}, engine::Color::White());
+  timeText = panels::MakeText(go, "TimeText", {108, 50}, {160, 32}, 18, TextAnchor::MiddleLeft);
+  typeImage = panels::MakeBox(go, "TypeImage", {280, 56}, {20, 20}, engine::Color::White())
+                  ->GetComponent<engine::ui::Image>();
+  distanceText =
+      panels::MakeText(go, "DistanceText", {304, 50}, {140, 32}, 18, TextAnchor::MiddleLeft);
+  roadTag =
+      panels::MakeBox(go, "RoadTag", {450, 56}, {20, 20}, Util::GetColorFromString("#C0FF35"));
+  roadTypeLabelObj =
+      panels::MakeBox(go, "RoadTypeLabel", {470, 8}, {80, 28}, Util::GetColorFromString("#C0FF35"));
+  roadTypeText = panels::MakeText(roadTypeLabelObj, "RoadTypeText", {0, 0}, {80, 28}, 14);
+  if (auto* gc = GameController::manager)
+    token_ = gc->tinyMsgHub.Subscribe<UnSelectAllMatchItemMessage>(
+        [this](const UnSelectAllMatchItemMessage&) { SetUnSelect(); });
+  SetUnSelect();
+}
+
+void MatchItem::OnDestroy() {
+  if (auto* gc = GameController::manager; gc && token_) gc->tinyMsgHub.Unsubscribe(token_);
+  token_ = {};
+}
+
+void MatchItem::SetContent(const EventInfo& e) {
+  Awake();
+  eventInfo = e;
+  nameText->text = Util::GetLimitNumString(nameText, e.name, 257);
+  roadTag->SetActive(e.isSteeringFeel);
+  const bool race = e.IsMatchType();
+  clockImage->SetActive(race);
+  typeImage->sprite = typeIcons[race ? 0 : 1];
+  distanceText->text = DistanceText(e);
+  timeText->text = Ended(e, ServerNowMs()) ? Tr("EventEnd") : StartText(e.start_at);
+  roadTypeLabelObj->SetActive(!e.label.empty());
+  roadTypeText->text = e.label;
+  headImage->sprite = e.logo;  // the avatar address; the image cache draws it
+  if (selected)
+    SetSelect();
+  else
+    SetUnSelect();
+}
+
+void MatchItem::SetSelect() {
+  selected = true;
+  selectedImg->SetActive(true);
+  const bool race = eventInfo.IsMatchType();
+  if (race) {
+    clockImage->GetComponent<engine::ui::Image>()->sprite = selectIcons[1];
+    typeImage->sprite = selectIcons[3];
+  } else {
+    typeImage->sprite = selectIcons[1];
+  }
+  for (auto* t : {nameText, timeText, distanceText})
+    t->color = Util::GetColorFromString(selectColor);
+}
+
+void MatchItem::SetUnSelect() {
+  selected = false;
+  selectedImg->SetActive(false);
+  if (eventInfo.IsMatchType()) {
+    clockImage->GetComponent<engine::ui::Image>()->sprite = selectIcons[0];
+    typeImage->sprite = selectIcons[2];
+  } else {
+    typeImage->sprite = selectIcons[0];
+  }
+  for (auto* t : {nameText, timeText, distanceText})
+    t->color = Util::GetColorFromString(normalColor);
+}
+
+void MatchItem::SetState() {
+  if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(UnSelectAllMatchItemMessage{});
+  SetSelect();
+}
+
+void MatchItem::ClickSelf() {
+  SetState();
+  const int eid = eventInfo.eid;
+  auto selectedNow = [eid] {
+    if (auto* gc = GameController::manager) {
+      ChangeSelectMatchItemMessage m;
+      m.eid = eid;
+      gc->tinyMsgHub.Publish(m);
+    }
+  };
+  // A failed read keeps the detail of the earlier event; the list shows that event selected again.
+  auto failed = [] {
+    engine::Log::Warning("[Event] the event could not be read");
+    if (MatchDetailUI* page = MatchDetailUI::Instance) page->SetMatchItems();
+  };
+  if (MatchDetailUI::hooks.fetchEvent)
+    return MatchDetailUI::hooks.fetchEvent(eid, selectedNow, failed);
+  if (auto* net = NetworkController::manager) {
+    net->GetEventInfo(
+        eid,
+        [selectedNow] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+          selectedNow();
+        },
+        failed);
+  }
+}
+
+// ---- MatchDetailUI ---------------------------------------------------------------------------
+
+MatchDetailUI* MatchDetailUI::Instance = nullptr;
+
+MatchDetailUI::JoinState MatchDetailUI::JoinButtonState(const EventInfo& e, int64_t nowMs,
+                                                        bool downloadOver) {
+  const bool canEnter = nowMs + kEnterAheadMs >= e.start_at * 1000;
+  const bool ended = Ended(e, nowMs);
+  const bool signEnded = e.sign_end_at * 1000 < nowMs;
+  const std::string grey = "#989DA3", black = "#000000";
+  if (e.organiser_id > 0) {
+    if (ended) return {"The event is over", false, grey};
+    if (e.zirv_enrolled && !canEnter) {
+      const bool on = e.match_from != 1 && downloadOver;
+      return {"WaitMatchBegin", on, on ? black : grey};
+    }
+    if (e.zirv_enrolled) return {"EnterTheEvent", downloadOver, black};
+    if (!e.zirv_is_need_enroll && canEnter && signEnded)
+      return {"EnterTheEvent", downloadOver, black};
+    return {"ApplyTo", downloadOver, black};
+  }
+  if (ended) return {"The event is over", false, grey};
+  if (canEnter) return {"EnterTheEvent", downloadOver, black};
+  if (e.enrolled) return {"WaitMatchBegin", downloadOver, black};
+  if (e.enroll_num == e.userLimit) return {"THE RESERVATION IS FULL", false, grey};
+  return {"ApplyTo", downloadOver, black};
+}
+
+std::string MatchDetailUI::OrderStatusText(const EventInfo& e, const std::string& tip,
+                                           const std::string& previous) {
+  auto green = [&](int n) { return "<color=#C0FF35>" + std::to_string(n) + "</color>" + tip; };
+  auto red = [&](int n) { return "<color=#FF6849>" + std::to_string(n) + tip + "</color>"; };
+  if (e.organiser_id > 0) {
+    const int enrolled = e.zirv_enroll_num + e.zirv_pub_num;
+    const int limit = e.zirv_pub_num + e.user_limit;
+    const int n = std::min(enrolled, limit);
+    if (n == 0) return std::to_string(n) + tip;
+    return enrolled < limit ? green(n) : red(n);
+  }
+  const int n = e.enroll_num;
+  if (n == 0) return std::to_string(n) + tip;
+  if (n > 0 && n < e.userLimit) return green(n);
+  if (n == e.userLimit) return red(n);
+  return previous;
+}
+
+MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("MatchDetailUI", parent);
+  engine::ui::RectTransform::Of(go.get())->SetStretch();
+  auto* p = go->AddComponent<MatchDetailUI>();
+  auto* g = go.get();
+  p->curNameText =
+      panels::MakeText(g, "CurNameText", {40, 20}, {600, 50}, 30, TextAnchor::MiddleLeft);
+  p->backBtn = MakeButton(g, "BackBtn", {1780, 20}, {100, 50}, nullptr);
+  p->listObj = panels::MakeNode(g, "SuperScrollView", {0, 0}, {40, 90}, {560, 960});
+  p->content = panels::MakeNode(p->listObj, "Content", {0, 0}, {0, 0}, {560, 960});
+  p->noEventObj = panels::MakeNode(g, "NoEventObj", {0, 0}, {40, 400}, {560, 200});
+  p->noEventText = panels::MakeText(p->noEventObj, "NoEventText", {0, 0}, {560, 80}, 22);
+  p->retryBtn = MakeButton(p->noEventObj, "RetryBtn", {180, 100}, {200, 60}, nullptr);
+  p->detailObj = panels::MakeNode(g, "DetailObj", {0, 0}, {640, 90}, {1240, 960});
+  auto* d = p->detailObj;
+  p->matchGO = panels::MakeNode(d, "MatchGO", {0, 0}, {0, 0}, {1240, 760});
+  auto* m = p->matchGO;
+  p->nameText = panels::MakeText(m, "NameText", {0, 0}, {900, 50}, 30, TextAnchor::MiddleLeft);
+  p->timeText = panels::MakeText(m, "TimeText", {0, 60}, {300, 36}, 20, TextAnchor::MiddleLeft);
+  p->isCountry =
+      panels::MakeBox(m, "IsCountry", {920, 10}, {40, 30}, Util::GetColorFromString("#FF6849"));
+  p->seriesIcon =
+      panels::MakeBox(m, "SeriesIcon", {970, 10}, {40, 30}, Util::GetColorFromString("#C0FF35"));
+  p->distanceText =
+      panels::MakeText(m, "DistanceText", {0, 110}, {200, 36}, 22, TextAnchor::MiddleLeft);
+  p->climbText =
+      panels::MakeText(m, "ClimbText", {220, 110}, {200, 36}, 22, TextAnchor::MiddleLeft);
+  p->durationText =
+      panels::MakeText(m, "DurationText", {440, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
+  p->orderNumText =
+      panels::MakeText(m, "OrderNumText", {760, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
+  p->winText = panels::MakeText(m, "WinText", {0, 160}, {1200, 36}, 20, TextAnchor::MiddleLeft);
+  p->desText = panels::MakeText(m, "DesText", {0, 210}, {1200, 300}, 18, TextAnchor::UpperLeft);
+  p->desText->wrap = true;
+  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 520}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
+  p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);
+  p->groupTypeText =
+      panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
+  p->joinBtn = MakeButton(d, "JoinBtn", {0, 860}, {180, 70}, &p->joinText);
+  p->joinBtn->gameObject()->AddComponent<engine::ui::CanvasGroup>();
+  p->joinLoadingImg = panels::MakeBox(p->joinBtn->gameObject(), "JoinLoadingImg", {70, 15},
+                                      {40, 40}, engine::Color::White());
+  p->joinLoadingImg->SetActive(false);
+  p->teamEnrollPanelObj =
+      panels::MakeBox(g, "TeamEnrollPanel", {640, 300}, {600, 300}, {0, 0, 0, 0.85f});
+  p->teamEnrollBtn =
+      MakeButton(p->teamEnrollPanelObj, "TeamEnrollBtn", {60, 120}, {220, 70}, nullptr);
+  p->noTeamEnrollBtn =
+      MakeButton(p->teamEnrollPanelObj, "NoTeamEnrollBtn", {320, 120}, {220, 70}, nullptr);
+  p->teamEnrollPanelObj->SetActive(false);
+  p->teamEnrollBtn->onClick.AddListener([p] { p->OnEnrollTeamClick(); });
+  p->noTeamEnrollBtn->onClick.AddListener([p] { p->OnEnrollNoTeamClick(); });
+  p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr);
+  p->built_ = true;
+  p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
+  p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
+  p->observerBtn->onClick.AddListener([p] { p->OnObserverClick(); });
+  p->retryBtn->onClick.AddListener(
+      [p] { p->FetchData(p->lastType_.empty() ? "match" : p->lastType_); });
+  if (!Instance) Instance = p;
+  if (auto* gc = GameController::manager) {
+    p->changeSelectToken_ = gc->tinyMsgHub.Subscribe<ChangeSelectMatchItemMessage>(
+        [p](const ChangeSelectMatchItemMessage&) {
+          EventManager* em = EventManager::Instance();
+          if (!em || !em->selectedInfo) return;
+          p->SwitchMatchItem();
+          p->SetOrderStatus();
+          p->SetEventInfo(*em->selectedInfo);
+        });
+  }
+  p->OnEnable();
+  return p;
+}
+
+void MatchDetailUI::OnEnable() {
+  if (!built_) return;
+  EventManager* em = EventManager::Instance();
+  if (!em || em->isQuickJoin) return;  // the opener loads the kind itself
+  if (em->selectedInfo && !em->selectedInfo->type.empty()) {
+    const std::string type = em->selectedInfo->type;
+    FetchData(type);
+    SetInfoType(type);
+  }
+  joinBtn->gameObject()->SetActive(true);
+}
+
+void MatchDetailUI::OnDisable() {
+  if (!built_) return;
+  listObj->SetActive(false);
+  detailObj->SetActive(false);
+  if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(UnSelectAllMatchItemMessage{});
+  if (EventManager* em = EventManager::Instance()) em->isQuickJoin = false;
+}
+
+void MatchDetailUI::OnDestroy() {
+  if (EventManager* em = EventManager::Instance()) em->isQuickJoin = false;
+  if (auto* gc = GameController::manager; gc && changeSelectToken_)
+    gc->tinyMsgHub.Unsubscribe(changeSelectToken_);
+  changeSelectToken_ = {};
+  if (Instance == this) Instance = nullptr;
+}
+
+void MatchDetailUI::SetInfoType(const std::string& type) {
+  if (type == "match") {
+    curType = 1;
+    title = Tr("OnLineMatch");
+  } else if (type == "regiment" || type == "music_regiment") {
+    curType = 0;
+    title = Tr("OnlineRegiment");
+  } else {
+    curType = 0;
+  }
+  curNameText->text = title;
+}
+
+void MatchDetailUI::ShowEmpty(const std::string& key, bool retry) {
+  noEventObj->SetActive(true);
+  SetNoEventText(Tr(key));
+  retryBtn->gameObject()->SetActive(retry);
+}
+
+void MatchDetailUI::FetchData(const std::string& type) {
+  EventManager* em = EventManager::Instance();
+  if (!em) return;
+  lastType_ = type;
+  listObj->SetActive(false);
+  detailObj->SetActive(false);
+  const bool race = type == "match";
+  std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
+  auto done = [this, alive, race] {
+    if (alive.expired()) return;
+    EventManager* store = EventManager::Instance();
+    if (!store) return;
+    listObj->SetActive(true);
+    detailObj->SetActive(true);
+    noEventObj->SetActive(false);
+    if (store->isQuickJoin) {
+      const auto& kind = race ? store->globalEventMatchDict : store->globalEventRegimentDict;
+      if (kind.empty()) {
+        detailObj->SetActive(false);
+        return ShowEmpty(race ? "No competition" : "No group practice", false);
+      }
+      std::vector<EventInfo> ordered;
+      for (const auto& [eid, e] : kind) ordered.push_back(e);
+      EventUtil::SorderEventInfos(ordered);
+      const int first = ordered.front().eid;
+      auto selected = [this, alive] {
+        if (alive.expired()) return;
+        SetMatchItems();
+        if (EventManager* s = EventManager::Instance(); s && s->selectedInfo)
+          SetEventInfo(*s->selectedInfo);
+      };
+      if (hooks.fetchEvent) return hooks.fetchEvent(first, selected, [] {});
+      if (auto* net = NetworkController::manager)
+        net->GetEventInfo(
+            first,
+            [selected] {
+              if (EventManager* s = EventManager::Instance()) s->AdoptRaceData();
+              selected();
+            },
+            [] {});
+      return;
+    }
+    SetMatchItems();
+    if (store->selectedInfo) SetEventInfo(*store->selectedInfo);
+  };
+  // A failed list says so and offers another try instead of a blank page.
+  auto failed = [this, alive] {
+    if (alive.expired()) return;
+    listObj->SetActive(false);
+    detailObj->SetActive(false);
+    ShowEmpty("NetworkError", true);
+  };
+  if (race)
+    em->GetMatchList(done, failed);
+  else
+    em->GetRegimentList(done, failed);
+}
+
+void MatchDetailUI::SetMatchItems() {
+  EventManager* em = EventManager::Instance();
+  if (!em) return;
+  curShowItems.clear();
+  for (const auto& [eid, e] : em->globalEventDict)
+    if ((curType == 1) == e.IsMatchType()) curShowItems.push_back(e);
+  EventUtil::SorderEventInfos(curShowItems);
+  const int selectedEid = em->selectedInfo ? em->selectedInfo->eid : -1;
+  for (size_t i = 0; i < curShowItems.size(); ++i)
+    if (curShowItems[i].eid == selectedEid) jumpIndex = static_cast<int>(i);
+  Util::RenderItemList<MatchItem, EventInfo>(
+      content, curShowItems,
+      [](engine::GameObject* parent) {
+        auto* go = panels::MakeNode(parent, "MatchItem", {0, 0}, {0, 0}, {560, kRowHeight});
+        return go->AddComponent<MatchItem>();
+      },
+      [selectedEid](MatchItem* row, const EventInfo& e, int i) {
+        panels::Place(row->gameObject(), {0, 0}, {0, i * kRowHeight}, {560, kRowHeight});
+        row->selected = e.eid == selectedEid;
+        row->SetContent(e);
+      });
+}
+
+std::vector<MatchItem*> MatchDetailUI::Rows() const {
+  std::vector<MatchItem*> out;
+  for (int i = 0; i < content->ChildCount(); ++i)
+    if (auto* r = content->Child(i)->GetComponent<MatchItem>()) out.push_back(r);
+  return out;
+}
+
+void MatchDetailUI::SwitchMatchItem() { inDetailPage = true; }
+
+void MatchDetailUI::SetEventInfo(const EventInfo& e) {
+  isEnrollInWebButSelectInApp = false;
+  isTeam = 0;
+  teamEnrollPanelObj->SetActive(false);
+  downloadOver = true;
+  inDownloading = false;
+  inDetailPage = true;
+  observerBtn->gameObject()->SetActive(e.IsMatchType());
+  if (e.IsMatchType()) {
+    matchGO->SetActive(true);
+    groupTypeText->gameObject()->SetActive(false);
+    SetMatchInfo(e);
+  } else {
+    // The group-workout and music-class detail views draw the class; the page names it.
+    matchGO->SetActive(false);
+    groupTypeText->gameObject()->SetActive(true);
+    groupTypeText->text = e.name;
+    joinBtn->gameObject()->SetActive(true);
+  }
+}
+
+void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
+  isCountry->SetActive(e.is_country == 1);
+  timeText->text = StartText(e.start_at);
+  nameText->text = e.name;
+  SetOrderStatus();
+  seriesIcon->SetActive(e.organiser_match_type == 10);
+  distanceText->text = Metres(e.matchInfo ? e.matchInfo->distance : 0, true);
+  climbText->text = Metres(e.matchInfo ? e.matchInfo->elevation : 0, true);
+  durationText->text = Util::GetI18NTimeStr(static_cast<int>(e.time));
+  allowSpeedBg->SetActive(!e.allowSpeedDevice);
+  allowSpeedText->text = Tr("Speed-only devices cannot take part in this race");
+  if (e.organiser_id > 0) {
+    winText->gameObject()->SetActive(true);
+    winText->text = Tr("MatchWinRule") + e.win_cond;
+    desText->text = Tr("Course description") + e.rule;
+  } else {
+    winText->gameObject()->SetActive(false);
+    desText->text = e.intro;
+  }
+}
+
+void MatchDetailUI::SetOrderStatus() {
+  EventManager* em = EventManager::Instance();
+  if (!em || !em->selectedInfo) return;
+  orderNumText->text =
+      OrderStatusText(*em->selectedInfo, Tr("MatchTypeApplyTip"), orderNumText->text);
+}
+
+void MatchDetailUI::Update() {
+  EventManager* em = EventManager::Instance();
+  if (!em || !em->selectedInfo) return;
+  const JoinState s = JoinButtonState(*em->selectedInfo, ServerNowMs(), downloadOver);
+  joinText->text = Tr(s.key);
+  joinText->color = Util::GetColorFromString(s.color);
+  joinBtn->SetInteractable(s.interactable);
+}
+
+void MatchDetailUI::OnJoinClick() {
+  EventManager* em = EventManager::Instance();
+  if (!em || !em->selectedInfo) return;
+  const EventInfo e = *em->selectedInfo;
+  const int64_t now = ServerNowMs();
+  if (Ended(e, now)) {
+    Dialog(Tr("The event is over"), true);
+    joinText->color = Util::GetColorFromString("#989DA3");
+    return;
+  }
+  // No second press for 6 s; the per-frame refresh sets the button's state again.
+  joinBtn->SetInteractable(false);
+  if (auto* group = joinBtn->gameObject()->GetComponent<engine::ui::CanvasGroup>())
+    group->interactable = false;
+  std::weak_ptr<engine::GameObject> alive = joinBtn->gameObject()->Handle();
+  StartCoroutine([](std::weak_ptr<engine::GameObject> btn) -> engine::Task<void> {
+    co_await engine::WaitSeconds(6.0);
+    if (auto go = btn.lock())
+      if (auto* group = go->GetComponent<engine::ui::CanvasGroup>()) group->interactable = true;
+  }(alive));
+  HandleEnterEvent();
+}
+
+void MatchDetailUI::OnObserverClick() {
+  const int64_t now = DeviceNowSeconds();
+  if (now - startBtnTimestamp < static_cast<int64_t>(waitTime)) return;
+  startBtnTimestamp = now;
+  EventManager* em = EventManager::Instance();
+  if (!em || !em->selectedInfo) return;
+  const EventInfo e = *em->selectedInfo;
+  const int64_t serverNow = ServerNowMs();
+  if (e.IsMatchType() && !downloadOver) return Dialog("请先下载地图", false);
+  if (Ended(e, serverNow)) return Dialog(Tr("The event is over"), true);
+  if (serverNow + kEnterAheadMs >= e.start_at * 1000) return EnterEventObserver(e.eid);
+  Dialog(Tr("The game hasn't started yet"), false);
+}
+
+void MatchDetailUI::OnBackClick() {
+  if (auto* gc = GameController::manager) gc->enterEid = -1;
+  if (EventManager* em = EventManager::Instance()) em->selectedInfo.reset();
+  if (UIManager::instance) {
+    UIManager::instance->HidePage(UIPageType::MatchDetailUI, [] {
+      if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
+    });
+  } else {
+    gameObject()->SetActive(false);
+  }
+}
+
+}  // namespace quorin

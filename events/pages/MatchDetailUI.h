@@ -1,0 +1,192 @@
+// The event page (page 11): the list of one kind of organised events (races, or group workouts
+// and music group workouts) beside the detail of the selected event, with its join button,
+// spectate and back buttons. A row press reads the event again and selects it; the join button
+// follows the event's time gates and enrolment every frame.
+//
+//   UIManager::instance->ShowPage(UIPageType::MatchDetailUI);   // the selected event's kind
+//   MatchDetailUI::Instance->SetInfoType("match");
+//   MatchDetailUI::Instance->FetchData("match");
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "events/store/EventInfo.h"
+#include "shell/MessageHub.h"
+#include "shell/RideTypes.h"
+
+namespace quorin {
+
+// A row press read and selected event `eid`.
+struct ChangeSelectMatchItemMessage : HubMessage {
+  int eid = 0;
+};
+// Every row returns to its normal look.
+struct UnSelectAllMatchItemMessage : HubMessage {};
+
+// One list row.
+class MatchItem : public engine::Component {
+ public:
+  engine::ui::Text *roadTypeText = nullptr, *distanceText = nullptr, *timeText = nullptr,
+                   *nameText = nullptr;
+  engine::GameObject *roadTypeLabelObj = nullptr, *selectedImg = nullptr, *clockImage = nullptr,
+                     *roadTag = nullptr;
+  engine::ui::Image *typeImage = nullptr, *headImage = nullptr;
+  EventInfo eventInfo;
+  bool selected = false;
+  std::string normalColor = "#C1C4C9", selectColor = "#FFFFFF";
+  std::vector<std::string> typeIcons{"MatchType/Race", "MatchType/Group"};
+  std::vector<std::string> selectIcons{"MatchIcon/Clock", "MatchIcon/ClockSelected",
+                                       "MatchIcon/Race", "MatchIcon/RaceSelected"};
+
+  void Awake() override;
+  void OnDestroy() override;
+  void SetContent(const EventInfo& e);
+  void SetSelect();
+  void SetUnSelect();
+  // Every other row unselected, this one selected.
+  void SetState();
+  // The row press: selected look, the event read again, then the page told.
+  void ClickSelf();
+
+  // A race's distance ("800.0m", "1.0km") or a group workout's duration ("01:00:00").
+  static std::string DistanceText(const EventInfo& e);
+
+ private:
+  SubscriptionToken token_;
+};
+
+class MatchDetailUI : public engine::Component {
+ public:
+  static MatchDetailUI* Instance;
+
+  // Neighbours; absent ones use the session and the event store.
+  struct Hooks {
+    // Reads event `eid` again into the store and selects it (default: the session's GetEventInfo).
+    std::function<void(int eid, std::function<void()> done, std::function<void()> failed)>
+        fetchEvent;
+    // Enters the selected event (default: the launcher's EnterEvent); `observer`: only watching.
+    std::function<void(const EventInfo& e, bool observer)> enterEvent;
+    // A dialog titled "Tips" (two buttons when `twoButtons`); `confirm` / `cancel` run on the
+    // buttons labelled `confirmText` / `cancelText`.
+    std::function<void(const std::string& text, bool twoButtons, const std::string& confirmText,
+                       const std::string& cancelText, std::function<void()> confirm,
+                       std::function<void()> cancel)>
+        dialog;
+    // The full-screen toast with a language text; `after` runs once it is gone.
+    std::function<void(const std::string& text, std::function<void()> after)> toast;
+    // Opens an outside address (the organiser's mini-program page).
+    std::function<void(const std::string& url)> openUrl;
+    // The team enrolment dialog (its own part) and the organiser's web form.
+    std::function<void(const EventInfo& e)> teamEnroll;
+    std::function<void(const EventInfo& e, int isTeam)> webEnroll;
+    // The device check of a ride mode; `ready` runs when the devices it needs are connected
+    // (default: ready at once; the app installs the device pages' check).
+    std::function<void(MatchType mode, std::function<void()> ready)> checkDevices;
+    // Reads an event's route file into the ride's route data; "" or an error.
+    std::function<std::string(const std::vector<uint8_t>& bytes)> parseFitData;
+    // The music group workout's class media (default: straight on); `ready` once they are there.
+    std::function<void(const EventInfo& e, std::function<void()> ready)> prepareClassMusic;
+    // Copies the team's invite text (the organiser form's part).
+    std::function<void(int eid, const std::string& teamName)> copyTeamCode;
+    // Switches the spectator state on after a watcher's entry.
+    std::function<void()> observerEntered;
+    // Seconds since 1970 of the device clock (the press gaps).
+    std::function<int64_t()> nowSeconds;
+  };
+  static inline Hooks hooks;
+
+  // What the join button shows: its label key, whether it responds, its label colour.
+  struct JoinState {
+    std::string key;
+    bool interactable = false;
+    std::string color;
+    bool operator==(const JoinState&) const = default;
+  };
+  // The join button of event `e` at server time `nowMs`.
+  static JoinState JoinButtonState(const EventInfo& e, int64_t nowMs, bool downloadOver);
+  // The enrolment count text of `e` (`tip` after the number); `previous` when no rule applies.
+  static std::string OrderStatusText(const EventInfo& e, const std::string& tip,
+                                     const std::string& previous);
+
+  std::vector<EventInfo> curShowItems;
+  int jumpIndex = 1;
+  int curType = 0;  // 1 races, 0 group workouts
+  bool downloadOver = true, inDownloading = false, inDetailPage = true;
+  int64_t startBtnTimestamp = 0;
+  float waitTime = 8;
+  std::string title;
+
+  engine::GameObject *noEventObj = nullptr, *listObj = nullptr, *content = nullptr,
+                     *detailObj = nullptr, *matchGO = nullptr, *allowSpeedBg = nullptr,
+                     *isCountry = nullptr, *seriesIcon = nullptr;
+  engine::ui::Text *noEventText = nullptr, *joinText = nullptr, *curNameText = nullptr,
+                   *timeText = nullptr, *nameText = nullptr, *winText = nullptr, *desText = nullptr,
+                   *distanceText = nullptr, *climbText = nullptr, *durationText = nullptr,
+                   *orderNumText = nullptr, *allowSpeedText = nullptr, *groupTypeText = nullptr;
+  engine::ui::Button *joinBtn = nullptr, *backBtn = nullptr, *observerBtn = nullptr,
+                     *retryBtn = nullptr;
+
+  static MatchDetailUI* Build(engine::GameObject* parent);
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void SetInfoType(const std::string& type);
+  // Reloads the list of the kind, then the rows and the selected event's detail.
+  void FetchData(const std::string& type);
+  void SetMatchItems();
+  void SetEventInfo(const EventInfo& e);
+  void SetMatchInfo(const EventInfo& e);
+  void SetOrderStatus();
+  void SwitchMatchItem();
+  void SetNoEventText(const std::string& text) { noEventText->text = text; }
+  // The row views (in display order).
+  std::vector<MatchItem*> Rows() const;
+
+  // The join button's decision: enrol, offer to cancel, refuse with a reason or enter.
+  void HandleEnterEvent();
+  // Plain enrolment: join (true) or quit (false) the selected event.
+  void OrderAndQuitOperation(bool isOrdered, std::function<void()> callback = {});
+  // Organiser enrolment: enrol (true) or cancel (false) with the organiser.
+  void RuzoRMatchApply(bool apply, std::function<void()> callBack = {});
+  void OnEnrollTeamClick();
+  void OnEnrollNoTeamClick();
+  // The refusal tip with the server's text.
+  void TipUI(const std::string& msg);
+  // Entering as a rider: the team's access, the event read again, the device check, then what
+  // the event needs (route file, class music) and the launcher.
+  void EnterEvent(int eid);
+  void EnterFunc();
+  // Entering as a watcher: the event read again, then the launcher with the observer flag.
+  void EnterEventObserver(int eid);
+  // Reads the event again and redraws it.
+  void requestMatchInfo(const EventInfo& e);
+
+  engine::GameObject* teamEnrollPanelObj = nullptr;
+  engine::ui::Button *teamEnrollBtn = nullptr, *noTeamEnrollBtn = nullptr;
+  engine::GameObject* joinLoadingImg = nullptr;
+  bool isEnrollInWebButSelectInApp = false;
+  int isTeam = 0;
+
+  void OnJoinClick();
+  void OnObserverClick();
+  void OnBackClick();
+
+ private:
+  void ShowEmpty(const std::string& key, bool retry);
+  std::string lastType_;
+  SubscriptionToken changeSelectToken_;
+  bool built_ = false;
+};
+
+}  // namespace quorin

@@ -1,0 +1,332 @@
+#include "events/raceday/MatchRankResult.h"
+
+#include "devices/bridge/BLEBridge.h"
+#include "engine/Log.h"
+#include "events/store/EventManager.h"
+#include "foundation/UiUtils.h"
+#include "foundation/UtilColor.h"
+#include "foundation/UtilText.h"
+#include "foundation/UtilUi.h"
+#include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
+#include "net/session/SessionRide.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+namespace {
+
+using engine::ui::TextAnchor;
+constexpr float kRowWidth = 640, kRowHeight = 28;
+constexpr int kCooldownSeconds = 5;
+
+bool RankMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
+
+MatchType CurrentMode() {
+  if (auto* ui = GameUIControl::instance; ui && ui->matchType) return ui->matchType();
+  return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
+}
+
+uint32_t SelfId() { return GameController::manager ? GameController::manager->userInfo.id : 0; }
+
+// Lengths and cuts in UTF-16 units, never splitting a character.
+size_t Utf16Units(const std::string& s, size_t maxUnits, size_t* bytesWithin) {
+  size_t units = 0, i = 0, within = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 1;
+    if (i + len > s.size()) len = s.size() - i;
+    const size_t u = len == 4 ? 2 : 1;
+    units += u;
+    i += len;
+    if (units <= maxUnits) within = i;
+  }
+  if (bytesWithin) *bytesWithin = within;
+  return units;
+}
+
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name,
+                               engine::Vector2 pos, engine::Vector2 size, engine::ui::Text** label,
+                               const std::string& text) {
+  auto* go = panels::MakeBox(parent, name, pos, size, {0, 0, 0, 0.6f});
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  auto* b = go->AddComponent<engine::ui::Button>();
+  auto* t = panels::MakeText(go, "Text", {0, 0}, size, 16);
+  t->text = text;
+  if (label) *label = t;
+  return b;
+}
+
+}  // namespace
+
+// ---- EventRankItem ---------------------------------------------------------------------------
+
+std::string EventRankItem::RowName(const std::string& name) {
+  size_t nine = 0;
+  if (Utf16Units(name, 9, &nine) <= 11) return name;
+  return name.substr(0, nine) + "...";
+}
+
+void EventRankItem::Awake() {
+  if (bgImg) return;
+  auto* go = gameObject();
+  panels::Place(go, {0, 0}, {0, 0}, {kRowWidth, kRowHeight});
+  bgImg = go->AddComponent<engine::ui::Image>();
+  bgImg->color = Util::GetColorFromString("#FFFFFF", 0);
+  go->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { OnPointerClick(); });
+  rankText = panels::MakeText(go, "RankText", {0, 0}, {50, kRowHeight}, 15);
+  nameText =
+      panels::MakeText(go, "NameText", {56, 0}, {150, kRowHeight}, 15, TextAnchor::MiddleLeft);
+  timeText = panels::MakeText(go, "TimeText", {210, 0}, {110, kRowHeight}, 15);
+  wkgText = panels::MakeText(go, "WkgText", {324, 0}, {80, kRowHeight}, 15);
+  weightText = panels::MakeText(go, "WeightText", {408, 0}, {60, kRowHeight}, 15);
+  heartText = panels::MakeText(go, "HeartText", {472, 0}, {70, kRowHeight}, 15);
+  deviceText = panels::MakeText(go, "DeviceText", {546, 0}, {94, kRowHeight}, 15);
+}
+
+void EventRankItem::SetContent(const MatchRankInfo& _info) {
+  Awake();
+  info = _info;
+  const bool own = info.id != 0 && info.id == SelfId();
+  bgImg->color = Util::GetColorFromString("#FFFFFF", own ? 0.1f : 0.0f);
+  const engine::Color textColor =
+      own ? Util::GetColorFromString("#C0FF35") : engine::Color::White();
+  for (auto* t : {rankText, nameText, timeText, wkgText, weightText, heartText, deviceText})
+    t->color = textColor;
+  nameText->text = RowName(info.name);
+  rankText->text = info.rank == -1 ? "--" : std::to_string(info.rank);
+  if (info.secs > 0) {
+    timeText->text = Util::SecondToStringWithFormat(info.secs, "h:m:s.c");
+    wkgText->text = panels::Fixed(info.WKG, 1) + "W/Kg";
+    heartText->text = info.heartrate > 0 ? panels::Fixed(info.heartrate, 1) + "bpm" : "--";
+    weightText->text = panels::Fixed(info.weight, 0) + "kg";
+    const std::string key = BLEBridge::GetDeviceTypeKey(static_cast<int>(info.device));
+    deviceText->text = panels::Tr(key, key);
+    // A ride the power limiter capped shows no rank number.
+    rankText->gameObject()->SetActive(info.limit == 0);
+  } else {
+    timeText->text = wkgText->text = heartText->text = weightText->text = deviceText->text = "--";
+    rankText->gameObject()->SetActive(true);
+  }
+}
+
+void EventRankItem::OnPointerClick() {
+  if (info.id != 0) UiUtils::jumpToUserMainPage(static_cast<int>(info.id));
+}
+
+// ---- MatchRankResult -------------------------------------------------------------------------
+
+MatchRankResult* MatchRankResult::instance = nullptr;
+
+MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
+  if (auto* p = go->GetComponent<MatchRankResult>()) return p;
+  auto* root = panels::MakeNode(go, "MatchRankResult", {0, 0}, {0, 0}, {1920, 1080});
+  auto* p = root->AddComponent<MatchRankResult>();
+  p->openResultDetailBtn =
+      MakeButton(root, "OpenResultDetailBtn", {1700, 300}, {200, 60}, &p->rankTextDetail, "");
+  p->openResultBtnMini =
+      MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
+  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 140}, {680, 800}, {0, 0, 0, 0.8f});
+  p->rankBgObj->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  p->nameText =
+      panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
+  p->closeButton = MakeButton(p->rankBgObj, "CloseButton", {620, 10}, {40, 40}, nullptr, "X");
+  p->updateButton =
+      MakeButton(p->rankBgObj, "UpdateButton", {20, 730}, {300, 50}, &p->updateText, "");
+  p->updateImage = panels::MakeBox(p->updateButton->gameObject(), "UpdateImage", {8, 17}, {16, 16},
+                                   engine::Color::White())
+                       ->GetComponent<engine::ui::Image>();
+  p->rankParentTrans =
+      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 660});
+  auto* tmpl =
+      panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
+  p->rankItem = tmpl->AddComponent<EventRankItem>();
+  tmpl->SetActive(false);
+  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 960}, {240, 60}, nullptr,
+                              panels::Tr("View race", "View race"));
+  p->exitBtn =
+      MakeButton(root, "ExitBtn", {980, 960}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+
+  // Set-up of the first showing.
+  p->updateText->text = panels::Tr("Update the list", "Update the list");
+  p->openResultDetailBtn->onClick.AddListener([p] { p->OpenResultDetail(); });
+  p->openResultBtnMini->onClick.AddListener([p] { p->OpenResultDetail(); });
+  p->viewGameBtn->onClick.AddListener([p] {
+    p->rankBgObj->SetActive(false);
+    p->openResultDetailBtn->gameObject()->SetActive(true);
+    p->openResultBtnMini->gameObject()->SetActive(true);
+    p->viewGameBtn->gameObject()->SetActive(false);
+    p->exitBtn->gameObject()->SetActive(false);
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(ClosePodiumView{});
+  });
+  p->closeButton->onClick.AddListener([p] { p->CloseRankObj(); });
+  p->exitBtn->onClick.AddListener([p] {
+    p->CloseRankObj();
+    if (hooks.quitRide)
+      hooks.quitRide();
+    else
+      Util::StartToQuitGame();
+  });
+  p->updateButton->onClick.AddListener([p] {
+    p->StartCoroutine(p->CountDown());
+    p->Fetch([p] { p->SetContent(); });
+  });
+  for (auto* b : {p->openResultDetailBtn, p->openResultBtnMini, p->viewGameBtn, p->exitBtn})
+    b->gameObject()->SetActive(false);
+  p->rankBgObj->SetActive(false);
+  p->SetOpenLabels(0);
+  if (auto* gc = GameController::manager) {
+    p->finishedToken_ =
+        gc->tinyMsgHub.Subscribe<MatchAchievementMsg>([p](const MatchAchievementMsg& m) {
+          if (RankMode(m.mode)) p->UpdateEventRank();
+        });
+  }
+  instance = p;
+  p->OnEnable();  // the object was made active before the panel was added
+  return p;
+}
+
+void MatchRankResult::OnEnable() {
+  if (!rankBgObj) return;  // not built yet
+  if (!RankMode(CurrentMode())) {
+    gameObject()->SetActive(false);
+    return;
+  }
+  rank = 0;
+  std::string name;
+  if (hooks.raceName) {
+    name = hooks.raceName();
+  } else if (CurrentMode() == MatchType::Match) {
+    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo)
+      name = em->selectedInfo->name;
+  }
+  nameText->text = name;
+}
+
+void MatchRankResult::Update() {
+  const bool observer = hooks.inObserverMode
+                            ? hooks.inObserverMode()
+                            : (GameUIControl::instance && GameUIControl::instance->observer &&
+                               GameUIControl::instance->observer());
+  if (observer) gameObject()->SetActive(false);
+}
+
+void MatchRankResult::OnDestroy() {
+  if (auto* gc = GameController::manager; gc && finishedToken_)
+    gc->tinyMsgHub.Unsubscribe(finishedToken_);
+  finishedToken_ = {};
+  if (instance == this) instance = nullptr;
+}
+
+void MatchRankResult::Fetch(std::function<void()> then) {
+  // Only the latest fetch fills the list; the panel may be gone when an answer arrives.
+  const int gen = ++fetchGeneration_;
+  std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
+  auto done = [this, gen, alive, then] {
+    if (alive.expired() || gen != fetchGeneration_) return;
+    if (then) then();
+  };
+  auto failed = [] { engine::Log::Warning("[Rank] the rank list could not be fetched"); };
+  if (hooks.fetchRanks) return hooks.fetchRanks(done, failed);
+  auto* net = NetworkController::manager;
+  if (!net) return failed();
+  net->FetchEventRank(
+      [done] {
+        if (MatchRankMan* store = MatchRankMan::Instance()) store->AdoptRaceRanks();
+        done();
+      },
+      [failed](int64_t) { failed(); });
+}
+
+void MatchRankResult::OpenResultDetail() {
+  ShowRankObj();
+  Fetch([this] { SetContent(); });
+}
+
+void MatchRankResult::SetContent() {
+  MatchRankMan* store = MatchRankMan::Instance();
+  const std::vector<MatchRankInfo> none;
+  const auto& rows = store ? store->rows : none;
+  const uint32_t me = SelfId();
+  const int n = static_cast<int>(rows.size());
+  for (int i = 0; i < n; ++i) {
+    const MatchRankInfo& row = rows[static_cast<size_t>(i)];
+    if (row.id != 0 && row.id == me && row.rank > 0) rank = row.rank;
+    EventRankItem* view = nullptr;
+    if (i < rankParentTrans->ChildCount())
+      view = rankParentTrans->Child(i)->GetComponent<EventRankItem>();
+    if (!view) {
+      auto* go = panels::MakeNode(rankParentTrans, "RankItem", {0, 0}, {0, i * kRowHeight},
+                                  {kRowWidth, kRowHeight});
+      view = go->AddComponent<EventRankItem>();
+    }
+    view->SetContent(row);
+  }
+  Util::DeleteChildren(rankParentTrans, n);
+}
+
+void MatchRankResult::ShowRankObj() {
+  rankBgObj->SetActive(true);
+  openResultDetailBtn->gameObject()->SetActive(false);
+  openResultBtnMini->gameObject()->SetActive(false);
+  viewGameBtn->gameObject()->SetActive(true);
+  exitBtn->gameObject()->SetActive(true);
+}
+
+void MatchRankResult::CloseRankObj() {
+  const uint32_t me = SelfId();
+  if (MatchRankMan* store = MatchRankMan::Instance())
+    for (const auto& row : store->rows)
+      if (row.rank > 0 && row.id != 0 && row.id == me) rank = row.rank;
+  rankBgObj->SetActive(false);
+  openResultDetailBtn->gameObject()->SetActive(true);
+  openResultBtnMini->gameObject()->SetActive(true);
+  viewGameBtn->gameObject()->SetActive(false);
+  exitBtn->gameObject()->SetActive(false);
+  SetOpenLabels(rank);
+  if (closeEventInPodiumView) closeEventInPodiumView();
+}
+
+void MatchRankResult::SetNearByRank(int r) { SetOpenLabels(r); }
+
+void MatchRankResult::SetOpenLabels(int r) {
+  if (r < 1) {
+    rankTextDetail->text = panels::Tr("match list", "match list");
+    rankTextMini->text = "--";
+  } else {
+    rankTextDetail->text = rankTextMini->text = panels::Tr("No.", "No.") + std::to_string(r);
+  }
+}
+
+void MatchRankResult::UpdateEventRank() {
+  if (!rankBgObj || !rankBgObj->activeSelf()) return;
+  Fetch([this] { SetContent(); });
+}
+
+void MatchRankResult::UpdateLabel() {
+  const std::string base = panels::Tr("Update the list", "Update the list");
+  updateText->text = countDown > 0 ? base + "(" + std::to_string(countDown) + "s)" : base;
+}
+
+engine::Task<void> MatchRankResult::CountDown() {
+  countDown = kCooldownSeconds;
+  updateButton->SetInteractable(false);
+  updateImage->gameObject()->SetActive(false);
+  UpdateLabel();
+  while (countDown > 0) {
+    co_await engine::WaitSeconds(1.0);
+    --countDown;
+    UpdateLabel();
+  }
+  updateButton->SetInteractable(true);
+  updateImage->gameObject()->SetActive(true);
+}
+
+}  // namespace quorin
