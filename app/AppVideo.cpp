@@ -16,9 +16,9 @@
 #include "results/share/GameRecording.h"
 #include "results/share/GameRecordingView.h"
 #include "results/share/SceneRaceShow.h"
+#include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
-#include "ride/driver/BikeManager.h"
 #include "shell/GameQualitySetting.h"
 
 namespace quorin {
@@ -30,7 +30,8 @@ std::weak_ptr<engine::GameObject>& ViewObject() {
 }
 
 void SetQuality(int level, bool updateScreen) {
-  if (auto* gc = GameController::manager; gc && gc->gameQualitySetting) gc->gameQualitySetting->SetQualityValue(level, updateScreen);
+  if (auto* gc = GameController::manager; gc && gc->gameQualitySetting)
+    gc->gameQualitySetting->SetQualityValue(level, updateScreen);
 }
 
 GameRecordingView* EnsureView() {
@@ -44,8 +45,10 @@ GameRecordingView* EnsureView() {
   view->setQuality = SetQuality;
   view->toast = [](const std::string& text) {
     auto* gc = GameController::manager;
-    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
-    else engine::Log::Info("[RecordView] ", text);
+    if (gc && gc->fullScreenWarningAlert)
+      gc->fullScreenWarningAlert->Show(text);
+    else
+      engine::Log::Info("[RecordView] ", text);
   };
   view->onClose = [] {
     auto* ui = GameUIControl::instance;
@@ -55,7 +58,8 @@ GameRecordingView* EnsureView() {
   view->dataEvent = [](const std::string& page, const std::string& event, const std::string& body) {
     Telemetry::SendEventToDataCollection(page, event, body);
   };
-  view->buttonEvent = [](const std::string& page, const std::string& button, const std::string& body) {
+  view->buttonEvent = [](const std::string& page, const std::string& button,
+                         const std::string& body) {
     Telemetry::SendButtonClickEvent(page, button, body);
   };
   // The share sheet of the phone: the simulated sheet shares what it is handed.

@@ -54,7 +54,8 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error)) << error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
+      << error;
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -94,7 +95,8 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     std::vector<std::string> names;
     for (const auto& s : rec->shots) names.push_back(s.name);
     // No own replay data: cover, intro and the podium shots.
-    EXPECT_EQ(names, (std::vector<std::string>{"第一个镜头", "第五个镜头", "第六个镜头", "第七个镜头", "第八个镜头"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"第一个镜头", "第五个镜头", "第六个镜头",
+                                               "第七个镜头", "第八个镜头"}));
     auto p = testing::VideoProbe::Read(view->filePath);
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.videoCodec, "h264");

@@ -23,7 +23,8 @@ namespace {
 using namespace quorin::engine;
 
 void BM_RecordFrame(benchmark::State& state) {
-  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1)), fps = static_cast<int>(state.range(2));
+  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1)),
+      fps = static_cast<int>(state.range(2));
   MainLoop::Reset();
   ui::Canvas::SetScreenSize(static_cast<float>(w), static_cast<float>(h));
   render::WorldView world;
@@ -36,7 +37,9 @@ void BM_RecordFrame(benchmark::State& state) {
   }
   world.roads.push_back(road);
   std::vector<render::WorldRider> riders;
-  for (int i = 0; i < 30; ++i) riders.push_back({road.centre[static_cast<size_t>(2 + i * 3)], "Rider " + std::to_string(i), i == 0});
+  for (int i = 0; i < 30; ++i)
+    riders.push_back(
+        {road.centre[static_cast<size_t>(2 + i * 3)], "Rider " + std::to_string(i), i == 0});
   world.riders = [&riders](std::vector<render::WorldRider>& out) { out = riders; };
   auto cam = GameObject::Create("EndCamera");
   cam->AddComponent<render::Camera>();
@@ -56,7 +59,8 @@ void BM_RecordFrame(benchmark::State& state) {
   render::Renderer renderer(w, h);
   renderer.SetWorldView(&world);
   std::string folder = (std::filesystem::temp_directory_path() / "quorin-recorder-bench").string();
-  auto rec = Mp4Recorder::Create({w, h, static_cast<float>(fps), 0, 0, w > 1100 ? 10'000'000 : 5'000'000, 2}, folder);
+  auto rec = Mp4Recorder::Create(
+      {w, h, static_cast<float>(fps), 0, 0, w > 1100 ? 10'000'000 : 5'000'000, 2}, folder);
   if (!rec) {
     state.SkipWithError("recorder did not start");
     return;
@@ -69,12 +73,17 @@ void BM_RecordFrame(benchmark::State& state) {
     rec->CommitFrame(renderer.FrameImage());
     rec->Drain();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   rec.reset();
   std::filesystem::remove_all(folder);
   MainLoop::Reset();
   ui::Canvas::SetScreenSize(1920, 1080);
 }
-BENCHMARK(BM_RecordFrame)->Args({1280, 720, 28})->Args({1024, 576, 24})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordFrame)
+    ->Args({1280, 720, 28})
+    ->Args({1024, 576, 24})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

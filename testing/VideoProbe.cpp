@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 namespace quorin::testing {
@@ -27,8 +26,11 @@ VideoProbe VideoProbe::Read(const std::string& path) {
     p.error = "path with a quote";
     return p;
   }
-  std::string cmd = "ffprobe -v error -count_frames -show_streams -show_entries packet=stream_index,pts_time,flags "
-                    "-of json '" + path + "' 2>/dev/null";
+  std::string cmd =
+      "ffprobe -v error -count_frames -show_streams -show_entries "
+      "packet=stream_index,pts_time,flags "
+      "-of json '" +
+      path + "' 2>/dev/null";
   FILE* f = popen(cmd.c_str(), "r");
   if (!f) {
     p.error = "ffprobe did not start";
@@ -63,7 +65,8 @@ VideoProbe VideoProbe::Read(const std::string& path) {
     }
   }
   for (const auto& k : j.value("packets", nlohmann::json::array()))
-    if (k.value("stream_index", -1) == videoIndex && k.value("flags", "").find('K') != std::string::npos)
+    if (k.value("stream_index", -1) == videoIndex &&
+        k.value("flags", "").find('K') != std::string::npos)
       p.keyFrameTimes.push_back(Num(k, "pts_time"));
   p.ok = videoIndex >= 0;
   if (!p.ok) p.error = "no video stream";

@@ -14,8 +14,8 @@
 namespace quorin::testing {
 
 struct VideoProbe {
-  bool ok = false;      // ffprobe ran and read a video stream
-  std::string error;    // why not
+  bool ok = false;                     // ffprobe ran and read a video stream
+  std::string error;                   // why not
   std::string videoCodec, audioCodec;  // "" when the stream is missing
   int width = 0, height = 0;
   double frameRate = 0;      // the video stream's frame rate

@@ -139,7 +139,8 @@ struct Mp4Recorder::Encoder {
   }
 };
 
-std::unique_ptr<Mp4Recorder> Mp4Recorder::Create(const Options& o, const std::string& folder, std::string* error) {
+std::unique_ptr<Mp4Recorder> Mp4Recorder::Create(const Options& o, const std::string& folder,
+                                                 std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     Log::Error("[Recorder] ", why);
@@ -147,7 +148,8 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Create(const Options& o, const std::st
   };
   if (o.width < 16 || o.height < 16 || o.width % 2 || o.height % 2) return fail("bad video size");
   if (!(o.frameRate >= 1 && o.frameRate <= 120)) return fail("bad frame rate");
-  if (o.videoBitRate <= 0 || o.keyframeInterval <= 0) return fail("bad bit rate or key frame interval");
+  if (o.videoBitRate <= 0 || o.keyframeInterval <= 0)
+    return fail("bad bit rate or key frame interval");
   std::error_code ec;
   fs::create_directories(folder, ec);
   std::string path;
@@ -225,8 +227,8 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Create(const Options& o, const std::st
     e->af->nb_samples = e->a->frame_size;
     av_channel_layout_copy(&e->af->ch_layout, &e->a->ch_layout);
     if ((r = av_frame_get_buffer(e->af, 0)) < 0) return fail("frame: " + AvError(r));
-    r = swr_alloc_set_opts2(&e->swr, &e->a->ch_layout, AV_SAMPLE_FMT_FLTP, o.sampleRate, &e->a->ch_layout,
-                            AV_SAMPLE_FMT_FLT, o.sampleRate, 0, nullptr);
+    r = swr_alloc_set_opts2(&e->swr, &e->a->ch_layout, AV_SAMPLE_FMT_FLTP, o.sampleRate,
+                            &e->a->ch_layout, AV_SAMPLE_FMT_FLT, o.sampleRate, 0, nullptr);
     if (r < 0 || swr_init(e->swr) < 0) return fail("sample conversion");
   }
   e->pkt = av_packet_alloc();
@@ -314,8 +316,10 @@ std::optional<VideoMedia> Mp4Recorder::ReadMedia(const std::string& path) {
       media.width = st->codecpar->width;
       media.height = st->codecpar->height;
       if (st->avg_frame_rate.den) media.frameRate = av_q2d(st->avg_frame_rate);
-      if (st->duration > 0) media.length = st->duration * av_q2d(st->time_base);
-      else if (fmt->duration > 0) media.length = fmt->duration / static_cast<double>(AV_TIME_BASE);
+      if (st->duration > 0)
+        media.length = st->duration * av_q2d(st->time_base);
+      else if (fmt->duration > 0)
+        media.length = fmt->duration / static_cast<double>(AV_TIME_BASE);
       media.audioTrackCount = 0;
       for (unsigned i = 0; i < fmt->nb_streams; ++i)
         if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++media.audioTrackCount;
@@ -341,8 +345,10 @@ void Mp4Recorder::Work() {
     Encoder& e = *enc_;
     if (job.kind != Job::Kind::Finish) {
       if (!e.failed) {
-        if (job.kind == Job::Kind::Frame) e.Video(job.frame);
-        else e.Audio(job.samples);
+        if (job.kind == Job::Kind::Frame)
+          e.Video(job.frame);
+        else
+          e.Audio(job.samples);
       }
       {
         std::lock_guard lock(mu_);
@@ -355,8 +361,10 @@ void Mp4Recorder::Work() {
     if (!e.failed) e.Finish();
     std::string path = path_;
     if (e.failed) {
-      if (e.abandoned) Log::Info("[Recorder] unfinished video dropped: ", path);
-      else Log::Error("[Recorder] video not written (", e.error, "): ", path);
+      if (e.abandoned)
+        Log::Info("[Recorder] unfinished video dropped: ", path);
+      else
+        Log::Error("[Recorder] video not written (", e.error, "): ", path);
       if (e.fmt && e.fmt->pb) avio_closep(&e.fmt->pb);
       std::error_code ec;
       fs::remove(path, ec);

@@ -3,9 +3,9 @@
 // recording hand nothing over and leave no file.
 #include "engine/media/Mp4Recorder.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/media/AudioSource.h"
 #include "engine/media/RecorderInputs.h"

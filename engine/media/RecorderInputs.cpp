@@ -52,8 +52,10 @@ double RealtimeClock::Timestamp() const {
 void RealtimeClock::SetPaused(bool paused) {
   if (paused == paused_) return;
   double now = MainLoop::Get().UnscaledTime();
-  if (paused) pausedAt_ = now;
-  else pausedTotal_ += now - pausedAt_;
+  if (paused)
+    pausedAt_ = now;
+  else
+    pausedTotal_ += now - pausedAt_;
   paused_ = paused;
 }
 
@@ -99,8 +101,8 @@ void CameraInput::Tick() {
   while (recorder_->NextFrameTime() < now) recorder_->CommitFrame(frame);
 }
 
-std::unique_ptr<AudioInput> AudioInput::Attach(Mp4Recorder& recorder, RealtimeClock& clock, AudioSource* source,
-                                               bool mute) {
+std::unique_ptr<AudioInput> AudioInput::Attach(Mp4Recorder& recorder, RealtimeClock& clock,
+                                               AudioSource* source, bool mute) {
   std::unique_ptr<AudioInput> in(new AudioInput());
   in->recorder_ = &recorder;
   in->clock_ = &clock;
@@ -129,7 +131,8 @@ void AudioInput::Tick() {
     double gain = 0.3 * src->volume();
     int64_t first = recorder_->sampleCount();
     for (int64_t i = 0; i < due; ++i) {
-      float v = static_cast<float>(gain * std::sin(2 * std::numbers::pi * pitch * (first + i) / o.sampleRate));
+      float v = static_cast<float>(
+          gain * std::sin(2 * std::numbers::pi * pitch * (first + i) / o.sampleRate));
       for (int c = 0; c < o.channelCount; ++c) pcm[static_cast<size_t>(i) * o.channelCount + c] = v;
     }
   }

@@ -71,8 +71,8 @@ class CameraInput {
 class AudioInput {
  public:
   // Records what `source` plays; with `mute` the rider no longer hears it.
-  static std::unique_ptr<AudioInput> Attach(Mp4Recorder& recorder, RealtimeClock& clock, AudioSource* source,
-                                            bool mute);
+  static std::unique_ptr<AudioInput> Attach(Mp4Recorder& recorder, RealtimeClock& clock,
+                                            AudioSource* source, bool mute);
   ~AudioInput();
   void Tick();
 

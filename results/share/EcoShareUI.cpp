@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -34,7 +33,8 @@ engine::GameObject* Place(engine::GameObject* go, engine::Vector2 at, engine::Ve
   return go;
 }
 
-engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, engine::Vector2 at, int size) {
+engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, engine::Vector2 at,
+                        int size) {
   auto* t = ResultWidgets::MakeText(parent, name);
   Place(t->gameObject(), at, {420, 50});
   t->fontSize = size;
@@ -60,11 +60,13 @@ void EcoShareUI::Build() {
   Place(panel->gameObject(), {0, 0}, {480, 760});
   panel->color = {0.06f, 0.42f, 0.25f, 1};
   screentop = Place(ResultWidgets::MakeObject(root, "screentop", {2, 2}), {-240, 380}, {2, 2});
-  screenbottom = Place(ResultWidgets::MakeObject(root, "screenbottom", {2, 2}), {240, -380}, {2, 2});
+  screenbottom =
+      Place(ResultWidgets::MakeObject(root, "screenbottom", {2, 2}), {240, -380}, {2, 2});
   userNameText = Label(root, "UserNameText", {0, 320}, 28);
   gameNameText = Label(root, "GameNameText", {0, 280}, 22);
   startTimeText = Label(root, "StartTimeText", {0, 245}, 20);
-  rawImage = Place(ResultWidgets::MakeObject(root, "RawImage"), {0, 130}, {200, 160})->AddComponent<engine::ui::RawImage>();
+  rawImage = Place(ResultWidgets::MakeObject(root, "RawImage"), {0, 130}, {200, 160})
+                 ->AddComponent<engine::ui::RawImage>();
   electricEnergyText = Label(root, "ElectricEnergyText", {0, 20}, 48);
   co2Text = Label(root, "Co2Text", {0, -40}, 30);
   treeObj = Place(ResultWidgets::MakeObject(root, "TreeObj"), {0, -90}, {420, 40});
@@ -92,8 +94,8 @@ std::string EcoShareUI::StartTimeText(int64_t ms) {
   std::tm lt{};
   localtime_r(&t, &lt);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%d.%02d.%02d %02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour,
-                lt.tm_min);
+  std::snprintf(buf, sizeof buf, "%d.%02d.%02d %02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1,
+                lt.tm_mday, lt.tm_hour, lt.tm_min);
   return buf;
 }
 
@@ -108,7 +110,9 @@ void EcoShareUI::SetContent() {
   otherObj->SetActive(!scores.has_value());
   if (scores) {
     // Missing scores show "--" rather than reading past the list.
-    auto score = [&](size_t i) { return i < scores->size() ? std::to_string((*scores)[i]) : std::string("--"); };
+    auto score = [&](size_t i) {
+      return i < scores->size() ? std::to_string((*scores)[i]) : std::string("--");
+    };
     totalScoreText->SetText(score(0));
     powerScoreText->SetText(score(1));
     heartScoreText->SetText(score(2));
@@ -119,9 +123,11 @@ void EcoShareUI::SetContent() {
     distanceText->SetText(ResultText::Format((src.distance ? src.distance() : 0) / 1000, 1));
     climbText->SetText(ResultText::Format(stats ? stats->totalElevation : 0, 1));
     kcalText->SetText(ResultText::Format(stats ? stats->calorie : 0, 1));
-    totalTimeText->SetText(Util::SecondToStringWithFormat(src.totalRidingTime ? src.totalRidingTime() : 0, "m:s:c"));
+    totalTimeText->SetText(
+        Util::SecondToStringWithFormat(src.totalRidingTime ? src.totalRidingTime() : 0, "m:s:c"));
     npText->SetText(ResultText::Format(stats ? stats->NP : 0, 1));
-    apText->SetText(ResultText::Format(stats ? const_cast<RidingStatusData*>(stats)->AvgPower(false) : 0, 1));
+    apText->SetText(
+        ResultText::Format(stats ? const_cast<RidingStatusData*>(stats)->AvgPower(false) : 0, 1));
   }
   float wh = (stats ? stats->TotalElectricEnergy() : 0) / 60.0f;
   electricEnergyText->SetText(ResultText::Format(wh, 2) + "W·h");
@@ -153,7 +159,8 @@ engine::Task<void> EcoShareUI::StartScreenhot() {
   co_await engine::NextFrame();
   ScreenshortTool::StartAShareFollow();
   engine::Vector2 a = GetScreenPoint(screentop), b = GetScreenPoint(screenbottom);
-  engine::Rect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y)};
+  engine::Rect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x),
+                    std::abs(a.y - b.y)};
   Log::Info("xMin==", rect.x, " yMin==", rect.y, " width==", rect.width, " height==", rect.height);
   std::string file = ScreenshortTool::FileName();
   co_await ScreenshortTool::ScreenCaptureCamera(screenCamera, rect, nullptr);
@@ -168,9 +175,13 @@ engine::Task<void> EcoShareUI::StartScreenhot() {
 }
 
 void EcoShareUI::Share_OnComplete() {
-  std::string body = nlohmann::json{{"ui", "EcoShareUI"}, {"channel", hooks.platform ? hooks.platform() : "Linux"}}.dump();
-  if (hooks.buttonEvent) hooks.buttonEvent("NSShareResultCallback", "OnShareCompleted", body);
-  else Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", body);
+  std::string body =
+      nlohmann::json{{"ui", "EcoShareUI"}, {"channel", hooks.platform ? hooks.platform() : "Linux"}}
+          .dump();
+  if (hooks.buttonEvent)
+    hooks.buttonEvent("NSShareResultCallback", "OnShareCompleted", body);
+  else
+    Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", body);
 }
 
 }  // namespace quorin

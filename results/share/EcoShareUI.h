@@ -35,18 +35,21 @@ class EcoShareUI : public engine::Component {
     // The music class's scores (total, power, heart, cadence, in-target streak, completion) when
     // the ride is a music class; none for other rides.
     std::function<std::optional<std::vector<int>>()> musicScores;
-    std::function<void(const std::string& page, const std::string& button, const std::string& body)> buttonEvent;
+    std::function<void(const std::string& page, const std::string& button, const std::string& body)>
+        buttonEvent;
     std::function<std::string()> platform;  // default "Linux"
   };
   static Hooks hooks;
 
   engine::ui::Text *startTimeText = nullptr, *gameNameText = nullptr, *userNameText = nullptr,
                    *electricEnergyText = nullptr, *co2Text = nullptr, *treeText = nullptr;
-  engine::GameObject *treeObj = nullptr, *treeIcon = nullptr, *otherObj = nullptr, *musicObj = nullptr;
-  engine::ui::Text *distanceText = nullptr, *climbText = nullptr, *kcalText = nullptr, *totalTimeText = nullptr,
-                   *npText = nullptr, *apText = nullptr;
+  engine::GameObject *treeObj = nullptr, *treeIcon = nullptr, *otherObj = nullptr,
+                     *musicObj = nullptr;
+  engine::ui::Text *distanceText = nullptr, *climbText = nullptr, *kcalText = nullptr,
+                   *totalTimeText = nullptr, *npText = nullptr, *apText = nullptr;
   engine::ui::Text *totalScoreText = nullptr, *powerScoreText = nullptr, *heartScoreText = nullptr,
-                   *cadenceScoreText = nullptr, *cadenceHoldText = nullptr, *completionText = nullptr;
+                   *cadenceScoreText = nullptr, *cadenceHoldText = nullptr,
+                   *completionText = nullptr;
   engine::ui::RawImage* rawImage = nullptr;
   engine::render::Camera* screenCamera = nullptr;
   engine::GameObject *screentop = nullptr, *screenbottom = nullptr;

@@ -58,7 +58,9 @@ TEST_F(EcoShareUITest, EnergyCo2AndTreeLines) {
     }
   }
   // A music class with fewer scores than the card shows: the missing ones read "--".
-  EcoShareUI::hooks.musicScores = [] { return std::optional<std::vector<int>>(std::vector<int>{880, 300}); };
+  EcoShareUI::hooks.musicScores = [] {
+    return std::optional<std::vector<int>>(std::vector<int>{880, 300});
+  };
   card->SetContent();
   EXPECT_TRUE(card->musicObj->activeSelf());
   EXPECT_FALSE(card->otherObj->activeSelf());
@@ -72,7 +74,8 @@ TEST_F(EcoShareUITest, TheCardPngShowsTheCardAndIsShared) {
   engine::render::Renderer renderer(1920, 1080);
   renderer.InstallScreenCapture();
   std::vector<std::string> events;
-  EcoShareUI::hooks.buttonEvent = [&](const std::string& page, const std::string& button, const std::string& body) {
+  EcoShareUI::hooks.buttonEvent = [&](const std::string& page, const std::string& button,
+                                      const std::string& body) {
     events.push_back(page + " " + button + " " + body);
   };
   EcoShareUI::hooks.platform = [] { return std::string("Android"); };
@@ -106,7 +109,8 @@ TEST_F(EcoShareUITest, TheCardPngShowsTheCardAndIsShared) {
   ASSERT_EQ(shared.size(), 1u);
   EXPECT_EQ(shared[0].first, card->sharedFile);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0], R"(NSShareResultCallback OnShareCompleted {"channel":"Android","ui":"EcoShareUI"})");
+  EXPECT_EQ(events[0],
+            R"(NSShareResultCallback OnShareCompleted {"channel":"Android","ui":"EcoShareUI"})");
   EXPECT_FALSE(card->screenCamera->gameObject()->activeSelf());
 }
 

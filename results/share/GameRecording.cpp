@@ -50,7 +50,9 @@ void GameRecording::Start() {
   DeletePreRecord();
   targetFrame = 24;
   keyframeInterval = 2;
-  recordInfoList = {{0, 576, 1024, 24, 2, 5'000'000}, {1, 720, 1280, 26, 2, 8'000'000}, {2, 720, 1280, 28, 2, 10'000'000}};
+  recordInfoList = {{0, 576, 1024, 24, 2, 5'000'000},
+                    {1, 720, 1280, 26, 2, 8'000'000},
+                    {2, 720, 1280, 28, 2, 10'000'000}};
 }
 
 void GameRecording::OnDestroy() { StopAll(); }
@@ -63,8 +65,10 @@ void GameRecording::DeletePreRecord() {
     std::string name = it->path().filename().string();
     if (name.rfind("recording_", 0) != 0 || !it->is_regular_file(ec)) continue;
     std::error_code rm;
-    if (fs::remove(it->path(), rm)) Log::Info("file delete:", folder, "/", name);
-    else Log::Warning("file delete error", folder, "/", name);
+    if (fs::remove(it->path(), rm))
+      Log::Info("file delete:", folder, "/", name);
+    else
+      Log::Warning("file delete error", folder, "/", name);
   }
 }
 
@@ -113,8 +117,8 @@ void GameRecording::StartRecording(const RecordInfo& info, std::vector<Camera*> 
   o.keyframeInterval = info.keyframeInterval;
   o.audioBitRate = 64'000;
   std::string error;
-  recorder_ = engine::Mp4Recorder::Create(o, outputFolder.empty() ? engine::Paths::PersistentDataPath() : outputFolder,
-                                          &error);
+  recorder_ = engine::Mp4Recorder::Create(
+      o, outputFolder.empty() ? engine::Paths::PersistentDataPath() : outputFolder, &error);
   if (!recorder_) {
     Log::Error("[Recording] the recorder did not start: ", error);
     clock_.reset();
@@ -244,7 +248,8 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
     show->ShowSelfView(0);
     Resume({main});
     BeginShot("第二个镜头");
-    co_await engine::WaitSecondsRealtime(RemainTime(show->RemainDistance(), show->OwnSpeed()) + secondTime1);
+    co_await engine::WaitSecondsRealtime(RemainTime(show->RemainDistance(), show->OwnSpeed()) +
+                                         secondTime1);
     // Shot 3: the finish camera with the result strip.
     Pause();
     show->SetFollowRig(false);
@@ -258,7 +263,8 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
       end->farClipPlane = 150;
       end->depth = -2;
     }
-    show->TurnEndCamera(0, static_cast<float>(EndCameraTurnTime(show->OwnSpeed(), secondTime2)), 25);
+    show->TurnEndCamera(0, static_cast<float>(EndCameraTurnTime(show->OwnSpeed(), secondTime2)),
+                        25);
     Resume({end});
     BeginShot("第三个镜头");
     co_await engine::WaitSecondsRealtime(secondTime2 - fadeOutTime);
@@ -278,7 +284,8 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
     // Shot 4: the second pass at the finish camera.
     Resume({end});
     BeginShot("第四个镜头");
-    co_await engine::WaitSecondsRealtime(RemainTime(show->RemainDistance(), show->OwnSpeed()) + thirdTime1);
+    co_await engine::WaitSecondsRealtime(RemainTime(show->RemainDistance(), show->OwnSpeed()) +
+                                         thirdTime1);
     show->StopFeed();
   }
 

@@ -106,11 +106,11 @@ class GameRecording : public engine::Component {
   bool isRecordFinish = false;
   int selectIndex = 0;
   int targetFrame = 24, keyframeInterval = 2;
-  float firstTime1 = 3, secondTime1 = 3, secondTime2 = 2, thirdTime1 = 2.2f, fourthTime1 = 1.3f, sixthTime1 = 2,
-        seventhTime1 = 2, fadeOutTime = 0.5f;
+  float firstTime1 = 3, secondTime1 = 3, secondTime2 = 2, thirdTime1 = 2.2f, fourthTime1 = 1.3f,
+        sixthTime1 = 2, seventhTime1 = 2, fadeOutTime = 0.5f;
   bool isfadeOut = true;
   std::vector<engine::render::Camera*> recordCams;
-  std::vector<Shot> shots;  // the shots of the current video, in order
+  std::vector<Shot> shots;   // the shots of the current video, in order
   std::string outputFolder;  // default: the persistent data folder
 
   void Awake() override;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -37,7 +36,8 @@ void RecordItem::Build() {
   bg = ResultWidgets::MakeImage(gameObject(), "Bg");
   levelText = ResultWidgets::MakeText(gameObject(), "LevelText");
   status = ResultWidgets::MakeImage(gameObject(), "Status");
-  button = ResultWidgets::MakeButton(gameObject(), "Button");  // on top: the whole row takes the tap
+  button =
+      ResultWidgets::MakeButton(gameObject(), "Button");  // on top: the whole row takes the tap
   for (engine::GameObject* go : {bg->gameObject(), button->gameObject()})
     engine::ui::RectTransform::Of(go)->sizeDelta = {200, 60};
 }
@@ -123,7 +123,9 @@ void GameRecordingView::Toast(const std::string& text) {
   if (toast) toast(text);
 }
 
-bool GameRecordingView::Ready() const { return !filePath.empty() && recording && recording->isRecordFinish; }
+bool GameRecordingView::Ready() const {
+  return !filePath.empty() && recording && recording->isRecordFinish;
+}
 
 void GameRecordingView::StartRecord(int level) {
   slider->gameObject()->SetActive(true);
@@ -186,7 +188,8 @@ void GameRecordingView::LoadMp4() {
   engine::VideoLibrary::Register(filePath, *media);
   rawImage->gameObject()->SetActive(true);
   video->SetUrl(filePath);
-  video->targetTexture = std::make_shared<engine::Texture2D>(engine::Image(media->width, media->height), "RecordVideo");
+  video->targetTexture = std::make_shared<engine::Texture2D>(
+      engine::Image(media->width, media->height), "RecordVideo");
   rawImage->texture = "RecordVideo";
   video->Play();
   slider->gameObject()->SetActive(false);
@@ -221,19 +224,23 @@ void GameRecordingView::OnSaveBtnClick() {
     return;
   }
   std::tm t{};
-  if (localTime) t = localTime();
+  if (localTime)
+    t = localTime();
   else {
     std::time_t now = std::time(nullptr);
     localtime_r(&now, &t);
   }
   engine::PluginObject gallery(engine::SimGallery::kClassName);
-  std::string saved = gallery.CallString("saveVideo", {filePath, std::string("QuorinMatch"), SaveName(t)});
+  std::string saved =
+      gallery.CallString("saveVideo", {filePath, std::string("QuorinMatch"), SaveName(t)});
   if (saved.empty()) {
     Log::Warning("save video failed");
     return;
   }
   Toast("保存成功");
-  if (dataEvent) dataEvent("GameRecordingView", "Save", nlohmann::json{{"level", recording->selectIndex}}.dump());
+  if (dataEvent)
+    dataEvent("GameRecordingView", "Save",
+              nlohmann::json{{"level", recording->selectIndex}}.dump());
 }
 
 void GameRecordingView::OnShareBtnClick() {
@@ -251,8 +258,9 @@ void GameRecordingView::ShareFit(const std::string& file) {
   int level = recording ? recording->selectIndex : 0;
   shareFile(file, [this, level](int result, const std::string& target) {
     if (result != 1 || !buttonEvent) return;
-    buttonEvent("GameRecordingView", "OnShareCompleted",
-                nlohmann::json{{"ui", "GameRecordingView"}, {"channel", target}, {"level", level}}.dump());
+    buttonEvent(
+        "GameRecordingView", "OnShareCompleted",
+        nlohmann::json{{"ui", "GameRecordingView"}, {"channel", target}, {"level", level}}.dump());
   });
 }
 

@@ -37,7 +37,8 @@ class RecordItem : public engine::Component {
   engine::ui::Image* status = nullptr;
   std::string bgSp = "Record/item_bg";
   std::vector<std::string> statusSps{"Record/unselected", "Record/selected"};
-  engine::Color normalColor{0.6f, 0.6f, 0.6f, 1}, selectedColor{1, 1, 1, 1}, normalBgColor{0.2f, 0.2f, 0.2f, 1};
+  engine::Color normalColor{0.6f, 0.6f, 0.6f, 1}, selectedColor{1, 1, 1, 1},
+      normalBgColor{0.2f, 0.2f, 0.2f, 1};
   std::string levelStr;
   int level = 0;
   bool selected = false;
@@ -71,13 +72,14 @@ class GameRecordingView : public engine::Component {
   // Links to the rest of the app (set by the app; unset ones are skipped).
   std::function<void(const std::string& text)> toast;
   std::function<void(int level, bool updateScreen)> setQuality;
-  std::function<void()> onClose;  // the finish page's result animation comes back
+  std::function<void()> onClose;       // the finish page's result animation comes back
   std::function<std::tm()> localTime;  // default: the local clock
   // The share sheet: `done(result, target)` with result 1 when shared.
-  std::function<void(const std::string& file, std::function<void(int result, const std::string& target)> done)>
+  std::function<void(const std::string& file,
+                     std::function<void(int result, const std::string& target)> done)>
       shareFile;
-  std::function<void(const std::string& page, const std::string& event, const std::string& body)> dataEvent,
-      buttonEvent;
+  std::function<void(const std::string&page, const std::string&event, const std::string&body)>
+      dataEvent, buttonEvent;
 
   void Build();
   void Awake() override { Build(); }

@@ -4,11 +4,11 @@
 // gate of the top quality.
 #include "results/share/GameRecording.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "engine/AppConfig.h"
 #include "engine/media/AudioClip.h"
@@ -27,7 +27,9 @@ using engine::render::Camera;
 class FakeShow : public RaceShow {
  public:
   explicit FakeShow(engine::GameObject* host) {
-    auto make = [&](const char* n) { return engine::GameObject::Create(n, host)->AddComponent<Camera>(); };
+    auto make = [&](const char* n) {
+      return engine::GameObject::Create(n, host)->AddComponent<Camera>();
+    };
     main = make("Main");
     ui = make("Ui");
     end = make("End");
@@ -74,7 +76,9 @@ class GameRecordingTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
-    engine::CameraInput::SetFrameSource([](int w, int h, Camera*) { return engine::Image(w, h, {40, 90, 200, 255}); });
+    engine::CameraInput::SetFrameSource([](int w, int h, Camera*) {
+      return engine::Image(w, h, {40, 90, 200, 255});
+    });
   }
   void TearDown() override {
     engine::CameraInput::SetFrameSource(nullptr);
@@ -101,12 +105,12 @@ TEST(GameRecordingWaits, NeverDivideByAStoppedBikeAndStayWithinThirtySeconds) {
   struct Case {
     double distance, speed, remain, turn;
   } cases[] = {
-      {10, 5, 2, 4},        // 20 / 5
-      {10, 0, 0, 2},        // stopped: no wait, the turn takes the shot's own 2 s
-      {10, 0.05, 0, 2},     // below 0.1 m/s counts as stopped
-      {1000, 1, 30, 20},    // clamped
-      {-5, 2, 0, 10},       // already past the end
-      {3, 0.5, 6, 30},      // 40 s of turn clamped
+      {10, 5, 2, 4},      // 20 / 5
+      {10, 0, 0, 2},      // stopped: no wait, the turn takes the shot's own 2 s
+      {10, 0.05, 0, 2},   // below 0.1 m/s counts as stopped
+      {1000, 1, 30, 20},  // clamped
+      {-5, 2, 0, 10},     // already past the end
+      {3, 0.5, 6, 30},    // 40 s of turn clamped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
@@ -120,8 +124,14 @@ TEST_F(GameRecordingTest, ShotListsWithAndWithoutOwnReplayData) {
     bool selfData;
     std::vector<std::pair<std::string, double>> shots;
   } cases[] = {
-      {false, {{"第一个镜头", 3}, {"第五个镜头", 1.3}, {"第六个镜头", -1}, {"第七个镜头", 2}, {"第八个镜头", 2}}},
-      // Remaining 6 m at 3 m/s: 2 s more in shots 2 and 4; shot 3 holds its 1.5 s and the 0.5 s fade.
+      {false,
+       {{"第一个镜头", 3},
+        {"第五个镜头", 1.3},
+        {"第六个镜头", -1},
+        {"第七个镜头", 2},
+        {"第八个镜头", 2}}},
+      // Remaining 6 m at 3 m/s: 2 s more in shots 2 and 4; shot 3 holds its 1.5 s and the 0.5 s
+      // fade.
       {true,
        {{"第一个镜头", 3},
         {"第二个镜头", 5},
@@ -186,10 +196,14 @@ TEST_F(GameRecordingTest, MusicDrawPicksTheClipAndStopAllHandsNothingOver) {
 }
 
 TEST_F(GameRecordingTest, CleanupRemovesOnlyTheRecordersOwnFilesAndOnlyInRaces) {
-  auto touch = [&](const std::string& name) { std::ofstream(fs::path(data().Path()) / name) << "x"; };
+  auto touch = [&](const std::string& name) {
+    std::ofstream(fs::path(data().Path()) / name) << "x";
+  };
   for (int mode : {1, 11}) {
     SCOPED_TRACE(mode);
-    for (const char* n : {"recording_3.mp4", "recording_x.tmp", "my_recording_1.mp4", "settings.stf"}) touch(n);
+    for (const char* n :
+         {"recording_3.mp4", "recording_x.tmp", "my_recording_1.mp4", "settings.stf"})
+      touch(n);
     fs::create_directories(fs::path(data().Path()) / "recording_dir");
     auto go = engine::GameObject::Create("Display");
     auto* rec = go->AddComponent<GameRecording>();
@@ -208,7 +222,8 @@ TEST_F(GameRecordingTest, CleanupRemovesOnlyTheRecordersOwnFilesAndOnlyInRaces) 
   auto* rec = go->AddComponent<GameRecording>();
   rec->matchType = [] { return 4; };
   loop().RunFrames(1);
-  const RecordInfo want[] = {{0, 576, 1024, 24, 2, 5'000'000}, {1, 720, 1280, 26, 2, 8'000'000},
+  const RecordInfo want[] = {{0, 576, 1024, 24, 2, 5'000'000},
+                             {1, 720, 1280, 26, 2, 8'000'000},
                              {2, 720, 1280, 28, 2, 10'000'000}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(rec->recordInfoList[i].width, want[i].width);
@@ -256,7 +271,8 @@ TEST_F(GameRecordingTest, PageProgressToastsAndTheMemoryGate) {
   view->saveButton->Click();
   view->shareBtn->Click();
   view->itemList[1]->button->Click();
-  EXPECT_EQ(toasts, (std::vector<std::string>{"视频生成后可保存", "视频生成后可分享", "视频生成后可切换画质"}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"视频生成后可保存", "视频生成后可分享",
+                                              "视频生成后可切换画质"}));
   EXPECT_FALSE(view->rawImage->gameObject()->activeSelf());  // no preview to replay yet
   EXPECT_TRUE(view->itemList[0]->selected);
   loop().RunFor(12);

@@ -46,7 +46,8 @@ double SceneRaceShow::OwnSpeed() {
 
 Camera* SceneRaceShow::MainCamera() {
   auto* bm = BikeManager::manager;
-  if (bm && bm->cameraGroup && bm->cameraGroup->iCSwitch) return bm->cameraGroup->iCSwitch->cameraMain;
+  if (bm && bm->cameraGroup && bm->cameraGroup->iCSwitch)
+    return bm->cameraGroup->iCSwitch->cameraMain;
   return nullptr;
 }
 
@@ -70,7 +71,8 @@ void SceneRaceShow::TurnEndCamera(float delay, float seconds, float degrees) {
         while (true) {
           double k = seconds > 0 ? (engine::Time::unscaledTime() - start) / seconds : 1;
           if (k > 1) k = 1;
-          cam->transform().localRotation = engine::Quaternion::Euler(0, static_cast<float>(degrees * k), 0);
+          cam->transform().localRotation =
+              engine::Quaternion::Euler(0, static_cast<float>(degrees * k), 0);
           if (k >= 1) co_return;
           co_await engine::NextFrame();
         }
