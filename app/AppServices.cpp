@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppVideo.h"
 
@@ -122,6 +123,7 @@ void InstallAppServices() {
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   InstallAppResults();   // the finish page of every ride
   InstallAppVideo();     // the finish highlight video of a race
+  InstallAppHistory();   // the activity history, record details and the Strava binding page
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;

@@ -35,7 +35,10 @@
 #include "engine/Scene.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
+#include "app/AppHistory.h"
 #include "home/HomepageUI.h"
+#include "results/routes/FitRouteUI.h"
+#include "shell/UIManager.h"
 #include "home/RecentDevelopmentsUI.h"
 #include "home/SoonStartUI.h"
 #include "home/SportTypeUI.h"
@@ -170,6 +173,7 @@ class Runner {
         case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
         case RideAction::Kind::Race: ok = EnterLocalRace(120, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
+        case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
       }
       if (!ok) return result_;
     }
@@ -385,6 +389,21 @@ class Runner {
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("music", "the music class link did not lead to a ride (no such class, its music failed, or the entry was refused)");
     out_ << "music class " << workoutId << " of class " << LocalMusicFixture::kClassId << " entered\n";
+    return true;
+  }
+
+  // The first of the rider's activity-file routes started from its page.
+  bool FitRouteRide() {
+    auto* gc = GameController::manager;
+    if (!gc || !gc->logined) return Fail("fitroute", "nobody is signed in (the script needs signin first)");
+    if (!OpenFitRoutes()) return Fail("fitroute", "the activity-file routes page did not open");
+    auto* page = UIManager::instance->GetPage(UIPageType::FitRouteUI)->GetComponent<FitRouteUI>();
+    if (!page || !RunUntil([&] { return !page->Rows().empty(); }, 10)) return Fail("fitroute", "no activity-file route listed");
+    FitRouteItem* row = page->Rows().front();
+    if (!row->startBtn->Click()) return Fail("fitroute", "the route's start button did not answer");
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("fitroute", "the route did not lead to a ride (file, conversion or room entry failed)");
+    out_ << "route " << row->_fitRouteInfo.name << " (" << row->_fitRouteInfo.totalDistance << " m) entered\n";
     return true;
   }
 
@@ -605,6 +624,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
         if (error) *error = "\"" + item + "\": music takes the music class's id";
         return false;
       }
+    } else if (verb == "fitroute") {
+      a.kind = RideAction::Kind::FitRoute;
     } else if (verb == "workout") {
       a.kind = RideAction::Kind::Workout;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {

@@ -30,7 +30,7 @@ class LocalServices;
 
 // One action of the ride script.
 struct RideAction {
-  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout, Race, MusicClass };
+  enum class Kind { SignIn, Connect, FreeRide, Start, Ride, Finish, Workout, Race, MusicClass, FitRoute };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)

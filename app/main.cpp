@@ -36,6 +36,8 @@ void Usage() {
       "                                     (room entry, loading scene)\n"
       "                         workout ID  follow a friend's link to workout ID (501: the local class's\n"
       "                                     ladder), room entry, loading scene; it ends at its length\n"
+      "                         fitroute    the first of the rider's activity-file routes (the local 1 km route\n"
+      "                                     made from a FIT file), converted, room entry; it ends at its distance\n"
       "                         start       the ride scene set up, countdown; recording starts\n"
       "                         ride N      ride N minutes (fractions allowed)\n"
       "                         finish      quit dialog confirmed: upload, result page, exit loading, home page\n"

@@ -97,7 +97,7 @@ TEST(RideModeUtil, ShareBehaviorIdByMode) {
   s.freeRow = FreeRowInfo{66};
   s.explorePoint = ExplorePointInfo{61};
   s.rowerRoomDetail = RowerRoomDetailInfo{"Row room", 70};
-  s.fitRouteCommon = FitRouteCommon{80};
+  s.fitRouteCommon = FitRouteCommon{80, {}, 0};
   const std::pair<M, const char*> cases[] = {
       {M::Relax, "1203"},          {M::FreeRide, "1203"},        {M::MusicFreeRide, "1203"},
       {M::Workout, "31"},          {M::TeamWorkout, "31"},       {M::Competition, "40"},

@@ -112,12 +112,33 @@ struct RowerRoomDetailInfo {
   int eid = 0;
 };
 
+// A route made from one of the rider's activity files.
 struct FitRouteInfo {
+  int type = 0;
+  int time = 0;  // riding time of the activity, s
+  float cal = 0;
+  std::string fileKey;
+  float totalDistance = 0;  // m; the ride ends beyond it
+  float elevation = 0;
+  int64_t startRidingTime = 0;  // s (10 digits) or ms
+  std::string fileUrl;
+  std::string hash_file;
   std::string name;
+  std::string from;
+  std::string id;  // "mlid" of the ride record, "oid" of the result
 };
 
+// One road of the routes' common configuration.
+struct FitRouteLine {
+  int id = 0;
+  bool dir = false;
+};
+
+// The map and roads every activity-file route is ridden on.
 struct FitRouteCommon {
   int sid = 0;
+  std::vector<FitRouteLine> lines;
+  int mapId = 0;
 };
 
 // One route of an explore stage, with its line ids.

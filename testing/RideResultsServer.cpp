@@ -65,6 +65,16 @@ void RideResultsServer::SetStrava(bool bound, bool autoUpload) {
   autoUpload_ = autoUpload;
 }
 
+bool RideResultsServer::Bound() const {
+  std::lock_guard lock(mutex_);
+  return bound_;
+}
+
+bool RideResultsServer::AutoUpload() const {
+  std::lock_guard lock(mutex_);
+  return autoUpload_;
+}
+
 void RideResultsServer::ScriptStatuses(std::vector<int> statuses) {
   std::lock_guard lock(mutex_);
   statuses_.assign(statuses.begin(), statuses.end());

@@ -25,6 +25,9 @@ class RideResultsServer {
 
   // The profile's Strava link and automatic upload.
   void SetStrava(bool bound, bool autoUpload);
+  // The profile's Strava link and automatic upload as set last.
+  bool Bound() const;
+  bool AutoUpload() const;
   // The states the next polls of any record answer, in order (then the last one again).
   void ScriptStatuses(std::vector<int> statuses);
   // Hand-overs asked for, by record key.

@@ -54,8 +54,9 @@ void EventUtil::GetEventFitData(int64_t eid, const std::string& fitHash,
         }
         engine::Log::Info("data:", res.body.size());
         std::vector<uint8_t> bytes(res.body.begin(), res.body.end());
+        // Only a file its user took is kept: a refused (broken or partial) one is fetched anew.
         const bool taken = Deliver(succ, bytes);
-        cache::Cache::SaveRoadCache(id, fitHash, res.body);
+        if (taken) cache::Cache::SaveRoadCache(id, fitHash, res.body);
         if (!taken && fail) fail();
       });
 }

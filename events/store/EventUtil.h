@@ -23,7 +23,7 @@ class EventUtil {
   // Delivers the route file to `succ` (cached or downloaded) and ends in exactly one of `succ`
   // and `fail`. Cached bytes that `succ` refuses (by throwing) are downloaded again; a network
   // error, a status other than 2xx or downloaded bytes that `succ` refuses end in `fail`. Only
-  // bytes of a 2xx reply are cached.
+  // bytes of a 2xx reply that `succ` took are cached.
   static void GetEventFitData(int64_t eid, const std::string& fitHash,
                               const std::string& fitLineUrl, Util::ByteParamFunction succ,
                               Util::NoneParamFunction fail);

@@ -87,6 +87,8 @@ TEST_F(RouteFileTest, RefusedCachedBytesAreDownloadedAgainWithoutAFailFirst) {
   // Downloaded bytes that are refused end in fail.
   auto refused = Fetch("h9", [](const std::string&) { throw std::runtime_error("no"); });
   EXPECT_EQ(refused, (std::pair<std::string, int>{"fail", 1}));
+  // ... and are not kept for the next time.
+  EXPECT_FALSE(cache::Cache::GetRoadFromCache("40", "h9", [](const std::string&) { return true; }));
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ std::string ProfileApi::ParseUploadInfoList(const json& data, bool add) {
   }
   for (auto& r : page.records) s.uploadInfoList.push_back(std::move(r));
   s.pageNum = page.pageNum;
-  if (s.pageIndex < s.pageNum) ++s.pageIndex;
+  if (s.pageIndex <= s.pageNum) ++s.pageIndex;
   return "";
 }
 

@@ -361,7 +361,7 @@ TEST_F(ProfileApiTest, HistoryPagesReplaceOrAppendAndAdvanceThePage) {
   EXPECT_EQ(s.uploadInfoList.size(), 3u);
   EXPECT_EQ(s.pageIndex, 3);
   ASSERT_EQ(ProfileApi::ParseUploadInfoList(page(3, {"d"}), true), "");
-  EXPECT_EQ(s.pageIndex, 3);  // not past the last page
+  EXPECT_EQ(s.pageIndex, 4);  // past the last page (3): the last page was asked for, nothing more is
 
   // An unreadable first page leaves the history as it was.
   Reply("GET", kRecords, R"({"code":200,"data":{"page_num":1,"records":[{"name":"no key"}]}})");

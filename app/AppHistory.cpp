@@ -1,0 +1,220 @@
+#include "app/AppHistory.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "events/store/EventUtil.h"
+#include "home/HomepageUI.h"
+#include "net/api/ResultApi.h"
+#include "net/session/NetworkController.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/history/ActivityRecordManager.h"
+#include "results/history/MyActivityUI.h"
+#include "results/history/StravaConnect.h"
+#include "results/routes/FitRouteManager.h"
+#include "results/routes/FitRouteUI.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/map/CompetitionElevation.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/Resources.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "shell/settings/SettingsHooks.h"
+
+namespace quorin {
+
+namespace {
+
+// The history page in the page manager's table (added to what is there).
+void AddHistoryPage() {
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  table["Activities"] = "MyActivityUI";
+  table["FitRouteUI"] = "FitRouteUI";
+  Resources::SetText("Pages/url", table.dump());
+}
+
+// The route profile at `metres` along the route: the grade of the stretch there, the
+// elevation between the samples around it, and the climb so far.
+struct ProfileAt {
+  float grade = 0, elevation = 0, ascent = 0;
+};
+ProfileAt RouteProfileAt(float metres) {
+  auto& route = CompRouteDataMan::Instance();
+  ProfileAt p;
+  if (!route.CheckData()) return p;
+  int i = route.IndexAt(metres);
+  size_t n = route.distances.size(), at = static_cast<size_t>(i), next = std::min(at + 1, n - 1);
+  p.grade = route.grades[std::min(next, route.grades.size() - 1)];
+  float d0 = route.distances[at], d1 = route.distances[next];
+  float t = d1 > d0 ? std::clamp((metres - d0) / (d1 - d0), 0.0f, 1.0f) : 0.0f;
+  p.elevation = route.elevations[at] + (route.elevations[next] - route.elevations[at]) * t;
+  p.ascent = at < route.ascends.size() ? route.ascends[at] : 0;
+  return p;
+}
+
+// A FitRoute ride follows the route profile: the own bike's grade and elevation, the ride's
+// climb, its end beyond the route's distance, and the route's id in the result.
+void OnRideBuilt(app::RideComposition& ride) {
+  // A ride the server took on a Merach machine before a Merach account is bound is kept for
+  // the first-record offer.
+  auto accepted = std::move(ride.uploads.man.hooks.onSummaryAccepted);
+  ride.uploads.man.hooks.onSummaryAccepted = [accepted](const nlohmann::json& d) {
+    if (accepted) accepted(d);
+    if (d.is_object() && d.contains("key") && d["key"].is_string())
+      ActivityRecordManager::Instance()->SaveMerachFirstRecord(d["key"].get<std::string>());
+  };
+  auto* gc = GameController::manager;
+  if (!gc || !ride.driver || gc->CurMatchType() != MatchType::FitRoute) return;
+  BikeManager* bm = ride.driver;
+  auto distance = [bm] { return bm->primaryBike ? bm->primaryBike->AccumulateDistance() : 0.0f; };
+  bm->context.realRouteSlope = [distance] { return RouteProfileAt(distance()).grade; };
+  bm->context.realRouteElevation = [distance] { return RouteProfileAt(distance()).elevation; };
+  bm->statsData.ctx.realRouteAscent = [distance](std::string* error) -> std::optional<float> {
+    if (!CompRouteDataMan::Instance().CheckData()) {
+      if (error) *error = "no route profile";
+      return std::nullopt;
+    }
+    return RouteProfileAt(distance()).ascent;
+  };
+  auto goals = std::move(ride.uploads.finishGoals);
+  ride.uploads.finishGoals = [goals](RecordUploadMan::FinishInputs& in) {
+    if (goals) goals(in);
+    const auto& chosen = FitRouteManager::Instance()->selectFitRouteInfo;
+    if (chosen) in.goalDistance = chosen->totalDistance;
+  };
+}
+
+// The room entry of a FitRoute ride: type 17 on the routes' map, on their first road.
+void EnterFitRoute(std::function<void()> success) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  auto* frm = FitRouteManager::Instance();
+  const FitRouteCommon common = frm->fitRouteCommon;
+  if (!gc || !net || common.lines.empty() || !frm->selectFitRouteInfo) {
+    engine::Log::Warning("[FitRoute] the ride cannot be entered (no session, no road or no route)");
+    return;
+  }
+  const FitRouteLine first = common.lines.front();
+  net->SendEnterRoom(
+      MatchType::FitRoute, static_cast<uint32_t>(common.mapId), first.id, first.dir, 0, common.sid,
+      0,
+      [success, common] {
+        auto* root = GameController::manager;
+        auto* m = FitRouteManager::Instance();
+        if (root) {
+          root->predefinedLines = m->GetLines();
+          root->rideSelections.fitRoute = m->selectFitRouteInfo;
+          root->rideSelections.fitRouteCommon = common;
+        }
+        SceneFlow::rideMaps.fitRouteMapId = static_cast<uint32_t>(common.mapId);
+        if (success) success();
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+      },
+      [] { engine::Log::Warning("[FitRoute] the room entry was refused"); });
+}
+
+}  // namespace
+
+bool OpenFitRoutes() {
+  if (!UIManager::instance) return false;
+  UIManager::instance->ShowPage(UIPageType::FitRouteUI);
+  return UIManager::instance->IsPage(UIPageType::FitRouteUI);
+}
+
+void InstallAppHistory() {
+  ActivityRecordManager::InstallSlot();
+  ActivityRecordManager::hooks.text = [](const std::string& key) { return I18N::GetText(key); };
+  ActivityRecordManager::hooks.merachDeviceConnected = [] {
+    return BLEBridge::manager && BLEBridge::manager->IsConnectingIrakeDevice();
+  };
+  AddHistoryPage();
+  Resources::RegisterTemplate("Pages/MyActivityUI", [](engine::GameObject* parent) {
+    auto go = engine::GameObject::Create("MyActivityUI", parent);
+    engine::ui::RectTransform::Of(go.get())->SetStretch();
+    go->SetActive(false);
+    go->AddComponent<MyActivityUI>()->Build();
+    go->SetActive(true);
+    return go;
+  });
+  // The activity-file routes: their page, the file through the route-file cache, the device
+  // check and the ride's entry; each FitRoute ride follows the route profile.
+  FitRouteManager::InstallSlot();
+  Resources::RegisterTemplate("Pages/FitRouteUI", [](engine::GameObject* parent) {
+    auto go = engine::GameObject::Create("FitRouteUI", parent);
+    engine::ui::RectTransform::Of(go.get())->SetStretch();
+    go->SetActive(false);
+    go->AddComponent<FitRouteUI>()->Build();
+    go->SetActive(true);
+    return go;
+  });
+  FitRouteUI::hooks.getFitData = [](int64_t sid, const std::string& hash, const std::string& url,
+                                    std::function<void(const std::vector<uint8_t>&)> succ,
+                                    std::function<void()> fail) {
+    EventUtil::GetEventFitData(sid, hash, url, std::move(succ), std::move(fail));
+  };
+  FitRouteUI::hooks.checkDevices = [](MatchType mode, std::function<void()> pass) {
+    if (auto* check = CheckDeviceBeforeEnter::Ensure())
+      check->CheckTipConnectTargetDevice(mode, std::move(pass));
+    else if (pass)
+      pass();
+  };
+  FitRouteUI::hooks.enterFitRoute = EnterFitRoute;
+  ResultApi::resultHooks.fillFitRouteInputs = [](api::FitRouteResultInputs& in) {
+    if (const auto& chosen = FitRouteManager::Instance()->selectFitRouteInfo) in.oid = chosen->id;
+    if (auto* ride = app::RideComposition::current) {
+      const std::string& full = ride->record.man.FullName();
+      in.key = full.substr(full.find_last_of('/') + 1);
+      in.recordRidingTime = ride->uploads.man.recordRidingTime;
+    }
+  };
+  static bool rideJoined = false;
+  if (!rideJoined || !app::RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = app::RideComposition::onBuilt;
+    app::RideComposition::onBuilt = [prior](app::RideComposition& ride) {
+      if (prior) prior(ride);
+      OnRideBuilt(ride);
+    };
+  }
+  // The home page's Merach first-record offer reads and clears the history's keys.
+  auto& outside = HomepageUI::hooks.outside;
+  outside.hasFirstRecord = [] { return ActivityRecordManager::Instance()->HasMerachFirstRecord(); };
+  outside.isBound = [] { return ActivityRecordManager::Instance()->IsBindMerachAccount(); };
+  outside.mayPrompt = [] { return ActivityRecordManager::Instance()->ShowMerachAccountAlert(); };
+  outside.setPromptShown = [] { ActivityRecordManager::Instance()->SetMerachAlertNotShow(); };
+  outside.clearFirstRecord = [] { ActivityRecordManager::Instance()->clearMerachFirstRecord(); };
+  outside.firstRecordKey = [] { return ActivityRecordManager::Instance()->GetMerachFirstRecord(); };
+  outside.openAccountPage = [] {
+    if (auto* sc = StravaConnect::Instance()) sc->Show("");
+  };
+  // The finish page's upload bar and the settings page open the binding page.
+  auto& bar = GameResultShareWith3rdUI::hooks;
+  bar.connectStrava = [](std::function<void()> closed, const std::string& key) {
+    if (auto* sc = StravaConnect::Instance()) sc->ConnectStrava(std::move(closed), key);
+  };
+  bar.openPlatformPage = [](const std::string& key) {
+    if (auto* sc = StravaConnect::Instance()) sc->Show(key);
+  };
+  bar.platformPageShown = [] { return StravaConnect::IsShown(); };
+  bar.hasMerachFirstRecord = [] {
+    return ActivityRecordManager::Instance()->HasMerachFirstRecord();
+  };
+  SettingsHooks::Get().showStravaConnect = [] {
+    if (auto* sc = StravaConnect::Instance()) sc->Show("");
+  };
+}
+
+}  // namespace quorin

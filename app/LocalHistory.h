@@ -1,0 +1,84 @@
+// The local API server's activity history: every ride summary the app uploads is kept as a
+// stored record (newest first) and served as history pages of ten, as record details and as the
+// record file; the riding profile carries the Strava link of the outside-platform stand-in and
+// its binding address, a page on this server that a browser opens to authorise the binding.
+//
+//   RouteLocalHistory(http, results, tokenValid);     // after the upload routes
+//   LocalHistory* h = HistoryStandIns(http);
+//   h->AddStoredRide(summary);                         // a ride uploaded before this run
+//
+// Handlers run on the server's threads; the public calls lock.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::testing {
+class RideResultsServer;
+}
+
+namespace quorin::app {
+
+class LocalHistory {
+ public:
+  static constexpr int kPageSize = 10;
+  static constexpr const char* kAuthorizePath = "/strava/authorize";
+  static constexpr const char* kApprovePath = "/strava/authorize/approve";
+
+  LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
+               std::function<bool(const std::string& token)> tokenValid);
+
+  // Keeps a ride summary as a stored record and returns its record key.
+  std::string AddStoredRide(const nlohmann::json& summary);
+  // The record keys, newest first.
+  std::vector<std::string> Keys() const;
+  // The binding address the profile gives ("" for this server's authorisation page).
+  void SetStravaAddress(const std::string& address);
+  // While offline the summaries are refused (503), as an unreachable server would.
+  void SetOffline(bool offline);
+  // The activity-file routes the rider has: one fixture route of 1,000 m (300 m flat, 400 m at
+  // 5 %, 300 m at -3 %) on road 1 of the fixture world, made by the test FIT writer.
+  struct FitRoute {
+    std::string id, name, fileKey;
+    std::string bytes;  // the FIT file
+    double distance = 0, elevation = 0;
+  };
+  static constexpr int kFitSid = 77;
+  static constexpr int kFitRoad = 1;
+  void SetFitRoutes(std::vector<FitRoute> routes);
+  // The pages the route list reports (each lists the same routes) and the roads of the common
+  // configuration (default: road 1 forwards).
+  void SetFitPages(int pages);
+  void SetFitRoads(std::vector<std::pair<int, bool>> roads);
+  // The route results posted at the end of FitRoute rides.
+  std::vector<nlohmann::json> FitRouteResults() const;
+  static FitRoute FixtureRoute();
+  // Registration time of the profile (s since 1970).
+  void SetRegTime(int64_t seconds);
+
+ private:
+  nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, nlohmann::json>> records_;  // oldest first
+  int64_t regTime_ = 0;
+  int uploads_ = 0;
+  bool offline_ = false;
+  std::string stravaAddress_;
+  std::vector<FitRoute> fitRoutes_;
+  int fitPages_ = 1;
+  std::vector<std::pair<int, bool>> fitRoads_{{kFitRoad, true}};
+  std::vector<nlohmann::json> fitResults_;
+};
+
+// Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.
+void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
+                       std::function<bool(const std::string& token)> tokenValid);
+// The stand-in routed on `http` (nullptr otherwise).
+LocalHistory* HistoryStandIns(testing::LocalHttpServer& http);
+
+}  // namespace quorin::app

@@ -1,0 +1,474 @@
+// The activity history as the app composes it, on the local services: the rider's own ride and
+// the rides stored before list across three pages from the home page's entry, a row opens its
+// record, the Strava binding completes in the (simulated) browser and the record is uploaded
+// from its detail; a ride queued offline shows in the queued view until the resend delivers it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/AppHistory.h"
+#include "app/AppResults.h"
+#include "app/LocalHistory.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/plugins/webview/SimWebView.h"
+#include "engine/web/WebView.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "home/HomepageUI.h"
+#include "net/pictures/Cache.h"
+#include "net/session/NetworkController.h"
+#include "records/upload/RecordRetransmissionMan.h"
+#include "results/history/MyActivityUI.h"
+#include "results/history/StravaConnect.h"
+#include "results/routes/FitDecoder.h"
+#include "results/routes/FitRouteUI.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/RideModeUtil.h"
+#include "shell/UIManager.h"
+#include "testing/RideResultsServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using nlohmann::json;
+
+class AppHistoryTest : public testing::DataDirTest {
+ protected:
+  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+  static json Stored(int i) {
+    return {{"name", "Earlier ride " + std::to_string(i)},
+            {"totalDistance", 10000 + i},
+            {"time", 1800},
+            {"cal", 200},
+            {"elevation", 50},
+            {"startRidingTime", int64_t{1719824700000} + i * 86400000LL},
+            {"TSS", 20},
+            {"IF", 0.6},
+            {"type", 12}};
+  }
+  MyActivityUI* OpenHistory() {
+    auto* home = HomepageUI::instance;
+    if (!home || !home->recordBtn->Click()) return nullptr;
+    loop().RunFrames(2);
+    auto* go = UIManager::instance ? UIManager::instance->GetPage(UIPageType::Activities) : nullptr;
+    return go ? go->GetComponent<MyActivityUI>() : nullptr;
+  }
+  bool Confirm() {
+    auto* alert = GameController::manager->infoConfirmAlert;
+    if (!alert || !alert->IsShown()) return false;
+    return alert->confirmBtn->Press();
+  }
+};
+
+TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  for (int i = 1; i <= 24; ++i) history->AddStoredRide(Stored(i));
+  testing::RideResultsServer* strava = ResultStandIns(services.Http());
+  ASSERT_NE(strava, nullptr);
+  strava->ScriptStatuses({1, 2});
+  RideScriptOptions opt;
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(history->Keys().size(), 25u);
+  EXPECT_EQ(history->Keys().front(), "local-record");  // the ride just uploaded, newest first
+
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  auto rows = [&] { return page->Rows(page->recordItemParent); };
+  ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 10u; }, 10));
+  EXPECT_EQ(rows()[0]->jumpKey, "local-record");
+  EXPECT_EQ(rows()[1]->nameText->text, "Earlier ride 24");
+  EXPECT_EQ(rows()[1]->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(2));
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->nameText->text.empty(); }, 10));
+  EXPECT_EQ(page->nameText->text, "Local Rider");
+  EXPECT_EQ(page->starText->text, "来到奎林已经" +
+                                      std::to_string(MyActivityUI::DateDiff(
+                                          NetworkController::manager->GetServerTime(), 0)) +
+                                      "天啦～");
+
+  // Scrolled to the end twice: pages 2 and 3; a third time asks for nothing.
+  const std::string list = "/api/v2/match/riding/record";
+  page->recordScroll->SetVerticalNormalizedPosition(0);
+  ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 20u && !page->requestData; }, 10));
+  page->recordScroll->SetVerticalNormalizedPosition(0);
+  ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 25u && !page->requestData; }, 10));
+  page->recordScroll->SetVerticalNormalizedPosition(1);
+  page->recordScroll->SetVerticalNormalizedPosition(0);
+  loop().RunFor(1);
+  auto asked = services.Http().RequestsTo(list);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].Param("p"), "3");
+  EXPECT_EQ(rows()[24]->nameText->text, "Earlier ride 1");
+
+  // The rider's ride opens its detail page by a row tap.
+  page->recordScroll->SetVerticalNormalizedPosition(1);
+  ASSERT_TRUE(rows()[0]->jumpBtn->Click());
+  GameResultUIForRec* detail = page->gameResult;
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
+  EXPECT_EQ(detail->uploadKey, "local-record");
+  EXPECT_EQ(detail->resultDataUI->gameNameText->text, rows()[0]->itemInfo.name);
+  EXPECT_TRUE(detail->stravaObj->activeSelf());
+  EXPECT_EQ(detail->curUploadState, StravaBtnState::UPLOAD);
+
+  // Strava is not bound: the binding offer, then the binding page opens the authorisation page.
+  engine::SimSystem::Install();
+  ASSERT_TRUE(detail->stravaBtn->Click());
+  loop().RunFrames(1);
+  ASSERT_TRUE(Confirm());
+  StravaConnect* sc = StravaConnect::Instance();
+  ASSERT_NE(sc, nullptr);
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return StravaConnect::IsShown() && sc->blindBtn->gameObject()->activeSelf(); }, 5));
+  EXPECT_FALSE(sc->unBlindBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(sc->autoUploadObj->activeSelf());
+  ASSERT_TRUE(sc->blindBtn->Click());
+  auto opened = engine::SimSystem::Opened();
+  ASSERT_EQ(opened.size(), 1u);
+  std::string addr = opened[0].substr(std::string("url:").size());
+  EXPECT_EQ(addr.rfind(services.ApiBaseUrl() + LocalHistory::kAuthorizePath, 0), 0u) << addr;
+
+  // The rider authorises in the browser; the server completes the binding.
+  auto browserHost = engine::GameObject::Create("Browser");
+  auto* browser = browserHost->AddComponent<engine::web::WebView>();
+  browser->Init(false, true, "");
+  browser->OnMessage([&](const std::string& m) {
+    if (m == "approve")
+      browser->Load(services.ApiBaseUrl() + LocalHistory::kApprovePath + "?uid=1001");
+  });
+  browser->Load(addr);
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto* v = engine::SimWebView::Current();
+        return v && v->title() == "Authorize Quorin";
+      },
+      5));
+  ASSERT_TRUE(engine::SimWebView::Current()->Press("approve"));
+  ASSERT_TRUE(loop().RunUntil([&] { return strava->Bound(); }, 5));
+
+  // Back in the app: "check the connection" reloads the profile; bound, no automatic upload:
+  // the record is uploaded by hand and its detail page follows it to "uploaded".
+  ASSERT_TRUE(Confirm());
+  ASSERT_TRUE(loop().RunUntil([&] { return sc->uploadBtn->gameObject()->activeSelf(); }, 5));
+  EXPECT_TRUE(sc->unBlindBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(sc->blindBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(sc->uploadBtn->Click());
+  EXPECT_EQ(sc->uploadMessagesSent, 1);
+  EXPECT_FALSE(sc->uploadBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(sc->backBtn->Click());
+  ASSERT_TRUE(
+      loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::UPLOADED; }, 15));
+  auto transfers = strava->Transfers();
+  ASSERT_FALSE(transfers.empty());
+  EXPECT_EQ(transfers[0], "local-record");
+  EXPECT_TRUE(detail->uploadSuccessImg->gameObject()->activeSelf());
+  browserHost.reset();
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  size_t before = history->Keys().size();
+
+  // A free ride whose summary did not reach the server waits in the offline queue; the server
+  // stays unreachable for the summaries while the history is first opened.
+  json summary = {{"name", ""},     {"totalDistance", 1500},
+                  {"time", 300},    {"cal", 60},
+                  {"elevation", 2}, {"startRidingTime", int64_t{1719824700000}},
+                  {"TSS", 5},       {"IF", 0.5},
+                  {"type", 12}};
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(
+      MatchType::FreeRide, "MATCH_1001-queued", summary.dump(), "", ""));
+  history->SetOffline(true);
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->swapUIIcon->activeSelf());
+  loop().RunUntil([] { return !RecordRetransmissionMan::PassRunning(); }, 20);
+  ASSERT_TRUE(page->swapUIBtn->Click());
+  auto queued = page->Rows(page->unUploadItemParent);
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0]->nameText->text, I18N::GetText("FREE RIDE"));
+  EXPECT_EQ(queued[0]->itemInfo.type, -100);
+  EXPECT_TRUE(queued[0]->jumpKey.empty());
+  EXPECT_FALSE(page->swapUIIcon->activeSelf());  // seen
+  ASSERT_TRUE(page->backBtn->Click());
+  EXPECT_EQ(page->uiStatus, MyActivityUIStatus::UploadUI);
+
+  // The server is back: the next showing resends it; it leaves the queue and joins the history.
+  history->SetOffline(false);
+  ASSERT_TRUE(page->backBtn->Click());
+  ASSERT_FALSE(UIManager::instance->IsPage(UIPageType::Activities));
+  page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([] { return RecordRetransmissionMan::Entries().empty(); }, 30));
+  EXPECT_EQ(history->Keys().size(), before + 1);
+  ASSERT_TRUE(page->swapUIBtn->Click());
+  EXPECT_TRUE(page->Rows(page->unUploadItemParent).empty());
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// Strava bound without automatic upload, and a server that keeps answering "uploading": the
+// record uploaded by hand from the binding page; the detail page asks five times, then offers a
+// new try; the history row asks three times, then says it is still uploading.
+TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  testing::RideResultsServer* strava = ResultStandIns(services.Http());
+  ASSERT_TRUE(history && strava);
+  std::string key = history->AddStoredRide(Stored(1));
+  strava->SetStrava(true, false);
+  strava->ScriptStatuses({1});
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows(page->recordItemParent).size() == 1u; }, 10));
+  UploadFitItem* row = page->Rows(page->recordItemParent)[0];
+  ASSERT_TRUE(row->jumpBtn->Click());
+  GameResultUIForRec* detail = page->gameResult;
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto& p = ActivityRecordManager::Instance()->selfUserProfile();
+        return p && p->strava.status == 1;
+      },
+      5));
+  // Bound, no automatic upload: the tap opens the binding page, whose button sends the record.
+  ASSERT_TRUE(detail->stravaBtn->Click());
+  StravaConnect* sc = StravaConnect::Instance();
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return StravaConnect::IsShown() && sc->uploadBtn->gameObject()->activeSelf(); }, 5));
+  ASSERT_TRUE(sc->uploadBtn->Click());
+  ASSERT_TRUE(sc->backBtn->Click());
+  ASSERT_TRUE(
+      loop().RunUntil([&] { return detail->curUploadState == StravaBtnState::REUPLOAD; }, 30));
+  EXPECT_EQ(detail->polls, 5);
+  ASSERT_TRUE(loop().RunUntil([&] { return row->curBtnState == StravaBtnState::UPLOADING; }, 30));
+  EXPECT_EQ(row->polls, 3);
+  EXPECT_EQ(strava->Transfers(), (std::vector<std::string>{key, key}));  // the row and the detail
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, I18N::GetText("WAIT UPLOAD TIP"));
+
+  // The record file: downloaded into the rider's folder under its key, then shared.
+  engine::SimSystem::Install();
+  ASSERT_TRUE(detail->downLoadFitBtn->Click());
+  std::string file = ActivityRecordManager::RecordFilePath(key);
+  ASSERT_TRUE(loop().RunUntil([&] { return !engine::SimSystem::Shared().empty(); }, 10));
+  EXPECT_EQ(engine::SimSystem::Shared()[0].first, file);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(FitDecoder::CheckWhole(bytes), FitError::None);
+  auto download = services.Http().LastRequest("/api/v2/match/riding/download/" + key);
+  ASSERT_TRUE(download);
+  EXPECT_FALSE(download->Header("Authorization").empty());  // the API's own host
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// A binding address that is not a web address never reaches the system.
+TEST_F(AppHistoryTest, OnlyWebAddressesOpenForBinding) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  HistoryStandIns(services.Http())->SetStravaAddress("intent://bind#Intent;scheme=quorin;end");
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  engine::SimSystem::Install();
+  StravaConnect* sc = StravaConnect::Instance();
+  ASSERT_NE(sc, nullptr);
+  sc->Show("");
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto& p = ActivityRecordManager::Instance()->selfUserProfile();
+        return p && !p->strava.externalAddr.empty();
+      },
+      5));
+  ASSERT_TRUE(sc->blindBtn->Click());
+  EXPECT_TRUE(engine::SimSystem::Opened().empty());
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// The routes page as a rider pages and taps it: three pages, one request per drag past the end
+// and the next a second after the reply, page 1 only when shown again; a 499 m route is
+// refused and 500 m is not; a file that is not whole is neither used nor kept; a configuration
+// without roads shows the data dialog.
+TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  auto shortRoute = LocalHistory::FixtureRoute();
+  shortRoute.id = "ml-short";
+  shortRoute.distance = 499;
+  auto exact = LocalHistory::FixtureRoute();
+  exact.id = "ml-500";
+  exact.distance = 500;
+  auto broken = LocalHistory::FixtureRoute();
+  broken.id = "ml-broken";
+  broken.bytes[broken.bytes.size() - 5] ^= 0x20;  // a changed byte: the file CRC fails
+  history->SetFitRoutes({shortRoute, exact, broken});
+  history->SetFitPages(3);
+  history->SetFitRoads({});
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(OpenFitRoutes());
+  auto* page = UIManager::instance->GetPage(UIPageType::FitRouteUI)->GetComponent<FitRouteUI>();
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 3u; }, 10));
+  const std::string list = "/api/v2/match/myLine";
+  page->OnScroll({0, -0.1f});
+  page->OnScroll({0, -0.2f});  // a second drag while the first is asked: nothing more
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 6u; }, 10));
+  EXPECT_EQ(services.Http().RequestsTo(list).size(), 2u);
+  page->OnScroll({0, -0.1f});  // within the second after the reply
+  loop().RunFrames(2);
+  EXPECT_EQ(services.Http().RequestsTo(list).size(), 2u);
+  loop().RunFor(1.1);
+  page->OnScroll({0, -0.1f});
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 9u; }, 10));
+  loop().RunFor(1.1);
+  page->OnScroll({0, -0.1f});  // the last page: nothing
+  loop().RunFrames(2);
+  auto asked = services.Http().RequestsTo(list);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].Param("p"), "3");
+  UIManager::instance->HidePage(UIPageType::FitRouteUI);
+  ASSERT_TRUE(OpenFitRoutes());
+  ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 3u; }, 10));
+  loop().RunFrames(5);
+  EXPECT_EQ(page->Rows().size(), 3u);
+
+  auto* alert = GameController::manager->infoConfirmAlert;
+  auto rows = page->Rows();
+  // 499 m: the dialog, nothing fetched.
+  ASSERT_TRUE(rows[0]->startBtn->Click());
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text,
+            "骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行");
+  EXPECT_FALSE(rows[0]->openingGame);
+  alert->confirmBtn->Press();
+  // A broken file: the download fails for the rider and the file is not kept.
+  ASSERT_TRUE(rows[2]->startBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return !rows[2]->openingGame; }, 10));
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/line/fitToJson").empty());
+  const std::string sid = std::to_string(LocalHistory::kFitSid);
+  EXPECT_FALSE(cache::Cache::GetRoadFromCache(sid, rows[2]->_fitRouteInfo.hash_file,
+                                              [](const std::string&) { return true; }));
+  // 500 m passes; converted, but no road to enter on: the data dialog, and the row usable again.
+  ASSERT_TRUE(rows[1]->startBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return !rows[1]->openingGame; }, 10));
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 1u);
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, "该路线数据异常，无法模拟骑行");
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// An activity file the rider imported: listed on its page, fetched and converted by the server,
+// ridden on the fixture world with the route's grades, ended at the route's distance, and stored
+// in the history as a FitRoute record (type 45).
+TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  RideScriptOptions opt;
+  ASSERT_TRUE(
+      RideScript::Parse("signin; connect; fitroute; start; ride 5; finish", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_NE(out.str().find("route Lakeside climb (1000 m) entered"), std::string::npos)
+      << out.str();
+  ASSERT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 1u);
+  EXPECT_EQ(services.Http().RequestsTo("/fit/files/ml-1.fit").size(), 1u);
+  EXPECT_TRUE(r.finishedByRoute) << out.str();
+  // The grades of the route's stretches: flat to 300 m, 5 % to 700 m, -3 % to 1000 m.
+  ASSERT_EQ(r.slopes.size(), r.distances.size());
+  int flat = 0, climb = 0, descent = 0;
+  for (size_t i = 0; i < r.slopes.size(); ++i) {
+    float d = r.distances[i], g = r.slopes[i];
+    // Within the 0.2 m altitude steps of the file over the 50 m the grade is taken on.
+    if (d > 20 && d < 280) flat += std::abs(g) < 0.5f ? 1 : -100;
+    if (d > 360 && d < 680) climb += std::abs(g - 5) < 0.5f ? 1 : -100;
+    if (d > 760 && d < 980) descent += std::abs(g + 3) < 0.5f ? 1 : -100;
+  }
+  EXPECT_GT(flat, 0);
+  EXPECT_GT(climb, 0);
+  EXPECT_GT(descent, 0);
+  // The ride ended just past the route's distance.
+  float reached = 0;
+  for (float d : r.distances)
+    if (d > reached) reached = d;
+  EXPECT_GE(reached, 1000.0f);
+  EXPECT_LT(reached, 1100.0f);
+  auto results = history->FitRouteResults();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["oid"], "ml-1");
+
+  // The history lists it first, as a FitRoute record.
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Rows(page->recordItemParent).empty(); }, 10));
+  UploadFitItem* row = page->Rows(page->recordItemParent)[0];
+  EXPECT_EQ(row->itemInfo.type, 45);
+  EXPECT_EQ(row->nameText->text, "Lakeside climb");
+  EXPECT_EQ(row->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(17));
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app

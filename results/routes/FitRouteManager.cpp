@@ -1,0 +1,99 @@
+#include "results/routes/FitRouteManager.h"
+
+#include "net/api/records/FieldReader.h"
+#include "shell/GameController.h"
+
+namespace quorin {
+
+using api::FieldReader;
+using nlohmann::json;
+
+FitRouteManager* FitRouteManager::Instance() {
+  if (auto* gc = GameController::manager)
+    if (auto* m = gc->Get<FitRouteManager>()) return m;
+  static FitRouteManager fallback;
+  return &fallback;
+}
+
+void FitRouteManager::InstallSlot() {
+  ManagerSlots::Install(kSlot, "fitRouteManager",
+                        [] { return std::make_unique<FitRouteManager>(); });
+}
+
+std::string FitRouteManager::ParseFitRouteData(const json& data) {
+  FieldReader r(data, "fit routes");
+  FitRoutePageInfo page;
+  page.pageSize = static_cast<int>(r.Int("page_size"));
+  page.pageIndex = static_cast<int>(r.Int("p"));
+  page.totalPage = static_cast<int>(r.Int("page_count"));
+  const json& list = r.Array("list");
+  const json& common = r.Object("common_config");
+  if (!r.ok()) return r.error();
+  std::vector<FitRouteInfo> infos;
+  for (size_t i = 0; i < list.size(); ++i) {
+    FieldReader e(list[i], "fit routes.list[" + std::to_string(i) + "]");
+    FitRouteInfo f;
+    f.type = static_cast<int>(e.Int("type"));
+    f.time = static_cast<int>(e.Int("time"));
+    f.cal = static_cast<float>(e.Number("cal"));
+    f.fileKey = e.Text("fileKey");
+    f.totalDistance = static_cast<float>(e.Number("totalDistance"));
+    f.elevation = static_cast<float>(e.Number("elevation"));
+    f.startRidingTime = e.Int("startRidingTime");
+    f.fileUrl = e.Text("file_url");
+    f.hash_file = e.Text("hash_file");
+    f.name = e.Text("name");
+    f.from = e.Text("from");
+    f.id = e.Text("id");
+    if (!e.ok()) return e.error();
+    infos.push_back(std::move(f));
+  }
+  FieldReader c(common, "fit routes.common_config");
+  FitRouteCommon cc;
+  cc.mapId = static_cast<int>(c.Int("map_id"));
+  cc.sid = static_cast<int>(c.Int("sid"));
+  const json& lines = c.Array("lines");
+  if (!c.ok()) return c.error();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    FieldReader l(lines[i], "fit routes.common_config.lines[" + std::to_string(i) + "]");
+    FitRouteLine line;
+    line.id = static_cast<int>(l.Int("id"));
+    line.dir = l.Bool("dir");
+    if (!l.ok()) return l.error();
+    cc.lines.push_back(line);
+  }
+  pageInfo = page;
+  fitRouteInfos = std::move(infos);
+  fitRouteCommon = std::move(cc);
+  return "";
+}
+
+std::vector<int> FitRouteManager::GetLines() const {
+  std::vector<int> ids;
+  for (const auto& l : fitRouteCommon.lines) ids.push_back(l.id);
+  return ids;
+}
+
+std::string FitRouteManager::ToJsonText(const FitRouteInfo& f) {
+  return json{{"type", f.type},
+              {"time", f.time},
+              {"cal", f.cal},
+              {"fileKey", f.fileKey},
+              {"totalDistance", f.totalDistance},
+              {"elevation", f.elevation},
+              {"startRidingTime", f.startRidingTime},
+              {"fileUrl", f.fileUrl},
+              {"hash_file", f.hash_file},
+              {"name", f.name},
+              {"from", f.from},
+              {"id", f.id}}
+      .dump();
+}
+
+std::string FitRouteManager::ToJsonText(const FitRouteCommon& c) {
+  json lines = json::array();
+  for (const auto& l : c.lines) lines.push_back({{"id", l.id}, {"dir", l.dir}});
+  return json{{"sid", c.sid}, {"lines", lines}, {"mapId", c.mapId}}.dump();
+}
+
+}  // namespace quorin

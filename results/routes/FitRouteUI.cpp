@@ -1,0 +1,247 @@
+#include "results/routes/FitRouteUI.h"
+
+#include <stdexcept>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilDelay.h"
+#include "foundation/UtilText.h"
+#include "foundation/UtilUi.h"
+#include "net/api/ApiCall.h"
+#include "results/history/HistoryKit.h"
+#include "results/routes/FitDecoder.h"
+#include "results/routes/FitRouteManager.h"
+#include "ride/hud/map/CompetitionElevation.h"
+#include "shell/GameController.h"
+#include "shell/LoadingUI.h"
+
+namespace quorin {
+
+FitRouteUI::Hooks FitRouteUI::hooks;
+
+namespace {
+
+constexpr float kRowHeight = 110;
+
+void Busy(bool on) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->loadingUI) return;
+  if (on)
+    gc->loadingUI->ShowWithText("", 0);
+  else
+    gc->loadingUI->Hide();
+}
+
+// The one-button dialog of this page (title "Tips", button "我知道了").
+void Notice(const std::string& text) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Warning("[FitRoute] ", text);
+    return;
+  }
+  gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, "我知道了", "NO",
+                                     ConfirmAlertType::Single, 20, 160,
+                                     engine::ui::TextAnchor::MiddleCenter);
+}
+
+}  // namespace
+
+void FitRouteUI::Build() {
+  using namespace HistoryKit;
+  if (built_) return;
+  built_ = true;
+  engine::GameObject* go = gameObject();
+  Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
+  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, "BACK");
+  auto* view = Group(go, "scrollRect", {0, -60}, {1400, 800});
+  view->AddComponent<engine::ui::Image>();
+  scrollRect = view->AddComponent<engine::ui::ScrollRect>();
+  scrollRect->horizontal = false;
+  listContainer = engine::GameObject::Create("Content", view).get();
+  auto* rt = engine::ui::RectTransform::Of(listContainer);
+  rt->anchorMin = {0, 1};
+  rt->anchorMax = {1, 1};
+  rt->pivot = {0.5f, 1};
+  rt->sizeDelta = {0, 0};
+  scrollRect->content = rt;
+  scrollRect->onValueChanged.AddListener([this](engine::Vector2 p) { OnScroll(p); });
+  backButton->onClick.AddListener([this] { gameObject()->SetActive(false); });
+}
+
+void FitRouteUI::OnEnable() {
+  Build();
+  Util::DeleteChildren(listContainer);
+  engine::ui::RectTransform::Of(listContainer)->sizeDelta = {0, 0};
+  requestData = false;
+  Request(1, false);
+}
+
+std::vector<FitRouteItem*> FitRouteUI::Rows() const {
+  std::vector<FitRouteItem*> rows;
+  for (int i = 0; i < listContainer->ChildCount(); ++i)
+    if (auto* row = listContainer->Child(i)->GetComponent<FitRouteItem>()) rows.push_back(row);
+  return rows;
+}
+
+void FitRouteUI::Request(int page, bool clearAfter) {
+  ++pagesRequested;
+  auto handle = gameObject()->Handle();
+  auto release = [this, handle, clearAfter] {
+    if (!clearAfter) return;
+    // The next page may be asked for a second after this reply.
+    Util::DelayExecuteWithSecond(1.0f, [this, handle] {
+      if (!handle.expired()) requestData = false;
+    });
+  };
+  api::ApiCall::Get(
+      std::string(kListPath) + std::to_string(page),
+      [this, handle, release](const nlohmann::json& data) -> std::string {
+        engine::Log::Error("ReqFitRouteInfos===", data.dump());
+        if (auto err = FitRouteManager::Instance()->ParseFitRouteData(data); !err.empty()) {
+          release();
+          return err;
+        }
+        if (!handle.expired()) AddRows();
+        release();
+        return "";
+      },
+      [release](int64_t code) {
+        engine::Log::Warning("ReqFitRouteInfos Error ", code);
+        release();
+      });
+}
+
+void FitRouteUI::AddRows() {
+  for (const FitRouteInfo& info : FitRouteManager::Instance()->fitRouteInfos) {
+    int n = listContainer->ChildCount();
+    auto* row = FitRouteItem::Create(listContainer);
+    engine::ui::RectTransform::Of(row->gameObject())
+        ->SetAnchoredPosition({0, -kRowHeight * (static_cast<float>(n) + 0.5f)});
+    row->SetFitRouteInfo(info);
+  }
+  engine::ui::RectTransform::Of(listContainer)->sizeDelta = {
+      0, kRowHeight * static_cast<float>(listContainer->ChildCount())};
+}
+
+void FitRouteUI::OnScroll(engine::Vector2 pos) {
+  const auto& page = FitRouteManager::Instance()->pageInfo;
+  if (pos.y >= 0 || requestData || page.pageIndex >= page.totalPage) return;
+  requestData = true;
+  Request(page.pageIndex + 1, true);
+}
+
+FitRouteItem* FitRouteItem::Create(engine::GameObject* parent) {
+  using namespace HistoryKit;
+  auto go = Group(parent, "FitRouteItem", {0, 0}, {1300, kRowHeight});
+  auto* row = go->AddComponent<FitRouteItem>();
+  row->nameText = Label(go, "nameText", {-450, 25});
+  row->startTimeText = Label(go, "startTimeText", {-450, -25});
+  row->distanceText = Label(go, "distanceText", {-150, 0});
+  row->elevationText = Label(go, "elevationText", {0, 0});
+  row->calorieText = Label(go, "calorieText", {150, 0});
+  row->timeText = Label(go, "timeText", {300, 0});
+  row->deviceNameText = Label(go, "deviceNameText", {-150, -35});
+  row->startBtn = Press(go, "startBtn", {540, 0}, {160, 70}, "START");
+  row->startBtn->onClick.AddListener([row] { row->OnStart(); });
+  return row;
+}
+
+void FitRouteItem::SetFitRouteInfo(const FitRouteInfo& info) {
+  _fitRouteInfo = info;
+  nameText->text = info.name;
+  distanceText->text = HistoryKit::Fixed(info.totalDistance / 1000.0, 2) + "km";
+  elevationText->text = HistoryKit::Fixed(info.elevation, 1) + "m";
+  calorieText->text = HistoryKit::Fixed(info.cal, 1) + "kcal";
+  timeText->text = Util::SecondToStringWithFormat(info.time, "h:m:s");
+  startTimeText->text = Util::TimeStampToTimeStr(info.startRidingTime, "yyyy.MM.dd HH:mm");
+  deviceNameText->text = "来自" + info.from;
+}
+
+void FitRouteItem::DataDialog() {
+  Notice("该路线数据异常，无法模拟骑行");
+  openingGame = false;
+}
+
+void FitRouteItem::OnStart() {
+  if (openingGame) return;
+  if (_fitRouteInfo.totalDistance < 500) {
+    Notice("骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行");
+    return;
+  }
+  openingGame = true;
+  Busy(true);
+  engine::Log::Info("[FitRoute] ", _fitRouteInfo.fileUrl);
+  auto handle = gameObject()->Handle();
+  auto fail = [this, handle] {
+    Busy(false);
+    HistoryKit::Toast("fit文件下载失败,请重试");
+    engine::Log::Warning("Get Route Error");
+    if (!handle.expired()) openingGame = false;
+  };
+  if (!FitRouteUI::hooks.getFitData) {
+    fail();
+    return;
+  }
+  FitRouteUI::hooks.getFitData(
+      FitRouteManager::Instance()->fitRouteCommon.sid, _fitRouteInfo.hash_file,
+      _fitRouteInfo.fileUrl,
+      [this, handle](const std::vector<uint8_t>& bytes) {
+        // A file that is not whole is refused: it is then neither cached nor used.
+        std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (FitError e = FitDecoder::CheckWhole(view); e != FitError::None)
+          throw std::runtime_error("activity file refused: " + std::string(FitErrorName(e)));
+        if (handle.expired()) return;
+        engine::MainLoop::Post([this, handle] {
+          if (!handle.expired()) Convert();
+        });
+      },
+      fail);
+}
+
+void FitRouteItem::Convert() {
+  auto& route = CompRouteDataMan::Instance();
+  route.ResetData();
+  route.ResetIndex();
+  Busy(false);
+  nlohmann::json body{{"key", _fitRouteInfo.fileKey}};
+  engine::Log::Info("strBuilder.ToString()", body.dump());
+  auto handle = gameObject()->Handle();
+  api::ApiCall::Post(
+      FitRouteUI::kConvertPath, body,
+      [this, handle](const nlohmann::json& data) -> std::string {
+        engine::Log::Info("FetchApiData", data.dump());
+        if (data.is_object() && data.contains("records"))
+          CompRouteDataMan::Instance().ParseData(data["records"]);
+        if (!handle.expired())
+          engine::MainLoop::Post([this, handle] {
+            if (handle.expired()) return;
+            if (!CompRouteDataMan::Instance().CheckData() ||
+                FitRouteManager::Instance()->fitRouteCommon.lines.empty()) {
+              // No profile, or no road to enter on: the ride cannot be made.
+              DataDialog();
+              return;
+            }
+            openingGame = false;
+            FitRouteInfo chosen = _fitRouteInfo;
+            auto enter = [chosen] {
+              Busy(true);
+              FitRouteManager::Instance()->selectFitRouteInfo = chosen;
+              if (FitRouteUI::hooks.enterFitRoute) FitRouteUI::hooks.enterFitRoute([] {});
+              Busy(false);
+            };
+            if (FitRouteUI::hooks.checkDevices)
+              FitRouteUI::hooks.checkDevices(MatchType::FreeRide, enter);
+            else
+              enter();
+          });
+        return "";
+      },
+      [this, handle](int64_t code) {
+        engine::Log::Warning("Request   Code--->", code);
+        if (!handle.expired()) DataDialog();
+      });
+}
+
+}  // namespace quorin
