@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
+#include "app/AppVideo.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
@@ -121,6 +122,7 @@ void InstallAppServices() {
   InstallAppAccountPages();
   InstallAppPreviews();  // previews, web pages, sharing and help (each call: tests reset them)
   InstallAppResults();   // the finish page of every ride
+  InstallAppVideo();     // the finish highlight video of a race
   InstallAppHistory();   // the activity history, record details and the Strava binding page
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;

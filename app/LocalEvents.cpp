@@ -132,11 +132,12 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
                       {"username", name}, {"WKG", 3.1},   {"NP", 230},
                       {"weight", 72.0},   {"device", 1},  {"limit", 0}};
         };
-        json ranks =
-            json::array({row(2001, 1, 230.0, "Rider 2001"), row(2002, 1, 230.0, "Rider 2002")});
+        json ranks = json::array();
+        if (LocalEventFixture::leadersAhead)
+          ranks = json::array({row(2001, 1, 230.0, "Rider 2001"), row(2002, 1, 230.0, "Rider 2002")});
         json me = nullptr;
         std::lock_guard lock(results->mu);
-        int rank = 3;
+        int rank = LocalEventFixture::leadersAhead ? 3 : 1;
         for (const json& r : results->posted) {
           json own = row(riderId ? riderId() : 0, rank, r.value("ridingTime", 0.0),
                          r.value("username", ""));

@@ -32,6 +32,8 @@ struct LocalEventFixture {
   // a join while `full` is refused with 406.
   static inline std::atomic<bool> enrolled{true}, full{false};
   static inline std::atomic<int> enrollNum{3};
+  // Whether the two scripted riders tied at rank 1 are ahead of the rider (false: the rider wins).
+  static inline std::atomic<bool> leadersAhead{true};
 };
 
 // Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result),

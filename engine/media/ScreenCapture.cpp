@@ -51,6 +51,13 @@ Image ScreenCapture::CaptureScreenshotAsImage(int superSize) {
   return Upscale(shot, superSize);
 }
 
+Image ScreenCapture::RenderImage(int width, int height) {
+  Image shot;
+  if (auto render = Renderer()) shot = render(width, height);
+  if (shot.width() != width || shot.height() != height) shot = Image(width, height, Color32{0, 0, 0, 255});
+  return shot;
+}
+
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture(int superSize) {
   return std::make_shared<Texture2D>(CaptureScreenshotAsImage(superSize), "Screenshot");
 }

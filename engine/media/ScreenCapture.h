@@ -29,6 +29,8 @@ class ScreenCapture {
   // Registers the renderer (nullptr: back to the blank picture). Returns the previous one.
   static RenderCallback SetRenderCallback(RenderCallback render);
 
+  // The screen drawn at `width` x `height` by the renderer (a blank picture without one).
+  static Image RenderImage(int width, int height);
   // The screen, scaled up by `superSize` (1..4) with nearest-neighbour pixels.
   static Image CaptureScreenshotAsImage(int superSize = 1);
   static std::shared_ptr<Texture2D> CaptureScreenshotAsTexture(int superSize = 1);

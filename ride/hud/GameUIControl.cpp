@@ -92,6 +92,7 @@ void GameUIControl::Start() {
     default: break;
   }
   if (under && powerChart) powerChart->SetParent(under);
+  if (makeRecording && !gameRecording) gameRecording = makeRecording(*this);
   if (displayStarted) displayStarted();
 }
 

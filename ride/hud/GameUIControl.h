@@ -63,6 +63,8 @@ class ModeDisplay : public engine::Component {
   std::string resourcePath;
 };
 
+class GameRecording;
+
 class GameUIControl : public engine::Component {
  public:
   static GameUIControl* instance;
@@ -118,6 +120,9 @@ class GameUIControl : public engine::Component {
 
   // Run when a display starts (the guide sets up a guide ride's steps; installed by the app).
   static inline std::function<void()> displayStarted;
+  // The finish highlight video of a race, added when the display starts (installed by the app).
+  GameRecording* gameRecording = nullptr;
+  static inline std::function<GameRecording*(GameUIControl&)> makeRecording;
 
   void Awake() override;
   void Start() override;

@@ -1,10 +1,12 @@
 #include "engine/plugins/gallery/SimGallery.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "engine/Log.h"
 #include "engine/plugins/NativePlugin.h"
+#include "engine/storage/Paths.h"
 
 namespace quorin::engine {
 
@@ -16,6 +18,7 @@ struct Script {
   std::string nextPick;
   int opened = 0;
   std::vector<std::string> last;
+  std::vector<std::string> saved;
 };
 
 Script& S() {
@@ -51,6 +54,22 @@ class GalleryPlugin : public NativePlugin {
       SendMessageToObject(Text(args, 0), Text(args, 1), answer);
       return "";
     }
+    if (name == "saveVideo") {
+      // saveVideo(file, album, name): copies the file into the album; answers the saved path.
+      std::string src = Text(args, 0), album = Text(args, 1), file = Text(args, 2);
+      std::error_code ec;
+      if (src.empty() || !std::filesystem::is_regular_file(src, ec) || album.empty() || file.empty() ||
+          album.find('/') != std::string::npos || file.find('/') != std::string::npos || album == ".." ||
+          file == "..")
+        return "";
+      auto dir = std::filesystem::path(Paths::PersistentDataPath()) / "gallery" / album;
+      std::filesystem::create_directories(dir, ec);
+      auto dest = dir / file;
+      if (!std::filesystem::copy_file(src, dest, std::filesystem::copy_options::overwrite_existing, ec)) return "";
+      std::lock_guard lock(s.mu);
+      s.saved.push_back(dest.string());
+      return dest.string();
+    }
     Log::Warning("[Gallery] unknown method " + name);
     return "";
   }
@@ -65,6 +84,7 @@ void SimGallery::Install() {
     S().nextPick.clear();
     S().opened = 0;
     S().last.clear();
+    S().saved.clear();
   }
   PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<GalleryPlugin>(); });
 }
@@ -91,4 +111,11 @@ std::vector<std::string> SimGallery::LastPick() {
   return S().last;
 }
 
+}  // namespace quorin::engine
+
+namespace quorin::engine {
+std::vector<std::string> SimGallery::SavedVideos() {
+  std::lock_guard lock(S().mu);
+  return S().saved;
+}
 }  // namespace quorin::engine

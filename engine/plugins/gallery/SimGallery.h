@@ -29,6 +29,9 @@ class SimGallery {
   static int PicksOpened();
   // The arguments of the last opened picker: method name then its arguments.
   static std::vector<std::string> LastPick();
+  // Videos saved with saveVideo(file, album, name) (copied under the data folder's
+  // "gallery/<album>/"), as their saved paths in order.
+  static std::vector<std::string> SavedVideos();
 };
 
 }  // namespace quorin::engine

@@ -1,0 +1,156 @@
+// The finish highlight video as a rider makes it: a local race won at rank 1 ends on the finish
+// page, whose highlight button opens the video page and records the show through the app's own
+// recording (the scene's cameras drawn by the renderer, encoded to MP4); ffprobe reads the file;
+// a quality row records again at its preset; save and share reach the simulated gallery and
+// share sheet; closing the page mid-way hands nothing over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/AppResults.h"
+#include "app/AppVideo.h"
+#include "app/LocalEvents.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/AppConfig.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/gallery/SimGallery.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/render/Renderer.h"
+#include "net/api/ResultApi.h"
+#include "results/finish/GameResultUI.h"
+#include "results/share/GameRecording.h"
+#include "results/share/GameRecordingView.h"
+#include "results/share/SceneRaceShow.h"
+#include "ride/hud/GameUIControl.h"
+#include "shell/GameController.h"
+#include "shell/GameQualitySetting.h"
+#include "testing/TempDataDir.h"
+#include "testing/VideoProbe.h"
+
+namespace quorin::app {
+namespace {
+namespace fs = std::filesystem;
+
+class AppVideoTest : public testing::DataDirTest {
+ protected:
+  void TearDown() override {
+    LocalEventFixture::leadersAhead = true;
+    DataDirTest::TearDown();
+  }
+};
+
+double Total(const std::vector<GameRecording::Shot>& shots) {
+  double s = 0;
+  for (const auto& shot : shots) s += shot.seconds;
+  return s;
+}
+
+TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
+  ResultApi::ResetAccepted();
+  LocalEventFixture::leadersAhead = false;  // the rider wins
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  engine::render::Renderer renderer(1280, 720);
+  renderer.InstallScreenCapture();
+  auto& loop = engine::MainLoop::Get();
+  bool reached = false;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    loop.RunFrames(3);
+    auto* ui = GameUIControl::instance;
+    ASSERT_NE(ui, nullptr);
+    GameRecording* rec = ui->gameRecording;
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->recordInfoList.size(), 3u);  // a race has the presets
+    // Short shots keep the test quick; the script is the app's own.
+    rec->firstTime1 = 1;
+    rec->fourthTime1 = 0.5f;
+    rec->sixthTime1 = 0.5f;
+    rec->seventhTime1 = 0.5f;
+    static_cast<SceneRaceShow*>(rec->show.get())->podiumAnimationSeconds = 0.5;
+    rec->random.seed(7);
+    GameController::manager->gameQualitySetting->SetQualityValue(2, false);
+    ASSERT_TRUE(page->generateRecBtn->gameObject()->activeInHierarchy());
+    ASSERT_TRUE(page->generateRecBtn->Click());
+    GameRecordingView* view = CurrentRecordingView();
+    ASSERT_NE(view, nullptr);
+    loop.RunFrames(2);
+    EXPECT_EQ(view->itemList[2]->levelText->text, view->itemList[2]->levelStr + "(推荐)");
+    EXPECT_EQ(view->timeText->text, "视频生成中，时长约18s…");
+    // Before the file is there every button answers with its toast only.
+    EXPECT_TRUE(view->saveButton->Click());
+    EXPECT_TRUE(engine::SimGallery::SavedVideos().empty());
+    ASSERT_TRUE(loop.RunUntil([&] { return !view->filePath.empty(); }, 120));
+    EXPECT_TRUE(rec->isRecordFinish);
+    std::vector<std::string> names;
+    for (const auto& s : rec->shots) names.push_back(s.name);
+    // No own replay data: cover, intro and the podium shots.
+    EXPECT_EQ(names, (std::vector<std::string>{"第一个镜头", "第五个镜头", "第六个镜头",
+                                               "第七个镜头", "第八个镜头"}));
+    auto p = testing::VideoProbe::Read(view->filePath);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.videoCodec, "h264");
+    EXPECT_EQ(p.audioCodec, "aac");
+    EXPECT_EQ(p.width, 1280);
+    EXPECT_EQ(p.height, 720);
+    EXPECT_NEAR(p.frameRate, 28, 0.01);
+    EXPECT_NEAR(p.videoDuration, Total(rec->shots), 1.0 / 28);
+    EXPECT_NEAR(rec->shots[0].seconds, 1.0, 1.0 / 28);
+    ASSERT_GE(p.keyFrameTimes.size(), 2u);
+    EXPECT_NEAR(p.keyFrameTimes[1] - p.keyFrameTimes[0], 2.0, 1e-3);
+    EXPECT_TRUE(view->video->isPlaying());
+    EXPECT_NEAR(view->video->length(), p.videoDuration, 0.05);
+
+    // Save and share.
+    size_t sharedBefore = engine::SimSystem::Shared().size();
+    EXPECT_TRUE(view->saveButton->Click());
+    auto saved = engine::SimGallery::SavedVideos();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(fs::path(saved[0]).parent_path().filename(), "QuorinMatch");
+    EXPECT_EQ(fs::path(saved[0]).filename().string().rfind("Record_Video", 0), 0u);
+    EXPECT_EQ(fs::file_size(saved[0]), fs::file_size(view->filePath));
+    EXPECT_TRUE(view->shareBtn->Click());
+    auto shared = engine::SimSystem::Shared();
+    ASSERT_EQ(shared.size(), sharedBefore + 1);
+    EXPECT_EQ(shared.back().first, view->filePath);
+
+    // The lowest quality records the show again at 1024 x 576, 24 frames a second.
+    ASSERT_TRUE(view->itemList[0]->button->Click());
+    EXPECT_TRUE(view->filePath.empty());
+    ASSERT_TRUE(loop.RunUntil([&] { return !view->filePath.empty(); }, 120));
+    auto low = testing::VideoProbe::Read(view->filePath);
+    ASSERT_TRUE(low.ok) << low.error;
+    EXPECT_EQ(low.width, 1024);
+    EXPECT_EQ(low.height, 576);
+    EXPECT_NEAR(low.frameRate, 24, 0.01);
+    EXPECT_NEAR(low.videoDuration, Total(rec->shots), 1.0 / 24);
+
+    // Closed while the next video is made: nothing is handed over, nothing previewed.
+    ASSERT_TRUE(view->itemList[1]->button->Click());
+    loop.RunFor(1.0);
+    ASSERT_TRUE(rec->recording());
+    EXPECT_TRUE(view->closeBtn->Click());
+    EXPECT_FALSE(rec->recording());
+    loop.RunFor(3.0);
+    EXPECT_TRUE(view->filePath.empty());
+    EXPECT_FALSE(view->gameObject()->activeSelf());
+    reached = true;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(reached) << out.str();
+}
+
+}  // namespace
+}  // namespace quorin::app

@@ -1,0 +1,132 @@
+// The MP4 recorder end to end: frames and sound from the recorder inputs over the pausable
+// clock, written on the worker and read back with ffprobe; a failed write and an abandoned
+// recording hand nothing over and leave no file.
+#include "engine/media/Mp4Recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/media/AudioSource.h"
+#include "engine/media/RecorderInputs.h"
+#include "testing/TempDataDir.h"
+#include "testing/VideoProbe.h"
+
+namespace quorin::engine {
+namespace {
+namespace fs = std::filesystem;
+
+class Mp4RecorderTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    // A plain moving picture stands in for the renderer.
+    CameraInput::SetFrameSource([this](int w, int h, render::Camera*) {
+      ++drawn;
+      return Image(w, h, Color32{static_cast<uint8_t>(drawn * 7), 80, 160, 255});
+    });
+  }
+  void TearDown() override {
+    CameraInput::SetFrameSource(nullptr);
+    DataDirTest::TearDown();
+  }
+  // Finishes and waits (real worker, deadline) for the hand-over.
+  std::string Finish(Mp4Recorder& rec, bool* called) {
+    std::string got = "unset";
+    rec.FinishWriting([&](const std::string& p) {
+      got = p;
+      *called = true;
+    });
+    loop().RunUntilFrozen([&] { return *called; }, 30);
+    return got;
+  }
+  int drawn = 0;
+};
+
+TEST_F(Mp4RecorderTest, ShotsOverThePausedClockMakeOneVideoOfTheirLength) {
+  struct Case {
+    int w, h;
+    float fps;
+    double shot1, gap, shot2;
+  };
+  for (Case c : {Case{1280, 720, 28, 1.5, 0.7, 1.0}, Case{1024, 576, 24, 1.0, 0.0, 1.5}}) {
+    SCOPED_TRACE(c.w);
+    auto rec = Mp4Recorder::Create({c.w, c.h, c.fps, 44100, 2, 10'000'000, 2}, data().Path());
+    ASSERT_NE(rec, nullptr);
+    auto go = GameObject::Create("music");
+    auto* music = go->AddComponent<AudioSource>();
+    music->clip = AudioClip::Create("yundongy", 60);
+    music->Play();
+    RealtimeClock clock;
+    auto cam = CameraInput::Attach(*rec, clock, {});
+    auto mic = AudioInput::Attach(*rec, clock, music, true);
+    EXPECT_TRUE(music->mute);  // the rider no longer hears the recorded music
+    loop().RunFor(c.shot1);
+    cam.reset();
+    mic.reset();
+    clock.SetPaused(true);
+    loop().RunFor(c.gap);  // left out of the video
+    clock.SetPaused(false);
+    cam = CameraInput::Attach(*rec, clock, {});
+    mic = AudioInput::Attach(*rec, clock, music, true);
+    loop().RunFor(c.shot2);
+    cam.reset();
+    mic.reset();
+    bool called = false;
+    std::string path = Finish(*rec, &called);
+    ASSERT_TRUE(called);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(fs::path(path).filename().string().rfind("recording_", 0), 0u);
+    auto p = testing::VideoProbe::Read(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.videoCodec, "h264");
+    EXPECT_EQ(p.audioCodec, "aac");
+    EXPECT_EQ(p.width, c.w);
+    EXPECT_EQ(p.height, c.h);
+    EXPECT_NEAR(p.frameRate, c.fps, 0.01);
+    double length = c.shot1 + c.shot2;
+    EXPECT_NEAR(p.videoDuration, length, 1.0 / c.fps);
+    EXPECT_NEAR(p.videoFrames, length * c.fps, 1.0);
+    EXPECT_NEAR(p.audioDuration, length, 0.05);
+    EXPECT_EQ(p.audioChannels, 2);
+    ASSERT_EQ(p.keyFrameTimes.size(), 2u);  // 0 s and 2 s
+    EXPECT_NEAR(p.keyFrameTimes[0], 0.0, 1e-3);
+    EXPECT_NEAR(p.keyFrameTimes[1], 2.0, 1e-3);
+  }
+}
+
+TEST_F(Mp4RecorderTest, FailedWriteOrAbandonedRecordingHandsNothingOver) {
+  auto rec = Mp4Recorder::Create({320, 240, 10, 0, 0, 500'000, 2}, data().Path());
+  ASSERT_NE(rec, nullptr);
+  std::string path = rec->path();
+  RealtimeClock clock;
+  auto cam = CameraInput::Attach(*rec, clock, {});
+  rec->FailNextWriteForTest();
+  loop().RunFor(1.0);
+  bool called = false;
+  EXPECT_EQ(Finish(*rec, &called), "");
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(rec->failed());
+  EXPECT_FALSE(fs::exists(path));
+  cam.reset();
+
+  // Dropped before it was finished: the partial file goes too.
+  auto rec2 = Mp4Recorder::Create({320, 240, 10, 0, 0, 500'000, 2}, data().Path());
+  ASSERT_NE(rec2, nullptr);
+  std::string path2 = rec2->path();
+  EXPECT_TRUE(fs::exists(path2));
+  rec2->CommitFrame(Image(320, 240));
+  rec2.reset();
+  EXPECT_FALSE(fs::exists(path2));
+}
+
+TEST_F(Mp4RecorderTest, RefusesUnusableOptions) {
+  std::string error;
+  EXPECT_EQ(Mp4Recorder::Create({1281, 720, 28, 0, 0, 1, 2}, data().Path(), &error), nullptr);
+  EXPECT_EQ(error, "bad video size");
+  EXPECT_EQ(Mp4Recorder::Create({1280, 720, 0, 0, 0, 1, 2}, data().Path(), &error), nullptr);
+  EXPECT_EQ(error, "bad frame rate");
+}
+
+}  // namespace
+}  // namespace quorin::engine
