@@ -440,10 +440,13 @@ class Runner {
     auto* page = UIManager::instance->GetPage(UIPageType::FitRouteUI)->GetComponent<FitRouteUI>();
     if (!page || !RunUntil([&] { return !page->Rows().empty(); }, 10)) return Fail("fitroute", "no activity-file route listed");
     FitRouteItem* row = page->Rows().front();
+    // The page goes with the home scene: keep what is printed before the ride loads.
+    const std::string name = row->_fitRouteInfo.name;
+    const auto distance = row->_fitRouteInfo.totalDistance;
     if (!row->startBtn->Click()) return Fail("fitroute", "the route's start button did not answer");
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("fitroute", "the route did not lead to a ride (file, conversion or room entry failed)");
-    out_ << "route " << row->_fitRouteInfo.name << " (" << row->_fitRouteInfo.totalDistance << " m) entered\n";
+    out_ << "route " << name << " (" << distance << " m) entered\n";
     return true;
   }
 
