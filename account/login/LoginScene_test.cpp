@@ -388,8 +388,9 @@ TEST_F(LoginSceneTest, PhoneRegistrationWithTheCodeTheServerLogsAndTheCountDown)
   loop().RunFor(30);
   EXPECT_TRUE(reg->sendCodeBtn->interactable());
   EXPECT_EQ(reg->codeTimeText->text, I18N::GetText("SendCode").empty() ? "SendCode" : I18N::GetText("SendCode"));
+  // The request reaches the server over a real socket, however fast virtual time ran meanwhile.
+  ASSERT_TRUE(loop().RunUntilFrozen([&] { return accounts.LastCode("13800138000").size() == 6; }, 10));
   std::string code = accounts.LastCode("13800138000");
-  ASSERT_EQ(code.size(), 6u);
 
   // A code of the wrong length never reaches the server; the right one opens the password step.
   reg->codeInput->SetText(" 1234");

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 
+#include "account/pages/BirthDates.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
@@ -23,12 +24,7 @@ std::optional<int> ReadInt(const std::string& raw) {
   return v;
 }
 
-int DaysIn(int month, int year) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 31;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int DaysIn(int month, int year) { return DaysInMonth(month, year); }
 
 sync_messages::Birthday Today() {
   if (InputBrithDialogUI::today) return InputBrithDialogUI::today();

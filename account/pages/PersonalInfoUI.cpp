@@ -9,6 +9,7 @@
 
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
+#include "account/pages/BirthDates.h"
 #include "account/pages/CountryMan.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/ui/RectTransform.h"
@@ -47,12 +48,7 @@ std::optional<double> ReadNumber(const std::string& raw) {
   return v;
 }
 
-int DaysIn(int month, int year) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 31;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int DaysIn(int month, int year) { return DaysInMonth(month, year); }
 
 sync_messages::Birthday Today() {
   if (PersonalInfoUI::today) return PersonalInfoUI::today();
@@ -192,12 +188,14 @@ void PersonalInfoUI::Start() {
   } else {
     for (const auto& c : countryList) names.push_back(c.fullName);
     // The device's region is offered first; the rider's choice is what the profile carries.
-    if (countries.curCountryIndex >= 0 && countries.curCountryIndex < static_cast<int>(countryList.size()))
+    if (countries.curCountryIndex >= 0 &&
+        countries.curCountryIndex < static_cast<int>(countryList.size()))
       chosen = countries.curCountryIndex;
     if (!countryList.empty()) countryShortName = countryList[static_cast<size_t>(chosen)].shortName;
     countryDropDown->onValueChanged.AddListener([this](int index) {
       const auto& list = CountryMan::Get().countryList;
-      if (index >= 0 && index < static_cast<int>(list.size())) countryShortName = list[static_cast<size_t>(index)].shortName;
+      if (index >= 0 && index < static_cast<int>(list.size()))
+        countryShortName = list[static_cast<size_t>(index)].shortName;
     });
   }
   countryDropDown->ClearOptions();
