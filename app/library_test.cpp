@@ -104,6 +104,15 @@ class LibraryTest : public testing::DataDirTest {
     steps_->DontDestroyOnLoad();
     return steps_->AddComponent<RiderSteps>();
   }
+  // The local rider signed in on the home page with the simulated devices connected.
+  static void SignInAndConnect(LocalServices& services) {
+    RideScriptOptions opt;
+    std::string error;
+    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  }
   std::shared_ptr<engine::GameObject> steps_;
 };
 
@@ -262,11 +271,7 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   auto* home = HomepageUI::instance;
   ASSERT_NE(home, nullptr);
@@ -354,11 +359,7 @@ TEST_F(LibraryTest, RowerRiderOpensARowingClassReadsItsPosturesAndStartsItAsARow
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   auto* home = HomepageUI::instance;
   ASSERT_NE(home, nullptr);
@@ -420,11 +421,7 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   // A spinning-bike rider back home from the first class: the questionnaire, answered; its
   // result page turns to the recommended classes.
@@ -481,11 +478,7 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   climb["desc"] = "A new climbing class";
   notices["notice"].push_back(climb);
   services.Home().SetNotices(notices.dump());
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   // The notice, pressed in the home feed, opens the library directly on its class.
   auto* home = HomepageUI::instance;
