@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <map>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,15 @@ struct LocalRealtimeServer::Impl {
   std::vector<std::function<void()>> commands;
   std::shared_ptr<const LocalCrowd> crowd;
   LocalRealtimeServer::Tap tap;
+  std::map<int, LocalRealtimeServer::Tap> taps;
+  int nextTap = 1;
+  // The tap and the further listeners, copied under the lock.
+  std::vector<LocalRealtimeServer::Tap> Taps() const {
+    std::vector<LocalRealtimeServer::Tap> all;
+    if (tap) all.push_back(tap);
+    for (auto& [id, t] : taps) all.push_back(t);
+    return all;
+  }
   std::vector<Received> received;
   std::vector<std::string> tokens;
   int connected = 0, handshaken = 0;
@@ -192,11 +202,11 @@ void LocalRealtimeServer::Run() {
         bool echo;
         std::function<int64_t()> clock;
         std::function<bool(const std::string&)> tokenCheck;
-        LocalRealtimeServer::Tap tap;
+        std::vector<LocalRealtimeServer::Tap> taps;
         {
           std::lock_guard lock(s.m);
           s.received.push_back(r);
-          tap = s.tap;
+          taps = s.Taps();
           token = s.token;
           code = s.connectCode;
           offset = s.timeOffset;
@@ -205,7 +215,8 @@ void LocalRealtimeServer::Run() {
           syncOverride = s.syncOverride;
           echo = s.echo;
         }
-        if (tap && s.peers[ev.peer].handshaken) tap(r.peer, r.msgno, r.payload);
+        if (s.peers[ev.peer].handshaken)
+          for (auto& tap : taps) tap(r.peer, r.msgno, r.payload);
         if (r.msgno == Message::MSG_CONNECT_ENET || r.msgno == Message::MSG_LOGIN) {
           auto req = nlohmann::json::parse(text, nullptr, false);
           std::string presented =
@@ -333,14 +344,26 @@ void LocalRealtimeServer::SetTap(Tap tap) {
   impl_->tap = std::move(tap);
 }
 
+int LocalRealtimeServer::AddTap(Tap tap) {
+  std::lock_guard lock(impl_->m);
+  int id = impl_->nextTap++;
+  impl_->taps[id] = std::move(tap);
+  return id;
+}
+
+void LocalRealtimeServer::RemoveTap(int id) {
+  std::lock_guard lock(impl_->m);
+  impl_->taps.erase(id);
+}
+
 void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
   impl_->Post([this, msgno, payload, reliable] {
-    Tap tap;
+    std::vector<Tap> taps;
     {
       std::lock_guard lock(impl_->m);
-      tap = impl_->tap;
+      taps = impl_->Taps();
     }
-    if (tap) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
+    for (auto& tap : taps) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken)
         Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);

@@ -72,6 +72,10 @@ class LocalRealtimeServer {
   // to all clients (peer 0), on the server's thread; none: nullptr.
   using Tap = std::function<void(int peer, int32_t msgno, const std::vector<uint8_t>& payload)>;
   void SetTap(Tap tap);
+  // Further listeners beside the tap (each subsystem's stand-in answers its own messages); the
+  // number returned removes it again. Called like the tap, on the server's thread.
+  int AddTap(Tap tap);
+  void RemoveTap(int id);
 
   // Scripted messages to every handshaken peer (or one peer by number), as single frames.
   void SendToAll(int32_t msgno, const std::string& payload, bool reliable = true);

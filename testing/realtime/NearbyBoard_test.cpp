@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 
 #include "net/proto/Profile.pb.h"
@@ -116,6 +118,25 @@ TEST_F(NearbyBoardTest, ProfilesAreAnsweredAndASilentBoardSendsNothing) {
   EXPECT_TRUE(lists.empty());
   EXPECT_EQ(board->ListsSent(), 0u);
   EXPECT_EQ(board->ProfileReplies(), 2u);
+}
+
+TEST_F(NearbyBoardTest, FurtherListenersHearMessagesBesideTheBoard) {
+  std::atomic<int> heard{0}, heardAfterRemoval{0};
+  int id = server.AddTap([&](int peer, int32_t msgno, const std::vector<uint8_t>&) {
+    if (peer != 0 && msgno == Message::MSG_REQUEST_PROFILE) ++heard;
+  });
+  server.AddTap([&](int peer, int32_t msgno, const std::vector<uint8_t>&) {
+    if (peer != 0 && msgno == Message::MSG_REQUEST_PROFILE) ++heardAfterRemoval;
+  });
+  board->SetProfile(2001, "Rider 2001", 70.f);
+  link.SendEnetMessage(Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(R"({"uids":[2001]})"));
+  ASSERT_TRUE(loop().RunUntil([&] { return !profiles.empty(); }, 5));  // the board still answers
+  EXPECT_EQ(heard.load(), 1);
+  server.RemoveTap(id);
+  link.SendEnetMessage(Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(R"({"uids":[2001]})"));
+  ASSERT_TRUE(loop().RunUntil([&] { return profiles.size() >= 2; }, 5));
+  EXPECT_EQ(heard.load(), 1);
+  EXPECT_EQ(heardAfterRemoval.load(), 2);
 }
 
 }  // namespace
