@@ -170,7 +170,9 @@ engine::Task<void> HowxmBridge::PostEvent() {
     });
     activeDevices.clear();
     if (order_.empty()) co_return;
-    auto data = co_await (hooks.activeInfo ? hooks.activeInfo(order_) : ServerActiveInfo(order_));
+    std::optional<nlohmann::json> data;
+    if (hooks.activeInfo) data = co_await hooks.activeInfo(order_);
+    else data = co_await ServerActiveInfo(order_);
     int64_t now = hooks.nowSeconds ? hooks.nowSeconds()
                                    : std::chrono::duration_cast<std::chrono::seconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
