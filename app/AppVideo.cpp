@@ -12,6 +12,7 @@
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultUIAnim.h"
 #include "results/finish/ResultWidgets.h"
+#include "engine/MainLoop.h"
 #include "results/history/GameResultUIForRec.h"
 #include "results/share/EcoShareUI.h"
 #include "results/share/GameRecording.h"
@@ -131,6 +132,18 @@ void InstallAppVideo() {
       return gc && gc->settingsInfo ? static_cast<int>(gc->settingsInfo->graphQuality) : 0;
     };
     rec->show = std::make_unique<SceneRaceShow>(rec->gameObject());
+    // While recording, the main loop steps at the video's frame rate; 0 gives the former step back.
+    rec->setTargetFrameRate = [](int fps) {
+      static double former = 0;
+      auto& loop = engine::MainLoop::Get();
+      if (fps > 0) {
+        if (former <= 0) former = loop.FrameInterval();
+        loop.SetFrameInterval(1.0 / fps);
+      } else if (former > 0) {
+        loop.SetFrameInterval(former);
+        former = 0;
+      }
+    };
     rec->onRecorded = [](const std::string& path) {
       if (auto* view = CurrentRecordingView()) {
         view->filePath = path;
