@@ -5,7 +5,13 @@
 #include <sstream>
 
 #include "app/LocalServices.h"
+#include "app/AppVideo.h"
 #include "app/RideScript.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/MainLoop.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/render/Renderer.h"
 #include "results/finish/GameResultUI.h"
 #include "results/share/EcoShareUI.h"
 #include "ride/hud/GameUIControl.h"
@@ -58,6 +64,58 @@ TEST_F(EnergyCardTest, AMusicClassFillsTheClassBlockWithTheResultRowsScores) {
   EXPECT_EQ(card["total"], "710");
   EXPECT_FALSE(card["name"].empty());
   EXPECT_EQ(card["time"].rfind("00:0", 0), 0u) << card["time"];  // about a minute, hours first
+}
+
+// A free ride on a self-powered trainer (its page protocol counts the generated energy) with the
+// trainer as the power source: the finish page's share button makes the energy card and hands
+// its PNG to the share sheet.
+TEST_F(EnergyCardTest, ASelfPoweredTrainersRideSharesItsEnergyCardFromTheFinishPage) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.pageProtocolTrainer = true;
+  opt.simDevices = [](engine::sim::SimBluetoothScript& script) {
+    for (auto& d : script.devices)
+      if (d.page.enabled) {
+        d.page.electricStatus = 2;  // generating
+        d.page.electricStep = 3;
+      }
+  };
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  opt.afterAction = [](size_t index) {
+    // The trainer, not the power meter, gives the power (and so the energy).
+    return index != 1 || (BLEBridge::manager && BLEBridge::manager->SetDefaultPowerDevice(ToInt(BLEType::Fec)));
+  };
+  bool electric = false;
+  std::string energyText, shared;
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    if (!ui || !ui->gameResultUI) return;
+    auto* page = static_cast<GameResultUI*>(ui->gameResultUI);
+    electric = page->isElectricStatus;
+    engine::SimSystem::Install();
+    engine::render::Renderer renderer(1920, 1080);
+    renderer.InstallScreenCapture();
+    if (!page->shareBtn->Click()) return;
+    engine::MainLoop::Get().RunUntil([] { return !engine::SimSystem::Shared().empty(); }, 5);
+    if (auto* card = CurrentEcoShareCard()) energyText = card->electricEnergyText->text;
+    if (!engine::SimSystem::Shared().empty()) shared = engine::SimSystem::Shared()[0].first;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(electric);
+  ASSERT_FALSE(energyText.empty());
+  // About 3/60 W·h a pedal page for two minutes: more than nothing, well under 10 W·h.
+  float wh = std::stof(energyText);
+  EXPECT_GT(wh, 0.5f) << energyText;
+  EXPECT_LT(wh, 10.0f) << energyText;
+  EXPECT_NE(energyText.find("W·h"), std::string::npos);
+  EXPECT_FALSE(shared.empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "records/upload/RecordUploadMan.h"
 
 #include <chrono>
+#include <thread>
+
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 
@@ -127,7 +130,17 @@ void RecordUploadMan::CheckValidate() {
 }
 
 void RecordUploadMan::Join() {
-  if (worker_.joinable()) worker_.join();
+  if (!worker_.joinable()) return;
+  // The worker's requests run on the main thread: while it waits for one, a join here would
+  // never end, so the worker is told to stop then (the ride stays queued for the next resend).
+  while (workerDone_ && !workerDone_->load()) {
+    if (waitingOnMain_ && waitingOnMain_->load() && stop_ && !stop_->load()) {
+      engine::Log::Warning("[UPLOAD] the ride was left while its upload waited for the server; it is sent again later");
+      stop_->store(true);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  worker_.join();
 }
 
 bool RecordUploadMan::CheckFinish(const std::function<void()>& func, const FinishInputs& in) {
@@ -369,7 +382,23 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       FreeRideRankFirst(*cb);
     });
   };
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto waiting = std::make_shared<std::atomic<bool>>(false);
+  // A request through the main thread, marked so that a join on the main thread can stop it.
+  auto postFromWorker = [waiting](const std::string& path, const std::string& body, int timeoutMs,
+                                  const std::atomic<bool>* stopFlag) {
+    waiting->store(true);
+    auto r = UploadSupport::PostFromWorker(path, body, timeoutMs, stopFlag);
+    waiting->store(false);
+    return r;
+  };
+  workerDone_ = done;
+  waitingOnMain_ = waiting;
   worker_ = std::thread([=] {
+    struct DoneMark {
+      std::shared_ptr<std::atomic<bool>> done;
+      ~DoneMark() { done->store(true); }
+    } mark{done};
     auto t0 = std::chrono::steady_clock::now();
     auto elapsedMs = [&] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
@@ -380,8 +409,8 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       // Put in an earlier step of this upload.
     } else if (fs::is_regular_file(stPath, ec)) {
       int64_t size = static_cast<int64_t>(fs::file_size(stPath, ec));
-      auto tok = UploadSupport::PostFromWorker("/api/v2/stuffs/record/uptoken", UploadSupport::UpTokenBody(key, size),
-                                               tokenWait, stopFlag);
+      auto tok = postFromWorker("/api/v2/stuffs/record/uptoken", UploadSupport::UpTokenBody(key, size), tokenWait,
+                                stopFlag);
       std::string token;
       if (tok && !UploadSupport::Refused(*tok) && tok->serverData.is_string()) token = tok->serverData.get<std::string>();
       if (tok && UploadSupport::Refused(*tok))
@@ -439,7 +468,7 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
     }
     if (rankFirst) return filed();
     const char* path = rower ? "/api/v1/rowing/record" : "/api/v2/riding/record";
-    auto r = UploadSupport::PostFromWorker(path, summary, 0, stopFlag);
+    auto r = postFromWorker(path, summary, 0, stopFlag);
     if (!r) return finish(false, "UPLOADING to SERVER failed!!", nullptr);
     if (UploadSupport::Refused(*r)) {
       UploadSupport::PostEvent("uploadRecordError", {{"code", r->code()}});

@@ -173,6 +173,8 @@ class RecordUploadMan : public RootManager {
   bool filePut_ = false;       // this ride's stream file is in storage
   std::optional<RidingRecord::Inputs> summaryInputs_;  // what the summary was first built from
   std::shared_ptr<std::atomic<bool>> stop_;
+  // The worker has ended; the worker waits for a request that runs on the main thread.
+  std::shared_ptr<std::atomic<bool>> workerDone_, waitingOnMain_;
   std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::thread worker_;

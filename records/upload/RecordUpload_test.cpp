@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -153,6 +155,26 @@ TEST_F(RecordUploadTest, FinishedRideWithServerUpIsUploadedOnce) {
     EXPECT_EQ(r.body.find("fitUrl"), std::string::npos) << "no request body reaches the log server: " << r.path;
   }
   EXPECT_EQ(failedDialogs, 0);
+}
+
+TEST_F(RecordUploadTest, LeavingTheRideWhileItsSummaryWaitsEndsTheUploadAndKeepsTheRide) {
+  // The server holds the summary's answer; the ride scene goes meanwhile (its manager is
+  // joined on the main thread, which the summary's request needs).
+  api.Route("POST", "/api/v2/riding/record", [](const auto&) {
+    auto reply = LocalHttpServer::Reply::Json(R"({"code":200,"data":{"key":"rec-1"}})");
+    reply.delaySeconds = 3;
+    return reply;
+  });
+  std::string stream = MakeStream("MATCH_123456-left-log.st", 2000);
+  StartRide(stream);
+  man->UploadCommonRecord([] {});
+  ASSERT_TRUE(RunUntil([&] { return !api.RequestsTo("/api/v2/riding/record").empty(); }));
+  auto start = std::chrono::steady_clock::now();
+  man->Join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  loop().RunFrames(3);
+  // Not accepted: the ride waits in the queue for the next resend.
+  EXPECT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
 }
 
 TEST_F(RecordUploadTest, ServerDownQueuesTheRideAndTheNextStartSendsIt) {

@@ -584,6 +584,12 @@ void SimBluetooth::Tick() {
         Notify(l, now);
         l.nextNotify += l.dev.notifyInterval;
       }
+      // A page-protocol trainer whose pedal page was read keeps sending it.
+      auto& page = l.dev.page;
+      if (page.enabled && page.pedalPages && !page.silent && now - page.lastPedal >= page.pedalInterval) {
+        page.lastPedal = now;
+        SendPage(l.dev.uuid, SimPageProtocol::PedalPage(page, page.root, 0xF2));
+      }
     }
   }
   if (scanning_ && now >= nextDiscover_) {

@@ -6,6 +6,20 @@ namespace quorin::engine::sim {
 
 namespace {
 using Bytes = std::vector<uint8_t>;
+Bytes Sized(Bytes head, size_t size);
+}  // namespace
+
+std::vector<uint8_t> SimPageProtocol::PedalPage(SimPageDevice& d, uint8_t root, uint8_t fn) {
+  d.electricEnergy += d.electricStep;
+  const auto e = static_cast<uint32_t>(d.electricEnergy);
+  return Sized({root, fn, 0x01, 0xF2, 0x12, 0, 64, 128, 70, 100, 40, 0, 254, 192, 250, 200, 230, 42, 0, 254, 0x85,
+                static_cast<uint8_t>(d.electricStatus), static_cast<uint8_t>(e & 0xFF),
+                static_cast<uint8_t>((e >> 8) & 0xFF), static_cast<uint8_t>((e >> 16) & 0xFF),
+                static_cast<uint8_t>(e >> 24)},
+               27);
+}
+
+namespace {
 Bytes Sized(Bytes head, size_t size) {
   head.resize(size, 0);
   return head;
@@ -61,9 +75,10 @@ Bytes SimPageProtocol::Reply(SimPageDevice& d, const Bytes& req) {
       for (int v : {code & 0xFF, code >> 8, n & 0xFF, n >> 8}) r.push_back(static_cast<uint8_t>(v));
     return r;
   }
-  if (res == 0x01 && page == 0xF2 && sub == 0x12)
-    return Sized({root, fn, 0x01, 0xF2, 0x12, 0, 64, 128, 70, 100, 40, 0, 254, 192, 250, 200, 230, 42, 0, 254, 0x85, 1, 0x10},
-                 27);
+  if (res == 0x01 && page == 0xF2 && sub == 0x12) {
+    d.pedalPages = true;
+    return PedalPage(d, root, fn);
+  }
   if (res == 0x01 && page == 0xF2 && sub == 0x13 && d.shifting) {
     Bytes r{root, fn, 0x01, 0xF2, 0x13, 0, 2, 1};
     for (auto [num, name] : {std::pair<int, std::string>{1, "Road"}, {2, "Climb"}}) {

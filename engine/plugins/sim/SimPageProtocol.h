@@ -33,12 +33,21 @@ struct SimPageDevice {
   int roadTurn = 1;
   int ftp = 0;               // last FTP written
   int lastFeelSurface = -1, lastFeelIntensity = -1;
+  // The energy of a self-powered trainer on the pedal page: its status (1 the energy is not
+  // used, 2 it is generated) and its counter in sixtieths of a watt-hour, which grows by
+  // `electricStep` with every pedal page.
+  int electricStatus = 1, electricEnergy = 16, electricStep = 0;
+  // Once the pedal page was read, the device sends it by itself every `pedalInterval` seconds.
+  bool pedalPages = false;
+  double pedalInterval = 1.0, lastPedal = -1;
 };
 
 class SimPageProtocol {
  public:
   // The device's reply to a request (empty: none, or lost); updates `dev` for writes.
   static std::vector<uint8_t> Reply(SimPageDevice& dev, const std::vector<uint8_t>& request);
+  // The pedal page (angles, torque, smoothness, balance and the energy counter, which it advances).
+  static std::vector<uint8_t> PedalPage(SimPageDevice& dev, uint8_t root, uint8_t fn);
   // A gear page from unit 0x8C (rear) or 0x8D (front) with the device's gears.
   static std::vector<uint8_t> GearPage(const SimPageDevice& dev, uint8_t unit);
   // A button page from `unit` with the press mask (bit 0 the unit's first button).
