@@ -53,6 +53,10 @@ class JoinEventManager : public RootManager {
   // entry (or when it fails); `sucessCallback` only on success.
   void EnterMusicWorkout(const MusicWorkoutPtr& workout, int recover, Callback callback, Callback sucessCallback,
                          MatchType matchType);
+  // The room entry of a music race (mode MusicMatch on map 6, road 2, forwards, the class's
+  // cid as race type): on success the class is selected, scored from zero on the default music
+  // roads, `callback` runs and the ride loads; on failure `callback` runs.
+  void EnterMusicMatch(const MusicWorkoutPtr& workout, Callback callback, Callback sucessCallback = {});
   // The roads of map 6 ridden by classes without their own: 14 ids repeated ten times.
   static std::vector<int> DefaultMusicLines();
   // Makes the class's scoring when a class is entered (the scoring installs it).
