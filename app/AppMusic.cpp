@@ -1,5 +1,6 @@
 #include "app/AppMusic.h"
 
+#include "app/AppMusicRace.h"
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -228,7 +229,10 @@ void ShowResultSection(MatchType t, engine::GameObject* panel) {
 
 }  // namespace
 
+void EnsureMusicDownloadPage() { EnsureDownloadPage(); }
+
 void InstallMusic() {
+  InstallMusicRace();
   MusicDownloadManager::Install();
   ScoreManager::Install();
   MusicFreeRideManager::Install();

@@ -61,6 +61,9 @@ class JoinEventManager : public RootManager {
   static std::vector<int> DefaultMusicLines();
   // Makes the class's scoring when a class is entered (the scoring installs it).
   static inline std::function<void(const MusicWorkoutPtr& workout, MatchType matchType)> configureScoring;
+  // The roads a music race rides (none: DefaultMusicLines; a world without map 6's roads, such
+  // as a local test world, names its own).
+  static inline std::function<std::vector<int>()> musicMatchLines;
   // Shows the failure dialog of a download (default: the root's confirm dialog).
   static inline std::function<void()> showDownloadFailed;
 };

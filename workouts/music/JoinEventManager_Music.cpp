@@ -205,7 +205,8 @@ void JoinEventManager::EnterMusicMatch(const MusicWorkoutPtr& workout, Callback 
       [w, callback, sucessCallback] {
         if (TrainingMan* tm = TrainingMan::Instance()) tm->selectedMusicWorkout = w;
         if (configureScoring) configureScoring(w, MatchType::MusicMatch);
-        if (auto* root = GameController::manager) root->predefinedLines = DefaultMusicLines();
+        if (auto* root = GameController::manager)
+          root->predefinedLines = musicMatchLines ? musicMatchLines() : DefaultMusicLines();
         Call(callback);
         Call(sucessCallback);
         engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);

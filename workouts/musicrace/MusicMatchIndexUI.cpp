@@ -126,6 +126,7 @@ void MusicMatchIndexUI::OnSelectType(int type) {
 }
 
 void MusicMatchIndexUI::JoinMusicMatch() {
+  if (hooks.beforeJoin) hooks.beforeJoin();
   auto* m = MusicMatchManager::Instance();
   auto* gc = GameController::manager;
   auto* net = NetworkController::manager;

@@ -28,6 +28,7 @@ class MusicMatchIndexUI : public engine::Component {
     std::function<void()> showSportsAbilityWarn;  // the spinning ability test warning
     std::function<void(const std::string& text)> fullScreenToast;
     std::function<void()> backHome;  // hides page 20 back to the home page
+    std::function<void()> beforeJoin;  // refreshes the race configuration before a join
   };
   static inline Hooks hooks;
 

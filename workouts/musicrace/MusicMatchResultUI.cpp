@@ -127,6 +127,11 @@ bool MusicMatchResultPanel::Fill(const std::vector<MusicMatchResultInfo>& first,
 MusicMatchResultUI* MusicMatchResultUI::Create(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("MusicMatchResultUI", parent);
   go->AddComponent<engine::ui::RectTransform>();
+  return Attach(go.get());
+}
+
+MusicMatchResultUI* MusicMatchResultUI::Attach(engine::GameObject* go) {
+  if (auto* held = go->GetComponent<MusicMatchResultUI>()) return held;
   auto* ui = go->AddComponent<MusicMatchResultUI>();
   ui->Build();
   ui->updateScoreBtn->onClick.AddListener([ui] { ui->Fetch(); });
@@ -185,6 +190,11 @@ void MusicMatchResultUI::FetchFail() {
 MusicMatchResultForRec* MusicMatchResultForRec::Create(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("MusicMatchResultForRec", parent);
   go->AddComponent<engine::ui::RectTransform>();
+  return Attach(go.get());
+}
+
+MusicMatchResultForRec* MusicMatchResultForRec::Attach(engine::GameObject* go) {
+  if (auto* held = go->GetComponent<MusicMatchResultForRec>()) return held;
   auto* ui = go->AddComponent<MusicMatchResultForRec>();
   ui->Build();
   return ui;

@@ -74,6 +74,8 @@ class MusicMatchResultUI : public MusicMatchResultPanel {
   std::function<void(int meid, std::function<void()> succ, std::function<void()> fail)> fetch;
 
   static MusicMatchResultUI* Create(engine::GameObject* parent);
+  // The panel on an existing object (the finish page's own panel object); once per object.
+  static MusicMatchResultUI* Attach(engine::GameObject* go);
   // Hides the verdict, shows the retry button and the hidden rows, and asks for the result.
   void Fetch();
   // Fills the panel from the manager; false (the failure path) when a side is too short.
@@ -86,6 +88,7 @@ class MusicMatchResultForRec : public MusicMatchResultPanel {
   std::vector<MusicMatchResultInfo> redTeamResult, blueTeamResult;
 
   static MusicMatchResultForRec* Create(engine::GameObject* parent);
+  static MusicMatchResultForRec* Attach(engine::GameObject* go);
   // Fills the panel from a record's race part; false when the record holds none.
   bool SetContent(const RecordDetailInfo& info);
 };
