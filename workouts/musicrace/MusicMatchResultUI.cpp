@@ -72,7 +72,8 @@ void MusicMatchResultItem::SetContent(const MusicMatchResultInfo& info, bool isB
   avatarBgImage->color = RaceColor(teamColors[blue ? 0 : 1]);
   bg->SetSprite(bgSprites[blue ? 0 : 1]);
   auto* gc = GameController::manager;
-  const bool own = gc && static_cast<uint32_t>(info.uid) == gc->userInfo.id;
+  const uint32_t self = ownUid ? ownUid() : gc ? gc->userInfo.id : 0;
+  const bool own = self != 0 && static_cast<uint32_t>(info.uid) == self;
   const engine::Color textColor = RaceColor(teamColors[own ? 2 : 3]);
   for (engine::ui::Text* t : {rankText, userNameText, scoreText, comboText, caloryText}) t->color = textColor;
 }
@@ -86,7 +87,10 @@ void MusicMatchResultPanel::Build() {
   redTeamTotalScore = Child<engine::ui::Text>(go, "redTeamTotalScore");
   blueTeamTotalScore = Child<engine::ui::Text>(go, "blueTeamTotalScore");
   for (size_t i = 0; i < 4; ++i)
+  {
     musicMatchResultItem[i] = MusicMatchResultItem::Create(go, "MusicMatchResultItem" + std::to_string(i));
+    musicMatchResultItem[i]->ownUid = [this] { return OwnUid(); };
+  }
 }
 
 uint32_t MusicMatchResultPanel::OwnUid() const {

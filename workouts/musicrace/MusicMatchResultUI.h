@@ -40,6 +40,7 @@ class MusicMatchResultItem : public engine::Component {
   engine::ui::Text* caloryText = nullptr;
   std::array<const char*, 4> teamColors{"#2BD4FF", "#F76796", "#C0FF35", "#FFFFFF"};
   bool shownBlue = false;  // the side the row was shown in
+  std::function<uint32_t()> ownUid;  // none: the signed-in rider
 
   static MusicMatchResultItem* Create(engine::GameObject* parent, const std::string& name);
   // One rider's row; the side is `isBlue`, or the rider's side in the race just ridden when
