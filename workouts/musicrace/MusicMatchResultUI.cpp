@@ -55,7 +55,12 @@ MusicMatchResultItem* MusicMatchResultItem::Create(engine::GameObject* parent, c
 
 void MusicMatchResultItem::SetContent(const MusicMatchResultInfo& info, bool isBlue, bool sideFromRace) {
   rankText->SetText(std::to_string(info.rank));
-  AvatarDownload::SetAvatarImage(ImageTarget::Of(avaterImage), info.avatar);
+  // The picture is asked for only when the row shows another one.
+  if (!avatarShown_ || info.avatar != shownAvatar_) {
+    AvatarDownload::SetAvatarImage(ImageTarget::Of(avaterImage), info.avatar);
+    shownAvatar_ = info.avatar;
+    avatarShown_ = true;
+  }
   userNameText->SetText(info.userName);
   scoreText->SetText(std::to_string(info.score));
   comboText->SetText("x" + std::to_string(info.combo));

@@ -46,6 +46,10 @@ class MusicMatchResultItem : public engine::Component {
   // One rider's row; the side is `isBlue`, or the rider's side in the race just ridden when
   // `sideFromRace`.
   void SetContent(const MusicMatchResultInfo& info, bool isBlue, bool sideFromRace = false);
+
+ private:
+  std::string shownAvatar_;
+  bool avatarShown_ = false;
 };
 
 // What both panels hold.
