@@ -95,10 +95,9 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   float seenRivalScore = 0;
   bool rivalBlue = true, appBlue = false;
   opt.eachSecond = [&](int second) {
-    // The rival scores 3 a second of the race for its first 50 s, its streak the seconds so far.
-    const int64_t now = RideClock::Now();
-    const int raced = rival.BeginAt() > 0 ? static_cast<int>(std::clamp<int64_t>(now / 1000 - rival.BeginAt(), 0, 50)) : 0;
-    rival.SendState(now, 3 * raced, raced, 5.5 * second);
+    // The rival scores 3 a ridden second for its first 50 s, its streak the seconds so far.
+    const int raced = std::min(second, 50);
+    rival.SendState(RideClock::Now(), 3 * raced, raced, 5.5 * second);
     if (auto* m = MusicMatchManager::Instance()) {
       appStart = m->musicMatchInfo.startTime;
       rivalBlue = m->IsBlueTeam(kRivalId);
