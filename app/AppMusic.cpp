@@ -1,8 +1,11 @@
 #include "app/AppMusic.h"
 
+#include "app/AppMusicPlayer.h"
+#include "app/AppMusicRace.h"
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "engine/Scene.h"
 #include "net/api/ContentApi.h"
 #include "net/session/NetworkController.h"
@@ -228,7 +231,13 @@ void ShowResultSection(MatchType t, engine::GameObject* panel) {
 
 }  // namespace
 
+void EnsureMusicDownloadPage() { EnsureDownloadPage(); }
+
 void InstallMusic() {
+  // This platform has no native media player of its own: the simulated one stands in.
+  if (!engine::PluginRegistry::Has(engine::SimNativeAVPlayer::kClassName)) engine::SimNativeAVPlayer::Install();
+  InstallMusicRace();
+  InstallMusicPlayer();
   MusicDownloadManager::Install();
   ScoreManager::Install();
   MusicFreeRideManager::Install();

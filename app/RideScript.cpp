@@ -1,5 +1,6 @@
 #include "app/RideScript.h"
 
+#include "app/AppMusicRace.h"
 #include "app/AppResults.h"
 
 #include <atomic>
@@ -178,6 +179,7 @@ class Runner {
         case RideAction::Kind::Race: ok = EnterLocalRace(120, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
+        case RideAction::Kind::MusicRace: ok = FollowMusicRaceLink(a.workoutId); break;
       }
       if (!ok) return result_;
       if (opt_.afterAction && !opt_.afterAction(index)) {
@@ -437,6 +439,21 @@ class Runner {
     return true;
   }
 
+  // The music race link: the race class downloaded, the race room entered, the rider paired
+  // and the race set by the real-time server.
+  bool FollowMusicRaceLink(int type) {
+    auto* gc = GameController::manager;
+    auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
+    if (!gc || !gc->logined || !jumps) return Fail("musicrace", "nobody is signed in (the script needs signin first)");
+    jumps->Jump(5, 0, std::to_string(type), 0, 0);
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("musicrace", "the race link did not lead to a ride (closed, its music failed, or the entry was refused)");
+    if (!RunUntil([] { return MusicRaceSet(); }, 90))
+      return Fail("musicrace", "no race was set (no opponent, no confirmation or no start from the server)");
+    out_ << "music race " << (type == 1 ? "single" : "double") << " set\n";
+    return true;
+  }
+
   // The first of the rider's activity-file routes started from its page.
   bool FitRouteRide() {
     auto* gc = GameController::manager;
@@ -674,6 +691,12 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::MusicClass;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {
         if (error) *error = "\"" + item + "\": music takes the music class's id";
+        return false;
+      }
+    } else if (verb == "musicrace") {
+      a.kind = RideAction::Kind::MusicRace;
+      if (!(words >> a.workoutId)) {
+        if (error) *error = "\"" + item + "\": musicrace takes the link's race type (1 single, 2 double)";
         return false;
       }
     } else if (verb == "fitroute") {

@@ -43,12 +43,14 @@ struct RideAction {
     MusicClass,
     FitRoute,
     MusicFreeRide,
-    Resume
+    Resume,
+    MusicRace
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
                        // MusicClass: the music class a link names (of the local music class)
+                       // MusicRace: the race link's content id (1 single, else double)
 };
 
 // The rider's effort from `fromSecond` after the devices connected on (the last step holds on).

@@ -141,7 +141,7 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   EXPECT_NEAR(Param("SFXVolumn"), 10 * std::log10(0.25f), 1e-3);
   EXPECT_NEAR(Param("DrivingSFXVolumn"), 10 * std::log10(0.25f), 1e-3);
   EXPECT_FLOAT_EQ(StaticSoundMan::instance->commonVolume, 0.1f);
-  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.7f);
+  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, 0.7f);
   EXPECT_EQ(VoiceManager::SpeakerLevel(), 80);
   ui = Open();
   ASSERT_NE(ui, nullptr);

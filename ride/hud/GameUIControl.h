@@ -134,6 +134,8 @@ class GameUIControl : public engine::Component {
 
   // The pages the subsystems build on a template's object, by template path.
   static inline std::map<std::string, std::function<void(engine::GameObject*)>> templates;
+  // The rider's own music player panel (hidden until opened; none before it is joined).
+  engine::GameObject* musicPlayerUI = nullptr;
   // Makes a display object from the template at `path` under `parent` (uiLayerParent when none).
   engine::GameObject* CreateUI(const std::string& path, engine::GameObject* parent = nullptr);
   // Builds the mode displays; sets isInit.

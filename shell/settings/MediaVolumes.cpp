@@ -56,16 +56,6 @@ void StaticSoundMan::SetTipSourceVolume(float volume) {
   if (tipSource) tipSource->SetVolume(std::clamp(volume, 0.0f, 1.0f));
 }
 
-void NativeAVPlayer::SetVolume(float v) {
-  if (std::fabs(v - volume) < 1e-6f) return;
-  volume = v;
-}
-
-NativeAVPlayer& NativeAVPlayer::ClassMusic() {
-  static NativeAVPlayer player;
-  return player;
-}
-
 void VideoManager::SetVideoVolume(float volume) { videoVolume = volume; }
 float VideoManager::VideoVolume() { return videoVolume; }
 

@@ -16,6 +16,7 @@
 
 #include "engine/media/AudioMixer.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/NativeAVPlayer.h"
 #include "shell/services/voice/VoiceManager.h"
 
 namespace quorin {
@@ -55,16 +56,6 @@ class StaticSoundMan {
 
  private:
   std::shared_ptr<engine::AudioMixer> mixer_;
-};
-
-// The class music player's volume.
-class NativeAVPlayer {
- public:
-  float volume = 1;
-  // 0..1; nothing happens when about equal to the current volume.
-  void SetVolume(float v);
-  // The class music player (GameController's music manager's current audio).
-  static NativeAVPlayer& ClassMusic();
 };
 
 class VideoManager {

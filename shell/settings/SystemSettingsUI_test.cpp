@@ -220,7 +220,7 @@ TEST_F(SettingsPageTest, EverySettingIsSavedAppliedAndReadBackFromTheFile) {
   EXPECT_EQ(gc->gameQualitySetting->qualityIndex, 2);
   EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
   EXPECT_FLOAT_EQ(StaticSoundMan::instance->commonVolume, 0.0f);
-  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.2f);
+  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, 0.2f);
   EXPECT_EQ(VoiceManager::SpeakerLevel(), 34);
   EXPECT_FLOAT_EQ(VideoManager::VideoVolume(), 0.9f);
   EXPECT_EQ(changeMessages, 1);

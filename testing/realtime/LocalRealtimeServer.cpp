@@ -62,6 +62,7 @@ struct LocalRealtimeServer::Impl {
   }
   std::vector<Received> received;
   std::vector<std::string> tokens;
+  std::map<int, std::string> peerTokens;  // by peer number, under the lock
   int connected = 0, handshaken = 0;
 
   int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // the server thread polls it with the socket
@@ -230,6 +231,10 @@ void LocalRealtimeServer::Run() {
           if (r.msgno == Message::MSG_LOGIN) reply["message"] = answer == 200 ? "ok" : "refused";
           Impl::SendFrame(ev.peer, r.msgno, reply.dump(), ENET_PACKET_FLAG_RELIABLE);
           s.peers[ev.peer].handshaken = answer == 200;
+          {
+            std::lock_guard lock(s.m);
+            s.peerTokens[s.peers[ev.peer].id] = answer == 200 ? presented : "";
+          }
           s.CountPeers();
         } else if (r.msgno == Message::MSG_SYNC_TIME) {
           std::string body = syncOverride;
@@ -342,6 +347,12 @@ void LocalRealtimeServer::SetEchoStates(bool on) {
 void LocalRealtimeServer::SetTap(Tap tap) {
   std::lock_guard lock(impl_->m);
   impl_->tap = std::move(tap);
+}
+
+std::string LocalRealtimeServer::PeerToken(int peer) const {
+  std::lock_guard lock(impl_->m);
+  auto it = impl_->peerTokens.find(peer);
+  return it == impl_->peerTokens.end() ? "" : it->second;
 }
 
 int LocalRealtimeServer::AddTap(Tap tap) {

@@ -90,6 +90,8 @@ class LocalRealtimeServer {
   size_t CountReceived(int32_t msgno) const;
   // The tokens presented in 4103 requests (tests check what was sent, never log it).
   std::vector<std::string> PresentedTokens() const;
+  // The token peer `peer` was let in with ("" before or without an accepted handshake).
+  std::string PeerToken(int peer) const;
   int ConnectedPeers() const;
   int HandshakenPeers() const;
 

@@ -53,10 +53,17 @@ class JoinEventManager : public RootManager {
   // entry (or when it fails); `sucessCallback` only on success.
   void EnterMusicWorkout(const MusicWorkoutPtr& workout, int recover, Callback callback, Callback sucessCallback,
                          MatchType matchType);
+  // The room entry of a music race (mode MusicMatch on map 6, road 2, forwards, the class's
+  // cid as race type): on success the class is selected, scored from zero on the default music
+  // roads, `callback` runs and the ride loads; on failure `callback` runs.
+  void EnterMusicMatch(const MusicWorkoutPtr& workout, Callback callback, Callback sucessCallback = {});
   // The roads of map 6 ridden by classes without their own: 14 ids repeated ten times.
   static std::vector<int> DefaultMusicLines();
   // Makes the class's scoring when a class is entered (the scoring installs it).
   static inline std::function<void(const MusicWorkoutPtr& workout, MatchType matchType)> configureScoring;
+  // The roads a music race rides (none: DefaultMusicLines; a world without map 6's roads, such
+  // as a local test world, names its own).
+  static inline std::function<std::vector<int>()> musicMatchLines;
   // Shows the failure dialog of a download (default: the root's confirm dialog).
   static inline std::function<void()> showDownloadFailed;
 };

@@ -186,4 +186,36 @@ void JoinEventManager::EnterMusicWorkout(const MusicWorkoutPtr& workout, int rec
       w->id, false);
 }
 
+void JoinEventManager::EnterMusicMatch(const MusicWorkoutPtr& workout, Callback callback, Callback sucessCallback) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  if (!gc || !net || !workout) {
+    engine::Log::Error("[MusicMatch] room entry without the session");
+    Call(callback);
+    return;
+  }
+  if (gc->inRequestEnterRoom) {
+    engine::Log::Warning("[MusicMatch] a room entry is still pending; the race was not entered");
+    Call(callback);
+    return;
+  }
+  MusicWorkoutPtr w = workout;
+  net->SendEnterRoom(
+      MatchType::MusicMatch, 6, 2, true, 0, w->cid, 0,
+      [w, callback, sucessCallback] {
+        if (TrainingMan* tm = TrainingMan::Instance()) tm->selectedMusicWorkout = w;
+        if (configureScoring) configureScoring(w, MatchType::MusicMatch);
+        if (auto* root = GameController::manager)
+          root->predefinedLines = musicMatchLines ? musicMatchLines() : DefaultMusicLines();
+        Call(callback);
+        Call(sucessCallback);
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+      },
+      [callback] {
+        engine::Log::Warning("[MusicMatch] the room entry was refused");
+        Call(callback);
+      },
+      0, false);
+}
+
 }  // namespace quorin

@@ -180,7 +180,7 @@ void MusicTrainingUI::CheckVolumeChange() {
   const bool tip = sound ? sound->TipPlaying() : tipSource && tipSource->isPlaying();
   MusicManager::Volumes vol = MusicManager::Balance(b, t, v, mute, video, tip);
   NativeAVPlayer::ClassMusic().SetVolume(vol.music);
-  if (musicSource) musicSource->SetVolume(NativeAVPlayer::ClassMusic().volume);
+  if (musicSource) musicSource->SetVolume(NativeAVPlayer::ClassMusic().currentVolume);
   if (sound)
     sound->SetTipSourceVolume(vol.tip);
   else if (tipSource)

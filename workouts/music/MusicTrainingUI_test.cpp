@@ -169,14 +169,14 @@ TEST_F(MusicTrainingPageTest, APlayingTipLowersTheMusicOnTheClassPlayer) {
   gc->settingsInfo->bgVolumeValue = 0.5f;
   gc->settingsInfo->tipVolumeValue = 0.8f;
   engine::MainLoop::Get().RunFrames(2);
-  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.5f);
+  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, 0.5f);
   StaticSoundMan::instance->PlayTipMusicAudio(engine::AudioClip::Create("tip", 3));
   engine::MainLoop::Get().RunFrames(2);
-  EXPECT_NEAR(NativeAVPlayer::ClassMusic().volume, 0.05f, 1e-5);
+  EXPECT_NEAR(NativeAVPlayer::ClassMusic().currentVolume, 0.05f, 1e-5);
   EXPECT_NEAR(page->musicSource->volume(), 0.05f, 1e-5);
   EXPECT_FLOAT_EQ(page->tipSource->volume(), 1.0f);  // 1.12 held to 1
   engine::MainLoop::Get().RunFor(4);                 // the tip has ended
-  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().volume, 0.5f);
+  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, 0.5f);
   EXPECT_NEAR(page->tipSource->volume(), 0.8f, 1e-5);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/media/AudioClip.h"
+#include "engine/media/AudioProbe.h"
 
 namespace quorin::engine {
 namespace {
@@ -366,11 +367,13 @@ int SimVoiceEngine::SetBGMPath(const std::string& path) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error;
   auto clip = AudioClip::FromBytes(bytes, path, &error);
-  if (!clip || clip->length <= 0) {
+  // Formats the engine's clips do not decode (Ogg Vorbis) play for the length FFmpeg reads.
+  const double length = clip && clip->length > 0 ? clip->length : AudioFileLength(path);
+  if (length <= 0) {
     Log::Warning("[GVoice] music file unreadable: ", error);
     return kErrNoFile;
   }
-  bgmFileMs_ = static_cast<int>(clip->length * 1000.0);
+  bgmFileMs_ = static_cast<int>(length * 1000.0);
   bgmState_ = Bgm::Loaded;
   bgmPausedAt_ = 0;
   return kSuccess;

@@ -1,0 +1,115 @@
+// The local stand-ins of a music race: the real-time server's matchmaking (riders asking for a
+// race (1004) are paired by type, two or four; each gets the pairing (1005); once every one
+// confirmed (1006) all get the race start (1007) with "begin_at" and "meid"), the API's race
+// result built from the scores and streaks the riders' states carried, and a second rider that
+// races over its own ENet connection.
+//
+//   LocalMusicRace race(services, [] { return RideClock::Now(); });
+//   race.AddRider(token, uid, "Rival");      // the signed-in rider is known by its account token
+//   LocalMusicRaceRival rival;  rival.Start(services.RealtimePort(), "local-token");
+//   rival.AskForRace(1, 601);
+//
+// Any thread; the stand-ins answer on the servers' threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorin::app {
+
+class LocalServices;
+
+class LocalMusicRace {
+ public:
+  // What the matchmaking does: pair properly, name a wrong rider count, stay silent, or never
+  // start a confirmed race.
+  enum class Mode { Normal, WrongCount, Silent, NoStart };
+  static constexpr int kFirstMeid = 5001;
+  static constexpr int kStartLeadSeconds = 6;  // the race starts this long after the last confirmation
+
+  LocalMusicRace(LocalServices& services, std::function<int64_t()> clockMs);
+  ~LocalMusicRace();
+  LocalMusicRace(const LocalMusicRace&) = delete;
+  LocalMusicRace& operator=(const LocalMusicRace&) = delete;
+
+  void SetMode(Mode mode);
+  // A rider the real-time server lets in with `token`.
+  void AddRider(const std::string& token, uint32_t uid, const std::string& name, int sex = 1);
+  // The result of race `meid` as the API answers it (null before the race was set).
+  nlohmann::json ResultOf(int meid) const;
+  int LastMeid() const;
+  // The last score and the longest streak a rider's states carried.
+  std::pair<int, int> ScoreOf(uint32_t uid) const;
+  size_t PairingsSent() const;
+  // Milliseconds of the clock from the pairing to each rider's confirmation, by rider.
+  std::map<uint32_t, int64_t> ConfirmDelays() const;
+  size_t StartsSent() const;
+
+ private:
+  struct Rider {
+    std::string name;
+    int sex = 1;
+    int score = 0, streak = 0, cal = 0;
+  };
+  struct Race {
+    int mrid = 0, meid = 0, type = 1;
+    std::vector<std::pair<int, uint32_t>> riders;  // peer, uid
+    std::vector<bool> confirmed;
+    int64_t beginAt = 0;
+    int64_t pairedAt = 0;
+  };
+  void OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>& payload);
+  LocalServices& services_;
+  std::function<int64_t()> clock_;
+  mutable std::mutex m_;
+  Mode mode_ = Mode::Normal;
+  std::map<std::string, uint32_t> uidOfToken_;
+  std::map<uint32_t, Rider> riders_;
+  std::map<int, std::vector<std::pair<int, uint32_t>>> waiting_;  // by type
+  std::vector<Race> races_;
+  int nextMrid_ = 101;
+  size_t pairings_ = 0, starts_ = 0;
+  std::map<uint32_t, int64_t> confirmDelays_;
+  int tap_ = 0;
+};
+
+// A second rider on the local real-time server: its own ENet client on a thread of its own,
+// with the handshake, the race request, the confirmation of each pairing and riding states
+// that carry its score and streak.
+class LocalMusicRaceRival {
+ public:
+  LocalMusicRaceRival() = default;
+  ~LocalMusicRaceRival();
+  // Connects to 127.0.0.1:`port` and hands `token` in; false when the handshake fails within
+  // `timeoutMs`.
+  bool Start(uint16_t port, const std::string& token, uint32_t uid, int timeoutMs = 5000);
+  void Stop();
+  // Sends 1004 for race type `type` and class `mwid`.
+  void AskForRace(int type, int mwid);
+  // Sends a riding state of `serverMs` with the score in "elevation" and the streak in
+  // "totalDistance", `distance` metres along road 1.
+  void SendState(int64_t serverMs, int score, int streak, double distance);
+  bool Paired() const { return paired_; }
+  int64_t BeginAt() const { return beginAt_; }
+  int Meid() const { return meid_; }
+
+ private:
+  void Run();
+  void Queue(int32_t msgno, std::string payload, bool reliable);
+  struct Impl;
+  Impl* impl_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> running_{false}, ready_{false}, paired_{false};
+  std::atomic<int64_t> beginAt_{0};
+  std::atomic<int> meid_{0};
+  uint32_t uid_ = 0;
+};
+
+}  // namespace quorin::app
