@@ -1,5 +1,6 @@
 #include "app/RideScript.h"
 
+#include "app/AppExplore.h"
 #include "app/AppResults.h"
 
 #include <atomic>
@@ -177,6 +178,8 @@ class Runner {
         case RideAction::Kind::Race: ok = EnterLocalRace(120, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
+        case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
+        case RideAction::Kind::Explore: ok = EnterLocalExplore(out_) || Fail("explore", "the explore map did not lead to a ride"); break;
       }
       if (!ok) return result_;
     }
@@ -671,6 +674,14 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
         if (error) *error = "\"" + item + "\": music takes the music class's id";
         return false;
       }
+    } else if (verb == "route") {
+      a.kind = RideAction::Kind::Route;
+      if (!(words >> a.text)) {
+        if (error) *error = "\"" + item + "\": route takes the route's id";
+        return false;
+      }
+    } else if (verb == "explore") {
+      a.kind = RideAction::Kind::Explore;
     } else if (verb == "fitroute") {
       a.kind = RideAction::Kind::FitRoute;
     } else if (verb == "workout") {

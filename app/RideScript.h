@@ -43,10 +43,13 @@ struct RideAction {
     MusicClass,
     FitRoute,
     MusicFreeRide,
-    Resume
+    Resume,
+    Route,    // "route <lid>": the free-ride page's route, started from the page
+    Explore   // the explore page's chosen starting point
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
+  std::string text;    // Route: the route's id
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
                        // MusicClass: the music class a link names (of the local music class)
 };
