@@ -18,7 +18,9 @@
 #include "home/HomepageUI.h"
 #include "net/api/ContentApi.h"
 #include "records/QuorinSTManager.h"
+#include "records/upload/RideConversion.h"
 #include "records/upload/RideUploads.h"
+#include "records/upload/UnfinishedRideCheck.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/routes/RouteNet.h"
@@ -79,9 +81,8 @@ void OnRideBuilt(RideComposition& ride) {
   MapAdventureStatus::Instance()->Init();
 }
 
-// The explore part of the ride summary, from the coverage model.
-void CompleteSummary(RidingRecord::Inputs& in) {
-  if (in.matchType != MatchType::ExploreFreeRide) return;
+// The explore members of a ride summary, from the coverage model.
+void ExploreMembers(nlohmann::ordered_json& out) {
   auto* cov = MapAdventureStatus::Instance();
   nlohmann::ordered_json roads = nlohmann::ordered_json::array();
   for (const auto& r : cov->roads_)
@@ -93,16 +94,20 @@ void CompleteSummary(RidingRecord::Inputs& in) {
   nlohmann::ordered_json spans = nlohmann::ordered_json::array();
   for (const auto& s : cov->roadListByTime)
     spans.push_back({{"lid", s.lid}, {"dir", s.dir}, {"minDistance", s.minDistance}, {"maxDistance", s.maxDistance}});
-  in.exploreMembers["ExploreFreeRide"] = roads;
-  in.exploreMembers["riding_routes"] = spans;
-  in.exploreMembers["lastPoint"] = {{"id", cov->currentRoadId}, {"dir", cov->currentDirection}, {"pos", cov->currentDistance}};
+  out["ExploreFreeRide"] = roads;
+  out["riding_routes"] = spans;
+  out["lastPoint"] = {{"id", cov->currentRoadId}, {"dir", cov->currentDirection}, {"pos", cov->currentDistance}};
   try {
     auto* legs = LegUpdateStatus::Instance();
     legs->GetNearLegInfo();
-    if (!legs->roadList.empty()) in.exploreMembers["exploreEids"] = legs->roadList;
+    if (!legs->roadList.empty()) out["exploreEids"] = legs->roadList;
   } catch (const std::exception& e) {
     engine::Log::Warning("[Explore] stages passed: ", e.what());
   }
+}
+
+void CompleteSummary(RidingRecord::Inputs& in) {
+  if (in.matchType == MatchType::ExploreFreeRide) ExploreMembers(in.exploreMembers);
 }
 
 // Puts an explore ride's map and starting point back from its manifest.
@@ -221,6 +226,28 @@ void InstallAppExplore() {
   HandleFreerideJumpMan::handle = [](const std::string& lid) { HandleFreeRideLink(lid); };
   HandleExploreFreerideJumpMan::handle = [] { HandleExploreLink(); };
   RideUploads::completeSummary = CompleteSummary;
+  // A saved explore ride turned into an upload: its map back from the manifest, its positions
+  // replayed into the coverage model, the summary's explore members from that replay.
+  UnfinishedRideCheck::beforeConvert = [](const RideManifest& m) {
+    if (m.matchType == MatchType::ExploreFreeRide && !RestoreExploreSelection(m))
+      engine::Log::Warning("[Explore] the saved ride's map could not be put back");
+  };
+  RideConversion::hooks.begin = [](const RideConversion::Input& in) {
+    auto* cov = MapAdventureStatus::Instance();
+    cov->replaying = false;
+    if (in.type != MatchType::ExploreFreeRide) return;
+    cov->Init();
+    cov->replaying = true;
+  };
+  RideConversion::hooks.position = [](uint32_t road, bool dir, float metres) {
+    auto* cov = MapAdventureStatus::Instance();
+    if (cov->replaying) cov->Update(static_cast<int>(road), dir, metres);
+  };
+  RideConversion::hooks.complete = [](const RideConversion::Input& in, nlohmann::ordered_json& summary) {
+    auto* cov = MapAdventureStatus::Instance();
+    cov->replaying = false;
+    if (in.type == MatchType::ExploreFreeRide) ExploreMembers(summary);
+  };
 
   static bool joined = false;
   if (joined) return;

@@ -207,5 +207,37 @@ TEST_F(AppExploreTest, ALinkOfTypeTenStartsFromTheLastRidePoint) {
   EXPECT_EQ(GameController::manager->predefinedLines, (std::vector<int>{1}));
 }
 
+// A killed explore ride is turned into an upload at the next start: its positions rebuild the
+// same coverage, which the queued summary carries.
+TEST_F(AppExploreTest, AKilledExploreRideRestoresTheSameCoverage) {
+  std::string error;
+  std::ostringstream out;
+  std::vector<MapAdventureStatus::LineData> spans;
+  float explored = 0;
+  {
+    LocalServices services;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.2");
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    spans = MapAdventureStatus::Instance()->roadListByTime;
+    explored = MapAdventureStatus::Instance()->AdventuredDistance();
+    engine::MainLoop::Reset();  // the app ends with the ride under way
+  }
+  ASSERT_FALSE(spans.empty());
+  LocalServices services;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt = Options("signin; connect");
+  ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
+  auto* cov = MapAdventureStatus::Instance();
+  ASSERT_TRUE(loop().RunUntil([&] { return !cov->roadListByTime.empty(); }, 10)) << "the saved ride was not replayed";
+  ASSERT_EQ(cov->roadListByTime.size(), spans.size());
+  EXPECT_EQ(cov->roadListByTime[0].lid, spans[0].lid);
+  EXPECT_NEAR(cov->roadListByTime[0].minDistance, spans[0].minDistance, 1);
+  EXPECT_NEAR(cov->roadListByTime.back().maxDistance, spans.back().maxDistance, 12);
+  EXPECT_NEAR(cov->AdventuredDistance(), explored, 12);
+  EXPECT_FALSE(cov->replaying);
+}
+
 }  // namespace
 }  // namespace quorin::app

@@ -54,7 +54,7 @@ RoadStatus* MapAdventureStatus::GetRoadStatusById(int roadId) {
 
 void MapAdventureStatus::Update(int roadId, bool direction, float distance) {
   auto* gc = GameController::manager;
-  if (!gc || gc->CurMatchType() != MatchType::ExploreFreeRide) return;
+  if (!replaying && (!gc || gc->CurMatchType() != MatchType::ExploreFreeRide)) return;
   currentRoadId = roadId;
   currentDirection = direction;
   currentDistance = distance;

@@ -56,6 +56,8 @@ class MapAdventureStatus : public RootManager {
   int32_t currentRoadId = 0;
   bool currentDirection = true;
   float currentDistance = 0;
+  // Set while a saved explore ride's positions are replayed outside a ride (its upload).
+  bool replaying = false;
 
   // Starts a ride's model from the held map's explored state (and resets the stage machine).
   void Init();
