@@ -113,7 +113,11 @@ void CompleteSummary(RidingRecord::Inputs& in) {
 // Puts an explore ride's map and starting point back from its manifest.
 bool RestoreExploreSelection(const RideManifest& m) {
   api::ExploreFreeRideMapDetail d;
-  if (!m.exploreMapInfo.is_object() || !api::ParseExploreMapDetail(m.exploreMapInfo, d).empty()) return false;
+  const std::string err = m.exploreMapInfo.is_object() ? api::ParseExploreMapDetail(m.exploreMapInfo, d) : "no map kept";
+  if (!err.empty()) {
+    engine::Log::Warning("[Explore] the saved ride's map cannot be read: ", err);
+    return false;
+  }
   auto* mgr = ExploreFreeRideMgr::Instance();
   mgr->SetDetail(std::move(d));
   mgr->SetCurSid(static_cast<int32_t>(m.curSid));

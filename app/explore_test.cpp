@@ -15,6 +15,7 @@
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreFreeRideMgr.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "explore/ExploreFreeRideUI.h"
 #include "explore/ExploreGameUI.h"
 #include "explore/FreeRideRankUI.h"
@@ -207,8 +208,8 @@ TEST_F(AppExploreTest, ALinkOfTypeTenStartsFromTheLastRidePoint) {
   EXPECT_EQ(GameController::manager->predefinedLines, (std::vector<int>{1}));
 }
 
-// A killed explore ride is turned into an upload at the next start: its positions rebuild the
-// same coverage, which the queued summary carries.
+// A killed explore ride is offered again at the next start; going back into it replays its
+// stored positions, which rebuild the same coverage.
 TEST_F(AppExploreTest, AKilledExploreRideRestoresTheSameCoverage) {
   std::string error;
   std::ostringstream out;
@@ -229,14 +230,21 @@ TEST_F(AppExploreTest, AKilledExploreRideRestoresTheSameCoverage) {
   ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt = Options("signin; connect");
   ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert && loop().RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";
+  alert->confirmBtn->Press();
   auto* cov = MapAdventureStatus::Instance();
-  ASSERT_TRUE(loop().RunUntil([&] { return !cov->roadListByTime.empty(); }, 10)) << "the saved ride was not replayed";
+  ASSERT_TRUE(loop().RunUntil([&] { return RideComposition::current && !cov->roadListByTime.empty(); }, 30))
+      << "the saved ride was not replayed";
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::ExploreFreeRide);
+  EXPECT_EQ(ExploreFreeRideMgr::Instance()->CurSid(), LocalExplore::kLastPointSid);
   ASSERT_EQ(cov->roadListByTime.size(), spans.size());
   EXPECT_EQ(cov->roadListByTime[0].lid, spans[0].lid);
   EXPECT_NEAR(cov->roadListByTime[0].minDistance, spans[0].minDistance, 1);
   EXPECT_NEAR(cov->roadListByTime.back().maxDistance, spans.back().maxDistance, 12);
   EXPECT_NEAR(cov->AdventuredDistance(), explored, 12);
   EXPECT_FALSE(cov->replaying);
+  engine::MainLoop::Reset();
 }
 
 }  // namespace
