@@ -5,9 +5,9 @@
 #include "app/AppResults.h"
 
 #include "app/LocalAccountPages.h"
+#include "app/LocalEcology.h"
 #include "app/LocalEvents.h"
 #include "app/LocalExplore.h"
-#include "app/LocalEcology.h"
 #include "app/LocalHistory.h"
 #include "app/LocalMusic.h"
 #include "app/LocalWorkouts.h"
