@@ -108,7 +108,7 @@ void FreeRideUI::Build() {
   startBtn->onClick.AddListener([this] { Start_(); });
   if (auto* gc = GameController::manager)
     jumpToken_ = gc->tinyMsgHub.Subscribe<JumpToTargetFreeRideLine>(
-        [this](const JumpToTargetFreeRideLine& m) { jumpToLid = m.line; });
+        [this](const JumpToTargetFreeRideLine& m) { jumpToLid = m.id; });
 }
 
 void FreeRideUI::ShowPage(bool detail) {

@@ -20,16 +20,13 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "explore/FreeRideMan.h"
+#include "home/HomeMessages.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
 
 class FreeRideRankUI;
 
-// Selects route `line` once the page's list is filled.
-struct JumpToTargetFreeRideLine : HubMessage {
-  std::string line;
-};
 struct FreeRideUIMsg : HubMessage {
   FreeRideItemPtr itemInfo;
 };

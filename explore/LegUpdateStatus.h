@@ -23,6 +23,7 @@
 #include "engine/Math.h"
 #include "net/api/records/ContentRecords.h"
 #include "net/api/records/ResultRecords.h"
+#include "ride/hud/map/MapIcons.h"  // ShowExploreLineMessage: the mini-map draws the stage line
 #include "shell/ManagerSlots.h"
 #include "shell/MessageHub.h"
 
@@ -73,10 +74,6 @@ struct ShowExploreType : HubMessage {
   std::shared_ptr<LegStatus> legStatus;
 };
 
-// A stage line drawn (its points) or removed (empty).
-struct ShowExploreLineMessage : HubMessage {
-  std::vector<engine::Vector3> linePositionList;
-};
 
 // A gate or stage icon in the world: where it stands and which way it faces.
 struct StageGate {
