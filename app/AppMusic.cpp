@@ -322,8 +322,8 @@ void InstallMusic() {
   };
   // A killed class ride goes back into its class: the steps fetched, the music checked (a
   // downloaded class fetches nothing), the room entered as a recovery.
-  resumeModeRide = [](const RideManifest& m) {
-    if (m.matchType != MatchType::MusicWorkout || !m.workoutInfo.is_object()) return false;
+  resumeModeRide = [prior = resumeModeRide](const RideManifest& m) {
+    if (m.matchType != MatchType::MusicWorkout || !m.workoutInfo.is_object()) return prior ? prior(m) : false;
     JoinEventManager* launcher = JoinEventManager::Instance();
     if (!launcher) return false;
     MusicWorkoutInfo info{m.workoutInfo.value("name", ""), m.workoutInfo.value("id", 0),

@@ -5,8 +5,9 @@
 #include "app/AppResults.h"
 
 #include "app/LocalAccountPages.h"
-#include "app/LocalEvents.h"
 #include "app/LocalEcology.h"
+#include "app/LocalEvents.h"
+#include "app/LocalExplore.h"
 #include "app/LocalHistory.h"
 #include "app/LocalMusic.h"
 #include "app/LocalWorkouts.h"
@@ -81,6 +82,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalExplore(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();

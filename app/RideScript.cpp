@@ -1,6 +1,7 @@
 #include "app/RideScript.h"
 
 #include "app/AppMusicRace.h"
+#include "app/AppExplore.h"
 #include "app/AppResults.h"
 
 #include <atomic>
@@ -180,6 +181,8 @@ class Runner {
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
         case RideAction::Kind::MusicRace: ok = FollowMusicRaceLink(a.workoutId); break;
+        case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
+        case RideAction::Kind::Explore: ok = EnterLocalExplore(out_) || Fail("explore", "the explore map did not lead to a ride"); break;
       }
       if (!ok) return result_;
       if (opt_.afterAction && !opt_.afterAction(index)) {
@@ -699,6 +702,14 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
         if (error) *error = "\"" + item + "\": musicrace takes the link's race type (1 single, 2 double)";
         return false;
       }
+    } else if (verb == "route") {
+      a.kind = RideAction::Kind::Route;
+      if (!(words >> a.text)) {
+        if (error) *error = "\"" + item + "\": route takes the route's id";
+        return false;
+      }
+    } else if (verb == "explore") {
+      a.kind = RideAction::Kind::Explore;
     } else if (verb == "fitroute") {
       a.kind = RideAction::Kind::FitRoute;
     } else if (verb == "workout") {

@@ -44,10 +44,13 @@ struct RideAction {
     FitRoute,
     MusicFreeRide,
     Resume,
-    MusicRace
+    MusicRace,
+    Route,    // "route <lid>": the free-ride page's route, started from the page
+    Explore   // the explore page's chosen starting point
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
+  std::string text;    // Route: the route's id
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
                        // MusicClass: the music class a link names (of the local music class)
                        // MusicRace: the race link's content id (1 single, else double)

@@ -73,6 +73,7 @@ TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
   ui->recentDevelopmentsUI->items[0]->OnJumpClick();
   EXPECT_EQ(route, "601");
   gc->tinyMsgHub.Unsubscribe(token);
+  UIManager::instance->HidePage(UIPageType::FreeRide);  // the free-ride page the notice opened
 
   // The spinning bike chosen on the home page; back home from the first class.
   ASSERT_TRUE(ui->sportTypeBtn->Click());

@@ -72,6 +72,9 @@ void HomepageUI::Awake() {
   setBtn = HomeKit::MakeButton(go, "setBtn", {860, 470}, {72, 64}, HomeKit::Text("SETTINGS"));
   // Entries.
   startBtn = HomeKit::MakeButton(go, "startBtn", {0, -420}, {360, 96}, HomeKit::Text("START"));
+  // The free-ride route page and the explore map.
+  freeRideBtn = HomeKit::MakeButton(go, "freeRideBtn", {-420, -420}, {300, 96}, HomeKit::Text("FREE RIDE"));
+  exploreBtn = HomeKit::MakeButton(go, "exploreBtn", {420, -420}, {300, 96}, HomeKit::Text("EXPLORE"));
   campBtn = HomeKit::MakeButton(go, "campBtn", {-760, 200}, {200, 72}, HomeKit::Text("Training camp"));
   equipBtn = HomeKit::MakeButton(go, "equipBtn", {-760, 100}, {200, 72}, HomeKit::Text("Equip"));
   communityBtn = HomeKit::MakeButton(go, "communityBtn", {-760, 0}, {200, 72}, HomeKit::Text("Community"));
@@ -205,6 +208,8 @@ void HomepageUI::Wire() {
   communityBtn->onClick.AddListener([this] { Entry(UIPageType::CommunityUI); });
   recordBtn->onClick.AddListener([this] { Entry(UIPageType::Activities); });
   startBtn->onClick.AddListener([this] { Entry(UIPageType::QuickPlayUI, false, false); });
+  freeRideBtn->onClick.AddListener([this] { Entry(UIPageType::FreeRide); });
+  exploreBtn->onClick.AddListener([this] { Entry(UIPageType::ExploreFreeRide); });
   for (auto* b : {deviceBtn, noConnectBtn, noSignalBtn}) b->onClick.AddListener([this] { Entry(UIPageType::Device); });
   sportTypeBtn->onClick.AddListener([this] {
     auto* gc = GameController::manager;

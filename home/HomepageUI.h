@@ -90,7 +90,7 @@ class HomepageUI : public engine::Component {
   // --- views ---
   std::string guestHead = "img_guest_head";
   engine::ui::Button *loginBtn = nullptr, *campBtn = nullptr, *equipBtn = nullptr, *communityBtn = nullptr,
-                     *startBtn = nullptr, *setBtn = nullptr, *recordBtn = nullptr, *avatarAlertBtn = nullptr,
+                     *startBtn = nullptr, *freeRideBtn = nullptr, *exploreBtn = nullptr, *setBtn = nullptr, *recordBtn = nullptr, *avatarAlertBtn = nullptr,
                      *deviceBtn = nullptr, *sportTypeBtn = nullptr, *noSignalBtn = nullptr, *noConnectBtn = nullptr,
                      *selectBikeBtn = nullptr, *selectSpinBikeBtn = nullptr, *selectRowerBtn = nullptr;
   engine::GameObject *broadcastPanel = nullptr, *changeIcon = nullptr, *sportTypeBtnPanel = nullptr,

@@ -69,8 +69,9 @@ uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
     case MatchType::DateRidingWorkout:
       return m.roomMapId;
     case MatchType::FreeRow:
-    case MatchType::ExploreFreeRide:
       return newMapId;
+    case MatchType::ExploreFreeRide:
+      return m.exploreMapId;
     case MatchType::RowerRoomMatch:
       return m.rowerRoomMapId;
     case MatchType::FitRoute:

@@ -111,6 +111,7 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
     t.timeOffsetMs = m.msecoffset();
     t.coachRidingTime = static_cast<int32_t>(m.coachridingtime());
     if (t.startDistance < 0) t.startDistance = m.positiondistance() / 100.f;
+    if (hooks.position) hooks.position(m.routeid(), m.direction(), m.positiondistance() / 100.f);
     return false;
   };
   h.start = [&](const st::LapStart& m) {
@@ -143,6 +144,7 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
     t.devices[d.uuid()] = o;
     return false;
   };
+  if (hooks.begin) hooks.begin(in);
   auto decoded = QuorinSTDecoder::DecodeBytes(bytes.data(), bytes.size(), h);
   if (!decoded.ok() && decoded.consumed == 0) return fail("stream unreadable: " + decoded.error);
   if (t.startMs == 0) return fail("stream has no header");
@@ -234,6 +236,7 @@ RideConversion::Result RideConversion::ConvertFromSTMani(const Input& in) {
   j["type"] = in.gameType != 0 ? in.gameType : Util::GetGameType(in.cMode == ConnectMode::SpinningBike, in.type);
   j["bleInfo"] = nlohmann::ordered_json::array();
   for (auto& [uuid, o] : t.devices) j["bleInfo"].push_back(o);
+  if (hooks.complete) hooks.complete(in, j);
   res.summary = j.dump();
   engine::Log::Info(entryKey + " " + res.summary);
   if (!RecordRetransmissionMan::AddOneRecordToRetransmission(in.type, entryKey, res.summary, in.stFilepath,

@@ -9,6 +9,8 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 
@@ -40,6 +42,14 @@ class RideConversion {
     std::string error;
     std::string summary;  // the queued summary text
   };
+  // Subsystems above the records that rebuild their state from the stored positions (each
+  // position in metres, in order) and add their members to the converted summary; none: nothing.
+  struct Hooks {
+    std::function<void(const Input&)> begin;
+    std::function<void(uint32_t routeId, bool direction, float metres)> position;
+    std::function<void(const Input&, nlohmann::ordered_json& summary)> complete;
+  };
+  static inline Hooks hooks;
   // Converts and queues the ride. On an error nothing is deleted: the stream file and the
   // manifest stay, and a partial entry "N<key>" is removed.
   static Result ConvertFromSTMani(const Input& in);

@@ -99,6 +99,7 @@ RidingRecord::Inputs RideUploads::RideSummaryInputs() {
   // A series race reports the time the display fixed at its finish.
   if (in.matchType == MatchType::Competition)
     if (auto* ui = GameUIControl::instance) in.time = ui->totalRidingTime;
+  if (completeSummary) completeSummary(in);
   return in;
 }
 

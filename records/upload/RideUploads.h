@@ -28,6 +28,9 @@ class RideUploads : public IRideUploads {
   // known and no ride ends by itself.
   std::function<void(RecordUploadMan::FinishInputs&)> finishGoals;
   int uploadsStarted = 0;
+  // Completes the ride summary's inputs with what subsystems above the records hold (the
+  // explore rides' coverage); none: nothing is added.
+  static inline std::function<void(RidingRecord::Inputs&)> completeSummary;
 
   void Init() override;
   void CheckFinish(std::function<void()> finishAction) override;

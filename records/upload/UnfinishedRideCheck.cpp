@@ -147,6 +147,7 @@ RideConversion::Result UnfinishedRideCheck::ConvertStep(const RideManifest& m, c
   in.nowMs = local;
   in.serverMinusLocalMs = server - local;
   if (hooks.fillRider) hooks.fillRider(in);
+  if (beforeConvert) beforeConvert(m);
   auto res = RideConversion::ConvertFromSTMani(in);
   // After an error the manifest stays with the stream, so nothing of the ride is lost.
   if (res.outcome != RideConversion::Outcome::Failed) QuorinSTManager::ClearManiFile();

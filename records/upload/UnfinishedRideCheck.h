@@ -22,6 +22,9 @@ namespace quorin {
 
 class UnfinishedRideCheck {
  public:
+  // Runs before a saved ride is converted into a queued upload, with its manifest (the
+  // subsystems put back what the conversion's hooks need); none: nothing.
+  static inline std::function<void(const RideManifest&)> beforeConvert;
   enum class Outcome { Nothing, Deleted, OfferedResume, NoticeShown, BrokenManifest };
   struct Hooks {
     std::function<int64_t()> serverNowMs;       // server time estimate (ms)

@@ -284,6 +284,9 @@ float BikeManager::GetStartDistance(int curRouteId, bool curRouteDir, int row, f
     case MatchType::Competition: return S;
     case MatchType::MusicMatch: return curRouteDir ? std::floor(S) - g : L - g + std::floor(S);
     case MatchType::RowerRoomMatch: offset = 0; return 0;
+    case MatchType::ExploreFreeRide:  // from a place on the road (the last ride's end) or the grid
+      if (modeStartDistance) return curRouteDir ? S : L - S;
+      return curRouteDir ? g : L - g;
     default: return curRouteDir ? g : L - g;
   }
 }
@@ -394,6 +397,7 @@ void BikeManager::LateUpdate() {
     publishStatusCount -= 1;
     ConfigureMainPlayer();
     SendDataToIrakeDevice();
+    if (hooks.stateSent) hooks.stateSent();
   }
 }
 

@@ -156,6 +156,7 @@ class BikeManager : public SessionRide, public TrainerRide {
     std::function<bool()> activityFinish;           // the ride's activity is finished
     std::function<bool()> preStart;                 // the event's warm-up or the room's wait runs
     std::function<void()> scoreTick;                // once per record tick: the class scoring
+    std::function<void()> stateSent;                // once a second, after the own state went out
     std::function<void(uint32_t id)>
         removeRoomParticipant;  // a rider whose state says it only watches
     std::function<void(uint32_t id, const sync_messages::UserInfo&)>

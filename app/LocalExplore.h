@@ -1,0 +1,58 @@
+// The local API server's free rides and explore map: two routes on the fixture world with their
+// details and rank lists (pages from a rank), and the explore map 9 drawn over the fixture world
+// (a track per road, a laid-out starting point and the last ride's end, stages on roads 1 and
+// 3), its stage rankings and the stage results (ranked by duration; 421 for a stage withdrawn on
+// demand). The app rides map 9 on the fixture world.
+//
+//   RouteLocalExplore(http, tokenValid, riderId);
+//   ExploreStandIns(http)->WithdrawStage(31);
+//
+// Handlers run on the server's threads; the public calls lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::app {
+
+class LocalExplore {
+ public:
+  static constexpr int kRankRows = 45;    // riders ranked on each route
+  static constexpr int kRankPage = 20;    // rows per page
+  static constexpr int kLastPointSid = 9; // the last ride's end
+
+  LocalExplore(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid,
+               std::function<uint32_t()> riderId);
+
+  // The stage answers 421 from now on.
+  void WithdrawStage(int eid);
+  // The stage results received, in order (the bodies as sent).
+  std::vector<std::string> StageBodies() const;
+  // The explored coverage of the last summary taken (road id -> explored metres).
+  nlohmann::json Map() const;
+
+ private:
+  nlohmann::json RouteList() const;
+  nlohmann::json Detail(const std::string& lid) const;
+  mutable std::mutex mu_;
+  std::set<int> withdrawn_;
+  std::map<int, std::vector<int64_t>> durations_;  // eid -> durations received (ms)
+  std::vector<std::string> bodies_;
+  std::function<uint32_t()> riderId_;
+};
+
+void RouteLocalExplore(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid,
+                       std::function<uint32_t()> riderId);
+// The stand-in routed on `http` (nullptr before).
+LocalExplore* ExploreStandIns(testing::LocalHttpServer& http);
+
+}  // namespace quorin::app

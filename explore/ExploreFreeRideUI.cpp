@@ -1,0 +1,290 @@
+#include "explore/ExploreFreeRideUI.h"
+
+#include <cmath>
+
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "engine/Log.h"
+#include "explore/ExploreFreeRideMgr.h"
+#include "explore/ExploreFreeRideRankUI.h"
+#include "explore/ExploreLaunch.h"
+#include "net/api/ContentApi.h"
+#include "results/history/HistoryKit.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+
+namespace quorin {
+
+using namespace HistoryKit;
+
+// --- icon -----------------------------------------------------------------------------------------
+
+void ExploreFreeRideTipIcon::Build() {
+  engine::GameObject* go = gameObject();
+  newTip = Group(go, "newTip");
+  tipL = Group(newTip, "tipL");
+  tipR = Group(newTip, "tipR");
+  closeButton = Press(newTip, "closeButton", {0, 0}, {30, 30}, "X");
+  passTip = Group(go, "passTip");
+  unPassTip = Group(go, "unPassTip");
+  startPointGreenTip = Group(go, "startPointGreenTip");
+  startPointGrayTip = Group(go, "startPointGrayTip");
+  title = Label(go, "title");
+  startButton = Press(go, "startButton", {0, 0}, {60, 60});
+  lastSelectTip = Group(go, "lastSelectTip");
+  lastUnSelectTip = Group(go, "lastUnSelectTip");
+  HideAll();
+}
+
+void ExploreFreeRideTipIcon::HideAll() {
+  for (auto* g : {newTip, tipL, tipR, passTip, unPassTip, startPointGreenTip, startPointGrayTip, lastSelectTip,
+                  lastUnSelectTip})
+    g->SetActive(false);
+}
+
+void ExploreFreeRideTipIcon::ShowStartPoint(const std::string& text, std::function<void()> callback, int sid) {
+  mSid = sid;
+  HideAll();
+  title->SetText(text);
+  startPointGrayTip->SetActive(true);
+  startButton->onClick.AddListener(std::move(callback));
+}
+
+void ExploreFreeRideTipIcon::ShowLastEndPoint(std::function<void()> callback) {
+  HideAll();
+  lastSelectTip->SetActive(true);
+  startButton->onClick.AddListener(std::move(callback));
+  mSid = kLastEndSid;
+}
+
+void ExploreFreeRideTipIcon::SetSelect(int selectSid) {
+  const bool selected = selectSid == mSid;
+  if (mSid == kLastEndSid) {
+    lastSelectTip->SetActive(selected);
+    lastUnSelectTip->SetActive(!selected);
+  } else {
+    startPointGreenTip->SetActive(selected);
+    startPointGrayTip->SetActive(!selected);
+  }
+  level = selected ? 2 : 1;
+}
+
+void ExploreFreeRideTipIcon::ShowNewPoint(int eid) {
+  mEid = eid;
+  HideAll();
+  newTip->SetActive(true);
+  (localX > 10 ? tipL : tipR)->SetActive(true);
+  auto handle = gameObject()->Handle();
+  closeButton->onClick.AddListener([this, handle] {
+    ContentApi().ReadExploreMapDetail(
+        mEid,
+        [this, handle] {
+          if (handle.expired()) return;
+          level = 1;
+          HideAll();
+        },
+        std::to_string(ExploreFreeRideMgr::kMapId));
+  });
+}
+
+void ExploreFreeRideTipIcon::ShowPassPoint() {
+  level = 1;
+  HideAll();
+  passTip->SetActive(true);
+}
+
+void ExploreFreeRideTipIcon::ShowUnPassPoint() {
+  level = 1;
+  HideAll();
+  unPassTip->SetActive(true);
+}
+
+// --- page -----------------------------------------------------------------------------------------
+
+int ExploreFreeRideUI::IconPointIndex(float d, float length, int points, bool forwards) {
+  if (points <= 1 || length <= 0) return 0;
+  const float step = length / static_cast<float>(points);
+  const float along = forwards ? d : length - d;
+  int k = std::min(std::max(static_cast<int>(std::ceil(along / step)), 1), points - 1);
+  return forwards ? k : k - 1;
+}
+
+void ExploreFreeRideUI::Build() {
+  if (built_) return;
+  built_ = true;
+  engine::GameObject* go = gameObject();
+  Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
+  mainPage = Group(go, "mainPage", {0, 0}, {1920, 1080});
+  backBtn = Press(mainPage, "backBtn", {-880, 480}, {100, 80}, "BACK");
+  homeBtn = Press(mainPage, "homeBtn", {-760, 480}, {100, 80}, "HOME");
+  rankBtn = Press(mainPage, "rankBtn", {760, 480}, {160, 80}, "RANKS");
+  startBtn = Press(mainPage, "startBtn", {760, -440}, {240, 90}, "START");
+  mapName = Label(mainPage, "mapName", {-600, 380}, {400, 50});
+  starCnt = Label(mainPage, "starCnt", {-600, 320});
+  stageCnt = Label(mainPage, "stageCnt", {-600, 260});
+  explorePre = Label(mainPage, "explorePre", {-600, 200});
+  percentSlider = Group(mainPage, "percentSlider", {-600, 160}, {300, 20})->AddComponent<engine::ui::Slider>();
+  stageDesParent = Group(mainPage, "stageDesParent", {-600, -200}, {500, 500});
+  auto* mapRect = Group(mainPage, "mapRect", {200, 0}, {1200, 900});
+  mapTransform = Group(mapRect, "mapTransform");
+  parent_1 = Group(mapRect, "parent_1");
+  parent_2 = Group(mapRect, "parent_2");
+  parent_3 = Group(mapRect, "parent_3");
+  rankPage = Group(go, "rankPage", {0, 0}, {1920, 1080});
+  rankUI = rankPage->AddComponent<ExploreFreeRideRankUI>();
+  rankUI->Build();
+  rankPage->SetActive(false);
+  startBtn->onClick.AddListener([] {
+    if (ExploreFreeRideMgr::Instance()->CurSid() == -1) return;
+    auto go = [] { EnterExploreFreeRide({}); };
+    if (auto* check = CheckDeviceBeforeEnter::Ensure())
+      check->CheckTipConnectTargetDevice(MatchType::ExploreFreeRide, go);
+    else
+      go();
+  });
+  rankBtn->onClick.AddListener([this] {
+    rankPage->SetActive(true);
+    rankUI->SetStageList();
+  });
+  backBtn->onClick.AddListener([] {
+    if (UIManager::instance) UIManager::instance->HidePage(UIPageType::ExploreFreeRide);
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
+    SceneFlow::backAnchorInfo.reset();
+  });
+  homeBtn->onClick.AddListener([] {
+    if (!UIManager::instance) return;
+    UIManager::instance->HidePage(UIPageType::ExploreFreeRide);
+    UIManager::instance->ShowPage(UIPageType::HomePage, true);
+  });
+}
+
+void ExploreFreeRideUI::OnEnable() {
+  Build();
+  for (int i = stageDesParent->ChildCount(); i-- > 0;) engine::GameObject::Destroy(stageDesParent->Child(i));
+  mainPage->SetActive(true);
+  rankPage->SetActive(false);
+  auto handle = gameObject()->Handle();
+  ContentApi().GetExploreMapDetail(
+      [this, handle] {
+        if (!handle.expired()) Fill();
+      },
+      {}, std::to_string(ExploreFreeRideMgr::kMapId));
+}
+
+void ExploreFreeRideUI::OnDisable() {
+  for (auto* icon : iconList) engine::GameObject::Destroy(icon->gameObject());
+  iconList.clear();
+  allEnterTipIcons.clear();
+}
+
+std::vector<std::string> ExploreFreeRideUI::Descriptions() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < stageDesParent->ChildCount(); ++i)
+    if (auto* t = stageDesParent->Child(i)->GetComponent<engine::ui::Text>()) out.push_back(t->text);
+  return out;
+}
+
+void ExploreFreeRideUI::Fill() {
+  auto* d = ExploreFreeRideMgr::Instance()->Detail();
+  if (!d) return;
+  for (auto* icon : iconList) engine::GameObject::Destroy(icon->gameObject());
+  iconList.clear();
+  mapName->SetText(d->map.name);
+  starCnt->SetText("--");
+  stageCnt->SetText("×" + std::to_string(d->map.stageReachNum));
+  explorePre->SetText(Fixed(d->map.explorePercent * 100, 1) + "%");
+  percentSlider->SetValue(static_cast<float>(d->map.explorePercent));
+  for (int i = stageDesParent->ChildCount(); i-- > 0;) engine::GameObject::Destroy(stageDesParent->Child(i));
+  auto addText = [this](const std::string& text) {
+    Label(stageDesParent, "stageDesItem", {0, 0}, {500, 60})->SetText(text);
+  };
+  addText(d->map.desc);
+  for (const auto& p : d->startingPoints)
+    if (p.type != 2)
+      addText("<color=#F9FFD8>【" + p.name + "】</color><color=#7DCFFF>" + p.desc + "</color>");
+  PlaceStages();
+  PlaceStartPoints();
+}
+
+ExploreFreeRideTipIcon* ExploreFreeRideUI::MakeIcon(engine::GameObject* parent, int lid, bool dir, float d, bool* placed) {
+  std::pair<int, float> line = roadLine ? roadLine(lid) : std::pair<int, float>{0, 0.f};
+  if (line.first <= 0) {
+    engine::Log::Info("route not found id is ", lid);
+    *placed = false;
+    return nullptr;
+  }
+  auto* icon = engine::GameObject::Create("ExploreFreeRideTipIcon", parent)->AddComponent<ExploreFreeRideTipIcon>();
+  icon->Build();
+  icon->pointIndex = IconPointIndex(d, line.second, line.first, dir);
+  iconList.push_back(icon);
+  return icon;
+}
+
+void ExploreFreeRideUI::PlaceStages() {
+  auto* d = ExploreFreeRideMgr::Instance()->Detail();
+  int newTips = 0;
+  bool placed = true;
+  for (const auto& s : d->eventStages) {
+    if (s.routes.empty() || s.routes.front().lines.empty()) continue;
+    const auto& first = s.routes.front().lines.front();
+    auto* icon = MakeIcon(mapTransform, static_cast<int>(first.id), first.dir, static_cast<float>(s.startDistance), &placed);
+    if (!placed) return;
+    if (newTips < 2 && s.tipStatus == 1) {
+      ++newTips;
+      icon->ShowNewPoint(static_cast<int>(s.eid));
+      icon->gameObject()->SetParent(parent_2);
+    }
+    if (s.reachStatus == 1) {
+      icon->ShowPassPoint();
+      icon->gameObject()->SetParent(parent_1);
+    } else if (s.reachStatus == 0) {
+      icon->ShowUnPassPoint();
+      icon->gameObject()->SetParent(parent_1);
+    }
+  }
+}
+
+void ExploreFreeRideUI::PlaceStartPoints() {
+  auto* mgr = ExploreFreeRideMgr::Instance();
+  auto* d = mgr->Detail();
+  allEnterTipIcons.clear();
+  ExploreSort::SorderStartPoints(d->startingPoints);
+  bool placed = true;
+  int lastSid = 0;
+  bool hasLast = false;
+  for (const auto& p : d->startingPoints) {
+    auto* icon = MakeIcon(parent_1, static_cast<int>(p.lid), p.dir, static_cast<float>(p.distance), &placed);
+    if (!placed) break;
+    const int sid = static_cast<int>(p.sid);
+    if (p.type == 1) {
+      icon->ShowStartPoint(p.name, [this, sid] { Choose(sid, sid); }, sid);
+    } else if (p.type == 2) {
+      icon->ShowLastEndPoint([this, sid] { Choose(sid, ExploreFreeRideTipIcon::kLastEndSid); });
+      hasLast = true;
+      lastSid = sid;
+    }
+    allEnterTipIcons.push_back(icon);
+  }
+  if (hasLast)
+    Choose(lastSid, ExploreFreeRideTipIcon::kLastEndSid);
+  else if (!d->startingPoints.empty())
+    Choose(static_cast<int>(d->startingPoints.front().sid), static_cast<int>(d->startingPoints.front().sid));
+}
+
+void ExploreFreeRideUI::Choose(int sid, int iconSid) {
+  auto* mgr = ExploreFreeRideMgr::Instance();
+  mgr->SetCurSid(sid);
+  if (auto* gc = GameController::manager; gc && mgr->curSelectPoint)
+    gc->predefinedLines = {static_cast<int>(mgr->curSelectPoint->lid)};
+  UnselectAllEnterIcon(iconSid);
+}
+
+void ExploreFreeRideUI::UnselectAllEnterIcon(int exceptSid) {
+  for (auto* icon : allEnterTipIcons) {
+    icon->SetSelect(exceptSid);
+    icon->gameObject()->SetParent(icon->level == 2 ? parent_3 : parent_1);
+  }
+}
+
+}  // namespace quorin
