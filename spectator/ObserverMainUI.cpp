@@ -600,6 +600,7 @@ void ObserverMainUI::SwitchToTarget(std::function<void()> callback) {
 }
 
 void ObserverMainUI::BlindCheck() {
+  ++blindChecks;
   auto* ob = ObserverManager::Instance();
   const auto& list = ob->observerNearByDataFromHTTPs;
   if (list.empty() || ob->targetObserverUid == -1 || inSwitchFailedCD) return;

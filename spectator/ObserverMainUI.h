@@ -98,6 +98,7 @@ class ObserverMainUI : public engine::Component {
   int32_t curSearchIndex = 0;
   bool inSwitch = false;
   int switchesStarted = 0;  // switches begun (including those that found one running)
+  int blindChecks = 0;      // blind checks run
 
   void Awake() override;
   void OnEnable() override;

@@ -18,8 +18,27 @@ namespace {
 constexpr float kGroupGap = 15;  // m: riders closer than this ride in one group
 }
 
+struct LiveRaceServer::State {
+  Plan plan_;
+  std::vector<Rider> riders_;
+  mutable std::mutex m_;
+  std::set<uint32_t> dropped_, silent_;
+  int64_t lastTick_ = 0;
+  uint32_t lastSnapshotUsec_ = 0;
+  bool staleNext_ = false, badNext_ = false;
+  size_t liveRequests_ = 0, snapshots_ = 0;
+  float DistanceAt(uint32_t id, int64_t ms) const;
+  std::vector<uint32_t> RankOrder(int64_t ms) const;
+  json LiveDataAt(int64_t ms) const;
+};
+
 LiveRaceServer::LiveRaceServer(LocalHttpServer& http, LocalRealtimeServer& realtime, NearbyBoard* board, Plan plan)
-    : http_(http), realtime_(realtime), board_(board), plan_(std::move(plan)) {
+    : realtime_(realtime), s_(std::make_shared<State>()) {
+  State& st = *s_;
+  st.plan_ = std::move(plan);
+  Plan& plan_ = st.plan_;
+  std::vector<Rider>& riders_ = st.riders_;
+  st.lastTick_ = plan_.originMs;  // before the first tick the list is that of the start
   // Pairs of riders share a speed, a few metres apart: they ride as groups of two.
   for (int k = 0; k < plan_.count; ++k) {
     Rider r;
@@ -32,17 +51,18 @@ LiveRaceServer::LiveRaceServer(LocalHttpServer& http, LocalRealtimeServer& realt
     r.power = 180 + 10 * k;
     r.card = std::to_string(100 + k + 1);
     riders_.push_back(r);
-    if (board_) board_->SetProfile(r.id, r.name, r.weight);
+    if (board) board->SetProfile(r.id, r.name, r.weight);
   }
-  http_.RoutePrefix("GET", "/api/v1/live/data/", [this](const LocalHttpServer::Request& req) {
+  std::shared_ptr<State> state = s_;
+  http.RoutePrefix("GET", "/api/v1/live/data/", [state](const LocalHttpServer::Request& req) {
     const std::string token = req.Header("Authorization");
-    std::lock_guard lock(m_);
-    ++liveRequests_;
-    if (plan_.tokenValid && !plan_.tokenValid(token))
+    std::lock_guard lock(state->m_);
+    ++state->liveRequests_;
+    if (state->plan_.tokenValid && !state->plan_.tokenValid(token))
       return LocalHttpServer::Reply::Json(json{{"code", 401}, {"error", "not signed in"}}.dump());
-    json data = LiveDataAt(lastTick_);
-    if (badNext_) {
-      badNext_ = false;
+    json data = state->LiveDataAt(state->lastTick_);
+    if (state->badNext_) {
+      state->badNext_ = false;
       data.erase("team_list");
     }
     return LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", data}}.dump());
@@ -51,20 +71,20 @@ LiveRaceServer::LiveRaceServer(LocalHttpServer& http, LocalRealtimeServer& realt
 
 LiveRaceServer::~LiveRaceServer() = default;
 
-float LiveRaceServer::DistanceAt(uint32_t id, int64_t ms) const {
+float LiveRaceServer::State::DistanceAt(uint32_t id, int64_t ms) const {
   for (const Rider& r : riders_)
     if (r.id == id) return r.start + r.speed * static_cast<float>(ms - plan_.originMs) / 1000.0f;
   return 0;
 }
 
-std::vector<uint32_t> LiveRaceServer::RankOrder(int64_t ms) const {
+std::vector<uint32_t> LiveRaceServer::State::RankOrder(int64_t ms) const {
   std::vector<uint32_t> ids;
   for (const Rider& r : riders_) ids.push_back(r.id);
   std::stable_sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) { return DistanceAt(a, ms) > DistanceAt(b, ms); });
   return ids;
 }
 
-json LiveRaceServer::LiveDataAt(int64_t ms) const {
+json LiveRaceServer::State::LiveDataAt(int64_t ms) const {
   json live = json::array();
   std::vector<uint32_t> order = RankOrder(ms);
   for (size_t rank = 0; rank < order.size(); ++rank) {
@@ -95,7 +115,17 @@ void LiveRaceServer::Tick(int64_t ms) {
   std::vector<std::string> states;
   proto::CliqueMessage groups;
   {
-    std::lock_guard lock(m_);
+    State& st = *s_;
+    std::lock_guard lock(st.m_);
+    auto& lastTick_ = st.lastTick_;
+    auto& riders_ = st.riders_;
+    auto& silent_ = st.silent_;
+    auto& plan_ = st.plan_;
+    auto& staleNext_ = st.staleNext_;
+    auto& lastSnapshotUsec_ = st.lastSnapshotUsec_;
+    auto& snapshots_ = st.snapshots_;
+    auto DistanceAt = [&st](uint32_t id, int64_t t) { return st.DistanceAt(id, t); };
+    auto RankOrder = [&st](int64_t t) { return st.RankOrder(t); };
     lastTick_ = ms;
     for (const Rider& r : riders_) {
       if (silent_.count(r.id)) continue;
@@ -150,45 +180,55 @@ void LiveRaceServer::Tick(int64_t ms) {
 }
 
 void LiveRaceServer::DropFromList(uint32_t id, bool dropped) {
-  std::lock_guard lock(m_);
-  if (dropped) dropped_.insert(id);
-  else dropped_.erase(id);
+  std::lock_guard lock(s_->m_);
+  if (dropped) s_->dropped_.insert(id);
+  else s_->dropped_.erase(id);
 }
 
 void LiveRaceServer::Silence(uint32_t id, bool silent) {
-  std::lock_guard lock(m_);
-  if (silent) silent_.insert(id);
-  else silent_.erase(id);
+  std::lock_guard lock(s_->m_);
+  if (silent) s_->silent_.insert(id);
+  else s_->silent_.erase(id);
 }
 
 void LiveRaceServer::SendStaleSnapshotNext() {
-  std::lock_guard lock(m_);
-  staleNext_ = true;
+  std::lock_guard lock(s_->m_);
+  s_->staleNext_ = true;
 }
 
 void LiveRaceServer::BadReplyNext() {
-  std::lock_guard lock(m_);
-  badNext_ = true;
+  std::lock_guard lock(s_->m_);
+  s_->badNext_ = true;
 }
 
 std::vector<LiveRaceServer::Rider> LiveRaceServer::Riders() const {
-  std::lock_guard lock(m_);
-  return riders_;
+  std::lock_guard lock(s_->m_);
+  return s_->riders_;
+}
+
+std::vector<uint32_t> LiveRaceServer::RankOrder(int64_t ms) const {
+  std::lock_guard lock(s_->m_);
+  return s_->RankOrder(ms);
+}
+
+float LiveRaceServer::DistanceAt(uint32_t id, int64_t ms) const {
+  std::lock_guard lock(s_->m_);
+  return s_->DistanceAt(id, ms);
 }
 
 json LiveRaceServer::LiveData() const {
-  std::lock_guard lock(m_);
-  return LiveDataAt(lastTick_);
+  std::lock_guard lock(s_->m_);
+  return s_->LiveDataAt(s_->lastTick_);
 }
 
 size_t LiveRaceServer::LiveRequests() const {
-  std::lock_guard lock(m_);
-  return liveRequests_;
+  std::lock_guard lock(s_->m_);
+  return s_->liveRequests_;
 }
 
 size_t LiveRaceServer::SnapshotsSent() const {
-  std::lock_guard lock(m_);
-  return snapshots_;
+  std::lock_guard lock(s_->m_);
+  return s_->snapshots_;
 }
 
 }  // namespace quorin::testing

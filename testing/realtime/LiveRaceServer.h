@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -81,18 +82,9 @@ class LiveRaceServer {
   static std::string TeamName(int team) { return "Team " + std::string(1, static_cast<char>('A' + team)); }
 
  private:
-  nlohmann::json LiveDataAt(int64_t ms) const;
-  LocalHttpServer& http_;
+  struct State;
   LocalRealtimeServer& realtime_;
-  NearbyBoard* board_;
-  Plan plan_;
-  std::vector<Rider> riders_;
-  mutable std::mutex m_;
-  std::set<uint32_t> dropped_, silent_;
-  int64_t lastTick_ = 0;
-  uint32_t lastSnapshotUsec_ = 0;
-  bool staleNext_ = false, badNext_ = false;
-  size_t liveRequests_ = 0, snapshots_ = 0;
+  std::shared_ptr<State> s_;  // shared with the HTTP route, which may outlive this object
 };
 
 }  // namespace quorin::testing
