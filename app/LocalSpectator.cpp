@@ -26,9 +26,11 @@ class RaceTicker : public engine::Component {
 };
 }  // namespace
 
-LocalSpectator::LocalSpectator(LocalServices& services, int count, std::function<int64_t()> clock, int64_t secondsRun)
+LocalSpectator::LocalSpectator(LocalServices& services, int count, std::function<int64_t()> clock, int64_t secondsRun,
+                               std::vector<std::string> names)
     : clock_(std::move(clock)) {
   testing::LiveRaceServer::Plan plan;
+  plan.names = std::move(names);
   plan.count = count;
   plan.firstId = 2001;
   plan.originMs = clock_() - secondsRun * 1000;

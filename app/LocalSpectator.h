@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "testing/realtime/LiveRaceServer.h"
 
@@ -24,7 +26,8 @@ class LocalSpectator {
  public:
   // `count` riders from id 2001 (the riders whose bike numbers the local race's cards list),
   // at their start points `secondsRun` before now on `clock`.
-  LocalSpectator(LocalServices& services, int count, std::function<int64_t()> clock, int64_t secondsRun = 60);
+  LocalSpectator(LocalServices& services, int count, std::function<int64_t()> clock, int64_t secondsRun = 60,
+                 std::vector<std::string> names = {});
   ~LocalSpectator();
   testing::LiveRaceServer& Race() { return *race_; }
   // Ticks the race on every new second of the clock while a ride scene is up (or always).

@@ -30,8 +30,12 @@
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/ObserverManager.h"
+#include "records/QuorinSTManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -43,7 +47,7 @@ std::atomic<int64_t>& ClockMs() {
   return ms;
 }
 int64_t Clock() { return ClockMs().load(); }
-int64_t gEpoch = 1'766'100'000'000;
+int64_t gEpoch = 1'766'000'000'000;  // the ride script's own epoch: one clock from sign-in on
 void Tick() { ClockMs().store(gEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
 class ClockTicker : public engine::Component {
  public:
@@ -57,6 +61,10 @@ class SpectatorTest : public testing::DataDirTest {
     DataDirTest::SetUp();
     std::string error;
     ASSERT_TRUE(services.Start(&error)) << error;
+    SignIn();
+  }
+  void SignIn() {
+    std::string error;
     RideScriptOptions opt;
     ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
     opt.printSeconds = false;
@@ -64,8 +72,6 @@ class SpectatorTest : public testing::DataDirTest {
     opt.bots = false;
     RideResult r = RideScript::Run(services, opt, out);
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-    gEpoch = Clock() > 0 ? Clock() : gEpoch;
-    gEpoch = NetworkController::LocalTime() - static_cast<int64_t>(loop().Time() * 1000);
     Tick();
     auto ticker = engine::GameObject::Create("SpectatorClock");
     ticker->DontDestroyOnLoad();
@@ -145,7 +151,7 @@ class SpectatorTest : public testing::DataDirTest {
 };
 
 TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
-  LocalSpectator race(services, 6, &Clock);
+  LocalSpectator race(services, 6, &Clock, 60, {"Racer 2001", "Racer 2002", "Racer 2003", "Racer 2004", "张三丰", "Racer 2006"});
   race.KnowRiders();
   ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
   auto entries = services.Http().RequestsTo("/api/v3/room/entry");
@@ -195,36 +201,81 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   EXPECT_GT(own, 0);
   EXPECT_GT(named, 0);
 
-  // The leader leaves the list: the next rider of the list is followed.
-  race.Race().DropFromList(leader);
-  const uint32_t second = race.Race().RankOrder(Clock())[1];
-  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer()->bikeID == second; }, 10));
-  EXPECT_EQ(ob->targetObserverUid, static_cast<int32_t>(second));
+  // A click on a nearby row: the camera switches to that rider and its row is the expanded one.
+  auto* nearby = screen->gameObject()->FindDeep("ObserverMainNearByUI")->GetComponent<ObserverMainNearByUI>();
+  ASSERT_NE(nearby, nullptr);
+  ASSERT_EQ(nearby->Rows().size(), 6u);
+  const uint32_t fourth = race.Race().RankOrder(Clock())[3];
+  ObserverMainNearByItem* row = nullptr;
+  for (auto* r : nearby->Rows())
+    if (r->uid == fourth) row = r;
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->btn->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer()->bikeID == fourth; }, 5));
+  loop().RunFrames(1);  // the target's row expands on the next frame
+  int expanded = 0;
+  for (auto* r : nearby->Rows()) {
+    if (r->mIsExpand) ++expanded;
+    if (r->uid == fourth) {
+      EXPECT_TRUE(r->mIsExpand);
+      EXPECT_TRUE(r->secondObj->activeSelf());
+      EXPECT_EQ(engine::ui::RectTransform::Of(r->gameObject())->sizeDelta.y, 45);
+    }
+  }
+  EXPECT_EQ(expanded, 1) << [&] {
+    std::string d = "target " + std::to_string(ob->targetObserverUid.load()) + " rows";
+    for (auto* r : nearby->Rows()) d += " " + std::to_string(r->uid) + (r->gameObject()->activeInHierarchy() ? "a" : "i") + (r->mIsExpand ? "E" : "c");
+    d += " displayed";
+    for (auto& x : ob->displayedNearByList) d += " " + std::to_string(x.uid);
+    return d;
+  }();
+  // Found by the pinyin initials of a Chinese name; a blank search leaves the list following.
+  nearby->searchInputField->SetText("zsf");
+  nearby->searchBtn->Click();
+  ASSERT_EQ(nearby->Rows().size(), 6u);  // rows are kept, the others hidden
+  int shown = 0;
+  for (auto* r : nearby->Rows())
+    if (r->gameObject()->activeSelf()) {
+      ++shown;
+      EXPECT_EQ(r->nameTxt->text, "张三丰");
+    }
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(nearby->inSearchMode);
+  nearby->clearSearchBtn->Click();
+  nearby->searchInputField->SetText("  ");
+  nearby->searchBtn->Click();
+  EXPECT_FALSE(nearby->inSearchMode);
+  RaceSecond(race);
+  RaceSecond(race);
+
+  // The watched rider leaves the list: the first rider of the list is followed again.
+  race.Race().DropFromList(fourth);
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer()->bikeID == leader; }, 10));
+  EXPECT_EQ(ob->targetObserverUid, static_cast<int32_t>(leader));
 
   // It falls silent: the blind checks ask for it again while its bike is there; once the bike
   // is gone the switch fails and the next rider of the list is taken.
   const int jumpsBefore = jumps;
-  race.Race().Silence(second);
-  const uint32_t third = race.Race().RankOrder(Clock())[2];
-  ASSERT_TRUE(RaceUntil(race, [&] { return ob->targetObserverUid == static_cast<int32_t>(third) && bm->GetFocusPlayer()->bikeID == third; }, 30, {second}))
-      << "target " << ob->targetObserverUid.load() << " focus " << bm->GetFocusPlayer()->bikeID << " third " << third
-      << " second " << second << " bike " << (bm->GetPlayerById(second) != nullptr) << " failed " << screen->switchFailedCnt
-      << " cd " << screen->inSwitchFailedCD << " index " << screen->curSearchIndex << " checks " << screen->blindChecks
-      << " silence " << NetworkController::manager->GetServerTime() - ob->lastRecv257Time << " stamp " << bm->GetPlayerById(second)->lastRecvStatusStamp << " now " << Clock();
+  race.Race().Silence(leader);
+  const uint32_t second = race.Race().RankOrder(Clock())[1];
+  ASSERT_TRUE(RaceUntil(race, [&] { return ob->targetObserverUid == static_cast<int32_t>(second) && bm->GetFocusPlayer()->bikeID == second; }, 30, {leader}))
+      << "target " << ob->targetObserverUid.load() << " focus " << bm->GetFocusPlayer()->bikeID << " failed " << screen->switchFailedCnt
+      << " checks " << screen->blindChecks;
+  EXPECT_GT(screen->blindChecks, 0);
   EXPECT_GT(jumps, jumpsBefore);
-  EXPECT_EQ(bm->GetPlayerById(second), nullptr);
+  EXPECT_EQ(bm->GetPlayerById(leader), nullptr);
 
   // A restart of the real-time server: the lost link clears the watched rider, a new pick follows.
   const int jumpsBeforeRestart = jumps;
   ASSERT_TRUE(services.Realtime().Restart());
-  ASSERT_TRUE(RaceUntil(race, [&] { return jumps > jumpsBeforeRestart; }, 20, {second}));
+  ASSERT_TRUE(RaceUntil(race, [&] { return jumps > jumpsBeforeRestart; }, 20, {leader}));
   EXPECT_NE(ob->targetObserverUid, -1);
 
   // A reply that cannot be read leaves the list as it was.
   const size_t listed = ob->observerNearByDataFromHTTPs.size();
   race.Race().BadReplyNext();
   const size_t polls = race.Race().LiveRequests();
-  ASSERT_TRUE(RaceUntil(race, [&] { return race.Race().LiveRequests() > polls + 1; }, 10, {second}));
+  ASSERT_TRUE(RaceUntil(race, [&] { return race.Race().LiveRequests() > polls + 1; }, 10, {leader}));
   EXPECT_EQ(ob->observerNearByDataFromHTTPs.size(), listed);
 
   // Leaving from the menu: no record stays, spectator mode ends with the ride.
@@ -238,6 +289,48 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   EXPECT_FALSE(ob->InObserverMode());
   EXPECT_TRUE(record.empty() || !std::filesystem::exists(record));
   GameController::manager->tinyMsgHub.Unsubscribe(token);
+}
+
+// The app ends while a race is watched; at the next start the home page offers the ride again
+// and YES goes back to watching: the flag is on before the room is entered as a watcher.
+TEST_F(SpectatorTest, ACrashWhileWatchingResumesAsAWatch) {
+  {
+    LocalSpectator race(services, 4, &Clock);
+    race.KnowRiders();
+    ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
+    ObserverManager* ob = ObserverManager::Existing();
+    ASSERT_TRUE(RaceUntil(race, [&] { return ob->focusUser.has_value(); }, 15));
+    RaceUntil(race, [] { return false; }, 3);
+    ASSERT_TRUE(RideComposition::current->record.man.StoreManiFest());
+    QuorinSTManager saved;
+    ASSERT_TRUE(saved.ParseManiFest(nullptr));
+    EXPECT_TRUE(QuorinSTManager::savedManifest.inObserverMode);
+    EXPECT_EQ(QuorinSTManager::savedManifest.matchType, MatchType::Match);
+  }
+  gEpoch = Clock();  // the clock goes on where it was
+  engine::MainLoop::Reset();  // the app ends with the race being watched
+  ObserverManager::msgPositionsCache.clear();
+  services.Stop();
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  SignIn();
+  auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";
+  const size_t before = services.Http().RequestsTo("/api/v3/room/entry").size();
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return RideComposition::current && RideComposition::current->driver && RideComposition::current->driver->finishInit; },
+      30));
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), before + 1);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["observer"], 1);
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  ObserverManager* ob = ObserverManager::Existing();
+  ASSERT_TRUE(ob && ob->InObserverMode());
+  EXPECT_TRUE(BikeManager::manager->context.spectator);
+  EXPECT_NE(Screen(), nullptr);
 }
 
 }  // namespace

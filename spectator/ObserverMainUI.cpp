@@ -31,6 +31,7 @@
 #include "shell/UserDeviceMan.h"
 #include "shell/services/InputMan.h"
 #include "shell/settings/MediaVolumes.h"
+#include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverManager.h"
 #include "spectator/PlayerInfoCardUI.h"
 
@@ -86,6 +87,7 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->topHideBtn = Btn(root, "topHideBtn", {0, 430}, {60, 30}, "^");
   // Right area: the nearby panel's place.
   ui->nearByUIObj = MakeRect(root, "nearByUI", {760, 0}, {380, 700});
+  ObserverMainNearByUI::Build(ui->nearByUIObj);
   ui->rightShowBtn = Btn(root, "rightShowBtn", {930, 0}, {40, 80}, "<");
   ui->rightHideBtn = Btn(root, "rightHideBtn", {560, 0}, {40, 80}, ">");
   ui->rightObjs = {MakeRect(root, "rightObj0", {760, -400}, {380, 160}), MakeRect(root, "rightObj1", {760, 380}, {380, 100})};

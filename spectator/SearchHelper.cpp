@@ -88,13 +88,19 @@ std::string SearchHelper::GetPinyinInitials(const std::string& name) {
   return upper;
 }
 
+const std::string& SearchHelper::NormalizedName(const std::string& name) {
+  auto it = normalized_.find(name);
+  if (it != normalized_.end()) return it->second;
+  return normalized_.emplace(name, NormalizeInput(name)).first->second;
+}
+
 template <typename T, typename Name>
 std::vector<const T*> SearchHelper::ByName(const std::vector<T>& people, const std::string& input, Name name) {
   const std::string q = NormalizeInput(input);
   std::vector<const T*> out;
   for (const T& p : people) {
     const std::string& n = name(p);
-    if (NormalizeInput(n).find(q) != std::string::npos || GetPinyinInitials(n).find(q) != std::string::npos)
+    if (NormalizedName(n).find(q) != std::string::npos || GetPinyinInitials(n).find(q) != std::string::npos)
       out.push_back(&p);
   }
   return out;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ class SearchHelper {
   template <typename T, typename Number>
   static std::vector<const T*> ByNumber(const std::vector<T>& people, const std::string& input, Number number);
   std::unique_ptr<IPinyinConverter> converter_;
-  std::map<std::string, std::string> initials_;
+  // The normalised name as searched (cached per name, like the initials).
+  const std::string& NormalizedName(const std::string& name);
+  std::unordered_map<std::string, std::string> initials_, normalized_;
   size_t converterCalls_ = 0;
 };
 

@@ -43,7 +43,7 @@ LiveRaceServer::LiveRaceServer(LocalHttpServer& http, LocalRealtimeServer& realt
   for (int k = 0; k < plan_.count; ++k) {
     Rider r;
     r.id = plan_.firstId + static_cast<uint32_t>(k);
-    r.name = "Racer " + std::to_string(r.id);
+    r.name = static_cast<size_t>(k) < plan_.names.size() ? plan_.names[static_cast<size_t>(k)] : "Racer " + std::to_string(r.id);
     r.speed = 9.0f - 0.5f * static_cast<float>(k / 2);
     r.start = 100.0f - 40.0f * static_cast<float>(k / 2) - 5.0f * static_cast<float>(k % 2);
     r.team = plan_.teams > 0 ? k % plan_.teams : -1;

@@ -50,6 +50,7 @@ class LiveRaceServer {
     uint32_t firstId = 3001;
     int road = 1;
     int64_t originMs = 0;  // server time at which every rider is at its start
+    std::vector<std::string> names;  // the riders' names in order (missing: "Racer <id>")
     // Which tokens may read the live list (none: every token).
     std::function<bool(const std::string& token)> tokenValid;
   };
