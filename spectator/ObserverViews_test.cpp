@@ -6,6 +6,7 @@
 #include "engine/ui/Input.h"
 #include "foundation/UtilColor.h"
 #include "spectator/ObserverCam.h"
+#include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "testing/EngineTest.h"
 
@@ -25,6 +26,14 @@ TEST(ObserverMainUITest, SpeedColourBandsAndGauge) {
   EXPECT_NEAR(ObserverMainUI::GaugeFill(0), 0.086f, 1e-6);
   EXPECT_NEAR(ObserverMainUI::GaugeFill(10), 0.257f, 1e-6);
   EXPECT_NEAR(ObserverMainUI::GaugeFill(30), 0.600f, 1e-6);
+}
+
+TEST(ObserverNearByTest, DistanceReadouts) {
+  struct {
+    float m;
+    const char* text;
+  } cases[] = {{0, "0m"}, {-5, "0m"}, {999, "999m"}, {999.7f, "999m"}, {1000, "1.0km"}, {1500, "1.5km"}, {12345, "12.3km"}};
+  for (const auto& c : cases) EXPECT_EQ(ObserverMainNearByUI::SetDistanceShow(c.m), c.text) << c.m;
 }
 
 class ObserverCamTest : public testing::EngineTest {};
