@@ -3,6 +3,8 @@
 #include "app/AppRide.h"
 #include "engine/Log.h"
 #include "events/pages/MatchDetailUI.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "home/guide/GuideOverlay.h"
 #include "events/store/EventManager.h"
 #include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
@@ -80,6 +82,10 @@ void InstallSpectator() {
   NetworkController::onLinkLost = [] {
     if (ObserverManager* ob = ObserverManager::Existing(); ob && ob->InObserverMode()) ob->targetObserverUid = -1;
   };
+  // The race control keeps a watcher's bike held and skips the pre-race camera move; the
+  // guide overlay stays away while watching.
+  if (!ActivityCtrlMan::hooks.inObserverMode) ActivityCtrlMan::hooks.inObserverMode = [] { return Watching(); };
+  if (!GuideOverlay::hooks.inObserverMode) GuideOverlay::hooks.inObserverMode = [] { return Watching(); };
   static bool joined = false;
   if (joined) return;
   joined = true;
