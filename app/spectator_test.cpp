@@ -81,6 +81,10 @@ class SpectatorTest : public testing::DataDirTest {
     services.Realtime().SetClock(&Clock);
   }
   void TearDown() override {
+    if (ObserverManager* ob = ObserverManager::Existing()) ob->InObserverMode(false);
+    // A resumed ride's marks are the process's: the next test starts without them.
+    QuorinSTManager::restoreLastUnfinish = false;
+    QuorinSTManager::savedManifest = {};
     services.Realtime().SetClock(nullptr);
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;

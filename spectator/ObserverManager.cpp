@@ -14,6 +14,7 @@
 namespace quorin {
 
 ObserverManager* ObserverManager::instance = nullptr;
+std::weak_ptr<engine::GameObject> ObserverManager::instanceObject_;
 std::map<uint32_t, proto::MsgUserPositionMessage> ObserverManager::msgPositionsCache;
 
 namespace {
@@ -81,10 +82,17 @@ ObserverGroupData ObserverGroupData::FromMessage(const proto::CliqueMessage& m) 
   return d;
 }
 
+ObserverManager* ObserverManager::Existing() {
+  // An engine reset may take the object without its teardown calls.
+  if (instance && instanceObject_.expired()) instance = nullptr;
+  return instance;
+}
+
 ObserverManager* ObserverManager::Instance() {
-  if (instance) return instance;
+  if (Existing()) return instance;
   auto go = engine::GameObject::Create("ObserverManager");
   go->DontDestroyOnLoad();
+  instanceObject_ = go;
   instance = go->AddComponent<ObserverManager>();
   instance->Listen();
   return instance;

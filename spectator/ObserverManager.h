@@ -92,7 +92,7 @@ class ObserverManager : public engine::Component {
   // The single instance (made on first use, on an object that survives scene loads).
   static ObserverManager* Instance();
   // The instance when one exists (no creation).
-  static ObserverManager* Existing() { return instance; }
+  static ObserverManager* Existing();
 
   ObserverMainUIType mainUIType = ObserverMainUIType::MAIN_3D;
   bool mainNeedUpdate = true;
@@ -164,6 +164,7 @@ class ObserverManager : public engine::Component {
 
  private:
   static ObserverManager* instance;
+  static std::weak_ptr<engine::GameObject> instanceObject_;  // gone with the object
   bool inObserverMode = false;
   ObserverGroupData _observerData;
   std::map<int32_t, int32_t> _bikeIdToGroupId;
