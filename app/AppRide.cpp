@@ -1,4 +1,5 @@
 #include "app/AppRide.h"
+#include "app/AppSpectator.h"
 
 #include "app/AppDevicePages.h"
 #include "app/AppGuide.h"
@@ -364,6 +365,7 @@ void CheckUnfinishedRide() {
   check.hooks.connectMode = [] { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; };
   // A free ride goes on where it stopped: the same map, the room entered again.
   check.hooks.resume = [](const RideManifest& m) {
+    if (m.inObserverMode && resumeObservedRide && resumeObservedRide(m)) return true;
     if (m.matchType == MatchType::Match) return ResumeEventRide(m);
     if (resumeModeRide && resumeModeRide(m)) return true;
     if (m.matchType != MatchType::FreeRide && m.matchType != MatchType::Relax) return false;
@@ -415,6 +417,7 @@ void RegisterAppScenes() {
   };
   InstallWorkouts();
   InstallEvents();
+  InstallSpectator();
   InstallMusic();
   InstallAppGuide();
 }

@@ -193,6 +193,7 @@ void SceneFlow::RegisterScenes() {
     auto* loading = ctl->AddComponent<UISceneLoadingCtrl>();
     loading->loadingAni = ani->Handle();
     loading->classNameText = engine::GameObject::Create("ClassName", ctl.get())->AddComponent<engine::ui::Text>();
+    loading->classNameText->raycastTarget = false;  // a label: taps go to the ride's pages below
   });
   engine::SceneManager::Register(kExitLoadingScene, "ExitLoading", [] {
     engine::GameObject::Create("GameLoadingUI")->AddComponent<GameLoadingUI>();

@@ -468,7 +468,21 @@ engine::Task<void> ObserverPoll(Util::NoneParamFunction success, Util::NoneParam
     co_return;
   }
   if (r.serverCode == 200) {
-    engine::Log::Info("GetOBNearByData=11==", r.serverData.dump());
+    if (EventApi::eventHooks.storeObserverData) {
+      std::string err;
+      try {
+        err = EventApi::eventHooks.storeObserverData(r.serverData);
+      } catch (const std::exception& e) {
+        err = e.what();
+      }
+      if (!err.empty()) {
+        engine::Log::Warning("GetOBNearByData==22=", err);
+        Call(fail);
+        co_return;
+      }
+      Call(success);
+      co_return;
+    }
     api::ObserverData data;
     std::string err = api::ParseObserverData(r.serverData, data);
     if (!err.empty()) {

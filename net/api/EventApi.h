@@ -97,6 +97,9 @@ class EventApi {
   // room record of RoomApi).
     std::function<int64_t()> roomEventId;
     std::function<bool()> isSelfParticipant;
+    // The spectator state takes a live rider list (the reply's `data`); "" when stored, else
+    // why it could not be read (default: kept in raceData.observerData).
+    std::function<std::string(const nlohmann::json& data)> storeObserverData;
   };
   static inline Hooks eventHooks;
 

@@ -107,6 +107,8 @@ class NetworkController : public engine::Component,
   static inline std::function<void(const nlohmann::json&)> parseMedalRule;
   // The new-rider guide is running (nearby riders are ignored then).
   static inline std::function<bool()> isInGuide;
+  // The real-time link was lost or closed (the notice reached the main thread).
+  static inline std::function<void()> onLinkLost;
   // Stops the rower room's heart beat (kick-off).
   static inline std::function<void()> rowerRoomPopup;
   // The node echo; the default resolves the name and sends an ICMP echo to its first address.

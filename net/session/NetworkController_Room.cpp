@@ -313,6 +313,7 @@ engine::Task<void> NetworkController::ConnectEnet() {
 
 void NetworkController::OnRecvConnectionOut(int32_t, quorinnet::PayloadStream*) {
   isConnected = false;
+  if (onLinkLost) onLinkLost();
   // One reconnect routine at a time: a second notice while one waits changes nothing.
   if (shouldReconnect && !reconnect_.IsRunning()) reconnect_ = StartCoroutine(ConnectEnet());
 }

@@ -847,6 +847,7 @@ void BikeManager::OnRidingState(const proto::MsgRidingState& msg) {
     primaryBike->ConfirmStatus(msg);
     return;
   }
+  if (hooks.peerStateArrived) hooks.peerStateArrived(msg.id());
   AdjustPeerPlayer(msg);
 }
 
@@ -1062,6 +1063,7 @@ void BikeManager::RespondTurnAround(const sync_messages::TurnAroundMsg& msg) {
 
 void BikeManager::OnDestroy() {
   if (manager != this) return;
+  if (hooks.rideEnding) hooks.rideEnding();
   RideDriver::OnDestroy();
   engine::Log::Error("[RIDE] ride driver teardown");
   if (record) record->EnsureFileClosed();

@@ -161,6 +161,8 @@ class BikeManager : public SessionRide, public TrainerRide {
         removeRoomParticipant;  // a rider whose state says it only watches
     std::function<void(uint32_t id, const sync_messages::UserInfo&)>
         addRoomParticipant;  // DateRidingWorkout
+    std::function<void(uint32_t id)> peerStateArrived;  // a peer's state, before it is applied
+    std::function<void()> rideEnding;                   // first step of the driver's teardown
   } hooks;
 
   // --- state -----------------------------------------------------------------------------------

@@ -1,0 +1,111 @@
+#include "app/AppSpectator.h"
+
+#include "app/AppRide.h"
+#include "engine/Log.h"
+#include "events/pages/MatchDetailUI.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "home/guide/GuideOverlay.h"
+#include "events/store/EventManager.h"
+#include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
+#include "records/QuorinSTManager.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "shell/GameController.h"
+#include "spectator/ObserverMainUI.h"
+#include "spectator/ObserverManager.h"
+#include "workouts/launch/JoinEventManager.h"
+
+namespace quorin::app {
+namespace {
+
+bool Watching() {
+  ObserverManager* ob = ObserverManager::Existing();
+  return ob && ob->InObserverMode();
+}
+
+bool RaceMode(MatchType m) { return m == MatchType::Match || m == MatchType::Competition; }
+
+// A watched ride: the driver, the display and the cameras in spectator mode.
+void OnRideBuilt(RideComposition& ride) {
+  if (!Watching() || !ride.driver) return;
+  BikeManager* bm = ride.driver;
+  bm->context.spectator = true;
+  if (ride.display) ride.display->observer = [] { return Watching(); };
+  if (bm->cameraSwitcher) bm->cameraSwitcher->spectator = true;
+  if (bm->cameraGroup && bm->cameraGroup->iCSwitch) bm->cameraGroup->iCSwitch->spectator = true;
+  bm->hooks.peerStateArrived = [bm](uint32_t id) {
+    ObserverManager* ob = ObserverManager::Existing();
+    if (!ob || !ob->InObserverMode() || static_cast<int64_t>(id) != ob->targetObserverUid) return;
+    ob->lastRecv257Time = NetworkController::manager ? NetworkController::manager->GetServerTime() : bm->ServerNow();
+  };
+  bm->hooks.rideEnding = [] {
+    if (ObserverManager* ob = ObserverManager::Existing()) ob->InObserverMode(false);
+  };
+}
+
+}  // namespace
+
+bool ResumeObservedRide(const RideManifest& m) {
+  if (!m.inObserverMode || m.matchType != MatchType::Match) return false;
+  EventManager* em = EventManager::Instance();
+  auto* launcher = JoinEventManager::Instance();
+  if (!em || !launcher) return false;
+  if (auto err = em->RestoreSelected(m.eventInfo); !err.empty()) {
+    engine::Log::Warning("[OB] the watched race cannot be read: ", err);
+    return false;
+  }
+  // The flag is on before the room is entered again as a watcher.
+  ObserverManager::Instance()->InObserverMode(true);
+  em->selectedInfo->reConnect = false;
+  launcher->EnterEvent(
+      *em->selectedInfo, {},
+      [] {
+        engine::Log::Warning("[OB] the watched race could not be entered again");
+        if (ObserverManager* ob = ObserverManager::Existing()) ob->InObserverMode(false);
+      },
+      true);
+  return true;
+}
+
+void InstallSpectator() {
+  GameUIControl::templates["GameUI/ObserverMainUI"] = [](engine::GameObject* go) { ObserverMainUI::Build(go); };
+  MatchDetailUI::hooks.observerEntered = [] { ObserverManager::Instance()->InObserverMode(true); };
+  EventApi::eventHooks.storeObserverData = [](const nlohmann::json& data) {
+    return ObserverManager::Instance()->StoreObserverNearByDataFromHTTP(data);
+  };
+  // A lost real-time link while watching: the next frame picks a rider anew.
+  NetworkController::onLinkLost = [] {
+    if (ObserverManager* ob = ObserverManager::Existing(); ob && ob->InObserverMode()) ob->targetObserverUid = -1;
+  };
+  // The race control keeps a watcher's bike held and skips the pre-race camera move; the
+  // guide overlay stays away while watching.
+  if (!ActivityCtrlMan::hooks.inObserverMode) ActivityCtrlMan::hooks.inObserverMode = [] { return Watching(); };
+  if (!GuideOverlay::hooks.inObserverMode) GuideOverlay::hooks.inObserverMode = [] { return Watching(); };
+  static bool joined = false;
+  if (joined) return;
+  joined = true;
+  auto priorBuilt = RideComposition::onBuilt;
+  RideComposition::onBuilt = [priorBuilt](RideComposition& ride) {
+    if (priorBuilt) priorBuilt(ride);
+    OnRideBuilt(ride);
+  };
+  auto priorSpectator = Util::QuitHooks().spectator;
+  Util::QuitHooks().spectator = [priorSpectator] { return Watching() || (priorSpectator && priorSpectator()); };
+  auto priorManifest = QuorinSTManager::hooks.manifestState;
+  QuorinSTManager::hooks.manifestState = [priorManifest] {
+    RideManifest m = priorManifest ? priorManifest() : DefaultManifestState();
+    if (RaceMode(m.matchType)) m.inObserverMode = Watching();
+    return m;
+  };
+  auto priorResume = resumeObservedRide;
+  resumeObservedRide = [priorResume](const RideManifest& m) {
+    return ResumeObservedRide(m) || (priorResume && priorResume(m));
+  };
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,341 @@
+// Watching a race end to end on the local services: the signed-in rider opens the running
+// race's page and taps watch; the room is entered as a watcher, the ride scene shows the
+// spectator screen with the own bike hidden and sending zero speed naming the watched rider;
+// the screen follows the leader of the live list and shows its values; a rider who leaves the
+// list, falls silent or loses its bike is replaced; a restart of the real-time server leads to a
+// new pick; leaving ends spectator mode and keeps no record.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/AppRide.h"
+#include "app/LocalEvents.h"
+#include "app/LocalServices.h"
+#include "app/LocalSpectator.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "events/pages/MatchDetailUI.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "net/session/NetworkController.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/RideContext.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "spectator/ObserverMainNearByUI.h"
+#include "spectator/ObserverMainUI.h"
+#include "spectator/ObserverManager.h"
+#include "records/QuorinSTManager.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+// One clock for the app, the real-time server and the race: the main loop's virtual time.
+std::atomic<int64_t>& ClockMs() {
+  static std::atomic<int64_t> ms{0};
+  return ms;
+}
+int64_t Clock() { return ClockMs().load(); }
+int64_t gEpoch = 1'766'000'000'000;  // the ride script's own epoch: one clock from sign-in on
+void Tick() { ClockMs().store(gEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
+class ClockTicker : public engine::Component {
+ public:
+  void Update() override { Tick(); }
+  void FixedUpdate() override { Tick(); }
+};
+
+class SpectatorTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    SignIn();
+  }
+  void SignIn() {
+    std::string error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    Tick();
+    auto ticker = engine::GameObject::Create("SpectatorClock");
+    ticker->DontDestroyOnLoad();
+    ticker->AddComponent<ClockTicker>();
+    RideClock::Set(&Clock);
+    NetworkController::localClock = &Clock;
+    services.Realtime().SetClock(&Clock);
+  }
+  void TearDown() override {
+    if (ObserverManager* ob = ObserverManager::Existing()) ob->InObserverMode(false);
+    // A resumed ride's marks are the process's: the next test starts without them.
+    QuorinSTManager::restoreLastUnfinish = false;
+    QuorinSTManager::savedManifest = {};
+    services.Realtime().SetClock(nullptr);
+    RideClock::Set(nullptr);
+    NetworkController::localClock = nullptr;
+    engine::MainLoop::Reset();
+    DataDirTest::TearDown();
+  }
+  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+
+  // One second of the race: its states sent and received (once the driver takes states), then
+  // a second of frames.
+  void RaceSecond(LocalSpectator& race, const std::set<uint32_t>& silent = {}) {
+    const int64_t t = Clock();
+    race.Race().Tick(t);
+    BikeManager* bm = BikeManager::manager;
+    loop().RunUntilFrozen(
+        [&] {
+          if (!bm || !bm->startedPublish) return true;
+          for (const auto& r : race.Race().Riders()) {
+            if (silent.count(r.id)) continue;
+            MBike* b = bm->GetPlayerById(r.id);
+            if (!b || b->lastRecvStatusStamp < t) return false;
+          }
+          return true;
+        },
+        10);
+    loop().RunFrames(static_cast<int>(std::lround(1.0 / loop().FrameInterval())));
+  }
+  // Seconds of the race until `done` (at most `seconds`).
+  bool RaceUntil(LocalSpectator& race, const std::function<bool()>& done, int seconds,
+                 const std::set<uint32_t>& silent = {}) {
+    for (int i = 0; i < seconds; ++i) {
+      if (done()) return true;
+      RaceSecond(race, silent);
+    }
+    return done();
+  }
+
+  // Opens the race's page from the event store and taps watch; true once the ride is up.
+  bool WatchFromTheEventPage() {
+    auto* net = NetworkController::manager;
+    if (!net || !UIManager::instance) return false;
+    LocalEventFixture::startAt = net->GetServerTime() / 1000 - 60;  // started a minute ago
+    int read = 0;
+    net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+    if (!loop().RunUntil([&] { return read != 0; }, 10) || read != 1) return false;
+    EventManager::Instance()->AdoptRaceData();
+    UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+    MatchDetailUI* page = MatchDetailUI::Instance;
+    if (!page || !loop().RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) return false;
+    loop().RunFrames(2);
+    if (!page->observerBtn->gameObject()->activeSelf() || !page->observerBtn->Click()) return false;
+    return loop().RunUntil(
+        [] {
+          return RideComposition::current && RideComposition::current->driver &&
+                 RideComposition::current->driver->finishInit;
+        },
+        30);
+  }
+
+  static ObserverMainUI* Screen() {
+    auto* ui = GameUIControl::instance;
+    if (!ui || !ui->observerMainUI) return nullptr;
+    return ui->observerMainUI->FindDeep("ObserverMainUI")->GetComponent<ObserverMainUI>();
+  }
+
+  LocalServices services;
+  std::ostringstream out;
+};
+
+TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
+  LocalSpectator race(services, 6, &Clock, 60, {"Racer 2001", "Racer 2002", "Racer 2003", "Racer 2004", "张三丰", "Racer 2006"});
+  race.KnowRiders();
+  ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_FALSE(entries.empty());
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["observer"], 1);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  ObserverManager* ob = ObserverManager::Existing();
+  ASSERT_TRUE(ob && ob->InObserverMode());
+  BikeManager* bm = BikeManager::manager;
+  ASSERT_TRUE(bm && bm->context.spectator);
+  ObserverMainUI* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int jumps = 0;
+  auto token = GameController::manager->tinyMsgHub.Subscribe<ObserverUIMsg>([&](const ObserverUIMsg& m) {
+    if (m.Type() == ObserverUIMessageType::JUMP_2_TARGET_USER) ++jumps;
+  });
+
+  // The leader of the live list is picked and followed; its values are shown.
+  const uint32_t leader = race.Race().RankOrder(Clock()).front();
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer() && bm->GetFocusPlayer()->bikeID == leader && ob->focusUser; }, 15))
+      << "target " << ob->targetObserverUid.load();
+  EXPECT_EQ(ob->targetObserverUid, static_cast<int32_t>(leader));
+  EXPECT_EQ(bm->targetBikeID, leader);
+  EXPECT_FALSE(bm->primaryBike->modelShown);  // the own bike is there, unseen
+  RaceSecond(race);
+  RaceSecond(race);
+  MBike* watched = bm->GetFocusPlayer();
+  EXPECT_EQ(screen->speedTxt->text, std::to_string(static_cast<int>(std::lround(watched->Speed() * 3.6f))));
+  EXPECT_GT(watched->Speed(), 5.0f);
+  EXPECT_EQ(screen->powerTxt->text, std::to_string(static_cast<int>(std::lround(watched->power))) + "<size=10>W</size>");
+  EXPECT_NEAR(screen->speedImg->fillAmount(), ObserverMainUI::GaugeFill(watched->Speed()), 1e-3);
+  EXPECT_GT(ob->lastRecv257Time, 0);
+  EXPECT_FALSE(ob->msgPositionsCache.empty());
+  EXPECT_GT(ob->observerGroupData().GroupCount(), 0);
+  EXPECT_NE(bm->GetPlayerById(leader)->groupId, -1);
+  // The own states carry zero speed and name the watched rider.
+  int own = 0, named = 0;
+  for (const auto& m : services.Realtime().ReceivedMessages()) {
+    if (m.msgno != quorinnet::Message::MSG_RIDING_INFO_SYNC) continue;
+    proto::MsgRidingState s;
+    if (!s.ParseFromArray(m.payload.data(), static_cast<int>(m.payload.size())) || s.id() != services.RiderId()) continue;
+    ++own;
+    EXPECT_TRUE(proto::IsZeroSpeed(s));
+    if (s.watchingid() == leader) ++named;
+  }
+  EXPECT_GT(own, 0);
+  EXPECT_GT(named, 0);
+
+  // A click on a nearby row: the camera switches to that rider and its row is the expanded one.
+  auto* nearby = screen->gameObject()->FindDeep("ObserverMainNearByUI")->GetComponent<ObserverMainNearByUI>();
+  ASSERT_NE(nearby, nullptr);
+  ASSERT_EQ(nearby->Rows().size(), 6u);
+  const uint32_t fourth = race.Race().RankOrder(Clock())[3];
+  ObserverMainNearByItem* row = nullptr;
+  for (auto* r : nearby->Rows())
+    if (r->uid == fourth) row = r;
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->btn->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer()->bikeID == fourth; }, 5));
+  loop().RunFrames(1);  // the target's row expands on the next frame
+  int expanded = 0;
+  for (auto* r : nearby->Rows()) {
+    if (r->mIsExpand) ++expanded;
+    if (r->uid == fourth) {
+      EXPECT_TRUE(r->mIsExpand);
+      EXPECT_TRUE(r->secondObj->activeSelf());
+      EXPECT_EQ(engine::ui::RectTransform::Of(r->gameObject())->sizeDelta.y, 45);
+    }
+  }
+  EXPECT_EQ(expanded, 1) << [&] {
+    std::string d = "target " + std::to_string(ob->targetObserverUid.load()) + " rows";
+    for (auto* r : nearby->Rows()) d += " " + std::to_string(r->uid) + (r->gameObject()->activeInHierarchy() ? "a" : "i") + (r->mIsExpand ? "E" : "c");
+    d += " displayed";
+    for (auto& x : ob->displayedNearByList) d += " " + std::to_string(x.uid);
+    return d;
+  }();
+  // Found by the pinyin initials of a Chinese name; a blank search leaves the list following.
+  nearby->searchInputField->SetText("zsf");
+  nearby->searchBtn->Click();
+  ASSERT_EQ(nearby->Rows().size(), 6u);  // rows are kept, the others hidden
+  int shown = 0;
+  for (auto* r : nearby->Rows())
+    if (r->gameObject()->activeSelf()) {
+      ++shown;
+      EXPECT_EQ(r->nameTxt->text, "张三丰");
+    }
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(nearby->inSearchMode);
+  nearby->clearSearchBtn->Click();
+  nearby->searchInputField->SetText("  ");
+  nearby->searchBtn->Click();
+  EXPECT_FALSE(nearby->inSearchMode);
+  RaceSecond(race);
+  RaceSecond(race);
+
+  // The watched rider leaves the list: the first rider of the list is followed again.
+  race.Race().DropFromList(fourth);
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer()->bikeID == leader; }, 10));
+  EXPECT_EQ(ob->targetObserverUid, static_cast<int32_t>(leader));
+
+  // It falls silent: the blind checks ask for it again while its bike is there; once the bike
+  // is gone the switch fails and the next rider of the list is taken.
+  const int jumpsBefore = jumps;
+  race.Race().Silence(leader);
+  const uint32_t second = race.Race().RankOrder(Clock())[1];
+  ASSERT_TRUE(RaceUntil(race, [&] { return ob->targetObserverUid == static_cast<int32_t>(second) && bm->GetFocusPlayer()->bikeID == second; }, 30, {leader}))
+      << "target " << ob->targetObserverUid.load() << " focus " << bm->GetFocusPlayer()->bikeID << " failed " << screen->switchFailedCnt
+      << " checks " << screen->blindChecks;
+  EXPECT_GT(screen->blindChecks, 0);
+  EXPECT_GT(jumps, jumpsBefore);
+  EXPECT_EQ(bm->GetPlayerById(leader), nullptr);
+
+  // A restart of the real-time server: the lost link clears the watched rider, a new pick follows.
+  const int jumpsBeforeRestart = jumps;
+  ASSERT_TRUE(services.Realtime().Restart());
+  ASSERT_TRUE(RaceUntil(race, [&] { return jumps > jumpsBeforeRestart; }, 20, {leader}));
+  EXPECT_NE(ob->targetObserverUid, -1);
+
+  // A reply that cannot be read leaves the list as it was.
+  const size_t listed = ob->observerNearByDataFromHTTPs.size();
+  race.Race().BadReplyNext();
+  const size_t polls = race.Race().LiveRequests();
+  ASSERT_TRUE(RaceUntil(race, [&] { return race.Race().LiveRequests() > polls + 1; }, 10, {leader}));
+  EXPECT_EQ(ob->observerNearByDataFromHTTPs.size(), listed);
+
+  // Leaving from the menu: no record stays, spectator mode ends with the ride.
+  const std::string record = RideComposition::current->record.man.FullName();
+  screen->menuBtn->Click();
+  screen->exitGameBtn->Click();
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert && alert->IsShown());
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil([] { return BikeManager::manager == nullptr; }, 20));
+  EXPECT_FALSE(ob->InObserverMode());
+  EXPECT_TRUE(record.empty() || !std::filesystem::exists(record));
+  GameController::manager->tinyMsgHub.Unsubscribe(token);
+}
+
+// The app ends while a race is watched; at the next start the home page offers the ride again
+// and YES goes back to watching: the flag is on before the room is entered as a watcher.
+TEST_F(SpectatorTest, ACrashWhileWatchingResumesAsAWatch) {
+  {
+    LocalSpectator race(services, 4, &Clock);
+    race.KnowRiders();
+    ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
+    ObserverManager* ob = ObserverManager::Existing();
+    ASSERT_TRUE(RaceUntil(race, [&] { return ob->focusUser.has_value(); }, 15));
+    RaceUntil(race, [] { return false; }, 3);
+    ASSERT_TRUE(RideComposition::current->record.man.StoreManiFest());
+    QuorinSTManager saved;
+    ASSERT_TRUE(saved.ParseManiFest(nullptr));
+    EXPECT_TRUE(QuorinSTManager::savedManifest.inObserverMode);
+    EXPECT_EQ(QuorinSTManager::savedManifest.matchType, MatchType::Match);
+  }
+  gEpoch = Clock();  // the clock goes on where it was
+  engine::MainLoop::Reset();  // the app ends with the race being watched
+  ObserverManager::msgPositionsCache.clear();
+  services.Stop();
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  SignIn();
+  auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";
+  const size_t before = services.Http().RequestsTo("/api/v3/room/entry").size();
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return RideComposition::current && RideComposition::current->driver && RideComposition::current->driver->finishInit; },
+      30));
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), before + 1);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["observer"], 1);
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  ObserverManager* ob = ObserverManager::Existing();
+  ASSERT_TRUE(ob && ob->InObserverMode());
+  EXPECT_TRUE(BikeManager::manager->context.spectator);
+  EXPECT_NE(Screen(), nullptr);
+}
+
+}  // namespace
+}  // namespace quorin::app

@@ -1,0 +1,67 @@
+// Spectator mode: storing a 2,000-rider live list with 100 teams and a 2,000-member group
+// snapshot (compared with parsing the reply's text), and a name-and-number search over 2,000
+// riders after the first query.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "spectator/ObserverManager.h"
+#include "spectator/SearchHelper.h"
+
+namespace quorin {
+namespace {
+
+nlohmann::json LiveReply(int riders, int teams) {
+  nlohmann::json live = nlohmann::json::array(), list = nlohmann::json::array();
+  for (int i = 0; i < riders; ++i)
+    live.push_back({{"id", 100000 + i}, {"team_name", "Team " + std::to_string(i % teams)}, {"weight", 70.5},
+                    {"avatar", std::to_string(i % 90)}, {"username", "Rider " + std::to_string(i)},
+                    {"power", 200 + i % 50}, {"totalDistance", 10000 - i}, {"heartRate", "150"}, {"cadence", 90},
+                    {"rank", i + 1}, {"speed", 900}, {"realDistance", 9000 - i}});
+  for (int t = 0; t < teams; ++t)
+    list.push_back({{"badge", "https://127.0.0.1/b/" + std::to_string(t) + ".png"}, {"team_name", "Team " + std::to_string(t)}});
+  return {{"live_data", live}, {"team_list", list}};
+}
+
+ObserverGroupData Snapshot(int riders, int64_t t) {
+  ObserverGroupData d;
+  d.serverTimeUsec = t;
+  d.groups.emplace();
+  for (int g = 0; g < riders / 20; ++g) {
+    GroupData gd;
+    gd.groupId = g + 1;
+    for (int k = 0; k < 20; ++k) gd.memberIds.push_back(100000 + g * 20 + k);
+    d.groups->push_back(gd);
+  }
+  return d;
+}
+
+void BM_ParseLiveReplyText(benchmark::State& state) {
+  const std::string text = LiveReply(2000, 100).dump();
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+}
+BENCHMARK(BM_ParseLiveReplyText)->Unit(benchmark::kMillisecond);
+
+void BM_StoreLiveReplyAndSnapshot(benchmark::State& state) {
+  const nlohmann::json reply = LiveReply(2000, 100);
+  ObserverManager* ob = ObserverManager::Instance();
+  int64_t t = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ob->StoreObserverNearByDataFromHTTP(reply));
+    ob->StoreObserverGroupData(Snapshot(2000, ++t));
+  }
+}
+BENCHMARK(BM_StoreLiveReplyAndSnapshot)->Unit(benchmark::kMillisecond);
+
+void BM_SearchNameAndNumber(benchmark::State& state) {
+  std::vector<ObserverNearByData> people;
+  for (int i = 0; i < 2000; ++i)
+    people.push_back({(i % 3 ? "Rider " : "骑手") + std::to_string(i), std::to_string(100 + i), static_cast<uint32_t>(i)});
+  SearchHelper helper(MakeIcuPinyinConverter());
+  benchmark::DoNotOptimize(helper.SearchByNameAndNumber(people, "12"));  // the first query fills the caches
+  for (auto _ : state) benchmark::DoNotOptimize(helper.SearchByNameAndNumber(people, "12"));
+}
+BENCHMARK(BM_SearchNameAndNumber)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quorin

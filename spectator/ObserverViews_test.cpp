@@ -1,0 +1,77 @@
+// The main screen's colour band and gauge, and the orbit camera's limits and fixed directions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/ui/Input.h"
+#include "foundation/UtilColor.h"
+#include "spectator/ObserverCam.h"
+#include "spectator/ObserverMainNearByUI.h"
+#include "spectator/ObserverMainUI.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+TEST(ObserverMainUITest, SpeedColourBandsAndGauge) {
+  struct {
+    int kmh;
+    const char* hex;
+  } bands[] = {{0, "#ABABAB"},   {10, "#ABABAB"}, {11, "#1FB0FF"}, {20, "#1FB0FF"}, {21, "#36D61A"},
+               {25, "#36D61A"},  {26, "#F0D01D"}, {35, "#F0D01D"}, {36, "#FAA21E"}, {50, "#FAA21E"},
+               {51, "#FF351F"},  {70, "#FF351F"}, {71, "#A51FFF"}, {140, "#A51FFF"}};
+  for (const auto& b : bands) EXPECT_EQ(ObserverMainUI::GetSpeedColor(b.kmh), Util::GetColorFromString(b.hex)) << b.kmh;
+  EXPECT_EQ(ObserverMainUI::GetSpeedColor(141), engine::Color::White());
+  EXPECT_EQ(ObserverMainUI::GetSpeedColor(-1), engine::Color::White());
+  EXPECT_NEAR(ObserverMainUI::GaugeFill(0), 0.086f, 1e-6);
+  EXPECT_NEAR(ObserverMainUI::GaugeFill(10), 0.257f, 1e-6);
+  EXPECT_NEAR(ObserverMainUI::GaugeFill(30), 0.600f, 1e-6);
+}
+
+TEST(ObserverNearByTest, DistanceReadouts) {
+  struct {
+    float m;
+    const char* text;
+  } cases[] = {{0, "0m"}, {-5, "0m"}, {999, "999m"}, {999.7f, "999m"}, {1000, "1.0km"}, {1500, "1.5km"}, {12345, "12.3km"}};
+  for (const auto& c : cases) EXPECT_EQ(ObserverMainNearByUI::SetDistanceShow(c.m), c.text) << c.m;
+}
+
+class ObserverCamTest : public testing::EngineTest {};
+
+TEST_F(ObserverCamTest, DistanceHeightAndFixedDirections) {
+  auto targetObj = engine::GameObject::Create("Target");
+  targetObj->transform().SetPosition({100, 25, 50});  // higher than the camera may go
+  auto camObj = engine::GameObject::Create("Cam");
+  auto* cam = camObj->AddComponent<ObserverCam>();
+  cam->target = &targetObj->transform();
+  float wheel = 0;
+  cam->wheel = [&] { return wheel; };
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(cam->currentDistance, 10);
+  engine::Vector3 p = camObj->transform().Position();
+  EXPECT_NEAR(p.x, 100, 1e-3);
+  EXPECT_NEAR(p.z, 60, 1e-3);
+  EXPECT_FLOAT_EQ(p.y, 10);
+  wheel = -5;  // far out: held at 15
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(cam->currentDistance, 15);
+  wheel = 10;
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(cam->currentDistance, 5);
+  wheel = 0;
+  targetObj->transform().SetPosition({100, -3, 50});
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha3);  // 90 degrees: on the target's +x side
+  loop().RunFrames(1);
+  p = camObj->transform().Position();
+  EXPECT_FLOAT_EQ(cam->currentRotationAngle, 90);
+  EXPECT_NEAR(p.x, 105, 1e-3);
+  EXPECT_NEAR(p.z, 50, 1e-3);
+  EXPECT_FLOAT_EQ(p.y, 2);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha5);  // 180 degrees: on its -z side
+  loop().RunFrames(2);
+  p = camObj->transform().Position();
+  EXPECT_NEAR(p.z, 45, 1e-3);
+}
+
+}  // namespace
+}  // namespace quorin
