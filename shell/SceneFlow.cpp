@@ -69,6 +69,7 @@ uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
     case MatchType::DateRidingWorkout:
       return m.roomMapId;
     case MatchType::FreeRow:
+    case MatchType::RowMusicWorkout:  // rowing classes row on the rowing water too
     case MatchType::ExploreFreeRide:
       return newMapId;
     case MatchType::RowerRoomMatch:
