@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/AppRowing.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppVideo.h"
@@ -124,6 +125,7 @@ void InstallAppServices() {
   InstallAppResults();   // the finish page of every ride
   InstallAppVideo();     // the finish highlight video of a race
   InstallAppHistory();   // the activity history, record details and the Strava binding page
+  app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;
