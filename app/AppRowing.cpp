@@ -22,6 +22,7 @@
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "rowing/rooms/RowerRoomManager.h"
 #include "rowing/solo/FreeRowerGameUI.h"
 #include "rowing/solo/FreeRowerMan.h"
 #include "rowing/solo/RowerTrainingUI.h"
@@ -271,6 +272,7 @@ void StartFreeRow(std::function<void(bool)> done) {
 
 void InstallAppRowing() {
   FreeRowerMan::InstallSlot();
+  RowerRoomManager::InstallSlot();
   const int generation = ++Generation();
   GameUIControl::templates["GameUI/FreeRowerGameUI"] = [](engine::GameObject* go) {
     LinkFreeScreen(*FreeRowerGameUI::Build(go));

@@ -5,6 +5,7 @@
 // record route to their pages; a rowing class sends each step's level to the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 
@@ -35,6 +36,16 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "app/LocalWorkouts.h"
+#include "engine/ui/EventSystem.h"
+#include "ride/hud/CountDownAnim.h"
+#include "rowing/solo/RowerTrainingUI.h"
+#include "workouts/library/WorkoutCatalogPanel.h"
+#include "workouts/library/WorkoutDetailPanel.h"
+#include "workouts/library/WorkoutTrainingViews.h"
+#include "workouts/library/WorkoutUI.h"
+#include "workouts/model/TrainingMan.h"
+#include "workouts/music/ScoreManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -300,6 +311,120 @@ TEST_F(RowingTest, ARowerRowsFreelyPastTwoGatesEndsOnTheResultAndFindsTheRecordI
   loop().RunFrames(1);
   EXPECT_EQ(roomRecords, std::vector<std::string>{"room-1"});
   GameController::manager->tinyMsgHub.Unsubscribe(roomToken);
+}
+
+
+// What the countdown widget shows, frame by frame (each change once).
+struct CountDownWatch : engine::Component {
+  CountDownAnim* widget = nullptr;
+  std::vector<std::string> seen;
+  void Update() override {
+    if (!widget || !widget->gameObject()->activeInHierarchy()) return;
+    std::string now;
+    if (widget->bg && widget->bg->activeSelf() && widget->rowerObj && widget->rowerObj->activeSelf())
+      now = "card " + widget->tagetStrokeRateText->text + " " + widget->durationText->text;
+    else if (widget->timeText && widget->timeText->gameObject()->activeSelf())
+      now = widget->timeText->text;
+    if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+};
+
+// The class screen's alerts, each change once.
+struct AlertWatch : engine::Component {
+  RowerTrainingUI* screen = nullptr;
+  std::vector<int> types;
+  int lastSteps = -1;
+  std::vector<std::string> stepTargets;  // the target text at each step's start
+  void Update() override {
+    if (!screen || !screen->scrollAlert || !screen->scrollAlert->activeSelf()) return;
+    int t = static_cast<int>(screen->alertType);
+    if (types.empty() || types.back() != t) types.push_back(t);
+  }
+};
+
+TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtItsLength) {
+  engine::Log::SetEcho(getenv("ROWING_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  // The rower holds 23 strokes a minute: one off the first step's 22, three under the second's
+  // 26 and three over the last one's 20.
+  ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 200, 23));
+  UIManager::instance->ShowPage(UIPageType::Workout);
+  auto catalogue = [] { return WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr; };
+  auto detail = [] { return WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr; };
+  ASSERT_TRUE(loop().RunUntil([&] { return catalogue() && catalogue()->rebuilds >= 2 && catalogue()->_workoutClassItems.size() == 1; }, 10));
+  ASSERT_TRUE(catalogue()->_workoutClassItems[0]->button->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail() && detail()->gameObject()->activeSelf() && detail()->planBuilt; }, 10));
+  ASSERT_EQ(detail()->GetDetailCount(1), 1);
+  ASSERT_TRUE(detail()->_workoutClassDetailItems[1][0]->button->Click());
+  CountDownWatch* counts = nullptr;
+  AlertWatch* alerts = nullptr;
+  RowerTrainingUI* screen = nullptr;
+  auto prior = RideComposition::onBuilt;
+  RideComposition::onBuilt = [&](RideComposition& ride) {
+    if (prior) prior(ride);
+    counts = ride.gameObject()->AddComponent<CountDownWatch>();
+    if (auto* go = ride.gameObject()->Find("CountDown")) counts->widget = go->GetComponent<CountDownAnim>();
+    alerts = ride.gameObject()->AddComponent<AlertWatch>();
+  };
+  auto* go = detail()->workoutMusicTrainingView->startButton;
+  ASSERT_TRUE(loop().RunUntil([&] { return engine::ui::EventSystem::WhyNotClickable(go->gameObject()).empty(); }, 10));
+  ASSERT_TRUE(go->Click());
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto* ui = GameUIControl::instance;
+        screen = ui && ui->rowerTrainingUI ? ui->rowerTrainingUI->GetComponent<RowerTrainingUI>() : nullptr;
+        return InScene(SceneFlow::kRowingScene) && screen && screen->setUp();
+      },
+      40))
+      << "the rowing class did not start";
+  RideComposition::onBuilt = prior;
+  ASSERT_EQ(GameController::manager->CurMatchType(), MatchType::RowMusicWorkout);
+  EXPECT_TRUE(GameUIControl::instance->rowerTrainingUI->activeSelf());
+  EXPECT_FALSE(GameUIControl::instance->freeRowGameUI->activeSelf());
+  if (counts && !counts->widget) counts->widget = screen->countDown;
+  alerts->screen = screen;
+  ASSERT_TRUE(loop().RunUntil([&] { return screen->classStarted; }, 20));
+  auto* sim = engine::sim::SimBluetooth::Instance();
+  BikeManager* bm = BikeManager::manager;
+  // The first step: its level went to the machine once; the steps' rows name their postures.
+  ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) >= 1; }, 10));
+  EXPECT_EQ(screen->typeText->text, "直臂半程划船");
+  EXPECT_EQ(screen->targetStrokeRateText->text, "/22 SPM");
+  ASSERT_EQ(screen->leftUI->detailItemList.size(), 3u);
+  EXPECT_EQ(screen->leftUI->detailItemList[1]->strokeRateText->text, "26 SPM");
+  // Mid-way through the second step the link drops for 3 s: the level goes again once it is back.
+  ASSERT_TRUE(loop().RunUntil([&] { return bm->primaryBike->StrokeRateTime() >= 80; }, 200));
+  EXPECT_EQ(sim->ResistanceCommands(kSimRower), 2);
+  EXPECT_EQ(screen->curStrokeRateText->text, "23");
+  EXPECT_EQ(screen->leftUI->curStepText->text, "Course break(2/3)");
+  sim->DropLink(kSimRower, 3.0);
+  ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) == 3; }, 30));
+  EXPECT_EQ(TrainingMan::Instance()->StepIndex(), 1);
+  // The class ends by itself at its length, on the result page with its score.
+  ASSERT_TRUE(loop().RunUntil([] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }, 300));
+  EXPECT_GE(bm->primaryBike->StrokeRateTime() + TrainingMan::Instance()->skipedTime, 180 - 1);
+  EXPECT_EQ(sim->ResistanceCommands(kSimRower), 4);  // one per step, and one after the drop
+  EXPECT_EQ(screen->levelsSent, (std::vector<int>{5, 5, 5, 5}));  // no power targets: the low band
+  EXPECT_EQ(sim->ResistanceLevel(kSimRower), 5);
+  // The start card (4 s), 3-2-1-GO, then each change announced once with a count of 4.
+  ASSERT_GE(counts->seen.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(counts->seen.begin(), counts->seen.begin() + 5),
+            (std::vector<std::string>{"card 22 01:00", "3", "2", "1", "GO"}));
+  EXPECT_EQ(std::count(counts->seen.begin(), counts->seen.end(), "card 26 01:00"), 1);
+  EXPECT_EQ(std::count(counts->seen.begin(), counts->seen.end(), "card 20 01:00"), 1);
+  EXPECT_EQ(std::count(counts->seen.begin(), counts->seen.end(), "4"), 2);
+  // Alerts by stroke rate: Perfect on the first step, Up on the second, Reduce on the last.
+  EXPECT_EQ(alerts->types, (std::vector<int>{1, 4, 3}));
+  EXPECT_EQ(screen->startAnimations, 1);
+  auto* panel = GameUIControl::instance->gameResultUI->gameObject()->FindDeep("FreeRowResultUI");
+  ASSERT_NE(panel, nullptr);
+  auto* result = panel->GetComponent<FreeRowResultUI>();
+  EXPECT_TRUE(result->scoreObj->activeSelf());
+  EXPECT_EQ(result->scoreText->text, std::to_string(ScoreManager::Current()->GetTotalScore()));
+  EXPECT_GT(ScoreManager::Current()->GetTotalScore(), 0);
+  EXPECT_EQ(result->gameNameText->text, "End training(Row basics)");
 }
 
 }  // namespace
