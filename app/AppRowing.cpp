@@ -13,7 +13,6 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "net/session/NetworkController.h"
 #include "results/finish/GameResultUI.h"
-#include "results/finish/ModePanelSummary.h"
 #include "results/history/MyActivityUI.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -85,6 +84,9 @@ MusicTrainingUI* ClassMusicPage() {
 // only its player (music, tips, volumes) for it.
 void LinkClassScreen(RowerTrainingUI& s) {
   LinkFreeScreen(s);
+  // The display makes every mode's screen; only a rowing class's takes over its class.
+  auto* gc = GameController::manager;
+  if (!gc || gc->CurMatchType() != MatchType::RowMusicWorkout) return;
   RideComposition* ride = RideComposition::current;
   MusicTrainingUI* music = ClassMusicPage();
   if (music) {
@@ -286,10 +288,7 @@ void InstallAppRowing() {
       ShowRowResult(t, panel);
       return;
     }
-    if (priorPanel)
-      priorPanel(t, panel);
-    else
-      ModePanelSummary::Fill(panel, t);
+    if (priorPanel) priorPanel(t, panel);
   };
   RecentDevelopmentsItem::hooks.enterFreeRow = [](std::function<void()> entered) {
     StartFreeRow([entered](bool ok) {

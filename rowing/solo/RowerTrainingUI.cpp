@@ -192,15 +192,20 @@ void RowerTrainingUI::Awake() {
 }
 
 void RowerTrainingUI::OnDestroy() {
-  if (links.stopMusic) links.stopMusic();
-  if (TrainingMan* tm = TrainingMan::Instance()) tm->EmptyData();
-  if (commonSource) commonSource->Stop();
+  // Only a screen that ran its class clears the class (the display makes it in every mode).
+  if (ranClass_) {
+    if (links.stopMusic) links.stopMusic();
+    if (TrainingMan* tm = TrainingMan::Instance()) tm->EmptyData();
+    if (commonSource) commonSource->Stop();
+  }
   if (MessageHub* hub = HistoryKit::Hub()) hub->Unsubscribe(token);
   token = {};
 }
 
 void RowerTrainingUI::SetUp() {
   FreeRowerGameUI::SetUp();
+  if (Mode() != MatchType::RowMusicWorkout) return;
+  ranClass_ = true;
   if (leftUI) leftUI->driver = driver;
   InitGame();
   if (auto* badge = autoPauseGO ? autoPauseGO->GetComponent<GameAutoPauseUI>() : nullptr)
@@ -281,6 +286,7 @@ void RowerTrainingUI::InitCommon() {
 
 void RowerTrainingUI::Tick() {
   FreeRowerGameUI::Tick();
+  if (!ranClass_) return;
   TrainingMan* tm = TrainingMan::Instance();
   MBike* own = OwnBike();
   if (!tm || !tm->selectedMusicWorkout || !own) return;

@@ -154,6 +154,7 @@ class RowerTrainingUI : public FreeRowerGameUI {
 
  private:
   void BeginClass();
+  bool ranClass_ = false;  // set up in a rowing class
   int lastStrokeCount_ = -1;
   float lastStrokeRate_ = 0;
   int alertGeneration_ = 0;
