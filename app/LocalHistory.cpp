@@ -98,6 +98,9 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           for (const char* k :
                {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"})
             d[k] = Num(s, k);
+          // The energy of a self-powered trainer, as the ride's summary gave it.
+          for (const char* k : {"useElectric", "unusedElectirc", "useElectric4Rec", "unusedElectirc4Rec"})
+            if (s.contains(k)) d[k] = Num(s, k);
           d["AP"] = Num(s, "avgPower");
           d["WKG"] = Num(s, "weight") > 0 ? Num(s, "avgPower") / Num(s, "weight") : 0.0;
           d["completion_degree"] = 0;
