@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/AppExplore.h"
+#include "app/AppRowing.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppVideo.h"
@@ -127,6 +128,7 @@ void InstallAppServices() {
   InstallAppVideo();     // the finish highlight video of a race
   InstallAppHistory();   // the activity history, record details and the Strava binding page
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
+  app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;

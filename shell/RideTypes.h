@@ -90,6 +90,7 @@ struct RoomDetailInfo {
 
 struct FreeRowInfo {
   int id = 0;
+  int mapId = 0;  // the map of the course
 };
 
 struct ExploreMapInfo {

@@ -69,6 +69,7 @@ uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
     case MatchType::DateRidingWorkout:
       return m.roomMapId;
     case MatchType::FreeRow:
+    case MatchType::RowMusicWorkout:  // rowing classes row on the rowing water too
       return newMapId;
     case MatchType::ExploreFreeRide:
       return m.exploreMapId;

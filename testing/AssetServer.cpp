@@ -122,6 +122,14 @@ void AssetServer::SetExtraBundles(std::function<void(engine::AssetBuilder&)> add
   Rebuild(impl_->contentVersion, impl_->extraLocaleText, impl_->mapRevision);
 }
 
+void AssetServer::AddExtraBundles(std::function<void(engine::AssetBuilder&)> add) {
+  auto before = std::move(impl_->extraBundles);
+  SetExtraBundles([before, add](engine::AssetBuilder& b) {
+    if (before) before(b);
+    if (add) add(b);
+  });
+}
+
 void AssetServer::Rebuild(const std::string& contentVersion, const std::string& extraLocaleText, int mapRevision) {
   impl_->contentVersion = contentVersion;
   impl_->extraLocaleText = extraLocaleText;

@@ -48,6 +48,8 @@ class AssetServer {
   // Bundles added to the catalogue on every rebuild (a ride map's assets, for example); the
   // catalogue is rebuilt at once.
   void SetExtraBundles(std::function<void(engine::AssetBuilder&)> add);
+  // Adds more bundles after those already set (the catalogue is rebuilt with both).
+  void AddExtraBundles(std::function<void(engine::AssetBuilder&)> add);
   // Overwrites the served bundle file of `bundleName` with bytes of the same size.
   void CorruptBundle(const std::string& bundleName);
   // The served file name of a bundle ("" when unknown).

@@ -102,7 +102,8 @@ Bytes TrainerCommands::FtmsSimulation(float slopePercent, float windFactor) {
   return b;
 }
 
-Bytes TrainerCommands::FtmsResistanceLevel(int level) { return {0x04, static_cast<uint8_t>(level & 0xFF)}; }
+// The level travels as one byte: a level beyond it is held at the nearest end, not wrapped.
+Bytes TrainerCommands::FtmsResistanceLevel(int level) { return {0x04, static_cast<uint8_t>(std::clamp(level, 0, 255))}; }
 
 Bytes TrainerCommands::FecBasicResistance(float scale) {
   Bytes m = FecTemplate(0x30);

@@ -127,6 +127,15 @@ void MyActivityUI::Build() {
   backBtn->onClick.AddListener([this] { OnBack(); });
   swapUIBtn->onClick.AddListener([this] { OnQueue(); });
   recordScroll->onValueChanged.AddListener([this](engine::Vector2 p) { OnScroll(p); });
+  if (rowerHooks.built) rowerHooks.built(*this);
+}
+
+void MyActivityUI::FillHistory(bool rower) {
+  if (rower && rowerHooks.fillRows) {
+    rowerHooks.fillRows(*this);
+    return;
+  }
+  FillRows(recordItemParent, HistoryRows(rower), true);
 }
 
 void MyActivityUI::OnDestroy() {
@@ -206,7 +215,7 @@ void MyActivityUI::GetRecordList() {
         std::string err = rower ? arm->ParseUploadInfoListRower(data, false)
                                 : arm->ParseUploadInfoList(data, false);
         if (!err.empty()) return err;
-        if (!handle.expired()) FillRows(recordItemParent, HistoryRows(rower), true);
+        if (!handle.expired()) FillHistory(rower);
         return "";
       },
       [](int64_t code) { engine::Log::Warning("history page 1 failed: ", code); });
@@ -229,7 +238,7 @@ void MyActivityUI::OnScroll(engine::Vector2 pos) {
         std::string err = rower ? arm->ParseUploadInfoListRower(data, true)
                                 : arm->ParseUploadInfoList(data, true);
         if (!err.empty()) return err;
-        if (!handle.expired()) FillRows(recordItemParent, HistoryRows(rower), true);
+        if (!handle.expired()) FillHistory(rower);
         return "";
       },
       [this, handle](int64_t code) {
@@ -273,6 +282,7 @@ void MyActivityUI::UpdateUI() {
   if (uiStatus == MyActivityUIStatus::UploadUI) titleText->text = HistoryKit::Text("MY ACTIVITIES");
   if (uiStatus == MyActivityUIStatus::NoUploadUI)
     titleText->text = HistoryKit::Text("UNUPLOADED ACTIVITIES");
+  if (rowerHooks.statusChanged) rowerHooks.statusChanged(*this);
 }
 
 void MyActivityUI::OnQueue() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,12 +68,21 @@ class MyActivityUI : public engine::Component {
   // The stored rows shown, in order.
   std::vector<UploadFitItem*> Rows(engine::GameObject* parent) const;
 
+  // The rowing history's own rows and record view, joined by the rowing subsystem: `built`
+  // once the page is built, `fillRows` fills the list for a rower (instead of the riding rows),
+  // `statusChanged` after every switch of the page's view.
+  struct RowerHooks {
+    std::function<void(MyActivityUI&)> built, fillRows, statusChanged;
+  };
+  static inline RowerHooks rowerHooks;
+
  private:
   void FillProfile();
   void OnScroll(engine::Vector2 pos);
   void OnQueue();
   void OnBack();
   void UpdateUI();
+  void FillHistory(bool rower);
   static bool Rower();
   SubscriptionToken detailToken_;
   bool built_ = false;

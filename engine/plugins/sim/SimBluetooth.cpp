@@ -85,6 +85,7 @@ SimBluetoothScript SimBluetooth::DefaultScript() {
   s.devices.push_back(device("5A:00:00:00:00:02", "QUORIN SIM PM", 2, {SimProfile::CyclingPower}, "SIMP0002"));
   s.devices.push_back(device("5A:00:00:00:00:03", "QUORIN SIM HR", 8, {SimProfile::HeartRate}, "SIMH0003"));
   s.devices.push_back(device("5A:00:00:00:00:04", "QUORIN SIM ROWER", 32, {SimProfile::Rower}, "SIMR0004"));
+  s.devices.back().resistanceRange = SimDevice::ResistanceRange{1, 25, 1};
   s.devices.push_back(device("5A:00:00:00:00:05", "QUORIN SIM CSC", 4, {SimProfile::SpeedCadence}, "SIMC0005"));
   s.rider.steps = {{60, 150, 80, 28, 118, 22}, {300, 220, 90, 34, 145, 26}, {1e9, 180, 85, 31, 138, 24}};
   return s;
@@ -144,6 +145,16 @@ int SimBluetooth::TargetPower(const std::string& uuid) const {
 SimTrainerState SimBluetooth::Trainer(const std::string& uuid) const {
   auto* l = Find(uuid);
   return l ? l->trainer : SimTrainerState{};
+}
+
+int SimBluetooth::ResistanceLevel(const std::string& uuid) const {
+  auto* l = Find(uuid);
+  return l ? l->resistanceLevel : -1;
+}
+
+int SimBluetooth::ResistanceCommands(const std::string& uuid) const {
+  auto* l = Find(uuid);
+  return l ? l->resistanceCommands : 0;
 }
 
 int SimBluetooth::OutputPower(const std::string& uuid) const {
@@ -342,7 +353,13 @@ void SimBluetooth::HandleControlPoint(Link& l, const std::string& hex, const std
   uint8_t result = 0x01;  // success
   auto& t = l.trainer;
   switch (op) {
-    case 0x00: case 0x07: case 0x08: case 0x04: break;
+    case 0x00: case 0x07: case 0x08: break;
+    case 0x04:
+      if (!l.dev.resistanceRange) { result = 0x02; break; }  // no resistance control
+      if (b.size() < 2) { result = 0x03; break; }
+      l.resistanceLevel = b[1];
+      ++l.resistanceCommands;
+      break;
     case 0x01:
       l.targetPower = 0;
       t = {};
@@ -456,6 +473,12 @@ void SimBluetooth::OnConnected(Link& l, double now) {
     }
   }
   Send("OnDeviceSupportBattery", u);
+  if (const auto& r = l.dev.resistanceRange) {
+    auto le16 = [](int v) { return std::vector<uint8_t>{static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF)}; };
+    std::vector<uint8_t> range;
+    for (int v : {r->min, r->max, r->increment}) for (uint8_t x : le16(v)) range.push_back(x);
+    Send("OnRowResistanceLevelData", u + "," + SimProfiles::Hex(range));
+  }
   Send("OnDeviceInfoManu", u + "," + l.dev.manufacturer);
   Send("OnDeviceInfoMode", u + "," + l.dev.modelNumber);
   if (!l.dev.serial.empty()) Send("OnDeviceInfoSn", u + "," + l.dev.serial);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ struct SimDevice {
   // A trainer with a drag level reports it ("W925:<level>") with every notification (-1: none).
   int dragLevel = -1;
   SimPageDevice page;  // the maker's page protocol (CC05), when enabled
+  // A rowing machine with resistance control reports its Supported Resistance Level Range
+  // (minimum, maximum, increment) once connected and takes levels through the control point;
+  // none: it reports no range and refuses the level procedure.
+  struct ResistanceRange {
+    int min = 0, max = 0, increment = 1;
+  };
+  std::optional<ResistanceRange> resistanceRange;
 };
 
 // A link that drops at `at` seconds and comes back `duration` seconds later.
@@ -131,6 +139,10 @@ class SimBluetooth {
   SimTrainerState Trainer(const std::string& uuid) const;
   // The power a trainer reports now for the scripted rider, after its control state.
   int OutputPower(const std::string& uuid) const;
+  // The resistance level a rowing machine holds from the control point's level procedure (-1:
+  // none yet), and how many level procedures it took.
+  int ResistanceLevel(const std::string& uuid) const;
+  int ResistanceCommands(const std::string& uuid) const;
   // Rider and bike mass of the resistance model (kg).
   static constexpr double kSystemMass = 85.0;
   // The page-protocol side of a device (nullptr for an unknown device).
@@ -164,6 +176,7 @@ class SimBluetooth {
     double crankRevs = 0, crankEventTime = 0, wheelRevs = 0, wheelEventTime = 0, strokes = 0, distance = 0;
     double lastTick = 0;
     int targetPower = 0;
+    int resistanceLevel = -1, resistanceCommands = 0;
     SimTrainerState trainer;
     uint8_t fecEvent = 0;
     uint16_t fecAccPower = 0;

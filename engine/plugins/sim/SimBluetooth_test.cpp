@@ -20,7 +20,8 @@ class Recorder : public MessageReceiver {
                           "OnDeviceConnectionStatusFail", "OnDeviceSupportFTMS", "OnDeviceSupportPower",
                           "OnDeviceSupportHeart", "OnDeviceSupportFTMSRower", "OnDeviceSupportCSC",
                           "OnDeviceSupportBattery", "OnDeviceInfoManu", "OnDeviceInfoMode", "OnDeviceInfoSn",
-                          "OnFTMSIndoorBike", "OnFTMSRower", "OnPower", "OnCsc", "OnHeart", "OnFTMSControl", "OnFec"}) {
+                          "OnFTMSIndoorBike", "OnFTMSRower", "OnPower", "OnCsc", "OnHeart", "OnFTMSControl", "OnFec",
+                          "OnRowResistanceLevelData"}) {
       std::string name = m;
       On(name, [this, name](const std::string& t) { got.emplace_back(name, t); });
     }
@@ -115,6 +116,40 @@ TEST_F(SimBluetoothTest, ControlPointAnswersAndTargetPowerDrivesTheTrainer) {
                                       "5A:00:00:00:00:01,807F02"}));
   EXPECT_EQ(SimBluetooth::Instance()->Writes().size(), 3u);
   EXPECT_EQ(rec->Texts("OnFTMSIndoorBike").back(), "5A:00:00:00:00:01,4400100EB4002C01");
+}
+
+// The rower reports its level range once connected (1 to 25 in steps of 1, each as two bytes,
+// low byte first), keeps each level of the control point's level procedure and answers it; a
+// rower without resistance control reports no range and refuses the procedure.
+TEST_F(SimBluetoothTest, RowerReportsItsLevelRangeAndKeepsTheLevelItIsSent) {
+  const std::string rower = "5A:00:00:00:00:04";
+  plugin->Call("Connect", {rower});
+  loop().RunFor(0.5);
+  ASSERT_TRUE(SimBluetooth::Instance()->IsConnected(rower));
+  EXPECT_EQ(rec->Texts("OnRowResistanceLevelData"), std::vector<std::string>{rower + ",010019000100"});
+  EXPECT_EQ(SimBluetooth::Instance()->ResistanceLevel(rower), -1);
+  plugin->Call("WriteCharacteristicFTMS", {rower, std::string("040d")});
+  plugin->Call("WriteCharacteristicFTMS", {rower, std::string("04")});  // no level byte
+  loop().RunFor(0.1);
+  EXPECT_EQ(SimBluetooth::Instance()->ResistanceLevel(rower), 13);
+  EXPECT_EQ(SimBluetooth::Instance()->ResistanceCommands(rower), 1);
+  EXPECT_EQ(rec->Texts("OnFTMSControl"), (std::vector<std::string>{rower + ",800401", rower + ",800403"}));
+
+  auto script = SimBluetooth::DefaultScript();
+  script.devices[3].resistanceRange.reset();
+  plugin.reset();
+  SimBluetooth::Install(script);
+  plugin = std::make_unique<PluginObject>(SimBluetooth::kClassName);
+  plugin->Call("BLETBInit");
+  rec->got.clear();
+  plugin->Call("Connect", {rower});
+  loop().RunFor(0.5);
+  ASSERT_TRUE(SimBluetooth::Instance()->IsConnected(rower));
+  EXPECT_TRUE(rec->Texts("OnRowResistanceLevelData").empty());
+  plugin->Call("WriteCharacteristicFTMS", {rower, std::string("040d")});
+  loop().RunFor(0.1);
+  EXPECT_EQ(SimBluetooth::Instance()->ResistanceLevel(rower), -1);
+  EXPECT_EQ(rec->Texts("OnFTMSControl"), std::vector<std::string>{rower + ",800402"});
 }
 
 TEST_F(SimBluetoothTest, TrainersFollowGradeErgAndResistanceCommands) {

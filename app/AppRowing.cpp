@@ -1,0 +1,301 @@
+#include "app/AppRowing.h"
+
+#include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/MaxConfirmAlert.h"
+#include "foundation/ScrollAlert.h"
+#include "foundation/UtilDelay.h"
+#include "foundation/UtilUi.h"
+#include "shell/I18N.h"
+#include "home/RecentDevelopmentsUI.h"
+#include "net/session/NetworkController.h"
+#include "results/finish/GameResultUI.h"
+#include "results/history/MyActivityUI.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/hud/map/GameMapUI.h"
+#include "ride/hud/scene/RidingSetting.h"
+#include "rowing/rooms/RowerRoomManager.h"
+#include "rowing/solo/FreeRowerGameUI.h"
+#include "rowing/solo/FreeRowerMan.h"
+#include "rowing/solo/RowerTrainingUI.h"
+#include "rowing/solo/RowingRecords.h"
+#include "rowing/solo/RowingUtil.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "workouts/model/TrainingMan.h"
+#include "workouts/music/MusicTrainingUI.h"
+#include "workouts/music/ScoreManager.h"
+
+namespace quorin::app {
+namespace {
+
+int& Generation() {
+  static int g = 0;
+  return g;
+}
+
+RidingSetting* SettingsBar() {
+  auto* ui = GameUIControl::instance;
+  return ui && ui->ridingSetting ? ui->ridingSetting->GetComponentInChildren<RidingSetting>(true) : nullptr;
+}
+
+// What both rowing screens take of the in-ride display and the ride.
+void LinkFreeScreen(FreeRowerGameUI& s) {
+  s.driver = BikeManager::manager;
+  RideComposition* ride = RideComposition::current;
+  if (ride) s.gateParent = ride->gameObject();
+  s.hideRidePanels = [] {
+    auto* ui = GameUIControl::instance;
+    if (!ui) return;
+    if (ui->ridingSetting) ui->ridingSetting->SetActive(false);
+    if (RideComposition::current)
+      if (auto* nearby = RideComposition::current->gameObject()->FindDeep("NearByUI")) nearby->SetActive(false);
+  };
+  s.setFocusCamera = [] {
+    auto* ui = GameUIControl::instance;
+    if (auto* map = ui && ui->gameMapUI ? ui->gameMapUI->GetComponentInChildren<GameMapUI>(true) : nullptr)
+      map->SetFocusCamera();
+  };
+  s.clickMenu = [] {
+    if (auto* bar = SettingsBar(); bar && bar->menuButton) bar->menuButton->onClick.Invoke();
+  };
+  s.clickCamera = [] {
+    if (auto* bar = SettingsBar(); bar && bar->cameraButton) bar->cameraButton->onClick.Invoke();
+  };
+  s.lastRacingTime = [] {
+    return BikeManager::manager ? static_cast<double>(BikeManager::manager->statsData.ctx.lastRacingTime) : 0.0;
+  };
+}
+
+MusicTrainingUI* ClassMusicPage() {
+  RideComposition* ride = RideComposition::current;
+  engine::GameObject* go = ride ? ride->gameObject()->Find("MusicTrainingUI") : nullptr;
+  return go ? go->GetComponent<MusicTrainingUI>() : nullptr;
+}
+
+// The rowing class screen drives the class itself: the music page the music classes add keeps
+// only its player (music, tips, volumes) for it.
+void LinkClassScreen(RowerTrainingUI& s) {
+  LinkFreeScreen(s);
+  // The display makes every mode's screen; only a rowing class's takes over its class.
+  auto* gc = GameController::manager;
+  if (!gc || gc->CurMatchType() != MatchType::RowMusicWorkout) return;
+  RideComposition* ride = RideComposition::current;
+  MusicTrainingUI* music = ClassMusicPage();
+  if (music) {
+    music->SetEnabled(false);
+    s.countDown = music->countDown;
+  }
+  if (!s.countDown && ride) s.countDown = ride->countDown;
+  auto handle = music ? music->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
+  auto page = [handle, music]() -> MusicTrainingUI* { return handle.expired() ? nullptr : music; };
+  auto& l = s.links;
+  l.initMusic = [page](bool resumed) {
+    TrainingMan* tm = TrainingMan::Instance();
+    MusicTrainingUI* p = page();
+    if (!p || !tm || !tm->selectedMusicWorkout) return;
+    p->music = MusicManager(tm->selectedMusicWorkout);
+    if (resumed)
+      p->music.EnterMusicAt(tm->StepIndex());
+    else
+      p->music.InitBackgroundMusic();
+  };
+  l.playMusic = [page] {
+    if (auto* p = page()) p->PlayCurrentMusic();
+  };
+  l.pauseMusic = [page] {
+    if (auto* p = page(); p && p->musicSource) p->musicSource->Pause();
+  };
+  l.unpauseMusic = [page] {
+    if (auto* p = page(); p && p->musicSource && p->musicSource->clip) p->musicSource->UnPause();
+  };
+  l.musicPlaying = [page] {
+    auto* p = page();
+    return p && p->musicSource && p->musicSource->isPlaying();
+  };
+  l.enterNextMusic = [page] {
+    auto* p = page();
+    return p && p->music.EnterNextMusic();
+  };
+  l.stopMusic = [page] {
+    if (auto* p = page()) p->StopMusic();
+  };
+  l.checkVolume = [page] {
+    if (auto* p = page()) p->CheckVolumeChange();
+  };
+  l.initTip = [page](float t) {
+    auto* p = page();
+    return p ? p->music.InitTip(t) : -1;
+  };
+  l.tipAudioReady = [page] {
+    auto* p = page();
+    return !p || p->music.nextTipAudio != nullptr;
+  };
+  l.playTip = [page] {
+    auto* p = page();
+    if (!p || !p->music.nextTipAudio) return;
+    std::shared_ptr<engine::AudioClip> clip = p->music.nextTipAudio;
+    p->music.EnterNextTip();
+    if (p->tipSource) {
+      p->tipSource->clip = clip;
+      p->tipSource->Play();
+      p->tipsPlayed.push_back(clip->name);
+    }
+  };
+  l.scrollText = [](const std::string& text, float seconds) {
+    RideComposition* r = RideComposition::current;
+    auto* banner = r ? r->gameObject()->GetComponentInChildren<ScrollAlert>(true) : nullptr;
+    if (banner) banner->ShowWithText(text, seconds);
+  };
+  l.sceneReady = [ride] {
+    auto* gc = GameController::manager;
+    return gc && gc->sceneLoaded && ride && RideComposition::current == ride && ride->driver && ride->driver->finishInit;
+  };
+  l.rideEnded = [ride] { return ride && RideComposition::current == ride && ride->uploads.man.activityFinish; };
+  l.storeManifest = [ride] {
+    if (ride && RideComposition::current == ride) ride->record.man.StoreManiFest();
+  };
+  l.quitRide = [] { Util::StartToQuitGame(); };
+  l.onStarted = [ride] {
+    if (ride && RideComposition::current == ride) ride->countDownDone = true;
+  };
+  l.showIntroduction = [](const std::string& title, const std::string& text) {
+    auto* gc = GameController::manager;
+    if (gc && gc->maxConfirmAlert)
+      gc->maxConfirmAlert->ShowAlert(title, text, {}, {}, I18N::GetText("I got it"), "NO", ConfirmAlertType::Single,
+                                     20, 190, true);
+  };
+}
+
+// The finish page's rowing section: the free-rowing result of the ride that just ended.
+void ShowRowResult(MatchType t, engine::GameObject* panel) {
+  auto* page = panel->GetComponent<FreeRowResultUI>();
+  if (!page) page = FreeRowResultUI::Build(panel);
+  page->rideFigures = [t] {
+    FreeRowResultUI::RideFigures f;
+    f.mode = t;
+    BikeManager* bm = BikeManager::manager;
+    TrainingMan* tm = TrainingMan::Instance();
+    if (tm && tm->selectedMusicWorkout) f.className = tm->selectedMusicWorkout->name;
+    if (ScoreManager* s = ScoreManager::Current()) f.totalScore = s->GetTotalScore();
+    if (!bm) return f;
+    RidingStatusData& d = bm->statsData;
+    f.ridingTime = d.ridingTime;
+    f.distance = bm->primaryBike ? bm->primaryBike->AccumulateDistance() : d.AccumulateDistance();
+    f.avgSpeed = d.AvgSpeed(false);
+    f.strokes = d.GetStrokeCount();
+    f.avgPower = d.AvgPower(false);
+    f.maxSpeed = d.maxSpeed;
+    f.calorie = d.calorie;
+    f.avgStrokeRate = d.AvgStrokeRate();
+    return f;
+  };
+  page->InitUI();
+}
+
+// Keeps the history page's rowing subscription with the page.
+class RowerHistoryLink : public engine::Component {
+ public:
+  SubscriptionToken token;
+  FreeRowResultUI* view = nullptr;
+  void OnDestroy() override {
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(token);
+    token = {};
+  }
+};
+
+void JoinHistory() {
+  MyActivityUI::rowerHooks.built = [](MyActivityUI& page) {
+    auto* link = page.gameObject()->AddComponent<RowerHistoryLink>();
+    link->view = FreeRowResultUI::Create(page.gameObject());
+    link->view->gameObject()->SetName("RowerRecordDetailUI");
+    link->view->InitHandle();
+    link->view->Hide();
+    MyActivityUI* p = &page;
+    if (auto* gc = GameController::manager)
+      link->token = gc->tinyMsgHub.Subscribe<RowerRecordUIMessage>([p](const RowerRecordUIMessage& m) {
+        p->SetUIStatus(MyActivityUIStatus::RowerRecordDetailUI);
+        p->titleText->text = m.data.name;
+      });
+  };
+  MyActivityUI::rowerHooks.fillRows = [](MyActivityUI& page) {
+    auto* arm = ActivityRecordManager::Instance();
+    engine::GameObject* parent = page.recordItemParent;
+    const auto& list = arm->uploadItemListRower;
+    std::vector<UploadFitItemRower*> rows;
+    for (int i = 0; i < parent->ChildCount(); ++i)
+      if (auto* r = parent->Child(i)->GetComponent<UploadFitItemRower>()) rows.push_back(r);
+    for (size_t i = 0; i < list.size(); ++i) {
+      UploadFitItemRower* row = i < rows.size() ? rows[i] : UploadFitItemRower::Create(parent);
+      engine::ui::RectTransform::Of(row->gameObject())
+          ->SetAnchoredPosition({0, -UploadFitItemRower::kHeight * (static_cast<float>(i) + 0.5f)});
+      row->SetRecordContent(list[i], true);
+    }
+    Util::DeleteChildren(parent, static_cast<int>(list.size()));
+    engine::ui::RectTransform::Of(parent)->sizeDelta = {0, UploadFitItemRower::kHeight * static_cast<float>(list.size())};
+  };
+  MyActivityUI::rowerHooks.statusChanged = [](MyActivityUI& page) {
+    auto* link = page.gameObject()->GetComponent<RowerHistoryLink>();
+    if (link && link->view && page.uiStatus != MyActivityUIStatus::RowerRecordDetailUI &&
+        link->view->gameObject()->activeSelf())
+      link->view->Hide();
+  };
+}
+
+}  // namespace
+
+void StartFreeRow(std::function<void(bool)> done) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  FreeRowerMan* course = FreeRowerMan::Instance();
+  if (!gc || !gc->logined || !net || !course) {
+    if (done) done(false);
+    return;
+  }
+  const FreeRowInfo info = course->selectedInfo;
+  gc->rideSelections.freeRow = info;
+  gc->CurMatchType(MatchType::FreeRow);
+  net->SendEnterRoom(MatchType::FreeRow, static_cast<uint32_t>(info.mapId), 0, true, 0, info.id, 0,
+                     [done] {
+                       engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+                       if (done) done(true);
+                     },
+                     [done] {
+                       if (done) done(false);
+                     });
+}
+
+void InstallAppRowing() {
+  FreeRowerMan::InstallSlot();
+  RowerRoomManager::InstallSlot();
+  const int generation = ++Generation();
+  GameUIControl::templates["GameUI/FreeRowerGameUI"] = [](engine::GameObject* go) {
+    LinkFreeScreen(*FreeRowerGameUI::Build(go));
+  };
+  GameUIControl::templates["GameUI/RowerTrainingUI"] = [](engine::GameObject* go) {
+    LinkClassScreen(*RowerTrainingUI::Build(go));
+  };
+  auto priorPanel = GameResultUI::hooks.showModePanel;
+  GameResultUI::hooks.showModePanel = [priorPanel, generation](MatchType t, engine::GameObject* panel) {
+    if (generation == Generation() && (t == MatchType::FreeRow || t == MatchType::RowMusicWorkout)) {
+      ShowRowResult(t, panel);
+      return;
+    }
+    if (priorPanel) priorPanel(t, panel);
+  };
+  RecentDevelopmentsItem::hooks.enterFreeRow = [](std::function<void()> entered) {
+    StartFreeRow([entered](bool ok) {
+      if (ok && entered) entered();
+    });
+  };
+  JoinHistory();
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,49 @@
+// The local services' rowing stand-ins: the rowing water "JJ" of free rowing (map 9) as a world
+// of the asset catalogue (one straight 2.4 km lane whose end leads back to its start), and the
+// rowing history: every rowing summary the app uploads is kept as a rowing record (newest first)
+// and served as pages of ten ("/api/v1/rowing/record", `records`, `page_num`).
+//
+//   RouteLocalRowing(assets, tokenValid);                 // with the other stand-ins
+//   LocalRowing* rowing = RowingStandIns(assets.http());
+//   rowing->AddRecord({{"key", "row-9"}, {"type", 203}, ...});   // a record uploaded earlier
+//
+// Handlers run on the server's threads; the public calls lock.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "testing/AssetServer.h"
+
+namespace quorin::app {
+
+class LocalRowing {
+ public:
+  static constexpr int kPageSize = 10;
+  static constexpr float kLaneLength = 2400;  // m, the rowing water's one lane
+
+  LocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid);
+
+  // Keeps a rowing record row (the keys of the history list); returns its key.
+  std::string AddRecord(nlohmann::json row);
+  // The rowing summaries uploaded, in order.
+  std::vector<nlohmann::json> Summaries() const;
+  // "" or why the rowing water could not be built.
+  const std::string& error() const { return error_; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<nlohmann::json> rows_;       // oldest first
+  std::vector<nlohmann::json> summaries_;
+  int uploads_ = 0;
+  std::string error_;
+};
+
+// Makes the stand-ins on `assets` (replacing earlier ones of the same server).
+void RouteLocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid);
+LocalRowing* RowingStandIns(testing::LocalHttpServer& http);
+
+}  // namespace quorin::app
