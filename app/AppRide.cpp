@@ -1,4 +1,5 @@
 #include "app/AppRide.h"
+#include "app/AppRooms.h"
 
 #include "app/AppDevicePages.h"
 #include "app/AppGuide.h"
@@ -415,6 +416,7 @@ void RegisterAppScenes() {
   };
   InstallWorkouts();
   InstallEvents();
+  InstallRooms();
   InstallMusic();
   InstallAppGuide();
 }

@@ -27,12 +27,13 @@
 #include "net/api/records/RoomRecords.h"
 #include "shell/ManagerSlots.h"
 #include "shell/MessageHub.h"
+#include "shell/services/SystemCopyBuffer.h"  // RoomJoinType
 
 namespace quorin {
 
 using api::RoomRoomState;
 
-enum class RoomJoinType : int { Hall = 0, Code = 1, HomePage = 2, Password = 3 };
+
 enum class RoomType : int { Single = 11, Group = 12, PK = 14 };
 enum class RoomMemberType : int {
   Houseowner = 1, Participant = 2, WatchingPeople = 3, Machine = 4, WaitBlank = 5, Disable = 6

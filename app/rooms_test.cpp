@@ -1,0 +1,177 @@
+// An online room ridden end to end on the local services: the rider's race room in the hall, a
+// scripted member who joins and readies, the owner's start, the entry after the seat delay into
+// the room race on the fixture world with the scripted member riding beside, heartbeats every
+// 30 s, the return into the kept room after the ride, and leaving (heartbeat and voice stop).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/AppRide.h"
+#include "app/LocalRooms.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/plugins/permission/SimPermissions.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "net/session/NetworkController.h"
+#include "ride/driver/BikeManager.h"
+#include "rooms/RoomManager.h"
+#include "rooms/RoomRoomUI.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/services/voice/VoiceManager.h"
+#include "testing/LocalVoiceRoom.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class RoomRideTest : public testing::DataDirTest {};
+
+bool InScene(int index) {
+  return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
+}
+
+TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  engine::Log::StartCapture();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  ASSERT_TRUE(rooms && server);
+  const uint32_t me = services.RiderId();
+  const uint32_t peer = 2001;
+  const std::string password = "4817";
+
+  // The rider's race room in the hall: the owner joins at once, the room page polls.
+  const int no = server->CreateRoom(me, 11, "Evening race", password, 0, 1, 8, 1);
+  bool hall = false, hallDone = false;
+  engine::StartDetached([](RoomManager* rm, bool* ok, bool* done) -> engine::Task<void> {
+    *ok = co_await rm->RequestHallData();
+    *done = true;
+  }(rooms, &hall, &hallDone));
+  ASSERT_TRUE(loop.RunUntil([&] { return hallDone; }, 10));
+  ASSERT_TRUE(hall);
+  ASSERT_EQ(rooms->hallItemList.size(), 1u);
+  rooms->ClickRoomHall(no);
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
+  RoomRoomUI* page = RoomRoomUI::instance;
+  EXPECT_EQ(rooms->roomState, RoomRoomState::WaitingStart);
+  EXPECT_TRUE(page->startBtn->gameObject()->activeSelf());
+  EXPECT_EQ(page->passwordText->text, password);  // the owner sees it
+
+  // The scripted member sits down, then readies: the start opens only then.
+  server->AddMember(no, peer, false);
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->participantInfoDic.size() == 2; }, 10));
+  EXPECT_FALSE(page->startBtn->interactable());
+  ASSERT_EQ(page->SeatTexts().size(), 8u);
+  EXPECT_EQ(page->SeatTexts()[2], "3");
+  server->SetReady(no, peer, true);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->startBtn->interactable(); }, 10));
+
+  // The owner starts; the entry follows the seat delay and the room race is entered.
+  ASSERT_TRUE(page->startBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::Gaming; }, 30)) << (int)rooms->roomState;
+  const int eid = server->Eid(no);
+  ASSERT_GE(eid, testing::OnlineRoomServer::kFirstEid);
+  auto entries = server->Bodies("entry");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["member_type"], 0);
+  EXPECT_EQ(entries[0]["type"], 11);
+  auto rt = nlohmann::json::parse(services.Http().LastRequest("/api/v3/room/entry")->body, nullptr, false);
+  EXPECT_EQ(rt["type"], static_cast<int>(MatchType::DateRidingMatch));
+  EXPECT_EQ(rt["cid"], eid);
+  EXPECT_EQ(rt["map"], LocalServices::kFixtureMapId);
+  EXPECT_TRUE(rooms->isKeepRoom);
+  EXPECT_EQ(engine::KeyValueStore::Get().GetInt(RoomManager::kRoomEid), eid);
+  ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  BikeManager* bm = BikeManager::manager;
+  EXPECT_EQ(bm->matchType, MatchType::DateRidingMatch);
+
+  // The scripted member rides beside; a heartbeat goes at once and every 30 s.
+  {
+    sync_messages::UserInfo u;
+    u.id = peer;
+    u.nickname = "Rider 2001";
+    u.weight = 70;
+    GameController::manager->UpdateUser(u);
+  }
+  ASSERT_TRUE(loop.RunUntil([&] { return server->Heartbeats(no, me) >= 1; }, 10));
+  loop.RunFrames(5);
+  const int beatsAtStart = server->Heartbeats(no, me);
+  float distance = 0;
+  for (int s = 0; s < 60; ++s) {
+    proto::MsgRidingState st;
+    proto::Clear(st);
+    st.set_id(peer);
+    st.set_power(200);
+    proto::SetSpeed(st, 8);
+    proto::SetDistance(st, distance);
+    proto::SetServerTime(st, NetworkController::manager->GetServerTime());
+    proto::SetRoadInfo(st, 1, 1, 2, 1);
+    distance += 8;
+    services.Realtime().SendToAll(quorinnet::Message::MSG_RIDING_INFO_SYNC, st.SerializeAsString(), false);
+    loop.RunFor(1.0);
+  }
+  EXPECT_TRUE(loop.RunUntil([&] { return bm->GetPlayerById(peer) != nullptr; }, 10));
+  loop.RunFrames(5);
+  EXPECT_TRUE(loop.RunUntil([&] { return server->Heartbeats(no, me) >= beatsAtStart + 2; }, 10));
+  EXPECT_LE(server->Heartbeats(no, me), beatsAtStart + 3);
+
+  // The race over, home brings the rider back into the kept room.
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
+  ASSERT_TRUE(loop.RunUntil([&] { return server->Bodies("rejoin").size() == 1; }, 20));
+  EXPECT_FALSE(rooms->HeartBeatRunning());
+  ASSERT_TRUE(loop.RunUntil([&] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
+  page = RoomRoomUI::instance;
+  EXPECT_EQ(rooms->roomState, RoomRoomState::WaitingStart);
+  EXPECT_EQ(rooms->roomID, no);
+  // The room's voice channel, joined by the page.
+  auto* voice = VoiceManager::instance;
+  ASSERT_NE(voice, nullptr);
+  const std::string voiceRoom = rooms->VoiceRoomId();
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinGVoice; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 1; }, 10));
+
+  // Leaving: the server no longer counts the rider, no heartbeat, the voice room left.
+  const int beats = server->Heartbeats(no, me);
+  ASSERT_TRUE(page->backBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::None; }, 10));
+  EXPECT_FALSE(server->IsMember(no, me));
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 0; }, 10));
+  loop.RunFor(61);
+  EXPECT_EQ(server->Heartbeats(no, me), beats);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/room/0/heartbeat").empty());
+
+  // The room's password is in no store and no log line.
+  auto& kv = engine::KeyValueStore::Get();
+  for (const auto& key : kv.Keys()) EXPECT_EQ(kv.GetString(key, "").find(password), std::string::npos) << key;
+  EXPECT_FALSE(engine::Log::CapturedContains(password));
+  engine::Log::StopCapture();
+  engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app
