@@ -5,6 +5,7 @@
 #include "home/HomepageUI.h"
 #include "net/api/RoomApi.h"
 #include "rooms/RoomManager.h"
+#include "rooms/RoomHallUI.h"
 #include "rooms/RoomRoomUI.h"
 #include "shell/Resources.h"
 #include "shell/GameController.h"
@@ -37,9 +38,12 @@ std::optional<RaceRecord> RoomRaceRecord() {
 }
 
 void InstallRoomPages() {
-  // The room page (page 44) from its template, named in the page table.
+  // The room page (page 44) and the hall (page 45) from their templates, named in the page table.
   Resources::RegisterTemplate("Pages/RoomUI", [](engine::GameObject* parent) {
     return RoomRoomUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  Resources::RegisterTemplate("Pages/RoomHallUI", [](engine::GameObject* parent) {
+    return RoomHallUI::Build(parent)->gameObject()->shared_from_this();
   });
   nlohmann::json table = nlohmann::json::object();
   if (auto text = Resources::LoadText("Pages/url")) {
@@ -47,6 +51,7 @@ void InstallRoomPages() {
     if (j.is_object()) table = j;
   }
   table["RoomUI"] = "RoomUI";
+  table["RoomHallUI"] = "RoomHallUI";
   Resources::SetText("Pages/url", table.dump());
 }
 

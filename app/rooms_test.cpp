@@ -25,10 +25,12 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
 #include "ride/driver/BikeManager.h"
+#include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRoomUI.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
 #include "shell/services/voice/VoiceManager.h"
 #include "testing/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
@@ -66,15 +68,11 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
 
   // The rider's race room in the hall: the owner joins at once, the room page polls.
   const int no = server->CreateRoom(me, 11, "Evening race", password, 0, 1, 8, 1);
-  bool hall = false, hallDone = false;
-  engine::StartDetached([](RoomManager* rm, bool* ok, bool* done) -> engine::Task<void> {
-    *ok = co_await rm->RequestHallData();
-    *done = true;
-  }(rooms, &hall, &hallDone));
-  ASSERT_TRUE(loop.RunUntil([&] { return hallDone; }, 10));
-  ASSERT_TRUE(hall);
-  ASSERT_EQ(rooms->hallItemList.size(), 1u);
-  rooms->ClickRoomHall(no);
+  UIManager::instance->ShowPage(UIPageType::RoomHallUI);
+  ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->Rows().size() == 1; }, 10));
+  ASSERT_TRUE(RoomHallUI::instance->Rows()[0]->button->Click());
+  // The hall stops polling once the room page took over.
+  ASSERT_TRUE(loop.RunUntil([] { return !RoomHallUI::instance->Polling(); }, 10));
   ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
   RoomRoomUI* page = RoomRoomUI::instance;
   EXPECT_EQ(rooms->roomState, RoomRoomState::WaitingStart);

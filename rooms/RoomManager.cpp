@@ -77,16 +77,20 @@ RoomManager::RoomManager()
   core = api::OnlineRoom{};
   detailInfo.gvoice_node = VoiceNode();
   RoomApi::parseOnlineRoomState = [this](const json& data) { return ParseRoomState(data); };
+  last_ = this;
 }
 
 RoomManager::~RoomManager() {
   *alive_ = false;
   StopHeartBeatCor();
   RoomApi::parseOnlineRoomState = nullptr;
+  if (last_ == this) last_ = nullptr;
 }
 
 RoomManager* RoomManager::Instance() {
-  return GameController::manager ? GameController::manager->Get<RoomManager>() : nullptr;
+  if (GameController::manager)
+    if (auto* m = GameController::manager->Get<RoomManager>()) return m;
+  return last_;
 }
 
 // --- predicates -------------------------------------------------------------------------------

@@ -161,7 +161,7 @@ class RoomManager : public RootManager {
 
   RoomManager();
   ~RoomManager() override;
-  // The root's manager (nullptr before the root exists).
+  // The root's manager, else the one made last (nullptr when none exists).
   static RoomManager* Instance();
 
   // --- the shared room record (one copy, RoomApi::roomManager) ------------------------------
@@ -292,6 +292,7 @@ class RoomManager : public RootManager {
   void ShowPage(int page);
   bool PageActive(int page) const;
 
+  static inline RoomManager* last_ = nullptr;
   engine::RoutineHandle heartBeat_;
   std::string joinedVoiceRoom_;
   uint64_t entryAttempt_ = 0;  // the running entry chain (0: none)

@@ -137,7 +137,7 @@ struct OnlineRoomServer::Impl {
           rows.push_back({{"no", r.no}, {"open", r.open}, {"watch", r.watch}, {"type", r.type}, {"distance", 2000},
                           {"title", r.title}, {"name", r.title}, {"ownerid", r.owner},
                           {"ownername", "Rider " + std::to_string(r.owner)}, {"limit", r.limit}, {"num", r.Riders()},
-                          {"status", r.eid != 0 ? 1 : 0}});
+                          {"status", r.eid == 0 ? 1 : 2}});
       return Envelope(200, rows);
     }
     if (rest == "config" && method == "GET") {
