@@ -363,6 +363,7 @@ void CheckUnfinishedRide() {
   check.hooks.serverNowMs = [] { return NetworkController::manager ? NetworkController::manager->GetServerTime() : RideClock::Now(); };
   check.hooks.localNowMs = [] { return RideClock::Now(); };
   check.hooks.connectMode = [] { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; };
+  check.hooks.leaveDateRidingRoom = [](int32_t roomId) { if (declineRoomRide) declineRoomRide(roomId); };
   // A free ride goes on where it stopped: the same map, the room entered again.
   check.hooks.resume = [](const RideManifest& m) {
     if (m.matchType == MatchType::Match) return ResumeEventRide(m);
@@ -416,8 +417,8 @@ void RegisterAppScenes() {
   };
   InstallWorkouts();
   InstallEvents();
-  InstallRooms();
   InstallMusic();
+  InstallRooms();  // after the music: its resume chains the one installed before
   InstallAppGuide();
 }
 

@@ -1,5 +1,11 @@
 #include "app/AppRooms.h"
 
+#include "app/AppRide.h"
+#include "engine/Scene.h"
+#include "net/session/NetworkController.h"
+#include "records/QuorinSTManager.h"
+#include "shell/SceneFlow.h"
+
 #include "engine/Log.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "home/HomepageUI.h"
@@ -55,6 +61,40 @@ void InstallRoomPages() {
   Resources::SetText("Pages/url", table.dump());
 }
 
+bool RoomMode(MatchType m) { return m == MatchType::DateRidingMatch || m == MatchType::DateRidingWorkout; }
+
+// Goes back into a saved room ride: the room records written back, the ride entered again.
+bool ResumeRoomRide(const RideManifest& m) {
+  RoomManager* rooms = RoomManager::Instance();
+  auto* net = NetworkController::manager;
+  auto* gc = GameController::manager;
+  if (!RoomMode(m.matchType) || !rooms || !net || !gc) return false;
+  if (auto err = rooms->Restore(m.dateRidingDetailInfo, m.basicRoomSettingInfo, m.participantInfoDic, m.isKeepRoom,
+                                m.roomID, m.createRoomIDTime, m.houseownerID);
+      !err.empty()) {
+    engine::Log::Warning("[Room] the saved room ride cannot be read: ", err);
+    return false;
+  }
+  const auto& d = rooms->detailInfo;
+  if (d.lines.empty() || d.directions.empty()) return false;
+  rooms->detailInfo.reConnect = true;
+  gc->CurMatchType(m.matchType);
+  SceneFlow::rideMaps.roomMapId = d.map_id;
+  net->SendEnterRoom(
+      m.matchType, d.map_id, d.lines.front(), d.directions.front(), d.rid, static_cast<int>(d.eid), 1,
+      [] {
+        RoomManager* r = RoomManager::Instance();
+        auto* root = GameController::manager;
+        if (!r || !root) return;
+        root->predefinedLines.assign(r->detailInfo.lines.begin(), r->detailInfo.lines.end());
+        r->roomState = RoomRoomState::Gaming;
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+        if (r->IsSelfParticipant()) r->StartHeartBeatCor();
+      },
+      [] { engine::Log::Warning("[Room] the saved room ride could not be entered again"); });
+  return true;
+}
+
 }  // namespace
 
 void InstallRooms() {
@@ -102,6 +142,38 @@ void InstallRooms() {
     auto it = tm->workoutDict.find(wid);
     if (it != tm->workoutDict.end()) tm->selectedNormalWorkout = it->second;
     else engine::Log::Warning("[Room] the room workout's steps are not loaded");
+  };
+  // The resume manifest keeps the room's records; a resume writes them back, a decline forgets
+  // the room.
+  static bool manifestJoined = false, resumeJoined = false;
+  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
+    manifestJoined = true;
+    auto prior = QuorinSTManager::hooks.manifestState;
+    QuorinSTManager::hooks.manifestState = [prior] {
+      RideManifest m = prior ? prior() : DefaultManifestState();
+      RoomManager* rooms = RoomManager::Instance();
+      if (rooms && RoomMode(m.matchType)) {
+        m.dateRidingDetailInfo = rooms->DetailJson();
+        m.basicRoomSettingInfo = rooms->SettingsJson();
+        m.participantInfoDic = rooms->ParticipantsJson();
+        m.isKeepRoom = rooms->isKeepRoom;
+        m.roomID = rooms->roomID;
+        m.createRoomIDTime = rooms->createRoomIDTime;
+        m.houseownerID = rooms->houseownerID;
+      }
+      return m;
+    };
+  }
+  if (!resumeJoined || !resumeModeRide) {
+    resumeJoined = true;
+    auto prior = resumeModeRide;
+    resumeModeRide = [prior](const RideManifest& m) {
+      if (RoomMode(m.matchType)) return ResumeRoomRide(m);
+      return prior && prior(m);
+    };
+  }
+  declineRoomRide = [](int32_t) {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->CleanData();
   };
   // A dissolved room closes its page and opens the hall.
   if (!RoomApi::switchPage)

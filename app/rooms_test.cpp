@@ -23,7 +23,9 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "net/realtime/NetManager.h"
 #include "net/session/NetworkController.h"
+#include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
 #include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
@@ -49,7 +51,10 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
   engine::Log::StartCapture();
-  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  // The rooms' whole seconds follow the virtual time of the run.
+  const int64_t clockBase = NetManager::GetTime();
+  const double virtualBase = engine::Time::time();
+  RoomManager::clockMs = [clockBase, virtualBase] { return clockBase + static_cast<int64_t>((engine::Time::time() - virtualBase) * 1000); };
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
   opt.printSeconds = false;
@@ -59,12 +64,14 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
   RoomManager* rooms = RoomManager::Instance();
   testing::OnlineRoomServer* server = LocalRoomServer();
   ASSERT_TRUE(rooms && server);
   const uint32_t me = services.RiderId();
   const uint32_t peer = 2001;
   const std::string password = "4817";
+  server->options().voiceNode = services.Voice().Node();
 
   // The rider's race room in the hall: the owner joins at once, the room page polls.
   const int no = server->CreateRoom(me, 11, "Evening race", password, 0, 1, 8, 1);
@@ -137,6 +144,14 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   EXPECT_TRUE(loop.RunUntil([&] { return server->Heartbeats(no, me) >= beatsAtStart + 2; }, 10));
   EXPECT_LE(server->Heartbeats(no, me), beatsAtStart + 3);
 
+  // The resume manifest of the room ride keeps the room by name, the password encrypted.
+  RideManifest saved = QuorinSTManager::hooks.manifestState();
+  EXPECT_EQ(saved.matchType, MatchType::DateRidingMatch);
+  EXPECT_EQ(saved.roomID, no);
+  EXPECT_TRUE(saved.isKeepRoom);
+  EXPECT_EQ(saved.dateRidingDetailInfo["eid"], eid);
+  EXPECT_EQ(saved.ToText().find(password), std::string::npos);
+
   // The race over, home brings the rider back into the kept room.
   engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
   ASSERT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
@@ -167,7 +182,14 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   auto& kv = engine::KeyValueStore::Get();
   for (const auto& key : kv.Keys()) EXPECT_EQ(kv.GetString(key, "").find(password), std::string::npos) << key;
   EXPECT_FALSE(engine::Log::CapturedContains(password));
+  for (const auto& f : std::filesystem::recursive_directory_iterator(data().Path())) {
+    if (!f.is_regular_file() || f.file_size() > (1 << 20)) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(password), std::string::npos) << f.path();
+  }
   engine::Log::StopCapture();
+  RoomManager::clockMs = nullptr;
   engine::MainLoop::Reset();
 }
 

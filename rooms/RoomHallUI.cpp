@@ -15,7 +15,7 @@
 
 namespace quorin {
 
-int64_t RoomHallUI::NowS() { return (nowMs ? nowMs() : NetManager::GetTime()) / 1000; }
+int64_t RoomHallUI::NowS() { return RoomManager::NowMs() / 1000; }
 
 void RoomHallItem::SetContent(const BasicHallItemData& item) {
   _item = item;

@@ -53,8 +53,6 @@ class RoomHallUI : public engine::Component {
  public:
   static RoomHallUI* Build(engine::GameObject* parent);
   static inline RoomHallUI* instance = nullptr;
-  // The hall's clock in ms (default: the local UTC clock); tests step it.
-  static inline std::function<int64_t()> nowMs;
 
   engine::ui::Text* title = nullptr;
   engine::ui::Button* createRoomButton = nullptr;

@@ -19,10 +19,10 @@ class RoomHallTest : public api_test::ApiTest {
     server = std::make_unique<testing::OnlineRoomServer>(api, [](const std::string&) -> uint32_t { return 7; });
     rooms = std::make_unique<RoomManager>();
     // RoomManager::Instance() is the root's: the hall reaches this one through the root.
-    RoomHallUI::nowMs = [this] { return nowMs; };
+    RoomManager::clockMs = [this] { return nowMs; };
   }
   void TearDown() override {
-    RoomHallUI::nowMs = nullptr;
+    RoomManager::clockMs = nullptr;
     if (hallGo) engine::GameObject::Destroy(hallGo);
     loop().RunFrames(1);
     rooms.reset();

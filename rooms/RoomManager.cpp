@@ -87,6 +87,8 @@ RoomManager::~RoomManager() {
   if (last_ == this) last_ = nullptr;
 }
 
+int64_t RoomManager::NowMs() { return clockMs ? clockMs() : NetManager::GetTime(); }
+
 RoomManager* RoomManager::Instance() {
   if (GameController::manager)
     if (auto* m = GameController::manager->Get<RoomManager>()) return m;
@@ -231,7 +233,7 @@ std::string RoomManager::ParseRoomState(const json& data) {
     roomState = RoomRoomState::WaitingStart;
     Eid(eid);
   }
-  localStatusTime = NetManager::GetTime() / 1000;
+  localStatusTime = NowMs() / 1000;
   UpdatePrefsTimeStamp(localStatusTime);
   return "";
 }
@@ -559,7 +561,7 @@ bool RoomManager::CanRejoinRoom() const {
   } catch (...) {
     return false;
   }
-  return NetManager::GetTime() / 1000 - then < 600;
+  return NowMs() / 1000 - then < 600;
 }
 
 void RoomManager::Recover(int32_t roomId, int32_t eid) {

@@ -148,6 +148,9 @@ class RoomManager : public RootManager {
     std::function<void()> loadRideScene;
   };
   static inline Hooks hooks;
+  // The rooms' local clock in ms (default: the local UTC clock); tests step it.
+  static inline std::function<int64_t()> clockMs;
+  static int64_t NowMs();
   // Key-value keys of the room.
   static constexpr const char* kRoomId = "RoomId";
   static constexpr const char* kRoomEid = "RoomEid";
@@ -270,6 +273,16 @@ class RoomManager : public RootManager {
   bool CanRejoinRoom() const;
   void Recover(int32_t roomId, int32_t eid);
   void FetchRank(int32_t eid, std::function<void()> callback);
+
+  // --- crash restore ---------------------------------------------------------------------------
+  // The records the resume manifest keeps, by field name; the room's password only encrypted
+  // with the credential cipher.
+  nlohmann::json DetailJson() const;
+  nlohmann::json SettingsJson() const;
+  nlohmann::json ParticipantsJson() const;
+  // Writes the saved room back; "" or why the records cannot be read (nothing changed).
+  std::string Restore(const nlohmann::json& detail, const nlohmann::json& settings, const nlohmann::json& participants,
+                      bool keepRoom, int64_t room, int64_t createTime, int64_t owner);
 
   // --- voice ----------------------------------------------------------------------------------
   // Joins the room's voice room as speaker; the id is remembered for the leave.

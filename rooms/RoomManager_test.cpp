@@ -328,6 +328,34 @@ TEST_F(RoomManagerTest, EntryFailuresReturnToWaiting) {
   EXPECT_FALSE(Overlay());
 }
 
+// The resume manifest's room records: kept by field name, the password only encrypted; a restore
+// gives the same room back, and a record that cannot be read changes nothing.
+TEST_F(RoomManagerTest, ManifestRecordsRoundTrip) {
+  ASSERT_EQ(rooms->ParseRoomInfo(RoomAnswer({{7, 1}, {8, 2}})), "");
+  ASSERT_EQ(rooms->ParseDetail({{"eid", 91002}, {"rid", 3}, {"name", "Race"}, {"type", "room_match"},
+                                {"room", {{"duration", 60}}}, {"start_at", 100}, {"allow_speed_device", true},
+                                {"map_id", 601}, {"gvoice_node", "udp://v:1"},
+                                {"lines", {{{"id", 4}, {"dir", true}}}},
+                                {"match", {{"distance", 2000}, {"least_time", 900}}}}),
+            "");
+  rooms->isKeepRoom = true;
+  const json detail = rooms->DetailJson(), settings = rooms->SettingsJson(), members = rooms->ParticipantsJson();
+  EXPECT_EQ(detail["start_at"], 100);
+  EXPECT_EQ(detail["matchInfo"]["leastTime"], 900.0);
+  EXPECT_EQ(settings["open"], 0);
+  EXPECT_EQ(members["8"]["memberType"], 2);
+  EXPECT_EQ((detail.dump() + settings.dump() + members.dump()).find("0420"), std::string::npos);
+  rooms->CleanData();
+  ASSERT_EQ(rooms->Restore(detail, settings, members, true, 1234, 55, 7), "");
+  EXPECT_EQ(rooms->basicRoomSettingInfo.password, "0420");
+  EXPECT_EQ(rooms->detailInfo.lines, std::vector<int32_t>{4});
+  EXPECT_EQ(rooms->participantInfoDic.size(), 2u);
+  EXPECT_EQ(rooms->VoiceRoomId(), "123455");
+  EXPECT_TRUE(rooms->IsHouseowner());
+  EXPECT_NE(rooms->Restore(json::object(), settings, members, false, 9, 0, 0), "");
+  EXPECT_EQ(rooms->roomID, 1234);
+}
+
 // Seat delays: seats 0 to 2 wait 0.2 s, 3 to 5 1.2 s, 9 waits 3.2 s.
 TEST_F(RoomManagerTest, SeatDelays) {
   for (auto [seat, delay] : {std::pair{0, 0.2}, {2, 0.2}, {3, 1.2}, {5, 1.2}, {6, 2.2}, {9, 3.2}})

@@ -24,7 +24,7 @@ namespace quorin {
 
 namespace {
 
-int64_t NowMs() { return RoomRoomUI::nowMs ? RoomRoomUI::nowMs() : NetManager::GetTime(); }
+int64_t NowMs() { return RoomManager::NowMs(); }
 int64_t NowS() { return NowMs() / 1000; }
 
 }  // namespace
@@ -356,7 +356,17 @@ void RoomRoomUI::ConnectGVoice() {
   micBtn->SetInteractable(false);
   speakerBtn->SetInteractable(false);
   auto* voice = VoiceManager::instance;
-  if (!voice) return;
+  RoomManager* room = rooms();
+  if (!voice || !room) return;
+  // The voice node: the service's, else the session's, else the one of the room's ride detail.
+  std::string node = voice->gvoice_node;
+  if (node.empty() && NetworkController::manager) node = NetworkController::manager->voiceNode;
+  if (node.empty() && room->Eid() != 0) node = room->detailInfo.gvoice_node;
+  if (node.empty()) {
+    engine::Log::Info("[Room] no voice node yet: the room's voice waits for the next show");
+    return;
+  }
+  voice->gvoice_node = node;
   auto handle = gameObject()->Handle();
   voice->InitVoice([this, handle] {
     if (handle.expired()) return;

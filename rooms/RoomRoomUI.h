@@ -59,8 +59,6 @@ class RoomRoomUI : public engine::Component {
   static inline RoomRoomUI* instance = nullptr;
   // The page's messages; the full-screen toast by default.
   static inline std::function<void(const std::string&)> toast;
-  // The page's clock in ms (default: the local UTC clock); tests step it.
-  static inline std::function<int64_t()> nowMs;
 
   engine::ui::Button* backBtn = nullptr;
   engine::ui::Text* roomNameText = nullptr;

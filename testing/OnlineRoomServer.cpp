@@ -117,7 +117,7 @@ struct OnlineRoomServer::Impl {
               {"start_at", r.startAt},
               {"allow_speed_device", true},
               {"map_id", options.mapId},
-              {"gvoice_node", "udp://127.0.0.1:10001"},
+              {"gvoice_node", options.voiceNode},
               {"lines", lines},
               {"match", {{"distance", 2000}, {"elevation", 12}, {"least_time", 1800}, {"start_distance", 0}}}};
     if (r.type == 12) d["regiment"] = {{"coach", r.owner}, {"wid", options.workoutId}, {"type", "ftp"}, {"difficulty", 2}};
