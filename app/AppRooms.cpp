@@ -12,7 +12,10 @@
 #include "net/api/RoomApi.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomHallUI.h"
+#include "rooms/RoomRidePanels.h"
 #include "rooms/RoomRoomUI.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/Resources.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
@@ -174,6 +177,24 @@ void InstallRooms() {
   }
   declineRoomRide = [](int32_t) {
     if (RoomManager* rooms = RoomManager::Instance()) rooms->CleanData();
+  };
+  // The in-ride panels of room rides: the workout panel from the display's template, the voice
+  // panel with the ride, the finish of a room workout.
+  GameUIControl::templates["GameUI/DateRidingWorkoutUI"] = [](engine::GameObject* go) { DateRidingWorkoutUI::Build(go); };
+  static bool rideJoined = false;
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      if (ride.driver && RoomMode(ride.driver->matchType))
+        DateRidingVoiceUI::Build(ride.gameObject(), ride.driver->matchType);
+    };
+  }
+  GameUIControl::roomWorkoutFinish = [] {
+    GameUIControl* ui = GameUIControl::instance;
+    if (!ui || !ui->dateridingWorkoutUI) return;
+    if (auto* panel = ui->dateridingWorkoutUI->GetComponent<DateRidingWorkoutUI>()) panel->GameFinish();
   };
   // A dissolved room closes its page and opens the hall.
   if (!RoomApi::switchPage)

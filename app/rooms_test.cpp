@@ -12,6 +12,7 @@
 #include "app/AppRide.h"
 #include "app/LocalRooms.h"
 #include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -29,7 +30,10 @@
 #include "ride/driver/BikeManager.h"
 #include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
+#include "rooms/RoomRidePanels.h"
 #include "rooms/RoomRoomUI.h"
+#include "ride/hud/GameUIControl.h"
+#include "workouts/model/TrainingMan.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
@@ -190,6 +194,75 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   }
   engine::Log::StopCapture();
   RoomManager::clockMs = nullptr;
+  engine::MainLoop::Reset();
+}
+
+// A group workout room: the rider and the scripted member ride the room's workout (mode 16)
+// with the voice panel in the room's channel and the workout panel below; the finish sends
+// the finish event; back home the rider, not kept by a workout room, leaves it.
+TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  ASSERT_TRUE(rooms && server);
+  const uint32_t me = services.RiderId();
+  server->options().workoutId = LocalWorkoutFixture::kWorkoutId;
+  server->options().voiceNode = services.Voice().Node();
+  const int no = server->CreateRoom(me, 12, "Morning spin", "2580", 1, 1, 8, LocalWorkoutFixture::kWorkoutId);
+  server->AddMember(no, 2001, true);
+  rooms->ClickRoomHall(no);
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return RoomRoomUI::instance->startBtn->interactable(); }, 10));
+  ASSERT_TRUE(RoomRoomUI::instance->startBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::Gaming; }, 30));
+  EXPECT_FALSE(rooms->isKeepRoom);
+  EXPECT_TRUE(rooms->IsTeamWorkout());
+  ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  EXPECT_EQ(BikeManager::manager->matchType, MatchType::DateRidingWorkout);
+  TrainingMan* tm = TrainingMan::Instance();
+  ASSERT_TRUE(tm && tm->selectedNormalWorkout);
+  EXPECT_EQ(tm->selectedNormalWorkout->id, LocalWorkoutFixture::kWorkoutId);
+
+  // Both panels: the voice panel in the room's channel, the workout panel under the display.
+  ASSERT_TRUE(loop.RunUntil([] { return GameUIControl::instance && GameUIControl::instance->dateridingWorkoutUI; }, 20));
+  auto* panel = GameUIControl::instance->dateridingWorkoutUI->GetComponent<DateRidingWorkoutUI>();
+  ASSERT_NE(panel, nullptr);
+  const std::string voiceRoom = rooms->VoiceRoomId();
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 1; }, 10));
+
+  // The finish: the tip for 3 s and the event with the room's facts.
+  ASSERT_TRUE(GameUIControl::roomWorkoutFinish);
+  GameUIControl::roomWorkoutFinish();
+  EXPECT_TRUE(panel->gameFinishText->gameObject()->activeSelf());
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Logs().RequestsTo("/quorin/event/RoomWorkout/Finish").empty(); }, 10));
+  auto body = nlohmann::json::parse(services.Logs().RequestsTo("/quorin/event/RoomWorkout/Finish")[0].body, nullptr, false);
+  EXPECT_EQ(body["room_no"], no);
+  EXPECT_EQ(body["eid"], server->Eid(no));
+  EXPECT_EQ(body["member_type"], 0);
+  EXPECT_EQ(body["type"], 12);
+  EXPECT_EQ(body["id"], LocalWorkoutFixture::kWorkoutId);
+
+  // Home again: a workout room is left, the voice channel with the ride.
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::None; }, 20));
+  EXPECT_FALSE(server->IsMember(no, me));
+  EXPECT_FALSE(rooms->HeartBeatRunning());
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 0; }, 10));
   engine::MainLoop::Reset();
 }
 

@@ -131,6 +131,9 @@ class GameUIControl : public engine::Component {
 
   // The pages the subsystems build on a template's object, by template path.
   static inline std::map<std::string, std::function<void(engine::GameObject*)>> templates;
+  // The finish of a room workout, once the upload's finish check confirmed it (the rooms
+  // install it).
+  static inline std::function<void()> roomWorkoutFinish;
   // Makes a display object from the template at `path` under `parent` (uiLayerParent when none).
   engine::GameObject* CreateUI(const std::string& path, engine::GameObject* parent = nullptr);
   // Builds the mode displays; sets isInit.
