@@ -1,4 +1,5 @@
-// An online room ridden end to end on the local services: the rider's race room in the hall, a
+// An online room ridden end to end on the local services: the rider's race room created from the
+// hall, a
 // scripted member who joins and readies, the owner's start, the entry after the seat delay into
 // the room race on the fixture world with the scripted member riding beside, heartbeats every
 // 30 s, the return into the kept room after the ride, and leaving (heartbeat and voice stop).
@@ -32,6 +33,7 @@
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRidePanels.h"
 #include "rooms/RoomRoomUI.h"
+#include "rooms/RoomSettingUI.h"
 #include "ride/hud/GameUIControl.h"
 #include "workouts/model/TrainingMan.h"
 #include "shell/GameController.h"
@@ -74,17 +76,32 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   ASSERT_TRUE(rooms && server);
   const uint32_t me = services.RiderId();
   const uint32_t peer = 2001;
-  const std::string password = "4817";
   server->options().voiceNode = services.Voice().Node();
 
-  // The rider's race room in the hall: the owner joins at once, the room page polls.
-  const int no = server->CreateRoom(me, 11, "Evening race", password, 0, 1, 8, 1);
+  // The rider creates a password race room from the hall: the settings panel offers the local
+  // route; the body names no password, the server picks it.
   UIManager::instance->ShowPage(UIPageType::RoomHallUI);
-  ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->Rows().size() == 1; }, 10));
-  ASSERT_TRUE(RoomHallUI::instance->Rows()[0]->button->Click());
-  // The hall stops polling once the room page took over.
-  ASSERT_TRUE(loop.RunUntil([] { return !RoomHallUI::instance->Polling(); }, 10));
-  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
+  ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->Rows().empty(); }, 10));
+  ASSERT_TRUE(RoomHallUI::instance->createRoomButton->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->roomSettingUI->hasMatch; }, 10));
+  RoomSettingUI* settings = RoomRoomUI::instance->roomSettingUI;
+  EXPECT_EQ(settings->cardText->text, "Local loop");
+  ASSERT_TRUE(settings->SetOpen(2));
+  ASSERT_TRUE(settings->saveBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance->Polling(); }, 10));
+  auto created = server->Bodies("create");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(services.Http().LastRequest("/api/v2/match/room/create")->body.substr(0, 40),
+            R"({"type":11,"id":1,"open":2,"watch":1,"ba)");
+  EXPECT_FALSE(created[0].contains("password"));
+  const int no = rooms->roomID;
+  const std::string password = server->Password(no);
+  ASSERT_EQ(password.size(), 4u);
+  // The hall lists the new room.
+  ASSERT_TRUE(RoomHallUI::instance);
+  RoomHallUI::instance->RequestRoomListData();
+  ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance->Rows().size() == 1; }, 10));
+  EXPECT_TRUE(RoomHallUI::instance->Rows()[0]->openImage->activeSelf());
   RoomRoomUI* page = RoomRoomUI::instance;
   EXPECT_EQ(rooms->roomState, RoomRoomState::WaitingStart);
   EXPECT_TRUE(page->startBtn->gameObject()->activeSelf());

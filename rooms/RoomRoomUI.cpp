@@ -16,6 +16,7 @@
 #include "net/realtime/NetManager.h"
 #include "net/session/NetworkController.h"
 #include "rooms/RoomManager.h"
+#include "rooms/RoomSettingUI.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/services/voice/VoiceManager.h"
@@ -112,12 +113,20 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   k->cleanBtn->onClick.AddListener([k] { k->CleanAll(); });
   k->joinBtn->onClick.AddListener([k] { k->Join(); });
   pad->SetActive(false);
+  p->roomSettingUI = RoomSettingUI::Build(g);
+  p->roomSettingUI->gameObject()->SetActive(false);
+  p->settingBtn->onClick.AddListener([p] {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->roomShowType = RoomShowType::ModifySetting;
+    p->ShowSettings();
+  });
   p->startBtn->SetInteractable(false);
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->startBtn->onClick.AddListener([p] { p->OnStartClick(); });
   p->inviteBtn->onClick.AddListener([p] { p->OnInviteClick(); });
   p->micBtn->onClick.AddListener([p] { p->OnMicClick(); });
   p->speakerBtn->onClick.AddListener([p] { p->OnSpeakerClick(); });
+  p->built_ = true;
+  if (g->activeInHierarchy()) p->OnEnable();
   return p;
 }
 
@@ -129,6 +138,23 @@ void RoomRoomUI::Awake() {
   subs_.push_back(gc->tinyMsgHub.Subscribe<RoomStartRoomStatus>([this](const auto&) { StartUpdateRoomStatus(); }));
   subs_.push_back(gc->tinyMsgHub.Subscribe<ShowRoomRoomMsg>([this](const auto&) { OnShowRoom(); }));
   subs_.push_back(gc->tinyMsgHub.Subscribe<CloseRoomRoomMsg>([this](const auto&) { HideRoom(); }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<UpdateRoomRoomMsg>([this](const auto&) { UpdateUI(); }));
+}
+
+void RoomRoomUI::OnEnable() {
+  if (!built_) return;
+  RoomManager* r = rooms();
+  if (r && r->roomShowType == RoomShowType::CreateRoom) ShowSettings();
+}
+
+void RoomRoomUI::ShowSettings() {
+  roomSettingUI->gameObject()->SetActive(true);
+  RoomManager* r = rooms();
+  if (r && r->roomShowType == RoomShowType::CreateRoom) {
+    roomView->SetActive(false);
+    passwordUI->gameObject()->SetActive(false);
+  }
+  roomSettingUI->initServerSettingPage();
 }
 
 void RoomRoomUI::OnDestroy() {
@@ -156,6 +182,7 @@ void RoomRoomUI::OnShowRoom() {
     return;
   }
   passwordUI->gameObject()->SetActive(false);
+  roomSettingUI->gameObject()->SetActive(false);
   roomView->SetActive(true);
   RoomPageShowInfo();
 }

@@ -30,6 +30,7 @@ class Text;
 }  // namespace engine::ui
 
 class RoomManager;
+class RoomSettingUI;
 
 // The password keypad: four digits, oldest first.
 class RoomPasswordUI : public engine::Component {
@@ -76,13 +77,17 @@ class RoomRoomUI : public engine::Component {
   engine::ui::Button* speakerBtn = nullptr;
   engine::GameObject* roomView = nullptr;
   RoomPasswordUI* passwordUI = nullptr;
+  RoomSettingUI* roomSettingUI = nullptr;
 
   bool joinGVoice = false;
   int64_t startBtnTimestamp = -100;
   int64_t lastShowSecond = -1;
 
   void Awake() override;
+  void OnEnable() override;
   void OnDestroy() override;
+  // Opens the settings panel (create or modify by the room store's show type).
+  void ShowSettings();
 
   // Loads and draws the room, joins voice and starts polling (one show per whole second).
   void RoomPageShowInfo();
@@ -115,6 +120,7 @@ class RoomRoomUI : public engine::Component {
   std::vector<engine::GameObject*> seatRows_, watcherRows_;
   std::vector<engine::ui::Text*> seatTexts_, watcherTexts_;
   uint64_t pollGeneration_ = 0;
+  bool built_ = false;
 };
 
 }  // namespace quorin

@@ -160,8 +160,9 @@ struct OnlineRoomServer::Impl {
       r.no = nextNo++;
       r.owner = uid;
       r.type = body.value("type", 11);
-      r.title = body.value("name", std::string("Room"));
-      r.password = body.value("password", std::string("0000"));
+      r.title = "Room " + std::to_string(r.no);
+      // The server picks the password of a new room (the create body carries none).
+      r.password = std::to_string(4000 + (r.no * 7919) % 6000);
       r.open = body.value("open", 0);
       r.watch = body.value("watch", 1);
       r.routeId = body.value("id", 1);
@@ -390,6 +391,12 @@ int OnlineRoomServer::Eid(int no) const {
   std::lock_guard<std::mutex> lock(impl_->mu);
   auto it = impl_->rooms.find(no);
   return it == impl_->rooms.end() ? 0 : it->second.eid;
+}
+
+std::string OnlineRoomServer::Password(int no) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  auto it = impl_->rooms.find(no);
+  return it == impl_->rooms.end() ? "" : it->second.password;
 }
 
 std::vector<int> OnlineRoomServer::Rooms() const {

@@ -64,6 +64,7 @@ class OnlineRoomServer {
   bool IsMember(int no, uint32_t uid) const;
   int MemberType(int no, uint32_t uid) const;  // 0: not a member
   int Eid(int no) const;
+  std::string Password(int no) const;
   std::vector<int> Rooms() const;
 
  private:
