@@ -1,5 +1,9 @@
 #include "rooms/RoomManager.h"
 
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "rooms/RoomRoomUI.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/Clipboard.h"
@@ -25,7 +29,7 @@ class RoomManagerTest : public api_test::ApiTest {
     for (const char* k : {"RoomJoinRoomTip1", "RoomJoinRoomTip2", "RoomJoinRoomTip3", "RoomJoinRoomTip4",
                           "RoomJoinRoomTip5", "RoomJoinRoomTip6", "RoomJoinRoomTip7", "RoomJoinRoomTip8",
                           "RoomDissolved", "RoomNotExist", "RoomInviteNoRoom", "RoomCanNotWatch", "RoomMatchFull",
-                          "RoomPasswordWatch", "I see", "YES", "NO", "NetworkError"})
+                          "RoomPasswordWatch", "RoomPasswordInput", "I see", "YES", "NO", "NetworkError"})
       dict[k] = std::string("<") + k + ">";
     dict["RoomInviteTitleJoin"] = "join {0}: {1}";
     dict["RoomInviteTitleNoJoin"] = "cannot join {0}: {1}";
@@ -354,6 +358,35 @@ TEST_F(RoomManagerTest, ManifestRecordsRoundTrip) {
   EXPECT_TRUE(rooms->IsHouseowner());
   EXPECT_NE(rooms->Restore(json::object(), settings, members, false, 9, 0, 0), "");
   EXPECT_EQ(rooms->roomID, 1234);
+}
+
+// The keypad: a fifth digit is ignored, three digits only toast, four digits join the clicked
+// room with the typed password.
+TEST_F(RoomManagerTest, PasswordKeypad) {
+  const int no = server->CreateRoom(9, 11, "Locked", "0420", 0, 0);
+  rooms->clickRoomId = no;
+  auto* page = RoomRoomUI::Build(nullptr);
+  RoomPasswordUI* pad = page->passwordUI;
+  rooms->roomShowType = RoomShowType::InputPassword;
+  gc->tinyMsgHub.Publish(ShowRoomRoomMsg{});
+  ASSERT_TRUE(pad->gameObject()->activeSelf());
+  EXPECT_FALSE(page->roomView->activeSelf());
+  for (int d : {0, 4, 2}) ASSERT_TRUE(pad->numButs[d]->Click());
+  ASSERT_TRUE(pad->joinBtn->Click());
+  EXPECT_EQ(ToastText(), "<RoomPasswordInput>");
+  Drain();
+  EXPECT_TRUE(server->Bodies("checkinfo").empty());
+  for (int d : {0, 9}) ASSERT_TRUE(pad->numButs[d]->Click());
+  EXPECT_EQ(pad->Digits(), "0420");
+  EXPECT_EQ(pad->showTexts[3]->text, "0");
+  ASSERT_TRUE(pad->delBtn->Click());
+  ASSERT_TRUE(pad->numButs[0]->Click());
+  ASSERT_TRUE(pad->joinBtn->Click());
+  ASSERT_TRUE(Wait([&] { return DialogText() == "<RoomJoinRoomTip1>"; }));
+  gc->infoConfirmAlert->confirmBtn->Click();
+  ASSERT_TRUE(Wait([&] { return server->MemberType(no, 7) != 0; }));
+  EXPECT_EQ(server->MemberType(no, 7), 2);
+  engine::GameObject::Destroy(page->gameObject());
 }
 
 // Seat delays: seats 0 to 2 wait 0.2 s, 3 to 5 1.2 s, 9 waits 3.2 s.
