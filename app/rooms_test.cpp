@@ -22,6 +22,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "net/api/EventApi.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -46,7 +47,15 @@
 namespace quorin::app {
 namespace {
 
-class RoomRideTest : public testing::DataDirTest {};
+class RoomRideTest : public testing::DataDirTest {
+ protected:
+  // Room rides store their workouts in the session's race store: later tests start without them.
+  void TearDown() override {
+    EventApi::raceData = {};
+    RoomManager::clockMs = nullptr;
+    testing::DataDirTest::TearDown();
+  }
+};
 
 bool InScene(int index) {
   return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();

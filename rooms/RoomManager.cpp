@@ -74,7 +74,6 @@ RoomManager::RoomManager()
       serverStatusTime(core.serverStatusTime),
       detailInfo(core.detailInfo),
       basicRoomSettingInfo(core.basicRoomSettingInfo) {
-  core = api::OnlineRoom{};
   detailInfo.gvoice_node = VoiceNode();
   RoomApi::parseOnlineRoomState = [this](const json& data) { return ParseRoomState(data); };
   last_ = this;

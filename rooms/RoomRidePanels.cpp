@@ -146,6 +146,10 @@ DateRidingWorkoutUI* DateRidingWorkoutUI::Build(engine::GameObject* go) {
 }
 
 void DateRidingWorkoutUI::Update() {
+  // The display shows the panel only in room workouts; a frame before it hides it does nothing.
+  auto* gc = GameController::manager;
+  if (!gc || gc->CurMatchType() != MatchType::DateRidingWorkout) return;
+  served_ = true;
   if (bottomData) bottomData->SetActive(true);
   if (!chartMoved_ && GameUIControl::instance && GameUIControl::instance->powerChart) {
     SetChartGoParent(GameUIControl::instance->powerChart);
@@ -200,6 +204,8 @@ engine::Task<void> DateRidingWorkoutUI::SetFinishTip() {
 }
 
 void DateRidingWorkoutUI::OnDestroy() {
+  // Rides of other modes keep their workout state: the panel never ran for them.
+  if (!served_) return;
   if (auto* v = VoiceManager::instance) v->MicOperation(false);
   if (TrainingMan* tm = TrainingMan::Instance()) tm->EmptyData();
 }

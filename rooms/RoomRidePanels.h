@@ -65,6 +65,7 @@ class DateRidingWorkoutUI : public engine::Component {
  private:
   engine::Task<void> SetFinishTip();
   bool chartMoved_ = false;
+  bool served_ = false;
 };
 
 }  // namespace quorin
