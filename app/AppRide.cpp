@@ -1,5 +1,6 @@
 #include "app/AppRide.h"
 #include "app/AppSpectator.h"
+#include "app/AppRooms.h"
 
 #include "app/AppDevicePages.h"
 #include "app/AppGuide.h"
@@ -363,6 +364,7 @@ void CheckUnfinishedRide() {
   check.hooks.serverNowMs = [] { return NetworkController::manager ? NetworkController::manager->GetServerTime() : RideClock::Now(); };
   check.hooks.localNowMs = [] { return RideClock::Now(); };
   check.hooks.connectMode = [] { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; };
+  check.hooks.leaveDateRidingRoom = [](int32_t roomId) { if (declineRoomRide) declineRoomRide(roomId); };
   // A free ride goes on where it stopped: the same map, the room entered again.
   check.hooks.resume = [](const RideManifest& m) {
     if (m.inObserverMode && resumeObservedRide && resumeObservedRide(m)) return true;
@@ -419,6 +421,7 @@ void RegisterAppScenes() {
   InstallEvents();
   InstallSpectator();
   InstallMusic();
+  InstallRooms();  // after the music: its resume chains the one installed before
   InstallAppGuide();
 }
 

@@ -110,6 +110,8 @@ void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bo
 inline std::function<bool(const RideManifest&)> resumeModeRide;
 // Goes back into a saved ride that was watched, not ridden (installed by spectator mode).
 inline std::function<bool(const RideManifest&)> resumeObservedRide;
+// The rider declined going back into a saved room ride (its room number); the rooms install it.
+inline std::function<void(int32_t roomId)> declineRoomRide;
 
 // Runs the unfinished-ride check of the home page (once the home scene is up): a crashed free
 // ride is offered for resuming, the others are converted into queued uploads.

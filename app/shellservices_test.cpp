@@ -37,7 +37,7 @@ TEST_F(ShellServicesAppTest, RoomInvitationOnResumeAtHomeReachesTheApiServerAndL
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
-  services.RoomInvites().AddRoom("884211", 11, {{"room_id", 7}, {"password", "9931"}});
+  services.RoomInvites().AddRoom("884211", 11, {{"room_id", 7}, {"no", 7}, {"password", "9931"}});
   InstallAppServices();
   // The rider signs in through the app's own login flow and lands on the home scene.
   RideScriptOptions opt;
@@ -62,7 +62,9 @@ TEST_F(ShellServicesAppTest, RoomInvitationOnResumeAtHomeReachesTheApiServerAndL
   engine::Log::StartCapture();
   gc->OnApplicationPause(true);
   gc->OnApplicationPause(false);
-  ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return engine::Log::CapturedContains("no room manager"); }, 5.0));
+  // The room store checks the invited room with the API server.
+  ASSERT_TRUE(engine::MainLoop::Get().RunUntil(
+      [&] { return !services.Http().RequestsTo("/api/v2/match/room/7/checkinfo").empty(); }, 5.0));
   EXPECT_EQ(services.RoomInvites().Codes(), std::vector<std::string>{"884211"});
   EXPECT_EQ(engine::Clipboard::GetText(), "");
   for (const auto& line : engine::Log::Captured()) {

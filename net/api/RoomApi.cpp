@@ -91,7 +91,9 @@ engine::Task<void> StatusPoll(api::OnlineRoom* room, bool rower, std::string pat
       co_return;
     }
     if (room->serverStatusTime >= ts) co_return;  // an older or repeated answer
-    if (auto err = api::ParseRoomState(r.serverData, *room); !err.empty()) {
+    auto err = !rower && RoomApi::parseOnlineRoomState ? RoomApi::parseOnlineRoomState(r.serverData)
+                                                       : api::ParseRoomState(r.serverData, *room);
+    if (!err.empty()) {
       engine::Log::Warning("Request Room Status Error ", err);
       Call(fail, -1);
       co_return;

@@ -34,6 +34,10 @@ class RoomApi {
   static inline api::OnlineRoom rowerRoomManager;
   static inline nlohmann::json rowerMatchDetail;
 
+  // Reads an online room's status answer in place of the plain reader (the room store installs
+  // it); returns "" or why the answer cannot be used.
+  static inline std::function<std::string(const nlohmann::json& data)> parseOnlineRoomState;
+
   // Page changes of a dissolved room (hide page, show page; UIPageType numbers).
   static inline std::function<void(int hidePage, int showPage)> switchPage;
 

@@ -284,7 +284,9 @@ TEST_F(RoomApiTest, BodiesAndSilentFailuresNowReachTheCaller) {
   // Entry bodies carry the member type: the owner 0, a rider 1, a watcher 2.
   ReplyData("POST", "/api/v2/match/room/88/entry", json::object());
   RoomApi::roomManager.owner = 7;
-  RoomApi::roomManager.basicRoomSettingInfo = {5, 11};
+  RoomApi::roomManager.basicRoomSettingInfo = {};
+  RoomApi::roomManager.basicRoomSettingInfo.id = 5;
+  RoomApi::roomManager.basicRoomSettingInfo.type = 11;
   rooms.RoomEntryGame("88", 31, [&] { ++succ; }, [&] { ++fail; });
   ASSERT_TRUE(Wait([&] { return succ == 3; }));
   EXPECT_EQ(LastBodyText("/api/v2/match/room/88/entry"), R"({"room_no":"88","eid":31,"member_type":0,"id":5,"type":11})");

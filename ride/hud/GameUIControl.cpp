@@ -215,6 +215,8 @@ void GameUIControl::CheckGameFinish() {
     action = [this] { RaceResult(false); };
   } else if (t == M::FitRoute) {
     action = [this] { RaceResult(true); };
+  } else if (t == M::DateRidingWorkout && roomWorkoutFinish) {
+    action = roomWorkoutFinish;
   }
   // The result flows of rower rooms and team rides belong to their own subsystems; they end
   // through quitting until they are wired here.

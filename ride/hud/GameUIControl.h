@@ -136,6 +136,9 @@ class GameUIControl : public engine::Component {
   static inline std::map<std::string, std::function<void(engine::GameObject*)>> templates;
   // The rider's own music player panel (hidden until opened; none before it is joined).
   engine::GameObject* musicPlayerUI = nullptr;
+  // The finish of a room workout, once the upload's finish check confirmed it (the rooms
+  // install it).
+  static inline std::function<void()> roomWorkoutFinish;
   // Makes a display object from the template at `path` under `parent` (uiLayerParent when none).
   engine::GameObject* CreateUI(const std::string& path, engine::GameObject* parent = nullptr);
   // Builds the mode displays; sets isInit.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,56 @@ struct DateRidingRoom : RoomPeople {
 struct BasicRoomSettingInfo {
   int64_t id = 0;    // route or workout id
   int64_t type = 0;  // 11 race, 12 group training, 14 PK
+  // The rest of an online room's settings (the room store fills them).
+  std::optional<std::string> name;      // room title (null when the server sent none)
+  std::optional<std::string> shopname;  // venue name (null when the server sent none)
+  int32_t open = 0;                     // 1: open to everybody, else protected by the password
+  int32_t watch = 0;                    // 1: watchers allowed
+  int32_t limit = 0, duration = 0, distance = 0;
+  float elevation = 0, IF = 0, TSS = 0;
+  std::string password;  // four digits; never stored in the clear
+  std::string ownername, code;
+  bool _isSteeringFee = false;
+  bool isSteeringFeel() const { return _isSteeringFee; }
+  void isSteeringFeel(bool v) { _isSteeringFee = v; }
+  bool AllowWatch() const { return watch == 1; }
+  std::string Name() const { return name.value_or(""); }
+};
+// The race figures of a room race.
+struct DateRidingMatchDetailInfo {
+  float overDistance = 0, distance = 0, elevation = 0, leastTime = 0, startDistance = 0;
+};
+// The group workout of a room ride.
+struct RegimentDetailInfo {
+  uint32_t coach = 0;
+  uint32_t virtualCoachID = 0;
+  int32_t wid = 0, mwid = 0;
+  std::string type;
+  int32_t difficulty = 0;
+  std::string chartUrl;
 };
 struct RoomDetailInfo {
   int64_t eid = 0;
   std::string type;  // "room_match", "room_regiment", ...
   int64_t wid = 0;   // regimentInfo.wid
   nlohmann::json raw;
+  // The rest of an online room's ride detail (the room store fills them).
+  bool reConnect = false;
+  int32_t rid = 0;
+  std::string name;
+  int64_t duration = 0, time = 0, start_at = 0;
+  int32_t enroll_num = 0;
+  bool allowSpeedDevice = false;
+  uint32_t map_id = 0;
+  std::string gvoice_node;
+  std::vector<int32_t> lines;
+  std::vector<bool> directions;
+  bool isFitLine = false;
+  std::string fitLineUrl, fitLineHash;
+  std::optional<DateRidingMatchDetailInfo> matchInfo;
+  std::optional<RegimentDetailInfo> regimentInfo;
+  bool isSteeringFeel = false;
+  std::string steeringFeel;
 };
 
 // Online rooms and rower rooms.

@@ -1,0 +1,208 @@
+#include "app/AppRooms.h"
+
+#include "app/AppRide.h"
+#include "engine/Scene.h"
+#include "net/session/NetworkController.h"
+#include "records/QuorinSTManager.h"
+#include "shell/SceneFlow.h"
+
+#include "engine/Log.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "home/HomepageUI.h"
+#include "net/api/RoomApi.h"
+#include "rooms/RoomManager.h"
+#include "rooms/RoomHallUI.h"
+#include "rooms/RoomRidePanels.h"
+#include "rooms/RoomRoomUI.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "shell/Resources.h"
+#include "shell/GameController.h"
+#include "shell/ManagerSlots.h"
+#include "shell/UIManager.h"
+#include "shell/services/QuickJumpManager.h"
+#include "shell/services/SystemCopyBuffer.h"
+#include "workouts/model/TrainingMan.h"
+
+namespace quorin::app {
+namespace {
+
+// The room race's figures for the race control.
+std::optional<RaceRecord> RoomRaceRecord() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return std::nullopt;
+  const api::RoomDetailInfo& d = rooms->detailInfo;
+  RaceRecord rec;
+  rec.eid = d.eid;
+  rec.start_at = d.start_at;
+  rec.reConnect = d.reConnect;
+  rec.directions = d.directions;
+  if (d.matchInfo) {
+    rec.distance = d.matchInfo->distance;
+    rec.overDistance = d.matchInfo->overDistance;
+    rec.leastTime = d.matchInfo->leastTime;
+  }
+  if (d.regimentInfo) rec.virtualCoachID = d.regimentInfo->virtualCoachID;
+  return rec;
+}
+
+void InstallRoomPages() {
+  // The room page (page 44) and the hall (page 45) from their templates, named in the page table.
+  Resources::RegisterTemplate("Pages/RoomUI", [](engine::GameObject* parent) {
+    return RoomRoomUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  Resources::RegisterTemplate("Pages/RoomHallUI", [](engine::GameObject* parent) {
+    return RoomHallUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  table["RoomUI"] = "RoomUI";
+  table["RoomHallUI"] = "RoomHallUI";
+  Resources::SetText("Pages/url", table.dump());
+}
+
+bool RoomMode(MatchType m) { return m == MatchType::DateRidingMatch || m == MatchType::DateRidingWorkout; }
+
+// Goes back into a saved room ride: the room records written back, the ride entered again.
+bool ResumeRoomRide(const RideManifest& m) {
+  RoomManager* rooms = RoomManager::Instance();
+  auto* net = NetworkController::manager;
+  auto* gc = GameController::manager;
+  if (!RoomMode(m.matchType) || !rooms || !net || !gc) return false;
+  if (auto err = rooms->Restore(m.dateRidingDetailInfo, m.basicRoomSettingInfo, m.participantInfoDic, m.isKeepRoom,
+                                m.roomID, m.createRoomIDTime, m.houseownerID);
+      !err.empty()) {
+    engine::Log::Warning("[Room] the saved room ride cannot be read: ", err);
+    return false;
+  }
+  const auto& d = rooms->detailInfo;
+  if (d.lines.empty() || d.directions.empty()) return false;
+  rooms->detailInfo.reConnect = true;
+  gc->CurMatchType(m.matchType);
+  SceneFlow::rideMaps.roomMapId = d.map_id;
+  net->SendEnterRoom(
+      m.matchType, d.map_id, d.lines.front(), d.directions.front(), d.rid, static_cast<int>(d.eid), 1,
+      [] {
+        RoomManager* r = RoomManager::Instance();
+        auto* root = GameController::manager;
+        if (!r || !root) return;
+        root->predefinedLines.assign(r->detailInfo.lines.begin(), r->detailInfo.lines.end());
+        r->roomState = RoomRoomState::Gaming;
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+        if (r->IsSelfParticipant()) r->StartHeartBeatCor();
+      },
+      [] { engine::Log::Warning("[Room] the saved room ride could not be entered again"); });
+  return true;
+}
+
+}  // namespace
+
+void InstallRooms() {
+  InstallRoomPages();
+  ManagerSlots::Install(46, "roomManager", [] { return std::make_unique<RoomManager>(); });
+  // The home page brings a rider back into a kept room after a race, or leaves the room.
+  HomepageUI::hooks.isKeepRoom = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms && rooms->isKeepRoom;
+  };
+  HomepageUI::hooks.inRoom = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms && rooms->roomState != RoomRoomState::None;
+  };
+  HomepageUI::hooks.joinRoomFromHomepage = [] {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->JoinRoomFromHomepage();
+  };
+  HomepageUI::hooks.requestLeaveRoom = [] {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->RequestLeaveRoom();
+  };
+  // Invitations on the clipboard and room links.
+  SystemCopyBuffer::hooks.roomCheckCode = [](RoomJoinType type, const std::string& code, const std::string& password,
+                                            const nlohmann::json& data) {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->CheckCode(type, code, password, data);
+  };
+  if (!HandleDateRidingJumpMan::handle)
+    HandleDateRidingJumpMan::handle = [](int num) {
+      if (RoomManager* rooms = RoomManager::Instance()) rooms->HandleRoomLink(num);
+    };
+  // The race control of a room race or a room group workout.
+  ActivityCtrlMan::hooks.roomRecord = RoomRaceRecord;
+  ActivityCtrlMan::hooks.isSelfParticipant = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return !rooms || rooms->IsSelfParticipant();
+  };
+  ActivityCtrlMan::hooks.roomIsVirtualCoach = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms && rooms->IsVirtualCoach();
+  };
+  // A group workout room rides the room's loaded workout.
+  RoomManager::hooks.selectWorkout = [](int wid) {
+    TrainingMan* tm = TrainingMan::Instance();
+    if (!tm) return;
+    tm->AdoptRaceData();
+    auto it = tm->workoutDict.find(wid);
+    if (it != tm->workoutDict.end()) tm->selectedNormalWorkout = it->second;
+    else engine::Log::Warning("[Room] the room workout's steps are not loaded");
+  };
+  // The resume manifest keeps the room's records; a resume writes them back, a decline forgets
+  // the room.
+  static bool manifestJoined = false, resumeJoined = false;
+  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
+    manifestJoined = true;
+    auto prior = QuorinSTManager::hooks.manifestState;
+    QuorinSTManager::hooks.manifestState = [prior] {
+      RideManifest m = prior ? prior() : DefaultManifestState();
+      RoomManager* rooms = RoomManager::Instance();
+      if (rooms && RoomMode(m.matchType)) {
+        m.dateRidingDetailInfo = rooms->DetailJson();
+        m.basicRoomSettingInfo = rooms->SettingsJson();
+        m.participantInfoDic = rooms->ParticipantsJson();
+        m.isKeepRoom = rooms->isKeepRoom;
+        m.roomID = rooms->roomID;
+        m.createRoomIDTime = rooms->createRoomIDTime;
+        m.houseownerID = rooms->houseownerID;
+      }
+      return m;
+    };
+  }
+  if (!resumeJoined || !resumeModeRide) {
+    resumeJoined = true;
+    auto prior = resumeModeRide;
+    resumeModeRide = [prior](const RideManifest& m) {
+      if (RoomMode(m.matchType)) return ResumeRoomRide(m);
+      return prior && prior(m);
+    };
+  }
+  declineRoomRide = [](int32_t) {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->CleanData();
+  };
+  // The in-ride panels of room rides: the workout panel from the display's template, the voice
+  // panel with the ride, the finish of a room workout.
+  GameUIControl::templates["GameUI/DateRidingWorkoutUI"] = [](engine::GameObject* go) { DateRidingWorkoutUI::Build(go); };
+  static bool rideJoined = false;
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      if (ride.driver && RoomMode(ride.driver->matchType))
+        DateRidingVoiceUI::Build(ride.gameObject(), ride.driver->matchType);
+    };
+  }
+  GameUIControl::roomWorkoutFinish = [] {
+    GameUIControl* ui = GameUIControl::instance;
+    if (!ui || !ui->dateridingWorkoutUI) return;
+    if (auto* panel = ui->dateridingWorkoutUI->GetComponent<DateRidingWorkoutUI>()) panel->GameFinish();
+  };
+  // A dissolved room closes its page and opens the hall.
+  if (!RoomApi::switchPage)
+    RoomApi::switchPage = [](int hide, int show) {
+      if (!UIManager::instance) return;
+      UIManager::instance->DestoryPage(static_cast<UIPageType>(hide));
+      UIManager::instance->ShowPage(static_cast<UIPageType>(show));
+    };
+}
+
+}  // namespace quorin::app

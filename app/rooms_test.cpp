@@ -1,0 +1,296 @@
+// An online room ridden end to end on the local services: the rider's race room created from the
+// hall, a
+// scripted member who joins and readies, the owner's start, the entry after the seat delay into
+// the room race on the fixture world with the scripted member riding beside, heartbeats every
+// 30 s, the return into the kept room after the ride, and leaving (heartbeat and voice stop).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/AppRide.h"
+#include "app/LocalRooms.h"
+#include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
+#include "app/RideScript.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/plugins/permission/SimPermissions.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "net/api/EventApi.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "net/realtime/NetManager.h"
+#include "net/session/NetworkController.h"
+#include "records/QuorinSTManager.h"
+#include "ride/driver/BikeManager.h"
+#include "rooms/RoomHallUI.h"
+#include "rooms/RoomManager.h"
+#include "rooms/RoomRidePanels.h"
+#include "rooms/RoomRoomUI.h"
+#include "rooms/RoomSettingUI.h"
+#include "ride/hud/GameUIControl.h"
+#include "workouts/model/TrainingMan.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "shell/services/voice/VoiceManager.h"
+#include "testing/LocalVoiceRoom.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class RoomRideTest : public testing::DataDirTest {
+ protected:
+  // Room rides store their workouts in the session's race store: later tests start without them.
+  void TearDown() override {
+    EventApi::raceData = {};
+    RoomManager::clockMs = nullptr;
+    testing::DataDirTest::TearDown();
+  }
+};
+
+bool InScene(int index) {
+  return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
+}
+
+TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  engine::Log::StartCapture();
+  // The rooms' whole seconds follow the virtual time of the run.
+  const int64_t clockBase = NetManager::GetTime();
+  const double virtualBase = engine::Time::time();
+  RoomManager::clockMs = [clockBase, virtualBase] { return clockBase + static_cast<int64_t>((engine::Time::time() - virtualBase) * 1000); };
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  ASSERT_TRUE(rooms && server);
+  const uint32_t me = services.RiderId();
+  const uint32_t peer = 2001;
+  server->options().voiceNode = services.Voice().Node();
+
+  // The rider creates a password race room from the hall: the settings panel offers the local
+  // route; the body names no password, the server picks it.
+  UIManager::instance->ShowPage(UIPageType::RoomHallUI);
+  ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->Rows().empty(); }, 10));
+  ASSERT_TRUE(RoomHallUI::instance->createRoomButton->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->roomSettingUI->hasMatch; }, 10));
+  RoomSettingUI* settings = RoomRoomUI::instance->roomSettingUI;
+  EXPECT_EQ(settings->cardText->text, "Local loop");
+  ASSERT_TRUE(settings->SetOpen(2));
+  ASSERT_TRUE(settings->saveBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance->Polling(); }, 10));
+  auto created = server->Bodies("create");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(services.Http().LastRequest("/api/v2/match/room/create")->body.substr(0, 40),
+            R"({"type":11,"id":1,"open":2,"watch":1,"ba)");
+  EXPECT_FALSE(created[0].contains("password"));
+  const int no = rooms->roomID;
+  const std::string password = server->Password(no);
+  ASSERT_EQ(password.size(), 4u);
+  // The hall lists the new room.
+  ASSERT_TRUE(RoomHallUI::instance);
+  RoomHallUI::instance->RequestRoomListData();
+  ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance->Rows().size() == 1; }, 10));
+  EXPECT_TRUE(RoomHallUI::instance->Rows()[0]->openImage->activeSelf());
+  RoomRoomUI* page = RoomRoomUI::instance;
+  EXPECT_EQ(rooms->roomState, RoomRoomState::WaitingStart);
+  EXPECT_TRUE(page->startBtn->gameObject()->activeSelf());
+  EXPECT_EQ(page->passwordText->text, password);  // the owner sees it
+
+  // The scripted member sits down, then readies: the start opens only then.
+  server->AddMember(no, peer, false);
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->participantInfoDic.size() == 2; }, 10));
+  EXPECT_FALSE(page->startBtn->interactable());
+  ASSERT_EQ(page->SeatTexts().size(), 8u);
+  EXPECT_EQ(page->SeatTexts()[2], "3");
+  server->SetReady(no, peer, true);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->startBtn->interactable(); }, 10));
+
+  // The owner starts; the entry follows the seat delay and the room race is entered.
+  ASSERT_TRUE(page->startBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::Gaming; }, 30)) << (int)rooms->roomState;
+  const int eid = server->Eid(no);
+  ASSERT_GE(eid, testing::OnlineRoomServer::kFirstEid);
+  auto entries = server->Bodies("entry");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["member_type"], 0);
+  EXPECT_EQ(entries[0]["type"], 11);
+  auto rt = nlohmann::json::parse(services.Http().LastRequest("/api/v3/room/entry")->body, nullptr, false);
+  EXPECT_EQ(rt["type"], static_cast<int>(MatchType::DateRidingMatch));
+  EXPECT_EQ(rt["cid"], eid);
+  EXPECT_EQ(rt["map"], LocalServices::kFixtureMapId);
+  EXPECT_TRUE(rooms->isKeepRoom);
+  EXPECT_EQ(engine::KeyValueStore::Get().GetInt(RoomManager::kRoomEid), eid);
+  ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  BikeManager* bm = BikeManager::manager;
+  EXPECT_EQ(bm->matchType, MatchType::DateRidingMatch);
+
+  // The scripted member rides beside; a heartbeat goes at once and every 30 s.
+  {
+    sync_messages::UserInfo u;
+    u.id = peer;
+    u.nickname = "Rider 2001";
+    u.weight = 70;
+    GameController::manager->UpdateUser(u);
+  }
+  ASSERT_TRUE(loop.RunUntil([&] { return server->Heartbeats(no, me) >= 1; }, 10));
+  loop.RunFrames(5);
+  const int beatsAtStart = server->Heartbeats(no, me);
+  float distance = 0;
+  for (int s = 0; s < 60; ++s) {
+    proto::MsgRidingState st;
+    proto::Clear(st);
+    st.set_id(peer);
+    st.set_power(200);
+    proto::SetSpeed(st, 8);
+    proto::SetDistance(st, distance);
+    proto::SetServerTime(st, NetworkController::manager->GetServerTime());
+    proto::SetRoadInfo(st, 1, 1, 2, 1);
+    distance += 8;
+    services.Realtime().SendToAll(quorinnet::Message::MSG_RIDING_INFO_SYNC, st.SerializeAsString(), false);
+    loop.RunFor(1.0);
+  }
+  EXPECT_TRUE(loop.RunUntil([&] { return bm->GetPlayerById(peer) != nullptr; }, 10));
+  loop.RunFrames(5);
+  EXPECT_TRUE(loop.RunUntil([&] { return server->Heartbeats(no, me) >= beatsAtStart + 2; }, 10));
+  EXPECT_LE(server->Heartbeats(no, me), beatsAtStart + 3);
+
+  // The resume manifest of the room ride keeps the room by name, the password encrypted.
+  RideManifest saved = QuorinSTManager::hooks.manifestState();
+  EXPECT_EQ(saved.matchType, MatchType::DateRidingMatch);
+  EXPECT_EQ(saved.roomID, no);
+  EXPECT_TRUE(saved.isKeepRoom);
+  EXPECT_EQ(saved.dateRidingDetailInfo["eid"], eid);
+  EXPECT_EQ(saved.ToText().find(password), std::string::npos);
+
+  // The race over, home brings the rider back into the kept room.
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
+  ASSERT_TRUE(loop.RunUntil([&] { return server->Bodies("rejoin").size() == 1; }, 20));
+  EXPECT_FALSE(rooms->HeartBeatRunning());
+  ASSERT_TRUE(loop.RunUntil([&] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
+  page = RoomRoomUI::instance;
+  EXPECT_EQ(rooms->roomState, RoomRoomState::WaitingStart);
+  EXPECT_EQ(rooms->roomID, no);
+  // The room's voice channel, joined by the page.
+  auto* voice = VoiceManager::instance;
+  ASSERT_NE(voice, nullptr);
+  const std::string voiceRoom = rooms->VoiceRoomId();
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinGVoice; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 1; }, 10));
+
+  // Leaving: the server no longer counts the rider, no heartbeat, the voice room left.
+  const int beats = server->Heartbeats(no, me);
+  ASSERT_TRUE(page->backBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::None; }, 10));
+  EXPECT_FALSE(server->IsMember(no, me));
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 0; }, 10));
+  loop.RunFor(61);
+  EXPECT_EQ(server->Heartbeats(no, me), beats);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/room/0/heartbeat").empty());
+
+  // The room's password is in no store and no log line.
+  auto& kv = engine::KeyValueStore::Get();
+  for (const auto& key : kv.Keys()) EXPECT_EQ(kv.GetString(key, "").find(password), std::string::npos) << key;
+  EXPECT_FALSE(engine::Log::CapturedContains(password));
+  for (const auto& f : std::filesystem::recursive_directory_iterator(data().Path())) {
+    if (!f.is_regular_file() || f.file_size() > (1 << 20)) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(password), std::string::npos) << f.path();
+  }
+  engine::Log::StopCapture();
+  RoomManager::clockMs = nullptr;
+  engine::MainLoop::Reset();
+}
+
+// A group workout room: the rider and the scripted member ride the room's workout (mode 16)
+// with the voice panel in the room's channel and the workout panel below; the finish sends
+// the finish event; back home the rider, not kept by a workout room, leaves it.
+TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  ASSERT_TRUE(rooms && server);
+  const uint32_t me = services.RiderId();
+  server->options().workoutId = LocalWorkoutFixture::kWorkoutId;
+  server->options().voiceNode = services.Voice().Node();
+  const int no = server->CreateRoom(me, 12, "Morning spin", "2580", 1, 1, 8, LocalWorkoutFixture::kWorkoutId);
+  server->AddMember(no, 2001, true);
+  rooms->ClickRoomHall(no);
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return RoomRoomUI::instance->startBtn->interactable(); }, 10));
+  ASSERT_TRUE(RoomRoomUI::instance->startBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::Gaming; }, 30));
+  EXPECT_FALSE(rooms->isKeepRoom);
+  EXPECT_TRUE(rooms->IsTeamWorkout());
+  ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  EXPECT_EQ(BikeManager::manager->matchType, MatchType::DateRidingWorkout);
+  TrainingMan* tm = TrainingMan::Instance();
+  ASSERT_TRUE(tm && tm->selectedNormalWorkout);
+  EXPECT_EQ(tm->selectedNormalWorkout->id, LocalWorkoutFixture::kWorkoutId);
+
+  // Both panels: the voice panel in the room's channel, the workout panel under the display.
+  ASSERT_TRUE(loop.RunUntil([] { return GameUIControl::instance && GameUIControl::instance->dateridingWorkoutUI; }, 20));
+  auto* panel = GameUIControl::instance->dateridingWorkoutUI->GetComponent<DateRidingWorkoutUI>();
+  ASSERT_NE(panel, nullptr);
+  const std::string voiceRoom = rooms->VoiceRoomId();
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 1; }, 10));
+
+  // The finish: the tip for 3 s and the event with the room's facts.
+  ASSERT_TRUE(GameUIControl::roomWorkoutFinish);
+  GameUIControl::roomWorkoutFinish();
+  EXPECT_TRUE(panel->gameFinishText->gameObject()->activeSelf());
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Logs().RequestsTo("/quorin/event/RoomWorkout/Finish").empty(); }, 10));
+  auto body = nlohmann::json::parse(services.Logs().RequestsTo("/quorin/event/RoomWorkout/Finish")[0].body, nullptr, false);
+  EXPECT_EQ(body["room_no"], no);
+  EXPECT_EQ(body["eid"], server->Eid(no));
+  EXPECT_EQ(body["member_type"], 0);
+  EXPECT_EQ(body["type"], 12);
+  EXPECT_EQ(body["id"], LocalWorkoutFixture::kWorkoutId);
+
+  // Home again: a workout room is left, the voice channel with the ride.
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::None; }, 20));
+  EXPECT_FALSE(server->IsMember(no, me));
+  EXPECT_FALSE(rooms->HeartBeatRunning());
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 0; }, 10));
+  engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app

@@ -1,0 +1,97 @@
+#include "rooms/RoomHallUI.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "net/api/ApiTestSupport.h"
+#include "testing/OnlineRoomServer.h"
+
+namespace quorin {
+namespace {
+
+class RoomHallTest : public api_test::ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    RoomApi::roomManager = {};
+    server = std::make_unique<testing::OnlineRoomServer>(api, [](const std::string&) -> uint32_t { return 7; });
+    rooms = std::make_unique<RoomManager>();
+    // RoomManager::Instance() is the root's: the hall reaches this one through the root.
+    RoomManager::clockMs = [this] { return nowMs; };
+  }
+  void TearDown() override {
+    RoomManager::clockMs = nullptr;
+    if (hallGo) engine::GameObject::Destroy(hallGo);
+    loop().RunFrames(1);
+    rooms.reset();
+    RoomApi::roomManager = {};
+    ApiTest::TearDown();
+    server.reset();
+  }
+  std::unique_ptr<testing::OnlineRoomServer> server;
+  std::unique_ptr<RoomManager> rooms;
+  engine::GameObject* hallGo = nullptr;
+  int64_t nowMs = 1'700'000'000'000;
+};
+
+// The tabs filter by the room's open value; a tap on the same room counts once per whole second;
+// refresh is locked for 2 s; a failed fetch clears every row.
+TEST_F(RoomHallTest, TabsTapsRefreshAndFailure) {
+  const int race = server->CreateRoom(9, 11, "Fast", "1111", 1, 1);
+  const int locked = server->CreateRoom(8, 12, "Steady", "2222", 2, 2);
+  server->AddMember(race, 10, true);
+  server->Start(locked);
+  auto* hall = RoomHallUI::Build(nullptr);
+  hallGo = hall->gameObject();
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 2; }));
+  EXPECT_TRUE(hall->Polling());
+  auto* r0 = hall->Rows()[0];
+  auto* r1 = hall->Rows()[1];
+  EXPECT_EQ(r0->typeInfo->text, "竞速赛｜Fast");
+  EXPECT_EQ(r0->peopleNumber->text, "2/8");
+  EXPECT_TRUE(r0->numberInfo->activeSelf());
+  EXPECT_EQ(r1->typeInfo->text, "训练｜Steady");
+  EXPECT_TRUE(r1->stateInfo->activeSelf());  // riding now
+  EXPECT_TRUE(r1->openImage->activeSelf());
+  EXPECT_TRUE(r1->watchImage->activeSelf());
+
+  // Tab "2": only the password room; tab "1": only the open one.
+  hall->tabs[2]->SetIsOn(true);
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 1 && hall->Rows()[0]->_item->no == locked; }));
+  hall->tabs[1]->SetIsOn(true);
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 1 && hall->Rows()[0]->_item->no == race; }));
+  hall->tabs[0]->SetIsOn(true);
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 2; }));
+
+  // Two taps on one room within a second check it once; the next second again.
+  const std::string check = "/api/v2/match/room/" + std::to_string(race) + "/checkinfo";
+  hall->Rows()[0]->Tap();
+  hall->Rows()[0]->Tap();
+  Drain();
+  EXPECT_EQ(api.RequestsTo(check).size(), 1u);
+  nowMs += 1000;
+  hall->Rows()[0]->Tap();
+  Drain();
+  EXPECT_EQ(api.RequestsTo(check).size(), 2u);
+
+  // Refresh: locked for 2000 ms.
+  ASSERT_TRUE(hall->refresh->Click());
+  EXPECT_FALSE(hall->refresh->gameObject()->activeSelf());
+  loop().RunFor(1.9);
+  EXPECT_FALSE(hall->refresh->gameObject()->activeSelf());
+  loop().RunFor(0.2);
+  EXPECT_TRUE(hall->refresh->gameObject()->activeSelf());
+
+  // A failed list clears the rows at the next poll.
+  api.Route("GET", "/api/v2/match/room/index", [](const auto&) {
+    return testing::LocalHttpServer::Reply::Json(R"({"code":500})");
+  });
+  loop().RunFor(10.1);
+  ASSERT_TRUE(Wait([&] { return hall->Rows().empty(); }));
+  EXPECT_TRUE(hall->noContent->activeSelf());
+}
+
+}  // namespace
+}  // namespace quorin

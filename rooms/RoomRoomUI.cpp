@@ -1,0 +1,449 @@
+#include "rooms/RoomRoomUI.h"
+
+#include <algorithm>
+
+#include "engine/Clipboard.h"
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "foundation/DialogKit.h"
+#include "foundation/WarningAlert.h"
+#include "net/api/ApiCall.h"
+#include "net/api/RoomMessages.h"
+#include "net/http/RequestUrl.h"
+#include "net/http/TaskableHTTP.h"
+#include "net/http/Telemetry.h"
+#include "net/realtime/NetManager.h"
+#include "net/session/NetworkController.h"
+#include "rooms/RoomManager.h"
+#include "rooms/RoomSettingUI.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/services/voice/VoiceManager.h"
+
+namespace quorin {
+
+namespace {
+
+int64_t NowMs() { return RoomManager::NowMs(); }
+int64_t NowS() { return NowMs() / 1000; }
+
+}  // namespace
+
+// --- keypad -----------------------------------------------------------------------------------
+
+void RoomPasswordUI::InputNum(int digit) {
+  if (digits_.size() < showTexts.size()) digits_.push_back(digit);
+  UpdateUI();
+}
+
+void RoomPasswordUI::DelNum() {
+  if (!digits_.empty()) digits_.pop_back();
+  UpdateUI();
+}
+
+void RoomPasswordUI::CleanAll() {
+  digits_.clear();
+  UpdateUI();
+}
+
+void RoomPasswordUI::UpdateUI() {
+  for (size_t k = 0; k < showTexts.size(); ++k)
+    showTexts[k]->SetText(k < digits_.size() ? std::to_string(digits_[k]) : "");
+}
+
+std::string RoomPasswordUI::Digits() const {
+  std::string out;
+  for (int d : digits_) out += static_cast<char>('0' + d);
+  return out;
+}
+
+void RoomPasswordUI::Join() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return;
+  if (digits_.size() != 4) {
+    if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
+      gc->fullScreenWarningAlert->Show(I18N::GetText("RoomPasswordInput"));
+    return;
+  }
+  rooms->ClickRoomInputPassword(rooms->clickRoomId, Digits());
+}
+
+// --- the page ---------------------------------------------------------------------------------
+
+RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("RoomUI", parent);
+  auto* g = go.get();
+  auto* p = g->AddComponent<RoomRoomUI>();
+  p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
+  auto* v = p->roomView;
+  p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, -500}, {100, 60}, "").first;
+  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, -500}, {500, 60});
+  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, -500}, {100, 60}, "").first;
+  p->passwordText = DialogKit::MakeText(v, "passwordText", {-600, -430}, {500, 40});
+  p->routeText = DialogKit::MakeText(v, "routeText", {-600, -370}, {800, 40});
+  p->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, -370}, {200, 40});
+  p->tipText = DialogKit::MakeText(v, "tipText", {0, 420}, {1200, 40});
+  p->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
+  p->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
+  p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, 480}, {200, 70}, "").first;
+  p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, 480}, {200, 70}, "").first;
+  p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, 480}, {200, 70});
+  p->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, 480}, {80, 80}, "").first;
+  p->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, 480}, {80, 80}, "").first;
+  auto* pad = DialogKit::MakeRect(g, "RoomPasswordUI", {0, 0}, {800, 900});
+  p->passwordUI = pad->AddComponent<RoomPasswordUI>();
+  auto* k = p->passwordUI;
+  for (int i = 0; i < 10; ++i) {
+    auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-300.0f + 70.0f * i, 100}, {60, 60},
+                                    std::to_string(i)).first;
+    b->onClick.AddListener([k, i] { k->InputNum(i); });
+    k->numButs.push_back(b);
+  }
+  for (int i = 0; i < 4; ++i)
+    k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, -100}, {80, 80}));
+  k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, -400}, {60, 60}, "").first;
+  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-200, 250}, {120, 60}, "").first;
+  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {0, 250}, {120, 60}, "").first;
+  k->joinBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {200, 250}, {120, 60}, "").first;
+  k->closeBtn->onClick.AddListener([] {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->DissolveRoom();
+  });
+  k->delBtn->onClick.AddListener([k] { k->DelNum(); });
+  k->cleanBtn->onClick.AddListener([k] { k->CleanAll(); });
+  k->joinBtn->onClick.AddListener([k] { k->Join(); });
+  pad->SetActive(false);
+  p->roomSettingUI = RoomSettingUI::Build(g);
+  p->roomSettingUI->gameObject()->SetActive(false);
+  p->settingBtn->onClick.AddListener([p] {
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->roomShowType = RoomShowType::ModifySetting;
+    p->ShowSettings();
+  });
+  p->startBtn->SetInteractable(false);
+  p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
+  p->startBtn->onClick.AddListener([p] { p->OnStartClick(); });
+  p->inviteBtn->onClick.AddListener([p] { p->OnInviteClick(); });
+  p->micBtn->onClick.AddListener([p] { p->OnMicClick(); });
+  p->speakerBtn->onClick.AddListener([p] { p->OnSpeakerClick(); });
+  p->built_ = true;
+  if (g->activeInHierarchy()) p->OnEnable();
+  return p;
+}
+
+void RoomRoomUI::Awake() {
+  instance = this;
+  auto* gc = GameController::manager;
+  if (!gc) return;
+  subs_.push_back(gc->tinyMsgHub.Subscribe<RoomStopRoomStatus>([this](const auto&) { StopUpdateRoomStatus(); }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<RoomStartRoomStatus>([this](const auto&) { StartUpdateRoomStatus(); }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<ShowRoomRoomMsg>([this](const auto&) { OnShowRoom(); }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<CloseRoomRoomMsg>([this](const auto&) { HideRoom(); }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<UpdateRoomRoomMsg>([this](const auto&) { UpdateUI(); }));
+}
+
+void RoomRoomUI::OnEnable() {
+  if (!built_) return;
+  RoomManager* r = rooms();
+  if (r && r->roomShowType == RoomShowType::CreateRoom) ShowSettings();
+}
+
+void RoomRoomUI::ShowSettings() {
+  roomSettingUI->gameObject()->SetActive(true);
+  RoomManager* r = rooms();
+  if (r && r->roomShowType == RoomShowType::CreateRoom) {
+    roomView->SetActive(false);
+    passwordUI->gameObject()->SetActive(false);
+  }
+  roomSettingUI->initServerSettingPage();
+}
+
+void RoomRoomUI::OnDestroy() {
+  StopUpdateRoomStatus();
+  if (auto* gc = GameController::manager)
+    for (auto& t : subs_) gc->tinyMsgHub.Unsubscribe(t);
+  subs_.clear();
+  if (instance == this) instance = nullptr;
+}
+
+RoomManager* RoomRoomUI::rooms() const { return RoomManager::Instance(); }
+
+void RoomRoomUI::Toast(const std::string& text) {
+  if (toast) return toast(text);
+  if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+}
+
+void RoomRoomUI::OnShowRoom() {
+  RoomManager* r = rooms();
+  if (!r) return;
+  if (r->roomShowType == RoomShowType::InputPassword) {
+    passwordUI->gameObject()->SetActive(true);
+    passwordUI->CleanAll();
+    roomView->SetActive(false);
+    return;
+  }
+  passwordUI->gameObject()->SetActive(false);
+  roomSettingUI->gameObject()->SetActive(false);
+  roomView->SetActive(true);
+  RoomPageShowInfo();
+}
+
+void RoomRoomUI::RoomPageShowInfo() {
+  const int64_t s = NowS();
+  if (s == lastShowSecond) return;  // one show per whole second
+  lastShowSecond = s;
+  RoomManager* r = rooms();
+  if (!r) return;
+  r->UpdatePrefsTimeStamp(s);
+  r->localStatusTime = s;
+  UpdateUI();
+  ConnectGVoice();
+  StartUpdateRoomStatus();
+}
+
+void RoomRoomUI::StartUpdateRoomStatus() {
+  StopUpdateRoomStatus();
+  poll_ = engine::StartRoutine(UpdateRoomStatus(), gameObject()->Handle());
+}
+
+void RoomRoomUI::StopUpdateRoomStatus() {
+  ++pollGeneration_;
+  if (poll_) poll_.Stop();
+  poll_ = engine::RoutineHandle{};
+}
+
+bool RoomRoomUI::Polling() const { return poll_ && poll_.IsRunning(); }
+
+engine::Task<void> RoomRoomUI::UpdateRoomStatus() {
+  const uint64_t generation = pollGeneration_;
+  while (generation == pollGeneration_) {
+    RoomManager* r = rooms();
+    if (!r) co_return;
+    if (r->roomState == RoomRoomState::StartGame) {
+      r->RequestEnterGame();  // the hand-over to the ride
+      co_return;
+    }
+    if (NowS() - r->localStatusTime > 300) {
+      engine::Log::Warning("[Room] no room status for 300 s: the room page stops asking");
+      co_return;
+    }
+    if (NetworkController::manager)
+      NetworkController::manager->RoomGetRoomStatus(std::to_string(r->roomID), [this, generation] {
+        RoomManager* rm = rooms();
+        if (generation != pollGeneration_ || !rm) return;
+        if (rm->roomState != RoomRoomState::StartGame) UpdateUI();
+      });
+    const size_t members = r->participantInfoDic.size() + r->watchingInfoDic.size();
+    co_await engine::WaitSeconds(members > 8 ? 3.0 : 1.0);
+  }
+}
+
+void RoomRoomUI::UpdateUI() {
+  RoomManager* r = rooms();
+  if (!r) return;
+  const auto& s = r->basicRoomSettingInfo;
+  roomNameText->SetText(s.Name());
+  // The password is shown only to the room's riders of a password room.
+  passwordText->SetText(s.open != 1 && r->IsSelfParticipant() ? s.password : "");
+  routeText->SetText(s.type == static_cast<int>(RoomType::Group) ? "workout " + std::to_string(s.id)
+                                                                 : "route " + std::to_string(s.id));
+  watchingNum->SetText(std::to_string(r->watchingInfoList.size()));
+  const bool owner = r->IsHouseowner();
+  startBtn->gameObject()->SetActive(owner);
+  settingBtn->gameObject()->SetActive(owner);
+  waitingGO->SetActive(!owner);
+  startBtn->SetInteractable(owner && r->IsReady());
+  // Seats: at least eight, as many as the room allows; rows made as needed.
+  std::vector<const RoomPlayerInfo*> seated;
+  for (const auto& [uid, p] : r->participantInfoDic) seated.push_back(&p);
+  std::sort(seated.begin(), seated.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  const size_t seats = std::max<size_t>({8, static_cast<size_t>(std::max(0, s.limit)), seated.size()});
+  for (auto* row : seatRows_) engine::GameObject::Destroy(row);
+  seatRows_.clear();
+  seatTexts_.clear();
+  for (size_t i = 0; i < seats; ++i) {
+    auto* row = DialogKit::MakeRect(participantItemParent, "seat" + std::to_string(i + 1),
+                                    {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160});
+    std::string text;
+    if (i < seated.size()) {
+      const RoomPlayerInfo& p = *seated[i];
+      auto it = r->memberInfos.find(p.uid);
+      text = it != r->memberInfos.end() ? it->second.memberName : std::to_string(p.uid);
+      if (p.isReady) text += " ready";
+      if (it == r->memberInfos.end()) r->GetUserInfo(p.uid, {});
+    } else if (static_cast<int>(i) < s.limit) {
+      text = std::to_string(i + 1);  // an empty seat
+    } else {
+      text = "-";  // a seat the room does not open
+    }
+    seatTexts_.push_back(DialogKit::MakeText(row, "Text", {0, 0}, {120, 40}, text));
+    seatRows_.push_back(row);
+  }
+  for (auto* row : watcherRows_) engine::GameObject::Destroy(row);
+  watcherRows_.clear();
+  watcherTexts_.clear();
+  for (size_t i = 0; i < r->watchingInfoList.size(); ++i) {
+    auto* row = DialogKit::MakeRect(watchingItemParent, "watcher" + std::to_string(i), {0, -250.0f + 60.0f * i}, {280, 50});
+    watcherTexts_.push_back(
+        DialogKit::MakeText(row, "Text", {0, 0}, {280, 40}, std::to_string(r->watchingInfoList[i].uid)));
+    watcherRows_.push_back(row);
+  }
+}
+
+std::vector<std::string> RoomRoomUI::SeatTexts() const {
+  std::vector<std::string> out;
+  for (auto* t : seatTexts_) out.push_back(t->text);
+  return out;
+}
+
+std::vector<std::string> RoomRoomUI::WatcherTexts() const {
+  std::vector<std::string> out;
+  for (auto* t : watcherTexts_) out.push_back(t->text);
+  return out;
+}
+
+void RoomRoomUI::OnStartClick() {
+  RoomManager* r = rooms();
+  auto* net = NetworkController::manager;
+  if (!r || !net) return;
+  const int64_t s = NowS();
+  if (s - startBtnTimestamp < 8) return;  // one accepted press per 8 whole seconds
+  startBtnTimestamp = s;
+  api::ApiCall::ShowOverlay();
+  if (r->participantInfoDic.size() < 2 || !r->IsReady()) {
+    api::ApiCall::HideOverlay();
+    Toast(I18N::GetText("Only two or more people in the room can start the game"));
+    return;
+  }
+  StopUpdateRoomStatus();
+  const int32_t no = r->roomID;
+  net->RoomStartGame(
+      std::to_string(no),
+      [no](int eid) {
+        RoomManager* rm = RoomManager::Instance();
+        if (!rm) return;
+        rm->Eid(eid);
+        rm->roomState = RoomRoomState::StartGame;
+        rm->DelayEnterGame(no, eid);
+      },
+      [this] {
+        if (RoomManager* rm = rooms()) rm->roomState = RoomRoomState::WaitingStart;
+        api::ApiCall::HideOverlay();
+        StartUpdateRoomStatus();
+      });
+}
+
+void RoomRoomUI::OnInviteClick() {
+  RoomManager* r = rooms();
+  if (!r) return;
+  // The invitation carries the code; the password travels only for a password room's riders.
+  std::string text = I18N::GetText("RoomInviteCode") + r->basicRoomSettingInfo.code;
+  if (r->basicRoomSettingInfo.open != 1 && r->IsSelfParticipant() && !r->basicRoomSettingInfo.password.empty())
+    text += I18N::GetText("RoomInvitePassword") + r->basicRoomSettingInfo.password;
+  engine::Clipboard::SetText("[" + text + "]");
+  Toast(I18N::GetText("Copy successfully"));
+}
+
+void RoomRoomUI::OnBackClick() { engine::StartRoutine(LeaveTask(), gameObject()->Handle()); }
+
+engine::Task<void> RoomRoomUI::LeaveTask() {
+  RoomManager* r = rooms();
+  if (!r) co_return;
+  const int32_t no = r->roomID;
+  Telemetry::SendButtonClickEvent("DateRiding", "LeaveRoom", nlohmann::json{{"room_no", no}}.dump());
+  r->roomState = RoomRoomState::LeaveRoom;
+  r->StopHeartBeatCor();
+  auto task = TaskableHTTP::Post(api::ApiCall::Url(RequestUrl::Format(RequestUrl::roomLeaveRoom, no)),
+                                 api::ApiCall::Token(), "");
+  auto res = co_await std::move(task);
+  r = rooms();
+  if (!r) co_return;
+  if (res.hasError() || res.serverCode != 200) {
+    r->roomState = RoomRoomState::WaitingStart;  // still in the room; the poll goes on
+    co_return;
+  }
+  if (r->IsHouseowner()) engine::Clipboard::SetText("");
+  HideRoom();
+  r->CleanData();
+  r->DissolveRoom();
+}
+
+void RoomRoomUI::HideRoom() {
+  StopUpdateRoomStatus();
+  if (auto* voice = VoiceManager::instance) {
+    voice->MicOperation(false);
+    voice->SpeakerOperation(false);
+  }
+  if (RoomManager* r = rooms()) r->QuitVoice();
+  joinGVoice = false;
+}
+
+// --- voice ------------------------------------------------------------------------------------
+
+void RoomRoomUI::ConnectGVoice() {
+  micBtn->SetInteractable(false);
+  speakerBtn->SetInteractable(false);
+  auto* voice = VoiceManager::instance;
+  RoomManager* room = rooms();
+  if (!voice || !room) return;
+  // The voice node: the service's, else the session's, else the one of the room's ride detail.
+  std::string node = voice->gvoice_node;
+  if (node.empty() && NetworkController::manager) node = NetworkController::manager->voiceNode;
+  if (node.empty() && room->Eid() != 0) node = room->detailInfo.gvoice_node;
+  if (node.empty()) {
+    engine::Log::Info("[Room] no voice node yet: the room's voice waits for the next show");
+    return;
+  }
+  voice->gvoice_node = node;
+  auto handle = gameObject()->Handle();
+  voice->InitVoice([this, handle] {
+    if (handle.expired()) return;
+    RoomManager* r = rooms();
+    joinGVoice = r && r->JoinVoice();
+    if (!joinGVoice) {
+      engine::Log::Warning("[Room] the voice room could not be joined");
+      return;
+    }
+    VoiceManager::SetSpeakerLevel(100);
+    engine::StartRoutine(OpenMic(), handle);
+  });
+}
+
+engine::Task<void> RoomRoomUI::OpenMic() {
+  co_await engine::WaitSecondsRealtime(2.0);
+  micBtn->SetInteractable(true);
+  speakerBtn->SetInteractable(true);
+  RoomManager* r = rooms();
+  if (!r) co_return;
+  if (r->micOpen) OnMicClick();
+  else if (r->speakerOpen) OnSpeakerClick();
+}
+
+void RoomRoomUI::OnMicClick() {
+  auto* voice = VoiceManager::instance;
+  RoomManager* r = rooms();
+  if (!voice || !r || !joinGVoice) return;
+  if (voice->MicOpen()) {
+    voice->MicOperation(false);
+  } else {
+    voice->MicOperation(true);
+    voice->SpeakerOperation(true);  // opening the microphone opens the speaker too
+  }
+  r->micOpen = voice->MicOpen();
+  r->speakerOpen = voice->SpeakerOpen();
+}
+
+void RoomRoomUI::OnSpeakerClick() {
+  auto* voice = VoiceManager::instance;
+  RoomManager* r = rooms();
+  if (!voice || !r) return;
+  if (voice->SpeakerOpen()) {
+    voice->MicOperation(false);  // closing the speaker closes the microphone too
+    voice->SpeakerOperation(false);
+  } else {
+    voice->SpeakerOperation(true);
+  }
+  r->micOpen = voice->MicOpen();
+  r->speakerOpen = voice->SpeakerOpen();
+}
+
+}  // namespace quorin

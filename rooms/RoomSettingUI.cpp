@@ -1,0 +1,280 @@
+#include "rooms/RoomSettingUI.h"
+
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "foundation/DialogKit.h"
+#include "foundation/WarningAlert.h"
+#include "net/api/ApiCall.h"
+#include "net/api/RoomMessages.h"
+#include "net/http/RequestUrl.h"
+#include "net/http/TaskableHTTP.h"
+#include "net/http/Telemetry.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/UIManager.h"
+
+namespace quorin {
+
+namespace {
+
+// A refusal is never the empty text (which means success).
+std::string Refusal(const std::string& key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
+}
+
+template <typename T>
+void Publish() {
+  if (GameController::manager) GameController::manager->tinyMsgHub.Publish(T{});
+}
+
+}  // namespace
+
+RoomSettingUI* RoomSettingUI::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("RoomSettingUI", parent);
+  auto* g = go.get();
+  auto* p = g->AddComponent<RoomSettingUI>();
+  p->title = DialogKit::MakeText(g, "title", {0, -400}, {800, 60});
+  p->cardText = DialogKit::MakeText(g, "cardText", {0, -200}, {800, 60});
+  p->saveBtn = DialogKit::MakeButton(g, "saveBtn", {200, 400}, {200, 70}, "").first;
+  p->backBtn = DialogKit::MakeButton(g, "backBtn", {-200, 400}, {200, 70}, "").first;
+  p->saveBtn->onClick.AddListener([p] { p->OnSave(); });
+  p->backBtn->onClick.AddListener([p] { p->OnBack(); });
+  return p;
+}
+
+nlohmann::ordered_json RoomSettingUI::Body(const BasicRoomSettingBefore& s, bool hasMatch, bool hasWorkout) {
+  nlohmann::ordered_json j;
+  j["type"] = static_cast<int>(s.type);
+  j["id"] = s.id;
+  j["open"] = s.open;
+  j["watch"] = s.watch;
+  if (hasMatch) {
+    const auto& m = s.basicMatchInfo;
+    j["basicMatchInfo"] = {{"id", m.id}, {"name", m.name}, {"distance", m.distance}, {"elevation", m.elevation},
+                           {"duration", m.duration}, {"isSteeringFeel", m.isSteeringFeel}};
+  } else {
+    j["basicMatchInfo"] = nullptr;
+  }
+  if (hasWorkout) {
+    const auto& w = s.basicWorkoutsInfo;
+    j["basicWorkoutsInfo"] = {{"id", w.id}, {"name", w.name}, {"IF", w.IF}, {"TSS", w.TSS}, {"duration", w.duration}};
+  } else {
+    j["basicWorkoutsInfo"] = nullptr;
+  }
+  return j;
+}
+
+void RoomSettingUI::Toast(const std::string& text) {
+  if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+  else engine::Log::Warning("[Room] ", text);
+}
+
+void RoomSettingUI::initServerSettingPage() { engine::StartRoutine(Init(), gameObject()->Handle()); }
+
+engine::Task<void> RoomSettingUI::Init() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) co_return;
+  const bool create = rooms->roomShowType == RoomShowType::CreateRoom;
+  if (create) {
+    const std::string nick = GameController::manager ? GameController::manager->userInfo.nickname : "";
+    std::string t = I18N::GetText("RoomSettingTitleCreate");
+    if (auto pos = t.find("{0}"); pos != std::string::npos) t.replace(pos, 3, nick);
+    title->SetText(t);
+  } else {
+    title->SetText(rooms->basicRoomSettingInfo.Name());
+  }
+  const bool ok = co_await rooms->RequestSettingData();
+  rooms = RoomManager::Instance();
+  if (!ok || !rooms || !rooms->roomSettingParse) co_return;
+  auto& s = rooms->settingBefore;
+  if (create) {
+    s = BasicRoomSettingBefore{};
+    s.open = 1;
+    s.watch = 1;
+    hasMatch = hasWorkout = false;
+    SwitchPage(RoomType::Single, true);
+  } else {
+    s.type = static_cast<RoomType>(rooms->basicRoomSettingInfo.type);
+    s.id = static_cast<int32_t>(rooms->basicRoomSettingInfo.id);
+    s.open = rooms->basicRoomSettingInfo.open;
+    s.watch = rooms->basicRoomSettingInfo.watch;
+    if (s.type == RoomType::Group) {
+      s.basicWorkoutsInfo.id = s.id;
+      hasWorkout = true;
+    } else {
+      s.basicMatchInfo.id = s.id;
+      hasMatch = true;
+    }
+  }
+  UpdateRoomMapInfo();
+}
+
+std::string RoomSettingUI::SwitchPage(RoomType type, bool force) {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms || !rooms->roomSettingParse) return "no catalogue";
+  const auto& types = rooms->roomSettingParse->type;
+  auto it = std::find_if(types.begin(), types.end(), [type](const RoomSettingType& t) { return t.id == static_cast<int>(type); });
+  if (it == types.end() || it->status != 1) return Refusal("Temporarily not opened");
+  if (!force && rooms->roomShowType != RoomShowType::CreateRoom && rooms->Eid() != 0)
+    return Refusal("RoomModifyError");
+  auto& s = rooms->settingBefore;
+  s.type = type;
+  // The card and the id always name the same route or workout.
+  const auto& p = *rooms->roomSettingParse;
+  if (type == RoomType::Group) {
+    if (!p.workouts.empty()) ChooseWorkout(p.workouts.front());
+    else if (!p.otm_workouts.empty()) ChooseWorkout(p.otm_workouts.front());
+    else {
+      hasWorkout = false;
+      s.id = 0;
+    }
+  } else {
+    if (!p.lines.empty()) ChooseRoute(p.lines.front());
+    else {
+      hasMatch = false;
+      s.id = 0;
+    }
+  }
+  UpdateRoomMapInfo();
+  return "";
+}
+
+void RoomSettingUI::ChooseRoute(const BasicMatchInfo& route) {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return;
+  rooms->settingBefore.basicMatchInfo = route;
+  rooms->settingBefore.id = route.id;
+  hasMatch = true;
+  UpdateRoomMapInfo();
+}
+
+void RoomSettingUI::ChooseWorkout(const BasicWorkoutsInfo& workout) {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return;
+  rooms->settingBefore.basicWorkoutsInfo = workout;
+  rooms->settingBefore.id = workout.id;
+  hasWorkout = true;
+  UpdateRoomMapInfo();
+}
+
+bool RoomSettingUI::SetOpen(int value) {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms || rooms->Eid() != 0) return false;
+  rooms->settingBefore.open = value;
+  return true;
+}
+
+bool RoomSettingUI::SetWatch(int value) {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms || rooms->Eid() != 0) return false;
+  rooms->settingBefore.watch = value;
+  return true;
+}
+
+void RoomSettingUI::UpdateRoomMapInfo() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return;
+  const auto& s = rooms->settingBefore;
+  cardText->SetText(s.type == RoomType::Group ? (hasWorkout ? s.basicWorkoutsInfo.name : "")
+                                              : (hasMatch ? s.basicMatchInfo.name : ""));
+}
+
+void RoomSettingUI::OnSave() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return;
+  const int64_t t = RoomManager::NowMs() / 1000;
+  if (t - clickCreateTimestamp < 2) return;
+  clickCreateTimestamp = t;
+  if (rooms->roomShowType != RoomShowType::CreateRoom) {
+    engine::StartRoutine(RequestModifyRoomSetting(), gameObject()->Handle());
+    return;
+  }
+  const auto type = rooms->settingBefore.type;
+  if (type == RoomType::Single && !hasMatch) return Toast("暂无可用路线，无法创建");
+  if (type == RoomType::Group && !hasWorkout) return Toast("暂无可用训练，无法创建");
+  engine::StartRoutine(RequestCreateRoom(), gameObject()->Handle());
+}
+
+engine::Task<void> RoomSettingUI::RequestCreateRoom() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) co_return;
+  const std::string body = Body(rooms->settingBefore, hasMatch, hasWorkout).dump();
+  engine::Log::Info("[Room] create ", body);
+  auto task = TaskableHTTP::Post(api::ApiCall::Url(RequestUrl::roomCreateRoom), api::ApiCall::Token(), body);
+  auto r = co_await std::move(task);
+  rooms = RoomManager::Instance();
+  if (!rooms) co_return;
+  if (r.hasError() || r.serverCode < 0) co_return Toast(I18N::GetText("RoomCreateErrorNet"));
+  if (r.serverCode == 200 && !r.serverData.is_null()) {
+    if (auto err = rooms->ParseRoomInfo(r.serverData); !err.empty()) {
+      engine::Log::Warning("[Room] create answer unreadable: ", err);
+      co_return Toast(I18N::GetText("Error on the server side. Please try again later."));
+    }
+    rooms->roomState = RoomRoomState::WaitingStart;
+    rooms->roomShowType = RoomShowType::HomePage;
+    gameObject()->SetActive(false);
+    Publish<ShowRoomRoomMsg>();
+    Telemetry::SendButtonClickEvent("DateRiding", "createRoom");
+    co_return;
+  }
+  engine::Log::Warning("[Room] create code ", r.serverCode, " ", r.error);
+  if (r.serverCode == 422) co_return Toast(I18N::GetText("RoomCreateFull"));
+  if (r.serverCode == 423) {
+    const bool race = rooms->settingBefore.type == RoomType::Single;
+    initServerSettingPage();
+    co_return Toast(race ? "线路不存在，请确认" : "训练不存在，请确认");
+  }
+  Toast(I18N::GetText("Error on the server side. Please try again later."));
+}
+
+engine::Task<void> RoomSettingUI::RequestModifyRoomSetting() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) co_return;
+  const std::string body = Body(rooms->settingBefore, hasMatch, hasWorkout).dump();
+  engine::Log::Info("[Room] modify ", body);
+  auto task = TaskableHTTP::Post(api::ApiCall::Url(RequestUrl::Format(RequestUrl::roomSettingModify, rooms->roomID)),
+                                 api::ApiCall::Token(), body);
+  auto r = co_await std::move(task);
+  rooms = RoomManager::Instance();
+  if (!rooms) co_return;
+  if (r.hasError() || r.serverCode < 0) {
+    engine::Log::Warning("[Room] modify failed: ", r.exception.value_or("unreadable answer"));
+    co_return;
+  }
+  if (r.serverCode == 200) {
+    if (auto err = rooms->ParseRoomInfo(r.serverData); !err.empty()) engine::Log::Warning("[Room] modify answer: ", err);
+    rooms->roomShowType = RoomShowType::HomePage;
+    gameObject()->SetActive(false);
+    Publish<UpdateRoomRoomMsg>();
+    Telemetry::SendEventToDataCollection("RoomMatch", "modifySetting");
+    co_return;
+  }
+  if (r.serverCode == 420) {
+    Toast(I18N::GetText("RoomDissolved"));
+    gameObject()->SetActive(false);
+    Publish<CloseRoomRoomMsg>();
+  } else if (r.serverCode == 421) {
+    Toast(I18N::GetText("RoomModifyOwner"));
+  } else if (r.serverCode == 422) {
+    Toast(I18N::GetText("RoomModifyError"));
+    initServerSettingPage();
+  } else {
+    Toast(I18N::GetText("Error on the server side. Please try again later."));
+  }
+}
+
+void RoomSettingUI::OnBack() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return;
+  if (rooms->roomShowType == RoomShowType::CreateRoom) {
+    if (UIManager::instance) UIManager::instance->HidePage(UIPageType::RoomUI);
+    Publish<RoomHallStatus>();
+    rooms->settingBefore.Reset();
+  }
+  gameObject()->SetActive(false);
+  rooms->roomShowType = RoomShowType::HomePage;
+}
+
+}  // namespace quorin

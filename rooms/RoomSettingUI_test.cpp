@@ -1,0 +1,97 @@
+#include "rooms/RoomSettingUI.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "net/api/ApiTestSupport.h"
+#include "shell/I18N.h"
+#include "testing/OnlineRoomServer.h"
+
+namespace quorin {
+namespace {
+
+class RoomSettingTest : public api_test::ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    RoomApi::roomManager = {};
+    server = std::make_unique<testing::OnlineRoomServer>(api, [](const std::string&) -> uint32_t { return 7; });
+    rooms = std::make_unique<RoomManager>();
+    RoomManager::clockMs = [this] { return nowMs; };
+    nlohmann::json dict = nlohmann::json::object();
+    dict["RoomCreateFull"] = "<full>";
+    I18N::manager->current_dict = dict;
+  }
+  void TearDown() override {
+    RoomManager::clockMs = nullptr;
+    if (panel) engine::GameObject::Destroy(panel->gameObject());
+    loop().RunFrames(1);
+    rooms.reset();
+    RoomApi::roomManager = {};
+    ApiTest::TearDown();
+    server.reset();
+  }
+  std::unique_ptr<testing::OnlineRoomServer> server;
+  std::unique_ptr<RoomManager> rooms;
+  RoomSettingUI* panel = nullptr;
+  int64_t nowMs = 1'700'000'000'000;
+};
+
+// The body keeps its field order with absent records as null, and never a name or password.
+TEST_F(RoomSettingTest, BodyOrderAndNulls) {
+  BasicRoomSettingBefore s;
+  s.type = RoomType::Group;
+  s.id = 35;
+  s.open = 2;
+  s.watch = 1;
+  s.basicWorkoutsInfo = {35, "Sweet spot", 0.5f, 40, 1800};
+  EXPECT_EQ(RoomSettingUI::Body(s, false, true).dump(),
+            R"({"type":12,"id":35,"open":2,"watch":1,"basicMatchInfo":null,)"
+            R"("basicWorkoutsInfo":{"id":35,"name":"Sweet spot","IF":0.5,"TSS":40.0,"duration":1800}})");
+}
+
+// Creating: the type switch moves card and id together, closed types are refused, the save
+// counts once in 2 s, and a full server is told by its code.
+TEST_F(RoomSettingTest, CreateTypeSwitchDebounceAndCodes) {
+  rooms->roomShowType = RoomShowType::CreateRoom;
+  panel = RoomSettingUI::Build(nullptr);
+  panel->initServerSettingPage();
+  ASSERT_TRUE(Wait([&] { return panel->hasMatch; }));
+  EXPECT_EQ(panel->cardText->text, "Local loop");
+  EXPECT_EQ(rooms->settingBefore.id, 1);
+  EXPECT_EQ(panel->SwitchPage(RoomType::Group), "");
+  EXPECT_EQ(panel->cardText->text, "Sweet spot");
+  EXPECT_EQ(rooms->settingBefore.id, 35);
+  EXPECT_NE(panel->SwitchPage(RoomType::PK), "");  // not open on this server
+  EXPECT_EQ(rooms->settingBefore.type, RoomType::Group);
+  EXPECT_EQ(panel->SwitchPage(RoomType::Single), "");
+  EXPECT_EQ(rooms->settingBefore.id, 1);
+
+  server->FailNext("create", 422);
+  ASSERT_TRUE(panel->saveBtn->Click());
+  ASSERT_TRUE(panel->saveBtn->Click());  // within 2 s: ignored
+  ASSERT_TRUE(Wait([&] { return ToastText() == "<full>"; }));
+  Drain();
+  EXPECT_EQ(server->Bodies("create").size(), 1u);
+  nowMs += 2000;
+  ASSERT_TRUE(panel->saveBtn->Click());
+  ASSERT_TRUE(Wait([&] { return rooms->roomID != 0; }));
+  EXPECT_TRUE(rooms->IsHouseowner());
+  EXPECT_EQ(rooms->roomShowType, RoomShowType::HomePage);
+}
+
+// A room with a running event keeps open and watch as they are.
+TEST_F(RoomSettingTest, LockedWhileTheRoomRides) {
+  rooms->Eid(91001);
+  panel = RoomSettingUI::Build(nullptr);
+  rooms->settingBefore.open = 1;
+  EXPECT_FALSE(panel->SetOpen(2));
+  EXPECT_FALSE(panel->SetWatch(2));
+  EXPECT_EQ(rooms->settingBefore.open, 1);
+  rooms->Eid(0);
+  EXPECT_TRUE(panel->SetOpen(2));
+}
+
+}  // namespace
+}  // namespace quorin

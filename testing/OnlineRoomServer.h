@@ -1,0 +1,75 @@
+// The local API server's online rooms: the hall, the settings catalogue, create and modify, the
+// room check, join and rejoin (the server decides the member type from the password it holds:
+// the owner, a rider with the right password or an open room rides, everybody else watches
+// when watching is allowed), ready flags, start (a new event on the fixture world), status with
+// its timestamps, member names, the room entry, heartbeats per room and leaving; scripted
+// members join, ready, sit and leave; any action can be made to answer an error code once.
+//
+//   testing::OnlineRoomServer rooms(http, [&](const std::string& t) { return UidOf(t); });
+//   int no = rooms.CreateRoom(2001, 11, "Evening race", "0420", /*open=*/0, /*watch=*/1);
+//   rooms.AddMember(no, 2002, /*ready=*/true);
+//   rooms.FailNext("join", 423);
+//
+// Handlers run on the server's threads; the other calls may come from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::testing {
+
+class OnlineRoomServer {
+ public:
+  // Event ids of room rides start here (their details are served under /api/v2/match/event/9…).
+  static constexpr int kFirstEid = 91001;
+  struct Options {
+    uint32_t mapId = 601;              // the world room rides are on
+    std::vector<int> lines = {1, 2};   // the route lines of a room ride (empty: a detail without one)
+    int startInSeconds = 30;           // the start of a started ride after the start request
+    int workoutId = 0;                 // the workout of group workout rooms
+    std::string voiceNode = "127.0.0.1:10001";  // the room rides' voice node
+  };
+  // `uidOf` names the rider of a token (0: not signed in, answered with 401); `now` gives the
+  // servers' clock in ms (default: the wall clock).
+  OnlineRoomServer(LocalHttpServer& http, std::function<uint32_t(const std::string& token)> uidOf,
+                   std::function<int64_t()> nowMs = {});
+  ~OnlineRoomServer();
+
+  Options& options();
+  // A room of `owner`: 11 race, 12 group workout; returns its number.
+  int CreateRoom(uint32_t owner, int type, const std::string& title, const std::string& password, int open, int watch,
+                 int limit = 8, int routeId = 1);
+  // A scripted member: rider (type 2) or watcher (3).
+  void AddMember(int no, uint32_t uid, bool ready, int type = 2);
+  void SetReady(int no, uint32_t uid, bool ready);
+  void RemoveMember(int no, uint32_t uid);
+  // Starts the room's ride as its owner would; returns the new event id.
+  int Start(int no);
+  // The room is gone (answers 420 from then on).
+  void Dissolve(int no);
+  // The next request of `action` ("checkinfo", "join", "rejoin", "entry", "start", "status",
+  // "heartbeat", "leave", "detail") answers envelope code `code`.
+  void FailNext(const std::string& action, int code);
+
+  // What the server saw.
+  int Heartbeats(int no, uint32_t uid) const;
+  std::vector<nlohmann::json> Bodies(const std::string& action) const;
+  bool IsMember(int no, uint32_t uid) const;
+  int MemberType(int no, uint32_t uid) const;  // 0: not a member
+  int Eid(int no) const;
+  std::string Password(int no) const;
+  std::vector<int> Rooms() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace quorin::testing
