@@ -22,12 +22,15 @@ namespace {
 bool PreRaceMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
 }  // namespace
 
+EventPreUI* EventPreUI::instance = nullptr;
+
 EventPreUI* EventPreUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("EventPreUI", parent);
   return go->AddComponent<EventPreUI>();
 }
 
 void EventPreUI::Awake() {
+  instance = this;
   auto* go = gameObject();
   if (!window) {
     window = panels::MakeNode(go, "Window", {0.5f, 0}, {0, 40}, {420, 200});
@@ -62,6 +65,7 @@ void EventPreUI::Awake() {
 void EventPreUI::OnEnable() { Fill(); }
 
 void EventPreUI::OnDestroy() {
+  if (instance == this) instance = nullptr;
   if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(playerVideoToken_);
   countUpdater_.Stop();
 }

@@ -42,6 +42,7 @@ struct PreRaceInfo {
 
 class EventPreUI : public engine::Component {
  public:
+  static EventPreUI* instance;  // the ride scene's panel (nullptr outside race rides)
   static constexpr const char* VideoClipPath = "movie_032";
   static constexpr float VideoPlayDuration = 7;
   static constexpr int kZudadBuildIndex = 11;  // the scene of downloaded maps: no start video

@@ -27,9 +27,7 @@ MatchCameraMgr* MatchCameraMgr::Build(engine::GameObject* parent) {
 }
 
 void MatchCameraMgr::Awake() {
-  if (Instance && Instance != this) {
-    engine::GameObject::Destroy(Instance->gameObject());
-  }
+  // One per ride scene: a newer scene's takes over (the older one goes with its scene).
   Instance = this;
   if (!endCamera) {
     auto cam = engine::GameObject::Create("EndCamera", gameObject());

@@ -32,7 +32,7 @@ struct MatchCompleteData {
   int rank = 1;
   std::string header;   // avatar id
   double score = 0;     // the server's score of a finisher (0 for a provisional place)
-  std::optional<std::string> key;  // the finisher's ride record key (none: not known)
+  std::optional<std::string> key = std::nullopt;  // the finisher's ride record key (none: not known)
 };
 
 // The finishers of the race being ridden (the events' finisher manager fills it).

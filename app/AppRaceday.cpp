@@ -1,0 +1,227 @@
+#include "app/AppRaceday.h"
+
+#include "app/AppRide.h"
+#include "engine/Log.h"
+#include "engine/media/VideoLibrary.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/EventPreUI.h"
+#include "events/raceday/MatchCameraMgr.h"
+#include "events/raceday/MatchCompleteRankManager.h"
+#include "events/raceday/SelfMatchResultView.h"
+#include "events/store/EventManager.h"
+#include "net/api/EventApi.h"
+#include "net/session/SessionRide.h"
+#include "records/upload/RideResultText.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/panels/MatchRankRows.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "shell/GameController.h"
+#include "shell/ManagerSlots.h"
+
+namespace quorin::app {
+namespace {
+
+constexpr double kCardAfterPodiumSeconds = 9.3;
+constexpr double kStartVideoSeconds = 7.5;
+
+bool RaceMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
+
+// Race day on one race ride: built once the display has made the race display.
+class RaceDayLink : public engine::Component {
+ public:
+  static RaceDayLink* current;
+  RideComposition* ride = nullptr;
+  bool built = false;
+  EventPreUI* pre = nullptr;
+  SelfMatchResultView* own = nullptr;
+  MatchCameraMgr* camera = nullptr;
+  engine::GameObject* podium = nullptr;  // the podium scene of the race
+
+  void Awake() override { current = this; }
+  void Start() override {
+    auto* gc = GameController::manager;
+    if (!gc) return;
+    finishToken_ = gc->tinyMsgHub.Subscribe<MatchAchievementMsg>([](const MatchAchievementMsg& m) {
+      if (m.mode != MatchType::Match && m.mode != MatchType::DateRidingMatch) return;
+      if (auto* podium = MatchCompleteRankManager::Instance()) podium->ReceiveMatchAchievement(m.result);
+    });
+    closeToken_ = gc->tinyMsgHub.Subscribe<ClosePodiumView>([this](const ClosePodiumView&) {
+      if (podium) podium->SetActive(false);
+      if (auto* ui = GameUIControl::instance) ui->SetOtherUIVisable(true);
+    });
+  }
+  void Update() override { Build(); }
+  void OnDestroy() override {
+    if (current == this) current = nullptr;
+    if (auto* gc = GameController::manager) {
+      gc->tinyMsgHub.Unsubscribe(finishToken_);
+      gc->tinyMsgHub.Unsubscribe(closeToken_);
+    }
+    // The podium of this ride goes with its scene.
+    if (auto* p = MatchCompleteRankManager::Instance()) p->ResetData();
+  }
+
+  void Build() {
+    if (built || !ride || !ride->driver) return;
+    const MatchType m = ride->driver->matchType;
+    GameUIControl* ui = ride->display;
+    if (!ui || !ui->isInit) return;
+    engine::GameObject* display = m == MatchType::Match ? ui->eventMatchUI : ui->dateRidingUI;
+    if (!display) return;
+    built = true;
+    pre = EventPreUI::Build(display);
+    pre->countDown = ride->countDown;
+    own = SelfMatchResultView::Build(display);
+    camera = MatchCameraMgr::Build(ride->gameObject());
+    if (ride->driver->cameraGroup) camera->switcher = ride->driver->cameraGroup->iCSwitch;
+    auto p = engine::GameObject::Create("Podium", ride->gameObject());
+    podium = p.get();
+    podium->SetActive(false);
+  }
+
+  // The podium scene in front of the race; the own card 9.3 s later.
+  void ShowPodium(std::function<void()> shown) {
+    if (!podium) return;
+    podium->SetActive(true);
+    if (camera) camera->podiumShowed = true;
+    if (auto* ui = GameUIControl::instance) ui->SetOtherUIVisable(false);
+    StartCoroutine([](RaceDayLink* link) -> engine::Task<void> {
+      co_await engine::WaitSeconds(kCardAfterPodiumSeconds);
+      if (link->own && link->podium && link->podium->activeSelf()) link->own->ShowMyData();
+    }(this));
+    if (shown) shown();
+  }
+
+ private:
+  SubscriptionToken finishToken_, closeToken_;
+};
+RaceDayLink* RaceDayLink::current = nullptr;
+
+engine::Task<bool> FetchFinishers() {
+  auto* podium = MatchCompleteRankManager::Instance();
+  auto* gc = GameController::manager;
+  if (!podium || !gc) co_return false;
+  const MatchType m = gc->CurMatchType();
+  int64_t eid = 0;
+  if (m == MatchType::Match) {
+    EventManager* em = EventManager::Instance();
+    if (!em || !em->selectedInfo) co_return false;
+    eid = em->selectedInfo->eid;
+  } else if (m == MatchType::Competition) {
+    eid = EventApi::raceData.selectedSeriesLegEid;
+  }
+  if (eid <= 0) co_return false;
+  EventApi api;
+  if (!co_await api.FetchMatchComplete(static_cast<int>(eid))) co_return false;
+  if (auto err = podium->ParseData(EventApi::raceData.matchComplete); !err.empty()) {
+    engine::Log::Warning("[Event] the finisher list is unreadable: ", err);
+    co_return false;
+  }
+  if (m == MatchType::Competition) co_return co_await podium->GetFitData();
+  co_return true;
+}
+
+// The race summary the own result card reads, kept at the own finish for this event.
+void SaveMatchData() {
+  auto* bm = BikeManager::manager;
+  auto* ctl = ActivityCtrlMan::Instance();
+  auto* gc = GameController::manager;
+  if (!bm || !ctl || !gc) return;
+  auto rec = ctl->Record();
+  if (!rec) return;
+  RideResultText::MatchResultData d;
+  d.distance = rec->distance + rec->overDistance;
+  if (ctl->Mode() == MatchType::Match)
+    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo && em->selectedInfo->matchInfo)
+      d.climb = em->selectedInfo->matchInfo->elevation;
+  RidingStatusData& stats = bm->statsData;
+  d.cal = stats.GetCalorie();
+  d.avgPower = stats.AvgPower(false);
+  d.np = stats.NP;
+  const float ftp = gc->userInfo.FTP;
+  const double seconds = static_cast<double>(stats.Powerlst().size());
+  d.tss = ftp > 0 ? static_cast<float>(seconds * d.np * (d.np / ftp) / (ftp * 3600.0) * 100.0) : -1.0f;
+  d.chartIndex = static_cast<int32_t>(stats.Powerlst().size());
+  RideResultText::SaveMatchDataToLocal(d, rec->eid);
+}
+
+void OnRideBuilt(RideComposition& ride) {
+  if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
+  ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;
+}
+
+}  // namespace
+
+void InstallRaceDay() {
+  ManagerSlots::Install(MatchCompleteRankManager::kSlot, "matchCompleteManager",
+                        [] { return std::make_unique<MatchCompleteRankManager>(); });
+  // The start video is an asset of the app: seven seconds and a little over.
+  engine::VideoMedia clip;
+  clip.length = kStartVideoSeconds;
+  clip.prepareSeconds = 0;
+  engine::VideoLibrary::Register(EventPreUI::VideoClipPath, clip);
+
+  EventPreUI::hooks.onlineUsers = []() -> std::optional<int> {
+    auto* bm = BikeManager::manager;
+    if (!bm || !bm->nearByDatas || !bm->nearByDatas->has_onlineusersnum()) return std::nullopt;
+    return static_cast<int>(bm->nearByDatas->onlineusersnum());
+  };
+
+  MatchCompleteRankManager::hooks.fetchCurve =
+      [](uint32_t uid, std::string key) -> engine::Task<std::optional<nlohmann::json>> {
+    EventApi api;
+    if (!co_await api.FetchCompetitionFit(uid, key)) co_return std::nullopt;
+    co_return EventApi::raceData.competitionFit[uid];
+  };
+  MatchFinishers::fetch = FetchFinishers;
+  if (!ActivityCtrlMan::hooks.saveMatchDataToLocal) ActivityCtrlMan::hooks.saveMatchDataToLocal = SaveMatchData;
+  MatchFinishers::rebuildNearBy = [](const std::vector<proto::MsgUserPositionMessage>* leaders) {
+    if (auto* podium = MatchCompleteRankManager::Instance()) podium->UpdateRankDataByNearPosition(leaders);
+  };
+  auto& f = MatchFinishers::Get();
+  f.hasFitData = [](uint32_t uid) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p && p->fitDataManager.IsHaveFitDataByUid(uid);
+  };
+  f.isOverEnd = [](uint32_t uid, float s) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p && p->fitDataManager.IsOverEnd(uid, s);
+  };
+  f.timeDifference = [](int s, float d, uint32_t uid) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p ? p->fitDataManager.GetTimeDifference(s, d, uid) : -1.0f;
+  };
+  f.distanceDifference = [](int s, float d, uint32_t uid) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p ? p->fitDataManager.GetDistanceDifference(static_cast<float>(s), d, uid) : -1.0f;
+  };
+
+  SelfMatchResultView::hooks.showPodium = [] {
+    if (MatchCameraMgr::Instance) MatchCameraMgr::Instance->DelayShowPodium();
+  };
+  SelfMatchResultView::hooks.podiumActive = [] {
+    return RaceDayLink::current && RaceDayLink::current->podium &&
+           RaceDayLink::current->podium->activeSelf();
+  };
+  MatchCameraMgr::hooks.showPodium = [](std::function<void()> shown) {
+    if (RaceDayLink::current) RaceDayLink::current->ShowPodium(std::move(shown));
+  };
+  MatchCameraMgr::hooks.isMatchVideo = [] {
+    auto* bm = BikeManager::manager;
+    return bm && bm->IsMatchVideo();
+  };
+
+  static bool rideJoined = false;
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      OnRideBuilt(ride);
+    };
+  }
+}
+
+}  // namespace quorin::app
