@@ -1,8 +1,10 @@
 #include "app/AppRaceday.h"
 
 #include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/media/VideoLibrary.h"
+#include "events/launcher/JoinEventUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
@@ -16,7 +18,10 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/panels/MatchRankRows.h"
+#include "home/HomepageUI.h"
+#include "ride/hud/RideQuit.h"
 #include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/RideChecks.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
 
@@ -147,7 +152,66 @@ void SaveMatchData() {
   RideResultText::SaveMatchDataToLocal(d, rec->eid);
 }
 
+// The reminder of the display's ride: forgotten when the display goes.
+class ReminderLink : public engine::Component {
+ public:
+  void OnDestroy() override {
+    if (EventManager* em = EventManager::Instance()) em->remindEventInfo.reset();
+  }
+};
+
+bool RemindedMode(MatchType m) {
+  switch (m) {
+    case MatchType::Match:
+    case MatchType::TeamWorkout:
+    case MatchType::MusicTeam:
+    case MatchType::DateRidingMatch:
+    case MatchType::DateRidingWorkout:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The start reminder of every other ride: the loop, the display's check and the join-now panel.
+void InstallReminder(RideComposition& ride) {
+  if (!ride.display || !ride.driver) return;
+  engine::GameObject* displayObject = ride.display->gameObject();
+  JoinEventUI::Build(displayObject);
+  displayObject->AddComponent<ReminderLink>();
+  EventManager* em = EventManager::Instance();
+  const MatchType m = ride.driver->matchType;
+  const bool guide = Util::QuitHooks().inGuide && Util::QuitHooks().inGuide();
+  if (em && RemindedMode(m) && !guide) engine::StartRoutine(em->CheckRemindEvent(), displayObject->Handle());
+  auto* checks = displayObject->GetComponent<RideChecks>();
+  if (!checks) return;
+  checks->hooks.takeReminder = []() -> std::optional<int> {
+    EventManager* store = EventManager::Instance();
+    if (!store || !store->eventNeedRemind) return std::nullopt;
+    store->eventNeedRemind = false;
+    // A later pass may have cleared the reminder since the flag went up.
+    if (!store->remindEventInfo || store->remindEventInfo->RemindEventID() <= 0) return std::nullopt;
+    return store->remindEventInfo->RemindEventID();
+  };
+  checks->hooks.riddenEventId = [m]() -> std::optional<int> {
+    EventManager* store = EventManager::Instance();
+    if (RemindedMode(m) || !store || !store->selectedInfo) return std::nullopt;
+    return store->selectedInfo->eid;
+  };
+  checks->hooks.rower = [] {
+    return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  };
+  checks->hooks.showReminder = [](int eid) {
+    EventManager* store = EventManager::Instance();
+    if (!JoinEventUI::instance || !store || !store->remindEventInfo ||
+        store->remindEventInfo->RemindEventID() != eid)
+      return;
+    JoinEventUI::instance->SetContent(*store->remindEventInfo);
+  };
+}
+
 void OnRideBuilt(RideComposition& ride) {
+  InstallReminder(ride);
   if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
   ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;
 }
@@ -211,6 +275,18 @@ void InstallRaceDay() {
   MatchCameraMgr::hooks.isMatchVideo = [] {
     auto* bm = BikeManager::manager;
     return bm && bm->IsMatchVideo();
+  };
+
+  // A join pending across leaving the ride: the home page runs it once; declining to leave
+  // drops it.
+  HomepageUI::hooks.runJoinCallback = [] {
+    EventManager* em = EventManager::Instance();
+    if (!em || !em->joinCallback) return;
+    auto cb = std::exchange(em->joinCallback, nullptr);
+    cb();
+  };
+  Util::QuitHooks().declined = [] {
+    if (EventManager* em = EventManager::Instance()) em->joinCallback = nullptr;
   };
 
   static bool rideJoined = false;

@@ -13,6 +13,10 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/EventSystem.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "events/launcher/JoinEventUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
@@ -155,6 +159,107 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
   EXPECT_TRUE(seen.card);
   EXPECT_EQ(seen.cardRank, "<size=16>No.</size>3");
   EXPECT_EQ(seen.cardDistance, "2.0");
+  engine::MainLoop::Reset();
+}
+
+// A free ride while an enrolled race opens its entry: the join-now panel comes with the race's
+// name and countdown; declining the quit question keeps the ride and no join pending; accepting
+// it leaves, lands on the home page and goes straight into the race.
+TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  opt.rider = {RiderStep{0, 60}};  // an easy ride: under 500 m, so leaving keeps no record
+  int listed = 0, shownAt = -1, declinedAt = -1;
+  std::string name, countdown;
+  bool pendingWhileAsked = false, pendingAfterDecline = true, rideWentOn = false;
+  RideComposition* freeRide = nullptr;
+  opt.eachSecond = [&](int second) {
+    auto* net = NetworkController::manager;
+    EventManager* em = EventManager::Instance();
+    auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+    JoinEventUI* panel = JoinEventUI::instance;
+    if (second == 1 && net && em) {
+      // The race's entry opens 12 s from now: half an hour before its start.
+      LocalEventFixture::startAt = net->GetServerTime() / 1000 + 1800 + 12;
+      em->GetMatchList([&] { listed = 1; }, [&] { listed = -1; });
+    }
+    if (!panel || !alert || !em) return;
+    if (shownAt < 0 && panel->panel->activeSelf()) {
+      shownAt = second;
+      name = panel->nameText->text;
+      countdown = panel->timeText->text;
+      freeRide = RideComposition::current;
+      EXPECT_TRUE(panel->joinButton->Click());
+    } else if (shownAt > 0 && declinedAt < 0 && alert->IsShown()) {
+      // The ride's quit question: "NO" keeps the ride and drops the pending join.
+      pendingWhileAsked = static_cast<bool>(em->joinCallback);
+      alert->cancelBtn->Press();
+      declinedAt = second;
+    } else if (declinedAt > 0 && second == declinedAt + 2) {
+      pendingAfterDecline = static_cast<bool>(em->joinCallback);
+      rideWentOn = RideComposition::current == freeRide;
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(listed, 1);
+  ASSERT_GE(shownAt, 12) << "the reminder came before the entry opened";
+  EXPECT_LE(shownAt, 45);  // the first pass after the entry opened (passes every 30 s)
+  EXPECT_EQ(name, "Local race");
+  EXPECT_EQ(countdown.substr(0, 3), "29:") << countdown;  // about 29 minutes to go
+  EXPECT_NE(countdown.find("until"), std::string::npos);
+  EXPECT_GT(declinedAt, shownAt);
+  EXPECT_TRUE(pendingWhileAsked);
+  EXPECT_FALSE(pendingAfterDecline);
+  EXPECT_TRUE(rideWentOn);
+
+  // The script's clock is gone: the race is put half an hour ahead of the servers' clock now,
+  // the store reads it again and the panel shows that reminder.
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  auto* alert = GameController::manager->infoConfirmAlert;
+  EventManager* em = EventManager::Instance();
+  JoinEventUI* panel = JoinEventUI::instance;
+  ASSERT_TRUE(net && alert && em && panel);
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 1790;
+  listed = 0;
+  em->GetMatchList([&] { listed = 1; }, [&] { listed = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return listed != 0; }, 10));
+  RemindEventInfo remind;
+  remind.RemindEventID(LocalEventFixture::kRaceId);
+  remind.remindEventName = "Local race";
+  remind.remindEventTime = LocalEventFixture::startAt;
+  panel->SetContent(remind);
+  // Accepted: the ride is left, the home page continues straight into the race.
+  const size_t entriesBefore = services.Http().RequestsTo("/api/v3/room/entry").size();
+  ASSERT_TRUE(panel->joinButton->Click())
+      << engine::ui::EventSystem::WhyNotClickable(panel->joinButton->gameObject());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        auto* ride = RideComposition::current;
+        return ride && ride->driver && ride->driver->finishInit &&
+               ride->driver->matchType == MatchType::Match;
+      },
+      60))
+      << "the race was not entered after leaving the free ride";
+  EXPECT_FALSE(em->joinCallback);
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), entriesBefore + 1);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  ASSERT_TRUE(em->selectedInfo);
+  EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
   engine::MainLoop::Reset();
 }
 

@@ -54,7 +54,15 @@ void EnterReminded(int eid) {
     return JoinEventUI::hooks.fetchDetail(eid, [enter](bool ok) {
       if (ok) enter();
     });
-  if (auto* net = NetworkController::manager) net->GetEventInfo(eid, enter, [] {});
+  // The detail reply makes the event the selected one.
+  if (auto* net = NetworkController::manager)
+    net->GetEventInfo(
+        eid,
+        [enter] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+          enter();
+        },
+        [] {});
 }
 
 }  // namespace
