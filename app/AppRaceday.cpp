@@ -4,6 +4,8 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/media/VideoLibrary.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "events/launcher/EventJumpMan.h"
 #include "events/launcher/JoinEventUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/EventPreUI.h"
@@ -24,6 +26,7 @@
 #include "ride/hud/scene/RideChecks.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
+#include "shell/services/QuickJumpManager.h"
 
 namespace quorin::app {
 namespace {
@@ -275,6 +278,15 @@ void InstallRaceDay() {
   MatchCameraMgr::hooks.isMatchVideo = [] {
     auto* bm = BikeManager::manager;
     return bm && bm->IsMatchVideo();
+  };
+
+  // Links to an event (jump types 2 and 3) decide where the rider goes.
+  HandleEventJumpMan::handle = [](int eid) { EventJumpMan::HandleEvent(eid); };
+  EventJumpMan::hooks.checkDevices = [](MatchType mode, std::function<void()> ready) {
+    CheckDeviceBeforeEnter::Ensure()->CheckTipConnectTargetDevice(mode, std::move(ready));
+  };
+  EventJumpMan::hooks.parseRoute = [](const std::vector<uint8_t>& bytes) {
+    return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes) : std::string();
   };
 
   // A join pending across leaving the ride: the home page runs it once; declining to leave

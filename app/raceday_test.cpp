@@ -28,6 +28,9 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "shell/services/QuickJumpManager.h"
+#include "events/pages/MatchDetailUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -260,6 +263,38 @@ TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
   EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
   ASSERT_TRUE(em->selectedInfo);
   EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
+  engine::MainLoop::Reset();
+}
+
+// A link naming the local race (jump type 2): the detail is read from the server, and a plain
+// race opens its event page with the race selected; an unknown id says so and selects nothing.
+TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* jump = GameController::manager->Get<QuickJumpManager>();
+  ASSERT_NE(jump, nullptr);
+  LocalEventFixture::startAt = NetworkController::manager->GetServerTime() / 1000 + 600;
+  const std::string detail = "/api/v2/match/event/" + std::to_string(LocalEventFixture::kRaceId);
+  EventManager* em = EventManager::Instance();
+  em->selectedInfo.reset();
+  jump->Jump(2, 0, "9999", 0, 0);  // no such event
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v2/match/event/9999").size() == 1; }, 10));
+  loop.RunFrames(5);
+  EXPECT_FALSE(em->selectedInfo);
+  jump->Jump(2, 0, std::to_string(LocalEventFixture::kRaceId), 0, 0);
+  ASSERT_TRUE(loop.RunUntil([&] { return MatchDetailUI::Instance && MatchDetailUI::Instance->gameObject()->activeInHierarchy(); }, 10));
+  EXPECT_EQ(services.Http().RequestsTo(detail).size(), 1u);
+  ASSERT_TRUE(em->selectedInfo);
+  EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());  // not entered
   engine::MainLoop::Reset();
 }
 
