@@ -14,6 +14,7 @@
 #include "events/raceday/SelfMatchResultView.h"
 #include "events/store/EventManager.h"
 #include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
 #include "net/session/SessionRide.h"
 #include "records/upload/RideResultText.h"
 #include "ride/driver/BikeManager.h"
@@ -21,6 +22,8 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "home/HomepageUI.h"
+#include "home/SoonStartUI.h"
+#include "shell/UIManager.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/RideChecks.h"
@@ -287,6 +290,32 @@ void InstallRaceDay() {
   };
   EventJumpMan::hooks.parseRoute = [](const std::vector<uint8_t>& bytes) {
     return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes) : std::string();
+  };
+
+  // The home page's soon-start rows open their event's page once the detail has been read.
+  SoonStartUI::hooks.resetDeviceCheck = [] { CheckDeviceBeforeEnter::Ensure()->ResetData(); };
+  SoonStartUI::hooks.rower = [] {
+    return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  };
+  SoonStartUI::hooks.openEvent = [](int64_t type, int eid) {
+    EventManager* em = EventManager::Instance();
+    auto* net = NetworkController::manager;
+    if (!em || !net) return;
+    if (type == 0) {
+      const EventInfo* stored = em->GetEventInfoById(eid);
+      if (stored) {
+        em->selectedInfo = *stored;
+      } else {
+        em->selectedInfo.reset();
+      }
+    }
+    net->GetEventInfo(
+        eid,
+        [] {
+          if (EventManager* store = EventManager::Instance()) store->AdoptRaceData();
+          if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+        },
+        [] {});
   };
 
   // A join pending across leaving the ride: the home page runs it once; declining to leave

@@ -29,6 +29,8 @@
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
+#include "home/HomepageUI.h"
+#include "home/SoonStartUI.h"
 #include "shell/services/QuickJumpManager.h"
 #include "events/pages/MatchDetailUI.h"
 #include "testing/TempDataDir.h"
@@ -279,6 +281,15 @@ TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   auto& loop = engine::MainLoop::Get();
+  // The home page's soon-start row of a race the event server does not know: its detail is
+  // asked for, and without it nothing opens.
+  ASSERT_TRUE(HomepageUI::instance && !HomepageUI::instance->soonStartUI->items.empty());
+  SoonStartItem* row = HomepageUI::instance->soonStartUI->items[0];
+  EXPECT_EQ(row->tipMsg->text, "The competition you signed up for will begin in30min");
+  ASSERT_TRUE(row->bt->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v2/match/event/4242").size() == 1; }, 10));
+  loop.RunFrames(5);
+  EXPECT_FALSE(MatchDetailUI::Instance && MatchDetailUI::Instance->gameObject()->activeInHierarchy());
   auto* jump = GameController::manager->Get<QuickJumpManager>();
   ASSERT_NE(jump, nullptr);
   LocalEventFixture::startAt = NetworkController::manager->GetServerTime() / 1000 + 600;
