@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "events/raceday/FitDataManager.h"
+#include "events/raceday/MatchVideoManager.h"
 
 namespace {
 
@@ -44,5 +45,32 @@ void BM_TimeDifference(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TimeDifference);
+
+// One playback frame over 2,000 riders' queues of five states (nothing new due: the common case).
+void BM_ReplayFrameOf2000Riders(benchmark::State& state) {
+  quorin::MatchVideoManager v;
+  int64_t now = 0;
+  int sent = 0;
+  v.selfId = 1;
+  v.hooks.recordingMode = [] { return true; };
+  v.hooks.serverNow = [&now] { return now; };
+  v.hooks.send = [&sent](uint32_t, const quorin::proto::MsgRidingState&) { ++sent; };
+  for (uint32_t uid = 1; uid <= 2000; ++uid)
+    for (uint64_t i = 0; i < 5; ++i) {
+      quorin::proto::MsgRidingState s;
+      s.set_id(uid);
+      s.set_servertimeusec(1000 * i + uid % 1000);
+      v.AddMsgRidingState(uid, s);
+    }
+  now = 0;
+  v.StartPlay();
+  now = v.nowTime + 2500;
+  v.SendDue();
+  for (auto _ : state) {
+    v.SendDue();
+    benchmark::DoNotOptimize(sent);
+  }
+}
+BENCHMARK(BM_ReplayFrameOf2000Riders)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
