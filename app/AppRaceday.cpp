@@ -239,6 +239,25 @@ void InstallRaceDay() {
     return static_cast<int>(bm->nearByDatas->onlineusersnum());
   };
 
+  // Spectators see the countdown but no start sequence, and no own result.
+  auto watching = [] {
+    return ActivityCtrlMan::hooks.inObserverMode && ActivityCtrlMan::hooks.inObserverMode();
+  };
+  EventPreUI::hooks.inObserverMode = watching;
+  SelfMatchResultView::hooks.inObserverMode = watching;
+  // A room race's figures come from the room's race record (its name and count from the room
+  // store once it provides them).
+  EventPreUI::hooks.room = []() -> std::optional<PreRaceInfo> {
+    if (!ActivityCtrlMan::hooks.roomRecord) return std::nullopt;
+    auto rec = ActivityCtrlMan::hooks.roomRecord();
+    if (!rec) return std::nullopt;
+    PreRaceInfo r;
+    r.start_at = rec->start_at;
+    r.durationS = rec->leastTime;
+    r.distance = rec->distance;
+    return r;
+  };
+
   MatchCompleteRankManager::hooks.fetchCurve =
       [](uint32_t uid, std::string key) -> engine::Task<std::optional<nlohmann::json>> {
     EventApi api;
