@@ -1,5 +1,6 @@
 #include "app/AppEvents.h"
 
+#include "app/AppRaceday.h"
 #include "app/AppRide.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/GameObject.h"
@@ -8,6 +9,7 @@
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
 #include "events/raceday/MatchRankResult.h"
+#include "events/raceday/SelfMatchResultView.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
 #include "net/api/EventApi.h"
@@ -157,6 +159,7 @@ static void InstallEventPages() {
 
 void InstallEvents() {
   InstallEventPages();
+  InstallRaceDay();
   ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
   ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });
   ManagerSlots::Install(25, "activityCtrlMan", [] { return std::make_unique<ActivityCtrlMan>(); });
@@ -193,11 +196,14 @@ void InstallEvents() {
     auto prior = ResultApi::resultHooks.showRanks;
     ResultApi::resultHooks.showRanks = [prior](int showType) {
       if (MatchRankMan* ranks = MatchRankMan::Instance()) ranks->AdoptRaceRanks();
-      // The race rank panel (the own result view is the results page's).
+      // A re-entered race shows the rank panel; a fresh finish the own result strip, which
+      // then leads to the podium (or the rank panel on a minimalist display).
       if (MatchRankResult* panel = MatchRankResult::instance; panel && showType == 0) {
         panel->ShowRankObj();
         panel->SetContent();
       }
+      if (SelfMatchResultView* own = SelfMatchResultView::instance; own && showType == 1)
+        own->ShowMyTopRank();
       if (prior) prior(showType);
     };
   }

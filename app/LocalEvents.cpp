@@ -1,5 +1,7 @@
 #include "app/LocalEvents.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "app/LocalServices.h"
@@ -57,7 +59,34 @@ struct Results {
   std::vector<json> posted;
 };
 
+std::mutex raceDayMu;
+std::string finishersJson = "[]";
+std::map<std::string, std::string> curvesJson;
+
 }  // namespace
+
+void LocalEventFixture::SetFinishers(std::string jsonArray) {
+  std::lock_guard lock(raceDayMu);
+  finishersJson = std::move(jsonArray);
+}
+void LocalEventFixture::SetCurve(const std::string& key, std::string recordsJson) {
+  std::lock_guard lock(raceDayMu);
+  curvesJson[key] = std::move(recordsJson);
+}
+std::string LocalEventFixture::Finishers() {
+  std::lock_guard lock(raceDayMu);
+  return finishersJson;
+}
+std::string LocalEventFixture::Curve(const std::string& key) {
+  std::lock_guard lock(raceDayMu);
+  auto it = curvesJson.find(key);
+  return it == curvesJson.end() ? std::string() : it->second;
+}
+void LocalEventFixture::ClearRaceDay() {
+  std::lock_guard lock(raceDayMu);
+  finishersJson = "[]";
+  curvesJson.clear();
+}
 
 void RouteLocalEvents(testing::LocalHttpServer& http,
                       std::function<bool(const std::string& token)> tokenValid,
@@ -108,6 +137,21 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
                                               {{"uid", riderId ? riderId() : 0}, {"card", "103"}}});
                      return Reply::Json(json{{"code", 200}, {"data", {{"nums", nums}}}}.dump());
                    });
+  // The race's finishers so far and the curves of their recorded rides.
+  http.RoutePrefix("GET", "/api/v1/ranks/", [race, denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (req.path != "/api/v1/ranks/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    json list = json::parse(LocalEventFixture::Finishers(), nullptr, false);
+    return Reply::Json(json{{"code", 200}, {"data", list.is_array() ? list : json::array()}}.dump());
+  });
+  http.Route("POST", "/api/v1/parse/pb", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json body = json::parse(req.body, nullptr, false);
+    const std::string key = body.is_object() ? body.value("key", "") : "";
+    json records = json::parse(LocalEventFixture::Curve(key), nullptr, false);
+    if (!records.is_array()) return Reply::Json(R"({"code":404,"msg":"no such record"})");
+    return Reply::Json(json{{"code", 200}, {"data", {{"records", records}}}}.dump());
+  });
   http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race)

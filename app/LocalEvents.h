@@ -34,10 +34,18 @@ struct LocalEventFixture {
   static inline std::atomic<int> enrollNum{3};
   // Whether the two scripted riders tied at rank 1 are ahead of the rider (false: the rider wins).
   static inline std::atomic<bool> leadersAhead{true};
+  // The finisher list of the race ("/api/v1/ranks/<id>": a JSON array) and the recorded curves
+  // by record key ("/api/v1/parse/pb": the "records" array), set before they are asked for.
+  static void SetFinishers(std::string jsonArray);
+  static void SetCurve(const std::string& key, std::string recordsJson);
+  static std::string Finishers();
+  static std::string Curve(const std::string& key);  // "" when none
+  static void ClearRaceDay();
 };
 
 // Serves "/api/v2/match/event/<id>", "/api/v3/event/rank/<id>" (GET ranks, POST result),
-// "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the home race list
+// "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the finishers and their
+// curves, the home race list
 // "/api/v2/match/homepage/getMatchList", the enrolment "/api/v2/match/event/enroll", for
 // the rider's token only; other ids answer "not found".
 void RouteLocalEvents(testing::LocalHttpServer& http,

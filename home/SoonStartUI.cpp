@@ -2,13 +2,83 @@
 
 #include <cstdio>
 
+#include "foundation/ConfirmAlertType.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "home/HomeKit.h"
 #include "home/HomepageMsgMan.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
 
 namespace quorin {
 
+namespace {
+
+std::string Tr(const std::string& key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
+}
+
+}  // namespace
+
+// --- SoonStartItem -------------------------------------------------------------------------------
+
+std::string SoonStartItem::GetI18NTimeStr(int64_t sec) {
+  if (sec < 60) return std::to_string(sec) + Tr("second");
+  if (sec < 3600) return std::to_string(sec / 60) + Tr("min");
+  std::string out = std::to_string(sec / 3600) + Tr("hour");
+  const int64_t minutes = sec % 3600 / 60;
+  if (minutes >= 1) out += std::to_string(minutes) + Tr("min");
+  return out;
+}
+
+void SoonStartItem::ShowTime() {
+  if (data.time < 1) {
+    tipMsg->SetText(Tr(data.type == 0 ? "The competition you signed up for has started"
+                                      : "The group practice you signed up for has begun"));
+    return;
+  }
+  std::string format = Tr(data.type == 0 ? "The competition you signed up for will begin in"
+                                         : "The group practice you signed up for will begin in");
+  const std::string duration = GetI18NTimeStr(data.time);
+  const auto at = format.find("{0}");
+  tipMsg->SetText(at == std::string::npos ? format + duration : format.replace(at, 3, duration));
+}
+
+void SoonStartItem::SetContent(const api::OrderActivityItem& info, bool showUnderline) {
+  data = info;
+  hasData = true;
+  engine::SetActiveFast(underline, showUnderline);
+  ShowTime();
+}
+
+void SoonStartItem::OnClick() {
+  auto& h = SoonStartUI::hooks;
+  if (h.resetDeviceCheck) h.resetDeviceCheck();
+  auto* gc = GameController::manager;
+  if (!hasData || (gc && gc->CheckShowGuestLogin())) return;
+  if (h.rower && h.rower()) {
+    if (gc && gc->infoConfirmAlert)
+      gc->infoConfirmAlert->ShowWithText("Tips", Tr("ChangeToBicyleOrSpinbike"), {}, {}, "I GOT IT", "NO",
+                                         ConfirmAlertType::Single);
+    return;
+  }
+  if (data.type != 0 && data.type != 1) return;
+  int eid = 0;
+  try {
+    eid = std::stoi(data.id);
+  } catch (...) {
+    return;  // not an event id
+  }
+  if (h.openEvent) h.openEvent(data.type, eid);
+}
+
+// --- SoonStartUI ---------------------------------------------------------------------------------
+
 SoonStartUI* SoonStartUI::Create(engine::GameObject* page) {
-  return HomeKit::MakeRect(page, "soonStartUI", {-400, -300}, {600, 200})->AddComponent<SoonStartUI>();
+  auto* strip = HomeKit::MakeRect(page, "soonStartUI", {-400, -300}, {600, 200})->AddComponent<SoonStartUI>();
+  // Hidden until the home page shows it.
+  strip->gameObject()->SetActive(false);
+  return strip;
 }
 
 void SoonStartUI::OnEnable() {
@@ -31,13 +101,31 @@ void SoonStartUI::FreshUI() {
     engine::SetActiveFast(gameObject(), false);
     return;
   }
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i >= rows.size())
-      rows.push_back(HomeKit::MakeText(gameObject(), "row" + std::to_string(i), {0, 80.0f - 40.0f * static_cast<float>(i)}, {580, 36}));
-    engine::SetActiveFast(rows[i]->gameObject(), true);
-    rows[i]->SetText(list[i].name + "  " + StartsIn(list[i].time));
+  mData = list;
+  SetContent();
+}
+
+void SoonStartUI::SetContent() {
+  for (size_t i = 0; i < mData.size(); ++i) {
+    if (i >= items.size()) {
+      const float y = 80.0f - 40.0f * static_cast<float>(i);
+      auto* row = HomeKit::MakeRect(gameObject(), "row" + std::to_string(i), {0, y}, {580, 36});
+      auto* item = row->AddComponent<SoonStartItem>();
+      item->tipMsg = HomeKit::MakeText(row, "tipMsg", {0, 0}, {580, 36});
+      item->bt = row->AddComponent<engine::ui::Button>();
+      item->bt->onClick.AddListener([item] { item->OnClick(); });
+      item->underline = HomeKit::MakeImage(row, "underline", {0, -18}, {560, 1})->gameObject();
+      items.push_back(item);
+      rows.push_back(item->tipMsg);
+    }
+    engine::SetActiveFast(items[i]->gameObject(), true);
+    engine::SetActiveFast(items[i]->tipMsg->gameObject(), true);
+    items[i]->SetContent(mData[i], i + 1 < mData.size());
   }
-  for (size_t i = list.size(); i < rows.size(); ++i) engine::SetActiveFast(rows[i]->gameObject(), false);
+  for (size_t i = mData.size(); i < items.size(); ++i) {
+    engine::SetActiveFast(items[i]->gameObject(), false);
+    engine::SetActiveFast(items[i]->tipMsg->gameObject(), false);
+  }
 }
 
 }  // namespace quorin

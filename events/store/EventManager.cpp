@@ -1,6 +1,7 @@
 #include "events/store/EventManager.h"
 
 #include "engine/Log.h"
+#include <limits>
 #include "net/api/ApiCall.h"
 #include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
@@ -200,6 +201,31 @@ const EventInfo* EventManager::GetEventInfoById(int eid) const {
 }
 
 // --- enrolled events --------------------------------------------------------------------------
+
+void EventManager::RemindPass() {
+  remindEventInfo.reset();
+  const int64_t now = Now();
+  const int selected = selectedInfo ? selectedInfo->eid : std::numeric_limits<int>::min();
+  const EventInfo* candidate = nullptr;
+  for (const auto& [eid, e] : globalEventDict) {
+    if (e.eid == selected || !e.enrolled) continue;
+    if (e.start_at * 1000 - kEnterAheadMs < now && ShouldRemind(e)) candidate = &e;
+  }
+  if (!candidate || candidate->eid <= 0) return;
+  RemindEventInfo info;
+  info.RemindEventID(candidate->eid);
+  info.remindEventName = candidate->name;
+  info.remindEventTime = candidate->start_at;
+  remindEventInfo = info;
+  eventNeedRemind = true;
+}
+
+engine::Task<void> EventManager::CheckRemindEvent() {
+  while (true) {
+    RemindPass();
+    co_await engine::WaitSecondsRealtime(kRemindPeriodSeconds);
+  }
+}
 
 void EventManager::SetSelectEvent() {
   noStartTime = startTime = kNone;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Task.h"
 #include "events/store/EventInfo.h"
 #include "foundation/UtilCallbacks.h"
 #include "shell/ManagerSlots.h"
@@ -119,6 +120,14 @@ class EventManager : public RootManager {
   void AdoptRaceData();
   // Takes the bike number cards and enrolled members the session's last card answer held.
   void AdoptNumberCards();
+
+  // --- start reminder ---
+  static constexpr double kRemindPeriodSeconds = 30;  // real time, whatever the time scale
+  // One pass: the enrolled event (not the selected one) whose entry window opens now becomes
+  // the reminder and raises `eventNeedRemind`; a later candidate in the map wins.
+  void RemindPass();
+  // The reminder loop: a pass every 30 s until its owner ends the routine.
+  engine::Task<void> CheckRemindEvent();
 
   // The server clock in ms.
   static int64_t ServerNow();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/GameObject.h"
 #include "events/store/EventUtil.h"
 #include "records/RideManifest.h"
 #include "testing/EngineTest.h"
@@ -339,6 +340,81 @@ TEST(EventOrderText, KeysByPlacesAndTime) {
   EXPECT_EQ(list[0].order, 0);
   EXPECT_EQ(list[2].order, 2);
   EXPECT_EQ(EventUtil::EventInfoComparison(list[0], list[0]), 0);
+}
+
+// The reminder pass around a start at 12:00:00 (S): a candidate strictly between 11:30:00.000
+// and 11:30:51.000, enrolled and not the selected event; the later one in the map wins.
+TEST_F(EventStoreTest, ReminderPassesPickTheEnrolledEventWhoseEntryOpensNow) {
+  const int64_t S = 1'700'000'000;
+  ASSERT_EQ(em.ParseMatchList(json{{"global", json::array({ListEntry(5, "match", S, true),
+                                                            ListEntry(9, "match", S, true),
+                                                            ListEntry(12, "match", S, false)})}}),
+            "");
+  struct Row {
+    const char* name;
+    int64_t nowMs;
+    int selected;  // 0: none
+    int reminded;  // 0: none
+  } rows[] = {
+      {"11:29:59", S * 1000 - 1'801'000, 0, 0},
+      {"11:30:00.000", S * 1000 - 1'800'000, 0, 0},
+      {"11:30:00.001", S * 1000 - 1'799'999, 0, 9},
+      {"11:30:50.999", S * 1000 - 1'749'001, 0, 9},
+      {"11:30:51.000", S * 1000 - 1'749'000, 0, 0},
+      {"the selected event is skipped", S * 1000 - 1'790'000, 9, 5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    now = r.nowMs;
+    em.eventNeedRemind = false;
+    if (r.selected) {
+      em.selectedInfo = *em.GetEventInfoById(r.selected);
+    } else {
+      em.selectedInfo.reset();
+    }
+    em.RemindPass();
+    EXPECT_EQ(em.eventNeedRemind, r.reminded != 0);
+    if (r.reminded) {
+      ASSERT_TRUE(em.remindEventInfo);
+      EXPECT_EQ(em.remindEventInfo->RemindEventID(), r.reminded);
+      EXPECT_EQ(em.remindEventInfo->remindEventTime, S);
+      EXPECT_EQ(em.remindEventInfo->remindEventName, "E" + std::to_string(r.reminded));
+    } else {
+      EXPECT_FALSE(em.remindEventInfo);
+    }
+  }
+  // A pass without a candidate leaves the raised flag to its reader.
+  now = S * 1000 - 1'790'000;
+  em.selectedInfo.reset();
+  em.RemindPass();
+  now = S * 1000;
+  em.RemindPass();
+  EXPECT_TRUE(em.eventNeedRemind);
+  EXPECT_FALSE(em.remindEventInfo);
+}
+
+TEST_F(EventStoreTest, TheReminderLoopPassesEveryThirtySecondsOfRealTime) {
+  const int64_t S = 1'700'000'000;
+  ASSERT_EQ(em.ParseMatchList(json{{"global", json::array({ListEntry(5, "match", S, true)})}}), "");
+  now = S * 1000 - 1'820'000;  // 20 s before the window
+  auto host = engine::GameObject::Create("Display");
+  engine::StartRoutine(em.CheckRemindEvent(), host);
+  EXPECT_FALSE(em.eventNeedRemind);
+  engine::MainLoop::Get().SetTimeScale(0.5f);  // the game's time scale does not stretch it
+  engine::MainLoop::Get().RunFrames(60 * 29);
+  now += 29'000;
+  EXPECT_FALSE(em.eventNeedRemind);
+  now += 1'500;
+  engine::MainLoop::Get().RunFrames(60 * 2);
+  EXPECT_TRUE(em.eventNeedRemind);
+  EXPECT_EQ(em.remindEventInfo->RemindEventID(), 5);
+  // Ended with its owner.
+  em.eventNeedRemind = false;
+  engine::GameObject::Destroy(host.get());
+  host.reset();
+  engine::MainLoop::Get().RunFrames(60 * 31);
+  EXPECT_FALSE(em.eventNeedRemind);
+  engine::MainLoop::Get().SetTimeScale(1);
 }
 
 }  // namespace

@@ -201,10 +201,13 @@ void StartToQuitGame() {
     ResetTag();
     if (InGuide()) FinishGuideTask();
   };
+  NoneParamFunction declined = [] {
+    if (QuitHooks().declined) QuitHooks().declined();
+  };
   bool music = IsMusicClass(t) || (t == M::MusicFreeRide && Ask(QuitHooks().musicPartEntered, false));
   if (music) {
-    QuitGame([quit] { quit(); CloseMusic(); }, [] { ResumeScoring(); }, [tidy] { tidy(); CloseMusic(); },
-             [] { ResumeScoring(); });
+    QuitGame([quit] { quit(); CloseMusic(); }, [declined] { ResumeScoring(); declined(); },
+             [tidy] { tidy(); CloseMusic(); }, [declined] { ResumeScoring(); declined(); });
     return;
   }
   if (t == M::Competition || t == M::Match || t == M::DateRidingMatch) {
@@ -225,10 +228,10 @@ void StartToQuitGame() {
         done(false);
       }
     };
-    QuitGame(ranked, {}, tidy, {});
+    QuitGame(ranked, declined, tidy, declined);
     return;
   }
-  QuitGame(quit, {}, tidy, {});
+  QuitGame(quit, declined, tidy, declined);
 }
 
 void ForceQuitGame(NoneParamFunction callback) {

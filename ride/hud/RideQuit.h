@@ -55,6 +55,8 @@ struct RideQuitHooks {
   std::function<void(std::function<void(bool ok)> done)> fetchEventRank;
   // Fills the race rank result page from the fetched ranking (Match, DateRidingMatch).
   std::function<void()> showRankResult;
+  // The rider declined to leave in the quit dialog (a pending continuation is dropped).
+  std::function<void()> declined;
 };
 
 namespace Util {

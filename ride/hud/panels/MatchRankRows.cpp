@@ -48,6 +48,7 @@ bool MatchFinishers::IsHaveAllDataById(uint32_t uid) const {
 }
 
 void MatchFinishers::UpdateRankDataByNearPosition(const std::vector<proto::MsgUserPositionMessage>* leaders) {
+  if (rebuildNearBy) return rebuildNearBy(leaders);
   nearBy.clear();
   if (!leaders || !courseLength || *courseLength <= 0) return;
   auto* gc = GameController::manager;

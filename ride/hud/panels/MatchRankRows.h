@@ -31,6 +31,8 @@ struct MatchCompleteData {
   double distance = 0;  // m ridden
   int rank = 1;
   std::string header;   // avatar id
+  double score = 0;     // the server's score of a finisher (0 for a provisional place)
+  std::optional<std::string> key = std::nullopt;  // the finisher's ride record key (none: not known)
 };
 
 // The finishers of the race being ridden (the events' finisher manager fills it).
@@ -46,6 +48,10 @@ struct MatchFinishers {
   // Loads the race's finishers (Match: the event's, Competition: the series leg's and their
   // curves); none: nothing to load. A failure or exception leaves the lists as they are.
   static inline std::function<engine::Task<bool>()> fetch;
+  // Rebuilds the provisional places from the leaders instead of the rule below (the events'
+  // finisher manager installs it).
+  static inline std::function<void(const std::vector<proto::MsgUserPositionMessage>* leaders)>
+      rebuildNearBy;
 
   void Reset();
   bool IsHaveAllDataById(uint32_t uid) const;

@@ -1,0 +1,363 @@
+#include "app/AppRaceday.h"
+
+#include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/Log.h"
+#include "engine/media/VideoLibrary.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "events/launcher/EventJumpMan.h"
+#include "events/launcher/JoinEventUI.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/EventPreUI.h"
+#include "events/raceday/MatchCameraMgr.h"
+#include "events/raceday/MatchCompleteRankManager.h"
+#include "events/raceday/SelfMatchResultView.h"
+#include "events/store/EventManager.h"
+#include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
+#include "net/session/SessionRide.h"
+#include "records/upload/RideResultText.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/panels/MatchRankRows.h"
+#include "home/HomepageUI.h"
+#include "home/SoonStartUI.h"
+#include "shell/UIManager.h"
+#include "ride/hud/RideQuit.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "ride/hud/scene/RideChecks.h"
+#include "shell/GameController.h"
+#include "shell/ManagerSlots.h"
+#include "shell/services/QuickJumpManager.h"
+
+namespace quorin::app {
+namespace {
+
+constexpr double kCardAfterPodiumSeconds = 9.3;
+constexpr double kStartVideoSeconds = 7.5;
+
+bool RaceMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
+
+// Race day on one race ride: built once the display has made the race display.
+class RaceDayLink : public engine::Component {
+ public:
+  static RaceDayLink* current;
+  RideComposition* ride = nullptr;
+  bool built = false;
+  EventPreUI* pre = nullptr;
+  SelfMatchResultView* own = nullptr;
+  MatchCameraMgr* camera = nullptr;
+  engine::GameObject* podium = nullptr;  // the podium scene of the race
+
+  void Awake() override { current = this; }
+  void Start() override {
+    auto* gc = GameController::manager;
+    if (!gc) return;
+    finishToken_ = gc->tinyMsgHub.Subscribe<MatchAchievementMsg>([](const MatchAchievementMsg& m) {
+      if (m.mode != MatchType::Match && m.mode != MatchType::DateRidingMatch) return;
+      if (auto* podium = MatchCompleteRankManager::Instance()) podium->ReceiveMatchAchievement(m.result);
+    });
+    closeToken_ = gc->tinyMsgHub.Subscribe<ClosePodiumView>([this](const ClosePodiumView&) {
+      if (podium) podium->SetActive(false);
+      if (auto* ui = GameUIControl::instance) ui->SetOtherUIVisable(true);
+    });
+  }
+  void Update() override { Build(); }
+  void OnDestroy() override {
+    if (current == this) current = nullptr;
+    if (auto* gc = GameController::manager) {
+      gc->tinyMsgHub.Unsubscribe(finishToken_);
+      gc->tinyMsgHub.Unsubscribe(closeToken_);
+    }
+    // The podium of this ride goes with its scene.
+    if (auto* p = MatchCompleteRankManager::Instance()) p->ResetData();
+  }
+
+  void Build() {
+    if (built || !ride || !ride->driver) return;
+    const MatchType m = ride->driver->matchType;
+    GameUIControl* ui = ride->display;
+    if (!ui || !ui->isInit) return;
+    engine::GameObject* display = m == MatchType::Match ? ui->eventMatchUI : ui->dateRidingUI;
+    if (!display) return;
+    built = true;
+    pre = EventPreUI::Build(display);
+    pre->countDown = ride->countDown;
+    own = SelfMatchResultView::Build(display);
+    camera = MatchCameraMgr::Build(ride->gameObject());
+    if (ride->driver->cameraGroup) camera->switcher = ride->driver->cameraGroup->iCSwitch;
+    auto p = engine::GameObject::Create("Podium", ride->gameObject());
+    podium = p.get();
+    podium->SetActive(false);
+  }
+
+  // The podium scene in front of the race; the own card 9.3 s later.
+  void ShowPodium(std::function<void()> shown) {
+    if (!podium) return;
+    podium->SetActive(true);
+    if (camera) camera->podiumShowed = true;
+    if (auto* ui = GameUIControl::instance) ui->SetOtherUIVisable(false);
+    StartCoroutine([](RaceDayLink* link) -> engine::Task<void> {
+      co_await engine::WaitSeconds(kCardAfterPodiumSeconds);
+      if (link->own && link->podium && link->podium->activeSelf()) link->own->ShowMyData();
+    }(this));
+    if (shown) shown();
+  }
+
+ private:
+  SubscriptionToken finishToken_, closeToken_;
+};
+RaceDayLink* RaceDayLink::current = nullptr;
+
+engine::Task<bool> FetchFinishers() {
+  auto* podium = MatchCompleteRankManager::Instance();
+  auto* gc = GameController::manager;
+  if (!podium || !gc) co_return false;
+  const MatchType m = gc->CurMatchType();
+  int64_t eid = 0;
+  if (m == MatchType::Match) {
+    EventManager* em = EventManager::Instance();
+    if (!em || !em->selectedInfo) co_return false;
+    eid = em->selectedInfo->eid;
+  } else if (m == MatchType::Competition) {
+    eid = EventApi::raceData.selectedSeriesLegEid;
+  }
+  if (eid <= 0) co_return false;
+  EventApi api;
+  if (!co_await api.FetchMatchComplete(static_cast<int>(eid))) co_return false;
+  if (auto err = podium->ParseData(EventApi::raceData.matchComplete); !err.empty()) {
+    engine::Log::Warning("[Event] the finisher list is unreadable: ", err);
+    co_return false;
+  }
+  if (m == MatchType::Competition) co_return co_await podium->GetFitData();
+  co_return true;
+}
+
+// The race summary the own result card reads, kept at the own finish for this event.
+void SaveMatchData() {
+  auto* bm = BikeManager::manager;
+  auto* ctl = ActivityCtrlMan::Instance();
+  auto* gc = GameController::manager;
+  if (!bm || !ctl || !gc) return;
+  auto rec = ctl->Record();
+  if (!rec) return;
+  RideResultText::MatchResultData d;
+  d.distance = rec->distance + rec->overDistance;
+  if (ctl->Mode() == MatchType::Match)
+    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo && em->selectedInfo->matchInfo)
+      d.climb = em->selectedInfo->matchInfo->elevation;
+  RidingStatusData& stats = bm->statsData;
+  d.cal = stats.GetCalorie();
+  d.avgPower = stats.AvgPower(false);
+  d.np = stats.NP;
+  const float ftp = gc->userInfo.FTP;
+  const double seconds = static_cast<double>(stats.Powerlst().size());
+  d.tss = ftp > 0 ? static_cast<float>(seconds * d.np * (d.np / ftp) / (ftp * 3600.0) * 100.0) : -1.0f;
+  d.chartIndex = static_cast<int32_t>(stats.Powerlst().size());
+  RideResultText::SaveMatchDataToLocal(d, rec->eid);
+}
+
+// The reminder of the display's ride: forgotten when the display goes.
+class ReminderLink : public engine::Component {
+ public:
+  void OnDestroy() override {
+    if (EventManager* em = EventManager::Instance()) em->remindEventInfo.reset();
+  }
+};
+
+bool RemindedMode(MatchType m) {
+  switch (m) {
+    case MatchType::Match:
+    case MatchType::TeamWorkout:
+    case MatchType::MusicTeam:
+    case MatchType::DateRidingMatch:
+    case MatchType::DateRidingWorkout:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The start reminder of every other ride: the loop, the display's check and the join-now panel.
+void InstallReminder(RideComposition& ride) {
+  if (!ride.display || !ride.driver) return;
+  engine::GameObject* displayObject = ride.display->gameObject();
+  JoinEventUI::Build(displayObject);
+  displayObject->AddComponent<ReminderLink>();
+  EventManager* em = EventManager::Instance();
+  const MatchType m = ride.driver->matchType;
+  const bool guide = Util::QuitHooks().inGuide && Util::QuitHooks().inGuide();
+  if (em && RemindedMode(m) && !guide) engine::StartRoutine(em->CheckRemindEvent(), displayObject->Handle());
+  auto* checks = displayObject->GetComponent<RideChecks>();
+  if (!checks) return;
+  checks->hooks.takeReminder = []() -> std::optional<int> {
+    EventManager* store = EventManager::Instance();
+    if (!store || !store->eventNeedRemind) return std::nullopt;
+    store->eventNeedRemind = false;
+    // A later pass may have cleared the reminder since the flag went up.
+    if (!store->remindEventInfo || store->remindEventInfo->RemindEventID() <= 0) return std::nullopt;
+    return store->remindEventInfo->RemindEventID();
+  };
+  checks->hooks.riddenEventId = [m]() -> std::optional<int> {
+    EventManager* store = EventManager::Instance();
+    if (RemindedMode(m) || !store || !store->selectedInfo) return std::nullopt;
+    return store->selectedInfo->eid;
+  };
+  checks->hooks.rower = [] {
+    return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  };
+  checks->hooks.showReminder = [](int eid) {
+    EventManager* store = EventManager::Instance();
+    if (!JoinEventUI::instance || !store || !store->remindEventInfo ||
+        store->remindEventInfo->RemindEventID() != eid)
+      return;
+    JoinEventUI::instance->SetContent(*store->remindEventInfo);
+  };
+}
+
+void OnRideBuilt(RideComposition& ride) {
+  InstallReminder(ride);
+  if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
+  ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;
+}
+
+}  // namespace
+
+void InstallRaceDay() {
+  ManagerSlots::Install(MatchCompleteRankManager::kSlot, "matchCompleteManager",
+                        [] { return std::make_unique<MatchCompleteRankManager>(); });
+  // The start video is an asset of the app: seven seconds and a little over.
+  engine::VideoMedia clip;
+  clip.length = kStartVideoSeconds;
+  clip.prepareSeconds = 0;
+  engine::VideoLibrary::Register(EventPreUI::VideoClipPath, clip);
+
+  EventPreUI::hooks.onlineUsers = []() -> std::optional<int> {
+    auto* bm = BikeManager::manager;
+    if (!bm || !bm->nearByDatas || !bm->nearByDatas->has_onlineusersnum()) return std::nullopt;
+    return static_cast<int>(bm->nearByDatas->onlineusersnum());
+  };
+
+  // Spectators see the countdown but no start sequence, and no own result.
+  auto watching = [] {
+    return ActivityCtrlMan::hooks.inObserverMode && ActivityCtrlMan::hooks.inObserverMode();
+  };
+  EventPreUI::hooks.inObserverMode = watching;
+  SelfMatchResultView::hooks.inObserverMode = watching;
+  // A room race's figures come from the room's race record (its name and count from the room
+  // store once it provides them).
+  EventPreUI::hooks.room = []() -> std::optional<PreRaceInfo> {
+    if (!ActivityCtrlMan::hooks.roomRecord) return std::nullopt;
+    auto rec = ActivityCtrlMan::hooks.roomRecord();
+    if (!rec) return std::nullopt;
+    PreRaceInfo r;
+    r.start_at = rec->start_at;
+    r.durationS = rec->leastTime;
+    r.distance = rec->distance;
+    return r;
+  };
+
+  MatchCompleteRankManager::hooks.fetchCurve =
+      [](uint32_t uid, std::string key) -> engine::Task<std::optional<nlohmann::json>> {
+    EventApi api;
+    if (!co_await api.FetchCompetitionFit(uid, key)) co_return std::nullopt;
+    co_return EventApi::raceData.competitionFit[uid];
+  };
+  MatchFinishers::fetch = FetchFinishers;
+  if (!ActivityCtrlMan::hooks.saveMatchDataToLocal) ActivityCtrlMan::hooks.saveMatchDataToLocal = SaveMatchData;
+  MatchFinishers::rebuildNearBy = [](const std::vector<proto::MsgUserPositionMessage>* leaders) {
+    if (auto* podium = MatchCompleteRankManager::Instance()) podium->UpdateRankDataByNearPosition(leaders);
+  };
+  auto& f = MatchFinishers::Get();
+  f.hasFitData = [](uint32_t uid) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p && p->fitDataManager.IsHaveFitDataByUid(uid);
+  };
+  f.isOverEnd = [](uint32_t uid, float s) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p && p->fitDataManager.IsOverEnd(uid, s);
+  };
+  f.timeDifference = [](int s, float d, uint32_t uid) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p ? p->fitDataManager.GetTimeDifference(s, d, uid) : -1.0f;
+  };
+  f.distanceDifference = [](int s, float d, uint32_t uid) {
+    auto* p = MatchCompleteRankManager::Instance();
+    return p ? p->fitDataManager.GetDistanceDifference(static_cast<float>(s), d, uid) : -1.0f;
+  };
+
+  SelfMatchResultView::hooks.showPodium = [] {
+    if (MatchCameraMgr::Instance) MatchCameraMgr::Instance->DelayShowPodium();
+  };
+  SelfMatchResultView::hooks.podiumActive = [] {
+    return RaceDayLink::current && RaceDayLink::current->podium &&
+           RaceDayLink::current->podium->activeSelf();
+  };
+  MatchCameraMgr::hooks.showPodium = [](std::function<void()> shown) {
+    if (RaceDayLink::current) RaceDayLink::current->ShowPodium(std::move(shown));
+  };
+  MatchCameraMgr::hooks.isMatchVideo = [] {
+    auto* bm = BikeManager::manager;
+    return bm && bm->IsMatchVideo();
+  };
+
+  // Links to an event (jump types 2 and 3) decide where the rider goes.
+  HandleEventJumpMan::handle = [](int eid) { EventJumpMan::HandleEvent(eid); };
+  EventJumpMan::hooks.checkDevices = [](MatchType mode, std::function<void()> ready) {
+    CheckDeviceBeforeEnter::Ensure()->CheckTipConnectTargetDevice(mode, std::move(ready));
+  };
+  EventJumpMan::hooks.parseRoute = [](const std::vector<uint8_t>& bytes) {
+    return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes) : std::string();
+  };
+
+  // The home page's soon-start rows open their event's page once the detail has been read.
+  SoonStartUI::hooks.resetDeviceCheck = [] { CheckDeviceBeforeEnter::Ensure()->ResetData(); };
+  SoonStartUI::hooks.rower = [] {
+    return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
+  };
+  SoonStartUI::hooks.openEvent = [](int64_t type, int eid) {
+    EventManager* em = EventManager::Instance();
+    auto* net = NetworkController::manager;
+    if (!em || !net) return;
+    if (type == 0) {
+      const EventInfo* stored = em->GetEventInfoById(eid);
+      if (stored) {
+        em->selectedInfo = *stored;
+      } else {
+        em->selectedInfo.reset();
+      }
+    }
+    net->GetEventInfo(
+        eid,
+        [] {
+          if (EventManager* store = EventManager::Instance()) store->AdoptRaceData();
+          if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+        },
+        [] {});
+  };
+
+  // A join pending across leaving the ride: the home page runs it once; declining to leave
+  // drops it.
+  HomepageUI::hooks.runJoinCallback = [] {
+    EventManager* em = EventManager::Instance();
+    if (!em || !em->joinCallback) return;
+    auto cb = std::exchange(em->joinCallback, nullptr);
+    cb();
+  };
+  Util::QuitHooks().declined = [] {
+    if (EventManager* em = EventManager::Instance()) em->joinCallback = nullptr;
+  };
+
+  static bool rideJoined = false;
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      OnRideBuilt(ride);
+    };
+  }
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,313 @@
+// Race day ridden end to end on the local services: the pre-race panel counts down with the
+// race's figures, the start video plays ten seconds before the start and "GO" falls on it; the
+// podium fills from the server's finishers, the finish messages and the leaders; the rider's
+// finish brings the narrow view and the finish shot, the own result strip, the podium and the
+// card with the rider's figures.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/AppRide.h"
+#include "app/LocalEvents.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/EventSystem.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "events/launcher/JoinEventUI.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/EventPreUI.h"
+#include "events/raceday/MatchCameraMgr.h"
+#include "events/raceday/MatchCompleteRankManager.h"
+#include "events/raceday/SelfMatchResultView.h"
+#include "net/realtime/Message.h"
+#include "net/session/NetworkController.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/panels/MatchRankRows.h"
+#include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "home/HomepageUI.h"
+#include "home/SoonStartUI.h"
+#include "shell/services/QuickJumpManager.h"
+#include "events/pages/MatchDetailUI.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class RaceDayTest : public testing::DataDirTest {
+ protected:
+  void TearDown() override {
+    LocalEventFixture::ClearRaceDay();
+    DataDirTest::TearDown();
+  }
+};
+
+TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  // One rider had finished first already; the second finishes during the race.
+  LocalEventFixture::SetFinishers(
+      R"([{"uid":2001,"username":"Rider 2001","score":230.0,"key":"k2001","distance":2000,"rank":1,"header":"a2001"}])");
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.bots = false;
+  opt.peers = false;
+  struct Seen {
+    std::string name, duration, distance, climb, riders, online, countdown;
+    double videoAt = 1e9, countdownAt = 1e9, goAt = 1e9;  // s before the start
+    bool windowHiddenAfterStart = false;
+    int maxStage = 0, shots = 0;
+    bool serverAndPlaceholders = false, secondFinisherMoved = false;
+    bool strip = false, podium = false, card = false;
+    std::string stripRank, cardRank, cardDistance;
+  } seen;
+  bool sentFinish = false;
+  int64_t startMs = 0;
+  opt.eachSecond = [&](int) {
+    auto* gc = GameController::manager;
+    auto* net = NetworkController::manager;
+    auto* ctl = ActivityCtrlMan::Instance();
+    if (!gc || !net || !ctl || !ctl->Record()) return;
+    gc->isGaoguang = true;  // the full display: the podium rather than the rank panel
+    startMs = ctl->Record()->start_at * 1000;
+    const double toStart = (startMs - net->GetServerTime()) / 1000.0;
+    if (EventPreUI* pre = EventPreUI::instance) {
+      if (seen.name.empty() && !pre->nameText->text.empty()) {
+        seen.name = pre->nameText->text;
+        seen.duration = pre->durationText->text;
+        seen.distance = pre->distanceText->text;
+        seen.climb = pre->climbText->text;
+        seen.countdown = pre->countdownText->text;
+      }
+      if (toStart > 30 && toStart < 60) {
+        seen.riders = pre->orderText->text;
+        auto* bm = BikeManager::manager;
+        if (bm && bm->nearByDatas) seen.online = std::to_string(bm->nearByDatas->onlineusersnum());
+      }
+      if (pre->curStep >= 1 && seen.videoAt > 1e8) seen.videoAt = toStart;
+      if (pre->curStep >= 2 && seen.countdownAt > 1e8) seen.countdownAt = toStart;
+      if (pre->curStep >= 2 && pre->countDown && pre->countDown->timeText->text == "GO" &&
+          seen.goAt > 1e8)
+        seen.goAt = toStart;
+      if (toStart < -1 && !pre->window->activeSelf()) seen.windowHiddenAfterStart = true;
+    }
+    const MatchFinishers& f = MatchFinishers::Get();
+    if (!f.server.empty() && f.server[0].uid == 2001 && !f.nearBy.empty())
+      seen.serverAndPlaceholders = true;
+    if (toStart < -20 && !sentFinish) {
+      sentFinish = true;
+      services.Realtime().SendToAll(quorinnet::Message::MSG_MATCH_ACHIEVEMENT,
+                                    R"({"id":2002,"rank":2,"score":240,"username":"Rider 2002"})");
+    }
+    if (sentFinish && f.server.size() == 2 && f.server[1].uid == 2002) {
+      bool stillPlaceholder = false;
+      for (const auto& d : f.nearBy) stillPlaceholder |= d.uid == 2002;
+      seen.secondFinisherMoved = !stillPlaceholder;
+    }
+    if (MatchCameraMgr* cam = MatchCameraMgr::Instance) {
+      seen.maxStage = std::max(seen.maxStage, cam->endPointIndex);
+      seen.shots = cam->shots;
+    }
+    if (SelfMatchResultView* own = SelfMatchResultView::instance) {
+      if (own->topGo->activeSelf() && !seen.strip) {
+        seen.strip = true;
+        seen.stripRank = own->topRank->text;
+      }
+      if (SelfMatchResultView::hooks.podiumActive && SelfMatchResultView::hooks.podiumActive())
+        seen.podium = true;
+      if (own->dataGo->activeSelf() && !seen.card) {
+        seen.card = true;
+        seen.cardRank = own->rank->text;
+        seen.cardDistance = own->distance->text;
+      }
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  const std::string text = out.str();
+
+  // The pre-race panel: the race's figures and the start sequence on time.
+  EXPECT_EQ(seen.name, "Local race");
+  EXPECT_EQ(seen.duration, "60min");
+  EXPECT_EQ(seen.distance, "2.0km");
+  EXPECT_EQ(seen.climb, "12.0m");
+  EXPECT_NE(seen.countdown.find("until"), std::string::npos) << seen.countdown;
+  // The nearby list's online count once the list arrives (three are enrolled).
+  EXPECT_FALSE(seen.online.empty());
+  EXPECT_EQ(seen.riders, seen.online);
+  EXPECT_GT(seen.videoAt, 8.5);
+  EXPECT_LT(seen.videoAt, 10.6);
+  EXPECT_NEAR(seen.countdownAt, seen.videoAt - 7, 1.1);
+  EXPECT_LT(seen.goAt, 1.1);
+  EXPECT_GT(seen.goAt, -1.1);
+  EXPECT_TRUE(seen.windowHiddenAfterStart);
+  // The podium: the finisher list, provisional places from the leaders, the finish message.
+  EXPECT_TRUE(seen.serverAndPlaceholders);
+  EXPECT_TRUE(seen.secondFinisherMoved);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v1/ranks/" + std::to_string(LocalEventFixture::kRaceId)).size(),
+            1u);
+  // The finish: the narrow view and the shot, the strip, the podium and the card.
+  EXPECT_NE(text.find("race finish at"), std::string::npos) << text;
+  EXPECT_EQ(seen.maxStage, 3);
+  EXPECT_EQ(seen.shots, 1);
+  EXPECT_TRUE(seen.strip);
+  EXPECT_EQ(seen.stripRank, "A3B");
+  EXPECT_TRUE(seen.podium);
+  EXPECT_TRUE(seen.card);
+  EXPECT_EQ(seen.cardRank, "<size=16>No.</size>3");
+  EXPECT_EQ(seen.cardDistance, "2.0");
+  engine::MainLoop::Reset();
+}
+
+// A free ride while an enrolled race opens its entry: the join-now panel comes with the race's
+// name and countdown; declining the quit question keeps the ride and no join pending; accepting
+// it leaves, lands on the home page and goes straight into the race.
+TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  opt.rider = {RiderStep{0, 60}};  // an easy ride: under 500 m, so leaving keeps no record
+  int listed = 0, shownAt = -1, declinedAt = -1;
+  std::string name, countdown;
+  bool pendingWhileAsked = false, pendingAfterDecline = true, rideWentOn = false;
+  RideComposition* freeRide = nullptr;
+  opt.eachSecond = [&](int second) {
+    auto* net = NetworkController::manager;
+    EventManager* em = EventManager::Instance();
+    auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+    JoinEventUI* panel = JoinEventUI::instance;
+    if (second == 1 && net && em) {
+      // The race's entry opens 12 s from now: half an hour before its start.
+      LocalEventFixture::startAt = net->GetServerTime() / 1000 + 1800 + 12;
+      em->GetMatchList([&] { listed = 1; }, [&] { listed = -1; });
+    }
+    if (!panel || !alert || !em) return;
+    if (shownAt < 0 && panel->panel->activeSelf()) {
+      shownAt = second;
+      name = panel->nameText->text;
+      countdown = panel->timeText->text;
+      freeRide = RideComposition::current;
+      EXPECT_TRUE(panel->joinButton->Click());
+    } else if (shownAt > 0 && declinedAt < 0 && alert->IsShown()) {
+      // The ride's quit question: "NO" keeps the ride and drops the pending join.
+      pendingWhileAsked = static_cast<bool>(em->joinCallback);
+      alert->cancelBtn->Press();
+      declinedAt = second;
+    } else if (declinedAt > 0 && second == declinedAt + 2) {
+      pendingAfterDecline = static_cast<bool>(em->joinCallback);
+      rideWentOn = RideComposition::current == freeRide;
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(listed, 1);
+  ASSERT_GE(shownAt, 12) << "the reminder came before the entry opened";
+  EXPECT_LE(shownAt, 45);  // the first pass after the entry opened (passes every 30 s)
+  EXPECT_EQ(name, "Local race");
+  EXPECT_EQ(countdown.substr(0, 3), "29:") << countdown;  // about 29 minutes to go
+  EXPECT_NE(countdown.find("until"), std::string::npos);
+  EXPECT_GT(declinedAt, shownAt);
+  EXPECT_TRUE(pendingWhileAsked);
+  EXPECT_FALSE(pendingAfterDecline);
+  EXPECT_TRUE(rideWentOn);
+
+  // The script's clock is gone: the race is put half an hour ahead of the servers' clock now,
+  // the store reads it again and the panel shows that reminder.
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  auto* alert = GameController::manager->infoConfirmAlert;
+  EventManager* em = EventManager::Instance();
+  JoinEventUI* panel = JoinEventUI::instance;
+  ASSERT_TRUE(net && alert && em && panel);
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 1790;
+  listed = 0;
+  em->GetMatchList([&] { listed = 1; }, [&] { listed = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return listed != 0; }, 10));
+  RemindEventInfo remind;
+  remind.RemindEventID(LocalEventFixture::kRaceId);
+  remind.remindEventName = "Local race";
+  remind.remindEventTime = LocalEventFixture::startAt;
+  panel->SetContent(remind);
+  // Accepted: the ride is left, the home page continues straight into the race.
+  const size_t entriesBefore = services.Http().RequestsTo("/api/v3/room/entry").size();
+  ASSERT_TRUE(panel->joinButton->Click())
+      << engine::ui::EventSystem::WhyNotClickable(panel->joinButton->gameObject());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
+  alert->confirmBtn->Press();
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        auto* ride = RideComposition::current;
+        return ride && ride->driver && ride->driver->finishInit &&
+               ride->driver->matchType == MatchType::Match;
+      },
+      60))
+      << "the race was not entered after leaving the free ride";
+  EXPECT_FALSE(em->joinCallback);
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), entriesBefore + 1);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  ASSERT_TRUE(em->selectedInfo);
+  EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
+  engine::MainLoop::Reset();
+}
+
+// A link naming the local race (jump type 2): the detail is read from the server, and a plain
+// race opens its event page with the race selected; an unknown id says so and selects nothing.
+TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  // The home page's soon-start row of a race the event server does not know: its detail is
+  // asked for, and without it nothing opens.
+  ASSERT_TRUE(HomepageUI::instance && !HomepageUI::instance->soonStartUI->items.empty());
+  SoonStartItem* row = HomepageUI::instance->soonStartUI->items[0];
+  EXPECT_EQ(row->tipMsg->text, "The competition you signed up for will begin in30min");
+  ASSERT_TRUE(row->bt->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v2/match/event/4242").size() == 1; }, 10));
+  loop.RunFrames(5);
+  EXPECT_FALSE(MatchDetailUI::Instance && MatchDetailUI::Instance->gameObject()->activeInHierarchy());
+  auto* jump = GameController::manager->Get<QuickJumpManager>();
+  ASSERT_NE(jump, nullptr);
+  LocalEventFixture::startAt = NetworkController::manager->GetServerTime() / 1000 + 600;
+  const std::string detail = "/api/v2/match/event/" + std::to_string(LocalEventFixture::kRaceId);
+  EventManager* em = EventManager::Instance();
+  em->selectedInfo.reset();
+  jump->Jump(2, 0, "9999", 0, 0);  // no such event
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v2/match/event/9999").size() == 1; }, 10));
+  loop.RunFrames(5);
+  EXPECT_FALSE(em->selectedInfo);
+  jump->Jump(2, 0, std::to_string(LocalEventFixture::kRaceId), 0, 0);
+  ASSERT_TRUE(loop.RunUntil([&] { return MatchDetailUI::Instance && MatchDetailUI::Instance->gameObject()->activeInHierarchy(); }, 10));
+  EXPECT_EQ(services.Http().RequestsTo(detail).size(), 1u);
+  ASSERT_TRUE(em->selectedInfo);
+  EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());  // not entered
+  engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app
