@@ -245,8 +245,17 @@ void MedalController::ChangeMedal(const std::string& rid, Util::NoneParamFunctio
     SetMedalYaw(0);
     if (succ) succ();
   };
-  if (hooks.loadArt) hooks.loadArt(rid, loaded);
-  else DefaultLoadArt(rid, loaded);
+  LoadArt(rid, loaded);
+}
+
+void MedalController::LoadArt(const std::string& rid, std::function<void(std::shared_ptr<engine::Sprite>)> done) {
+  if (!AvatarDownload::IsSafeAid(rid)) {
+    Log::Warning("[Medal] art id refused: ", rid);
+    done(nullptr);
+    return;
+  }
+  if (hooks.loadArt) hooks.loadArt(rid, std::move(done));
+  else DefaultLoadArt(rid, std::move(done));
 }
 
 ui::SequencePtr MedalController::Spin(double turnAt) {

@@ -119,6 +119,9 @@ class MedalController : public engine::Component {
   // Loads the model of `rid` and calls `succ` once it is in place; `fail` when it cannot load
   // (or the id is no plain name).
   void ChangeMedal(const std::string& rid, Util::NoneParamFunction succ, Util::NoneParamFunction fail = {});
+  // Loads the art of `rid` (its picture, or nullptr when it cannot load or the id is no plain
+  // name); used by the model and by the medal cells.
+  static void LoadArt(const std::string& rid, std::function<void(std::shared_ptr<engine::Sprite>)> done);
   void PlayRotateAnim(const std::string& rid, Util::NoneParamFunction finish);
   void PlayGamingAnim(const std::string& rid, const std::string& name);
   void PlayResultAnim(const std::string& rid, const std::string& name);
