@@ -1,6 +1,8 @@
 #include "app/AppServices.h"
+
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
+#include "app/AppRewards.h"
 #include "app/AppVideo.h"
 
 #include "devices/bridge/BLEBridge.h"
@@ -124,6 +126,7 @@ void InstallAppServices() {
   InstallAppResults();   // the finish page of every ride
   InstallAppVideo();     // the finish highlight video of a race
   InstallAppHistory();   // the activity history, record details and the Strava binding page
+  app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;

@@ -8,6 +8,7 @@
 #include "app/LocalEvents.h"
 #include "app/LocalHistory.h"
 #include "app/LocalMusic.h"
+#include "app/LocalRewards.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -80,6 +81,8 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalRewards(assets_->http(), assets_->BaseUrl(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+                    [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
@@ -140,6 +143,7 @@ bool LocalServices::BuildWorld(std::string* error) {
     b.Add(base + "MiniMap.prefab", "mini-map of " + L);
     b.Add(base + "RouteNet.prefab", description);
     AddPreviewAssets(b, source, dir);
+    AddLocalMedalArt(b);
   });
   return true;
 }
@@ -233,7 +237,7 @@ void LocalServices::RouteRideEntry() {
     json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
                  {"gvoice_node", voiceNode},
                  {"position", 1},
-                 {"medal_process", json::array()},
+                 {"medal_process", LocalRewardsFixture::MedalRules()},
                  {"regitment_config", {{"relative_distance", 10.0}, {"relative_user_factor", 0.5}}},
                  {"access_node",
                   {{"recommend_node", kNodeName},

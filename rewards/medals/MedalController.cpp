@@ -167,9 +167,15 @@ void MedalController::CheckMatchOverPopMedal(bool isChampion) {
     return r && r->target != 0 && r->target <= r->current + 1;
   };
   if (!due(api::MedalType::match_num) && !(isChampion && due(api::MedalType::champion_num))) return;
-  Util::DelayExecuteWithSecond(3.0f, [] {
+  Util::DelayExecuteWithSecond(3.0f, [isChampion] {
     MedalManager* mm = MedalManager::Instance();
     if (!mm) return;
+    // The table as it is now: a rank answer read twice posts once.
+    auto dueNow = [mm](api::MedalType t) {
+      MedalRule* r = mm->Rule(t);
+      return r && r->target != 0 && r->target <= r->current + 1;
+    };
+    if (!dueNow(api::MedalType::match_num) && !(isChampion && dueNow(api::MedalType::champion_num))) return;
     for (auto t : {api::MedalType::match_num, api::MedalType::champion_num})
       if (MedalRule* r = mm->Rule(t)) r->target = MedalManager::kDisabled;
     MatchType mode = hooks.matchType ? hooks.matchType() : DefaultMatchType();

@@ -150,6 +150,14 @@ TEST_F(MedalTest, RaceCheckPostsOneMatchCountThreeSecondsLater) {
     EXPECT_EQ(mm->Rule(api::MedalType::match_num)->target, MedalManager::kDisabled);
     EXPECT_EQ(mm->Rule(api::MedalType::champion_num)->target, MedalManager::kDisabled);
   }
+  // A rank answer read twice before the delay ends still posts once.
+  posted.clear();
+  Rules(json::array({{{"type", "match_num"}, {"target", 5}, {"current", 4}}}));
+  mc->CheckMatchOverPopMedal(false);
+  loop().RunFor(1);
+  mc->CheckMatchOverPopMedal(false);
+  loop().RunFor(5);
+  EXPECT_EQ(posted.size(), 1u);
 }
 
 TEST_F(MedalTest, InRideBannerQueuesAndAResultMedalPreemptsIt) {
