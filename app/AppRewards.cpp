@@ -8,7 +8,10 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/image/Image.h"
+#include "engine/plugins/activity/SimMainActivity.h"
+#include "engine/plugins/pay/SimEventOrderPay.h"
 #include "home/HomepageUI.h"
+#include "home/previews/WebViewCommon.h"
 #include "net/api/EventApi.h"
 #include "net/api/SocialApi.h"
 #include "net/session/NetworkController.h"
@@ -19,6 +22,7 @@
 #include "rewards/medals/MedalController.h"
 #include "rewards/medals/MedalManager.h"
 #include "rewards/medals/MedalPages.h"
+#include "rewards/pay/PayManager.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
@@ -51,6 +55,7 @@ void OnRideBuilt(RideComposition& ride) {
 void MakePresenters() {
   MedalController::Create();
   MedalShareUI::Create();
+  PayManager::Create();
 }
 
 void RegisterPages() {
@@ -128,6 +133,13 @@ void InstallAppRewards() {
   // then explore rules wait.
   HomepageUI::hooks.setAnisoLevel = [](int level) {
     if (MedalController::instance) MedalController::instance->SetAnisoLevel(level);
+  };
+  // Event orders of the web pages are paid through the main activity's payment bridge (on this
+  // platform the simulated one).
+  if (!engine::SimMainActivity::weChatPay) engine::SimEventOrderPay::Install();
+  WebViewCommon::hooks.pay = [](const WebViewPay& o, std::function<void(const std::string&)> done) {
+    PayManager* pm = PayManager::manager ? PayManager::manager : PayManager::Create();
+    pm->AppWechatPay(o.prepayid, o.package, o.noncestr, o.timestamp, o.sign, o.appid, o.partnerid, std::move(done));
   };
   // The rider's information page: its second tab is the medal wall.
   MyInfoUI::hooks.fillTab = [](int tab, engine::GameObject* page) {

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <map>
 
-#include "engine/assets/ContentHash.h"
 #include "engine/image/Image.h"
 #include "net/http/RequestUrl.h"
 
@@ -23,17 +22,9 @@ struct Medal {
   std::string rank = "7", desc;
 };
 
-struct Avatar {
-  std::string aid, name;
-  bool isDefault = false, has = false, isNew = false;
-  std::string condition;
-};
-
 struct State {
   std::mutex mu;
   std::vector<Medal> medals;
-  std::vector<Avatar> avatars;
-  std::string currentAid = "P50001";
   std::string chosen;
   bool ready = false;
 };
@@ -52,13 +43,6 @@ void Fill(State& s) {
       {"105", "MEDAL_CAL_0", "Old Burner", "cal", -1, true, 1690000000, 1690000000, "3", "Burn 5 kcal"},
       {"106", F::kRideMedal, "Weekend Rider", "days", -1, false, 0, 0, "20", "Ride on a weekend"},
   };
-  s.avatars = {
-      {"P50001", "Cyclist", true, true, false, ""},
-      {"P50002", "Climber", true, true, false, ""},
-      {"P50003", "Sprinter", false, true, true, ""},
-      {"P50004", "Champion", false, false, false, "Win a race"},
-  };
-  s.currentAid = "P50001";
   s.chosen.clear();
   s.ready = true;
 }
@@ -81,12 +65,6 @@ Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data
 
 std::string Picture(const uint8_t rgb[3]) {
   return engine::Image(8, 8, engine::Color32{rgb[0], rgb[1], rgb[2], 255}).EncodeToPNG();
-}
-
-std::string AvatarPicture(const std::string& aid) {
-  uint8_t shade = static_cast<uint8_t>(40 + 30 * (aid.back() - '0'));
-  const uint8_t rgb[3] = {shade, 120, 200};
-  return Picture(rgb);
 }
 
 }  // namespace
@@ -128,7 +106,7 @@ std::string LocalRewardsFixture::ChosenAvatar() {
   return s.chosen;
 }
 
-void RouteLocalRewards(testing::LocalHttpServer& http, const std::string& baseUrl,
+void RouteLocalRewards(testing::LocalHttpServer& http,
                        std::function<bool(const std::string& token)> tokenValid,
                        std::function<void(const std::string& aid)> onAvatarUse) {
   LocalRewardsFixture::Reset();
@@ -185,58 +163,24 @@ void RouteLocalRewards(testing::LocalHttpServer& http, const std::string& baseUr
                return Envelope(released);
              }));
 
-  // Avatars: pictures with their MD5, the list and the choice.
-  for (const char* aid : {"P50001", "P50002", "P50003", "P50004"}) {
-    std::string png = AvatarPicture(aid);
-    http.Route("GET", std::string("/pictures/avatars/") + aid + ".png", [png](const Request&) {
-      Reply r;
-      r.body = png;
-      r.contentType = "image/png";
-      return r;
-    });
-  }
-  http.Route("GET", std::string(RequestUrl::getAvatarUrl), guarded([baseUrl](const Request&) {
-               State& s = Ready();
-               std::lock_guard lock(s.mu);
-               json list = json::array();
-               for (const auto& a : s.avatars) {
-                 std::string png = AvatarPicture(a.aid);
-                 list.push_back({{"aid", a.aid},
-                                 {"name", a.name},
-                                 {"is_default", a.isDefault},
-                                 {"unlock_condition", a.condition},
-                                 {"unlock_at", a.has ? 1690000000 : 0},
-                                 {"is_has", a.has},
-                                 {"is_new", a.isNew},
-                                 {"addr", baseUrl + "/pictures/avatars/" + a.aid + ".png"},
-                                 {"hash", engine::ContentHash::Of(engine::HashKind::Md5, png)}});
-               }
-               return Envelope({{"current_aid", s.currentAid}, {"avatars", list}});
-             }));
+  // The avatar choice (the catalogue and its pictures are the library stand-ins').
   http.Route("POST", std::string(RequestUrl::changeAvatarUrl), guarded([onAvatarUse](const Request& r) {
                json body = json::parse(r.body, nullptr, false);
                if (!body.is_object() || !body.contains("type") || !body["type"].is_string() || !body.contains("avatar") ||
                    !body["avatar"].is_string())
                  return Reply::Json(R"({"code":422,"msg":"type and avatar wanted"})");
                const std::string type = body["type"].get<std::string>(), aid = body["avatar"].get<std::string>();
-               State& s = Ready();
+               // Avatar ids are "P500" and a number.
+               if (aid.size() < 6 || aid.rfind("P500", 0) != 0 ||
+                   aid.find_first_not_of("0123456789", 4) != std::string::npos)
+                 return Reply::Json(R"({"code":404,"msg":"no such avatar"})");
+               if (type != "view" && type != "use") return Reply::Json(R"({"code":422,"msg":"unknown type"})");
                std::string used;
-               {
+               if (type == "use") {
+                 State& s = Ready();
                  std::lock_guard lock(s.mu);
-                 Avatar* found = nullptr;
-                 for (auto& a : s.avatars)
-                   if (a.aid == aid) found = &a;
-                 if (!found) return Reply::Json(R"({"code":404,"msg":"no such avatar"})");
-                 if (type == "view") {
-                   found->isNew = false;
-                 } else if (type == "use") {
-                   if (!found->has) return Reply::Json(R"({"code":403,"msg":"avatar locked"})");
-                   s.currentAid = aid;
-                   s.chosen = aid;
-                   used = aid;
-                 } else {
-                   return Reply::Json(R"({"code":422,"msg":"unknown type"})");
-                 }
+                 s.chosen = aid;
+                 used = aid;
                }
                if (!used.empty() && onAvatarUse) onAvatarUse(used);
                return Envelope(json::object());

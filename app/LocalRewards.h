@@ -1,11 +1,11 @@
 // The local API server's reward routes: the rider's medal list, a medal's detail, the seen
 // mark and the release check (a medal of the checked kind is released once the posted value
-// reaches its threshold, once), the avatar catalogue with its pictures and the avatar choice;
+// reaches its threshold, once) and the avatar choice (the catalogue is the library's stand-in);
 // the medal rules the room entry hands out, the medals a ride summary's answer carries, and
 // the medal art bundle of the asset catalogue.
 //
 //   LocalRewardsFixture::rulesOn = true;             // the next room entry carries the rules
-//   RouteLocalRewards(http, baseUrl, tokenValid);
+//   RouteLocalRewards(http, tokenValid, onAvatarUse);
 //
 // The server answers on its own thread; the fixture's state is guarded by its mutex.
 #pragma once
@@ -43,13 +43,14 @@ struct LocalRewardsFixture {
   static nlohmann::json UploadMedals();
   // Forgets what the rider earned, saw and chose (a new run of the servers).
   static void Reset();
-  // The avatar the rider chose last on the server ("" before a choice).
+  // The avatar the rider chose last on the server ("" before a choice); the catalogue names it
+  // as the current one.
   static std::string ChosenAvatar();
 };
 
 // Serves the medal and avatar endpoints for the rider's token; `onAvatarUse` hears a chosen
 // avatar (the account keeps it).
-void RouteLocalRewards(testing::LocalHttpServer& http, const std::string& baseUrl,
+void RouteLocalRewards(testing::LocalHttpServer& http,
                        std::function<bool(const std::string& token)> tokenValid,
                        std::function<void(const std::string& aid)> onAvatarUse);
 // Adds the medal art bundle ("Assets/_AB/Medal/_Items/<rid>.prefab", owned and "_N" art).

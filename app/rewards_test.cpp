@@ -2,7 +2,7 @@
 // on the simulated trainer reaches the calorie and distance rules and shows their banners, the
 // upload answer's medal stands in the result panel, the medal wall lists the owned medals
 // first and shares one as a picture; a won race releases its race medal once, 3 s after the
-// ranks; a new avatar is saved and kept, and the skin colour reaches the account.
+// ranks; another avatar is saved and kept, and the skin colour reaches the account.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -191,25 +191,26 @@ TEST_F(RewardsAppTest, RideEarnsMedalsTheWallSharesOneAndTheLookIsSaved) {
   engine::render::Renderer::SetSpriteResolver(nullptr);
   renderer.reset();
 
-  // A new avatar: viewed when tapped, then saved and kept.
+  // Another avatar: chosen, saved and kept.
   UIManager::instance->ShowPage(UIPageType::Avatar);
   auto* avatars = UIManager::instance->GetPage(UIPageType::Avatar)->GetComponent<AvatarUI>();
-  ASSERT_TRUE(loop().RunUntil([&] { return avatars->rows.size() == 4; }, 10));
-  EXPECT_EQ(Util::GetAvatarString(avatars->rows[3]->index), "P50004");  // locked, last
-  auto* row = avatars->RowOf("P50003");
+  ASSERT_TRUE(loop().RunUntil([&] { return avatars->rows.size() == 3; }, 10));
+  EXPECT_EQ(Util::GetAvatarString(avatars->rows[0]->index), "P50001");  // the default on top
+  EXPECT_TRUE(avatars->usingText->gameObject()->activeSelf());
+  auto* row = avatars->RowOf("P50002");
   ASSERT_NE(row, nullptr);
   engine::ui::PointerEventData tap;
   row->OnPointerClick(tap);
   EXPECT_TRUE(avatars->saveBtn->gameObject()->activeSelf());
   ASSERT_TRUE(avatars->saveBtn->Click());
-  ASSERT_TRUE(loop().RunUntil([] { return engine::KeyValueStore::Get().GetString(AvatarManager::kStoreKey) == "P50003"; }, 10));
+  ASSERT_TRUE(loop().RunUntil([] { return engine::KeyValueStore::Get().GetString(AvatarManager::kStoreKey) == "P50002"; }, 10));
   auto changes = Posts(RequestUrl::changeAvatarUrl);
-  ASSERT_EQ(changes.size(), 2u);
-  EXPECT_EQ(changes[0], (json{{"type", "view"}, {"avatar", "P50003"}}));
-  EXPECT_EQ(changes[1], (json{{"type", "use"}, {"avatar", "P50003"}}));
-  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->avatar, "P50003");
-  ASSERT_TRUE(loop().RunUntil([&] { return AvatarManager::Instance()->curAid() == "P50003"; }, 10));
-  EXPECT_TRUE(AvatarDownload::GetCachedAvatar("P50003") != nullptr);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], (json{{"type", "use"}, {"avatar", "P50002"}}));
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->avatar, "P50002");
+  ASSERT_TRUE(loop().RunUntil([&] { return AvatarManager::Instance()->curAid() == "P50002"; }, 10));
+  EXPECT_EQ(avatars->avatarItemManager.confirmItem, avatars->RowOf("P50002"));
+  EXPECT_TRUE(AvatarDownload::GetCachedAvatar("P50002") != nullptr);
 
   // The skin colour: chosen on the appearance tab, saved to the account.
   auto tabRoot = engine::GameObject::Create("AppearanceTab", UIManager::instance->gameObject());
