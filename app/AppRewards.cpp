@@ -24,6 +24,13 @@
 #include "rewards/medals/MedalPages.h"
 #include "rewards/pay/PayManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/routes/CatmullRomSpline.h"
+#include "ride/routes/RouteNet.h"
+#include "rewards/sponsor/AdSpaceManager.h"
+#include "rewards/sponsor/AdSpceTip.h"
+#include "events/store/EventManager.h"
+#include "engine/WebRequest.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 
@@ -41,8 +48,91 @@ class MedalRideLink : public engine::Component {
   }
 };
 
+// Starts the tips once the driver is set up.
+class SponsorTipStart : public engine::Component {
+ public:
+  void Arm(BikeManager* driver, AdSpceTip* t) {
+    bm = driver;
+    tip = t;
+  }
+  void Update() override {
+    if (started || !bm || !bm->finishInit || !tip) return;
+    started = true;
+    tip->StartRide();
+  }
+
+ private:
+  BikeManager* bm = nullptr;
+  AdSpceTip* tip = nullptr;
+  bool started = false;
+};
+
+// A road of the ride's route sampled once a metre in its own direction.
+TipRoad SampleRoad(const CatmullRomSpline& road, bool forward) {
+  TipRoad r;
+  r.forward = forward;
+  const int n = static_cast<int>(road.totalDistance());
+  r.elevations.reserve(static_cast<size_t>(std::max(n, 0)));
+  r.slopes.reserve(static_cast<size_t>(std::max(n, 0)));
+  for (int m = 0; m < n; ++m) {
+    r.elevations.push_back(road.ElevationAt(static_cast<float>(m)));
+    r.slopes.push_back(road.SlopeAt(static_cast<float>(m)));
+  }
+  return r;
+}
+
+void LoadPicture(const std::string& url, std::function<void(std::shared_ptr<engine::Sprite>)> done) {
+  engine::WebRequest::Request req;
+  req.url = url;
+  req.timeoutSeconds = 0;
+  engine::WebRequest::Send(std::move(req), [url, done](const engine::WebRequest::Response& r) {
+    auto tex = r.Ok() ? engine::Texture2D::FromBytes(r.body, url) : nullptr;
+    done(tex ? engine::Sprite::Create(tex, "Ad/" + url) : nullptr);
+  });
+}
+
+// The sponsor banner and tips of an organised race, from the event and the sponsor record.
+void JoinSponsorTips(RideComposition& ride) {
+  BikeManager* bm = ride.driver;
+  if (!bm || bm->matchType != MatchType::Match || !ride.display) return;
+  auto* tip = AdSpceTip::Build(ride.display->gameObject());
+  auto& h = tip->hooks;
+  h.mode = [bm] { return bm->matchType; };
+  h.race = []() -> std::optional<AdSpceTip::Hooks::Race> {
+    EventManager* em = EventManager::Instance();
+    if (!em || !em->selectedInfo || !em->selectedInfo->matchInfo) return std::nullopt;
+    const auto& e = *em->selectedInfo;
+    return AdSpceTip::Hooks::Race{e.matchInfo->distance, (e.start_at + e.time) * 1000, 0};
+  };
+  h.ridden = [bm] { return bm->statsData.AccumulateDistance(); };
+  h.startRidingMs = [bm] { return bm->startRidingTime; };
+  h.serverNowMs = [bm] { return bm->ServerNow(); };
+  h.sceneLoaded = [bm] { return bm->finishInit; };
+  h.tipUrl = [](int type) {
+    auto* am = AdSpaceManager::Instance();
+    return am ? am->TipUrl(type) : std::string();
+  };
+  h.naming = [] {
+    auto* am = AdSpaceManager::Instance();
+    return am ? am->GetTopImageUrl().value_or("") : std::string();
+  };
+  h.roads = [bm] {
+    std::vector<TipRoad> roads;
+    if (!bm->routeNet) return roads;
+    for (size_t i = 0; i < bm->predefinedLines.size(); ++i)
+      if (auto* road = bm->routeNet->GetRouteById(bm->predefinedLines[i]))
+        roads.push_back(SampleRoad(*road, i < bm->routeDirs.size() ? bm->routeDirs[i] : true));
+    return roads;
+  };
+  h.startDistance = [bm] { return static_cast<int>(bm->modeStartDistance.value_or(0)); };
+  h.loadPicture = LoadPicture;
+  // Started once the driver's set-up is done (the route is in place).
+  ride.gameObject()->AddComponent<SponsorTipStart>()->Arm(bm, tip);
+}
+
 void OnRideBuilt(RideComposition& ride) {
   ride.gameObject()->AddComponent<MedalRideLink>()->ride = &ride;
+  JoinSponsorTips(ride);
   // The upload answer's medals in the result style.
   auto accepted = std::move(ride.uploads.man.hooks.onSummaryAccepted);
   ride.uploads.man.hooks.onSummaryAccepted = [accepted](const nlohmann::json& d) {
@@ -95,6 +185,7 @@ void RegisterPages() {
 void InstallAppRewards() {
   MedalManager::Install();
   AvatarManager::Install();
+  AdSpaceManager::Install();
   AchivementMan::Install();
   RegisterPages();
 
@@ -102,7 +193,14 @@ void InstallAppRewards() {
   static int listener = -1;
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
   listener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
-    if (scene.buildIndex() == SceneFlow::kHomeScene) MakePresenters();
+    if (scene.buildIndex() == SceneFlow::kHomeScene) {
+      MakePresenters();
+      // Back home: the ride's sponsor record goes.
+      if (auto* am = AdSpaceManager::Instance()) am->ClearData();
+    }
+    // On the way into a sponsored ride: its sponsor record.
+    if (scene.buildIndex() == SceneFlow::kRideLoadingScene)
+      if (auto* am = AdSpaceManager::Instance(); am && am->NeedDownloadLoadingImage()) am->Request();
   });
 
   NetworkController::parseMedalRule = [](const nlohmann::json& rules) {

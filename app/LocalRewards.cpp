@@ -163,6 +163,25 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                return Envelope(released);
              }));
 
+  // The sponsor of the local race: a banner and a halfway tip, for the race's id only.
+  for (const char* name : {"naming", "half"}) {
+    const uint8_t* rgb = std::string(name) == "naming" ? F::kSponsorBanner : F::kSponsorHalf;
+    std::string png = Picture(rgb);
+    http.Route("GET", std::string("/pictures/ad/") + name + ".png", [png](const Request&) {
+      Reply r;
+      r.body = png;
+      r.contentType = "image/png";
+      return r;
+    });
+  }
+  http.Route("GET", "/api/v2/match/ad", guarded([](const Request& r) {
+               if (r.Param("sid") != std::to_string(F::kSponsoredRace)) return Envelope(json::object());
+               const std::string base = "http://" + r.Header("Host") + "/pictures/ad/";
+               return Envelope({{"naming", base + "naming.png"},
+                                {"tip", {{"half", base + "half.png"}, {"hide30", ""}, {"last1000", ""}, {"slope", ""}, {"steep", ""}}},
+                                {"stat_link", "https://sponsor.quorin.test/"}});
+             }));
+
   // The avatar choice (the catalogue and its pictures are the library stand-ins').
   http.Route("POST", std::string(RequestUrl::changeAvatarUrl), guarded([onAvatarUse](const Request& r) {
                json body = json::parse(r.body, nullptr, false);

@@ -1,7 +1,7 @@
 // The local API server's reward routes: the rider's medal list, a medal's detail, the seen
 // mark and the release check (a medal of the checked kind is released once the posted value
 // reaches its threshold, once) and the avatar choice (the catalogue is the library's stand-in);
-// the medal rules the room entry hands out, the medals a ride summary's answer carries, and
+// the sponsor record of the local race with its pictures, the medal rules the room entry hands out, the medals a ride summary's answer carries, and
 // the medal art bundle of the asset catalogue.
 //
 //   LocalRewardsFixture::rulesOn = true;             // the next room entry carries the rules
@@ -32,6 +32,10 @@ struct LocalRewardsFixture {
   // The medal art's colours: owned and locked variants.
   static constexpr uint8_t kArtOwned[3] = {230, 180, 40};
   static constexpr uint8_t kArtLocked[3] = {90, 90, 96};
+  // The sponsored race (the local event) and its banner and halfway tip colours.
+  static constexpr int kSponsoredRace = 7001;
+  static constexpr uint8_t kSponsorBanner[3] = {200, 30, 60};
+  static constexpr uint8_t kSponsorHalf[3] = {30, 200, 160};
   // The room entry carries the medal rules while set (off: an empty rule array).
   static inline std::atomic<bool> rulesOn{false};
   // The ride summary's answer carries the ride medal while set.

@@ -33,6 +33,7 @@
 #include "rewards/medals/MedalController.h"
 #include "rewards/medals/MedalManager.h"
 #include "rewards/medals/MedalPages.h"
+#include "rewards/sponsor/AdSpceTip.h"
 #include "foundation/UtilColor.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
@@ -251,8 +252,27 @@ TEST_F(RewardsAppTest, AWonRaceReleasesItsMedalOnceThreeSecondsAfterTheRanks) {
       NetworkController::manager->ConfimShowMedal(t, v, {});
     };
   };
+  std::vector<int> tips;
+  bool banner = false;
+  auto prev = opt.eachSecond;
+  opt.eachSecond = [&, prev](int s) {
+    prev(s);
+    auto* go = engine::GameObject::FindObject("AdSpceTip");
+    auto* tip = go ? go->GetComponent<AdSpceTip>() : nullptr;
+    if (!tip) return;
+    banner = banner || (tip->actived && tip->topPanel->activeSelf());
+    if (tip->currentTipInfo && (tips.empty() || tips.back() != tip->currentTipInfo->type)) tips.push_back(tip->currentTipInfo->type);
+  };
   RideResult r = Ride("signin; connect; race; ride 8; finish", opt);
   ASSERT_TRUE(r.ok);
+  // The sponsored race: its record asked for with the race's id, the banner and the halfway tip.
+  auto ads = services.Http().RequestsTo("/api/v2/match/ad");
+  ASSERT_FALSE(ads.empty());
+  EXPECT_EQ(ads[0].Param("sid"), std::to_string(LocalEventFixture::kRaceId));
+  EXPECT_EQ(ads[0].Param("mapid"), std::to_string(LocalServices::kFixtureMapId));
+  EXPECT_TRUE(banner);
+  EXPECT_NE(std::find(tips.begin(), tips.end(), 1), tips.end());
+  EXPECT_FALSE(services.Http().RequestsTo("/pictures/ad/half.png").empty());
   loop().RunFor(4);
   MedalController::hooks.confirm = nullptr;
   EventApi::eventHooks.checkMatchOverPopMedal = prior;

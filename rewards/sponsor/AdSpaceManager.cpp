@@ -5,6 +5,7 @@
 #include "engine/image/Image.h"
 #include "events/store/EventManager.h"
 #include "net/api/ApiCall.h"
+#include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
 
@@ -66,7 +67,7 @@ void AdSpaceManager::Request() {
     if (auto* em = EventManager::Instance(); em && em->selectedInfo) sid = std::to_string(em->selectedInfo->eid);
   }
   const bool spinning = hooks.spinning && hooks.spinning();
-  const int64_t mapId = hooks.mapId ? hooks.mapId() : 0;
+  const int64_t mapId = hooks.mapId ? hooks.mapId() : NetworkController::manager ? NetworkController::manager->roomMan.mapId : 0;
   api::ApiCall::Get(
       RequestPath(Util::GetGameType(spinning, mode), mapId, sid),
       [this](const nlohmann::json& data) -> std::string {
