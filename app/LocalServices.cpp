@@ -6,6 +6,7 @@
 
 #include "app/LocalAccountPages.h"
 #include "app/LocalEvents.h"
+#include "app/LocalEcology.h"
 #include "app/LocalHistory.h"
 #include "app/LocalMusic.h"
 #include "app/LocalRewards.h"
@@ -83,6 +84,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
+  RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
