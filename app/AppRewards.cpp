@@ -23,6 +23,7 @@
 #include "rewards/medals/MedalManager.h"
 #include "rewards/medals/MedalPages.h"
 #include "rewards/pay/PayManager.h"
+#include "rewards/tasks/TaskFinish.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
@@ -186,6 +187,7 @@ void InstallAppRewards() {
   MedalManager::Install();
   AvatarManager::Install();
   AdSpaceManager::Install();
+  TaskFinish::Install();
   AchivementMan::Install();
   RegisterPages();
 
