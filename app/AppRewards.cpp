@@ -12,6 +12,7 @@
 #include "engine/plugins/pay/SimEventOrderPay.h"
 #include "home/HomepageUI.h"
 #include "home/previews/WebViewCommon.h"
+#include "net/api/ApiCall.h"
 #include "net/api/EventApi.h"
 #include "net/api/SocialApi.h"
 #include "net/session/NetworkController.h"
@@ -34,6 +35,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
 
 namespace quorin::app {
 namespace {
@@ -240,6 +242,14 @@ void InstallAppRewards() {
   WebViewCommon::hooks.pay = [](const WebViewPay& o, std::function<void(const std::string&)> done) {
     PayManager* pm = PayManager::manager ? PayManager::manager : PayManager::Create();
     pm->AppWechatPay(o.prepayid, o.package, o.noncestr, o.timestamp, o.sign, o.appid, o.partnerid, std::move(done));
+  };
+  // A task's event: its detail, then the event page; an unknown one is told.
+  TaskFinish::hooks.showEvent = [](int eid) {
+    auto* net = NetworkController::manager;
+    if (!net) return;
+    net->GetEventInfo(
+        eid, [] { if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::MatchDetailUI); },
+        [] { api::ApiCall::Toast("该比赛/团练不存在"); });
   };
   // The rider's information page: its second tab is the medal wall.
   MyInfoUI::hooks.fillTab = [](int tab, engine::GameObject* page) {
