@@ -319,6 +319,7 @@ MedalShareUI* MedalShareUI::Create() {
   auto cam = engine::GameObject::Create("MedalShareCamera", go.get());
   card->camera = cam->AddComponent<engine::render::Camera>();
   card->camera->depth = -100;
+  cam->SetActive(false);  // on only while a card is taken
   card->rect->SetActive(false);
   return card;
 }
@@ -381,9 +382,11 @@ void MedalShareUI::StartTakeScreenshot() {
   ScreenshortTool::StartAShareFollow();
   CalculateRect();
   const std::string file = ScreenshortTool::FileName();
+  camera->gameObject()->SetActive(true);
   auto alive = Alive(gameObject());
   StartCoroutine(ScreenshortTool::ScreenCaptureCamera(camera, {x, y, width * scale, height * scale}, [this, alive, file] {
     if (!alive()) return;
+    camera->gameObject()->SetActive(false);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
       Log::Warning("[MedalShare] the card picture was not written");
