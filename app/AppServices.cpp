@@ -4,6 +4,7 @@
 #include "app/AppRowing.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
+#include "app/AppRewards.h"
 #include "app/AppVideo.h"
 
 #include "devices/bridge/BLEBridge.h"
@@ -129,6 +130,7 @@ void InstallAppServices() {
   InstallAppHistory();   // the activity history, record details and the Strava binding page
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
+  app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;

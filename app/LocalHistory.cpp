@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "app/LocalRewards.h"
 #include "engine/assets/ContentHash.h"
 #include "results/routes/FitDecoder.h"
 #include "results/routes/FitRouteProfile.h"
@@ -74,7 +75,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
         }
         records_.emplace_back(key, j);
       }
-      return Envelope({{"key", key}, {"totalGold", 0}});
+      return Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals()}});
     });
   http.Route("GET", "/api/v2/match/riding/record", guarded([this](const Request& r) {
                int page = std::atoi(r.Param("p").c_str());

@@ -12,6 +12,7 @@
 #include "app/LocalHistory.h"
 #include "app/LocalRowing.h"
 #include "app/LocalMusic.h"
+#include "app/LocalRewards.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -87,6 +88,8 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalExplore(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalRowing(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+                    [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
   RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
@@ -148,6 +151,7 @@ bool LocalServices::BuildWorld(std::string* error) {
     b.Add(base + "MiniMap.prefab", "mini-map of " + L);
     b.Add(base + "RouteNet.prefab", description);
     AddPreviewAssets(b, source, dir);
+    AddLocalMedalArt(b);
   });
   return true;
 }
@@ -241,7 +245,7 @@ void LocalServices::RouteRideEntry() {
     json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
                  {"gvoice_node", voiceNode},
                  {"position", 1},
-                 {"medal_process", json::array()},
+                 {"medal_process", LocalRewardsFixture::MedalRules()},
                  {"regitment_config", {{"relative_distance", 10.0}, {"relative_user_factor", 0.5}}},
                  {"access_node",
                   {{"recommend_node", kNodeName},

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/LocalRewards.h"
 #include "engine/image/Image.h"
 #include "foundation/StringExtension.h"
 
@@ -218,7 +219,8 @@ json AvatarCatalogue(const std::string& base) {
                        {"is_new", false},
                        {"addr", base + LF::kAvatarPrefix + LF::kAvatarIds[i] + ".png"},
                        {"hash", StringExtension::ConvertToMD5(PlainPng(LF::kAvatarColours[i]))}});
-  return {{"current_aid", LF::kAvatarIds[0]}, {"avatars", avatars}};
+  const std::string chosen = LocalRewardsFixture::ChosenAvatar();
+  return {{"current_aid", chosen.empty() ? std::string(LF::kAvatarIds[0]) : chosen}, {"avatars", avatars}};
 }
 
 // The rowing class: one workout whose steps ask for three rowing postures at stroke rates.

@@ -598,6 +598,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (body.contains("first_name") && body["first_name"].is_string()) a->firstName = body["first_name"];
     if (body.contains("last_name") && body["last_name"].is_string()) a->lastName = body["last_name"];
     if (body.contains("birth") && body["birth"].is_string()) a->birthday = body["birth"];
+    if (body.contains("skin") && body["skin"].is_number_unsigned()) a->skin = body["skin"].get<int>();
     return Impl::Ok(changed);
   });
   http.Route("GET", "/api/v2/match/profile/check/height", [im](const Request& req) {

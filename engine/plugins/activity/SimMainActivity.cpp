@@ -48,6 +48,10 @@ class ActivityPlugin : public NativePlugin {
       SendMessageToObject(text(0), text(1), answer);
       return "";
     }
+    if (name == "WeChatPay" && SimMainActivity::weChatPay) {
+      auto handle = SimMainActivity::weChatPay;
+      return handle(args);
+    }
     Log::Warning("[MainActivity] unknown method " + name);
     return "";
   }

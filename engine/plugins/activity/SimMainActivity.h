@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/plugins/NativePlugin.h"
+
 namespace quorin::engine {
 
 class SimMainActivity {
@@ -34,6 +36,9 @@ class SimMainActivity {
   static int WechatLogins();
   // The answer of the next chat sign-in; unset: "404;". Main thread.
   static inline std::function<std::string()> authorize;
+  // Handles "WeChatPay" (the event-order payment; the simulated payment installs it); unset:
+  // the method is unknown. Main thread.
+  static inline std::function<std::string(const PluginArgs&)> weChatPay;
 };
 
 }  // namespace quorin::engine

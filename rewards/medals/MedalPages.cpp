@@ -1,0 +1,419 @@
+#include "rewards/medals/MedalPages.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "engine/Log.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
+#include "foundation/UtilText.h"
+#include "foundation/UtilUi.h"
+#include "home/previews/ScreenshortTool.h"
+#include "net/http/Telemetry.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/PictureHolder.h"
+#include "net/session/NetworkController.h"
+#include "account/pages/ProfileMessages.h"
+#include "rewards/RewardTexts.h"
+#include "rewards/medals/MedalController.h"
+#include "rewards/medals/MedalManager.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
+#include "shell/Resources.h"
+#include "shell/UIManager.h"
+
+namespace quorin {
+
+using engine::Log;
+namespace ui = engine::ui;
+
+namespace {
+
+constexpr int kNameWidth = 220;
+
+MedalPageHooks& Hooks() { return MedalInfoUI::hooks; }
+
+void DataEvent(const std::string& page, const std::string& name, const std::string& body) {
+  if (Hooks().dataEvent) return Hooks().dataEvent(page, name, body);
+  Telemetry::SendEventToDataCollection(page, name, body);
+}
+
+void ButtonEvent(const std::string& page, const std::string& name, const std::string& body) {
+  if (Hooks().buttonEvent) return Hooks().buttonEvent(page, name, body);
+  Telemetry::SendButtonClickEvent(page, name, body);
+}
+
+void RequestHome(std::function<void()> arrived) {
+  if (Hooks().requestHome) return Hooks().requestHome(std::move(arrived));
+  if (auto* net = NetworkController::manager) net->RequestHomepageMsg(arrived, arrived, {});
+}
+
+// Whether the object behind `go` still exists.
+std::function<bool()> Alive(engine::GameObject* go) {
+  std::weak_ptr<engine::GameObject> w = go->shared_from_this();
+  return [w] { return !w.expired(); };
+}
+
+const char* const kTypeNames[] = {"Heat consumption",     "Trip distance",      "Climb height",     "Heartbeat record",
+                                  "Cumulative movement", "Win the championship", "Training madman", "Professional knight",
+                                  "Group training",      "Equipment Club"};
+const char* const kHeads[] = {"Cumulative calorie consumption",
+                              "Accumulated mileage",
+                              "Cumulative climb altitude",
+                              "Accumulatively record the number of heartbeats",
+                              "Cumulative exercise days",
+                              "Accumulated number of championship",
+                              "Accumulated training times",
+                              "Accumulated number of group matches",
+                              "Accumulated number of regiment completed",
+                              ""};
+const char* const kUnits[] = {"Kilocal", "Km", "m", "times", "day", "session", "times", "session", "session", ""};
+
+std::string ByType(const char* const* table, int t) { return t >= 0 && t <= 9 ? table[t] : ""; }
+
+}  // namespace
+
+// --- cells and groups ------------------------------------------------------------------------------
+
+MedalItem* MedalItem::Build(engine::GameObject* parent, bool inertCell) {
+  auto* go = DialogKit::MakeRect(parent, "MedalItem", {0, 0}, {240, 280});
+  auto* cell = go->AddComponent<MedalItem>();
+  cell->inert = inertCell;
+  cell->button = go->AddComponent<ui::Button>();
+  cell->medalIcon = DialogKit::MakeImage(go, "medalIcon", {0, 30}, {200, 200});
+  cell->medalNew = DialogKit::MakeImage(go, "medalNew", {90, 120}, {24, 24}, {0.9f, 0.2f, 0.2f, 1});
+  cell->medalName = DialogKit::MakeText(go, "medalName", {0, -110}, {240, 40}, "", 20);
+  cell->medalNew->gameObject()->SetActive(false);
+  cell->button->onClick.AddListener([cell] { cell->OnClick(); });
+  return cell;
+}
+
+void MedalItem::SetContent(const api::MedalInfo& medal, std::function<void(MedalItem*)> callback) {
+  info = medal;
+  clickCallback = std::move(callback);
+  auto alive = Alive(gameObject());
+  MedalController::LoadArt(medal.rid, [this, alive, name = medal.name](std::shared_ptr<engine::Sprite> icon) {
+    if (!alive()) return;
+    if (!icon) {
+      // No art: an empty icon and name.
+      PictureHolder::Show(medalIcon, nullptr);
+      medalName->SetText("");
+      return;
+    }
+    PictureHolder::Show(medalIcon, icon);
+    medalName->SetText(Util::GetLimitNumString(medalName, name, kNameWidth));
+  });
+  SetNewState(IsNewMedal(medal));
+}
+
+void MedalItem::SetNewState(bool isNew) { medalNew->gameObject()->SetActive(isNew); }
+
+void MedalItem::OnClick() {
+  if (inert) return;
+  if (MedalController::instance) MedalController::instance->currentMedal = info;
+  if (clickCallback) clickCallback(this);
+}
+
+MedalTypeItem* MedalTypeItem::Build(engine::GameObject* parent, bool inertGroup) {
+  auto* go = DialogKit::MakeRect(parent, "MedalTypeItem", {0, 0}, {1400, 360});
+  auto* group = go->AddComponent<MedalTypeItem>();
+  group->inert = inertGroup;
+  group->typeName = DialogKit::MakeText(go, "typeName", {-500, 150}, {400, 40}, "", 24);
+  group->contentParent = DialogKit::MakeRect(go, "contentParent", {0, -20}, {1400, 300});
+  return group;
+}
+
+void MedalTypeItem::SetContent(const std::string& medalType, const std::vector<api::MedalInfo>& medalList,
+                               std::function<void(MedalItem*)> action) {
+  typeName->SetText(medalType);
+  int owned = 0;
+  for (const auto& m : medalList) {
+    auto* cell = MedalItem::Build(contentParent, inert);
+    cell->SetContent(m, action);
+    if (m.is_has) cell->gameObject()->SetSiblingIndex(owned++);
+  }
+  cells.clear();
+  for (int i = 0; i < contentParent->ChildCount(); ++i)
+    if (auto* c = contentParent->Child(i)->GetComponent<MedalItem>()) cells.push_back(c);
+  // One row, in shown order.
+  for (size_t i = 0; i < cells.size(); ++i)
+    ui::RectTransform::Of(cells[i]->gameObject())->SetAnchoredPosition({-560.0f + 250.0f * static_cast<float>(i), 0});
+}
+
+std::string MedalTypeItem::GetNameByType(int medalType) { return ByType(kTypeNames, medalType); }
+
+// --- walls -----------------------------------------------------------------------------------------
+
+MedalInfoUI* MedalInfoUI::Build(engine::GameObject* parent, bool inertWall) {
+  auto* go = DialogKit::MakeRect(parent, inertWall ? "UserMedalInfoUI" : "MedalInfoUI", {0, 0}, {1600, 900});
+  go->SetActive(false);
+  auto* wall = go->AddComponent<MedalInfoUI>();
+  wall->inert = inertWall;
+  wall->getCountText = DialogKit::MakeText(go, "getCountText", {-600, 400}, {200, 50}, "", 32);
+  if (!inertWall) wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {-420, 400}, {240, 50}, "", 24);
+  auto* view = DialogKit::MakeRect(go, "Scroll View", {0, -50}, {1600, 800});
+  wall->scroll = view->AddComponent<ui::ScrollRect>();
+  wall->contentParent = DialogKit::MakeRect(view, "Content", {0, 0}, {1600, 800});
+  return wall;
+}
+
+void MedalInfoUI::OnEnable() {
+  if (inert) return;  // filled by the user page
+  // Emptied first: a list that cannot be fetched leaves the wall empty, not stale.
+  Util::DeleteChildren(contentParent);
+  groups.clear();
+  DataEvent("MedalDetailsUI", "open", R"({"from":"MyInfo"})");
+  auto alive = Alive(gameObject());
+  auto parsed = [this, alive] {
+    if (alive() && gameObject()->activeInHierarchy()) SetContent();
+  };
+  if (hooks.requestList) return hooks.requestList(parsed);
+  if (auto* net = NetworkController::manager) net->RequestMedalList(parsed);
+}
+
+void MedalInfoUI::OnDisable() {
+  if (scroll) scroll->SetNormalizedPosition({0, 1});
+  Util::DeleteChildren(contentParent);
+  groups.clear();
+}
+
+void MedalInfoUI::SetContent() {
+  Util::DeleteChildren(contentParent);
+  groups.clear();
+  const api::MedalList& list = SocialApi::socialData.medals;
+  if (inert) {
+    getCountText->SetText(RewardText::Format("userPageMedalCount", std::to_string(list.getMedalCount)));
+  } else {
+    getCountText->SetText(std::to_string(list.getMedalCount));
+    totalCountText->SetText("/" + std::to_string(list.totalMedalCount) + RewardText::Get("Pieces"));
+  }
+  for (size_t i = 0; i < list.medalTypeSortList.size(); ++i) {
+    auto it = list.medalDic.find(list.medalTypeSortList[i]);
+    if (it == list.medalDic.end()) continue;
+    auto* group = MedalTypeItem::Build(contentParent, inert);
+    const std::string title = i < list.medalTypeSimList.size() ? list.medalTypeSimList[i] : "";
+    group->SetContent(title, it->second, inert ? std::function<void(MedalItem*)>() : &MedalInfoUI::OpenDetail);
+    ui::RectTransform::Of(group->gameObject())->SetAnchoredPosition({0, 220.0f - 380.0f * static_cast<float>(groups.size())});
+    groups.push_back(group);
+  }
+}
+
+void MedalInfoUI::OpenDetail(MedalItem* cell) {
+  MedalController* mc = MedalController::instance;
+  if (!mc) return;
+  const api::MedalInfo medal = cell->info;
+  mc->ChangeMedal(medal.rid, [] {
+    if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::MedalDetailsUI);
+  });
+  if (!medal.is_has || medal.view_at != 0) return;
+  auto alive = Alive(cell->gameObject());
+  auto seen = [cell, alive, mid = medal.mid] {
+    if (alive()) cell->SetNewState(false);
+    // The store follows, so a wall built again shows the medal as seen.
+    for (auto* list : {&SocialApi::socialData.medals.medaleInfoList})
+      for (auto& m : *list)
+        if (m.mid == mid && m.view_at == 0) m.view_at = 1;
+  };
+  if (hooks.viewMedal) return hooks.viewMedal(medal.mid, seen);
+  if (auto* net = NetworkController::manager) net->SendViewMedal(medal.mid, seen);
+}
+
+// --- detail page -----------------------------------------------------------------------------------
+
+MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
+  auto* go = DialogKit::MakePanel(parent, "MedalDetailsUI");
+  auto* page = go->AddComponent<MedalDetailsUI>();
+  DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.05f, 0.05f, 0.07f, 1});
+  page->backBtn = DialogKit::MakeButton(go, "backBtn", {-880, 480}, {120, 60}, "Back").first;
+  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-740, 480}, {120, 60}, "Home").first;
+  page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, "Share").first;
+  page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
+  page->medalName = DialogKit::MakeText(go, "medalName", {0, -140}, {800, 50}, "", 32);
+  page->timeGO = DialogKit::MakeRect(go, "timeGO", {0, -200}, {800, 40});
+  page->medalTimeText = DialogKit::MakeText(page->timeGO, "medalTimeText", {0, 0}, {800, 40}, "", 22);
+  page->medalProgressText = DialogKit::MakeText(go, "medalProgressText", {0, -260}, {800, 40}, "", 22);
+  page->medalRankText = DialogKit::MakeText(go, "medalRankText", {0, -320}, {800, 40}, "", 22);
+  auto* touch = DialogKit::MakeRect(go, "medalControl", {0, 120}, {500, 500});
+  page->medalControl = touch->AddComponent<MedalControl>();
+  page->homeBtn->onClick.AddListener([] {
+    if (!UIManager::instance) return;
+    UIManager::instance->ShowPage(UIPageType::HomePage, true);
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
+  });
+  page->backBtn->onClick.AddListener([] {
+    if (UIManager::instance) UIManager::instance->HidePage(UIPageType::MedalDetailsUI);
+    RequestHome([] {
+      if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(MedalRefreshMsg{});
+    });
+  });
+  page->shareBtn->onClick.AddListener([] {
+    MedalController* mc = MedalController::instance;
+    if (!mc) return;
+    if (MedalShareUI::instance) MedalShareUI::instance->SetContent(mc->currentMedal);
+    ButtonEvent("MedalDetailsUI", "shareBtn", nlohmann::json{{"MedalId", mc->currentMedal.mid}}.dump());
+  });
+  return page;
+}
+
+std::string MedalDetailsUI::ObtainDate(int64_t obtainAt) {
+  std::time_t t = static_cast<std::time_t>(obtainAt);
+  std::tm lt{};
+  localtime_r(&t, &lt);
+  return std::to_string(lt.tm_year + 1900) + "." + std::to_string(lt.tm_mon + 1) + "." + std::to_string(lt.tm_mday);
+}
+
+std::string MedalDetailsUI::GetHeadByType(int medalType) { return ByType(kHeads, medalType); }
+std::string MedalDetailsUI::GetUnitByType(int medalType) { return ByType(kUnits, medalType); }
+
+void MedalDetailsUI::OnEnable() {
+  MedalController* mc = MedalController::instance;
+  if (!mc) return;
+  medalControl->SetTouch(false);
+  const bool owned = mc->currentMedal.is_has;
+  shareBtn->gameObject()->SetActive(owned);
+  timeGO->SetActive(owned);
+  SetContent();
+}
+
+void MedalDetailsUI::SetContent() {
+  MedalController* mc = MedalController::instance;
+  if (!mc) return;
+  const api::MedalInfo& m = mc->currentMedal;
+  medalName->SetText(m.name);
+  medalProgressText->SetText(m.desc);
+  if (!m.is_has) {
+    medalRankText->SetText(RewardText::Format("there are {0} knight have received this medal", m.rank));
+    return;
+  }
+  medalTimeText->SetText(RewardText::Format("{0} Obtain", ObtainDate(m.obtain_at)));
+  medalRankText->SetText(RewardText::Format("the {0} knight to receive this medal", m.rank));
+  MedalControl* control = medalControl;
+  auto alive = Alive(gameObject());
+  mc->PlayRotateAnim(m.rid, [control, alive] {
+    if (alive()) control->SetTouch(true);
+  });
+}
+
+// --- share card ------------------------------------------------------------------------------------
+
+MedalShareUI* MedalShareUI::instance = nullptr;
+
+MedalShareUI* MedalShareUI::Create() {
+  if (instance) return instance;
+  auto go = engine::GameObject::Create("MedalShareUI");
+  go->DontDestroyOnLoad();
+  go->AddComponent<ui::Canvas>()->sortingOrder = 70;
+  auto* card = go->AddComponent<MedalShareUI>();
+  // The card in the camera's own units, drawn at the screen's scale (see CalculateRect).
+  card->rect = DialogKit::MakeRect(go.get(), "rect", {0, 0}, {card->cameraWidth + 1, card->cameraHeight + 1});
+  card->shareBG = DialogKit::MakeImage(card->rect, "shareBG", {0, 0}, {card->cameraWidth + 1, card->cameraHeight + 1});
+  card->medalIcon = DialogKit::MakeImage(card->rect, "medalIcon", {-400, 40}, {360, 360});
+  card->avatarImg = DialogKit::MakeImage(card->rect, "avatarImg", {200, 220}, {120, 120});
+  card->nikeName = DialogKit::MakeText(card->rect, "nikeName", {400, 220}, {300, 50}, "", 30);
+  card->medalNameText = DialogKit::MakeText(card->rect, "medalNameText", {300, 80}, {700, 60}, "", 40);
+  card->medalTimeText = DialogKit::MakeText(card->rect, "medalTimeText", {300, 0}, {700, 40}, "", 24);
+  card->medalRankText = DialogKit::MakeText(card->rect, "medalRankText", {300, -60}, {700, 40}, "", 24);
+  card->welcomeText = DialogKit::MakeText(card->rect, "welcomeText", {300, -250}, {900, 40}, "", 24);
+  auto cam = engine::GameObject::Create("MedalShareCamera", go.get());
+  card->camera = cam->AddComponent<engine::render::Camera>();
+  card->camera->depth = -100;
+  cam->SetActive(false);  // on only while a card is taken
+  card->rect->SetActive(false);
+  return card;
+}
+
+void MedalShareUI::Awake() { instance = this; }
+
+void MedalShareUI::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void MedalShareUI::OnDisable() { UnloadBGResource(); }
+
+void MedalShareUI::LoadBGResource() {
+  auto bg = Resources::LoadSprite(kBackground);
+  if (!bg) Log::Warning("[MedalShare] no built-in picture ", kBackground);
+  PictureHolder::Show(shareBG, bg);
+}
+
+void MedalShareUI::UnloadBGResource() {
+  if (shareBG) PictureHolder::Show(shareBG, nullptr);
+}
+
+void MedalShareUI::SetContent(const api::MedalInfo& info) {
+  LoadBGResource();
+  auto* gc = GameController::manager;
+  const std::string nickname = gc ? gc->userInfo.nickname : "";
+  if (gc) AvatarDownload::SetAvatarImage(ImageTarget::Of(avatarImg), gc->userInfo.avatar);
+  auto alive = Alive(gameObject());
+  MedalController::LoadArt(info.rid, [this, alive, info, nickname](std::shared_ptr<engine::Sprite> icon) {
+    if (!alive()) return;
+    if (!icon) {
+      Log::Warning("[MedalShare] the art of ", info.rid, " cannot be loaded; nothing is shared");
+      UnloadBGResource();
+      return;
+    }
+    PictureHolder::Show(medalIcon, icon);
+    nikeName->SetText(nickname);
+    welcomeText->SetText(nickname + " " + RewardText::Get("invite you to join QUORIN"));
+    medalTimeText->SetText(RewardText::Format("{0} Obtain", MedalDetailsUI::ObtainDate(info.obtain_at)));
+    medalRankText->SetText(RewardText::Format("the {0} knight to receive this medal", info.rank));
+    medalNameText->SetText(info.name);
+    rect->SetActive(true);
+    StartTakeScreenshot();
+  });
+}
+
+void MedalShareUI::CalculateRect() {
+  const float sw = static_cast<float>(engine::ScreenCapture::screenWidth());
+  const float sh = static_cast<float>(engine::ScreenCapture::screenHeight());
+  scale = sw / cameraWidth;
+  auto* rt = ui::RectTransform::Of(rect);
+  width = rt->sizeDelta.x - 1;
+  height = rt->sizeDelta.y - 1;
+  x = rt->anchoredPosition().x + (sw - width * scale) / 2;
+  y = rt->anchoredPosition().y + (sh - height * scale) / 2;
+  rect->transform().localScale = {scale, scale, 1};
+}
+
+void MedalShareUI::StartTakeScreenshot() {
+  ScreenshortTool::StartAShareFollow();
+  CalculateRect();
+  const std::string file = ScreenshortTool::FileName();
+  camera->gameObject()->SetActive(true);
+  auto alive = Alive(gameObject());
+  StartCoroutine(ScreenshortTool::ScreenCaptureCamera(camera, {x, y, width * scale, height * scale}, [this, alive, file] {
+    if (!alive()) return;
+    camera->gameObject()->SetActive(false);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      Log::Warning("[MedalShare] the card picture was not written");
+      return;
+    }
+    sharedFile = file;
+    ShareUtils::ShareImgByFileName(file, [this] { Share_OnComplete(); });
+    rect->SetActive(false);
+    UnloadBGResource();
+  }));
+}
+
+void MedalShareUI::Share_OnComplete() {
+  ++shares;
+  const std::string channel = Hooks().platform ? Hooks().platform() : "Linux";
+  ButtonEvent("NSShareResultCallback", "OnShareCompleted", nlohmann::json{{"ui", "MedalShareUI"}, {"channel", channel}}.dump());
+}
+
+// --- change dialog ---------------------------------------------------------------------------------
+
+ChangeMedalUI* ChangeMedalUI::Build(engine::GameObject* parent) {
+  auto* go = DialogKit::MakePanel(parent, "ChangeMedalUI");
+  auto* dlg = go->AddComponent<ChangeMedalUI>();
+  dlg->curSelectCntText = DialogKit::MakeText(go, "curSelectCntText", {0, 200}, {300, 50}, "0");
+  dlg->confirmBtn = DialogKit::MakeButton(go, "confirmBtn", {-120, -200}, {200, 60}, "OK").first;
+  dlg->closeBtn = DialogKit::MakeButton(go, "closeBtn", {120, -200}, {200, 60}, "Close").first;
+  return dlg;
+}
+
+}  // namespace quorin
