@@ -1,4 +1,6 @@
 #include "app/AppServices.h"
+
+#include "app/AppRealRoute.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppVideo.h"
@@ -124,6 +126,7 @@ void InstallAppServices() {
   InstallAppResults();   // the finish page of every ride
   InstallAppVideo();     // the finish highlight video of a race
   InstallAppHistory();   // the activity history, record details and the Strava binding page
+  InstallAppRealRoute();  // real-route rides on the route profile
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;
