@@ -7,6 +7,7 @@
 #include "app/AppRide.h"
 #include "engine/Log.h"
 #include "events/store/EventManager.h"
+#include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/realroute/CompRouteDataMan.h"
@@ -108,6 +109,8 @@ void InstallAppRealRoute() {
       auto* gc = GameController::manager;
       return gc && gc->rideSelections.seriesEvent && gc->rideSelections.seriesEvent->isfitLine;
     };
+  // An event's route file goes into the profile with a fresh cursor.
+  EventApi::eventHooks.parseRouteData = [](const std::vector<uint8_t>& bytes) { return realroute::LoadRouteFile(bytes); };
   static bool joined = false;
   if (joined) return;
   joined = true;

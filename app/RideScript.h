@@ -43,7 +43,8 @@ struct RideAction {
     MusicClass,
     FitRoute,
     MusicFreeRide,
-    Resume
+    Resume,
+    RealRouteRace
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
