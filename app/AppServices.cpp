@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/AppRealRoute.h"
+#include "app/AppSeries.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppVideo.h"
@@ -127,6 +128,7 @@ void InstallAppServices() {
   InstallAppVideo();     // the finish highlight video of a race
   InstallAppHistory();   // the activity history, record details and the Strava binding page
   InstallAppRealRoute();  // real-route rides on the route profile
+  InstallAppSeries();     // the series store and the series leg entry
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;

@@ -1,6 +1,7 @@
 #include "app/LocalSeries.h"
 
 #include <cmath>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "app/LocalServices.h"
@@ -20,6 +21,83 @@ using Request = testing::LocalHttpServer::Request;
 using Reply = testing::LocalHttpServer::Reply;
 
 constexpr double kMetresPerDegreeLat = 111320.0;
+
+json Leg(int meid, int type, int eid, int sceneType) {
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  json leg = {{"meid", meid},
+              {"name", "Leg " + std::to_string(meid)},
+              {"type", type},
+              {"start_at", now - 600},
+              {"end_at", now + 86400},
+              {"has_address", false},
+              {"address_url", ""},
+              {"status", 2},
+              {"has_integral", true},
+              {"has_team_integral", true},
+              {"integral_rule", "10 points to the winner"},
+              {"team_integral_rule", "the team's three best"},
+              {"integral", 0},
+              {"win_cond", "fastest time"},
+              {"description", "A leg of the local series"},
+              {"distance", LocalRealRouteFixture::kRaceDistance},
+              {"avg_slope", 1.2},
+              {"elevation", 40},
+              {"duration", 3600},
+              {"allow_speed_device", false},
+              {"allow_spinning_device", true},
+              {"score", 0},
+              {"eid", eid},
+              {"rank", 0},
+              {"map_id", LocalServices::kFixtureMapId},
+              {"enrolled", true},
+              {"user_limit", 100},
+              {"scene_type", sceneType},
+              {"stage", "1"},
+              {"label", "road"},
+              {"event_logo", ""}};
+  return leg;
+}
+
+void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Request&)> denied) {
+  using S = LocalSeriesFixture;
+  testing::LocalHttpServer* server = &http;
+  http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", now - 86400},
+              {"end_at", now + 86400},  {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
+              {"sign_start_at", now - 2 * 86400}, {"sign_end_at", now + 3600}, {"isDone", 0}, {"pub_num", 3},
+              {"introUrl", ""},         {"enrolled_team", 1},    {"team_name", S::kTeamName}};
+    return Reply::Json(json{{"code", 200}, {"data", {{"local", json::array({s})}}}}.dump());
+  });
+  http.Route("GET", "/api/v2/match/series/" + std::to_string(S::kSeriesId), [server, denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    json route = Leg(S::kRouteLeg, 2, 0, 2);
+    route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
+    route["pb_hash"] = "route-leg-1";
+    json d = {{"mid", S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
+              {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
+              {"has_reward", false}, {"reward_url", ""}, {"desc_url", ""}, {"has_integral", true},
+              {"team_owner", 1001}, {"show_enroll", 1}, {"badge", ""}, {"is_shop", 0},
+              {"enroll_unit", json::array({1, 2})}, {"is_team", true}, {"team_name", S::kTeamName},
+              {"is_country", 0}, {"match_from", 0}, {"wx_url", ""},
+              {"event", json::array({Leg(S::kRaceLeg, 1, LocalRealRouteFixture::kRaceId, 2),
+                                     Leg(S::kLinesLeg, 2, 7003, 1), route})}};
+    return Reply::Json(json{{"code", 200}, {"data", d}}.dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/access/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string meid = req.path.substr(std::string("/api/v2/match/series/access/").size());
+    if (meid == std::to_string(S::kLinesLeg))
+      return Reply::Json(json{{"code", 200}, {"data", {{"access", false}, {"msg", S::kRefusal}, {"box", 1}}}}.dump());
+    return Reply::Json(R"({"code":200,"data":{"access":true,"msg":""}})");
+  });
+  http.Route("GET", "/api/v2/match/event/7003/lines", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"lines":[{"id":1,"dir":true},{"id":2,"dir":true}],"start_distance":0}})");
+  });
+}
 
 }  // namespace
 
@@ -97,6 +175,7 @@ void RouteLocalSeries(testing::LocalHttpServer& http,
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     return Reply::Json(R"({"code":200,"data":{"ranks":[]}})");
   });
+  RouteSeries(http, denied);
 }
 
 bool EnterLocalRealRouteRace(int64_t startInSeconds, std::ostream& out) {

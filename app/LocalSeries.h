@@ -37,8 +37,20 @@ struct LocalRealRouteFixture {
   static float GradeAt(float metres);
 };
 
+// The series of the local server: one series (enrolled) with three running legs: an event race
+// on the real route (the race above), a competition on the fixture world's lines whose access is
+// refused for the rider's team, and a competition on the real route's file.
+struct LocalSeriesFixture {
+  static constexpr int kSeriesId = 21;
+  static constexpr int kRaceLeg = 2101, kLinesLeg = 2102, kRouteLeg = 2103;
+  static constexpr const char* kRefusal = "Your team has not enough riders yet";
+  static constexpr const char* kTeamName = "Local Wheels";
+};
+
 // Serves the fit-line race "/api/v2/match/event/7002", its route file "/routes/7002.pb" (GET,
-// no token) and its ranks "/api/v3/event/rank/7002".
+// no token) and its ranks "/api/v3/event/rank/7002"; the series list
+// "/api/v2/match/homepage/getSeriesMatchList", the detail "/api/v2/match/series/21", the legs'
+// access "/api/v2/match/series/access/<meid>" and lines "/api/v2/match/event/<eid>/lines".
 void RouteLocalSeries(testing::LocalHttpServer& http,
                       std::function<bool(const std::string& token)> tokenValid);
 
