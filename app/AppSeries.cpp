@@ -12,7 +12,10 @@
 #include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
 #include "ride/realroute/CompRouteDataMan.h"
+#include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
+#include "shell/services/QuickJumpManager.h"
+#include "foundation/WarningAlert.h"
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -153,6 +156,21 @@ void InstallAppSeries() {
   h.routeLoaded = [] { return CompRouteDataMan::Instance().CheckData(); };
   h.enterCompetition = EnterLegCompetition;
   h.showMessage = ShowMessage;
+  // Series links of the deep-link dispatcher.
+  HandleSeriesJumpMan::handle = [](int mid, int meid) { SeriesJump::Handle(mid, meid); };
+  SeriesJump::hooks.toast = [](const std::string& text) {
+    auto* gc = GameController::manager;
+    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+    else engine::Log::Warning("[Series] ", text);
+  };
+  SeriesJump::hooks.openDetail = [] {
+    // The series page host is not built yet: the detail stays selected in the store.
+    engine::Log::Info("[Series] detail of series ",
+                      SeriesManager::Instance()->selectedEntranceEventInfo
+                          ? SeriesManager::Instance()->selectedEntranceEventInfo->mid
+                          : 0,
+                      " opened");
+  };
 }
 
 }  // namespace quorin

@@ -68,15 +68,24 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
               {"end_at", now + 86400},  {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
               {"sign_start_at", now - 2 * 86400}, {"sign_end_at", now + 3600}, {"isDone", 0}, {"pub_num", 3},
               {"introUrl", ""},         {"enrolled_team", 1},    {"team_name", S::kTeamName}};
-    return Reply::Json(json{{"code", 200}, {"data", {{"local", json::array({s})}}}}.dump());
+    json open = s;
+    open["mid"] = S::kOpenSeriesId;
+    open["name"] = "Open local series";
+    open["vudu_enrolled"] = false;
+    open["enrolled_team"] = 0;
+    open["team_name"] = "";
+    return Reply::Json(json{{"code", 200}, {"data", {{"local", json::array({s, open})}}}}.dump());
   });
-  http.Route("GET", "/api/v2/match/series/" + std::to_string(S::kSeriesId), [server, denied](const Request& req) {
+  http.RoutePrefix("GET", "/api/v2/match/series/", [server, denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string id = req.path.substr(std::string("/api/v2/match/series/").size());
+    const bool open = id == std::to_string(S::kOpenSeriesId);
+    if (!open && id != std::to_string(S::kSeriesId)) return Reply::Json(R"({"code":422,"msg":"withdrawn"})");
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     json route = Leg(S::kRouteLeg, 2, 0, 2);
     route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
     route["pb_hash"] = "route-leg-1";
-    json d = {{"mid", S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
+    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
               {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
               {"has_reward", false}, {"reward_url", ""}, {"desc_url", ""}, {"has_integral", true},
               {"team_owner", 1001}, {"show_enroll", 1}, {"badge", ""}, {"is_shop", 0},

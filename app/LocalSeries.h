@@ -42,6 +42,7 @@ struct LocalRealRouteFixture {
 // refused for the rider's team, and a competition on the real route's file.
 struct LocalSeriesFixture {
   static constexpr int kSeriesId = 21;
+  static constexpr int kOpenSeriesId = 22;  // the rider is not enrolled in this one
   static constexpr int kRaceLeg = 2101, kLinesLeg = 2102, kRouteLeg = 2103;
   static constexpr const char* kRefusal = "Your team has not enough riders yet";
   static constexpr const char* kTeamName = "Local Wheels";

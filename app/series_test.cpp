@@ -19,7 +19,9 @@
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "ride/realroute/CompRouteDataMan.h"
+#include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
+#include "shell/services/QuickJumpManager.h"
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
@@ -47,8 +49,9 @@ class SeriesAppTest : public testing::DataDirTest {
     bool listed = false, detailed = false;
     sm->GetEntranceData([&] { listed = true; });
     ASSERT_TRUE(loop().RunUntil([&] { return listed; }, 30));
-    ASSERT_EQ(sm->seriesEntranceInfoList.size(), 1u);
+    ASSERT_EQ(sm->seriesEntranceInfoList.size(), 2u);
     EXPECT_TRUE(sm->seriesEntranceInfoList[0].vudu_enrolled);
+    EXPECT_FALSE(sm->seriesEntranceInfoList[1].vudu_enrolled);
     sm->Select(sm->seriesEntranceInfoList[0]);
     sm->GetDetailData([&] { detailed = true; });
     ASSERT_TRUE(loop().RunUntil([&] { return detailed; }, 30));
@@ -122,6 +125,44 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   EXPECT_TRUE(CompRouteDataMan::IsRealRouteRide(MatchType::Competition));
   EXPECT_TRUE(gc->isSeries);
   engine::MainLoop::Reset();
+}
+
+// Series links: a link to the running leg of an enrolled series enters it; one to a series the
+// rider is not enrolled in opens its detail; an unknown series is told; only the newest link acts.
+TEST_F(SeriesAppTest, ASeriesLinkEntersTheRunningLegOrOpensTheDetail) {
+  using S = LocalSeriesFixture;
+  {
+    LocalServices services;
+    ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+    auto saved = SeriesJump::hooks;
+    std::vector<std::string> toasts;
+    int detailOpened = 0;
+    SeriesJump::hooks.toast = [&](const std::string& t) { toasts.push_back(t); };
+    SeriesJump::hooks.openDetail = [&] { ++detailOpened; };
+    auto* jumps = GameController::manager->Get<QuickJumpManager>();
+    ASSERT_NE(jumps, nullptr);
+    jumps->Jump(4, 0, "2101", 99, 0);  // an unknown series
+    ASSERT_TRUE(loop().RunUntil([&] { return !toasts.empty(); }, 30));
+    EXPECT_EQ(toasts[0], "该系列赛不存在");
+    jumps->Jump(4, 0, std::to_string(S::kRaceLeg), S::kOpenSeriesId, 0);
+    ASSERT_TRUE(loop().RunUntil([&] { return detailOpened == 1; }, 30));
+    EXPECT_EQ(SeriesManager::Instance()->selectedEntranceEventInfo->mid, S::kOpenSeriesId);
+    EXPECT_EQ(SeriesManager::Instance()->selectedSeriesEventInfo->meid, S::kRaceLeg);
+    EXPECT_FALSE(GameController::manager->isSeries);
+    // Two links at once: the first (to the refused leg) is dropped, the newest enters its leg.
+    LocalRealRouteFixture::startAt = static_cast<int64_t>(std::time(nullptr)) + 60;
+    jumps->Jump(4, 0, std::to_string(S::kLinesLeg), S::kSeriesId, 0);
+    jumps->Jump(4, 0, std::to_string(S::kRaceLeg), S::kSeriesId, 0);
+    ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->isSeries; }, 30));
+    ASSERT_TRUE(loop().RunUntil([] {
+      return engine::SceneManager::ActiveScene().buildIndex() >= SceneFlow::kRideLoadingScene;
+    }, 30));
+    EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/series/access/" + std::to_string(S::kLinesLeg)).size(), 0u);
+    EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Match);
+    EXPECT_EQ(detailOpened, 1);
+    SeriesJump::hooks = saved;
+    engine::MainLoop::Reset();
+  }
 }
 
 }  // namespace

@@ -45,11 +45,12 @@ std::string SeriesLegEntry::ParseAccess(const nlohmann::json& data, SeriesAccess
   return "";
 }
 
-void SeriesLegEntry::Enter(SeriesLegPtr leg, Done done) {
+void SeriesLegEntry::Enter(SeriesLegPtr leg, Done done, bool fromLink) {
   if (!leg) return Call(done);
   auto* sm = SeriesManager::Instance();
   sm->Select(leg);
   if (!leg->enrolled) {
+    if (fromLink) return Call(done);
     const std::string intro = sm->selectedEntranceEventInfo ? sm->selectedEntranceEventInfo->introUrl : "";
     if (hooks.openEnrolment) hooks.openEnrolment(intro);
     return Call(done);
@@ -57,12 +58,12 @@ void SeriesLegEntry::Enter(SeriesLegPtr leg, Done done) {
   api::ApiCall::ShowOverlay();
   api::ApiCall::Get(
       "/api/v2/match/series/access/" + std::to_string(leg->meid),
-      [leg, done](const nlohmann::json& data) -> std::string {
+      [leg, done, fromLink](const nlohmann::json& data) -> std::string {
         SeriesAccess access;
         if (std::string err = ParseAccess(data, access); !err.empty()) return err;
         api::ApiCall::HideOverlay();
         if (!access.access) {
-          Message(access.msg, access.box == 1);
+          Message(access.msg, !fromLink && access.box == 1);
           Call(done);
           return "";
         }

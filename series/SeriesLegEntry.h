@@ -56,8 +56,9 @@ class SeriesLegEntry {
 
   // Reads an access answer ({"access": bool, "msg": text, "box": 1}); "" or why not.
   static std::string ParseAccess(const nlohmann::json& data, SeriesAccess& out);
-  // Enters `leg` of the selected series as the rider pressing its start button.
-  static void Enter(SeriesLegPtr leg, Done done);
+  // Enters `leg` of the selected series as the rider pressing its start button. A series link
+  // (`fromLink`) leaves a leg the rider is not enrolled in alone and shows a refusal plainly.
+  static void Enter(SeriesLegPtr leg, Done done, bool fromLink = false);
   // The competition entry of `leg` (after the access and device checks).
   static void EnterCompetition(SeriesLegPtr leg, Done done);
 };
