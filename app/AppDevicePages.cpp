@@ -1,5 +1,7 @@
 #include "app/AppDevicePages.h"
 
+#include "app/AppEcology.h"
+
 #include "app/AppRide.h"
 #include "app/AppServices.h"
 #include "devices/control/LimitChecker.h"
@@ -84,6 +86,7 @@ void InstallDeviceWidgets() {
 
 void InstallAppDevicePages() {
   InstallDeviceWidgets();
+  InstallAppEcology();
   // The flywheel choice lets the first-use guide press its next button.
   FlywheelTypePanelUI::registerGuideStep = [](int step, std::function<void()> action) {
     if (auto* gm = GuideManager::Get()) gm->RegisterAdditionCallback(step, std::move(action));

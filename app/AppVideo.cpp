@@ -12,6 +12,7 @@
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultUIAnim.h"
 #include "results/finish/ResultWidgets.h"
+#include "results/history/GameResultUIForRec.h"
 #include "results/share/EcoShareUI.h"
 #include "results/share/GameRecording.h"
 #include "results/share/GameRecordingView.h"
@@ -93,6 +94,20 @@ engine::Task<void> ShareEnergyCard(engine::GameObject* page) {
   co_await card->StartScreenhot();
 }
 
+// The record detail's energy share: the same card, filled from the stored record.
+engine::Task<void> ShareRecordEnergyCard(engine::GameObject* page, RecordDetailInfo info) {
+  EcoShareUI* card = CurrentEcoShareCard();
+  if (!card || card->gameObject()->parent() != page) {
+    if (card) engine::GameObject::Destroy(card->gameObject());
+    card = EcoShareUI::Create(page);
+    CardObject() = card->gameObject()->Handle();
+  }
+  co_await engine::NextFrame();
+  card->SetContent(info);
+  co_await engine::NextFrame();
+  co_await card->StartScreenhot();
+}
+
 EcoShareUI* CurrentEcoShareCard() {
   auto go = CardObject().lock();
   return go ? go->GetComponent<EcoShareUI>() : nullptr;
@@ -135,6 +150,13 @@ void InstallAppVideo() {
   EcoShareUI::hooks.startTimeMs = [] {
     auto* bm = BikeManager::manager;
     return bm ? bm->startRidingTime : int64_t{0};
+  };
+  EcoShareUI::hooks.avatarId = [] {
+    auto* gc = GameController::manager;
+    return gc ? gc->userInfo.avatar : std::string();
+  };
+  GameResultUIForRec::hooks.energyShareCard = [](engine::GameObject* page, const RecordDetailInfo& info) {
+    engine::StartRoutine(ShareRecordEnergyCard(page, info), page->Handle());
   };
   GameResultUI::hooks.ecoShare = [] {
     auto* ui = GameUIControl::instance;

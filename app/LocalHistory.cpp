@@ -98,6 +98,9 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           for (const char* k :
                {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"})
             d[k] = Num(s, k);
+          // The energy of a self-powered trainer, as the ride's summary gave it.
+          for (const char* k : {"useElectric", "unusedElectirc", "useElectric4Rec", "unusedElectirc4Rec"})
+            if (s.contains(k)) d[k] = Num(s, k);
           d["AP"] = Num(s, "avgPower");
           d["WKG"] = Num(s, "weight") > 0 ? Num(s, "avgPower") / Num(s, "weight") : 0.0;
           d["completion_degree"] = 0;
@@ -159,7 +162,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                          {"auto_upload", autoUp},
                          {"reg_time", regTime_},
                          {"strava", link},
-                         {"decathlon", {{"status", 0}}}};
+                         {"decathlon", makerLinks_ ? makerLinks_("decathlon") : json{{"status", 0}}}};
+               if (makerLinks_) data["merach"] = makerLinks_("merach");
                return Envelope(data);
              }));
   // The authorisation page a browser opens, and its approval.
@@ -334,6 +338,11 @@ void LocalHistory::SetRegTime(int64_t seconds) {
 void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
                        std::function<bool(const std::string& token)> tokenValid) {
   All()[&http] = std::make_unique<LocalHistory>(http, strava, std::move(tokenValid));
+}
+
+void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {
+  std::lock_guard lock(mutex_);
+  makerLinks_ = std::move(links);
 }
 
 LocalHistory* HistoryStandIns(testing::LocalHttpServer& http) {

@@ -60,6 +60,8 @@ class LocalHistory {
   static FitRoute FixtureRoute();
   // Registration time of the profile (s since 1970).
   void SetRegTime(int64_t seconds);
+  // The equipment makers' link objects of the profile ("decathlon", "merach"); unset: not linked.
+  void SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links);
 
  private:
   nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
@@ -73,6 +75,7 @@ class LocalHistory {
   int fitPages_ = 1;
   std::vector<std::pair<int, bool>> fitRoads_{{kFitRoad, true}};
   std::vector<nlohmann::json> fitResults_;
+  std::function<nlohmann::json(const std::string& maker)> makerLinks_;
 };
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.

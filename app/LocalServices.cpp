@@ -6,6 +6,7 @@
 
 #include "app/LocalAccountPages.h"
 #include "app/LocalEvents.h"
+#include "app/LocalEcology.h"
 #include "app/LocalSeries.h"
 #include "app/LocalHistory.h"
 #include "app/LocalMusic.h"
@@ -82,6 +83,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {

@@ -163,7 +163,8 @@ class Runner {
       out_ << "scene: " << name << "\n";
     });
     if (!Launch()) return result_;
-    for (const RideAction& a : opt_.actions) {
+    for (size_t index = 0; index < opt_.actions.size(); ++index) {
+      const RideAction& a = opt_.actions[index];
       bool ok = false;
       switch (a.kind) {
         case RideAction::Kind::SignIn: ok = SignIn(); break;
@@ -181,6 +182,10 @@ class Runner {
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
       }
       if (!ok) return result_;
+      if (opt_.afterAction && !opt_.afterAction(index)) {
+        Fail("between steps", "the step after action " + std::to_string(index + 1) + " did not succeed");
+        return result_;
+      }
     }
     result_.ok = true;
     return result_;

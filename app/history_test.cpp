@@ -25,7 +25,11 @@
 #include "net/pictures/Cache.h"
 #include "net/session/NetworkController.h"
 #include "records/upload/RecordRetransmissionMan.h"
+#include "results/history/GameResultUIForRec.h"
 #include "results/history/MyActivityUI.h"
+#include "results/share/EcoShareUI.h"
+#include "engine/image/Image.h"
+#include "engine/render/Renderer.h"
 #include "results/history/StravaConnect.h"
 #include "results/routes/FitDecoder.h"
 #include "results/routes/FitRouteUI.h"
@@ -469,6 +473,54 @@ TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();
 }
+
+// A stored ride on a self-powered trainer: its detail page's share button makes the energy card
+// from the record (lower-case "w·h", the ride's key data) and hands its PNG to the share sheet.
+TEST_F(AppHistoryTest, AnEnergyRecordSharesItsCardFromTheDetailPage) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  json stored = Stored(1);
+  stored["useElectric"] = 75.3;
+  stored["IF"] = 0.81;
+  HistoryStandIns(services.Http())->AddStoredRide(stored);
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  engine::SimSystem::Install();
+  engine::render::Renderer renderer(1920, 1080);
+  renderer.InstallScreenCapture();
+  MyActivityUI* page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  auto rows = [&] { return page->Rows(page->recordItemParent); };
+  ASSERT_TRUE(loop().RunUntil([&] { return !rows().empty(); }, 10));
+  ASSERT_TRUE(rows()[0]->jumpBtn->Click());
+  GameResultUIForRec* detail = page->gameResult;
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
+  ASSERT_TRUE(detail->isElectricStatus);
+  ASSERT_TRUE(detail->shareBtn->Click());
+  EXPECT_FALSE(detail->shareBtn->IsInteractable());  // 15 frames
+  ASSERT_TRUE(loop().RunUntil([&] { return !engine::SimSystem::Shared().empty(); }, 5));
+  auto* card = detail->gameObject()->GetComponentInChildren<EcoShareUI>(true);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->electricEnergyText->text, "75.30w·h");
+  EXPECT_EQ(card->gameNameText->text, "Earlier ride 1");
+  EXPECT_EQ(card->ifText->text, "0.81");
+  engine::Image png;
+  ASSERT_EQ(engine::Image::LoadFile(engine::SimSystem::Shared()[0].first, png), engine::ImageError::None);
+  EXPECT_EQ(png.width(), 480);
+  EXPECT_EQ(png.height(), 760);
+  engine::Color32 corner = png.GetPixel(5, 5);  // the card's green
+  EXPECT_NEAR(corner.g, 107, 3);
+  loop().RunFrames(16);
+  EXPECT_TRUE(detail->shareBtn->IsInteractable());
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
 
 }  // namespace
 }  // namespace quorin::app

@@ -5,6 +5,30 @@
 #include "engine/Log.h"
 
 namespace quorin::Util {
+
+const char* MatchTypeName(MatchType t) {
+  switch (t) {
+    case MatchType::Relax: return "Relax";
+    case MatchType::Workout: return "Workout";
+    case MatchType::FreeRide: return "FreeRide";
+    case MatchType::Competition: return "Competition";
+    case MatchType::Match: return "Match";
+    case MatchType::TeamWorkout: return "TeamWorkout";
+    case MatchType::MusicWorkout: return "MusicWorkout";
+    case MatchType::MusicFreeRide: return "MusicFreeRide";
+    case MatchType::MusicTeam: return "MusicTeam";
+    case MatchType::MusicMatch: return "MusicMatch";
+    case MatchType::DateRidingMatch: return "DateRidingMatch";
+    case MatchType::FreeRow: return "FreeRow";
+    case MatchType::RowMusicWorkout: return "RowMusicWorkout";
+    case MatchType::ExploreFreeRide: return "ExploreFreeRide";
+    case MatchType::RowerRoomMatch: return "RowerRoomMatch";
+    case MatchType::DateRidingWorkout: return "DateRidingWorkout";
+    case MatchType::FitRoute: return "FitRoute";
+    case MatchType::None: return "None";
+  }
+  return "";
+}
 namespace {
 
 using M = MatchType;

@@ -19,6 +19,9 @@ namespace quorin::Util {
 // Looks up language texts; the shell installs I18N::GetText here.
 using TextLookup = std::string (*)(const std::string& key);
 
+// The mode's own name ("FreeRide", "RowerRoomMatch"), as click logs and the survey use it.
+const char* MatchTypeName(MatchType t);
+
 std::string GetMatchNameByMatchType(MatchType t, const RideSelections& s);
 // The current ride's name (differs from GetMatchNameByMatchType for FreeRow and RowerRoomMatch).
 std::string GetGameName(MatchType current, const RideSelections& s);

@@ -4,6 +4,7 @@
 #include "devices/bridge/DeviceTypeManager.h"
 #include "devices/pages/DevicePageRules.h"
 #include "devices/pages/DeviceUI.h"
+#include "devices/pages/ecology/EcologyManager.h"
 #include "devices/vrel/VrelManager.h"
 #include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
@@ -165,8 +166,8 @@ void DeviceTypeItem::SetupBrandsUI() {
 void DeviceTypeItem::Update() {
   auto* hub = BLEBridge::manager;
   auto dev = hub ? hub->GetDeviceInfoByType(_bleType) : nullptr;
-  // A slot whose machine the phone's health ecosystem serves is not built here: never exclusive.
-  const bool exclusive = false;
+  // A slot whose machine the phone's health ecosystem serves shows as empty: its tile stands for it.
+  const bool exclusive = EcologyManager::manager && EcologyManager::manager->IsExclusiveDevice(_bleType);
   bool empty = !dev || exclusive;
   bool connected = !empty && dev->connectStatus == 1;
   bool vorna = !empty && dev->isVorna();

@@ -1,5 +1,8 @@
 #include "devices/pages/DeviceUI.h"
 
+#include "devices/pages/ecology/EcologyManager.h"
+#include "devices/pages/ecology/EcologyUI.h"
+
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/DeviceBrandList.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
@@ -137,6 +140,13 @@ void DeviceTypePanelUI::Refresh() {
     item->SetDeviceType(slot, false, [this](BLEType t) { OnClickSlot(t); });
     rows.push_back({slot, item->button, item->deviceNameText, item->valueText, pos, item});
   }
+  // The health ecosystem's tile stands third on the maker's phones for the two machines.
+  if (ecologyItem) engine::GameObject::Destroy(ecologyItem->gameObject());
+  ecologyItem = nullptr;
+  if (huawei && mode != ConnectMode::Bicycle) {
+    EcologyManager::Ensure();
+    ecologyItem = EcologyTypeItem::Create(rowParent, inRide_ ? engine::Vector2{136, 0} : engine::Vector2{142, -24}, inRide_);
+  }
 }
 
 bool DeviceTypePanelUI::SportLocked() {
@@ -172,8 +182,12 @@ bool DeviceTypePanelUI::GetCurConnectState() const {
       for (BLEType t : {BLEType::Cadence, BLEType::Fec, BLEType::Heart, BLEType::Power, BLEType::Speed, BLEType::ZOLO})
         if (has(t)) return true;
       return false;
-    case ConnectMode::SpinningBike: return has(BLEType::SpinningBike) || has(BLEType::Heart);
-    case ConnectMode::Rower: return has(BLEType::Rower) || has(BLEType::Heart);
+    case ConnectMode::SpinningBike:
+    case ConnectMode::Rower: {
+      BLEType machine = hub->connectMode() == ConnectMode::Rower ? BLEType::Rower : BLEType::SpinningBike;
+      auto* eco = EcologyManager::manager;
+      return has(machine) || has(BLEType::Heart) || (eco && eco->IsConnectEcologyInCurMode());
+    }
   }
   return false;
 }
@@ -227,6 +241,20 @@ void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
   auto* hub = Hub();
   if (!hub) return;
   auto* gc = GameController::manager;
+  auto* eco = EcologyManager::manager;
+  if (eco && ((slot == BLEType::SpinningBike && eco->IsConnetedEcologyBike()) ||
+              (slot == BLEType::Rower && eco->IsConnetedEcologyRower()))) {
+    // The ecosystem's machine is disconnected through its session.
+    auto end = [] {
+      if (auto* e = EcologyManager::manager) e->EndSport();
+    };
+    if (gc && gc->infoConfirmAlert)
+      gc->infoConfirmAlert->ShowWithText(Unit("DISCONNECT"), "断开华为HiLink连接的设备", end, {}, Unit("DETERMINE"),
+                                         Unit("CANCEL"));
+    else
+      end();
+    return;
+  }
   if (hub->GetDeviceInfoByType(slot)) {
     auto unlink = [slot] {
       if (auto* h = Hub()) {

@@ -29,6 +29,7 @@ class DeviceBrandList;
 class DeviceSearchPanelUI;
 class DeviceTypeItem;
 class DeviceUI;
+class EcologyTypeItem;
 
 // The overview: the sport choice and one row per slot of the machine, laid out by sport and
 // phone maker; tapping an empty slot searches for it (Bluetooth on), tapping a filled one offers
@@ -57,6 +58,7 @@ class DeviceTypePanelUI : public engine::Component {
     DeviceTypeItem* item;
   };
   std::vector<Row> rows;
+  EcologyTypeItem* ecologyItem = nullptr;  // the health ecosystem's tile (maker's phones only)
   ConnectMode _selectConnectMode = ConnectMode::Bicycle;
   // The sport choice is locked (the device check's quick connect; the root object's flag).
   static bool SportLocked();

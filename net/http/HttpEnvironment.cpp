@@ -1,5 +1,7 @@
 #include "net/http/HttpEnvironment.h"
 
+#include "engine/SystemInfo.h"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -67,7 +69,7 @@ DeviceFacts HttpEnvironment::Device() {
   DeviceFacts facts;
   struct utsname u {};
   if (uname(&u) == 0) facts.os = std::string(u.sysname) + " " + u.release + " " + u.machine;
-  facts.deviceModel = "";
+  facts.deviceModel = engine::SystemInfo::DeviceModel();
   facts.graphicsDeviceName = "none";
   facts.graphicsDeviceVersion = "none";
   facts.processorType = CpuModel();

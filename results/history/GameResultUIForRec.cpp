@@ -394,7 +394,7 @@ void GameResultUIForRec::OnShare() {
     shareBtn->SetInteractable(false);
     HistoryKit::Show(shareBtn, true);
     ResultWidgets::AfterFrames(gameObject(), 15, [this] { shareBtn->SetInteractable(true); });
-    if (hooks.energyShareCard) hooks.energyShareCard(selfInfo);
+    if (hooks.energyShareCard) hooks.energyShareCard(gameObject(), selfInfo);
     return;
   }
   if (UIManager::instance) UIManager::instance->checkFoldingScreen = false;

@@ -30,8 +30,8 @@ class GameResultUIForRec : public engine::Component {
   struct Hooks {
     std::function<bool(engine::GameObject*host, const RecordDetailInfo&)> exploreBody, musicBody,
         musicMatchBody;
-    // Makes and starts the energy share card for the record.
-    std::function<void(const RecordDetailInfo&)> energyShareCard;
+    // Makes and starts the energy share card for the record, on the page's object.
+    std::function<void(engine::GameObject* page, const RecordDetailInfo&)> energyShareCard;
   };
   static Hooks hooks;
 

@@ -6,6 +6,7 @@
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/history/ActivityRecordManager.h"
 #include "results/history/HistoryKit.h"
+#include "results/history/MakerAccounts.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "shell/services/OutsideApps.h"
@@ -65,6 +66,9 @@ void StravaConnect::Build() {
   connectedImage = Picture(connectPanel, "connectedImage", {-300, 200}, {60, 60});
   infoText = Label(connectPanel, "infoText", {0, 250}, {700, 50});
   backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
+  // The equipment makers' accounts stand beside the Strava binding.
+  decathlonConnect = DecathlonConnect::Build(connectPanel, {0, -320});
+  merachConnect = MerachConnect::Build(connectPanel, {0, -420});
   if (!inited) {
     Wire();
     connectPanel->SetActive(false);

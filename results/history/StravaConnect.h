@@ -21,6 +21,9 @@
 
 namespace quorin {
 
+class DecathlonConnect;
+class MerachConnect;
+
 class StravaConnect : public engine::Component {
  public:
   // The root's page (made under the root object on first use), or nullptr without a root.
@@ -44,6 +47,8 @@ class StravaConnect : public engine::Component {
   engine::ui::Image* connectedImage = nullptr;
   engine::ui::Text* infoText = nullptr;
   engine::ui::Button* backBtn = nullptr;
+  DecathlonConnect* decathlonConnect = nullptr;
+  MerachConnect* merachConnect = nullptr;
   int uploadMessagesSent = 0;  // UploadRecordToStravaMsg published by this page
 
   // Builds the page's widgets under its object (hidden).

@@ -16,6 +16,10 @@
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
 #include "results/finish/ResultWidgets.h"
+#include "results/history/ActivityRecordManager.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/PictureHolder.h"
+#include "records/upload/RecordUploadMan.h"
 
 namespace quorin {
 using engine::Log;
@@ -73,20 +77,54 @@ void EcoShareUI::Build() {
   treeIcon = Place(ResultWidgets::MakeObject(treeObj, "TreeIcon"), {-190, 0}, {36, 36});
   treeIcon->AddComponent<engine::ui::Image>()->color = {0.55f, 0.85f, 0.3f, 1};
   treeText = Label(treeObj, "TreeText", {20, 0}, 22);
-  otherObj = Place(ResultWidgets::MakeObject(root, "OtherObj"), {0, -240}, {440, 200});
-  distanceText = Label(otherObj, "DistanceText", {-110, 60}, 24);
-  climbText = Label(otherObj, "ClimbText", {110, 60}, 24);
-  kcalText = Label(otherObj, "KcalText", {-110, 10}, 24);
-  totalTimeText = Label(otherObj, "TotalTimeText", {110, 10}, 24);
-  npText = Label(otherObj, "NpText", {-110, -40}, 24);
-  apText = Label(otherObj, "ApText", {110, -40}, 24);
-  musicObj = Place(ResultWidgets::MakeObject(root, "MusicObj"), {0, -240}, {440, 200});
-  totalScoreText = Label(musicObj, "TotalScoreText", {0, 60}, 30);
-  powerScoreText = Label(musicObj, "PowerScoreText", {-140, 10}, 22);
-  heartScoreText = Label(musicObj, "HeartScoreText", {0, 10}, 22);
-  cadenceScoreText = Label(musicObj, "CadenceScoreText", {140, 10}, 22);
-  cadenceHoldText = Label(musicObj, "CadenceHoldText", {-80, -40}, 22);
-  completionText = Label(musicObj, "CompletionText", {80, -40}, 22);
+  curAvatarIamge = ResultWidgets::MakeImage(root, "CurAvatarIamge");
+  Place(curAvatarIamge->gameObject(), {-180, 320}, {64, 64});
+  otherObj = Place(ResultWidgets::MakeObject(root, "OtherObj"), {0, -250}, {440, 220});
+  distanceText = Label(otherObj, "DistanceText", {-145, 75}, 22);
+  climbText = Label(otherObj, "ClimbText", {0, 75}, 22);
+  ifText = Label(otherObj, "IfText", {145, 75}, 22);
+  tssText = Label(otherObj, "TssText", {-145, 25}, 22);
+  kcalText = Label(otherObj, "KcalText", {0, 25}, 22);
+  totalTimeText = Label(otherObj, "TotalTimeText", {145, 25}, 22);
+  wkgText = Label(otherObj, "WkgText", {-145, -25}, 22);
+  npText = Label(otherObj, "NpText", {0, -25}, 22);
+  apText = Label(otherObj, "ApText", {145, -25}, 22);
+  for (auto* t : {distanceText, climbText, ifText, tssText, kcalText, totalTimeText, wkgText, npText, apText})
+    engine::ui::RectTransform::Of(t->gameObject())->sizeDelta = {140, 50};
+  musicObj = Place(ResultWidgets::MakeObject(root, "MusicObj"), {0, -250}, {440, 220});
+  totalScoreText = Label(musicObj, "TotalScoreText", {0, 75}, 30);
+  powerScoreText = Label(musicObj, "PowerScoreText", {-140, 25}, 22);
+  heartScoreText = Label(musicObj, "HeartScoreText", {0, 25}, 22);
+  cadenceScoreText = Label(musicObj, "CadenceScoreText", {140, 25}, 22);
+  cadenceHoldText = Label(musicObj, "CadenceHoldText", {-140, -25}, 22);
+  completionText = Label(musicObj, "CompletionText", {0, -25}, 22);
+  musicTimeText = Label(musicObj, "MusicTimeText", {140, -25}, 22);
+  caloryText = Label(musicObj, "CaloryText", {-140, -75}, 22);
+  rankGo = Place(ResultWidgets::MakeObject(musicObj, "RankGo"), {100, -75}, {200, 40});
+  rankText = Label(rankGo, "RankText", {0, 0}, 22);
+  for (auto* t : {powerScoreText, heartScoreText, cadenceScoreText, cadenceHoldText, completionText, musicTimeText,
+                  caloryText})
+    engine::ui::RectTransform::Of(t->gameObject())->sizeDelta = {140, 50};
+}
+
+void EcoShareUI::ShowAvatar() {
+  std::string aid = hooks.avatarId ? hooks.avatarId() : "";
+  try {
+    if (hooks.setAvatar) hooks.setAvatar(curAvatarIamge, aid);
+    else AvatarDownload::SetAvatarImage(ImageTarget::Of(curAvatarIamge), aid);
+  } catch (const std::exception& e) {
+    Log::Warning("[EcoShare] the avatar could not be shown: ", e.what());
+    curAvatarIamge->SetSprite(defaultSp);
+  }
+}
+
+void EcoShareUI::ShowEnergy(float wh, const char* unit) {
+  electricEnergyText->SetText(ResultText::Format(wh, 2) + unit);
+  float co2 = Util::GetCo2(wh);
+  co2Text->SetText(ResultText::Format(co2, 2) + "g");
+  bool trees = co2 > 50;
+  if (trees) treeText->SetText(Util::ConvertToTreeSequestration(co2));
+  for (engine::GameObject* go : {treeText->gameObject(), treeObj, treeIcon}) go->SetActive(trees);
 }
 
 std::string EcoShareUI::StartTimeText(int64_t ms) {
@@ -104,10 +142,13 @@ void EcoShareUI::SetContent() {
   startTimeText->SetText(StartTimeText(hooks.startTimeMs ? hooks.startTimeMs() : 0));
   gameNameText->SetText(hooks.gameName ? hooks.gameName() : "");
   userNameText->SetText(hooks.nickname ? hooks.nickname() : "");
+  ShowAvatar();
   const RidingStatusData* stats = src.stats ? src.stats() : nullptr;
+  auto* live = const_cast<RidingStatusData*>(stats);
   auto scores = hooks.musicScores ? hooks.musicScores() : std::nullopt;
   musicObj->SetActive(scores.has_value());
   otherObj->SetActive(!scores.has_value());
+  const float ridingTime = src.totalRidingTime ? src.totalRidingTime() : 0;
   if (scores) {
     // Missing scores show "--" rather than reading past the list.
     auto score = [&](size_t i) {
@@ -119,23 +160,66 @@ void EcoShareUI::SetContent() {
     cadenceScoreText->SetText(score(3));
     cadenceHoldText->SetText(score(4));
     completionText->SetText(score(5) + "%");
+    musicTimeText->SetText(Util::SecondToStringWithFormat(ridingTime, "h:m:s"));
+    caloryText->SetText(ResultText::Format(stats ? stats->calorie : 0, 1));
   } else {
+    sync_messages::UserInfo user = src.user ? src.user() : sync_messages::UserInfo{};
+    const float np = src.np ? src.np() : 0;
+    const float ap = live ? live->AvgPower(false) : 0;
     distanceText->SetText(ResultText::Format((src.distance ? src.distance() : 0) / 1000, 1));
     climbText->SetText(ResultText::Format(stats ? stats->totalElevation : 0, 1));
+    ifText->SetText(ResultText::Format(user.FTP > 0 ? np / user.FTP : 0, 2));
+    // The ride record's TSS; "0.0" when there is none to read.
+    RecordUploadMan* uploads = src.uploads ? src.uploads() : nullptr;
+    if (uploads && uploads->ridingRecord) tssText->SetText(ResultText::Format(uploads->ridingRecord->TSS, 2));
+    else tssText->SetText("0.0");
     kcalText->SetText(ResultText::Format(stats ? stats->calorie : 0, 1));
-    totalTimeText->SetText(
-        Util::SecondToStringWithFormat(src.totalRidingTime ? src.totalRidingTime() : 0, "m:s:c"));
+    const bool explore = src.matchType && src.matchType() == MatchType::ExploreFreeRide;
+    totalTimeText->SetText(explore ? Util::SecondToStringWithFormat(stats ? stats->ridingTime : 0, "h:m:s")
+                                   : Util::SecondToStringWithFormat(ridingTime, "m:s:c"));
+    wkgText->SetText(ResultText::Format(user.weight > 0 ? ap / user.weight : 0, 1));
     npText->SetText(ResultText::Format(stats ? stats->NP : 0, 1));
-    apText->SetText(
-        ResultText::Format(stats ? const_cast<RidingStatusData*>(stats)->AvgPower(false) : 0, 1));
+    apText->SetText(ResultText::Format(ap, 1));
   }
-  float wh = (stats ? stats->TotalElectricEnergy() : 0) / 60.0f;
-  electricEnergyText->SetText(ResultText::Format(wh, 2) + "W·h");
-  float co2 = Util::GetCo2(wh);
-  co2Text->SetText(ResultText::Format(co2, 2) + "g");
-  bool trees = co2 > 50;
-  if (trees) treeText->SetText(Util::ConvertToTreeSequestration(co2));
-  for (engine::GameObject* go : {treeText->gameObject(), treeObj, treeIcon}) go->SetActive(trees);
+  ShowEnergy((stats ? stats->TotalElectricEnergy() : 0) / 60.0f, "W·h");
+}
+
+void EcoShareUI::SetContent(RecordDetailInfo& info) {
+  startTimeText->SetText(StartTimeText(info.StartTime));
+  gameNameText->SetText(info.Name);
+  userNameText->SetText(hooks.nickname ? hooks.nickname() : "");
+  ShowAvatar();
+  if (info.useElectric4Rec == 0) info.useElectric4Rec = info.useElectric;
+  const bool music = ActivityRecordManager::IsOfMode(info.Type, MatchType::MusicWorkout) ||
+                     ActivityRecordManager::IsOfMode(info.Type, MatchType::MusicTeam) ||
+                     ActivityRecordManager::IsOfMode(info.Type, MatchType::MusicMatch);
+  musicObj->SetActive(music);
+  otherObj->SetActive(!music);
+  if (music) {
+    rankGo->SetActive(false);
+    auto score = [&](size_t i) {
+      return i < info.Scores.size() ? std::to_string(info.Scores[i]) : std::string("--");
+    };
+    totalScoreText->SetText(std::to_string(info.TotalScore));
+    powerScoreText->SetText(score(1));
+    heartScoreText->SetText(score(2));
+    cadenceScoreText->SetText(score(0));
+    cadenceHoldText->SetText(std::to_string(info.CadenceHits));
+    completionText->SetText(std::to_string(info.CompletionDegree) + "%");
+    musicTimeText->SetText(Util::SecondToStringWithFormat(info.Time, "h:m:s"));
+    caloryText->SetText(ResultText::Format(info.Calorie, 1));
+  } else {
+    distanceText->SetText(ResultText::Format(info.Distance / 1000, 1));
+    climbText->SetText(ResultText::Format(info.Elevation, 1));
+    ifText->SetText(ResultText::Format(info.If, 2));
+    tssText->SetText(ResultText::Format(info.Tss, 2));
+    kcalText->SetText(ResultText::Format(info.Calorie, 1));
+    totalTimeText->SetText(Util::SecondToStringWithFormat(info.Time, "m:s:c"));
+    wkgText->SetText(ResultText::Format(info.WKG, 1));
+    npText->SetText(ResultText::Format(info.Np, 1));
+    apText->SetText(ResultText::Format(info.Ap, 1));
+  }
+  ShowEnergy(info.useElectric4Rec, "w·h");
 }
 
 engine::Vector2 EcoShareUI::GetScreenPoint(engine::GameObject* marker) {

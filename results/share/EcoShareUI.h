@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 
 namespace quorin {
+struct RecordDetailInfo;
 namespace engine::render {
 class Camera;
 }
@@ -38,6 +39,9 @@ class EcoShareUI : public engine::Component {
     std::function<void(const std::string& page, const std::string& button, const std::string& body)>
         buttonEvent;
     std::function<std::string()> platform;  // default "Linux"
+    std::function<std::string()> avatarId;  // the signed-in rider's avatar
+    // Shows the avatar `aid` on `image`; throws when it cannot (default: the avatar cache).
+    std::function<void(engine::ui::Image* image, const std::string& aid)> setAvatar;
   };
   static Hooks hooks;
 
@@ -45,11 +49,16 @@ class EcoShareUI : public engine::Component {
                    *electricEnergyText = nullptr, *co2Text = nullptr, *treeText = nullptr;
   engine::GameObject *treeObj = nullptr, *treeIcon = nullptr, *otherObj = nullptr,
                      *musicObj = nullptr;
-  engine::ui::Text *distanceText = nullptr, *climbText = nullptr, *kcalText = nullptr,
-                   *totalTimeText = nullptr, *npText = nullptr, *apText = nullptr;
+  engine::ui::Text *distanceText = nullptr, *climbText = nullptr, *ifText = nullptr, *tssText = nullptr,
+                   *kcalText = nullptr, *totalTimeText = nullptr, *wkgText = nullptr, *npText = nullptr,
+                   *apText = nullptr;
   engine::ui::Text *totalScoreText = nullptr, *powerScoreText = nullptr, *heartScoreText = nullptr,
                    *cadenceScoreText = nullptr, *cadenceHoldText = nullptr,
-                   *completionText = nullptr;
+                   *completionText = nullptr, *musicTimeText = nullptr, *caloryText = nullptr,
+                   *rankText = nullptr;
+  engine::GameObject* rankGo = nullptr;
+  engine::ui::Image* curAvatarIamge = nullptr;
+  std::string defaultSp = "avatar_default";
   engine::ui::RawImage* rawImage = nullptr;
   engine::render::Camera* screenCamera = nullptr;
   engine::GameObject *screentop = nullptr, *screenbottom = nullptr;
@@ -60,6 +69,8 @@ class EcoShareUI : public engine::Component {
   void Build();
   // Fills the card from the ride that has just ended.
   void SetContent();
+  // Fills the card from a stored record (a record without `useElectric4Rec` takes `useElectric`).
+  void SetContent(RecordDetailInfo& info);
   // Prepares the card's camera, captures the card and shares the PNG.
   engine::Task<void> StartScreenhot();
   // Screen position (pixels from the top-left) of a marker's centre.
@@ -67,6 +78,10 @@ class EcoShareUI : public engine::Component {
   void Share_OnComplete();
   // "yyyy.MM.dd HH:mm" in local time.
   static std::string StartTimeText(int64_t ms);
+
+ private:
+  void ShowAvatar();
+  void ShowEnergy(float wattHours, const char* unit);
 };
 
 }  // namespace quorin

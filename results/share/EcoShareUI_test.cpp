@@ -10,6 +10,7 @@
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/render/Renderer.h"
 #include "results/finish/ResultSources.h"
+#include "results/history/ActivityRecordManager.h"
 #include "ride/samples/RidingStatusData.h"
 #include "testing/TempDataDir.h"
 
@@ -68,6 +69,75 @@ TEST_F(EcoShareUITest, EnergyCo2AndTreeLines) {
   EXPECT_EQ(card->powerScoreText->text, "300");
   EXPECT_EQ(card->heartScoreText->text, "--");
   EXPECT_EQ(card->completionText->text, "--%");
+}
+
+TEST_F(EcoShareUITest, TheLiveRidesKeyDataAndTheAvatarFallback) {
+  sync_messages::UserInfo user;
+  user.FTP = 250;
+  user.weight = 80;
+  ResultSources::Get().user = [user] { return user; };
+  ResultSources::Get().np = [] { return 200.0f; };
+  ResultSources::Get().distance = [] { return 12345.0f; };
+  EcoShareUI::hooks.setAvatar = [](engine::ui::Image*, const std::string&) { throw std::runtime_error("no avatar"); };
+  stats.powerlst.assign(60, 240.0f);  // average power 240 W
+  auto page = engine::GameObject::Create("Page");
+  EcoShareUI* card = EcoShareUI::Create(page.get());
+  card->SetContent();
+  EXPECT_EQ(card->distanceText->text, "12.3");
+  EXPECT_EQ(card->ifText->text, "0.80");  // 200 / 250
+  EXPECT_EQ(card->tssText->text, "0.0");  // no ride record to read
+  EXPECT_EQ(card->wkgText->text, "3.0");  // 240 / 80
+  EXPECT_EQ(card->curAvatarIamge->sprite, card->defaultSp);
+  ResultSources::Get().user = nullptr;
+  ResultSources::Get().np = nullptr;
+  ResultSources::Get().distance = nullptr;
+}
+
+TEST_F(EcoShareUITest, TheRecordFormByRideType) {
+  auto page = engine::GameObject::Create("Page");
+  EcoShareUI* card = EcoShareUI::Create(page.get());
+  RecordDetailInfo ride;
+  ride.Name = "Morning ride";
+  ride.Type = 12;  // a free ride
+  ride.useElectric = 75.3f;  // an older record: only the first energy field
+  ride.Distance = 20500;
+  ride.If = 0.812f;
+  ride.Tss = 45.678f;
+  ride.WKG = 2.96f;
+  ride.Time = 3725;
+  card->SetContent(ride);
+  EXPECT_EQ(card->gameNameText->text, "Morning ride");
+  EXPECT_TRUE(card->otherObj->activeSelf());
+  EXPECT_FALSE(card->musicObj->activeSelf());
+  EXPECT_EQ(card->electricEnergyText->text, "75.30w·h");  // lower-case w in the record form
+  EXPECT_FLOAT_EQ(ride.useElectric4Rec, 75.3f);
+  EXPECT_EQ(card->co2Text->text, "75.07g");
+  EXPECT_TRUE(card->treeObj->activeSelf());
+  EXPECT_EQ(card->distanceText->text, "20.5");
+  EXPECT_EQ(card->ifText->text, "0.81");
+  EXPECT_EQ(card->tssText->text, "45.68");
+  EXPECT_EQ(card->wkgText->text, "3.0");
+  // A music team class on a spinning bike (type 140): the class scores, cadence first in the list.
+  RecordDetailInfo music;
+  music.Type = 140;
+  music.useElectric4Rec = 10;
+  music.TotalScore = 710;
+  music.Scores = {200, 300, 210};
+  music.CadenceHits = 42;
+  music.CompletionDegree = 95;
+  music.Calorie = 88.25f;
+  card->SetContent(music);
+  EXPECT_TRUE(card->musicObj->activeSelf());
+  EXPECT_FALSE(card->otherObj->activeSelf());
+  EXPECT_FALSE(card->rankGo->activeSelf());
+  EXPECT_EQ(card->totalScoreText->text, "710");
+  EXPECT_EQ(card->cadenceScoreText->text, "200");
+  EXPECT_EQ(card->powerScoreText->text, "300");
+  EXPECT_EQ(card->heartScoreText->text, "210");
+  EXPECT_EQ(card->cadenceHoldText->text, "42");
+  EXPECT_EQ(card->completionText->text, "95%");
+  EXPECT_EQ(card->caloryText->text, "88.2");
+  EXPECT_FALSE(card->treeObj->activeSelf());  // 9.97 g
 }
 
 TEST_F(EcoShareUITest, TheCardPngShowsTheCardAndIsShared) {

@@ -65,6 +65,8 @@ class ModeDisplay : public engine::Component {
 
 class GameRecording;
 
+class EcologyUI;
+
 class GameUIControl : public engine::Component {
  public:
   static GameUIControl* instance;
@@ -76,6 +78,7 @@ class GameUIControl : public engine::Component {
   engine::GameObject* level1 = nullptr;
   engine::GameObject* level3 = nullptr;
   engine::GameObject* layer0 = nullptr;
+  EcologyUI* ecologyUI = nullptr;  // the health ecosystem's page (maker's phones)
   engine::GameObject* layer1 = nullptr;
   engine::GameObject* layer2 = nullptr;
   engine::GameObject* layer3 = nullptr;

@@ -31,8 +31,12 @@ DeviceView ReadDevices() {
     }
   }
   auto heart = hub->GetDeviceInfoByType(BLEType::Heart);
-  v.heartPresent = heart != nullptr;
-  v.heartSignal = Delivers(heart);
+  // The health ecosystem's heart rate counts as a strap; without one its machine shows none.
+  const auto& eco = BLEBridge::hooks.ecology;
+  const bool ecoHeart = !heart && eco.isHasHeart && eco.isHasHeart();
+  v.heartPresent = heart != nullptr || ecoHeart;
+  v.heartSignal = Delivers(heart) || ecoHeart;
+  v.ecosystemWithoutHeart = !heart && !ecoHeart && eco.isConnectEcology && eco.isConnectEcology();
   ConnectMode mode = hub->connectMode();
   std::shared_ptr<DeviceStatus> cad;
   if (mode == ConnectMode::SpinningBike) cad = hub->GetDeviceInfoByType(BLEType::SpinningBike);

@@ -1,5 +1,7 @@
 #include "ride/hud/scene/RidingWidgets.h"
 
+#include "shell/RideModeUtil.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -46,30 +48,6 @@ void RidingSettingAnim::PlaySlipOffAnim() {
 // --- ERG switch ------------------------------------------------------------------------------
 
 namespace {
-// The mode's name as the click log's page ("Workout").
-const char* MatchTypeName(MatchType t) {
-  switch (t) {
-    case MatchType::Relax: return "Relax";
-    case MatchType::Workout: return "Workout";
-    case MatchType::FreeRide: return "FreeRide";
-    case MatchType::Competition: return "Competition";
-    case MatchType::Match: return "Match";
-    case MatchType::TeamWorkout: return "TeamWorkout";
-    case MatchType::MusicWorkout: return "MusicWorkout";
-    case MatchType::MusicFreeRide: return "MusicFreeRide";
-    case MatchType::MusicTeam: return "MusicTeam";
-    case MatchType::MusicMatch: return "MusicMatch";
-    case MatchType::DateRidingMatch: return "DateRidingMatch";
-    case MatchType::FreeRow: return "FreeRow";
-    case MatchType::RowMusicWorkout: return "RowMusicWorkout";
-    case MatchType::ExploreFreeRide: return "ExploreFreeRide";
-    case MatchType::RowerRoomMatch: return "RowerRoomMatch";
-    case MatchType::DateRidingWorkout: return "DateRidingWorkout";
-    case MatchType::FitRoute: return "FitRoute";
-    case MatchType::None: return "None";
-  }
-  return "";
-}
 
 engine::Color Hex(unsigned rgb, float a = 1) {
   return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, a};
@@ -135,7 +113,7 @@ void ToggleSwitchErg::OnChanged(bool on) {
   if (old != on) {
     ++toasts;
     if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(I18N::GetText(lastKey));
-    std::string page = gc ? MatchTypeName(gc->CurMatchType()) : "";
+    std::string page = gc ? Util::MatchTypeName(gc->CurMatchType()) : "";
     Telemetry::SendButtonClickEvent(page, "ToggleSwitchErg");
   }
 }
