@@ -1,6 +1,8 @@
 #include "series/SeriesRecords.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/Log.h"
@@ -120,6 +122,107 @@ class Members {
 };
 
 }  // namespace
+
+bool SeriesEnrollMemberInfo::IsPublic(const std::string& key) const {
+  for (const auto& k : publicKeys)
+    if (k == key) return true;
+  return false;
+}
+
+std::string WeightText(float kg) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", std::round(kg * 10) / 10);
+  return std::string(buf) + "Kg";
+}
+
+std::string ParseOneMember(const json& j, SeriesEnrollMemberInfo& out) {
+  SeriesEnrollMemberInfo m;
+  Members r(j, "member");
+  r.IfPresent("uid", m.uid, 0)
+      .IfPresent("_id", m._id, std::string())
+      .IfPresent("card", m.card, std::string())
+      .IfPresent("profile_sex", m.profile_sex, 0)
+      .IfPresent("team_name", m.team_name, std::string())
+      .IfPresent("user_name", m.user_name, std::string())
+      .IfPresent("skin", m.skin, 0)
+      .IfPresent("is_team", m.is_team, 0);
+  if (!r.ok()) return r.error();
+  auto pub = j.find("public");
+  if (pub == j.end()) return "member: public: missing";
+  if (pub->is_null()) {
+    out = std::move(m);
+    return "";
+  }
+  if (!pub->is_object()) return "member: public: not an object";
+  const json& p = *pub;
+  auto listed = [&](const char* key) { m.publicKeys.emplace_back(key); };
+  auto text = [&](const char* key, std::string& field) -> bool {
+    auto it = p.find(key);
+    if (it == p.end()) return true;
+    if (!Read(*it, field)) return false;
+    listed(key);
+    return true;
+  };
+  auto number = [&](const char* key, float& field) -> bool {
+    auto it = p.find(key);
+    if (it == p.end()) return true;
+    if (!Read(*it, field)) return false;
+    listed(key);
+    return true;
+  };
+  auto fail = [](const char* key) { return std::string("member: public.") + key + ": wrong kind"; };
+  if (!text("honor", m.honor)) return fail("honor");
+  if (!text("phone", m.phone)) return fail("phone");
+  if (!text("wxno", m.wxno)) return fail("wxno");
+  if (auto it = p.find("birth"); it != p.end()) {
+    if (Read(*it, m.birth)) listed("birth");
+    else m.birth = "未知";
+  }
+  if (!text("email", m.email)) return fail("email");
+  if (auto it = p.find("sex"); it != p.end() && Read(*it, m.sex)) listed("sex");
+  if (auto it = p.find("weight"); it != p.end()) {
+    // A text ("72.5") or any number (72.5 or 72).
+    std::string t;
+    char* end = nullptr;
+    const bool asText = Read(*it, t) && !t.empty();
+    const float fromText = asText ? std::strtof(t.c_str(), &end) : 0.0f;
+    if (asText && end && *end == 0) {
+      m.weight = fromText;
+      listed("weight");
+    } else if (Read(*it, m.weight)) {
+      listed("weight");
+    } else {
+      return fail("weight");
+    }
+  }
+  if (auto it = p.find("ftp"); it != p.end()) {
+    int32_t v = 0;
+    std::string t;
+    if (Read(*it, v)) {
+      m.ftp = static_cast<float>(v);
+    } else if (Read(*it, t) && !t.empty()) {
+      char* end = nullptr;
+      const long n = std::strtol(t.c_str(), &end, 10);
+      if (!end || *end != 0) return fail("ftp");
+      m.ftp = static_cast<float>(n);
+    } else {
+      return fail("ftp");
+    }
+    listed("ftp");
+  }
+  if (!number("gradeability", m.gradeability)) return fail("gradeability");
+  if (!number("sprintability", m.sprintability)) return fail("sprintability");
+  if (!text("picture", m.picture)) return fail("picture");
+  if (!text("name", m.name)) return fail("name");
+  if (!text("position", m.position)) return fail("position");
+  if (!text("id_card", m.id_card)) return fail("id_card");
+  if (auto it = p.find("badge"); it != p.end()) {
+    if (!Read(*it, m.team_logo)) return fail("badge");
+    listed("badge");
+  }
+  out = std::move(m);
+  return "";
+}
 
 std::string ParseSeriesEntranceList(const json& data, std::vector<SeriesEntranceInfo>& out) {
   Members top(data, "series list");

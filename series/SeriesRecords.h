@@ -55,6 +55,30 @@ struct SeriesDetailInfo {
   int32_t show_enroll = 0;
 };
 
+// One enrolled rider. The private fields (phone, e-mail, id number, ...) are shown only when
+// their names are in `publicKeys`, and never logged or stored beyond this record.
+struct SeriesEnrollMemberInfo {
+  std::string _id;
+  int32_t uid = 0;
+  std::string card;
+  int32_t profile_sex = 0;
+  std::string team_name;
+  int32_t skin = 0;
+  std::string user_name;
+  std::string name;
+  int32_t sex = 0;
+  std::string phone, wxno, email, birth, picture, position;
+  float weight = 0, ftp = 0, gradeability = 0, sprintability = 0;
+  std::string honor, id_card, team_logo;
+  int32_t is_team = 0;
+  std::vector<std::string> publicKeys;
+  bool IsPublic(const std::string& key) const;
+};
+// Reads one enrolled rider ("public" required, may be null); "" or why it stopped.
+std::string ParseOneMember(const nlohmann::json& j, SeriesEnrollMemberInfo& out);
+// A body weight as the info card shows it: "72.5Kg", "70Kg".
+std::string WeightText(float kg);
+
 // Reads "local" of a series list reply, appending to `out` (cleared first); on a failure the
 // series read before it stay.
 std::string ParseSeriesEntranceList(const nlohmann::json& data, std::vector<SeriesEntranceInfo>& out);

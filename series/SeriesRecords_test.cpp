@@ -195,5 +195,30 @@ TEST(SeriesRecords, ARealRouteLegWithoutItsFileStopsWithAnEmptyProfile) {
   EXPECT_FALSE(shown.empty());
 }
 
+TEST(SeriesRecords, OneMemberListsWhatTheRiderMadePublic) {
+  SeriesEnrollMemberInfo m;
+  json j = {{"uid", 2001}, {"card", "101"}, {"user_name", "Rider 2001"},
+            {"public", {{"phone", "123"}, {"birth", 19900101}, {"weight", 72.5}, {"ftp", "250"}, {"badge", "b.png"}}}};
+  ASSERT_EQ(ParseOneMember(j, m), "");
+  EXPECT_EQ(m.publicKeys, (std::vector<std::string>{"phone", "weight", "ftp", "badge"}));
+  EXPECT_EQ(m.birth, "未知");  // a birth of the wrong kind is not shown
+  EXPECT_TRUE(m.IsPublic("phone"));
+  EXPECT_FALSE(m.IsPublic("email"));
+  EXPECT_EQ(m.team_logo, "b.png");
+  EXPECT_FLOAT_EQ(m.ftp, 250);
+  // A fractional weight is kept, as a number or as a text.
+  EXPECT_EQ(WeightText(m.weight), "72.5Kg");
+  j["public"]["weight"] = "68.5";
+  ASSERT_EQ(ParseOneMember(j, m), "");
+  EXPECT_EQ(WeightText(m.weight), "68.5Kg");
+  EXPECT_EQ(WeightText(70), "70Kg");
+  // "public" is required but may be null; a weight that is neither stops the parse.
+  ASSERT_EQ(ParseOneMember({{"uid", 3}, {"public", nullptr}}, m), "");
+  EXPECT_TRUE(m.publicKeys.empty());
+  EXPECT_NE(ParseOneMember({{"uid", 3}}, m), "");
+  EXPECT_NE(ParseOneMember({{"public", {{"weight", true}}}}, m), "");
+  EXPECT_NE(ParseOneMember({{"public", {{"ftp", "fast"}}}}, m), "");
+}
+
 }  // namespace
 }  // namespace quorin
