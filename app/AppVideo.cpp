@@ -12,8 +12,12 @@
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultUIAnim.h"
 #include "results/finish/ResultWidgets.h"
+#include "engine/MainLoop.h"
 #include "results/history/GameResultUIForRec.h"
 #include "results/share/EcoShareUI.h"
+#include "results/finish/ResultText.h"
+#include "workouts/music/MusicFreeRideManager.h"
+#include "workouts/music/ScoreManager.h"
 #include "results/share/GameRecording.h"
 #include "results/share/GameRecordingView.h"
 #include "results/share/SceneRaceShow.h"
@@ -131,6 +135,18 @@ void InstallAppVideo() {
       return gc && gc->settingsInfo ? static_cast<int>(gc->settingsInfo->graphQuality) : 0;
     };
     rec->show = std::make_unique<SceneRaceShow>(rec->gameObject());
+    // While recording, the main loop steps at the video's frame rate; 0 gives the former step back.
+    rec->setTargetFrameRate = [](int fps) {
+      static double former = 0;
+      auto& loop = engine::MainLoop::Get();
+      if (fps > 0) {
+        if (former <= 0) former = loop.FrameInterval();
+        loop.SetFrameInterval(1.0 / fps);
+      } else if (former > 0) {
+        loop.SetFrameInterval(former);
+        former = 0;
+      }
+    };
     rec->onRecorded = [](const std::string& path) {
       if (auto* view = CurrentRecordingView()) {
         view->filePath = path;
@@ -150,6 +166,23 @@ void InstallAppVideo() {
   EcoShareUI::hooks.startTimeMs = [] {
     auto* bm = BikeManager::manager;
     return bm ? bm->startRidingTime : int64_t{0};
+  };
+  // The activity's name, and a music class's scores (a music free ride only while it runs).
+  EcoShareUI::hooks.gameName = [] {
+    auto* gc = GameController::manager;
+    return gc ? ResultText::GameName(gc->CurMatchType()) : std::string();
+  };
+  EcoShareUI::hooks.musicScores = []() -> std::optional<std::vector<int>> {
+    auto* gc = GameController::manager;
+    if (!gc) return std::nullopt;
+    MatchType t = gc->CurMatchType();
+    auto* freeRide = MusicFreeRideManager::Instance();
+    bool music = t == MatchType::MusicWorkout || t == MatchType::MusicTeam || t == MatchType::MusicMatch ||
+                 (t == MatchType::MusicFreeRide && freeRide && freeRide->DuringMusicFreeRide());
+    ScoreManager* score = ScoreManager::Current();
+    if (!music || !score) return std::nullopt;
+    return std::vector<int>{score->GetTotalScore(), score->powerScore, score->heartScore, score->GetCadenceScore(),
+                            score->GetMaxStableCount(), score->GetCompletion()};
   };
   EcoShareUI::hooks.avatarId = [] {
     auto* gc = GameController::manager;

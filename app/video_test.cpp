@@ -81,10 +81,17 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     rec->random.seed(7);
     GameController::manager->gameQualitySetting->SetQualityValue(2, false);
     ASSERT_TRUE(page->generateRecBtn->gameObject()->activeInHierarchy());
+    const double frameStep = loop.FrameInterval();
     ASSERT_TRUE(page->generateRecBtn->Click());
     GameRecordingView* view = CurrentRecordingView();
     ASSERT_NE(view, nullptr);
     loop.RunFrames(2);
+    // The still of the ride's main camera shows while the video is made; the loop steps at the
+    // video's 28 frames a second until it is written.
+    EXPECT_EQ(view->captureImage->texture, "RecordCapture");
+    EXPECT_NE(engine::render::Renderer::FindSprite("RecordCapture"), nullptr);
+    ASSERT_TRUE(loop.RunUntil([&] { return rec->recording(); }, 5));
+    EXPECT_DOUBLE_EQ(loop.FrameInterval(), 1.0 / 28);
     EXPECT_EQ(view->itemList[2]->levelText->text, view->itemList[2]->levelStr + "(推荐)");
     EXPECT_EQ(view->timeText->text, "视频生成中，时长约18s…");
     // Before the file is there every button answers with its toast only.
@@ -92,6 +99,7 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     EXPECT_TRUE(engine::SimGallery::SavedVideos().empty());
     ASSERT_TRUE(loop.RunUntil([&] { return !view->filePath.empty(); }, 120));
     EXPECT_TRUE(rec->isRecordFinish);
+    EXPECT_DOUBLE_EQ(loop.FrameInterval(), frameStep);
     std::vector<std::string> names;
     for (const auto& s : rec->shots) names.push_back(s.name);
     // No own replay data: cover, intro and the podium shots.

@@ -8,6 +8,12 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/image/Texture2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Tween.h"
 #include "engine/storage/Paths.h"
 
 namespace quorin {
@@ -173,6 +179,8 @@ void GameRecording::StopRecording(std::function<void(const std::string&)> done) 
 }
 
 void GameRecording::Restore() {
+  for (auto& [cam, fade] : dic)
+    if (fade) fade->gameObject()->parent()->SetActive(false);
   if (setQuality && settingsQuality) setQuality(settingsQuality(), true);
   if (setTargetFrameRate) setTargetFrameRate(0);
   if (show) {
@@ -207,7 +215,53 @@ void GameRecording::StopAll() {
   }
 }
 
+void GameRecording::SetFadeImage() {
+  if (!show) return;
+  for (Camera* cam : {show->MainCamera(), show->EndCamera()})
+    if (cam && !GetFadeImage(cam)) CreateFadeImage(cam);
+}
+
+engine::ui::Image* GameRecording::CreateFadeImage(Camera* camera) {
+  // Over everything the recorded cameras compose, so the captured frames darken with it.
+  auto go = engine::GameObject::Create("FadeImage", gameObject());
+  go->AddComponent<engine::ui::Canvas>()->sortingOrder = 90;
+  auto img = engine::GameObject::Create("Image", go.get());
+  engine::ui::RectTransform::Of(img.get())->SetStretch();
+  auto* picture = img->AddComponent<engine::ui::Image>();
+  picture->color = {0, 0, 0, 0};
+  go->SetActive(false);
+  dic[camera] = picture;
+  return picture;
+}
+
+engine::ui::Image* GameRecording::GetFadeImage(Camera* camera) const {
+  auto it = dic.find(camera);
+  return it == dic.end() ? nullptr : it->second;
+}
+
+void GameRecording::FadeOut(engine::ui::Image* picture, float time) {
+  if (!isfadeOut || !picture) return;
+  picture->color = {0, 0, 0, 0};
+  picture->gameObject()->parent()->SetActive(true);
+  engine::ui::Tween::To([picture] { return picture->color.a; }, [picture](float a) { picture->color.a = a; }, 1.0f, time)
+      ->SetUnscaledTime(true)
+      ->SetLink(picture->gameObject());
+}
+
+void GameRecording::CaptureCamera(Camera* camera, const std::string& texture, engine::ui::RawImage* picture) {
+  // The camera draws this frame on top of the others, then gets its depth back.
+  int formerDepth = camera ? camera->depth : 0;
+  if (camera)
+    if (Camera* main = Camera::Main(); main && main != camera) camera->depth = main->depth + 1;
+  engine::Image frame = engine::ScreenCapture::CaptureScreenshotAsImage();
+  if (camera) camera->depth = formerDepth;
+  auto tex = std::make_shared<engine::Texture2D>(std::move(frame), texture);
+  engine::render::Renderer::RegisterSprite(texture, engine::Sprite::Create(tex, texture));
+  if (picture) picture->texture = texture;
+}
+
 engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
+  SetFadeImage();
   recordCams.clear();
   shots.clear();
   isRecordFinish = false;
@@ -268,8 +322,10 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
     Resume({end});
     BeginShot("第三个镜头");
     co_await engine::WaitSecondsRealtime(secondTime2 - fadeOutTime);
+    FadeOut(GetFadeImage(end), fadeOutTime);
     show->ShowOverlay(false);
     co_await engine::WaitSecondsRealtime(fadeOutTime);
+    if (auto* fade = GetFadeImage(end)) fade->gameObject()->parent()->SetActive(false);
     show->KillEndCameraTween();
     show->StopFeed();
     Pause();

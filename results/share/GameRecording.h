@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/Task.h"
 #include "engine/media/Mp4Recorder.h"
 #include "engine/media/RecorderInputs.h"
+#include "engine/ui/Image.h"
 
 namespace quorin {
 
@@ -119,6 +121,17 @@ class GameRecording : public engine::Component {
 
   // Deletes the recorder's own earlier files ("recording_*" in its output folder) only.
   void DeletePreRecord();
+  // The fade overlays: one black picture over each of the main and the finish camera, hidden
+  // until a shot fades out to black.
+  void SetFadeImage();
+  engine::ui::Image* CreateFadeImage(engine::render::Camera* camera);
+  engine::ui::Image* GetFadeImage(engine::render::Camera* camera) const;
+  // Shows the overlay transparent and darkens it to black over `time` seconds (when fading is on).
+  void FadeOut(engine::ui::Image* picture, float time);
+  std::map<engine::render::Camera*, engine::ui::Image*> dic;
+  // One frame of `camera` as a picture named `texture`, shown by `picture` (the video page's
+  // still; blank without a renderer).
+  void CaptureCamera(engine::render::Camera* camera, const std::string& texture, engine::ui::RawImage* picture);
   void StartRecord(int level);
   void StartFifthRecord();
   void StartRecording(const RecordInfo& info, std::vector<engine::render::Camera*> cameras);

@@ -139,7 +139,9 @@ void GameRecordingView::StartRecord(int level) {
   auto* host = gameObject();
   ResultWidgets::AfterFrames(host, 1, [this, gen] {
     // The still picture: what the ride's main camera shows now.
-    if (gen == generation_) captureImage->texture = "RecordCapture";
+    if (gen != generation_) return;
+    if (recording && recording->show) recording->CaptureCamera(recording->show->MainCamera(), "RecordCapture", captureImage);
+    else captureImage->texture = "RecordCapture";
   });
   ResultWidgets::AfterFrames(host, 2, [this, gen, level] {
     if (gen == generation_ && setQuality) setQuality(level, false);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/media/ScreenCapture.h"
+#include "engine/render/Renderer.h"
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -54,7 +57,10 @@ class FakeShow : public RaceShow {
   Camera* EndCamera() override { return end; }
   void ResetEndCamera() override {}
   void TurnEndCamera(float, float seconds, float) override { turnSeconds = seconds; }
-  void KillEndCameraTween() override {}
+  std::function<void()> onKillEndTween;
+  void KillEndCameraTween() override {
+    if (onKillEndTween) onKillEndTween();
+  }
   void SetFollowRig(bool) override {}
   void ShowOverlay(bool) override {}
   void ShowCover(bool) override {}
@@ -149,6 +155,15 @@ TEST_F(GameRecordingTest, ShotListsWithAndWithoutOwnReplayData) {
     fake->speed = 3;
     std::string written;
     rec->onRecorded = [&](const std::string& p) { written = p; };
+    // At the end of shot 3 the finish camera's overlay has darkened to black and is put away.
+    float fadeAlpha = -1;
+    bool fadeShown = true;
+    fake->onKillEndTween = [&] {
+      if (auto* fade = rec->GetFadeImage(fake->end)) {
+        fadeAlpha = fade->color.a;
+        fadeShown = fade->gameObject()->activeInHierarchy();
+      }
+    };
     rec->StartRecord(0);
     ASSERT_TRUE(loop().RunUntil([&] { return !written.empty(); }, 60));
     ASSERT_EQ(rec->shots.size(), c.shots.size());
@@ -162,7 +177,10 @@ TEST_F(GameRecordingTest, ShotListsWithAndWithoutOwnReplayData) {
     }
     if (c.selfData) {
       EXPECT_FLOAT_EQ(fake->turnSeconds, 20.0f / 3);
+      EXPECT_NEAR(fadeAlpha, 1.0f, 0.05f);
+      EXPECT_FALSE(fadeShown);
     }
+    ASSERT_NE(rec->GetFadeImage(fake->main), nullptr);
     auto p = testing::VideoProbe::Read(written);
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_NEAR(p.videoDuration, total, 0.1);
@@ -262,10 +280,18 @@ TEST_F(GameRecordingTest, PageProgressToastsAndTheMemoryGate) {
   view->recording = rec;
   std::vector<std::string> toasts;
   view->toast = [&](const std::string& t) { toasts.push_back(t); };
+  engine::render::Renderer::RegisterSprite("RecordCapture", nullptr);
   view->StartRecord(0);
   EXPECT_EQ(view->timeText->text, "视频生成中，时长约18s…");
   EXPECT_EQ(view->ratioText->text, "0%");
-  loop().RunFor(6.75);
+  // A frame later the still shows what the main camera sees (a picture of the screen's size).
+  loop().RunFrames(2);
+  auto still = engine::render::Renderer::FindSprite("RecordCapture");
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(still->texture->width(), engine::ScreenCapture::screenWidth());
+  EXPECT_EQ(view->captureImage->texture, "RecordCapture");
+  EXPECT_TRUE(view->captureImage->gameObject()->activeSelf());
+  loop().RunFor(6.75 - 2 * loop().FrameInterval());
   EXPECT_EQ(view->ratioText->text, "37.5%");
   // Every button before the file is there: its toast and nothing else.
   view->saveButton->Click();
