@@ -46,27 +46,8 @@ void AddHistoryPage() {
   Resources::SetText("Pages/url", table.dump());
 }
 
-// The route profile at `metres` along the route: the grade of the stretch there, the
-// elevation between the samples around it, and the climb so far.
-struct ProfileAt {
-  float grade = 0, elevation = 0, ascent = 0;
-};
-ProfileAt RouteProfileAt(float metres) {
-  auto& route = CompRouteDataMan::Instance();
-  ProfileAt p;
-  if (!route.CheckData()) return p;
-  int i = route.IndexAt(metres);
-  size_t n = route.distances.size(), at = static_cast<size_t>(i), next = std::min(at + 1, n - 1);
-  p.grade = route.grades[std::min(next, route.grades.size() - 1)];
-  float d0 = route.distances[at], d1 = route.distances[next];
-  float t = d1 > d0 ? std::clamp((metres - d0) / (d1 - d0), 0.0f, 1.0f) : 0.0f;
-  p.elevation = route.elevations[at] + (route.elevations[next] - route.elevations[at]) * t;
-  p.ascent = at < route.ascends.size() ? route.ascends[at] : 0;
-  return p;
-}
-
-// A FitRoute ride follows the route profile: the own bike's grade and elevation, the ride's
-// climb, its end beyond the route's distance, and the route's id in the result.
+// A FitRoute ride ends beyond the route's distance and carries the route's id in the result (its
+// grade, elevation and climb follow the route profile like every real-route ride).
 void OnRideBuilt(app::RideComposition& ride) {
   // A ride the server took on a Merach machine before a Merach account is bound is kept for
   // the first-record offer.
@@ -78,17 +59,6 @@ void OnRideBuilt(app::RideComposition& ride) {
   };
   auto* gc = GameController::manager;
   if (!gc || !ride.driver || gc->CurMatchType() != MatchType::FitRoute) return;
-  BikeManager* bm = ride.driver;
-  auto distance = [bm] { return bm->primaryBike ? bm->primaryBike->AccumulateDistance() : 0.0f; };
-  bm->context.realRouteSlope = [distance] { return RouteProfileAt(distance()).grade; };
-  bm->context.realRouteElevation = [distance] { return RouteProfileAt(distance()).elevation; };
-  bm->statsData.ctx.realRouteAscent = [distance](std::string* error) -> std::optional<float> {
-    if (!CompRouteDataMan::Instance().CheckData()) {
-      if (error) *error = "no route profile";
-      return std::nullopt;
-    }
-    return RouteProfileAt(distance()).ascent;
-  };
   auto goals = std::move(ride.uploads.finishGoals);
   ride.uploads.finishGoals = [goals](RecordUploadMan::FinishInputs& in) {
     if (goals) goals(in);

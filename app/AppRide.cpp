@@ -82,6 +82,7 @@ void AppRideRecord::StartRecord(int64_t nowMs) {
                              x.coachRidingTime, x.strokeRate, static_cast<int>(x.strokeCount));
       bm->statsData.ctx.lastRacingTime = restored.lastRacingTime;
     }
+  if (restored.outcome == RestoredRide::Outcome::Restored && onRestored) onRestored(restored);
 }
 
 void AppRideRecord::WriteSample(const RideRecordSample& s) {
@@ -294,6 +295,7 @@ void RideComposition::InitDriver() {
   record.ctx.projection = ProjectionOf(map);
   if (gc && !gc->predefinedLines.empty()) record.ctx.freeRideLid = std::to_string(gc->predefinedLines.front());
   uploads.freeRideLid = record.ctx.freeRideLid;
+  if (onDriverInit) onDriverInit(*this);
   driver->Init();
   if (!driver->finishInit) return;
   // The trainer follows the ride from now on: grade, target power or resistance once a second.

@@ -49,6 +49,8 @@ class AppRideRecord : public IRideRecord {
   int samples = 0;
 
   AppRideRecord();
+  // Runs after a saved ride was read back into the running one.
+  static inline std::function<void(const RestoredRide&)> onRestored;
   void StartRecord(int64_t nowMs) override;
   bool DuringRecording() const override { return rec->Recording(); }
   void WriteSample(const RideRecordSample& s) override;
@@ -64,6 +66,8 @@ class RideComposition : public engine::Component {
   static RideComposition* current;
   // Runs once a ride scene's parts are made (the subsystems join their rides here).
   static inline std::function<void(RideComposition&)> onBuilt;
+  // Runs when the ride's driver is about to start, after the record's map projection is set.
+  static inline std::function<void(RideComposition&)> onDriverInit;
   AppRideRecord record;
   RideUploads uploads;
   BikeManager* driver = nullptr;

@@ -2,6 +2,8 @@
 
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
+#include "app/AppRealRoute.h"
+#include "app/AppSeries.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppRewards.h"
@@ -131,6 +133,8 @@ void InstallAppServices() {
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
+  InstallAppRealRoute();  // real-route rides on the route profile
+  InstallAppSeries();     // the series store and the series leg entry
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;

@@ -28,6 +28,7 @@
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "app/LocalEvents.h"
+#include "app/LocalSeries.h"
 #include "app/LocalMusic.h"
 #include "app/LocalWorkouts.h"
 #include "shell/services/QuickJumpManager.h"
@@ -178,6 +179,7 @@ class Runner {
         case RideAction::Kind::Finish: ok = Finish(); break;
         case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
         case RideAction::Kind::Race: ok = EnterLocalRace(120, out_) && Start(); break;
+        case RideAction::Kind::RealRouteRace: ok = EnterLocalRealRouteRace(30, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
         case RideAction::Kind::MusicRace: ok = FollowMusicRaceLink(a.workoutId); break;
@@ -690,6 +692,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Finish;
     } else if (verb == "race") {
       a.kind = RideAction::Kind::Race;
+    } else if (verb == "realrace") {
+      a.kind = RideAction::Kind::RealRouteRace;
     } else if (verb == "music") {
       a.kind = RideAction::Kind::MusicClass;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {

@@ -46,7 +46,8 @@ struct RideAction {
     Resume,
     MusicRace,
     Route,    // "route <lid>": the free-ride page's route, started from the page
-    Explore   // the explore page's chosen starting point
+    Explore,  // the explore page's chosen starting point
+    RealRouteRace
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only

@@ -212,8 +212,7 @@ void FitRouteItem::Convert() {
       FitRouteUI::kConvertPath, body,
       [this, handle](const nlohmann::json& data) -> std::string {
         engine::Log::Info("FetchApiData", data.dump());
-        if (data.is_object() && data.contains("records"))
-          CompRouteDataMan::Instance().ParseData(data["records"]);
+        CompRouteDataMan::Instance().ParseData(data);
         if (!handle.expired())
           engine::MainLoop::Post([this, handle] {
             if (handle.expired()) return;

@@ -48,6 +48,19 @@ struct SeriesEventInfo {
   double startDistance = 0;
   bool isSteeringFeel = false;
   double steeringFeel = 0;
+  // The leg as the series store reads it from a series detail.
+  int32_t meid = 0, type = 0, status = 0, integral = 0, rank = 0, map_id = 0, user_limit = 0;
+  int32_t match_from = 0, is_country = 0;
+  std::string name, address_url, integral_rule, team_integral_rule, win_cond, description;
+  std::string wx_url, stage, label, event_logo;
+  std::string steeringFeelLines;  // comma-separated line ids offered to steering
+  int64_t start_at = 0, end_at = 0, duration = 0;
+  bool has_address = false, has_integral = false, has_team_integral = false;
+  bool allow_speed_device = false, allowSpinningDevice = true, enrolled = false, isfitLine = false;
+  float distance = 0, avg_slope = 0, elevation = 0;
+  double score = 0;
+  std::optional<std::string> pb;  // the real-route profile file's address; absent when not sent
+  std::string pb_hash;
 };
 std::string ParseSeriesLine(const nlohmann::json& data, SeriesEventInfo& info);
 

@@ -25,46 +25,6 @@ RectTransform* BottomLeft(engine::GameObject* go, Vector2 pivot = {0, 0}) {
 }
 }  // namespace
 
-int CompRouteDataMan::ParseData(const nlohmann::json& records) {
-  if (!records.is_array()) return 0;
-  int added = 0;
-  for (const auto& r : records) {
-    if (!r.is_object()) continue;
-    auto num = [&](const char* k) -> std::optional<float> {
-      auto it = r.find(k);
-      if (it == r.end() || !it->is_number()) return std::nullopt;
-      return it->get<float>();
-    };
-    auto d = num("d"), a = num("a"), g = num("g");
-    if (!d || !a || !g) continue;
-    distances.push_back(*d);
-    elevations.push_back(*a);
-    grades.push_back(*g);
-    ascends.push_back(num("ascend").value_or(ascends.empty() ? 0.0f : ascends.back()));
-    ++added;
-  }
-  return added;
-}
-
-int CompRouteDataMan::IndexAt(float metres) {
-  if (distances.empty()) return 0;
-  int n = static_cast<int>(distances.size());
-  if (index < 0 || index >= n || distances[static_cast<size_t>(index)] > metres) index = 0;
-  while (index + 1 < n && distances[static_cast<size_t>(index) + 1] <= metres) ++index;
-  return index;
-}
-
-CompRouteDataMan& CompRouteDataMan::Instance() {
-  static CompRouteDataMan route;
-  return route;
-}
-
-float CompRouteDataMan::GetDistance(int index, float metresPerUnit) const {
-  if (distances.empty() || metresPerUnit == 0) return 0;
-  int i = std::clamp(index, 0, static_cast<int>(distances.size()) - 1);
-  return distances[static_cast<size_t>(i)] / metresPerUnit;
-}
-
 void CompetitionChunk::OnPaint(engine::render::Painter& p, engine::Rect box) {
   if (dataLength < 1 || box.width <= 0) return;
   const float range = maxElevation - minElevation;

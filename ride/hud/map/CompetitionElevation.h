@@ -23,35 +23,9 @@
 #include "engine/ui/Tween.h"
 #include "net/proto/Positions.pb.h"
 #include "ride/hud/map/ElevationMap.h"
+#include "ride/realroute/CompRouteDataMan.h"
 
 namespace quorin {
-
-// The real route of a race: parallel samples of distance from the start (m, rising) and
-// elevation (m).
-struct CompRouteDataMan {
-  std::vector<float> distances;
-  std::vector<float> elevations;
-  std::vector<float> grades;   // % of the stretch ending at each sample
-  std::vector<float> ascends;  // metres climbed up to each sample
-  int index = 0;               // the sample the last lookup ended on
-  static CompRouteDataMan& Instance();
-  // distances[index limited to the samples] ÷ metres per unit; 0 without samples.
-  float GetDistance(int index, float metresPerUnit) const;
-  void ResetData() {
-    distances.clear();
-    elevations.clear();
-    grades.clear();
-    ascends.clear();
-  }
-  void ResetIndex() { index = 0; }
-  // Appends converted route records {"a", "d", "g", "ascend", ...}; records lacking a number are
-  // skipped. Returns the number appended.
-  int ParseData(const nlohmann::json& records);
-  // At least one distance and one grade.
-  bool CheckData() const { return !distances.empty() && !grades.empty(); }
-  // The sample at or before `metres` along the route (the first one before it), moving `index`.
-  int IndexAt(float metres);
-};
 
 // One chunk of the profile: "_DataLength" values of "_DataArray" across its width between
 // "_MinElevation" and "_MaxElevation", scaled by "_Ratio".

@@ -1,0 +1,176 @@
+#include "app/AppSeries.h"
+
+#include "app/AppRealRoute.h"
+#include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "engine/Clipboard.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "events/store/EventManager.h"
+#include "events/store/EventUtil.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/TextUtil.h"
+#include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
+#include "ride/realroute/CompRouteDataMan.h"
+#include "series/SeriesJump.h"
+#include "series/SeriesLegEntry.h"
+#include "shell/services/QuickJumpManager.h"
+#include "foundation/WarningAlert.h"
+#include "series/SeriesManager.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/SceneFlow.h"
+#include "workouts/launch/JoinEventManager.h"
+
+namespace quorin {
+
+namespace {
+
+// The series team's invitation on the clipboard.
+void CopyTeamCode(int mid, const std::string& teamName) {
+  std::string invite = I18N::GetText("matchTeamInvite");
+  if (invite.empty() || invite == "matchTeamInvite") invite = "{0} {1}";
+  const std::string text = TextUtil::Format(invite, teamName,
+                                            I18N::GetText("RoomInviteCode") + std::to_string(mid), 1);
+  engine::Clipboard::SetText(text);
+  engine::Log::Info("[Series] ", I18N::GetText("teamInviteCodeCopySucc"));
+}
+
+void ShowMessage(const std::string& text, bool copyTeam) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Warning("[Series] ", text);
+    return;
+  }
+  if (!copyTeam) {
+    gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, I18N::GetText("CONFIRM"), "", ConfirmAlertType::Single);
+    return;
+  }
+  auto* sm = SeriesManager::Instance();
+  const SeriesDetailInfo* d = sm->CurrentDetail();
+  const int mid = d ? d->mid : 0;
+  const std::string team = d ? d->team_name : "";
+  gc->infoConfirmAlert->ShowWithText(
+      "Tips", text, [mid, team] { CopyTeamCode(mid, team); }, {}, I18N::GetText("copyteamcode"), "",
+      ConfirmAlertType::Single, 20, 160, engine::ui::TextAnchor::MiddleCenter, false, true);
+}
+
+// The event race of a leg: its detail (with its route file for a real-route race), then the
+// event launcher.
+void EnterLegEvent(int eid, SeriesLegEntry::Done entered, SeriesLegEntry::Done failed) {
+  auto* net = NetworkController::manager;
+  if (!net) return failed ? failed() : void();
+  net->GetEventInfo(
+      eid,
+      [eid, entered, failed] {
+        EventManager* em = EventManager::Instance();
+        auto* launcher = JoinEventManager::Instance();
+        if (!em || !launcher) return failed ? failed() : void();
+        // The detail just read becomes the store's selected event.
+        em->AdoptRaceData();
+        const EventInfo* found = em->GetEventInfoById(eid);
+        if (!found) {
+          engine::Log::Warning("[Series] the leg's event ", eid, " is not in the event store");
+          return failed ? failed() : void();
+        }
+        em->selectedInfo = *found;
+        const MatchType mode = em->IsMatch() ? MatchType::Match
+                               : em->IsTeamWorkout() ? MatchType::TeamWorkout
+                                                     : MatchType::MusicTeam;
+        auto go = [entered, failed] {
+          EventManager* store = EventManager::Instance();
+          auto* l = JoinEventManager::Instance();
+          if (!store || !store->selectedInfo || !l) return failed ? failed() : void();
+          l->EnterEvent(*store->selectedInfo, entered, failed, false);
+        };
+        if (auto* check = CheckDeviceBeforeEnter::Ensure()) check->CheckTipConnectTargetDevice(mode, go);
+        else go();
+      },
+      failed);
+}
+
+// The room entry of a competition ride on a leg: its map, its first line.
+void EnterLegCompetition(SeriesLegPtr leg, std::vector<int64_t> lines, SeriesLegEntry::Done entered,
+                         SeriesLegEntry::Done failed) {
+  auto* net = NetworkController::manager;
+  auto* gc = GameController::manager;
+  if (!net || !gc || !leg) return failed ? failed() : void();
+  SeriesManager::Instance()->Select(leg);
+  if (!leg->isfitLine) SceneFlow::rideMaps.seriesMapId = static_cast<uint32_t>(leg->map_id);
+  const uint32_t map = SceneFlow::GetTargetMap(MatchType::Competition);
+  const int line = lines.empty() ? 0 : static_cast<int>(lines.front());
+  const bool dir = leg->directions.empty() ? true : static_cast<bool>(leg->directions.front());
+  net->SendEnterRoom(
+      MatchType::Competition, map, line, dir, 0, 0, 0,
+      [entered, lines] {
+        if (auto* root = GameController::manager) {
+          root->predefinedLines.assign(lines.begin(), lines.end());
+          root->isSeries = true;
+        }
+        if (entered) entered();
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+      },
+      [failed] {
+        engine::Log::Warning("[Series] the competition entry was refused");
+        if (failed) failed();
+      },
+      leg->meid);
+}
+
+}  // namespace
+
+void InstallAppSeries() {
+  SeriesManager::InstallSlot();
+  CompRouteDataMan::fitLineFlags().seriesLeg = [] {
+    auto* sm = SeriesManager::Instance();
+    return sm->selectedSeriesEventInfo && sm->selectedSeriesEventInfo->isfitLine;
+  };
+  SeriesManager::hooks.seriesDown = [] {
+    auto* gc = GameController::manager;
+    if (gc && gc->infoConfirmAlert)
+      gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("SeriesDown"), {}, {}, I18N::GetText("YES"), "",
+                                         ConfirmAlertType::Single);
+  };
+  auto& h = SeriesLegEntry::hooks;
+  h.openEnrolment = [](const std::string& intro) {
+    // The introduction page takes the enrolment; its address is the app's own web host.
+    engine::Log::Info("[Series] enrolment page opened");
+    (void)intro;
+  };
+  h.checkDevices = [](MatchType mode, std::function<void()> pass) {
+    if (auto* check = CheckDeviceBeforeEnter::Ensure()) check->CheckTipConnectTargetDevice(mode, std::move(pass));
+    else if (pass) pass();
+  };
+  h.enterEvent = EnterLegEvent;
+  h.getFitData = [](int64_t meid, const std::string& hash, const std::string& url,
+                    std::function<void(const std::vector<uint8_t>&)> got, SeriesLegEntry::Done failed) {
+    EventUtil::GetEventFitData(meid, hash, url, std::move(got), std::move(failed));
+  };
+  h.loadRoute = realroute::LoadRouteFile;
+  h.clearRoute = [] {
+    auto& route = CompRouteDataMan::Instance();
+    route.ResetData();
+    route.ResetIndex();
+    realroute::lastRouteFile.clear();
+  };
+  h.routeLoaded = [] { return CompRouteDataMan::Instance().CheckData(); };
+  h.enterCompetition = EnterLegCompetition;
+  h.showMessage = ShowMessage;
+  // Series links of the deep-link dispatcher.
+  HandleSeriesJumpMan::handle = [](int mid, int meid) { SeriesJump::Handle(mid, meid); };
+  SeriesJump::hooks.toast = [](const std::string& text) {
+    auto* gc = GameController::manager;
+    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+    else engine::Log::Warning("[Series] ", text);
+  };
+  SeriesJump::hooks.openDetail = [] {
+    // The series page host is not built yet: the detail stays selected in the store.
+    engine::Log::Info("[Series] detail of series ",
+                      SeriesManager::Instance()->selectedEntranceEventInfo
+                          ? SeriesManager::Instance()->selectedEntranceEventInfo->mid
+                          : 0,
+                      " opened");
+  };
+}
+
+}  // namespace quorin

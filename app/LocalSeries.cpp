@@ -1,0 +1,218 @@
+#include "app/LocalSeries.h"
+
+#include <cmath>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "app/LocalServices.h"
+#include "engine/MainLoop.h"
+#include "events/store/EventManager.h"
+#include "net/session/NetworkController.h"
+#include "ride/proto/Lines.pb.h"
+#include "shell/GameController.h"
+#include "workouts/launch/JoinEventManager.h"
+
+namespace quorin::app {
+
+namespace {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+
+constexpr double kMetresPerDegreeLat = 111320.0;
+
+json Leg(int meid, int type, int eid, int sceneType) {
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  json leg = {{"meid", meid},
+              {"name", "Leg " + std::to_string(meid)},
+              {"type", type},
+              {"start_at", now - 600},
+              {"end_at", now + 86400},
+              {"has_address", false},
+              {"address_url", ""},
+              {"status", 2},
+              {"has_integral", true},
+              {"has_team_integral", true},
+              {"integral_rule", "10 points to the winner"},
+              {"team_integral_rule", "the team's three best"},
+              {"integral", 0},
+              {"win_cond", "fastest time"},
+              {"description", "A leg of the local series"},
+              {"distance", LocalRealRouteFixture::kRaceDistance},
+              {"avg_slope", 1.2},
+              {"elevation", 40},
+              {"duration", 3600},
+              {"allow_speed_device", false},
+              {"allow_spinning_device", true},
+              {"score", 0},
+              {"eid", eid},
+              {"rank", 0},
+              {"map_id", LocalServices::kFixtureMapId},
+              {"enrolled", true},
+              {"user_limit", 100},
+              {"scene_type", sceneType},
+              {"stage", "1"},
+              {"label", "road"},
+              {"event_logo", ""}};
+  return leg;
+}
+
+void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Request&)> denied) {
+  using S = LocalSeriesFixture;
+  testing::LocalHttpServer* server = &http;
+  http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", now - 86400},
+              {"end_at", now + 86400},  {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
+              {"sign_start_at", now - 2 * 86400}, {"sign_end_at", now + 3600}, {"isDone", 0}, {"pub_num", 3},
+              {"introUrl", ""},         {"enrolled_team", 1},    {"team_name", S::kTeamName}};
+    json open = s;
+    open["mid"] = S::kOpenSeriesId;
+    open["name"] = "Open local series";
+    open["vudu_enrolled"] = false;
+    open["enrolled_team"] = 0;
+    open["team_name"] = "";
+    return Reply::Json(json{{"code", 200}, {"data", {{"local", json::array({s, open})}}}}.dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/", [server, denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string id = req.path.substr(std::string("/api/v2/match/series/").size());
+    const bool open = id == std::to_string(S::kOpenSeriesId);
+    if (!open && id != std::to_string(S::kSeriesId)) return Reply::Json(R"({"code":422,"msg":"withdrawn"})");
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    json route = Leg(S::kRouteLeg, 2, 0, 2);
+    route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
+    route["pb_hash"] = "route-leg-1";
+    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
+              {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
+              {"has_reward", false}, {"reward_url", ""}, {"desc_url", ""}, {"has_integral", true},
+              {"team_owner", 1001}, {"show_enroll", 1}, {"badge", ""}, {"is_shop", 0},
+              {"enroll_unit", json::array({1, 2})}, {"is_team", true}, {"team_name", S::kTeamName},
+              {"is_country", 0}, {"match_from", 0}, {"wx_url", ""},
+              {"event", json::array({Leg(S::kRaceLeg, 1, LocalRealRouteFixture::kRaceId, 2),
+                                     Leg(S::kLinesLeg, 2, 7003, 1), route})}};
+    return Reply::Json(json{{"code", 200}, {"data", d}}.dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/access/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string meid = req.path.substr(std::string("/api/v2/match/series/access/").size());
+    if (meid == std::to_string(S::kLinesLeg))
+      return Reply::Json(json{{"code", 200}, {"data", {{"access", false}, {"msg", S::kRefusal}, {"box", 1}}}}.dump());
+    return Reply::Json(R"({"code":200,"data":{"access":true,"msg":""}})");
+  });
+  http.Route("GET", "/api/v2/match/event/7003/lines", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"lines":[{"id":1,"dir":true},{"id":2,"dir":true}],"start_distance":0}})");
+  });
+}
+
+}  // namespace
+
+float LocalRealRouteFixture::GradeAt(float metres) { return metres < 1000 ? 4.0f : -2.0f; }
+
+std::vector<LocalRealRouteFixture::Point> LocalRealRouteFixture::Points() {
+  std::vector<Point> out;
+  float elevation = 400;
+  for (int d = 0; d <= kRouteLength; d += 50) {
+    const float g = GradeAt(static_cast<float>(d));
+    out.push_back({static_cast<float>(d), g, elevation, kStartLat + d / kMetresPerDegreeLat, kStartLng});
+    elevation += 50 * g / 100;
+  }
+  return out;
+}
+
+std::string LocalRealRouteFixture::RouteFile() {
+  proto::Lines lines;
+  for (const Point& p : Points()) {
+    auto* l = lines.add_each();
+    l->set_distance(p.d);
+    l->set_slope(p.g);
+    l->set_elevation(p.e);
+    l->set_lat(static_cast<float>(p.lat));
+    l->set_lng(static_cast<float>(p.lng));
+  }
+  return lines.SerializeAsString();
+}
+
+void RouteLocalSeries(testing::LocalHttpServer& http,
+                      std::function<bool(const std::string& token)> tokenValid) {
+  using F = LocalRealRouteFixture;
+  const std::string race = std::to_string(F::kRaceId);
+  auto denied = [tokenValid](const Request& req) { return !tokenValid(req.Header("Authorization")); };
+  testing::LocalHttpServer* server = &http;
+  const std::string file = F::RouteFile();
+  http.Route("GET", "/api/v2/match/event/" + race, [server, denied, race](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json d = {{"eid", F::kRaceId},
+              {"rid", 32},
+              {"name", "Local real-route race"},
+              {"type", "match"},
+              {"start_at", F::startAt.load()},
+              {"time", 3600},
+              {"enrolled", true},
+              {"enroll_num", 1},
+              {"userLimit", 100},
+              {"user_limit", 100},
+              {"distance", F::kRaceDistance},
+              {"map_id", LocalServices::kFixtureMapId},
+              {"lines", json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}})},
+              {"narraters", json::array()},
+              {"is_fit_line", 1},
+              {"fit_line_url", server->BaseUrl() + "/routes/" + race + ".pb"},
+              {"fit_line_hash", "route-" + race + "-1"},
+              {"match",
+               {{"distance", F::kRaceDistance}, {"elevation", 40}, {"least_time", 3600}, {"start_distance", 0}}}};
+    return Reply::Json(json{{"code", 200}, {"data", d}}.dump());
+  });
+  // The route file is a plain download: it is served to anyone, without a token.
+  http.Route("GET", "/routes/" + race + ".pb", [file](const Request&) {
+    Reply r = Reply::Text(file);
+    r.contentType = "application/octet-stream";
+    return r;
+  });
+  http.Route("GET", "/api/v2/match/series/enrolls/cards/" + race, [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"nums":[]}})");
+  });
+  http.Route("POST", "/api/v3/event/rank/" + race, [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"msg":"well done","score":0}})");
+  });
+  http.Route("GET", "/api/v3/event/rank/" + race, [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"ranks":[]}})");
+  });
+  RouteSeries(http, denied);
+}
+
+bool EnterLocalRealRouteRace(int64_t startInSeconds, std::ostream& out) {
+  using F = LocalRealRouteFixture;
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  auto* launcher = JoinEventManager::Instance();
+  if (!gc || !gc->logined || !net || !launcher) {
+    out << "realrace: nobody is signed in (the script needs signin first)\n";
+    return false;
+  }
+  F::startAt = net->GetServerTime() / 1000 + startInSeconds;
+  auto& loop = engine::MainLoop::Get();
+  int state = 0;
+  net->GetEventInfo(F::kRaceId, [&] { state = 1; }, [&] { state = -1; });
+  if (!loop.RunUntil([&] { return state != 0; }, 30) || state != 1) {
+    out << "realrace: the race detail or its route could not be read\n";
+    return false;
+  }
+  int entered = 0;
+  launcher->EnterMatch(F::kRaceId, [&] { entered = 1; }, [&] { entered = -1; });
+  if (!loop.RunUntil([&] { return entered != 0; }, 30) || entered != 1) {
+    out << "realrace: the race entry was refused\n";
+    return false;
+  }
+  out << "real-route race " << F::kRaceId << " entered: " << F::kRaceDistance << " m on a "
+      << F::kRouteLength << " m route, start in " << startInSeconds << " s\n";
+  return true;
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,169 @@
+// Series legs entered through the app on the local services: the series list and detail read
+// into the series store, a leg refused for the rider's team (the server's text and the team
+// invitation copy), the event-race leg on a real route entered (loading scene, series flag,
+// route profile), and the competition leg on a real route's file entered with its profile.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sstream>
+
+#include "app/AppRide.h"
+#include "app/LocalSeries.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/Clipboard.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "ride/realroute/CompRouteDataMan.h"
+#include "series/SeriesJump.h"
+#include "series/SeriesLegEntry.h"
+#include "shell/services/QuickJumpManager.h"
+#include "series/SeriesManager.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+class SeriesAppTest : public testing::DataDirTest {
+ protected:
+  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+  // Signs in, connects the devices and reads the series list and the series' detail.
+  void OpenSeries(LocalServices& services) {
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    auto* sm = SeriesManager::Instance();
+    bool listed = false, detailed = false;
+    sm->GetEntranceData([&] { listed = true; });
+    ASSERT_TRUE(loop().RunUntil([&] { return listed; }, 30));
+    ASSERT_EQ(sm->seriesEntranceInfoList.size(), 2u);
+    EXPECT_TRUE(sm->seriesEntranceInfoList[0].vudu_enrolled);
+    EXPECT_FALSE(sm->seriesEntranceInfoList[1].vudu_enrolled);
+    sm->Select(sm->seriesEntranceInfoList[0]);
+    sm->GetDetailData([&] { detailed = true; });
+    ASSERT_TRUE(loop().RunUntil([&] { return detailed; }, 30));
+    ASSERT_NE(sm->CurrentDetail(), nullptr);
+    ASSERT_EQ(sm->CurrentDetail()->seriesEventInfoList.size(), 3u);
+  }
+  SeriesLegPtr LegOf(int meid) {
+    auto* sm = SeriesManager::Instance();
+    return SeriesManager::GetSeriesEventInfo(*sm->CurrentDetail(), meid);
+  }
+};
+
+TEST_F(SeriesAppTest, ARefusedLegShowsTheServersTextAndCopiesTheTeamInvitation) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+  using S = LocalSeriesFixture;
+  bool done = false;
+  engine::Clipboard::SetText("");
+  SeriesLegEntry::Enter(LegOf(S::kLinesLeg), [&] { done = true; });
+  ASSERT_TRUE(loop().RunUntil([&] { return done; }, 30));
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 5));
+  EXPECT_EQ(alert->contentText->text, S::kRefusal);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/series/access/" + std::to_string(S::kLinesLeg)).size(), 1u);
+  alert->confirmBtn->Click();
+  loop().RunFrames(2);
+  EXPECT_NE(engine::Clipboard::GetText().find(S::kTeamName), std::string::npos) << engine::Clipboard::GetText();
+  // No ride was entered.
+  EXPECT_FALSE(GameController::manager->isSeries);
+  EXPECT_EQ(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
+}
+
+TEST_F(SeriesAppTest, TheEventRaceLegOnARealRouteIsEnteredWithItsProfile) {
+  using S = LocalSeriesFixture;
+  {
+    LocalServices services;
+    ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+    CompRouteDataMan::Instance().ResetData();
+    LocalRealRouteFixture::startAt = static_cast<int64_t>(std::time(nullptr)) + 60;
+    bool done = false;
+    SeriesLegEntry::Enter(LegOf(S::kRaceLeg), [&] { done = true; });
+    ASSERT_TRUE(loop().RunUntil([&] { return done; }, 30));
+    auto* gc = GameController::manager;
+    EXPECT_TRUE(gc->isSeries);
+    ASSERT_TRUE(loop().RunUntil([] {
+      return engine::SceneManager::ActiveScene().buildIndex() >= SceneFlow::kRideLoadingScene;
+    }, 30));
+    EXPECT_EQ(gc->CurMatchType(), MatchType::Match);
+    EventManager* em = EventManager::Instance();
+    ASSERT_TRUE(em && em->selectedInfo);
+    EXPECT_EQ(em->selectedInfo->eid, LocalRealRouteFixture::kRaceId);
+    EXPECT_EQ(CompRouteDataMan::Instance().Count(), LocalRealRouteFixture::Points().size());
+    EXPECT_TRUE(CompRouteDataMan::IsRealRouteRide(MatchType::Match));
+    engine::MainLoop::Reset();
+  }
+}
+
+TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
+  using S = LocalSeriesFixture;
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+  CompRouteDataMan::Instance().ResetData();
+  bool done = false;
+  SeriesLegEntry::Enter(LegOf(S::kRouteLeg), [&] { done = true; });
+  ASSERT_TRUE(loop().RunUntil([&] { return done; }, 30));
+  EXPECT_EQ(services.Http().RequestsTo("/routes/7002.pb").size(), 1u);
+  EXPECT_EQ(CompRouteDataMan::Instance().Count(), LocalRealRouteFixture::Points().size());
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(gc->rideSelections.seriesEvent);
+  EXPECT_TRUE(gc->rideSelections.seriesEvent->isfitLine);
+  EXPECT_TRUE(CompRouteDataMan::IsRealRouteRide(MatchType::Competition));
+  EXPECT_TRUE(gc->isSeries);
+  engine::MainLoop::Reset();
+}
+
+// Series links: a link to the running leg of an enrolled series enters it; one to a series the
+// rider is not enrolled in opens its detail; an unknown series is told; only the newest link acts.
+TEST_F(SeriesAppTest, ASeriesLinkEntersTheRunningLegOrOpensTheDetail) {
+  using S = LocalSeriesFixture;
+  {
+    LocalServices services;
+    ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+    auto saved = SeriesJump::hooks;
+    std::vector<std::string> toasts;
+    int detailOpened = 0;
+    SeriesJump::hooks.toast = [&](const std::string& t) { toasts.push_back(t); };
+    SeriesJump::hooks.openDetail = [&] { ++detailOpened; };
+    auto* jumps = GameController::manager->Get<QuickJumpManager>();
+    ASSERT_NE(jumps, nullptr);
+    jumps->Jump(4, 0, "2101", 99, 0);  // an unknown series
+    ASSERT_TRUE(loop().RunUntil([&] { return !toasts.empty(); }, 30));
+    EXPECT_EQ(toasts[0], "该系列赛不存在");
+    jumps->Jump(4, 0, std::to_string(S::kRaceLeg), S::kOpenSeriesId, 0);
+    ASSERT_TRUE(loop().RunUntil([&] { return detailOpened == 1; }, 30));
+    EXPECT_EQ(SeriesManager::Instance()->selectedEntranceEventInfo->mid, S::kOpenSeriesId);
+    EXPECT_EQ(SeriesManager::Instance()->selectedSeriesEventInfo->meid, S::kRaceLeg);
+    EXPECT_FALSE(GameController::manager->isSeries);
+    // Two links at once: the first (to the refused leg) is dropped, the newest enters its leg.
+    LocalRealRouteFixture::startAt = static_cast<int64_t>(std::time(nullptr)) + 60;
+    jumps->Jump(4, 0, std::to_string(S::kLinesLeg), S::kSeriesId, 0);
+    jumps->Jump(4, 0, std::to_string(S::kRaceLeg), S::kSeriesId, 0);
+    ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->isSeries; }, 30));
+    ASSERT_TRUE(loop().RunUntil([] {
+      return engine::SceneManager::ActiveScene().buildIndex() >= SceneFlow::kRideLoadingScene;
+    }, 30));
+    EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/series/access/" + std::to_string(S::kLinesLeg)).size(), 0u);
+    EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Match);
+    EXPECT_EQ(detailOpened, 1);
+    SeriesJump::hooks = saved;
+    engine::MainLoop::Reset();
+  }
+}
+
+}  // namespace
+}  // namespace quorin::app
