@@ -1,5 +1,7 @@
 #include "app/AppRewards.h"
 
+#include "explore/MapAdventureStatus.h"
+
 #include <nlohmann/json.hpp>
 
 #include "account/pages/MyInfoUI.h"
@@ -224,6 +226,12 @@ void InstallAppRewards() {
   };
   EventApi::eventHooks.checkMatchOverPopMedal = [](bool firstPlace) {
     if (MedalController::instance) MedalController::instance->CheckMatchOverPopMedal(firstPlace);
+  };
+  // The explore medal reads the explored share of the explore map.
+  MedalController::hooks.adventuredRate = []() -> std::optional<float> {
+    auto* coverage = MapAdventureStatus::Instance();
+    if (!coverage) return std::nullopt;
+    return coverage->AdventuredRate();
   };
   MedalController::hooks.roomEid = [] {
     return EventApi::eventHooks.roomEventId ? EventApi::eventHooks.roomEventId() : int64_t{0};

@@ -1,5 +1,7 @@
 #include "app/LocalServices.h"
 
+#include "records/QuorinSTManager.h"
+
 #include "app/AppGuide.h"
 #include "app/AppPreviews.h"
 #include "app/AppResults.h"
@@ -42,6 +44,11 @@ LocalServices::~LocalServices() { Stop(); }
 
 bool LocalServices::Start(std::string* error) {
   if (started_) return true;
+  // A fresh world starts without an unfinished ride of an earlier one in this process.
+  QuorinSTManager::restoreLastUnfinish = false;
+  QuorinSTManager::lastFilePath.clear();
+  QuorinSTManager::skipTrainingMarked = false;
+  QuorinSTManager::savedManifest = {};
   assets_ = std::make_unique<testing::AssetServer>();
   if (!assets_->http().Running()) {
     if (error) *error = "the local API server did not start";

@@ -80,6 +80,7 @@ TEST_F(EnergyCardTest, ASelfPoweredTrainersRideSharesItsEnergyCardFromTheFinishP
       if (d.page.enabled) {
         d.page.electricStatus = 2;  // generating
         d.page.electricStep = 3;
+        d.page.pedalInterval = 1;  // a pedal page each second
       }
   };
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;

@@ -609,7 +609,8 @@ void SimBluetooth::Tick() {
       }
       // A page-protocol trainer whose pedal page was read keeps sending it.
       auto& page = l.dev.page;
-      if (page.enabled && page.pedalPages && !page.silent && now - page.lastPedal >= page.pedalInterval) {
+      if (page.enabled && page.pedalPages && !page.silent && page.pedalInterval > 0 &&
+          now - page.lastPedal >= page.pedalInterval) {
         page.lastPedal = now;
         SendPage(l.dev.uuid, SimPageProtocol::PedalPage(page, page.root, 0xF2));
       }

@@ -37,9 +37,10 @@ struct SimPageDevice {
   // used, 2 it is generated) and its counter in sixtieths of a watt-hour, which grows by
   // `electricStep` with every pedal page.
   int electricStatus = 1, electricEnergy = 16, electricStep = 0;
-  // Once the pedal page was read, the device sends it by itself every `pedalInterval` seconds.
+  // Once the pedal page was read, the device sends it by itself every `pedalInterval` seconds
+  // (0: only when asked).
   bool pedalPages = false;
-  double pedalInterval = 1.0, lastPedal = -1;
+  double pedalInterval = 0, lastPedal = -1;
 };
 
 class SimPageProtocol {
