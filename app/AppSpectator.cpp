@@ -16,6 +16,7 @@
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "shell/GameController.h"
+#include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/ObserverManager.h"
 #include "workouts/launch/JoinEventManager.h"
@@ -74,6 +75,7 @@ bool ResumeObservedRide(const RideManifest& m) {
 
 void InstallSpectator() {
   GameUIControl::templates["GameUI/ObserverMainUI"] = [](engine::GameObject* go) { ObserverMainUI::Build(go); };
+  GameUIControl::templates["GameUI/ObserverGroupDetailUI"] = [](engine::GameObject* go) { ObserverGroupDetailUI::Build(go); };
   MatchDetailUI::hooks.observerEntered = [] { ObserverManager::Instance()->InObserverMode(true); };
   EventApi::eventHooks.storeObserverData = [](const nlohmann::json& data) {
     return ObserverManager::Instance()->StoreObserverNearByDataFromHTTP(data);

@@ -32,6 +32,7 @@
 #include "shell/UIManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/ObserverManager.h"
@@ -204,6 +205,32 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   }
   EXPECT_GT(own, 0);
   EXPECT_GT(named, 0);
+
+  // The group strip shows the packs of the real-time snapshot; a card watches its pack's leader.
+  RaceSecond(race);
+  const auto packs = *ob->observerGroupData().groups;
+  ASSERT_GE(packs.size(), 2u);
+  std::vector<ObserverMainGroupItem*> cards;
+  for (auto* c : screen->observerMainGroupUI->Cards())
+    if (c->gameObject()->activeSelf()) cards.push_back(c);
+  ASSERT_EQ(cards.size(), packs.size());
+  EXPECT_EQ(cards[0]->groupNameTxt->text, "领先集团");
+  EXPECT_EQ(cards[1]->memberCountTxt->text, std::to_string(packs[1].memberIds.size()) + "人");
+  const int32_t packLeader = cards[1]->groupData->leaderId;
+  ASSERT_TRUE(cards[1]->btn->Click()) << engine::ui::EventSystem::WhyNotClickable(cards[1]->gameObject());
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer()->bikeID == static_cast<uint32_t>(packLeader); }, 5));
+  // The detail page opens on the leading pack with its members in distance order.
+  ASSERT_TRUE(screen->groupDetailBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(screen->groupDetailBtn->gameObject());
+  ObserverGroupDetailUI* groupPage = screen->observerGroupDetailUI;
+  ASSERT_NE(groupPage, nullptr);
+  EXPECT_EQ(groupPage->curSelectGroupId, 1);
+  auto members = groupPage->ShownMemberRows();
+  ASSERT_EQ(members.size(), packs[0].memberIds.size());
+  EXPECT_EQ(members[0]->rankImg->sprite, members[0]->rankSprites[0]);
+  for (size_t i = 1; i < members.size(); ++i)
+    EXPECT_GE(members[i - 1]->data->realDistance, members[i]->data->realDistance);
+  ASSERT_TRUE(groupPage->backBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(groupPage->backBtn->gameObject());
+  EXPECT_TRUE(ob->mainNeedUpdate);
 
   // A click on a nearby row: the camera switches to that rider and its row is the expanded one.
   auto* nearby = screen->gameObject()->FindDeep("ObserverMainNearByUI")->GetComponent<ObserverMainNearByUI>();

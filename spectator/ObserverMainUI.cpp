@@ -31,6 +31,7 @@
 #include "shell/UserDeviceMan.h"
 #include "shell/services/InputMan.h"
 #include "shell/settings/MediaVolumes.h"
+#include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverManager.h"
 #include "spectator/PlayerInfoCardUI.h"
@@ -82,6 +83,7 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   auto* logoFrame = MakeRect(root, "logoFrame", {-800, 480}, {200, 80});
   ui->matchIcon = DialogKit::MakeImage(logoFrame, "matchIcon", {0, 0}, {180, 70});
   ui->groupUI = MakeRect(root, "groupUI", {0, 480}, {470, 80});
+  ui->observerMainGroupUI = ObserverMainGroupUI::Build(ui->groupUI);
   ui->groupDetailBtn = Btn(root, "groupDetailBtn", {472, 480}, {60, 60}, "groups");
   ui->topShowBtn = Btn(root, "topShowBtn", {0, 520}, {60, 30}, "v");
   ui->topHideBtn = Btn(root, "topHideBtn", {0, 430}, {60, 30}, "^");
@@ -197,6 +199,7 @@ void ObserverMainUI::Awake() {
         Show(topHideBtn, true);
         Show(topShowBtn, false);
         ApplyGroupLayout(g);
+        observerMainGroupUI->UpdateGroupUI(ob->observerGroupData());
         if (ob->targetObserverUid != -1) {
           ob->curSelectGroupId = ob->GetUserGroupId(ob->targetObserverUid);
           ob->Publish(ObserverUIMessageType::NEAR_BY_SELECT_GROUP);
@@ -284,6 +287,23 @@ void ObserverMainUI::Awake() {
     Show(rightHideBtn, false);
     Show(rightShowBtn, true);
     Log("HideRightUI");
+  });
+  groupDetailBtn->onClick.AddListener([this] {
+    Show(observerCompareUserUI, false);
+    Show(menuObj, false);
+    SaveSettings();
+    if (groupDetailObj_.expired()) {
+      engine::GameObject* host = GameUIControl::instance
+                                     ? GameUIControl::instance->CreateUI("GameUI/ObserverGroupDetailUI")
+                                     : nullptr;
+      observerGroupDetailUI = host ? host->GetComponentInChildren<ObserverGroupDetailUI>(true) : nullptr;
+      if (!observerGroupDetailUI) observerGroupDetailUI = ObserverGroupDetailUI::Build(host ? host : gameObject());
+      groupDetailObj_ = observerGroupDetailUI->gameObject()->Handle();
+    } else {
+      Show(observerGroupDetailUI->gameObject(), true);
+    }
+    Log("OpenGroupDetail");
+    ObserverManager::Instance()->Publish(ObserverUIMessageType::COMPARE_USER_OVER);
   });
   windBreakBtn->onClick.AddListener([this] {
     Show(observerCompareUserUI, false);
@@ -653,6 +673,7 @@ void ObserverMainUI::OnObserverMsg(const ObserverUIMsg& m) {
           Show(topShowBtn, false);
         }
         ApplyGroupLayout(g);
+        observerMainGroupUI->UpdateGroupUI(ob->observerGroupData());
         ob->curSelectGroupId = ob->GetUserGroupId(ob->targetObserverUid);
         ob->Publish(ObserverUIMessageType::NEAR_BY_SELECT_GROUP);
       } else {
@@ -755,10 +776,12 @@ void ObserverMainUI::OnQuality(int level) {
                                        {}, {}, I18N::GetText("CONFIRM"), "NO");
 }
 
-void ObserverMainUI::Log(const std::string& button) {
+void ObserverMainUI::ClickLog(const std::string& button) {
   if (hooks.clickLog) hooks.clickLog(button);
   else Telemetry::SendButtonClickEventWithTime("OB", button);
 }
+
+void ObserverMainUI::Log(const std::string& button) { ClickLog(button); }
 
 void ObserverMainUI::SaveSettings() {
   auto* gc = GameController::manager;

@@ -33,6 +33,8 @@
 namespace quorin {
 
 class BikeManager;
+class ObserverGroupDetailUI;
+class ObserverMainGroupUI;
 class PlayerInfoCardUI;
 
 class ObserverMainUI : public engine::Component {
@@ -72,6 +74,8 @@ class ObserverMainUI : public engine::Component {
                    *powerTxt = nullptr, *candanceTxt = nullptr, *envirVolumeValue = nullptr;
   engine::ui::Image* speedImg = nullptr;
   engine::GameObject* groupUI = nullptr;  // the group bar
+  ObserverMainGroupUI* observerMainGroupUI = nullptr;
+  ObserverGroupDetailUI* observerGroupDetailUI = nullptr;  // made on first use
   engine::GameObject *windBreakUIObj = nullptr, *menuObj = nullptr, *observerCompareUserUI = nullptr;
   std::vector<engine::GameObject*> rightObjs;
   engine::ui::Image* uiVisableImg = nullptr;
@@ -119,6 +123,8 @@ class ObserverMainUI : public engine::Component {
   void HidePanels();
   // Group count of the held snapshot.
   static int GroupCount();
+  // A click log of the spectator page "OB".
+  static void ClickLog(const std::string& button);
 
  private:
   void OnObserverMsg(const ObserverUIMsg& m);
@@ -130,6 +136,7 @@ class ObserverMainUI : public engine::Component {
   void SaveSettings();
   std::vector<SubscriptionToken> tokens_;
   engine::RoutineHandle blink_;
+  std::weak_ptr<engine::GameObject> groupDetailObj_;
   bool firstFrameDone_ = false;
 };
 

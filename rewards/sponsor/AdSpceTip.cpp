@@ -212,6 +212,9 @@ AdSpceTip* AdSpceTip::Build(engine::GameObject* parent) {
   tip->topImage = DialogKit::MakeImage(tip->topPanel, "topImage", {0, 0}, {600, 80});
   tip->tipImage = DialogKit::MakeImage(go, "tipImage", {0, 200}, {500, 160});
   tip->tipImage->gameObject()->SetActive(false);
+  // Pictures only: the banner and the tips never take the taps meant for the panels below.
+  tip->topImage->raycastTarget = false;
+  tip->tipImage->raycastTarget = false;
   return tip;
 }
 
