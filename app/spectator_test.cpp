@@ -32,6 +32,7 @@
 #include "shell/UIManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "spectator/ObserverCompareUserUI.h"
 #include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
@@ -231,6 +232,30 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
     EXPECT_GE(members[i - 1]->data->realDistance, members[i]->data->realDistance);
   ASSERT_TRUE(groupPage->backBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(groupPage->backBtn->gameObject());
   EXPECT_TRUE(ob->mainNeedUpdate);
+
+  // The two riders of the leading pack compared: the camera goes to the one ahead, the cards
+  // show both, the strip is drawn around it; the close button ends the comparison.
+  const auto pack = ob->observerGroupData().groups->front();
+  ASSERT_GE(pack.memberIds.size(), 2u);
+  ob->ClearCompareUser();
+  for (size_t i = 0; i < 2; ++i) ob->AddCompareUser(pack.memberIds[i], pack.groupId);
+  const ObserverNearByDataFromHTTP* a = ob->GetRidingState(static_cast<uint32_t>(pack.memberIds[0]));
+  const ObserverNearByDataFromHTTP* b = ob->GetRidingState(static_cast<uint32_t>(pack.memberIds[1]));
+  ASSERT_TRUE(a && b);
+  const uint32_t ahead = a->totalDistance >= b->totalDistance ? a->id : b->id;
+  ob->Publish(ObserverUIMessageType::COMEPARE_USER_START);
+  ObserverCompareUserUI* compare = screen->compareUserUI;
+  ASSERT_TRUE(RaceUntil(race, [&] { return compare->gameObject()->activeSelf() && compare->inited; }, 5));
+  EXPECT_EQ(bm->GetFocusPlayer()->bikeID, ahead);
+  EXPECT_TRUE(compare->userItems[0]->gameObject()->activeSelf());
+  EXPECT_TRUE(compare->userItems[1]->gameObject()->activeSelf());
+  EXPECT_FALSE(compare->userItems[2]->gameObject()->activeSelf());
+  EXPECT_EQ(compare->userItems[0]->data->id, ahead);
+  EXPECT_EQ(compare->elevationMap->firstBike, bm->GetFocusPlayer());
+  EXPECT_FALSE(compare->elevationMap->segsList.empty());
+  ASSERT_TRUE(compare->closeBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(compare->closeBtn->gameObject());
+  EXPECT_FALSE(compare->gameObject()->activeSelf());
+  EXPECT_TRUE(ob->compareUsers.empty());
 
   // A click on a nearby row: the camera switches to that rider and its row is the expanded one.
   auto* nearby = screen->gameObject()->FindDeep("ObserverMainNearByUI")->GetComponent<ObserverMainNearByUI>();

@@ -31,6 +31,7 @@
 #include "shell/UserDeviceMan.h"
 #include "shell/services/InputMan.h"
 #include "shell/settings/MediaVolumes.h"
+#include "spectator/ObserverCompareUserUI.h"
 #include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverManager.h"
@@ -118,7 +119,9 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->windBreakUIObj = MakeRect(root, "windBreakUIObj", {0, -300}, {800, 200});
   ui->windBreakUI = ui->windBreakUIObj->AddComponent<engine::ui::CanvasGroup>();
   ui->closeWindBreakBtn = Btn(ui->windBreakUIObj, "closeWindBreakBtn", {380, 80}, {30, 30}, "x");
-  ui->observerCompareUserUI = MakeRect(root, "ObserverCompareUserUI", {0, -300}, {900, 260});
+  ui->compareUserUI = ObserverCompareUserUI::Build(root);
+  ui->observerCompareUserUI = ui->compareUserUI->gameObject();
+  engine::ui::RectTransform::Of(ui->observerCompareUserUI)->SetAnchoredPosition({0, -300});
   // The menu: graphics level, volume, exit.
   ui->menuObj = MakeRect(root, "menu", {0, 0}, {600, 400});
   DialogKit::MakeImage(ui->menuObj, "bg", {0, 0}, {600, 400}, {0, 0, 0, 0.8f});
@@ -696,7 +699,10 @@ void ObserverMainUI::OnObserverMsg(const ObserverUIMsg& m) {
       if (riders.empty()) break;
       ob->targetObserverUid = static_cast<int32_t>(riders.front()->id);
       inSwitch = false;
-      SwitchToTarget([this] { Show(observerCompareUserUI, true); });
+      SwitchToTarget([this] {
+        Show(observerCompareUserUI, true);
+        compareUserUI->CompareUser();
+      });
       break;
     }
     case ObserverUIMessageType::UI_VISABLE_SHOW: ShowPanels(); break;

@@ -33,6 +33,7 @@
 namespace quorin {
 
 class BikeManager;
+class ObserverCompareUserUI;
 class ObserverGroupDetailUI;
 class ObserverMainGroupUI;
 class PlayerInfoCardUI;
@@ -75,6 +76,7 @@ class ObserverMainUI : public engine::Component {
   engine::ui::Image* speedImg = nullptr;
   engine::GameObject* groupUI = nullptr;  // the group bar
   ObserverMainGroupUI* observerMainGroupUI = nullptr;
+  ObserverCompareUserUI* compareUserUI = nullptr;  // the comparison panel (observerCompareUserUI)
   ObserverGroupDetailUI* observerGroupDetailUI = nullptr;  // made on first use
   engine::GameObject *windBreakUIObj = nullptr, *menuObj = nullptr, *observerCompareUserUI = nullptr;
   std::vector<engine::GameObject*> rightObjs;
