@@ -18,6 +18,7 @@
 #include "shell/GameController.h"
 #include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainUI.h"
+#include "spectator/RaceInformationUI.h"
 #include "spectator/ObserverManager.h"
 #include "workouts/launch/JoinEventManager.h"
 
@@ -76,6 +77,7 @@ bool ResumeObservedRide(const RideManifest& m) {
 void InstallSpectator() {
   GameUIControl::templates["GameUI/ObserverMainUI"] = [](engine::GameObject* go) { ObserverMainUI::Build(go); };
   GameUIControl::templates["GameUI/ObserverGroupDetailUI"] = [](engine::GameObject* go) { ObserverGroupDetailUI::Build(go); };
+  GameUIControl::templates["GameUI/RaceInformationUI"] = [](engine::GameObject* go) { RaceInformationUI::Build(go); };
   MatchDetailUI::hooks.observerEntered = [] { ObserverManager::Instance()->InObserverMode(true); };
   EventApi::eventHooks.storeObserverData = [](const nlohmann::json& data) {
     return ObserverManager::Instance()->StoreObserverNearByDataFromHTTP(data);

@@ -37,6 +37,7 @@
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/ObserverManager.h"
+#include "spectator/RaceInformationUI.h"
 #include "records/QuorinSTManager.h"
 #include "testing/TempDataDir.h"
 
@@ -233,17 +234,37 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   ASSERT_TRUE(groupPage->backBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(groupPage->backBtn->gameObject());
   EXPECT_TRUE(ob->mainNeedUpdate);
 
-  // The two riders of the leading pack compared: the camera goes to the one ahead, the cards
-  // show both, the strip is drawn around it; the close button ends the comparison.
+  // The race information panel from the race button lists the riders; two riders of the
+  // leading pack ticked and compared: the camera goes to the one ahead, the cards show both,
+  // the strip is drawn around it; the close button ends the comparison.
+  ASSERT_TRUE(screen->matchDetailBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(screen->matchDetailBtn->gameObject());
+  RaceInformationUI* info = screen->raceInformationUI;
+  ASSERT_NE(info, nullptr);
+  loop().RunFrames(2);
+  ASSERT_TRUE(info->listSetUp);
+  ASSERT_GE(info->ShownRows().size(), 2u);
+  EXPECT_EQ(info->ShownRows()[0]->timediffText->text, "--");
+  ASSERT_TRUE(info->playerComparisonButton->Click());
   const auto pack = ob->observerGroupData().groups->front();
   ASSERT_GE(pack.memberIds.size(), 2u);
-  ob->ClearCompareUser();
-  for (size_t i = 0; i < 2; ++i) ob->AddCompareUser(pack.memberIds[i], pack.groupId);
+  for (size_t i = 0; i < 2; ++i) {
+    RaceInfoItem* pick = nullptr;
+    for (auto* r : info->ShownRows())
+      if (r->data->id == static_cast<uint32_t>(pack.memberIds[i])) pick = r;
+    ASSERT_NE(pick, nullptr) << "rider " << pack.memberIds[i] << " not listed";
+    ASSERT_TRUE(pick->toggle->Click()) << engine::ui::EventSystem::WhyNotClickable(pick->toggle->gameObject());
+    loop().RunFrames(1);
+  }
+  // The first tick narrowed the list to that pack.
+  for (auto* r : info->ShownRows()) EXPECT_EQ(r->data->groupId, pack.groupId);
+  ASSERT_EQ(ob->compareUsers.size(), 2u);
   const ObserverNearByDataFromHTTP* a = ob->GetRidingState(static_cast<uint32_t>(pack.memberIds[0]));
   const ObserverNearByDataFromHTTP* b = ob->GetRidingState(static_cast<uint32_t>(pack.memberIds[1]));
   ASSERT_TRUE(a && b);
   const uint32_t ahead = a->totalDistance >= b->totalDistance ? a->id : b->id;
-  ob->Publish(ObserverUIMessageType::COMEPARE_USER_START);
+  ASSERT_TRUE(info->confirmButton->Click()) << engine::ui::EventSystem::WhyNotClickable(info->confirmButton->gameObject());
+  loop().RunFrames(1);
+  EXPECT_TRUE(GameUIControl::instance->uiLayerParent->GetComponentsInChildren<RaceInformationUI>(true).empty()) << "panel left open";
   ObserverCompareUserUI* compare = screen->compareUserUI;
   ASSERT_TRUE(RaceUntil(race, [&] { return compare->gameObject()->activeSelf() && compare->inited; }, 5));
   EXPECT_EQ(bm->GetFocusPlayer()->bikeID, ahead);

@@ -36,6 +36,7 @@
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverManager.h"
 #include "spectator/PlayerInfoCardUI.h"
+#include "spectator/RaceInformationUI.h"
 
 namespace quorin {
 
@@ -360,6 +361,11 @@ void ObserverMainUI::Awake() {
     ob->Publish(ObserverUIMessageType::UI_VISABLE_HIDE);
     ob->mainNeedUpdate = false;
     Log("OpenMatchDetail");
+    // The race information panel under the ride's UI layer (a panel without its template is
+    // made in place, beside this screen).
+    engine::GameObject* host = GameUIControl::instance ? GameUIControl::instance->CreateUI("GameUI/RaceInformationUI") : nullptr;
+    raceInformationUI = host ? host->GetComponentInChildren<RaceInformationUI>(true) : nullptr;
+    if (!raceInformationUI) raceInformationUI = RaceInformationUI::Build(host ? host : gameObject()->parent());
     ob->Publish(ObserverUIMessageType::COMPARE_USER_OVER);
     Show(bottomLeftObj, false);
   });

@@ -37,6 +37,7 @@ class ObserverCompareUserUI;
 class ObserverGroupDetailUI;
 class ObserverMainGroupUI;
 class PlayerInfoCardUI;
+class RaceInformationUI;
 
 class ObserverMainUI : public engine::Component {
  public:
@@ -77,6 +78,7 @@ class ObserverMainUI : public engine::Component {
   engine::GameObject* groupUI = nullptr;  // the group bar
   ObserverMainGroupUI* observerMainGroupUI = nullptr;
   ObserverCompareUserUI* compareUserUI = nullptr;  // the comparison panel (observerCompareUserUI)
+  RaceInformationUI* raceInformationUI = nullptr;  // the last race information panel opened (it destroys itself)
   ObserverGroupDetailUI* observerGroupDetailUI = nullptr;  // made on first use
   engine::GameObject *windBreakUIObj = nullptr, *menuObj = nullptr, *observerCompareUserUI = nullptr;
   std::vector<engine::GameObject*> rightObjs;
