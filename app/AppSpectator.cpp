@@ -16,6 +16,7 @@
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "shell/GameController.h"
+#include "engine/ui/Image.h"
 #include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/RaceInformationUI.h"
@@ -79,6 +80,12 @@ void InstallSpectator() {
   GameUIControl::templates["GameUI/ObserverGroupDetailUI"] = [](engine::GameObject* go) { ObserverGroupDetailUI::Build(go); };
   GameUIControl::templates["GameUI/RaceInformationUI"] = [](engine::GameObject* go) { RaceInformationUI::Build(go); };
   MatchDetailUI::hooks.observerEntered = [] { ObserverManager::Instance()->InObserverMode(true); };
+  // The event page's race information: a read-only panel over the page.
+  MatchDetailUI::hooks.openRaceInformation = [](engine::GameObject* parent) {
+    RaceInformationUI* panel = RaceInformationUI::Build(parent);
+    panel->SetShowAllButton(false);
+    if (auto* backdrop = panel->gameObject()->GetComponent<engine::ui::Image>()) backdrop->SetEnabled(true);
+  };
   EventApi::eventHooks.storeObserverData = [](const nlohmann::json& data) {
     return ObserverManager::Instance()->StoreObserverNearByDataFromHTTP(data);
   };

@@ -368,6 +368,40 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   GameController::manager->tinyMsgHub.Unsubscribe(token);
 }
 
+// The event page in the home scene opens the race information read-only: the race's facts and
+// the elevations at its start and finish, read from the map's route assets.
+TEST_F(SpectatorTest, TheEventPageShowsTheRaceInformationReadOnly) {
+  auto* net = NetworkController::manager;
+  ASSERT_TRUE(net && UIManager::instance);
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+  int read = 0;
+  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop().RunUntil([&] { return read != 0; }, 10) && read == 1);
+  EventManager::Instance()->AdoptRaceData();
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_TRUE(page && loop().RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
+  loop().RunFrames(2);
+  ASSERT_TRUE(page->elevationButton->Click()) << engine::ui::EventSystem::WhyNotClickable(page->elevationButton->gameObject());
+  auto panels = UIManager::instance->gameObject()->GetComponentsInChildren<RaceInformationUI>(true);
+  ASSERT_EQ(panels.size(), 1u);
+  RaceInformationUI* info = panels.front();
+  ASSERT_TRUE(loop().RunUntil([&] { return info->elevationLoads > 0; }, 10));
+  EXPECT_EQ(info->distanceText->text, "总里程  " + RaceInfoCalculator::FormatDistance(LocalEventFixture::kRaceDistance));
+  // The fixture world is level: its roads read 0 m (a road that cannot be read shows -1.0m).
+  EXPECT_EQ(info->startClimbText->text, "起点海拔  0.0m");
+  EXPECT_EQ(info->endClimbText->text, "终点海拔  0.0m");
+  EXPECT_FALSE(info->listSetUp);
+  EXPECT_FALSE(info->playerComparisonButton->gameObject()->activeSelf());
+  EXPECT_FALSE(info->searchInput->gameObject()->activeSelf());
+  // A second press within 4 s opens nothing more; the close button closes it.
+  page->elevationButton->Click();
+  EXPECT_EQ(UIManager::instance->gameObject()->GetComponentsInChildren<RaceInformationUI>(true).size(), 1u);
+  ASSERT_TRUE(info->closeButton->Click()) << engine::ui::EventSystem::WhyNotClickable(info->closeButton->gameObject());
+  loop().RunFrames(1);
+  EXPECT_TRUE(UIManager::instance->gameObject()->GetComponentsInChildren<RaceInformationUI>(true).empty());
+}
+
 // The app ends while a race is watched; at the next start the home page offers the ride again
 // and YES goes back to watching: the flag is on before the room is entered as a watcher.
 TEST_F(SpectatorTest, ACrashWhileWatchingResumesAsAWatch) {

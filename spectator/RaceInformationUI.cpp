@@ -249,6 +249,10 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "RaceInformationUI", {0, 0}, {1920, 1080});
   go->SetActive(false);
   auto* ui = go->AddComponent<RaceInformationUI>();
+  // The backdrop the home-scene openers switch on.
+  auto* backdrop = go->AddComponent<engine::ui::Image>();
+  backdrop->color = {0, 0, 0, 0.6f};
+  backdrop->SetEnabled(false);
   ui->bg = MakeRect(go, "bg", {0, 0}, {1624, 600});
   ui->bg->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.85f};
   // Page 0: the race and its profile.

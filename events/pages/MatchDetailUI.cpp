@@ -301,6 +301,14 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
   p->observerBtn->onClick.AddListener([p] { p->OnObserverClick(); });
+  p->elevationButton = MakeButton(d, "ElevationButton", {400, 860}, {180, 70}, nullptr);
+  p->elevationButton->onClick.AddListener([p] {
+    const int64_t now = DeviceNowSeconds();
+    if (now - p->startBtnTimestamp < 4) return;
+    p->startBtnTimestamp = now;
+    if (auto* gc = GameController::manager) gc->CurMatchType(MatchType::Match);
+    p->InstantiateRaceUI();
+  });
   p->retryBtn->onClick.AddListener(
       [p] { p->FetchData(p->lastType_.empty() ? "match" : p->lastType_); });
   if (!Instance) Instance = p;
@@ -534,6 +542,12 @@ void MatchDetailUI::OnJoinClick() {
       if (auto* group = go->GetComponent<engine::ui::CanvasGroup>()) group->interactable = true;
   }(alive));
   HandleEnterEvent();
+}
+
+void MatchDetailUI::InstantiateRaceUI() {
+  engine::GameObject* parent = UIManager::instance ? UIManager::instance->gameObject() : gameObject();
+  if (hooks.openRaceInformation) hooks.openRaceInformation(parent);
+  else engine::Log::Warning("[Event] no race information panel in this app");
 }
 
 void MatchDetailUI::OnObserverClick() {

@@ -101,6 +101,8 @@ class MatchDetailUI : public engine::Component {
     std::function<void()> observerEntered;
     // Seconds since 1970 of the device clock (the press gaps).
     std::function<int64_t()> nowSeconds;
+    // Opens the race information panel of the selected event, read-only, under `parent`.
+    std::function<void(engine::GameObject* parent)> openRaceInformation;
   };
   static inline Hooks hooks;
 
@@ -134,6 +136,7 @@ class MatchDetailUI : public engine::Component {
                    *orderNumText = nullptr, *allowSpeedText = nullptr, *groupTypeText = nullptr;
   engine::ui::Button *joinBtn = nullptr, *backBtn = nullptr, *observerBtn = nullptr,
                      *retryBtn = nullptr;
+  engine::ui::Button* elevationButton = nullptr;  // the race information panel
 
   static MatchDetailUI* Build(engine::GameObject* parent);
   void OnEnable() override;
@@ -180,6 +183,8 @@ class MatchDetailUI : public engine::Component {
 
   void OnJoinClick();
   void OnObserverClick();
+  // The race information panel (4 s after the last accepted press).
+  void InstantiateRaceUI();
   void OnBackClick();
 
  private:
