@@ -420,7 +420,8 @@ void ObserverCompareUserUI::SetVisible(bool visible) { Show(gameObject(), visibl
 
 void ObserverCompareUserUI::OnDisable() {
   inited = false;
-  if (auto* ob = ObserverManager::Existing()) ob->compareUsers.clear();
+  // The whole choice goes, its pack too, so that the next comparison takes its own pack.
+  if (auto* ob = ObserverManager::Existing()) ob->ClearCompareUser();
   HideCards();
 }
 

@@ -123,12 +123,15 @@ TEST_F(CompareTest, MissingDataASplitOrAHideEndsTheComparison) {
   auto* panel = ObserverCompareUserUI::Build(ui.get());
   // A rider without live data: the comparison ends at once and the panel hides.
   ob->compareUsers = {2001, 2009};
+  ob->curCompareGroupId = 1;
   panel->SetVisible(true);
   seen.clear();
   panel->CompareUser();
-  EXPECT_EQ(seen, std::vector<ObserverUIMessageType>{ObserverUIMessageType::COMPARE_USER_OVER});
+  EXPECT_EQ(seen, (std::vector<ObserverUIMessageType>{ObserverUIMessageType::COMPARE_USER_OVER,
+                                                      ObserverUIMessageType::CANCLE_SELECT_SAME_GROUP_COMPARE_USER}));
   EXPECT_FALSE(panel->gameObject()->activeSelf());
-  EXPECT_TRUE(ob->compareUsers.empty());  // hiding clears the choice
+  EXPECT_TRUE(ob->compareUsers.empty());  // hiding clears the choice and its pack
+  EXPECT_EQ(ob->curCompareGroupId, -1);
   // The compared riders end up in different packs.
   ObserverGroupData d;
   d.serverTimeUsec = 100;
