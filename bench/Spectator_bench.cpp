@@ -1,11 +1,19 @@
 // Spectator mode: storing a 2,000-rider live list with 100 teams and a 2,000-member group
-// snapshot (compared with parsing the reply's text), and a name-and-number search over 2,000
-// riders after the first query.
+// snapshot (compared with parsing the reply's text), a name-and-number search over 2,000
+// riders after the first query, and a race-information refresh over 2,000 riders with a
+// screen of rows (target: within 2x of one filter-and-sort of the list).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/Canvas.h"
+#include "events/store/EventManager.h"
+#include "shell/GameController.h"
+#include "shell/ManagerSlots.h"
 #include "spectator/ObserverManager.h"
+#include "spectator/RaceInformationUI.h"
 #include "spectator/SearchHelper.h"
 
 namespace quorin {
@@ -62,6 +70,52 @@ void BM_SearchNameAndNumber(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(helper.SearchByNameAndNumber(people, "12"));
 }
 BENCHMARK(BM_SearchNameAndNumber)->Unit(benchmark::kMicrosecond);
+
+
+// A race information panel in a ride with 2,000 riders listed.
+struct InfoPanel {
+  std::shared_ptr<engine::GameObject> root, ui;
+  RaceInformationUI* panel = nullptr;
+  InfoPanel() {
+    engine::MainLoop::Reset();
+    engine::Log::SetEcho(false);
+    ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
+    root = engine::GameObject::Create("GameController");
+    auto* gc = root->AddComponent<GameController>();
+    gc->SetCurMatchTypeDirectly(MatchType::Match);
+    EventInfo e;
+    MatchEventInfo m;
+    m.distance = 20000;
+    e.matchInfo = m;
+    EventManager::Instance()->selectedInfo = e;
+    ObserverManager::Instance()->StoreObserverNearByDataFromHTTP(LiveReply(2000, 100));
+    ui = engine::GameObject::Create("UI");
+    ui->AddComponent<engine::ui::Canvas>();
+    RaceInformationUI::hooks.sceneBuildIndex = [] { return 7; };
+    panel = RaceInformationUI::Build(ui.get());
+    engine::MainLoop::Get().RunFrames(2);
+    panel->SetUpList();
+  }
+  ~InfoPanel() {
+    RaceInformationUI::hooks = {};
+    ui.reset();
+    root.reset();
+    engine::MainLoop::Reset();
+  }
+};
+
+void BM_RaceInformationRefresh(benchmark::State& state) {
+  InfoPanel p;
+  for (auto _ : state) p.panel->UpdateRankingList();
+  state.counters["rows"] = static_cast<double>(p.panel->ShownRows().size());
+}
+BENCHMARK(BM_RaceInformationRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_RaceInformationFilterAndSort(benchmark::State& state) {
+  InfoPanel p;
+  for (auto _ : state) benchmark::DoNotOptimize(p.panel->GetFilteredPositions());
+}
+BENCHMARK(BM_RaceInformationFilterAndSort)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorin

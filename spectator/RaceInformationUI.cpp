@@ -328,11 +328,7 @@ void RaceInformationUI::Start() {
   if (!calculator) calculator = std::make_unique<RaceInfoCalculator>();
   UpdateHeaderInfo();
   infoList = GetFilteredPositions();
-  if (BikeManager::manager) {
-    listView->SetUpdateItemFunc([this](engine::GameObject* row, int index) { OnGetItemByIndex(row, index); });
-    listView->InitScrollViewData(static_cast<int>(infoList.size()));
-    listSetUp = true;
-  }
+  if (BikeManager::manager) SetUpList();
   searchStopButton->onClick.AddListener([this] { ResetSearchStatus(); });
   Show(searchStopButton, false);
   closeButton->onClick.AddListener([this] { Close(); });
@@ -400,8 +396,23 @@ void RaceInformationUI::Status(RaceInfomationStatus s) {
   EnterStatus(s);
 }
 
-void RaceInformationUI::SetRowCount(int count) {
-  if (listSetUp) listView->InitScrollViewData(count);
+void RaceInformationUI::SetRowCount(int count, const std::vector<Entry>* list) {
+  if (!listSetUp) return;
+  // The rows of one refresh share one reading of the list (the caller's when it just read it).
+  std::vector<Entry> read;
+  if (!list) {
+    read = GetListData();
+    list = &read;
+  }
+  refreshSource_ = list;
+  listView->InitScrollViewData(count);
+  refreshSource_ = nullptr;
+}
+
+void RaceInformationUI::SetUpList() {
+  listView->SetUpdateItemFunc([this](engine::GameObject* row, int index) { OnGetItemByIndex(row, index); });
+  listSetUp = true;
+  SetRowCount(static_cast<int>(infoList.size()), &infoList);
 }
 
 void RaceInformationUI::EnterStatus(RaceInfomationStatus s) {
@@ -709,6 +720,10 @@ std::vector<Entry> RaceInformationUI::GetListData() {
 }
 
 std::optional<Entry> RaceInformationUI::GetItemDataByIndex(int index) {
+  if (refreshSource_) {
+    if (index < 0 || index >= static_cast<int>(refreshSource_->size())) return std::nullopt;
+    return (*refreshSource_)[static_cast<size_t>(index)];
+  }
   const auto list = GetListData();
   if (index < 0 || index >= static_cast<int>(list.size())) return std::nullopt;
   return list[static_cast<size_t>(index)];
@@ -748,9 +763,9 @@ void RaceInformationUI::UpdateRankingList() {
   switch (_status) {
     case RaceInfomationStatus::None:
       infoList = GetFilteredPositions();
-      SetRowCount(static_cast<int>(infoList.size()));
+      SetRowCount(static_cast<int>(infoList.size()), &infoList);
       break;
-    case RaceInfomationStatus::Search: SetRowCount(static_cast<int>(finalSearchResult.size())); break;
+    case RaceInfomationStatus::Search: SetRowCount(static_cast<int>(finalSearchResult.size()), &finalSearchResult); break;
     case RaceInfomationStatus::Comparison:
       if (ObserverManager::Instance()->curCompareGroupId == -1)
         SetRowCount(static_cast<int>(GetFilteredPositions1().size()));

@@ -155,6 +155,8 @@ class RaceInformationUI : public engine::Component {
   void UpdateRankingList();
   void OnMinimap();
   void Close();
+  // Builds the rider list (done when shown in a ride).
+  void SetUpList();
   void Search(const std::string& text);
   // The rows the list holds now (each shows a rider or none).
   std::vector<RaceInfoItem*> Rows() const;
@@ -170,12 +172,13 @@ class RaceInformationUI : public engine::Component {
 
  private:
   void OnObserverUIMsg(const ObserverUIMsg& m);
-  void SetRowCount(int count);
+  void SetRowCount(int count, const std::vector<ObserverNearByDataFromHTTP>* list = nullptr);
   void EnterStatus(RaceInfomationStatus s);
   void ExitStatus(RaceInfomationStatus s);
   bool InHome() const;
   RaceInfomationStatus _status = RaceInfomationStatus::None;
   SubscriptionToken closetoken;
+  const std::vector<ObserverNearByDataFromHTTP>* refreshSource_ = nullptr;  // during a refresh
 };
 
 // Published when the series page is left: a race information panel over it closes.
