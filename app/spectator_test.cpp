@@ -37,6 +37,7 @@
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/ObserverManager.h"
+#include "spectator/OBElevation.h"
 #include "spectator/RaceInformationUI.h"
 #include "records/QuorinSTManager.h"
 #include "testing/TempDataDir.h"
@@ -244,6 +245,17 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   ASSERT_TRUE(info->listSetUp);
   ASSERT_GE(info->ShownRows().size(), 2u);
   EXPECT_EQ(info->ShownRows()[0]->timediffText->text, "--");
+  // Its elevation page draws the race with an icon at each pack's front, moving with it.
+  OBElevation* profile = info->elevationView;
+  ASSERT_TRUE(RaceUntil(race, [&] {
+    return profile->built && profile->othersIconUsedList.size() == ob->observerGroupData().groups->size();
+  }, 5));
+  EXPECT_FALSE(profile->Segments().empty());
+  auto* icon = profile->othersIconUsedList.front();
+  const float x0 = engine::ui::RectTransform::Of(icon->gameObject())->anchoredPosition().x;
+  RaceSecond(race);
+  RaceSecond(race);
+  EXPECT_GT(engine::ui::RectTransform::Of(icon->gameObject())->anchoredPosition().x, x0);
   ASSERT_TRUE(info->playerComparisonButton->Click());
   const auto pack = ob->observerGroupData().groups->front();
   ASSERT_GE(pack.memberIds.size(), 2u);

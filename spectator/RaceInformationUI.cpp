@@ -28,6 +28,7 @@
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
+#include "spectator/OBElevation.h"
 #include "spectator/SearchHelper.h"
 
 namespace quorin {
@@ -263,6 +264,7 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->totalClimbText = MakeText(elevationPage, "totalClimbText", {150, 160}, {300, 30}, "", 18);
   ui->startClimbText = MakeText(elevationPage, "startClimbText", {-200, 110}, {300, 30}, "", 18);
   ui->endClimbText = MakeText(elevationPage, "endClimbText", {150, 110}, {300, 30}, "", 18);
+  ui->elevationView = OBElevation::Build(elevationPage, {700, 220});
   // Page 1: the riders.
   auto* listPage = MakeRect(ui->bg, "listPage", {812, 0}, {812, 600});
   ui->searchInput = DialogKit::MakeRect(listPage, "searchInput", {-200, 250}, {300, 40})

@@ -34,6 +34,7 @@
 
 namespace quorin {
 
+class OBElevation;
 class RecyclingScrollView;
 
 enum class RaceInfomationStatus : int { None = 0, Search = 1, Comparison = 2 };
@@ -112,6 +113,7 @@ class RaceInformationUI : public engine::Component {
   RecyclingScrollView* listView = nullptr;
   engine::GameObject* listRowTemplate = nullptr;  // "infoListItem"
   RaceInfomationUIAnim* anim = nullptr;
+  OBElevation* elevationView = nullptr;  // the profile on the first page
   float timer = 0, updateTime = 4;
   int64_t startBtnTimestamp = 0;
   std::unique_ptr<RaceDataProvider> dataProvider;
@@ -138,8 +140,10 @@ class RaceInformationUI : public engine::Component {
   engine::Task<float> GetEndElevation(std::shared_ptr<RaceDataProvider::IMatchInfo> info);
   engine::Task<std::shared_ptr<RouteData>> GetRoute(std::shared_ptr<RaceDataProvider::IMatchInfo> info, int routeId);
   engine::Task<std::shared_ptr<RouteData>> GetPrimaryRoad(std::shared_ptr<RaceDataProvider::IMatchInfo> info);
-  engine::Task<std::shared_ptr<RouteData>> GetRouteData(std::shared_ptr<RaceDataProvider::IMatchInfo> info, int lineId);
-  engine::Task<std::shared_ptr<RouteData>> ReadZudadRouteData(std::string prefix, int lineId);
+  // A road of the race's map from its route assets (the catalogue for downloadable maps).
+  static engine::Task<std::shared_ptr<RouteData>> GetRouteData(std::shared_ptr<RaceDataProvider::IMatchInfo> info,
+                                                               int lineId);
+  static engine::Task<std::shared_ptr<RouteData>> ReadZudadRouteData(std::string prefix, int lineId);
   static std::shared_ptr<RouteData> ReadRouteData(const std::string& prefix, int lineId);
 
   const std::vector<ObserverNearByDataFromHTTP>& GetRawPositions() const;
