@@ -17,6 +17,9 @@
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "shell/GameController.h"
 #include "engine/ui/Image.h"
+#include "ride/hud/map/PoolManager.h"
+#include "spectator/ObMiniMapUI.h"
+#include "spectator/ObserverCam.h"
 #include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/RaceInformationUI.h"
@@ -79,6 +82,22 @@ void InstallSpectator() {
   GameUIControl::templates["GameUI/ObserverMainUI"] = [](engine::GameObject* go) { ObserverMainUI::Build(go); };
   GameUIControl::templates["GameUI/ObserverGroupDetailUI"] = [](engine::GameObject* go) { ObserverGroupDetailUI::Build(go); };
   GameUIControl::templates["GameUI/RaceInformationUI"] = [](engine::GameObject* go) { RaceInformationUI::Build(go); };
+  // The race information's map button: the picture map where the world has one; the live
+  // top-down view (scene 5 and the downloadable worlds but "NKS") is not made here.
+  RaceInformationUI::hooks.instantiateMiniMap = [](int scene, const std::string& prefix) {
+    if (scene == 5 || (scene == 11 && prefix != "NKS")) return false;
+    auto* ui = GameUIControl::instance;
+    if (!ui || !ui->uiLayerParent) return false;
+    ObMiniMapUI* map = ObMiniMapUI::Build(ui->uiLayerParent);
+    map->gameObject()->SetSiblingIndex(0);  // beneath the other ride screens
+    return true;
+  };
+  PoolManager::RegisterTemplate("ObserverBikeMapIcon", [](engine::GameObject* parent) {
+    auto go = engine::GameObject::Create("ObserverBikeMapIcon", parent);
+    auto* icon = go->AddComponent<ObserverBikeMapIcon>();
+    icon->headImage = go->AddComponent<engine::ui::Image>();
+    return go;
+  });
   MatchDetailUI::hooks.observerEntered = [] { ObserverManager::Instance()->InObserverMode(true); };
   // The event page's race information: a read-only panel over the page.
   MatchDetailUI::hooks.openRaceInformation = [](engine::GameObject* parent) {

@@ -1,8 +1,12 @@
 // Spectator mode: storing a 2,000-rider live list with 100 teams and a 2,000-member group
 // snapshot (compared with parsing the reply's text), a name-and-number search over 2,000
 // riders after the first query, and a race-information refresh over 2,000 riders with a
-// screen of rows (target: within 2x of one filter-and-sort of the list).
+// screen of rows (target: within 2x of one filter-and-sort of the list), and the spectator
+// map's gathering, projection, fit and split of a 100,000-point route (target: under 50 ns a
+// point).
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +16,7 @@
 #include "events/store/EventManager.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
+#include "spectator/ObMiniMapUI.h"
 #include "spectator/ObserverManager.h"
 #include "spectator/RaceInformationUI.h"
 #include "spectator/SearchHelper.h"
@@ -116,6 +121,31 @@ void BM_RaceInformationFilterAndSort(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(p.panel->GetFilteredPositions());
 }
 BENCHMARK(BM_RaceInformationFilterAndSort)->Unit(benchmark::kMicrosecond);
+
+void BM_MiniMapRoute(benchmark::State& state) {
+  engine::MainLoop::Reset();
+  engine::Log::SetEcho(false);
+  auto ui = engine::GameObject::Create("UI");
+  ui->AddComponent<engine::ui::Canvas>();
+  ObMiniMapUI::sceneBuildIndex = [] { return 7; };
+  ObMiniMapUI* map = ObMiniMapUI::Build(ui.get());
+  std::vector<engine::Vector3> route;
+  for (int i = 0; i < 100000; ++i)
+    route.push_back({1000.0f * std::sin(i * 0.0001f), 0, 1000.0f * std::cos(i * 0.00013f)});
+  for (auto _ : state) {
+    map->lineWorldPositionList = route;  // the gathered route
+    map->SetMiniMapData(true);
+    map->SetMiniMapCenterPosition();
+    map->RedrawLines(true);
+    benchmark::DoNotOptimize(map->lineRenderers.back()->points.data());
+  }
+  state.counters["ns_per_point"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 100000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ObMiniMapUI::sceneBuildIndex = nullptr;
+  ui.reset();
+  engine::MainLoop::Reset();
+}
+BENCHMARK(BM_MiniMapRoute)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorin
