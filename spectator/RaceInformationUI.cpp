@@ -795,10 +795,11 @@ void RaceInformationUI::Search(const std::string& t) {
 
 void RaceInformationUI::OnMinimap() {
   auto* ob = ObserverManager::Instance();
-  ob->mainUIType = ObserverMainUIType::MAIN_2D;
   const int64_t now = (hooks.nowMs ? hooks.nowMs() : NetManager::GetTime()) / 1000;
+  // A press within 2 s of the last accepted one is ignored and leaves the screen in 3D.
   if (now - startBtnTimestamp < 2) return;
   startBtnTimestamp = now;
+  ob->mainUIType = ObserverMainUIType::MAIN_2D;
   std::string prefix;
   if (dataProvider) prefix = SceneFlow::GetMapPrefix(static_cast<uint32_t>(dataProvider->GetMatchInfo(CurMatchType())->map_id()));
   const int scene = SceneIndex();

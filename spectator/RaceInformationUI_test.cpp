@@ -256,5 +256,45 @@ TEST_F(RaceInformationTest, TheComparisonNeedsTwoToFourRiders) {
   gc->tinyMsgHub.Unsubscribe(t);
 }
 
+TEST_F(RaceInformationTest, TheMapButtonOpensAMapViewOrLeavesTheScreenIn3D) {
+  Race({31}, {true}, 1000, 0);
+  RaceInformationUI::hooks.sceneBuildIndex = [] { return 7; };
+  int64_t nowMs = 100'000;
+  RaceInformationUI::hooks.nowMs = [&] { return nowMs; };
+  std::vector<std::pair<int, std::string>> made;
+  bool canMake = false;
+  RaceInformationUI::hooks.instantiateMiniMap = [&](int scene, const std::string& prefix) {
+    made.push_back({scene, prefix});
+    return canMake;
+  };
+  ObserverManager* ob = ObserverManager::Instance();
+  // No view can be made: the panel closes and the screen stays 3D.
+  auto* panel = Open();
+  panel->minimapButton->Click();
+  loop().RunFrames(1);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].first, 7);
+  EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_3D);
+  EXPECT_EQ(ui->GetComponentsInChildren<RaceInformationUI>(true).size(), 0u);
+  // A view is made: the 2D look and the close button's message.
+  canMake = true;
+  bool closeShown = false;
+  auto t = gc->tinyMsgHub.Subscribe<ShowOBCloseMiniMapButtonMessage>([&](const ShowOBCloseMiniMapButtonMessage&) { closeShown = true; });
+  panel = Open();
+  panel->minimapButton->Click();
+  EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_2D);
+  EXPECT_TRUE(closeShown);
+  // A second press within 2 s (a panel opened again at once) is ignored and keeps the look.
+  ob->mainUIType = ObserverMainUIType::MAIN_3D;
+  loop().RunFrames(1);
+  panel = Open();
+  panel->startBtnTimestamp = nowMs / 1000;
+  nowMs += 1500;
+  panel->minimapButton->Click();
+  EXPECT_EQ(made.size(), 2u);
+  EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_3D);
+  gc->tinyMsgHub.Unsubscribe(t);
+}
+
 }  // namespace
 }  // namespace quorin
