@@ -1,5 +1,7 @@
 #include "ride/hud/map/MapIcons.h"
 
+#include <unordered_map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -255,7 +257,12 @@ BikeMapIcon* BikeMapIconManager::TouchBikeIcon(uint32_t id, engine::Vector3 posi
                                                const proto::MiniPositionMessage* entry, MBike* bike,
                                                BikeMapIconStyle style) {
   if (FitLineRace()) return nullptr;
-  BikeMapIcon* icon = FindInUse<BikeMapIcon>(kPoolTag, id);
+  return TouchFound(FindInUse<BikeMapIcon>(kPoolTag, id), id, position, entry, bike, style);
+}
+
+BikeMapIcon* BikeMapIconManager::TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
+                                            const proto::MiniPositionMessage* entry, MBike* bike,
+                                            BikeMapIconStyle style) {
   bool isNew = false;
   if (!icon) {
     engine::GameObject* go =
@@ -279,6 +286,14 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   const int32_t k = MiniMapReportOffset();
   auto* gc = GameController::manager;
   const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  if (FitLineRace()) return;
+  // The markers in use are looked at once for the whole report (a crowd's report names
+  // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
+  std::unordered_map<uint32_t, BikeMapIcon*> inUse;
+  if (auto* pool = PoolManager::GetInstance())
+    if (auto used = pool->GetUsingGameObjects(kPoolTag))
+      for (engine::GameObject* go : *used)
+        if (auto* icon = go->GetComponent<BikeMapIcon>()) inUse.emplace(icon->id, icon);
   for (const auto& p : message.positions()) {
     engine::Log::Debug("OnReceiveMapPlayerIcons== : ",
                        nlohmann::json{{"id", p.id()}, {"x", p.x()}, {"z", p.z()}}.dump());
@@ -289,8 +304,10 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
     if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
         MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
       continue;
-    TouchBikeIcon(p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr,
-                  BikeMapIconStyle::OtherBike);
+    auto it = inUse.find(p.id());
+    BikeMapIcon* icon = TouchFound(it == inUse.end() ? nullptr : it->second, p.id(),
+                                   {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
+    if (icon && it == inUse.end()) inUse.emplace(p.id(), icon);
   }
 }
 

@@ -172,6 +172,11 @@ class BikeMapIconManager : public engine::Component {
   // The markers in use, in pool order.
   std::vector<BikeMapIcon*> Markers() const;
   const char* PoolTag() const { return kPoolTag; }
+
+ private:
+  // TouchBikeIcon with the marker in use for `id` already found (nullptr: none).
+  BikeMapIcon* TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
+                          const proto::MiniPositionMessage* entry, MBike* bike, BikeMapIconStyle style);
 };
 
 }  // namespace quorin
