@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -288,6 +289,10 @@ void InstallAppExplore() {
   ExploreResultUI::hooks.weight = [] {
     auto* gc = GameController::manager;
     return gc ? static_cast<float>(gc->userInfo.weight) : 0.f;
+  };
+  ExploreResultUI::hooks.showAnalysis = [] {
+    auto* gc = GameController::manager;
+    return (BLEBridge::manager && BLEBridge::manager->IsShowCyclingAnalysis()) || (gc && gc->connectedVornaEco);
   };
   ExploreResultUI::hooks.roadTrace = [](int lid) { return ExploreFreeRideUI::roadLine(lid); };
   ExploreFreeRideUI::loadMap = WithExploreMap;

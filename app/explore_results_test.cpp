@@ -16,6 +16,8 @@
 #include "explore/ExploreFreeRideMgr.h"
 #include "explore/ExploreFreeRideResultForRec.h"
 #include "explore/ExploreFreeRideUI.h"
+#include "explore/ExploreGameUI.h"
+#include "explore/FreerideLegRankUI.h"
 #include "explore/ExploreResultUI.h"
 #include "explore/FreeRideMan.h"
 #include "explore/MapAdventureStatus.h"
@@ -65,7 +67,16 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.5; finish");
   std::string fit, rankText, stageName, state, legNum;
   size_t stageRows = 0;
-  bool answered = false;
+  bool answered = false, rankOpened = false;
+  size_t rankRows = 0;
+  // The success panel's rank button opens the stage's ranking in the ride.
+  opt.eachSecond = [&](int) {
+    auto* ui = GameUIControl::instance;
+    auto* screen = ui && ui->exploreGameUI ? ui->exploreGameUI->GetComponent<ExploreGameUI>() : nullptr;
+    if (!screen || rankOpened || !screen->challengeSuccessObj->activeSelf()) return;
+    rankOpened = screen->rankSucceedButton->Click();
+    if (rankOpened) loop().RunUntil([&] { return (rankRows = screen->freerideLegRankUI->Rows().size()) > 0; }, 5);
+  };
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
     auto* page = ui && ui->gameResultUI ? dynamic_cast<GameResultUI*>(ui->gameResultUI) : nullptr;
@@ -86,6 +97,11 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_TRUE(answered) << "no explore result panel with the riding data\n" << out.str();
+  ASSERT_TRUE(rankOpened);
+  EXPECT_EQ(rankRows, 2u);  // the stand-in's two ranked riders
+  auto ranks = services.Http().RequestsTo("/api/v3/explore/9/event/31/rank");
+  ASSERT_FALSE(ranks.empty());
+  EXPECT_EQ(ranks.back().Param("page"), "1");
   // The stage ridden on the way, as the server ranks its time.
   LocalExplore* stand = ExploreStandIns(services.Http());
   ASSERT_EQ(stand->StageBodies().size(), 1u);

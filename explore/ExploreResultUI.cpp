@@ -16,9 +16,11 @@
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultLineChart.h"
+#include "results/finish/ResultUIAnim.h"
 #include "results/history/HistoryKit.h"
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
+#include "shell/services/OutsideApps.h"
 
 namespace quorin {
 
@@ -45,8 +47,9 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   engine::GameObject* go = gameObject();
   gameNameText = Label(go, "gameNameText", {0, 460}, {600, 50});
   exploreDataObj = Group(go, "exploreDataObj", {0, 0}, {1200, 800});
-  dataUI = Group(exploreDataObj, "dataUI", {-300, 0}, {600, 800});
-  peopleUI = Group(exploreDataObj, "peopleUI", {300, 0}, {600, 800});
+  // The finish page's two explore pages (its pager slides them) when it has them.
+  dataUI = page && page->exploreDataUI ? page->exploreDataUI : Group(exploreDataObj, "dataUI", {-300, 0}, {600, 800});
+  peopleUI = page && page->explorePeopleUI ? page->explorePeopleUI : Group(exploreDataObj, "peopleUI", {300, 0}, {600, 800});
   totalTimeText = Label(dataUI, "totalTimeText", {-200, 300});
   distanceText = Label(dataUI, "distanceText", {0, 300});
   climbText = Label(dataUI, "climbText", {200, 300});
@@ -86,14 +89,23 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   normalMap = Group(go, "normalMap", {0, 0}, {1920, 1080});
   lineMap = Group(go, "lineMap", {0, 0}, {1920, 1080});
   lineMap->SetActive(false);
+  if (page && page->resultUIAnim) page->resultUIAnim->switchMap = [this](bool normal) { SwitchMap(normal); };
   trainDataButton->onClick.AddListener([this] { TrainData(); });
   backButton->onClick.AddListener([this] { Back(); });
   jumpQuorinFitNessButton->onClick.AddListener([] {
-    if (hooks.openSportApp) hooks.openSportApp();
+    if (hooks.openSportApp)
+      hooks.openSportApp();
+    else
+      Util::TryOpenHalvikSport();
   });
+  analysisUI = Group(data, "analysisUI", {0, -420}, {1000, 120});
+  analysisUI->SetActive(false);
 }
 
 void ExploreResultUI::Begin() {
+  const bool analysis = hooks.showAnalysis && hooks.showAnalysis();
+  analysisUI->SetActive(analysis);
+  if (analysis) SendEvent("GameResultUI", "AnalysisUI");
   SetMinMap();
   InitUI();
   RequestThisRecordInfo();
@@ -106,7 +118,7 @@ void ExploreResultUI::OnDestroy() {
 }
 
 void ExploreResultUI::InitUI() {
-  exploreDataObj->SetActive(true);
+  ShowExploreData(true);
   traingDataCanvas->alpha = 0;
   backButton->gameObject()->SetActive(false);
   auto* d = ExploreFreeRideMgr::Instance()->Detail();
@@ -406,7 +418,7 @@ void ExploreResultUI::InitCharts() {
 void ExploreResultUI::TrainData() {
   SendEvent("ExploreResultUI", "trainDataButton");
   backButton->gameObject()->SetActive(true);
-  exploreDataObj->SetActive(false);
+  ShowExploreData(false);
   traingDataCanvas->alpha = 1;
   if (page) {
     if (page->shareWith3RdTop) page->shareWith3RdTop->gameObject()->SetActive(false);
@@ -418,7 +430,7 @@ void ExploreResultUI::TrainData() {
 
 void ExploreResultUI::Back() {
   backButton->gameObject()->SetActive(false);
-  exploreDataObj->SetActive(true);
+  ShowExploreData(true);
   traingDataCanvas->alpha = 0;
   if (page) {
     if (page->shareWith3RdTop) page->shareWith3RdTop->gameObject()->SetActive(true);
@@ -427,6 +439,12 @@ void ExploreResultUI::Back() {
   }
   auto* d = ExploreFreeRideMgr::Instance()->Detail();
   gameNameText->SetText(d ? d->map.name : "");
+}
+
+void ExploreResultUI::ShowExploreData(bool on) {
+  exploreDataObj->SetActive(on);
+  dataUI->SetActive(on);
+  peopleUI->SetActive(on);
 }
 
 void ExploreResultUI::SwitchMap(bool isShowNormal) {

@@ -53,7 +53,9 @@ class ExploreResultUI : public engine::Component {
     std::function<float()> weight;    // the rider's weight, kg
     // A road's trace on the map: point count and length (0 points: none).
     std::function<std::pair<int, float>(int lid)> roadTrace;
-    std::function<void()> openSportApp;
+    std::function<void()> openSportApp;  // default: the sibling sports app
+    // The trainer is the maker's eco model (its pedalling analysis is shown).
+    std::function<bool()> showAnalysis;
   };
   static inline Hooks hooks;
 
@@ -70,7 +72,7 @@ class ExploreResultUI : public engine::Component {
   engine::ui::CanvasGroup* traingDataCanvas = nullptr;
   engine::ui::Slider *adventureSlider = nullptr, *animSlider = nullptr;
   ResultLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
-  engine::GameObject *normalMap = nullptr, *lineMap = nullptr;
+  engine::GameObject *normalMap = nullptr, *lineMap = nullptr, *analysisUI = nullptr;
 
   int event_count = 0;
   std::vector<RecordLegInfo> recordLegInfoList;
@@ -109,6 +111,8 @@ class ExploreResultUI : public engine::Component {
   void InitCharts();
   void TrainData();
   void Back();
+  // The explore pages (share, stages, riders) or the data panel.
+  void ShowExploreData(bool on);
   int requests_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "explore/ExploreRows.h"
 #include "explore/ExploreTestSupport.h"
 #include "explore/FreerideLegRankUI.h"
+#include "foundation/UtilColor.h"
 #include "home/previews/RouteMinMap.h"
 #include "results/finish/ResultLineChart.h"
 #include "ride/samples/RidingStatusData.h"
@@ -283,7 +284,8 @@ TEST_F(ExploreResultsTest, TheInRideRankPanelPagesWhileTheCountHoldsPagesAndPins
     const int page = std::atoi(r.Param("page").c_str());
     json ranks = json::array();
     for (int i = 1; i <= (page == 1 ? 100 : 50); ++i)
-      ranks.push_back({{"rank", (page - 1) * 100 + i}, {"uid", 5000 + i}, {"name", "R"}, {"score", 40000 + i}, {"aid", ""}});
+      ranks.push_back({{"rank", (page - 1) * 100 + i}, {"uid", page == 1 && i == 21 ? 1001 : 5000 + i}, {"name", "R"},
+                       {"score", 40000 + i}, {"aid", ""}});
     json my = json::array({{{"rank", 120}, {"uid", 1001}, {"name", "Local Rider"}, {"score", 61000}, {"aid", ""}}});
     return Ok({{"page", page}, {"size", 100}, {"count", 150}, {"ranks", ranks}, {"my", my}});
   });
@@ -307,7 +309,15 @@ TEST_F(ExploreResultsTest, TheInRideRankPanelPagesWhileTheCountHoldsPagesAndPins
   ASSERT_EQ(asked.size(), 2u);  // page 3 > 150 / 100 + 1
   EXPECT_EQ(asked[1].Param("page"), "2");
   EXPECT_TRUE(panel->requestData);
-  panel->ShowSelfRank(false);
+  // The rider's own row (rank 21) lies below the pinned rows: they stay in view; scrolled up
+  // past them, the pinned rows fade out.
+  LegRankItem* own = panel->Rows()[20];
+  EXPECT_TRUE(own->self);
+  EXPECT_EQ(own->nicknameText->color, Util::GetColorFromString("#C0FF35"));
+  loop().RunFrames(1);
+  EXPECT_FLOAT_EQ(panel->selfCanvasGroups[0]->alpha, 1);
+  panel->contentGo->transform().localPosition.y += 600;
+  loop().RunFrames(1);
   EXPECT_FLOAT_EQ(panel->selfCanvasGroups[0]->alpha, 0);
   panel->ShowSelfRank(true);
   EXPECT_FLOAT_EQ(panel->selfCanvasGroups[0]->alpha, 1);
