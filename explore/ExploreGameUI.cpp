@@ -182,6 +182,13 @@ void ExploreGameUI::OnType(const ShowExploreType& m) {
 }
 
 void ExploreGameUI::Update() {
+  // The finish page over the explore screen as soon as it exists.
+  if (!resultPageRaised_)
+    if (auto* ui = GameUIControl::instance; ui && ui->gameResultUI) {
+      engine::GameObject* page = ui->gameResultUI->gameObject();
+      if (page->parent()) page->SetSiblingIndex(page->parent()->ChildCount() - 1);
+      resultPageRaised_ = true;
+    }
   auto* legs = LegUpdateStatus::Instance();
   if (type == LegStatusType::StartLegChallenge) {
     usedTimeingText->SetText(Time(legs->UsedTimer()));

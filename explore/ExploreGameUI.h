@@ -88,6 +88,7 @@ class ExploreGameUI : public engine::Component {
   void OnType(const ShowExploreType& m);
   void OnResult(const api::ShowLegResult& m);
   std::optional<SubscriptionToken> typeToken_, resultToken_;
+  bool resultPageRaised_ = false;
 };
 
 }  // namespace quorin
