@@ -296,13 +296,7 @@ void InstallAppExplore() {
   };
   ExploreResultUI::hooks.roadTrace = [](int lid) { return ExploreFreeRideUI::roadLine(lid); };
   ExploreFreeRideUI::loadMap = WithExploreMap;
-  ExploreFreeRideResultForRec::mapController = []() -> RouteMinMap* {
-    auto* ctrl = IndexMapCtrl::instance;
-    if (!ctrl) return nullptr;
-    if (ctrl->zudadMap && ctrl->ShownMap() == ctrl->zudadMap) return ctrl->zudadMap;
-    ctrl->ShowMap(ExploreFreeRideMgr::kMapId);
-    return ctrl->GetMapController(ExploreFreeRideMgr::kMapId);
-  };
+  ExploreFreeRideResultForRec::loadMap = WithExploreMap;
   GameResultUIForRec::hooks.exploreBody = [](engine::GameObject* host, const RecordDetailInfo& info) {
     auto* body = host->GetComponent<ExploreFreeRideResultForRec>();
     if (!body) {

@@ -135,7 +135,9 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   EXPECT_EQ(body->legNumText->text, "x1");
   EXPECT_EQ(body->selfInfo.RidingRoutes.size(), MapAdventureStatus::Instance()->roadListByTime.size());
   EXPECT_EQ(body->selfInfo.RidingRoutes[0].id, 1);
-  EXPECT_EQ(body->paintRuns, 1);
+  ASSERT_TRUE(loop().RunUntil([&] { return body->paintsDone == 1; }, 20));
+  ASSERT_NE(body->mapController, nullptr);
+  EXPECT_GT(YellowPixels(body->mapController->RenderPicture(512, 512)), 10);  // the ridden stretch of road 1
 }
 
 TEST_F(AppExploreResultsTest, TheExplorePagePaintsTheExploredRoadsOfTheMap) {

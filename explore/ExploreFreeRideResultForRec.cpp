@@ -81,12 +81,17 @@ void ExploreFreeRideResultForRec::Show(const RecordDetailInfo& info) {
   selfInfo = info;
   // A painting still going for an earlier record stops first.
   painting.Stop();
-  RouteMinMap* map = mapController ? mapController() : nullptr;
-  if (map && !info.RidingRoutes.empty()) {
+  const int mine = ++shows_;
+  if (loadMap && !info.RidingRoutes.empty()) {
     std::vector<ExplorePaint::Span> spans;
     for (const auto& r : info.RidingRoutes) spans.emplace_back(r.id, r.dir, r.minDistance, r.maxDistance);
-    ++paintRuns;
-    painting = ExplorePaint::RiddenSpans(this, map, std::move(spans), [this] { ++paintsDone; });
+    auto handle = gameObject()->Handle();
+    loadMap([this, handle, mine, spans](RouteMinMap* map) {
+      if (handle.expired() || mine != shows_ || !map) return;
+      mapController = map;
+      ++paintRuns;
+      painting = ExplorePaint::RiddenSpans(this, map, spans, [this] { ++paintsDone; });
+    });
   }
   InitUI();
   for (int i = content->ChildCount(); i-- > 0;) engine::GameObject::Destroy(content->Child(i));

@@ -27,8 +27,9 @@ class RouteMinMap;
 
 class ExploreFreeRideResultForRec : public engine::Component {
  public:
-  // The route preview's map 9, shown (none: nothing is painted).
-  static inline std::function<RouteMinMap*()> mapController;
+  // Shows the route preview's map 9 and hands it over (nullptr, or unset: nothing is painted).
+  static inline std::function<void(std::function<void(RouteMinMap*)>)> loadMap;
+  RouteMinMap* mapController = nullptr;
 
   engine::ui::Text *gameNameText = nullptr, *totalTimeText = nullptr, *distanceText = nullptr, *climbText = nullptr,
                    *totalTimeDataText = nullptr, *distanceDataText = nullptr, *climbDataText = nullptr,
@@ -53,6 +54,7 @@ class ExploreFreeRideResultForRec : public engine::Component {
  private:
   void InitUI();
   bool built_ = false;
+  int shows_ = 0;
 };
 
 }  // namespace quorin

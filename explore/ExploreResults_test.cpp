@@ -47,7 +47,7 @@ class ExploreResultsTest : public explore_test::ExploreRootTest {
   void TearDown() override {
     ExploreResultUI::hooks = {};
     ExploreFreeRideUI::loadMap = {};
-    ExploreFreeRideResultForRec::mapController = {};
+    ExploreFreeRideResultForRec::loadMap = {};
     LegUpdateStatus::recordFileName = {};
     engine::Log::StopCapture();
     api.Stop();
@@ -396,7 +396,7 @@ TEST_F(ExploreResultsTest, TheExplorePagePaintsTheExploredEndsBeforeItsMarks) {
 
 TEST_F(ExploreResultsTest, TheStoredRidePageShowsTheRecordAndPaintsItsRiddenRoads) {
   RouteMinMap* map = MakeMap();
-  ExploreFreeRideResultForRec::mapController = [map] { return map; };
+  ExploreFreeRideResultForRec::loadMap = [map](std::function<void(RouteMinMap*)> give) { give(map); };
   auto* body = Make<ExploreFreeRideResultForRec>("ExploreFreeRideResultForRec");
   body->Build();
   RecordDetailInfo rec;
