@@ -113,9 +113,7 @@ void ExploreResultUI::Begin() {
   if (page && page->shareBtn) page->shareBtn->gameObject()->SetActive(false);
 }
 
-void ExploreResultUI::OnDestroy() {
-  for (auto* go : {gameObject()}) engine::ui::Tween::KillLinked(go);
-}
+void ExploreResultUI::OnDestroy() { engine::ui::Tween::KillLinked(gameObject()); }
 
 void ExploreResultUI::InitUI() {
   ShowExploreData(true);
@@ -146,7 +144,9 @@ void ExploreResultUI::InitUI() {
   wkgText->SetText(Fixed(weight > 0 && std::isfinite(ap) ? ap / weight : 0.0, 1));
 }
 
-void ExploreResultUI::RequestThisRecordInfo() {
+void ExploreResultUI::OnFollowListChanged() { RequestThisRecordInfo(true); }
+
+void ExploreResultUI::RequestThisRecordInfo(bool ridersOnly) {
   auto* legs = LegUpdateStatus::Instance();
   std::string ids;
   for (const auto& [id, v] : legs->nearDic) {
@@ -162,11 +162,14 @@ void ExploreResultUI::RequestThisRecordInfo() {
   auto handle = gameObject()->Handle();
   ApiCall::Get(
       path,
-      [this, handle, mine](const json& data) -> std::string {
+      [this, handle, mine, ridersOnly](const json& data) -> std::string {
         if (handle.expired() || mine != requests_) return "";
         std::string err = ParseResulInfo(data);
         if (!err.empty()) return err;
-        Complete();
+        if (ridersOnly)
+          InitNearUI();
+        else
+          Complete();
         return "";
       },
       [](int64_t code) { engine::Log::Warning("[Explore] riding data code : ", code); });

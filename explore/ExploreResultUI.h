@@ -86,6 +86,8 @@ class ExploreResultUI : public engine::Component {
   // Totals, charts and the riding-data request.
   void Begin();
   void OnDestroy() override;
+  // The rider's follow list changed: the riding data again, only the rider rows rebuilt.
+  void OnFollowListChanged();
   void SwitchMap(bool isShowNormal);
   void Screen(bool isFinish);
   std::vector<LegInfoItem*> LegRows() const;
@@ -100,7 +102,7 @@ class ExploreResultUI : public engine::Component {
 
  private:
   void InitUI();
-  void RequestThisRecordInfo();
+  void RequestThisRecordInfo(bool ridersOnly = false);
   std::string ParseResulInfo(const nlohmann::json& data);
   void Complete();
   void InitDetailUI();

@@ -217,6 +217,14 @@ TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMa
   page->legToggle->SetIsOn(true);
   EXPECT_TRUE(page->legScrollObj->activeSelf());
   EXPECT_FALSE(page->detailScrollObj->activeSelf());
+  // A change of the follow list asks again and rebuilds only the rider rows.
+  riders[0]["followed"] = false;
+  riders.push_back({{"uid", 6}, {"name", "Bo"}, {"aid", ""}, {"followed", false}});
+  page->OnFollowListChanged();
+  ASSERT_TRUE(loop().RunUntil([&] { return page->NearRows().size() == 2u; }, 10));
+  EXPECT_FLOAT_EQ(page->NearRows()[0]->followIcon->color.a, 1);
+  EXPECT_EQ(api.RequestsTo("/api/v3/explore/9/riding/data").size(), 2u);
+  EXPECT_EQ(page->LegRows().size(), 1u);
   // Charts: the power axis to the maximum plus 20.
   EXPECT_FLOAT_EQ(page->powerChart->yAxis.max, 220);
   EXPECT_EQ(page->powerChart->series[0]->points.size(), 30u);
