@@ -306,6 +306,9 @@ void InstallAppExplore() {
     body->Show(info);
     return true;
   };
+  GameResultUIForRec::hooks.exploreShared = [](engine::GameObject* host) {
+    if (auto* body = host->GetComponent<ExploreFreeRideResultForRec>()) body->HideBtns();
+  };
   // The rider's stored rank on the ridden route, for the free ride's finish page.
   GameResultDataUI::hooks.routeRank = []() -> std::optional<std::pair<int, double>> {
     auto row = FreeRideMan::Instance()->selfRouteRankInfo;

@@ -138,6 +138,10 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   ASSERT_TRUE(loop().RunUntil([&] { return body->paintsDone == 1; }, 20));
   ASSERT_NE(body->mapController, nullptr);
   EXPECT_GT(YellowPixels(body->mapController->RenderPicture(512, 512)), 10);  // the ridden stretch of road 1
+  // A shared picture of the record leaves the body without its buttons.
+  ASSERT_TRUE(body->trainDataButton->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(detail->shareBtn->Click());
+  EXPECT_TRUE(loop().RunUntil([&] { return !body->trainDataButton->gameObject()->activeSelf(); }, 10));
 }
 
 TEST_F(AppExploreResultsTest, TheExplorePagePaintsTheExploredRoadsOfTheMap) {
