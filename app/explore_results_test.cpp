@@ -17,9 +17,9 @@
 #include "explore/ExploreFreeRideResultForRec.h"
 #include "explore/ExploreFreeRideUI.h"
 #include "explore/ExploreGameUI.h"
-#include "explore/FreerideLegRankUI.h"
 #include "explore/ExploreResultUI.h"
 #include "explore/FreeRideMan.h"
+#include "explore/FreerideLegRankUI.h"
 #include "explore/MapAdventureStatus.h"
 #include "home/HomepageUI.h"
 #include "home/previews/IndexMapCtrl.h"
@@ -72,10 +72,12 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   // The success panel's rank button opens the stage's ranking in the ride.
   opt.eachSecond = [&](int) {
     auto* ui = GameUIControl::instance;
-    auto* screen = ui && ui->exploreGameUI ? ui->exploreGameUI->GetComponent<ExploreGameUI>() : nullptr;
+    auto* screen =
+        ui && ui->exploreGameUI ? ui->exploreGameUI->GetComponent<ExploreGameUI>() : nullptr;
     if (!screen || rankOpened || !screen->challengeSuccessObj->activeSelf()) return;
     rankOpened = screen->rankSucceedButton->Click();
-    if (rankOpened) loop().RunUntil([&] { return (rankRows = screen->freerideLegRankUI->Rows().size()) > 0; }, 5);
+    if (rankOpened)
+      loop().RunUntil([&] { return (rankRows = screen->freerideLegRankUI->Rows().size()) > 0; }, 5);
   };
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
@@ -120,28 +122,35 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   auto* home = HomepageUI::instance;
   ASSERT_TRUE(home && home->recordBtn->Click());
   MyActivityUI* history = nullptr;
-  ASSERT_TRUE(loop().RunUntil([&] {
-    auto* go = UIManager::instance->GetPage(UIPageType::Activities);
-    history = go ? go->GetComponent<MyActivityUI>() : nullptr;
-    return history && !history->Rows(history->recordItemParent).empty();
-  }, 10));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto* go = UIManager::instance->GetPage(UIPageType::Activities);
+        history = go ? go->GetComponent<MyActivityUI>() : nullptr;
+        return history && !history->Rows(history->recordItemParent).empty();
+      },
+      10));
   ASSERT_TRUE(history->Rows(history->recordItemParent)[0]->jumpBtn->Click());
   GameResultUIForRec* detail = history->gameResult;
   ExploreFreeRideResultForRec* body = nullptr;
-  ASSERT_TRUE(loop().RunUntil([&] {
-    body = detail->exploreResultUI->GetComponent<ExploreFreeRideResultForRec>();
-    return body && detail->exploreResultUI->activeInHierarchy();
-  }, 10));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        body = detail->exploreResultUI->GetComponent<ExploreFreeRideResultForRec>();
+        return body && detail->exploreResultUI->activeInHierarchy();
+      },
+      10));
   EXPECT_EQ(body->legNumText->text, "x1");
-  EXPECT_EQ(body->selfInfo.RidingRoutes.size(), MapAdventureStatus::Instance()->roadListByTime.size());
+  EXPECT_EQ(body->selfInfo.RidingRoutes.size(),
+            MapAdventureStatus::Instance()->roadListByTime.size());
   EXPECT_EQ(body->selfInfo.RidingRoutes[0].id, 1);
   ASSERT_TRUE(loop().RunUntil([&] { return body->paintsDone == 1; }, 20));
   ASSERT_NE(body->mapController, nullptr);
-  EXPECT_GT(YellowPixels(body->mapController->RenderPicture(512, 512)), 10);  // the ridden stretch of road 1
+  EXPECT_GT(YellowPixels(body->mapController->RenderPicture(512, 512)),
+            10);  // the ridden stretch of road 1
   // A shared picture of the record leaves the body without its buttons.
   ASSERT_TRUE(body->trainDataButton->gameObject()->activeInHierarchy());
   ASSERT_TRUE(detail->shareBtn->Click());
-  EXPECT_TRUE(loop().RunUntil([&] { return !body->trainDataButton->gameObject()->activeSelf(); }, 10));
+  EXPECT_TRUE(
+      loop().RunUntil([&] { return !body->trainDataButton->gameObject()->activeSelf(); }, 10));
 }
 
 TEST_F(AppExploreResultsTest, TheExplorePagePaintsTheExploredRoadsOfTheMap) {
@@ -153,11 +162,13 @@ TEST_F(AppExploreResultsTest, TheExplorePagePaintsTheExploredRoadsOfTheMap) {
   ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
   ASSERT_TRUE(HomepageUI::instance->exploreBtn->Click());
   ExploreFreeRideUI* page = nullptr;
-  ASSERT_TRUE(loop().RunUntil([&] {
-    auto* go = UIManager::instance->GetPage(UIPageType::ExploreFreeRide);
-    page = go ? go->GetComponent<ExploreFreeRideUI>() : nullptr;
-    return page && page->paintsDone == 1;
-  }, 20));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        auto* go = UIManager::instance->GetPage(UIPageType::ExploreFreeRide);
+        page = go ? go->GetComponent<ExploreFreeRideUI>() : nullptr;
+        return page && page->paintsDone == 1;
+      },
+      20));
   ASSERT_NE(page->mapController, nullptr);
   EXPECT_FALSE(page->allEnterTipIcons.empty());
   // Road 1's first 100 m are explored: some of the map is lit in the explored colour, and a

@@ -23,11 +23,15 @@ void ExploreFreeRideResultForRec::Build() {
   climbText = Label(exploreDataObj, "climbText", {300, 220});
   legNumText = Label(exploreDataObj, "legNumText", {-300, 160});
   adventureText = Label(exploreDataObj, "adventureText", {300, 160});
-  adventureSlider = Group(exploreDataObj, "adventureSlider", {0, 120}, {400, 16})->AddComponent<engine::ui::Slider>();
-  animSlider = Group(exploreDataObj, "animSlider", {0, 120}, {400, 16})->AddComponent<engine::ui::Slider>();
+  adventureSlider = Group(exploreDataObj, "adventureSlider", {0, 120}, {400, 16})
+                        ->AddComponent<engine::ui::Slider>();
+  animSlider =
+      Group(exploreDataObj, "animSlider", {0, 120}, {400, 16})->AddComponent<engine::ui::Slider>();
   animSlider->gameObject()->SetActive(false);
-  detailToggle = Group(exploreDataObj, "detailToggle", {-100, 70}, {160, 40})->AddComponent<engine::ui::Toggle>();
-  legToggle = Group(exploreDataObj, "legToggle", {100, 70}, {160, 40})->AddComponent<engine::ui::Toggle>();
+  detailToggle = Group(exploreDataObj, "detailToggle", {-100, 70}, {160, 40})
+                     ->AddComponent<engine::ui::Toggle>();
+  legToggle =
+      Group(exploreDataObj, "legToggle", {100, 70}, {160, 40})->AddComponent<engine::ui::Toggle>();
   detailScrollObj = Group(exploreDataObj, "detailScrollObj", {0, -150}, {1000, 400});
   legScrollObj = Group(exploreDataObj, "legScrollObj", {0, -150}, {1000, 400});
   content = Group(legScrollObj, "content", {0, 0}, {1000, 400});
@@ -84,7 +88,8 @@ void ExploreFreeRideResultForRec::Show(const RecordDetailInfo& info) {
   const int mine = ++shows_;
   if (loadMap && !info.RidingRoutes.empty()) {
     std::vector<ExplorePaint::Span> spans;
-    for (const auto& r : info.RidingRoutes) spans.emplace_back(r.id, r.dir, r.minDistance, r.maxDistance);
+    for (const auto& r : info.RidingRoutes)
+      spans.emplace_back(r.id, r.dir, r.minDistance, r.maxDistance);
     auto handle = gameObject()->Handle();
     loadMap([this, handle, mine, spans](RouteMinMap* map) {
       if (handle.expired() || mine != shows_ || !map) return;
@@ -142,7 +147,9 @@ void ExploreFreeRideResultForRec::OnDisable() {
 std::vector<LegInfoItem*> ExploreFreeRideResultForRec::LegRows() const {
   std::vector<LegInfoItem*> out;
   for (int i = 0; i < content->ChildCount(); ++i)
-    if (auto* r = content->Child(i)->GetComponent<LegInfoItem>(); r && !content->Child(i)->destroyed()) out.push_back(r);
+    if (auto* r = content->Child(i)->GetComponent<LegInfoItem>();
+        r && !content->Child(i)->destroyed())
+      out.push_back(r);
   return out;
 }
 

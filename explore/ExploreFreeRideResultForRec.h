@@ -31,10 +31,11 @@ class ExploreFreeRideResultForRec : public engine::Component {
   static inline std::function<void(std::function<void(RouteMinMap*)>)> loadMap;
   RouteMinMap* mapController = nullptr;
 
-  engine::ui::Text *gameNameText = nullptr, *totalTimeText = nullptr, *distanceText = nullptr, *climbText = nullptr,
-                   *totalTimeDataText = nullptr, *distanceDataText = nullptr, *climbDataText = nullptr,
-                   *wkgText = nullptr, *power5SecText = nullptr, *power1MinText = nullptr, *power5MinText = nullptr,
-                   *power20MinText = nullptr, *npText = nullptr, *apText = nullptr, *legNumText = nullptr,
+  engine::ui::Text *gameNameText = nullptr, *totalTimeText = nullptr, *distanceText = nullptr,
+                   *climbText = nullptr, *totalTimeDataText = nullptr, *distanceDataText = nullptr,
+                   *climbDataText = nullptr, *wkgText = nullptr, *power5SecText = nullptr,
+                   *power1MinText = nullptr, *power5MinText = nullptr, *power20MinText = nullptr,
+                   *npText = nullptr, *apText = nullptr, *legNumText = nullptr,
                    *adventureText = nullptr;
   engine::ui::Button *trainDataButton = nullptr, *backButton = nullptr, *shareBtn = nullptr;
   engine::ui::Toggle *detailToggle = nullptr, *legToggle = nullptr;

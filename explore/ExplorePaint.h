@@ -24,10 +24,11 @@ namespace ExplorePaint {
 using Span = std::tuple<int, bool, float, float>;
 
 // Paints `spans` on `map` after three frames; `done` runs once painted.
-engine::RoutineHandle RiddenSpans(engine::Component* host, RouteMinMap* map, std::vector<Span> spans,
-                                  std::function<void()> done = {});
+engine::RoutineHandle RiddenSpans(engine::Component* host, RouteMinMap* map,
+                                  std::vector<Span> spans, std::function<void()> done = {});
 // Paints the held explore map's tracks on `map` after three frames; `done` runs once painted.
-engine::RoutineHandle HeldTracks(engine::Component* host, RouteMinMap* map, std::function<void()> done = {});
+engine::RoutineHandle HeldTracks(engine::Component* host, RouteMinMap* map,
+                                 std::function<void()> done = {});
 
 }  // namespace ExplorePaint
 }  // namespace quorin

@@ -48,8 +48,11 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   gameNameText = Label(go, "gameNameText", {0, 460}, {600, 50});
   exploreDataObj = Group(go, "exploreDataObj", {0, 0}, {1200, 800});
   // The finish page's two explore pages (its pager slides them) when it has them.
-  dataUI = page && page->exploreDataUI ? page->exploreDataUI : Group(exploreDataObj, "dataUI", {-300, 0}, {600, 800});
-  peopleUI = page && page->explorePeopleUI ? page->explorePeopleUI : Group(exploreDataObj, "peopleUI", {300, 0}, {600, 800});
+  dataUI = page && page->exploreDataUI ? page->exploreDataUI
+                                       : Group(exploreDataObj, "dataUI", {-300, 0}, {600, 800});
+  peopleUI = page && page->explorePeopleUI
+                 ? page->explorePeopleUI
+                 : Group(exploreDataObj, "peopleUI", {300, 0}, {600, 800});
   totalTimeText = Label(dataUI, "totalTimeText", {-200, 300});
   distanceText = Label(dataUI, "distanceText", {0, 300});
   climbText = Label(dataUI, "climbText", {200, 300});
@@ -58,7 +61,8 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   adventureSlider = Bar(dataUI, "adventureSlider", {0, 200});
   animSlider = Bar(dataUI, "animSlider", {0, 200});
   animSlider->gameObject()->SetActive(false);
-  detailToggle = Group(dataUI, "detailToggle", {-100, 150}, {160, 40})->AddComponent<engine::ui::Toggle>();
+  detailToggle =
+      Group(dataUI, "detailToggle", {-100, 150}, {160, 40})->AddComponent<engine::ui::Toggle>();
   legToggle = Group(dataUI, "legToggle", {100, 150}, {160, 40})->AddComponent<engine::ui::Toggle>();
   detailScrollObj = Group(dataUI, "detailScrollObj", {0, -100}, {560, 400});
   legScrollObj = Group(dataUI, "legScrollObj", {0, -100}, {560, 400});
@@ -85,11 +89,13 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   power20MinText = Label(data, "power20MinText", {300, 180});
   powerChart = Group(data, "powerChart", {0, 60}, {1000, 160})->AddComponent<ResultLineChart>();
   heartChart = Group(data, "heartChart", {0, -120}, {1000, 160})->AddComponent<ResultLineChart>();
-  cadenceChart = Group(data, "cadenceChart", {0, -300}, {1000, 160})->AddComponent<ResultLineChart>();
+  cadenceChart =
+      Group(data, "cadenceChart", {0, -300}, {1000, 160})->AddComponent<ResultLineChart>();
   normalMap = Group(go, "normalMap", {0, 0}, {1920, 1080});
   lineMap = Group(go, "lineMap", {0, 0}, {1920, 1080});
   lineMap->SetActive(false);
-  if (page && page->resultUIAnim) page->resultUIAnim->switchMap = [this](bool normal) { SwitchMap(normal); };
+  if (page && page->resultUIAnim)
+    page->resultUIAnim->switchMap = [this](bool normal) { SwitchMap(normal); };
   trainDataButton->onClick.AddListener([this] { TrainData(); });
   backButton->onClick.AddListener([this] { Back(); });
   jumpQuorinFitNessButton->onClick.AddListener([] {
@@ -155,9 +161,10 @@ void ExploreResultUI::RequestThisRecordInfo(bool ridersOnly) {
   }
   riderIds = ids;
   const std::string fit = LegUpdateStatus::recordFileName ? LegUpdateStatus::recordFileName() : "";
-  const std::string path = RequestUrl::Format(RequestUrl::exploreLegInfo, ExploreFreeRideMgr::kMapId,
-                                              RequestUrl::EscapeQueryValue(fit)) +
-                           RequestUrl::EscapeQueryValue(ids);
+  const std::string path =
+      RequestUrl::Format(RequestUrl::exploreLegInfo, ExploreFreeRideMgr::kMapId,
+                         RequestUrl::EscapeQueryValue(fit)) +
+      RequestUrl::EscapeQueryValue(ids);
   const int mine = ++requests_;
   auto handle = gameObject()->Handle();
   ApiCall::Get(
@@ -197,8 +204,9 @@ std::string ExploreResultUI::ParseResulInfo(const json& data) {
     if (!data["events"].is_array()) return "events is not a list";
     for (const auto& e : data["events"]) {
       RecordLegInfo r;
-      if (!e.is_object() || !intOf(e, "eid", &r.eid) || !textOf(e, "name", &r.name) || !intOf(e, "rank", &r.rank) ||
-          !intOf(e, "score", &r.score) || !intOf(e, "reach_status", &r.reach_status))
+      if (!e.is_object() || !intOf(e, "eid", &r.eid) || !textOf(e, "name", &r.name) ||
+          !intOf(e, "rank", &r.rank) || !intOf(e, "score", &r.score) ||
+          !intOf(e, "reach_status", &r.reach_status))
         return "a stage of the riding data is unreadable";
       legs.push_back(r);
     }
@@ -207,7 +215,8 @@ std::string ExploreResultUI::ParseResulInfo(const json& data) {
     if (!data["riders"].is_array()) return "riders is not a list";
     for (const auto& e : data["riders"]) {
       LegNearInfo n;
-      if (!e.is_object() || !intOf(e, "uid", &n.uid) || !textOf(e, "name", &n.name) || !textOf(e, "aid", &n.aid))
+      if (!e.is_object() || !intOf(e, "uid", &n.uid) || !textOf(e, "name", &n.name) ||
+          !textOf(e, "aid", &n.aid))
         return "a rider of the riding data is unreadable";
       if (e.contains("followed")) {
         if (!e["followed"].is_boolean()) return "followed is not a flag";
@@ -260,7 +269,8 @@ void ExploreResultUI::InitDetailUI() {
         adventureSlider->SetValue(after);
       });
   adventureText->SetText(Fixed(before * 100, 0) + "%");
-  engine::ui::Tween::Float(before * 100, after * 100, 1.0, [this](float v) { adventureText->SetText(Fixed(v, 0) + "%"); })
+  engine::ui::Tween::Float(before * 100, after * 100, 1.0,
+                           [this](float v) { adventureText->SetText(Fixed(v, 0) + "%"); })
       ->SetEase(engine::ui::Ease::Linear)
       ->SetLink(go);
 }
@@ -277,10 +287,12 @@ void ExploreResultUI::SetLegInfoList() {
 }
 
 void ExploreResultUI::InitNearUI() {
-  for (int i = nearContent->ChildCount(); i-- > 0;) engine::GameObject::Destroy(nearContent->Child(i));
+  for (int i = nearContent->ChildCount(); i-- > 0;)
+    engine::GameObject::Destroy(nearContent->Child(i));
   float y = 0;
   for (const auto& near : legNearInfoList) {
-    auto* row = Group(nearContent, "legNearInfoItem", {0, y}, {560, 50})->AddComponent<LegNearInfoItem>();
+    auto* row =
+        Group(nearContent, "legNearInfoItem", {0, y}, {560, 50})->AddComponent<LegNearInfoItem>();
     row->Build();
     row->SetContent(near);
     y -= 54;
@@ -291,14 +303,17 @@ void ExploreResultUI::InitNearUI() {
 std::vector<LegInfoItem*> ExploreResultUI::LegRows() const {
   std::vector<LegInfoItem*> out;
   for (int i = 0; i < content->ChildCount(); ++i)
-    if (auto* r = content->Child(i)->GetComponent<LegInfoItem>(); r && !content->Child(i)->destroyed()) out.push_back(r);
+    if (auto* r = content->Child(i)->GetComponent<LegInfoItem>();
+        r && !content->Child(i)->destroyed())
+      out.push_back(r);
   return out;
 }
 
 std::vector<LegNearInfoItem*> ExploreResultUI::NearRows() const {
   std::vector<LegNearInfoItem*> out;
   for (int i = 0; i < nearContent->ChildCount(); ++i)
-    if (auto* r = nearContent->Child(i)->GetComponent<LegNearInfoItem>(); r && !nearContent->Child(i)->destroyed())
+    if (auto* r = nearContent->Child(i)->GetComponent<LegNearInfoItem>();
+        r && !nearContent->Child(i)->destroyed())
       out.push_back(r);
   return out;
 }
@@ -318,10 +333,12 @@ void ExploreResultUI::SetMinMap() {
   }
 }
 
-std::pair<int, int> ExploreResultUI::SpanIndexes(float minDistance, float maxDistance, float length, int points) {
+std::pair<int, int> ExploreResultUI::SpanIndexes(float minDistance, float maxDistance, float length,
+                                                 int points) {
   if (points <= 0 || length <= 0) return {0, -1};
   const float m = length / static_cast<float>(points);
-  return {static_cast<int>(std::ceil(minDistance / m)), static_cast<int>(std::ceil(maxDistance / m))};
+  return {static_cast<int>(std::ceil(minDistance / m)),
+          static_cast<int>(std::ceil(maxDistance / m))};
 }
 
 void ExploreResultUI::PlayMapAnim() {
@@ -332,7 +349,8 @@ void ExploreResultUI::PlayMapAnim() {
     if (it == lineRenderList.end()) continue;
     const int lid = span.lid;
     const auto& trace = it->second;
-    auto [first, last] = SpanIndexes(span.minDistance, span.maxDistance, trace.length, static_cast<int>(trace.heights.size()));
+    auto [first, last] = SpanIndexes(span.minDistance, span.maxDistance, trace.length,
+                                     static_cast<int>(trace.heights.size()));
     const double duration = trace.length / speed;
     const int from = span.dir ? first : last, to = span.dir ? last : first;
     auto passed = std::make_shared<int>(from);
@@ -367,8 +385,8 @@ void ExploreResultUI::PlayMapAnim() {
 }
 
 std::vector<engine::Vector2> ExploreResultUI::ChartPoints(const std::vector<float>& values,
-                                                         const std::vector<int64_t>& times,
-                                                         const std::vector<int>& keyPoints) {
+                                                          const std::vector<int64_t>& times,
+                                                          const std::vector<int>& keyPoints) {
   std::vector<engine::Vector2> out;
   const size_t count = std::min(values.size(), times.size());
   size_t s = 0;
@@ -400,7 +418,8 @@ void ExploreResultUI::InitCharts() {
     engine::Log::Warning("Invalid chart or data list.");
     return;
   }
-  for (const One& c : {One{powerChart, &stats->powerlst, stats->maxPower}, One{heartChart, &stats->heartlst, stats->maxHeart},
+  for (const One& c : {One{powerChart, &stats->powerlst, stats->maxPower},
+                       One{heartChart, &stats->heartlst, stats->maxHeart},
                        One{cadenceChart, &stats->cadencelst, stats->maxCadence}}) {
     if (!c.chart || !c.values) {
       engine::Log::Warning("Invalid chart or data list.");

@@ -61,14 +61,17 @@ class ExploreResultUI : public engine::Component {
 
   GameResultUI* page = nullptr;
   engine::GameObject *dataUI = nullptr, *peopleUI = nullptr, *exploreDataObj = nullptr;
-  engine::ui::Text *gameNameText = nullptr, *totalTimeText = nullptr, *distanceText = nullptr, *climbText = nullptr,
-                   *totalTimeDataText = nullptr, *distanceDataText = nullptr, *climbDataText = nullptr,
-                   *wkgText = nullptr, *power5SecText = nullptr, *power1MinText = nullptr, *power5MinText = nullptr,
-                   *power20MinText = nullptr, *npText = nullptr, *apText = nullptr, *legNumText = nullptr,
+  engine::ui::Text *gameNameText = nullptr, *totalTimeText = nullptr, *distanceText = nullptr,
+                   *climbText = nullptr, *totalTimeDataText = nullptr, *distanceDataText = nullptr,
+                   *climbDataText = nullptr, *wkgText = nullptr, *power5SecText = nullptr,
+                   *power1MinText = nullptr, *power5MinText = nullptr, *power20MinText = nullptr,
+                   *npText = nullptr, *apText = nullptr, *legNumText = nullptr,
                    *adventureText = nullptr, *tipText = nullptr;
-  engine::ui::Button *trainDataButton = nullptr, *backButton = nullptr, *jumpQuorinFitNessButton = nullptr;
+  engine::ui::Button *trainDataButton = nullptr, *backButton = nullptr,
+                     *jumpQuorinFitNessButton = nullptr;
   engine::ui::Toggle *detailToggle = nullptr, *legToggle = nullptr;
-  engine::GameObject *detailScrollObj = nullptr, *legScrollObj = nullptr, *content = nullptr, *nearContent = nullptr;
+  engine::GameObject *detailScrollObj = nullptr, *legScrollObj = nullptr, *content = nullptr,
+                     *nearContent = nullptr;
   engine::ui::CanvasGroup* traingDataCanvas = nullptr;
   engine::ui::Slider *adventureSlider = nullptr, *animSlider = nullptr;
   ResultLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
@@ -95,10 +98,12 @@ class ExploreResultUI : public engine::Component {
 
   // The chart points of `values` over `times` (ms): from the first value above 0, a step that
   // gives about 50 points, the key points before each drawn sample; x in seconds from there.
-  static std::vector<engine::Vector2> ChartPoints(const std::vector<float>& values, const std::vector<int64_t>& times,
+  static std::vector<engine::Vector2> ChartPoints(const std::vector<float>& values,
+                                                  const std::vector<int64_t>& times,
                                                   const std::vector<int>& keyPoints);
   // The trace indexes a ridden span covers: ceil(min / m) .. ceil(max / m), m = length / points.
-  static std::pair<int, int> SpanIndexes(float minDistance, float maxDistance, float length, int points);
+  static std::pair<int, int> SpanIndexes(float minDistance, float maxDistance, float length,
+                                         int points);
 
  private:
   void InitUI();

@@ -35,7 +35,8 @@ class ExploreResultsTest : public explore_test::ExploreRootTest {
     engine::Log::StartCapture();
     roads.lengths = {{1, 1000}, {2, 500}};
     HoldMap(Map(json::array({Track(1, 300, 200, 1000), Track(2, 0, 0, 500)}),
-                json::array({Stage(31, 100, 400, 60, {{1, true}}, 300), Stage(32, 50, 200, 60, {{2, false}}, 150)}),
+                json::array({Stage(31, 100, 400, 60, {{1, true}}, 300),
+                             Stage(32, 50, 200, 60, {{2, false}}, 150)}),
                 json::array(), 1500, 300));
     MapAdventureStatus::Instance()->Init();
     LegUpdateStatus::recordFileName = [] { return "MATCH 1001&x.st"; };
@@ -67,7 +68,8 @@ class ExploreResultsTest : public explore_test::ExploreRootTest {
     auto cam = engine::GameObject::Create("MapCamera", map->gameObject());
     map->mapCamera = cam->AddComponent<PreviewCamera>();
     for (int id : {1, 2}) {
-      auto* t = engine::GameObject::Create("Trace", map->gameObject())->AddComponent<RouteMinTrace>();
+      auto* t =
+          engine::GameObject::Create("Trace", map->gameObject())->AddComponent<RouteMinTrace>();
       t->roadId = id;
       t->totalDistance = roads.lengths[id];
       for (int i = 0; i <= 10; ++i) {
@@ -97,7 +99,8 @@ TEST(ExploreChartPointsTest, StartsAtTheFirstRideSampleWithAboutFiftyPoints) {
   };
   // 2,000 samples from index 0: step 40, 50 points and the key points; a ride that coasted for
   // 10 samples starts there at time 0, a key point before that sample comes first at -5 s.
-  for (const Case& c : {Case{2000, 0, {}, 50, 0}, Case{2000, 0, {100, 900}, 52, 0}, Case{110, 10, {5}, 51, -5}}) {
+  for (const Case& c :
+       {Case{2000, 0, {}, 50, 0}, Case{2000, 0, {100, 900}, 52, 0}, Case{110, 10, {5}, 51, -5}}) {
     std::vector<float> values(c.count, 150.f);
     std::vector<int64_t> times(c.count);
     for (size_t i = 0; i < c.count; ++i) {
@@ -112,15 +115,18 @@ TEST(ExploreChartPointsTest, StartsAtTheFirstRideSampleWithAboutFiftyPoints) {
   std::vector<int64_t> times(2000);
   for (size_t i = 0; i < 2000; ++i) times[i] = static_cast<int64_t>(i) * 1000;
   auto pts = ExploreResultUI::ChartPoints(values, times, {100});
-  EXPECT_FLOAT_EQ(pts[2].x, 80);   // samples 0 and 40, then the key point 100 before sample 120
+  EXPECT_FLOAT_EQ(pts[2].x, 80);  // samples 0 and 40, then the key point 100 before sample 120
   EXPECT_FLOAT_EQ(pts[3].x, 100);
-  EXPECT_TRUE(ExploreResultUI::ChartPoints(std::vector<float>(5, 0.f), std::vector<int64_t>(5, 0), {}).empty());
+  EXPECT_TRUE(
+      ExploreResultUI::ChartPoints(std::vector<float>(5, 0.f), std::vector<int64_t>(5, 0), {})
+          .empty());
 }
 
 TEST(ExploreSpanIndexesTest, CoverCeilOfTheMetresPerPoint) {
   EXPECT_EQ(ExploreResultUI::SpanIndexes(250, 480, 1000, 10), std::make_pair(3, 5));
   EXPECT_EQ(ExploreResultUI::SpanIndexes(0, 1000, 1000, 10), std::make_pair(0, 10));
-  EXPECT_EQ(ExploreResultUI::SpanIndexes(0, 100, 0, 10), std::make_pair(0, -1));  // no length: nothing
+  EXPECT_EQ(ExploreResultUI::SpanIndexes(0, 100, 0, 10),
+            std::make_pair(0, -1));  // no length: nothing
 }
 
 TEST_F(ExploreResultsTest, StageRowsReadRankTimeAndState) {
@@ -143,9 +149,11 @@ TEST_F(ExploreResultsTest, StageRowsReadRankTimeAndState) {
 TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMap) {
   json riders = json::array({{{"uid", 5}, {"name", "Ann"}, {"aid", ""}, {"followed", true}}});
   api.Route("GET", "/api/v3/explore/9/riding/data", [&](const LocalHttpServer::Request&) {
-    return Ok({{"event_count", 2},
-               {"events", {{{"eid", 31}, {"name", "Shore"}, {"rank", 3}, {"score", 45000}, {"reach_status", 1}}}},
-               {"riders", riders}});
+    return Ok(
+        {{"event_count", 2},
+         {"events",
+          {{{"eid", 31}, {"name", "Shore"}, {"rank", 3}, {"score", 45000}, {"reach_status", 1}}}},
+         {"riders", riders}});
   });
   Serve();
   // The ride: 12 riders seen (10 kept), road 1 forwards 300..700 m, road 2 backwards 100..500 m.
@@ -157,13 +165,16 @@ TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMa
   cov->adventuredDistance = 750;  // of 1500: from 20 % (300 m) to 50 %
   LegUpdateStatus::Instance()->PutMapIcon();
   RidingStatusData stats;
-  for (int i = 0; i < 30; ++i) stats.AddOne(200, 8, 80, 120, static_cast<float>(i) * 8, 0, i * 1000, false, 0);
+  for (int i = 0; i < 30; ++i)
+    stats.AddOne(200, 8, 80, 120, static_cast<float>(i) * 8, 0, i * 1000, false, 0);
   stats.ridingTime = 3725;
   stats.totalElevation = 12.34f;
   ExploreResultUI::hooks.stats = [&] { return &stats; };
   ExploreResultUI::hooks.distance = [] { return 1234.f; };
   ExploreResultUI::hooks.weight = [] { return 0.f; };
-  ExploreResultUI::hooks.roadTrace = [this](int lid) { return std::pair<int, float>{10, roads.lengths[lid]}; };
+  ExploreResultUI::hooks.roadTrace = [this](int lid) {
+    return std::pair<int, float>{10, roads.lengths[lid]};
+  };
 
   auto* page = Make<ExploreResultUI>("ExploreResultUI");
   page->Build(nullptr);
@@ -231,15 +242,18 @@ TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMa
 }
 
 TEST_F(ExploreResultsTest, AFailedRidingDataAnswerLeavesTheRowsUnbuilt) {
-  api.Route("GET", "/api/v3/explore/9/riding/data",
-            [](const LocalHttpServer::Request&) { return Reply::Json(R"({"code":500,"msg":"busy"})"); });
+  api.Route("GET", "/api/v3/explore/9/riding/data", [](const LocalHttpServer::Request&) {
+    return Reply::Json(R"({"code":500,"msg":"busy"})");
+  });
   Serve();
   auto* page = Make<ExploreResultUI>("ExploreResultUI");
   page->Build(nullptr);
   page->Begin();
-  ASSERT_TRUE(loop().RunUntil([&] { return !api.RequestsTo("/api/v3/explore/9/riding/data").empty(); }, 10));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return !api.RequestsTo("/api/v3/explore/9/riding/data").empty(); }, 10));
   loop().RunFor(0.5);
-  EXPECT_NE(api.RequestsTo("/api/v3/explore/9/riding/data")[0].query.find("rider_ids="), std::string::npos);
+  EXPECT_NE(api.RequestsTo("/api/v3/explore/9/riding/data")[0].query.find("rider_ids="),
+            std::string::npos);
   EXPECT_FALSE(page->answered);
   EXPECT_FALSE(page->tabsAttached);
   EXPECT_TRUE(page->LegRows().empty());
@@ -248,9 +262,12 @@ TEST_F(ExploreResultsTest, AFailedRidingDataAnswerLeavesTheRowsUnbuilt) {
 }
 
 TEST_F(ExploreResultsTest, RiderRowsFollowAndLikeWithTheLock) {
-  api.Route("POST", "/api/v1/blue/uFollow", [](const LocalHttpServer::Request&) { return Ok(json::object()); });
-  api.Route("POST", "/api/v1/blue/uCancelFollow", [](const LocalHttpServer::Request&) { return Ok(json::object()); });
-  api.Route("POST", "/api/v1/blue/uSocial", [](const LocalHttpServer::Request&) { return Ok(json::object()); });
+  api.Route("POST", "/api/v1/blue/uFollow",
+            [](const LocalHttpServer::Request&) { return Ok(json::object()); });
+  api.Route("POST", "/api/v1/blue/uCancelFollow",
+            [](const LocalHttpServer::Request&) { return Ok(json::object()); });
+  api.Route("POST", "/api/v1/blue/uSocial",
+            [](const LocalHttpServer::Request&) { return Ok(json::object()); });
   Serve();
   double clock = 1000;
   LegNearInfoItem::now = [&] { return clock; };
@@ -292,9 +309,13 @@ TEST_F(ExploreResultsTest, TheInRideRankPanelPagesWhileTheCountHoldsPagesAndPins
     const int page = std::atoi(r.Param("page").c_str());
     json ranks = json::array();
     for (int i = 1; i <= (page == 1 ? 100 : 50); ++i)
-      ranks.push_back({{"rank", (page - 1) * 100 + i}, {"uid", page == 1 && i == 21 ? 1001 : 5000 + i}, {"name", "R"},
-                       {"score", 40000 + i}, {"aid", ""}});
-    json my = json::array({{{"rank", 120}, {"uid", 1001}, {"name", "Local Rider"}, {"score", 61000}, {"aid", ""}}});
+      ranks.push_back({{"rank", (page - 1) * 100 + i},
+                       {"uid", page == 1 && i == 21 ? 1001 : 5000 + i},
+                       {"name", "R"},
+                       {"score", 40000 + i},
+                       {"aid", ""}});
+    json my = json::array(
+        {{{"rank", 120}, {"uid", 1001}, {"name", "Local Rider"}, {"score", 61000}, {"aid", ""}}});
     return Ok({{"page", page}, {"size", 100}, {"count", 150}, {"ranks", ranks}, {"my", my}});
   });
   Serve();
@@ -381,12 +402,20 @@ TEST_F(ExploreResultsTest, TheSuccessPanelStampsSlidesOutAfterTenSecondsAndTheBa
 TEST_F(ExploreResultsTest, TheExplorePagePaintsTheExploredEndsBeforeItsMarks) {
   api.Route("GET", "/api/v3/explore/9", [](const LocalHttpServer::Request&) {
     return Ok(Map(json::array({Track(1, 300, 200, 1000), Track(2, 0, 0, 500)}), json::array(),
-                  json::array({{{"sid", 1}, {"name", "A"}, {"desc", ""}, {"lid", 1}, {"dir", true}, {"type", 1}, {"distance", 0}}})));
+                  json::array({{{"sid", 1},
+                                {"name", "A"},
+                                {"desc", ""},
+                                {"lid", 1},
+                                {"dir", true},
+                                {"type", 1},
+                                {"distance", 0}}})));
   });
   Serve();
   RouteMinMap* map = MakeMap();
   ExploreFreeRideUI::loadMap = [map](std::function<void(RouteMinMap*)> give) { give(map); };
-  ExploreFreeRideUI::roadLine = [this](int id) { return std::pair<int, float>{11, roads.lengths[id]}; };
+  ExploreFreeRideUI::roadLine = [this](int id) {
+    return std::pair<int, float>{11, roads.lengths[id]};
+  };
   auto* page = Make<ExploreFreeRideUI>("ExploreFreeRideUI");
   ASSERT_TRUE(loop().RunUntil([&] { return page->paintsDone == 1; }, 10));
   EXPECT_EQ(page->allEnterTipIcons.size(), 1u);
@@ -404,7 +433,9 @@ TEST_F(ExploreResultsTest, TheExplorePagePaintsTheExploredEndsBeforeItsMarks) {
 
 TEST_F(ExploreResultsTest, TheStoredRidePageShowsTheRecordAndPaintsItsRiddenRoads) {
   RouteMinMap* map = MakeMap();
-  ExploreFreeRideResultForRec::loadMap = [map](std::function<void(RouteMinMap*)> give) { give(map); };
+  ExploreFreeRideResultForRec::loadMap = [map](std::function<void(RouteMinMap*)> give) {
+    give(map);
+  };
   auto* body = Make<ExploreFreeRideResultForRec>("ExploreFreeRideResultForRec");
   body->Build();
   RecordDetailInfo rec;

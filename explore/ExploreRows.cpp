@@ -3,11 +3,11 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreGameUI.h"
-#include "shell/I18N.h"
 #include "foundation/UiUtils.h"
 #include "net/api/SocialApi.h"
 #include "net/pictures/AvatarDownload.h"
 #include "results/history/HistoryKit.h"
+#include "shell/I18N.h"
 
 namespace quorin {
 
@@ -87,7 +87,8 @@ void LegNearInfoItem::Update() {
   auto& locks = Locks();
   auto at = locks.leavePageDateDic.find(info.uid);
   if (at == locks.leavePageDateDic.end()) return;
-  const double waited = (now ? now() : engine::MainLoop::Get().UnscaledTime()) - at->second + locks.stayPageTimeDic[info.uid];
+  const double waited = (now ? now() : engine::MainLoop::Get().UnscaledTime()) - at->second +
+                        locks.stayPageTimeDic[info.uid];
   if (waited < SUPPORT_TIME_RATE) {
     isCanLike = false;
     likeIcon->sprite = "like_off";

@@ -4,7 +4,8 @@
 //
 //   auto* row = go->AddComponent<LegInfoItem>();
 //   row->Build();
-//   row->SetContent(RecordLegInfo{31, "Shore Sprint", 2, 61230, 1});   // "第2名", "01:01.23", "完成"
+//   row->SetContent(RecordLegInfo{31, "Shore Sprint", 2, 61230, 1});   // "第2名", "01:01.23",
+//   "完成"
 //
 // Main thread only.
 #pragma once
@@ -33,7 +34,8 @@ struct LegNearInfo {
 // One stage of the ride on a result page.
 class LegInfoItem : public engine::Component {
  public:
-  engine::ui::Text *nameText = nullptr, *rankText = nullptr, *timeText = nullptr, *statusText = nullptr;
+  engine::ui::Text *nameText = nullptr, *rankText = nullptr, *timeText = nullptr,
+                   *statusText = nullptr;
   engine::Color succeedColor{0.75f, 1.0f, 0.21f, 1}, failColor{0.6f, 0.62f, 0.64f, 1};
 
   void Build();

@@ -77,7 +77,8 @@ void FreerideLegRankUI::Build() {
   closeButton = Press(go, "closeButton", {360, 320}, {60, 60}, "X");
   closeButton->onClick.AddListener([go] { go->SetActive(false); });
   for (int i = 0; i < 3; ++i) {
-    auto* row = Group(go, "selfItem" + std::to_string(i), {0, -200.f - kRowHeight * static_cast<float>(i)}, {760, kRowHeight});
+    auto* row = Group(go, "selfItem" + std::to_string(i),
+                      {0, -200.f - kRowHeight * static_cast<float>(i)}, {760, kRowHeight});
     selfCanvasGroups.push_back(row->AddComponent<engine::ui::CanvasGroup>());
     auto* item = row->AddComponent<LegRankItem>();
     item->Build();
@@ -90,7 +91,8 @@ void FreerideLegRankUI::Build() {
 void FreerideLegRankUI::Awake() {
   Build();
   if (auto* gc = GameController::manager)
-    token_ = gc->tinyMsgHub.Subscribe<ShowSelfLegRank>([this](const ShowSelfLegRank& m) { ShowSelfRank(m.isShow); });
+    token_ = gc->tinyMsgHub.Subscribe<ShowSelfLegRank>(
+        [this](const ShowSelfLegRank& m) { ShowSelfRank(m.isShow); });
 }
 
 void FreerideLegRankUI::OnDestroy() {
@@ -131,8 +133,9 @@ void FreerideLegRankUI::SetRows() {
       row = contentGo->Child(i)->GetComponent<LegRankItem>();
       row->gameObject()->SetActive(true);
     } else {
-      row = Group(contentGo, "rankItem", {0, -kRowHeight * static_cast<float>(i)}, {760, kRowHeight})
-                ->AddComponent<LegRankItem>();
+      row =
+          Group(contentGo, "rankItem", {0, -kRowHeight * static_cast<float>(i)}, {760, kRowHeight})
+              ->AddComponent<LegRankItem>();
       row->Build();
       row->panel = this;
     }
@@ -161,7 +164,9 @@ void FreerideLegRankUI::RequestRankData() {
 }
 
 void FreerideLegRankUI::OnRowShown(int index) {
-  if (index >= static_cast<int>(ExploreFreeRideMgr::Instance()->exploreStageRankData.ranks.size()) - 1) RequestRankData();
+  if (index >=
+      static_cast<int>(ExploreFreeRideMgr::Instance()->exploreStageRankData.ranks.size()) - 1)
+    RequestRankData();
 }
 
 void FreerideLegRankUI::ShowSelfRank(bool isShow) {
