@@ -252,8 +252,10 @@ TEST_F(ExploreResultsTest, AFailedRidingDataAnswerLeavesTheRowsUnbuilt) {
   ASSERT_TRUE(loop().RunUntil(
       [&] { return !api.RequestsTo("/api/v3/explore/9/riding/data").empty(); }, 10));
   loop().RunFor(0.5);
-  EXPECT_NE(api.RequestsTo("/api/v3/explore/9/riding/data")[0].query.find("rider_ids="),
-            std::string::npos);
+  // No rider met: the query ends with "rider_ids=".
+  const std::string query = api.RequestsTo("/api/v3/explore/9/riding/data")[0].query;
+  ASSERT_GE(query.size(), 10u);
+  EXPECT_EQ(query.substr(query.size() - 10), "rider_ids=");
   EXPECT_FALSE(page->answered);
   EXPECT_FALSE(page->tabsAttached);
   EXPECT_TRUE(page->LegRows().empty());
