@@ -3,12 +3,15 @@
 #include <cmath>
 
 #include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "explore/ExploreFreeRideMgr.h"
 #include "explore/ExploreFreeRideUI.h"
+#include "explore/ExploreFreeRideResultForRec.h"
 #include "explore/ExploreGameUI.h"
+#include "explore/ExploreResultUI.h"
 #include "explore/ExploreLaunch.h"
 #include "explore/FreeRideMan.h"
 #include "explore/FreeRideUI.h"
@@ -16,6 +19,11 @@
 #include "explore/MapAdventureStatus.h"
 #include "explore/RideExploreRoads.h"
 #include "home/HomepageUI.h"
+#include "home/previews/IndexMapCtrl.h"
+#include "results/finish/GameResultDataUI.h"
+#include "results/finish/GameResultUI.h"
+#include "results/finish/ResultSources.h"
+#include "results/history/GameResultUIForRec.h"
 #include "net/api/ContentApi.h"
 #include "records/QuorinSTManager.h"
 #include "records/upload/RideConversion.h"
@@ -158,6 +166,56 @@ T* PageOf(UIPageType type) {
   return go ? go->GetComponent<T>() : nullptr;
 }
 
+// A free ride on a chosen route: the route's own id and length for the record, the finish
+// check and the route's rank post.
+void OnFreeRideDriver(RideComposition& ride) {
+  auto* gc = GameController::manager;
+  if (!gc || gc->CurMatchType() != MatchType::FreeRide) return;
+  auto route = FreeRideMan::Instance()->selectedInfo;
+  if (!route || route->lines.empty() || route->Lid().empty() ||
+      gc->predefinedLines != std::vector<int>(route->lines.begin(), route->lines.end()))
+    return;
+  ride.record.ctx.freeRideLid = route->Lid();
+  ride.uploads.freeRideLid = route->Lid();
+  if (route->distance > 0) ride.goalDistance = route->distance;
+}
+
+// The explore panel of the finish page.
+void ShowExploreResult(engine::GameObject* panel) {
+  auto* host = panel->parent();
+  auto* page = host ? host->GetComponent<GameResultUI>() : nullptr;
+  auto* ui = panel->GetComponent<ExploreResultUI>();
+  if (!ui) {
+    ui = panel->AddComponent<ExploreResultUI>();
+    ui->Build(page);
+  }
+  ui->Begin();
+}
+
+// The route preview's minimap of map 9 (the loaded one of a downloadable world), shown.
+void WithExploreMap(std::function<void(RouteMinMap*)> give) {
+  auto* ctrl = IndexMapCtrl::instance;
+  if (!ctrl) {
+    give(nullptr);
+    return;
+  }
+  const uint32_t id = SceneFlow::rideMaps.exploreMapId;
+  if (!SceneFlow::IsZudadMap(id)) {
+    ctrl->ShowMap(ExploreFreeRideMgr::kMapId);
+    give(ctrl->GetMapController(ExploreFreeRideMgr::kMapId));
+    return;
+  }
+  if (ctrl->zudadMap && ctrl->ShownMap() == ctrl->zudadMap) {
+    give(ctrl->zudadMap);
+    return;
+  }
+  ctrl->StartCoroutine(ctrl->ShowMapForZudadBase(id, {}, {}));
+  ctrl->StartCoroutine([](IndexMapCtrl* c, std::function<void(RouteMinMap*)> g) -> engine::Task<void> {
+    for (int i = 0; i < 600 && !c->zudadMap; ++i) co_await engine::WaitFrames{1};
+    g(c->zudadMap);
+  }(ctrl, std::move(give)));
+}
+
 }  // namespace
 
 bool EnterLocalRoute(const std::string& lid, std::ostream& out) {
@@ -226,6 +284,37 @@ void InstallAppExplore() {
         if (t.lid == roadId) return {10, static_cast<float>(t.totalDistance)};
     return {0, 0.f};
   };
+  ExploreResultUI::hooks.stats = [] { return ResultSources::Get().stats ? ResultSources::Get().stats() : nullptr; };
+  ExploreResultUI::hooks.distance = [] { return ResultSources::Get().distance ? ResultSources::Get().distance() : 0.f; };
+  ExploreResultUI::hooks.weight = [] {
+    auto* gc = GameController::manager;
+    return gc ? static_cast<float>(gc->userInfo.weight) : 0.f;
+  };
+  ExploreResultUI::hooks.showAnalysis = [] {
+    auto* gc = GameController::manager;
+    return (BLEBridge::manager && BLEBridge::manager->IsShowCyclingAnalysis()) || (gc && gc->connectedVornaEco);
+  };
+  ExploreResultUI::hooks.roadTrace = [](int lid) { return ExploreFreeRideUI::roadLine(lid); };
+  ExploreFreeRideUI::loadMap = WithExploreMap;
+  ExploreFreeRideResultForRec::loadMap = WithExploreMap;
+  GameResultUIForRec::hooks.exploreBody = [](engine::GameObject* host, const RecordDetailInfo& info) {
+    auto* body = host->GetComponent<ExploreFreeRideResultForRec>();
+    if (!body) {
+      body = host->AddComponent<ExploreFreeRideResultForRec>();
+      body->Build();
+    }
+    body->Show(info);
+    return true;
+  };
+  GameResultUIForRec::hooks.exploreShared = [](engine::GameObject* host) {
+    if (auto* body = host->GetComponent<ExploreFreeRideResultForRec>()) body->HideBtns();
+  };
+  // The rider's stored rank on the ridden route, for the free ride's finish page.
+  GameResultDataUI::hooks.routeRank = []() -> std::optional<std::pair<int, double>> {
+    auto row = FreeRideMan::Instance()->selfRouteRankInfo;
+    if (!row || row->rank < 1) return std::nullopt;
+    return std::pair<int, double>{row->rank, row->time};
+  };
   GameUIControl::templates["GameUI/ExploreGameUI"] = [](engine::GameObject* go) { go->AddComponent<ExploreGameUI>(); };
   HandleFreerideJumpMan::handle = [](const std::string& lid) { HandleFreeRideLink(lid); };
   HandleExploreFreerideJumpMan::handle = [] { HandleExploreLink(); };
@@ -261,6 +350,19 @@ void InstallAppExplore() {
     if (priorBuilt) priorBuilt(ride);
     OnRideBuilt(ride);
     if (IsExplore()) ride.gameObject()->AddComponent<ExploreReplay>()->ride = &ride;
+  };
+  auto priorDriver = RideComposition::onDriverInit;
+  RideComposition::onDriverInit = [priorDriver](RideComposition& ride) {
+    if (priorDriver) priorDriver(ride);
+    OnFreeRideDriver(ride);
+  };
+  auto priorPanel = GameResultUI::hooks.showModePanel;
+  GameResultUI::hooks.showModePanel = [priorPanel](MatchType t, engine::GameObject* panel) {
+    if (t == MatchType::ExploreFreeRide) {
+      ShowExploreResult(panel);
+      return;
+    }
+    if (priorPanel) priorPanel(t, panel);
   };
   auto priorManifest = QuorinSTManager::hooks.manifestState;
   QuorinSTManager::hooks.manifestState = [priorManifest] {

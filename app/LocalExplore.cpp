@@ -1,6 +1,7 @@
 #include "app/LocalExplore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/LocalServices.h"
@@ -90,8 +91,9 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
                             {"score", -1}, {"aid", ""}}});
     return Ok({{"page", page}, {"size", 100}, {"count", 2}, {"ranks", ranks}, {"my", my}});
   }));
-  http.RoutePrefix("GET", "/api/v3/explore/9/riding/data", guarded([](const Request&) {
-    return Ok({{"event_count", 0}, {"events", json::array()}, {"near", json::array()}});
+  http.RoutePrefix("GET", "/api/v3/explore/9/riding/data", guarded([this](const Request& r) {
+    if (r.Param("fit").empty()) return Fail(400, "fit wanted");
+    return Ok(RidingData(r.Param("rider_ids")));
   }));
 }
 
@@ -116,14 +118,52 @@ json LocalExplore::Detail(const std::string& lid) const {
   return nullptr;
 }
 
+json LocalExplore::RidingData(const std::string& riderIds) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  const json map = Map();
+  json events = json::array();
+  int reached = 0;
+  for (const auto& [eid, list] : durations_) {
+    if (list.empty()) continue;
+    const int64_t best = *std::min_element(list.begin(), list.end());
+    int64_t target = 0;
+    std::string name;
+    for (const auto& s : map["event_stages"])
+      if (s["eid"] == eid) {
+        target = s["target"].get<int64_t>();
+        name = s["name"].get<std::string>();
+      }
+    const bool done = best < target * 1000 + 10;
+    reached += done;
+    events.push_back({{"eid", eid}, {"name", name}, {"rank", 1 + (best > 30000) + (best > 90000)},
+                      {"score", best}, {"reach_status", done ? 1 : 0}});
+  }
+  json riders = json::array();
+  size_t at = 0;
+  while (at < riderIds.size()) {
+    size_t comma = riderIds.find(',', at);
+    const std::string id = riderIds.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
+      riders.push_back({{"uid", std::stoll(id)}, {"name", "Rider " + id}, {"aid", ""}, {"followed", false}});
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return {{"event_count", reached}, {"events", events}, {"riders", riders}};
+}
+
+void LocalExplore::SetNearlyExplored() { nearlyExplored_ = true; }
+
 json LocalExplore::Map() const {
   json tracks = json::array();
   double total = 0;
   for (int id = 1; id <= 4; ++id) {
     total += kRoadLength[id - 1];
-    tracks.push_back({{"clear", false}, {"lid", id}, {"total_distance", kRoadLength[id - 1]},
-                      {"forward_distance", id == 1 ? 100.0 : 0.0}, {"backward_distance", 0.0}});
+    const bool clear = nearlyExplored_ && id != 1;
+    const double forward = id == 1 ? (nearlyExplored_ ? 300.0 : 100.0) : clear ? kRoadLength[id - 1] : 0.0;
+    tracks.push_back({{"clear", clear}, {"lid", id}, {"total_distance", kRoadLength[id - 1]},
+                      {"forward_distance", forward}, {"backward_distance", 0.0}});
   }
+  const double unexplored = kRoadLength[0] - 300.0;
   json points = json::array(
       {{{"sid", 1}, {"name", "Lakeside"}, {"desc", "The shore road."}, {"lid", 1}, {"dir", true}, {"type", 1}, {"distance", 0}},
        {{"sid", kLastPointSid}, {"name", "Last ride"}, {"desc", ""}, {"lid", 1}, {"dir", true}, {"type", 2},
@@ -136,8 +176,10 @@ json LocalExplore::Map() const {
         {"reach_status", -1}, {"tip_status", 0}, {"status", 1},
         {"routes", {{{"distance", 350}, {"sel", true}, {"lines", {Line(3, true)}}}}}}});
   return {{"map", {{"id", 9}, {"name", "Fixture Hills"}, {"desc", "Four roads round a lake and up a quarry."},
-                   {"stage_reach_num", 0}, {"explore_percent", 100.0 / total}, {"map_distance", total},
-                   {"riding_distance", 0}, {"explore_distance", 100.0}}},
+                   {"stage_reach_num", 0},
+                   {"explore_percent", nearlyExplored_ ? (total - unexplored) / total : 100.0 / total},
+                   {"map_distance", nearlyExplored_ ? std::floor(total) : total},
+                   {"riding_distance", 0}, {"explore_distance", nearlyExplored_ ? total - unexplored : 100.0}}},
           {"starting_points", points},
           {"event_stages", stages},
           {"tracks", tracks},

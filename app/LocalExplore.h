@@ -10,6 +10,7 @@
 // Handlers run on the server's threads; the public calls lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,8 +38,14 @@ class LocalExplore {
   void WithdrawStage(int eid);
   // The stage results received, in order (the bodies as sent).
   std::vector<std::string> StageBodies() const;
-  // The explored coverage of the last summary taken (road id -> explored metres).
+  // From now on the map is explored but for road 1 past its first 300 m (the last ride's end);
+  // the map's length is given in whole metres, as the server rounds it.
+  void SetNearlyExplored();
+  // The explore map as the server describes it.
   nlohmann::json Map() const;
+  // The riding data of a ride: the stages it uploaded (best time, reached when within the
+  // limit) and the riders asked for.
+  nlohmann::json RidingData(const std::string& riderIds) const;
 
  private:
   nlohmann::json RouteList() const;
@@ -47,6 +54,7 @@ class LocalExplore {
   std::set<int> withdrawn_;
   std::map<int, std::vector<int64_t>> durations_;  // eid -> durations received (ms)
   std::vector<std::string> bodies_;
+  std::atomic<bool> nearlyExplored_{false};
   std::function<uint32_t()> riderId_;
 };
 

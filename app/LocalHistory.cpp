@@ -116,6 +116,10 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           d["scores"] = json::array();
           d["events"] = json::array();
           d["riding_routes"] = json::array();
+          // An explore ride keeps the stretches it rode and the stages it passed.
+          if (s.contains("riding_routes") && s["riding_routes"].is_array()) d["riding_routes"] = s["riding_routes"];
+          if (s.contains("exploreEids") && s["exploreEids"].is_array())
+            d["event_count"] = static_cast<int64_t>(s["exploreEids"].size());
           (void)strava;
           return Envelope(d);
         }

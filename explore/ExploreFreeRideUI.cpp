@@ -1,5 +1,7 @@
 #include "explore/ExploreFreeRideUI.h"
 
+#include "explore/ExplorePaint.h"
+
 #include <cmath>
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
@@ -173,6 +175,8 @@ void ExploreFreeRideUI::OnEnable() {
 }
 
 void ExploreFreeRideUI::OnDisable() {
+  painting.Stop();
+  ++fills_;
   for (auto* icon : iconList) engine::GameObject::Destroy(icon->gameObject());
   iconList.clear();
   allEnterTipIcons.clear();
@@ -203,8 +207,31 @@ void ExploreFreeRideUI::Fill() {
   for (const auto& p : d->startingPoints)
     if (p.type != 2)
       addText("<color=#F9FFD8>【" + p.name + "】</color><color=#7DCFFF>" + p.desc + "</color>");
-  PlaceStages();
-  PlaceStartPoints();
+  // The explored roads are painted first; the marks and starting points follow.
+  painting.Stop();
+  const int mine = ++fills_;
+  auto place = [this, mine] {
+    if (mine != fills_) return;
+    PlaceStages();
+    PlaceStartPoints();
+  };
+  if (!loadMap) {
+    place();
+    return;
+  }
+  auto handle = gameObject()->Handle();
+  loadMap([this, handle, mine, place](RouteMinMap* map) {
+    if (handle.expired() || mine != fills_ || !gameObject()->activeInHierarchy()) return;
+    mapController = map;
+    if (!map) {
+      place();
+      return;
+    }
+    painting = ExplorePaint::HeldTracks(this, map, [this, place] {
+      ++paintsDone;
+      place();
+    });
+  });
 }
 
 ExploreFreeRideTipIcon* ExploreFreeRideUI::MakeIcon(engine::GameObject* parent, int lid, bool dir, float d, bool* placed) {

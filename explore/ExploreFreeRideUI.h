@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -22,6 +23,7 @@
 namespace quorin {
 
 class ExploreFreeRideRankUI;
+class RouteMinMap;
 
 // One icon on the map: a stage mark or a starting point.
 class ExploreFreeRideTipIcon : public engine::Component {
@@ -60,6 +62,11 @@ class ExploreFreeRideUI : public engine::Component {
   ExploreFreeRideRankUI* rankUI = nullptr;
   // The road points of a road of map 9 (its drawn line): count and trace length; none: 0.
   static inline std::function<std::pair<int, float>(int roadId)> roadLine;
+  // Shows the minimap of map 9 and hands it over (nullptr: none; the marks are placed unpainted).
+  static inline std::function<void(std::function<void(RouteMinMap*)>)> loadMap;
+  RouteMinMap* mapController = nullptr;
+  engine::RoutineHandle painting;
+  int paintsDone = 0;
 
   void Build();
   void OnEnable() override;
@@ -77,6 +84,7 @@ class ExploreFreeRideUI : public engine::Component {
   void UnselectAllEnterIcon(int exceptSid);
   ExploreFreeRideTipIcon* MakeIcon(engine::GameObject* parent, int lid, bool dir, float d, bool* placed);
   bool built_ = false;
+  int fills_ = 0;
 };
 
 }  // namespace quorin

@@ -6,6 +6,8 @@
 #include "engine/MainLoop.h"
 #include "engine/ui/Tween.h"
 #include "explore/ExploreFreeRideMgr.h"
+#include "explore/FreerideLegRankUI.h"
+#include "ride/hud/GameUIControl.h"
 #include "foundation/UtilText.h"
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
@@ -28,34 +30,127 @@ void ExploreGameUI::Awake() {
   }
 }
 
+void LegTipAnim::Build() {
+  block = Picture(gameObject(), "block", {0, 0}, {400, 60});
+  score = Picture(gameObject(), "score", {150, 0}, {60, 40});
+  textImage = Picture(gameObject(), "textImage", {-60, 0}, {200, 40});
+}
+
+void LegTipAnim::PlayEncourageAnim() {
+  if (!isCompleteEncourage) return;
+  isCompleteEncourage = false;
+  ++plays;
+  auto* go = gameObject();
+  for (auto* img : {block, score, textImage}) img->SetAlpha(0);
+  using engine::ui::Tween;
+  // Block fills in, the score and text fade in and drift up, then everything fades.
+  block->SetFillAmount(0);
+  Tween::Float(0, 1, 0.5, [this](float v) { block->SetFillAmount(v);
+    block->SetAlpha(v); })->SetLink(go);
+  Tween::Float(0, 1, 0.5, [this](float v) { score->SetAlpha(v); textImage->SetAlpha(v); })->SetDelay(0.4)->SetLink(go);
+  Tween::Float(-20, 0, 0.6, [this](float v) { textImage->gameObject()->transform().localPosition.y = v; })
+      ->SetDelay(0.4)
+      ->SetLink(go);
+  Tween::Float(1, 0, 0.6, [this](float v) { block->SetAlpha(v); })->SetDelay(kDuration - 0.6)->SetLink(go);
+  Tween::DelayedCall(kDuration, [this] {
+    for (auto* img : {score, textImage}) img->SetAlpha(0);
+    block->SetAlpha(0);
+    isCompleteEncourage = true;
+  })->SetLink(go);
+}
+
 void ExploreGameUI::Build() {
   engine::GameObject* go = gameObject();
   ReadyTipObj = Group(go, "ReadyTipObj", {0, 300}, {500, 60});
   readyNameText = Label(ReadyTipObj, "readyNameText", {-60, 0}, {380, 40});
   readyDistanceText = Label(ReadyTipObj, "readyDistanceText", {200, 0}, {100, 40});
   challengeingObj = Group(go, "challengeingObj", {-700, 200}, {400, 200});
+  challengeingPanelObj = Group(challengeingObj, "challengeingPanelObj", {0, 0}, {kPanelWidth, 200});
   targetTimeText = Label(challengeingObj, "targetTimeText", {0, 60});
   usedTimeingText = Label(challengeingObj, "usedTimeingText", {0, 20});
   remainDistanceText = Label(challengeingObj, "remainDistanceText", {0, -20});
   startSlider = Group(challengeingObj, "startSlider", {0, -60}, {300, 16})->AddComponent<engine::ui::Slider>();
   challengeSuccessObj = Group(go, "challengeSuccessObj", {-700, 200}, {400, 240});
+  challengeSuccessPanelObj = Group(challengeSuccessObj, "challengeSuccessPanelObj", {0, 0}, {kPanelWidth, 240});
   ranksucceedText = Label(challengeSuccessObj, "ranksucceedText", {0, 80});
   usedTimeSucceedText = Label(challengeSuccessObj, "usedTimeSucceedText", {0, 40});
   historyBestTimeText = Label(challengeSuccessObj, "historyBestTimeText", {0, 0});
   newRecordImage = Group(challengeSuccessObj, "newRecordImage", {150, 80}, {40, 40});
   rankSucceedButton = Press(challengeSuccessObj, "rankSucceedButton", {0, -80}, {160, 50}, "RANK");
   challengeFailObj = Group(go, "challengeFailObj", {-700, 200}, {400, 240});
+  challengeFailPanelObj = Group(challengeFailObj, "challengeFailPanelObj", {0, 0}, {kPanelWidth, 240});
   rankFailText = Label(challengeFailObj, "rankFailText", {0, 80});
   bestTimeText = Label(challengeFailObj, "bestTimeText", {0, 40});
   failSlider = Group(challengeFailObj, "failSlider", {0, 0}, {300, 16})->AddComponent<engine::ui::Slider>();
   rankFailButton = Press(challengeFailObj, "rankFailButton", {0, -80}, {160, 50}, "RANK");
   legTipObj = Group(go, "legTipObj", {0, 380}, {400, 60});
   legTipText = Label(legTipObj, "legTipText", {0, 0}, {400, 40});
-  for (auto* g : {ReadyTipObj, challengeingObj, challengeSuccessObj, challengeFailObj, legTipObj, newRecordImage})
+  legTipAnim = legTipObj->AddComponent<LegTipAnim>();
+  legTipAnim->Build();
+  succeedTip = Group(go, "succeedTip", {0, 100}, {400, 400});
+  succeedBg = Group(succeedTip, "succeedBg", {0, 0}, {400, 400});
+  succeedImage = Group(succeedTip, "succeedImage", {0, 0}, {300, 120});
+  line = Group(succeedTip, "line", {0, -80}, {400, 8});
+  failTip = Group(go, "failTip", {0, 100}, {400, 400});
+  failBg = Group(failTip, "failBg", {0, 0}, {400, 400});
+  failImage = Group(failTip, "failImage", {0, 0}, {300, 120});
+  auto rankGo = Group(go, "freerideLegRankUI", {0, 0}, {800, 700});
+  rankGo->SetActive(false);
+  freerideLegRankUI = rankGo->AddComponent<FreerideLegRankUI>();
+  freerideLegRankUI->Build();
+  rankSucceedButton->onClick.AddListener([this] { ShowRankUI(); });
+  rankFailButton->onClick.AddListener([this] { ShowRankUI(); });
+  for (auto* g : {ReadyTipObj, challengeingObj, challengeSuccessObj, challengeFailObj, legTipObj, newRecordImage,
+                  succeedTip, failTip})
     g->SetActive(false);
 }
 
-void ExploreGameUI::Start() { LegUpdateStatus::Instance()->PutMapIcon(); }
+void ExploreGameUI::ShowRankUI() {
+  freerideLegRankUI->SetEid(status ? status->eid : 0);
+  freerideLegRankUI->gameObject()->SetActive(true);
+}
+
+void ExploreGameUI::PlayShowAnim(engine::GameObject* panel, bool in) {
+  auto& p = panel->transform().localPosition;
+  p.x = in ? -kPanelWidth : 0;
+  engine::ui::Tween::Float(p.x, in ? 0 : -kPanelWidth, kSlideTime,
+                           [panel](float x) { panel->transform().localPosition.x = x; })
+      ->SetEase(engine::ui::Ease::Linear)
+      ->SetLink(panel);
+}
+
+void ExploreGameUI::PlayResultAnim(engine::GameObject* tip, engine::GameObject* bg, engine::GameObject* image,
+                                   engine::GameObject* stampLine) {
+  using engine::ui::Tween;
+  auto scale = [](engine::GameObject* g, float s) { g->transform().localScale = {s, s, s}; };
+  scale(bg, 1.5f);
+  if (stampLine) scale(stampLine, 1.5f);
+  scale(image, 1.4f);
+  image->SetActive(false);
+  auto handle = tip->Handle();
+  engine::MainLoop::Post([handle, tip, bg, image, stampLine, scale] {
+    if (handle.expired()) return;
+    tip->SetActive(true);
+    Tween::Float(1.5f, 1.f, 0.4, [bg, stampLine, scale](float v) {
+      scale(bg, v);
+      if (stampLine) scale(stampLine, v);
+    })->SetLink(tip);
+    Tween::DelayedCall(0.2, [image, tip, scale] {
+      image->SetActive(true);
+      Tween::Float(1.4f, 1.f, 0.3, [image, scale](float v) { scale(image, v); })->SetLink(tip);
+      Tween::DelayedCall(0.3 + 1.0, [tip] { tip->SetActive(false); })->SetLink(tip);
+    })->SetLink(tip);
+  });
+}
+
+void ExploreGameUI::Start() {
+  LegUpdateStatus::Instance()->PutMapIcon();
+  // The stamps over everything else of the ride display.
+  if (auto* ui = GameUIControl::instance; ui && ui->level3) {
+    succeedTip->SetParent(ui->level3);
+    failTip->SetParent(ui->level3);
+  }
+}
 
 void ExploreGameUI::OnDestroy() {
   typeToken_.reset();
@@ -72,6 +167,7 @@ void ExploreGameUI::OnType(const ShowExploreType& m) {
       readyDistanceText->SetText(std::to_string(static_cast<int>(LegUpdateStatus::Instance()->DeltaStartDistance())));
       break;
     case LegStatusType::StartLegChallenge: {
+      PlayShowAnim(challengeingPanelObj, true);
       auto handle = gameObject()->Handle();
       engine::MainLoop::Post([this, handle] {
         if (!handle.expired() && type == LegStatusType::StartLegChallenge) challengeingObj->SetActive(true);
@@ -86,6 +182,13 @@ void ExploreGameUI::OnType(const ShowExploreType& m) {
 }
 
 void ExploreGameUI::Update() {
+  // The finish page over the explore screen as soon as it exists.
+  if (!resultPageRaised_)
+    if (auto* ui = GameUIControl::instance; ui && ui->gameResultUI) {
+      engine::GameObject* page = ui->gameResultUI->gameObject();
+      if (page->parent()) page->SetSiblingIndex(page->parent()->ChildCount() - 1);
+      resultPageRaised_ = true;
+    }
   auto* legs = LegUpdateStatus::Instance();
   if (type == LegStatusType::StartLegChallenge) {
     usedTimeingText->SetText(Time(legs->UsedTimer()));
@@ -123,15 +226,24 @@ void ExploreGameUI::OnResult(const api::ShowLegResult& m) {
     rankFailButton->gameObject()->SetActive(m.rank != -1);
     panel = challengeFailObj;
   }
+  if (status) freerideLegRankUI->SetEid(status->eid);
+  engine::GameObject* sliding = m.isSucceed ? challengeSuccessPanelObj : challengeFailPanelObj;
+  sliding->transform().localPosition.x = 0;
   panel->SetActive(true);
+  if (m.isSucceed)
+    PlayResultAnim(succeedTip, succeedBg, succeedImage, line);
+  else
+    PlayResultAnim(failTip, failBg, failImage, nullptr);
   const size_t reached = mgr->GetSucceedLegDic().size();
   auto handle = gameObject()->Handle();
-  engine::ui::Tween::DelayedCall(10.0, [this, handle, panel, reached] {
+  engine::ui::Tween::DelayedCall(10.0, [this, handle, panel, sliding, reached] {
     if (handle.expired()) return;
-    panel->SetActive(false);
+    PlayShowAnim(sliding, false);
+    engine::ui::Tween::DelayedCall(kSlideTime, [panel] { panel->SetActive(false); })->SetLink(panel);
     legTipText->SetText("已达标赛段 <size=16><color=#C0FF35>x" + std::to_string(reached) + "</color></size>");
     legTipObj->SetActive(true);
-  });
+    legTipAnim->PlayEncourageAnim();
+  })->SetLink(gameObject());
 }
 
 }  // namespace quorin

@@ -83,6 +83,7 @@ struct StageGate {
   engine::Vector3 position, forward;
   engine::Vector3 scale = engine::Vector3::One();
   bool lit = false;
+  bool shown = true;  // a stage icon on a map that shows only some stages
 };
 
 // A guide line of a running stage (the road's and the mini-map's copy).

@@ -420,6 +420,8 @@ void GameResultUIForRec::OnShare() {
     HideForShare(false);
     ChangeBtnState(curUploadState);
     ShareUtils::ShareImgByFileName(ScreenshortTool::FileName(), nullptr);
+    if (hooks.exploreShared && ActivityRecordManager::IsOfMode(selfInfo.Type, MatchType::ExploreFreeRide))
+      hooks.exploreShared(exploreResultUI);
   }));
 }
 

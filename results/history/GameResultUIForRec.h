@@ -30,6 +30,8 @@ class GameResultUIForRec : public engine::Component {
   struct Hooks {
     std::function<bool(engine::GameObject*host, const RecordDetailInfo&)> exploreBody, musicBody,
         musicMatchBody;
+    // An explore record's picture was taken and shared (its body hides its buttons).
+    std::function<void(engine::GameObject* host)> exploreShared;
     // Makes and starts the energy share card for the record, on the page's object.
     std::function<void(engine::GameObject* page, const RecordDetailInfo&)> energyShareCard;
   };

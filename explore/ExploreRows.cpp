@@ -1,0 +1,103 @@
+#include "explore/ExploreRows.h"
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "explore/ExploreGameUI.h"
+#include "foundation/UiUtils.h"
+#include "net/api/SocialApi.h"
+#include "net/pictures/AvatarDownload.h"
+#include "results/history/HistoryKit.h"
+#include "shell/I18N.h"
+
+namespace quorin {
+
+using namespace HistoryKit;
+
+void LegInfoItem::Build() {
+  nameText = Label(gameObject(), "nameText", {-250, 0}, {260, 30});
+  rankText = Label(gameObject(), "rankText", {-40, 0}, {120, 30});
+  timeText = Label(gameObject(), "timeText", {100, 0}, {140, 30});
+  statusText = Label(gameObject(), "statusText", {240, 0}, {100, 30});
+}
+
+void LegInfoItem::SetContent(const RecordLegInfo& info) {
+  nameText->SetText(info.name);
+  rankText->SetText(ExploreGameUI::RankText(info.rank));
+  timeText->SetText(info.score == -1 ? "--:--.--" : ExploreGameUI::Time(info.score));
+  const bool done = info.reach_status == 1;
+  statusText->SetText(done ? "完成" : "未完成");
+  statusText->color = done ? succeedColor : failColor;
+}
+
+LikeLockStore& LegNearInfoItem::Locks() {
+  static LikeLockStore own;
+  return likeLocks ? *likeLocks : own;
+}
+
+void LegNearInfoItem::Build() {
+  avatar = Picture(gameObject(), "avatar", {-250, 0}, {40, 40});
+  nameText = Label(gameObject(), "nameText", {-100, 0}, {220, 30});
+  nameButton = nameText->gameObject()->AddComponent<engine::ui::Button>();
+  followButton = Press(gameObject(), "followButton", {120, 0}, {80, 36}, "FOLLOW");
+  followIcon = Picture(followButton->gameObject(), "followIcon", {0, 0}, {30, 30});
+  likeButton = Press(gameObject(), "likeButton", {220, 0}, {80, 36}, "LIKE");
+  likeIcon = Picture(likeButton->gameObject(), "likeIcon", {0, 0}, {30, 30});
+  likeIcon->sprite = "like_on";
+  followButton->onClick.AddListener([this] { Follow(); });
+  likeButton->onClick.AddListener([this] { Like(); });
+  nameButton->onClick.AddListener([this] { UiUtils::jumpToUserMainPage(info.uid); });
+}
+
+void LegNearInfoItem::SetContent(const LegNearInfo& near) {
+  info = near;
+  nameText->SetText(near.name);
+  avatar->sprite.clear();
+  AvatarDownload::SetAvatarImage(ImageTarget::Of(avatar), near.aid);
+  isFollow = near.followed;
+  ShowFollow();
+}
+
+void LegNearInfoItem::ShowFollow() { followIcon->SetAlpha(isFollow ? 0.4f : 1.f); }
+
+void LegNearInfoItem::Follow() {
+  auto handle = gameObject()->Handle();
+  const bool was = isFollow;
+  SocialApi().HandleUserPageFollow(was, info.uid, false, [this, handle, was] {
+    if (handle.expired()) return;
+    isFollow = !was;
+    Toast(I18N::GetText(isFollow ? "UserWatchSucc" : "CancelUserWatch"));
+    ShowFollow();
+  });
+}
+
+void LegNearInfoItem::Like() {
+  if (!isCanLike) {
+    Toast(I18N::GetText("userPageSupportTimeRate"));
+    return;
+  }
+  const int64_t uid = info.uid;
+  SocialApi().HandleUserPageSupport(uid, [uid] {
+    auto& locks = Locks();
+    locks.leavePageDateDic[uid] = now ? now() : engine::MainLoop::Get().UnscaledTime();
+    locks.stayPageTimeDic[uid] = 0.2;
+  });
+}
+
+void LegNearInfoItem::Update() {
+  auto& locks = Locks();
+  auto at = locks.leavePageDateDic.find(info.uid);
+  if (at == locks.leavePageDateDic.end()) return;
+  const double waited = (now ? now() : engine::MainLoop::Get().UnscaledTime()) - at->second +
+                        locks.stayPageTimeDic[info.uid];
+  if (waited < SUPPORT_TIME_RATE) {
+    isCanLike = false;
+    likeIcon->sprite = "like_off";
+  } else {
+    locks.leavePageDateDic.erase(info.uid);
+    locks.stayPageTimeDic.erase(info.uid);
+    isCanLike = true;
+    likeIcon->sprite = "like_on";
+  }
+}
+
+}  // namespace quorin
