@@ -56,7 +56,10 @@ void StaticSoundMan::SetTipSourceVolume(float volume) {
   if (tipSource) tipSource->SetVolume(std::clamp(volume, 0.0f, 1.0f));
 }
 
-void VideoManager::SetVideoVolume(float volume) { videoVolume = volume; }
-float VideoManager::VideoVolume() { return videoVolume; }
+void ClassVideoVolume::Set(float volume) {
+  videoVolume = volume;
+  if (changed) changed(volume);
+}
+float ClassVideoVolume::Get() { return videoVolume; }
 
 }  // namespace quorin

@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,11 +59,14 @@ class StaticSoundMan {
   std::shared_ptr<engine::AudioMixer> mixer_;
 };
 
-class VideoManager {
+// The class video volume the settings page sets; the class video manager (workouts) installs
+// `changed` to apply it to the video player page.
+class ClassVideoVolume {
  public:
-  // 0..1, stored for the video player pages.
-  static void SetVideoVolume(float volume);
-  static float VideoVolume();
+  // 0..1, stored and handed to `changed`.
+  static void Set(float volume);
+  static float Get();
+  static inline std::function<void(float)> changed;
 };
 
 }  // namespace quorin

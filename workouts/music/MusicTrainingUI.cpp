@@ -18,6 +18,7 @@
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/ComboAnim.h"
 #include "workouts/music/MusicBottomData.h"
+#include "workouts/video/VideoManager.h"
 #include "workouts/music/ScoreManager.h"
 
 namespace quorin {
@@ -185,7 +186,7 @@ void MusicTrainingUI::CheckVolumeChange() {
     sound->SetTipSourceVolume(vol.tip);
   else if (tipSource)
     tipSource->SetVolume(vol.tip);
-  if (video) VideoManager::SetVideoVolume(vol.video);
+  if (auto* vm = VideoManager::Current(); video && vm) vm->SetVideoVolume(vol.video);
 }
 
 bool MusicTrainingUI::CountsTicks() const {
@@ -250,8 +251,10 @@ void MusicTrainingUI::Update() {
       InitGame();
       InitGuide();
     }
+    if (auto* vm = VideoManager::Current()) vm->RestoreIndex();
     return;
   }
+  if (auto* vm = VideoManager::Current()) vm->Update();
   ScoreManager* score = ScoreManager::Current();
   if (driver) driver->context.scoringPaused = score && score->GetPauseStatus();
   if (score && rideFinished && rideFinished()) score->trainingFinished = true;
