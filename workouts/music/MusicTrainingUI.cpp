@@ -19,6 +19,7 @@
 #include "workouts/music/ComboAnim.h"
 #include "workouts/music/MusicBottomData.h"
 #include "workouts/video/VideoManager.h"
+#include "workouts/video/VideoPlayerCtrlUI.h"
 #include "workouts/music/ScoreManager.h"
 
 namespace quorin {
@@ -41,6 +42,8 @@ MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager
     if (StaticSoundMan::instance) StaticSoundMan::instance->PlayTipMusicAudio(std::move(clip));
   };
   page->bottomObj->guideOpen = [page] { return page->guideOpen && page->guideOpen(); };
+  // The class's coach video, on the display's video page.
+  page->videoPlaying = [] { return VideoPlayerCtrlUI::instance && VideoPlayerCtrlUI::instance->GetIsPlaying(); };
   page->bottomObj->videoPlaying = [page] { return page->videoPlaying && page->videoPlaying(); };
   page->bottomObj->goalClassRunning = [page] {
     return page->goalClassRunning && page->goalClassRunning();

@@ -102,6 +102,7 @@ class ClassVideoTest : public testing::EngineTest {
     root.reset();
     GameUIControl::templates.clear();
     TrainingStepItem::playVideo = nullptr;
+    WorkoutLeftUI::videoPlaying = nullptr;
     ClassVideoVolume::changed = nullptr;
     ManagerSlots::Uninstall(VideoManager::kSlot);
     TrainingMan::SetInstance(nullptr);

@@ -17,6 +17,7 @@
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/ScoreManager.h"
 #include "workouts/page/TrainingStepItem.h"
+#include "workouts/page/WorkoutLeftUI.h"
 
 namespace quorin {
 namespace {
@@ -74,6 +75,7 @@ void VideoManager::Install() {
   ClassVideoVolume::changed = [](float v) {
     if (auto* vm = Current()) vm->SetVideoVolume(v);
   };
+  WorkoutLeftUI::videoPlaying = [] { return VideoPlayerCtrlUI::instance && VideoPlayerCtrlUI::instance->GetIsPlaying(); };
   // A tap on a step row's video mark plays that step's video.
   TrainingStepItem::playVideo = [](const std::string& videoId) {
     auto* vm = Current();
