@@ -118,3 +118,55 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
 
 }  // namespace
 }  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+TEST_F(ClassVideoAppTest, ABrokenVideoStreamOffersARetryThatPlaysIt) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  // The second step's video: its first request is refused by the server.
+  const std::string path = std::string(F::kVideoPrefix) + F::kVideoIds[1] + "_SD.mp4";
+  services.Http().FailNext(path, testing::LocalHttpServer::Reply::Status(503));
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; workout 541; start; ride 0.6; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  opt.afterAction = [&](size_t index) {
+    if (index == 1 && GameController::manager && GameController::manager->settingsInfo)
+      GameController::manager->settingsInfo->graphQuality = 2;
+    return true;
+  };
+  bool retryOffered = false, retried = false, playedAfterRetry = false;
+  opt.eachSecond = [&](int) {
+    auto* page = VideoPlayerCtrlUI::instance;
+    if (!page || page->videoPlayer->url().find(F::kVideoIds[1]) == std::string::npos) return;
+    // The window presentation's retry panel (the rider has not chosen full screen).
+    if (!retried && page->retryPanels[1]->activeInHierarchy()) {
+      retryOffered = !page->GetIsPlaying() && !page->loadings[1]->activeSelf();
+      page->retryButtons[1]->onClick.Invoke();  // the rider taps retry
+      retried = true;
+      return;
+    }
+    if (retried && page->GetIsPlaying() && page->videoPlayer->hasPicture()) {
+      engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+      engine::Rect r = engine::ui::RectTransform::WorldRectOf(page->windowImage->gameObject());
+      playedAfterRetry = testing::ColourVideo::Near(
+          shot.GetPixel(static_cast<int>(r.x + r.width / 2), shot.height() - static_cast<int>(r.y + r.height / 2)),
+          F::kColours[1]);
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << out.str();
+  EXPECT_TRUE(retryOffered);
+  EXPECT_TRUE(retried);
+  EXPECT_TRUE(playedAfterRetry);
+}
+
+}  // namespace
+}  // namespace quorin::app
