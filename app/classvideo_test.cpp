@@ -52,6 +52,8 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
   };
   std::map<int, Seen> seen;
   bool volumeFollowed = false;
+  std::string coachName;
+  bool coachShown = false;
   opt.afterAction = [&](size_t index) {
     if (index == 1 && GameController::manager && GameController::manager->settingsInfo)
     {
@@ -71,6 +73,10 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
     x.url = page->videoPlayer->url();
     x.shown = ui->videoPlayerCtrlUI->activeInHierarchy() && page->GetIsPlaying();
     x.volume = page->videoPlayer->EffectiveAudioVolume(0);
+    if (x.shown) {
+      coachShown = page->coachMiniGo->activeSelf();
+      coachName = page->coachNameText->text;
+    }
     if (!x.shown || !page->windowImage) return;
     // The window presentation's centre on the captured screen.
     engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
@@ -114,6 +120,9 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
     EXPECT_EQ(shownAfter, 0);
   }
   EXPECT_TRUE(volumeFollowed);
+  // The class's coach (a name, no picture) is on the page's badge.
+  EXPECT_TRUE(coachShown);
+  EXPECT_EQ(coachName, "Ada");
 }
 
 }  // namespace
