@@ -1,4 +1,6 @@
 #include "app/AppRide.h"
+
+#include "app/AppClassVideo.h"
 #include "app/AppSpectator.h"
 #include "app/AppRooms.h"
 
@@ -424,6 +426,7 @@ void RegisterAppScenes() {
   InstallSpectator();
   InstallMusic();
   InstallRooms();  // after the music: its resume chains the one installed before
+  InstallAppClassVideo();  // coach videos of workouts and classes
   InstallAppGuide();
 }
 

@@ -7,6 +7,7 @@
 #include "app/AppResults.h"
 
 #include "app/LocalAccountPages.h"
+#include "app/LocalClassVideo.h"
 #include "app/LocalEcology.h"
 #include "app/LocalEvents.h"
 #include "app/LocalExplore.h"
@@ -93,6 +94,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalClassVideo(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalExplore(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });

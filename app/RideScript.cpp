@@ -30,6 +30,7 @@
 #include "app/LocalEvents.h"
 #include "app/LocalSeries.h"
 #include "app/LocalMusic.h"
+#include "app/LocalClassVideo.h"
 #include "app/LocalWorkouts.h"
 #include "shell/services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
@@ -422,10 +423,13 @@ class Runner {
     auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
     if (!gc || !gc->logined || !jumps) return Fail("workout", "nobody is signed in (the script needs signin first)");
     SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
-    jumps->Jump(0, static_cast<int>(MatchType::Workout), std::to_string(workoutId), LocalWorkoutFixture::kClassId, 0);
+    // The coached workout has a class of its own; every other workout is of the fixture class.
+    const int classId = workoutId == LocalClassVideoFixture::kWorkoutId ? LocalClassVideoFixture::kClassId
+                                                                         : LocalWorkoutFixture::kClassId;
+    jumps->Jump(0, static_cast<int>(MatchType::Workout), std::to_string(workoutId), classId, 0);
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("workout", "the workout link did not lead to a ride (no such workout, or the entry was refused)");
-    out_ << "workout " << workoutId << " of class " << LocalWorkoutFixture::kClassId << " entered\n";
+    out_ << "workout " << workoutId << " of class " << classId << " entered\n";
     return true;
   }
 

@@ -10,6 +10,7 @@
 
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
+#include "foundation/widgets/InputWidgets.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
@@ -224,7 +225,7 @@ TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
     if (!page || !m) return;
     if (second == 3 && page->goalAlert->gameObject()->activeSelf()) {
       offered = true;
-      page->goalAlert->timeSelect = 1;  // "30 min"
+      page->goalAlert->timeSelect->rightBtn->onClick.Invoke();  // "30 min", one to the right
       page->goalAlert->confirmBtn->Click();
     }
     if (m->DuringMusicFreeRide()) {

@@ -302,6 +302,13 @@ void Mp4Recorder::FinishWriting(std::function<void(const std::string& path)> don
   Push(std::move(j));
 }
 
+std::string Mp4Recorder::FinishWritingAndWait() {
+  if (!worker_.joinable()) return finishedPath_;
+  FinishWriting(nullptr);
+  worker_.join();
+  return finishedPath_;
+}
+
 bool Mp4Recorder::failed() const { return enc_->failed; }
 
 std::optional<VideoMedia> Mp4Recorder::ReadMedia(const std::string& path) {
@@ -370,6 +377,7 @@ void Mp4Recorder::Work() {
       fs::remove(path, ec);
       path.clear();
     }
+    finishedPath_ = path;
     if (job.done) MainLoop::Post([done = std::move(job.done), path] { done(path); });
     return;
   }

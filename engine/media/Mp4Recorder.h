@@ -67,6 +67,9 @@ class Mp4Recorder {
   // with the path, or with "" when encoding or writing failed (the broken file is removed and
   // the reason logged). Only the first call counts.
   void FinishWriting(std::function<void(const std::string& path)> done);
+  // Finishes as FinishWriting does but blocks until the file is closed and returns its path
+  // ("" when it failed); nothing is posted. For generated files (test media, stand-ins).
+  std::string FinishWritingAndWait();
   // Blocks until the worker has encoded everything committed so far (benchmarks).
   void Drain();
   // True once an encode or write step failed (the video will not be handed over).
@@ -101,6 +104,7 @@ class Mp4Recorder {
   std::condition_variable cv_;
   std::deque<Job> jobs_;
   std::thread worker_;
+  std::string finishedPath_;  // set by the worker when it finished
 };
 
 }  // namespace quorin::engine

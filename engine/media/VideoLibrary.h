@@ -29,6 +29,8 @@ struct VideoMedia {
   // A playback error at `errorAt` seconds of play (0: when preparing), with this message.
   double errorAt = -1;
   std::string errorMessage = "playback error";
+  // A file or http address whose picture the player decodes (empty: no picture, timing only).
+  std::string source;
 };
 
 class VideoLibrary {

@@ -22,11 +22,31 @@ void VideoPlayer::Prepare() {
   state_ = State::Preparing;
   pendingError_.clear();
   media_.reset();
+  decoder_.reset();
+  hasPicture_ = false;
   auto found = url_.empty() ? std::nullopt : VideoLibrary::Find(url_);
-  if (!found) {
-    pendingError_ = url_.empty() ? "no address to play" : "cannot open " + url_;
-    prepareLeft_ = 0;  // reported at the next update
-    return;
+  if (!found || !found->source.empty()) {
+    std::string source = found ? found->source : url_;
+    std::string error;
+    if (!url_.empty() && VideoDecoder::Decodable(source)) decoder_ = VideoDecoder::Open(source, &error);
+    if (!decoder_) {
+      if (!error.empty()) Log::Warning("[Video] ", error);
+      pendingError_ = url_.empty() ? "no address to play" : "cannot open " + url_;
+      prepareLeft_ = 0;  // reported at the next update
+      return;
+    }
+    if (!found) {
+      found = decoder_->media();
+    } else {  // the scripted faults of the entry over the stream's own properties
+      VideoMedia m = decoder_->media();
+      m.prepareSeconds = found->prepareSeconds;
+      m.seekSeconds = found->seekSeconds;
+      m.stallAt = found->stallAt;
+      m.stallSeconds = found->stallSeconds;
+      m.errorAt = found->errorAt;
+      m.errorMessage = found->errorMessage;
+      found = m;
+    }
   }
   media_ = *found;
   prepareLeft_ = std::max(0.0, media_->prepareSeconds);
@@ -70,6 +90,8 @@ void VideoPlayer::Stop() {
   playAfterPrepare_ = false;
   startedPending_ = false;
   media_.reset();
+  decoder_.reset();
+  hasPicture_ = false;
   pendingError_.clear();
   time_ = 0;
   seekLeft_ = -1;
@@ -161,15 +183,28 @@ void VideoPlayer::Fail(const std::string& message) {
   }
 }
 
-void VideoPlayer::NewFrame() {
+bool VideoPlayer::NewFrame() {
   int64_t f = frame();
-  if (f == lastFrame_) return;
+  if (f == lastFrame_) return true;
   lastFrame_ = f;
-  if (targetTexture) targetTexture->Apply();
+  if (targetTexture) {
+    if (decoder_) {
+      if (!decoder_->FrameAt(time_, targetTexture->image())) {
+        if (!decoder_->error().empty() && decoder_->error() != "no frame decoded") {
+          Fail(decoder_->error());
+          return false;
+        }
+      } else {
+        hasPicture_ = true;
+      }
+    }
+    targetTexture->Apply();
+  }
   if (sendFrameReadyEvents && frameReady) {
     auto handler = frameReady;
     handler(*this, f);
   }
+  return true;
 }
 
 void VideoPlayer::Update() {
@@ -197,14 +232,14 @@ void VideoPlayer::Update() {
     seekLeft_ -= dt;
     if (seekLeft_ >= 0) return;
     seekLeft_ = -1;
-    NewFrame();
+    if (!NewFrame()) return;
     if (!Fire(seekCompleted)) return;
   }
   if (state_ != State::Playing) return;
   if (startedPending_) {
     startedPending_ = false;
     if (!Fire(started)) return;
-    NewFrame();
+    if (!NewFrame()) return;
     if (state_ != State::Playing) return;
   }
   Advance(dt * std::max(0.0f, playbackSpeed));
@@ -241,14 +276,12 @@ void VideoPlayer::Advance(double dt) {
   }
   if (isLooping && m.length > 0) {
     time_ = std::fmod(next, m.length);
-    NewFrame();
-    Fire(loopPointReached);
+    if (NewFrame()) Fire(loopPointReached);
     return;
   }
   time_ = m.length;
   state_ = State::Prepared;
-  NewFrame();
-  Fire(loopPointReached);
+  if (NewFrame()) Fire(loopPointReached);
 }
 
 }  // namespace quorin::engine

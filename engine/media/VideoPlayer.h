@@ -8,7 +8,9 @@
 //   vp->SetUrl(address);
 //   vp->Prepare();
 //
-// Events run on the main thread during the player's Update, never inside the call that caused
+// An address that is not registered but names a file or an http address is opened with the
+// decoder, and so is a registered entry with a `source`: each new frame is then decoded into the
+// target texture. Events run on the main thread during the player's Update, never inside the call that caused
 // them. Playback follows unscaled time times `playbackSpeed`. Main thread.
 #pragma once
 
@@ -21,6 +23,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/image/Texture2D.h"
+#include "engine/media/VideoDecoder.h"
 #include "engine/media/VideoLibrary.h"
 
 namespace quorin::engine {
@@ -73,6 +76,11 @@ class VideoPlayer : public Component {
   int width() const { return media_ ? media_->width : 0; }
   int height() const { return media_ ? media_->height : 0; }
 
+  // Whether a picture was decoded into the target texture since the media was opened.
+  bool hasPicture() const { return hasPicture_; }
+  // The decoder of the open media (nullptr for timing-only media).
+  const VideoDecoder* decoder() const { return decoder_.get(); }
+
   // Audio tracks of the media, and how many of them the player controls (direct output).
   int audioTrackCount() const { return media_ ? media_->audioTrackCount : 0; }
   int controlledAudioTrackCount() const { return static_cast<int>(trackVolume_.size()); }
@@ -94,7 +102,8 @@ class VideoPlayer : public Component {
   enum class State { Idle, Preparing, Prepared, Playing, Paused };
   void Advance(double dt);
   void Fail(const std::string& message);
-  void NewFrame();
+  // Shows the frame at the position; false when decoding it failed (the player then failed).
+  bool NewFrame();
   // Runs an event; returns false when the player was stopped, re-addressed or destroyed by it.
   bool Fire(const Event& e);
 
@@ -108,6 +117,8 @@ class VideoPlayer : public Component {
   double time_ = 0;
   int64_t lastFrame_ = -1;
   std::optional<VideoMedia> media_;
+  std::unique_ptr<VideoDecoder> decoder_;
+  bool hasPicture_ = false;
   // Scripted faults happen once per address: a retry after a stall or an error plays on.
   bool stallDone_ = false;
   bool inStall_ = false;

@@ -11,8 +11,13 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
 
 #include "engine/media/AudioMixer.h"
 #include "engine/media/AudioSource.h"
@@ -32,7 +37,8 @@ class StaticSoundMan {
   float gameVolume = 1;    // click, road background and class audio sources
   float commonVolume = 1;  // the prompt sound source
 
-  // Makes the manager over `mixer` (its five parameters exposed on groups of their own).
+  // Makes the manager over `mixer` (its five parameters exposed on groups of their own, "Master"
+  // on the master group) with its four sources on an object that survives scene changes.
   static void Install(std::shared_ptr<engine::AudioMixer> mixer);
   static void Uninstall();
   const std::shared_ptr<engine::AudioMixer>& mixer() const { return mixer_; }
@@ -41,12 +47,27 @@ class StaticSoundMan {
   void SetGameSound(float volume);
   // The prompt source's volume: `volume` held to 0..1.
   void SetCommonSound(float volume);
-  // Negative pauses every sound, 0 resumes.
+  // The mixer's "Master" level in dB. Any negative level silences the class music (volume 0)
+  // while the mixer only attenuates by that level; 0 or above gives the class music the
+  // settings' music volume again. At -80 dB every source is also held.
   void SetMasterVolume(float db);
-  // Every sound is paused (the master volume is negative).
-  bool needPauseMusic() const;
+  // The class music must stay silent (the master level is negative).
+  bool needPauseMusic() const { return needPauseMusic_; }
+  // The class music player at volume 0 / at the settings' music volume.
+  void PauseAllSound();
+  void ResumeAllSound();
 
-  // The prompt source coach tips play on; the class page that owns it sets and clears it.
+  // The button click, the road background loop, the common source (coach tips, countdowns) and
+  // the background source the class pages' automatic pause holds.
+  engine::AudioSource *click = nullptr, *roadBg = nullptr, *common = nullptr, *background = nullptr;
+  // Plays `clip` once on the common source unless it is playing already.
+  void PlayAudioByClip(std::shared_ptr<engine::AudioClip> clip);
+  void ClickSFX();
+  // Starts the road loop unless it plays / stops it when it plays.
+  void PlayRoadBg(bool play);
+  void SetRoadBgVolume(float volume);
+
+  // The prompt source coach tips play on when a class page sets one (else the common source).
   engine::AudioSource* tipSource = nullptr;
   // Plays `clip` on the prompt source (nothing without a source or a clip).
   void PlayTipMusicAudio(std::shared_ptr<engine::AudioClip> clip);
@@ -56,13 +77,40 @@ class StaticSoundMan {
 
  private:
   std::shared_ptr<engine::AudioMixer> mixer_;
+  std::shared_ptr<engine::GameObject> sources_;
+  bool needPauseMusic_ = false;
 };
 
-class VideoManager {
+// The ambient sound sources of a scene: four frames after it starts it collects the sources
+// among its children and gives them the settings' environment volume; the game sound level
+// reaches them while it is the scene's one instance.
+class CtrlAudio : public engine::Component {
  public:
-  // 0..1, stored for the video player pages.
-  static void SetVideoVolume(float volume);
-  static float VideoVolume();
+  static inline CtrlAudio* instance = nullptr;
+  std::vector<engine::AudioSource*> list;
+  // Every source in `list` at `volume`.
+  void SetVolume(float volume);
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Task<void> Collect();
+};
+
+// Gives the button on its object the click sound.
+class ButtonSoundEffect : public engine::Component {
+ public:
+  void Start() override;
+};
+
+// The class video volume the settings page sets; the class video manager (workouts) installs
+// `changed` to apply it to the video player page.
+class ClassVideoVolume {
+ public:
+  // 0..1, stored and handed to `changed`.
+  static void Set(float volume);
+  static float Get();
+  static inline std::function<void(float)> changed;
 };
 
 }  // namespace quorin

@@ -277,7 +277,7 @@ void SystemSettingsUI::BindControls() {
     });
   if (videoVoiceSlider)
     videoVoiceSlider->onValueChanged.AddListener([this](float v) {
-      VideoManager::SetVideoVolume(v);
+      ClassVideoVolume::Set(v);
       if (videoVoiceValue) videoVoiceValue->SetText(PercentText(Round2(v)));
     });
   auto pair = [](engine::ui::Toggle* on, engine::ui::Toggle* off, std::function<void(bool)> set) {
@@ -589,7 +589,7 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
   }
   if (volumeSlider) NativeAVPlayer::ClassMusic().SetVolume(info.bgVolumeValue);
   if (voiceSlider) VoiceManager::SetSpeakerLevel(static_cast<int>(info.voiceVolume * 100));
-  if (videoVoiceSlider) VideoManager::SetVideoVolume(info.videoVoiceVolume);
+  if (videoVoiceSlider) ClassVideoVolume::Set(info.videoVoiceVolume);
   gc->settingsInfo = info.Clone();
   if (I18N::manager) I18N::manager->ChangeLang(info.language);
   InitOption();

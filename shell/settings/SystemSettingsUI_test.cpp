@@ -222,7 +222,7 @@ TEST_F(SettingsPageTest, EverySettingIsSavedAppliedAndReadBackFromTheFile) {
   EXPECT_FLOAT_EQ(StaticSoundMan::instance->commonVolume, 0.0f);
   EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, 0.2f);
   EXPECT_EQ(VoiceManager::SpeakerLevel(), 34);
-  EXPECT_FLOAT_EQ(VideoManager::VideoVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(ClassVideoVolume::Get(), 0.9f);
   EXPECT_EQ(changeMessages, 1);
   EXPECT_FALSE(page->IsAnythingChanged());
   ASSERT_EQ(events.size(), 1u);

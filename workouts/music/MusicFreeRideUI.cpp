@@ -3,6 +3,8 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
+#include "foundation/widgets/InputWidgets.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
@@ -37,9 +39,19 @@ GoalAlert* GoalAlert::Create(engine::GameObject* parent) {
   if (min.empty()) min = "min";
   for (int m : MusicFreeRideManager::musicFreeRideTimeList)
     a->options.push_back(std::to_string(m) + " " + min);
+  auto* sel = DialogKit::MakeRect(go.get(), "timeSelect", {0, 0}, {420, 56});
+  a->timeSelect = sel->AddComponent<HorizontalSelect>();
+  a->timeSelect->leftBtn = DialogKit::MakeButton(sel, "leftBtn", {-180, 0}, {50, 50}, "<").first;
+  a->timeSelect->rightBtn = DialogKit::MakeButton(sel, "rightBtn", {180, 0}, {50, 50}, ">").first;
+  a->timeSelect->showText = DialogKit::MakeText(sel, "showText", {0, 6}, {260, 40});
+  for (size_t i = 0; i < a->options.size(); ++i)
+    a->timeSelect->bottomBlocks.push_back(DialogKit::MakeImage(
+        sel, "block" + std::to_string(i), {-60.0f + 60.0f * static_cast<float>(i), -22}, {50, 6}));
+  a->timeSelect->AddOptions(a->options);
+  a->timeSelect->SetIndex(0);
   a->closeBtn->onClick.AddListener([a] { a->gameObject()->SetActive(false); });
   a->confirmBtn->onClick.AddListener([a] {
-    if (a->onConfirm) a->onConfirm(a->timeSelect);
+    if (a->onConfirm) a->onConfirm(a->timeSelect->Index());
   });
   go->SetActive(false);
   return a;

@@ -5,7 +5,7 @@
 // the class stops and the goal dialog is offered again.
 //
 //   auto* page = MusicFreeRideUI::Create(ride, driver, trainingPage);
-//   page->goalAlert->timeSelect = 1; page->goalAlert->confirmBtn->Click();   // 30 min
+//   page->goalAlert->timeSelect->MoveRight(); page->goalAlert->confirmBtn->Click();   // 30 min
 //
 // Main thread only.
 #pragma once
@@ -20,6 +20,7 @@
 namespace quorin {
 
 class BikeManager;
+class HorizontalSelect;
 class MusicTrainingUI;
 
 class GoalAlert : public engine::Component {
@@ -27,7 +28,8 @@ class GoalAlert : public engine::Component {
   static GoalAlert* Create(engine::GameObject* parent);
   engine::ui::Button *closeBtn = nullptr, *confirmBtn = nullptr;
   std::vector<std::string> options;  // "20 min", "30 min", "45 min"
-  int timeSelect = 0;                // the chosen option
+  // The goal length selector (left and right buttons over the options; the first at start).
+  HorizontalSelect* timeSelect = nullptr;
   std::function<void()> confirmCallback;
   std::function<void(int index)> onConfirm;
   // Stores `callback` (called once the goal class starts) and presses confirm.

@@ -18,6 +18,8 @@
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/ComboAnim.h"
 #include "workouts/music/MusicBottomData.h"
+#include "workouts/video/VideoManager.h"
+#include "workouts/video/VideoPlayerCtrlUI.h"
 #include "workouts/music/ScoreManager.h"
 
 namespace quorin {
@@ -40,6 +42,8 @@ MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager
     if (StaticSoundMan::instance) StaticSoundMan::instance->PlayTipMusicAudio(std::move(clip));
   };
   page->bottomObj->guideOpen = [page] { return page->guideOpen && page->guideOpen(); };
+  // The class's coach video, on the display's video page.
+  page->videoPlaying = [] { return VideoPlayerCtrlUI::instance && VideoPlayerCtrlUI::instance->GetIsPlaying(); };
   page->bottomObj->videoPlaying = [page] { return page->videoPlaying && page->videoPlaying(); };
   page->bottomObj->goalClassRunning = [page] {
     return page->goalClassRunning && page->goalClassRunning();
@@ -185,7 +189,7 @@ void MusicTrainingUI::CheckVolumeChange() {
     sound->SetTipSourceVolume(vol.tip);
   else if (tipSource)
     tipSource->SetVolume(vol.tip);
-  if (video) VideoManager::SetVideoVolume(vol.video);
+  if (auto* vm = VideoManager::Current(); video && vm) vm->SetVideoVolume(vol.video);
 }
 
 bool MusicTrainingUI::CountsTicks() const {
@@ -250,8 +254,10 @@ void MusicTrainingUI::Update() {
       InitGame();
       InitGuide();
     }
+    if (auto* vm = VideoManager::Current()) vm->RestoreIndex();
     return;
   }
+  if (auto* vm = VideoManager::Current()) vm->Update();
   ScoreManager* score = ScoreManager::Current();
   if (driver) driver->context.scoringPaused = score && score->GetPauseStatus();
   if (score && rideFinished && rideFinished()) score->trainingFinished = true;

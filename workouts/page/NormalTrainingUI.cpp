@@ -1,5 +1,7 @@
 #include "workouts/page/NormalTrainingUI.h"
 
+#include "workouts/video/VideoManager.h"
+
 #include "engine/MainLoop.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -43,7 +45,10 @@ NormalTrainingUI* NormalTrainingUI::Build(engine::GameObject* go) {
   return page;
 }
 
-void NormalTrainingUI::Start() { SetChartGoParent(); }
+void NormalTrainingUI::Start() {
+  SetChartGoParent();
+  if (auto* vm = VideoManager::Current()) vm->RestoreIndex();
+}
 
 void NormalTrainingUI::SetChartGoParent() {
   auto* display = GameUIControl::instance;
@@ -52,6 +57,7 @@ void NormalTrainingUI::SetChartGoParent() {
 
 void NormalTrainingUI::Update() {
   if (bottomObj && !bottomObj->activeSelf()) bottomObj->SetActive(true);
+  if (auto* vm = VideoManager::Current()) vm->Update();
   TrainingMan* tm = TrainingMan::Instance();
   auto* bm = BikeManager::manager;
   if (!tm || !tm->selectedNormalWorkout || tm->selectedNormalWorkout->stepList.empty() || !bm || !bm->primaryBike)

@@ -1,4 +1,5 @@
 #include "workouts/page/TrainingShortStepItem.h"
+#include "workouts/page/TrainingStepItem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,6 +53,7 @@ void TrainingShortStepItem::SetContent(const WorkoutStepPtr& step, std::function
     if (!selfStep || selfStep->videoData.VideoId.empty()) return;
     if (resetVideo) resetVideo();
     SetVideoSelected(true);
+    if (TrainingStepItem::playVideo) TrainingStepItem::playVideo(selfStep->videoData.VideoId);
   });
 }
 
