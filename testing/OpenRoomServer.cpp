@@ -302,6 +302,17 @@ void OpenRoomServer::RemoveMember(const std::string& no, uint32_t uid) {
                      r->members.end());
 }
 
+void OpenRoomServer::SetOwner(const std::string& no, uint32_t uid) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  Room* r = impl_->Live(no);
+  if (!r) return;
+  for (auto& m : r->members) {
+    if (m.uid == r->owner) m.type = 2;
+    if (m.uid == uid) m.type = 1;
+  }
+  r->owner = uid;
+}
+
 int OpenRoomServer::Start(const std::string& no) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   Room* r = impl_->Live(no);

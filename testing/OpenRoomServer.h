@@ -56,6 +56,8 @@ class OpenRoomServer {
   // Moves a member to a seat (2) or to the watchers (3).
   void SetType(const std::string& no, uint32_t uid, int type);
   void RemoveMember(const std::string& no, uint32_t uid);
+  // Hands the room to another member (the former owner keeps a seat).
+  void SetOwner(const std::string& no, uint32_t uid);
   // Starts the room's ride as its owner would; returns the new event id.
   int Start(const std::string& no);
   // The room is gone (status answers 420, join 404).

@@ -77,15 +77,15 @@ void DateRidingSettingMatchUI::Rebuild() {
   selected_.reset();
   for (size_t i = 0; i < infos.size(); ++i) {
     if (i == rows_.size()) {
-      auto* row = DialogKit::MakeRect(itemParent, "routeItem" + std::to_string(i), {0, -400.0f + 50.0f * i}, {900, 46});
+      auto* row = DialogKit::MakeRect(itemParent, "routeItem" + std::to_string(i), {0, -330.0f + 36.0f * static_cast<float>(i % 18)}, {900, 34});
       auto* item = row->AddComponent<DateRidingRouteItem>();
+      item->button = DialogKit::MakeButton(row, "chooseBtn", {0, 0}, {900, 34}, "").first;
       item->nameText = DialogKit::MakeText(row, "nameText", {-300, 0}, {396, 40});
       item->distanceText = DialogKit::MakeText(row, "distanceText", {0, 0}, {150, 40});
       item->climbText = DialogKit::MakeText(row, "climbText", {150, 0}, {150, 40});
       item->timeText = DialogKit::MakeText(row, "timeText", {300, 0}, {150, 40});
       item->roadTag = DialogKit::MakeRect(row, "roadTag", {420, 0}, {60, 40});
       item->selectedGO = DialogKit::MakeRect(row, "selected", {-440, 0}, {20, 20});
-      item->button = row->AddComponent<engine::ui::Button>();
       item->button->onClick.AddListener([this, item] { Select(item->id); });
       rows_.push_back(row);
     }
