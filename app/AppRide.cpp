@@ -1,5 +1,6 @@
 #include "app/AppRide.h"
 #include "app/AppSpectator.h"
+#include "app/AppQuickPlay.h"
 #include "app/AppRooms.h"
 
 #include "app/AppDevicePages.h"
@@ -424,6 +425,7 @@ void RegisterAppScenes() {
   InstallSpectator();
   InstallMusic();
   InstallRooms();  // after the music: its resume chains the one installed before
+  InstallQuickPlay();
   InstallAppGuide();
 }
 

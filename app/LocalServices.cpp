@@ -10,6 +10,7 @@
 #include "app/LocalEcology.h"
 #include "app/LocalEvents.h"
 #include "app/LocalExplore.h"
+#include "app/LocalOpenRooms.h"
 #include "app/LocalRooms.h"
 #include "app/LocalSeries.h"
 #include "app/LocalHistory.h"
@@ -92,6 +93,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
+  RouteLocalOpenRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });

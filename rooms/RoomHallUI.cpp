@@ -47,6 +47,10 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* p = g->AddComponent<RoomHallUI>();
   p->title = DialogKit::MakeText(g, "title", {0, -500}, {600, 60});
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, -500}, {200, 60}, "").first;
+  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {460, -500}, {200, 60}, "").first;
+  p->openRoomButton->onClick.AddListener([] {
+    if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
+  });
   p->back = DialogKit::MakeButton(g, "back", {-880, -500}, {100, 60}, "").first;
   p->refresh = DialogKit::MakeButton(g, "refresh", {880, -500}, {80, 60}, "").first;
   p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {880, -500}, {80, 60});

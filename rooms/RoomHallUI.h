@@ -56,6 +56,8 @@ class RoomHallUI : public engine::Component {
 
   engine::ui::Text* title = nullptr;
   engine::ui::Button* createRoomButton = nullptr;
+  // Opens the open-room keypad (a room by its four-digit number).
+  engine::ui::Button* openRoomButton = nullptr;
   engine::ui::Button* back = nullptr;
   engine::ui::Button* refresh = nullptr;
   engine::GameObject* refreshDis = nullptr;
