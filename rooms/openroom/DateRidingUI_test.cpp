@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/Clipboard.h"
 #include "engine/ui/Button.h"
@@ -10,7 +12,10 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
 #include "net/api/ApiTestSupport.h"
+#include "records/QuorinSTManager.h"
 #include "rooms/openroom/DateRidingSettingUI.h"
+#include "engine/Scene.h"
+#include "shell/SceneFlow.h"
 #include "shell/I18N.h"
 #include "testing/OpenRoomServer.h"
 
@@ -50,11 +55,12 @@ class DateRidingUITest : public api_test::ApiTest {
     DateRidingManager::hooks = {};
     DateRidingUI::toast = [this](const std::string& t) { toasts.push_back(t); };
     page = DateRidingUI::Build(nullptr);
+    pageHandle = page->gameObject()->Handle();
     room = page->roomUI;
   }
   void TearDown() override {
     DateRidingUI::toast = nullptr;
-    if (page) engine::GameObject::Destroy(page->gameObject());
+    if (auto go = pageHandle.lock()) engine::GameObject::Destroy(go.get());  // a left ride takes it along
     loop().RunFrames(2);
     man.reset();
     RoomApi::dateRidingMan = {};
@@ -85,6 +91,7 @@ class DateRidingUITest : public api_test::ApiTest {
   std::unique_ptr<testing::OpenRoomServer> server;
   std::unique_ptr<DateRidingManager> man;
   DateRidingUI* page = nullptr;
+  std::weak_ptr<engine::GameObject> pageHandle;
   DateRidingRoomUI* room = nullptr;
   std::vector<std::string> toasts;
 };
@@ -238,6 +245,40 @@ TEST_F(DateRidingUITest, InviteTexts) {
   room->showInviteBtn->Click();
   EXPECT_EQ(room->inviteUI->nameText->text, "Ana邀请您一起组队骑车");
   EXPECT_EQ(engine::Clipboard::GetText(), "Ana邀请您一起组队骑车房间号0420，快来和他一起运动吧！");
+}
+
+// Leaving over a ride deletes the ride's own record file, and only inside the record folder.
+TEST_F(DateRidingUITest, LeavingOverARideDeletesOnlyItsOwnRecord) {
+  namespace fs = std::filesystem;
+  ASSERT_NE(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
+  auto priorUser = QuorinSTManager::hooks.userId;
+  QuorinSTManager::hooks.userId = [] { return std::string("7"); };
+  const fs::path folder = QuorinSTManager::GetFileFullName(QuorinSTManager::recordFolder);
+  fs::create_directories(folder);
+  const fs::path inside = folder / "ride-log.st";
+  const fs::path outside = fs::path(data->Path()) / "elsewhere-log.st";
+  for (const auto& p : {inside, outside}) std::ofstream(p) << "record";
+  std::string running;
+  DateRidingRoomUI::runningRecordFile = [&] { return running; };
+  for (const auto& [no, file] : {std::pair{std::string("0420"), inside}, std::pair{std::string("0421"), outside}}) {
+    server->CreateRoom(no, 7);
+    man->roomID = no;
+    running = file.string();
+    const size_t leaves = server->Bodies("leave").size();
+    if (pageHandle.expired()) {  // the left ride took the page along: the next ride's page
+      page = DateRidingUI::Build(nullptr);
+      pageHandle = page->gameObject()->Handle();
+      room = page->roomUI;
+    }
+    room->Leave();
+    ASSERT_TRUE(Wait([&] { return server->Bodies("leave").size() == leaves + 1; }));
+    Drain();
+    loop().RunFrames(2);
+  }
+  EXPECT_FALSE(fs::exists(inside));
+  EXPECT_TRUE(fs::exists(outside));
+  DateRidingRoomUI::runningRecordFile = nullptr;
+  QuorinSTManager::hooks.userId = priorUser;
 }
 
 }  // namespace
