@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "net/api/ApiTestSupport.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "net/http/Telemetry.h"
+#include "shell/I18N.h"
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "testing/OpenRoomServer.h"
@@ -161,6 +164,61 @@ TEST_F(QuickPlayJoinTest, GuestGetsOnlyTheSignInPanel) {
   loop().RunFrames(5);
   EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(server->Bodies("stratPageVisit").empty());
+}
+
+// The page on the stand-in: a failed reload keeps the cards and says so; the friend panel pages
+// 25 friends in three requests and never asks for a fourth; closing it reloads the page.
+TEST_F(QuickPlayJoinTest, PageReloadAndFriendPanel) {
+  json dict = json::object();
+  dict["SendNetReqError"] = "<net error>";
+  dict["PeopleWithUnit"] = " riders";
+  I18N::manager->current_dict = dict;
+  server->SetStartPage({{"mains", {{{"name", "Together"}, {"desc", "d"},
+                                    {"list", {{{"name", "Rooms"}, {"desc", ""}, {"img", ""}, {"label", ""}, {"style", 2},
+                                               {"type", 7}, {"social", {{"ol_total_num", 5}, {"ol_friend_num", 25}}}},
+                                              {{"name", "Races"}, {"desc", ""}, {"img", ""}, {"label", ""}, {"style", 1},
+                                               {"type", 2}}}}}}},
+                        {"subs", json::array()}});
+  std::vector<json> friends;
+  for (int i = 0; i < 25; ++i)
+    friends.push_back({{"uid", 300 + i}, {"username", "F" + std::to_string(i)}, {"avatar", ""}, {"title", ""},
+                       {"cid", "12"}, {"pid", 0}, {"entry_type", 11}, {"mode", 0}});
+  server->SetFriends(7, friends);
+  QuickPlayManager qp;
+  auto* page = QuickPlayUI::Build(nullptr);
+  ASSERT_TRUE(Wait([&] { return page->loads == 1; }));
+  ASSERT_EQ(page->Groups().size(), 1u);
+  auto cards = page->Groups()[0]->Cards();
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0]->totalNumText->text, "5 riders");
+  EXPECT_EQ(page->Groups()[0]->ColumnObjects().size(), 2u);
+  // A failed reload: the message, the overlay gone, the cards kept.
+  server->FailNext("getStartPage", 500);
+  gc->tinyMsgHub.Publish(QuickPlayUIRefreshMessage{});
+  ASSERT_TRUE(Wait([&] { return server->Bodies("getStartPage").size() == 2; }));
+  Drain();
+  loop().RunFrames(2);
+  EXPECT_EQ(ToastText(), "<net error>");
+  EXPECT_FALSE(Overlay());
+  EXPECT_EQ(page->Groups()[0]->Cards().size(), 2u);
+  // The friend panel: ten a page, more as the last row is reached, no fourth page.
+  ASSERT_TRUE(cards[0]->joinButton->Click());
+  ASSERT_TRUE(Wait([&] { return page->friendUI->Rows().size() == 10; }));
+  for (size_t want : {20u, 25u}) {
+    page->friendUI->RequestRankData();
+    ASSERT_TRUE(Wait([&] { return page->friendUI->Rows().size() == want; }));
+  }
+  page->friendUI->RequestRankData();
+  Drain();
+  std::vector<std::string> asked;
+  for (const auto& b : server->Bodies("getOlFriends")) asked.push_back(b["query"]);
+  EXPECT_EQ(asked, (std::vector<std::string>{"type=7&page=1", "type=7&page=2", "type=7&page=3"}));
+  EXPECT_FALSE(page->friendUI->requestData);
+  EXPECT_FALSE(page->friendUI->noFriendObj->activeSelf());
+  // Closing the panel reloads the start page.
+  ASSERT_TRUE(page->friendUI->closeButton->Click());
+  ASSERT_TRUE(Wait([&] { return page->loads == 2; }));
+  engine::GameObject::Destroy(page->gameObject());
 }
 
 }  // namespace
