@@ -34,6 +34,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
+#include "workouts/musicrace/MusicMatchManager.h"
 
 namespace quorin::app {
 namespace {
@@ -93,6 +94,11 @@ TEST_F(OpenRoomTest, QuickPlayCardsModesAndFriends) {
   EXPECT_TRUE(train[1]->gift->activeSelf());        // a challenge with a reward to collect
   EXPECT_FALSE(train[1]->friendObj->activeSelf());  // challenges show no friends
   EXPECT_EQ(page->SubCards().size(), 5u);
+  // The music-race card names the race and its allowed times (sorted) for the race's store.
+  auto* music = MusicMatchManager::Instance();
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->mwid, 31);
+  EXPECT_EQ(music->allowedTimeList, (std::vector<int64_t>{600, 1200, 1800}));
   // The detail button shows the group's description.
   ASSERT_TRUE(together->detailButton->Click());
   EXPECT_TRUE(page->tipUI->gameObject()->activeSelf());
