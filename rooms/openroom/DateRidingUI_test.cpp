@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "shell/SceneFlow.h"
 #include "shell/I18N.h"
+#include "shell/services/voice/VoiceManager.h"
 #include "testing/OpenRoomServer.h"
 
 namespace quorin {
@@ -245,6 +246,24 @@ TEST_F(DateRidingUITest, InviteTexts) {
   room->showInviteBtn->Click();
   EXPECT_EQ(room->inviteUI->nameText->text, "Ana邀请您一起组队骑车");
   EXPECT_EQ(engine::Clipboard::GetText(), "Ana邀请您一起组队骑车房间号0420，快来和他一起运动吧！");
+}
+
+// The microphone without a joined voice room offers to reconnect; a second failed join leaves
+// the voice buttons off without asking again.
+TEST_F(DateRidingUITest, VoiceReconnectDialog) {
+  json dict = *I18N::manager->current_dict;
+  for (const char* k : {"Reconnect?", "OK", "Cancel"}) dict[k] = std::string("<") + k + ">";
+  I18N::manager->current_dict = dict;
+  VoiceManager voice;  // no voice service on this machine: joins fail
+  OpenRoom();
+  EXPECT_FALSE(room->micBtn->interactable());
+  room->OnMicClick();
+  ASSERT_EQ(DialogText(), "<Reconnect?>");
+  gc->infoConfirmAlert->confirmBtn->Click();
+  loop().RunFrames(3);
+  EXPECT_NE(DialogText(), "<Reconnect?>");  // asked once only
+  EXPECT_FALSE(room->joinGVoice);
+  EXPECT_FALSE(room->micBtn->interactable());
 }
 
 // Leaving over a ride deletes the ride's own record file, and only inside the record folder.
