@@ -2,6 +2,7 @@
 
 #include "app/AppClassVideo.h"
 #include "app/AppSpectator.h"
+#include "app/AppQuickPlay.h"
 #include "app/AppRooms.h"
 
 #include "app/AppDevicePages.h"
@@ -427,6 +428,7 @@ void RegisterAppScenes() {
   InstallMusic();
   InstallRooms();  // after the music: its resume chains the one installed before
   InstallAppClassVideo();  // coach videos of workouts and classes
+  InstallQuickPlay();
   InstallAppGuide();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "net/api/EventApi.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
@@ -201,6 +202,9 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   // Leaving: the server no longer counts the rider, no heartbeat, the voice room left.
   const int beats = server->Heartbeats(no, me);
   ASSERT_TRUE(page->backBtn->Click());
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert->IsShown());  // the owner is asked first
+  ASSERT_TRUE(alert->confirmBtn->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::None; }, 10));
   EXPECT_FALSE(server->IsMember(no, me));
   ASSERT_TRUE(loop.RunUntil([&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 0; }, 10));

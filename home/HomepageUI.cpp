@@ -88,6 +88,7 @@ void HomepageUI::Awake() {
   showDetialUI->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { showDetialUI->SetActive(false); });
   showDetialUI->SetActive(false);
   menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, HomeKit::Text("MENU"));
+  modesBtn = HomeKit::MakeButton(go, "modesBtn", {-760, -200}, {200, 72}, HomeKit::Text("Modes"));
   optionsUI = OptionsUI::Create(go);
 
   // When the page object is first created, in this order.
@@ -154,6 +155,7 @@ void HomepageUI::Start() {
   } else if (hooks.inRoom && hooks.inRoom() && hooks.requestLeaveRoom) {
     hooks.requestLeaveRoom();
   }
+  if (hooks.returnToOpenRoom) hooks.returnToOpenRoom();
   if (hooks.setAnisoLevel) hooks.setAnisoLevel(2);
 }
 
@@ -208,6 +210,13 @@ void HomepageUI::Wire() {
   communityBtn->onClick.AddListener([this] { Entry(UIPageType::CommunityUI); });
   recordBtn->onClick.AddListener([this] { Entry(UIPageType::Activities); });
   startBtn->onClick.AddListener([this] { Entry(UIPageType::QuickPlayUI, false, false); });
+  // The mode picker itself (the start entry may be taken by a direct ride).
+  modesBtn->onClick.AddListener([] {
+    HomeKit::ShowPage(UIPageType::QuickPlayUI, false);
+    HomeEntryMessage m;
+    m.page = UIPageType::QuickPlayUI;
+    HomeKit::Publish(m);
+  });
   freeRideBtn->onClick.AddListener([this] { Entry(UIPageType::FreeRide); });
   exploreBtn->onClick.AddListener([this] { Entry(UIPageType::ExploreFreeRide); });
   for (auto* b : {deviceBtn, noConnectBtn, noSignalBtn}) b->onClick.AddListener([this] { Entry(UIPageType::Device); });

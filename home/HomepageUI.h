@@ -51,6 +51,8 @@ struct HomepageHooks {
   // Rooms: the rider left a room for the ride / a room state exists / rejoin / leave.
   std::function<bool()> isKeepRoom, inRoom;
   std::function<void()> joinRoomFromHomepage, requestLeaveRoom;
+  // Open rooms: the rider comes back from a ride of an open room (the page opens it again).
+  std::function<void()> returnToOpenRoom;
   // MedalController.SetAnisoLevel.
   std::function<void(int level)> setAnisoLevel;
   // The user-survey bridge's start.
@@ -104,6 +106,7 @@ class HomepageUI : public engine::Component {
   RecentDevelopmentsUI* recentDevelopmentsUI = nullptr;
   std::string showDetailUrl;  // showDetialUI.url
   engine::ui::Button* menuBtn = nullptr;  // opens the side menu
+  engine::ui::Button* modesBtn = nullptr;  // opens the quick-play mode picker
   OptionsUI* optionsUI = nullptr;
 
   // --- state ---

@@ -47,6 +47,10 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* p = g->AddComponent<RoomHallUI>();
   p->title = DialogKit::MakeText(g, "title", {0, -500}, {600, 60});
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, -500}, {200, 60}, "").first;
+  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {460, -500}, {200, 60}, "").first;
+  p->openRoomButton->onClick.AddListener([] {
+    if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
+  });
   p->back = DialogKit::MakeButton(g, "back", {-880, -500}, {100, 60}, "").first;
   p->refresh = DialogKit::MakeButton(g, "refresh", {880, -500}, {80, 60}, "").first;
   p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {880, -500}, {80, 60});
@@ -69,6 +73,22 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
     });
     p->tabs.push_back(t);
   }
+  // The tab highlight behind the active tab.
+  p->switchAnim = groupGo->AddComponent<RoomHallSwitchAnim>();
+  p->switchAnim->targetToggles = p->tabs;
+  p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50});
+  p->switchAnim->InitUI();
+  // Help.
+  p->ask = DialogKit::MakeButton(g, "ask", {760, -500}, {80, 60}, "?").first;
+  p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 700});
+  DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, "RoomHallHelp");
+  p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {420, -320}, {60, 60}, "").first;
+  p->askAlert->SetActive(false);
+  p->ask->onClick.AddListener([p] {
+    p->askAlert->SetActive(true);
+    p->describleScrollPosition = 1;
+  });
+  p->closeAsk->onClick.AddListener([p] { p->askAlert->SetActive(false); });
   p->refresh->onClick.AddListener([p] {
     p->refreshDis->SetActive(true);
     p->refresh->gameObject()->SetActive(false);
@@ -183,6 +203,20 @@ void RoomHallUI::Draw(bool ok) {
     rows_.push_back(item);
   }
   for (size_t k = 0; k < shown.size(); ++k) rows_[k]->SetContent(shown[k]);
+}
+
+}  // namespace quorin
+
+namespace quorin {
+
+void RoomHallSwitchAnim::Update() {
+  ToggleSwitchAnim::Update();
+  if (activeToggleIndex == shownIndex_) return;
+  shownIndex_ = activeToggleIndex;
+  const int last = static_cast<int>(targetToggles.size()) - 1;
+  if (activeToggleIndex == 0) cornerRadii = {4, 0, 0, 4};
+  else if (activeToggleIndex == last) cornerRadii = {0, 4, 4, 0};
+  else cornerRadii = {0, 0, 0, 0};
 }
 
 }  // namespace quorin

@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Task.h"
+#include "foundation/widgets/ToggleWidgets.h"
 #include "rooms/RoomManager.h"
 #include "shell/MessageHub.h"
 
@@ -49,6 +51,17 @@ class RoomHallItem : public engine::Component {
   void Tap();
 };
 
+// The hall's tab highlight: slides behind the chosen tab and rounds its outer corners on the
+// first and last tab (corner order: top-left, top-right, bottom-right, bottom-left).
+class RoomHallSwitchAnim : public ToggleSwitchAnim {
+ public:
+  std::array<float, 4> cornerRadii{4, 0, 0, 4};
+  void Update() override;
+
+ private:
+  int shownIndex_ = -1;
+};
+
 class RoomHallUI : public engine::Component {
  public:
   static RoomHallUI* Build(engine::GameObject* parent);
@@ -56,12 +69,19 @@ class RoomHallUI : public engine::Component {
 
   engine::ui::Text* title = nullptr;
   engine::ui::Button* createRoomButton = nullptr;
+  // Opens the open-room keypad (a room by its four-digit number).
+  engine::ui::Button* openRoomButton = nullptr;
   engine::ui::Button* back = nullptr;
   engine::ui::Button* refresh = nullptr;
   engine::GameObject* refreshDis = nullptr;
   engine::GameObject* noContent = nullptr;
   engine::GameObject* hallTransform = nullptr;
   std::vector<engine::ui::Toggle*> tabs;  // named "0", "1", "2"
+  RoomHallSwitchAnim* switchAnim = nullptr;
+  // The help panel and its buttons.
+  engine::ui::Button *ask = nullptr, *closeAsk = nullptr;
+  engine::GameObject* askAlert = nullptr;
+  float describleScrollPosition = 1;  // vertical position of the help text (1: its top)
   int32_t requestType = 0;
 
   void Awake() override;

@@ -93,5 +93,36 @@ TEST_F(RoomHallTest, TabsTapsRefreshAndFailure) {
   EXPECT_TRUE(hall->noContent->activeSelf());
 }
 
+// The tab highlight slides behind the chosen tab in 0.2 s and rounds the outer corners of the
+// first and last tab only; the help panel opens at the top of its text and closes.
+TEST_F(RoomHallTest, TabHighlightAndHelp) {
+  auto* hall = RoomHallUI::Build(nullptr);
+  hallGo = hall->gameObject();
+  RoomHallSwitchAnim* anim = hall->switchAnim;
+  loop().RunFrames(2);
+  EXPECT_EQ(anim->cornerRadii, (std::array<float, 4>{4, 0, 0, 4}));
+  struct Case {
+    size_t tab;
+    std::array<float, 4> radii;
+  } cases[] = {{2, {0, 4, 4, 0}}, {1, {0, 0, 0, 0}}, {0, {4, 0, 0, 4}}};
+  for (const auto& c : cases) {
+    hall->tabs[c.tab]->SetIsOn(true);
+    loop().RunFrames(1);
+    EXPECT_EQ(anim->cornerRadii, c.radii) << c.tab;
+    loop().RunFor(0.25);
+    const auto want = hall->tabs[c.tab]->gameObject()->transform().localPosition;
+    const auto at = anim->toggleBg->gameObject()->transform().localPosition;
+    EXPECT_NEAR(at.x, want.x, 0.5) << c.tab;
+    EXPECT_EQ(hall->requestType, static_cast<int>(c.tab));
+  }
+  EXPECT_FALSE(hall->askAlert->activeSelf());
+  hall->describleScrollPosition = 0.3f;
+  ASSERT_TRUE(hall->ask->Click());
+  EXPECT_TRUE(hall->askAlert->activeSelf());
+  EXPECT_EQ(hall->describleScrollPosition, 1);
+  ASSERT_TRUE(hall->closeAsk->Click());
+  EXPECT_FALSE(hall->askAlert->activeSelf());
+}
+
 }  // namespace
 }  // namespace quorin

@@ -419,5 +419,69 @@ TEST_F(RoomManagerTest, LeaveOutcomes) {
   EXPECT_EQ(rooms->roomID, 1234);
 }
 
+// The room page as a seated member sees it: members joining, a watcher taking a seat (told 2 s
+// later), a member leaving; the leave question by role; removed from the room: the dialog,
+// whose confirmation closes the room.
+TEST_F(RoomManagerTest, RoomPageToastsAndLeaving) {
+  json dict = *I18N::manager->current_dict;
+  dict["RoomPlayerJoin"] = "join {0}";
+  dict["RoomPlayerExit"] = "exit {0}";
+  dict["RoomPlayerWatch"] = "sits {0}";
+  for (const char* k : {"RoomQuitBecauseOfSetting", "Do you want to exit the room?",
+                        "If you quit the room, you will lose your seat. Do you want to quit the room?"})
+    dict[k] = std::string("<") + k + ">";
+  I18N::manager->current_dict = dict;
+  std::vector<std::string> toasts;
+  RoomRoomUI::toast = [&](const std::string& t) { toasts.push_back(t); };
+  auto* page = RoomRoomUI::Build(nullptr);
+  const int no = server->CreateRoom(9, 11, "Race", "", 1, 1);
+  rooms->ClickRoomHall(no);
+  ASSERT_TRUE(Wait([&] { return gc->infoConfirmAlert->IsShown(); }));
+  gc->infoConfirmAlert->confirmBtn->Click();
+  ASSERT_TRUE(Wait([&] { return roomShown == 1 && page->Polling(); }));
+  // The server's stamp moves with a change: the first answer applied takes the snapshot.
+  server->SetReady(no, 7, true);
+  ASSERT_TRUE(Wait([&] { return !page->preParticipantInfoDic.empty(); }));
+  auto poll = [&](double seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      loop().RunFor(0.1);
+      Drain();
+    }
+  };
+  EXPECT_TRUE(toasts.empty());
+  server->AddMember(no, 20, false);
+  server->AddMember(no, 30, true, 3);
+  poll(2);
+  EXPECT_EQ(toasts, (std::vector<std::string>{"join Rider 20"}));
+  toasts.clear();
+  server->RemoveMember(no, 30);
+  server->AddMember(no, 30, true, 2);
+  poll(1.2);
+  EXPECT_TRUE(toasts.empty());
+  poll(2);
+  EXPECT_EQ(toasts, (std::vector<std::string>{"sits Rider 30"}));
+  toasts.clear();
+  server->RemoveMember(no, 20);
+  poll(2);
+  EXPECT_EQ(toasts, (std::vector<std::string>{"exit Rider 20"}));
+  // The leave question of a seated member; NO keeps the room.
+  page->backBtn->Click();
+  EXPECT_EQ(DialogText(), "<If you quit the room, you will lose your seat. Do you want to quit the room?>");
+  gc->infoConfirmAlert->cancelBtn->Click();
+  EXPECT_TRUE(server->Bodies("leave").empty());
+  // The seat is lost (the server moved the rider to the watchers): the dialog; confirming
+  // closes the room without a request.
+  server->RemoveMember(no, 7);
+  server->AddMember(no, 7, false, 3);
+  poll(2);
+  EXPECT_EQ(DialogText(), "<RoomQuitBecauseOfSetting>");
+  gc->infoConfirmAlert->confirmBtn->Click();
+  EXPECT_GE(roomClosed, 1);
+  EXPECT_FALSE(page->Polling());
+  EXPECT_TRUE(server->Bodies("leave").empty());
+  RoomRoomUI::toast = nullptr;
+  engine::GameObject::Destroy(page->gameObject());
+}
+
 }  // namespace
 }  // namespace quorin

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
 #include "net/api/RoomMessages.h"
@@ -230,7 +231,10 @@ engine::Task<void> RoomRoomUI::UpdateRoomStatus() {
       NetworkController::manager->RoomGetRoomStatus(std::to_string(r->roomID), [this, generation] {
         RoomManager* rm = rooms();
         if (generation != pollGeneration_ || !rm) return;
-        if (rm->roomState != RoomRoomState::StartGame) UpdateUI();
+        if (rm->roomState != RoomRoomState::StartGame) {
+          UpdateUI();
+          UpdateTip();
+        }
       });
     const size_t members = r->participantInfoDic.size() + r->watchingInfoDic.size();
     co_await engine::WaitSeconds(members > 8 ? 3.0 : 1.0);
@@ -343,7 +347,126 @@ void RoomRoomUI::OnInviteClick() {
   Toast(I18N::GetText("Copy successfully"));
 }
 
-void RoomRoomUI::OnBackClick() { engine::StartRoutine(LeaveTask(), gameObject()->Handle()); }
+namespace {
+
+void RoomDialog(const std::string& text, std::function<void()> yes, std::function<void()> no, const std::string& ok,
+                const std::string& cancel, bool two) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Warning("[Room] no dialog for ", text);
+    return;
+  }
+  gc->infoConfirmAlert->ShowWithText("Tips", text, std::move(yes), std::move(no), ok, cancel,
+                                     two ? ConfirmAlertType::Double : ConfirmAlertType::Single, 20, 160,
+                                     engine::ui::TextAnchor::MiddleCenter, false, false);
+}
+
+uint32_t SelfUid() { return GameController::manager ? static_cast<uint32_t>(GameController::manager->userInfo.id) : 0; }
+
+std::string Format1(const std::string& key, const std::string& arg) {
+  std::string text = I18N::GetText(key);
+  auto at = text.find("{0}");
+  if (at != std::string::npos) text.replace(at, 3, arg);
+  return text;
+}
+
+}  // namespace
+
+void RoomRoomUI::OnBackClick() {
+  RoomManager* r = rooms();
+  if (!r) return;
+  const char* key = r->IsHouseowner()
+                        ? "After you leave the room, you will be dismissed. Do you want to dismiss the room?"
+                        : r->IsWatchingPeople() ? "Do you want to exit the room?"
+                                                : "If you quit the room, you will lose your seat. Do you want to quit the room?";
+  auto handle = gameObject()->Handle();
+  RoomDialog(
+      I18N::GetText(key),
+      [this, handle] {
+        if (!handle.expired()) RequestLeaveRoom();
+      },
+      {}, "YES", "NO", true);
+}
+
+void RoomRoomUI::RequestLeaveRoom() { engine::StartRoutine(LeaveTask(), gameObject()->Handle()); }
+
+void RoomRoomUI::LeaveRoom() {
+  lastShowSecond = -1;
+  RoomManager* r = rooms();
+  if (!r) return;
+  r->roomState = RoomRoomState::LeaveRoom;
+  HideRoom();
+  r->DissolveRoom();
+}
+
+void RoomRoomUI::QuitDialog() {
+  auto handle = gameObject()->Handle();
+  RoomDialog(
+      I18N::GetText("RoomQuitBecauseOfSetting"),
+      [this, handle] {
+        if (!handle.expired()) LeaveRoom();
+      },
+      {}, "我知道了", "NO", false);
+}
+
+engine::Task<void> RoomRoomUI::DelayedToast(std::string text) {
+  co_await engine::WaitSeconds(2.0);
+  Toast(text);
+}
+
+void RoomRoomUI::UpdateTip() {
+  RoomManager* r = rooms();
+  if (!r) return;
+  const auto& cur = r->basicRoomSettingInfo;
+  bool shrunk = false, changed = false;
+  if (preRoomSetting) {
+    shrunk = cur.limit < preRoomSetting->limit;
+    changed = cur.type != preRoomSetting->type || cur.id != preRoomSetting->id || cur.open != preRoomSetting->open ||
+              cur.limit != preRoomSetting->limit || cur.watch != preRoomSetting->watch;
+  }
+  preRoomSetting = PreRoomSetting{cur.type, cur.id, cur.open, cur.watch, cur.limit};
+  const uint32_t self = SelfUid();
+  const bool seated = r->IsSelfParticipant();
+  if (changed && !r->IsHouseowner() && seated) Toast(I18N::GetText("RoomOwnerChangeSetting"));
+  auto handle = gameObject()->Handle();
+  if (!preParticipantInfoDic.empty()) {
+    const bool selfWasWatching = preWatchingInfoDic.count(self) != 0;
+    for (const auto& [uid, info] : preParticipantInfoDic) {
+      if (r->participantInfoDic.count(uid)) continue;
+      if (uid == self) {
+        QuitDialog();
+      } else if (!shrunk && seated && !selfWasWatching) {
+        r->GetUserInfo(uid, [this, handle, uid] {
+          RoomManager* rm = rooms();
+          if (handle.expired() || !rm) return;
+          auto it = rm->memberInfos.find(uid);
+          Toast(Format1("RoomPlayerExit", it != rm->memberInfos.end() ? it->second.memberName : std::to_string(uid)));
+        });
+      }
+    }
+    for (const auto& [uid, info] : r->participantInfoDic) {
+      if (preParticipantInfoDic.count(uid)) continue;
+      const bool wasWatching = preWatchingInfoDic.count(uid) != 0;
+      if (wasWatching && uid == self) {
+        Toast(I18N::GetText("RoomPlayerYou"));
+        continue;
+      }
+      if (!seated) continue;
+      r->GetUserInfo(uid, [this, handle, uid, wasWatching] {
+        RoomManager* rm = rooms();
+        if (handle.expired() || !rm) return;
+        auto it = rm->memberInfos.find(uid);
+        const std::string name = it != rm->memberInfos.end() ? it->second.memberName : std::to_string(uid);
+        // A watcher's new seat is told a little later; the toast outlives the page.
+        if (wasWatching) engine::StartRoutine(DelayedToast(Format1("RoomPlayerWatch", name)));
+        else Toast(Format1("RoomPlayerJoin", name));
+      });
+    }
+  }
+  preParticipantInfoDic = r->participantInfoDic;
+  preWatchingInfoDic = r->watchingInfoDic;
+  if (!preParticipantInfoDic.count(self) && !preWatchingInfoDic.count(self)) QuitDialog();
+}
 
 engine::Task<void> RoomRoomUI::LeaveTask() {
   RoomManager* r = rooms();
@@ -369,6 +492,9 @@ engine::Task<void> RoomRoomUI::LeaveTask() {
 
 void RoomRoomUI::HideRoom() {
   StopUpdateRoomStatus();
+  preRoomSetting.reset();
+  preParticipantInfoDic.clear();
+  preWatchingInfoDic.clear();
   if (auto* voice = VoiceManager::instance) {
     voice->MicOperation(false);
     voice->SpeakerOperation(false);
@@ -396,19 +522,35 @@ void RoomRoomUI::ConnectGVoice() {
   voice->gvoice_node = node;
   auto handle = gameObject()->Handle();
   voice->InitVoice([this, handle] {
-    if (handle.expired()) return;
-    RoomManager* r = rooms();
-    joinGVoice = r && r->JoinVoice();
-    if (!joinGVoice) {
-      engine::Log::Warning("[Room] the voice room could not be joined");
-      return;
-    }
-    VoiceManager::SetSpeakerLevel(100);
-    engine::StartRoutine(OpenMic(), handle);
+    if (!handle.expired()) JoinGVoice(false);
   });
 }
 
+void RoomRoomUI::JoinGVoice(bool retry) {
+  RoomManager* r = rooms();
+  joinGVoice = r && r->JoinVoice();
+  if (!joinGVoice && !retry) {
+    engine::Log::Warning("[Room] the voice room could not be joined");
+    ReconnectDialog();
+    return;
+  }
+  // After a retry the page goes on whatever the result (the buttons wait for a joined room).
+  VoiceManager::SetSpeakerLevel(100);
+  engine::StartRoutine(OpenMic(), gameObject()->Handle());
+}
+
+void RoomRoomUI::ReconnectDialog() {
+  auto handle = gameObject()->Handle();
+  RoomDialog(
+      I18N::GetText("Reconnect?"),
+      [this, handle] {
+        if (!handle.expired()) JoinGVoice(true);
+      },
+      {}, I18N::GetText("OK"), I18N::GetText("Cancel"), true);
+}
+
 engine::Task<void> RoomRoomUI::OpenMic() {
+  co_await engine::WaitUntil([this] { return joinGVoice; });
   co_await engine::WaitSecondsRealtime(2.0);
   micBtn->SetInteractable(true);
   speakerBtn->SetInteractable(true);
@@ -421,7 +563,11 @@ engine::Task<void> RoomRoomUI::OpenMic() {
 void RoomRoomUI::OnMicClick() {
   auto* voice = VoiceManager::instance;
   RoomManager* r = rooms();
-  if (!voice || !r || !joinGVoice) return;
+  if (!voice || !r) return;
+  if (!joinGVoice) {
+    ReconnectDialog();
+    return;
+  }
   if (voice->MicOpen()) {
     voice->MicOperation(false);
   } else {

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "engine/GameObject.h"
 #include "engine/Task.h"
+#include "rooms/RoomManager.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -29,7 +32,6 @@ class Button;
 class Text;
 }  // namespace engine::ui
 
-class RoomManager;
 class RoomSettingUI;
 
 // The password keypad: four digits, oldest first.
@@ -82,6 +84,13 @@ class RoomRoomUI : public engine::Component {
   bool joinGVoice = false;
   int64_t startBtnTimestamp = -100;
   int64_t lastShowSecond = -1;
+  // The members and settings of the last applied status answer (for the change toasts).
+  struct PreRoomSetting {
+    int64_t type = 0, id = 0;
+    int32_t open = 0, watch = 0, limit = 0;
+  };
+  std::optional<PreRoomSetting> preRoomSetting;
+  std::map<uint32_t, RoomPlayerInfo> preParticipantInfoDic, preWatchingInfoDic;
 
   void Awake() override;
   void OnEnable() override;
@@ -96,7 +105,14 @@ class RoomRoomUI : public engine::Component {
   bool Polling() const;
   void UpdateUI();
   void OnStartClick();
+  // The leave confirmation by role (owner, watcher, seated member); YES asks the server.
   void OnBackClick();
+  void RequestLeaveRoom();
+  // Closes the room here (no request): back to the hall.
+  void LeaveRoom();
+  // The toasts of a status answer: settings changed, members leaving, joining, taking a seat;
+  // the dialog when this rider is no longer in the room.
+  void UpdateTip();
   void OnInviteClick();
   void OnMicClick();
   void OnSpeakerClick();
@@ -111,6 +127,10 @@ class RoomRoomUI : public engine::Component {
   engine::Task<void> OpenMic();
   engine::Task<void> LeaveTask();
   void ConnectGVoice();
+  void JoinGVoice(bool retry);
+  void ReconnectDialog();
+  void QuitDialog();
+  engine::Task<void> DelayedToast(std::string text);
   void OnShowRoom();
   void Toast(const std::string& text);
   RoomManager* rooms() const;

@@ -1,5 +1,7 @@
 #include "rooms/RoomSettingUI.h"
 
+#include "rooms/SettingRouteListUI.h"
+
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -39,9 +41,22 @@ RoomSettingUI* RoomSettingUI::Build(engine::GameObject* parent) {
   p->cardText = DialogKit::MakeText(g, "cardText", {0, -200}, {800, 60});
   p->saveBtn = DialogKit::MakeButton(g, "saveBtn", {200, 400}, {200, 70}, "").first;
   p->backBtn = DialogKit::MakeButton(g, "backBtn", {-200, 400}, {200, 70}, "").first;
+  p->changeBtn = DialogKit::MakeButton(g, "changeBtn", {0, -120}, {200, 60}, "").first;
   p->saveBtn->onClick.AddListener([p] { p->OnSave(); });
   p->backBtn->onClick.AddListener([p] { p->OnBack(); });
+  p->settingRouteListUI = SettingRouteListUI::Build(
+      g, [p](const BasicMatchInfo& r) { p->ChooseRoute(r); }, [p](const BasicWorkoutsInfo& w) { p->ChooseWorkout(w); });
+  p->changeBtn->onClick.AddListener([p] { p->settingRouteListUI->Show(); });
   return p;
+}
+
+void RoomSettingUI::Awake() {
+  if (auto* gc = GameController::manager)
+    updateRoomMapToken_ = gc->tinyMsgHub.Subscribe<RoomUpdateMap>([this](const auto&) { UpdateRoomMapInfo(); });
+}
+
+void RoomSettingUI::OnDestroy() {
+  if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(updateRoomMapToken_);
 }
 
 nlohmann::ordered_json RoomSettingUI::Body(const BasicRoomSettingBefore& s, bool hasMatch, bool hasWorkout) {

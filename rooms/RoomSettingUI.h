@@ -30,13 +30,19 @@ class Text;
 // The room page redraws after a settings change.
 struct UpdateRoomRoomMsg : HubMessage {};
 
+class SettingRouteListUI;
+
 class RoomSettingUI : public engine::Component {
  public:
+  void Awake() override;
+  void OnDestroy() override;
   static RoomSettingUI* Build(engine::GameObject* parent);
   engine::ui::Text* title = nullptr;
   engine::ui::Text* cardText = nullptr;  // the chosen route or workout
   engine::ui::Button* saveBtn = nullptr;
   engine::ui::Button* backBtn = nullptr;
+  engine::ui::Button* changeBtn = nullptr;  // opens the list panel
+  SettingRouteListUI* settingRouteListUI = nullptr;
   int64_t clickCreateTimestamp = -100;
 
   // The request body of create and modify: type, id, open, watch, basicMatchInfo,
@@ -63,6 +69,7 @@ class RoomSettingUI : public engine::Component {
   engine::Task<void> RequestModifyRoomSetting();
   void Toast(const std::string& text);
   void UpdateRoomMapInfo();
+  SubscriptionToken updateRoomMapToken_{};
 };
 
 }  // namespace quorin

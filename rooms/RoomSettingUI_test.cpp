@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "net/api/ApiTestSupport.h"
+#include "rooms/SettingRouteListUI.h"
 #include "shell/I18N.h"
 #include "testing/OnlineRoomServer.h"
 
@@ -91,6 +92,50 @@ TEST_F(RoomSettingTest, LockedWhileTheRoomRides) {
   EXPECT_EQ(rooms->settingBefore.open, 1);
   rooms->Eid(0);
   EXPECT_TRUE(panel->SetOpen(2));
+}
+
+// The list panel: the route page for race and PK rooms, the workout page for training rooms;
+// save only with a new choice, which moves card and id together.
+TEST_F(RoomSettingTest, RouteListPanel) {
+  rooms->roomShowType = RoomShowType::CreateRoom;
+  panel = RoomSettingUI::Build(nullptr);
+  panel->initServerSettingPage();
+  ASSERT_TRUE(Wait([&] { return panel->hasMatch; }));
+  rooms->roomSettingParse->lines.push_back({2, "Hill loop", 5000, 40, 900, true});
+  ASSERT_TRUE(panel->changeBtn->Click());
+  SettingRouteListUI* list = panel->settingRouteListUI;
+  EXPECT_TRUE(list->pagesList[0]->activeSelf());
+  EXPECT_FALSE(list->pagesList[1]->activeSelf());
+  ASSERT_EQ(list->matchUI->Rows().size(), 2u);
+  EXPECT_EQ(list->matchUI->Selected(), 1);
+  loop().RunFrames(1);
+  EXPECT_FALSE(list->saveBtn->interactable());  // the room's own route
+  ASSERT_TRUE(list->matchUI->Rows()[1].button->Click());
+  loop().RunFrames(1);
+  ASSERT_TRUE(list->saveBtn->Click());
+  EXPECT_FALSE(list->gameObject()->activeSelf());
+  EXPECT_EQ(rooms->settingBefore.id, 2);
+  EXPECT_EQ(panel->cardText->text, "Hill loop");
+  // Training rooms: the official workouts, then the rider's own (none: the note shows).
+  ASSERT_EQ(panel->SwitchPage(RoomType::Group), "");
+  ASSERT_TRUE(panel->changeBtn->Click());
+  EXPECT_FALSE(list->pagesList[0]->activeSelf());
+  EXPECT_TRUE(list->pagesList[1]->activeSelf());
+  ASSERT_EQ(list->workoutUI->Rows().size(), 1u);
+  EXPECT_EQ(list->workoutUI->Selected(), 35);
+  ASSERT_TRUE(list->workoutUI->myWorkoutBtn->Click());
+  EXPECT_TRUE(list->workoutUI->otmText->activeSelf());
+  EXPECT_TRUE(list->workoutUI->Rows().empty());
+  loop().RunFrames(1);
+  EXPECT_FALSE(list->saveBtn->interactable());
+  list->backBtn->Click();
+  EXPECT_FALSE(list->gameObject()->activeSelf());
+  // PK rooms list routes too (there is no third page).
+  rooms->settingBefore.type = RoomType::PK;
+  EXPECT_EQ(SettingRouteListUI::GetCurRoomTypeIndex(), 0u);
+  list->Show();
+  loop().RunFrames(1);
+  EXPECT_TRUE(list->pagesList[0]->activeSelf());
 }
 
 }  // namespace

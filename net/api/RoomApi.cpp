@@ -355,7 +355,13 @@ void RoomApi::DateRidingGetRideContents(std::string url, int add, Util::JsonData
         ApiCall::HideOverlay();
         return "";
       },
-      {},
+      // A network failure gets the common handling and then `fail` too, so that the caller's
+      // paging does not stay blocked.
+      [fail](int64_t code) {
+        if (auto common = ApiCall::DefaultFailure()) common(code);
+        Call(fail);
+        ApiCall::HideOverlay();
+      },
       [fail](int64_t) {
         Call(fail);
         ApiCall::HideOverlay();
@@ -522,7 +528,13 @@ void RoomApi::RoomGetRideContents(std::string url, int, Util::JsonDataParamFunct
         ApiCall::HideOverlay();
         return "";
       },
-      {},
+      // A network failure gets the common handling and then `fail` too, so that the caller's
+      // paging does not stay blocked.
+      [fail](int64_t code) {
+        if (auto common = ApiCall::DefaultFailure()) common(code);
+        Call(fail);
+        ApiCall::HideOverlay();
+      },
       [fail](int64_t) {
         Call(fail);
         ApiCall::HideOverlay();

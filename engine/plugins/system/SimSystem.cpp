@@ -55,6 +55,10 @@ class SystemPlugin : public NativePlugin {
       s.shared.emplace_back(Text(args, 0), Text(args, 1));
       return "";
     }
+    if (name == "shareText") {
+      s.shared.emplace_back(Text(args, 0), "TEXT");
+      return "";
+    }
     Log::Warning("[System] unknown method " + name);
     return "";
   }

@@ -26,7 +26,8 @@ class SimSystem {
   static void SetInstalled(const std::vector<std::string>& packages);
   // What was brought to the front, in order: "app:<package>", "url:<address>".
   static std::vector<std::string> Opened();
-  // Files handed to the share sheet, in order (path, then its title).
+  // Files handed to the share sheet, in order (path, then its title; a shared text: the text,
+  // then "TEXT").
   static std::vector<std::pair<std::string, std::string>> Shared();
 };
 

@@ -45,6 +45,8 @@ std::string ParsePlayers(const nlohmann::json& list, std::vector<RoomPlayer>& ou
     FieldReader r(list[i], "players[" + std::to_string(i) + "]");
     RoomPlayer p{r.Int("uid"), r.OptInt("type"), r.OptInt("ready")};
     if (!r.ok()) return r.error();
+    for (const auto& q : players)
+      if (q.uid == p.uid) return "players[" + std::to_string(i) + "]: uid " + std::to_string(p.uid) + " repeated";
     players.push_back(p);
   }
   out = std::move(players);

@@ -1,0 +1,26 @@
+// The local API server's quick-play start page and open rooms for the app and its runner: the
+// stand-in (testing::OpenRoomServer) routed for the scripted rider, its start page read from
+// the fixture (testing/fixtures/quickplay/start_page.json), its rides on the fixture world.
+//
+//   RouteLocalOpenRooms(http, [&](const std::string& t) { return t == token ? riderId : 0; });
+//   LocalOpenRoomServer()->AddMember("0420", 2001, true);
+//
+// The server answers on its own thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "testing/LocalHttpServer.h"
+#include "testing/OpenRoomServer.h"
+
+namespace quorin::app {
+
+// Routes the stand-in on `http` (replacing an earlier one); `uidOf` names a token's rider.
+testing::OpenRoomServer& RouteLocalOpenRooms(testing::LocalHttpServer& http,
+                                             std::function<uint32_t(const std::string& token)> uidOf);
+// The stand-in routed last (nullptr before).
+testing::OpenRoomServer* LocalOpenRoomServer();
+
+}  // namespace quorin::app
