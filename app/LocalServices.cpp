@@ -11,6 +11,7 @@
 #include "app/LocalEvents.h"
 #include "app/LocalExplore.h"
 #include "app/LocalRooms.h"
+#include "app/LocalRowerRooms.h"
 #include "app/LocalSeries.h"
 #include "app/LocalHistory.h"
 #include "app/LocalRowing.h"
@@ -92,6 +93,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
+  RouteLocalRowerRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
@@ -250,7 +252,7 @@ void LocalServices::RouteRideEntry() {
   });
   int port = realtime_.Port();
   std::string voiceNode = voice_.Node();
-  http.Route("POST", "/api/v3/room/entry", [port, voiceNode](const Request&) {
+  http.Route("POST", "/api/v3/room/entry", [port, voiceNode](const Request& request) {
     json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
                  {"gvoice_node", voiceNode},
                  {"position", 1},
@@ -259,6 +261,9 @@ void LocalServices::RouteRideEntry() {
                  {"access_node",
                   {{"recommend_node", kNodeName},
                    {"nodes", {{{"nid", kNodeId}, {"name", kNodeName}, {"domain", "127.0.0.1"}, {"port", port}}}}}}};
+    // A rower-room race hands out the rowers' lanes.
+    if (json entry = json::parse(request.body, nullptr, false); entry.is_object() && entry.value("type", 0) == 15)
+      data["tracks"] = LocalRowerRoomTracks(entry.value("cid", 0));
     return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
   });
 }
