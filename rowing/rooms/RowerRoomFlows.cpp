@@ -522,6 +522,9 @@ engine::Task<int64_t> RowerRoomManager::RequestCreateRoom() {
       engine::Log::Warning("[RowerRoom] create answer unreadable: ", err);
       co_return -1;
     }
+    // The owner is in the new room as a join would have put him there.
+    roomState = RowerRoomRoomState::WaitingStart;
+    engine::KeyValueStore::Get().SetInt(kRoomIdKey, roomID);
     Telemetry::SendEventToDataCollection("RowerRoomMatch", "createRoom");
     co_return 200;
   }
