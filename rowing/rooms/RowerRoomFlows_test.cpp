@@ -1,0 +1,280 @@
+// The rower room's flows against the local rower-room server: the join decision, the refusal
+// dialogs by code, the bot toasts, one race entry at a time and its failure, the ranks; the room
+// page's seats and notices; the settings panel's defaults and locks.
+#include <gtest/gtest.h>
+
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "net/api/ApiTestSupport.h"
+#include "net/api/RoomMessages.h"
+#include "rowing/rooms/RowerRoomManager.h"
+#include "rowing/rooms/RowerRoomPanels.h"
+#include "rowing/rooms/RowerRoomUI.h"
+#include "shell/I18N.h"
+#include "testing/RowerRoomServer.h"
+
+namespace quorin {
+namespace {
+
+using nlohmann::json;
+using K = RowerRoomMemberType;
+
+constexpr uint32_t kMe = 7;
+
+class RowerRoomFlowTest : public api_test::ApiTest {
+ protected:
+  void SetUp() override {
+    RowerRoomManager::InstallSlot();
+    ApiTest::SetUp();
+    RowerRoomManager::selfId = [] { return kMe; };
+    RowerRoomManager::localSeconds = [this] { return static_cast<int64_t>(1'700'000'000 + loop().Time()); };
+    server = std::make_unique<testing::RowerRoomServer>(api, [](const std::string& t) -> uint32_t {
+      return t.empty() ? 0 : kMe;
+    });
+    rooms = RowerRoomManager::Instance();
+    json dict = json::object();
+    for (const char* k : {"RowerRoomDissolved", "RowerRoomNotExist", "RowerRoomInviteNoRoom", "RowerRoomCanNotWatch",
+                          "RowerRoomMatchFull", "RowerRoomPasswordWatch", "RowerRoomFull", "RowerRoomRebotAddError",
+                          "Error on the server side. Please try again later.", "RowerRoomJoinRoomTip1",
+                          "RowerRoomJoinRoomTip2", "RowerRoomJoinRoomTip5", "RowerRoomQuitBecauseOfSetting",
+                          "RowerRoomPlayerExit", "RowerRoomOwnerChangeSetting"})
+      dict[k] = std::string("<") + k + ">";
+    dict["RowerRoomPlayerExit"] = "<exit {0}>";
+    I18N::manager->current_dict = dict;
+    RowerRoomRoomUI::toast = [this](const std::string& t) { toasts.push_back(t); };
+  }
+  void TearDown() override {
+    RowerRoomRoomUI::toast = nullptr;
+    if (page) engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+    RowerRoomManager::selfId = nullptr;
+    RowerRoomManager::localSeconds = nullptr;
+    ApiTest::TearDown();
+    server.reset();
+  }
+  std::string DialogText() { return gc->infoConfirmAlert->IsShown() ? gc->infoConfirmAlert->contentText->text : ""; }
+  std::string ToastText() {
+    auto* w = gc->fullScreenWarningAlert;
+    return w && w->warningText ? w->warningText->text : "";
+  }
+  // A room answer read into the manager: `seated` members (the first the owner), `limit` seats.
+  void Seat(std::vector<uint32_t> seated, int limit, std::vector<uint32_t> watchers = {}) {
+    json players = json::array();
+    for (size_t i = 0; i < seated.size(); ++i) players.push_back({{"uid", seated[i]}, {"type", i == 0 ? 1 : 2}, {"ready", 1}});
+    for (auto w : watchers) players.push_back({{"uid", w}, {"type", 3}, {"ready", 0}});
+    json answer = {{"owner", seated.empty() ? 0 : seated[0]}, {"eid", 0}, {"no", 57}, {"code", "770057"},
+                   {"room", {{"type", 1}, {"map_id", 9}, {"did", 1}, {"open", 1}, {"watch", 1}, {"limit", limit},
+                             {"name", "Morning row"}}},
+                   {"players", players}};
+    ASSERT_EQ(rooms->ParseRoomInfo(answer), "");
+  }
+  std::vector<K> SeatKinds() {
+    std::vector<K> out;
+    for (auto* s : page->rowerRoomRoomUI->Seats()) out.push_back(s->_item.memberType);
+    return out;
+  }
+
+  std::unique_ptr<testing::RowerRoomServer> server;
+  RowerRoomManager* rooms = nullptr;
+  RowerRoomUI* page = nullptr;
+  std::vector<std::string> toasts;
+};
+
+// The decision: running, full and password rows; a typed password only counts as given.
+TEST(RowerRoomDecision, TipAndWhetherTheRiderMayJoin) {
+  struct Case {
+    bool gaming, full;
+    int open, watch;
+    RoomJoinType join;
+    std::string typed, tip;
+    bool may;
+  };
+  const Case cases[] = {
+      {true, false, 1, 1, RoomJoinType::Hall, "", "RowerRoomJoinRoomTip2", true},
+      {true, false, 1, 2, RoomJoinType::Code, "", "RowerRoomJoinRoomTip3", false},
+      {true, false, 1, 2, RoomJoinType::Hall, "", "RowerRoomJoinRoomTip4", false},
+      {false, true, 2, 1, RoomJoinType::Hall, "1234", "RowerRoomJoinRoomTip5", true},
+      {false, true, 1, 2, RoomJoinType::Hall, "", "RowerRoomJoinRoomTip6", false},
+      {false, false, 1, 2, RoomJoinType::Hall, "", "RowerRoomJoinRoomTip1", true},
+      {false, false, 2, 2, RoomJoinType::Password, "0420", "RowerRoomJoinRoomTip1", true},
+      {false, false, 2, 1, RoomJoinType::Code, "", "RowerRoomJoinRoomTip7", true},
+      {false, false, 2, 2, RoomJoinType::Code, "", "RowerRoomJoinRoomTip8", false},
+  };
+  for (const auto& c : cases) {
+    RoomCheckState s;
+    s.isGaming = c.gaming, s.full = c.full, s.open = c.open, s.watch = c.watch;
+    auto [tip, may] = RowerRoomManager::Decide(c.join, c.typed, s);
+    EXPECT_EQ(tip, c.tip) << c.gaming << c.full << c.open << c.watch;
+    EXPECT_EQ(may, c.may) << c.tip;
+  }
+}
+
+// A refused join shows the dialog of its code; a room that is gone reads "dissolved" once the
+// rider sat in a room before; codes without a row show nothing.
+TEST_F(RowerRoomFlowTest, JoinRefusalsShowTheDialogOfTheirCode) {
+  const int no = server->CreateRoom(2001, "Dawn race", "", 1, 1);
+  struct Case {
+    int code;
+    int storedRoom;
+    std::string text;
+  };
+  const Case cases[] = {{404, 0, "<RowerRoomNotExist>"}, {420, 0, "<RowerRoomNotExist>"},
+                        {420, 57, "<RowerRoomDissolved>"}, {405, 0, "<RowerRoomInviteNoRoom>"},
+                        {421, 0, "<RowerRoomCanNotWatch>"}, {422, 0, "<RowerRoomMatchFull>"},
+                        {423, 0, "<RowerRoomPasswordWatch>"}, {499, 0, ""}};
+  for (const auto& c : cases) {
+    engine::KeyValueStore::Get().SetInt(RowerRoomManager::kRoomIdKey, c.storedRoom);
+    server->FailNext("join", c.code);
+    RoomCheckState s;
+    s.no = no;
+    rooms->RequestJoinRoom(RoomJoinType::Hall, no, "", s);
+    ASSERT_TRUE(Drain());
+    loop().RunFrames(2);
+    EXPECT_EQ(DialogText(), c.text) << c.code;
+    if (gc->infoConfirmAlert->IsShown()) gc->infoConfirmAlert->confirmBtn->Press();
+    loop().RunFrames(2);
+  }
+  EXPECT_EQ(server->MemberType(no, kMe), 0);
+}
+
+// Bots: a full room and other codes toast; a bot that was added is true.
+TEST_F(RowerRoomFlowTest, AddingABotToastsTheRefusalsCode) {
+  rooms->roomID = server->CreateRoom(kMe, "Mine", "", 1, 1, 2);
+  struct Case {
+    int failCode;
+    bool ok;
+    std::string toast;
+  };
+  const Case cases[] = {{0, true, ""}, {0, false, "<RowerRoomFull>"},  // two seats: the owner and the bot
+                        {425, false, "<RowerRoomRebotAddError>"},
+                        {422, false, "<Error on the server side. Please try again later.>"}};
+  for (const auto& c : cases) {
+    if (c.failCode) server->FailNext("addbot", c.failCode);
+    std::optional<bool> ok;
+    engine::StartDetached([](RowerRoomManager* r, std::optional<bool>* out) -> engine::Task<void> {
+      *out = co_await r->RequestAddRebot(1);
+    }(rooms, &ok));
+    ASSERT_TRUE(Wait([&] { return ok.has_value(); }));
+    EXPECT_EQ(*ok, c.ok) << c.failCode;
+    if (!c.toast.empty()) {
+      EXPECT_EQ(ToastText(), c.toast) << c.failCode;
+    }
+    loop().RunFor(2.5);  // the toast goes
+  }
+  EXPECT_EQ(server->Bots(rooms->roomID).size(), 1u);
+}
+
+// The race is entered once: a second call while the first runs sends nothing; a race detail
+// that fails returns the room to waiting and asks the page to poll again.
+TEST_F(RowerRoomFlowTest, OneEntryAtATimeAndAFailedDetailResumesThePoll) {
+  int resumed = 0;
+  auto token = gc->tinyMsgHub.Subscribe<RowerRoomStartRoomStatus>([&](const auto&) { ++resumed; });
+  rooms->roomID = server->CreateRoom(kMe, "Mine", "", 1, 1);
+  rooms->roomState = RowerRoomRoomState::StartGame;
+  server->FailNext("detail", 500);
+  rooms->RequestEnterGame(rooms->roomID, 95001);
+  rooms->RequestEnterGame(rooms->roomID, 95001);
+  EXPECT_TRUE(rooms->Entering());
+  ASSERT_TRUE(Wait([&] { return !rooms->Entering(); }));
+  EXPECT_EQ(server->Bodies("detail").size(), 1u);
+  EXPECT_EQ(rooms->roomState, RowerRoomRoomState::WaitingStart);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_FALSE(rooms->isKeepRowerRoom);
+  gc->tinyMsgHub.Unsubscribe(token);
+}
+
+// The ranks: a row without an avatar is kept; without `my` the own row is none.
+TEST_F(RowerRoomFlowTest, RanksKeepRowsWithoutAvatarAndNoOwnRowWithoutMy) {
+  json answer = {{"ranks", {{{"rank", 1}, {"uid", 8}, {"name", "A"}, {"score", 412.5}, {"strokes", 190}},
+                            {{"rank", 2}, {"uid", 7}, {"name", "B"}, {"aid", "P1"}, {"score", 0}, {"strokes", 0}}}}};
+  rooms->myRank = UnlimitSceneRankInfo{};
+  ASSERT_EQ(rooms->Parse(answer), "");
+  ASSERT_EQ(rooms->UnlimitRankList.size(), 2u);
+  EXPECT_EQ(rooms->UnlimitRankList[0].aid, "");
+  EXPECT_FLOAT_EQ(rooms->UnlimitRankList[0].score, 412.5f);
+  EXPECT_EQ(rooms->UnlimitRankList[0].strokeCount, 190);
+  EXPECT_FALSE(rooms->myRank.has_value());
+  // A row without strokes stops the parse: the rows before it stay.
+  answer["ranks"][1].erase("strokes");
+  EXPECT_NE(rooms->Parse(answer), "");
+  EXPECT_EQ(rooms->UnlimitRankList.size(), 1u);
+}
+
+// Seats: max(8, limit) with empty seats up to the limit and unavailable ones after it.
+TEST_F(RowerRoomFlowTest, SeatsFillUpToTheLimitThenStandUnavailable) {
+  page = RowerRoomUI::Build(nullptr);
+  struct Case {
+    std::vector<uint32_t> seated;
+    int limit;
+    std::vector<K> kinds;
+  };
+  const Case cases[] = {
+      {{kMe, 8}, 4, {K::Houseowner, K::Participant, K::WaitBlank, K::WaitBlank, K::Disable, K::Disable, K::Disable, K::Disable}},
+      {{kMe, 8, 9}, 10,
+       {K::Houseowner, K::Participant, K::Participant, K::WaitBlank, K::WaitBlank, K::WaitBlank, K::WaitBlank,
+        K::WaitBlank, K::WaitBlank, K::WaitBlank}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Seat(c.seated, c.limit));
+    page->rowerRoomRoomUI->UpdateUI();
+    EXPECT_EQ(SeatKinds(), c.kinds) << c.limit;
+    const auto& seats = page->rowerRoomRoomUI->Seats();
+    EXPECT_EQ(seats[3]->number->text, "4");
+    EXPECT_EQ(seats.back()->number->text, c.limit >= 8 ? std::to_string(c.limit) : "");
+    EXPECT_EQ(seats.back()->disableGO->activeSelf(), c.limit < 8);
+  }
+}
+
+// Notices: a rider who lost his seat when the owner lowered the limit is asked to leave, and the
+// others get no exit toasts then; a member who leaves otherwise is announced by name.
+TEST_F(RowerRoomFlowTest, ASeatLostToALowerLimitAsksToLeaveOthersLeavingAreNamed) {
+  page = RowerRoomUI::Build(nullptr);
+  RowerRoomRoomUI* room = page->rowerRoomRoomUI;
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, kMe, 8}, 4));
+  room->preParticipantInfoDic = rooms->participantInfoDic;
+  room->UpdateTip();
+  // Member 8 leaves: named.
+  rooms->memberInfos[8].memberName = "Bo";
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, kMe}, 4));
+  room->UpdateTip();
+  EXPECT_EQ(toasts, (std::vector<std::string>{"<exit Bo>"}));
+  // The limit goes down to 1 and the rider watches now: asked to leave, nobody named.
+  ASSERT_NO_FATAL_FAILURE(Seat({2001}, 1, {kMe}));
+  room->UpdateTip();
+  loop().RunFrames(2);
+  EXPECT_EQ(DialogText(), "<RowerRoomQuitBecauseOfSetting>");
+  EXPECT_EQ(toasts.size(), 1u);
+}
+
+// Settings: creating offers the first map and distance with 1, 1 and 4; changing after a race
+// locks public/password and watching; a number of rowers not offered stays as the room has it.
+TEST_F(RowerRoomFlowTest, SettingsDefaultsLocksAfterARaceAndAnUnofferedLimitKept) {
+  auto* panel = RowerRoomSettingUI::Build(nullptr);
+  rooms->roomShowType = RoomShowType::CreateRoom;
+  rooms->settingBefore.map_id = 77;  // not offered
+  panel->initServerSettingPage();
+  ASSERT_TRUE(Wait([&] { return panel->Maps().size() == 2; }));
+  const RoomSettingBefore& s = rooms->settingBefore;
+  EXPECT_EQ(s.Body(), R"({"type":1,"map_id":9,"did":1,"open":1,"watch":1,"limit":4})");
+  EXPECT_TRUE(RowerRoomSettingUI::ToggleOf(panel->peopleNumberToggleGroup, 4)->isOn());
+  // After a race of the room: only the number of rowers may change.
+  ASSERT_NO_FATAL_FAILURE(Seat({kMe}, 5));
+  rooms->roomSettingInfo.did = 3;
+  rooms->Eid(95001);
+  rooms->roomShowType = RoomShowType::ModifySetting;
+  panel->initServerSettingPage();
+  ASSERT_TRUE(Wait([&] { return s.did == 3; }));
+  EXPECT_EQ(s.limit, 5);
+  EXPECT_FALSE(RowerRoomSettingUI::ToggleOf(panel->roomTypeToggleGroup, 1)->interactable());
+  EXPECT_FALSE(RowerRoomSettingUI::ToggleOf(panel->watchTypeToggleGroup, 1)->interactable());
+  EXPECT_TRUE(RowerRoomSettingUI::ToggleOf(panel->peopleNumberToggleGroup, 6)->interactable());
+  for (int v : RowerRoomSettingUI::kLimits) EXPECT_FALSE(RowerRoomSettingUI::ToggleOf(panel->peopleNumberToggleGroup, v)->isOn());
+  engine::GameObject::Destroy(panel->gameObject());
+}
+
+}  // namespace
+}  // namespace quorin
