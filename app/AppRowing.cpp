@@ -322,22 +322,6 @@ bool ResumeRowerRoomRace(const RideManifest& m) {
   return true;
 }
 
-// Goes on with a free rowing ride after a crash: the same course, the room entered again.
-bool ResumeFreeRow(const RideManifest& m) {
-  auto* gc = GameController::manager;
-  auto* net = NetworkController::manager;
-  FreeRowerMan* course = FreeRowerMan::Instance();
-  if (m.matchType != MatchType::FreeRow || !gc || !net || !course) return false;
-  FreeRowInfo info = gc->rideSelections.freeRow.value_or(course->selectedInfo);
-  if (m.map != 0) info.mapId = static_cast<int>(m.map);
-  gc->rideSelections.freeRow = info;
-  gc->CurMatchType(MatchType::FreeRow);
-  net->SendEnterRoom(MatchType::FreeRow, static_cast<uint32_t>(info.mapId), 0, true, 0, info.id, 1,
-                     [] { engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene); },
-                     [] { engine::Log::Warning("[Rowing] the saved free rowing could not be entered again"); });
-  return true;
-}
-
 void InstallRowerRooms() {
   InstallRowerRoomPages();
   HomepageCtrl::hooks.isKeepRowerRoom = [] {
@@ -394,7 +378,6 @@ void InstallRowerRooms() {
     auto priorResume = resumeModeRide;
     resumeModeRide = [priorResume](const RideManifest& m) {
       if (m.matchType == MatchType::RowerRoomMatch) return ResumeRowerRoomRace(m);
-      if (m.matchType == MatchType::FreeRow) return ResumeFreeRow(m);
       return priorResume && priorResume(m);
     };
   }

@@ -72,6 +72,7 @@ class RowerRoomTest : public testing::DataDirTest {
     RowerRoomManager::localSeconds = nullptr;
     RowerRoomRoomUI::toast = nullptr;
     if (services_) services_->Realtime().SetClock(nullptr);
+    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(nullptr);
     testing::DataDirTest::TearDown();
   }
 
@@ -91,6 +92,7 @@ class RowerRoomTest : public testing::DataDirTest {
     NetworkController::localClock = &Clock;
     services.Realtime().SetClock(&Clock);
     RowerRoomManager::localSeconds = [] { return Clock() / 1000; };
+    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(&Clock);
     RowerRoomRoomUI::toast = [this](const std::string& t) { toasts_.push_back(t); };
     // The room texts the rower reads.
     nlohmann::json texts = {{"RoomInviteCode", "Room code:"},

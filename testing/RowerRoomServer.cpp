@@ -353,6 +353,11 @@ RowerRoomServer::~RowerRoomServer() = default;
 
 RowerRoomServer::Options& RowerRoomServer::options() { return impl_->options; }
 
+void RowerRoomServer::SetClock(std::function<int64_t()> nowMs) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->nowMs = std::move(nowMs);
+}
+
 int RowerRoomServer::CreateRoom(uint32_t owner, const std::string& name, const std::string& password, int open,
                                 int watch, int limit, int did, int mapId) {
   std::lock_guard<std::mutex> lock(impl_->mu);

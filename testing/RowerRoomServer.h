@@ -41,6 +41,8 @@ class RowerRoomServer {
   ~RowerRoomServer();
 
   Options& options();
+  // The servers' clock in ms from now on (nullptr: the wall clock).
+  void SetClock(std::function<int64_t()> nowMs);
   // A room of `owner` (open 1 public, 2 password; watch 1 allowed, 2 not); returns its number.
   int CreateRoom(uint32_t owner, const std::string& name, const std::string& password, int open, int watch,
                  int limit = 4, int did = 1, int mapId = 9);
