@@ -39,6 +39,7 @@
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "shell/services/QuickJumpManager.h"
 #include "shell/services/SystemCopyBuffer.h"
 #include "testing/RoomInviteServer.h"
 #include "testing/TempDataDir.h"
@@ -107,6 +108,8 @@ class RowerRoomTest : public testing::DataDirTest {
                             {"RowerRoomPasswordWatch", "Wrong password"},
                             {"RowerRoomPasswordInput", "Enter four digits"},
                             {"Room", "Rower rooms"},
+                            {"RowerRoomNotExist", "No such room"},
+                            {"I see", "I see"},
                             {"After you leave the room, you will be dismissed. Do you want to dismiss the room?",
                              "Dismiss the room?"},
                             {"If you quit the room, you will lose your seat. Do you want to quit the room?",
@@ -361,6 +364,27 @@ TEST_F(RowerRoomTest, APasswordRoomAdmitsOnlyTheRightPasswordAndAnInvitationBrin
   ASSERT_TRUE(loop().RunUntil([&] { return server->MemberType(open, me) == 2; }, 10));
   EXPECT_EQ(server->Bodies("join").back(), nlohmann::json({{"eid", 0}, {"password", ""}, {"cmd", 1}}));
   EXPECT_EQ(engine::Clipboard::GetText(), "");
+}
+
+// A room link (jump type 11) runs the check and the decision as a hall row would; a link whose
+// id is not a whole number asks for room 0, which does not exist.
+TEST_F(RowerRoomTest, ARoomLinkChecksTheRoomAndAsksAsAHallRowWould) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 250, 24));
+  testing::RowerRoomServer* server = LocalRowerRoomServer();
+  auto* jumps = GameController::manager->Get<QuickJumpManager>();
+  ASSERT_TRUE(server && jumps);
+  const int no = server->CreateRoom(2003, "Open water", "", 1, 1);
+  jumps->Jump(11, 0, "57x", 0, 0);
+  ASSERT_TRUE(Answer("No such room", true));
+  ASSERT_EQ(services.Http().RequestsTo("/api/v2/match/row/room/0/checkinfo").size(), 1u);
+  jumps->Jump(11, 0, std::to_string(no), 0, 0);
+  ASSERT_TRUE(Answer("Join this room?", true));
+  ASSERT_TRUE(loop().RunUntil([&] { return server->MemberType(no, services.RiderId()) == 2; }, 10));
+  EXPECT_EQ(server->Bodies("join").back(), nlohmann::json({{"eid", 0}, {"password", ""}, {"cmd", 0}}));
+  ASSERT_TRUE(loop().RunUntil([&] { return Room() && Room()->Polling(); }, 10));
 }
 
 }  // namespace
