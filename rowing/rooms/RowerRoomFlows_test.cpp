@@ -248,6 +248,17 @@ TEST_F(RowerRoomFlowTest, ASeatLostToALowerLimitAsksToLeaveOthersLeavingAreNamed
   loop().RunFrames(2);
   EXPECT_EQ(DialogText(), "<RowerRoomQuitBecauseOfSetting>");
   EXPECT_EQ(toasts.size(), 1u);
+  gc->infoConfirmAlert->confirmBtn->Press();  // (leaving needs a page shown: nothing more here)
+  loop().RunFrames(2);
+  // Put out of the room altogether: one question for the answer, not one per reason.
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, kMe}, 4));
+  room->UpdateTip();
+  ASSERT_NO_FATAL_FAILURE(Seat({2001}, 4));
+  const int shownBefore = gc->infoConfirmAlert->dialogID;
+  room->UpdateTip();
+  loop().RunFrames(2);
+  EXPECT_EQ(DialogText(), "<RowerRoomQuitBecauseOfSetting>");
+  EXPECT_EQ(gc->infoConfirmAlert->dialogID, shownBefore + 1);
 }
 
 // Settings: creating offers the first map and distance with 1, 1 and 4; changing after a race

@@ -343,14 +343,21 @@ void RowerRoomRoomUI::UpdateTip() {
       });
     });
   };
+  // The seat-loss question goes once per answer, however many reasons it has.
+  bool asked = false;
+  auto askToLeave = [this, handle, &asked] {
+    if (asked) return;
+    asked = true;
+    Confirm(I18N::GetText("RowerRoomQuitBecauseOfSetting"), [this, handle] {
+      if (!handle.expired()) LeaveRoom();
+    }, false);
+  };
   if (!preParticipantInfoDic.empty()) {
     const bool wasWatcher = preWatchingInfoDic.count(me) > 0;
     for (const auto& [uid, p] : preParticipantInfoDic) {
       if (r->participantInfoDic.count(uid)) continue;
       if (uid == me) {
-        Confirm(I18N::GetText("RowerRoomQuitBecauseOfSetting"), [this, handle] {
-          if (!handle.expired()) LeaveRoom();
-        }, false);
+        askToLeave();
         continue;
       }
       if (shrank || !seatedNow || wasWatcher) continue;
@@ -369,10 +376,7 @@ void RowerRoomRoomUI::UpdateTip() {
   }
   preParticipantInfoDic = r->participantInfoDic;
   preWatchingInfoDic = r->watchingInfoDic;
-  if (!r->IsSelfParticipant() && !r->IsWatchingPeople())
-    Confirm(I18N::GetText("RowerRoomQuitBecauseOfSetting"), [this, handle] {
-      if (!handle.expired()) LeaveRoom();
-    }, false);
+  if (!r->IsSelfParticipant() && !r->IsWatchingPeople()) askToLeave();
 }
 
 void RowerRoomRoomUI::StartUpdateRoomStatus() {
