@@ -261,6 +261,29 @@ TEST_F(RowerRoomFlowTest, ASeatLostToALowerLimitAsksToLeaveOthersLeavingAreNamed
   EXPECT_EQ(gc->infoConfirmAlert->dialogID, shownBefore + 1);
 }
 
+// Without an answer the room page asks for 300 s, then offers to leave once and stops asking.
+TEST_F(RowerRoomFlowTest, StatusAnswersThatStopFor300SecondsEndThePollWithTheLeaveQuestion) {
+  page = RowerRoomUI::Build(nullptr);
+  RowerRoomRoomUI* room = page->rowerRoomRoomUI;
+  rooms->roomID = server->CreateRoom(2001, "Not mine", "", 1, 1);  // answered 403: never applied
+  rooms->roomState = RowerRoomRoomState::WaitingStart;
+  const int shownBefore = gc->infoConfirmAlert->dialogID;
+  room->StartUpdateRoomStatus();
+  loop().RunFor(298);
+  EXPECT_TRUE(room->Polling());
+  EXPECT_EQ(gc->infoConfirmAlert->dialogID, shownBefore);
+  const size_t asked = server->Bodies("status").size();
+  EXPECT_GE(asked, 250u);  // once a second
+  loop().RunFor(8);
+  EXPECT_FALSE(room->Polling());
+  EXPECT_EQ(DialogText(), "<RowerRoomQuitBecauseOfSetting>");
+  EXPECT_EQ(gc->infoConfirmAlert->dialogID, shownBefore + 1);
+  ASSERT_TRUE(Drain());
+  const size_t total = server->Bodies("status").size();
+  loop().RunFor(5);
+  EXPECT_EQ(server->Bodies("status").size(), total);
+}
+
 // Settings: creating offers the first map and distance with 1, 1 and 4; changing after a race
 // locks public/password and watching; a number of rowers not offered stays as the room has it.
 TEST_F(RowerRoomFlowTest, SettingsDefaultsLocksAfterARaceAndAnUnofferedLimitKept) {
