@@ -3,6 +3,8 @@
 // page's seats and notices; the settings panel's defaults and locks.
 #include <gtest/gtest.h>
 
+#include "engine/plugins/permission/SimPermissions.h"
+#include "engine/plugins/voice/SimVoiceEngine.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -15,6 +17,7 @@
 #include "rowing/rooms/RowerRoomPanels.h"
 #include "rowing/rooms/RowerRoomUI.h"
 #include "shell/I18N.h"
+#include "shell/services/voice/VoiceManager.h"
 #include "testing/RowerRoomServer.h"
 
 namespace quorin {
@@ -29,7 +32,10 @@ class RowerRoomFlowTest : public api_test::ApiTest {
  protected:
   void SetUp() override {
     RowerRoomManager::InstallSlot();
+    engine::SimVoiceEngine::Install();
+    ManagerSlots::Install(22, "voiceMan", [] { return std::make_unique<VoiceManager>(); });
     ApiTest::SetUp();
+    engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
     RowerRoomManager::selfId = [] { return kMe; };
     RowerRoomManager::localSeconds = [this] { return static_cast<int64_t>(1'700'000'000 + loop().Time()); };
     server = std::make_unique<testing::RowerRoomServer>(api, [](const std::string& t) -> uint32_t {
@@ -41,7 +47,7 @@ class RowerRoomFlowTest : public api_test::ApiTest {
                           "RowerRoomMatchFull", "RowerRoomPasswordWatch", "RowerRoomFull", "RowerRoomRebotAddError",
                           "Error on the server side. Please try again later.", "RowerRoomJoinRoomTip1",
                           "RowerRoomJoinRoomTip2", "RowerRoomJoinRoomTip5", "RowerRoomQuitBecauseOfSetting",
-                          "RowerRoomPlayerExit", "RowerRoomOwnerChangeSetting"})
+                          "RowerRoomPlayerExit", "RowerRoomOwnerChangeSetting", "Reconnect?"})
       dict[k] = std::string("<") + k + ">";
     dict["RowerRoomPlayerExit"] = "<exit {0}>";
     I18N::manager->current_dict = dict;
@@ -55,6 +61,8 @@ class RowerRoomFlowTest : public api_test::ApiTest {
     RowerRoomManager::localSeconds = nullptr;
     ApiTest::TearDown();
     server.reset();
+    ManagerSlots::Uninstall(22);
+    engine::SimVoiceEngine::Uninstall();
   }
   std::string DialogText() { return gc->infoConfirmAlert->IsShown() ? gc->infoConfirmAlert->contentText->text : ""; }
   std::string ToastText() {
@@ -269,19 +277,44 @@ TEST_F(RowerRoomFlowTest, StatusAnswersThatStopFor300SecondsEndThePollWithTheLea
   rooms->roomState = RowerRoomRoomState::WaitingStart;
   const int shownBefore = gc->infoConfirmAlert->dialogID;
   room->StartUpdateRoomStatus();
+  const double t0 = loop().Time();
   loop().RunFor(298);
   EXPECT_TRUE(room->Polling());
   EXPECT_EQ(gc->infoConfirmAlert->dialogID, shownBefore);
   const size_t asked = server->Bodies("status").size();
   EXPECT_GE(asked, 250u);  // once a second
-  loop().RunFor(8);
-  EXPECT_FALSE(room->Polling());
+  ASSERT_TRUE(loop().RunUntil([&] { return !room->Polling(); }, 30));
+  EXPECT_GE(loop().Time() - t0, 300);
   EXPECT_EQ(DialogText(), "<RowerRoomQuitBecauseOfSetting>");
   EXPECT_EQ(gc->infoConfirmAlert->dialogID, shownBefore + 1);
   ASSERT_TRUE(Drain());
   const size_t total = server->Bodies("status").size();
   loop().RunFor(5);
   EXPECT_EQ(server->Bodies("status").size(), total);
+}
+
+// A voice join the service refuses offers to reconnect; a reconnect refused again is not taken
+// as joined: the buttons stay disabled and the microphone asks again.
+TEST_F(RowerRoomFlowTest, ARefusedVoiceJoinIsNotTakenAsJoinedAfterReconnect) {
+  page = RowerRoomUI::Build(nullptr);
+  RowerRoomRoomUI* room = page->rowerRoomRoomUI;
+  auto* voice = VoiceManager::instance;
+  ASSERT_NE(voice, nullptr);
+  rooms->roomID = 57;
+  voice->gvoice_node = "127.0.0.1:1";  // no voice server answers there
+  room->ConnectGVoice();
+  ASSERT_TRUE(Wait([&] { return DialogText() == "<Reconnect?>"; }));
+  EXPECT_FALSE(room->joinGVoice);
+  ASSERT_TRUE(gc->infoConfirmAlert->confirmBtn->Press());  // "OK": the join fails again
+  loop().RunFor(3);
+  EXPECT_FALSE(room->joinGVoice);
+  EXPECT_FALSE(room->micBtn->interactable());
+  EXPECT_FALSE(room->speakerBtn->interactable());
+  if (gc->infoConfirmAlert->IsShown()) gc->infoConfirmAlert->cancelBtn->Press();
+  loop().RunFrames(2);
+  room->micBtn->SetInteractable(true);
+  ASSERT_TRUE(room->micBtn->Click());  // the microphone without a voice room asks again
+  EXPECT_EQ(DialogText(), "<Reconnect?>");
 }
 
 // Settings: creating offers the first map and distance with 1, 1 and 4; changing after a race
