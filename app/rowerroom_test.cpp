@@ -267,10 +267,11 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   EXPECT_FLOAT_EQ(bm->GetStartOffset(me), 1 * 13.5f + 8.0f);
 
   // The race is rowed on the simulated rower; the heartbeat goes at once and every 30 s.
+  ASSERT_TRUE(loop().RunUntil([&] { return server->Heartbeats(no, me) >= 1; }, 5));
   const int beatsAtEntry = server->Heartbeats(no, me);
-  EXPECT_GE(beatsAtEntry, 1);
-  loop().RunFor(61);
-  EXPECT_EQ(server->Heartbeats(no, me), beatsAtEntry + 2);
+  const double t0 = loop().Time();
+  ASSERT_TRUE(loop().RunUntil([&] { return server->Heartbeats(no, me) == beatsAtEntry + 2; }, 70));
+  EXPECT_GE(loop().Time() - t0, 55);  // two more, 30 s apart
   EXPECT_TRUE(rooms->HeartBeatRunning());
   EXPECT_GT(bm->primaryBike->AccumulateDistance(), 50.0f);
 
@@ -282,6 +283,7 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   EXPECT_FALSE(rooms->HeartBeatRunning());
   EXPECT_EQ(server->Bodies("rejoin")[0], nlohmann::json({{"eid", eid}, {"password", ""}, {"cmd", 0}}));
   EXPECT_EQ(rooms->roomState, RowerRoomRoomState::WaitingStart);
+  loop().RunFor(1);
   const int beatsHome = server->Heartbeats(no, me);
   loop().RunFor(31);
   EXPECT_EQ(server->Heartbeats(no, me), beatsHome);

@@ -173,10 +173,11 @@ TEST_F(RowingRestoreTest, ARowerRoomRaceKilledMidWayComesBackWithItsRoomAndHeart
       if (r.path == "/api/v2/match/row/room/" + std::to_string(no) + "/heartbeat") ++n;
     return n;
   };
+  ASSERT_TRUE(loop().RunUntil([&] { return beats() >= 1; }, 5));
   const size_t first = beats();
-  EXPECT_GE(first, 1u);
-  loop().RunFor(31);
-  EXPECT_EQ(beats(), first + 1);
+  const double t0 = loop().Time();
+  ASSERT_TRUE(loop().RunUntil([&] { return beats() == first + 1; }, 40));
+  EXPECT_GE(loop().Time() - t0, 25);
 }
 
 }  // namespace

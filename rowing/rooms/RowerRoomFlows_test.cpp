@@ -195,6 +195,26 @@ TEST_F(RowerRoomFlowTest, OneEntryAtATimeAndAFailedDetailResumesThePoll) {
   gc->tinyMsgHub.Unsubscribe(token);
 }
 
+// An entry that the session's entry guard would drop waits for the guard instead: it is still
+// running while the guard holds and ends (here refused: no session) once it is released.
+TEST_F(RowerRoomFlowTest, AnEntryWaitsForTheSessionsEntryGuard) {
+  rooms->roomID = server->CreateRoom(kMe, "Mine", "", 1, 1);
+  server->AddMember(rooms->roomID, 8, true);
+  const int eid = server->Start(rooms->roomID);
+  rooms->roomState = RowerRoomRoomState::StartGame;
+  gc->inRequestEnterRoom = true;
+  rooms->RequestEnterGame(rooms->roomID, eid);
+  ASSERT_TRUE(Drain());
+  loop().RunFor(3);
+  EXPECT_TRUE(rooms->Entering());
+  EXPECT_EQ(server->Bodies("detail").size(), 1u);
+  EXPECT_EQ(rooms->detailInfo.eid, eid);
+  EXPECT_EQ(rooms->roomState, RowerRoomRoomState::StartGame);
+  gc->inRequestEnterRoom = false;
+  ASSERT_TRUE(Wait([&] { return !rooms->Entering(); }));
+  EXPECT_NE(rooms->roomState, RowerRoomRoomState::StartGame);  // entered or back to waiting, never stuck
+}
+
 // The ranks: a row without an avatar is kept; without `my` the own row is none.
 TEST_F(RowerRoomFlowTest, RanksKeepRowsWithoutAvatarAndNoOwnRowWithoutMy) {
   json answer = {{"ranks", {{{"rank", 1}, {"uid", 8}, {"name", "A"}, {"score", 412.5}, {"strokes", 190}},
