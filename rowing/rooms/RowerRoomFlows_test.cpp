@@ -13,6 +13,7 @@
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiTestSupport.h"
 #include "net/api/RoomMessages.h"
+#include "rowing/rooms/RowerRoomHallUI.h"
 #include "rowing/rooms/RowerRoomManager.h"
 #include "rowing/rooms/RowerRoomPanels.h"
 #include "rowing/rooms/RowerRoomUI.h"
@@ -47,7 +48,8 @@ class RowerRoomFlowTest : public api_test::ApiTest {
                           "RowerRoomMatchFull", "RowerRoomPasswordWatch", "RowerRoomFull", "RowerRoomRebotAddError",
                           "Error on the server side. Please try again later.", "RowerRoomJoinRoomTip1",
                           "RowerRoomJoinRoomTip2", "RowerRoomJoinRoomTip5", "RowerRoomQuitBecauseOfSetting",
-                          "RowerRoomPlayerExit", "RowerRoomOwnerChangeSetting", "Reconnect?"})
+                          "RowerRoomPlayerExit", "RowerRoomOwnerChangeSetting", "Reconnect?",
+                          "RowerRoomHallRefresh"})
       dict[k] = std::string("<") + k + ">";
     dict["RowerRoomPlayerExit"] = "<exit {0}>";
     I18N::manager->current_dict = dict;
@@ -213,6 +215,45 @@ TEST_F(RowerRoomFlowTest, AnEntryWaitsForTheSessionsEntryGuard) {
   gc->inRequestEnterRoom = false;
   ASSERT_TRUE(Wait([&] { return !rooms->Entering(); }));
   EXPECT_NE(rooms->roomState, RowerRoomRoomState::StartGame);  // entered or back to waiting, never stuck
+}
+
+// The hall: rows reused, made and removed as the list changes; a racing room shows its state;
+// refresh toasts and greys for 2 s; a second tap on one row within a second checks once.
+TEST_F(RowerRoomFlowTest, HallRowsFollowTheListRefreshGreysAndRepeatedTapsCheckOnce) {
+  std::vector<int> nos;
+  for (int i = 0; i < 5; ++i) nos.push_back(server->CreateRoom(2001 + i, "Room " + std::to_string(i), "", 1, 1));
+  auto* hall = RowerRoomHallUI::Build(nullptr);
+  hall->StartUpdateRoomStatus();
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 5; }));
+  RowerRoomHallItem* first = hall->Rows()[0];
+  for (int i = 3; i < 5; ++i) server->Dissolve(nos[static_cast<size_t>(i)]);
+  server->AddMember(nos[1], 8, true);
+  server->Start(nos[1]);
+  loop().RunFor(10.5);  // the next poll
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 3; }));
+  EXPECT_EQ(hall->Rows()[0], first);  // reused
+  EXPECT_EQ(hall->RowTexts(), (std::vector<std::string>{"个人竞速赛｜500m|Room 0|Rower 2001|1/4",
+                                                        "个人竞速赛｜500m|Room 1|Rower 2002|racing",
+                                                        "个人竞速赛｜500m|Room 2|Rower 2003|1/4"}));
+  // Refresh: the toast, the grey button for 2 s.
+  ASSERT_TRUE(hall->refresh->Click());
+  EXPECT_EQ(ToastText(), "<RowerRoomHallRefresh>");
+  EXPECT_TRUE(hall->refreshDis->activeSelf());
+  EXPECT_FALSE(hall->refresh->gameObject()->activeSelf());
+  loop().RunFor(2.1);
+  EXPECT_FALSE(hall->refreshDis->activeSelf());
+  EXPECT_TRUE(hall->refresh->gameObject()->activeSelf());
+  // Taps: the same row twice half a second apart checks once; another row at once is taken.
+  ASSERT_TRUE(Drain());
+  const size_t before = server->Bodies("checkinfo").size();
+  hall->Rows()[0]->Tap();
+  loop().RunFor(0.5);
+  hall->Rows()[0]->Tap();
+  hall->Rows()[2]->Tap();
+  ASSERT_TRUE(Drain());
+  loop().RunFrames(3);
+  EXPECT_EQ(server->Bodies("checkinfo").size(), before + 2);
+  engine::GameObject::Destroy(hall->gameObject());
 }
 
 // The ranks: a row without an avatar is kept; without `my` the own row is none.
