@@ -243,6 +243,23 @@ TEST_F(RowerRoomFlowTest, HallRowsFollowTheListRefreshGreysAndRepeatedTapsCheckO
   loop().RunFor(2.1);
   EXPECT_FALSE(hall->refreshDis->activeSelf());
   EXPECT_TRUE(hall->refresh->gameObject()->activeSelf());
+  // The tabs' highlight slides under the password tab and back, with its corners.
+  RowerRoomHallSwitchAnim* anim = hall->switchAnim;
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->activeToggleIndex, 0);
+  ASSERT_TRUE(hall->tabs[2]->Click());
+  loop().RunFor(0.3);
+  EXPECT_EQ(anim->activeToggleIndex, 2);
+  EXPECT_EQ(anim->preActiveToggleIndex, 0);
+  EXPECT_EQ(anim->cornerRadii, (std::array<float, 4>{0, 4, 4, 0}));
+  EXPECT_FLOAT_EQ(anim->toggleBg->transform().localPosition.x, hall->tabs[2]->gameObject()->transform().localPosition.x);
+  EXPECT_EQ(anim->targetTexts[2]->color, anim->targetTextEndColor);
+  EXPECT_EQ(anim->targetTexts[0]->color, anim->targetTextStartColor);
+  ASSERT_TRUE(hall->tabs[0]->Click());
+  loop().RunFor(0.3);
+  EXPECT_EQ(anim->cornerRadii, (std::array<float, 4>{4, 0, 0, 4}));
+  EXPECT_EQ(anim->slides, 2);
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 3; }));
   // Taps: the same row twice half a second apart checks once; another row at once is taken.
   ASSERT_TRUE(Drain());
   const size_t before = server->Bodies("checkinfo").size();

@@ -2,7 +2,9 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/Tweens.h"
 #include "engine/ui/ToggleGroup.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
@@ -77,6 +79,13 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
     });
     p->tabs.push_back(t);
   }
+  p->switchAnim = groupGo->AddComponent<RowerRoomHallSwitchAnim>();
+  p->switchAnim->toggleBg = DialogKit::MakeRect(groupGo, "toggleBg", {-200, 0}, {180, 50});
+  p->switchAnim->targetToggles = p->tabs;
+  for (auto* tab : p->tabs)
+    p->switchAnim->targetTexts.push_back(DialogKit::MakeText(tab->gameObject(), "label", {0, 0}, {180, 40}));
+  p->switchAnim->targetTextStartColor = engine::Color{0.6f, 0.62f, 0.64f, 1};
+  p->switchAnim->InitUI();
   p->refresh->onClick.AddListener([p] {
     p->refreshDis->SetActive(true);
     p->refresh->gameObject()->SetActive(false);
@@ -221,6 +230,65 @@ std::vector<std::string> RowerRoomHallUI::RowTexts() const {
     out.push_back(r->typeInfo->text + "|" + r->roomName->text + "|" + r->ownerName->text + "|" +
                   (r->numberInfo->activeSelf() ? r->peopleNumber->text : std::string("racing")));
   return out;
+}
+
+}  // namespace quorin
+
+namespace quorin {
+
+void RowerRoomHallSwitchAnim::InitUI() {
+  for (size_t i = 0; i < targetToggles.size(); ++i) {
+    const bool on = targetToggles[i]->isOn();
+    if (on) {
+      activeToggleIndex = preActiveToggleIndex = static_cast<int>(i);
+      activeTogglePos = targetToggles[i]->gameObject()->transform().localPosition;
+      if (toggleBg) toggleBg->transform().localPosition = activeTogglePos;
+    }
+    if (i < targetTexts.size()) targetTexts[i]->color = on ? targetTextEndColor : targetTextStartColor;
+    if (i < targetImages.size()) targetImages[i]->color = on ? targetImageEndColor : targetImageStartColor;
+  }
+}
+
+int RowerRoomHallSwitchAnim::FirstOnNotActive() const {
+  for (size_t i = 0; i < targetToggles.size(); ++i)
+    if (targetToggles[i]->isOn() && static_cast<int>(i) != activeToggleIndex) return static_cast<int>(i);
+  return -1;
+}
+
+void RowerRoomHallSwitchAnim::Slide(int to, bool corners) {
+  preActiveToggleIndex = activeToggleIndex;
+  activeToggleIndex = to;
+  activeTogglePos = targetToggles[static_cast<size_t>(to)]->gameObject()->transform().localPosition;
+  ++slides;
+  if (toggleBg) engine::ui::LocalMoveTo(toggleBg, activeTogglePos, animTime);
+  const auto now = static_cast<size_t>(to), before = static_cast<size_t>(preActiveToggleIndex);
+  if (now < targetTexts.size()) engine::ui::ColorTo(targetTexts[now], targetTextEndColor, animTime);
+  if (before < targetTexts.size()) engine::ui::ColorTo(targetTexts[before], targetTextStartColor, animTime);
+  if (now < targetImages.size()) engine::ui::ColorTo(targetImages[now], targetImageEndColor, animTime);
+  if (before < targetImages.size()) engine::ui::ColorTo(targetImages[before], targetImageStartColor, animTime);
+  if (!corners) return;
+  if (to == 0) cornerRadii = {4, 0, 0, 4};
+  else if (now + 1 == targetToggles.size()) cornerRadii = {0, 4, 4, 0};
+  else cornerRadii = {0, 0, 0, 0};
+}
+
+void RowerRoomHallSwitchAnim::Update() {
+  if (animPlayMode != 0 || targetToggles.empty()) return;
+  if (isDraging && toggleBg) toggleBg->transform().localPosition = activeTogglePos;
+  if (int to = FirstOnNotActive(); to >= 0) Slide(to, true);
+}
+
+void RowerRoomHallSwitchAnim::PlayAnim() {
+  if (animPlayMode != 1) return;
+  if (int to = FirstOnNotActive(); to >= 0) Slide(to, false);
+}
+
+void RowerRoomHallSwitchAnim::OnDisable() {
+  for (auto* t : targetToggles)
+    if (t->isOn()) {
+      if (toggleBg) toggleBg->transform().localPosition = t->gameObject()->transform().localPosition;
+      break;
+    }
 }
 
 }  // namespace quorin

@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <array>
+
 #include "engine/GameObject.h"
+#include "engine/Math.h"
 #include "engine/Task.h"
 #include "rowing/rooms/RowerRoomManager.h"
 #include "shell/MessageHub.h"
@@ -26,9 +29,39 @@ namespace quorin {
 
 namespace engine::ui {
 class Button;
+class Image;
 class Text;
 class Toggle;
 }  // namespace engine::ui
+
+// The highlight that slides under the active filter tab, turning the tabs' labels and icons
+// from the start colour (inactive) to the end colour (active).
+class RowerRoomHallSwitchAnim : public engine::Component {
+ public:
+  int animPlayMode = 0;  // 0: follows the tabs every frame; 1: moves on PlayAnim only
+  std::vector<engine::ui::Toggle*> targetToggles;
+  bool isDraging = false;
+  engine::GameObject* toggleBg = nullptr;
+  std::vector<engine::ui::Text*> targetTexts;
+  std::vector<engine::ui::Image*> targetImages;
+  engine::Color targetTextStartColor = engine::Color::White(), targetTextEndColor = engine::Color::White(),
+                targetImageStartColor = engine::Color::White(), targetImageEndColor = engine::Color::White();
+  float animTime = 0.2f;
+  int activeToggleIndex = 0, preActiveToggleIndex = 0;
+  engine::Vector3 activeTogglePos;
+  // The highlight's corner radii (top-left, top-right, bottom-right, bottom-left).
+  std::array<float, 4> cornerRadii{4, 0, 0, 4};
+  int slides = 0;  // slides started
+
+  void InitUI();
+  void Update() override;
+  void PlayAnim();
+  void OnDisable() override;
+
+ private:
+  int FirstOnNotActive() const;
+  void Slide(int to, bool corners);
+};
 
 // One row of the hall.
 class RowerRoomHallItem : public engine::Component {
@@ -68,6 +101,7 @@ class RowerRoomHallUI : public engine::Component {
   engine::GameObject* noContent = nullptr;
   engine::GameObject* hallTransform = nullptr;
   std::vector<engine::ui::Toggle*> tabs;  // named "0", "1", "2"
+  RowerRoomHallSwitchAnim* switchAnim = nullptr;
   int32_t requestType = 0;
 
   void Awake() override;
