@@ -52,6 +52,8 @@ class RowerRoomFlowTest : public api_test::ApiTest {
                           "RowerRoomHallRefresh"})
       dict[k] = std::string("<") + k + ">";
     dict["RowerRoomPlayerExit"] = "<exit {0}>";
+    dict["RowerRoomPlayerWatch"] = "<seated {0}>";
+    dict["RowerRoomPlayerYou"] = "<you sit>";
     I18N::manager->current_dict = dict;
     RowerRoomRoomUI::toast = [this](const std::string& t) { toasts.push_back(t); };
   }
@@ -393,6 +395,31 @@ TEST_F(RowerRoomFlowTest, ARefusedVoiceJoinIsNotTakenAsJoinedAfterReconnect) {
   room->micBtn->SetInteractable(true);
   ASSERT_TRUE(room->micBtn->Click());  // the microphone without a voice room asks again
   EXPECT_EQ(DialogText(), "<Reconnect?>");
+}
+
+// A watcher who takes a seat: the rider himself is told at once, the seated others 2 s after the
+// name is known.
+TEST_F(RowerRoomFlowTest, AWatcherTakingASeatIsAnnouncedToTheSeatedTwoSecondsLater) {
+  page = RowerRoomUI::Build(nullptr);
+  RowerRoomRoomUI* room = page->rowerRoomRoomUI;
+  rooms->memberInfos[9].memberName = "Cy";
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, kMe}, 4, {9}));
+  room->preParticipantInfoDic = rooms->participantInfoDic;
+  room->preWatchingInfoDic = rooms->watchingInfoDic;
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, kMe, 9}, 4));
+  room->UpdateTip();
+  loop().RunFor(1.5);
+  EXPECT_TRUE(toasts.empty());
+  loop().RunFor(1);
+  EXPECT_EQ(toasts, (std::vector<std::string>{"<seated Cy>"}));
+  // The rider himself leaves watching for a seat.
+  toasts.clear();
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, 9}, 4, {kMe}));
+  room->preParticipantInfoDic = rooms->participantInfoDic;
+  room->preWatchingInfoDic = rooms->watchingInfoDic;
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, 9, kMe}, 4));
+  room->UpdateTip();
+  EXPECT_EQ(toasts, (std::vector<std::string>{"<you sit>"}));
 }
 
 // Settings: creating offers the first map and distance with 1, 1 and 4; changing after a race
