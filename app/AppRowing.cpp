@@ -306,6 +306,7 @@ bool ResumeRowerRoomRace(const RideManifest& m) {
   rooms->createRoomIDTime = m.rowCreateRoomIdTime;
   rooms->houseownerID = static_cast<uint32_t>(m.rowHouseownerID);
   rooms->Recover(rooms->roomID, detail.eid);
+  rooms->MirrorRaceForUpload();
   gc->CurMatchType(MatchType::RowerRoomMatch);
   SceneFlow::rideMaps.rowerRoomMapId = detail.map_id;
   gc->rideSelections.rowerRoomDetail = RowerRoomDetailInfo{detail.name, detail.eid};

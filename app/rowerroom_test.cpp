@@ -25,6 +25,7 @@
 #include "engine/ui/Toggle.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
+#include "net/api/RoomApi.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
 #include "ride/bike/MBike.h"
@@ -255,6 +256,7 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   EXPECT_EQ(entry["rid"], eid);
   EXPECT_TRUE(rooms->isKeepRowerRoom);
   EXPECT_EQ(engine::KeyValueStore::Get().GetInt(RowerRoomManager::kRoomIdKey), no);
+  EXPECT_EQ(RoomApi::rowerRoomManager.detailInfo.eid, eid);  // the race result's upload names this race
   EXPECT_EQ(engine::KeyValueStore::Get().GetInt(RowerRoomManager::kEidKey), eid);
   ASSERT_TRUE(NetworkController::manager);
   EXPECT_EQ(NetworkController::manager->playerRowRoomRoadDic[static_cast<int32_t>(me)], server->Track(no, me));

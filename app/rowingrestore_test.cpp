@@ -18,6 +18,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
+#include "net/api/RoomApi.h"
 #include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "ride/bike/MBike.h"
@@ -164,6 +165,7 @@ TEST_F(RowingRestoreTest, ARowerRoomRaceKilledMidWayComesBackWithItsRoomAndHeart
   EXPECT_TRUE(rooms->isKeepRowerRoom);
   EXPECT_TRUE(rooms->detailInfo.reConnect);
   EXPECT_EQ(rooms->Eid(), eid);
+  EXPECT_EQ(RoomApi::rowerRoomManager.detailInfo.eid, eid);  // the race result's upload names this race
   EXPECT_EQ(engine::KeyValueStore::Get().GetInt(RowerRoomManager::kRoomIdKey), no);
   // The restored race beats for its participant: at once and every 30 s.
   EXPECT_TRUE(rooms->HeartBeatRunning());

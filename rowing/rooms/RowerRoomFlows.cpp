@@ -15,6 +15,7 @@
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
+#include "net/api/RoomApi.h"
 #include "net/api/RoomMessages.h"
 #include "net/api/records/FieldReader.h"
 #include "net/http/RequestUrl.h"
@@ -92,6 +93,13 @@ void RowerRoomManager::EmptyClipboardOfInvitation() {
   const bool invitation = (!inviteInUse_.empty() && text.find(inviteInUse_) != std::string::npos) ||
                           (!roomSettingInfo.code.empty() && text.find(roomSettingInfo.code) != std::string::npos);
   if (invitation) engine::Clipboard::SetText("");
+}
+
+void RowerRoomManager::MirrorRaceForUpload() const {
+  // The race result's upload reads the race of the session's room record.
+  RoomApi::rowerRoomManager.roomID = roomID;
+  RoomApi::rowerRoomManager.eid = detailInfo.eid;
+  RoomApi::rowerRoomManager.detailInfo.eid = detailInfo.eid;
 }
 
 bool RowerRoomManager::PageShown(int page) const {
@@ -352,6 +360,7 @@ engine::Task<void> RowerRoomManager::EnterTask(int roomId, int eid, uint64_t att
   }
   SceneFlow::rideMaps.rowerRoomMapId = detailInfo.map_id;
   GameController::manager->rideSelections.rowerRoomDetail = RowerRoomDetailInfo{detailInfo.name, detailInfo.eid};
+  MirrorRaceForUpload();
   Util::DelayExecuteWithSecond(static_cast<float>(kEntryGuardSeconds), [this, alive, attempt] {
     if (*alive && attempt == entryAttempt_) EntryFailed(attempt);
   });

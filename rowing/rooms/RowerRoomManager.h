@@ -179,6 +179,9 @@ class RowerRoomManager : public RootManager {
   // Reads a rank answer ({ranks, my}); rows before an unreadable one stay.
   std::string Parse(const nlohmann::json& j);
 
+  // Hands the race to the session's room record, which the race result's upload reads.
+  void MirrorRaceForUpload() const;
+
   // The configured map's name (type 0) or its room-page picture (other types); "" when none.
   std::string MapInfo(int type) const;
   // The configured distance's name ("2000m"); "" when none.
