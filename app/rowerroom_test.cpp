@@ -42,6 +42,8 @@
 #include "shell/UIManager.h"
 #include "shell/services/QuickJumpManager.h"
 #include "shell/services/SystemCopyBuffer.h"
+#include "shell/services/voice/VoiceManager.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "testing/RoomInviteServer.h"
 #include "testing/TempDataDir.h"
 
@@ -175,6 +177,7 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   ASSERT_TRUE(rooms && server);
   const uint32_t me = services.RiderId();
   const uint32_t peer = 2002;
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
 
   // The hall, empty; create opens the settings panel with the offered maps and distances.
   HomepageUI::hooks.entries[UIPageType::RowerRoomHallUI]();
@@ -285,6 +288,12 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   EXPECT_FALSE(rooms->HeartBeatRunning());
   EXPECT_EQ(server->Bodies("rejoin")[0], nlohmann::json({{"eid", eid}, {"password", ""}, {"cmd", 0}}));
   EXPECT_EQ(rooms->roomState, RowerRoomRoomState::WaitingStart);
+  // The room's voice on the race's voice node: joined, and the microphone opened as a new room's is.
+  ASSERT_TRUE(loop().RunUntil([&] { return Room()->joinGVoice && Room()->micBtn->interactable(); }, 10));
+  ASSERT_NE(VoiceManager::instance, nullptr);
+  EXPECT_TRUE(VoiceManager::instance->MicOpen());
+  EXPECT_TRUE(Room()->micOpenGO->activeSelf());
+  EXPECT_TRUE(rooms->micOpen);
   loop().RunFor(1);
   const int beatsHome = server->Heartbeats(no, me);
   loop().RunFor(31);
