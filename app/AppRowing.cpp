@@ -21,7 +21,18 @@
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "rowing/rooms/RowerRoomHallUI.h"
 #include "rowing/rooms/RowerRoomManager.h"
+#include "rowing/rooms/RowerRoomUI.h"
+#include "home/HomepageUI.h"
+#include "home/HomepageCtrl.h"
+#include "records/QuorinSTManager.h"
+#include "rewards/sponsor/AdSpaceManager.h"
+#include "rewards/tasks/TaskFinish.h"
+#include "shell/Resources.h"
+#include "shell/UIManager.h"
+#include "shell/services/QuickJumpManager.h"
+#include "shell/services/SystemCopyBuffer.h"
 #include "rowing/solo/FreeRowerGameUI.h"
 #include "rowing/solo/FreeRowerMan.h"
 #include "rowing/solo/RowerTrainingUI.h"
@@ -249,6 +260,130 @@ void JoinHistory() {
   };
 }
 
+// The rower room pages (36 and the hall 35) from their templates, named in the page table.
+void InstallRowerRoomPages() {
+  Resources::RegisterTemplate("Pages/RowerRoomUI", [](engine::GameObject* parent) {
+    return RowerRoomUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  Resources::RegisterTemplate("Pages/RowerRoomHallUI", [](engine::GameObject* parent) {
+    return RowerRoomHallUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  table["RowerRoomUI"] = "RowerRoomUI";
+  table["RowerRoomHallUI"] = "RowerRoomHallUI";
+  Resources::SetText("Pages/url", table.dump());
+}
+
+void OpenRowerRoomHall(const std::string& title) {
+  if (RowerRoomManager* rooms = RowerRoomManager::Instance()) rooms->roomHallEntryName = title;
+  if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::RowerRoomHallUI);
+}
+
+// Goes back into a rower-room race after a crash: the room written back, the race entered
+// again, the heartbeat of a participant restarted.
+bool ResumeRowerRoomRace(const RideManifest& m) {
+  RowerRoomManager* rooms = RowerRoomManager::Instance();
+  auto* net = NetworkController::manager;
+  auto* gc = GameController::manager;
+  if (m.matchType != MatchType::RowerRoomMatch || !rooms || !net || !gc) return false;
+  RowerRoomRaceDetail detail;
+  if (auto err = RestoreRowerRoomDetail(m.rowDetailInfo, detail); !err.empty()) {
+    engine::Log::Warning("[RowerRoom] the saved race cannot be read: ", err);
+    return false;
+  }
+  if (auto err = rooms->RestoreParticipants(m.rowParticipantInfoDic); !err.empty()) {
+    engine::Log::Warning("[RowerRoom] the saved seats cannot be read: ", err);
+    return false;
+  }
+  detail.reConnect = true;
+  rooms->detailInfo = detail;
+  rooms->isKeepRowerRoom = m.isKeepRowRoom;
+  rooms->roomID = static_cast<int>(m.rowRoomID);
+  rooms->createRoomIDTime = m.rowCreateRoomIdTime;
+  rooms->houseownerID = static_cast<uint32_t>(m.rowHouseownerID);
+  rooms->Recover(rooms->roomID, detail.eid);
+  rooms->MirrorRaceForUpload();
+  gc->CurMatchType(MatchType::RowerRoomMatch);
+  SceneFlow::rideMaps.rowerRoomMapId = detail.map_id;
+  gc->rideSelections.rowerRoomDetail = RowerRoomDetailInfo{detail.name, detail.eid};
+  net->SendEnterRoom(
+      MatchType::RowerRoomMatch, detail.map_id, 0, true, detail.eid, detail.eid, 1,
+      [] {
+        RowerRoomManager* r = RowerRoomManager::Instance();
+        if (!r) return;
+        r->roomState = RowerRoomRoomState::Gaming;
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+        if (r->IsSelfParticipant()) r->StartHeartBeatCor();
+      },
+      [] { engine::Log::Warning("[RowerRoom] the saved race could not be entered again"); });
+  return true;
+}
+
+void InstallRowerRooms() {
+  InstallRowerRoomPages();
+  HomepageCtrl::hooks.isKeepRowerRoom = [] {
+    RowerRoomManager* rooms = RowerRoomManager::Instance();
+    return rooms && rooms->isKeepRowerRoom;
+  };
+  HomepageCtrl::hooks.joinRowerRoomFromHomepage = [] {
+    if (RowerRoomManager* rooms = RowerRoomManager::Instance()) rooms->JoinRoomFromHomepage();
+  };
+  HomepageUI::hooks.entries[UIPageType::RowerRoomHallUI] = [] { OpenRowerRoomHall(""); };
+  TaskFinish::hooks.rowerRoomHall = [] { OpenRowerRoomHall(""); };
+  SystemCopyBuffer::hooks.rowerRoomCheckCode = [](RoomJoinType type, const std::string& code,
+                                                  const std::string& password, const nlohmann::json& data) {
+    if (RowerRoomManager* rooms = RowerRoomManager::Instance()) rooms->CheckCode(type, code, password, data);
+  };
+  HandleRowerRoomJumpMan::handle = [](int roomNumber) {
+    if (RowerRoomManager* rooms = RowerRoomManager::Instance()) rooms->HandleRoomLink(roomNumber);
+  };
+  NetworkController::rowerRoomPopup = [] {
+    if (RowerRoomManager* rooms = RowerRoomManager::Instance()) rooms->Popup();
+  };
+  RowerRoomManager::hooks.requestAdSpace = [] {
+    if (AdSpaceManager* ads = AdSpaceManager::Instance()) ads->Request();
+  };
+  RowerRoomManager::hooks.handleLoadingImage = [](std::function<void()> done) {
+    AdSpaceManager* ads = AdSpaceManager::Instance();
+    if (!ads) return done();
+    engine::StartDetached([](AdSpaceManager* a, std::function<void()> d) -> engine::Task<void> {
+      co_await a->HandleLoadingImage();
+      d();
+    }(ads, std::move(done)));
+  };
+  // The resume manifest keeps the rower room; a resume writes it back.
+  static bool stateJoined = false, resumeJoined = false;
+  if (!stateJoined || !QuorinSTManager::hooks.manifestState) {
+    stateJoined = true;
+    auto priorState = QuorinSTManager::hooks.manifestState;
+    QuorinSTManager::hooks.manifestState = [priorState] {
+      RideManifest m = priorState ? priorState() : DefaultManifestState();
+      RowerRoomManager* rooms = RowerRoomManager::Instance();
+      if (rooms && m.matchType == MatchType::RowerRoomMatch) {
+        m.rowDetailInfo = rooms->StoredDetail();
+        m.rowParticipantInfoDic = rooms->StoredParticipants();
+        m.isKeepRowRoom = rooms->isKeepRowerRoom;
+        m.rowRoomID = rooms->roomID;
+        m.rowCreateRoomIdTime = rooms->createRoomIDTime;
+        m.rowHouseownerID = rooms->houseownerID;
+      }
+      return m;
+    };
+  }
+  if (!resumeJoined || !resumeModeRide) {
+    resumeJoined = true;
+    auto priorResume = resumeModeRide;
+    resumeModeRide = [priorResume](const RideManifest& m) {
+      if (m.matchType == MatchType::RowerRoomMatch) return ResumeRowerRoomRace(m);
+      return priorResume && priorResume(m);
+    };
+  }
+}
+
 }  // namespace
 
 void StartFreeRow(std::function<void(bool)> done) {
@@ -275,6 +410,7 @@ void StartFreeRow(std::function<void(bool)> done) {
 void InstallAppRowing() {
   FreeRowerMan::InstallSlot();
   RowerRoomManager::InstallSlot();
+  InstallRowerRooms();
   const int generation = ++Generation();
   GameUIControl::templates["GameUI/FreeRowerGameUI"] = [](engine::GameObject* go) {
     LinkFreeScreen(*FreeRowerGameUI::Build(go));

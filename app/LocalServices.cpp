@@ -13,6 +13,7 @@
 #include "app/LocalExplore.h"
 #include "app/LocalOpenRooms.h"
 #include "app/LocalRooms.h"
+#include "app/LocalRowerRooms.h"
 #include "app/LocalSeries.h"
 #include "app/LocalHistory.h"
 #include "app/LocalRowing.h"
@@ -95,6 +96,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalOpenRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
+  RouteLocalRowerRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalClassVideo(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
@@ -254,7 +256,7 @@ void LocalServices::RouteRideEntry() {
   });
   int port = realtime_.Port();
   std::string voiceNode = voice_.Node();
-  http.Route("POST", "/api/v3/room/entry", [port, voiceNode](const Request&) {
+  http.Route("POST", "/api/v3/room/entry", [port, voiceNode](const Request& request) {
     json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
                  {"gvoice_node", voiceNode},
                  {"position", 1},
@@ -263,6 +265,9 @@ void LocalServices::RouteRideEntry() {
                  {"access_node",
                   {{"recommend_node", kNodeName},
                    {"nodes", {{{"nid", kNodeId}, {"name", kNodeName}, {"domain", "127.0.0.1"}, {"port", port}}}}}}};
+    // A rower-room race hands out the rowers' lanes.
+    if (json entry = json::parse(request.body, nullptr, false); entry.is_object() && entry.value("type", 0) == 15)
+      data["tracks"] = LocalRowerRoomTracks(entry.value("cid", 0));
     return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
   });
 }

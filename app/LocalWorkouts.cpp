@@ -235,9 +235,12 @@ json RowClass() {
 json RowWorkout() {
   json steps = json::array();
   const int rates[] = {22, 26, 20};
+  // Each step's power target in watts names its resistance band: low, middle, high.
+  const int watts[] = {100, 150, 200};
   for (size_t i = 0; i < std::size(LF::kRowPostures); ++i)
     steps.push_back({{"intensity", 0}, {"duration", 60}, {"posture", LF::kRowPostures[i]}, {"music", ""},
-                     {"target", json::array({{{"type", 3}, {"value", rates[i]}}})}});
+                     {"target", json::array({{{"type", 3}, {"value", rates[i]}},
+                                             {{"type", 4}, {"value", watts[i]}, {"unit", "w"}}})}});
   return {{"cid", LF::kRowWorkoutId}, {"name", "Row basics"}, {"posture", 1}, {"duration", 180},
           {"level", 2},              {"is_video", 0},        {"files", json::array()}, {"steps", steps}};
 }

@@ -392,6 +392,7 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) >= 1; }, 10));
   EXPECT_EQ(screen->typeText->text, "直臂半程划船");
   EXPECT_EQ(screen->targetStrokeRateText->text, "/22 SPM");
+  EXPECT_EQ(screen->resistanceText->text, "低阻力");  // 100 W
   ASSERT_EQ(screen->leftUI->detailItemList.size(), 3u);
   EXPECT_EQ(screen->leftUI->detailItemList[1]->strokeRateText->text, "26 SPM");
   // Mid-way through the second step the link drops for 3 s: the level goes again once it is back.
@@ -399,6 +400,7 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   EXPECT_EQ(sim->ResistanceCommands(kSimRower), 2);
   EXPECT_EQ(screen->curStrokeRateText->text, "23");
   EXPECT_EQ(screen->leftUI->curStepText->text, "Course break(2/3)");
+  EXPECT_EQ(screen->resistanceText->text, "中阻力");  // 150 W
   sim->DropLink(kSimRower, 3.0);
   ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) == 3; }, 30));
   EXPECT_EQ(TrainingMan::Instance()->StepIndex(), 1);
@@ -406,8 +408,10 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   ASSERT_TRUE(loop().RunUntil([] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }, 300));
   EXPECT_GE(bm->primaryBike->StrokeRateTime() + TrainingMan::Instance()->skipedTime, 180 - 1);
   EXPECT_EQ(sim->ResistanceCommands(kSimRower), 4);  // one per step, and one after the drop
-  EXPECT_EQ(screen->levelsSent, (std::vector<int>{5, 5, 5, 5}));  // no power targets: the low band
-  EXPECT_EQ(sim->ResistanceLevel(kSimRower), 5);
+  // 100, 150 and 200 W on levels 1 to 25: the low, middle and high bands, the middle one again
+  // after the drop.
+  EXPECT_EQ(screen->levelsSent, (std::vector<int>{5, 13, 13, 21}));
+  EXPECT_EQ(sim->ResistanceLevel(kSimRower), 21);
   // The start card (4 s), 3-2-1-GO, then each change announced once with a count of 4.
   ASSERT_GE(counts->seen.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(counts->seen.begin(), counts->seen.begin() + 5),

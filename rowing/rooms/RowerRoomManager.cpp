@@ -31,7 +31,9 @@ void RowerRoomManager::InstallSlot() {
   ManagerSlots::Install(kSlot, "rowerRoomManager", [] { return std::make_unique<RowerRoomManager>(); });
 }
 
-int64_t RowerRoomManager::Now() const {
+int64_t RowerRoomManager::Now() const { return NowS(); }
+
+int64_t RowerRoomManager::NowS() {
   if (localSeconds) return localSeconds();
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -180,7 +182,7 @@ void RowerRoomManager::CleanData() {
   roomSettingInfo = {};
   settingBefore = {};
   rowerRoomSettingParse.reset();
-  roomShowType = RowerRoomShowType::HomePage;
+  roomShowType = RoomShowType::HomePage;
   serverStatusTime = 0;
   micOpen = speakerOpen = true;
   auto& store = engine::KeyValueStore::Get();
@@ -189,7 +191,10 @@ void RowerRoomManager::CleanData() {
   UpdatePrefsTimeStamp(0);
 }
 
-void RowerRoomManager::Popup() { isKeepRowerRoom = false; }
+void RowerRoomManager::Popup() {
+  StopHeartBeatCor();
+  isKeepRowerRoom = false;
+}
 
 void RowerRoomManager::Recover(int roomId, int eid) {
   auto& store = engine::KeyValueStore::Get();

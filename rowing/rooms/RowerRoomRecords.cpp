@@ -187,15 +187,15 @@ std::string RowerRoomSettingParse::Read(const json& j, RowerRoomSettingParse& ou
   return "";
 }
 
-std::string UnlimitSceneRankInfo::Read(const json& j, UnlimitSceneRankInfo& out) {
+std::string ReadUnlimitSceneRank(const json& j, UnlimitSceneRankInfo& out) {
   FieldReader r(j, "race rank");
   UnlimitSceneRankInfo k;
   k.rank = static_cast<int>(r.Int("rank"));
   k.uid = static_cast<int>(r.Int("uid"));
-  k.name = r.OptText("name");
+  k.name = r.Text("name");
   k.aid = r.OptText("aid");
   k.score = static_cast<float>(r.Number("score"));
-  k.strokeCount = static_cast<int>(r.OptInt("strokeCount"));
+  k.strokeCount = static_cast<int>(r.Int("strokes"));
   if (!r.ok()) return r.error();
   out = std::move(k);
   return "";

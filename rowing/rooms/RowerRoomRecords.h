@@ -19,6 +19,7 @@
 
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"  // RowerRoomDetailInfo
+#include "rooms/RoomManager.h"  // RoomShowType and UnlimitSceneRankInfo, shared with the online rooms
 #include "shell/services/SystemCopyBuffer.h"  // RoomJoinType, shared with the online rooms
 
 namespace quorin {
@@ -27,8 +28,8 @@ enum class RowerRoomRoomState : int { None = 0, WaitingStart = 1, StartGame = 2,
 enum class RowerRoomMemberType : int {
   Houseowner = 1, Participant = 2, WatchingPeople = 3, Machine = 4, WaitBlank = 5, Disable = 6
 };
-// Which view the room page shows (the values of the online rooms' view kinds).
-enum class RowerRoomShowType : int { HomePage = 0, InputPassword = 1, CreateRoom = 2, ModifySetting = 3 };
+// Which view the room page shows: the online rooms' RoomShowType (HomePage, InputPassword,
+// CreateRoom, ModifySetting).
 
 // The room's race: the ride's selection (the shell's RowerRoomDetailInfo: name and race id) with
 // the rest of the race detail.
@@ -129,13 +130,8 @@ struct RowerRoomSettingParse {
   static std::string Read(const nlohmann::json& j, RowerRoomSettingParse& out);
 };
 
-struct UnlimitSceneRankInfo {
-  int rank = 0, uid = 0;
-  std::string name, aid;
-  float score = 0;
-  int strokeCount = 0;
-  static std::string Read(const nlohmann::json& j, UnlimitSceneRankInfo& out);
-};
+// One race rank row ({rank, uid, name, aid, score, strokes}); `out` changes only when it reads.
+std::string ReadUnlimitSceneRank(const nlohmann::json& j, UnlimitSceneRankInfo& out);
 
 // Hub messages of rower rooms (sender only).
 struct ShowRowerRoomRoomMsg : HubMessage {};

@@ -1,0 +1,716 @@
+#include "rowing/rooms/RowerRoomUI.h"
+
+#include <algorithm>
+
+#include "engine/Clipboard.h"
+#include "engine/Log.h"
+#include "engine/Reachability.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "foundation/DialogKit.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilDelay.h"
+#include "foundation/WarningAlert.h"
+#include "net/api/RoomMessages.h"
+#include "net/http/Telemetry.h"
+#include "net/session/NetworkController.h"
+#include "rowing/rooms/RowerRoomPanels.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/services/voice/VoiceManager.h"
+
+namespace quorin {
+
+namespace {
+
+uint32_t Self() {
+  if (RowerRoomManager::selfId) return RowerRoomManager::selfId();
+  return GameController::manager ? static_cast<uint32_t>(GameController::manager->userInfo.id) : 0;
+}
+
+int64_t NowS() { return RowerRoomManager::NowS(); }
+
+std::string Fill(std::string format, const std::string& a, const std::string& b = "") {
+  if (auto p = format.find("{0}"); p != std::string::npos) format.replace(p, 3, a);
+  if (auto p = format.find("{1}"); p != std::string::npos) format.replace(p, 3, b);
+  return format;
+}
+
+void Confirm(const std::string& text, std::function<void()> yes, bool two, const std::string& ok = "YES",
+             const std::string& no = "NO") {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Warning("[RowerRoom] no dialog for: ", text);
+    return;
+  }
+  gc->infoConfirmAlert->ShowWithText("Tips", text, std::move(yes), {}, ok, no,
+                                     two ? ConfirmAlertType::Double : ConfirmAlertType::Single, 20, 160,
+                                     engine::ui::TextAnchor::MiddleCenter, false, false);
+}
+
+RowerRoomManager* Rooms() { return RowerRoomManager::Instance(); }
+
+const std::string& NameOf(const RowerRoomManager& r, uint32_t uid) {
+  static const std::string none;
+  auto it = r.memberInfos.find(uid);
+  return it == r.memberInfos.end() ? none : it->second.memberName;
+}
+
+}  // namespace
+
+// --- seats and watchers ------------------------------------------------------------------------
+
+void RowerRoomParticipantItem::CloseAll() {
+  for (auto* go : {selfGO, otherGO, houseownerGO, nobodyGO, participatingGO, disableGO}) go->SetActive(false);
+}
+
+void RowerRoomParticipantItem::SetContent(const RowerRoomPlayerInfo& info, int index) {
+  RowerRoomManager* r = Rooms();
+  const bool owner = r && r->IsHouseowner();
+  delMachine->gameObject()->SetActive(owner && info.memberType == RowerRoomMemberType::Machine);
+  if (info.memberType == RowerRoomMemberType::Disable) {
+    number->SetText("");
+    CloseAll();
+    disableGO->SetActive(true);
+    _item = info;
+    return;
+  }
+  number->SetText(std::to_string(index + 1));
+  if (info.memberType == RowerRoomMemberType::WaitBlank) {
+    CloseAll();
+    nobodyGO->SetActive(true);
+    _item = info;
+    return;
+  }
+  participatingGO->SetActive(!info.isReady);
+  const bool same = _item.uid == info.uid && _item.uid != 0;
+  const bool readyChanged = _item.isReady != info.isReady;
+  _item.isReady = info.isReady;
+  _item.memberType = info.memberType;
+  if (same) {
+    if (readyChanged) UpdateUI();
+    return;
+  }
+  _item = info;
+  if (!r) return;
+  auto handle = gameObject()->Handle();
+  const uint32_t uid = info.uid;
+  r->GetUserInfo(uid, [this, handle, uid] {
+    RowerRoomManager* rm = Rooms();
+    if (handle.expired() || !rm || _item.uid != uid) return;
+    auto it = rm->memberInfos.find(uid);
+    if (it != rm->memberInfos.end()) {
+      _item.memberName = it->second.memberName;
+      _item.aid = it->second.aid;
+    }
+    UpdateUI();
+  });
+}
+
+void RowerRoomParticipantItem::UpdateUI() {
+  RowerRoomManager* r = Rooms();
+  CloseAll();
+  const bool self = _item.uid == Self();
+  (self ? selfGO : otherGO)->SetActive(true);
+  (self ? selfName : otherName)->SetText(_item.memberName);
+  avatar = _item.aid;
+  participatingGO->SetActive(!_item.isReady);
+  houseownerGO->SetActive(r && _item.uid == r->houseownerID);
+}
+
+void RowerRoomWatchingItem::CloseAll() {
+  selfGO->SetActive(false);
+  otherGO->SetActive(false);
+}
+
+void RowerRoomWatchingItem::SetContent(const RowerRoomPlayerInfo& info) {
+  if (memberInfo.uid == info.uid && info.uid != 0) return;
+  memberInfo = info;
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  auto handle = gameObject()->Handle();
+  const uint32_t uid = info.uid;
+  r->GetUserInfo(uid, [this, handle, uid] {
+    RowerRoomManager* rm = Rooms();
+    if (handle.expired() || !rm || memberInfo.uid != uid) return;
+    auto it = rm->memberInfos.find(uid);
+    if (it != rm->memberInfos.end()) memberInfo = it->second;
+    UpdateUI();
+  });
+}
+
+void RowerRoomWatchingItem::UpdateUI() {
+  CloseAll();
+  const bool self = memberInfo.uid == Self();
+  (self ? selfGO : otherGO)->SetActive(true);
+  (self ? selfName : otherName)->SetText(memberInfo.memberName);
+}
+
+// --- the room view -------------------------------------------------------------------------------
+
+void RowerRoomRoomUI::Awake() {
+  auto* gc = GameController::manager;
+  if (!gc) return;
+  subs_.push_back(gc->tinyMsgHub.Subscribe<RowerRoomStopRoomStatus>([this](const auto&) { StopUpdateRoomStatus(); }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<RowerRoomStartRoomStatus>([this](const auto&) { StartUpdateRoomStatus(); }));
+}
+
+void RowerRoomRoomUI::OnDestroy() {
+  StopUpdateRoomStatus();
+  if (auto* gc = GameController::manager)
+    for (auto& t : subs_) gc->tinyMsgHub.Unsubscribe(t);
+  subs_.clear();
+}
+
+void RowerRoomRoomUI::OnEnable() {
+  if (!built) return;
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  if (r->roomShowType == RoomShowType::CreateRoom) {
+    ShowSettings();
+    return;
+  }
+  rowerRoomSettingUI->gameObject()->SetActive(false);
+  // Back from a race the rejoin shows the room when it is answered.
+  if (!r->isKeepRowerRoom) RoomPageShowInfo();
+}
+
+void RowerRoomRoomUI::OnDisable() {
+  if (!built) return;
+  StopUpdateRoomStatus();
+  preParticipantInfoDic.clear();
+  preWatchingInfoDic.clear();
+  for (auto* s : seats_) engine::GameObject::DestroyImmediate(s->gameObject());
+  for (auto* w : watchers_) engine::GameObject::DestroyImmediate(w->gameObject());
+  seats_.clear();
+  watchers_.clear();
+  if (auto* voice = VoiceManager::instance) {
+    voice->MicOperation(false);
+    voice->SpeakerOperation(false);
+    if (RowerRoomManager* r = Rooms(); r && joinGVoice) voice->QuitRoom(r->VoiceRoomId());
+  }
+  joinGVoice = false;
+}
+
+void RowerRoomRoomUI::ShowSettings() {
+  rowerRoomSettingUI->gameObject()->SetActive(true);
+  rowerRoomSettingUI->initServerSettingPage();
+}
+
+void RowerRoomRoomUI::Toast(const std::string& text) {
+  if (toast) return toast(text);
+  auto* gc = GameController::manager;
+  if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text, {}, 16);
+  else engine::Log::Info("[RowerRoom] ", text);
+}
+
+void RowerRoomRoomUI::RoomPageShowInfo() {
+  const int64_t now = NowS();
+  if (now - pageShowTimestamp < 1) return;
+  pageShowTimestamp = now;
+  engine::StartRoutine(ShowSequence(), gameObject()->Handle());
+}
+
+engine::Task<void> RowerRoomRoomUI::ShowSequence() {
+  RowerRoomManager* r = Rooms();
+  if (!r) co_return;
+  co_await r->RequestSettingData();  // the page goes on whatever it answers
+  if (Rooms() != r) co_return;
+  preParticipantInfoDic = r->participantInfoDic;
+  preWatchingInfoDic = r->watchingInfoDic;
+  UpdateUI();
+  ConnectGVoice();
+  StartUpdateRoomStatus();
+}
+
+void RowerRoomRoomUI::UpdateUI() {
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  const RoomSettingInfo& s = r->roomSettingInfo;
+  roomNameText->SetText(s.Name());
+  // Seats: members in server order, then empty seats up to the limit, then unavailable ones.
+  std::vector<RowerRoomPlayerInfo> seated;
+  for (const auto& [uid, p] : r->participantInfoDic) seated.push_back(p);
+  std::sort(seated.begin(), seated.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+  const size_t count = static_cast<size_t>(std::max(8, s.limit));
+  for (size_t i = seated.size(); i < count; ++i) {
+    RowerRoomPlayerInfo filler;
+    filler.memberType =
+        static_cast<int>(i) < s.limit ? RowerRoomMemberType::WaitBlank : RowerRoomMemberType::Disable;
+    seated.push_back(filler);
+  }
+  for (size_t i = 0; i < seated.size(); ++i) {
+    if (i >= seats_.size()) {
+      auto* go = DialogKit::MakeRect(participantItemParent, "seat" + std::to_string(i),
+                                     {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160});
+      auto* item = go->AddComponent<RowerRoomParticipantItem>();
+      item->selfGO = DialogKit::MakeRect(go, "selfGO", {0, 0}, {120, 160});
+      item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {0, 50}, {120, 30});
+      item->otherGO = DialogKit::MakeRect(go, "otherGO", {0, 0}, {120, 160});
+      item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {0, 50}, {120, 30});
+      item->nobodyGO = DialogKit::MakeRect(go, "nobodyGO", {0, 0}, {120, 160});
+      item->houseownerGO = DialogKit::MakeRect(go, "houseownerGO", {40, -60}, {30, 30});
+      item->participatingGO = DialogKit::MakeRect(go, "participatingGO", {-40, -60}, {30, 30});
+      item->disableGO = DialogKit::MakeRect(go, "disableGO", {0, 0}, {120, 160});
+      item->number = DialogKit::MakeText(go, "number", {0, -70}, {40, 30});
+      item->delMachine = DialogKit::MakeButton(go, "delMachine", {50, 70}, {30, 30}, "").first;
+      item->delMachine->onClick.AddListener([item] {
+        if (RowerRoomManager* rm = Rooms(); rm && item->_item.memberType == RowerRoomMemberType::Machine)
+          rm->RequestRemoveRebot(static_cast<int>(item->_item.uid));
+      });
+      item->CloseAll();
+      seats_.push_back(item);
+    }
+    seats_[i]->SetContent(seated[i], static_cast<int>(i));
+  }
+  while (seats_.size() > seated.size()) {
+    engine::GameObject::DestroyImmediate(seats_.back()->gameObject());
+    seats_.pop_back();
+  }
+  // Watchers.
+  const size_t shown = s.AllowWatch() ? r->watchingInfoList.size() : 0;
+  eyeImage->SetActive(!s.AllowWatch());
+  for (size_t i = 0; i < shown; ++i) {
+    if (i >= watchers_.size()) {
+      auto* go = DialogKit::MakeRect(watchingItemParent, "watcher" + std::to_string(i),
+                                     {0, -250.0f + 60.0f * static_cast<float>(i)}, {280, 50});
+      auto* item = go->AddComponent<RowerRoomWatchingItem>();
+      item->selfGO = DialogKit::MakeRect(go, "selfGO", {0, 0}, {280, 50});
+      item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {0, 0}, {280, 40});
+      item->otherGO = DialogKit::MakeRect(go, "otherGO", {0, 0}, {280, 50});
+      item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {0, 0}, {280, 40});
+      item->CloseAll();
+      watchers_.push_back(item);
+    }
+    watchers_[i]->SetContent(r->watchingInfoList[i]);
+  }
+  while (watchers_.size() > shown) {
+    engine::GameObject::DestroyImmediate(watchers_.back()->gameObject());
+    watchers_.pop_back();
+  }
+  watchingNum->SetText(std::to_string(shown));
+  noWatchPeople->SetActive(shown == 0);
+  // Owner controls.
+  const bool owner = r->IsHouseowner();
+  startBtn->gameObject()->SetActive(owner);
+  settingBtn->gameObject()->SetActive(owner);
+  machineBtn->gameObject()->SetActive(owner);
+  waitingGO->SetActive(!owner);
+  startBtn->SetInteractable(owner && r->IsReady());
+  typeText->SetText(I18N::GetText(s.type == 1 ? "RowerRoomTypePerson" : "RowerRoomTypeGroup"));
+  // Only seated members of a password room see its password.
+  const bool showPassword = s.open == 2 && r->IsSelfParticipant();
+  passwordText->gameObject()->SetActive(showPassword);
+  passwordText->SetText(showPassword ? Fill(I18N::GetText("RowerRoomPassword"), s.password) : "");
+  routeName->SetText(r->MapInfo(0));
+  lockImage->SetActive(s.open == 2);
+  routeDistance->SetText(r->Distance());
+  routeImage = r->MapInfo(1);
+}
+
+void RowerRoomRoomUI::UpdateTip() {
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  const RoomSettingInfo& now = r->roomSettingInfo;
+  const uint32_t me = Self();
+  bool changed = false, shrank = false;
+  if (preRoomSetting) {
+    const RoomSettingInfo& p = *preRoomSetting;
+    changed = p.type != now.type || p.did != now.did || p.map_id != now.map_id || p.open != now.open ||
+              p.limit != now.limit || p.watch != now.watch;
+    shrank = now.limit < p.limit;
+  }
+  RoomSettingInfo snap;
+  snap.type = now.type, snap.did = now.did, snap.map_id = now.map_id, snap.open = now.open, snap.watch = now.watch,
+  snap.limit = now.limit;
+  preRoomSetting = snap;
+  const bool seatedNow = r->IsSelfParticipant();
+  if (changed && seatedNow && !r->IsHouseowner()) Toast(I18N::GetText("RowerRoomOwnerChangeSetting"));
+  auto handle = gameObject()->Handle();
+  auto named = [handle](uint32_t uid, std::string key, double delay) {
+    RowerRoomManager* rm = Rooms();
+    if (!rm) return;
+    rm->GetUserInfo(uid, [handle, uid, key, delay] {
+      RowerRoomManager* rr = Rooms();
+      if (handle.expired() || !rr) return;
+      const std::string text = Fill(I18N::GetText(key), NameOf(*rr, uid));
+      if (delay <= 0) {
+        if (auto* page = RowerRoomUI::instance) page->rowerRoomRoomUI->Toast(text);
+        return;
+      }
+      Util::DelayExecuteWithSecond(static_cast<float>(delay), [handle, text] {
+        if (!handle.expired() && RowerRoomUI::instance) RowerRoomUI::instance->rowerRoomRoomUI->Toast(text);
+      });
+    });
+  };
+  // The seat-loss question goes once per answer, however many reasons it has.
+  bool asked = false;
+  auto askToLeave = [this, handle, &asked] {
+    if (asked) return;
+    asked = true;
+    Confirm(I18N::GetText("RowerRoomQuitBecauseOfSetting"), [this, handle] {
+      if (!handle.expired()) LeaveRoom();
+    }, false);
+  };
+  if (!preParticipantInfoDic.empty()) {
+    const bool wasWatcher = preWatchingInfoDic.count(me) > 0;
+    for (const auto& [uid, p] : preParticipantInfoDic) {
+      if (r->participantInfoDic.count(uid)) continue;
+      if (uid == me) {
+        askToLeave();
+        continue;
+      }
+      if (shrank || !seatedNow || wasWatcher) continue;
+      if (p.memberType == RowerRoomMemberType::Machine) continue;  // a bot taken away is no news
+      named(uid, "RowerRoomPlayerExit", 0);
+    }
+    for (const auto& [uid, p] : r->participantInfoDic) {
+      if (preParticipantInfoDic.count(uid)) continue;
+      if (preWatchingInfoDic.count(uid)) {
+        if (uid == me) Toast(I18N::GetText("RowerRoomPlayerYou"));
+        else if (seatedNow) named(uid, "RowerRoomPlayerWatch", 2.0);
+      } else if (seatedNow && uid != me && p.memberType != RowerRoomMemberType::Machine) {
+        named(uid, "RowerRoomPlayerJoin", 0);
+      }
+    }
+  }
+  preParticipantInfoDic = r->participantInfoDic;
+  preWatchingInfoDic = r->watchingInfoDic;
+  if (!r->IsSelfParticipant() && !r->IsWatchingPeople()) askToLeave();
+}
+
+void RowerRoomRoomUI::StartUpdateRoomStatus() {
+  StopUpdateRoomStatus();
+  poll_ = engine::StartRoutine(UpdateRoomStatus(pollGeneration_), gameObject()->Handle());
+}
+
+void RowerRoomRoomUI::StopUpdateRoomStatus() {
+  ++pollGeneration_;
+  if (poll_) poll_.Stop();
+  poll_ = engine::RoutineHandle{};
+}
+
+bool RowerRoomRoomUI::Polling() const { return poll_ && poll_.IsRunning(); }
+
+engine::Task<void> RowerRoomRoomUI::UpdateRoomStatus(uint64_t generation) {
+  RowerRoomManager* r = Rooms();
+  if (!r) co_return;
+  r->localStatusTime = NowS();
+  RowerRoomManager::UpdatePrefsTimeStamp(r->localStatusTime);
+  auto handle = gameObject()->Handle();
+  while (generation == pollGeneration_) {
+    r = Rooms();
+    if (!r) co_return;
+    if (r->roomState == RowerRoomRoomState::StartGame) {
+      r->RequestEnterGame();
+      co_return;
+    }
+    if (NowS() - r->localStatusTime >= 300) {
+      Confirm(I18N::GetText("RowerRoomQuitBecauseOfSetting"), [this, handle] {
+        if (!handle.expired()) LeaveRoom();
+      }, false);
+      co_return;
+    }
+    r->RequestRoomStatus([this, handle, generation] {
+      RowerRoomManager* rm = Rooms();
+      if (handle.expired() || !rm || generation != pollGeneration_) return;
+      if (rm->roomState == RowerRoomRoomState::StartGame) return;
+      UpdateUI();
+      UpdateTip();
+    });
+    co_await engine::WaitSeconds(1.0);
+  }
+}
+
+void RowerRoomRoomUI::OnStartClick() {
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  const int64_t now = NowS();
+  if (now - startBtnTimestamp < 2) return;
+  startBtnTimestamp = now;
+  if (r->participantInfoDic.size() < 2 || !r->IsReady()) {
+    Toast(I18N::GetText("Only two or more people in the room can start the game"));
+    return;
+  }
+  StopUpdateRoomStatus();
+  auto handle = gameObject()->Handle();
+  r->RequestStartGame(
+      [](int eid) {
+        RowerRoomManager* rm = Rooms();
+        if (!rm) return;
+        rm->Eid(eid);
+        rm->roomState = RowerRoomRoomState::StartGame;
+        rm->RequestEnterGame();
+      },
+      [this, handle] {
+        if (RowerRoomManager* rm = Rooms()) rm->roomState = RowerRoomRoomState::WaitingStart;
+        if (!handle.expired()) StartUpdateRoomStatus();
+      });
+}
+
+void RowerRoomRoomUI::OnBackClick() {
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  if (!engine::Reachability::Reachable()) {
+    LeaveRoom();
+    return;
+  }
+  const char* key = r->IsHouseowner()
+                        ? "After you leave the room, you will be dismissed. Do you want to dismiss the room?"
+                    : r->IsWatchingPeople() ? "Do you want to exit the room?"
+                                            : "If you quit the room, you will lose your seat. Do you want to quit the room?";
+  auto handle = gameObject()->Handle();
+  Confirm(I18N::GetText(key), [this, handle] {
+    if (!handle.expired()) RequestLeaveRoom();
+  }, true);
+}
+
+void RowerRoomRoomUI::RequestLeaveRoom() { engine::StartRoutine(LeaveTask(), gameObject()->Handle()); }
+
+engine::Task<void> RowerRoomRoomUI::LeaveTask() {
+  RowerRoomManager* r = Rooms();
+  if (!r) co_return;
+  const bool ok = co_await r->RequestLeaveRoom();
+  if (ok) LeaveRoom();
+}
+
+void RowerRoomRoomUI::LeaveRoom() {
+  RowerRoomManager* r = Rooms();
+  pageShowTimestamp = 0;
+  if (!r) return;
+  r->roomState = RowerRoomRoomState::LeaveRoom;
+  r->DissolveRoom();
+}
+
+void RowerRoomRoomUI::RoomCleanData() {
+  StopUpdateRoomStatus();
+  preRoomSetting.reset();
+  if (RowerRoomManager* r = Rooms()) r->CleanData();
+}
+
+void RowerRoomRoomUI::OnInviteClick() {
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  const RoomSettingInfo& s = r->roomSettingInfo;
+  std::string code = I18N::GetText("RowerRoomInviteCode") + s.code;
+  std::string toastKey = "RowerRoomInvitePublic";
+  // The password travels only in a seated member's invitation to a password room.
+  if (s.open != 1 && r->IsSelfParticipant() && !s.password.empty()) {
+    code += I18N::GetText("RowerRoomInvitePassword") + s.password;
+    toastKey = "RowerRoomInvitePrivate";
+  }
+  engine::Clipboard::SetText(Fill(I18N::GetText("RowerRoomInvite"), s.Name(), code));
+  Toast(I18N::GetText(toastKey));
+  Telemetry::SendButtonClickEvent("RowerRoomMatch", "invite", "");
+}
+
+// --- voice ---------------------------------------------------------------------------------------
+
+void RowerRoomRoomUI::ConnectGVoice() {
+  micBtn->SetInteractable(false);
+  speakerBtn->SetInteractable(false);
+  UpdateVoiceStatusIcon();
+  auto* voice = VoiceManager::instance;
+  RowerRoomManager* r = Rooms();
+  if (!voice || !r) return;
+  std::string node = voice->gvoice_node;
+  if (node.empty() && NetworkController::manager) node = NetworkController::manager->voiceNode;
+  if (node.empty() && r->Eid() != 0) node = r->detailInfo.gvoice_node;
+  if (node.empty()) {
+    engine::Log::Info("[RowerRoom] no voice node yet: the room's voice waits for the next show");
+    return;
+  }
+  voice->gvoice_node = node;
+  auto handle = gameObject()->Handle();
+  voice->InitVoice([this, handle] {
+    RowerRoomManager* rm = Rooms();
+    auto* v = VoiceManager::instance;
+    if (handle.expired() || !rm || !v) return;
+    joinGVoice = v->JoinRoom(rm->VoiceRoomId(), true);
+    if (joinGVoice) JoinGVoiceSucc();
+    else ReconnectDialog();
+  });
+}
+
+void RowerRoomRoomUI::ReconnectDialog() {
+  auto handle = gameObject()->Handle();
+  Confirm(
+      I18N::GetText("Reconnect?"),
+      [this, handle] {
+        RowerRoomManager* rm = Rooms();
+        auto* v = VoiceManager::instance;
+        if (handle.expired() || !rm || !v) return;
+        joinGVoice = v->JoinRoom(rm->VoiceRoomId(), true);
+        if (joinGVoice) JoinGVoiceSucc();  // a refused join is not taken as joined
+      },
+      true, I18N::GetText("OK"), I18N::GetText("Cancel"));
+}
+
+void RowerRoomRoomUI::JoinGVoiceSucc() {
+  engine::StartRoutine(OpenMic(), gameObject()->Handle());
+  VoiceManager::SetSpeakerLevel(100);
+}
+
+engine::Task<void> RowerRoomRoomUI::OpenMic() {
+  co_await engine::WaitUntil([this] { return joinGVoice; });
+  co_await engine::WaitSecondsRealtime(2.0);
+  micBtn->SetInteractable(true);
+  speakerBtn->SetInteractable(true);
+  RowerRoomManager* r = Rooms();
+  if (!r) co_return;
+  if (r->micOpen) OnMicClick();
+  else if (r->speakerOpen) OnSpeakerClick();
+  else UpdateVoiceStatusIcon();
+}
+
+void RowerRoomRoomUI::OnMicClick() {
+  auto* voice = VoiceManager::instance;
+  if (!voice) return;
+  if (!joinGVoice) {
+    ReconnectDialog();
+    return;
+  }
+  if (voice->MicOpen()) {
+    voice->MicOperation(false);
+    Telemetry::SendButtonClickEvent("RowerRoomMatch", "closeMic", "");
+  } else {
+    voice->MicOperation(true);
+    voice->SpeakerOperation(true);
+  }
+  UpdateVoiceStatusIcon();
+  UpdateVoiceStatus();
+}
+
+void RowerRoomRoomUI::OnSpeakerClick() {
+  auto* voice = VoiceManager::instance;
+  if (!voice) return;
+  if (voice->SpeakerOpen()) {
+    voice->MicOperation(false);
+    voice->SpeakerOperation(false);
+    Telemetry::SendButtonClickEvent("RowerRoomMatch", "closeVoice", "");
+  } else {
+    voice->SpeakerOperation(true);
+  }
+  UpdateVoiceStatusIcon();
+  UpdateVoiceStatus();
+}
+
+void RowerRoomRoomUI::UpdateVoiceStatusIcon() {
+  auto* voice = VoiceManager::instance;
+  const bool mic = voice && voice->MicOpen();
+  const bool speaker = voice && voice->SpeakerOpen();
+  micOpenGO->SetActive(mic);
+  micCloseGO->SetActive(!mic);
+  speakerOpenGO->SetActive(speaker);
+  speakerCloseGO->SetActive(!speaker);
+}
+
+void RowerRoomRoomUI::UpdateVoiceStatus() {
+  auto* voice = VoiceManager::instance;
+  RowerRoomManager* r = Rooms();
+  if (!voice || !r) return;
+  r->micOpen = voice->MicOpen();
+  r->speakerOpen = voice->SpeakerOpen();
+}
+
+// --- the page root -------------------------------------------------------------------------------
+
+RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("RowerRoomUI", parent);
+  auto* g = go.get();
+  auto* p = g->AddComponent<RowerRoomUI>();
+  auto* v = DialogKit::MakeRect(g, "RowerRoomRoomUI", {0, 0}, {1920, 1080});
+  v->SetActive(false);
+  auto* room = v->AddComponent<RowerRoomRoomUI>();
+  p->rowerRoomRoomUI = room;
+  room->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, -500}, {100, 60}, "").first;
+  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, -500}, {500, 60});
+  room->typeText = DialogKit::MakeText(v, "typeText", {-300, -500}, {200, 60});
+  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, -500}, {100, 60}, "").first;
+  room->routeName = DialogKit::MakeText(v, "routeName", {-600, -430}, {400, 40});
+  room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, -430}, {40, 40});
+  room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, -430}, {200, 40});
+  room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, -370}, {500, 40});
+  room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, -370}, {200, 40});
+  room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, -370}, {40, 40});
+  room->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 200});
+  room->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
+  room->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
+  room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, 480}, {200, 70}, "").first;
+  room->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-250, 480}, {200, 70}, "").first;
+  room->startBtn = DialogKit::MakeButton(v, "startBtn", {300, 480}, {200, 70}, "").first;
+  room->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, 480}, {200, 70});
+  room->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, 480}, {80, 80}, "").first;
+  room->micOpenGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micOpenGO", {0, 0}, {60, 60});
+  room->micCloseGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micCloseGO", {0, 0}, {60, 60});
+  room->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, 480}, {80, 80}, "").first;
+  room->speakerOpenGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerOpenGO", {0, 0}, {60, 60});
+  room->speakerCloseGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerCloseGO", {0, 0}, {60, 60});
+  room->rowerRoomSettingUI = RowerRoomSettingUI::Build(v);
+  room->rowerRoomSettingUI->gameObject()->SetActive(false);
+  room->rowerRoomMachineUI = RowerRoomMachineUI::Build(v);
+  room->rowerRoomMachineUI->gameObject()->SetActive(false);
+  room->startBtn->SetInteractable(false);
+  room->backBtn->onClick.AddListener([room] { room->OnBackClick(); });
+  room->startBtn->onClick.AddListener([room] { room->OnStartClick(); });
+  room->inviteBtn->onClick.AddListener([room] { room->OnInviteClick(); });
+  room->micBtn->onClick.AddListener([room] { room->OnMicClick(); });
+  room->speakerBtn->onClick.AddListener([room] { room->OnSpeakerClick(); });
+  room->settingBtn->onClick.AddListener([room] {
+    if (RowerRoomManager* r = Rooms()) r->roomShowType = RoomShowType::ModifySetting;
+    room->ShowSettings();
+  });
+  room->machineBtn->onClick.AddListener([room] { room->rowerRoomMachineUI->gameObject()->SetActive(true); });
+  room->built = true;
+  p->roomPasswordUI = RowerRoomPasswordUI::Build(g);
+  p->roomPasswordUI->gameObject()->SetActive(false);
+  p->built_ = true;
+  if (g->activeInHierarchy()) p->OnEnable();
+  return p;
+}
+
+void RowerRoomUI::Awake() {
+  instance = this;
+  auto* gc = GameController::manager;
+  if (!gc) return;
+  subs_.push_back(gc->tinyMsgHub.Subscribe<ShowRowerRoomRoomMsg>([this](const auto&) { OnShowRoom(); }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<UpdateRowerRoomRoomMsg>([this](const auto&) {
+    rowerRoomRoomUI->UpdateUI();
+  }));
+  subs_.push_back(gc->tinyMsgHub.Subscribe<CloseRowerRoomRoomMsg>([this](const auto&) {
+    rowerRoomRoomUI->RoomCleanData();
+    rowerRoomRoomUI->gameObject()->SetActive(false);
+  }));
+}
+
+void RowerRoomUI::OnEnable() {
+  if (!built_) return;
+  if (auto* gc = GameController::manager) gc->CurMatchType(MatchType::RowerRoomMatch);
+  RowerRoomManager* r = Rooms();
+  const bool keypad = r && r->roomShowType == RoomShowType::InputPassword;
+  roomPasswordUI->gameObject()->SetActive(keypad);
+  rowerRoomRoomUI->gameObject()->SetActive(!keypad);
+}
+
+void RowerRoomUI::OnShowRoom() {
+  RowerRoomManager* r = Rooms();
+  if (!r) return;
+  if (r->roomShowType == RoomShowType::InputPassword) {
+    roomPasswordUI->gameObject()->SetActive(true);
+    rowerRoomRoomUI->gameObject()->SetActive(false);
+    return;
+  }
+  roomPasswordUI->gameObject()->SetActive(false);
+  rowerRoomRoomUI->rowerRoomSettingUI->gameObject()->SetActive(false);
+  rowerRoomRoomUI->gameObject()->SetActive(true);
+  rowerRoomRoomUI->RoomPageShowInfo();
+}
+
+void RowerRoomUI::OnDestroy() {
+  if (auto* gc = GameController::manager)
+    for (auto& t : subs_) gc->tinyMsgHub.Unsubscribe(t);
+  subs_.clear();
+  if (instance == this) instance = nullptr;
+}
+
+}  // namespace quorin

@@ -1,0 +1,162 @@
+// The rower room page (page RowerRoomUI, 36): the root `RowerRoomUI` holds the password keypad
+// and the room view `RowerRoomRoomUI`. The room view shows max(8, limit) seats (members in
+// server order, then empty seats up to `limit`, then seats not available), the watchers, the
+// course and settings, the owner's controls (start, settings, bots, removing a bot), the
+// password for seated members of a password room, invitations, voice, and leaving; it polls the
+// room status once a second (giving up after 300 s without an answer), announces changes, and
+// hands over to the race entry when the race starts.
+//
+//   auto* page = RowerRoomUI::Build(canvas);
+//   page->rowerRoomRoomUI->startBtn->Click();
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "rowing/rooms/RowerRoomManager.h"
+#include "shell/MessageHub.h"
+
+namespace quorin {
+
+namespace engine::ui {
+class Button;
+class Text;
+}  // namespace engine::ui
+
+class RowerRoomSettingUI;
+class RowerRoomMachineUI;
+class RowerRoomPasswordUI;
+
+// One seat.
+class RowerRoomParticipantItem : public engine::Component {
+ public:
+  engine::GameObject *selfGO = nullptr, *otherGO = nullptr, *nobodyGO = nullptr, *houseownerGO = nullptr,
+                     *participatingGO = nullptr, *disableGO = nullptr;
+  engine::ui::Text *selfName = nullptr, *otherName = nullptr, *number = nullptr;
+  std::string avatar;  // the avatar id shown
+  engine::ui::Button* delMachine = nullptr;
+  RowerRoomPlayerInfo _item;
+
+  void SetContent(const RowerRoomPlayerInfo& info, int index);
+  void UpdateUI();
+  void CloseAll();
+};
+
+// One watcher.
+class RowerRoomWatchingItem : public engine::Component {
+ public:
+  engine::GameObject *selfGO = nullptr, *otherGO = nullptr;
+  engine::ui::Text *selfName = nullptr, *otherName = nullptr;
+  RowerRoomPlayerInfo memberInfo;
+
+  void SetContent(const RowerRoomPlayerInfo& info);
+  void UpdateUI();
+  void CloseAll();
+};
+
+class RowerRoomRoomUI : public engine::Component {
+ public:
+  // The page's toasts (the full-screen toast by default).
+  static inline std::function<void(const std::string&)> toast;
+
+  engine::ui::Button* backBtn = nullptr;
+  engine::ui::Text* roomNameText = nullptr;
+  RowerRoomSettingUI* rowerRoomSettingUI = nullptr;
+  RowerRoomMachineUI* rowerRoomMachineUI = nullptr;
+  engine::ui::Text* typeText = nullptr;
+  engine::ui::Button* settingBtn = nullptr;
+  engine::ui::Text* routeName = nullptr;
+  engine::GameObject* lockImage = nullptr;
+  engine::ui::Text* routeDistance = nullptr;
+  std::string routeImage;  // the course picture's address
+  engine::ui::Text* watchingNum = nullptr;
+  engine::GameObject* eyeImage = nullptr;
+  engine::GameObject* noWatchPeople = nullptr;
+  engine::ui::Text* passwordText = nullptr;
+  engine::GameObject *watchingItemParent = nullptr, *participantItemParent = nullptr;
+  engine::ui::Button* machineBtn = nullptr;
+  engine::ui::Button* inviteBtn = nullptr;
+  engine::ui::Button* startBtn = nullptr;
+  engine::GameObject* waitingGO = nullptr;
+  engine::ui::Button* micBtn = nullptr;
+  engine::GameObject *micOpenGO = nullptr, *micCloseGO = nullptr;
+  engine::ui::Button* speakerBtn = nullptr;
+  engine::GameObject *speakerOpenGO = nullptr, *speakerCloseGO = nullptr;
+  std::optional<RoomSettingInfo> preRoomSetting;
+  std::map<uint32_t, RowerRoomPlayerInfo> preParticipantInfoDic, preWatchingInfoDic;
+  bool joinGVoice = false;
+  int64_t pageShowTimestamp = 0;
+  int64_t startBtnTimestamp = 0;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  void RoomPageShowInfo();
+  void UpdateUI();
+  void UpdateTip();
+  void StartUpdateRoomStatus();
+  void StopUpdateRoomStatus();
+  bool Polling() const;
+  void RequestLeaveRoom();
+  void LeaveRoom();
+  void RoomCleanData();
+  void OnStartClick();
+  void OnBackClick();
+  void OnInviteClick();
+  void ConnectGVoice();
+  void JoinGVoiceSucc();
+  void OnMicClick();
+  void OnSpeakerClick();
+  void UpdateVoiceStatusIcon();
+  void UpdateVoiceStatus();
+  // Opens the settings panel in the manager's show type.
+  void ShowSettings();
+
+  const std::vector<RowerRoomParticipantItem*>& Seats() const { return seats_; }
+  const std::vector<RowerRoomWatchingItem*>& Watchers() const { return watchers_; }
+  bool built = false;
+
+ private:
+  engine::Task<void> UpdateRoomStatus(uint64_t generation);
+  engine::Task<void> OpenMic();
+  engine::Task<void> ShowSequence();
+  engine::Task<void> LeaveTask();
+  void Toast(const std::string& text);
+  void ReconnectDialog();
+
+  engine::RoutineHandle poll_;
+  uint64_t pollGeneration_ = 0;
+  std::vector<RowerRoomParticipantItem*> seats_;
+  std::vector<RowerRoomWatchingItem*> watchers_;
+  std::vector<SubscriptionToken> subs_;
+};
+
+class RowerRoomUI : public engine::Component {
+ public:
+  static RowerRoomUI* Build(engine::GameObject* parent);
+  static inline RowerRoomUI* instance = nullptr;
+
+  RowerRoomPasswordUI* roomPasswordUI = nullptr;
+  RowerRoomRoomUI* rowerRoomRoomUI = nullptr;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+  // The keypad or the room view, by the manager's show type (ShowRowerRoomRoomMsg).
+  void OnShowRoom();
+
+ private:
+  bool built_ = false;
+  std::vector<SubscriptionToken> subs_;
+};
+
+}  // namespace quorin
