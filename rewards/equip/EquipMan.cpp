@@ -49,7 +49,12 @@ std::string EquipMan::ParseLocalEquip(const std::string& type, const nlohmann::j
 void EquipMan::AddLocalEquip(const std::string& type, const std::vector<api::LocalEquip>& entries) {
   auto& table = localEquipDict[type];
   auto& code = codeTable_[type];
+  auto& index = firstByIndex_[type];
+  index.table = &table;
   for (const auto& e : entries) {
+    // A later entry of the same index never wins.
+    if (e.idx >= 0 && e.idx < 1024 && index.first[static_cast<size_t>(e.idx)] < 0)
+      index.first[static_cast<size_t>(e.idx)] = static_cast<int32_t>(table.size());
     table.push_back(e);
     code.push_back(proto::LocalEquip{e.eid, static_cast<int32_t>(e.idx)});
   }
@@ -60,9 +65,13 @@ const api::EquipInfo* EquipMan::GetEquipInfoByEquipType(const std::string& type,
 }
 
 const api::LocalEquip* EquipMan::FindLocal(const std::string& type, int64_t index) const {
-  auto it = localEquipDict.find(type);
-  if (it == localEquipDict.end()) return nullptr;
-  for (const auto& e : it->second)
+  auto kind = firstByIndex_.find(type);
+  if (kind == firstByIndex_.end()) return nullptr;
+  if (index >= 0 && index < 1024) {
+    int32_t at = kind->second.first[static_cast<size_t>(index)];
+    return at < 0 ? nullptr : &(*kind->second.table)[static_cast<size_t>(at)];
+  }
+  for (const auto& e : *kind->second.table)
     if (e.idx == index) return &e;
   return nullptr;
 }
@@ -78,12 +87,27 @@ const api::LocalEquip* EquipMan::FindLocalByEid(const std::string& type, const s
 void EquipMan::SetEquipment(const std::string& type, uint64_t index, sync_messages::UserInfo& rider) const {
   const api::LocalEquip* e = FindLocal(type, static_cast<int32_t>(static_cast<uint32_t>(index)));
   if (!e) return;
+  // The records are written in place: riders' states repeat the same code many times a second.
   if (type == DRESS) {
-    rider.dressInfo = EquipUtil::GetFashionInfo(*e, true, rider.dressInfo.effectPlay, 0);
+    auto& d = rider.dressInfo;
+    if (d.eid != e->eid) d.eid = e->eid;
+    if (d.rid != e->rid) d.rid = e->rid;
+    d.visible = true;
+    d.weight = e->weight;
+    d.posture = e->posture;
+    d.aerodynamic = e->aerodynamic;
+    d.addition = 0;
     return;
   }
-  if (type == BIKETYPE || type == GLASS || type == HELMET || type == CLOTH)
-    rider.equipmentDict[type] = EquipUtil::GetEquipInfo(e->rid, e->eid, e->weight, e->posture, e->aerodynamic, 0);
+  if (type == BIKETYPE || type == GLASS || type == HELMET || type == CLOTH) {
+    auto& u = rider.equipmentDict[type];
+    if (u.eid != e->eid) u.eid = e->eid;
+    if (u.rid != e->rid) u.rid = e->rid;
+    u.weight = e->weight;
+    u.posture = e->posture;
+    u.aerodynamic = e->aerodynamic;
+    u.addition = 0;
+  }
 }
 
 namespace EquipUtil {

@@ -73,6 +73,12 @@ class EquipMan : public RootManager {
 
  private:
   proto::LocalEquipCatalogue codeTable_;
+  // Per kind: its table and, for each 10-bit index, the position of its first entry (-1 none).
+  struct KindIndex {
+    const std::vector<api::LocalEquip>* table = nullptr;
+    std::vector<int32_t> first = std::vector<int32_t>(1024, -1);
+  };
+  std::map<std::string, KindIndex, std::less<>> firstByIndex_;
 };
 
 // The helpers between catalogue items, local entries and the worn records.
