@@ -20,6 +20,7 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "rewards/equip/EquipEffects.h"
+#include "rewards/levels/RiderLevels.h"
 #include "rewards/equip/EquipMan.h"
 #include "rewards/equip/EquipUI.h"
 #include "rewards/equip/TakePhotosUI.h"
@@ -146,7 +147,13 @@ TEST_F(EquipAppTest, TheAeroBikeFromThePageRidesFasterTravelsToPeersAndAPhotoIsS
     other.weight = 70;
     gc->UpdateUser(other);
 
-    UIManager::instance->ShowPage(UIPageType::Equip);
+    // The career page's gears button opens the equipment page.
+    UIManager::instance->ShowPage(UIPageType::Career);
+    auto* careerGo = UIManager::instance->GetPage(UIPageType::Career);
+    auto* career = careerGo ? careerGo->GetComponentInChildren<CareerUI>(true) : nullptr;
+    EXPECT_NE(career, nullptr);
+    if (!career) return false;
+    EXPECT_TRUE(career->gearsBtn->Click());
     EquipUI* page = EquipUI::instance;
     EXPECT_NE(page, nullptr);
     if (!page) return false;
