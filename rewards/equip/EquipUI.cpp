@@ -19,6 +19,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
+#include "shell/settings/SettingsMessages.h"
 
 namespace quorin {
 
@@ -55,6 +56,11 @@ void MonthDay(int64_t seconds, int* month, int* day) {
   localtime_r(&t, &tm);
   *month = tm.tm_mon + 1;
   *day = tm.tm_mday;
+}
+
+template <typename M>
+void Publish(const M& m) {
+  if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(m);
 }
 
 void SetSize(GameObject* go, engine::Vector2 size) {
@@ -387,19 +393,26 @@ void EquipUI::Awake() {
   }
   for (size_t i = 0; i < btns->equipTypeBtns.size(); ++i) {
     auto type = static_cast<api::EquipType>(i);
-    btns->equipTypeBtns[i]->onClick.AddListener([this, type] { ShowDetail(type); });
+    btns->equipTypeBtns[i]->onClick.AddListener([this, type] { Publish(ShowEquipDetailMsg{{this}, type}); });
   }
   detail->backBtn->onClick.AddListener([this] {
     DressShowroomWorn();
-    ShowIndex();
+    Publish(ShowEquipIndexMsg{{this}});
     if (detail->list->tip) detail->list->tip->SetActive(false);
   });
-  detail->photoBtn->onClick.AddListener([this] { ShowPhotos(); });
+  detail->photoBtn->onClick.AddListener([this] { Publish(ShowEquipTakePhotosMsg{{this}}); });
   detail->list->equipBtn->onClick.AddListener([this] { detail->list->Apply(); });
   photos->onBack = [this] {
     EquipMan* em = EquipMan::Instance();
-    ShowDetail(em ? em->curPageType : api::EquipType::bicycle);
+    Publish(ShowEquipDetailMsg{{this}, em ? em->curPageType : api::EquipType::bicycle});
   };
+  if (auto* gc = GameController::manager) {
+    tokens_.push_back(gc->tinyMsgHub.Subscribe<ShowEquipIndexMsg>([this](const ShowEquipIndexMsg&) { ShowIndex(); }));
+    tokens_.push_back(
+        gc->tinyMsgHub.Subscribe<ShowEquipDetailMsg>([this](const ShowEquipDetailMsg& m) { ShowDetail(m.equipType); }));
+    tokens_.push_back(
+        gc->tinyMsgHub.Subscribe<ShowEquipTakePhotosMsg>([this](const ShowEquipTakePhotosMsg&) { ShowPhotos(); }));
+  }
 }
 
 void EquipUI::OnEnable() {
@@ -420,6 +433,9 @@ void EquipUI::OnDisable() {
 
 void EquipUI::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (auto* gc = GameController::manager)
+    for (auto& t : tokens_) gc->tinyMsgHub.Unsubscribe(t);
+  tokens_.clear();
 }
 
 void EquipUI::Update() {
@@ -492,14 +508,23 @@ void EquipUI::ShowPhotos() {
 }
 
 void EquipUI::Back() {
+  if (auto* cam = GameObject::FindObject("Camera_00")) cam->transform().SetRotation(engine::Quaternion::Identity());
   CheckUnsaved([this] {
     if (!toggles.empty()) toggles[0]->SetIsOn(true);
     ShowTab(0);
     ShowIndex();
     AccountApi::GetUserInfo([] { DressShowroomWorn(); });
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::Equip);
+    if (toEquipFromTaskCenter) {
+      toEquipFromTaskCenter = false;
+      if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::UserTaskCenterUI);
+      return;
+    }
+    Publish(HomepageUIMessage{{this}});
     if (hooks.backHome) hooks.backHome();
+    else if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::HomePage);
   });
+  Publish(RefreshActivity{{this}});
 }
 
 }  // namespace quorin

@@ -20,9 +20,18 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "net/api/records/SocialRecords.h"
+#include "shell/HubMessages.h"
+#include "shell/MessageHub.h"
 #include "shell/settings/SettingInterface.h"
 
 namespace quorin {
+
+// The equipment page's views switch by these messages.
+struct ShowEquipIndexMsg : HubMessage {};
+struct ShowEquipDetailMsg : HubMessage {
+  api::EquipType equipType = api::EquipType::bicycle;
+};
+struct ShowEquipTakePhotosMsg : HubMessage {};
 
 class MBikeStyle;
 class AppearanceUI;
@@ -127,6 +136,8 @@ class EquipUI : public engine::Component {
   enum class EquipPageType { EquipBtnsUI = 0, AppearanceUI = 1 };
   static inline EquipPageHooks hooks;
   static inline EquipUI* instance = nullptr;
+  // Set by the award pop-up's use button: back returns to the task centre (and clears it).
+  static inline bool toEquipFromTaskCenter = false;
 
   engine::ui::Button *backBtn = nullptr, *saveBtn = nullptr;
   std::vector<engine::ui::Toggle*> toggles;
@@ -156,6 +167,7 @@ class EquipUI : public engine::Component {
 
  private:
   bool created_ = false;
+  std::vector<SubscriptionToken> tokens_;
 };
 
 // The showroom rider's dresser used by the pages.
