@@ -1,5 +1,6 @@
 #include "rewards/equip/EquipUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -153,9 +154,61 @@ std::string EquipList::ValidityTip(int64_t start, int64_t end, int64_t nowMs, bo
                 {sm, sd});
 }
 
+void EquipList::Awake() {
+  if (prevBtn) prevBtn->onClick.AddListener([this] { PrevPage(); });
+  if (nextBtn) nextBtn->onClick.AddListener([this] { NextPage(); });
+}
+
+void EquipList::PrevPage() {
+  tweenFrom_ = position;
+  tweenTo_ = position - pageSizeValue;
+  tweenT_ = 0;
+  tweenForward_ = false;
+  if (nextBtn) nextBtn->SetInteractable(true);
+}
+
+void EquipList::NextPage() {
+  tweenFrom_ = position;
+  tweenTo_ = position + pageSizeValue;
+  tweenT_ = 0;
+  tweenForward_ = true;
+  if (prevBtn) prevBtn->SetInteractable(true);
+}
+
+void EquipList::Update() {
+  if (tweenT_ < 0) return;
+  tweenT_ += static_cast<float>(engine::Time::deltaTime());
+  float t = std::min(1.0f, tweenT_ / animTime);
+  // In-out cubic.
+  float e = t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+  OnScroll(std::clamp(tweenFrom_ + (tweenTo_ - tweenFrom_) * e, 0.0f, 1.0f));
+  if (t < 1) return;
+  tweenT_ = -1;
+  if (tweenForward_ && nextBtn) nextBtn->SetInteractable(position < 1);
+  if (!tweenForward_ && prevBtn) prevBtn->SetInteractable(position > 0);
+}
+
+void EquipList::OnScroll(float x) {
+  position = x;
+  if (std::fabs(x) < 0.06f) {
+    position = 0;
+    if (prevBtn) prevBtn->SetInteractable(false);
+  } else if (prevBtn) {
+    prevBtn->SetInteractable(true);
+  }
+  if (std::fabs(x - 1) < 0.06f) {
+    position = 1;
+    if (nextBtn) nextBtn->SetInteractable(false);
+  } else if (nextBtn) {
+    nextBtn->SetInteractable(true);
+  }
+}
+
 void EquipList::Clear() {
   for (auto* r : rows) GameObject::Destroy(r->gameObject());
   rows.clear();
+  position = 0;
+  tweenT_ = -1;
   selectManager = {};
 }
 

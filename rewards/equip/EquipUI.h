@@ -103,11 +103,21 @@ class EquipList : public engine::Component {
   static std::string ValidityTip(int64_t start, int64_t end, int64_t nowMs, bool* shown);
   void Fill(api::EquipType type);
   void Select(EquipSelectItem* row);
+  // The list's normalised horizontal position (0 start, 1 end) and the page buttons' moves.
+  float position = 0;
+  void Awake() override;
+  void Update() override;
+  void PrevPage();
+  void NextPage();
+  // A scroll to `x`: snaps near either end and sets the page buttons.
+  void OnScroll(float x);
   void Apply();
   void Clear();
 
  private:
   void SendApply(api::EquipInfo item, bool dress);
+  float tweenFrom_ = 0, tweenTo_ = 0, tweenT_ = -1;
+  bool tweenForward_ = true;
 };
 
 class EquipDetailUI : public engine::Component {

@@ -139,6 +139,25 @@ TEST_F(EquipUITest, AttributePanelPagingAndPhotoNames) {
   EXPECT_FALSE(list->data->values->activeSelf());
   EXPECT_EQ(list->data->weightText->text, "46.7");
 
+  // Eight owned bicycles overflow the view: the next page button steps through to the end.
+  auto& bikes = EquipMan::Instance()->equipDic["bicycle"];
+  for (int i = 0; i < 5; ++i) bikes.push_back(Item("bicycle", "More" + std::to_string(i), 1));
+  page->ShowDetail(api::EquipType::bicycle);
+  loop().RunFrame();
+  EXPECT_FLOAT_EQ(list->pageSizeValue, 1);  // 1200 wide in a 900 view
+  EXPECT_FALSE(list->prevBtn->interactable());
+  ASSERT_TRUE(list->nextBtn->Click());
+  loop().RunFor(0.3);
+  EXPECT_FLOAT_EQ(list->position, 1);
+  EXPECT_FALSE(list->nextBtn->interactable());
+  EXPECT_TRUE(list->prevBtn->interactable());
+  ASSERT_TRUE(list->prevBtn->Click());
+  loop().RunFor(0.3);
+  EXPECT_FLOAT_EQ(list->position, 0);
+  EXPECT_FALSE(list->prevBtn->interactable());
+  list->OnScroll(0.96f);  // near the end: snaps
+  EXPECT_FLOAT_EQ(list->position, 1);
+
   struct {
     float w, v, step;
   } steps[] = {{800, 900, 0}, {900, 900, 0}, {1500, 900, 1}, {2700, 900, 0.5f}};
