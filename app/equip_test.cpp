@@ -192,6 +192,7 @@ TEST_F(EquipAppTest, TheAeroBikeFromThePageRidesFasterTravelsToPeersAndAPhotoIsS
     EXPECT_TRUE(loop().RunUntilFrozen([&] { return photos->preview->activeSelf(); }, 5));
     EXPECT_TRUE(photos->backBtn->gameObject()->activeSelf());
     galleryFile = photos->lastFileName;
+    EXPECT_EQ(photos->previewImage->sprite, "EquipPhotos/" + galleryFile);
     loop().RunFor(3.1);
     EXPECT_FALSE(photos->preview->activeSelf());
     EXPECT_TRUE(photos->backBtn->Click());

@@ -7,7 +7,9 @@
 #include "engine/media/ScreenCapture.h"
 #include "foundation/DialogKit.h"
 #include "home/previews/IndexPlayer.h"
+#include "shell/Resources.h"
 #include "shell/services/PermissionUtils.h"
+#include "engine/image/Texture2D.h"
 
 namespace quorin {
 
@@ -82,6 +84,10 @@ engine::Task<void> TakePhotosUI::Shoot() {
   co_await engine::WaitEndOfFrame{};
   backBtn->gameObject()->SetActive(true);
   photoBtn->gameObject()->SetActive(true);
+  // The whole new picture in the preview (each photo under a name of its own).
+  const std::string sprite = "EquipPhotos/" + name;
+  Resources::SetSprite(sprite, engine::Sprite::Create(std::make_shared<engine::Texture2D>(*lastPhoto), sprite));
+  previewImage->SetSprite(sprite);
   preview->SetActive(true);
   previewUntil_ = engine::Time::time() + closeTime;
 }
