@@ -164,6 +164,11 @@ void RegisterPages() {
     page->gameObject()->SetActive(true);
     return page->gameObject()->shared_from_this();
   });
+  Resources::RegisterTemplate("Pages/CareerUI", [](engine::GameObject* parent) {
+    auto* page = CareerUI::Build(parent);
+    page->gameObject()->SetActive(true);
+    return page->gameObject()->shared_from_this();
+  });
   Resources::RegisterTemplate("Pages/RiderLevelsUI", [](engine::GameObject* parent) {
     auto* page = RiderLevelsUI::Build(parent);
     page->gameObject()->SetActive(true);
@@ -177,6 +182,7 @@ void RegisterPages() {
   table["Avatar"] = "AvatarUI";
   table["MedalDetailsUI"] = "MedalDetailsUI";
   table["RiderLevels"] = "RiderLevelsUI";
+  table["Career"] = "CareerUI";
   Resources::SetText("Pages/url", table.dump());
   // The share card's built-in background.
   if (!Resources::LoadSprite(MedalShareUI::kBackground)) {

@@ -75,7 +75,8 @@ json LocalRewardsFixture::MedalRules() {
                       {{"type", "distance"}, {"target", 1000}, {"current", 200}},
                       {{"type", "elevation"}, {"target", 0}, {"current", 0}},
                       {{"type", "match_num"}, {"target", 3}, {"current", 2}},
-                      {{"type", "champion_num"}, {"target", 1}, {"current", 0}}});
+                      {{"type", "champion_num"}, {"target", 1}, {"current", 0}},
+                      {{"type", "explore"}, {"target", 1}, {"current", 1}}});
 }
 
 json LocalRewardsFixture::UploadMedals() {

@@ -18,6 +18,7 @@
 #include "app/LocalHistory.h"
 #include "app/LocalRowing.h"
 #include "app/LocalMusic.h"
+#include "app/LocalEquip.h"
 #include "app/LocalRewards.h"
 #include "app/LocalWorkouts.h"
 
@@ -105,6 +106,8 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalRowing(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
+  RouteLocalEquip(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+                  [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
   RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
@@ -167,6 +170,7 @@ bool LocalServices::BuildWorld(std::string* error) {
     b.Add(base + "RouteNet.prefab", description);
     AddPreviewAssets(b, source, dir);
     AddLocalMedalArt(b);
+    AddLocalEquipAssets(b);
   });
   return true;
 }
@@ -232,7 +236,7 @@ void LocalServices::RouteRideEntry() {
               {"wkgLimit", json::object()},
               {"level", json::array({{{"end_EXP", 100}}, {{"end_EXP", 300}}, {{"end_EXP", 600}}})},
               {"team_workout_quota", json::array()},
-              {"equipment", json::object()},
+              {"equipment", LocalEquipFixture::BootTables()},
               {"traditionalStation", ""},
               {"new_guy_cid", 0},
               {"avatars", json::array()},

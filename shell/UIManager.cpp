@@ -20,7 +20,7 @@ std::string UIPageTypeName(UIPageType type) {
     Q(GameGuideResult) Q(MyInfoUI) Q(BodyData) Q(CommunityUI) Q(QuickPlayUI) Q(MedalDetailsUI)
     Q(TrainingCampUI) Q(MyPageUI) Q(UserPageUI) Q(DateRidingUI) Q(ExploreFreeRide) Q(RowerRoomHallUI)
     Q(RowerRoomUI) Q(EcologyUI) Q(UserActivityUI) Q(UserTaskCenterUI) Q(RoomUI) Q(RoomHallUI) Q(FitRouteUI)
-    Q(MusicPlayerUI) Q(RealNameVerificationUI)
+    Q(MusicPlayerUI) Q(RealNameVerificationUI) Q(Career)
 #undef Q
   }
   return "";

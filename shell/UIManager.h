@@ -25,6 +25,7 @@ enum class UIPageType : int {
   MyPageUI = 31, UserPageUI = 32, DateRidingUI = 33, ExploreFreeRide = 34, RowerRoomHallUI = 35,
   RowerRoomUI = 36, EcologyUI = 37, UserActivityUI = 38, UserTaskCenterUI = 39, RoomUI = 44,
   RoomHallUI = 45, FitRouteUI = 46, MusicPlayerUI = 47, RealNameVerificationUI = 48,
+  Career = 14,  // the career page (the free number)
 };
 
 // The enumerator's name ("Settings"), or "" for a value the app does not use.

@@ -180,6 +180,7 @@ struct AccountServer::Impl {
                 {"wechat", {{"is_bound", !a.wechatId.empty()}, {"nickname", a.wechatId.empty() ? "" : "WeChat " + a.wechatId}}},
                 {"apple", {{"is_bound", !a.appleId.empty()}, {"nickname", a.appleId.empty() ? "" : "Apple " + a.appleId}}},
                 {"is_auth", a.realName.empty() ? 0 : 1}};
+    if (!a.equipment.is_null()) user["equipment"] = a.equipment;
     // Only the masked copies of a verified identity are kept and shown.
     if (!a.realName.empty()) user["auth_info"] = {{"show_name", a.realName}, {"show_idcard", a.idCard}};
     return user;

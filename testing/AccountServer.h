@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "testing/LocalHttpServer.h"
@@ -48,6 +50,7 @@ class AccountServer {
     float weight = 70, FTP = 200;
     bool hasPassword = true;
     std::vector<std::string> expiredEquipment;
+    nlohmann::json equipment;  // the worn items ({"normal": {kind: item}}); null: none
     std::string realName, idCard;
     int exports = 0;
     std::string wechatId;  // the WeChat account bound ("" none)

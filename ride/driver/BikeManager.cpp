@@ -871,6 +871,8 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
       const int fps = frameRateStatus();
       if (fps == 0 || (fps == 1 && static_cast<int>(peers.size()) > peerCountAtMost)) return;
     }
+    // A new rider wears what its state's equipment code names.
+    if (setEquipment && status.has_equit()) proto::ParseAndSetEquipInfo(status, *info, false, setEquipment);
     bike = MakeNewPlayer(status, *info, false);
     if (!bike) return;
     bike->stampfilter = proto::GetServerTime(status) - 1;
@@ -880,6 +882,8 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
     engine::Log::Info("[RIDE] not respond to aged message.");
     return;
   }
+  // The outfit's effect follows every state of the rider.
+  if (status.has_equit()) bike->userInfo.dressInfo.effectPlay = proto::IsPlayEquipEffect(status);
   bike->SetPower(static_cast<float>(status.power()));
   const bool rower = connectMode == ConnectMode::Rower;
   if (rower) {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/Log.h"
 #include "net/api/records/FieldReader.h"
 #include "net/realtime/ParseHelper.h"
 
@@ -179,14 +180,21 @@ std::string ParseEquipCatalogue(const json& data, EquipCatalogue& out) {
   struct {
     EquipCatalogue next;
     std::string type;
+    bool skip = false;
+    // A kind listed again is logged and its second group dropped; the rest is still read.
     std::string Group(const std::string& t) {
-      if (next.acquiredEquip.count(t)) return "equipment catalogue: kind " + t + " listed twice";
+      skip = next.acquiredEquip.count(t) > 0;
+      if (skip) {
+        engine::Log::Warning("equipment catalogue: kind ", t, " listed twice; the first group is kept");
+        return "";
+      }
       type = t;
       next.equipDic[t];
       next.acquiredEquip[t] = 0;
       return "";
     }
     std::string Item(EquipInfo e) {
+      if (skip) return "";
       if (e.state == 1) ++next.acquiredEquip[type];
       next.equipDic[type].push_back(std::move(e));
       return "";
@@ -203,7 +211,10 @@ std::string ParseEquipTable(const json& data, EquipTable& out) {
     std::set<std::string> seen;
     std::string Group(const std::string&) { return ""; }
     std::string Item(EquipInfo e) {
-      if (!seen.insert(e.eid).second) return "equipment catalogue: item " + e.eid + " listed twice";
+      if (!seen.insert(e.eid).second) {
+        engine::Log::Warning("equipment catalogue: item ", e.eid, " listed twice; the first is kept");
+        return "";
+      }
       next.items.push_back(std::move(e));
       return "";
     }

@@ -108,7 +108,8 @@ struct EquipTable {
   const EquipInfo* GetEquipInfoByEquipType(const std::string& type, int64_t nowMs) const;
 };
 
-// Read the catalogue reply (array of {"type", "items"}); a kind or id listed twice is an error.
+// Read the catalogue reply (array of {"type", "items"}); a kind or id listed twice is logged and
+// its first listing kept.
 std::string ParseEquipCatalogue(const nlohmann::json& data, EquipCatalogue& out);
 std::string ParseEquipTable(const nlohmann::json& data, EquipTable& out);
 // The worn-equipment entry of an item (attribute values 0 when it has none).

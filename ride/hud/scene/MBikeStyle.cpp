@@ -1,6 +1,9 @@
 #include "ride/hud/scene/MBikeStyle.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
+#include "net/pictures/ServerImageHelper.h"
 #include "engine/QualitySettings.h"
 #include "ride/bike/MBike.h"
 #include "ride/hud/scene/SceneryScripts.h"
@@ -16,32 +19,92 @@ using engine::GameObject;
 namespace {
 const char* kTypes[] = {"bicycle", "helmet", "glasses", "jerseys"};
 
-void LoadEquip(const std::string& rid, std::function<void(bool ok)> done) {
+// Loads an equipment asset; `done` gets the asset's text, or nothing when the load failed or
+// the id is not a plain name (ids come from catalogues and other riders).
+void LoadEquip(const std::string& rid, std::function<void(bool ok, const std::string& address, const std::string& text)> done) {
   AddressableManager* am = AddressableManager::Instance();
-  if (!am) {
-    done(false);
+  if (!am || !ServerImageHelper::IsPlainName(rid)) {
+    if (am) engine::Log::Warning("[Style] refused equipment id ", rid);
+    done(false, "", "");
     return;
   }
   am->GetEquipResource(rid, [done](AddressableManager::AssetHandle h) {
-    done(h.Succeeded() && h.Result());
+    bool ok = h.Succeeded() && h.Result();
+    done(ok, ok ? h.Result()->address() : "", ok ? h.Result()->Text() : "");
   });
 }
 }  // namespace
 
+std::shared_ptr<const EquipResource> EquipResource::FromAsset(const std::string& address, const std::string& text) {
+  static std::map<std::string, std::shared_ptr<const EquipResource>> cache;
+  if (auto it = cache.find(address); it != cache.end()) return it->second;
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object()) return nullptr;
+  auto r = std::make_shared<EquipResource>();
+  r->rid = j.value("rid", "");
+  r->type = j.value("type", "");
+  r->hideGlass = j.value("hideGlass", false);
+  r->useMultipleOffset = j.value("useMultipleOffset", false);
+  r->animation = j.value("animation", "");
+  // A key listed twice gets the decimal text of the process-wide counter, so none is lost.
+  static int counter = 0;
+  if (auto it = j.find("renders"); it != j.end() && it->is_array())
+    for (const auto& pair : *it) {
+      if (!pair.is_object() || !pair.contains("key") || !pair["key"].is_string()) continue;
+      std::string key = pair["key"].get<std::string>();
+      if (r->mats.count(key)) key = std::to_string(counter++);
+      r->mats[key] = std::make_shared<const std::string>(pair.value("value", ""));
+    }
+  cache[address] = r;
+  return r;
+}
+
 void AccessoryChanger::SetGear(const std::string& e, const std::string& r) {
-  if (e.empty() || r.empty() || r == rid || r == pendingRid) return;
+  if (e.empty() && r.empty()) return;
+  eid = e;
+  if (r.empty() || r == rid || r == pendingRid) return;
   pendingRid = r;
   std::weak_ptr<GameObject> alive = gameObject()->Handle();
-  LoadEquip(r, [this, alive, e, r](bool ok) {
+  LoadEquip(r, [this, alive, r](bool ok, const std::string& address, const std::string& text) {
+    // A load that a newer request overtook is dropped.
     if (alive.expired() || pendingRid != r) return;
     pendingRid.clear();
     if (!ok) {
+      // The part keeps its look; the same id may be asked for again.
       engine::Log::Warning("[Style] the ", type, " item ", r, " could not be loaded");
       return;
     }
-    eid = e;
     rid = r;
+    if (!_SetResource(EquipResource::FromAsset(address, text)))
+      engine::Log::Error("++++++ _SetResource rid = ", rid);
+    CheckGlassHelmetOverlap();
   });
+}
+
+bool AccessoryChanger::_SetResource(std::shared_ptr<const EquipResource> r) {
+  if (!r) return true;
+  if (type == "bicycle")
+    for (const char* key : {"frame", "tire_b", "tire_f"})
+      if (!r->mats.count(key)) return false;
+  resource = r;
+  // A part without authored renders takes the resource's keys.
+  if (renders.empty())
+    for (const auto& [key, mat] : r->mats) renders[key] = nullptr;
+  for (auto& [key, mat] : renders) {
+    auto it = r->mats.find(key);
+    if (it == r->mats.end()) return false;  // renders before it keep the new materials
+    mat = it->second;
+  }
+  if (!r->animation.empty()) animation = r->animation;
+  if (r->type == "helmet") hideGlass = r->hideGlass;
+  return true;
+}
+
+void AccessoryChanger::CheckGlassHelmetOverlap() {
+  if (!style) return;
+  AccessoryChanger* helmet = style->GetAccessory("helmet");
+  AccessoryChanger* glasses = style->GetAccessory("glasses");
+  if (helmet && glasses) glasses->glassesShown = !helmet->hideGlass;
 }
 
 MBikeStyle* MBikeStyle::Attach(MBike* bike) { return Attach(bike->gameObject(), bike, bike->userInfo.sex); }
@@ -69,6 +132,7 @@ void MBikeStyle::InitAccessoryDict() {
   for (AccessoryChanger* c : normalBikeModel->GetComponentsInChildren<AccessoryChanger>(true)) {
     currentBikeChanger[c->type] = c;
     c->selfBike = selfBike;
+    c->style = this;
   }
 }
 
@@ -141,7 +205,7 @@ void MBikeStyle::ChangeFashionEquip(const std::string&, const std::string& rid, 
   }
   wantedOutfit_ = rid;
   std::weak_ptr<GameObject> alive = gameObject()->Handle();
-  LoadEquip(rid, [this, alive, rid](bool ok) {
+  LoadEquip(rid, [this, alive, rid](bool ok, const std::string& address, const std::string& text) {
     if (alive.expired() || wantedOutfit_ != rid) return;
     if (!ok) {
       // The rider keeps the normal model rather than being shown with nothing.
@@ -150,6 +214,13 @@ void MBikeStyle::ChangeFashionEquip(const std::string&, const std::string& rid, 
       return;
     }
     ShowOutfit(GameObject::Create("Dress_" + rid, gameObject()));
+    if (auto r = EquipResource::FromAsset(address, text); r && selfBike) {
+      selfBike->hasOutfitBikeModel = true;
+      selfBike->outfitUsesMultipleOffset = r->useMultipleOffset;
+    }
+    if (onOutfitShown) onOutfitShown(dressBikeModel, text);
+    effectPlaying = false;
+    UpdateEquipEffect();
   });
 }
 
@@ -226,8 +297,11 @@ void MBikeStyle::SetupLOD(bool) {
 }
 
 void MBikeStyle::UpdateEquipEffect() {
-  if (!hasEffectPlayer || !selfBike) return;
-  effectPlaying = selfBike->userInfo.dressInfo.effectPlay;
+  if (!hasEffectPlayer || !selfBike || !dressBikeModel) return;
+  bool play = selfBike->userInfo.dressInfo.effectPlay;
+  if (play == effectPlaying) return;
+  effectPlaying = play;
+  if (playOutfitEffect) playOutfitEffect(dressBikeModel, play);
 }
 
 void NumberCardController::LoadNumberCard(const std::string& number) {

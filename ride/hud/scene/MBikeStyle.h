@@ -23,18 +23,42 @@
 namespace quorin {
 
 class MBike;
+class MBikeStyle;
 class DistanceLodSwitcher;
+
+// A loaded equipment asset: its kind, its materials by render key and its switches. One
+// instance per asset address, shared by every model that shows the item.
+struct EquipResource {
+  std::string rid, type;
+  bool hideGlass = false;          // a helmet that hides the glasses
+  bool useMultipleOffset = false;  // read from an outfit by the ride
+  std::map<std::string, std::shared_ptr<const std::string>> mats;  // render key → material
+  std::string animation;           // "" none
+  // The asset's resource read from its JSON text; nullptr for another text. Cached by address.
+  static std::shared_ptr<const EquipResource> FromAsset(const std::string& address, const std::string& text);
+};
 
 // One equipment slot of the normal model: the item shown and where its model comes from
 // ("Assets/_AB/Accessory/_Items/" + rid).
 class AccessoryChanger : public engine::Component {
  public:
   std::string type;
-  std::string eid, rid;      // the item shown
+  std::string eid, rid;      // the item asked for last / the item shown
   std::string pendingRid;    // the item being loaded
   MBike* selfBike = nullptr;
+  MBikeStyle* style = nullptr;
+  // The part's renders by key with the material each shows (shared with the asset).
+  std::map<std::string, std::shared_ptr<const std::string>> renders;
+  std::shared_ptr<const EquipResource> resource;  // the resource shown
+  std::string animation;
+  bool hideGlass = false;    // the helmet shown hides the glasses
+  bool glassesShown = true;  // the glasses part: its renders shown
   // Loads and puts the item in place; empty ids and an unchanged rid are ignored.
   void SetGear(const std::string& eid, const std::string& rid);
+  // Copies a loaded resource onto the part; false (logged) when it lacks a key of the part.
+  bool _SetResource(std::shared_ptr<const EquipResource> r);
+  // Shows or hides the model's glasses by its helmet.
+  void CheckGlassHelmetOverlap();
 };
 
 class MBikeStyle : public engine::Component {
@@ -81,6 +105,10 @@ class MBikeStyle : public engine::Component {
   void ChangeToMergeMesh(std::shared_ptr<engine::GameObject> merged);
   void SetupLOD(bool own = false);
   void UpdateEquipEffect();
+  // The outfit's effect player: made on a shown outfit model from its asset, played or stopped
+  // by UpdateEquipEffect (none: no effect).
+  static inline std::function<void(engine::GameObject* outfit, const std::string& assetText)> onOutfitShown;
+  static inline std::function<void(engine::GameObject* outfit, bool play)> playOutfitEffect;
 
  private:
   void RemoveOutfit();

@@ -1,0 +1,47 @@
+// The local API server's equipment: the catalogue of the rider (a basic and an aero bicycle
+// owned, one locked, a jersey, a helmet that hides the glasses, glasses and an outfit with an
+// effect), the apply route that keeps what the rider wears in the account's profile, the boot
+// configuration's local tables, and the accessory bundles of the asset catalogue.
+//
+//   RouteLocalEquip(http, tokenValid, [&](const nlohmann::json& worn) { SaveInProfile(worn); });
+//   {"equipment", LocalEquipFixture::BootTables()}   // in the boot configuration
+//
+// The server answers on its own thread; the fixture's state is guarded by its mutex.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/AssetBuilder.h"
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::app {
+
+struct LocalEquipFixture {
+  static inline const std::string kBasicBike = "E10001", kAeroBike = "E20001", kLockedBike = "E20002",
+                                  kJersey = "J10001", kHelmet = "H10001", kGlasses = "G10001", kDress = "D30001";
+  // The aero bicycle's values: mass (kg), frontal-area and drag factors.
+  static constexpr float kAeroWeight = 7, kAeroPosture = 1, kAeroDrag = 0.8f;
+  // Local indexes of the boot tables.
+  static constexpr int kAeroIndex = 3, kDressIndex = 5;
+
+  // The "equipment" member of the boot configuration.
+  static nlohmann::json BootTables();
+  // The catalogue reply's data.
+  static nlohmann::json Catalogue();
+  // The worn items as the profile carries them ({"normal": {kind: item}}).
+  static nlohmann::json Worn();
+  // Forgets what the rider wears.
+  static void Reset();
+};
+
+// Serves the catalogue and apply routes for the rider's token; `onWorn` hears the worn items
+// after each apply (the account keeps them in its profile).
+void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+                     std::function<void(const nlohmann::json& worn)> onWorn);
+// Adds the accessory bundle ("Assets/_AB/Accessory/_Items/<rid>.prefab").
+void AddLocalEquipAssets(engine::AssetBuilder& b);
+
+}  // namespace quorin::app

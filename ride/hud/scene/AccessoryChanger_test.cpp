@@ -1,0 +1,151 @@
+// The equipment changers of a rider model against the asset catalogue of the local asset
+// server: materials shared with the loaded asset, the helmet that hides the glasses whichever
+// loads last, repeated and overtaken requests, failed loads that can be asked again, and ids
+// that are not plain names.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/assets/AssetBuilder.h"
+#include "engine/assets/Assets.h"
+#include "ride/hud/scene/MBikeStyle.h"
+#include "shell/Resources.h"
+#include "shell/assets/AddressableManager.h"
+#include "testing/AssetServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin {
+namespace {
+
+using json = nlohmann::json;
+
+std::string Asset(const std::string& rid, const std::string& type, std::vector<std::string> keys, bool hideGlass = false) {
+  json renders = json::array();
+  for (const auto& k : keys) renders.push_back({{"key", k}, {"value", rid + "_" + k}});
+  return json{{"rid", rid}, {"type", type}, {"hideGlass", hideGlass}, {"renders", renders}}.dump();
+}
+
+class AccessoryChangerTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    engine::Log::SetEcho(false);
+    srv.SetExtraBundles([](engine::AssetBuilder& b) {
+      b.Bundle("accessory", {"default"});
+      const std::string dir = "Assets/_AB/Accessory/_Items/";
+      b.Add(dir + "HV.prefab", Asset("HV", "helmet", {"main"}, true));
+      b.Add(dir + "HO.prefab", Asset("HO", "helmet", {"main"}, false));
+      b.Add(dir + "GS.prefab", Asset("GS", "glasses", {"main"}));
+      b.Add(dir + "BA.prefab", Asset("BA", "bicycle", {"frame", "tire_b", "tire_f"}));
+      b.Add(dir + "BB.prefab", Asset("BB", "bicycle", {"frame", "tire_b", "tire_f"}));
+      b.Add(dir + "BD.prefab", Asset("BD", "bicycle", {"frame", "frame", "tire_b", "tire_f"}));
+      b.Add(dir + "BN.prefab", Asset("BN", "bicycle", {"frame", "tire_b"}));  // no front wheel
+    });
+    engine::Assets::Reset();
+    engine::AppConfig::Set("asset_catalog_url", srv.CatalogUrl());
+    AddressableInfo::isCheckAssetsUpdata = false;
+    AddressableManager::ConfigureCatalog();
+    auto update = engine::Assets::UpdateCatalogs();
+    ASSERT_TRUE(loop().RunUntil([&] { return update.IsDone(); }, 20));
+    ASSERT_TRUE(update.Succeeded()) << update.Error();
+    figure = engine::GameObject::Create("Figure");
+    style = MBikeStyle::Attach(figure.get(), nullptr, 1);
+    other = engine::GameObject::Create("Other");
+    otherStyle = MBikeStyle::Attach(other.get(), nullptr, 1);
+  }
+  void TearDown() override {
+    engine::GameObject::DestroyImmediate(figure.get());
+    engine::GameObject::DestroyImmediate(other.get());
+    Resources::Clear();
+    engine::Assets::Reset();
+    engine::AppConfig::Unset("asset_catalog_url");
+    DataDirTest::TearDown();
+  }
+  bool Settle(AccessoryChanger* c) { return loop().RunUntil([c] { return c->pendingRid.empty(); }, 10); }
+  AccessoryChanger* Part(const char* type) { return style->GetAccessory(type); }
+
+  quorin::testing::AssetServer srv;
+  std::shared_ptr<engine::GameObject> figure, other;
+  MBikeStyle* style = nullptr;
+  MBikeStyle* otherStyle = nullptr;
+};
+
+TEST_F(AccessoryChangerTest, AHelmetHidesTheGlassesWhicheverLoadsLast) {
+  AccessoryChanger* helmet = Part("helmet");
+  AccessoryChanger* glasses = Part("glasses");
+  helmet->SetGear("h1", "HV");
+  ASSERT_TRUE(Settle(helmet));
+  glasses->SetGear("g1", "GS");  // loads after the helmet
+  ASSERT_TRUE(Settle(glasses));
+  EXPECT_TRUE(helmet->hideGlass);
+  EXPECT_FALSE(glasses->glassesShown);
+  helmet->SetGear("h2", "HO");
+  ASSERT_TRUE(Settle(helmet));
+  EXPECT_TRUE(glasses->glassesShown);
+  ASSERT_EQ(glasses->renders.count("main"), 1u);
+  EXPECT_EQ(*glasses->renders["main"], "GS_main");
+}
+
+TEST_F(AccessoryChangerTest, MaterialsAreSharedAndRequestsAreNeitherRepeatedNorOvertaken) {
+  AccessoryChanger* bike = Part("bicycle");
+  bike->SetGear("e1", "BA");
+  bike->SetGear("e2", "BA");  // same model: one load, the second id kept
+  EXPECT_EQ(bike->eid, "e2");
+  ASSERT_TRUE(Settle(bike));
+  EXPECT_EQ(bike->rid, "BA");
+  AccessoryChanger* theirs = otherStyle->GetAccessory("bicycle");
+  theirs->SetGear("e1", "BA");
+  ASSERT_TRUE(Settle(theirs));
+  // Both models show the very same material object of the asset.
+  EXPECT_EQ(bike->renders["frame"].get(), theirs->renders["frame"].get());
+  EXPECT_EQ(*bike->renders["tire_f"], "BA_tire_f");
+
+  // A request overtaken by a newer one is dropped when it completes.
+  bike->SetGear("e3", "BB");
+  bike->SetGear("e4", "BA");  // the one shown: nothing to load
+  bike->SetGear("e5", "BD");
+  ASSERT_TRUE(Settle(bike));
+  loop().RunFrames(5);
+  EXPECT_EQ(bike->rid, "BD");
+  EXPECT_EQ(bike->resource->rid, "BD");
+  // A key listed twice is kept under the counter's number.
+  EXPECT_EQ(bike->resource->mats.size(), 4u);
+  int numbered = 0;
+  for (const auto& [key, mat] : bike->resource->mats)
+    if (!key.empty() && std::isdigit(static_cast<unsigned char>(key[0]))) ++numbered;
+  EXPECT_EQ(numbered, 1);
+}
+
+TEST_F(AccessoryChangerTest, FailedLoadsAndBadAssetsKeepTheLook) {
+  AccessoryChanger* bike = Part("bicycle");
+  bike->SetGear("e1", "BA");
+  ASSERT_TRUE(Settle(bike));
+  auto shown = bike->renders["frame"];
+  // Not in the catalogue: the look stays and the same id can be asked for again.
+  bike->SetGear("e2", "MISSING");
+  ASSERT_TRUE(Settle(bike));
+  EXPECT_EQ(bike->rid, "BA");
+  bike->SetGear("e2", "MISSING");
+  EXPECT_EQ(bike->pendingRid, "MISSING");
+  ASSERT_TRUE(Settle(bike));
+  // An id that is not a plain name never becomes an address.
+  bike->SetGear("e3", "../BB");
+  ASSERT_TRUE(Settle(bike));
+  EXPECT_EQ(bike->rid, "BA");
+  // A bicycle without a front wheel is refused before any material changes.
+  bike->SetGear("e4", "BN");
+  ASSERT_TRUE(Settle(bike));
+  EXPECT_EQ(bike->renders["frame"], shown);
+  // Both texts empty: ignored; an eid alone is recorded.
+  bike->SetGear("", "");
+  EXPECT_EQ(bike->eid, "e4");
+  bike->SetGear("e9", "");
+  EXPECT_EQ(bike->eid, "e9");
+  EXPECT_TRUE(bike->pendingRid.empty());
+}
+
+}  // namespace
+}  // namespace quorin
