@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
+#include <thread>
 
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
@@ -168,6 +171,115 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   EXPECT_EQ(rowNames[0], LocalServices::kRiderNickname) << out.str();
   EXPECT_EQ(rowScores[0], std::to_string(appScore));
   EXPECT_EQ(rowNames[1], "Rival Rider");
+}
+
+TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalMusicRace race(services, [] { return RideClock::Now(); });
+  // Three rivals on their own connections ask first: the first two are blue, the third rides
+  // with the app on red.
+  const std::array<uint32_t, 3> ids{7002, 7003, 7004};
+  const std::array<const char*, 3> names{"Rival A", "Rival B", "Mate C"};
+  const std::array<int, 3> perSecond{1, 1, 2};  // score a ridden second
+  std::array<LocalMusicRaceRival, 3> rivals;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const std::string token = "rival-token-" + std::to_string(i);
+    services.Board().SetProfile(ids[i], names[i], 68);
+    race.AddRider(token, ids[i], names[i], 0);
+    ASSERT_TRUE(rivals[i].Start(services.RealtimePort(), token, ids[i])) << i;
+    rivals[i].AskForRace(2, LocalMusicFixture::kWorkoutId);
+  }
+
+  RideScriptOptions opt;
+  opt.rider = {{0, 180, 80, 120}};
+  opt.spinningBike = true;
+  opt.flywheel = DeviceFlywheel::DeadFly;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; musicrace 2; start; ride 1.3; finish", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  int slotsShown = 0;
+  std::array<float, 3> seen{};
+  std::array<bool, 3> blue{};
+  bool appBlue = true;
+  opt.eachSecond = [&](int second) {
+    const int raced = std::min(second, 50);
+    for (size_t i = 0; i < rivals.size(); ++i)
+      rivals[i].SendState(RideClock::Now(), perSecond[i] * raced, raced, 5.5 * second + static_cast<double>(i));
+    // The server has heard these states before the ride goes on (a real socket: a deadline).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    auto heard = [&] {
+      for (size_t i = 0; i < ids.size(); ++i)
+        if (race.ScoreOf(ids[i]).first < perSecond[i] * raced) return false;
+      return true;
+    };
+    while (!heard() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (auto* m = MusicMatchManager::Instance()) {
+      for (size_t i = 0; i < ids.size(); ++i) blue[i] = m->IsBlueTeam(ids[i]);
+      appBlue = m->IsBlueTeam(services.RiderId());
+    }
+    if (auto* w = Window(); w && slotsShown == 0 && w->matchSuccGO && w->matchSuccGO->activeSelf()) {
+      for (auto* slot : w->musicMatchAvaterItems) slotsShown += slot && slot->gameObject()->activeSelf();
+    }
+    if (auto* bm = BikeManager::manager)
+      for (size_t i = 0; i < ids.size(); ++i)
+        if (MBike* b = bm->GetPlayerById(ids[i])) seen[i] = std::max(seen[i], b->elevationOrScore);
+  };
+  std::string verdict, blueTotal, redTotal;
+  std::vector<std::string> rowNames;
+  nlohmann::json served;
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    engine::GameObject* go = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicMatchResultUI") : nullptr;
+    auto* panel = go ? go->GetComponent<MusicMatchResultUI>() : nullptr;
+    if (!panel) return;
+    engine::MainLoop::Get().RunFor(2);
+    served = race.ResultOf(rivals[0].Meid());
+    verdict = panel->resultImage->gameObject()->activeSelf() ? panel->resultImage->sprite : "";
+    blueTotal = panel->blueTeamTotalScore->text;
+    redTotal = panel->redTeamTotalScore->text;
+    for (auto* row : panel->musicMatchResultItem)
+      if (row->gameObject()->activeSelf()) rowNames.push_back(row->userNameText->text);
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+
+  EXPECT_EQ(race.PairingsSent(), 1u);
+  EXPECT_EQ(race.StartsSent(), 1u);
+  EXPECT_EQ(slotsShown, 4);
+  for (auto& rival : rivals) {
+    EXPECT_TRUE(rival.Paired());
+    EXPECT_EQ(rival.BeginAt(), rivals[0].BeginAt());
+    EXPECT_EQ(rival.Meid(), rivals[0].Meid());
+  }
+  // Two on two: the first two rivals blue, the mate and the app red.
+  EXPECT_TRUE(blue[0]);
+  EXPECT_TRUE(blue[1]);
+  EXPECT_FALSE(blue[2]);
+  EXPECT_FALSE(appBlue);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_GT(seen[i], 0.0f) << names[i];
+
+  // Blue scored 50 + 50, red the mate's 100 and the app's far more: red wins.
+  const int appScore = race.ScoreOf(services.RiderId()).first;
+  EXPECT_EQ(race.ScoreOf(ids[0]).first, 50);
+  EXPECT_EQ(race.ScoreOf(ids[2]).first, 100);
+  nlohmann::json result = race.ResultOf(rivals[0].Meid());
+  ASSERT_TRUE(result.is_object());
+  EXPECT_EQ(result["result"].get<int>(), 1) << result.dump();
+  EXPECT_EQ(verdict, "img_victory") << served.dump();
+  EXPECT_EQ(std::string(MusicMatchVerdictSprite(MusicMatchVerdictFor(true, 1))), "img_lose");
+  EXPECT_EQ(blueTotal, "Blue Team total score:100");
+  EXPECT_EQ(redTotal, "Red Team total score:" + std::to_string(100 + appScore));
+  // The winning side's rows first, then the losers'.
+  ASSERT_EQ(rowNames.size(), 4u) << out.str();
+  EXPECT_TRUE((rowNames[0] == LocalServices::kRiderNickname && rowNames[1] == "Mate C") ||
+              (rowNames[0] == "Mate C" && rowNames[1] == LocalServices::kRiderNickname));
+  EXPECT_TRUE((rowNames[2] == "Rival A" && rowNames[3] == "Rival B") ||
+              (rowNames[2] == "Rival B" && rowNames[3] == "Rival A"));
 }
 
 TEST_F(MusicRaceTest, OutsideTheOpeningWindowTheRaceLinkShowsGameNotStarted) {
