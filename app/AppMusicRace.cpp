@@ -22,6 +22,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
+#include "ride/hud/panels/NearByUI.h"
 #include "ride/hud/scene/NameTag.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
@@ -34,6 +35,7 @@
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "workouts/musicrace/MusicMatchLinks.h"
 #include "workouts/musicrace/MusicMatchManager.h"
+#include "workouts/musicrace/MusicMatchNearByItem.h"
 #include "workouts/musicrace/MusicMatchResultUI.h"
 #include "workouts/musicrace/MusicMatchUI.h"
 #include "workouts/musicrace/MusicMatchWindow.h"
@@ -182,6 +184,7 @@ void InstallMusicRace() {
   MusicMatchManager::Install();
   MusicMatchLinks::Install();
   AddIndexPage();
+  NearByUI::updateMusicMatchUI = MusicMatchNearByItem::UpdateMusicMatchUI;
   NameTag::isBlueTeam = [](uint32_t id) {
     auto* m = MusicMatchManager::Instance();
     return m && m->IsBlueTeam(id);

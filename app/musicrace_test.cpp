@@ -24,6 +24,9 @@
 #include "ride/bike/RideContext.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/NearByUI.h"
+#include "foundation/UtilColor.h"
+#include "workouts/musicrace/MusicMatchNearByItem.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "testing/TempDataDir.h"
@@ -205,6 +208,10 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   std::array<float, 3> seen{};
   std::array<bool, 3> blue{};
   bool appBlue = true;
+  size_t maxRows = 0;
+  engine::Color ownRowColour{}, ownRowBg{}, rivalRowBg{};
+  std::string rivalRowScore, mateRowName;
+  uint32_t focusedAfterClick = 0;
   opt.eachSecond = [&](int second) {
     const int raced = std::min(second, 50);
     for (size_t i = 0; i < rivals.size(); ++i)
@@ -227,6 +234,29 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
     if (auto* bm = BikeManager::manager)
       for (size_t i = 0; i < ids.size(); ++i)
         if (MBike* b = bm->GetPlayerById(ids[i])) seen[i] = std::max(seen[i], b->elevationOrScore);
+    // The nearby list: a race row per rider, in the colours of its side.
+    if (auto* nearby = NearByUI::instance; nearby && nearby->nearbyDetailParent) {
+      std::vector<MusicMatchNearByItem*> rows;
+      for (auto& child : nearby->nearbyDetailParent->children())
+        if (auto* row = child->GetComponent<MusicMatchNearByItem>(); row && child->activeSelf()) rows.push_back(row);
+      maxRows = std::max(maxRows, rows.size());
+      for (auto* row : rows) {
+        const uint32_t id = row->nearbyMsg.id();
+        if (id == services.RiderId()) {
+          ownRowColour = row->nameText->color;
+          ownRowBg = row->avatarBgImage->color;
+        }
+        if (id == ids[0] && row->scoreText->text != "--") rivalRowScore = row->scoreText->text;
+        if (id == ids[0]) rivalRowBg = row->avatarBgImage->color;
+        if (id == ids[2] && !row->nameText->text.empty()) mateRowName = row->nameText->text;
+      }
+      // A click on the first rival's row follows that rider.
+      if (second == 40 && !rows.empty())
+        for (auto* row : rows)
+          if (row->nearbyMsg.id() == ids[0]) row->OnPointerClick();
+      if (second == 42)
+        if (auto* bm = BikeManager::manager; bm && bm->GetFocusPlayer()) focusedAfterClick = bm->GetFocusPlayer()->bikeID;
+    }
   };
   std::string verdict, blueTotal, redTotal;
   std::vector<std::string> rowNames;
@@ -262,6 +292,15 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   EXPECT_FALSE(blue[2]);
   EXPECT_FALSE(appBlue);
   for (size_t i = 0; i < ids.size(); ++i) EXPECT_GT(seen[i], 0.0f) << names[i];
+  // The nearby list showed the four riders as race rows: own row in its own colour, each
+  // rider's avatar ring in the side's colour, scores once the bikes had states.
+  EXPECT_EQ(maxRows, 4u);
+  EXPECT_EQ(ownRowColour, Util::GetColorFromString("#C0FF35"));
+  EXPECT_EQ(ownRowBg, Util::GetColorFromString("#FF58A0"));
+  EXPECT_EQ(rivalRowBg, Util::GetColorFromString("#28C4ED"));
+  EXPECT_FALSE(rivalRowScore.empty());
+  EXPECT_EQ(mateRowName, "Mate C");
+  EXPECT_EQ(focusedAfterClick, ids[0]);
 
   // Blue scored 50 + 50, red the mate's 100 and the app's far more: red wins.
   const int appScore = race.ScoreOf(services.RiderId()).first;
