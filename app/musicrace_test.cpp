@@ -18,6 +18,11 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
+#include "workouts/musicrace/MusicMatchLinks.h"
+#include "shell/services/QuickJumpManager.h"
+#include "shell/UIManager.h"
+#include "shell/HubMessages.h"
+#include "devices/bridge/BLEBridge.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/ContentApi.h"
 #include "ride/bike/MBike.h"
@@ -345,6 +350,72 @@ TEST_F(MusicRaceTest, OutsideTheOpeningWindowTheRaceLinkShowsGameNotStarted) {
   EXPECT_EQ(content.substr(content.size() - 9), "0:00-1:00");
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601").size(), 0u);
   EXPECT_EQ(race.PairingsSent(), 0u);
+}
+
+
+TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFirst) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalMusicRace race(services, [] { return RideClock::Now(); });
+  RideScriptOptions opt;
+  opt.spinningBike = false;  // a bicycle trainer
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(gc && gc->infoConfirmAlert && BLEBridge::manager);
+  auto* jumps = gc->Get<QuickJumpManager>();
+  ASSERT_TRUE(jumps);
+  int sportChanges = 0;
+  [[maybe_unused]] auto token = gc->tinyMsgHub.Subscribe<ChangeSportTypeMessage>([&](const ChangeSportTypeMessage&) { ++sportChanges; });
+  auto& loop = engine::MainLoop::Get();
+  InfoConfirmAlert* alert = gc->infoConfirmAlert;
+  ASSERT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+
+  // The link: the offer; cancelled, nothing changes and no race class is asked for.
+  jumps->Jump(5, 0, "1", 0, 0);
+  loop.RunFor(0.5);
+  ASSERT_TRUE(alert->IsShown());
+  const std::string offer = "In the current version, pedal PK is only available to spinning users";
+  EXPECT_EQ(alert->contentText->text, offer);
+  alert->cancelBtn->Click();
+  loop.RunFor(0.5);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+  EXPECT_EQ(sportChanges, 0);
+
+  // The quick-join action: confirmed, the machine turns into a spinning bike, the race page
+  // stays closed.
+  MusicMatchLinks::SetClickMusicMatch();
+  loop.RunFor(0.5);
+  ASSERT_TRUE(alert->IsShown());
+  alert->confirmBtn->Click();
+  loop.RunFor(0.5);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::SpinningBike);
+  EXPECT_EQ(BLEBridge::manager->deviceFlywheel, DeviceFlywheel::DeadFly);
+  EXPECT_EQ(sportChanges, 1);
+  EXPECT_FALSE(UIManager::instance && UIManager::instance->IsPage(UIPageType::MusicMatchIndexUI));
+
+  // Back on the bicycle, the link confirmed: switched, then the join goes on.
+  BLEBridge::manager->SetMode(ConnectMode::Bicycle);
+  jumps->Jump(5, 0, "1", 0, 0);
+  loop.RunFor(0.5);
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, offer);
+  alert->confirmBtn->Click();
+  loop.RunFor(3);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::SpinningBike);
+  EXPECT_EQ(sportChanges, 2);
+  // The switch dropped the bicycle trainer, so the join stops at the device check, which
+  // asks for a spinning bike (or a cadence sensor); no race class was fetched yet.
+  EXPECT_TRUE(alert->IsShown());
+  EXPECT_NE(alert->contentText->text, offer);
+  EXPECT_NE(alert->contentText->text.find("SPINNINGBIKE"), std::string::npos) << alert->contentText->text;
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/music/601").empty());
 }
 
 }  // namespace
