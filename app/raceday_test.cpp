@@ -5,6 +5,7 @@
 // card with the rider's figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/EventSystem.h"
 #include "events/store/EventManager.h"
@@ -306,6 +308,73 @@ TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
   ASSERT_TRUE(em->selectedInfo);
   EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
   EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());  // not entered
+  engine::MainLoop::Reset();
+}
+
+
+// A race entered directly: the room entry goes out at once with the race's map, first road,
+// first direction and id, and the race's ride loads.
+TEST_F(RaceDayTest, ADirectRaceEntryPostsTheRoomEntryAndLoadsTheRace) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  EventManager* em = EventManager::Instance();
+  ASSERT_TRUE(em && NetworkController::manager);
+  LocalEventFixture::startAt = NetworkController::manager->GetServerTime() / 1000 + 600;
+  int listed = 0;
+  em->GetMatchList([&] { listed = 1; }, [&] { listed = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return listed != 0; }, 10));
+  ASSERT_EQ(listed, 1);
+  // The race's detail (its roads and directions) makes it the selected event.
+  int detail = 0;
+  NetworkController::manager->GetEventInfo(
+      LocalEventFixture::kRaceId,
+      [&] {
+        em->AdoptRaceData();
+        detail = 1;
+      },
+      [&] { detail = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return detail != 0; }, 10));
+  ASSERT_EQ(detail, 1);
+  ASSERT_TRUE(em->selectedInfo);
+  const EventInfo* race = &*em->selectedInfo;
+  ASSERT_FALSE(race->lines.empty());
+
+  // An event without roads is refused before anything is posted.
+  EventInfo roadless = *race;
+  roadless.lines.clear();
+  EXPECT_FALSE(JoinEventUI::JoinEvent(roadless));
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+
+  const EventInfo chosen = *race;
+  ASSERT_TRUE(JoinEventUI::JoinEvent(chosen));
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        auto* ride = RideComposition::current;
+        return ride && ride->driver && ride->driver->finishInit && ride->driver->matchType == MatchType::Match;
+      },
+      60))
+      << "the race was not entered";
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 1u);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  ASSERT_TRUE(em->selectedInfo);
+  EXPECT_EQ(entry["map"], em->selectedInfo->map_id) << entry.dump();
+  EXPECT_EQ(entry["lid"], em->selectedInfo->lines.front()) << entry.dump();
+  // The race's roads, once for each of the ten laps of its directions.
+  const std::vector<int>& lines = em->selectedInfo->lines;
+  const std::vector<int>& laid = GameController::manager->predefinedLines;
+  ASSERT_EQ(laid.size(), 10 * lines.size());
+  EXPECT_TRUE(std::equal(lines.begin(), lines.end(), laid.end() - static_cast<long>(lines.size())));
   engine::MainLoop::Reset();
 }
 
