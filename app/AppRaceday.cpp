@@ -7,6 +7,7 @@
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "events/launcher/EventJumpMan.h"
 #include "events/launcher/JoinEventUI.h"
+#include "events/launcher/MatchRemindUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
@@ -184,6 +185,7 @@ void InstallReminder(RideComposition& ride) {
   if (!ride.display || !ride.driver) return;
   engine::GameObject* displayObject = ride.display->gameObject();
   JoinEventUI::Build(displayObject);
+  MatchRemindUI::Build(displayObject);  // the reminder pop-up, shown when given a reminder
   displayObject->AddComponent<ReminderLink>();
   EventManager* em = EventManager::Instance();
   const MatchType m = ride.driver->matchType;
