@@ -8,6 +8,7 @@
 #include "events/launcher/EventJumpMan.h"
 #include "events/launcher/JoinEventUI.h"
 #include "events/launcher/MatchRemindUI.h"
+#include "rooms/RoomManager.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
@@ -247,17 +248,25 @@ void InstallRaceDay() {
   };
   EventPreUI::hooks.inObserverMode = watching;
   SelfMatchResultView::hooks.inObserverMode = watching;
-  // A room race's figures come from the room's race record (its name and count from the room
-  // store once it provides them).
+  // A room race's figures and its riders come from the room store.
   EventPreUI::hooks.room = []() -> std::optional<PreRaceInfo> {
-    if (!ActivityCtrlMan::hooks.roomRecord) return std::nullopt;
-    auto rec = ActivityCtrlMan::hooks.roomRecord();
-    if (!rec) return std::nullopt;
+    RoomManager* rooms = RoomManager::Instance();
+    if (!rooms) return std::nullopt;
+    const api::RoomDetailInfo& d = rooms->detailInfo;
     PreRaceInfo r;
-    r.start_at = rec->start_at;
-    r.durationS = rec->leastTime;
-    r.distance = rec->distance;
+    r.name = d.name;
+    r.start_at = d.start_at;
+    r.enroll_num = d.enroll_num;
+    if (d.matchInfo) {
+      r.durationS = d.matchInfo->leastTime;
+      r.distance = d.matchInfo->distance;
+      r.elevation = d.matchInfo->elevation;
+    }
     return r;
+  };
+  EventPreUI::hooks.roomParticipants = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms ? static_cast<int>(rooms->participantInfoDic.size()) : 0;
   };
 
   MatchCompleteRankManager::hooks.fetchCurve =
