@@ -30,6 +30,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/GameController.h"
+#include "rooms/RoomManager.h"
 #include "shell/UIManager.h"
 #include "home/HomepageUI.h"
 #include "home/SoonStartUI.h"
@@ -375,6 +376,49 @@ TEST_F(RaceDayTest, ADirectRaceEntryPostsTheRoomEntryAndLoadsTheRace) {
   const std::vector<int>& laid = GameController::manager->predefinedLines;
   ASSERT_EQ(laid.size(), 10 * lines.size());
   EXPECT_TRUE(std::equal(lines.begin(), lines.end(), laid.end() - static_cast<long>(lines.size())));
+  engine::MainLoop::Reset();
+}
+
+
+// A room race's pre-race panel reads the room store: the room's name, figures and count of
+// participants.
+TEST_F(RaceDayTest, ARoomRacesPreRacePanelShowsTheRoomsNameAndParticipants) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  RoomManager* rooms = RoomManager::Instance();
+  ASSERT_TRUE(rooms && NetworkController::manager);
+  api::RoomDetailInfo& d = rooms->detailInfo;
+  d.name = "Harbour room";
+  d.start_at = NetworkController::manager->GetServerTime() / 1000 + 600;
+  d.enroll_num = 5;
+  d.matchInfo = api::DateRidingMatchDetailInfo{};
+  d.matchInfo->distance = 12000;
+  d.matchInfo->elevation = 150;
+  d.matchInfo->leastTime = 5430;
+  rooms->participantInfoDic[services.RiderId()] = {};
+  rooms->participantInfoDic[2001] = {};
+  rooms->participantInfoDic[2002] = {};
+  GameController::manager->CurMatchType(MatchType::DateRidingMatch);
+  auto display = engine::GameObject::Create("Display");
+  auto count = engine::GameObject::Create("CountDown", display.get());
+  auto* pre = EventPreUI::Build(display.get());
+  pre->countDown = count->AddComponent<CountDownAnim>();
+  loop.RunFrames(2);
+  EXPECT_EQ(pre->nameText->text, "Harbour room");
+  EXPECT_EQ(pre->durationText->text.substr(0, 4), "90.5");
+  EXPECT_EQ(pre->distanceText->text.substr(0, 4), "12.0");
+  EXPECT_EQ(pre->orderText->text, "5");
+  loop.RunFor(1.2);
+  EXPECT_EQ(pre->orderText->text, "3");  // no nearby list yet: the room's participants
+  display.reset();
   engine::MainLoop::Reset();
 }
 
