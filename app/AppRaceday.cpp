@@ -1,5 +1,7 @@
 #include "app/AppRaceday.h"
 
+#include "app/AppRaceReplay.h"
+
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -221,6 +223,7 @@ void InstallReminder(RideComposition& ride) {
 
 void OnRideBuilt(RideComposition& ride) {
   InstallReminder(ride);
+  InstallRaceReplay(ride);
   if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
   ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppRaceReplay.h"
 #include "app/AppRide.h"
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
@@ -23,6 +24,9 @@
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
 #include "events/raceday/MatchCompleteRankManager.h"
+#include "events/raceday/MatchVideoManager.h"
+#include "results/share/GameRecording.h"
+#include "ride/hud/GameUIControl.h"
 #include "events/raceday/SelfMatchResultView.h"
 #include "net/realtime/Message.h"
 #include "net/session/NetworkController.h"
@@ -70,10 +74,13 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
     bool serverAndPlaceholders = false, secondFinisherMoved = false;
     bool strip = false, podium = false, card = false;
     std::string stripRank, cardRank, cardDistance;
+    size_t ownStates = 0, peerStates = 0;
+    bool replayFinish = false, replayed = false, showJoined = false;
   } seen;
   bool sentFinish = false;
   int64_t startMs = 0;
-  opt.eachSecond = [&](int) {
+  int replayAt = -1, publishedAtReplay = 0, publishedInReplay = -1, ownPlayed = -1;
+  opt.eachSecond = [&](int second) {
     auto* gc = GameController::manager;
     auto* net = NetworkController::manager;
     auto* ctl = ActivityCtrlMan::Instance();
@@ -100,6 +107,32 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
           seen.goAt > 1e8)
         seen.goAt = toStart;
       if (toStart < -1 && !pre->window->activeSelf()) seen.windowHiddenAfterStart = true;
+    }
+    // The replay store keeps the last states of the own rider and of the riders around.
+    if (MatchVideoManager* replay = CurrentRaceReplay()) {
+      for (const auto& [uid, q] : replay->matchVideoDic) {
+        if (uid == replay->selfId) seen.ownStates = std::max(seen.ownStates, q.size());
+        else seen.peerStates = std::max(seen.peerStates, q.size());
+      }
+      seen.replayFinish = seen.replayFinish || replay->matchFinish;
+      auto* ui = GameUIControl::instance;
+      RaceShow* show = ui && ui->gameRecording ? ui->gameRecording->show.get() : nullptr;
+      if (show) seen.showJoined = seen.showJoined || show->HaveSelfData();
+      // Once the card is up, the highlight video's replay: the last own seconds play again
+      // through the ride, which publishes nothing meanwhile.
+      auto* bm = BikeManager::manager;
+      if (show && bm && seen.card && replayAt < 0 && show->HaveSelfData()) {
+        replayAt = second;
+        publishedAtReplay = bm->publishedCount;
+        show->PreStartPlay();
+        show->StartPlay();
+        seen.replayed = show->IsMatchVideo();
+      } else if (bm && replayAt >= 0 && second == replayAt + 6) {
+        publishedInReplay = bm->publishedCount - publishedAtReplay;
+        auto played = replay->SendedMsgDic.find(replay->selfId);
+        ownPlayed = played == replay->SendedMsgDic.end() ? -1 : played->second;
+        if (show) show->StopFeed();
+      }
     }
     const MatchFinishers& f = MatchFinishers::Get();
     if (!f.server.empty() && f.server[0].uid == 2001 && !f.nearBy.empty())
@@ -167,6 +200,15 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
   EXPECT_TRUE(seen.card);
   EXPECT_EQ(seen.cardRank, "<size=16>No.</size>3");
   EXPECT_EQ(seen.cardDistance, "2.0");
+  // The replay store: five own states at most, kept until the own finish, and the highlight
+  // video's show sees them.
+  EXPECT_EQ(seen.ownStates, 5u);
+  EXPECT_TRUE(seen.replayFinish);
+  EXPECT_TRUE(seen.showJoined);
+  ASSERT_GE(replayAt, 0) << "the card never showed with the replay's states";
+  EXPECT_TRUE(seen.replayed);
+  EXPECT_EQ(ownPlayed, 4);  // all five own states, in order, within their five seconds
+  EXPECT_EQ(publishedInReplay, 0);
   engine::MainLoop::Reset();
 }
 
