@@ -109,6 +109,10 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
     // The rival scores 3 a ridden second for its first 50 s, its streak the seconds so far.
     const int raced = std::min(second, 50);
     rival.SendState(RideClock::Now(), 3 * raced, raced, 5.5 * second);
+    // The server has heard the state before the ride goes on (a real socket: a deadline).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (race.ScoreOf(kRivalId).first < 3 * raced && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
     if (auto* m = MusicMatchManager::Instance()) {
       appStart = m->musicMatchInfo.startTime;
       rivalBlue = m->IsBlueTeam(kRivalId);
