@@ -22,11 +22,11 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
+#include "ride/hud/panels/NearByUI.h"
 #include "ride/hud/scene/NameTag.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/Resources.h"
-#include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "workouts/library/SportsAbilityUI.h"
 #include "workouts/model/TrainingMan.h"
@@ -34,6 +34,7 @@
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "workouts/musicrace/MusicMatchLinks.h"
 #include "workouts/musicrace/MusicMatchManager.h"
+#include "workouts/musicrace/MusicMatchNearByItem.h"
 #include "workouts/musicrace/MusicMatchResultUI.h"
 #include "workouts/musicrace/MusicMatchUI.h"
 #include "workouts/musicrace/MusicMatchWindow.h"
@@ -66,21 +67,6 @@ void AddIndexPage() {
     page->gameObject()->SetActive(true);
     return page->gameObject()->Handle().lock();
   });
-}
-
-// A music race's rider waits in the room, time-synced (3), and sends no state before the race
-// is set: the loading scene counts that as settled, as it does "in a room" (4).
-void SettleRaceSession() {
-  static NetworkController* wrappedFor = nullptr;
-  static std::function<int()> base;
-  if (wrappedFor == NetworkController::manager && wrappedFor) return;
-  wrappedFor = NetworkController::manager;
-  base = SceneFlow::sessionStatus;
-  SceneFlow::sessionStatus = [] {
-    const int s = base ? base() : 1;
-    auto* gc = GameController::manager;
-    return s == 3 && gc && gc->CurMatchType() == MatchType::MusicMatch ? 4 : s;
-  };
 }
 
 // The pairing and the race start of the real-time session, handed to the manager.
@@ -182,6 +168,7 @@ void InstallMusicRace() {
   MusicMatchManager::Install();
   MusicMatchLinks::Install();
   AddIndexPage();
+  NearByUI::updateMusicMatchUI = MusicMatchNearByItem::UpdateMusicMatchUI;
   NameTag::isBlueTeam = [](uint32_t id) {
     auto* m = MusicMatchManager::Instance();
     return m && m->IsBlueTeam(id);
@@ -206,7 +193,6 @@ void InstallMusicRace() {
     AdoptConfig();
     EnsureMusicDownloadPage();
     ListenToSession();
-    SettleRaceSession();
   };
   // The home page's race notice names the race's class.
   RecentDevelopmentsItem::hooks.setMusicMatchMwid = [](int64_t mwid) {

@@ -1,5 +1,7 @@
 #include "app/AppRaceday.h"
 
+#include "app/AppRaceReplay.h"
+
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -7,6 +9,8 @@
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "events/launcher/EventJumpMan.h"
 #include "events/launcher/JoinEventUI.h"
+#include "events/launcher/MatchRemindUI.h"
+#include "rooms/RoomManager.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
@@ -184,6 +188,7 @@ void InstallReminder(RideComposition& ride) {
   if (!ride.display || !ride.driver) return;
   engine::GameObject* displayObject = ride.display->gameObject();
   JoinEventUI::Build(displayObject);
+  MatchRemindUI::Build(displayObject);  // the reminder pop-up, shown when given a reminder
   displayObject->AddComponent<ReminderLink>();
   EventManager* em = EventManager::Instance();
   const MatchType m = ride.driver->matchType;
@@ -218,6 +223,7 @@ void InstallReminder(RideComposition& ride) {
 
 void OnRideBuilt(RideComposition& ride) {
   InstallReminder(ride);
+  InstallRaceReplay(ride);
   if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
   ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;
 }
@@ -245,17 +251,25 @@ void InstallRaceDay() {
   };
   EventPreUI::hooks.inObserverMode = watching;
   SelfMatchResultView::hooks.inObserverMode = watching;
-  // A room race's figures come from the room's race record (its name and count from the room
-  // store once it provides them).
+  // A room race's figures and its riders come from the room store.
   EventPreUI::hooks.room = []() -> std::optional<PreRaceInfo> {
-    if (!ActivityCtrlMan::hooks.roomRecord) return std::nullopt;
-    auto rec = ActivityCtrlMan::hooks.roomRecord();
-    if (!rec) return std::nullopt;
+    RoomManager* rooms = RoomManager::Instance();
+    if (!rooms) return std::nullopt;
+    const api::RoomDetailInfo& d = rooms->detailInfo;
     PreRaceInfo r;
-    r.start_at = rec->start_at;
-    r.durationS = rec->leastTime;
-    r.distance = rec->distance;
+    r.name = d.name;
+    r.start_at = d.start_at;
+    r.enroll_num = d.enroll_num;
+    if (d.matchInfo) {
+      r.durationS = d.matchInfo->leastTime;
+      r.distance = d.matchInfo->distance;
+      r.elevation = d.matchInfo->elevation;
+    }
     return r;
+  };
+  EventPreUI::hooks.roomParticipants = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms ? static_cast<int>(rooms->participantInfoDic.size()) : 0;
   };
 
   MatchCompleteRankManager::hooks.fetchCurve =

@@ -29,6 +29,14 @@ json Parse(const std::vector<uint8_t>& payload) {
 
 LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()> clockMs)
     : services_(services), clock_(std::move(clockMs)) {
+  // The real-time server lets in the signed-in rider and every rider added to the race.
+  testing::AccountServer* accounts = &services_.Accounts();
+  services_.Realtime().SetTokenCheck([this, accounts](const std::string& token) {
+    if (token.empty()) return false;
+    if (token == accounts->TokenOf(LocalServices::kRiderAccount)) return true;
+    std::lock_guard lock(m_);
+    return uidOfToken_.count(token) > 0;
+  });
   tap_ = services_.Realtime().AddTap(
       [this](int peer, int32_t msgno, const std::vector<uint8_t>& payload) { OnMessage(peer, msgno, payload); });
   services_.Http().RoutePrefix("GET", "/api/v3/mevent/result/", [this](const testing::LocalHttpServer::Request& r) {
@@ -45,7 +53,14 @@ LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()>
   });
 }
 
-LocalMusicRace::~LocalMusicRace() { services_.Realtime().RemoveTap(tap_); }
+LocalMusicRace::~LocalMusicRace() {
+  services_.Realtime().RemoveTap(tap_);
+  if (!services_.Realtime().Running()) return;  // stopped: the services dropped their check
+  testing::AccountServer* accounts = &services_.Accounts();
+  services_.Realtime().SetTokenCheck([accounts](const std::string& token) {
+    return !token.empty() && token == accounts->TokenOf(LocalServices::kRiderAccount);
+  });
+}
 
 void LocalMusicRace::SetMode(Mode mode) {
   std::lock_guard lock(m_);
@@ -117,7 +132,8 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
     std::lock_guard lock(m_);
     auto it = riders_.find(st.id());
     if (it == riders_.end()) return;
-    it->second.score = static_cast<int>(st.elevation());
+    // A race score only grows: a state overtaken on the way does not lower it.
+    it->second.score = std::max(it->second.score, static_cast<int>(st.elevation()));
     // The longest streak the rider's states carried.
     it->second.streak = std::max(it->second.streak, static_cast<int>(st.totaldistance()));
     if (st.has_cal()) it->second.cal = static_cast<int>(st.cal());

@@ -45,7 +45,7 @@ class LocalMusicRace {
   // The result of race `meid` as the API answers it (null before the race was set).
   nlohmann::json ResultOf(int meid) const;
   int LastMeid() const;
-  // The last score and the longest streak a rider's states carried.
+  // The highest score and the longest streak a rider's states carried.
   std::pair<int, int> ScoreOf(uint32_t uid) const;
   size_t PairingsSent() const;
   // Milliseconds of the clock from the pairing to each rider's confirmation, by rider.

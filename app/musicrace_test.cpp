@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
+#include <thread>
 
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
@@ -15,12 +18,20 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
+#include "workouts/musicrace/MusicMatchLinks.h"
+#include "shell/services/QuickJumpManager.h"
+#include "shell/UIManager.h"
+#include "shell/HubMessages.h"
+#include "devices/bridge/BLEBridge.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/ContentApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/RideContext.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/NearByUI.h"
+#include "foundation/UtilColor.h"
+#include "workouts/musicrace/MusicMatchNearByItem.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "testing/TempDataDir.h"
@@ -98,6 +109,10 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
     // The rival scores 3 a ridden second for its first 50 s, its streak the seconds so far.
     const int raced = std::min(second, 50);
     rival.SendState(RideClock::Now(), 3 * raced, raced, 5.5 * second);
+    // The server has heard the state before the ride goes on (a real socket: a deadline).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (race.ScoreOf(kRivalId).first < 3 * raced && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
     if (auto* m = MusicMatchManager::Instance()) {
       appStart = m->musicMatchInfo.startTime;
       rivalBlue = m->IsBlueTeam(kRivalId);
@@ -170,6 +185,151 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   EXPECT_EQ(rowNames[1], "Rival Rider");
 }
 
+TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalMusicRace race(services, [] { return RideClock::Now(); });
+  // Three rivals on their own connections ask first: the first two are blue, the third rides
+  // with the app on red.
+  const std::array<uint32_t, 3> ids{7002, 7003, 7004};
+  const std::array<const char*, 3> names{"Rival A", "Rival B", "Mate C"};
+  const std::array<int, 3> perSecond{1, 1, 2};  // score a ridden second
+  std::array<LocalMusicRaceRival, 3> rivals;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const std::string token = "rival-token-" + std::to_string(i);
+    services.Board().SetProfile(ids[i], names[i], 68);
+    race.AddRider(token, ids[i], names[i], 0);
+    ASSERT_TRUE(rivals[i].Start(services.RealtimePort(), token, ids[i])) << i;
+    rivals[i].AskForRace(2, LocalMusicFixture::kWorkoutId);
+  }
+
+  RideScriptOptions opt;
+  opt.rider = {{0, 180, 80, 120}};
+  opt.spinningBike = true;
+  opt.flywheel = DeviceFlywheel::DeadFly;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; musicrace 2; start; ride 1.3; finish", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  int slotsShown = 0;
+  std::array<float, 3> seen{};
+  std::array<bool, 3> blue{};
+  bool appBlue = true;
+  size_t maxRows = 0;
+  engine::Color ownRowColour{}, ownRowBg{}, rivalRowBg{};
+  std::string rivalRowScore, mateRowName;
+  uint32_t focusedAfterClick = 0;
+  opt.eachSecond = [&](int second) {
+    const int raced = std::min(second, 50);
+    for (size_t i = 0; i < rivals.size(); ++i)
+      rivals[i].SendState(RideClock::Now(), perSecond[i] * raced, raced, 5.5 * second + static_cast<double>(i));
+    // The server has heard these states before the ride goes on (a real socket: a deadline).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    auto heard = [&] {
+      for (size_t i = 0; i < ids.size(); ++i)
+        if (race.ScoreOf(ids[i]).first < perSecond[i] * raced) return false;
+      return true;
+    };
+    while (!heard() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (auto* m = MusicMatchManager::Instance()) {
+      for (size_t i = 0; i < ids.size(); ++i) blue[i] = m->IsBlueTeam(ids[i]);
+      appBlue = m->IsBlueTeam(services.RiderId());
+    }
+    if (auto* w = Window(); w && slotsShown == 0 && w->matchSuccGO && w->matchSuccGO->activeSelf()) {
+      for (auto* slot : w->musicMatchAvaterItems) slotsShown += slot && slot->gameObject()->activeSelf();
+    }
+    if (auto* bm = BikeManager::manager)
+      for (size_t i = 0; i < ids.size(); ++i)
+        if (MBike* b = bm->GetPlayerById(ids[i])) seen[i] = std::max(seen[i], b->elevationOrScore);
+    // The nearby list: a race row per rider, in the colours of its side.
+    if (auto* nearby = NearByUI::instance; nearby && nearby->nearbyDetailParent) {
+      std::vector<MusicMatchNearByItem*> rows;
+      for (auto& child : nearby->nearbyDetailParent->children())
+        if (auto* row = child->GetComponent<MusicMatchNearByItem>(); row && child->activeSelf()) rows.push_back(row);
+      maxRows = std::max(maxRows, rows.size());
+      for (auto* row : rows) {
+        const uint32_t id = row->nearbyMsg.id();
+        if (id == services.RiderId()) {
+          ownRowColour = row->nameText->color;
+          ownRowBg = row->avatarBgImage->color;
+        }
+        if (id == ids[0] && row->scoreText->text != "--") rivalRowScore = row->scoreText->text;
+        if (id == ids[0]) rivalRowBg = row->avatarBgImage->color;
+        if (id == ids[2] && !row->nameText->text.empty()) mateRowName = row->nameText->text;
+      }
+      // A click on the first rival's row follows that rider.
+      if (second == 40 && !rows.empty())
+        for (auto* row : rows)
+          if (row->nearbyMsg.id() == ids[0]) row->OnPointerClick();
+      if (second == 42)
+        if (auto* bm = BikeManager::manager; bm && bm->GetFocusPlayer()) focusedAfterClick = bm->GetFocusPlayer()->bikeID;
+    }
+  };
+  std::string verdict, blueTotal, redTotal;
+  std::vector<std::string> rowNames;
+  nlohmann::json served;
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    engine::GameObject* go = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicMatchResultUI") : nullptr;
+    auto* panel = go ? go->GetComponent<MusicMatchResultUI>() : nullptr;
+    if (!panel) return;
+    engine::MainLoop::Get().RunFor(2);
+    served = race.ResultOf(rivals[0].Meid());
+    verdict = panel->resultImage->gameObject()->activeSelf() ? panel->resultImage->sprite : "";
+    blueTotal = panel->blueTeamTotalScore->text;
+    redTotal = panel->redTeamTotalScore->text;
+    for (auto* row : panel->musicMatchResultItem)
+      if (row->gameObject()->activeSelf()) rowNames.push_back(row->userNameText->text);
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+
+  EXPECT_EQ(race.PairingsSent(), 1u);
+  EXPECT_EQ(race.StartsSent(), 1u);
+  EXPECT_EQ(slotsShown, 4);
+  for (auto& rival : rivals) {
+    EXPECT_TRUE(rival.Paired());
+    EXPECT_EQ(rival.BeginAt(), rivals[0].BeginAt());
+    EXPECT_EQ(rival.Meid(), rivals[0].Meid());
+  }
+  // Two on two: the first two rivals blue, the mate and the app red.
+  EXPECT_TRUE(blue[0]);
+  EXPECT_TRUE(blue[1]);
+  EXPECT_FALSE(blue[2]);
+  EXPECT_FALSE(appBlue);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_GT(seen[i], 0.0f) << names[i];
+  // The nearby list showed the four riders as race rows: own row in its own colour, each
+  // rider's avatar ring in the side's colour, scores once the bikes had states.
+  EXPECT_EQ(maxRows, 4u);
+  EXPECT_EQ(ownRowColour, Util::GetColorFromString("#C0FF35"));
+  EXPECT_EQ(ownRowBg, Util::GetColorFromString("#FF58A0"));
+  EXPECT_EQ(rivalRowBg, Util::GetColorFromString("#28C4ED"));
+  EXPECT_FALSE(rivalRowScore.empty());
+  EXPECT_EQ(mateRowName, "Mate C");
+  EXPECT_EQ(focusedAfterClick, ids[0]);
+
+  // Blue scored 50 + 50, red the mate's 100 and the app's far more: red wins.
+  const int appScore = race.ScoreOf(services.RiderId()).first;
+  EXPECT_EQ(race.ScoreOf(ids[0]).first, 50);
+  EXPECT_EQ(race.ScoreOf(ids[2]).first, 100);
+  nlohmann::json result = race.ResultOf(rivals[0].Meid());
+  ASSERT_TRUE(result.is_object());
+  EXPECT_EQ(result["result"].get<int>(), 1) << result.dump();
+  EXPECT_EQ(verdict, "img_victory") << served.dump();
+  EXPECT_EQ(std::string(MusicMatchVerdictSprite(MusicMatchVerdictFor(true, 1))), "img_lose");
+  EXPECT_EQ(blueTotal, "Blue Team total score:100");
+  EXPECT_EQ(redTotal, "Red Team total score:" + std::to_string(100 + appScore));
+  // The winning side's rows first, then the losers'.
+  ASSERT_EQ(rowNames.size(), 4u) << out.str();
+  EXPECT_TRUE((rowNames[0] == LocalServices::kRiderNickname && rowNames[1] == "Mate C") ||
+              (rowNames[0] == "Mate C" && rowNames[1] == LocalServices::kRiderNickname));
+  EXPECT_TRUE((rowNames[2] == "Rival A" && rowNames[3] == "Rival B") ||
+              (rowNames[2] == "Rival B" && rowNames[3] == "Rival A"));
+}
+
 TEST_F(MusicRaceTest, OutsideTheOpeningWindowTheRaceLinkShowsGameNotStarted) {
   ContentApi::contentData.quickPlayPage.allowedTimeList = {0, 3600};
   LocalServices services;
@@ -194,6 +354,72 @@ TEST_F(MusicRaceTest, OutsideTheOpeningWindowTheRaceLinkShowsGameNotStarted) {
   EXPECT_EQ(content.substr(content.size() - 9), "0:00-1:00");
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601").size(), 0u);
   EXPECT_EQ(race.PairingsSent(), 0u);
+}
+
+
+TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFirst) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalMusicRace race(services, [] { return RideClock::Now(); });
+  RideScriptOptions opt;
+  opt.spinningBike = false;  // a bicycle trainer
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(gc && gc->infoConfirmAlert && BLEBridge::manager);
+  auto* jumps = gc->Get<QuickJumpManager>();
+  ASSERT_TRUE(jumps);
+  int sportChanges = 0;
+  [[maybe_unused]] auto token = gc->tinyMsgHub.Subscribe<ChangeSportTypeMessage>([&](const ChangeSportTypeMessage&) { ++sportChanges; });
+  auto& loop = engine::MainLoop::Get();
+  InfoConfirmAlert* alert = gc->infoConfirmAlert;
+  ASSERT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+
+  // The link: the offer; cancelled, nothing changes and no race class is asked for.
+  jumps->Jump(5, 0, "1", 0, 0);
+  loop.RunFor(0.5);
+  ASSERT_TRUE(alert->IsShown());
+  const std::string offer = "In the current version, pedal PK is only available to spinning users";
+  EXPECT_EQ(alert->contentText->text, offer);
+  alert->cancelBtn->Click();
+  loop.RunFor(0.5);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+  EXPECT_EQ(sportChanges, 0);
+
+  // The quick-join action: confirmed, the machine turns into a spinning bike, the race page
+  // stays closed.
+  MusicMatchLinks::SetClickMusicMatch();
+  loop.RunFor(0.5);
+  ASSERT_TRUE(alert->IsShown());
+  alert->confirmBtn->Click();
+  loop.RunFor(0.5);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::SpinningBike);
+  EXPECT_EQ(BLEBridge::manager->deviceFlywheel, DeviceFlywheel::DeadFly);
+  EXPECT_EQ(sportChanges, 1);
+  EXPECT_FALSE(UIManager::instance && UIManager::instance->IsPage(UIPageType::MusicMatchIndexUI));
+
+  // Back on the bicycle, the link confirmed: switched, then the join goes on.
+  BLEBridge::manager->SetMode(ConnectMode::Bicycle);
+  jumps->Jump(5, 0, "1", 0, 0);
+  loop.RunFor(0.5);
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, offer);
+  alert->confirmBtn->Click();
+  loop.RunFor(3);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::SpinningBike);
+  EXPECT_EQ(sportChanges, 2);
+  // The switch dropped the bicycle trainer, so the join stops at the device check, which
+  // asks for a spinning bike (or a cadence sensor); no race class was fetched yet.
+  EXPECT_TRUE(alert->IsShown());
+  EXPECT_NE(alert->contentText->text, offer);
+  EXPECT_NE(alert->contentText->text.find("SPINNINGBIKE"), std::string::npos) << alert->contentText->text;
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/music/601").empty());
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 // card with the rider's figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppRaceReplay.h"
 #include "app/AppRide.h"
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/EventSystem.h"
 #include "events/store/EventManager.h"
@@ -21,6 +24,9 @@
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
 #include "events/raceday/MatchCompleteRankManager.h"
+#include "events/raceday/MatchVideoManager.h"
+#include "results/share/GameRecording.h"
+#include "ride/hud/GameUIControl.h"
 #include "events/raceday/SelfMatchResultView.h"
 #include "net/realtime/Message.h"
 #include "net/session/NetworkController.h"
@@ -28,6 +34,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/GameController.h"
+#include "rooms/RoomManager.h"
 #include "shell/UIManager.h"
 #include "home/HomepageUI.h"
 #include "home/SoonStartUI.h"
@@ -67,10 +74,13 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
     bool serverAndPlaceholders = false, secondFinisherMoved = false;
     bool strip = false, podium = false, card = false;
     std::string stripRank, cardRank, cardDistance;
+    size_t ownStates = 0, peerStates = 0;
+    bool replayFinish = false, replayed = false, showJoined = false;
   } seen;
   bool sentFinish = false;
   int64_t startMs = 0;
-  opt.eachSecond = [&](int) {
+  int replayAt = -1, publishedAtReplay = 0, publishedInReplay = -1, ownPlayed = -1;
+  opt.eachSecond = [&](int second) {
     auto* gc = GameController::manager;
     auto* net = NetworkController::manager;
     auto* ctl = ActivityCtrlMan::Instance();
@@ -97,6 +107,32 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
           seen.goAt > 1e8)
         seen.goAt = toStart;
       if (toStart < -1 && !pre->window->activeSelf()) seen.windowHiddenAfterStart = true;
+    }
+    // The replay store keeps the last states of the own rider and of the riders around.
+    if (MatchVideoManager* replay = CurrentRaceReplay()) {
+      for (const auto& [uid, q] : replay->matchVideoDic) {
+        if (uid == replay->selfId) seen.ownStates = std::max(seen.ownStates, q.size());
+        else seen.peerStates = std::max(seen.peerStates, q.size());
+      }
+      seen.replayFinish = seen.replayFinish || replay->matchFinish;
+      auto* ui = GameUIControl::instance;
+      RaceShow* show = ui && ui->gameRecording ? ui->gameRecording->show.get() : nullptr;
+      if (show) seen.showJoined = seen.showJoined || show->HaveSelfData();
+      // Once the card is up, the highlight video's replay: the last own seconds play again
+      // through the ride, which publishes nothing meanwhile.
+      auto* bm = BikeManager::manager;
+      if (show && bm && seen.card && replayAt < 0 && show->HaveSelfData()) {
+        replayAt = second;
+        publishedAtReplay = bm->publishedCount;
+        show->PreStartPlay();
+        show->StartPlay();
+        seen.replayed = show->IsMatchVideo();
+      } else if (bm && replayAt >= 0 && second == replayAt + 6) {
+        publishedInReplay = bm->publishedCount - publishedAtReplay;
+        auto played = replay->SendedMsgDic.find(replay->selfId);
+        ownPlayed = played == replay->SendedMsgDic.end() ? -1 : played->second;
+        if (show) show->StopFeed();
+      }
     }
     const MatchFinishers& f = MatchFinishers::Get();
     if (!f.server.empty() && f.server[0].uid == 2001 && !f.nearBy.empty())
@@ -164,6 +200,15 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
   EXPECT_TRUE(seen.card);
   EXPECT_EQ(seen.cardRank, "<size=16>No.</size>3");
   EXPECT_EQ(seen.cardDistance, "2.0");
+  // The replay store: five own states at most, kept until the own finish, and the highlight
+  // video's show sees them.
+  EXPECT_EQ(seen.ownStates, 5u);
+  EXPECT_TRUE(seen.replayFinish);
+  EXPECT_TRUE(seen.showJoined);
+  ASSERT_GE(replayAt, 0) << "the card never showed with the replay's states";
+  EXPECT_TRUE(seen.replayed);
+  EXPECT_EQ(ownPlayed, 4);  // all five own states, in order, within their five seconds
+  EXPECT_EQ(publishedInReplay, 0);
   engine::MainLoop::Reset();
 }
 
@@ -306,6 +351,116 @@ TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
   ASSERT_TRUE(em->selectedInfo);
   EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
   EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());  // not entered
+  engine::MainLoop::Reset();
+}
+
+
+// A race entered directly: the room entry goes out at once with the race's map, first road,
+// first direction and id, and the race's ride loads.
+TEST_F(RaceDayTest, ADirectRaceEntryPostsTheRoomEntryAndLoadsTheRace) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  EventManager* em = EventManager::Instance();
+  ASSERT_TRUE(em && NetworkController::manager);
+  LocalEventFixture::startAt = NetworkController::manager->GetServerTime() / 1000 + 600;
+  int listed = 0;
+  em->GetMatchList([&] { listed = 1; }, [&] { listed = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return listed != 0; }, 10));
+  ASSERT_EQ(listed, 1);
+  // The race's detail (its roads and directions) makes it the selected event.
+  int detail = 0;
+  NetworkController::manager->GetEventInfo(
+      LocalEventFixture::kRaceId,
+      [&] {
+        em->AdoptRaceData();
+        detail = 1;
+      },
+      [&] { detail = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return detail != 0; }, 10));
+  ASSERT_EQ(detail, 1);
+  ASSERT_TRUE(em->selectedInfo);
+  const EventInfo* race = &*em->selectedInfo;
+  ASSERT_FALSE(race->lines.empty());
+
+  // An event without roads is refused before anything is posted.
+  EventInfo roadless = *race;
+  roadless.lines.clear();
+  EXPECT_FALSE(JoinEventUI::JoinEvent(roadless));
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+
+  const EventInfo chosen = *race;
+  ASSERT_TRUE(JoinEventUI::JoinEvent(chosen));
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        auto* ride = RideComposition::current;
+        return ride && ride->driver && ride->driver->finishInit && ride->driver->matchType == MatchType::Match;
+      },
+      60))
+      << "the race was not entered";
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 1u);
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  EXPECT_EQ(entry["type"], static_cast<int>(MatchType::Match));
+  EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
+  ASSERT_TRUE(em->selectedInfo);
+  EXPECT_EQ(entry["map"], em->selectedInfo->map_id) << entry.dump();
+  EXPECT_EQ(entry["lid"], em->selectedInfo->lines.front()) << entry.dump();
+  // The race's roads, once for each of the ten laps of its directions.
+  const std::vector<int>& lines = em->selectedInfo->lines;
+  const std::vector<int>& laid = GameController::manager->predefinedLines;
+  ASSERT_EQ(laid.size(), 10 * lines.size());
+  EXPECT_TRUE(std::equal(lines.begin(), lines.end(), laid.end() - static_cast<long>(lines.size())));
+  engine::MainLoop::Reset();
+}
+
+
+// A room race's pre-race panel reads the room store: the room's name, figures and count of
+// participants.
+TEST_F(RaceDayTest, ARoomRacesPreRacePanelShowsTheRoomsNameAndParticipants) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  RoomManager* rooms = RoomManager::Instance();
+  ASSERT_TRUE(rooms && NetworkController::manager);
+  api::RoomDetailInfo& d = rooms->detailInfo;
+  d.name = "Harbour room";
+  d.start_at = NetworkController::manager->GetServerTime() / 1000 + 600;
+  d.enroll_num = 5;
+  d.matchInfo = api::DateRidingMatchDetailInfo{};
+  d.matchInfo->distance = 12000;
+  d.matchInfo->elevation = 150;
+  d.matchInfo->leastTime = 5430;
+  rooms->participantInfoDic[services.RiderId()] = {};
+  rooms->participantInfoDic[2001] = {};
+  rooms->participantInfoDic[2002] = {};
+  GameController::manager->CurMatchType(MatchType::DateRidingMatch);
+  auto display = engine::GameObject::Create("Display");
+  auto count = engine::GameObject::Create("CountDown", display.get());
+  auto* pre = EventPreUI::Build(display.get());
+  pre->countDown = count->AddComponent<CountDownAnim>();
+  loop.RunFrames(2);
+  EXPECT_EQ(pre->nameText->text, "Harbour room");
+  EXPECT_EQ(pre->durationText->text.substr(0, 4), "90.5");
+  EXPECT_EQ(pre->distanceText->text.substr(0, 4), "12.0");
+  EXPECT_EQ(pre->orderText->text, "5");
+  loop.RunFor(1.2);
+  EXPECT_EQ(pre->orderText->text, "3");  // no nearby list yet: the room's participants
+  display.reset();
   engine::MainLoop::Reset();
 }
 

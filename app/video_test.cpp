@@ -102,9 +102,10 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     EXPECT_DOUBLE_EQ(loop.FrameInterval(), frameStep);
     std::vector<std::string> names;
     for (const auto& s : rec->shots) names.push_back(s.name);
-    // No own replay data: cover, intro and the podium shots.
-    EXPECT_EQ(names, (std::vector<std::string>{"第一个镜头", "第五个镜头", "第六个镜头",
-                                               "第七个镜头", "第八个镜头"}));
+    // The race kept the own rider's last states: the cover, the two replay passes with the
+    // finish camera between them, the intro and the podium shots.
+    EXPECT_EQ(names, (std::vector<std::string>{"第一个镜头", "第二个镜头", "第三个镜头", "第四个镜头",
+                                               "第五个镜头", "第六个镜头", "第七个镜头", "第八个镜头"}));
     auto p = testing::VideoProbe::Read(view->filePath);
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.videoCodec, "h264");

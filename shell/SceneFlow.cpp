@@ -265,11 +265,14 @@ engine::Task<void> UISceneLoadingCtrl::LoadScene() {
   if (SceneFlow::setMasterVolume) SceneFlow::setMasterVolume(-80);
   SetProgress(0);
 
-  // The session settles on "in a room" or "none"; a file download holds it no longer.
+  // The session settles on "in a room" or "none"; a file download holds it no longer. A music
+  // race's rider stays time-synced (3) until the race is set, which happens in the ride.
   double waited = 0;
   auto settled = [] {
     int s = SceneFlow::sessionStatus ? SceneFlow::sessionStatus() : 1;
-    return s == 1 || s == 4 || (GameController::manager && GameController::manager->fileDownloading);
+    auto* root = GameController::manager;
+    bool musicRace = s == 3 && root && root->CurMatchType() == MatchType::MusicMatch;
+    return s == 1 || s == 4 || musicRace || (root && root->fileDownloading);
   };
   while (!settled()) {
     if (waited >= SceneFlow::sessionWaitLimit) co_return GiveUp("the session");

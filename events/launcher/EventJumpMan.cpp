@@ -10,6 +10,7 @@
 #include "net/session/NetworkController.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
 #include "shell/services/OutsideApps.h"
@@ -90,7 +91,11 @@ void EventJumpMan::HandleEnterEvent() {
   if (e.organiser_id > 0) {
     if (EndedInMs(*em, e)) return;
     if (e.zirv_enrolled) {
-      if (em->EventCanEnter()) return EnterEvent(e.eid);
+      if (em->EventCanEnter()) {
+        // The organiser's origin picks the terrain the ride loads.
+        if (SceneFlow::updateTerrainLabel) SceneFlow::updateTerrainLabel(e.match_from);
+        return EnterEvent(e.eid);
+      }
       return OpenDetail();
     }
     // Not enrolled with the organiser: the window, the places and the lists in this order.

@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "events/store/EventManager.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -74,10 +75,12 @@ class EventLinkTest : public testing::EngineTest {
       fail();
     };
     h.parseRoute = [](const std::vector<uint8_t>&) { return std::string(); };
+    SceneFlow::updateTerrainLabel = [this](int index) { seen.push_back("terrain " + std::to_string(index)); };
   }
   void TearDown() override {
     gcRoot.reset();
     EventJumpMan::hooks = {};
+    SceneFlow::updateTerrainLabel = nullptr;
     EventManager::serverNow = nullptr;
     engine::Log::SetEcho(true);
     EngineTest::TearDown();
@@ -113,7 +116,14 @@ TEST_F(EventLinkTest, LinkDecisionsInTheirOrder) {
        with(Organiser(-3601), [](EventInfo& e) { e.zirv_enrolled = true; }),
        V{"dialog1 The event is over / YES"}},
       {"enrolled with the organiser and open", with(Organiser(60), [](EventInfo& e) { e.zirv_enrolled = true; }),
-       V{"devices 4", "enter 42"}},
+       V{"terrain 0", "devices 4", "enter 42"}},
+      {"enrolled through the mini-program: its terrain",
+       with(Organiser(60),
+            [](EventInfo& e) {
+              e.zirv_enrolled = true;
+              e.match_from = 2;
+            }),
+       V{"terrain 2", "devices 4", "enter 42"}},
       {"enrolled with the organiser, too early",
        with(Organiser(3 * 3600), [](EventInfo& e) { e.zirv_enrolled = true; }), V{"detail"}},
       {"the window closed: ApplyEnd even without required enrolment",

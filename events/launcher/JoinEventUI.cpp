@@ -11,6 +11,8 @@
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
+#include "shell/SceneFlow.h"
+#include "engine/Scene.h"
 #include "workouts/launch/JoinEventManager.h"
 
 namespace quorin {
@@ -185,6 +187,43 @@ void JoinEventUI::UploadFit() {
 void JoinEventUI::Join() {
   ShowBusy(false);
   if (info) EnterReminded(info->RemindEventID());
+}
+
+bool JoinEventUI::JoinEvent(const EventInfo& eventInfo) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  if (!gc || !net) {
+    engine::Log::Warning("[Event] a direct race entry without a session");
+    return false;
+  }
+  // An event without roads cannot be placed on its map: nothing is posted.
+  if (eventInfo.lines.empty()) {
+    engine::Log::Warning("[Event] event ", eventInfo.eid, " names no road; not entered");
+    ShowBusy(false);
+    return false;
+  }
+  const bool direction = eventInfo.directions.empty() ? true : eventInfo.directions.front();
+  gc->CurMatchType(MatchType::Match);
+  const uint32_t map = eventInfo.map_id;
+  net->SendEnterRoom(
+      MatchType::Match, map, eventInfo.lines.front(), direction, eventInfo.rid, static_cast<int>(eventInfo.eid), 0,
+      [map] {
+        auto* root = GameController::manager;
+        EventManager* em = EventManager::Instance();
+        // The driver repeats the event's directions ten times; the lines follow them, as for
+        // every event entry.
+        if (root && em && em->selectedInfo) {
+          root->predefinedLines.clear();
+          for (int r = 0; r < 10; ++r)
+            root->predefinedLines.insert(root->predefinedLines.end(), em->selectedInfo->lines.begin(),
+                                         em->selectedInfo->lines.end());
+        }
+        SceneFlow::rideMaps.eventMapId = map;
+        ShowBusy(false);
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+      },
+      {}, 0, false);
+  return true;
 }
 
 }  // namespace quorin

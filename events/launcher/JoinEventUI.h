@@ -57,6 +57,10 @@ class JoinEventUI : public engine::Component {
   void UploadFit();
   void Join();
 
+  // Enters `eventInfo` directly as a race: the room entry at once, then the loading scene.
+  // False (and the log) when there is no session, or the event names no road.
+  static bool JoinEvent(const EventInfo& eventInfo);
+
   // The countdown text for `remainingMs` to the start.
   static std::string CountdownText(int64_t remainingMs);
 

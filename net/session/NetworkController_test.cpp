@@ -651,6 +651,17 @@ TEST_F(SessionTest, LoadingGivesUpAndGoesHomeWhenAStepHangs) {
   EXPECT_FALSE(gc->sceneLoaded);
 }
 
+TEST_F(SessionTest, AMusicRaceLoadsItsRideWhileTheSessionIsOnlySynced) {
+  SceneFlow::sessionWaitLimit = 5;
+  net->status = 3;  // the race is set in the ride, after the loading
+  gc->CurMatchType(MatchType::MusicMatch);
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+  const int rideScene = SceneFlow::GetRideScene(MatchType::MusicMatch);
+  ASSERT_TRUE(Wait([rideScene] { return engine::SceneManager::ActiveScene().buildIndex() == rideScene; }));
+  EXPECT_FALSE(gc->fullScreenWarningAlert->IsShown());
+  EXPECT_EQ(net->status, 3);
+}
+
 TEST_F(SessionTest, ClosingPromptsDependOnTheScene) {
   // Ride scene of the default map: the network prompt; "EXIT" leaves or uploads by distance.
   for (float metres : {400.0f, 600.0f}) {

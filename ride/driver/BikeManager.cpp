@@ -395,6 +395,7 @@ void BikeManager::LateUpdate() {
     }
   } else if (publishStatusCount >= 1) {
     publishStatusCount -= 1;
+    if (hooks.replaying && hooks.replaying()) return;  // the replay feeds the own bike
     ConfigureMainPlayer();
     SendDataToIrakeDevice();
     if (hooks.stateSent) hooks.stateSent();
@@ -408,6 +409,7 @@ void BikeManager::GatherRecord() {
                             matchType == MatchType::MusicTeam || matchType == MatchType::Match ||
                             matchType == MatchType::DateRidingMatch ||
                             matchType == MatchType::DateRidingWorkout;
+  if (hooks.replaying && hooks.replaying()) return;  // replayed seconds are no riding
   if (preStartMode && hooks.preStart && hooks.preStart())
     statsData.AddOne(b.Power(), b.Speed(), b.Cadence(), b.HeartRate(), b.AccumulateDistance(),
                      b.CurrentElevation(), LocalNow(), false, GetRidingTime(), 0, 0, {});
@@ -831,6 +833,7 @@ void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
   primaryBike->PushBikeStatus(m);
   if (matchType == MatchType::FreeRow || matchType == MatchType::RowMusicWorkout) return;
   if (session && session->PublishStatus(m)) ++publishedCount;
+  if (hooks.ownStatePublished) hooks.ownStatePublished(m);
 }
 
 // --- peers ----------------------------------------------------------------------------------------
@@ -847,7 +850,9 @@ void BikeManager::OnRidingState(const proto::MsgRidingState& msg) {
     primaryBike->ConfirmStatus(msg);
     return;
   }
+  if (hooks.replaying && hooks.replaying()) return;  // the replay moves the bikes now
   if (hooks.peerStateArrived) hooks.peerStateArrived(msg.id());
+  if (hooks.peerStateReceived) hooks.peerStateReceived(msg);
   AdjustPeerPlayer(msg);
 }
 
@@ -1008,6 +1013,7 @@ void BikeManager::RemovePlayer(uint32_t id, bool force) {
   auto it = peers.find(id);
   if (it == peers.end()) return;
   MBike* b = it->second;
+  if (hooks.peerRemoved) hooks.peerRemoved(id);
   if (aiManager) aiManager->RemoveBike(id);
   NearbyBoard::RemoveFromBoards(b->boardRank.get());
   peers.erase(it);

@@ -163,6 +163,12 @@ class BikeManager : public SessionRide, public TrainerRide {
         addRoomParticipant;  // DateRidingWorkout
     std::function<void(uint32_t id)> peerStateArrived;  // a peer's state, before it is applied
     std::function<void()> rideEnding;                   // first step of the driver's teardown
+    // The finish replay: each own state published and each peer state received, each peer
+    // bike removed; while `replaying` answers true the ride applies no live peer state,
+    // publishes no own state and gathers no record.
+    std::function<void(const proto::MsgRidingState& state)> ownStatePublished, peerStateReceived;
+    std::function<void(uint32_t id)> peerRemoved;
+    std::function<bool()> replaying;
   } hooks;
 
   // --- state -----------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // service plays each ".ogg" file for the length FFmpeg reads): the play list, playing on at a
 // track's end, pause and resume, the volume steps and the commitment.
 #include "workouts/musicplayer/MusicPlayerUI.h"
+#include "workouts/musicplayer/MusicPlayerIcon.h"
+#include "foundation/UtilColor.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,38 @@ TEST_F(MusicPlayerTest, WithdrawingTheCommitmentPausesAndForgetsTheFolder) {
   EXPECT_TRUE(ui->Rows().empty());
   EXPECT_EQ(engine::KeyValueStore::Get().GetInt("agreeMusicProtocol", 1), 0);
   EXPECT_EQ(ui->titleText->text, "未选择音乐");
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+TEST_F(MusicPlayerTest, TheMusicButtonOpensAndClosesThePlayerAndItsIconFollowsThePlayer) {
+  Show(true, true);
+  ui->gameObject()->SetActive(false);
+  auto panel = engine::GameObject::Create("Nearby", root.get());
+  auto* icon = MusicPlayerIcon::Attach(panel.get(), [this] { return ui->gameObject(); });
+  const engine::Color lit = Util::GetColorFromString("#C0FF35"), white = Util::GetColorFromString("#FFFFFF");
+  EXPECT_EQ(icon->musicIcon->color, white);
+  icon->musicBtn->Click();
+  EXPECT_TRUE(ui->gameObject()->activeSelf());
+  EXPECT_EQ(icon->musicIcon->color, lit);
+  EXPECT_EQ(Names(), (std::set<std::string>{"a", "track"}));  // the list of the opened player
+  icon->musicBtn->Click();
+  EXPECT_FALSE(ui->gameObject()->activeSelf());
+  EXPECT_EQ(icon->musicIcon->color, white);
+  // Opened, then closed by other means: the icon turns white at the next frame.
+  icon->musicBtn->Click();
+  ui->gameObject()->SetActive(false);
+  loop().RunFrames(1);
+  EXPECT_EQ(icon->musicIcon->color, white);
+  // No player on this display: the button does nothing.
+  icon->player = [] { return static_cast<engine::GameObject*>(nullptr); };
+  icon->musicBtn->Click();
+  loop().RunFrames(1);
+  EXPECT_EQ(icon->musicIcon->color, white);
 }
 
 }  // namespace

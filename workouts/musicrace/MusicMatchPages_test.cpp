@@ -9,6 +9,7 @@
 #include "testing/EngineTest.h"
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "workouts/musicrace/MusicMatchManager.h"
+#include "workouts/musicrace/MusicMatchNearByItem.h"
 #include "workouts/musicrace/MusicMatchResultUI.h"
 #include "workouts/musicrace/MusicMatchWindow.h"
 
@@ -31,6 +32,16 @@ TEST(MusicMatchIndex, OpeningWindowExcludesItsBoundsAndReadsAsClockTimes) {
   EXPECT_EQ(MusicMatchIndexUI::FormatTime(w), "19:00-22:00");
   EXPECT_EQ(MusicMatchIndexUI::FormatTime({86400, 90000}), "0:00-1:00");
   EXPECT_EQ(MusicMatchIndexUI::FormatTime({}), "0:00-0:00");
+}
+
+TEST(MusicMatchNearBy, NamesLongerThanSevenCharactersAreCutToSix) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Rider77", "Rider77"},          // 7: whole
+      {"Rider888", "Rider8..."},       // 8: 6 and the points
+      {"", ""},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9..."},  // characters, not bytes
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(MusicMatchNearByItem::ShortName(in), out) << in;
 }
 
 class MusicMatchWindowTest : public testing::EngineTest {

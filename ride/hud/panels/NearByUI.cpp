@@ -472,7 +472,7 @@ void NearByUI::Update() {
   // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
   if (pendingScrollFrames_ >= 0 && --pendingScrollFrames_ < 0) {
     int rows = 0;
-    for (NearByItem* r : Rows()) rows += r->gameObject()->activeSelf() && !r->gameObject()->destroyed();
+    for (auto& child : nearbyDetailParent->children()) rows += child->activeSelf() && !child->destroyed();
     scrollTarget = ScrollPosition(rows, kSpacing, 0, 0, pendingScrollHeight_, kListHeight, pendingScrollIndex_);
     scrollAnimFrom_ = scrollView->verticalNormalizedPosition();
     scrollAnimTime_ = 0;
@@ -519,6 +519,7 @@ void NearByUI::UpdateNearbyData() {
   ++refreshes;
   UpdateNearByPositions();
   UpdateTopRankMessage();
+  if (panels::Mode() == M::MusicMatch && updateMusicMatchUI) updateMusicMatchUI(*this);
   UpdateNormalMatchUI();
   UpdateMiniUI();
   UpdateRankTopText();
@@ -798,15 +799,17 @@ int NearByUI::GetCenterIndex() const {
   return 4;
 }
 
-void NearByUI::ScrollToSelected(NearByItem* row, bool force) {
+void NearByUI::ScrollToSelected(NearByItem* row, bool force) { ScrollToSelected(row->gameObject(), row->height, force); }
+
+void NearByUI::ScrollToSelected(engine::GameObject* row, float rowHeight, bool force) {
   if ((scrollInfo.scrollTimer > 0 && !force) || scrollInfo.isScrollingFlag) return;
   int place = 0;
   for (auto& child : nearbyDetailParent->children()) {
-    if (child.get() == row->gameObject()) break;
+    if (child.get() == row) break;
     ++place;
   }
   pendingScrollIndex_ = std::max(0, place - GetCenterIndex());
-  pendingScrollHeight_ = row->height;
+  pendingScrollHeight_ = rowHeight;
   scrollInfo.isScrollingFlag = true;
   pendingScrollFrames_ = delayFrame;
 }

@@ -99,6 +99,9 @@ class NearByUI : public engine::Component {
   static inline std::function<uint32_t()> houseOwnerId;
   // The own rider's in-target cadence streak in music classes (none: 0).
   static inline std::function<int()> stableCount;
+  // The music race's own rows under nearbyDetailParent, filled at each refresh in a music
+  // race (none: no rows in that mode).
+  static inline std::function<void(NearByUI& ui)> updateMusicMatchUI;
   engine::GameObject* shortHeadParent = nullptr;
   struct ScrollInfo {
     float scrollTimer = 0;
@@ -175,6 +178,8 @@ class NearByUI : public engine::Component {
   bool ShouldSkipInfo(MatchType mode, const proto::MsgUserPositionMessage& info) const;
   void FindSelfSymbol(const proto::MsgUserPositionMessage& info);
   void ScrollToSelected(NearByItem* row, bool force);
+  // The same for any row object under nearbyDetailParent of height `rowHeight`.
+  void ScrollToSelected(engine::GameObject* row, float rowHeight, bool force);
   int GetCenterIndex() const;
   // The list position (1 the top) that puts row `index` at the top of the view.
   static float ScrollPosition(int rows, float spacing, float top, float bottom, float targetHeight, float viewport,
