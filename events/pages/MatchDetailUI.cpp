@@ -5,7 +5,9 @@
 #include "engine/Log.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
+#include "net/pictures/ImageCache.h"
 #include "events/store/EventUtil.h"
 #include "foundation/DateUtils.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -297,6 +299,21 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->teamEnrollBtn->onClick.AddListener([p] { p->OnEnrollTeamClick(); });
   p->noTeamEnrollBtn->onClick.AddListener([p] { p->OnEnrollNoTeamClick(); });
   p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr);
+  p->teamBtn = MakeButton(d, "TeamBtn", {400, 860}, {220, 70}, &p->teamNameTxt);
+  p->teamIconBg = panels::MakeBox(p->teamBtn->gameObject(), "TeamIconBg", {4, 5}, {60, 60},
+                                  engine::Color::White())
+                      ->GetComponent<engine::ui::Image>();
+  p->teamIcon = panels::MakeBox(p->teamBtn->gameObject(), "TeamIcon", {9, 10}, {50, 50},
+                                engine::Color::White())
+                    ->GetComponent<engine::ui::Image>();
+  p->teamBtn->gameObject()->SetActive(false);
+  p->teamBtn->onClick.AddListener([] {
+    EventManager* em = EventManager::Instance();
+    if (!em || !em->selectedInfo || !MatchTeamInfoPanel::instance) return;
+    const EventInfo& e = *em->selectedInfo;
+    MatchTeamInfoPanel::instance->Show(std::to_string(e.eid), std::to_string(e.organiser_match_id),
+                                       e.enrolled_info.team_name, 0);
+  });
   p->built_ = true;
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
@@ -313,6 +330,11 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
           p->SetOrderStatus();
           p->SetEventInfo(*em->selectedInfo);
         });
+    // The owner's new badge: the event is read again to show it.
+    p->refreshTeamBadgeToken_ = gc->tinyMsgHub.Subscribe<UploadBadgrOkMsg>([p](const UploadBadgrOkMsg&) {
+      EventManager* em = EventManager::Instance();
+      if (em && em->selectedInfo) p->requestMatchInfo(*em->selectedInfo);
+    });
   }
   p->OnEnable();
   return p;
@@ -343,6 +365,9 @@ void MatchDetailUI::OnDestroy() {
   if (auto* gc = GameController::manager; gc && changeSelectToken_)
     gc->tinyMsgHub.Unsubscribe(changeSelectToken_);
   changeSelectToken_ = {};
+  if (auto* gc = GameController::manager; gc && refreshTeamBadgeToken_)
+    gc->tinyMsgHub.Unsubscribe(refreshTeamBadgeToken_);
+  refreshTeamBadgeToken_ = {};
   if (Instance == this) Instance = nullptr;
 }
 
@@ -463,6 +488,7 @@ void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   inDownloading = false;
   inDetailPage = true;
   observerBtn->gameObject()->SetActive(e.IsMatchType());
+  SetTeamButton(e);
   if (e.IsMatchType()) {
     matchGO->SetActive(true);
     groupTypeText->gameObject()->SetActive(false);
@@ -473,6 +499,22 @@ void MatchDetailUI::SetEventInfo(const EventInfo& e) {
     groupTypeText->gameObject()->SetActive(true);
     groupTypeText->text = e.name;
     joinBtn->gameObject()->SetActive(true);
+  }
+}
+
+void MatchDetailUI::SetTeamButton(const EventInfo& e) {
+  const bool team = e.enrolled_info.is_team == 1;
+  teamBtn->gameObject()->SetActive(team);
+  if (!team) return;
+  teamNameTxt->text = e.enrolled_info.team_name;
+  if (!e.badge.empty()) {
+    engine::StartDetached(ImageCache::DownloadImage(e.badge, ImageTarget::Of(teamIcon)));
+    teamIcon->color = engine::Color::White();
+    teamIconBg->SetEnabled(true);
+  } else {
+    teamIcon->sprite = "Team/DefaultBadge";
+    teamIcon->color = Util::GetColorFromString("#C0FF35");
+    teamIconBg->SetEnabled(false);
   }
 }
 

@@ -203,6 +203,11 @@ class MatchDetailUI : public engine::Component {
   // The page's own form host (made on first use).
   WebViewCommon* FormHost();
   engine::GameObject* riraWebviewImage = nullptr;
+  // The team button (enrolled as a team) with the team's name and badge.
+  engine::ui::Button* teamBtn = nullptr;
+  engine::ui::Text* teamNameTxt = nullptr;
+  engine::ui::Image *teamIcon = nullptr, *teamIconBg = nullptr;
+  void SetTeamButton(const EventInfo& e);
   bool showOfflineWebview = false;
   // Whether the rider is a shop user (the home data's shop block; the app installs it).
   static inline std::function<bool()> isShopUser;
@@ -224,7 +229,7 @@ class MatchDetailUI : public engine::Component {
   bool FormMessage(const WebViewMessageInfo& info);
   void ShowEmpty(const std::string& key, bool retry);
   std::string lastType_;
-  SubscriptionToken changeSelectToken_;
+  SubscriptionToken changeSelectToken_, refreshTeamBadgeToken_;
   bool built_ = false;
 };
 
