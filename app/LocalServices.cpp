@@ -9,6 +9,7 @@
 #include "app/LocalAccountPages.h"
 #include "app/LocalEcology.h"
 #include "app/LocalEvents.h"
+#include "app/LocalEventPages.h"
 #include "app/LocalExplore.h"
 #include "app/LocalRooms.h"
 #include "app/LocalSeries.h"
@@ -91,6 +92,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalEventPages(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });

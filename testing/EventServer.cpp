@@ -157,7 +157,7 @@ json EventServer::Detail(uint32_t uid, const std::string& base) const {
           {"zirv_enroll_num", s.Count()},
           {"zirv_pub_num", s.Count()},
           {"zirv_enrolled", s.IsEnrolled(uid)},
-          {"zirv_is_need_enroll", 1},
+          {"zirv_is_need_enroll", true},
           {"enroll_unit", json::array({1, 2})},
           {"is_shop", 0},
           {"enrolled_info", info},
