@@ -26,6 +26,7 @@
 namespace quorin {
 
 class WebViewCommon;
+class RuzoRMatchRankUI;
 struct WebViewMessageInfo;
 
 // The page's dialog titled "Tips" (the page hook when installed, else the root's confirm dialog).
@@ -203,6 +204,13 @@ class MatchDetailUI : public engine::Component {
   // The page's own form host (made on first use).
   WebViewCommon* FormHost();
   engine::GameObject* riraWebviewImage = nullptr;
+  // --- the rank tab of organiser events ---
+  RuzoRMatchRankUI* ruzoRMatchRankUI = nullptr;
+  // Switches between the detail (false) and the rank tab (true).
+  void ShowRankTab(bool ranks);
+  // The individual ranks of the selected event (an ended one), then the panel; a failed request
+  // says so and may be asked again.
+  void RequestMatchRankData();
   // The team button (enrolled as a team) with the team's name and badge.
   engine::ui::Button* teamBtn = nullptr;
   engine::ui::Text* teamNameTxt = nullptr;
