@@ -1,7 +1,8 @@
 // The organiser race's team enrolment as the running app has it: the rider chooses a team on the
 // event page, creates it on the organiser's form, copies the invitation from the dialog after the
 // form closes, uploads the team's badge as its owner from the team panel, then leaves the team;
-// a friend's pasted invitation opens the race with the team dialog, and the rider joins that team.
+// a friend's pasted invitation opens the race with the team dialog, and the rider joins that team;
+// after the race the organiser's ranks list the riders and the teams, and the team expands.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/plugins/webview/SimWebView.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "events/pages/RuzoRMatchRankUI.h"
 #include "events/pages/TeamEnrollPanel.h"
 #include "events/pages/TeamEnrolledTip.h"
 #include "events/store/EventManager.h"
@@ -145,6 +147,30 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_TRUE(bravo);
   EXPECT_EQ(bravo->members, (std::vector<uint32_t>{2001, me}));
   ASSERT_TRUE(loop.RunUntil([&] { return page->teamNameTxt->text == "Bravo"; }, 10));
+
+  // After the race: the organiser's ranks, the teams page by page, the rider's team expanded.
+  for (uint32_t i = 1; i <= 10; ++i) organiser->CreateTeam(3000 + i, "Crew" + std::to_string(i));
+  organiser->SetRace(net->GetServerTime() / 1000 - 7200, static_cast<int>(LocalServices::kFixtureMapId));
+  ASSERT_TRUE(select());
+  page->ShowRankTab(true);
+  RuzoRMatchRankUI* ranks = page->ruzoRMatchRankUI;
+  ASSERT_NE(ranks, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return ranks->Rows().size() == 12 && ranks->teamDatas.size() == 10; }, 10));
+  EXPECT_EQ(ranks->Rows()[0]->nicknameText->text, "Scripted Two");
+  EXPECT_EQ(ranks->selfItem->rankText->text, "2");
+  ranks->teamToggle->SetIsOn(true);
+  EXPECT_EQ(ranks->selfItem->nicknameText->text, "Bravo");
+  ranks->ScrollTeamTo(9);  // the list's end asks for page 2
+  ASSERT_TRUE(loop.RunUntil([&] { return ranks->teamDatas.size() == 11; }, 10));
+  EXPECT_EQ(services.Http().LastRequest("/api/v3/event/team/rank/7101")->Param("page"), "2");
+  ranks->ScrollTeamTo(0);
+  ASSERT_EQ(ranks->TeamRow(0)->nicknameText->text, "Bravo");
+  ASSERT_TRUE(ranks->TeamRow(0)->showBtn->Click());
+  ASSERT_EQ(ranks->teamDatas.size(), 13u);
+  EXPECT_EQ(ranks->TeamRow(1)->memberNameTxt->text, "Scripted Two");
+  EXPECT_EQ(ranks->TeamRow(2)->memberRankTxt->text, "2");
+  ASSERT_TRUE(ranks->TeamRow(0)->hideBtn->Click());
+  EXPECT_EQ(ranks->teamDatas.size(), 11u);
   engine::MainLoop::Reset();
 }
 

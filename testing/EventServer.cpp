@@ -247,6 +247,59 @@ void EventServer::Route(LocalHttpServer& http) {
     return Reply::Json(R"({"code":200,"data":{}})");
   });
 
+  // The ranks after the race: every enrolled rider by enrolment order, teams by their members'
+  // best rank; the team list comes in pages of kTeamsPerPage.
+  auto riderRow = [](const State& s, uint32_t uid, int rank) {
+    auto it = s.riders.find(uid);
+    const std::string name = it == s.riders.end() ? "Rider " + std::to_string(uid) : it->second.name;
+    return json{{"id", uid}, {"username", name}, {"rank", rank}, {"score", 3300.0 + 60 * rank},
+                {"NP", 210}, {"WKG", 3.0}, {"device", 0}, {"limit", 0}, {"heartrate", 150.0},
+                {"key", ""}, {"ability", ""}, {"weight", 70.0}};
+  };
+  http.Route("GET", "/api/v3/event/rank/" + id, [state, rider, riderRow](const Request& r) {
+    const uint32_t uid = rider(r);
+    if (!uid) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    std::lock_guard<std::mutex> lock(state->mu);
+    json ranks = json::array();
+    json me = json::object();
+    int rank = 0;
+    for (const Team& t : state->teams)
+      for (uint32_t m : t.members) {
+        ranks.push_back(riderRow(*state, m, ++rank));
+        if (m == uid) me = ranks.back();
+      }
+    for (uint32_t m : state->singles) {
+      ranks.push_back(riderRow(*state, m, ++rank));
+      if (m == uid) me = ranks.back();
+    }
+    return Reply::Json(json{{"code", 200}, {"data", {{"rank", me.value("rank", 0)}, {"ranks", ranks}, {"currUser", me}}}}.dump());
+  });
+  http.Route("GET", "/api/v3/event/team/rank/" + id, [state, rider, riderRow](const Request& r) {
+    const uint32_t uid = rider(r);
+    if (!uid) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string pageText = r.Param("page");
+    const int page = pageText.empty() || !std::all_of(pageText.begin(), pageText.end(), ::isdigit) || pageText.size() > 6
+                         ? 0 : std::stoi(pageText);
+    if (page < 1) return Reply::Json(R"({"code":400,"error":"page"})");
+    std::lock_guard<std::mutex> lock(state->mu);
+    json teams = json::array();
+    json mine = json::object();
+    int rank = 0, teamRank = 0;
+    for (size_t i = 0; i < state->teams.size(); ++i) {
+      const Team& t = state->teams[i];
+      json members = json::array();
+      for (uint32_t m : t.members) members.push_back(riderRow(*state, m, ++rank));
+      json row = {{"team_name", t.name}, {"integral", 10 * static_cast<int>(t.members.size())},
+                  {"score", 3360.0 + 60 * static_cast<double>(i)}, {"rank", ++teamRank}, {"player_rank", members}};
+      if (std::find(t.members.begin(), t.members.end(), uid) != t.members.end())
+        mine = {{"team_name", t.name}, {"integral", row["integral"]}, {"rank", teamRank}, {"score", row["score"]}};
+      if (i / kTeamsPerPage + 1 == static_cast<size_t>(page)) teams.push_back(row);
+    }
+    json data = {{"page", page}, {"team_rank", teams}};
+    if (!mine.empty()) data["my_team"] = mine;
+    return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+  });
+
   // The form: one control per bridge message; a submit enrols and reports once loaded.
   http.Route("GET", kFormPath, [state, rider](const Request& r) {
     if (r.query.find("tk=") != std::string::npos)

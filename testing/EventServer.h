@@ -3,7 +3,8 @@
 // join, members, badge) and the organiser's enrolment form page for the embedded web view. Each
 // control of the form posts one bridge message when pressed; the form loaded again with
 // "&submit=single|create|join&team=<name>" enrols the rider as the form's own script would, then
-// reports it ("enroll", "teamEnroll", "teamJoin") once loaded. A form address over http that
+// reports it ("enroll", "teamEnroll", "teamJoin") once loaded. After the race the individual ranks
+// and the team ranks (10 teams a page) list the enrolled riders. A form address over http that
 // carries "tk=" is refused (400): the token travels in the address only over https.
 //
 //   testing::EventServer events([&](const std::string& token) { return RiderOf(token); });
@@ -35,6 +36,7 @@ class EventServer {
   static constexpr int kOrganiserEventId = 7101;
   static constexpr int kOrganiserMatchId = 45;
   static constexpr int kTeamLimit = 5;
+  static constexpr size_t kTeamsPerPage = 10;
   static constexpr const char* kFormPath = "/web/organiser/form";
 
   struct Rider {
