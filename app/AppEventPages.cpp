@@ -6,6 +6,8 @@
 #include "engine/Scene.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "events/pages/RuzoRMainPage.h"
+#include "shell/Resources.h"
 #include "events/pages/TeamEnrollPanel.h"
 #include "events/pages/TeamEnrolledTip.h"
 #include "events/store/EventManager.h"
@@ -64,6 +66,17 @@ void OpenTeamEvent(int eid) {
 }  // namespace
 
 void InstallEventPageParts() {
+  // The organiser page (page 17) from its template, named in the page table.
+  Resources::RegisterTemplate("Pages/RuzoRMainPage", [](engine::GameObject* parent) {
+    return RuzoRMainPage::Build(parent)->gameObject()->shared_from_this();
+  });
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = Resources::LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = j;
+  }
+  table["RuzoRMainPage"] = "RuzoRMainPage";
+  Resources::SetText("Pages/url", table.dump());
   static int listener = -1;
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
   listener = engine::SceneManager::AddSceneLoadedListener(

@@ -18,6 +18,7 @@
 #include "engine/plugins/webview/SimWebView.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "events/pages/RuzoRMainPage.h"
 #include "events/pages/RuzoRMatchRankUI.h"
 #include "events/pages/TeamEnrollPanel.h"
 #include "events/pages/TeamEnrolledTip.h"
@@ -171,6 +172,18 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(ranks->TeamRow(2)->memberRankTxt->text, "2");
   ASSERT_TRUE(ranks->TeamRow(0)->hideBtn->Click());
   EXPECT_EQ(ranks->teamDatas.size(), 11u);
+
+  // The organiser's page: a like, then the button rests for 30 s.
+  RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;
+  UIManager::instance->ShowPage(UIPageType::RuzoRMainPage);
+  ASSERT_NE(RuzoRMainPage::Instance, nullptr);
+  RuzoRMainPage* club = RuzoRMainPage::Instance;
+  ASSERT_TRUE(loop.RunUntil([&] { return club->nameText->text == "Local organiser"; }, 10));
+  ASSERT_TRUE(club->supportButton->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return club->supportNumText->text == "1"; }, 10));
+  EXPECT_FALSE(club->supportButton->IsInteractable());
+  loop.RunFor(30.5);
+  EXPECT_TRUE(club->supportButton->IsInteractable());
   engine::MainLoop::Reset();
 }
 

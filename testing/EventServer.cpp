@@ -1,6 +1,7 @@
 #include "testing/EventServer.h"
 
 #include <algorithm>
+#include <set>
 
 namespace quorin::testing {
 
@@ -54,6 +55,8 @@ struct EventServer::State {
   std::map<uint32_t, Rider> riders;
   std::vector<Team> teams;
   std::vector<uint32_t> singles;  // riders enrolled on their own
+  std::set<uint32_t> followers;   // of the organiser (id 3)
+  int likes = 0;
 
   Team* TeamOf(uint32_t uid) {
     for (Team& t : teams)
@@ -299,6 +302,36 @@ void EventServer::Route(LocalHttpServer& http) {
     if (!mine.empty()) data["my_team"] = mine;
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
+
+  // The organiser's page with its follow and like counts.
+  http.Route("GET", "/api/v1/blue/info", [state, rider](const Request& r) {
+    const uint32_t uid = rider(r);
+    if (!uid) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (r.Param("oid") != "3") return Reply::Json(R"({"code":404,"error":"no such organiser"})");
+    std::lock_guard<std::mutex> lock(state->mu);
+    const bool follows = state->followers.count(uid) > 0;
+    return Reply::Json(json{{"code", 200},
+                            {"data",
+                             {{"oid", 3}, {"name", "Local organiser"}, {"logo", ""},
+                              {"followNum", std::to_string(state->followers.size())},
+                              {"socialNum", std::to_string(state->likes)}, {"isFollow", follows ? 1 : 0},
+                              {"desc", "Races on the fixture world"}}}}
+                           .dump());
+  });
+  for (const char* path : {"/api/v1/blue/vFollow", "/api/v1/blue/vCancelFollow", "/api/v1/blue/vSocial"}) {
+    const std::string p = path;
+    http.Route("POST", p, [state, rider, p](const Request& r) {
+      const uint32_t uid = rider(r);
+      if (!uid) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+      json body = json::parse(r.body, nullptr, false);
+      if (!body.is_object() || body.value("oid", 0) != 3) return Reply::Json(R"({"code":404,"error":"no such organiser"})");
+      std::lock_guard<std::mutex> lock(state->mu);
+      if (p == "/api/v1/blue/vFollow") state->followers.insert(uid);
+      else if (p == "/api/v1/blue/vCancelFollow") state->followers.erase(uid);
+      else ++state->likes;
+      return Reply::Json(R"({"code":200,"data":{}})");
+    });
+  }
 
   // The form: one control per bridge message; a submit enrols and reports once loaded.
   http.Route("GET", kFormPath, [state, rider](const Request& r) {

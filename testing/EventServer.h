@@ -4,7 +4,8 @@
 // control of the form posts one bridge message when pressed; the form loaded again with
 // "&submit=single|create|join&team=<name>" enrols the rider as the form's own script would, then
 // reports it ("enroll", "teamEnroll", "teamJoin") once loaded. After the race the individual ranks
-// and the team ranks (10 teams a page) list the enrolled riders. A form address over http that
+// and the team ranks (10 teams a page) list the enrolled riders. The organiser (id 3) has a page
+// with follows and likes. A form address over http that
 // carries "tk=" is refused (400): the token travels in the address only over https.
 //
 //   testing::EventServer events([&](const std::string& token) { return RiderOf(token); });
