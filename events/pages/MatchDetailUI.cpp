@@ -8,6 +8,7 @@
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
 #include "net/pictures/ImageCache.h"
+#include "shell/assets/AddressableManager.h"
 #include "events/store/EventUtil.h"
 #include "foundation/DateUtils.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -299,6 +300,18 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->teamEnrollBtn->onClick.AddListener([p] { p->OnEnrollTeamClick(); });
   p->noTeamEnrollBtn->onClick.AddListener([p] { p->OnEnrollNoTeamClick(); });
   p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr);
+  p->downloadMapBtn = MakeButton(d, "DownloadMapBtn", {640, 860}, {180, 70}, nullptr);
+  p->downloadBtnChilds = {panels::MakeBox(p->downloadMapBtn->gameObject(), "Icon", {10, 15}, {40, 40},
+                                          engine::Color::White()),
+                          panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
+                              ->gameObject()};
+  p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},
+                                          {180, 10}, Util::GetColorFromString("#C0FF35"))
+                              ->GetComponent<engine::ui::Image>();
+  p->downloadPercent = panels::MakeText(d, "DownloadPercent", {640, 940}, {180, 30}, 16);
+  p->downloadPercent->gameObject()->SetActive(false);
+  p->downloadMapBtn->gameObject()->SetActive(false);
+  p->downloadMapBtn->onClick.AddListener([p] { p->DownloadMap(); });
   p->teamBtn = MakeButton(d, "TeamBtn", {400, 860}, {220, 70}, &p->teamNameTxt);
   p->teamIconBg = panels::MakeBox(p->teamBtn->gameObject(), "TeamIconBg", {4, 5}, {60, 60},
                                   engine::Color::White())
@@ -368,6 +381,9 @@ void MatchDetailUI::OnDestroy() {
   if (auto* gc = GameController::manager; gc && refreshTeamBadgeToken_)
     gc->tinyMsgHub.Unsubscribe(refreshTeamBadgeToken_);
   refreshTeamBadgeToken_ = {};
+  AddressableManager::RemoveDowwnloadingMapHandle(this);
+  AddressableManager::RemoveDownloadMapCompleteHandle(this);
+  AddressableManager::RemoveDownloadMapCancelHandle(this);
   if (Instance == this) Instance = nullptr;
 }
 
@@ -528,6 +544,7 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   climbText->text = Metres(e.matchInfo ? e.matchInfo->elevation : 0, true);
   durationText->text = Util::GetI18NTimeStr(static_cast<int>(e.time));
   allowSpeedBg->SetActive(!e.allowSpeedDevice);
+  CheckMapState(e);
   allowSpeedText->text = Tr("Speed-only devices cannot take part in this race");
   if (e.organiser_id > 0) {
     winText->gameObject()->SetActive(true);

@@ -204,6 +204,24 @@ class MatchDetailUI : public engine::Component {
   // The page's own form host (made on first use).
   WebViewCommon* FormHost();
   engine::GameObject* riraWebviewImage = nullptr;
+  // --- the map download of races on downloadable maps ---
+  engine::ui::Button* downloadMapBtn = nullptr;
+  engine::ui::Text* downloadPercent = nullptr;
+  engine::ui::Image* downloadingPercent = nullptr;
+  std::vector<engine::GameObject*> downloadBtnChilds;
+  float joinBtnWidth = 180;
+  // The selected race's map state: ready, downloading (joined), or the download button offered.
+  void CheckMapState(const EventInfo& e);
+  void DownloadMap();
+  void HandleDownloadEvent();
+  void OnMapDownloading();
+  void OnMapDownloadFinish();
+  void OnMapDownloadCancel();
+  // The size dialog's megabytes: whole KiB / 1024 + 1, two decimals.
+  static std::string MapSizeText(int64_t bytes);
+  // "下载<percent x 100>%...".
+  static std::string ProgressText(float percent);
+
   // --- the rank tab of organiser events ---
   RuzoRMatchRankUI* ruzoRMatchRankUI = nullptr;
   // Switches between the detail (false) and the rank tab (true).
