@@ -5,6 +5,7 @@
 // after the race the organiser's ranks list the riders and the teams, and the team expands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
 #include "engine/plugins/gallery/SimGallery.h"
+#include "engine/plugins/system/SimSystem.h"
 #include "engine/plugins/webview/SimWebView.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
@@ -77,6 +79,16 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
   ASSERT_TRUE(select());
+  // The race's map (the fixture world) comes to the device from the page first.
+  ASSERT_TRUE(loop.RunUntil([&] { return page->downloadOver || page->downloadMapBtn->gameObject()->activeSelf(); }, 10));
+  if (!page->downloadOver) {
+    ASSERT_TRUE(page->downloadMapBtn->Click());
+    auto* sizeDialog = GameController::manager->infoConfirmAlert;
+    ASSERT_TRUE(loop.RunUntil([&] { return sizeDialog->IsShown(); }, 5));
+    ASSERT_TRUE(sizeDialog->confirmBtn->Click());
+    ASSERT_TRUE(loop.RunUntil([&] { return page->downloadOver; }, 20));
+  }
+  loop.RunFrames(2);
   loop.RunFor(6.5);
 
   // Join: the unit choice, the team unit opens the organiser's form.
@@ -172,6 +184,18 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(ranks->TeamRow(2)->memberRankTxt->text, "2");
   ASSERT_TRUE(ranks->TeamRow(0)->hideBtn->Click());
   EXPECT_EQ(ranks->teamDatas.size(), 11u);
+
+  // The race's poster shared from the rider's folder, fetched without the token.
+  ranks->gameObject()->SetActive(false);
+  page->ShowRankTab(false);
+  engine::SimSystem::Install();
+  ASSERT_TRUE(page->shareButton->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return !engine::SimSystem::Shared().empty(); }, 10));
+  const std::string poster = data().Path() + "/" + std::to_string(me) + "/poster.png";
+  EXPECT_EQ(engine::SimSystem::Shared()[0].first, poster);
+  EXPECT_TRUE(std::filesystem::exists(poster));
+  EXPECT_EQ(services.Http().LastRequest("/web/organiser/poster.PNG")->Header("Authorization"), "");
+  EXPECT_TRUE(page->shareButton->IsInteractable());
 
   // The organiser's page: a like, then the button rests for 30 s.
   RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;

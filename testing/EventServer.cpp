@@ -165,7 +165,8 @@ json EventServer::Detail(uint32_t uid, const std::string& base) const {
           {"is_shop", 0},
           {"enrolled_info", info},
           {"team_owner", team ? static_cast<int64_t>(team->owner) : -1},
-          {"badge", team ? team->badge : ""}};
+          {"badge", team ? team->badge : ""},
+          {"poster_img", base + "/web/organiser/poster.PNG"}};
 }
 
 void EventServer::Route(LocalHttpServer& http) {
@@ -301,6 +302,15 @@ void EventServer::Route(LocalHttpServer& http) {
     json data = {{"page", page}, {"team_rank", teams}};
     if (!mine.empty()) data["my_team"] = mine;
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+  });
+
+  // The race's poster (a small picture; it needs no sign-in).
+  http.Route("GET", "/web/organiser/poster.PNG", [](const Request&) {
+    static const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0};
+    Reply reply;
+    reply.body.assign(reinterpret_cast<const char*>(png), sizeof png);
+    reply.contentType = "image/png";
+    return reply;
   });
 
   // The organiser's page with its follow and like counts.

@@ -312,6 +312,8 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->downloadPercent->gameObject()->SetActive(false);
   p->downloadMapBtn->gameObject()->SetActive(false);
   p->downloadMapBtn->onClick.AddListener([p] { p->DownloadMap(); });
+  p->shareButton = MakeButton(d, "ShareButton", {840, 860}, {120, 70}, nullptr);
+  p->shareButton->onClick.AddListener([p] { p->OnShareClick(); });
   p->teamBtn = MakeButton(d, "TeamBtn", {400, 860}, {220, 70}, &p->teamNameTxt);
   p->teamIconBg = panels::MakeBox(p->teamBtn->gameObject(), "TeamIconBg", {4, 5}, {60, 60},
                                   engine::Color::White())

@@ -222,6 +222,14 @@ class MatchDetailUI : public engine::Component {
   // "下载<percent x 100>%...".
   static std::string ProgressText(float percent);
 
+  // --- poster sharing ---
+  engine::ui::Button* shareButton = nullptr;
+  // Downloads the selected event's poster (without the rider's token) into the rider's folder
+  // and hands it to the share sheet.
+  void OnShareClick();
+  // The poster's file name "name.ext" from its address, made of plain characters only.
+  static std::string PosterFileName(const std::string& posterUrl);
+
   // --- the rank tab of organiser events ---
   RuzoRMatchRankUI* ruzoRMatchRankUI = nullptr;
   // Switches between the detail (false) and the rank tab (true).

@@ -410,6 +410,21 @@ TEST_F(EventPageTest, EnteringWaitsForDevicesAndTheRouteFile) {
   EXPECT_TRUE(page->joinBtn->interactable());
 }
 
+TEST(PosterFile, PlainNamesFromTheAddress) {
+  struct Row {
+    const char* url;
+    const char* file;
+  } rows[] = {
+      {"https://cdn.example/p/poster.PNG", "poster.png"},
+      {"https://cdn.example/p/poster.webp", "poster.jpg"},
+      {"https://cdn.example/p/a.b.png", "b.png"},
+      {"posterwithoutslash", "posterwithoutslash.jpg"},
+      {"https://cdn.example/p/..%2F..%2Fetc.png", "2Fetc.png"},
+      {"", ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(MatchDetailUI::PosterFileName(r.url), r.file) << r.url;
+}
+
 TEST(MapDownloadTexts, SizeAndProgress) {
   EXPECT_EQ(MatchDetailUI::MapSizeText(104'857'600), "101.00");
   EXPECT_EQ(MatchDetailUI::MapSizeText(0), "1.00");
