@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "events/pages/MyEventOrderUI.h"
 #include "events/pages/RuzoRMainPage.h"
 #include "shell/Resources.h"
 #include "events/pages/TeamEnrollPanel.h"
@@ -76,6 +77,12 @@ void InstallEventPageParts() {
     if (j.is_object()) table = j;
   }
   table["RuzoRMainPage"] = "RuzoRMainPage";
+  // The event orders page (page 19) and its store in root slot 1.
+  Resources::RegisterTemplate("Pages/MyEventOrderUI", [](engine::GameObject* parent) {
+    return MyEventOrderUI::Build(parent)->gameObject()->shared_from_this();
+  });
+  table["MyEventOrderUI"] = "MyEventOrderUI";
+  ManagerSlots::Install(EventOrderManager::kSlot, "eventOrderMan", [] { return std::make_unique<EventOrderManager>(); });
   Resources::SetText("Pages/url", table.dump());
   static int listener = -1;
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);

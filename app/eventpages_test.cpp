@@ -2,7 +2,8 @@
 // event page, creates it on the organiser's form, copies the invitation from the dialog after the
 // form closes, uploads the team's badge as its owner from the team panel, then leaves the team;
 // a friend's pasted invitation opens the race with the team dialog, and the rider joins that team;
-// after the race the organiser's ranks list the riders and the teams, and the team expands.
+// after the race the organiser's ranks list the riders and the teams, and the team expands; the
+// race's poster is shared, the orders page loads its second page and the organiser's page takes a like.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/plugins/webview/SimWebView.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "events/pages/MyEventOrderUI.h"
 #include "events/pages/RuzoRMainPage.h"
 #include "events/pages/RuzoRMatchRankUI.h"
 #include "events/pages/TeamEnrollPanel.h"
@@ -196,6 +198,18 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_TRUE(std::filesystem::exists(poster));
   EXPECT_EQ(services.Http().LastRequest("/web/organiser/poster.PNG")->Header("Authorization"), "");
   EXPECT_TRUE(page->shareButton->IsInteractable());
+
+  // The orders page: the first page, then page 2 at the list's end.
+  UIManager::instance->ShowPage(UIPageType::MyEventOrderUI);
+  auto* ordersGo = engine::GameObject::FindObject("MyEventOrderUI");
+  ASSERT_NE(ordersGo, nullptr);
+  MyEventOrderUI* orders = ordersGo->GetComponent<MyEventOrderUI>();
+  ASSERT_TRUE(loop.RunUntil([&] { return orders->Rows().size() == 10; }, 10));
+  orders->OnScrolled({0, 0});
+  ASSERT_TRUE(loop.RunUntil([&] { return orders->Rows().size() == 20; }, 10));
+  EXPECT_EQ(services.Http().LastRequest("/api/v2/match/orders")->Param("p"), "2");
+  EXPECT_EQ(orders->Rows()[19]->goodNameText->text, "Race pack 20");
+  UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
 
   // The organiser's page: a like, then the button rests for 30 s.
   RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;

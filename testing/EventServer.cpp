@@ -313,6 +313,24 @@ void EventServer::Route(LocalHttpServer& http) {
     return reply;
   });
 
+  // The rider's paid event orders, kOrdersPerPage a page ("p" from 1).
+  http.Route("GET", "/api/v2/match/orders", [this, rider, server](const Request& r) {
+    if (!rider(r)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string p = r.Param("p");
+    if (p.empty() || p.size() > 6 || !std::all_of(p.begin(), p.end(), ::isdigit)) return Reply::Json(R"({"code":400,"error":"p"})");
+    const int page = std::stoi(p);
+    const int count = orderCount_.load();
+    const int pages = (count + kOrdersPerPage - 1) / kOrdersPerPage;
+    json orders = json::array();
+    for (int i = (page - 1) * kOrdersPerPage; page >= 1 && i < std::min(count, page * kOrdersPerPage); ++i)
+      orders.push_back({{"order_id", 9000 + i}, {"order_sn", "SN" + std::to_string(9000 + i)},
+                        {"good_name", "Race pack " + std::to_string(i + 1)}, {"add_time", "2026-12-01 10:00"},
+                        {"good_price", "19.90"}, {"order_status", 1}, {"match_name", "Organiser cup"},
+                        {"thumb", ""}});
+    (void)server;
+    return Reply::Json(json{{"code", 200}, {"data", {{"page_count", pages}, {"orders", orders}}}}.dump());
+  });
+
   // The organiser's page with its follow and like counts.
   http.Route("GET", "/api/v1/blue/info", [state, rider](const Request& r) {
     const uint32_t uid = rider(r);

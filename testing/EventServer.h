@@ -5,7 +5,7 @@
 // "&submit=single|create|join&team=<name>" enrols the rider as the form's own script would, then
 // reports it ("enroll", "teamEnroll", "teamJoin") once loaded. After the race the individual ranks
 // and the team ranks (10 teams a page) list the enrolled riders. The organiser (id 3) has a page
-// with follows and likes. A form address over http that
+// with follows and likes. The rider's paid event orders come 10 a page. A form address over http that
 // carries "tk=" is refused (400): the token travels in the address only over https.
 //
 //   testing::EventServer events([&](const std::string& token) { return RiderOf(token); });
@@ -17,6 +17,7 @@
 // Handlers run on the server's threads; the state is guarded.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +39,7 @@ class EventServer {
   static constexpr int kOrganiserMatchId = 45;
   static constexpr int kTeamLimit = 5;
   static constexpr size_t kTeamsPerPage = 10;
+  static constexpr int kOrdersPerPage = 10;
   static constexpr const char* kFormPath = "/web/organiser/form";
 
   struct Rider {
@@ -65,6 +67,8 @@ class EventServer {
 
   std::optional<Team> TeamNamed(const std::string& name) const;
   bool Enrolled(uint32_t uid) const;
+  // How many paid orders the rider has (25 at start).
+  void SetOrderCount(int n) { orderCount_ = n; }
   // The organiser race's detail as the rider `uid` gets it; `base`: the server's address.
   nlohmann::json Detail(uint32_t uid, const std::string& base) const;
 
@@ -72,6 +76,7 @@ class EventServer {
   struct State;
   std::function<uint32_t(const std::string&)> riderOf_;
   std::shared_ptr<State> state_;
+  std::atomic<int> orderCount_{25};
 };
 
 }  // namespace quorin::testing
