@@ -1,5 +1,5 @@
 // Fuzzes what the event pages read from outside: web form messages, payment orders, organiser
-// rank answers and team rank pages. Each must end in an error or a value instead of throwing or
+// rank answers, team rank pages and event order pages. Each must end in an error or a value instead of throwing or
 // crashing, and a refused rank answer keeps the ranks read before.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "events/pages/MyEventOrderUI.h"
 #include "events/pages/RuzoRMainPage.h"
 #include "events/pages/RuzoRMatchRankUI.h"
 #include "events/pages/TeamEnrollPanel.h"
@@ -42,5 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   const int added = api::ApplyTeamRankPage(1, j, "my_team", list, error);
   if (added < 0 && list.rows.empty()) __builtin_trap();
+  // Order pages: a refused page keeps the orders and the next page number.
+  EventOrderManager orders;
+  orders.orders.push_back({});
+  orders.pageIndex = 2;
+  orders.page_count = 3;
+  if (!orders.ParseMatchRankInfo(j, true).empty() && (orders.orders.size() != 1 || orders.pageIndex != 2))
+    __builtin_trap();
   return 0;
 }
