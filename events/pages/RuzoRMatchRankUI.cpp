@@ -5,6 +5,8 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "events/pages/RuzoRMainPage.h"
+#include "foundation/UiUtils.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilText.h"
@@ -87,7 +89,9 @@ std::string RuzoRMatchRankInfo::Parse(const json& data, RuzoRMatchRankInfo& out)
 
 void RankRowTexts::MakeTexts() {
   auto* go = gameObject();
-  panels::MakeBox(go, "Bg", {0, 0}, {900, 60}, {1, 1, 1, 0});
+  auto* bg = panels::MakeBox(go, "Bg", {0, 0}, {900, 60}, {1, 1, 1, 0});
+  bg->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  tapBtn = bg->AddComponent<engine::ui::Button>();
   rankText = panels::MakeText(go, "RankText", {0, 0}, {70, 60}, 20);
   nicknameText = panels::MakeText(go, "NicknameText", {80, 0}, {260, 60}, 20, engine::ui::TextAnchor::MiddleLeft);
   timeText = panels::MakeText(go, "TimeText", {350, 0}, {120, 60}, 20);
@@ -106,6 +110,13 @@ void RankRowTexts::EmptyContent() {
   weightText->text = (gc ? Rounded(gc->userInfo.weight) : "0") + "Kg";
   heartRateText->text = "--";
   deviceText->text = "--";
+}
+
+void RuzoRMatchRankItem::OnTap() {
+  EventManager* em = EventManager::Instance();
+  if (em && em->selectedInfo) RuzoRMan::Get().currentMatchId = em->selectedInfo->eid;
+  auto* gc = GameController::manager;
+  UiUtils::jumpToUserMainPage(info ? info->id : gc ? static_cast<int>(gc->userInfo.id) : 0);
 }
 
 void RuzoRMatchRankItem::SetContent(const std::optional<RuzoRMatchRankItemData>& data) {
@@ -232,6 +243,7 @@ RuzoRMatchRankUI* RuzoRMatchRankUI::Build(engine::GameObject* parent) {
   panels::Place(selfGo.get(), {0, 0}, {0, 800}, {900, 60});
   p->selfItem = selfGo->AddComponent<RuzoRMatchRankItem>();
   p->selfItem->MakeTexts();
+  p->selfItem->tapBtn->onClick.AddListener([p] { p->selfItem->OnTap(); });
   selfGo->SetActive(false);
   p->noTeamToggle->onValueChanged.AddListener([p](bool on) {
     if (on) p->OnIndividualToggle();
@@ -319,6 +331,7 @@ void RuzoRMatchRankUI::SetContent() {
       panels::Place(go.get(), {0, 0}, {0, 60.0f * static_cast<float>(i)}, {900, 60});
       item = go->AddComponent<RuzoRMatchRankItem>();
       item->MakeTexts();
+      item->tapBtn->onClick.AddListener([item] { item->OnTap(); });
     }
     item->SetContent(ruzoRMatchRankInfo->ranks[i]);
   }

@@ -70,6 +70,7 @@ struct RuzoRMatchRankItemTeamData4UI {
 // The texts both row kinds show.
 class RankRowTexts : public engine::Component {
  public:
+  engine::ui::Button* tapBtn = nullptr;
   engine::ui::Text *rankText = nullptr, *nicknameText = nullptr, *timeText = nullptr,
                    *wText = nullptr, *weightText = nullptr, *heartRateText = nullptr,
                    *deviceText = nullptr;
@@ -81,6 +82,8 @@ class RankRowTexts : public engine::Component {
 class RuzoRMatchRankItem : public RankRowTexts {
  public:
   std::optional<RuzoRMatchRankItemData> info;
+  // A tap opens the rider's user page (the own one for a row without data).
+  void OnTap();
   void SetContent(const std::optional<RuzoRMatchRankItemData>& data);
   void SetSelfContent(const std::optional<RuzoRMatchRankItemData>& data);
   void SetSelfTeamData(const std::optional<api::OwnTeamRank>& team);

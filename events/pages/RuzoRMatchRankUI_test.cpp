@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
+#include "foundation/UiUtils.h"
 #include "net/api/EventApi.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
@@ -125,6 +126,18 @@ TEST_F(OrganiserRanksTest, RowsAndPinnedOwnRows) {
   EXPECT_EQ(rows[0]->weightText->text, "61Kg");
   EXPECT_EQ(rows[0]->heartRateText->text, "152");
   EXPECT_EQ(rows[1]->rankText->text, "2");
+  // A tap opens the rider's page; the own row without a rider opens the rider's own; team rows
+  // open none (their id is a position, not a rider).
+  std::vector<int> opened;
+  UiUtils::SetPageJumps({[&](int uid) { opened.push_back(uid); }, {}, {}, {}});
+  gc->userInfo.id = 77;
+  ASSERT_TRUE(rows[1]->tapBtn->Click());
+  panel->selfItem->info.reset();
+  ASSERT_TRUE(panel->selfItem->tapBtn->Click());
+  EXPECT_EQ(opened, (std::vector<int>{6, 77}));
+  EXPECT_EQ(panel->TeamRow(0)->tapBtn->onClick.ListenerCount(), 0);
+  UiUtils::SetPageJumps({});
+  panel->SetContent();
   // A blank own row: the rider's own name and dashes.
   EXPECT_EQ(panel->selfItem->nicknameText->text, "Me");
   EXPECT_EQ(panel->selfItem->timeText->text, "--:--:--");
