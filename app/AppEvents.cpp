@@ -157,8 +157,11 @@ static void InstallEventPages() {
   };
 }
 
+void InstallEventPageParts();
+
 void InstallEvents() {
   InstallEventPages();
+  InstallEventPageParts();
   InstallRaceDay();
   ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
   ManagerSlots::Install(18, "matchRankMan", [] { return std::make_unique<MatchRankMan>(); });

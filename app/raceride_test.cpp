@@ -234,6 +234,17 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   EXPECT_EQ(page->joinText->text, "WaitMatchBegin");  // enrolled, two hours to go
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/homepage/getMatchList").size(), 2u);
 
+  // The race's map (the fixture world) comes to the device from the page first.
+  ASSERT_TRUE(loop.RunUntil([&] { return page->downloadOver || page->downloadMapBtn->gameObject()->activeSelf(); }, 10));
+  if (!page->downloadOver) {
+    ASSERT_TRUE(page->downloadMapBtn->Click());
+    auto* sizeDialog = GameController::manager->infoConfirmAlert;
+    ASSERT_TRUE(loop.RunUntil([&] { return sizeDialog->IsShown(); }, 5));
+    ASSERT_TRUE(sizeDialog->confirmBtn->Click());
+    ASSERT_TRUE(loop.RunUntil([&] { return page->downloadOver; }, 20));
+  }
+  loop.RunFrames(2);
+
   // Quitting from the dialog, then enrolling again with one press; a full race refuses.
   auto* alert = GameController::manager->infoConfirmAlert;
   ASSERT_NE(alert, nullptr);

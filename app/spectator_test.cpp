@@ -139,6 +139,16 @@ class SpectatorTest : public testing::DataDirTest {
     MatchDetailUI* page = MatchDetailUI::Instance;
     if (!page || !loop().RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) return false;
     loop().RunFrames(2);
+    // The race's map (the fixture world) comes to the device from the page first.
+    if (!loop().RunUntil([&] { return page->downloadOver || page->downloadMapBtn->gameObject()->activeSelf(); }, 10))
+      return false;
+    if (!page->downloadOver) {
+      auto* sizeDialog = GameController::manager->infoConfirmAlert;
+      if (!page->downloadMapBtn->Click() || !loop().RunUntil([&] { return sizeDialog->IsShown(); }, 5) ||
+          !sizeDialog->confirmBtn->Click() || !loop().RunUntil([&] { return page->downloadOver; }, 20))
+        return false;
+      loop().RunFrames(2);
+    }
     if (!page->observerBtn->gameObject()->activeSelf() || !page->observerBtn->Click()) return false;
     return loop().RunUntil(
         [] {

@@ -5,7 +5,10 @@
 #include "engine/Log.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
+#include "net/pictures/ImageCache.h"
+#include "shell/assets/AddressableManager.h"
 #include "events/store/EventUtil.h"
 #include "foundation/DateUtils.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -297,6 +300,35 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->teamEnrollBtn->onClick.AddListener([p] { p->OnEnrollTeamClick(); });
   p->noTeamEnrollBtn->onClick.AddListener([p] { p->OnEnrollNoTeamClick(); });
   p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr);
+  p->downloadMapBtn = MakeButton(d, "DownloadMapBtn", {640, 860}, {180, 70}, nullptr);
+  p->downloadBtnChilds = {panels::MakeBox(p->downloadMapBtn->gameObject(), "Icon", {10, 15}, {40, 40},
+                                          engine::Color::White()),
+                          panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
+                              ->gameObject()};
+  p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},
+                                          {180, 10}, Util::GetColorFromString("#C0FF35"))
+                              ->GetComponent<engine::ui::Image>();
+  p->downloadPercent = panels::MakeText(d, "DownloadPercent", {640, 940}, {180, 30}, 16);
+  p->downloadPercent->gameObject()->SetActive(false);
+  p->downloadMapBtn->gameObject()->SetActive(false);
+  p->downloadMapBtn->onClick.AddListener([p] { p->DownloadMap(); });
+  p->shareButton = MakeButton(d, "ShareButton", {840, 860}, {120, 70}, nullptr);
+  p->shareButton->onClick.AddListener([p] { p->OnShareClick(); });
+  p->teamBtn = MakeButton(d, "TeamBtn", {400, 860}, {220, 70}, &p->teamNameTxt);
+  p->teamIconBg = panels::MakeBox(p->teamBtn->gameObject(), "TeamIconBg", {4, 5}, {60, 60},
+                                  engine::Color::White())
+                      ->GetComponent<engine::ui::Image>();
+  p->teamIcon = panels::MakeBox(p->teamBtn->gameObject(), "TeamIcon", {9, 10}, {50, 50},
+                                engine::Color::White())
+                    ->GetComponent<engine::ui::Image>();
+  p->teamBtn->gameObject()->SetActive(false);
+  p->teamBtn->onClick.AddListener([] {
+    EventManager* em = EventManager::Instance();
+    if (!em || !em->selectedInfo || !MatchTeamInfoPanel::instance) return;
+    const EventInfo& e = *em->selectedInfo;
+    MatchTeamInfoPanel::instance->Show(std::to_string(e.eid), std::to_string(e.organiser_match_id),
+                                       e.enrolled_info.team_name, 0);
+  });
   p->built_ = true;
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
@@ -321,6 +353,11 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
           p->SetOrderStatus();
           p->SetEventInfo(*em->selectedInfo);
         });
+    // The owner's new badge: the event is read again to show it.
+    p->refreshTeamBadgeToken_ = gc->tinyMsgHub.Subscribe<UploadBadgrOkMsg>([p](const UploadBadgrOkMsg&) {
+      EventManager* em = EventManager::Instance();
+      if (em && em->selectedInfo) p->requestMatchInfo(*em->selectedInfo);
+    });
   }
   p->OnEnable();
   return p;
@@ -351,6 +388,12 @@ void MatchDetailUI::OnDestroy() {
   if (auto* gc = GameController::manager; gc && changeSelectToken_)
     gc->tinyMsgHub.Unsubscribe(changeSelectToken_);
   changeSelectToken_ = {};
+  if (auto* gc = GameController::manager; gc && refreshTeamBadgeToken_)
+    gc->tinyMsgHub.Unsubscribe(refreshTeamBadgeToken_);
+  refreshTeamBadgeToken_ = {};
+  AddressableManager::RemoveDowwnloadingMapHandle(this);
+  AddressableManager::RemoveDownloadMapCompleteHandle(this);
+  AddressableManager::RemoveDownloadMapCancelHandle(this);
   if (Instance == this) Instance = nullptr;
 }
 
@@ -471,6 +514,7 @@ void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   inDownloading = false;
   inDetailPage = true;
   observerBtn->gameObject()->SetActive(e.IsMatchType());
+  SetTeamButton(e);
   if (e.IsMatchType()) {
     matchGO->SetActive(true);
     groupTypeText->gameObject()->SetActive(false);
@@ -484,6 +528,22 @@ void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   }
 }
 
+void MatchDetailUI::SetTeamButton(const EventInfo& e) {
+  const bool team = e.enrolled_info.is_team == 1;
+  teamBtn->gameObject()->SetActive(team);
+  if (!team) return;
+  teamNameTxt->text = e.enrolled_info.team_name;
+  if (!e.badge.empty()) {
+    engine::StartDetached(ImageCache::DownloadImage(e.badge, ImageTarget::Of(teamIcon)));
+    teamIcon->color = engine::Color::White();
+    teamIconBg->SetEnabled(true);
+  } else {
+    teamIcon->sprite = "Team/DefaultBadge";
+    teamIcon->color = Util::GetColorFromString("#C0FF35");
+    teamIconBg->SetEnabled(false);
+  }
+}
+
 void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   isCountry->SetActive(e.is_country == 1);
   timeText->text = StartText(e.start_at);
@@ -494,6 +554,7 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   climbText->text = Metres(e.matchInfo ? e.matchInfo->elevation : 0, true);
   durationText->text = Util::GetI18NTimeStr(static_cast<int>(e.time));
   allowSpeedBg->SetActive(!e.allowSpeedDevice);
+  CheckMapState(e);
   allowSpeedText->text = Tr("Speed-only devices cannot take part in this race");
   if (e.organiser_id > 0) {
     winText->gameObject()->SetActive(true);

@@ -25,6 +25,15 @@
 
 namespace quorin {
 
+class WebViewCommon;
+class RuzoRMatchRankUI;
+struct WebViewMessageInfo;
+
+// The page's dialog titled "Tips" (the page hook when installed, else the root's confirm dialog).
+void MatchDetailPopup(const std::string& text, bool twoButtons, const std::string& confirmText,
+                      const std::string& cancelText, std::function<void()> confirm,
+                      std::function<void()> cancel);
+
 // A row press read and selected event `eid`.
 struct ChangeSelectMatchItemMessage : HubMessage {
   int eid = 0;
@@ -172,8 +181,73 @@ class MatchDetailUI : public engine::Component {
   void EnterFunc();
   // Entering as a watcher: the event read again, then the launcher with the observer flag.
   void EnterEventObserver(int eid);
-  // Reads the event again and redraws it.
-  void requestMatchInfo(const EventInfo& e);
+  // Reads the event again and redraws it; `after` runs once it was redrawn.
+  void requestMatchInfo(const EventInfo& e, std::function<void()> after = {});
+
+  // --- the organiser's web form over the page ---
+  // Opens the form (or an offline race's organiser page) with the rider's parameters; an empty
+  // address does nothing.
+  void ShowRiraWebView(const std::string& toOpenUrl);
+  // Closes the form, reloads the event and offers the team invitation after a team enrolment.
+  void CloseRiraWebView();
+  // Handles one message of the form.
+  void ParseWebViewMessage(const std::string& msg);
+  // Opens the series form of the selected event through the root's page host.
+  void SeriesEnroll();
+  // Copies the team invitation of event `eid` for team `tn`.
+  void CopyTeamCode(int eid, const std::string& tn);
+  // The form's address for event `e`: the parameters in their order; the token only over https
+  // to the app's hosts.
+  static std::string FormAddress(const std::string& url, const EventInfo& e, const std::string& token,
+                                 int connectMode, const std::string& deviceInfo,
+                                 const std::string& version, const std::string& teamName, int isTeam,
+                                 int isCreateTeam);
+  // The address with the value of its "tk" parameter masked (for the log).
+  static std::string MaskToken(const std::string& url);
+  // The page's own form host (made on first use).
+  WebViewCommon* FormHost();
+  engine::GameObject* riraWebviewImage = nullptr;
+  // --- the map download of races on downloadable maps ---
+  engine::ui::Button* downloadMapBtn = nullptr;
+  engine::ui::Text* downloadPercent = nullptr;
+  engine::ui::Image* downloadingPercent = nullptr;
+  std::vector<engine::GameObject*> downloadBtnChilds;
+  float joinBtnWidth = 180;
+  // The selected race's map state: ready, downloading (joined), or the download button offered.
+  void CheckMapState(const EventInfo& e);
+  void DownloadMap();
+  void HandleDownloadEvent();
+  void OnMapDownloading();
+  void OnMapDownloadFinish();
+  void OnMapDownloadCancel();
+  // The size dialog's megabytes: whole KiB / 1024 + 1, two decimals.
+  static std::string MapSizeText(int64_t bytes);
+  // "下载<percent x 100>%...".
+  static std::string ProgressText(float percent);
+
+  // --- poster sharing ---
+  engine::ui::Button* shareButton = nullptr;
+  // Downloads the selected event's poster (without the rider's token) into the rider's folder
+  // and hands it to the share sheet.
+  void OnShareClick();
+  // The poster's file name "name.ext" from its address, made of plain characters only.
+  static std::string PosterFileName(const std::string& posterUrl);
+
+  // --- the rank tab of organiser events ---
+  RuzoRMatchRankUI* ruzoRMatchRankUI = nullptr;
+  // Switches between the detail (false) and the rank tab (true).
+  void ShowRankTab(bool ranks);
+  // The individual ranks of the selected event (an ended one), then the panel; a failed request
+  // says so and may be asked again.
+  void RequestMatchRankData();
+  // The team button (enrolled as a team) with the team's name and badge.
+  engine::ui::Button* teamBtn = nullptr;
+  engine::ui::Text* teamNameTxt = nullptr;
+  engine::ui::Image *teamIcon = nullptr, *teamIconBg = nullptr;
+  void SetTeamButton(const EventInfo& e);
+  bool showOfflineWebview = false;
+  // Whether the rider is a shop user (the home data's shop block; the app installs it).
+  static inline std::function<bool()> isShopUser;
 
   engine::GameObject* teamEnrollPanelObj = nullptr;
   engine::ui::Button *teamEnrollBtn = nullptr, *noTeamEnrollBtn = nullptr;
@@ -188,9 +262,13 @@ class MatchDetailUI : public engine::Component {
   void OnBackClick();
 
  private:
+  void OnFormClosed();
+  void WebEnroll(const EventInfo& e, int team);
+  void OfferTeamCode(std::function<int()> eidNow);
+  bool FormMessage(const WebViewMessageInfo& info);
   void ShowEmpty(const std::string& key, bool retry);
   std::string lastType_;
-  SubscriptionToken changeSelectToken_;
+  SubscriptionToken changeSelectToken_, refreshTeamBadgeToken_;
   bool built_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "events/pages/MatchDetailUI.h"
+#include "events/pages/TeamEnrollPanel.h"
 #include "events/store/EventManager.h"
 #include "net/api/ApiCall.h"
 #include "net/session/NetworkController.h"
@@ -35,6 +36,14 @@ bool Has(const std::vector<int>& units, int u) {
 
 }  // namespace
 
+// The organiser's form of the unit chosen (a series leg's form through the series host).
+void MatchDetailUI::WebEnroll(const EventInfo& e, int team) {
+  isTeam = team;
+  if (hooks.webEnroll) return hooks.webEnroll(e, team);
+  if (e.organiser_match_type == 10) return SeriesEnroll();
+  ShowRiraWebView(e.enrollUrl);
+}
+
 void MatchDetailUI::TipUI(const std::string& msg) {
   MatchDetailPopup(msg, false, Tr("I got it"), "", {}, {});
 }
@@ -64,10 +73,7 @@ void MatchDetailUI::HandleEnterEvent() {
         teamEnrollPanelObj->SetActive(false);
         if (isEnrollInWebButSelectInApp) {
           isTeam = 0;
-          if (hooks.webEnroll)
-            hooks.webEnroll(e, 0);
-          else
-            engine::Log::Warning("[Event] the organiser's form is not available here");
+          WebEnroll(e, 0);
         } else {
           RuzoRMatchApply(true);
         }
@@ -199,7 +205,7 @@ void MatchDetailUI::OnEnrollNoTeamClick() {
     isEnrollInWebButSelectInApp = false;
     teamEnrollPanelObj->SetActive(false);
     isTeam = 0;
-    if (hooks.webEnroll) hooks.webEnroll(*em->selectedInfo, 0);
+    WebEnroll(*em->selectedInfo, 0);
     return;
   }
   RuzoRMatchApply(true);
@@ -212,22 +218,31 @@ void MatchDetailUI::OnEnrollTeamClick() {
     isEnrollInWebButSelectInApp = false;
     teamEnrollPanelObj->SetActive(false);
     isTeam = 1;
-    if (hooks.webEnroll) hooks.webEnroll(*em->selectedInfo, 1);
+    WebEnroll(*em->selectedInfo, 1);
     return;
   }
-  if (hooks.teamEnroll)
-    hooks.teamEnroll(*em->selectedInfo);
-  else
+  const EventInfo& e = *em->selectedInfo;
+  if (hooks.teamEnroll) {
+    hooks.teamEnroll(e);
+  } else if (TeamEnrollPanel::instance) {
+    const bool canCreate = e.is_shop != 1 || (isShopUser && isShopUser());
+    TeamEnrollPanel::instance->Show(0, canCreate, e.organiser_match_type != 10,
+                                    [] {
+                                      if (MatchDetailUI::Instance) MatchDetailUI::Instance->SeriesEnroll();
+                                    });
+  } else {
     engine::Log::Warning("[Event] team enrolment is not available here");
+  }
   teamEnrollPanelObj->SetActive(false);
 }
 
-void MatchDetailUI::requestMatchInfo(const EventInfo& e) {
+void MatchDetailUI::requestMatchInfo(const EventInfo& e, std::function<void()> after) {
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
-  auto redraw = [this, alive] {
+  auto redraw = [this, alive, after] {
     if (alive.expired()) return;
     if (EventManager* em = EventManager::Instance(); em && em->selectedInfo)
       SetEventInfo(*em->selectedInfo);
+    if (after) after();
   };
   if (hooks.fetchEvent) return hooks.fetchEvent(e.eid, redraw, [] {});
   if (auto* net = NetworkController::manager)

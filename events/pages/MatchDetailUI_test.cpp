@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "events/store/EventManager.h"
+#include "shell/assets/AddressableManager.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
 
@@ -407,6 +408,92 @@ TEST_F(EventPageTest, EnteringWaitsForDevicesAndTheRouteFile) {
   EXPECT_EQ(dialogs.back(), "The route could not be loaded. Please try again.");
   EXPECT_TRUE(entered.empty());
   EXPECT_TRUE(page->joinBtn->interactable());
+}
+
+TEST(PosterFile, PlainNamesFromTheAddress) {
+  struct Row {
+    const char* url;
+    const char* file;
+  } rows[] = {
+      {"https://cdn.example/p/poster.PNG", "poster.png"},
+      {"https://cdn.example/p/poster.webp", "poster.jpg"},
+      {"https://cdn.example/p/a.b.png", "b.png"},
+      {"posterwithoutslash", "posterwithoutslash.jpg"},
+      {"https://cdn.example/p/..%2F..%2Fetc.png", "2Fetc.png"},
+      {"", ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(MatchDetailUI::PosterFileName(r.url), r.file) << r.url;
+}
+
+TEST(MapDownloadTexts, SizeAndProgress) {
+  EXPECT_EQ(MatchDetailUI::MapSizeText(104'857'600), "101.00");
+  EXPECT_EQ(MatchDetailUI::MapSizeText(0), "1.00");
+  EXPECT_EQ(MatchDetailUI::MapSizeText(1'572'864), "2.50");
+  EXPECT_EQ(MatchDetailUI::ProgressText(0.4567f), "下载46%...");
+}
+
+TEST_F(EventPageTest, MapDownloadFollowsTheSelectedRacesOwnMap) {
+  AddressableManager* am = AddressableManager::Instance();
+  ASSERT_NE(am, nullptr);
+  auto saved = am->mapInfoDic;
+  for (int id : {650, 651}) {
+    AddressableMapInfo m;
+    m.mapId = id;
+    m.mapLabel = "map" + std::to_string(id);
+    m.size = 104'857'600;
+    am->mapInfoDic[id] = m;
+  }
+  auto race = [&](int eid, uint32_t map) {
+    EventInfo e = em->globalEventDict.at(1);
+    e.eid = eid;
+    e.map_id = map;
+    em->globalEventDict[eid] = e;
+    em->selectedInfo = e;
+    page->SetEventInfo(e);
+    loop().RunFor(0.5);
+  };
+  struct Row {
+    const char* name;
+    uint32_t map;
+    bool ready;
+  } rows[] = {{"built-in map", 6, true}, {"downloadable, no label", 652, true}, {"downloadable", 650, false}};
+  for (const Row& r : rows) {
+    race(20, r.map);
+    EXPECT_EQ(page->downloadOver, r.ready) << r.name;
+    EXPECT_EQ(page->downloadMapBtn->gameObject()->activeSelf(), !r.ready) << r.name;
+    EXPECT_EQ(page->joinBtnWidth, r.ready ? 180 : 150) << r.name;
+  }
+  // The size dialog; its confirm starts the download of the race's label.
+  ASSERT_TRUE(page->downloadMapBtn->Click());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].find("101.00"), std::string::npos);
+  // Race A downloading, then race B selected: A's end leaves B waiting for its own map.
+  am->mapInfoDic[650].downloadState = DownloadState::Downloading;
+  am->mapInfoDic[650].percent = 0.4567f;
+  race(21, 650);
+  EXPECT_TRUE(page->inDownloading);
+  EXPECT_EQ(page->downloadPercent->text, "下载46%...");
+  EXPECT_FLOAT_EQ(page->downloadingPercent->fillAmount(), 0.4567f);
+  EXPECT_EQ(page->joinBtnWidth, 150);
+  race(22, 651);
+  EXPECT_FALSE(page->downloadOver);
+  am->mapInfoDic[650].downloadState = DownloadState::Downloaded;
+  page->OnMapDownloadFinish();
+  EXPECT_FALSE(page->downloadOver);
+  EXPECT_TRUE(page->downloadMapBtn->gameObject()->activeSelf());
+  // The same report with A selected makes A ready.
+  em->selectedInfo = em->globalEventDict.at(21);
+  page->OnMapDownloadFinish();
+  EXPECT_TRUE(page->downloadOver);
+  EXPECT_EQ(page->joinBtnWidth, 180);
+  EXPECT_FALSE(page->downloadMapBtn->gameObject()->activeSelf());
+  // A cancelled download of B restores its button.
+  em->selectedInfo = em->globalEventDict.at(22);
+  page->OnMapDownloadCancel();
+  EXPECT_FALSE(page->downloadOver);
+  EXPECT_TRUE(page->downloadMapBtn->IsInteractable());
+  EXPECT_FALSE(page->downloadPercent->gameObject()->activeSelf());
+  am->mapInfoDic = saved;
 }
 
 }  // namespace

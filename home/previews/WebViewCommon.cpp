@@ -277,6 +277,12 @@ void WebViewCommon::ShowRiraWebView(const std::string& toOpenUrl, Util::NonePara
   StartOpenUrl(PageAddress(WithoutToken(toOpenUrl, token), report, report.Version));
 }
 
+void WebViewCommon::OpenAddress(const std::string& url, Util::NoneParamFunction callback) {
+  closeCall = std::move(callback);
+  gameObject()->SetActive(true);
+  StartOpenUrl(url);
+}
+
 void WebViewCommon::StartOpenUrl(const std::string& url) {
   StopTimer();
   timer_ = StartCoroutine(OpenWebPageTimer());
@@ -364,6 +370,7 @@ void WebViewCommon::ParseWebViewMessage(const std::string& msg) {
     engine::Log::Warning("[WebViewCommon] a page message that is not a bridge message was ignored");
     return;
   }
+  if (messageFilter && messageFilter(*info)) return;
   auto* gc = GameController::manager;
   const std::string& t = info->type;
   if (t == "mpurl") {

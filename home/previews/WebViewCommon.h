@@ -82,8 +82,15 @@ class WebViewCommon : public engine::Component {
   };
   static inline Hooks hooks;
 
+  // Takes a page message before the host's own table; true when it handled it (a page that
+  // hosts its own form with a different message table installs it).
+  std::function<bool(const WebViewMessageInfo& info)> messageFilter;
+
   void Awake() override;
   void OnDestroy() override;
+
+  // Opens an address as it stands (its query complete); `callback` runs when the page closes.
+  void OpenAddress(const std::string& url, Util::NoneParamFunction callback);
 
   // Opens a page; toOpenUrl already holds its own query ("?a=b"), the device block, machine and
   // version are appended with "&".

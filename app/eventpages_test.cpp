@@ -1,0 +1,229 @@
+// The organiser race's team enrolment as the running app has it: the rider chooses a team on the
+// event page, creates it on the organiser's form, copies the invitation from the dialog after the
+// form closes, uploads the team's badge as its owner from the team panel, then leaves the team;
+// a friend's pasted invitation opens the race with the team dialog, and the rider joins that team;
+// after the race the organiser's ranks list the riders and the teams, and the team expands; the
+// race's poster is shared, the orders page loads its second page and the organiser's page takes a like.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/LocalEventPages.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/Clipboard.h"
+#include "engine/MainLoop.h"
+#include "engine/image/Image.h"
+#include "engine/plugins/gallery/SimGallery.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/plugins/webview/SimWebView.h"
+#include "events/pages/MatchDetailUI.h"
+#include "events/pages/MatchTeamInfoPanel.h"
+#include "events/pages/MyEventOrderUI.h"
+#include "events/pages/RuzoRMainPage.h"
+#include "events/pages/RuzoRMatchRankUI.h"
+#include "events/pages/TeamEnrollPanel.h"
+#include "events/pages/TeamEnrolledTip.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "net/pictures/UploadImgBtn.h"
+#include "net/session/NetworkController.h"
+#include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "shell/UIManager.h"
+#include "shell/services/SystemCopyBuffer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using testing::EventServer;
+
+class EventPagesAppTest : public testing::DataDirTest {};
+
+TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitationJoined) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  auto* gc = GameController::manager;
+  EventServer* organiser = LocalEventPagesServer();
+  ASSERT_TRUE(net && gc && organiser && UIManager::instance);
+  const uint32_t me = services.RiderId();
+  organiser->SetRace(net->GetServerTime() / 1000 + 7200, static_cast<int>(LocalServices::kFixtureMapId));
+  auto& dict = I18N::manager->current_dict;
+  if (!dict) dict = nlohmann::json::object();
+  (*dict)["matchTeamInvite"] = "团体参赛 快来加入“{0}”{1}-{2}]";
+  (*dict)["RoomInviteCode"] = "[口令:";
+  (*dict)["teamInviteTip"] = "Join {0}?";
+  ASSERT_TRUE(TeamEnrollPanel::instance && TeamEnrolledTip::instance && MatchTeamInfoPanel::instance);
+
+  // The organiser race on the event page.
+  auto select = [&] {
+    int read = 0;
+    net->GetEventInfo(EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
+    EXPECT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+    EventManager::Instance()->AdoptRaceData();
+    MatchDetailUI::Instance->SetEventInfo(*EventManager::Instance()->selectedInfo);
+    return read == 1;
+  };
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
+  ASSERT_TRUE(select());
+  // The race's map (the fixture world) comes to the device from the page first.
+  ASSERT_TRUE(loop.RunUntil([&] { return page->downloadOver || page->downloadMapBtn->gameObject()->activeSelf(); }, 10));
+  if (!page->downloadOver) {
+    ASSERT_TRUE(page->downloadMapBtn->Click());
+    auto* sizeDialog = GameController::manager->infoConfirmAlert;
+    ASSERT_TRUE(loop.RunUntil([&] { return sizeDialog->IsShown(); }, 5));
+    ASSERT_TRUE(sizeDialog->confirmBtn->Click());
+    ASSERT_TRUE(loop.RunUntil([&] { return page->downloadOver; }, 20));
+  }
+  loop.RunFrames(2);
+  loop.RunFor(6.5);
+
+  // Join: the unit choice, the team unit opens the organiser's form.
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(page->teamEnrollPanelObj->activeSelf());
+  ASSERT_TRUE(page->teamEnrollBtn->Click());
+  ASSERT_TRUE(loop.RunUntilFrozen([] {
+    auto* v = engine::SimWebView::Current();
+    return v && v->title() == "Organiser enrolment";
+  }, 20));
+  auto load = services.Http().LastRequest(EventServer::kFormPath);
+  ASSERT_TRUE(load);
+  EXPECT_EQ(load->Param("isTeam"), "1");
+  EXPECT_EQ(load->Param("meid"), std::to_string(EventServer::kOrganiserEventId));
+  engine::SimWebView* form = engine::SimWebView::Current();
+  form->Navigate(form->url() + "&submit=create&team=Alpha");
+  ASSERT_TRUE(loop.RunUntilFrozen([&] { return gc->recvTeamEnrollFromWeb == 1; }, 20));
+  ASSERT_TRUE(engine::SimWebView::Current()->Press("close"));
+  auto* alert = gc->infoConfirmAlert;
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
+  EXPECT_EQ(alert->contentText->text, "createdteamip");
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  const std::string myInvite = "团体参赛 快来加入“Alpha”[口令:7101-0]";
+  EXPECT_EQ(engine::Clipboard::GetText(), myInvite);
+  auto alpha = organiser->TeamNamed("Alpha");
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->owner, me);
+  ASSERT_TRUE(page->teamBtn->gameObject()->activeSelf());
+  EXPECT_EQ(page->teamNameTxt->text, "Alpha");
+
+  // The owner's badge from the team panel: picked, stored, sent, and the page reads it back.
+  ASSERT_TRUE(page->teamBtn->Click());
+  MatchTeamInfoPanel* panel = MatchTeamInfoPanel::instance;
+  ASSERT_TRUE(panel->gameObject()->activeSelf());
+  ASSERT_TRUE(loop.RunUntil([&] { return panel->Rows().size() == 1; }, 10));
+  ASSERT_TRUE(panel->leftBtn->gameObject()->activeSelf());
+  const std::string picture = data().Path() + "/badge.png";
+  std::ofstream(picture, std::ios::binary) << engine::Image(64, 64, {200, 255, 53, 255}).EncodeToPNG();
+  engine::SimGallery::SetNextPick(picture);
+  ASSERT_TRUE(panel->leftBtn->selfBtn->Click());
+  ASSERT_TRUE(panel->leftBtn->galleryBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return !organiser->TeamNamed("Alpha")->badge.empty(); }, 20));
+  ASSERT_EQ(panel->uploadImageKeys.size(), 1u);
+  EXPECT_NE(organiser->TeamNamed("Alpha")->badge.find(panel->uploadImageKeys[0]), std::string::npos);
+  ASSERT_TRUE(loop.RunUntil([&] { return !EventManager::Instance()->selectedInfo->badge.empty(); }, 10));
+  panel->OnClose();
+
+  // Leaving the team before the start: the team cancellation dialog.
+  loop.RunFor(8.5);
+  ASSERT_TRUE(page->joinBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown() && alert->contentText->text == "cancelTeamEnroll"; }, 10));
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return !organiser->Enrolled(me); }, 10));
+
+  // A friend's invitation on the clipboard, read on the home scene: the race with the dialog.
+  organiser->CreateTeam(2001, "Bravo");
+  engine::Clipboard::SetText("团体参赛 快来加入“Bravo”[口令:7101-0]");
+  gc->Get<SystemCopyBuffer>()->CopyBuffer();
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
+  EXPECT_EQ(alert->contentText->text, "Join Bravo?");
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  TeamEnrollPanel* dialog = TeamEnrollPanel::instance;
+  ASSERT_TRUE(loop.RunUntil([&] { return dialog->gameObject()->activeSelf(); }, 10));
+  EXPECT_EQ(dialog->inputName->text(), "Bravo");
+  ASSERT_TRUE(dialog->btnEnroll->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return TeamEnrolledTip::instance->gameObject()->activeSelf(); }, 10));
+  EXPECT_EQ(TeamEnrolledTip::instance->tipText->text, "jointeamip");
+  auto bravo = organiser->TeamNamed("Bravo");
+  ASSERT_TRUE(bravo);
+  EXPECT_EQ(bravo->members, (std::vector<uint32_t>{2001, me}));
+  ASSERT_TRUE(loop.RunUntil([&] { return page->teamNameTxt->text == "Bravo"; }, 10));
+
+  // After the race: the organiser's ranks, the teams page by page, the rider's team expanded.
+  for (uint32_t i = 1; i <= 10; ++i) organiser->CreateTeam(3000 + i, "Crew" + std::to_string(i));
+  organiser->SetRace(net->GetServerTime() / 1000 - 7200, static_cast<int>(LocalServices::kFixtureMapId));
+  ASSERT_TRUE(select());
+  page->ShowRankTab(true);
+  RuzoRMatchRankUI* ranks = page->ruzoRMatchRankUI;
+  ASSERT_NE(ranks, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return ranks->Rows().size() == 12 && ranks->teamDatas.size() == 10; }, 10));
+  EXPECT_EQ(ranks->Rows()[0]->nicknameText->text, "Scripted Two");
+  EXPECT_EQ(ranks->selfItem->rankText->text, "2");
+  ranks->teamToggle->SetIsOn(true);
+  EXPECT_EQ(ranks->selfItem->nicknameText->text, "Bravo");
+  ranks->ScrollTeamTo(9);  // the list's end asks for page 2
+  ASSERT_TRUE(loop.RunUntil([&] { return ranks->teamDatas.size() == 11; }, 10));
+  EXPECT_EQ(services.Http().LastRequest("/api/v3/event/team/rank/7101")->Param("page"), "2");
+  ranks->ScrollTeamTo(0);
+  ASSERT_EQ(ranks->TeamRow(0)->nicknameText->text, "Bravo");
+  ASSERT_TRUE(ranks->TeamRow(0)->showBtn->Click());
+  ASSERT_EQ(ranks->teamDatas.size(), 13u);
+  EXPECT_EQ(ranks->TeamRow(1)->memberNameTxt->text, "Scripted Two");
+  EXPECT_EQ(ranks->TeamRow(2)->memberRankTxt->text, "2");
+  ASSERT_TRUE(ranks->TeamRow(0)->hideBtn->Click());
+  EXPECT_EQ(ranks->teamDatas.size(), 11u);
+
+  // The race's poster shared from the rider's folder, fetched without the token.
+  ranks->gameObject()->SetActive(false);
+  page->ShowRankTab(false);
+  engine::SimSystem::Install();
+  ASSERT_TRUE(page->shareButton->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return !engine::SimSystem::Shared().empty(); }, 10));
+  const std::string poster = data().Path() + "/" + std::to_string(me) + "/poster.png";
+  EXPECT_EQ(engine::SimSystem::Shared()[0].first, poster);
+  EXPECT_TRUE(std::filesystem::exists(poster));
+  EXPECT_EQ(services.Http().LastRequest("/web/organiser/poster.PNG")->Header("Authorization"), "");
+  EXPECT_TRUE(page->shareButton->IsInteractable());
+
+  // The orders page: the first page, then page 2 at the list's end.
+  UIManager::instance->ShowPage(UIPageType::MyEventOrderUI);
+  auto* ordersGo = engine::GameObject::FindObject("MyEventOrderUI");
+  ASSERT_NE(ordersGo, nullptr);
+  MyEventOrderUI* orders = ordersGo->GetComponent<MyEventOrderUI>();
+  ASSERT_TRUE(loop.RunUntil([&] { return orders->Rows().size() == 10; }, 10));
+  orders->OnScrolled({0, 0});
+  ASSERT_TRUE(loop.RunUntil([&] { return orders->Rows().size() == 20; }, 10));
+  EXPECT_EQ(services.Http().LastRequest("/api/v2/match/orders")->Param("p"), "2");
+  EXPECT_EQ(orders->Rows()[19]->goodNameText->text, "Race pack 20");
+  UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
+
+  // The organiser's page: a like, then the button rests for 30 s.
+  RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;
+  UIManager::instance->ShowPage(UIPageType::RuzoRMainPage);
+  ASSERT_NE(RuzoRMainPage::Instance, nullptr);
+  RuzoRMainPage* club = RuzoRMainPage::Instance;
+  ASSERT_TRUE(loop.RunUntil([&] { return club->nameText->text == "Local organiser"; }, 10));
+  ASSERT_TRUE(club->supportButton->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return club->supportNumText->text == "1"; }, 10));
+  EXPECT_FALSE(club->supportButton->IsInteractable());
+  loop.RunFor(30.5);
+  EXPECT_TRUE(club->supportButton->IsInteractable());
+  engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app
