@@ -7,6 +7,7 @@
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppRewards.h"
+#include "app/AppSocial.h"
 #include "app/AppVideo.h"
 
 #include "devices/bridge/BLEBridge.h"
@@ -133,6 +134,7 @@ void InstallAppServices() {
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
+  app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
   app::InstallAppShowroom();  // the home scene's showroom

@@ -16,6 +16,7 @@
 #include "app/LocalRowing.h"
 #include "app/LocalMusic.h"
 #include "app/LocalRewards.h"
+#include "app/LocalSocial.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -100,6 +101,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
   RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalSocial(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {

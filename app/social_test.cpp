@@ -1,0 +1,188 @@
+// The social pages as a rider meets them on the local services: another rider's page opened
+// from a free-ride rank row, a follow that raises the fans count, a like refused again until
+// 300 s have passed across a close and reopen, and an unfollow from the follows page that
+// reloads only the fans list.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/LocalServices.h"
+#include "app/LocalSocial.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/EventSystem.h"
+#include "explore/FreeRideRankUI.h"
+#include "explore/FreeRideUI.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/UiUtils.h"
+#include "home/HomeKit.h"
+#include "home/HomepageUI.h"
+#include "net/api/SocialApi.h"
+#include "results/history/HistoryKit.h"
+#include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "social/MyPageUI.h"
+#include "social/SocialStore.h"
+#include "social/UserPageUI.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+// A tap on the button's centre; says what covers it when the tap misses.
+bool Tap(engine::ui::Button* b) {
+  if (b->Click()) return true;
+  ADD_FAILURE() << b->gameObject()->Path() << ": " << engine::ui::EventSystem::WhyNotClickable(b->gameObject());
+  return false;
+}
+
+using json = nlohmann::json;
+using SF = LocalSocialFixture;
+
+class SocialAppTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+  }
+  void TearDown() override {
+    SF::Reset();
+    engine::MainLoop::Reset();
+    DataDirTest::TearDown();
+  }
+  void SignIn() {
+    RideScriptOptions opt;
+    std::string error;
+    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    std::ostringstream out;
+    ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
+  }
+  size_t Count(const std::string& method, const std::string& path) {
+    size_t n = 0;
+    for (const auto& r : services.Http().RequestsTo(path)) n += r.method == method;
+    return n;
+  }
+  // Steps virtual time and the server's like clock together.
+  void Pass(double seconds) {
+    loop().RunFor(seconds);
+    SF::clockSeconds = SF::clockSeconds.load() + seconds;
+  }
+  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+  LocalServices services;
+};
+
+TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFromTheFollowsPage) {
+  SignIn();
+  // The free-ride page's rank list: the first row is rider 3001.
+  ASSERT_TRUE(Tap(HomepageUI::instance->freeRideBtn));
+  FreeRideUI* free = nullptr;
+  ASSERT_TRUE(loop().RunUntil([&] {
+    auto* go = UIManager::instance->GetPage(UIPageType::FreeRide);
+    free = go ? go->GetComponent<FreeRideUI>() : nullptr;
+    return free && !free->Rows().empty();
+  }, 10));
+  ASSERT_TRUE(Tap(free->rankingToggle));
+  FreeRideRankUI* ranks = free->freeRideRankUI;
+  ASSERT_TRUE(loop().RunUntil([&] { return !ranks->Rows().empty(); }, 10));
+  // The rows lie on one another: the tap lands on the last one.
+  FreeRideRankItem* row = ranks->Rows().back();
+  const int uid = static_cast<int>(row->info->userInfo.uid);
+  const std::string name = "Rider " + std::to_string(uid);
+  ASSERT_TRUE(Tap(row->button));
+
+  UserPageUI* page = UserPageUI::instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->profilesShown == 1; }, 10));
+  EXPECT_TRUE(page->gameObject()->activeInHierarchy());
+  EXPECT_EQ(page->currentUserId, uid);
+  EXPECT_EQ(page->nameText->text, name);
+  // Watch count = the rider's follows, fans count = fans, like count as sent.
+  EXPECT_EQ(page->watchNumText->text, "4");
+  EXPECT_EQ(page->fansNumText->text, "10");
+  EXPECT_EQ(page->supportNumText->text, "15");
+  // 123456 s = 2057.6 min; 45678 m; 812.34 m climbed.
+  EXPECT_EQ(page->timeText->text, "2,057.6");
+  EXPECT_EQ(page->calText->text, "4,321.0");
+  EXPECT_EQ(page->distanceText->text, "45.7");
+  EXPECT_EQ(page->elevationText->text, "812.3");
+  // The medal store now holds this rider's medal; the wall shows it.
+  EXPECT_EQ(SocialApi::socialData.medals.getMedalCount, 1);
+  EXPECT_FALSE(page->emptyMedalTip->activeSelf());
+  EXPECT_EQ(page->followText->text, HistoryKit::Text("userFollow"));
+
+  // Follow: the fans count goes up by one.
+  ASSERT_TRUE(Tap(page->followBtn));
+  ASSERT_TRUE(loop().RunUntil([&] { return page->isFollow; }, 10));
+  EXPECT_EQ(page->fansNumText->text, "11");
+  EXPECT_EQ(page->followText->text, HistoryKit::Text("userFollowed"));
+  EXPECT_EQ(SF::Follows(), (std::vector<int>{uid}));
+
+  // Like: once; a second tap is refused on the device, nothing is sent.
+  ASSERT_TRUE(Tap(page->supportBtn));
+  ASSERT_TRUE(loop().RunUntil([&] { return page->supportNumText->text == "16"; }, 10));
+  loop().RunFor(1.2);  // the like animation ends in the locked colours
+  EXPECT_EQ(page->supportBg->color, HomeKit::HexColor(UserPageUI::kLockedBg));
+  ASSERT_TRUE(Tap(page->supportBtn));
+  loop().RunFor(0.5);
+  EXPECT_EQ(Count("POST", "/api/v1/blue/uSocial"), 1u);
+
+  // 100 s on the page, away for 150 s: on reopening 50 s of the lock remain.
+  Pass(100);
+  ASSERT_TRUE(Tap(page->backBtn));
+  EXPECT_FALSE(page->gameObject()->activeSelf());
+  Pass(150);
+  UiUtils::jumpToUserMainPage(uid);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->profilesShown == 2; }, 10));
+  EXPECT_FALSE(page->isCanSupport);
+  EXPECT_GE(page->timer, 250.0f);
+  EXPECT_LT(page->timer, 252.0f);
+  EXPECT_EQ(page->supportBg->color, HomeKit::HexColor(UserPageUI::kLockedBg));
+  ASSERT_TRUE(Tap(page->supportBtn));
+  loop().RunFor(0.5);
+  EXPECT_EQ(Count("POST", "/api/v1/blue/uSocial"), 1u);
+  // Once the 300 s are over the like goes through (and the server takes it).
+  Pass(50);
+  EXPECT_TRUE(page->isCanSupport);
+  EXPECT_EQ(page->supportBg->color, HomeKit::HexColor(UserPageUI::kUnlockedBg));
+  ASSERT_TRUE(Tap(page->supportBtn));
+  ASSERT_TRUE(loop().RunUntil([&] { return page->supportNumText->text == "17"; }, 10));  // 16 from the server, then +1
+  EXPECT_EQ(Count("POST", "/api/v1/blue/uSocial"), 2u);
+  Tap(page->backBtn);
+
+  // The follows page: 3003 (following each other) and the new one (following).
+  UserPageStore::myPageSelectedIndex = 0;
+  UIManager::instance->ShowPage(UIPageType::MyPageUI);
+  MyPageUI* my = MyPageUI::instance;
+  ASSERT_NE(my, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return my->followFills >= 1 && my->fansFills >= 1; }, 10));
+  auto rows = my->Rows(false);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->followInfo.uid, SF::kFollowedRider);
+  EXPECT_EQ(rows[0]->followFlag, MyPageItem::kDoubleWatched);
+  EXPECT_EQ(rows[1]->followInfo.uid, uid);
+  EXPECT_EQ(rows[1]->followFlag, MyPageItem::kWatched);
+  EXPECT_TRUE(rows[1]->watched->gameObject()->activeSelf());
+  const size_t followsAsked = Count("GET", "/api/v2/match/follows"), fansAsked = Count("GET", "/api/v2/match/fans");
+  const int fills = my->fansFills;
+
+  // Unfollow after the confirm: only the fans list is asked again; the row shows "follow".
+  ASSERT_TRUE(Tap(rows[1]->watched));
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(alert->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(Tap(alert->confirmBtn));
+  ASSERT_TRUE(loop().RunUntil([&] { return my->fansFills == fills + 1; }, 10));
+  loop().RunFor(0.5);
+  EXPECT_EQ(SF::Follows(), (std::vector<int>{uid, -uid}));
+  EXPECT_EQ(rows[1]->followFlag, MyPageItem::kUnwatched);
+  EXPECT_TRUE(rows[1]->unwatched->gameObject()->activeSelf());
+  EXPECT_EQ(Count("GET", "/api/v2/match/follows"), followsAsked);
+  EXPECT_EQ(Count("GET", "/api/v2/match/fans"), fansAsked + 1);
+}
+
+}  // namespace
+}  // namespace quorin::app
