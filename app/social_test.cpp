@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppResults.h"
 #include "app/LocalServices.h"
 #include "app/LocalSocial.h"
 #include "app/RideScript.h"
@@ -22,7 +23,13 @@
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
+#include "results/finish/GameResultUI.h"
+#include "social/CSRCode.h"
+#include "social/CSRUI.h"
+#include "social/EvaluationUI.h"
 #include "social/MyPageUI.h"
+#include "testing/RideResultsServer.h"
+#include <filesystem>
 #include "social/SocialStore.h"
 #include "social/UserPageUI.h"
 #include "testing/TempDataDir.h"
@@ -182,6 +189,108 @@ TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFrom
   EXPECT_TRUE(rows[1]->unwatched->gameObject()->activeSelf());
   EXPECT_EQ(Count("GET", "/api/v2/match/follows"), followsAsked);
   EXPECT_EQ(Count("GET", "/api/v2/match/fans"), fansAsked + 1);
+}
+
+TEST_F(SocialAppTest, AfterARideTheRiderEvaluatesAndAnswersTheSurveyWhichIsSentLaterWhenTheServerWasDown) {
+  ResultStandIns(services.Http())->SetEvaluation(SF::EvaluationPattern().dump());
+  RideScriptOptions opt;
+  std::string error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 30; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::string surveyFile;
+  opt.atResultPage = [&] {
+    GameResultUI* result = CurrentResultPage();
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(loop().RunUntil([&] { return result->evaluationObj->activeInHierarchy(); }, 10));
+    // The invitation card asks the first question.
+    EXPECT_TRUE(result->evaluationInvite->activeSelf());
+    auto* invite = result->evaluationInvite->GetComponent<EvaluationInvite>();
+    ASSERT_NE(invite, nullptr);
+    EXPECT_EQ(invite->questionText->text, "How was the ride?");
+    EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/evaluations").back().query, "type=0&cid=-1&key=");  // a relax ride has no content id
+
+    ASSERT_TRUE(Tap(result->evaluationBtn));
+    EvaluationUI* page = EvaluationUI::instance;
+    ASSERT_TRUE(page->gameObject()->activeInHierarchy());
+    auto cards = page->Cards();
+    ASSERT_EQ(cards.size(), 2u);
+    cards[0]->toggles.stars[1]->SetIsOn(true);  // two stars
+    cards[1]->toggles.satisfied[0]->SetIsOn(true);
+    EXPECT_EQ(cards[0]->toggles.stars[1]->gameObject()->GetComponent<engine::ui::Image>()->sprite, "img_star_full");
+    EXPECT_EQ(cards[0]->toggles.stars[2]->gameObject()->GetComponent<engine::ui::Image>()->sprite, "img_star_empty");
+    // Two stars need a reason: the reasons of that answer show, the submit is refused.
+    auto chips = page->Chips();
+    ASSERT_EQ(chips.size(), 2u);
+    EXPECT_EQ(chips[0]->text->text, "Too hard");
+    EXPECT_FALSE(page->submitReady);
+    ASSERT_TRUE(Tap(page->submitBtn));
+    loop().RunFor(1);
+    EXPECT_TRUE(SF::Submits().empty());
+    ASSERT_TRUE(Tap(chips[0]->button));
+    EXPECT_TRUE(page->submitReady);
+    ASSERT_TRUE(Tap(page->submitBtn));
+    ASSERT_TRUE(loop().RunUntil([&] { return page->submits == 1; }, 10));
+    EXPECT_FALSE(page->gameObject()->activeSelf());
+    auto sent = SF::Submits();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["type"], 0);
+    EXPECT_EQ(sent[0]["ecid"], 77);
+    EXPECT_EQ(sent[0]["from"], 1);
+    EXPECT_EQ(sent[0]["dimensions"][0]["evaluations"][1]["selected"], 1);
+    EXPECT_EQ(sent[0]["dimensions"][0]["evaluations"][1]["comments"][0]["selected"], 1);
+    EXPECT_EQ(sent[0]["dimensions"][1]["evaluations"][0]["selected"], 1);
+    EXPECT_EQ(result->evaluationText->text, HistoryKit::Text("EvaluationState2"));
+
+    // The survey, on this page or once the ride's record is accepted; the server is down.
+    CSRCode& c = CSRCode::Get();
+    ASSERT_TRUE(loop().RunUntil([&] { return !c.curResearchInfo.recordId.empty(); }, 20));
+    if (!CSRUI::instance->gameObject()->activeSelf()) GameResultUI::hooks.showSurvey();
+    CSRUI* survey = CSRUI::instance;
+    ASSERT_TRUE(survey->gameObject()->activeSelf());
+    EXPECT_EQ(survey->countdownText->text.back(), 's');  // counting down from 10 s
+    SF::surveyDown = true;
+    ASSERT_TRUE(Tap(survey->unsatisfiedBtns[0]));
+    auto rows = survey->Rows();
+    ASSERT_EQ(rows.size(), 3u);  // five options, two to a row
+    EXPECT_FALSE(rows[2]->rightBtn->gameObject()->activeSelf());
+    EXPECT_FALSE(survey->submitUsable);
+    ASSERT_TRUE(Tap(rows[0]->leftBtn));
+    EXPECT_TRUE(survey->submitUsable);
+    ASSERT_TRUE(Tap(survey->submitBtn));
+    surveyFile = c.curResearchInfo.filePath;
+    ASSERT_TRUE(loop().RunUntil([&] { return c.curResearchInfo.pleaseType == 5; }, 10));
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_FALSE(surveyFile.empty());
+  // The first home page tries ten times while the server is still down; the file stays.
+  ASSERT_TRUE(loop().RunUntil([&] { return Count("POST", "/api/v1/survey/saveUserSurvey") == 1 + 10; }, 20));
+  loop().RunFor(1);
+  EXPECT_EQ(Count("POST", "/api/v1/survey/saveUserSurvey"), 1u + 10u);
+  EXPECT_TRUE(std::filesystem::exists(surveyFile));
+  EXPECT_TRUE(SF::Surveys().empty());
+  // The next home page sends it (marked as a failed send) and removes the file.
+  SF::surveyDown = false;
+  UIManager::instance->DestoryPage(UIPageType::HomePage);
+  UIManager::instance->ShowPage(UIPageType::HomePage);
+  ASSERT_TRUE(loop().RunUntil([&] { return !std::filesystem::exists(surveyFile); }, 10));
+  auto surveys = SF::Surveys();
+  ASSERT_EQ(surveys.size(), 1u) << json(surveys).dump();
+  EXPECT_EQ(surveys[0]["pleasedType"], 5);
+  EXPECT_EQ(surveys[0]["ridingType"], 1);
+  EXPECT_EQ(surveys[0]["ridingMode"], 1);
+  EXPECT_EQ(surveys[0]["surveyContent"], "Too hard,");
+  EXPECT_NE(surveys[0]["deviceArr"], "");
+  EXPECT_EQ(surveys[0]["recordId"], "local-record");
+  EXPECT_FALSE(std::filesystem::exists(surveyFile)) << [&] {
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(surveyFile).parent_path()))
+      names += e.path().string() + " ";
+    return names;
+  }();
 }
 
 }  // namespace

@@ -286,7 +286,9 @@ void EvaluationAlert::Hide() {
 EvaluationUI* EvaluationUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("EvaluationUI", parent);
   go->SetActive(false);
-  return go->AddComponent<EvaluationUI>();
+  auto* page = go->AddComponent<EvaluationUI>();
+  if (!instance) instance = page;  // built (Awake) when first shown
+  return page;
 }
 
 void EvaluationUI::Awake() {
@@ -326,9 +328,12 @@ void EvaluationUI::Awake() {
   backBtn->onClick.AddListener([this] { Dismiss(); });
   submitBtn->onClick.AddListener([this] { OnSubmit(); });
   remarkInput->onValueChanged.AddListener([this](const std::string&) { RefreshSubmitButton(); });
+  Subscribe();
 }
 
-void EvaluationUI::Start() {
+void EvaluationUI::Start() {}
+
+void EvaluationUI::Subscribe() {
   auto* hub = HomeKit::Hub();
   if (!hub) return;
   selectToken_ = hub->Subscribe<EvaluationSelectPos>([this](const EvaluationSelectPos& m) {

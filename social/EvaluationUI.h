@@ -138,6 +138,7 @@ class EvaluationUI : public engine::Component {
   std::vector<EvaluationRemarkItem*> Chips() const;
 
  private:
+  void Subscribe();
   SubscriptionToken selectToken_, commentToken_;
   bool built_ = false;
 };
