@@ -4,16 +4,21 @@
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Task.h"
+#include "home/HomeKit.h"
+#include "home/HomeMessages.h"
 #include "home/HomepageUI.h"
+#include "shell/services/SystemCopyBuffer.h"
 #include "net/session/NetworkController.h"
 #include "records/upload/RideUploads.h"
 #include "results/finish/GameResultUI.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
+#include "social/Broadcast.h"
 #include "social/CSRCode.h"
 #include "social/CSRUI.h"
 #include "social/EvaluationManager.h"
 #include "social/EvaluationUI.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/UiUtils.h"
@@ -101,6 +106,43 @@ void JoinEvaluation() {
   };
 }
 
+void JoinTicker() {
+  BroadcastMan::Install();
+  HomepageUI::hooks.makeTicker = [](engine::GameObject* frame) { BroadcastUI::Build(frame); };
+  auto& h = BroadcastUI::hooks;
+  h.request = [](std::function<void()> success, std::function<void()> fail) {
+    auto* net = NetworkController::manager;
+    if (!net) return fail();
+    net->GetBroadcastMsg(success, fail, static_cast<int>(Mode()));
+  };
+  h.isGuest = [] { return GameController::manager && GameController::manager->CheckShowGuestLogin(); };
+  h.isRower = [] { return Mode() == ConnectMode::Rower; };
+  h.openFreeRideLine = [](const std::string& lid) {
+    HomeKit::ShowPage(UIPageType::FreeRide);
+    JumpToTargetFreeRideLine m;
+    m.id = lid;
+    HomeKit::Publish(m);
+  };
+  h.openSeries = [](int seriesId) {
+    HomeKit::ShowPage(UIPageType::SeriesUI);
+    JumpToSeriesDetailListUI m;
+    m.seriesId = seriesId;
+    HomeKit::Publish(m);
+  };
+  h.openEvent = [](const std::string& eid) {
+    auto* net = NetworkController::manager;
+    if (!net) return;
+    net->GetEventInfo(std::atoi(eid.c_str()), [] { HomeKit::ShowPage(UIPageType::MatchDetailUI); }, [] {});
+  };
+  h.openClass = [](int cid) {
+    if (auto it = HomepageUI::hooks.entries.find(UIPageType::Workout); it != HomepageUI::hooks.entries.end() && it->second)
+      it->second();
+    else
+      HomeKit::ShowPage(UIPageType::Workout);
+    engine::Log::Info("[Social] class ", cid, " from the ticker");
+  };
+}
+
 void JoinSurvey() {
   // The survey is shown on the finish page once the ride's record was accepted; while the
   // survey is off the ride's record goes at the ride's end, so the folder does not grow.
@@ -169,6 +211,7 @@ void InstallAppSocial() {
   DetailInfoUI::hooks.selectMyPageList = [](int index) { UserPageStore::myPageSelectedIndex = index; };
   JoinEvaluation();
   JoinSurvey();
+  JoinTicker();
   CSRCode::Get().Reset();
 
   static bool rideJoined = false;

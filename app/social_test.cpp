@@ -24,6 +24,7 @@
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "results/finish/GameResultUI.h"
+#include "social/Broadcast.h"
 #include "social/CSRCode.h"
 #include "social/CSRUI.h"
 #include "social/EvaluationUI.h"
@@ -291,6 +292,52 @@ TEST_F(SocialAppTest, AfterARideTheRiderEvaluatesAndAnswersTheSurveyWhichIsSentL
       names += e.path().string() + " ";
     return names;
   }();
+}
+
+TEST_F(SocialAppTest, TheTickerPlaysThreeRowsAndARouteRowOpensTheFreeRidePageOnItsRoute) {
+  SignIn();
+  BroadcastUI* ticker = BroadcastUI::instance;
+  ASSERT_NE(ticker, nullptr);
+  EXPECT_GE(ticker->cdTime, 1);
+  EXPECT_LE(ticker->cdTime, 14);
+  ASSERT_TRUE(loop().RunUntil([&] { return ticker->requests == 1; }, 20));
+  EXPECT_GE(ticker->cdTime, 10);  // the next wait
+  EXPECT_LE(ticker->cdTime, 14);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/homepage/broadcastRankMsg").back().query, "type=0");
+  ASSERT_TRUE(loop().RunUntil([&] { return ticker->rowsStarted == 3; }, 60));
+  EXPECT_TRUE(ticker->panel->activeSelf());
+  ASSERT_EQ(ticker->itemList.size(), 3u);
+  EXPECT_EQ(ticker->itemList[0]->nickname->text, "Rider 3001");
+  EXPECT_NE(ticker->itemList[2]->content->text.find("99.7g"), std::string::npos) << ticker->itemList[2]->content->text;
+  EXPECT_EQ(ticker->itemList[2]->nickname->color, HomeKit::HexColor("#00FF06"));
+  // Rows follow each other 130 units apart at 80 units a second (a frame's width of 800 in 10 s).
+  for (size_t i = 0; i + 1 < ticker->rowStarts.size(); ++i) {
+    const float w = ticker->itemList[i]->Width();
+    EXPECT_NEAR(ticker->rowStarts[i + 1] - ticker->rowStarts[i], (w + 130) * 10 / 800, 0.1) << i;
+  }
+  // The panel goes once the last row has crossed; the next request comes 10 to 14 s later.
+  const double lastStart = ticker->rowStarts.back();
+  const float lastWidth = ticker->itemList[2]->Width();
+  ASSERT_TRUE(loop().RunUntil([&] { return !ticker->inPlay; }, 60));
+  EXPECT_FALSE(ticker->panel->activeSelf());
+  EXPECT_NEAR(loop().UnscaledTime() - lastStart, 10 * (1.1 * lastWidth + 800) / 800, 0.2);
+  const int before = ticker->requests;
+  loop().RunFor(9.5);
+  EXPECT_EQ(ticker->requests, before);
+  ASSERT_TRUE(loop().RunUntil([&] { return ticker->rowsStarted == 4; }, 60));
+
+  // A tap on the route row's text opens the free-ride page on route 2.
+  BroadcastItem* row = nullptr;
+  for (auto* r : ticker->itemList)
+    if (r->gameObject()->activeSelf() && r->data.type == 5) row = r;
+  ASSERT_NE(row, nullptr);
+  row->OnContent();  // the row moves; the tap is the content button's action
+  FreeRideUI* free = nullptr;
+  ASSERT_TRUE(loop().RunUntil([&] {
+    auto* go = UIManager::instance->GetPage(UIPageType::FreeRide);
+    free = go ? go->GetComponent<FreeRideUI>() : nullptr;
+    return free && FreeRideUI::selectedItem && FreeRideUI::selectedItem->info && FreeRideUI::selectedItem->info->Lid() == "2";
+  }, 10));
 }
 
 }  // namespace
