@@ -16,6 +16,7 @@
 #include "social/Broadcast.h"
 #include "social/CSRCode.h"
 #include "social/CSRUI.h"
+#include "social/QuestionUI.h"
 #include "social/EvaluationManager.h"
 #include "social/EvaluationUI.h"
 #include "engine/Log.h"
@@ -44,6 +45,7 @@ void MakeOverlays() {
   UserPageUI::Create(go.get());
   EvaluationUI::Build(go.get());
   CSRUI::Create(go.get());
+  QuestionUI::Create(go.get());
 }
 
 ConnectMode Mode() { return BLEBridge::manager ? BLEBridge::manager->connectMode() : ConnectMode::Bicycle; }
@@ -212,6 +214,7 @@ void InstallAppSocial() {
   JoinEvaluation();
   JoinSurvey();
   JoinTicker();
+  QuestionMan::Install();
   CSRCode::Get().Reset();
 
   static bool rideJoined = false;

@@ -29,6 +29,8 @@
 #include "social/CSRUI.h"
 #include "social/EvaluationUI.h"
 #include "social/MyPageUI.h"
+#include "social/QuestionUI.h"
+#include "shell/settings/SettingsMessages.h"
 #include "testing/RideResultsServer.h"
 #include <filesystem>
 #include "social/SocialStore.h"
@@ -338,6 +340,41 @@ TEST_F(SocialAppTest, TheTickerPlaysThreeRowsAndARouteRowOpensTheFreeRidePageOnI
     free = go ? go->GetComponent<FreeRideUI>() : nullptr;
     return free && FreeRideUI::selectedItem && FreeRideUI::selectedItem->info && FreeRideUI::selectedItem->info->Lid() == "2";
   }, 10));
+}
+
+TEST_F(SocialAppTest, TheQuestionnaireSendsTheAnswersAndStoresTheServersValue) {
+  SignIn();
+  QuestionUI* page = QuestionUI::instance;
+  ASSERT_NE(page, nullptr);
+  int refreshed = 0;
+  auto token = GameController::manager->tinyMsgHub.Subscribe<SettingsUIMessage>([&](const SettingsUIMessage&) { ++refreshed; });
+  page->Open();
+  EXPECT_TRUE(page->healthView->activeSelf());
+  EXPECT_FALSE(page->nextBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(Tap(page->noneAppliesBtn));
+  ASSERT_TRUE(loop().RunUntil([&] { return page->questionNum == 3; }, 10));
+  EXPECT_EQ(page->headingText->text, HistoryKit::Text("EXERCISE ABILITY TEST") + "(1 /3)");
+  ASSERT_EQ(page->Options().size(), 3u);
+  EXPECT_EQ(page->Options()[1]->text->text, "B. Weekly");
+  loop().RunFrames(2);
+  EXPECT_FALSE(page->nextBtn->IsInteractable());  // nothing chosen yet
+  const int picks[3] = {0, 1, 1};
+  for (int q = 0; q < 3; ++q) {
+    ASSERT_TRUE(Tap(page->Options()[static_cast<size_t>(picks[q])]->button));
+    loop().RunFrames(2);
+    ASSERT_TRUE(Tap(page->nextBtn));
+    loop().RunFrames(2);
+  }
+  ASSERT_TRUE(loop().RunUntil([&] { return page->scoreView->activeSelf(); }, 10));
+  auto answers = SF::AbilityAnswers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], json::parse(R"({"content":[1,2,2]})"));
+  EXPECT_EQ(page->valueText->text, std::to_string(SF::kAbility) + "W");
+  ASSERT_TRUE(Tap(page->confirmBtn));
+  EXPECT_FALSE(page->gameObject()->activeSelf());
+  EXPECT_EQ(GameController::manager->userInfo.spinAbility, SF::kAbility);
+  EXPECT_EQ(refreshed, 1);
+  GameController::manager->tinyMsgHub.Unsubscribe(token);
 }
 
 }  // namespace
