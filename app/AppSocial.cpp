@@ -15,6 +15,9 @@
 #include "shell/RideModeUtil.h"
 #include "social/Broadcast.h"
 #include "social/CSRCode.h"
+#include "social/ContactCustomer.h"
+#include "net/api/BootConfigApi.h"
+#include "shell/settings/SettingsUI.h"
 #include "social/CSRUI.h"
 #include "social/QuestionUI.h"
 #include "social/EvaluationManager.h"
@@ -190,12 +193,18 @@ void RegisterPages() {
     page->gameObject()->SetActive(true);
     return page->gameObject()->shared_from_this();
   });
+  Resources::RegisterTemplate("Pages/CommunityUI", [](engine::GameObject* parent) {
+    auto* page = CommunityUI::Build(parent);
+    page->gameObject()->SetActive(true);
+    return page->gameObject()->shared_from_this();
+  });
   nlohmann::json table = nlohmann::json::object();
   if (auto text = Resources::LoadText("Pages/url")) {
     table = nlohmann::json::parse(*text, nullptr, false);
     if (!table.is_object()) table = nlohmann::json::object();
   }
   table["MyPageUI"] = "MyPageUI";
+  table["CommunityUI"] = "CommunityUI";
   Resources::SetText("Pages/url", table.dump());
 }
 
@@ -215,6 +224,19 @@ void InstallAppSocial() {
   JoinSurvey();
   JoinTicker();
   QuestionMan::Install();
+  // The customer-service pictures come with the boot configuration.
+  ContactCustomerManager::Install();
+  static bool adoptJoined = false;
+  if (!adoptJoined) {
+    adoptJoined = true;
+    auto prior = BootConfigApi::receivers.adopt;
+    BootConfigApi::receivers.adopt = [prior](const api::BootConfig& cfg) {
+      if (prior) prior(cfg);
+      if (auto* man = ContactCustomerManager::Instance())
+        man->ParseData({{"serBikeImg", cfg.serviceBikeImg}, {"serSpinImg", cfg.serviceSpinImg}, {"serBoatImg", cfg.serviceRowerImg}});
+    };
+  }
+  SettingsUI::contactTab = [](engine::GameObject* parent) { return ContactCustomerUI::Build(parent)->gameObject(); };
   CSRCode::Get().Reset();
 
   static bool rideJoined = false;

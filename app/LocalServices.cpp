@@ -248,6 +248,7 @@ void LocalServices::RouteRideEntry() {
                  {"scaleFactorZ", "111000"},
                  {"correspondingLongitude", "8.5"},
                  {"correspondingLatitude", "47.3"}}}}};
+    data.update(LocalSocialFixture::QrConfig(base));  // the customer-service and community QR pictures
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
   int port = realtime_.Port();

@@ -26,6 +26,9 @@
 #include "results/finish/GameResultUI.h"
 #include "social/Broadcast.h"
 #include "social/CSRCode.h"
+#include "social/ContactCustomer.h"
+#include "engine/storage/Paths.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "social/CSRUI.h"
 #include "social/EvaluationUI.h"
 #include "social/MyPageUI.h"
@@ -375,6 +378,36 @@ TEST_F(SocialAppTest, TheQuestionnaireSendsTheAnswersAndStoresTheServersValue) {
   EXPECT_EQ(GameController::manager->userInfo.spinAbility, SF::kAbility);
   EXPECT_EQ(refreshed, 1);
   GameController::manager->tinyMsgHub.Unsubscribe(token);
+}
+
+TEST_F(SocialAppTest, TheCommunityPageShowsTheSportsQrPictureAndSavesItWithoutOverwriting) {
+  SignIn();
+  ASSERT_TRUE(Tap(HomepageUI::instance->communityBtn));
+  CommunityUI* page = nullptr;
+  ASSERT_TRUE(loop().RunUntil([&] {
+    page = CommunityUI::instance;
+    return page && page->qrImage->color == engine::Color::White() && !page->qrImage->sprite.empty();
+  }, 10));
+  EXPECT_EQ(page->qrCodeUrl, services.ApiBaseUrl() + "/pictures/qr/com-bike.png");
+  // The customer-service pictures came with the boot configuration.
+  auto* man = ContactCustomerManager::Instance();
+  ASSERT_NE(man, nullptr);
+  EXPECT_EQ(man->PictureFor(ConnectMode::Rower), services.ApiBaseUrl() + "/pictures/qr/ser-boat.png");
+  // Two saves in one second: two pictures in the album, the first kept.
+  engine::SimPermissions::SetGranted("android.permission.READ_EXTERNAL_STORAGE", true);
+  ASSERT_TRUE(Tap(page->saveBtn));
+  ASSERT_TRUE(Tap(page->saveBtn));
+  const auto album = std::filesystem::path(engine::Paths::PersistentDataPath()) / "Gallery";
+  auto pictures = [&] {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(album, ec); !ec && it != std::filesystem::recursive_directory_iterator(); ++it)
+      n += it->is_regular_file() && it->path().extension() == ".png";
+    return n;
+  };
+  ASSERT_TRUE(loop().RunUntil([&] { return pictures() == 2u; }, 10));
+  Tap(page->backBtn);
+  EXPECT_FALSE(page->gameObject()->activeSelf());
 }
 
 }  // namespace
