@@ -39,9 +39,20 @@ namespace quorin::app {
 namespace {
 
 // The overlay canvas of the user page (kept across scenes).
+std::weak_ptr<engine::GameObject>& Overlay() {
+  static std::weak_ptr<engine::GameObject> overlay;
+  return overlay;
+}
+
 void MakeOverlays() {
-  if (UserPageUI::instance) return;
+  if (auto have = Overlay().lock(); have && !have->destroyed()) return;
+  // A new run (or a reset engine) makes the pages again; earlier ones are gone with their objects.
+  UserPageUI::instance = nullptr;
+  EvaluationUI::instance = nullptr;
+  CSRUI::instance = nullptr;
+  QuestionUI::instance = nullptr;
   auto go = engine::GameObject::Create("SocialOverlay");
+  Overlay() = go;
   go->DontDestroyOnLoad();
   // Above the pages and the finish page, below the root's dialogs and toasts.
   go->AddComponent<engine::ui::Canvas>()->sortingOrder = 90;

@@ -115,7 +115,7 @@ void LocalSocialFixture::Reset() {
   s.evaluated.clear();
   clockSeconds = 0;
   surveyDown = false;
-  surveyOn = true;
+  surveyOn = false;
   broadcastCount = 3;
 }
 

@@ -33,8 +33,8 @@ struct LocalSocialFixture {
   static inline std::atomic<double> clockSeconds{0};
   // Survey answers are refused (code 500) while set.
   static inline std::atomic<bool> surveyDown{false};
-  // The survey switch and the broadcasts' count (3 by default).
-  static inline std::atomic<bool> surveyOn{true};
+  // The survey switch (off by default, as the server ships it) and the broadcasts' count.
+  static inline std::atomic<bool> surveyOn{false};
   static inline std::atomic<int> broadcastCount{3};
   // The evaluation pattern's reply for every ride.
   static nlohmann::json EvaluationPattern();

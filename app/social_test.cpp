@@ -199,6 +199,7 @@ TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFrom
 
 TEST_F(SocialAppTest, AfterARideTheRiderEvaluatesAndAnswersTheSurveyWhichIsSentLaterWhenTheServerWasDown) {
   ResultStandIns(services.Http())->SetEvaluation(SF::EvaluationPattern().dump());
+  SF::surveyOn = true;
   RideScriptOptions opt;
   std::string error;
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 30; finish", &opt.actions, &error)) << error;

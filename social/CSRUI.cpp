@@ -134,6 +134,10 @@ void CSRUI::Build() {
   });
 }
 
+void CSRUI::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
 void CSRUI::Show() {
   CSRCode& c = CSRCode::Get();
   const bool rowing = isRowing ? isRowing() : (BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower);

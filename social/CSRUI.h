@@ -57,6 +57,7 @@ class CSRUI : public engine::Component {
   std::string satisfiedSprites[2] = {"img_csr_good", "img_csr_good_on"}, unsatisfiedSprites[2] = {"img_csr_bad", "img_csr_bad_on"};
 
   static CSRUI* Create(engine::GameObject* parent);
+  void OnDestroy() override;
   void Show();
   void Hide();
   void SwitchUI(int view);

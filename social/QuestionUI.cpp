@@ -118,6 +118,11 @@ void QuestionUI::Build() {
   restartBtn->onClick.AddListener([this] { OnEnable(); });
 }
 
+void QuestionUI::OnDestroy() {
+  if (instance == this) instance = nullptr;
+  selectedItem = nullptr;
+}
+
 void QuestionUI::Open() {
   gameObject()->SetActive(false);
   gameObject()->SetActive(true);

@@ -61,6 +61,7 @@ class QuestionUI : public engine::Component {
   int scoreValue = 0;
 
   static QuestionUI* Create(engine::GameObject* parent);
+  void OnDestroy() override;
   // Shows the page at the health confirmation.
   void Open();
   void OnEnable() override;
