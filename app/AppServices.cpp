@@ -8,6 +8,7 @@
 #include "app/AppQuality.h"
 #include "app/AppRewards.h"
 #include "app/AppEquip.h"
+#include "app/AppSocial.h"
 #include "app/AppVideo.h"
 
 #include "devices/bridge/BLEBridge.h"
@@ -135,6 +136,7 @@ void InstallAppServices() {
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects
+  app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
   app::InstallAppShowroom();  // the home scene's showroom

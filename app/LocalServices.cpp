@@ -21,6 +21,7 @@
 #include "app/LocalMusic.h"
 #include "app/LocalEquip.h"
 #include "app/LocalRewards.h"
+#include "app/LocalSocial.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -111,6 +112,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEquip(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
                   [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
   RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalSocial(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {
@@ -258,6 +260,7 @@ void LocalServices::RouteRideEntry() {
                  {"scaleFactorZ", "111000"},
                  {"correspondingLongitude", "8.5"},
                  {"correspondingLatitude", "47.3"}}}}};
+    data.update(LocalSocialFixture::QrConfig(base));  // the customer-service and community QR pictures
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
   int port = realtime_.Port();

@@ -14,6 +14,8 @@ UiUtils::PageJumps& Jumps() {
 
 void UiUtils::SetPageJumps(PageJumps jumps) { Jumps() = std::move(jumps); }
 
+UiUtils::PageJumps UiUtils::GetPageJumps() { return Jumps(); }
+
 void UiUtils::jumpToUserMainPage(int userId) {
   if (!Jumps().showUserPage) {
     engine::Log::Warning("[UI] no user page to jump to");

@@ -31,6 +31,8 @@ class UiUtils {
     std::function<void()> showRuzoRMainPage;       // opens the organiser page, others stay open
   };
   static void SetPageJumps(PageJumps jumps);
+  // The jumps installed so far (to add one without dropping the others).
+  static PageJumps GetPageJumps();
   // Shows the user page of `userId`.
   static void jumpToUserMainPage(int userId);
   static void setRuzoRId(int ruzorId);

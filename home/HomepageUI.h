@@ -55,6 +55,8 @@ struct HomepageHooks {
   std::function<void()> returnToOpenRoom;
   // MedalController.SetAnisoLevel.
   std::function<void(int level)> setAnisoLevel;
+  // Fills the rank ticker's frame (once, when the page is made).
+  std::function<void(engine::GameObject* broadcastPanel)> makeTicker;
   // The user-survey bridge's start.
   std::function<void()> initSurveyBridge;
   // PlayerInit.FreshView when a showroom rider model exists.

@@ -68,7 +68,12 @@ class PermissionsPlugin : public NativePlugin {
       std::error_code ec;
       auto folder = std::filesystem::path(Paths::PersistentDataPath()) / "Gallery" / album;
       std::filesystem::create_directories(folder, ec);
-      std::ofstream out(folder / file, std::ios::binary | std::ios::trunc);
+      // An album file is never overwritten: a taken name gets " (n)" before its extension.
+      std::filesystem::path target = folder / file;
+      for (int n = 1; std::filesystem::exists(target, ec); ++n)
+        target = folder / (std::filesystem::path(file).stem().string() + " (" + std::to_string(n) + ")" +
+                           std::filesystem::path(file).extension().string());
+      std::ofstream out(target, std::ios::binary | std::ios::trunc);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       return out.good() ? "true" : "false";
     }
