@@ -333,7 +333,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
   p->observerBtn->onClick.AddListener([p] { p->OnObserverClick(); });
-  p->elevationButton = MakeButton(d, "ElevationButton", {400, 860}, {180, 70}, nullptr);
+  p->elevationButton = MakeButton(d, "ElevationButton", {980, 860}, {180, 70}, nullptr);
   p->elevationButton->onClick.AddListener([p] {
     const int64_t now = DeviceNowSeconds();
     if (now - p->startBtnTimestamp < 4) return;
