@@ -12,6 +12,7 @@
 #include "events/pages/TeamEnrollPanel.h"
 #include "events/pages/TeamEnrolledTip.h"
 #include "events/store/EventManager.h"
+#include "foundation/UiUtils.h"
 #include "net/session/NetworkController.h"
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
@@ -88,6 +89,14 @@ void InstallEventPageParts() {
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
   listener = engine::SceneManager::AddSceneLoadedListener(
       [](const engine::Scene&) { engine::MainLoop::Post([] { EnsureTeamParts(); }); });
+  // Organiser rows elsewhere (the follows page) open the organiser page through these jumps.
+  UiUtils::PageJumps jumps = UiUtils::GetPageJumps();
+  jumps.setRuzoRId = [](int id) { RuzoRMan::Get().ruzoR_id = id; };
+  jumps.ruzoRId = [] { return RuzoRMan::Get().ruzoR_id; };
+  jumps.showRuzoRMainPage = [] {
+    if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::RuzoRMainPage);
+  };
+  UiUtils::SetPageJumps(std::move(jumps));
   SystemCopyBuffer::hooks.openTeamEvent = OpenTeamEvent;
   TeamEnrollPanel::hooks.selectedSeriesId = []() -> int64_t {
     SeriesManager* sm = SeriesManager::Instance();

@@ -23,6 +23,7 @@
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/pages/MyEventOrderUI.h"
 #include "events/pages/RuzoRMainPage.h"
+#include "foundation/UiUtils.h"
 #include "events/pages/RuzoRMatchRankUI.h"
 #include "events/pages/TeamEnrollPanel.h"
 #include "events/pages/TeamEnrolledTip.h"
@@ -212,8 +213,9 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
 
   // The organiser's page: a like, then the button rests for 30 s.
-  RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;
-  UIManager::instance->ShowPage(UIPageType::RuzoRMainPage);
+  // As an organiser row of the follows page opens it.
+  UiUtils::setRuzoRId(EventManager::Instance()->selectedInfo->organiser_id);
+  UiUtils::jumpToRuzoRMainPage();
   ASSERT_NE(RuzoRMainPage::Instance, nullptr);
   RuzoRMainPage* club = RuzoRMainPage::Instance;
   ASSERT_TRUE(loop.RunUntil([&] { return club->nameText->text == "Local organiser"; }, 10));
