@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Reachability.h"
+
 #include "engine/Clipboard.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -480,6 +482,26 @@ TEST_F(RoomManagerTest, RoomPageToastsAndLeaving) {
   EXPECT_FALSE(page->Polling());
   EXPECT_TRUE(server->Bodies("leave").empty());
   RoomRoomUI::toast = nullptr;
+  engine::GameObject::Destroy(page->gameObject());
+}
+
+// Back while the network is unreachable: no question and no request, the room closes at once.
+TEST_F(RoomManagerTest, WithoutTheNetworkBackLeavesTheRoomAtOnce) {
+  auto* page = RoomRoomUI::Build(nullptr);
+  const int no = server->CreateRoom(9, 11, "Race", "", 1, 1);
+  rooms->ClickRoomHall(no);
+  ASSERT_TRUE(Wait([&] { return gc->infoConfirmAlert->IsShown(); }));
+  gc->infoConfirmAlert->confirmBtn->Click();
+  ASSERT_TRUE(Wait([&] { return roomShown == 1 && page->Polling(); }));
+  const int closedBefore = roomClosed;
+  engine::Reachability::SetReachable(false);
+  page->backBtn->Click();
+  engine::Reachability::SetReachable(true);
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  EXPECT_GT(roomClosed, closedBefore);
+  EXPECT_FALSE(page->Polling());
+  Drain();
+  EXPECT_TRUE(server->Bodies("leave").empty());
   engine::GameObject::Destroy(page->gameObject());
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
+#include "engine/Reachability.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
@@ -375,6 +376,11 @@ std::string Format1(const std::string& key, const std::string& arg) {
 void RoomRoomUI::OnBackClick() {
   RoomManager* r = rooms();
   if (!r) return;
+  // Without the network there is nobody to tell: the room closes here at once.
+  if (!engine::Reachability::Reachable()) {
+    LeaveRoom();
+    return;
+  }
   const char* key = r->IsHouseowner()
                         ? "After you leave the room, you will be dismissed. Do you want to dismiss the room?"
                         : r->IsWatchingPeople() ? "Do you want to exit the room?"
