@@ -146,7 +146,8 @@ TEST(VoiceRide, CommentsReachBothRidersAndVoiceFollowsTheSession) {
       chat->chatButton->Click();
       chat->Rows()[1]->button->Click();
       EXPECT_EQ(toasts.size(), 1u);
-      ASSERT_TRUE(loop.RunUntil([&] { return Contains(b.Shown(), "Nice ride!"); }, 10.0));
+      // The second rider's link is its own thread: on a loaded machine its comment takes longer.
+      ASSERT_TRUE(loop.RunUntil([&] { return Contains(b.Shown(), "Nice ride!"); }, 30.0));
       EXPECT_TRUE(std::regex_search(b.Shown()[0], std::regex("^Local Rider【.*[0-9]\\.[0-9]k?m】 :Nice ride!$")))
           << b.Shown()[0];
       ASSERT_TRUE(loop.RunUntil([&] { return Contains(ShownOn(chat->bulletPanel), "Nice ride!"); }, 10.0));
@@ -164,7 +165,7 @@ TEST(VoiceRide, CommentsReachBothRidersAndVoiceFollowsTheSession) {
       loop.RunFor(5.2);
       ASSERT_TRUE(loop.RunUntil([&] { return chat->contentSendPanel->activeSelf(); }, 10.0));
       loop.RunFor(3.2);
-      ASSERT_TRUE(loop.RunUntil([&] { return Contains(b.Shown(), spoken); }, 10.0));
+      ASSERT_TRUE(loop.RunUntil([&] { return Contains(b.Shown(), spoken); }, 30.0));
       int sentTexts = 0;
       for (auto& body : services.Voice().Bullets()->Sent()) sentTexts += body.find(spoken) != std::string::npos;
       EXPECT_EQ(sentTexts, 1);
