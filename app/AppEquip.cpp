@@ -53,13 +53,7 @@ void RegisterPage() {
     auto* page = EquipUI::Build(parent);
     return page->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    table = nlohmann::json::parse(*text, nullptr, false);
-    if (!table.is_object()) table = nlohmann::json::object();
-  }
-  table["Equip"] = "EquipUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"Equip", "EquipUI"}});
 }
 
 }  // namespace

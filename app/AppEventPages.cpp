@@ -72,19 +72,12 @@ void InstallEventPageParts() {
   Resources::RegisterTemplate("Pages/RuzoRMainPage", [](engine::GameObject* parent) {
     return RuzoRMainPage::Build(parent)->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["RuzoRMainPage"] = "RuzoRMainPage";
   // The event orders page (page 19) and its store in root slot 1.
   Resources::RegisterTemplate("Pages/MyEventOrderUI", [](engine::GameObject* parent) {
     return MyEventOrderUI::Build(parent)->gameObject()->shared_from_this();
   });
-  table["MyEventOrderUI"] = "MyEventOrderUI";
+  Resources::AddPageNames({{"RuzoRMainPage", "RuzoRMainPage"}, {"MyEventOrderUI", "MyEventOrderUI"}});
   ManagerSlots::Install(EventOrderManager::kSlot, "eventOrderMan", [] { return std::make_unique<EventOrderManager>(); });
-  Resources::SetText("Pages/url", table.dump());
   static int listener = -1;
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
   listener = engine::SceneManager::AddSceneLoadedListener(

@@ -140,13 +140,7 @@ static void InstallEventPages() {
   Resources::RegisterTemplate("Pages/MatchDetailUI", [](engine::GameObject* parent) {
     return MatchDetailUI::Build(parent)->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["MatchDetailUI"] = "MatchDetailUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"MatchDetailUI", "MatchDetailUI"}});
   // Entering from the page checks the mode's devices and reads route files into the route data.
   MatchDetailUI::hooks.checkDevices = [](MatchType mode, std::function<void()> ready) {
     CheckDeviceBeforeEnter::Ensure()->CheckTipConnectTargetDevice(mode, std::move(ready));

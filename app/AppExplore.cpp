@@ -45,14 +45,7 @@ namespace {
 using json = nlohmann::json;
 
 void AddPages() {
-  json table = json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["FreeRide"] = "FreeRideUI";
-  table["ExploreFreeRide"] = "ExploreFreeRideUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"FreeRide", "FreeRideUI"}, {"ExploreFreeRide", "ExploreFreeRideUI"}});
   Resources::RegisterTemplate("Pages/FreeRideUI", [](engine::GameObject* parent) {
     auto go = engine::GameObject::Create("FreeRideUI", parent);
     engine::ui::RectTransform::Of(go.get())->SetStretch();

@@ -36,14 +36,7 @@ namespace {
 
 // The history page in the page manager's table (added to what is there).
 void AddHistoryPage() {
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["Activities"] = "MyActivityUI";
-  table["FitRouteUI"] = "FitRouteUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"Activities", "MyActivityUI"}, {"FitRouteUI", "FitRouteUI"}});
 }
 
 // A FitRoute ride ends beyond the route's distance and carries the route's id in the result (its

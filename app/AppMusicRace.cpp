@@ -54,13 +54,7 @@ void AdoptConfig() {
 
 // The page table entry and the template of the race index page.
 void AddIndexPage() {
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["MusicMatchIndexUI"] = "MusicMatchIndexUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"MusicMatchIndexUI", "MusicMatchIndexUI"}});
   Resources::RegisterTemplate("Pages/MusicMatchIndexUI", [](engine::GameObject* parent) {
     auto* page = MusicMatchIndexUI::Create(parent);
     engine::ui::RectTransform::Of(page->gameObject())->SetStretch();

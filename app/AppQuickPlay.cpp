@@ -28,14 +28,7 @@ void InstallPages() {
   Resources::RegisterTemplate("Pages/DateRidingUI", [](engine::GameObject* parent) {
     return DateRidingUI::Build(parent)->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["QuickPlayUI"] = "QuickPlayUI";
-  table["DateRidingUI"] = "DateRidingUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"QuickPlayUI", "QuickPlayUI"}, {"DateRidingUI", "DateRidingUI"}});
 }
 
 }  // namespace

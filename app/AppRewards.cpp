@@ -174,16 +174,7 @@ void RegisterPages() {
     page->gameObject()->SetActive(true);
     return page->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    table = nlohmann::json::parse(*text, nullptr, false);
-    if (!table.is_object()) table = nlohmann::json::object();
-  }
-  table["Avatar"] = "AvatarUI";
-  table["MedalDetailsUI"] = "MedalDetailsUI";
-  table["RiderLevels"] = "RiderLevelsUI";
-  table["Career"] = "CareerUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"Avatar", "AvatarUI"}, {"MedalDetailsUI", "MedalDetailsUI"}, {"RiderLevels", "RiderLevelsUI"}, {"Career", "CareerUI"}});
   // The share card's built-in background.
   if (!Resources::LoadSprite(MedalShareUI::kBackground)) {
     auto tex = std::make_shared<engine::Texture2D>(engine::Image(64, 30, engine::Color32{24, 44, 120, 255}));

@@ -54,14 +54,7 @@ void InstallRoomPages() {
   Resources::RegisterTemplate("Pages/RoomHallUI", [](engine::GameObject* parent) {
     return RoomHallUI::Build(parent)->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["RoomUI"] = "RoomUI";
-  table["RoomHallUI"] = "RoomHallUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"RoomUI", "RoomUI"}, {"RoomHallUI", "RoomHallUI"}});
 }
 
 bool RoomMode(MatchType m) { return m == MatchType::DateRidingMatch || m == MatchType::DateRidingWorkout; }

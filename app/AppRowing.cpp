@@ -268,14 +268,7 @@ void InstallRowerRoomPages() {
   Resources::RegisterTemplate("Pages/RowerRoomHallUI", [](engine::GameObject* parent) {
     return RowerRoomHallUI::Build(parent)->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_object()) table = j;
-  }
-  table["RowerRoomUI"] = "RowerRoomUI";
-  table["RowerRoomHallUI"] = "RowerRoomHallUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"RowerRoomUI", "RowerRoomUI"}, {"RowerRoomHallUI", "RowerRoomHallUI"}});
 }
 
 void OpenRowerRoomHall(const std::string& title) {

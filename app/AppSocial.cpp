@@ -209,14 +209,7 @@ void RegisterPages() {
     page->gameObject()->SetActive(true);
     return page->gameObject()->shared_from_this();
   });
-  nlohmann::json table = nlohmann::json::object();
-  if (auto text = Resources::LoadText("Pages/url")) {
-    table = nlohmann::json::parse(*text, nullptr, false);
-    if (!table.is_object()) table = nlohmann::json::object();
-  }
-  table["MyPageUI"] = "MyPageUI";
-  table["CommunityUI"] = "CommunityUI";
-  Resources::SetText("Pages/url", table.dump());
+  Resources::AddPageNames({{"MyPageUI", "MyPageUI"}, {"CommunityUI", "CommunityUI"}});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 
 namespace quorin {
@@ -49,6 +51,16 @@ void Resources::Clear() {
   Texts().clear();
   Sprites().clear();
   Templates().clear();
+}
+
+void Resources::AddPageNames(const std::vector<std::pair<std::string, std::string>>& names) {
+  nlohmann::json table = nlohmann::json::object();
+  if (auto text = LoadText("Pages/url")) {
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_object()) table = std::move(j);
+  }
+  for (const auto& [page, templateName] : names) table[page] = templateName;
+  SetText("Pages/url", table.dump());
 }
 
 }  // namespace quorin

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/image/Texture2D.h"
@@ -34,6 +36,9 @@ class Resources {
   // Creates an instance of the template under `parent`; nullptr when there is no such template.
   static std::shared_ptr<engine::GameObject> Instantiate(const std::string& path, engine::GameObject* parent);
   static void Clear();
+  // Adds page names (page name -> template name) to the page table "Pages/url", keeping the
+  // entries it holds (an unreadable table starts empty).
+  static void AddPageNames(const std::vector<std::pair<std::string, std::string>>& names);
 };
 
 }  // namespace quorin

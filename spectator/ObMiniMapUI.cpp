@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -50,11 +49,7 @@ RectTransform* TopLeft(engine::GameObject* go) {
 // The avatar key of a rider: the live list's number when it has one, else the bike user's.
 std::string AvatarOf(uint32_t id, const MBike* bike) {
   if (auto* ob = ObserverManager::Existing())
-    if (const ObserverNearByDataFromHTTP* r = ob->GetRidingState(id)) {
-      char* end = nullptr;
-      const long long n = std::strtoll(r->avatar.c_str(), &end, 10);
-      return ObserverManager::AvatarKey(end && *end == '\0' && !r->avatar.empty() ? n : 0);
-    }
+    if (const ObserverNearByDataFromHTTP* r = ob->GetRidingState(id)) return ObserverManager::AvatarKeyOfText(r->avatar);
   return bike ? bike->userInfo.avatar : "";
 }
 

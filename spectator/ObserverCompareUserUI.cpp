@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "engine/Log.h"
@@ -139,9 +138,7 @@ ObserverCompareMapItem* ObserverCompareMapItem::Build(engine::GameObject* parent
 void ObserverCompareMapItem::SetData(const ObserverNearByDataFromHTTP& d) {
   data = d;
   nameText->text = CutCompareName(d.username, 8, 6);
-  char* end = nullptr;
-  const long long n = std::strtoll(d.avatar.c_str(), &end, 10);
-  const std::string aid = ObserverManager::AvatarKey(end && *end == '\0' && !d.avatar.empty() ? n : 0);
+  const std::string aid = ObserverManager::AvatarKeyOfText(d.avatar);
   if (aid == preMusicAvatar) return;
   preMusicAvatar = aid;
   if (!AvatarDownload::IsSafeAid(aid)) {
@@ -213,7 +210,7 @@ void ElevationMap4OB::InitView(MBike* b, int cnt, float mapL) {
   ExcuteElevationMap();
 }
 
-void ElevationMap4OB::UnInit() {
+void ElevationMap4OB::PoolSegments() {
   for (ElevationMapSegment* s : segsList) {
     s->gameObject()->SetParent(unusedParent);
     s->gameObject()->SetActive(false);
@@ -221,6 +218,10 @@ void ElevationMap4OB::UnInit() {
   }
   segsList.clear();
   playerInSeg = leftMostSeg = rightMostSeg = nullptr;
+}
+
+void ElevationMap4OB::UnInit() {
+  PoolSegments();
   inited = false;
   lastBikeId = -1;
 }
@@ -242,13 +243,7 @@ void ElevationMap4OB::ExcuteElevationMap() {
 void ElevationMap4OB::ResetAll() {
   const CatumRomTracker* t = firstBike ? firstBike->Tracker() : nullptr;
   if (!t || !t->route) return;
-  for (ElevationMapSegment* s : segsList) {
-    s->gameObject()->SetParent(unusedParent);
-    s->gameObject()->SetActive(false);
-    unusedSegsList.push_back(s);
-  }
-  segsList.clear();
-  playerInSeg = leftMostSeg = rightMostSeg = nullptr;
+  PoolSegments();
   ++rebuilds;
   Init(t->route->id, firstBike->Direction(), currentIdx + 1);
 }

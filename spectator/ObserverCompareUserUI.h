@@ -105,6 +105,10 @@ class ElevationMap4OB : public ElevationMap {
   float GetDiff2Zero(float firstX, float diff) const { return firstX - diff / distanceScale; }
   void SetAllTextsActive(bool active);
   static bool AreTextsOverlapping(const engine::ui::Text* a, const engine::ui::Text* b);
+
+ private:
+  // Every shown segment back to the pool.
+  void PoolSegments();
 };
 
 class ObserverCompareUserUI : public engine::Component {

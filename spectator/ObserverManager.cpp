@@ -1,5 +1,7 @@
 #include "spectator/ObserverManager.h"
 
+#include <cstdlib>
+
 #include <charconv>
 #include <cstdio>
 
@@ -133,6 +135,12 @@ std::string ObserverManager::AvatarKey(int64_t avatar) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "P5%04lld", static_cast<long long>(avatar));
   return buf;
+}
+
+std::string ObserverManager::AvatarKeyOfText(const std::string& avatar) {
+  char* end = nullptr;
+  const long long n = std::strtoll(avatar.c_str(), &end, 10);
+  return AvatarKey(end && *end == '\0' && !avatar.empty() ? n : 0);
 }
 
 std::string ObserverManager::StoreObserverNearByDataFromHTTP(const nlohmann::json& data) {

@@ -159,6 +159,8 @@ class ObserverManager : public engine::Component {
 
   // The "P5" avatar key of an avatar number (at least four digits).
   static std::string AvatarKey(int64_t avatar);
+  // The key of an avatar number written as text (0 when the text is not a whole number).
+  static std::string AvatarKeyOfText(const std::string& avatar);
   // Publishes on the root's hub (nothing without a root).
   void Publish(ObserverUIMessageType type);
 
