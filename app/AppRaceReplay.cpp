@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "app/AppRide.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/render/Camera.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchVideoManager.h"
+#include "events/raceday/MatchVideoUI.h"
 #include "events/store/EventManager.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
@@ -17,6 +20,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "rooms/RoomManager.h"
+#include "series/SeriesManager.h"
+#include "shell/GameController.h"
 
 namespace quorin::app {
 namespace {
@@ -90,8 +95,43 @@ class ReplayRaceShow : public SceneRaceShow {
     RaceReplay* r = Replay();
     return r && r->video.isMatchVideo;
   }
+  // The replay overlay: its cover, its intro and its camera, which is the show's UI camera.
+  void PrepareOverlay() override {
+    MatchVideoUI* o = Overlay();
+    if (!o) return;
+    o->SetContentCover();
+    if (o->renderCamera) {
+      o->renderCamera->SetEnabled(true);
+      o->SetRenderCamera(o->renderCamera);
+    }
+  }
+  void ShowOverlay(bool visible) override {
+    SceneRaceShow::ShowOverlay(visible);
+    if (MatchVideoUI* o = Overlay()) o->gameObject()->SetActive(visible);
+  }
+  void ShowCover(bool visible) override {
+    SceneRaceShow::ShowCover(visible);
+    if (MatchVideoUI* o = Overlay()) visible ? o->ShowCover() : o->HideCover();
+  }
+  void ShowIntro(bool visible) override {
+    SceneRaceShow::ShowIntro(visible);
+    MatchVideoUI* o = Overlay();
+    if (!o) return;
+    if (visible) {
+      o->ShowAnimUI();
+      o->PlayAnim({});
+    } else {
+      o->HideAnim();
+    }
+  }
+  void SetOverlay(MatchVideoUI* overlay) { overlay_ = overlay ? overlay->gameObject()->Handle() : std::weak_ptr<engine::GameObject>(); }
 
  private:
+  MatchVideoUI* Overlay() const {
+    auto go = overlay_.lock();
+    return go ? go->GetComponent<MatchVideoUI>() : nullptr;
+  }
+  std::weak_ptr<engine::GameObject> overlay_;
   RaceReplay* Replay() const {
     auto go = replay_.lock();
     return go ? go->GetComponent<RaceReplay>() : nullptr;
@@ -100,7 +140,40 @@ class ReplayRaceShow : public SceneRaceShow {
 };
 
 void JoinShow(GameRecording* rec, std::weak_ptr<engine::GameObject> replay) {
-  rec->show = std::make_unique<ReplayRaceShow>(rec->gameObject(), std::move(replay));
+  auto show = std::make_unique<ReplayRaceShow>(rec->gameObject(), std::move(replay));
+  // The overlay sits in the display; it draws through the show's UI camera.
+  engine::render::Camera* cam = show->UiCamera();
+  show->SetOverlay(MatchVideoUI::Build(rec->gameObject(), cam ? cam->gameObject() : nullptr));
+  rec->show = std::move(show);
+}
+
+// What the overlay's cover reads of the room and series stores.
+void InstallOverlayHooks() {
+  auto& h = MatchVideoUI::hooks;
+  h.roomParticipants = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms ? static_cast<int>(rooms->participantInfoDic.size()) : 0;
+  };
+  h.roomName = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms ? rooms->detailInfo.name : std::string();
+  };
+  h.roomEventId = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms ? rooms->detailInfo.eid : int64_t{0};
+  };
+  h.seriesName = [] {
+    SeriesManager* series = SeriesManager::Instance();
+    return series && series->selectedEntranceEventInfo ? series->selectedEntranceEventInfo->name : std::string();
+  };
+  h.legName = [] {
+    SeriesManager* series = SeriesManager::Instance();
+    return series && series->selectedSeriesEventInfo ? series->selectedSeriesEventInfo->name : std::string();
+  };
+  h.spinning = [] {
+    BLEBridge* hub = BLEBridge::manager;
+    return hub && hub->connectMode() == ConnectMode::SpinningBike;
+  };
 }
 
 // Puts `bike` on the road and at the place of `first`, keeping its ridden distance.
@@ -121,6 +194,7 @@ MatchVideoManager* CurrentRaceReplay() { return RaceReplay::current ? &RaceRepla
 void InstallRaceReplay(RideComposition& ride) {
   BikeManager* driver = ride.driver;
   if (!driver || (driver->matchType != MatchType::Match && driver->matchType != MatchType::DateRidingMatch)) return;
+  InstallOverlayHooks();
   auto* replay = ride.gameObject()->AddComponent<RaceReplay>();
   replay->driver = driver;
   MatchVideoManager& v = replay->video;

@@ -144,7 +144,7 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
   for (const auto& i : kItems) {
-    json asset{{"rid", i.rid}, {"type", i.type}};
+    json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", "EquipIcons/" + i.rid}};
     json renders = json::array();
     if (i.type == "bicycle")
       for (const char* key : {"frame", "tire_b", "tire_f"}) renders.push_back({{"key", key}, {"value", i.rid + "_" + key}});

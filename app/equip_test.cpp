@@ -167,8 +167,19 @@ TEST_F(EquipAppTest, TheAeroBikeFromThePageRidesFasterTravelsToPeersAndAPhotoIsS
       if (row->info.eid == F::kAeroBike) aero = row;
     EXPECT_NE(aero, nullptr);
     if (!aero) return false;
+    // Each row shows its item's icon from the item's asset.
+    EXPECT_TRUE(loop().RunUntilFrozen([&] { return aero->iconImage->gameObject()->activeSelf(); }, 10));
+    EXPECT_EQ(aero->iconImage->sprite, "EquipIcons/" + aero->info.rid);
     aero->Tap();
     EXPECT_EQ(list->data->weightText->text, "46.7");  // 7 kg
+    // A value's question button explains it alone for 3 s.
+    EXPECT_TRUE(list->data->popupBtns[2]->Click());
+    EXPECT_TRUE(list->data->popups[2]->activeSelf());
+    EXPECT_TRUE(list->data->popupBtns[0]->Click());
+    EXPECT_TRUE(list->data->popups[0]->activeSelf());
+    EXPECT_FALSE(list->data->popups[2]->activeSelf());
+    loop().RunFor(3.1);
+    EXPECT_FALSE(list->data->popups[0]->activeSelf());
     EXPECT_EQ(list->equipText->text, "EQUIP");
     EXPECT_TRUE(list->equipBtn->Click());
     EXPECT_TRUE(loop().RunUntilFrozen([&] { return list->equipText->text == "EQUIPED"; }, 10));

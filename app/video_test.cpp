@@ -11,13 +11,19 @@
 #include "app/AppResults.h"
 #include "app/AppVideo.h"
 #include "app/LocalEvents.h"
+#include "app/LocalRewards.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/gallery/SimGallery.h"
 #include "engine/plugins/system/SimSystem.h"
+#include "engine/media/ScreenCapture.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "events/raceday/MatchVideoUI.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/api/ResultApi.h"
 #include "results/finish/GameResultUI.h"
 #include "results/share/GameRecording.h"
@@ -92,6 +98,35 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     EXPECT_NE(engine::render::Renderer::FindSprite("RecordCapture"), nullptr);
     ASSERT_TRUE(loop.RunUntil([&] { return rec->recording(); }, 5));
     EXPECT_DOUBLE_EQ(loop.FrameInterval(), 1.0 / 28);
+    // The first shot films the replay cover: the race, the rider and the sponsor's logo over
+    // the sponsor's background.
+    MatchVideoUI* overlay = ui->matchVideoUI;
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->cover->activeInHierarchy());
+    EXPECT_EQ(overlay->nameText->text, "Local race");
+    EXPECT_EQ(overlay->nikNameText->text, GameController::manager->userInfo.nickname);
+    EXPECT_NE(overlay->enrollNumText->text.find("Event Scale: "), std::string::npos);
+    EXPECT_TRUE(overlay->renderCamera && overlay->renderCamera->enabled());
+    ASSERT_TRUE(loop.RunUntil([&] { return overlay->adLogo->gameObject()->activeSelf(); }, 0.8));
+    {
+      engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+      const engine::Rect screen = engine::ui::Canvas::ScreenRect();
+      auto pixelAt = [&](const engine::ui::Image* img) {
+        engine::Rect r = engine::ui::RectTransform::WorldRectOf(img->gameObject());
+        const float sx = shot.width() / screen.width, sy = shot.height() / screen.height;
+        return shot.GetPixel(static_cast<int>((r.x + r.width / 2) * sx),
+                             shot.height() - 1 - static_cast<int>((r.y + r.height / 2) * sy));
+      };
+      auto near = [](engine::Color32 c, const uint8_t* rgb) {
+        return std::abs(c.r - rgb[0]) < 12 && std::abs(c.g - rgb[1]) < 12 && std::abs(c.b - rgb[2]) < 12;
+      };
+      EXPECT_TRUE(near(pixelAt(overlay->adLogo), LocalRewardsFixture::kSponsorBanner));
+      // Left of the centre line, below the texts: the background shows.
+      engine::Rect bg = engine::ui::RectTransform::WorldRectOf(overlay->bg->gameObject());
+      const float sx = shot.width() / screen.width, sy = shot.height() / screen.height;
+      EXPECT_TRUE(near(shot.GetPixel(static_cast<int>((bg.x + 20) * sx), shot.height() - 1 - static_cast<int>((bg.y + 20) * sy)),
+                       LocalRewardsFixture::kSponsorHalf));
+    }
     EXPECT_EQ(view->itemList[2]->levelText->text, view->itemList[2]->levelStr + "(推荐)");
     EXPECT_EQ(view->timeText->text, "视频生成中，时长约18s…");
     // Before the file is there every button answers with its toast only.

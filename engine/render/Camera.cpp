@@ -19,10 +19,15 @@ Camera::~Camera() {
 }
 
 Camera* Camera::Main() {
+  // Overlay cameras (clearing depth only) draw over the world, never instead of it.
   Camera* best = nullptr;
-  for (Camera* c : Registry())
-    if (c->gameObject() && c->IsActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
-  return best;
+  Camera* overlay = nullptr;
+  for (Camera* c : Registry()) {
+    if (!c->gameObject() || !c->IsActiveAndEnabled()) continue;
+    Camera*& slot = c->clearDepthOnly ? overlay : best;
+    if (!slot || c->depth > slot->depth) slot = c;
+  }
+  return best ? best : overlay;
 }
 
 Vector3 Camera::ToView(Vector3 world) const {

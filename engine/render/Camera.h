@@ -26,8 +26,13 @@ class Camera final : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 3000;
   int depth = 0;  // the camera of highest depth is the main one
+  // The object layers the camera draws (bit n for layer n) and whether it keeps the colour of
+  // the cameras below it (clearing depth only).
+  int cullingMask = -1;
+  bool clearDepthOnly = false;
 
-  // The active and enabled camera of highest depth (the first made among equals), or nullptr.
+  // The active and enabled camera of highest depth (the first made among equals) among those
+  // that draw the world; an overlay camera only when no other is enabled; or nullptr.
   static Camera* Main();
   // The world point on a screen (screen units, origin top-left, y down) of the given size; false
   // when the point is behind the near plane. `distance` gets the depth along the view.

@@ -268,6 +268,7 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
   Log::Info("targetFrame:", targetFrame, "  ", info.targetFrame, "  ", info.videoBitRate);
   if (setTargetFrameRate) setTargetFrameRate(info.targetFrame);
   show->SetFollowRig(false);
+  show->PrepareOverlay();
   Camera* ui = show->UiCamera();
   Camera* main = show->MainCamera();
   recordCams = {ui, main};

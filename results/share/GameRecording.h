@@ -68,6 +68,8 @@ class RaceShow {
   virtual void SetFollowRig(bool enabled) = 0;
   // The replay overlay (cover, intro animation) and the own result view (part 1 top strip,
   // 2 data card, 0 hidden).
+  // Fills the overlay's cover and readies its camera before the first shot.
+  virtual void PrepareOverlay() {}
   virtual void ShowOverlay(bool visible) = 0;
   virtual void ShowCover(bool visible) = 0;
   virtual void ShowIntro(bool visible) = 0;

@@ -7,11 +7,13 @@
 #include "account/api/AccountApi.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/Task.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomeKit.h"
 #include "home/previews/IndexPlayer.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/session/NetworkController.h"
 #include "rewards/appearance/AppearanceUI.h"
 #include "rewards/equip/EquipMan.h"
@@ -94,6 +96,21 @@ int64_t EquipServerNow() {
 
 // --- rows ------------------------------------------------------------------------------------
 
+void EquipSelectItem::LoadIcon() {
+  if (!iconImage) return;
+  ImageTarget icon = ImageTarget::Of(iconImage);
+  const bool started = EquipResource::Load(info.rid, [icon](std::shared_ptr<const EquipResource> r) {
+    engine::ui::Image* img = icon.Get();
+    if (!img) return;
+    img->sprite = r ? r->theIcon : "";
+    img->gameObject()->SetActive(r && !r->theIcon.empty());
+  });
+  if (!started) {
+    iconImage->sprite.clear();
+    iconImage->gameObject()->SetActive(false);
+  }
+}
+
 void EquipSelectItem::Tap() {
   if (manager) manager->selectItem = this;
   if (onTap) onTap(this);
@@ -123,6 +140,29 @@ void EquipDetailData::Show(const api::EquipInfo& item) {
   if (weightText) weightText->text = OneDecimal(a.weight * 100 / 15);
   if (postureText) postureText->text = OneDecimal(a.posture * 100 / 1.2f);
   if (aeroText) aeroText->text = OneDecimal(a.aerodynamic * 100 / 1.2f);
+}
+
+void EquipDetailData::OnDisable() { HidePopups(); }
+
+void EquipDetailData::ShowPopup(size_t i) {
+  if (i >= popups.size()) return;
+  for (size_t k = 0; k < popups.size(); ++k)
+    if (popups[k]) popups[k]->SetActive(k == i);
+  const int generation = ++popupGeneration_[i];
+  engine::StartRoutine(
+      [](EquipDetailData* self, size_t i, int generation) -> engine::Task<void> {
+        co_await engine::WaitSecondsRealtime(kPopupSeconds);
+        // A later tap on the same button starts its own 3 s.
+        if (self->popupGeneration_[i] == generation && self->popups[i]) self->popups[i]->SetActive(false);
+      }(this, i, generation),
+      gameObject()->Handle());
+}
+
+void EquipDetailData::HidePopups() {
+  for (size_t k = 0; k < popups.size(); ++k) {
+    ++popupGeneration_[k];
+    if (popups[k]) popups[k]->SetActive(false);
+  }
 }
 
 // --- list ------------------------------------------------------------------------------------
@@ -243,6 +283,9 @@ void EquipList::Fill(api::EquipType type) {
     row->selectImage = DialogKit::MakeImage(go, "selected", {0, 0}, {140, 140});
     row->confirmImage = DialogKit::MakeImage(go, "confirmed", {0, -60}, {140, 10});
     row->lockImage = DialogKit::MakeImage(go, "lock", {50, 50}, {30, 30});
+    row->iconImage = DialogKit::MakeImage(go, "icon", {0, 0}, {110, 110});
+    row->iconImage->gameObject()->SetActive(false);
+    row->LoadIcon();
     row->selectImage->gameObject()->SetActive(false);
     row->confirmImage->gameObject()->SetActive(false);
     row->lockImage->gameObject()->SetActive(item.state == 0);
@@ -420,6 +463,17 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   list->data->weightText = DialogKit::MakeText(list->data->values, "Weight", {0, 60}, {300, 40});
   list->data->postureText = DialogKit::MakeText(list->data->values, "Posture", {0, 0}, {300, 40});
   list->data->aeroText = DialogKit::MakeText(list->data->values, "Aero", {0, -60}, {300, 40});
+  {
+    const char* names[] = {"Weight", "Posture", "Aero"};
+    for (size_t i = 0; i < 3; ++i) {
+      const float y = 60.0f - 60.0f * static_cast<float>(i);
+      list->data->popupBtns[i] = DialogKit::MakeButton(list->data->values, std::string(names[i]) + "Btn", {170, y}, {36, 36}, "?").first;
+      list->data->popups[i] = DialogKit::MakeRect(list->data->values, std::string(names[i]) + "Popup", {330, y}, {280, 80});
+      DialogKit::MakeText(list->data->popups[i], "Text", {0, 0}, {280, 80});
+      list->data->popupBtns[i]->onClick.AddListener([d = list->data, i] { d->ShowPopup(i); });
+    }
+    list->data->HidePopups();
+  }
   det->SetActive(false);
   ui->photos = TakePhotosUI::Build(tab0);
   ui->photos->gameObject()->SetActive(false);

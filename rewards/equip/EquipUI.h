@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,10 +64,13 @@ class EquipSelectItem : public engine::Component {
   api::EquipInfo info;
   EquipSelectManager* manager = nullptr;
   std::function<void(EquipSelectItem*)> onTap;
-  engine::ui::Image *normalImage = nullptr, *selectImage = nullptr, *confirmImage = nullptr, *lockImage = nullptr;
+  engine::ui::Image *normalImage = nullptr, *selectImage = nullptr, *confirmImage = nullptr, *lockImage = nullptr,
+                    *iconImage = nullptr;
   engine::Vector2 normalSize{140, 140}, bigSize{140 * kEnlarge, 140 * kEnlarge};
   std::string lockColour = kLockNormal;
   bool selected = false, confirmed = false;
+  // Shows the item's icon from its asset once that loaded (no icon when it cannot load).
+  void LoadIcon();
   void Tap();
   void Update() override;
 };
@@ -78,7 +82,18 @@ class EquipDetailData : public engine::Component {
   engine::GameObject* values = nullptr;
   float weightSlider = 0, postureSlider = 0, aeroSlider = 0;
   engine::ui::Text *weightText = nullptr, *postureText = nullptr, *aeroText = nullptr;
+  // Each value's button and its explanation pop-up (weight, frontal area, aerodynamics).
+  static constexpr double kPopupSeconds = 3;
+  std::array<engine::ui::Button*, 3> popupBtns{};
+  std::array<engine::GameObject*, 3> popups{};
   void Show(const api::EquipInfo& item);
+  // Shows pop-up `i` alone; it hides itself after 3 s of real time.
+  void ShowPopup(size_t i);
+  void HidePopups();
+  void OnDisable() override;
+
+ private:
+  std::array<int, 3> popupGeneration_{};
 };
 
 class EquipList : public engine::Component {

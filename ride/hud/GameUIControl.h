@@ -64,6 +64,7 @@ class ModeDisplay : public engine::Component {
 };
 
 class GameRecording;
+class MatchVideoUI;
 
 class EcologyUI;
 
@@ -126,6 +127,8 @@ class GameUIControl : public engine::Component {
   // The finish highlight video of a race, added when the display starts (installed by the app).
   GameRecording* gameRecording = nullptr;
   static inline std::function<GameRecording*(GameUIControl&)> makeRecording;
+  // The finish replay overlay of a race (it registers itself a frame after it starts).
+  MatchVideoUI* matchVideoUI = nullptr;
 
   void Awake() override;
   void Start() override;

@@ -11,6 +11,7 @@
 #include "engine/MainLoop.h"
 #include "engine/assets/AssetBuilder.h"
 #include "engine/assets/Assets.h"
+#include "ride/hud/scene/BikeEffectBreathing.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "shell/Resources.h"
 #include "shell/assets/AddressableManager.h"
@@ -39,6 +40,7 @@ class AccessoryChangerTest : public testing::DataDirTest {
       b.Add(dir + "HV.prefab", Asset("HV", "helmet", {"main"}, true));
       b.Add(dir + "HO.prefab", Asset("HO", "helmet", {"main"}, false));
       b.Add(dir + "GS.prefab", Asset("GS", "glasses", {"main"}));
+      b.Add(dir + "JK.prefab", Asset("JK", "jerseys", {"k1", "k2"}));
       b.Add(dir + "BA.prefab", Asset("BA", "bicycle", {"frame", "tire_b", "tire_f"}));
       b.Add(dir + "BB.prefab", Asset("BB", "bicycle", {"frame", "tire_b", "tire_f"}));
       b.Add(dir + "BD.prefab", Asset("BD", "bicycle", {"frame", "frame", "tire_b", "tire_f"}));
@@ -145,6 +147,64 @@ TEST_F(AccessoryChangerTest, FailedLoadsAndBadAssetsKeepTheLook) {
   bike->SetGear("e9", "");
   EXPECT_EQ(bike->eid, "e9");
   EXPECT_TRUE(bike->pendingRid.empty());
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+TEST_F(AccessoryChangerTest, OneSkinnedRendererChangesOnlyItsListedSlots) {
+  AccessoryChanger* jersey = Part("jerseys");
+  auto skin = std::make_shared<AccessoryChanger::SkinnedRenderer>();
+  for (const char* m : {"s0", "s1", "s2", "s3"}) skin->sharedMaterials.push_back(std::make_shared<const std::string>(m));
+  auto kept = skin->sharedMaterials[1];
+  jersey->singleSkin = skin;
+  jersey->singleSkinIds = {2, 0, 9};  // slot 9 is not on the renderer
+  jersey->singleSkinMatKeys = {"k1", "k2", "k1"};
+  jersey->SetGear("j1", "JK");
+  ASSERT_TRUE(Settle(jersey));
+  EXPECT_EQ(jersey->rid, "JK");
+  ASSERT_EQ(skin->sharedMaterials.size(), 4u);
+  EXPECT_EQ(*skin->sharedMaterials[2], "JK_k1");
+  EXPECT_EQ(*skin->sharedMaterials[0], "JK_k2");
+  EXPECT_EQ(skin->sharedMaterials[1], kept);
+  EXPECT_EQ(*skin->sharedMaterials[3], "s3");
+  // The slot holds the asset's own material object.
+  EXPECT_EQ(skin->sharedMaterials[2].get(), jersey->resource->mats.at("k1").get());
+}
+
+TEST_F(AccessoryChangerTest, ABicycleBreathesInATenSecondCycleWithoutGlowingOnItsOwn) {
+  AccessoryChanger* bike = Part("bicycle");
+  bike->SetGear("e1", "BA");
+  ASSERT_TRUE(Settle(bike));
+  auto* glow = bike->gameObject()->GetComponent<BikeEffectBreathing>();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->resource, bike);
+  EXPECT_EQ(glow->frameRenders, (std::vector<std::string>{"frame"}));
+  EXPECT_EQ(glow->WheelRenders, (std::vector<std::string>{"tire_b", "tire_f"}));
+  loop().RunFrames(1);
+  const double t0 = loop().Time();
+  auto at = [&](double s) {
+    loop().RunFor(t0 + s - loop().Time());
+    return glow->glow;
+  };
+  EXPECT_NEAR(at(3.05), 3, 0.05);
+  EXPECT_NEAR(at(4.5), 3, 0.05);   // the pause
+  EXPECT_NEAR(at(8.05), 0.1, 0.05);
+  EXPECT_NEAR(at(13.05), 3, 0.05);  // the next cycle
+  // The switches are off: no material got a glowing copy.
+  EXPECT_TRUE(glow->mats.empty());
+  // Asked to, the frame's material glows white times the glow, on a copy.
+  glow->Process(glow->frameRenders);
+  ASSERT_EQ(glow->mats.count("BA_frame"), 1u);
+  EXPECT_NEAR(glow->mats["BA_frame"].emission.r, glow->glow, 1e-6);
+  EXPECT_EQ(*bike->renders["frame"], "BA_frame");
+  // A second bicycle keeps the one component.
+  bike->SetGear("e2", "BB");
+  ASSERT_TRUE(Settle(bike));
+  EXPECT_EQ(bike->gameObject()->GetComponentsInChildren<BikeEffectBreathing>().size(), 1u);
 }
 
 }  // namespace

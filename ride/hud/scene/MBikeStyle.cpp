@@ -1,5 +1,7 @@
 #include "ride/hud/scene/MBikeStyle.h"
 
+#include "ride/hud/scene/BikeEffectBreathing.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -46,6 +48,7 @@ std::shared_ptr<const EquipResource> EquipResource::FromAsset(const std::string&
   r->hideGlass = j.value("hideGlass", false);
   r->useMultipleOffset = j.value("useMultipleOffset", false);
   r->animation = j.value("animation", "");
+  if (auto it = j.find("theIcon"); it != j.end() && it->is_string()) r->theIcon = it->get<std::string>();
   // A key listed twice gets the decimal text of the process-wide counter, so none is lost.
   static int counter = 0;
   if (auto it = j.find("renders"); it != j.end() && it->is_array())
@@ -57,6 +60,14 @@ std::shared_ptr<const EquipResource> EquipResource::FromAsset(const std::string&
     }
   cache[address] = r;
   return r;
+}
+
+bool EquipResource::Load(const std::string& rid, std::function<void(std::shared_ptr<const EquipResource>)> done) {
+  if (!AddressableManager::Instance() || !ServerImageHelper::IsPlainName(rid)) return false;
+  LoadEquip(rid, [done](bool ok, const std::string& address, const std::string& text) {
+    if (done) done(ok ? FromAsset(address, text) : nullptr);
+  });
+  return true;
 }
 
 void AccessoryChanger::SetGear(const std::string& e, const std::string& r) {
@@ -87,13 +98,36 @@ bool AccessoryChanger::_SetResource(std::shared_ptr<const EquipResource> r) {
     for (const char* key : {"frame", "tire_b", "tire_f"})
       if (!r->mats.count(key)) return false;
   resource = r;
-  // A part without authored renders takes the resource's keys.
-  if (renders.empty())
-    for (const auto& [key, mat] : r->mats) renders[key] = nullptr;
-  for (auto& [key, mat] : renders) {
-    auto it = r->mats.find(key);
-    if (it == r->mats.end()) return false;  // renders before it keep the new materials
-    mat = it->second;
+  if (type == "bicycle") {
+    // The bicycle's breathing glow on its frame and wheels.
+    auto* glow = gameObject()->GetComponent<BikeEffectBreathing>();
+    if (!glow) glow = gameObject()->AddComponent<BikeEffectBreathing>();
+    glow->resource = this;
+    glow->frameRenders = {"frame"};
+    glow->WheelRenders = {"tire_b", "tire_f"};
+  }
+  if (singleSkin) {
+    // One renderer: only the listed slots change (a slot beyond the renderer's is skipped).
+    auto& slots = singleSkin->sharedMaterials;
+    for (size_t i = 0; i < singleSkinIds.size() && i < singleSkinMatKeys.size(); ++i) {
+      auto it = r->mats.find(singleSkinMatKeys[i]);
+      if (it == r->mats.end()) return false;
+      const int slot = singleSkinIds[i];
+      if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) {
+        engine::Log::Warning("[Equip] ", type, ": material slot ", slot, " is not on the part");
+        continue;
+      }
+      slots[static_cast<size_t>(slot)] = it->second;
+    }
+  } else {
+    // A part without authored renders takes the resource's keys.
+    if (renders.empty())
+      for (const auto& [key, mat] : r->mats) renders[key] = nullptr;
+    for (auto& [key, mat] : renders) {
+      auto it = r->mats.find(key);
+      if (it == r->mats.end()) return false;  // renders before it keep the new materials
+      mat = it->second;
+    }
   }
   if (!r->animation.empty()) animation = r->animation;
   if (r->type == "helmet") hideGlass = r->hideGlass;

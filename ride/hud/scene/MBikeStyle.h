@@ -34,8 +34,12 @@ struct EquipResource {
   bool useMultipleOffset = false;  // read from an outfit by the ride
   std::map<std::string, std::shared_ptr<const std::string>> mats;  // render key → material
   std::string animation;           // "" none
+  std::string theIcon;             // the item's icon picture ("" none)
   // The asset's resource read from its JSON text; nullptr for another text. Cached by address.
   static std::shared_ptr<const EquipResource> FromAsset(const std::string& address, const std::string& text);
+  // Loads the equipment asset of `rid`; `done` gets its resource, or nullptr when the load
+  // failed or the id is not a plain name. False when no load could start.
+  static bool Load(const std::string& rid, std::function<void(std::shared_ptr<const EquipResource>)> done);
 };
 
 // One equipment slot of the normal model: the item shown and where its model comes from
@@ -51,6 +55,14 @@ class AccessoryChanger : public engine::Component {
   std::map<std::string, std::shared_ptr<const std::string>> renders;
   std::shared_ptr<const EquipResource> resource;  // the resource shown
   std::string animation;
+  // A part drawn by one skinned renderer: the slots `singleSkinIds` take, one by one, the
+  // resource's materials under `singleSkinMatKeys`; the other slots keep theirs.
+  struct SkinnedRenderer {
+    std::vector<std::shared_ptr<const std::string>> sharedMaterials;
+  };
+  std::shared_ptr<SkinnedRenderer> singleSkin;
+  std::vector<int> singleSkinIds;
+  std::vector<std::string> singleSkinMatKeys;
   bool hideGlass = false;    // the helmet shown hides the glasses
   bool glassesShown = true;  // the glasses part: its renders shown
   // Loads and puts the item in place; empty ids and an unchanged rid are ignored.

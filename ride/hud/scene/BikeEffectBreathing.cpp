@@ -1,0 +1,57 @@
+#include "ride/hud/scene/BikeEffectBreathing.h"
+
+#include "engine/ui/Ease.h"
+#include "ride/hud/scene/MBikeStyle.h"
+
+namespace quorin {
+
+using engine::ui::Ease;
+using engine::ui::Tween;
+
+void BikeEffectBreathing::Start() {
+  AnimCreate();
+  AnimPlay();
+}
+
+void BikeEffectBreathing::AnimCreate() {
+  if (s) s->Kill();
+  s = engine::ui::Sequence::Create();
+  auto get = [this] { return glow; };
+  auto set = [this](float v) { glow = v; };
+  s->Append(Tween::To(get, set, 3.0f, 3)->SetEase(Ease::OutSine));
+  s->AppendInterval(2);
+  s->Append(Tween::To(get, set, 0.1f, 3)->SetEase(Ease::OutSine));
+  s->AppendInterval(2);
+  s->SetLoops(-1, engine::ui::LoopType::Restart);
+  s->SetLink(gameObject());
+}
+
+void BikeEffectBreathing::AnimPlay() {
+  if (!s) AnimCreate();
+}
+
+void BikeEffectBreathing::Update() {
+  if (ShouldFrameOn()) Process(frameRenders);
+  if (ShouldWheelOn()) Process(WheelRenders);
+}
+
+void BikeEffectBreathing::Process(const std::vector<std::string>& keys) {
+  if (!resource) return;
+  const engine::Color e{glow, glow, glow, 1};
+  for (const std::string& key : keys) {
+    auto it = resource->renders.find(key);
+    if (it == resource->renders.end() || !it->second) continue;
+    const std::string& material = *it->second;
+    auto m = mats.find(material);
+    if (m == mats.end()) m = mats.emplace(material, GlowMaterial{material + " (glow)", startEmission}).first;
+    m->second.emission = e;
+  }
+}
+
+void BikeEffectBreathing::OnDestroy() {
+  if (s) s->Kill();
+  s.reset();
+  mats.clear();
+}
+
+}  // namespace quorin
