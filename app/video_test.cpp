@@ -67,6 +67,11 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
   opt.bots = false;
   engine::render::Renderer renderer(1280, 720);
   renderer.InstallScreenCapture();
+  // Downloaded pictures are drawn as the app's display draws them.
+  engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
+    auto sprite = PictureHolder::SpriteOf(&image);
+    return sprite ? sprite : engine::render::Renderer::FindSprite(image.sprite);
+  });
   auto& loop = engine::MainLoop::Get();
   bool reached = false;
   opt.atResultPage = [&] {
@@ -192,6 +197,7 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
+  engine::render::Renderer::SetSpriteResolver(nullptr);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_TRUE(reached) << out.str();
 }

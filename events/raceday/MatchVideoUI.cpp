@@ -113,8 +113,7 @@ void MatchVideoUI::Start() {
         auto go = self.lock();
         if (!go) co_return;
         if (auto* ui = GameUIControl::instance) ui->matchVideoUI = go->GetComponent<MatchVideoUI>();
-      }(gameObject()->Handle()),
-      gameObject()->Handle());
+      }(gameObject()->Handle()));  // the overlay is hidden by then: not tied to it
 }
 
 void MatchVideoUI::OnDestroy() {
@@ -282,18 +281,17 @@ void MatchVideoUI::DownLoad(const std::string& logoUrl, const std::string& bgUrl
   // Only web addresses are fetched; the pictures show only once they loaded.
   if (ImageCache::IsWebAddress(logoUrl)) {
     std::weak_ptr<engine::GameObject> logo = adLogo->gameObject()->Handle();
+    // Not tied to the overlay, which is hidden while its cover fills; the targets are weak.
     engine::StartRoutine(ImageCache::DownloadImage(logoUrl, ImageTarget::Of(adLogo), [logo] {
-                           if (auto go = logo.lock()) go->SetActive(true);
-                         }),
-                         gameObject()->Handle());
+      if (auto go = logo.lock()) go->SetActive(true);
+    }));
   }
   if (ImageCache::IsWebAddress(bgUrl)) {
     // The picture shows in its own colours once it is there (the plain background is tinted).
     ImageTarget target = ImageTarget::Of(bg);
     engine::StartRoutine(ImageCache::DownloadImage(bgUrl, target, [target] {
-                           if (auto* img = target.Get()) img->color = engine::Color::White();
-                         }),
-                         gameObject()->Handle());
+      if (auto* img = target.Get()) img->color = engine::Color::White();
+    }));
   }
 }
 

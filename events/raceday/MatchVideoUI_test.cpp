@@ -8,6 +8,7 @@
 #include "net/api/ApiTestSupport.h"
 #include "net/pictures/PicturesTestSupport.h"
 #include "net/pictures/PictureHolder.h"
+#include "shell/RideModeUtil.h"
 
 namespace quorin {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(ReplayOverlayTest, CoverShowsTheRaceAndTheSponsorAndItsCameraDrawsLayer29
   overlay->SetContentCover();
   EXPECT_EQ(overlay->nameText->text, "kept");
   EXPECT_TRUE(Drain());
-  EXPECT_EQ(api.RequestsTo("/api/v2/match/ad").size(), 3u);
+  EXPECT_EQ(api.RequestsTo("/api/v2/match/ad").size(), 4u);  // one per race cover fill
 }
 
 TEST_F(ReplayOverlayTest, ASeriesRaceNamesTheSeriesAndItsLeg) {
