@@ -50,6 +50,7 @@ engine::ui::Image* MakeImage(engine::GameObject* parent, const std::string& name
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                                engine::Vector2 size, engine::ui::Text** label = nullptr) {
   auto* go = panels::MakeBox(parent, name, pos, size, engine::Color{1, 1, 1, 0.1f});
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   auto* b = go->AddComponent<engine::ui::Button>();
   if (label) *label = panels::MakeText(go, "Text", {0, 0}, size, 22);
   return b;
@@ -186,6 +187,7 @@ BottomNaviItem* BottomNaviItem::Build(engine::GameObject* parent) {
   RectTransform::Of(go.get())->sizeDelta = {40, 40};
   auto* dot = go->AddComponent<BottomNaviItem>();
   dot->defaultImage = MakeImage(go.get(), "DefaultImage", {10, 10}, {20, 20});
+  dot->defaultImage->raycastTarget = true;
   dot->button = dot->defaultImage->gameObject()->AddComponent<engine::ui::Button>();
   auto* sel = panels::MakeNode(go.get(), "Select", {0, 0}, {0, 0}, {40, 40});
   dot->selectImageCanvasGroup = sel->AddComponent<engine::ui::CanvasGroup>();
@@ -603,7 +605,9 @@ ChallengeTaskListPanel* ChallengeTaskListPanel::Build(engine::GameObject* parent
   RectTransform::Of(go.get())->SetStretch();
   auto* p = go->AddComponent<ChallengeTaskListPanel>();
   auto* g = go.get();
-  panels::MakeBox(g, "Shade", {0, 0}, {1334, 750}, engine::Color{0, 0, 0, 0.9f});
+  // The shade takes the taps meant for the list below.
+  panels::MakeBox(g, "Shade", {0, 0}, {1334, 750}, engine::Color{0, 0, 0, 0.9f})
+      ->GetComponent<engine::ui::Image>()->raycastTarget = true;
   p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});
   p->titleText = panels::MakeText(g, "TitleText", {120, 20}, {800, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
   p->titleStepText = panels::MakeText(g, "TitleStepText", {1000, 20}, {200, 60}, 26);

@@ -23,6 +23,7 @@ using json = nlohmann::json;
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                                engine::Vector2 size) {
   auto* go = panels::MakeBox(parent, name, pos, size, engine::Color{1, 1, 1, 0.05f});
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   return go->AddComponent<engine::ui::Button>();
 }
 
@@ -37,6 +38,7 @@ ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
   auto* g = go.get();
   card->bgImage = panels::MakeBox(g, "BgImage", {0, 0}, {400, 240}, engine::Color::White())
                       ->GetComponent<engine::ui::Image>();
+  card->bgImage->raycastTarget = true;
   card->itemButton = card->bgImage->gameObject()->AddComponent<engine::ui::Button>();
   card->titleText = panels::MakeText(g, "TitleText", {20, 20}, {360, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
   card->goingObj = panels::MakeText(g, "GoingObj", {280, 70}, {100, 30}, 16)->gameObject();
@@ -200,6 +202,11 @@ ChallengeUI* ChallengeUI::Build(engine::GameObject* parent) {
   // The list loads as soon as the page is there (the panel was built visible).
   page->challengeListPanel->OnEnable();
   return page;
+}
+
+void ChallengeUI::OnEnable() {
+  if (!challengeTaskListPanel || !challengeTaskListPanel->gameObject()->activeSelf()) return;
+  if (ChallengeManager::Instance().CurrentChallengeBean) challengeTaskListPanel->OnRefreshData();
 }
 
 void ChallengeUI::OnDestroy() {

@@ -84,6 +84,8 @@ class ChallengeUI : public engine::Component {
   // Builds the page with its panels under `parent`; a second live page destroys itself (and
   // nullptr is returned).
   static ChallengeUI* Build(engine::GameObject* parent);
+  // Shown again: the open task pages show the server's state again (the list reloads itself).
+  void OnEnable() override;
   void OnDestroy() override;
 
   // Shows the task pages and loads the tasks of the current challenge.

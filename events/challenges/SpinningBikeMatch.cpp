@@ -34,6 +34,7 @@ using json = nlohmann::json;
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                                engine::Vector2 size, engine::ui::Text** label = nullptr) {
   auto* go = panels::MakeBox(parent, name, pos, size, engine::Color{1, 1, 1, 0.1f});
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   auto* b = go->AddComponent<engine::ui::Button>();
   if (label) *label = panels::MakeText(go, "Text", {0, 0}, size, 22);
   return b;
