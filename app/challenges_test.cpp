@@ -1,8 +1,9 @@
 // Challenges and the spinning-bike competition on the local services: a new rider starts the
 // first challenge from its page, its free-ride task runs the device check and the guided free
 // ride, the guide reports the task done, the rider sees it done on the page, claims the reward
-// and both panels show the claim; a competition open to enter is ridden as a music class and
-// the ride's manifest marks it a competition ride.
+// and both panels show the claim; a spinning bike's demo-race task enters the demo class; a
+// competition open to enter is ridden as a music class and the ride's manifest marks it a
+// competition ride.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -188,6 +189,43 @@ TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {
   auto q = services.Http().LastRequest("/api/v2/match/competition/" + std::to_string(S::kCompetitionId));
   ASSERT_TRUE(q.has_value());
   EXPECT_EQ(q->Param("type"), "1");
+}
+
+TEST_F(ChallengeAppTest, DemoRaceTaskOnASpinningBikeEntersTheDemoClass) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.spinningBike = true;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 0.2", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::string why;
+  opt.afterAction = [&](size_t index) {
+    if (index != 1) return true;
+    ChallengeUI* page = OpenChallenges(1);  // the spinning bike's own list
+    if (!page) return (why = "no cards"), false;
+    EXPECT_EQ(page->challengeListPanel->Cards()[0]->titleText->text, "First Class");
+    EXPECT_TRUE(Tap(page->challengeListPanel->Cards()[0]->itemButton));
+    if (!PagesShown(page, 1)) return (why = "no task pages"), false;
+    EXPECT_TRUE(Tap(page->challengeTaskListPanel->Pages()[0]->rewardButton));
+    auto* alert = GameController::manager->infoConfirmAlert;
+    if (!Until([&] { return alert->IsShown(); })) return (why = "no start dialog"), false;
+    EXPECT_TRUE(Tap(alert->confirmBtn));
+    if (!Until([] { return RideComposition::current != nullptr ||
+                           engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kRideLoadingScene; }, 60))
+      return (why = "no ride"), false;
+    return true;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << why << " " << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/spinning/challenge/" + std::to_string(S::kSpinFirstId) + "/start").size(), 1u);
+  // The demo class, not the demo race.
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::MusicWorkout);
+  auto* gm = GuideManager::Get();
+  ASSERT_NE(gm, nullptr);
+  EXPECT_EQ(gm->condition, "newguy-match");
+  EXPECT_FALSE(CompetitionRideMarked());
 }
 
 }  // namespace
