@@ -141,6 +141,11 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
   EXPECT_GT(services.Http().RequestsTo("/api/v2/match/riding/challenge").size(), listsBefore);
   engine::MainLoop::Get().RunFor(2.2);
   EXPECT_FALSE(popup->gameObject()->activeSelf());
+  // Back from the tasks to the list, and from the list home.
+  ASSERT_TRUE(Tap(panel->backButton));
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  ASSERT_TRUE(Tap(page->challengeListPanel->backButton));
+  EXPECT_FALSE(UIManager::instance->GetPage(UIPageType::Challenge)->activeSelf());
 }
 
 TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {

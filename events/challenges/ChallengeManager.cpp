@@ -1,7 +1,6 @@
 #include "events/challenges/ChallengeManager.h"
 
 #include <limits>
-#include <mutex>
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -110,10 +109,9 @@ bool ChallengeCondition::IsCourse(const std::string& condition) {
 }
 
 ChallengeManager& ChallengeManager::Instance() {
-  static ChallengeManager* store = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] { store = new ChallengeManager(); });
-  return *store;
+  // Made once, on first use, safely against a concurrent first use; lives for the run.
+  static ChallengeManager store;
+  return store;
 }
 
 size_t ChallengeManager::ReadList(const json& data) {

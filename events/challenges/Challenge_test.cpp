@@ -352,6 +352,23 @@ TEST_F(ChallengePageTest, ClaimShowsThePopUpForTwoSecondsAndRefreshes) {
   EXPECT_FALSE(popup->gameObject()->activeSelf());
 }
 
+TEST_F(ChallengePageTest, AFirstTaskOutsideTheListOpensItsNearestEnd) {
+  list = {Item(8, 2, "Eighth")};
+  Open();
+  ASSERT_TRUE(Wait([&] { return page->challengeListPanel->challengeListItems.size() == 1; }));
+  for (auto [idx, expected] : {std::pair{9, 1}, std::pair{0, 0}, std::pair{-3, 0}}) {
+    tasks = {{"cid", 8}, {"task_idx", idx}, {"status", 2},
+             {"tasks", {TaskJson(1, "riding-erg", 2), TaskJson(2, "riding-erg", 1)}}};
+    page->challengeTaskListPanel->gameObject()->SetActive(false);
+    page->challengeListPanel->challengeListItems[0]->itemButton->Press();
+    ASSERT_TRUE(TasksShown(2));
+    loop().RunFrames(2);
+    EXPECT_EQ(page->challengeTaskListPanel->currentPageIndex, expected) << idx;
+    EXPECT_EQ(page->challengeTaskListPanel->titleStepText->text,
+              "<color=#C0FF35>" + std::to_string(expected + 1) + "</color>/2") << idx;
+  }
+}
+
 TEST_F(ChallengePageTest, DotTapJumpsAndAShortDragBackSnapsAgainstTheLastSnap) {
   list = {Item(7, 2, "Seventh")};
   json t = json::array();

@@ -4,14 +4,13 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/WebRequest.h"
 #include "engine/storage/Paths.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "events/challenges/ChallengeManager.h"
 #include "events/pages/MatchDetailUI.h"
 #include "foundation/InfoConfirmAlert.h"
-#include "foundation/UtilDelay.h"
-#include "foundation/UtilFiles.h"
 #include "home/previews/ScreenshortTool.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/ImageCache.h"
@@ -267,20 +266,21 @@ void SpinningBikeMatch::OnShareClick() {
   if (auto* gc = GameController::manager; gc && gc->loadingUI)
     gc->loadingUI->ShowWithText(panels::Tr("Downloading", "Downloading"), 0);
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
-  // The rider's token goes only to the API's own host; a poster host elsewhere gets none.
-  Util::StartOnRoot(Util::DownLoadFile(
-      _competition->poster, path,
-      [this, alive, path, share] {
-        api::ApiCall::HideOverlay();
-        if (alive.expired()) return;
-        shareButton->SetInteractable(true);
-        share(path);
-      },
-      [this, alive] {
-        api::ApiCall::Toast(panels::Tr("Download fail", "Download fail"));
-        api::ApiCall::HideOverlay();
-        if (!alive.expired()) shareButton->SetInteractable(true);
-      }));
+  engine::WebRequest::Request req;
+  req.url = _competition->poster;  // no token: the poster may live on any host
+  req.downloadPath = path;
+  engine::WebRequest::Send(req, [this, alive, path, share](const engine::WebRequest::Response& r) {
+    api::ApiCall::HideOverlay();
+    if (!alive.expired()) shareButton->SetInteractable(true);
+    if (!r.Ok()) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      engine::Log::Warning("[Competition] poster download failed: ", r.error.empty() ? std::to_string(r.status) : r.error);
+      api::ApiCall::Toast(panels::Tr("Download fail", "Download fail"));
+      return;
+    }
+    if (!alive.expired()) share(path);
+  });
 }
 
 void SpinningBikeMatch::OnBackButtonClick() {

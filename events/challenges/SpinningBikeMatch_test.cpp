@@ -143,6 +143,18 @@ TEST_F(CompetitionPageTest, PosterIsFetchedWithoutTokenOnceThenSharedFromTheFile
   ASSERT_TRUE(Wait([&] { return shared.size() == 3; }));
   EXPECT_EQ(posterAuth.size(), 2u);
   EXPECT_GT(std::filesystem::file_size(expected), 0u);
+  // The poster host never sees the rider's token.
+  for (const auto& auth : posterAuth) EXPECT_EQ(auth, "");
+}
+
+TEST_F(CompetitionPageTest, AFailedPosterDownloadLeavesNoFileAndSaysSo) {
+  Open();
+  api.FailNext("/posters/a.b.PNG", LocalHttpServer::Reply::Status(404));
+  ASSERT_TRUE(page->shareButton->Press());
+  ASSERT_TRUE(Wait([&] { return page->shareButton->IsInteractable(); }));
+  EXPECT_TRUE(shared.empty());
+  EXPECT_FALSE(std::filesystem::exists(SpinningBikeMatch::PosterPath(page->_competition->poster)));
+  EXPECT_EQ(ToastText(), "Download fail");
 }
 
 }  // namespace
