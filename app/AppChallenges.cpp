@@ -46,10 +46,18 @@ void EnterTaskFreeRide() {
 // are built.
 void JumpChallenge(int cid, int tid) {
   if (!UIManager::instance) return;
+  engine::GameObject* before = UIManager::instance->GetPage(UIPageType::Challenge);
+  const bool wasShown = before && before->activeInHierarchy();
   UIManager::instance->ShowPage(UIPageType::Challenge);
   ChallengeUI* page = ChallengeUI::instance;
   if (!page) return;
   page->SelectedCid = cid;
+  // A page already on screen lists its challenges again, so that the named one opens.
+  if (wasShown) {
+    engine::GameObject* list = page->challengeListPanel->gameObject();
+    list->SetActive(false);
+    list->SetActive(true);
+  }
   if (tid == 0) return;
   engine::StartDetached([](int cid, int tid) -> engine::Task<void> {
     const double until = engine::Time::unscaledTime() + 10;

@@ -3,7 +3,7 @@
 // ride, the guide reports the task done, the rider sees it done on the page, claims the reward
 // and both panels show the claim; a spinning bike's demo-race task enters the demo class; a
 // competition open to enter is ridden as a music class and the ride's manifest marks it a
-// competition ride.
+// competition ride; the task centre's jumps open a named challenge at a named task.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +23,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "home/guide/GuideManager.h"
 #include "records/QuorinSTManager.h"
+#include "rewards/tasks/TaskFinish.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
@@ -231,6 +232,38 @@ TEST_F(ChallengeAppTest, DemoRaceTaskOnASpinningBikeEntersTheDemoClass) {
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(gm->condition, "newguy-match");
   EXPECT_FALSE(CompetitionRideMarked());
+}
+
+TEST_F(ChallengeAppTest, TaskCentreJumpsOpenTheNamedChallengeAtTheNamedTask) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::string why;
+  opt.afterAction = [&](size_t) {
+    // The FTP task (id 2) of the first challenge: its page is brought into view.
+    TaskFinish::hooks.jumpChallenge(S::kFirstRideId, 2);
+    ChallengeUI* page = ChallengeUI::instance;
+    if (!page || !PagesShown(page, 2)) return (why = "the challenge did not open"), false;
+    auto* panel = page->challengeTaskListPanel;
+    EXPECT_EQ(panel->CurrentChallengeTaskBean->cid, S::kFirstRideId);
+    EXPECT_TRUE(Until([&] { return panel->currentPageIndex == 1; }, 5));
+    EXPECT_EQ(panel->titleStepText->text, "<color=#FFFFFF>2</color>/2");  // not started: white
+    // The distance challenge: its counted task shows its progress and no start.
+    EXPECT_TRUE(Tap(panel->backButton));
+    TaskFinish::hooks.jumpChallenge(S::kDistanceId, 0);
+    if (!PagesShown(page, 1)) return (why = "the distance challenge did not open"), false;
+    auto* counted = panel->Pages()[0];
+    EXPECT_EQ(counted->contentTagText->text, "<color=#C0FF35>12</color>/<color=#FFFFFF>30</color>");
+    EXPECT_EQ(counted->rewardButtonText->text, "CLAIM RECEIVED");
+    EXPECT_FALSE(counted->rewardButton->IsInteractable());
+    return true;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << why << " " << r.failedStep << ": " << r.error << "\n" << out.str();
 }
 
 }  // namespace
