@@ -111,11 +111,10 @@ float ChallengeTaskListPanelAnim::ContentX() const {
 
 void ChallengeTaskListPanelAnim::Layout() {
   if (!scrollRect || !itemRect) return;
-  RectTransform* view = scrollRect->viewport ? scrollRect->viewport : RectTransform::Of(gameObject());
-  const float viewWidth = view->rect().width, pageWidth = itemRect->rect().width;
-  itemSlidingUnit = contentLayoutSpacing + pageWidth;
+  // The pages stand one unit apart: the spacing plus a page's width (the panel centres the first
+  // and the last page with margins of half the viewport's spare width).
+  itemSlidingUnit = contentLayoutSpacing + itemRect->rect().width;
   laidOut_ = true;
-  (void)viewWidth;
 }
 
 void ChallengeTaskListPanelAnim::Start() { Layout(); }
@@ -629,7 +628,6 @@ ChallengeTaskListPanel* ChallengeTaskListPanel::Build(engine::GameObject* parent
   p->bottomNaviTagImage = MakeImage(g, "BottomNaviTagImage", {647, 710}, {40, 40});
   auto* dots = panels::MakeNode(g, "BottomNavi", {0, 0}, {647, 710}, {40, 40});
   p->bottomNaviParent = panels::MakeNode(dots, "BottomNaviParent", {0, 0}, {0, 0}, {40, 40});
-  p->wired_ = false;
   p->OnEnable();
   return p;
 }
