@@ -10,6 +10,7 @@
 #include "app/AppEquip.h"
 #include "app/AppSocial.h"
 #include "app/AppVideo.h"
+#include "app/AppChallenges.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
@@ -140,6 +141,7 @@ void InstallAppServices() {
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
   app::InstallAppShowroom();  // the home scene's showroom
+  app::InstallAppChallenges();  // the challenge and competition pages
   static bool installed = false;
   if (installed) return;
   installed = true;

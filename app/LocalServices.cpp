@@ -22,6 +22,7 @@
 #include "app/LocalEquip.h"
 #include "app/LocalRewards.h"
 #include "app/LocalSocial.h"
+#include "app/LocalChallenges.h"
 #include "app/LocalWorkouts.h"
 
 #include <random>
@@ -113,6 +114,7 @@ bool LocalServices::Start(std::string* error) {
                   [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
   RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalSocial(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalChallenges(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {

@@ -1,0 +1,227 @@
+#include "events/challenges/ChallengeUI.h"
+
+#include "engine/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "events/challenges/ChallengeTaskListPanel.h"
+#include "foundation/UtilUi.h"
+#include "net/api/EventApi.h"
+#include "net/pictures/ImageCache.h"
+#include "ride/hud/panels/PanelKit.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
+#include "shell/UIManager.h"
+#include "shell/settings/SettingsMessages.h"
+
+namespace quorin {
+
+ChallengeUI* ChallengeUI::instance = nullptr;
+
+namespace {
+
+using json = nlohmann::json;
+
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                               engine::Vector2 size) {
+  auto* go = panels::MakeBox(parent, name, pos, size, engine::Color{1, 1, 1, 0.05f});
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  return go->AddComponent<engine::ui::Button>();
+}
+
+}  // namespace
+
+// --- card ----------------------------------------------------------------------------------------
+
+ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("ChallengeListItem", parent);
+  engine::ui::RectTransform::Of(go.get())->sizeDelta = {400, 240};
+  auto* card = go->AddComponent<ChallengeListItem>();
+  auto* g = go.get();
+  card->bgImage = panels::MakeBox(g, "BgImage", {0, 0}, {400, 240}, engine::Color::White())
+                      ->GetComponent<engine::ui::Image>();
+  card->bgImage->raycastTarget = true;
+  card->itemButton = card->bgImage->gameObject()->AddComponent<engine::ui::Button>();
+  card->titleText = panels::MakeText(g, "TitleText", {20, 20}, {360, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
+  card->goingObj = panels::MakeText(g, "GoingObj", {280, 70}, {100, 30}, 16)->gameObject();
+  card->goingObj->GetComponent<engine::ui::Text>()->text = panels::Tr("Ongoing", "Ongoing");
+  card->bottomBarObj = panels::MakeNode(g, "BottomBar", {0, 0}, {0, 190}, {400, 50});
+  auto group = [&](const char* name, float x, engine::GameObject** node, engine::ui::Text** text) {
+    *node = panels::MakeNode(card->bottomBarObj, name, {0, 0}, {x, 0}, {120, 50});
+    *text = panels::MakeText(*node, "Text", {40, 0}, {80, 50}, 18, engine::ui::TextAnchor::MiddleLeft);
+  };
+  group("Star", 10, &card->bottomBarStarGo, &card->bottomBarStarText);
+  group("Equip", 140, &card->bottomBarEquipGo, &card->bottomBarEquipText);
+  group("Header", 270, &card->bottomBarHeaderGo, &card->bottomBarHeaderText);
+  card->unlockObj = panels::MakeNode(g, "UnlockObj", {0, 0}, {0, 190}, {400, 50});
+  card->unlockText = panels::MakeText(card->unlockObj, "UnlockText", {10, 0}, {380, 50}, 18);
+  return card;
+}
+
+void ChallengeListItem::SetContent(const ChallengeItemBean& bean,
+                                   std::function<void(const ChallengeItemBean&)> clickAction) {
+  _bean = bean;
+  itemButton->onClick.RemoveAllListeners();
+  itemButton->onClick.AddListener([this, clickAction] {
+    if (_bean.status != 0 && clickAction) clickAction(_bean);
+  });
+  if (!bean.thumb.empty()) ImageCache::SetCacheImage(ImageTarget::Of(bgImage), bean.thumb);
+  titleText->text = bean.title;
+  goingObj->SetActive(bean.status == 2);
+  bottomBarObj->SetActive(bean.status != 0);
+  bottomBarStarGo->SetActive(bean.star_num > 0);
+  bottomBarStarText->text = std::to_string(bean.stars_get) + "/" + std::to_string(bean.star_num);
+  bottomBarEquipGo->SetActive(bean.equipment_num > 0);
+  bottomBarEquipText->text = std::to_string(bean.equipments_get) + "/" + std::to_string(bean.equipment_num);
+  bottomBarHeaderGo->SetActive(bean.avatar_num > 0);
+  bottomBarHeaderText->text = std::to_string(bean.avatars_get) + "/" + std::to_string(bean.avatar_num);
+  unlockObj->SetActive(bean.status == 0);
+  unlockText->text = bean.unlock.title.empty() ? "" : panels::Tr("Unlock:", "Unlock:") + bean.unlock.title;
+}
+
+// --- list panel ----------------------------------------------------------------------------------
+
+ChallengeListPanel* ChallengeListPanel::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("ChallengeListPanel", parent);
+  engine::ui::RectTransform::Of(go.get())->SetStretch();
+  auto* p = go->AddComponent<ChallengeListPanel>();
+  p->backButton = MakeButton(go.get(), "BackButton", {20, 20}, {80, 60});
+  p->itemParent = panels::MakeNode(go.get(), "ItemParent", {0, 0}, {100, 120}, {1300, 800});
+  p->built_ = true;
+  return p;
+}
+
+void ChallengeListPanel::Clear() {
+  ChallengeManager::Instance().ChallengeBeans.clear();
+  challengeListItems.clear();
+  if (itemParent) Util::DeleteChildren(itemParent, 0);
+}
+
+void ChallengeListPanel::OnEnable() {
+  if (!built_) return;
+  if (!backButton->onClick.ListenerCount()) {
+    backButton->onClick.AddListener([] {
+      if (UIManager::instance)
+        UIManager::instance->HidePage(UIPageType::Challenge, [] {
+          if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
+        });
+      if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(RefreshActivity{});
+    });
+  }
+  Clear();
+  Request(Mode::Show);
+}
+
+void ChallengeListPanel::OnDisable() {
+  if (!built_) return;
+  Clear();
+}
+
+void ChallengeListPanel::OnRefreshList() {
+  Clear();
+  Request(Mode::Refresh);
+}
+
+void ChallengeListPanel::SetData() {
+  Clear();
+  Request(Mode::SetData);
+}
+
+void ChallengeListPanel::Request(Mode mode) {
+  const uint64_t serial = ++serial_;
+  std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
+  EventApi().OnRequestChallengeList(
+      ChallengeManager::CurrentMachineWord(),
+      [this, alive, serial, mode](const json& data) {
+        if (alive.expired()) return;
+        // An older request answering after a newer one was sent builds nothing.
+        if (serial != serial_) {
+          engine::Log::Info("[Challenge] an older list reply was dropped");
+          return;
+        }
+        ChallengeManager& store = ChallengeManager::Instance();
+        if (mode == Mode::Show) store.ChallengeBeans.clear();
+        engine::Log::Info("[Challenge] list: ", data.dump());
+        store.ReadList(data);
+        if (mode == Mode::SetData) {
+          if (store.ChallengeBeans.empty()) {
+            engine::Log::Info("[Challenge] the list is empty: nothing to open");
+          } else {
+            store.CurrentChallengeBean = store.ChallengeBeans.front();
+            if (OnJumpTaskPage) OnJumpTaskPage();
+          }
+          if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
+          else BuildCards(false);
+          return;
+        }
+        BuildCards(mode == Mode::Show);
+      },
+      {});
+}
+
+void ChallengeListPanel::BuildCards(bool consultSelected) {
+  ChallengeManager& store = ChallengeManager::Instance();
+  challengeListItems.clear();
+  Util::DeleteChildren(itemParent, 0);
+  bool matched = false;
+  ChallengeUI* page = ChallengeUI::instance;
+  for (size_t i = 0; i < store.ChallengeBeans.size(); ++i) {
+    const ChallengeItemBean& bean = store.ChallengeBeans[i];
+    ChallengeListItem* card = ChallengeListItem::Build(itemParent);
+    panels::Place(card->gameObject(), {0, 0}, {430.0f * static_cast<float>(i % 3), 270.0f * static_cast<float>(i / 3)},
+                  {400, 240});
+    card->SetContent(bean, [this](const ChallengeItemBean& b) {
+      ChallengeManager::Instance().CurrentChallengeBean = b;
+      if (OnJumpTaskPage) OnJumpTaskPage();
+    });
+    challengeListItems.push_back(card);
+    if (consultSelected && page && page->SelectedCid != 0 && page->SelectedCid == bean.cid) {
+      matched = true;
+      page->SelectedCid = 0;
+      store.CurrentChallengeBean = bean;
+    }
+  }
+  if (matched && OnJumpTaskPage) OnJumpTaskPage();
+}
+
+// --- page shell ----------------------------------------------------------------------------------
+
+ChallengeUI* ChallengeUI::Build(engine::GameObject* parent) {
+  auto go = engine::GameObject::Create("ChallengeUI", parent);
+  if (instance && instance->gameObject() && !instance->gameObject()->destroyed()) {
+    engine::GameObject::Destroy(go.get());
+    return nullptr;
+  }
+  engine::ui::RectTransform::Of(go.get())->SetStretch();
+  auto* page = go->AddComponent<ChallengeUI>();
+  instance = page;
+  page->challengeListPanel = ChallengeListPanel::Build(go.get());
+  page->challengeTaskListPanel = ChallengeTaskListPanel::Build(go.get());
+  page->challengeTaskListPanel->gameObject()->SetActive(false);
+  page->challengeRewardPanel = ChallengeRewardPanel::Build(go.get());
+  page->challengeRewardPanel->gameObject()->SetActive(false);
+  page->challengeListPanel->OnJumpTaskPage = [page] { page->OnJumpTaskPage(); };
+  // The list loads as soon as the page is there (the panel was built visible).
+  page->challengeListPanel->OnEnable();
+  return page;
+}
+
+void ChallengeUI::OnEnable() {
+  if (!challengeTaskListPanel || !challengeTaskListPanel->gameObject()->activeSelf()) return;
+  if (ChallengeManager::Instance().CurrentChallengeBean) challengeTaskListPanel->OnRefreshData();
+}
+
+void ChallengeUI::OnDestroy() {
+  SelectedCid = 0;
+  if (instance == this) instance = nullptr;
+}
+
+void ChallengeUI::OnJumpTaskPage() {
+  engine::SetActiveFast(challengeTaskListPanel->gameObject(), true);
+  challengeTaskListPanel->SetContent();
+}
+
+void ChallengeUI::StartNoviceTutorial(const std::string&, const std::string&) {
+  challengeListPanel->gameObject()->SetActive(false);
+  challengeListPanel->SetData();
+}
+
+}  // namespace quorin

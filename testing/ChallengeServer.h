@@ -1,0 +1,49 @@
+// The local stand-in of the challenges and the spinning-bike competitions: a challenge list per
+// machine word ("riding", "spinning"), each challenge with its tasks, and the rider's state of
+// them: a start makes the challenge ongoing, a finished-task report marks the current task done
+// (its reward to claim) and reaches the next, a claim marks the task's rewards received. One
+// competition with its status and music class. Only the rider's token is served.
+//
+//   testing::ChallengeServer challenges([&](const std::string& t) { return t == token; });
+//   challenges.Route(api);                          // before or after api.Start()
+//   challenges.CompleteCurrentTask(ChallengeServer::kFirstRideId);   // as another page would
+//
+// Handlers run on the server's threads; the state is guarded.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::testing {
+
+class ChallengeServer {
+ public:
+  // The bicycle's challenges: the new rider's (free ride, then FTP), a locked follow-up and an
+  // ongoing distance challenge; the spinning bike's new rider's challenge (the demo race).
+  static constexpr int kFirstRideId = 101, kLockedId = 102, kDistanceId = 103, kSpinFirstId = 201;
+  static constexpr int kCompetitionId = 301;
+
+  explicit ChallengeServer(std::function<bool(const std::string& token)> tokenValid);
+
+  // Adds the routes to `http`.
+  void Route(LocalHttpServer& http);
+
+  // The competition's status (2 at start) and the music class it rides.
+  void SetCompetition(int status, int musicWorkoutId);
+  // Marks the current task of challenge `cid` done; false when it has none.
+  bool CompleteCurrentTask(int cid);
+  // The task list of challenge `cid` as the rider gets it (null when there is none).
+  nlohmann::json Tasks(int cid) const;
+
+ private:
+  struct State;
+  std::function<bool(const std::string&)> tokenValid_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace quorin::testing
