@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/AppCamps.h"
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
 #include "app/AppRealRoute.h"
@@ -139,6 +140,7 @@ void InstallAppServices() {
   app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
+  app::InstallAppCamps();  // the training camps: store, camp page, camp course rides
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;
