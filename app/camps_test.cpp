@@ -214,5 +214,63 @@ TEST_F(CampsTest, TheGraduationCertificateIsSavedAndSharedAndANonStudentIsTurned
   EXPECT_EQ(LocalCampServer()->DetailRequests(F::kClosedCampId), 1);
 }
 
+// A camp course killed half-way is offered again on the home page; resumed, it is still the camp
+// course: its summary names the camp and the course, and leaving it returns to the camp.
+TEST_F(CampsTest, AKilledCampCourseResumesAsTheCampCourse) {
+  engine::Log::SetEcho(getenv("CAMP_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.rider = {{0, 180, 80, 120}};
+  opt.spinningBike = true;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 0.4", &opt.actions, &error)) << error;
+  opt.afterAction = [&](size_t index) {
+    if (index != 1) return true;
+    if (!HomepageUI::instance || !HomepageUI::instance->campBtn->Press()) return false;
+    TrainingCampUI* page = TrainingCampUI::instance;
+    if (!page || !Until([&] { return page->entranceUI->Rows().size() == 2; })) return false;
+    page->entranceUI->Rows()[0]->clickButton->Press();
+    if (!Until([&] { return page->pageType == CampPageType::DetailInfoUI; })) return false;
+    page->ani->openLetterBtn->Press();
+    engine::MainLoop::Get().RunFor(4);
+    page->detailUI->CourseRows()[0]->clickButton->Press();
+    return Until([] { return RideComposition::current != nullptr; }, 60);
+  };
+  std::ostringstream out;
+  RideResult first = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(first.ok) << first.failedStep << ": " << first.error << "\n" << out.str();
+
+  RideScriptOptions again = opt;
+  again.actions.clear();
+  bool backAtCamp = false;
+  again.afterAction = [&](size_t index) {
+    // The course the store chose is forgotten: only the saved ride can name it now.
+    if (index == 0) {
+      if (auto* store = TrainingCampManager::Instance()) store->selectedCampWorkout.reset();
+    }
+    if (index == 4) {
+      TrainingCampUI* page = TrainingCampUI::instance;
+      backAtCamp = page && Until([&] { return CampPageShown() && page->detailUI->contentPanel->activeSelf(); });
+    }
+    return true;
+  };
+  ASSERT_TRUE(RideScript::Parse("signin; resume; start; ride 1; finish", &again.actions, &error)) << error;
+  RideResult second = RideScript::Run(services, again, out);
+  ASSERT_TRUE(second.ok) << second.failedStep << ": " << second.error << "\n" << out.str();
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_NE(entries[1].body.find("\"recover\":1"), std::string::npos) << entries[1].body;
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  ASSERT_FALSE(summaries.empty());
+  auto summary = json::parse(summaries.back().body, nullptr, false);
+  EXPECT_EQ(summary.value("camp_id", 0), F::kCampId);
+  EXPECT_EQ(summary.value("camp_workout_no", 0), F::kCourseIndex);
+  EXPECT_TRUE(backAtCamp) << out.str();
+}
+
 }  // namespace
 }  // namespace quorin::app
