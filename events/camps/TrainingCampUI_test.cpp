@@ -404,6 +404,32 @@ TEST_F(CoachCardTest, LongNamesAndIntroductionsAreCutTheCaptionNever) {
   EXPECT_EQ(confirmed, 1);
 }
 
+TEST_F(CoachCardTest, PointerCourseRowsHighlightOnHover) {
+  auto root = engine::GameObject::Create("Root");
+  CampCourseItemPC* row = CampCourseItemPC::Build(root.get());
+  engine::ui::PointerEventData e;
+  struct Case {
+    int status;
+    std::string enterSprite;
+    float enterAlpha, exitAlpha;
+  } cases[] = {{3, row->finishPointBgSp, 0.6f, 0.5f}, {2, "", 0.04f, 0.02f}};
+  for (const auto& c : cases) {
+    CampWorkoutInfo course{"Ride", 1, 2, 3, 90, 1, c.status, 4};
+    int taps = 0;
+    row->SetContent(course, [&] { ++taps; });
+    EXPECT_EQ(row->nameText->color, c.status == 3 ? row->finishColor : row->noFinishColor) << c.status;
+    EXPECT_EQ(row->timeText->text, "1min30s");
+    row->OnPointerEnter(e);
+    EXPECT_EQ(row->bg->sprite, c.enterSprite) << c.status;
+    EXPECT_FLOAT_EQ(row->bg->color.a, c.enterAlpha) << c.status;
+    row->OnPointerExit(e);
+    EXPECT_EQ(row->bg->sprite, c.status == 3 ? row->finishbgSp : "") << c.status;
+    EXPECT_FLOAT_EQ(row->bg->color.a, c.exitAlpha) << c.status;
+    row->clickButton->Press();
+    EXPECT_EQ(taps, 1);
+  }
+}
+
 TEST(CampCertificates, TextsAndTheCaptureRectangle) {
   EXPECT_EQ(CampAnimations::Salutation("Li", 1), "Li先生:");
   EXPECT_EQ(CampAnimations::Salutation("Li", 0), "Li女士:");
