@@ -336,17 +336,21 @@ TEST_F(CampPageTest, TheRankViewReusesItsRowsAndHighlightsTheRider) {
     json ranks = json::array();
     for (int i = 1; i <= 10; ++i) ranks.push_back(Rank(i, i == 4 ? 7 : 100 + i, "Someone", 10 * i));
     detail["ranks"] = ranks;
-    detail["summary"] = {{"rank", 0}, {"score", 0}, {"cal", 0}, {"duration", 0}, {"finish", 0}, {"total", 8}};
+    detail["summary"] = {{"rank", 0}, {"score", 0}, {"cal", 0}, {"duration", 0}, {"finish", 0}, {"total", 0}};
   }
   auto* page = Open();
   OpenCamp(page, 0);
+  // A camp without courses shows no progress on the detail view.
+  EXPECT_FLOAT_EQ(page->detailUI->slider->value(), 0);
+  EXPECT_EQ(page->detailUI->allText->text, "/0");
+  EXPECT_EQ(page->detailUI->rankText->text, "--");
   TrainingCampRankUI* r = page->rankUI;
   ASSERT_EQ(r->Rows().size(), 10u);
   EXPECT_EQ(r->rankText->text, "--");
   EXPECT_EQ(r->scoreText->text, "--");
   EXPECT_EQ(r->calText->text, "--");
   EXPECT_EQ(r->timeText->text, "00:00:00.00");
-  EXPECT_EQ(r->attendanceText->text, "0/8");
+  EXPECT_EQ(r->attendanceText->text, "0/0");
   EXPECT_EQ(r->Rows()[3]->nameText->color, Util::GetColorFromString("#FFDB14"));
   EXPECT_EQ(r->Rows()[2]->nameText->color, engine::Color::White());
   EXPECT_EQ(r->Rows()[0]->timeText->text, "01:02:05.45");
