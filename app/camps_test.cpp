@@ -272,5 +272,45 @@ TEST_F(CampsTest, AKilledCampCourseResumesAsTheCampCourse) {
   EXPECT_TRUE(backAtCamp) << out.str();
 }
 
+// A course whose room entry is refused does not make the rider's next ride a camp course.
+TEST_F(CampsTest, ARefusedCourseEntryLeavesNoCampRide) {
+  engine::Log::SetEcho(getenv("CAMP_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  opt.spinningBike = true;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  bool refused = false, camp = true, course = true, rode = true;
+  opt.afterAction = [&](size_t index) {
+    if (index != 1) return true;
+    if (!HomepageUI::instance || !HomepageUI::instance->campBtn->Press()) return false;
+    TrainingCampUI* page = TrainingCampUI::instance;
+    if (!page || !Until([&] { return page->entranceUI->Rows().size() == 2; })) return false;
+    page->entranceUI->Rows()[0]->clickButton->Press();
+    if (!Until([&] { return page->pageType == CampPageType::DetailInfoUI; })) return false;
+    page->ani->openLetterBtn->Press();
+    engine::MainLoop::Get().RunFor(4);
+    services.Http().FailNext("/api/v3/room/entry", testing::LocalHttpServer::Reply::Json(R"({"code":500})"));
+    page->detailUI->CourseRows()[0]->clickButton->Press();
+    refused = Until([&] { return services.Http().RequestsTo("/api/v3/room/entry").size() == 1; }, 60);
+    engine::MainLoop::Get().RunFor(2);
+    camp = GameController::manager->isCamp;
+    course = TrainingCampManager::Instance()->selectedCampWorkout.has_value();
+    rode = RideComposition::current != nullptr;
+    return true;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(refused) << out.str();
+  EXPECT_FALSE(camp);
+  EXPECT_FALSE(course);
+  EXPECT_FALSE(rode);
+}
+
 }  // namespace
 }  // namespace quorin::app
