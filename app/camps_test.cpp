@@ -76,12 +76,18 @@ TEST_F(CampsTest, AStudentRidesACampCourseAndComesBackToItsRanksAndCoach) {
   };
   int lettersShown = 0;
   json manifest;
+  std::vector<std::string> toasts;
+  std::string doneToast;
   opt.eachSecond = [&](int second) {
     if (second == 20) manifest = ReadManifest();
+    auto* toast = GameController::manager ? GameController::manager->fullScreenWarningAlert : nullptr;
+    if (toast && toast->IsShown() && (toasts.empty() || toasts.back() != toast->warningText->text))
+      toasts.push_back(toast->warningText->text);
   };
   opt.afterAction = [&](size_t index) {
     auto* gc = GameController::manager;
     if (index == 1) {
+      doneToast = I18N::GetText("Congratulations on completing this session");
       // The home page's camp button, the spring camp's row, its letter and card.
       if (!check(HomepageUI::instance && HomepageUI::instance->campBtn->Press(), "the camp button")) return false;
       TrainingCampUI* page = TrainingCampUI::instance;
@@ -140,6 +146,10 @@ TEST_F(CampsTest, AStudentRidesACampCourseAndComesBackToItsRanksAndCoach) {
   ASSERT_TRUE(back.has_value()) << manifest.dump();
   EXPECT_EQ(back->tc_id, F::kCampId);
   EXPECT_EQ(back->index, F::kCourseIndex);
+  // The class was done: the camp's completion toast before the result.
+  ASSERT_FALSE(doneToast.empty());
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), doneToast), toasts.end())
+      << ::testing::PrintToString(toasts);
   // The ride summary names the camp and the course.
   auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
   ASSERT_EQ(summaries.size(), 1u);
