@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/AppCamps.h"
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
 #include "app/AppRealRoute.h"
@@ -140,6 +141,7 @@ void InstallAppServices() {
   app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
+  app::InstallAppCamps();  // the training camps: store, camp page, camp course rides
   app::InstallAppShowroom();  // the home scene's showroom
   app::InstallAppChallenges();  // the challenge and competition pages
   static bool installed = false;

@@ -16,6 +16,7 @@
 #include "app/LocalRooms.h"
 #include "app/LocalRowerRooms.h"
 #include "app/LocalSeries.h"
+#include "app/LocalCamps.h"
 #include "app/LocalHistory.h"
 #include "app/LocalRowing.h"
 #include "app/LocalMusic.h"
@@ -103,6 +104,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalOpenRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalRowerRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalCamps(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalClassVideo(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });

@@ -160,6 +160,20 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
                   "Deleting the account clears:"},
                  {"Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days.",
                   "Your account will be deleted for good."}});
+  // The training camps' texts.
+  en.update(json{{"Camp", "Training camps"}, {"I see", "I see"}, {"Waiting for camp", "Opens soon"},
+                 {"View schedule", "View schedule"}, {"Ongoing", "Ongoing"}, {"EventEnd", "Ended"},
+                 {"People participate", " students"}, {"unaccomplished", "Locked"}, {"Completed", "Completed"},
+                 {"KCAL", "kcal"}, {"rank", "No. {0}"}, {"The training camp was not opened", "This camp has not opened yet"},
+                 {"User is not in this camp", "You are not a student of this camp"},
+                 {"You haven't got a training plan yet, please contact your coach.", "No training plan yet: ask your coach"},
+                 {"The training camp is over. Please choose another course for training", "This camp is over"},
+                 {"This course has not been unlocked", "This course is still locked"},
+                 {"Student number", "Student no. "}, {"Date of admission", "Joined "}, {"Graduation date", "Graduates "},
+                 {"Quorin Coach", "Quorin coach"}, {"My Coach", "My coach"}, {"I GOT IT! ", "Got it! "},
+                 {"honorific", "Dear "}, {"Welcome to Zemba fat reduction training camp!", "Welcome to the training camp!"},
+                 {"The pictures have been saved to the album", "Saved to the album"},
+                 {"Congratulations on completing this session", "Session complete, well done"}});
   if (!extraLocaleText.empty()) en["extra"] = extraLocaleText;
   json zh{{"id", "zh-cn"}, {"languageName", "简体中文"}, {"flagName", "cn"}, {"MAINTENANCE", "维护"},
           {"maintain", "{0} 起维护 {1} 小时"}, {"QUIT GAME", "退出游戏"}, {"reminder", "提示"},
@@ -175,6 +189,19 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
                   "注销后将清除："},
                  {"Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days.",
                   "账户将被永久删除。"}});
+  // The training camps' texts.
+  zh.update(json{{"Camp", "训练营"}, {"I see", "我知道了"}, {"Waiting for camp", "等待开营"}, {"View schedule", "查看计划"},
+                 {"Ongoing", "进行中"}, {"EventEnd", "已结束"}, {"People participate", "人参加"}, {"unaccomplished", "未解锁"},
+                 {"Completed", "已完成"}, {"KCAL", "千卡"}, {"rank", "第{0}名"}, {"The training camp was not opened", "训练营未开营"},
+                 {"User is not in this camp", "您不是该训练营的学员"},
+                 {"You haven't got a training plan yet, please contact your coach.", "您还没有训练计划，请联系教练"},
+                 {"The training camp is over. Please choose another course for training", "训练营已结束，请选择其他课程训练"},
+                 {"This course has not been unlocked", "该课程尚未解锁"}, {"Student number", "学号："},
+                 {"Date of admission", "入营日期："}, {"Graduation date", "结营日期："}, {"Quorin Coach", "Quorin教练"},
+                 {"My Coach", "我的教练"}, {"I GOT IT! ", "我知道了 "}, {"honorific", "尊敬的"},
+                 {"Welcome to Zemba fat reduction training camp!", "欢迎加入训练营！"},
+                 {"The pictures have been saved to the album", "图片已保存到相册"},
+                 {"Congratulations on completing this session", "恭喜完成本节课"}});
   engine::AssetBuilder b("main", contentVersion);
   b.Bundle("locales", {"default"})
       .Add("Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh-cn.json"})")
