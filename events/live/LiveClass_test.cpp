@@ -5,7 +5,10 @@
 #include "events/live/LiveClassDetail.h"
 #include "events/live/LiveClassPages.h"
 #include "events/store/EventManager.h"
+#include "engine/plugins/permission/SimPermissions.h"
+#include "engine/plugins/voice/SimVoiceEngine.h"
 #include "net/api/ApiTestSupport.h"
+#include "shell/services/voice/VoiceManager.h"
 #include "foundation/UtilColor.h"
 #include "shell/I18N.h"
 #include "workouts/model/TrainingMan.h"
@@ -72,6 +75,7 @@ class LiveClassPanelsTest : public api_test::ApiTest {
   void SetUp() override {
     ManagerSlots::Install(17, "eventManager", [] { return std::make_unique<EventManager>(); });
     ManagerSlots::Install(14, "trainingMan", [] { return std::make_unique<TrainingMan>(); });
+    ManagerSlots::Install(22, "voiceMan", [] { return std::make_unique<VoiceManager>(); });
     ApiTest::SetUp();
     I18N::manager->current_dict =
         json{{"%FTP", "%FTP"}, {"Warm up", "Warm up"}, {"Seated", "Seated"}, {"Standing", "Standing"},
@@ -82,6 +86,7 @@ class LiveClassPanelsTest : public api_test::ApiTest {
   }
   void TearDown() override {
     MusicTeamDetailUI::hooks = {};
+    LiveClassVoicePage::dialog = {};
     root.reset();
     ApiTest::TearDown();
   }
@@ -232,6 +237,43 @@ TEST_F(LiveClassPanelsTest, ASpinningBikeWithoutAbilityGetsTheTestWarningInstead
   ASSERT_TRUE(panel->downloadBtn->Press());
   EXPECT_EQ(warned, 1);
   EXPECT_EQ(downloads, 0);
+}
+
+// The voice service cannot reach a room: the class asks "Reconnect?", a failed rejoin opens
+// neither speaker nor microphone, and after "Cancel" the microphone button asks again.
+TEST_F(LiveClassPanelsTest, AFailedVoiceJoinAsksAgainAndOpensNeitherSpeakerNorMicrophone) {
+  engine::SimVoiceEngine::Install();  // no voice server address: rooms cannot be joined
+  engine::SimPermissions::Install();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  gc->CurMatchType(MatchType::TeamWorkout);
+  EventInfo e = Class("regiment", 541, 0);
+  e.regimentInfo->coach = gc->userInfo.id;  // the coach: a joined room would open the microphone
+  EventManager::Instance()->selectedInfo = e;
+  std::vector<std::string> asked;
+  std::function<void()> ok;
+  LiveClassVoicePage::dialog = [&](const std::string& text, std::function<void()> yes, std::function<void()>) {
+    asked.push_back(text);
+    ok = std::move(yes);
+  };
+  auto* page = TeamWorkoutUI::Build(root.get());
+  ASSERT_TRUE(loop().RunUntil([&] { return !asked.empty(); }, 10));
+  EXPECT_EQ(asked[0], "Reconnect?");
+  EXPECT_FALSE(page->joinRoom);
+  auto* sim = dynamic_cast<engine::SimVoiceEngine*>(VoiceManager::instance->sVoiceEngine.get());
+  ASSERT_NE(sim, nullptr);
+  ASSERT_TRUE(ok);
+  ok();  // OK: the join fails again
+  loop().RunFor(3);
+  EXPECT_FALSE(page->joinRoom);
+  EXPECT_FALSE(sim->SpeakerOn());
+  EXPECT_FALSE(sim->MicOn());
+  // The microphone button of the voice panel offers the question again.
+  auto* panel = TeamWorkoutNearby::Build(root.get(), true);
+  panel->OnMicClick();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(sim->MicOn());
+  engine::SimVoiceEngine::Uninstall();
+  engine::SimPermissions::Uninstall();
 }
 
 }  // namespace
