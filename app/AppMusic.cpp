@@ -104,10 +104,13 @@ void OnRideBuilt(RideComposition& ride) {
   auto* gc = GameController::manager;
   if (!tm || !gc || !ride.driver) return;
   const MatchType mode = gc->CurMatchType();
-  const bool classMode = mode == MatchType::MusicWorkout || mode == MatchType::RowMusicWorkout;
+  // A live music class (mode 9) rides its class on the same page, its start held by the class.
+  const bool classMode = mode == MatchType::MusicWorkout || mode == MatchType::RowMusicWorkout ||
+                         mode == MatchType::MusicTeam;
   if (!classMode && mode != MatchType::MusicFreeRide) return;
   if (classMode && !tm->selectedMusicWorkout) return;
-  if (classMode && !tm->selectedMusicWorkout->lines.empty())
+  // A live music class rides its event's roads; a class of its own its class's.
+  if (classMode && mode != MatchType::MusicTeam && !tm->selectedMusicWorkout->lines.empty())
     ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
   RideComposition* r = &ride;
   // A class counts its rider in with its own card and count; a free ride starts as the others.

@@ -1,6 +1,7 @@
 #include "app/AppRide.h"
 
 #include "app/AppClassVideo.h"
+#include "app/AppLiveClass.h"
 #include "app/AppSpectator.h"
 #include "app/AppQuickPlay.h"
 #include "app/AppRooms.h"
@@ -428,6 +429,7 @@ void RegisterAppScenes() {
   InstallMusic();
   InstallRooms();  // after the music: its resume chains the one installed before
   InstallAppClassVideo();  // coach videos of workouts and classes
+  InstallAppLiveClass();   // live group workout and live music classes
   InstallQuickPlay();
   InstallAppGuide();
 }

@@ -10,6 +10,7 @@
 #include "app/LocalClassVideo.h"
 #include "app/LocalEcology.h"
 #include "app/LocalEvents.h"
+#include "app/LocalLiveClass.h"
 #include "app/LocalEventPages.h"
 #include "app/LocalExplore.h"
 #include "app/LocalOpenRooms.h"
@@ -99,6 +100,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalLiveClasses(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalEventPages(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalOpenRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });

@@ -16,6 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/HudPanels.h"
+#include "ride/hud/panels/NearByUI.h"
 #include "shell/GameController.h"
 #include "shell/settings/MediaVolumes.h"
 #include "testing/ColourVideo.h"
@@ -49,6 +51,7 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
     bool shown = false;
     bool colour = false;  // the step's colour drawn in the page's window
     float volume = -1;
+    bool nearby = false;  // the in-ride nearby panel is shown
   };
   std::map<int, Seen> seen;
   bool volumeFollowed = false;
@@ -69,6 +72,8 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
     auto* vm = VideoManager::Current();
     auto* bm = BikeManager::manager;
     if (vm && bm && bm->primaryBike) x.clock = static_cast<int>(vm->GetCurrentRidingTime(bm->primaryBike));
+    if (HudPanels::instance && HudPanels::instance->nearBy)
+      x.nearby = HudPanels::instance->nearBy->gameObject()->activeSelf();
     if (!page || !ui || !ui->videoPlayerCtrlUI) return;
     x.url = page->videoPlayer->url();
     x.shown = ui->videoPlayerCtrlUI->activeInHierarchy() && page->GetIsPlaying();
@@ -119,6 +124,16 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
     EXPECT_GT(hiddenAfter, 5);
     EXPECT_EQ(shownAfter, 0);
   }
+  // The nearby panel gives way to the video and comes back when the video goes.
+  int nearbyWithVideo = 0, nearbyWithout = 0, seconds = 0;
+  for (const auto& [second, x] : seen) {
+    if (x.clock < 0) continue;
+    ++seconds;
+    if (x.shown && x.nearby) ++nearbyWithVideo;
+    if (!x.shown && x.nearby) ++nearbyWithout;
+  }
+  EXPECT_EQ(nearbyWithVideo, 0);
+  EXPECT_GT(nearbyWithout, 5) << seconds;
   EXPECT_TRUE(volumeFollowed);
   // The class's coach (a name, no picture) is on the page's badge.
   EXPECT_TRUE(coachShown);

@@ -154,6 +154,7 @@ void LocalVoiceRoom::Handle(int fd, Client& c, const std::string& line) {
     bool ok = !room.empty() && (role == 1 || role == 2);
     if (ok) {
       rooms_[room][fd] = role;
+      ++joins_[{room, c.openId}];
       // The newcomer hears the speakers already talking.
       for (auto& [other, r] : rooms_[room])
         if (other != fd && r == 1 && clients_[other].level > 0)
@@ -170,6 +171,12 @@ void LocalVoiceRoom::Handle(int fd, Client& c, const std::string& line) {
     c.level = level;
     Relay(fd, "PLAY " + c.openId + " " + std::to_string(level));
   }
+}
+
+int LocalVoiceRoom::Joins(const std::string& room, const std::string& openId) const {
+  std::lock_guard lock(m_);
+  auto it = joins_.find({room, openId});
+  return it == joins_.end() ? 0 : it->second;
 }
 
 }  // namespace quorin::testing

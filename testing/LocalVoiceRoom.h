@@ -34,6 +34,8 @@ class LocalVoiceRoom {
   // Role of `openId` in `room` (0: not a member).
   int RoleOf(const std::string& room, const std::string& openId) const;
   int Members(const std::string& room) const;
+  // Join requests `openId` made for `room` (a rejoin counts again).
+  int Joins(const std::string& room, const std::string& openId) const;
   // Greetings refused for a wrong id or key.
   int Refused() const { return refused_; }
 
@@ -59,6 +61,7 @@ class LocalVoiceRoom {
   mutable std::mutex m_;
   std::map<int, Client> clients_;
   std::map<std::string, std::map<int, int>> rooms_;  // room -> fd -> role
+  std::map<std::pair<std::string, std::string>, int> joins_;  // (room, open id) -> requests
 };
 
 }  // namespace quorin::testing

@@ -519,12 +519,14 @@ void MatchDetailUI::SetEventInfo(const EventInfo& e) {
     matchGO->SetActive(true);
     groupTypeText->gameObject()->SetActive(false);
     SetMatchInfo(e);
+    ShowClassDetail(e);
   } else {
     // The group-workout and music-class detail views draw the class; the page names it.
     matchGO->SetActive(false);
     groupTypeText->gameObject()->SetActive(true);
     groupTypeText->text = e.name;
     joinBtn->gameObject()->SetActive(true);
+    ShowClassDetail(e);
   }
 }
 

@@ -27,6 +27,8 @@ namespace quorin {
 
 class WebViewCommon;
 class RuzoRMatchRankUI;
+class TeamWorkoutDetailUI;
+class MusicTeamDetailUI;
 struct WebViewMessageInfo;
 
 // The page's dialog titled "Tips" (the page hook when installed, else the root's confirm dialog).
@@ -224,6 +226,14 @@ class MatchDetailUI : public engine::Component {
   static std::string MapSizeText(int64_t bytes);
   // "下载<percent x 100>%...".
   static std::string ProgressText(float percent);
+
+  // --- the live classes' detail panels ---
+  TeamWorkoutDetailUI* teamWorkoutDetailUI = nullptr;
+  MusicTeamDetailUI* musicTeamDetailUI = nullptr;
+  // Shows the group workout's or the music class's panel for `e` (none for a race).
+  void ShowClassDetail(const EventInfo& e);
+  // After enrolling in a live music class: offers to download its music now.
+  void DownloadMusic();
 
   // --- poster sharing ---
   engine::ui::Button* shareButton = nullptr;

@@ -149,6 +149,7 @@ void MatchDetailUI::OrderAndQuitOperation(bool isOrdered, std::function<void()> 
         if (isOrdered) {
           Toast("ApplySuccess");
           store->AddEnrollEvent(sel);
+          DownloadMusic();
         } else {
           store->enrollEventDict.erase(eid);
         }

@@ -142,6 +142,9 @@ class GameUIControl : public engine::Component {
   // The finish of a room workout, once the upload's finish check confirmed it (the rooms
   // install it).
   static inline std::function<void()> roomWorkoutFinish;
+  // The finish of a live group workout class, once the upload's finish check confirmed it (the
+  // live classes install it).
+  static inline std::function<void()> teamWorkoutFinish;
   // Makes a display object from the template at `path` under `parent` (uiLayerParent when none).
   engine::GameObject* CreateUI(const std::string& path, engine::GameObject* parent = nullptr);
   // Builds the mode displays; sets isInit.

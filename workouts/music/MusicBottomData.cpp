@@ -98,7 +98,7 @@ float MusicBottomData::RidingTimeOfMode() const {
   if (!driver || !driver->primaryBike) return 0;
   TrainingMan* tm = TrainingMan::Instance();
   const MatchType m = Mode();
-  if (m == MatchType::MusicWorkout || m == MatchType::MusicFreeRide)
+  if (m == MatchType::MusicWorkout || m == MatchType::MusicFreeRide || m == MatchType::MusicTeam)
     return std::floor(static_cast<float>(driver->primaryBike->CadenceRidingTime())) +
            (tm ? tm->skipedTime : 0);
   return static_cast<float>(driver->GetRidingTime());

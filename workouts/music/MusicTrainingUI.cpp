@@ -117,11 +117,19 @@ void MusicTrainingUI::InitCommon() {
   ScoreManager* score = ScoreManager::Current();
   if (score) score->trainingFinished = false;
   if (bottomObj->RidingTimeOfMode() > 0) {
+    // A live class under way: the rider joins it mid-way.
+    if (heldStartMs) {
+      if (TrainingMan* t = TrainingMan::Instance()) t->midWayJoin = true;
+    }
     BeginClass();
     return;
   }
   if (score) score->SetPauseStatus(true);
   if (musicSource) musicSource->Pause();
+  if (auto start = heldStartMs ? heldStartMs() : std::nullopt) {
+    engine::StartRoutine(HeldStart(*start), gameObject()->Handle());
+    return;
+  }
   TrainingMan* tm = TrainingMan::Instance();
   WorkoutStep* step = tm ? tm->CurStep() : nullptr;
   if (!countDown || !step) {
@@ -132,6 +140,26 @@ void MusicTrainingUI::InitCommon() {
   countDown->ShowTargetCadence(step->targetCadence, step->posture, 4, [this] {
     countDown->ShowCountDown(
         3, [this] { BeginClass(); }, "GO");
+  });
+}
+
+engine::Task<void> MusicTrainingUI::HeldStart(int64_t startMs) {
+  auto now = [this] { return serverNowMs ? serverNowMs() : driver ? driver->ServerNow() : 0; };
+  co_await engine::WaitUntil{[this, now, startMs] {
+    const bool ready = sceneReady ? sceneReady() : driver && driver->finishInit;
+    return ready && now() >= startMs - 8000;
+  }};
+  TrainingMan* tm = TrainingMan::Instance();
+  WorkoutStep* step = tm ? tm->CurStep() : nullptr;
+  if (!countDown || !step) {
+    BeginClass();
+    co_return;
+  }
+  const float seconds = static_cast<float>(startMs - now()) / 1000.0f;
+  countDown->gameObject()->SetActive(true);
+  countDown->ShowTargetCadence(step->targetCadence, step->posture, seconds, [this] {
+    BeginClass();
+    countDown->gameObject()->SetActive(false);
   });
 }
 
@@ -197,6 +225,7 @@ bool MusicTrainingUI::CountsTicks() const {
   if (!score || !started_ || (guideOpen && guideOpen()) || (rideEnded && rideEnded())) return false;
   switch (Mode()) {
     case MatchType::MusicWorkout:
+    case MatchType::MusicTeam:
       return !score->trainingFinished;
     case MatchType::MusicFreeRide:
       return goalClassRunning && goalClassRunning();

@@ -11,11 +11,14 @@
 // A resumed class (riding time above 0) starts at once on its own step's track. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "engine/media/AudioSource.h"
 #include "shell/RideTypes.h"
 #include "workouts/music/MusicManager.h"
@@ -62,6 +65,11 @@ class MusicTrainingUI : public engine::Component {
   std::function<bool()> goalClassRunning;  // mode 8: a goal class runs
   std::function<void()> quitRide;          // the pause page's stop
   std::function<void()> beforeStart;  // run once the ride is handed over, before the class starts
+  // A live class's start on the server clock in ms (none: the class starts with its own card
+  // and count): music and scoring are held until then, with the first card from 8 s before.
+  std::function<std::optional<int64_t>()> heldStartMs;
+  // The server clock in ms (default: the ride driver's).
+  std::function<int64_t()> serverNowMs;
 
   bool started() const { return started_; }
   // Music, step, tips and countdown for a class starting (or resumed) now.
@@ -85,6 +93,7 @@ class MusicTrainingUI : public engine::Component {
 
  private:
   void BeginClass();
+  engine::Task<void> HeldStart(int64_t startMs);
   void RowingTick();
   bool CountsTicks() const;
   MatchType Mode() const;

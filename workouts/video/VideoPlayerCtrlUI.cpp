@@ -282,6 +282,7 @@ void VideoPlayerCtrlUI::SetPageShown(bool shown) {
   bool was = shown_;
   shown_ = shown;
   gameObject()->SetActive(shown);
+  if (engine::GameObject* nearby = nearbyPanel ? nearbyPanel() : nullptr) engine::SetActiveFast(nearby, !shown);
   if (!shown && was) PublishReset();
 }
 

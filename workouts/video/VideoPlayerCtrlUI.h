@@ -10,6 +10,7 @@
 // PlayVideoOnImage shows a video player's picture on an image. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +75,10 @@ class VideoPlayerCtrlUI : public engine::Component {
   bool GetIsPlaying() const;
   int GetAudioTrackCount() const;
   void SetAudioVolume(float volume);
+  // Shows or hides the page; the in-ride nearby panel takes the opposite state.
   void SetPageShown(bool shown);
+  // The in-ride nearby panel's object (none: no panel to switch; the display installs it).
+  static inline std::function<engine::GameObject*()> nearbyPanel;
   void ShowReTryPanel(bool show);
   void ShowLoading(bool show);
   void SetCoachUI();
