@@ -10,6 +10,7 @@
 #include "app/AppRewards.h"
 #include "app/AppEquip.h"
 #include "app/AppSocial.h"
+#include "app/AppExploreSocial.h"
 #include "app/AppVideo.h"
 #include "app/AppChallenges.h"
 
@@ -139,6 +140,7 @@ void InstallAppServices() {
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects
   app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
+  app::InstallAppExploreSocial();  // explore's riders met share the rider pages' like locks
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
   app::InstallAppCamps();  // the training camps: store, camp page, camp course rides

@@ -20,6 +20,9 @@
 #include "shell/settings/SettingsUI.h"
 #include "social/CSRUI.h"
 #include "social/QuestionUI.h"
+#include "records/upload/UnfinishedRideCheck.h"
+#include "results/history/GameResultUIForRec.h"
+#include "workouts/library/SportsAbilityUI.h"
 #include "social/EvaluationManager.h"
 #include "social/EvaluationUI.h"
 #include "engine/Log.h"
@@ -114,6 +117,17 @@ void JoinEvaluation() {
     EvaluationUI::instance->gameObject()->SetActive(true);
     EvaluationUI::instance->Show(1, lastSuccess);
   };
+  // A stored ride's page shows whether the ride was evaluated and opens the evaluation.
+  GameResultUIForRec::hooks.evaluationButton = [](engine::GameObject* body, const RecordDetailInfo& info) {
+    MakeOverlays();
+    engine::GameObject* at = body ? body->Find("EvaluationBtn") : nullptr;
+    EvaluationBtn* btn = at ? at->GetComponent<EvaluationBtn>() : nullptr;
+    if (!btn && body) {
+      btn = EvaluationBtn::Build(body);
+      engine::ui::RectTransform::Of(btn->gameObject())->SetAnchoredPosition({700, -420});
+    }
+    if (btn) btn->Show(info.Key, info.evaluation);
+  };
   GameResultUI::hooks.fillInvite = [](engine::GameObject* card, const nlohmann::json&, bool resize) {
     MakeOverlays();
     auto* em = EvaluationManager::Instance();
@@ -125,6 +139,15 @@ void JoinEvaluation() {
 void JoinTicker() {
   BroadcastMan::Install();
   HomepageUI::hooks.makeTicker = [](engine::GameObject* frame) { BroadcastUI::Build(frame); };
+  // The home page's picture viewer: the picture downloads behind the busy overlay.
+  HomepageUI::hooks.makeDetailImage = [](engine::GameObject* page) { return ShowDetailImage::Build(page)->gameObject(); };
+  HomepageUI::hooks.showDetailImage = [](engine::GameObject* viewer, const std::string& url) {
+    auto* v = viewer ? viewer->GetComponent<ShowDetailImage>() : nullptr;
+    if (!v) return;
+    v->url = url;
+    viewer->SetActive(false);
+    viewer->SetActive(true);
+  };
   auto& h = BroadcastUI::hooks;
   h.request = [](std::function<void()> success, std::function<void()> fail) {
     auto* net = NetworkController::manager;
@@ -194,6 +217,18 @@ void JoinSurvey() {
     MakeOverlays();
     if (CSRUI::instance) CSRUI::instance->Show();
   };
+  // An interrupted ride, once queued for upload, asks the survey of that ride (its unfinished
+  // survey file makes way for the answered one).
+  UnfinishedRideCheck::afterConvert = [](const RideManifest&) {
+    CSRCode& c = CSRCode::Get();
+    if (!c.showCSR()) return;
+    c.reconnectDetail = {};
+    c.ClearUnFinishFile();
+    if (c.reconnectDetail.filePath.empty()) return;  // no survey was left unfinished
+    c.curResearchInfo = c.reconnectDetail;
+    MakeOverlays();
+    if (CSRUI::instance) CSRUI::instance->Show();
+  };
   s.pending = [] { return CSRCode::Get().GetUnUploadFilesInfos(); };
   s.clear = [](const std::string& path) { CSRCode::Get().ClearCSRFile(path); };
 }
@@ -228,6 +263,11 @@ void InstallAppSocial() {
   JoinSurvey();
   JoinTicker();
   QuestionMan::Install();
+  // The sports-ability dialog's test warning and its input's cancel lead into the questionnaire.
+  SportsAbilityUI::showQuestionUI = [] {
+    MakeOverlays();
+    if (QuestionUI::instance) QuestionUI::instance->Open();
+  };
   // The customer-service pictures come with the boot configuration.
   ContactCustomerManager::Install();
   static bool adoptJoined = false;

@@ -120,6 +120,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           if (s.contains("riding_routes") && s["riding_routes"].is_array()) d["riding_routes"] = s["riding_routes"];
           if (s.contains("exploreEids") && s["exploreEids"].is_array())
             d["event_count"] = static_cast<int64_t>(s["exploreEids"].size());
+          // A ride open for evaluation says so.
+          if (s.contains("evaluation") && s["evaluation"].is_object()) d["evaluation"] = s["evaluation"];
           (void)strava;
           return Envelope(d);
         }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
 #include "engine/Log.h"
 #include "ride/routes/FixtureWorld.h"
 
@@ -28,6 +29,8 @@ testing::OpenRoomServer& RouteLocalOpenRooms(testing::LocalHttpServer& http,
   auto& server = Current();
   server = std::make_unique<testing::OpenRoomServer>(http, std::move(uidOf));
   server->options().mapId = LocalServices::kFixtureMapId;
+  // Members wear the avatars of the library's catalogue.
+  for (const char* aid : LocalLibraryFixture::kAvatarIds) server->options().avatarIds.push_back(aid);
   auto text = fixtures::ReadText(StartPageFixture());
   auto page = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
   if (page.is_object()) server->SetStartPage(page);

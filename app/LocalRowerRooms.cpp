@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "app/LocalWorkouts.h"
+#include "engine/image/Image.h"
+
 namespace quorin::app {
 namespace {
 
@@ -16,6 +19,17 @@ testing::RowerRoomServer& RouteLocalRowerRooms(testing::LocalHttpServer& http,
                                                std::function<uint32_t(const std::string& token)> uidOf) {
   auto& server = Current();
   server = std::make_unique<testing::RowerRoomServer>(http, std::move(uidOf));
+  // The rooms' cover, one picture for every room, and the members' avatars from the library's
+  // avatar catalogue.
+  const std::string cover = engine::Image(32, 18, engine::Color32{30, 120, 170, 255}).EncodeToPNG();
+  http.Route("GET", kRowerRoomCover, [cover](const testing::LocalHttpServer::Request&) {
+    testing::LocalHttpServer::Reply r;
+    r.body = cover;
+    r.contentType = "image/png";
+    return r;
+  });
+  server->options().coverImage = http.BaseUrl() + kRowerRoomCover;
+  for (const char* aid : LocalLibraryFixture::kAvatarIds) server->options().avatarIds.push_back(aid);
   return *server;
 }
 

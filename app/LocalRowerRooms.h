@@ -19,6 +19,9 @@
 
 namespace quorin::app {
 
+// The rooms' cover picture on the local server.
+inline constexpr const char* kRowerRoomCover = "/rowerroom/cover.png";
+
 // Routes the rower rooms on `http` (replacing an earlier stand-in); `uidOf` names a token's rider.
 testing::RowerRoomServer& RouteLocalRowerRooms(testing::LocalHttpServer& http,
                                                std::function<uint32_t(const std::string& token)> uidOf);

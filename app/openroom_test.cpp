@@ -13,6 +13,7 @@
 #include "app/LocalOpenRooms.h"
 #include "app/LocalRooms.h"
 #include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -22,6 +23,10 @@
 #include "foundation/WarningAlert.h"
 #include "home/HomepageUI.h"
 #include "net/http/Telemetry.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/PictureHolder.h"
+#include "shell/I18N.h"
+#include "shell/LoadingUI.h"
 #include "ride/driver/BikeManager.h"
 #include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
@@ -200,6 +205,19 @@ TEST_F(OpenRoomTest, OpenRoomRideReturnAndLeave) {
         return false;
       },
       10));
+  // Both seats wear the avatars the server named, from the avatar catalogue.
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        int shown = 0;
+        for (auto* seat : view->participantItems)
+          if ((seat->memberInfo.uid == peer && PictureHolder::SpriteOf(seat->otherAvatar) ==
+                                                   AvatarDownload::GetCachedAvatar(LocalLibraryFixture::kAvatarIds[peer % 3])) ||
+              (seat->memberInfo.uid == me && PictureHolder::SpriteOf(seat->selfAvatar) ==
+                                                 AvatarDownload::GetCachedAvatar(LocalLibraryFixture::kAvatarIds[me % 3])))
+            ++shown;
+        return shown == 2 && AvatarDownload::GetCachedAvatar(LocalLibraryFixture::kAvatarIds[peer % 3]);
+      },
+      10));
 
   // A route from the second page of contents.
   ASSERT_TRUE(view->settingBtn->Click());
@@ -239,10 +257,25 @@ TEST_F(OpenRoomTest, OpenRoomRideReturnAndLeave) {
   EXPECT_EQ(server->Bodies("join")[0]["tag"], server->Stamp("0420"));
   EXPECT_EQ(man->roomID, "0420");
 
-  // Leaving as the owner: the dialog, then the room is gone and quick play is shown.
+  // A leave the server does not take: the rider is told and stays in the polled room.
   view = DateRidingUI::instance->roomUI;
-  ASSERT_TRUE(view->backBtn->Click());
   auto* alert = GameController::manager->infoConfirmAlert;
+  auto* warn = GameController::manager->fullScreenWarningAlert;
+  server->FailNext("leave", 500);
+  ASSERT_TRUE(view->backBtn->Click());
+  ASSERT_TRUE(alert->IsShown());
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return warn->IsShown() && view->Polling(); }, 10));
+  EXPECT_EQ(warn->warningText->text, I18N::GetText("SendNetReqError"));
+  EXPECT_EQ(man->roomState, DateRidingRoomState::WaitingStart);
+  EXPECT_EQ(man->roomID, "0420");
+  EXPECT_TRUE(server->Exists("0420"));
+  EXPECT_TRUE(PageShown(UIPageType::DateRidingUI));
+  EXPECT_FALSE(GameController::manager->loadingUI && GameController::manager->loadingUI->Visible());
+  loop.RunFor(3);
+
+  // Leaving as the owner: the dialog, then the room is gone and quick play is shown.
+  ASSERT_TRUE(view->backBtn->Click());
   ASSERT_TRUE(alert->IsShown());
   ASSERT_TRUE(alert->confirmBtn->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return !server->Exists("0420"); }, 10));

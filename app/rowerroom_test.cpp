@@ -12,6 +12,7 @@
 #include "app/AppRide.h"
 #include "app/LocalRowerRooms.h"
 #include "app/LocalServices.h"
+#include "app/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Clipboard.h"
@@ -24,8 +25,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilText.h"
 #include "home/HomepageUI.h"
 #include "net/api/RoomApi.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
 #include "ride/bike/MBike.h"
@@ -221,7 +225,16 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   loop().RunFor(1.5);
   EXPECT_FALSE(Room()->startBtn->interactable());
   EXPECT_TRUE(Room()->Seats()[1]->participatingGO->activeSelf());  // not ready yet
-  EXPECT_EQ(Room()->Seats()[1]->otherName->text, "Rower 2002");
+  // The name, cut to the seat's 100 pixels.
+  EXPECT_EQ(Room()->Seats()[1]->otherName->text,
+            Util::GetLimitNumString(Room()->Seats()[1]->otherName, "Rower 2002", RowerRoomRoomUI::kSeatNameWidth));
+  EXPECT_EQ(Room()->Seats()[1]->otherName->text.rfind("Rower", 0), 0u);
+  // Both rowers wear their catalogue avatars.
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return PictureHolder::SpriteOf(Room()->Seats()[0]->selfAvatar) && PictureHolder::SpriteOf(Room()->Seats()[1]->otherAvatar);
+  }, 10));
+  EXPECT_EQ(PictureHolder::SpriteOf(Room()->Seats()[1]->otherAvatar), AvatarDownload::GetCachedAvatar(
+                                                                          LocalLibraryFixture::kAvatarIds[peer % 3]));
   EXPECT_NE(std::find(toasts_.begin(), toasts_.end(), "Rower 2002 joined"), toasts_.end())
       << ::testing::PrintToString(toasts_);
   server->SetReady(no, peer, true);
@@ -326,6 +339,10 @@ TEST_F(RowerRoomTest, APasswordRoomAdmitsOnlyTheRightPasswordAndAnInvitationBrin
   RowerRoomHallUI* hall = nullptr;
   ASSERT_TRUE(loop().RunUntil([&] { return (hall = RowerRoomHallUI::instance) && hall->Rows().size() == 2; }, 10));
   EXPECT_EQ(hall->RowTexts()[0], "个人竞速赛｜500m|Dawn race|Rower 2001|1/4");
+  // Each row downloads the room's cover.
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return PictureHolder::SpriteOf(hall->Rows()[0]->coverImage) && PictureHolder::SpriteOf(hall->Rows()[1]->coverImage);
+  }, 10));
   ASSERT_TRUE(hall->tabs[2]->Click());
   ASSERT_TRUE(loop().RunUntil([&] { return hall->Rows().size() == 1; }, 5));
   EXPECT_TRUE(hall->Rows()[0]->openImage->activeSelf());

@@ -33,11 +33,19 @@
 #include "social/EvaluationUI.h"
 #include "social/MyPageUI.h"
 #include "social/QuestionUI.h"
+#include "workouts/library/SportsAbilityUI.h"
 #include "shell/settings/SettingsMessages.h"
 #include "testing/RideResultsServer.h"
 #include <filesystem>
 #include "social/SocialStore.h"
 #include "social/UserPageUI.h"
+#include "app/LocalHistory.h"
+#include "results/history/GameResultUIForRec.h"
+#include "results/history/MyActivityUI.h"
+#include "shell/HubMessages.h"
+#include "shell/LoadingUI.h"
+#include "shell/settings/SettingsEntry.h"
+#include "shell/settings/SettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -352,7 +360,13 @@ TEST_F(SocialAppTest, TheQuestionnaireSendsTheAnswersAndStoresTheServersValue) {
   ASSERT_NE(page, nullptr);
   int refreshed = 0;
   auto token = GameController::manager->tinyMsgHub.Subscribe<SettingsUIMessage>([&](const SettingsUIMessage&) { ++refreshed; });
-  page->Open();
+  // The body-data page's ability dialog, on its test warning, leads into the questionnaire.
+  SportsAbilityUI* ability = SportsAbilityUI::Ensure();
+  ASSERT_NE(ability, nullptr);
+  ability->Show(SportsAbilityUI::SportsTestWarn, {});
+  ASSERT_TRUE(Tap(ability->testWarnButton));
+  EXPECT_FALSE(ability->IsShown());
+  EXPECT_TRUE(page->gameObject()->activeInHierarchy());
   EXPECT_TRUE(page->healthView->activeSelf());
   EXPECT_FALSE(page->nextBtn->gameObject()->activeSelf());
   ASSERT_TRUE(Tap(page->noneAppliesBtn));
@@ -409,6 +423,94 @@ TEST_F(SocialAppTest, TheCommunityPageShowsTheSportsQrPictureAndSavesItWithoutOv
   ASSERT_TRUE(loop().RunUntil([&] { return pictures() == 2u; }, 10));
   Tap(page->backBtn);
   EXPECT_FALSE(page->gameObject()->activeSelf());
+}
+
+// The home page's picture viewer: the picture behind the busy overlay at its own shape; a
+// picture that does not come still takes the overlay away.
+TEST_F(SocialAppTest, TheHomePagesPictureViewerDownloadsThePictureAndAFailureTakesTheOverlayAway) {
+  SignIn();
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  auto* viewer = home->showDetialUI->GetComponent<ShowDetailImage>();
+  ASSERT_NE(viewer, nullptr);
+  auto* gc = GameController::manager;
+  ShowDetailImageMessage m;
+  m.key = services.ApiBaseUrl() + "/pictures/riding.png";
+  HomeKit::Publish(m);
+  EXPECT_TRUE(viewer->gameObject()->activeInHierarchy());
+  EXPECT_EQ(viewer->url, m.key);
+  ASSERT_TRUE(loop().RunUntil([&] { return !viewer->downloading; }, 10));
+  EXPECT_FALSE(gc->loadingUI->Visible());
+  EXPECT_FALSE(viewer->img->sprite.empty());
+  EXPECT_NEAR(viewer->aspectRatio, 16.0f / 9.0f, 1e-3);
+  ASSERT_TRUE(Tap(viewer->closeBtn));
+  EXPECT_FALSE(viewer->gameObject()->activeSelf());
+  m.key = services.ApiBaseUrl() + "/pictures/missing.png";
+  HomeKit::Publish(m);
+  ASSERT_TRUE(loop().RunUntil([&] { return !viewer->downloading; }, 10));
+  EXPECT_FALSE(gc->loadingUI->Visible());
+  EXPECT_TRUE(viewer->img->sprite.empty());
+}
+
+// The customer-service tab of the settings page: its save puts the picture in the album.
+TEST_F(SocialAppTest, TheSettingsPagesCustomerServiceTabSavesItsPictureToTheAlbum) {
+  SignIn();
+  SettingsUI* settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  loop().RunFrames(2);
+  ASSERT_GE(settings->togglesList.size(), 3u);
+  ASSERT_TRUE(settings->togglesList[2]->Click());
+  auto* tab = settings->pagesList[2]->GetComponent<ContactCustomerUI>();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return tab->gameObject()->activeInHierarchy() && !tab->qrImage->sprite.empty(); }, 10));
+  engine::SimPermissions::SetGranted("android.permission.READ_EXTERNAL_STORAGE", true);
+  ASSERT_TRUE(loop().RunUntil([&] { return settings->saveBtn->interactable(); }, 5));
+  ASSERT_TRUE(Tap(settings->saveBtn));
+  const auto album = std::filesystem::path(engine::Paths::PersistentDataPath()) / "Gallery";
+  ASSERT_TRUE(loop().RunUntil([&] {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(album, ec); !ec && it != std::filesystem::recursive_directory_iterator(); ++it)
+      n += it->is_regular_file() && it->path().extension() == ".png";
+    return n == 1;
+  }, 10));
+}
+
+// A stored ride with an evaluation: its page shows the evaluation button, which opens the
+// evaluation page.
+TEST_F(SocialAppTest, AStoredRidesPageShowsItsEvaluationButtonWhichOpensTheEvaluation) {
+  ResultStandIns(services.Http())->SetEvaluation(SF::EvaluationPattern().dump());
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  const std::string key = history->AddStoredRide({{"name", "Evaluated ride"}, {"totalDistance", 12000}, {"time", 1800},
+                                                  {"cal", 200}, {"elevation", 50}, {"startRidingTime", int64_t{1719824700000}},
+                                                  {"TSS", 20}, {"IF", 0.6}, {"type", 12}, {"evaluation", {{"is_show", 1}}}});
+  SignIn();
+  ASSERT_TRUE(Tap(HomepageUI::instance->recordBtn));
+  loop().RunFrames(2);
+  auto* go = UIManager::instance->GetPage(UIPageType::Activities);
+  auto* activity = go ? go->GetComponent<MyActivityUI>() : nullptr;
+  ASSERT_NE(activity, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return !activity->Rows(activity->recordItemParent).empty(); }, 10));
+  auto rows = activity->Rows(activity->recordItemParent);
+  ASSERT_EQ(rows[0]->jumpKey, key);
+  ASSERT_TRUE(rows[0]->jumpBtn->Click());
+  GameResultUIForRec* detail = activity->gameResult;
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
+  EvaluationBtn* btn = nullptr;
+  ASSERT_TRUE(loop().RunUntil([&] {
+    auto* at = detail->normalResultObj->Find("EvaluationBtn");
+    btn = at ? at->GetComponent<EvaluationBtn>() : nullptr;
+    return btn && btn->gameObject()->activeInHierarchy();
+  }, 10));
+  EXPECT_TRUE(btn->isShow());
+  EXPECT_EQ(btn->text->text, HistoryKit::Text(btn->evaluationSuccess ? "EvaluationState2" : "EvaluationState1"));
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/evaluations").back().query, "type=0&cid=0&key=" + key);
+  ASSERT_TRUE(Tap(btn->button));
+  EvaluationUI* page = EvaluationUI::instance;
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->gameObject()->activeInHierarchy());
+  EXPECT_EQ(EvaluationManager::Instance()->from, 3);
 }
 
 }  // namespace

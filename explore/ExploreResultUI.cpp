@@ -53,9 +53,11 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   peopleUI = page && page->explorePeopleUI
                  ? page->explorePeopleUI
                  : Group(exploreDataObj, "peopleUI", {300, 0}, {600, 800});
-  totalTimeText = Label(dataUI, "totalTimeText", {-200, 300});
-  distanceText = Label(dataUI, "distanceText", {0, 300});
-  climbText = Label(dataUI, "climbText", {200, 300});
+  auto* totals = Group(dataUI, "group", {0, 300}, {600, 40});
+  group = totals->AddComponent<engine::ui::HorizontalLayoutGroup>();
+  totalTimeText = Label(totals, "totalTimeText", {-200, 0});
+  distanceText = Label(totals, "distanceText", {0, 0});
+  climbText = Label(totals, "climbText", {200, 0});
   legNumText = Label(dataUI, "legNumText", {-200, 240});
   adventureText = Label(dataUI, "adventureText", {200, 240});
   adventureSlider = Bar(dataUI, "adventureSlider", {0, 200});
@@ -75,8 +77,18 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   trainDataButton = Press(go, "trainDataButton", {500, 460}, {160, 50}, "DATA");
   backButton = Press(go, "backButton", {-500, 460}, {120, 50}, "BACK");
   jumpQuorinFitNessButton = Press(go, "jumpQuorinFitNessButton", {500, -460}, {200, 50}, "SPORT");
-  auto* data = Group(go, "traingDataCanvas", {0, 0}, {1200, 800});
-  traingDataCanvas = data->AddComponent<engine::ui::CanvasGroup>();
+  auto* panel = Group(go, "traingDataCanvas", {0, 0}, {1200, 800});
+  traingDataCanvas = panel->AddComponent<engine::ui::CanvasGroup>();
+  // The data panel scrolls: its parts sit on a content taller than the panel.
+  auto* view = Group(panel, "scroll", {0, 0}, {1200, 800});
+  scroll = view->AddComponent<engine::ui::ScrollRect>();
+  scroll->horizontal = false;
+  auto* data = Group(view, "content", {0, -200}, {1200, 1200});
+  scroll->content = engine::ui::RectTransform::Of(data);
+  ver = Group(panel, "ver", {590, 0}, {10, 800})->AddComponent<engine::ui::Slider>();
+  scroll->onValueChanged.AddListener([this](engine::Vector2 at) {
+    if (verAttached && ver) ver->SetValueWithoutNotify(at.y);
+  });
   totalTimeDataText = Label(data, "totalTimeDataText", {-300, 300});
   distanceDataText = Label(data, "distanceDataText", {0, 300});
   climbDataText = Label(data, "climbDataText", {300, 300});
@@ -106,6 +118,9 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   });
   analysisUI = Group(data, "analysisUI", {0, -420}, {1000, 120});
   analysisUI->SetActive(false);
+  if (hooks.watchFollowList) unwatchFollowList_ = hooks.watchFollowList([handle = go->Handle(), this] {
+    if (!handle.expired()) OnFollowListChanged();
+  });
 }
 
 void ExploreResultUI::Begin() {
@@ -117,9 +132,20 @@ void ExploreResultUI::Begin() {
   RequestThisRecordInfo();
   InitCharts();
   if (page && page->shareBtn) page->shareBtn->gameObject()->SetActive(false);
+  // The row is laid out once; later texts keep their places.
+  engine::StartRoutine(
+      [](engine::ui::HorizontalLayoutGroup* g) -> engine::Task<void> {
+        co_await engine::WaitFrames(3);
+        g->SetEnabled(false);
+      }(group),
+      gameObject()->Handle());
 }
 
-void ExploreResultUI::OnDestroy() { engine::ui::Tween::KillLinked(gameObject()); }
+void ExploreResultUI::OnDestroy() {
+  engine::ui::Tween::KillLinked(gameObject());
+  if (unwatchFollowList_) unwatchFollowList_();
+  unwatchFollowList_ = nullptr;
+}
 
 void ExploreResultUI::InitUI() {
   ShowExploreData(true);
@@ -448,6 +474,12 @@ void ExploreResultUI::TrainData() {
     if (page->completeBtn) page->completeBtn->gameObject()->SetActive(false);
   }
   gameNameText->SetText("骑行数据简报");
+  engine::StartRoutine(
+      [](engine::ui::ScrollRect* list) -> engine::Task<void> {
+        co_await engine::WaitFrames(4);
+        list->SetVerticalNormalizedPosition(1);
+      }(scroll),
+      gameObject()->Handle());
 }
 
 void ExploreResultUI::Back() {
@@ -474,6 +506,11 @@ void ExploreResultUI::SwitchMap(bool isShowNormal) {
   lineMap->SetActive(!isShowNormal);
 }
 
-void ExploreResultUI::Screen(bool isFinish) { backButton->gameObject()->SetActive(isFinish); }
+void ExploreResultUI::Screen(bool isFinish) {
+  backButton->gameObject()->SetActive(isFinish);
+  ver->gameObject()->SetActive(isFinish);
+  verAttached = isFinish;
+  if (isFinish) ver->SetValueWithoutNotify(scroll->verticalNormalizedPosition());
+}
 
 }  // namespace quorin

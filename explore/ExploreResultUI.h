@@ -21,6 +21,8 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -56,6 +58,9 @@ class ExploreResultUI : public engine::Component {
     std::function<void()> openSportApp;  // default: the sibling sports app
     // The trainer is the maker's eco model (its pedalling analysis is shown).
     std::function<bool()> showAnalysis;
+    // Calls `changed` on each change of the rider's follow list from now on; returns the call
+    // that ends it (unset: the panel hears of no change).
+    std::function<std::function<void()>(std::function<void()> changed)> watchFollowList;
   };
   static inline Hooks hooks;
 
@@ -76,6 +81,12 @@ class ExploreResultUI : public engine::Component {
   engine::ui::Slider *adventureSlider = nullptr, *animSlider = nullptr;
   ResultLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
   engine::GameObject *normalMap = nullptr, *lineMap = nullptr, *analysisUI = nullptr;
+  // The totals' row layout (switched off three frames after the panel begins), the data
+  // panel's scroll list and its vertical bar (attached while the bar is shown).
+  engine::ui::HorizontalLayoutGroup* group = nullptr;
+  engine::ui::ScrollRect* scroll = nullptr;
+  engine::ui::Slider* ver = nullptr;
+  bool verAttached = true;
 
   int event_count = 0;
   std::vector<RecordLegInfo> recordLegInfoList;
@@ -121,6 +132,7 @@ class ExploreResultUI : public engine::Component {
   // The explore pages (share, stages, riders) or the data panel.
   void ShowExploreData(bool on);
   int requests_ = 0;
+  std::function<void()> unwatchFollowList_;
 };
 
 }  // namespace quorin

@@ -241,6 +241,57 @@ TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMa
   EXPECT_EQ(page->powerChart->series[0]->points.size(), 30u);
 }
 
+// The totals' row is laid out and then left alone; the share picture hides the back button and
+// the scroll bar, which follows the list again afterwards; the data panel opens at its top; the
+// panel hears of follow changes while it exists.
+TEST_F(ExploreResultsTest, TheTotalsRowTheScrollBarAroundTheShareAndTheFollowListWatch) {
+  api.Route("GET", "/api/v3/explore/9/riding/data", [](const LocalHttpServer::Request&) {
+    return Ok({{"event_count", 0}, {"events", json::array()}, {"riders", json::array()}});
+  });
+  Serve();
+  std::function<void()> changed;
+  int unwatched = 0;
+  ExploreResultUI::hooks.watchFollowList = [&](std::function<void()> f) -> std::function<void()> {
+    changed = std::move(f);
+    return [&] { ++unwatched; };
+  };
+  auto* page = Make<ExploreResultUI>("ExploreResultUI");
+  page->Build(nullptr);
+  ASSERT_TRUE(changed);
+  page->Begin();
+  loop().RunFrames(2);
+  EXPECT_TRUE(page->group->enabled());
+  loop().RunFrames(2);
+  EXPECT_FALSE(page->group->enabled());
+  ASSERT_TRUE(loop().RunUntil([&] { return page->answered; }, 10));
+  // A follow change elsewhere asks for the riders again.
+  changed();
+  ASSERT_TRUE(loop().RunUntil([&] { return api.RequestsTo("/api/v3/explore/9/riding/data").size() == 2; }, 10));
+  // The data panel: four frames later the list is at its top.
+  page->scroll->SetVerticalNormalizedPosition(0.3f);
+  page->trainDataButton->Click();
+  loop().RunFrames(3);
+  EXPECT_NEAR(page->scroll->verticalNormalizedPosition(), 0.3f, 1e-3);
+  loop().RunFrames(2);
+  EXPECT_NEAR(page->scroll->verticalNormalizedPosition(), 1.0f, 1e-3);
+  EXPECT_NEAR(page->ver->value(), 1.0f, 1e-3);
+  // Around the share picture: hidden and detached, then back on the list's place.
+  page->Screen(false);
+  EXPECT_FALSE(page->backButton->gameObject()->activeSelf());
+  EXPECT_FALSE(page->ver->gameObject()->activeSelf());
+  page->scroll->SetVerticalNormalizedPosition(0.5f);
+  EXPECT_NEAR(page->ver->value(), 1.0f, 1e-3);
+  page->Screen(true);
+  EXPECT_TRUE(page->backButton->gameObject()->activeSelf());
+  EXPECT_TRUE(page->ver->gameObject()->activeSelf());
+  EXPECT_NEAR(page->ver->value(), 0.5f, 1e-3);
+  page->scroll->SetVerticalNormalizedPosition(0.2f);
+  EXPECT_NEAR(page->ver->value(), 0.2f, 1e-3);
+  engine::GameObject::Destroy(page->gameObject());
+  loop().RunFrames(1);
+  EXPECT_EQ(unwatched, 1);
+}
+
 TEST_F(ExploreResultsTest, AFailedRidingDataAnswerLeavesTheRowsUnbuilt) {
   api.Route("GET", "/api/v3/explore/9/riding/data", [](const LocalHttpServer::Request&) {
     return Reply::Json(R"({"code":500,"msg":"busy"})");

@@ -77,24 +77,37 @@ void LegNearInfoItem::Like() {
   }
   const int64_t uid = info.uid;
   SocialApi().HandleUserPageSupport(uid, [uid] {
+    const double at = now ? now() : engine::MainLoop::Get().UnscaledTime();
+    if (lockHooks.store) {
+      lockHooks.store(uid, at, 0.2);
+      return;
+    }
     auto& locks = Locks();
-    locks.leavePageDateDic[uid] = now ? now() : engine::MainLoop::Get().UnscaledTime();
+    locks.leavePageDateDic[uid] = at;
     locks.stayPageTimeDic[uid] = 0.2;
   });
 }
 
 void LegNearInfoItem::Update() {
+  std::optional<std::pair<double, double>> lock;
   auto& locks = Locks();
-  auto at = locks.leavePageDateDic.find(info.uid);
-  if (at == locks.leavePageDateDic.end()) return;
-  const double waited = (now ? now() : engine::MainLoop::Get().UnscaledTime()) - at->second +
-                        locks.stayPageTimeDic[info.uid];
+  if (lockHooks.find) {
+    lock = lockHooks.find(info.uid);
+  } else if (auto at = locks.leavePageDateDic.find(info.uid); at != locks.leavePageDateDic.end()) {
+    lock = std::make_pair(at->second, locks.stayPageTimeDic[info.uid]);
+  }
+  if (!lock) return;
+  const double waited = (now ? now() : engine::MainLoop::Get().UnscaledTime()) - lock->first + lock->second;
   if (waited < SUPPORT_TIME_RATE) {
     isCanLike = false;
     likeIcon->sprite = "like_off";
   } else {
-    locks.leavePageDateDic.erase(info.uid);
-    locks.stayPageTimeDic.erase(info.uid);
+    if (lockHooks.erase) {
+      lockHooks.erase(info.uid);
+    } else {
+      locks.leavePageDateDic.erase(info.uid);
+      locks.stayPageTimeDic.erase(info.uid);
+    }
     isCanLike = true;
     likeIcon->sprite = "like_on";
   }

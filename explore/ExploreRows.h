@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <map>
 #include <string>
 
@@ -58,6 +59,15 @@ class LegNearInfoItem : public engine::Component {
   static inline LikeLockStore* likeLocks = nullptr;
   static inline std::function<double()> now;
   static LikeLockStore& Locks();
+  // The rider pages' own like locks, when the app shares them with these rows (unset: the
+  // store above): the lock of a user (when it was set, seconds already waited), storing one,
+  // and dropping it.
+  struct LockHooks {
+    std::function<std::optional<std::pair<double, double>>(int64_t uid)> find;
+    std::function<void(int64_t uid, double at, double waited)> store;
+    std::function<void(int64_t uid)> erase;
+  };
+  static inline LockHooks lockHooks;
 
   engine::ui::Image* avatar = nullptr;
   engine::ui::Text* nameText = nullptr;

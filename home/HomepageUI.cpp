@@ -83,10 +83,13 @@ void HomepageUI::Awake() {
   if (hooks.makeTicker) hooks.makeTicker(broadcastPanel);
   soonStartUI = SoonStartUI::Create(go);
   recentDevelopmentsUI = RecentDevelopmentsUI::Create(go);
-  showDetialUI = HomeKit::MakeRect(go, "showDetialUI", {0, 0}, {1920, 1080});
-  // The full-screen picture; a tap closes it.
-  HomeKit::MakeImage(showDetialUI, "picture", {0, 0}, {1600, 900})->raycastTarget = true;
-  showDetialUI->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { showDetialUI->SetActive(false); });
+  if (hooks.makeDetailImage) showDetialUI = hooks.makeDetailImage(go);
+  if (!showDetialUI) {
+    showDetialUI = HomeKit::MakeRect(go, "showDetialUI", {0, 0}, {1920, 1080});
+    // The full-screen picture; a tap closes it.
+    HomeKit::MakeImage(showDetialUI, "picture", {0, 0}, {1600, 900})->raycastTarget = true;
+    showDetialUI->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { showDetialUI->SetActive(false); });
+  }
   showDetialUI->SetActive(false);
   menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, HomeKit::Text("MENU"));
   modesBtn = HomeKit::MakeButton(go, "modesBtn", {-760, -200}, {200, 72}, HomeKit::Text("Modes"));
@@ -134,7 +137,8 @@ void HomepageUI::Start() {
     homepageToken_ = hub->Subscribe<HomepageUIMessage>([this](const HomepageUIMessage&) { UpdateUI(); });
     showDetailImageToken_ = hub->Subscribe<ShowDetailImageMessage>([this](const ShowDetailImageMessage& m) {
       showDetailUrl = m.key;
-      showDetialUI->SetActive(true);
+      if (hooks.showDetailImage) hooks.showDetailImage(showDetialUI, m.key);
+      else showDetialUI->SetActive(true);
       CloseSelector();
     });
   }

@@ -57,6 +57,10 @@ struct HomepageHooks {
   std::function<void(int level)> setAnisoLevel;
   // Fills the rank ticker's frame (once, when the page is made).
   std::function<void(engine::GameObject* broadcastPanel)> makeTicker;
+  // The full-screen picture viewer: made under the page (returns its object, shown by
+  // `showDetailImage` with the picture's address); unset, a plain picture panel stands in.
+  std::function<engine::GameObject*(engine::GameObject* page)> makeDetailImage;
+  std::function<void(engine::GameObject* viewer, const std::string& url)> showDetailImage;
   // The user-survey bridge's start.
   std::function<void()> initSurveyBridge;
   // PlayerInit.FreshView when a showroom rider model exists.

@@ -605,7 +605,9 @@ void EvaluationBtn::Show(const std::string& key, std::optional<int> isShowFlag) 
   evaluationSuccess = false;
   gameObject()->SetActive(false);
   text->SetText(Text("EvaluationState1"));
-  if (isShowFlag && *isShowFlag == 1) engine::StartRoutine(EvaluationShow(0, key), gameObject()->Handle());
+  // The button is hidden while it asks, so the asking runs beside it (it checks the button
+  // is still there after each answer).
+  if (isShowFlag && *isShowFlag == 1) engine::StartDetached(EvaluationShow(0, key));
 }
 
 engine::Task<void> EvaluationBtn::EvaluationShow(int sportType, std::string key) {

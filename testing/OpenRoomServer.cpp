@@ -164,7 +164,11 @@ struct OpenRoomServer::Impl {
       if (body.is_object() && body.contains("uids") && body["uids"].is_array())
         for (const auto& u : body["uids"])
           if (u.is_number_integer())
-            info.push_back({{"uid", u}, {"username", "Rider " + std::to_string(u.get<int64_t>())}, {"avatar", "a1"}});
+            info.push_back({{"uid", u},
+                            {"username", "Rider " + std::to_string(u.get<int64_t>())},
+                            {"avatar", options.avatarIds.empty()
+                                           ? std::string("a1")
+                                           : options.avatarIds[static_cast<size_t>(u.get<int64_t>()) % options.avatarIds.size()]}});
       return Envelope(200, {{"u_info", info}});
     }
     if (!body.is_object() || !body.contains("room_no") || !body["room_no"].is_string()) return Envelope(400);

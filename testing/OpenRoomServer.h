@@ -36,6 +36,7 @@ class OpenRoomServer {
     int startInSeconds = 10;          // the start of a ride after the start request
     int contents = 20;                // ride contents on offer (ids 1 … contents)
     std::string voiceNode = "127.0.0.1:10001";
+    std::vector<std::string> avatarIds;  // members' avatars in turn by uid ("a1" when empty)
   };
   // `uidOf` names the rider of a token (0: not signed in, answered with 401).
   OpenRoomServer(LocalHttpServer& http, std::function<uint32_t(const std::string& token)> uidOf);

@@ -163,7 +163,7 @@ struct RowerRoomServer::Impl {
           rows.push_back({{"no", r.no}, {"map_id", r.mapId}, {"open", r.open}, {"watch", r.watch}, {"type", 1},
                           {"distance", DistanceOf(r.did)}, {"name", r.name}, {"ownerid", r.owner},
                           {"ownername", "Rower " + std::to_string(r.owner)}, {"limit", r.limit}, {"num", r.Seated()},
-                          {"status", r.eid == 0 ? 1 : 2}, {"img", ""}});
+                          {"status", r.eid == 0 ? 1 : 2}, {"img", options.coverImage}});
       return Envelope(200, rows);
     }
     if (rest == "config" && method == "GET") return Envelope(200, Configuration());
@@ -239,7 +239,9 @@ struct RowerRoomServer::Impl {
             const bool bot = id >= kFirstBotUid;
             info.push_back({{"uid", u},
                             {"username", (bot ? "Bot " : "Rower ") + std::to_string(id)},
-                            {"avatar", ""}});
+                            {"avatar", options.avatarIds.empty()
+                                           ? std::string()
+                                           : options.avatarIds[static_cast<size_t>(id) % options.avatarIds.size()]}});
           }
       return Envelope(200, {{"u_info", info}});
     }

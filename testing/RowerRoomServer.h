@@ -34,6 +34,8 @@ class RowerRoomServer {
     uint32_t mapId = 9;               // the rowing water the races are rowed on
     int startInSeconds = 10;          // the start of a race after the start request
     std::string voiceNode = "127.0.0.1:10001";
+    std::string coverImage;                   // every hall row's `img` ("" by default)
+    std::vector<std::string> avatarIds;       // members' avatars in turn by uid ("" when empty)
   };
   // `uidOf` names the rider of a token (0: answered with 401); `nowMs` gives the servers' clock.
   RowerRoomServer(LocalHttpServer& http, std::function<uint32_t(const std::string& token)> uidOf,

@@ -219,7 +219,11 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
     };
     bool enterOk = false;
     check.hooks.resume = [&](const RideManifest&) { return enterOk; };
+    int roomClosed = 0;
+    check.hooks.closeDateRidingRoom = [&] { ++roomClosed; };
     ASSERT_EQ(check.TryToRestoreRecordInIndex(), c.outcome);
+    // A saved room ride lets the open-room page close its room first, whatever follows.
+    EXPECT_EQ(roomClosed, c.type == MatchType::DateRidingMatch ? 1 : 0);
     if (c.outcome == O::OfferedResume) {
       // YES whose entering fails withdraws the resume request; one that works keeps it.
       yes();

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "engine/Scene.h"
+#include "net/api/RoomMessages.h"
 #include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "shell/LoadingUI.h"
@@ -151,6 +152,7 @@ RideConversion::Result UnfinishedRideCheck::ConvertStep(const RideManifest& m, c
   auto res = RideConversion::ConvertFromSTMani(in);
   // After an error the manifest stays with the stream, so nothing of the ride is lost.
   if (res.outcome != RideConversion::Outcome::Failed) QuorinSTManager::ClearManiFile();
+  if (res.outcome == RideConversion::Outcome::Queued && afterConvert) afterConvert(m);
   return res;
 }
 
@@ -177,6 +179,10 @@ UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
   }
   RideManifest m = QuorinSTManager::savedManifest;
   MatchType t = m.matchType;
+  if (t == MatchType::DateRidingMatch || t == MatchType::DateRidingWorkout) {
+    if (hooks.closeDateRidingRoom) hooks.closeDateRidingRoom();
+    else if (GameController::manager) GameController::manager->tinyMsgHub.Publish(CloseDateRidingRoomMsg{});
+  }
   if (t == MatchType::FreeRow || t == MatchType::RowMusicWorkout) {
     QuorinSTManager::ClearAllFile();
     return Outcome::Deleted;

@@ -25,6 +25,9 @@ class UnfinishedRideCheck {
   // Runs before a saved ride is converted into a queued upload, with its manifest (the
   // subsystems put back what the conversion's hooks need); none: nothing.
   static inline std::function<void(const RideManifest&)> beforeConvert;
+  // Runs once a saved ride was turned into a queued upload (the ride survey takes up the
+  // interrupted ride's questions); none: nothing.
+  static inline std::function<void(const RideManifest&)> afterConvert;
   enum class Outcome { Nothing, Deleted, OfferedResume, NoticeShown, BrokenManifest };
   struct Hooks {
     std::function<int64_t()> serverNowMs;       // server time estimate (ms)
@@ -48,6 +51,9 @@ class UnfinishedRideCheck {
     std::function<bool()> isCoach;
     // Leaves the saved date-riding room (NO on a date-riding ride).
     std::function<void(int32_t roomId)> leaveDateRidingRoom;
+    // A saved room ride (date riding or its workout) was found: the open-room page lets go of
+    // its room before the home page offers anything. Default: CloseDateRidingRoomMsg on the hub.
+    std::function<void()> closeDateRidingRoom;
     // A manifest could not be read and was moved aside (its new path, the reason).
     std::function<void(const std::string& path, const std::string& error)> reportBroken;
     // Rider values the converted summary needs.

@@ -431,6 +431,7 @@ void GameResultUI::StartTakeScreenshot() {
     if (alive.expired()) return;
     ScreenshortTool::StartAShareFollow();
     HideBtnForShare(false);
+    if (hooks.aroundScreenshot) hooks.aroundScreenshot(*this, false);
     (t == M::MusicWorkout || t == M::MusicTeam ? shareImg2 : shareImg)->SetActive(true);
     // The card's rectangle on the screen: canvas units are screen pixels here, the canvas
     // measures y upwards and the capture downwards.
@@ -441,6 +442,7 @@ void GameResultUI::StartTakeScreenshot() {
                            shareImg->SetActive(false);
                            shareImg2->SetActive(false);
                            HideBtnForShare(true);
+                           if (hooks.aroundScreenshot) hooks.aroundScreenshot(*this, true);
                            auto done = [] {
                              nlohmann::json b{{"ui", "GameResultUI"}, {"channel", "linux"}};
                              Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", b.dump());

@@ -68,6 +68,9 @@ class GameResultUI : public GameResultPage {
     std::function<void(bool lastSuccess)> openEvaluation;
     // Fills the invitation card with one dimension (narrow, or wide with `resize`).
     std::function<void(engine::GameObject* card, const nlohmann::json& dimension, bool resize)> fillInvite;
+    // Around the share picture: false before it is taken, true after (a mode panel hides what
+    // the picture must not show).
+    std::function<void(GameResultUI& page, bool finished)> aroundScreenshot;
   };
   static Hooks hooks;
 

@@ -178,6 +178,7 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
   } else {
     normalResultObj->SetActive(true);
     resultDataUI->ShowRecordData(info);
+    if (hooks.evaluationButton) hooks.evaluationButton(normalResultObj, info);
     stravaObj->SetActive(true);
     place(stravaObj, {1, 31});
     if (merach) {

@@ -34,6 +34,9 @@ class GameResultUIForRec : public engine::Component {
     std::function<void(engine::GameObject* host)> exploreShared;
     // Makes and starts the energy share card for the record, on the page's object.
     std::function<void(engine::GameObject* page, const RecordDetailInfo&)> energyShareCard;
+    // The record's evaluation button on the body of the cycling modes (shown when the record
+    // has an evaluation to show).
+    std::function<void(engine::GameObject* body, const RecordDetailInfo&)> evaluationButton;
   };
   static Hooks hooks;
 

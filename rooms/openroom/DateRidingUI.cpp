@@ -8,6 +8,7 @@
 #include "engine/plugins/NativePlugin.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -16,6 +17,7 @@
 #include "net/api/ApiCall.h"
 #include "net/api/RoomMessages.h"
 #include "net/http/Telemetry.h"
+#include "net/pictures/AvatarDownload.h"
 #include "net/realtime/NetManager.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
@@ -52,6 +54,14 @@ std::string NameOf(uint32_t uid) {
   if (!m) return std::to_string(uid);
   auto it = m->memberInfos().find(uid);
   return it != m->memberInfos().end() ? it->second.memberName : std::to_string(uid);
+}
+
+// The member's avatar id ("" until the users-info answer named it).
+std::string AidOf(uint32_t uid) {
+  DateRidingManager* m = Man();
+  if (!m) return "";
+  auto it = m->memberInfos().find(uid);
+  return it != m->memberInfos().end() ? it->second.aid : std::string();
 }
 
 void ConfirmDialog(const std::string& key, std::function<void()> yes, std::function<void()> no, const std::string& ok,
@@ -182,6 +192,9 @@ void DateRidingParticipantItem::Redraw() {
   (self ? selfGO : otherGO)->SetActive(true);
   auto* name = self ? selfName : otherName;
   name->SetText(Util::GetLimitNumString(name, NameOf(memberInfo.uid), 100));
+  // The avatar once the users-info answer named it (an earlier default could land after it).
+  if (engine::ui::Image* img = self ? selfAvatar : otherAvatar; img && !AidOf(memberInfo.uid).empty())
+    AvatarDownload::SetAvatarImage(ImageTarget::Of(img), AidOf(memberInfo.uid), {}, true);
   if (m && memberInfo.uid == m->houseownerID()) houseownerGO->SetActive(true);
   participatingGO->SetActive(!memberInfo.isReady);
 }
@@ -209,6 +222,8 @@ void DateRidingWatchingItem::SetContent(const DateRidingMemberInfo& info) {
     otherGO->SetActive(!self);
     auto* name = self ? selfName : otherName;
     name->SetText(Util::GetLimitNumString(name, NameOf(memberInfo.uid), 160));
+    if (engine::ui::Image* img = self ? selfAvatar : otherAvatar; img && !AidOf(memberInfo.uid).empty())
+      AvatarDownload::SetAvatarImage(ImageTarget::Of(img), AidOf(memberInfo.uid), {}, true);
   };
   draw();
   if (DateRidingManager* m = Man()) {
@@ -344,8 +359,10 @@ DateRidingParticipantItem* DateRidingRoomUI::MakeSeat() {
   auto* item = row->AddComponent<DateRidingParticipantItem>();
   item->selfGO = DialogKit::MakeRect(row, "self", {0, 0}, {120, 160});
   item->selfName = DialogKit::MakeText(item->selfGO, "nameText", {0, -60}, {120, 30});
+  item->selfAvatar = DialogKit::MakeImage(item->selfGO, "avatar", {0, 0}, {80, 80});
   item->otherGO = DialogKit::MakeRect(row, "other", {0, 0}, {120, 160});
   item->otherName = DialogKit::MakeText(item->otherGO, "nameText", {0, -60}, {120, 30});
+  item->otherAvatar = DialogKit::MakeImage(item->otherGO, "avatar", {0, 0}, {80, 80});
   item->nobodyGO = DialogKit::MakeRect(row, "nobody", {0, 0}, {120, 160});
   item->houseownerGO = DialogKit::MakeRect(row, "houseowner", {40, 60}, {30, 30});
   item->participatingGO = DialogKit::MakeRect(row, "participating", {0, 40}, {100, 30});
@@ -381,9 +398,11 @@ void DateRidingRoomUI::UpdateView() {
       auto* row = DialogKit::MakeRect(watchingParent, "watcher" + std::to_string(w), {0, -250.0f + 60.0f * w}, {280, 50});
       auto* item = row->AddComponent<DateRidingWatchingItem>();
       item->selfGO = DialogKit::MakeRect(row, "self", {0, 0}, {280, 50});
-      item->selfName = DialogKit::MakeText(item->selfGO, "nameText", {0, 0}, {280, 40});
+      item->selfName = DialogKit::MakeText(item->selfGO, "nameText", {20, 0}, {240, 40});
+      item->selfAvatar = DialogKit::MakeImage(item->selfGO, "avatar", {-120, 0}, {40, 40});
       item->otherGO = DialogKit::MakeRect(row, "other", {0, 0}, {280, 50});
-      item->otherName = DialogKit::MakeText(item->otherGO, "nameText", {0, 0}, {280, 40});
+      item->otherName = DialogKit::MakeText(item->otherGO, "nameText", {20, 0}, {240, 40});
+      item->otherAvatar = DialogKit::MakeImage(item->otherGO, "avatar", {-120, 0}, {40, 40});
       watcherRows_.push_back(row);
     }
     watcherRows_[w++]->GetComponent<DateRidingWatchingItem>()->SetContent(info);
@@ -506,13 +525,32 @@ void DateRidingRoomUI::Leave() {
   if (engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene) {
     StopUpdateStatus();
     LeaveGVoice();
+    const DateRidingRoomState before = m->roomState;
     m->roomState = DateRidingRoomState::None;
-    net->DateRidingLeaveRoom(m->roomID, [] {
-      if (DateRidingManager* dm = Man()) {
-        dm->CleanData();
-        dm->DissolveRoom();
-      }
-    });
+    std::weak_ptr<engine::GameObject> host = gameObject()->Handle();
+    net->DateRidingLeaveRoom(
+        m->roomID,
+        [] {
+          if (DateRidingManager* dm = Man()) {
+            dm->CleanData();
+            dm->DissolveRoom();
+          }
+        },
+        // A leave the server did not take keeps the rider in the room: the state comes back,
+        // the rider is told, and the room goes on polling and talking.
+        [this, host, before](int64_t code) {
+          api::ApiCall::HideOverlay();
+          engine::Log::Warning("[OpenRoom] leaving the room failed: ", code);
+          if (host.expired()) return;
+          DateRidingManager* dm = Man();
+          if (!dm || dm->roomID.empty()) return;
+          if (dm->roomState == DateRidingRoomState::None) dm->roomState = before;
+          Toast(I18N::GetText("SendNetReqError"));
+          if (gameObject()->activeInHierarchy()) {
+            StartUpdateStatus();
+            ConnectGVoice();
+          }
+        });
     return;
   }
   // Over a ride: the ride's record is finished, its own file deleted, and the ride left.

@@ -26,6 +26,7 @@ namespace quorin {
 
 namespace engine::ui {
 class Button;
+class Image;
 class Text;
 }  // namespace engine::ui
 
@@ -60,6 +61,7 @@ class DateRidingParticipantItem : public engine::Component {
   engine::GameObject *selfGO = nullptr, *otherGO = nullptr, *nobodyGO = nullptr, *houseownerGO = nullptr,
                      *participatingGO = nullptr;
   engine::ui::Text *selfName = nullptr, *otherName = nullptr;
+  engine::ui::Image *selfAvatar = nullptr, *otherAvatar = nullptr;
   DateRidingMemberInfo memberInfo;
 
   void SetContent(const DateRidingMemberInfo& info);
@@ -76,6 +78,7 @@ class DateRidingWatchingItem : public engine::Component {
  public:
   engine::GameObject *selfGO = nullptr, *otherGO = nullptr;
   engine::ui::Text *selfName = nullptr, *otherName = nullptr;
+  engine::ui::Image *selfAvatar = nullptr, *otherAvatar = nullptr;
   DateRidingMemberInfo memberInfo;
   void SetContent(const DateRidingMemberInfo& info);
   std::string ShownName() const;

@@ -6,6 +6,7 @@
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/voice/SimVoiceEngine.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/image/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -13,6 +14,10 @@
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiTestSupport.h"
 #include "net/api/RoomMessages.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/ImageCache.h"
+#include "foundation/StringExtension.h"
+#include "foundation/UtilText.h"
 #include "rowing/rooms/RowerRoomHallUI.h"
 #include "rowing/rooms/RowerRoomManager.h"
 #include "rowing/rooms/RowerRoomPanels.h"
@@ -448,6 +453,76 @@ TEST_F(RowerRoomFlowTest, SettingsDefaultsLocksAfterARaceAndAnUnofferedLimitKept
   EXPECT_TRUE(RowerRoomSettingUI::ToggleOf(panel->peopleNumberToggleGroup, 6)->interactable());
   for (int v : RowerRoomSettingUI::kLimits) EXPECT_FALSE(RowerRoomSettingUI::ToggleOf(panel->peopleNumberToggleGroup, v)->isOn());
   engine::GameObject::Destroy(panel->gameObject());
+}
+
+// Pictures: hall rows download the room's cover; seats and watchers show the member's avatar
+// and the name cut to 100 and 160 pixels.
+TEST_F(RowerRoomFlowTest, RowsShowCoversAvatarsAndNamesCutToTheirWidths) {
+  const std::string png = engine::Image(8, 8, engine::Color32{200, 40, 40, 255}).EncodeToPNG();
+  for (const char* path : {"/pictures/cover.png", "/pictures/P50007.png"})
+    api.Route("GET", path, [png](const testing::LocalHttpServer::Request&) {
+      testing::LocalHttpServer::Reply r;
+      r.body = png;
+      r.contentType = "image/png";
+      return r;
+    });
+  AvatarDownload::avatarResourceDic["P50007"] = {api.BaseUrl() + "/pictures/P50007.png", StringExtension::ConvertToMD5(png)};
+  server->options().coverImage = api.BaseUrl() + "/pictures/cover.png";
+  server->CreateRoom(2001, "Lake", "", 1, 1);
+  auto* hall = RowerRoomHallUI::Build(nullptr);
+  hall->StartUpdateRoomStatus();
+  ASSERT_TRUE(Wait([&] { return hall->Rows().size() == 1 && PictureHolder::SpriteOf(hall->Rows()[0]->coverImage); }));
+  EXPECT_EQ(PictureHolder::SpriteOf(hall->Rows()[0]->coverImage)->texture->image().GetPixel(2, 2),
+            (engine::Color32{200, 40, 40, 255}));
+  engine::GameObject::Destroy(hall->gameObject());
+
+  const std::string longName = "Alexandrina Catherine Longfellow";
+  rooms->memberInfos[2001] = {.uid = 2001, .memberName = longName, .aid = "P50007"};
+  rooms->memberInfos[9] = {.uid = 9, .memberName = longName, .aid = "P50007"};
+  rooms->memberInfos[kMe] = {.uid = kMe, .memberName = "Bo", .aid = "P50007"};
+  page = RowerRoomUI::Build(nullptr);
+  ASSERT_NO_FATAL_FAILURE(Seat({2001, kMe}, 4, {9}));
+  page->rowerRoomRoomUI->UpdateUI();
+  RowerRoomParticipantItem* owner = page->rowerRoomRoomUI->Seats()[0];
+  RowerRoomParticipantItem* me = page->rowerRoomRoomUI->Seats()[1];
+  ASSERT_TRUE(Wait([&] { return PictureHolder::SpriteOf(owner->otherAvatar) && PictureHolder::SpriteOf(me->selfAvatar); }));
+  const std::string cut = owner->otherName->text;
+  EXPECT_LT(cut.size(), longName.size());
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  EXPECT_EQ(longName.rfind(cut.substr(0, cut.size() - 3), 0), 0u);
+  EXPECT_LT(Util::GetNumString(owner->otherName, cut.substr(0, cut.size() - 3)), RowerRoomRoomUI::kSeatNameWidth);
+  EXPECT_EQ(me->selfName->text, "Bo");
+  ASSERT_EQ(page->rowerRoomRoomUI->Watchers().size(), 1u);
+  RowerRoomWatchingItem* watcher = page->rowerRoomRoomUI->Watchers()[0];
+  ASSERT_TRUE(Wait([&] { return PictureHolder::SpriteOf(watcher->otherAvatar) != nullptr; }));
+  // The watcher row is wider: more of the name stays.
+  EXPECT_GT(watcher->otherName->text.size(), cut.size());
+  EXPECT_EQ(watcher->otherName->text.substr(watcher->otherName->text.size() - 3), "...");
+}
+
+// The second bot panel adds a bot of the chosen level; the task rows behave as hall rows and,
+// never filled, ignore a tap.
+TEST_F(RowerRoomFlowTest, TheSecondBotPanelAddsABotAndUnfilledTaskRowsIgnoreTaps) {
+  rooms->roomID = server->CreateRoom(kMe, "Mine", "", 1, 1, 4);
+  auto* panel = RoomMachineUI::Build(nullptr);
+  ASSERT_TRUE(panel->LevelToggle(2)->Click());
+  EXPECT_EQ(panel->addRebotLevel, 2);
+  ASSERT_TRUE(panel->addButton->Click());
+  ASSERT_TRUE(Wait([&] { return server->Bots(rooms->roomID).size() == 1; }));
+  ASSERT_TRUE(Wait([&] { return !panel->gameObject()->activeSelf(); }));
+  EXPECT_EQ(server->Bodies("addbot").back(), (json{{"level", 2}}));
+  EXPECT_EQ(panel->addRebotLevel, 0);  // reset for the next opening
+  engine::GameObject::Destroy(panel->gameObject());
+
+  auto row = engine::GameObject::Create("TaskProgressItem");
+  auto* item = row->AddComponent<TaskProgressItem>();
+  const size_t before = server->Bodies("checkinfo").size();
+  item->Tap();
+  ASSERT_TRUE(Drain());
+  EXPECT_EQ(server->Bodies("checkinfo").size(), before);
+  HallItemData data;
+  data.no = 42;
+  EXPECT_FALSE(item->IsEqual(data));
 }
 
 }  // namespace

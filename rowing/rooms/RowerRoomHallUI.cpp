@@ -10,6 +10,7 @@
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/RoomMessages.h"
+#include "net/pictures/ImageCache.h"
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -23,6 +24,12 @@ void RowerRoomHallItem::SetContent(const HallItemData& item) {
   _item = item;
   typeInfo->SetText(std::string(item.type == 1 ? "个人" : "组队") + "竞速赛｜" + std::to_string(item.distance) + "m");
   coverUrl = item.img;
+  // The picture is fetched on the root, so it lands even when the list is redrawn meanwhile.
+  if (coverImage && !item.img.empty()) {
+    auto* gc = GameController::manager;
+    engine::StartRoutine(ImageCache::DownloadImage(item.img, ImageTarget::Of(coverImage)),
+                         gc ? gc->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{});
+  }
   watchImage->SetActive(item.watch == 2);
   openImage->SetActive(item.open == 2);
   roomName->SetText(item.name);
@@ -32,6 +39,8 @@ void RowerRoomHallItem::SetContent(const HallItemData& item) {
   numberInfo->SetActive(waiting);
   stateInfo->SetActive(!waiting);
 }
+
+bool RowerRoomHallItem::IsEqual(const HallItemData& item) const { return _item && _item->no == item.no; }
 
 void RowerRoomHallItem::Tap() {
   if (!_item) return;
@@ -206,6 +215,7 @@ void RowerRoomHallUI::Draw(bool ok) {
     auto* row = DialogKit::MakeRect(hallTransform, "RowerRoomHallItem" + std::to_string(rows_.size()), {0, y}, {1500, 100});
     auto* item = row->AddComponent<RowerRoomHallItem>();
     item->typeInfo = DialogKit::MakeText(row, "typeInfo", {-600, 0}, {174, 40});
+    item->coverImage = DialogKit::MakeImage(row, "coverImage", {-700, 0}, {160, 90});
     item->watchImage = DialogKit::MakeRect(row, "watchImage", {-400, 0}, {40, 40});
     item->openImage = DialogKit::MakeRect(row, "openImage", {-350, 0}, {40, 40});
     item->roomName = DialogKit::MakeText(row, "roomName", {-100, 0}, {300, 40});

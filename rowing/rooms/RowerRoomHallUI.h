@@ -68,7 +68,8 @@ class RowerRoomHallItem : public engine::Component {
  public:
   std::optional<HallItemData> _item;
   engine::ui::Text* typeInfo = nullptr;
-  std::string coverUrl;                       // the cover picture shown
+  std::string coverUrl;                       // the cover picture's address
+  engine::ui::Image* coverImage = nullptr;    // the cover picture, downloaded
   engine::GameObject* watchImage = nullptr;  // watching closed
   engine::GameObject* openImage = nullptr;   // password needed
   engine::ui::Text* roomName = nullptr;
@@ -82,7 +83,13 @@ class RowerRoomHallItem : public engine::Component {
   void SetContent(const HallItemData& item);
   // The rider's tap on the row.
   void Tap();
+  // Whether the row shows `item`'s room.
+  bool IsEqual(const HallItemData& item) const;
 };
+
+// Two further rows of the same look and behaviour; no page fills them, so a tap does nothing.
+class TaskChildAwardItem : public RowerRoomHallItem {};
+class TaskProgressItem : public RowerRoomHallItem {};
 
 class RowerRoomHallUI : public engine::Component {
  public:

@@ -405,6 +405,18 @@ void RowerRoomPasswordUI::Join() {
 RowerRoomMachineUI* RowerRoomMachineUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "RowerRoomMachineUI", {0, 0}, {700, 500});
   auto* p = go->AddComponent<RowerRoomMachineUI>();
+  Wire(p, go);
+  return p;
+}
+
+RoomMachineUI* RoomMachineUI::Build(engine::GameObject* parent) {
+  auto* go = DialogKit::MakeRect(parent, "RoomMachineUI", {0, 0}, {700, 500});
+  auto* p = go->AddComponent<RoomMachineUI>();
+  Wire(p, go);
+  return p;
+}
+
+void RowerRoomMachineUI::Wire(RowerRoomMachineUI* p, engine::GameObject* go) {
   p->cancelButton = DialogKit::MakeButton(go, "cancelButton", {-150, 200}, {160, 60}, "").first;
   p->addButton = DialogKit::MakeButton(go, "addButton", {150, 200}, {160, 60}, "").first;
   p->toggleGroup = MakeGroup(go, "toggleGroup", std::vector<int>(std::begin(kLevels), std::end(kLevels)), 0);
@@ -426,7 +438,6 @@ RowerRoomMachineUI* RowerRoomMachineUI::Build(engine::GameObject* parent) {
     engine::StartRoutine(p->Add(), p->gameObject()->Handle());
   });
   p->ResetToggle();
-  return p;
 }
 
 engine::Task<void> RowerRoomMachineUI::Add() {

@@ -123,8 +123,18 @@ class RowerRoomMachineUI : public engine::Component {
   void ResetToggle();
   engine::ui::Toggle* LevelToggle(int level) const;
 
+ protected:
+  // Makes the panel's controls under `go` and wires them to `p`.
+  static void Wire(RowerRoomMachineUI* p, engine::GameObject* go);
+
  private:
   engine::Task<void> Add();
+};
+
+// A second bot panel of the same look and behaviour; it also adds the bot to the rower room.
+class RoomMachineUI : public RowerRoomMachineUI {
+ public:
+  static RoomMachineUI* Build(engine::GameObject* parent);
 };
 
 }  // namespace quorin

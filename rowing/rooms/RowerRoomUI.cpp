@@ -6,13 +6,16 @@
 #include "engine/Log.h"
 #include "engine/Reachability.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
+#include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/RoomMessages.h"
 #include "net/http/Telemetry.h"
+#include "net/pictures/AvatarDownload.h"
 #include "net/session/NetworkController.h"
 #include "rowing/rooms/RowerRoomPanels.h"
 #include "shell/GameController.h"
@@ -112,8 +115,11 @@ void RowerRoomParticipantItem::UpdateUI() {
   CloseAll();
   const bool self = _item.uid == Self();
   (self ? selfGO : otherGO)->SetActive(true);
-  (self ? selfName : otherName)->SetText(_item.memberName);
+  engine::ui::Text* name = self ? selfName : otherName;
+  name->SetText(Util::GetLimitNumString(name, _item.memberName, RowerRoomRoomUI::kSeatNameWidth));
   avatar = _item.aid;
+  if (engine::ui::Image* img = self ? selfAvatar : otherAvatar)
+    AvatarDownload::SetAvatarImage(ImageTarget::Of(img), _item.aid);
   participatingGO->SetActive(!_item.isReady);
   houseownerGO->SetActive(r && _item.uid == r->houseownerID);
 }
@@ -143,7 +149,10 @@ void RowerRoomWatchingItem::UpdateUI() {
   CloseAll();
   const bool self = memberInfo.uid == Self();
   (self ? selfGO : otherGO)->SetActive(true);
-  (self ? selfName : otherName)->SetText(memberInfo.memberName);
+  engine::ui::Text* name = self ? selfName : otherName;
+  name->SetText(Util::GetLimitNumString(name, memberInfo.memberName, RowerRoomRoomUI::kWatcherNameWidth));
+  if (engine::ui::Image* img = self ? selfAvatar : otherAvatar)
+    AvatarDownload::SetAvatarImage(ImageTarget::Of(img), memberInfo.aid);
 }
 
 // --- the room view -------------------------------------------------------------------------------
@@ -246,8 +255,10 @@ void RowerRoomRoomUI::UpdateUI() {
       auto* item = go->AddComponent<RowerRoomParticipantItem>();
       item->selfGO = DialogKit::MakeRect(go, "selfGO", {0, 0}, {120, 160});
       item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {0, 50}, {120, 30});
+      item->selfAvatar = DialogKit::MakeImage(item->selfGO, "selfAvatar", {0, -10}, {80, 80});
       item->otherGO = DialogKit::MakeRect(go, "otherGO", {0, 0}, {120, 160});
       item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {0, 50}, {120, 30});
+      item->otherAvatar = DialogKit::MakeImage(item->otherGO, "otherAvatar", {0, -10}, {80, 80});
       item->nobodyGO = DialogKit::MakeRect(go, "nobodyGO", {0, 0}, {120, 160});
       item->houseownerGO = DialogKit::MakeRect(go, "houseownerGO", {40, -60}, {30, 30});
       item->participatingGO = DialogKit::MakeRect(go, "participatingGO", {-40, -60}, {30, 30});
@@ -276,9 +287,11 @@ void RowerRoomRoomUI::UpdateUI() {
                                      {0, -250.0f + 60.0f * static_cast<float>(i)}, {280, 50});
       auto* item = go->AddComponent<RowerRoomWatchingItem>();
       item->selfGO = DialogKit::MakeRect(go, "selfGO", {0, 0}, {280, 50});
-      item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {0, 0}, {280, 40});
+      item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {20, 0}, {240, 40});
+      item->selfAvatar = DialogKit::MakeImage(item->selfGO, "selfAvatar", {-120, 0}, {40, 40});
       item->otherGO = DialogKit::MakeRect(go, "otherGO", {0, 0}, {280, 50});
-      item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {0, 0}, {280, 40});
+      item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {20, 0}, {240, 40});
+      item->otherAvatar = DialogKit::MakeImage(item->otherGO, "otherAvatar", {-120, 0}, {40, 40});
       item->CloseAll();
       watchers_.push_back(item);
     }

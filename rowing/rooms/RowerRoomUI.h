@@ -27,6 +27,7 @@ namespace quorin {
 
 namespace engine::ui {
 class Button;
+class Image;
 class Text;
 }  // namespace engine::ui
 
@@ -40,6 +41,7 @@ class RowerRoomParticipantItem : public engine::Component {
   engine::GameObject *selfGO = nullptr, *otherGO = nullptr, *nobodyGO = nullptr, *houseownerGO = nullptr,
                      *participatingGO = nullptr, *disableGO = nullptr;
   engine::ui::Text *selfName = nullptr, *otherName = nullptr, *number = nullptr;
+  engine::ui::Image *selfAvatar = nullptr, *otherAvatar = nullptr;
   std::string avatar;  // the avatar id shown
   engine::ui::Button* delMachine = nullptr;
   RowerRoomPlayerInfo _item;
@@ -54,6 +56,7 @@ class RowerRoomWatchingItem : public engine::Component {
  public:
   engine::GameObject *selfGO = nullptr, *otherGO = nullptr;
   engine::ui::Text *selfName = nullptr, *otherName = nullptr;
+  engine::ui::Image *selfAvatar = nullptr, *otherAvatar = nullptr;
   RowerRoomPlayerInfo memberInfo;
 
   void SetContent(const RowerRoomPlayerInfo& info);
@@ -63,6 +66,8 @@ class RowerRoomWatchingItem : public engine::Component {
 
 class RowerRoomRoomUI : public engine::Component {
  public:
+  // Widths in pixels the names of seats and watchers are cut to ("..." after the cut).
+  static constexpr int kSeatNameWidth = 100, kWatcherNameWidth = 160;
   // The page's toasts (the full-screen toast by default).
   static inline std::function<void(const std::string&)> toast;
 
