@@ -11,7 +11,9 @@
 #include "home/previews/ScreenshortTool.h"
 #include "home/previews/WebViewCommon.h"
 #include "net/http/Telemetry.h"
+#include "net/realtime/ParseHelper.h"
 #include "net/session/NetworkController.h"
+#include "ride/hud/scene/Showroom.h"
 #include "series/SeriesManager.h"
 #include "series/pages/SeriesDetailUI.h"
 #include "series/pages/SeriesUI.h"
@@ -34,7 +36,7 @@ namespace {
 // Shows and hides the series detail while a race information panel covers it.
 struct SeriesElevationLink : engine::Component {
   SubscriptionToken token;
-  void Start() override {
+  void Listen() {
     if (auto* hub = HomeKit::Hub())
       token = hub->Subscribe<ObElevationShowSeresdetailUI>([](const ObElevationShowSeresdetailUI& m) {
         SeriesUI* page = SeriesUI::instance;
@@ -114,7 +116,7 @@ void InstallAppSeriesPages() {
   Resources::AddPageNames({{"SeriesUI", "SeriesUI"}});
   Resources::RegisterTemplate("Pages/SeriesUI", [](engine::GameObject* parent) {
     SeriesUI* page = SeriesUI::Create(parent);
-    page->gameObject()->AddComponent<SeriesElevationLink>();
+    page->gameObject()->AddComponent<SeriesElevationLink>()->Listen();
     page->gameObject()->SetActive(true);
     return page->gameObject()->Handle().lock();
   });
@@ -158,6 +160,19 @@ void InstallAppSeriesPages() {
     });
   };
   h.watchEvent = WatchEvent;
+  h.showRiderModel = [](const nlohmann::json& userinfo) {
+    std::string error;
+    auto info = sync_messages::ParseHelper::ParseOtherUserInfo(userinfo, &error);
+    if (!info) {
+      engine::Log::Warning("[Series] a rider's record cannot be shown: ", error);
+      return;
+    }
+    SeriesUI* page = SeriesUI::instance;
+    if (!page) return;
+    auto* model = page->gameObject()->GetComponent<UserPlayerControl>();
+    if (!model) model = page->gameObject()->AddComponent<UserPlayerControl>();
+    model->SetUserInfo(info);
+  };
   // The web bridge's series messages.
   WebViewCommon::hooks.showSeriesDetail = [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::DetailListUI)); };
   WebViewCommon::hooks.seriesPageActive = [] {

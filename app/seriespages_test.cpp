@@ -28,7 +28,9 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "ride/hud/scene/Showroom.h"
 #include "spectator/PlayerInfoCardUI.h"
+#include "spectator/RaceInformationUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -139,6 +141,18 @@ TEST_F(SeriesPagesAppTest, ARefusedLegTellsTheServersTextAndTheButtonTakesTouche
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesDetailUI* detail = OpenEnrolledSeries();
   ASSERT_NE(detail, nullptr);
+  // The lines leg's elevation: the race information panel takes the detail page's place.
+  ASSERT_TRUE(detail->Row(1)->elevationButton->gameObject()->activeSelf());
+  EXPECT_FALSE(detail->Row(0)->elevationButton->gameObject()->activeSelf());  // a real route has none
+  ASSERT_TRUE(detail->Row(1)->elevationButton->Click());
+  auto* info = SeriesUI::instance->gameObject()->GetComponentInChildren<RaceInformationUI>();
+  ASSERT_NE(info, nullptr);
+  EXPECT_FALSE(detail->gameObject()->activeSelf());
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Competition);
+  loop().RunFrames(2);
+  ASSERT_TRUE(info->closeButton->Press());
+  loop().RunFrames(2);
+  EXPECT_TRUE(detail->gameObject()->activeSelf());
   ASSERT_TRUE(detail->Row(1)->clickButton->Click());
   ASSERT_TRUE(loop().RunUntil([&] { return detail->pageType == 1 && detail->animFinish; }, 10));
   ASSERT_NO_FATAL_FAILURE(EnsureMap(detail));
@@ -176,6 +190,11 @@ TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOw
   EXPECT_TRUE(rank->selfItem->gameObject()->activeSelf());
   EXPECT_EQ(rank->selfItem->rankText->text, "7");
   EXPECT_EQ(SeriesRankUI::selectItemUid, S::kFirstRankedUid);
+  // The model beside the table shows the first-ranked rider.
+  ASSERT_TRUE(loop().RunUntil([] {
+    auto* model = SeriesUI::instance->gameObject()->GetComponent<UserPlayerControl>();
+    return model && model->selectedUser && model->selectedUser->id == static_cast<uint32_t>(S::kFirstRankedUid);
+  }, 10));
   // Scrolling to the last row asks for the next page until the table is complete.
   for (int expected : {20, 25}) {
     rank->ScrollTo(rank->RowCount());
