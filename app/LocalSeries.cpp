@@ -110,6 +110,11 @@ json EnrollPage(int type, int page) {
 void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Request&)> denied) {
   using S = LocalSeriesFixture;
   testing::LocalHttpServer* server = &http;
+  http.Route("GET", "/series/poster.webp", [](const Request&) {
+    Reply r = Reply::Text("poster-bytes");
+    r.contentType = "image/webp";
+    return r;
+  });
   http.Route("GET", "/series/22/intro", [](const Request&) {
     Reply r = Reply::Text("<html><head><title>Series intro</title></head><body>Open local series</body></html>");
     r.contentType = "text/html";

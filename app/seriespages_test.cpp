@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/LocalSeries.h"
@@ -14,6 +16,8 @@
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/storage/Paths.h"
+#include "home/previews/WebViewCommon.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomeKit.h"
 #include "home/HomepageUI.h"
@@ -332,6 +336,23 @@ TEST_F(SeriesPagesAppTest, TheIntroductionPageOfAnOpenSeriesGetsNoTokenInItsAddr
   EXPECT_EQ(load->Param("tk"), "");
   EXPECT_EQ(load->query.find("tk="), std::string::npos);
   EXPECT_FALSE(SeriesUI::instance->detailUI->gameObject()->activeSelf());
+}
+
+TEST_F(SeriesPagesAppTest, APosterAWebPageSharesIsStoredUnderAPlainNameInTheRidersFolder) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  ASSERT_TRUE(WebViewCommon::hooks.sharePoster);
+  WebViewCommon::hooks.sharePoster(services.Http().BaseUrl() + "/series/poster.webp");
+  const std::string expected = (std::filesystem::path(engine::Paths::PersistentDataPath()) /
+                                std::to_string(GameController::manager->userInfo.id) / "poster.jpg")
+                                   .string();
+  ASSERT_TRUE(loop().RunUntil([&] { return std::filesystem::exists(expected) && std::filesystem::file_size(expected) > 0; }, 10));
+  EXPECT_EQ(SeriesUI::instance->lastPosterPath, expected);
+  std::ifstream in(expected);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "poster-bytes");
+  EXPECT_EQ(services.Http().LastRequest("/series/poster.webp")->Header("Authorization"), "");  // no token to any host
 }
 
 }  // namespace

@@ -259,5 +259,36 @@ TEST_F(SeriesPagesTest, SlidesEndCleanlyWithAndWithoutRows) {
   EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(first->gameObject())->anchoredPosition().x, x);
 }
 
+TEST_F(SeriesPagesTest, AWeChatEnrolmentLeavesTheStartButtonTouchable) {
+  SeriesDetailUI* detail = SeriesDetailUI::Build(root.get());
+  SeriesEntranceInfo s;
+  s.mid = 8;
+  Store()->Select(s);
+  SeriesDetailInfo d;
+  d.mid = 8;
+  d.enroll_start_at = 0;
+  d.enroll_end_at = 4'000'000'000;
+  auto leg = std::make_shared<api::SeriesEventInfo>();
+  leg->meid = 80;
+  leg->status = 2;
+  leg->match_from = 2;
+  leg->wx_url = "https://wechat.test/enrol";
+  d.seriesEventInfoList.push_back(leg);
+  Store()->SeriesDetailInfoDic[8] = d;
+  Store()->Select(leg);
+  auto saved = seriesPageHooks;
+  std::vector<std::string> opened;
+  seriesPageHooks.openUrl = [&](const std::string& url) { opened.push_back(url); };
+  seriesPageHooks.tryOpenWechat = [] { return false; };  // missing WeChat does not stop the page
+  detail->SetContentRightDetailAsync();
+  EXPECT_TRUE(detail->downloadOver);  // no downloadable map
+  EXPECT_EQ(detail->startText->text, "sign up a contest");
+  EXPECT_TRUE(detail->startButton->interactable());
+  detail->OnStartPress();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://wechat.test/enrol"}));
+  EXPECT_TRUE(detail->StartTouchable());
+  seriesPageHooks = saved;
+}
+
 }  // namespace
 }  // namespace quorin
