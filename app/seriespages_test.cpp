@@ -19,6 +19,7 @@
 #include "engine/storage/Paths.h"
 #include "home/previews/WebViewCommon.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
 #include "home/HomeKit.h"
 #include "home/HomepageUI.h"
 #include "rooms/quickplay/QuickPlayManager.h"
@@ -320,6 +321,26 @@ TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnT
   // Back: the detail page's leg list.
   ASSERT_TRUE(SeriesUI::instance->backButton->Click());
   EXPECT_EQ(SeriesUI::instance->pageType, SerisePageType::DetailListUI);
+}
+
+TEST_F(SeriesPagesAppTest, OnlyTheNewestJumpToALegActs) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, S::kLinesLeg));
+  HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, S::kRaceLeg));
+  SeriesDetailUI* detail = SeriesUI::instance->detailUI;
+  ASSERT_TRUE(loop().RunUntil([&] { return SeriesUI::instance->pageType == SerisePageType::DetailInfoUI; }, 10));
+  loop().RunFrames(3);
+  EXPECT_EQ(SeriesManager::Instance()->selectedSeriesEventInfo->meid, S::kRaceLeg);
+  EXPECT_TRUE(detail->gameObject()->activeSelf());
+  EXPECT_TRUE(detail->rightDetail->activeSelf());
+  EXPECT_EQ(detail->rightNameText->text, "Leg " + std::to_string(S::kRaceLeg));
+  // A leg the series does not hold is told, and the page stays as it was.
+  HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, 9999));
+  auto* toast = GameController::manager->fullScreenWarningAlert;
+  ASSERT_TRUE(loop().RunUntil([&] { return toast->IsShown(); }, 10));
+  EXPECT_EQ(SeriesManager::Instance()->selectedSeriesEventInfo->meid, S::kRaceLeg);
 }
 
 TEST_F(SeriesPagesAppTest, TheIntroductionPageOfAnOpenSeriesGetsNoTokenInItsAddress) {

@@ -544,7 +544,6 @@ void SeriesDetailUI::keskorAnimEnter(std::function<void()> callback) {
     rightDetail->SetActive(true);
     rightList->SetActive(false);
     pageType = 1;
-    std::vector<float> xs;
     tweens_.push_back(engine::ui::Tween::To([this] { return X(rightDetail); }, [this](float x) { SetX(rightDetail, x); },
                                             x0, detailAnimDuration)
                           ->SetEase(engine::ui::Ease::InOutCubic)

@@ -109,6 +109,11 @@ void SeriesUI::ShowPage(int type) {
     rankUI->gameObject()->SetActive(true);
     detailUI->gameObject()->SetActive(false);
   } else {
+    // A jump to a leg opens its panel, the leg list its list.
+    if (type == 1 || type == 2) {
+      if (detailUI->gameObject()->activeSelf() && detailUI->GetSerisePageType() != type) detailUI->gameObject()->SetActive(false);
+      detailUI->SetType(type);
+    }
     detailUI->gameObject()->SetActive(type == 1 || type == 2);
     rankUI->gameObject()->SetActive(false);
   }
