@@ -1,6 +1,11 @@
 #include "app/AppSeries.h"
 
 #include "app/AppRealRoute.h"
+#include "app/AppSeriesPages.h"
+#include "foundation/UtilDelay.h"
+#include "home/HomeKit.h"
+#include "series/pages/SeriesUI.h"
+#include "shell/UIManager.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
@@ -26,16 +31,6 @@ namespace quorin {
 
 namespace {
 
-// The series team's invitation on the clipboard.
-void CopyTeamCode(int mid, const std::string& teamName) {
-  std::string invite = I18N::GetText("matchTeamInvite");
-  if (invite.empty() || invite == "matchTeamInvite") invite = "{0} {1}";
-  const std::string text = TextUtil::Format(invite, teamName,
-                                            I18N::GetText("RoomInviteCode") + std::to_string(mid), 1);
-  engine::Clipboard::SetText(text);
-  engine::Log::Info("[Series] ", I18N::GetText("teamInviteCodeCopySucc"));
-}
-
 void ShowMessage(const std::string& text, bool copyTeam) {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) {
@@ -51,7 +46,7 @@ void ShowMessage(const std::string& text, bool copyTeam) {
   const int mid = d ? d->mid : 0;
   const std::string team = d ? d->team_name : "";
   gc->infoConfirmAlert->ShowWithText(
-      "Tips", text, [mid, team] { CopyTeamCode(mid, team); }, {}, I18N::GetText("copyteamcode"), "",
+      "Tips", text, [mid, team] { CopySeriesTeamCode(mid, team); }, {}, I18N::GetText("copyteamcode"), "",
       ConfirmAlertType::Single, 20, 160, engine::ui::TextAnchor::MiddleCenter, false, true);
 }
 
@@ -128,8 +123,9 @@ void InstallAppSeries() {
   SeriesManager::hooks.seriesDown = [] {
     auto* gc = GameController::manager;
     if (gc && gc->infoConfirmAlert)
-      gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("SeriesDown"), {}, {}, I18N::GetText("YES"), "",
-                                         ConfirmAlertType::Single);
+      gc->infoConfirmAlert->ShowWithText(
+          "Tips", I18N::GetText("SeriesDown"), [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::EntranceUI)); }, {},
+          I18N::GetText("YES"), "", ConfirmAlertType::Single);
   };
   auto& h = SeriesLegEntry::hooks;
   h.openEnrolment = [](const std::string& intro) {
@@ -164,13 +160,11 @@ void InstallAppSeries() {
     else engine::Log::Warning("[Series] ", text);
   };
   SeriesJump::hooks.openDetail = [] {
-    // The series page host is not built yet: the detail stays selected in the store.
-    engine::Log::Info("[Series] detail of series ",
-                      SeriesManager::Instance()->selectedEntranceEventInfo
-                          ? SeriesManager::Instance()->selectedEntranceEventInfo->mid
-                          : 0,
-                      " opened");
+    // The series page on the selected leg's panel, once the page has finished its frame.
+    HomeKit::ShowPage(UIPageType::SeriesUI);
+    Util::DelayFrameForTask(1, [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::DetailInfoUI)); });
   };
+  InstallAppSeriesPages();
 }
 
 }  // namespace quorin

@@ -1,6 +1,8 @@
 #include "app/LocalSeries.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -58,10 +60,67 @@ json Leg(int meid, int type, int eid, int sceneType) {
   return leg;
 }
 
+json RankPage(int page) {
+  using S = LocalSeriesFixture;
+  json ranks = json::array();
+  for (int i = (page - 1) * S::kRankPageSize; i < std::min(S::kRankedRiders, page * S::kRankPageSize) && page >= 1; ++i)
+    ranks.push_back({{"rank", i + 1}, {"uid", S::kFirstRankedUid + i}, {"username", "Rider " + std::to_string(i + 1)},
+                     {"score", "01:00:00"}, {"WKG", 3.1}, {"weight", 72.5}, {"integral", 100 - i},
+                     {"original_score", 3600.0 + i}});
+  return {{"page", page}, {"size", S::kRankPageSize}, {"count", S::kRankedRiders}, {"has_integral", true},
+          {"ranks", ranks}, {"my", {{"rank", 7}, {"score", "01:00:06"}, {"original_score", 3606.0}, {"weight", 70},
+                                    {"WKG", 3.0}, {"integral", 94}}}};
+}
+
+json TeamRankPage(int page) {
+  auto team = [](const std::string& name, int rank, int firstUid) {
+    return json{{"team_name", name}, {"integral", 50}, {"score", 7200.5}, {"rank", rank},
+                {"player_rank", json::array({{{"uid", firstUid}, {"username", name + " A"}, {"rank", 1}, {"score", 3600.0}},
+                                             {{"uid", firstUid + 1}, {"username", name + " B"}, {"rank", 2}, {"score", 3700.0}}})}};
+  };
+  json teams = json::array();
+  if (page == 1) teams = json::array({team("Alpha", 1, 7001), team("Bravo", 2, 7011)});
+  if (page == 2) teams = json::array({team("Charlie", 1, 7021)});
+  return {{"page", page}, {"has_integral", false}, {"team_rank", teams},
+          {"my_team_rank", {{"team_name", LocalSeriesFixture::kTeamName}, {"integral", 30}, {"rank", 2}, {"score", 7300.0}}}};
+}
+
+json Member(int uid, const std::string& card, const std::string& name) {
+  return {{"uid", uid}, {"card", card}, {"user_name", name}, {"profile_sex", 1},
+          {"public", {{"weight", "62.5"}, {"phone", "555-0101"}, {"name", name + " Full"}}}};
+}
+
+json EnrollPage(int type, int page) {
+  json list = json::array();
+  if (type == 1 && page == 1)
+    for (int i = 0; i < LocalSeriesFixture::kSingleRiders; ++i)
+      list.push_back(Member(6001 + i, "A" + std::to_string(i + 1), i == 1 ? "" : "Solo " + std::to_string(i + 1)));
+  if (type == 2 && page == 1) {
+    list.push_back({{"_id", "t1"}, {"mid", LocalSeriesFixture::kSeriesId}, {"team_name", LocalSeriesFixture::kTeamName},
+                    {"badge", ""}, {"members", json::array({Member(6101, "B1", "Wheel One"), Member(6102, "B2", "Wheel Two")})}});
+    list.push_back({{"_id", "t2"}, {"team_name", "Empty Team"}, {"members", json::array()}});
+  }
+  if (type == 2 && page == 2)
+    list.push_back({{"_id", "t3"}, {"team_name", "Late Team"}, {"members", json::array({Member(6201, "C1", "Late One")})}});
+  json me = nullptr;
+  if (page == 1) me = type == 1 ? json{{"card", "A9"}, {"user_name", "Me"}} : json{{"team_name", LocalSeriesFixture::kTeamName}, {"badge", ""}};
+  return {{"page", {{"page", page}, {"total", type == 1 ? 3 : 3}}}, {"list", list}, {"me", me}};
+}
+
 void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Request&)> denied) {
   using S = LocalSeriesFixture;
   testing::LocalHttpServer* server = &http;
-  http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [denied](const Request& req) {
+  http.Route("GET", "/series/poster.webp", [](const Request&) {
+    Reply r = Reply::Text("poster-bytes");
+    r.contentType = "image/webp";
+    return r;
+  });
+  http.Route("GET", "/series/22/intro", [](const Request&) {
+    Reply r = Reply::Text("<html><head><title>Series intro</title></head><body>Open local series</body></html>");
+    r.contentType = "text/html";
+    return r;
+  });
+  http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [server, denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", now - 86400},
@@ -73,6 +132,7 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     open["name"] = "Open local series";
     open["vudu_enrolled"] = false;
     open["enrolled_team"] = 0;
+    open["introUrl"] = server->BaseUrl() + "/series/22/intro";
     open["team_name"] = "";
     return Reply::Json(json{{"code", 200}, {"data", {{"local", json::array({s, open})}}}}.dump());
   });
@@ -101,6 +161,21 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     if (meid == std::to_string(S::kLinesLeg))
       return Reply::Json(json{{"code", 200}, {"data", {{"access", false}, {"msg", S::kRefusal}, {"box", 1}}}}.dump());
     return Reply::Json(R"({"code":200,"data":{"access":true,"msg":""}})");
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/ranks/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(json{{"code", 200}, {"data", RankPage(std::atoi(req.Param("page").c_str()))}}.dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/team/ranks/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(json{{"code", 200}, {"data", TeamRankPage(std::atoi(req.Param("page").c_str()))}}.dump());
+  });
+  http.RoutePrefix("POST", "/api/v2/match/series/enrolls/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("type") || !body.contains("page"))
+      return Reply::Json(R"({"code":400,"msg":"bad body"})");
+    return Reply::Json(json{{"code", 200}, {"data", EnrollPage(body.value("type", 0), body.value("page", 0))}}.dump());
   });
   http.Route("GET", "/api/v2/match/event/7003/lines", [denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");

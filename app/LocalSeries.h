@@ -46,6 +46,13 @@ struct LocalSeriesFixture {
   static constexpr int kRaceLeg = 2101, kLinesLeg = 2102, kRouteLeg = 2103;
   static constexpr const char* kRefusal = "Your team has not enough riders yet";
   static constexpr const char* kTeamName = "Local Wheels";
+  // Ranks: 25 riders in pages of 10 (uids 5001..5025); team ranks: two teams on page 1 (ranks
+  // 1 and 2) and one on page 2 that shares rank 1, each with its own two riders.
+  static constexpr int kRankedRiders = 25, kRankPageSize = 10;
+  static constexpr int kFirstRankedUid = 5001;
+  // Enrolled: three single riders (uids 6001..6003) on one page; teams: page 1 holds a team of
+  // two (6101, 6102) and a team without riders, page 2 a team of one (6201).
+  static constexpr int kSingleRiders = 3;
 };
 
 // Serves the fit-line race "/api/v2/match/event/7002", its route file "/routes/7002.pb" (GET,

@@ -60,6 +60,35 @@ class SeriesManager : public RootManager {
   // GET a rider's match profile; `done` gets the "userinfo" object.
   void GetMatchUserInfo(int64_t userId, std::function<bool(const nlohmann::json& userinfo)> done);
 
+  // --- rank tables and enrolled lists ---
+  std::optional<SeriesRankInfo> SelfSeriesRankInfo;
+  std::vector<SeriesEnrollTeamInfo> seriesTeamInfoList;
+  std::vector<SeriesEnrollMemberInfo> seriesEnrollMemberInfoList;
+  int page = 1, teamPage = 1;
+  int size = 0, count = 0;
+  std::vector<SeriesRankInfo> seriesRankList;
+  std::vector<SeriesTeamRank> addList, seriesTeamRanks;
+  std::optional<SeriesTeamRank> myTeamRank;
+  int enrollPage = 1, teamEnrollPage = 1;
+  int64_t enrollTotal = 0, teamEnrollTotal = 0;
+  std::optional<nlohmann::json> noTeamMe, teamMe;
+  std::vector<SeriesEnrollMemberInfo> addEnrollMemberList;
+  std::vector<SeriesEnrollTeamInfo> addEnrollTeamList;
+  std::vector<EnrolledInfo4UI> teamDatas, memberDatas;
+
+  // Reads one page of an individual rank table (`add` false starts anew); "" or why it stopped.
+  std::string ParseSeriesRankInfo(const nlohmann::json& data, bool add);
+  // Takes the team rank page the server layer just applied (its list of teams and own team);
+  // "" or why a team could not be read.
+  std::string AdoptSeriesTeamRank(bool add);
+  // Takes the enrolled-list page (t 1 riders, t 2 teams) the server layer just applied; the
+  // number of entries of the page.
+  int AdoptSeriesEnrollList(int t, bool add);
+  // The enrolled rider with this uid among the riders (t 1) or the team members (t 2).
+  const SeriesEnrollMemberInfo* GetSeriesEnrollMemberInfoByUid(int uid, int t) const;
+  // The member rows of one team, in order.
+  std::vector<EnrolledInfo4UI> GetTeamMembers(int teamIndex) const;
+
   // The first leg of `detail` with this `meid`, or none.
   static SeriesLegPtr GetSeriesEventInfo(const SeriesDetailInfo& detail, int meid);
   // The selected series' detail, if it was read.

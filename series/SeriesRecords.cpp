@@ -416,4 +416,97 @@ std::string ParseSeriesDetail(const json& data, SeriesDetailInfo& out) {
   return "";
 }
 
+std::string ParseSeriesRankRow(const json& j, SeriesRankInfo& out) {
+  SeriesRankInfo r;
+  Members m(j, "rank row");
+  m.Req("rank", r.rank).Req("uid", r.uid).Req("username", r.username);
+  if (!m.ok()) return m.error();
+  // A weight is any number: a fractional one (72.5) is kept, not dropped.
+  m.Tol("score", r.score, std::string())
+      .Tol("WKG", r.WKG, 0.0f)
+      .Tol("weight", r.weight, 0.0f)
+      .Tol("integral", r.integral, 0)
+      .Tol("original_score", r.original_score, 0.0, "系列赛成绩:original_score ");
+  out = std::move(r);
+  return "";
+}
+
+std::string ParseSeriesRankMy(const json& j, SeriesRankInfo& out) {
+  Members m(j, "my");
+  if (!m.ok()) return m.error();
+  m.Tol("rank", out.rank, 0)
+      .Tol("score", out.score, std::string())
+      .Tol("original_score", out.original_score, 0.0, "系列赛成绩:original_score 异常 ")
+      .Tol("weight", out.weight, 0.0f)
+      .Tol("WKG", out.WKG, 0.0f)
+      .Tol("integral", out.integral, 0);
+  return "";
+}
+
+std::string ParseSeriesTeamRankItem(const json& j, SeriesTeamRankItemData& out) {
+  SeriesTeamRankItemData d;
+  Members m(j, "player_rank");
+  m.IfPresent("uid", d.uid, 0)
+      .IfPresent("username", d.username, std::string())
+      .IfPresent("score", d.score, 0.0)
+      .IfPresent("integral", d.integral, 0)
+      .IfPresent("rank", d.rank, 0)
+      .IfPresent("weight", d.weight, 0.0)
+      .IfPresent("WKG", d.WKG, 0.0)
+      .IfPresent("original_score", d.original_score, 0.0)
+      .IfPresent("ability", d.ability, std::string())
+      .IfPresent("cal", d.cal, 0.0)
+      .IfPresent("finish_at", d.finish_at, 0.0)
+      .IfPresent("start_at", d.start_at, 0.0)
+      .IfPresent("NP", d.NP, 0.0)
+      .IfPresent("limit", d.limit, 0)
+      .IfPresent("heartrate", d.heartrate, 0.0)
+      .IfPresent("key", d.key, std::string());
+  if (!m.ok()) return m.error();
+  out = std::move(d);
+  return "";
+}
+
+std::string ParseSeriesTeamRankRow(const json& j, SeriesTeamRank& out) {
+  SeriesTeamRank t;
+  Members m(j, "team_rank");
+  m.IfPresent("team_name", t.team_name, std::string());
+  if (m.ok() && m.Has("integral")) m.Tol("integral", t.integral, 0, "ParseSeriesTeamRank integral Exception ");
+  m.IfPresent("score", t.score, 0.0).IfPresent("rank", t.rank, 0);
+  if (!m.ok()) return m.error();
+  if (const json* players = m.Array("player_rank", false)) {
+    for (const json& p : *players) {
+      SeriesTeamRankItemData d;
+      if (std::string err = ParseSeriesTeamRankItem(p, d); !err.empty()) return err;
+      t.player_rank.push_back(std::move(d));
+    }
+  }
+  out = std::move(t);
+  return "";
+}
+
+std::string ParseSeriesEnrollTeam(const json& j, SeriesEnrollTeamInfo& out) {
+  SeriesEnrollTeamInfo t;
+  Members m(j, "team");
+  m.IfPresent("_id", t._id, std::string())
+      .IfPresent("mid", t.mid, 0)
+      .IfPresent("team_name", t.team_name, std::string())
+      .IfPresent("badge", t.team_logo, std::string());
+  if (!m.ok()) return m.error();
+  if (const json* groups = m.Array("groups", false))
+    for (const json& g : *groups) {
+      int32_t v = 0;
+      if (!Read(g, v)) return "team: groups: wrong kind";
+      t.groups.push_back(v);
+    }
+  if (const json* members = m.Array("members", false))
+    for (const json& one : *members) {
+      SeriesEnrollMemberInfo member;
+      if (std::string err = ParseOneMember(one, member); !err.empty()) return err;
+      t.members.push_back(std::move(member));
+    }
+  out = std::move(t);
+  return "";
+}
+
 }  // namespace quorin

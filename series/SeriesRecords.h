@@ -79,6 +79,66 @@ std::string ParseOneMember(const nlohmann::json& j, SeriesEnrollMemberInfo& out)
 // A body weight as the info card shows it: "72.5Kg", "70Kg".
 std::string WeightText(float kg);
 
+// One row of an individual rank table (the own row takes its keys from the reply's "my").
+struct SeriesRankInfo {
+  int32_t rank = 0;  // 0: not ranked
+  int32_t uid = 0;
+  std::string username;
+  std::string score;
+  float WKG = 0;
+  float weight = 0;
+  int32_t integral = 0;
+  double original_score = 0;  // seconds
+};
+// One rider inside a team of a team rank table.
+struct SeriesTeamRankItemData {
+  std::string username;
+  int32_t rank = 0;
+  double score = 0, NP = 0, WKG = 0;
+  int32_t limit = 0;
+  double heartrate = 0;
+  std::string key, ability;
+  double weight = 0, cal = 0, finish_at = 0, start_at = 0;
+  int32_t uid = 0, integral = 0;
+  double original_score = 0;
+};
+// One team of a team rank table.
+struct SeriesTeamRank {
+  std::string team_name;
+  int32_t integral = 0;
+  std::string created_time;
+  int32_t rank = 0;
+  double score = 0;
+  std::vector<SeriesTeamRankItemData> player_rank;
+};
+// One enrolled team.
+struct SeriesEnrollTeamInfo {
+  std::string _id;
+  int32_t mid = 0;
+  std::vector<int32_t> groups;
+  std::string team_name, team_logo;
+  std::vector<SeriesEnrollMemberInfo> members;
+};
+// One row of the enrolled page: a team header, or a rider (alone or in the team `teamIndex`).
+struct EnrolledInfo4UI {
+  bool isTeam = false;
+  std::string iconUrl, teamLogo, teamName, bikeNo, nickname;
+  int32_t uid = 0;
+  bool mIsExpand = false;
+  int32_t teamIndex = 0;
+};
+
+// Reads one row of an individual rank table ("rank", "uid", "username" required); "" or why.
+std::string ParseSeriesRankRow(const nlohmann::json& j, SeriesRankInfo& out);
+// Reads the reply's "my" object into the own row (its rank; the rest tolerated).
+std::string ParseSeriesRankMy(const nlohmann::json& j, SeriesRankInfo& out);
+// Reads one team member of "player_rank" (each key only when present); "" or why.
+std::string ParseSeriesTeamRankItem(const nlohmann::json& j, SeriesTeamRankItemData& out);
+// Reads one team of "team_rank" with its "player_rank"; "" or why.
+std::string ParseSeriesTeamRankRow(const nlohmann::json& j, SeriesTeamRank& out);
+// Reads one enrolled team with its members; "" or why.
+std::string ParseSeriesEnrollTeam(const nlohmann::json& j, SeriesEnrollTeamInfo& out);
+
 // Reads "local" of a series list reply, appending to `out` (cleared first); on a failure the
 // series read before it stay.
 std::string ParseSeriesEntranceList(const nlohmann::json& data, std::vector<SeriesEntranceInfo>& out);

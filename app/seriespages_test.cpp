@@ -1,0 +1,380 @@
+// The series pages as the app composes them, on the local services: a rider opens the series
+// page from the home page, taps the enrolled series, opens the running race leg from the leg
+// list and enters it with the start button; the ranks page pages 25 riders by 10 and stops,
+// and each team expands to its own riders; the enrolled page lists riders and teams; the
+// introduction page of a series the rider is not enrolled in never gets the token in its
+// address.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/LocalSeries.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/storage/Paths.h"
+#include "home/previews/WebViewCommon.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "home/HomeKit.h"
+#include "home/HomepageUI.h"
+#include "rooms/quickplay/QuickPlayManager.h"
+#include "rooms/quickplay/QuickPlayUI.h"
+#include "series/SeriesManager.h"
+#include "series/pages/EnrolledInfoUI.h"
+#include "series/pages/SeriesDetailUI.h"
+#include "series/pages/SeriesEntranceUI.h"
+#include "series/pages/SeriesRankUI.h"
+#include "series/pages/SeriesUI.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
+#include "ride/hud/scene/Showroom.h"
+#include "spectator/PlayerInfoCardUI.h"
+#include "spectator/RaceInformationUI.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using S = LocalSeriesFixture;
+
+class SeriesPagesAppTest : public testing::DataDirTest {
+ protected:
+  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+  void SignIn(LocalServices& services) {
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  }
+  // From the home page's modes to the series page with its cards.
+  void OpenSeriesPage() {
+    ASSERT_TRUE(HomepageUI::instance && HomepageUI::instance->modesBtn);
+    ASSERT_TRUE(HomepageUI::instance->modesBtn->Click());
+    ASSERT_TRUE(loop().RunUntil([] { return QuickPlayUI::instance != nullptr; }, 10));
+    Util::Join(static_cast<int>(QuickPlayItemType::SeriesUI), "card");
+    ASSERT_TRUE(loop().RunUntil(
+        [] { return SeriesUI::instance && SeriesUI::instance->gameObject()->activeInHierarchy(); }, 10));
+    ASSERT_TRUE(loop().RunUntil([] { return SeriesUI::instance->entranceUI->Item(1)->gameObject()->activeSelf(); }, 10));
+    loop().RunFrames(2);
+  }
+  // Waits for the leg panel's map check; a map still to come is downloaded from the panel, and
+  // the start button waits for it.
+  void EnsureMap(SeriesDetailUI* detail) {
+    ASSERT_TRUE(loop().RunUntil(
+        [&] { return detail->downloadOver || detail->downloadMapBtn->gameObject()->activeSelf(); }, 10));
+    if (detail->downloadOver) return;
+    EXPECT_FALSE(detail->startButton->interactable());
+    ASSERT_TRUE(detail->downloadMapBtn->Click());
+    auto* sizeDialog = GameController::manager->infoConfirmAlert;
+    ASSERT_TRUE(loop().RunUntil([&] { return sizeDialog->IsShown(); }, 5));
+    ASSERT_TRUE(sizeDialog->confirmBtn->Click());
+    ASSERT_TRUE(loop().RunUntil([&] { return detail->downloadOver; }, 20));
+  }
+  // Taps the enrolled series' card and waits for its leg list.
+  SeriesDetailUI* OpenEnrolledSeries() {
+    SeriesEntranceItem* card = SeriesUI::instance->entranceUI->Item(0);
+    EXPECT_EQ(card->info->mid, S::kSeriesId);
+    EXPECT_TRUE(card->clickButton->Click());
+    SeriesDetailUI* detail = SeriesUI::instance->detailUI;
+    EXPECT_TRUE(loop().RunUntil(
+        [&] { return detail->gameObject()->activeInHierarchy() && detail->Rows().size() == 3; }, 10));
+    return detail;
+  }
+};
+
+TEST_F(SeriesPagesAppTest, AnEnrolledRiderEntersTheRunningLegFromItsStartButton) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  SeriesEntranceUI* entrance = SeriesUI::instance->entranceUI;
+  SeriesEntranceItem* card = entrance->Item(0);
+  EXPECT_EQ(card->enrolledTxt->text, "团体·已报名");
+  EXPECT_TRUE(card->enrolledObj->activeSelf());
+  EXPECT_FALSE(entrance->Item(1)->enrolledObj->activeSelf());
+  EXPECT_EQ(card->enrollNumText->text.rfind("15", 0), 0u);
+  EXPECT_NE(card->remainTimeText->text.find("<color=#C0FF35>"), std::string::npos);
+
+  SeriesDetailUI* detail = OpenEnrolledSeries();
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(SeriesUI::instance->pageType, SerisePageType::DetailListUI);
+  EXPECT_TRUE(detail->leftEnrollInfoBtn->gameObject()->activeSelf());
+  SeriesDetailItem* race = detail->Row(0);
+  EXPECT_EQ(race->info->meid, S::kRaceLeg);
+  EXPECT_EQ(race->startTypeText->text.rfind("卫星地图·", 0), 0u);  // a race on a real route
+  // The leg's row: the detail is read again, the panel slides in.
+  const size_t reads = services.Http().RequestsTo("/api/v2/match/series/" + std::to_string(S::kSeriesId)).size();
+  ASSERT_TRUE(race->clickButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->pageType == 1 && detail->animFinish; }, 10));
+  EXPECT_GT(services.Http().RequestsTo("/api/v2/match/series/" + std::to_string(S::kSeriesId)).size(), reads);
+  EXPECT_TRUE(detail->rightDetail->activeSelf());
+  EXPECT_FALSE(detail->rightList->activeSelf());
+  EXPECT_NE(detail->scoreText->text.find(": <color=#FFFFFF>" + HomeKit::Text("No result")), std::string::npos);
+  EXPECT_TRUE(detail->rightIntegralButton->gameObject()->activeSelf());
+  EXPECT_TRUE(detail->teamBtn->gameObject()->activeSelf());
+  EXPECT_EQ(detail->teamTxt->text, S::kTeamName);
+  // The start button once the leg's map is on the device.
+  ASSERT_NO_FATAL_FAILURE(EnsureMap(detail));
+  EXPECT_TRUE(detail->startButton->interactable());
+  EXPECT_FALSE(detail->startText->text.empty());
+
+  LocalRealRouteFixture::startAt = static_cast<int64_t>(std::time(nullptr)) + 60;
+  ASSERT_TRUE(detail->startButton->Click());
+  EXPECT_FALSE(detail->StartTouchable());  // one entry at a time
+  ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->isSeries; }, 30));
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() >= SceneFlow::kRideLoadingScene; }, 30));
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Match);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/series/access/" + std::to_string(S::kRaceLeg)).size(), 1u);
+  engine::MainLoop::Reset();
+}
+
+TEST_F(SeriesPagesAppTest, ARefusedLegTellsTheServersTextAndTheButtonTakesTouchesAgain) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  SeriesDetailUI* detail = OpenEnrolledSeries();
+  ASSERT_NE(detail, nullptr);
+  // The lines leg's elevation: the race information panel takes the detail page's place.
+  ASSERT_TRUE(detail->Row(1)->elevationButton->gameObject()->activeSelf());
+  EXPECT_FALSE(detail->Row(0)->elevationButton->gameObject()->activeSelf());  // a real route has none
+  ASSERT_TRUE(detail->Row(1)->elevationButton->Click());
+  auto* info = SeriesUI::instance->gameObject()->GetComponentInChildren<RaceInformationUI>();
+  ASSERT_NE(info, nullptr);
+  EXPECT_FALSE(detail->gameObject()->activeSelf());
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Competition);
+  loop().RunFrames(2);
+  ASSERT_TRUE(info->closeButton->Press());
+  loop().RunFrames(2);
+  EXPECT_TRUE(detail->gameObject()->activeSelf());
+  ASSERT_TRUE(detail->Row(1)->clickButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->pageType == 1 && detail->animFinish; }, 10));
+  ASSERT_NO_FATAL_FAILURE(EnsureMap(detail));
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->startButton->interactable(); }, 10));
+  ASSERT_TRUE(detail->startButton->Click());
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 10));
+  EXPECT_EQ(alert->contentText->text, S::kRefusal);
+  EXPECT_TRUE(detail->StartTouchable());
+  EXPECT_FALSE(GameController::manager->isSeries);
+  alert->confirmBtn->Click();
+  // Back: the leg list slides in again, then the entrance list, then the home page.
+  ASSERT_TRUE(detail->backButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->pageType == 2 && detail->animFinish; }, 10));
+  ASSERT_TRUE(SeriesUI::instance->backButton->Click());
+  EXPECT_TRUE(SeriesUI::instance->entranceUI->gameObject()->activeSelf());
+  ASSERT_TRUE(SeriesUI::instance->backButton->Click());
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::SeriesUI));
+}
+
+TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOwnRiders) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  SeriesDetailUI* detail = OpenEnrolledSeries();
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(detail->leftRankButton->Click());
+  SeriesRankUI* rank = SeriesUI::instance->rankUI;
+  ASSERT_TRUE(rank->gameObject()->activeInHierarchy());
+  EXPECT_EQ(rank->pageType, 3);
+  EXPECT_EQ(SeriesUI::instance->titleText->text, "Local series");
+  const std::string ranks = "/api/v2/match/series/ranks/" + std::to_string(S::kSeriesId);
+  ASSERT_TRUE(loop().RunUntil([&] { return rank->RowCount() == 10 && rank->Row(0)->gameObject()->activeSelf(); }, 10));
+  EXPECT_EQ(rank->Row(0)->data->uid, S::kFirstRankedUid);
+  EXPECT_TRUE(rank->selfItem->gameObject()->activeSelf());
+  EXPECT_EQ(rank->selfItem->rankText->text, "7");
+  EXPECT_EQ(SeriesRankUI::selectItemUid, S::kFirstRankedUid);
+  // The model beside the table shows the first-ranked rider.
+  ASSERT_TRUE(loop().RunUntil([] {
+    auto* model = SeriesUI::instance->gameObject()->GetComponent<UserPlayerControl>();
+    return model && model->selectedUser && model->selectedUser->id == static_cast<uint32_t>(S::kFirstRankedUid);
+  }, 10));
+  // Scrolling to the last row asks for the next page until the table is complete.
+  for (int expected : {20, 25}) {
+    rank->ScrollTo(rank->RowCount());
+    ASSERT_TRUE(loop().RunUntil([&] { return rank->RowCount() == expected; }, 10)) << expected;
+  }
+  loop().RunFrames(3);
+  for (int i = 0; i < 3; ++i) {
+    rank->ScrollTo(rank->RowCount());
+    loop().RunFrames(5);
+  }
+  EXPECT_EQ(services.Http().RequestsTo(ranks).size(), 3u);
+  EXPECT_EQ(rank->RowCount(), S::kRankedRiders);
+  EXPECT_EQ(rank->Row(9)->data->uid, S::kFirstRankedUid + 24);
+  EXPECT_EQ(rank->Row(9)->weightText->text, "72.5Kg");
+
+  // The team tab: teams come page by page; Charlie shares Alpha's rank but not its riders.
+  ASSERT_TRUE(rank->teamRankTitleObj->activeSelf());
+  ASSERT_TRUE(rank->teamToggle->Click());
+  const std::string teams = "/api/v2/match/series/team/ranks/" + std::to_string(S::kSeriesId) + "/";
+  ASSERT_TRUE(loop().RunUntil([&] { return rank->teamDatas.size() == 2; }, 10));
+  rank->ScrollTeamTo(0);
+  ASSERT_TRUE(loop().RunUntil([&] { return rank->teamDatas.size() == 3; }, 10));
+  EXPECT_TRUE(rank->selfItem->gameObject()->activeSelf());
+  EXPECT_EQ(rank->selfItem->nameText->text, S::kTeamName);
+  ASSERT_TRUE(rank->TeamRow(0)->showBtn->Click());
+  ASSERT_EQ(rank->teamDatas.size(), 5u);
+  EXPECT_EQ(rank->TeamRow(1)->memberNameTxt->text, "Alpha A");
+  EXPECT_EQ(rank->TeamRow(2)->memberNameTxt->text, "Alpha B");
+  EXPECT_EQ(rank->TeamRow(4)->teamNameText->text, "Charlie");
+  ASSERT_TRUE(rank->TeamRow(4)->showBtn->Click());
+  EXPECT_EQ(rank->TeamRow(5)->memberNameTxt->text, "Charlie A");
+  ASSERT_TRUE(rank->TeamRow(0)->hideBtn->Click());
+  EXPECT_EQ(rank->teamDatas.size(), 5u);
+  EXPECT_EQ(rank->TeamRow(1)->teamNameText->text, "Bravo");
+  // Past the last team page one empty page comes back; scrolling further asks nothing more.
+  rank->ScrollTeamTo(0);
+  loop().RunFrames(10);
+  const size_t asked = services.Http().RequestsTo(teams).size();
+  for (int i = 0; i < 3; ++i) {
+    rank->ScrollTeamTo(0);
+    loop().RunFrames(5);
+  }
+  EXPECT_EQ(services.Http().RequestsTo(teams).size(), asked);
+  EXPECT_LE(asked, 3u);
+  // Back returns to the detail page in the view it had.
+  ASSERT_TRUE(SeriesUI::instance->backButton->Click());
+  EXPECT_TRUE(detail->gameObject()->activeSelf());
+  EXPECT_EQ(SeriesUI::instance->pageType, SerisePageType::DetailListUI);
+}
+
+TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnTheCard) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  SeriesDetailUI* detail = OpenEnrolledSeries();
+  ASSERT_NE(detail, nullptr);
+  ASSERT_TRUE(detail->leftEnrollInfoBtn->Click());
+  EnrolledInfoUI* page = SeriesUI::instance->enrolledInfoUI;
+  ASSERT_TRUE(page->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(loop().RunUntil([&] { return page->playerEnrolledInfoList.size() == 3; }, 10));
+  EXPECT_TRUE(page->teamRankTitleObj->activeSelf());
+  EXPECT_EQ(page->Row(0)->nicknameTxt->text, "Solo 1");
+  EXPECT_EQ(page->Row(1)->nicknameTxt->text, "6002");  // no name: the uid
+  EXPECT_EQ(page->Row(2)->noTeamBikeNoTxt->text, "A3");
+  EXPECT_TRUE(page->bottomItem->gameObject()->activeSelf());
+  EXPECT_EQ(page->bottomItem->noTeamBikeNoTxt->text, "A9");
+  EXPECT_EQ(page->userNameTxt->text, "Solo 1");  // the first rider is shown
+  auto body = services.Http().LastRequest("/api/v2/match/series/enrolls/" + std::to_string(S::kSeriesId));
+  ASSERT_TRUE(body);
+  EXPECT_EQ(nlohmann::json::parse(body->body)["size"], 50);
+  // The rider's card shows the public fields.
+  ASSERT_TRUE(page->Row(2)->button->Click());
+  ASSERT_TRUE(page->detailBtn->Click());
+  auto* card = page->gameObject()->GetComponentInChildren<PlayerInfoCardUI>(true);
+  ASSERT_TRUE(card && card->player);
+  EXPECT_EQ(card->player->name, "Solo 3 Full");
+  EXPECT_EQ(card->player->phone, "555-0101");
+  EXPECT_FLOAT_EQ(card->player->weight, 62.5f);
+  // The riders list ended: its last row asks for no more pages.
+  page->ScrollTo(0);
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->inReq; }, 10));
+  const size_t riderPages = services.Http().RequestsTo("/api/v2/match/series/enrolls/" + std::to_string(S::kSeriesId)).size();
+  page->ScrollTo(0);
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->inReq; }, 10));
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/series/enrolls/" + std::to_string(S::kSeriesId)).size(), riderPages);
+
+  // Teams: a team without riders has no header; a header expands to its own riders.
+  ASSERT_TRUE(page->teamToggle->Click());
+  EXPECT_EQ(page->firstRankTxt->text, "队徽");
+  ASSERT_TRUE(loop().RunUntil([&] { return SeriesManager::Instance()->teamDatas.size() == 1; }, 10));
+  TeamMemberHeader* header = page->Header(0);
+  EXPECT_EQ(header->teamName->text, S::kTeamName);
+  EXPECT_TRUE(page->bottomHeaderItem->gameObject()->activeSelf());
+  ASSERT_TRUE(header->showBtn->Click());
+  ASSERT_EQ(header->Members().size(), 2u);
+  EXPECT_EQ(header->Members()[1]->nicknameTxt->text, "Wheel Two");
+  EXPECT_GT(header->height, 28);
+  // Pulling past the end: page 2 brings the late team, whose header shows only its own rider.
+  page->OnDraging(20);
+  page->OnEndDrag();
+  ASSERT_TRUE(loop().RunUntil([&] { return SeriesManager::Instance()->teamDatas.size() == 2; }, 10));
+  EXPECT_EQ(page->mLoadingTipStatus2, LoadingTipStatus::None);
+  ASSERT_TRUE(page->Header(1)->showBtn->Click());
+  ASSERT_EQ(page->Header(1)->Members().size(), 1u);
+  EXPECT_EQ(page->Header(1)->Members()[0]->nicknameTxt->text, "Late One");
+  ASSERT_TRUE(header->hideBtn->Click());
+  EXPECT_FLOAT_EQ(header->height, 28);
+  // The next pull brings an empty page; further pulls ask nothing more and stay pullable.
+  const std::string enrolls = "/api/v2/match/series/enrolls/" + std::to_string(S::kSeriesId);
+  page->OnDraging(20);
+  page->OnEndDrag();
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->inReq; }, 10));
+  const size_t asked = services.Http().RequestsTo(enrolls).size();
+  page->OnDraging(20);
+  page->OnEndDrag();
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->inReq; }, 10));
+  EXPECT_EQ(services.Http().RequestsTo(enrolls).size(), asked);
+  EXPECT_EQ(page->mLoadingTipStatus2, LoadingTipStatus::None);
+  // Back: the detail page's leg list.
+  ASSERT_TRUE(SeriesUI::instance->backButton->Click());
+  EXPECT_EQ(SeriesUI::instance->pageType, SerisePageType::DetailListUI);
+}
+
+TEST_F(SeriesPagesAppTest, OnlyTheNewestJumpToALegActs) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, S::kLinesLeg));
+  HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, S::kRaceLeg));
+  SeriesDetailUI* detail = SeriesUI::instance->detailUI;
+  ASSERT_TRUE(loop().RunUntil([&] { return SeriesUI::instance->pageType == SerisePageType::DetailInfoUI; }, 10));
+  loop().RunFrames(3);
+  EXPECT_EQ(SeriesManager::Instance()->selectedSeriesEventInfo->meid, S::kRaceLeg);
+  EXPECT_TRUE(detail->gameObject()->activeSelf());
+  EXPECT_TRUE(detail->rightDetail->activeSelf());
+  EXPECT_EQ(detail->rightNameText->text, "Leg " + std::to_string(S::kRaceLeg));
+  // A leg the series does not hold is told, and the page stays as it was.
+  HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, 9999));
+  auto* toast = GameController::manager->fullScreenWarningAlert;
+  ASSERT_TRUE(loop().RunUntil([&] { return toast->IsShown(); }, 10));
+  EXPECT_EQ(SeriesManager::Instance()->selectedSeriesEventInfo->meid, S::kRaceLeg);
+}
+
+TEST_F(SeriesPagesAppTest, TheIntroductionPageOfAnOpenSeriesGetsNoTokenInItsAddress) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  SeriesEntranceItem* open = SeriesUI::instance->entranceUI->Item(1);
+  ASSERT_EQ(open->info->mid, S::kOpenSeriesId);
+  ASSERT_TRUE(open->clickButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return services.Http().LastRequest("/series/22/intro").has_value(); }, 15));
+  auto load = services.Http().LastRequest("/series/22/intro");
+  EXPECT_EQ(load->Param("omid"), std::to_string(S::kOpenSeriesId));
+  EXPECT_EQ(load->Param("name"), "Open local series");
+  EXPECT_EQ(load->Param("tk"), "");
+  EXPECT_EQ(load->query.find("tk="), std::string::npos);
+  EXPECT_FALSE(SeriesUI::instance->detailUI->gameObject()->activeSelf());
+}
+
+TEST_F(SeriesPagesAppTest, APosterAWebPageSharesIsStoredUnderAPlainNameInTheRidersFolder) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  ASSERT_TRUE(WebViewCommon::hooks.sharePoster);
+  WebViewCommon::hooks.sharePoster(services.Http().BaseUrl() + "/series/poster.webp");
+  const std::string expected = (std::filesystem::path(engine::Paths::PersistentDataPath()) /
+                                std::to_string(GameController::manager->userInfo.id) / "poster.jpg")
+                                   .string();
+  ASSERT_TRUE(loop().RunUntil([&] { return std::filesystem::exists(expected) && std::filesystem::file_size(expected) > 0; }, 10));
+  EXPECT_EQ(SeriesUI::instance->lastPosterPath, expected);
+  std::ifstream in(expected);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "poster-bytes");
+  EXPECT_EQ(services.Http().LastRequest("/series/poster.webp")->Header("Authorization"), "");  // no token to any host
+}
+
+}  // namespace
+}  // namespace quorin::app

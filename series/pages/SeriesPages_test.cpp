@@ -1,0 +1,294 @@
+// The series pages' tables and page behaviour on their own: the start button by enrolment,
+// status and time, the leg panel's result line, the entrance countdown, the host's sub-pages
+// by kind, a team list whose teams share a rank, and the detail page's slides.
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
+#include "events/pages/MatchTeamInfoPanel.h"
+#include "series/SeriesManager.h"
+#include "series/pages/EnrolledInfoUI.h"
+#include "series/pages/SeriesDetailUI.h"
+#include "series/pages/SeriesEntranceUI.h"
+#include "series/pages/SeriesRankUI.h"
+#include "series/pages/SeriesUI.h"
+#include "shell/GameController.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+class SeriesPagesTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    SeriesManager::InstallSlot();
+    root = engine::GameObject::Create("GameController");
+    gc = root->AddComponent<GameController>();
+  }
+  void TearDown() override {
+    root.reset();
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  SeriesManager* Store() { return SeriesManager::Instance(); }
+  std::shared_ptr<engine::GameObject> root;
+  GameController* gc = nullptr;
+};
+
+TEST(SeriesStartButton, CaptionAndStateByEnrolmentStatusAndTime) {
+  SeriesDetailInfo series;
+  series.enroll_start_at = 1000;
+  series.enroll_end_at = 2000;
+  struct Case {
+    bool enrolled;
+    int status, type;
+    int64_t nowS;
+    bool downloadOver;
+    std::string caption;
+    bool interactable, unchanged;
+  } cases[] = {
+      {true, 3, 1, 1500, true, "The game is over", false, false},
+      {true, 2, 1, 1500, true, "Access to the competition", true, false},
+      {true, 2, 2, 1500, false, "START RIDING", false, false},  // the map is still to come
+      {true, 1, 2, 1500, true, "START RIDING", false, false},
+      {true, 0, 2, 1500, true, "", false, true},
+      {false, 3, 1, 1500, true, "The game is over", false, false},
+      {false, 2, 1, 400, true, "", false, false},  // before the enrolment: the date + "To sign up"
+      {false, 1, 1, 1500, true, "Match_apply", true, false},
+      {false, 2, 2, 1500, false, "sign up a contest", false, false},
+      {false, 2, 2, 2500, true, "ApplyEnd", false, false},
+  };
+  for (const auto& c : cases) {
+    api::SeriesEventInfo leg;
+    leg.enrolled = c.enrolled;
+    leg.status = c.status;
+    leg.type = c.type;
+    auto s = SeriesDetailUI::StartButtonState(leg, series, c.nowS * 1000, c.downloadOver);
+    SCOPED_TRACE(c.caption + " " + std::to_string(c.status) + " " + std::to_string(c.nowS));
+    EXPECT_EQ(s.interactable, c.interactable);
+    EXPECT_EQ(s.unchanged, c.unchanged);
+    if (c.caption.empty() && !c.unchanged) EXPECT_NE(s.caption.find("To sign up"), std::string::npos);
+    else EXPECT_EQ(s.caption, c.caption);
+  }
+}
+
+TEST(SeriesResultLine, ByStatusTypeAndRank) {
+  SeriesDetailInfo series;
+  series.enroll_start_at = 1000;
+  api::SeriesEventInfo leg;
+  leg.status = 1;
+  leg.type = 1;
+  EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 0),
+            "Course Grades：<color=#FFFFFF>The game hasn't started yet</color>");
+  leg.type = 2;
+  EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 500 * 1000), "Course Grades: <color=#FFFFFF>No result</color>");
+  leg.enrolled = true;
+  EXPECT_NE(SeriesDetailUI::ResultLine(leg, series, 500 * 1000).find("Routes open</color>"), std::string::npos);
+  leg.status = 2;
+  leg.rank = 0;
+  EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 0), "Course Grades: <color=#FFFFFF>No result</color>");
+  leg.rank = 3;
+  leg.score = 3723.45;
+  EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 0),
+            "Course Grades：<color=#FFDB14>rank<size=22>3</size>   </color> (01:02:03.45)");
+  leg.score = -5;
+  EXPECT_NE(SeriesDetailUI::ResultLine(leg, series, 0).find("(00:00:00.00)"), std::string::npos);
+}
+
+TEST(SeriesCountdown, RemainingTimeAndTheEndedForms) {
+  SeriesEntranceInfo s;
+  s.vudu_enrolled = true;
+  const int64_t now = 1'000'000;
+  struct Case {
+    int64_t left;
+    std::string figure;
+  } cases[] = {{30, "1min"}, {3599, "59min"}, {2 * 3600 + 5 * 60, "2hour5min"}, {86401, "2day_2"}, {3 * 86400, "3day_2"}};
+  for (const auto& c : cases) {
+    s.end_at = now + c.left;
+    bool over = true;
+    EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "Seriessurplus:<color=#C0FF35>" + c.figure + "</color>")
+        << c.left;
+    EXPECT_FALSE(over);
+  }
+  // Enrolment closed while the series runs, for a rider not enrolled; then the series over.
+  s.vudu_enrolled = false;
+  s.sign_end_at = now - 10;
+  s.end_at = now + 100;
+  bool over = false;
+  EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "ApplyToEventEnd");
+  EXPECT_TRUE(over);
+  s.end_at = now - 1;
+  EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "SeriesEventEnd");
+}
+
+TEST(SeriesRules, IndividualLineEndsWithABreak) {
+  api::SeriesEventInfo leg;
+  leg.has_integral = true;
+  leg.integral_rule = "10 to the winner";
+  EXPECT_EQ(SeriesDetailUI::IntegralRuleText(leg), "个人积分规则：10 to the winner\n");
+  leg.has_team_integral = true;
+  leg.team_integral_rule = "best three";
+  EXPECT_EQ(SeriesDetailUI::IntegralRuleText(leg), "个人积分规则：10 to the winner\n团体积分规则：best three");
+}
+
+TEST_F(SeriesPagesTest, TheHostShowsOneSubPageByKind) {
+  SeriesUI* page = SeriesUI::Create(root.get());
+  struct Case {
+    int type;
+    bool entrance, detail, rank, enrolled;
+  } cases[] = {{0, true, false, false, false}, {1, false, true, false, false}, {2, false, true, false, false},
+               {3, false, false, true, false}, {4, false, false, true, false}, {5, false, false, false, true},
+               {9, false, false, false, false}};
+  for (const auto& c : cases) {
+    page->ShowPage(c.type);
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(page->entranceUI->gameObject()->activeSelf(), c.entrance);
+    EXPECT_EQ(page->detailUI->gameObject()->activeSelf(), c.detail);
+    EXPECT_EQ(page->rankUI->gameObject()->activeSelf(), c.rank);
+    EXPECT_EQ(page->enrolledInfoUI->gameObject()->activeSelf(), c.enrolled);
+    if (c.type == 3 || c.type == 4) {
+      EXPECT_EQ(page->rankUI->pageType, c.type);
+    }
+  }
+  EXPECT_EQ(page->titleText->text, "Series");
+  // Back from the enrolled page: the leg list, whatever the detail page showed before.
+  page->detailUI->SetType(1);
+  page->ShowPage(5);
+  page->OnBack();
+  EXPECT_EQ(page->pageType, SerisePageType::DetailListUI);
+  EXPECT_TRUE(page->detailUI->gameObject()->activeSelf());
+  page->ShowPage(0);
+  EXPECT_EQ(page->detailUI->GetSerisePageType(), 2);
+  // A poster address is stored under a plain name with its picture extension.
+  EXPECT_EQ(SeriesUI::PosterFileName("https://cdn.test/a/../po%2Fster.webp"), SeriesUI::PosterFileName("https://cdn.test/po2Fster.webp"));
+  EXPECT_NE(SeriesUI::PosterFileName("https://cdn.test/poster.webp").find(".jpg"), std::string::npos);
+}
+
+TEST_F(SeriesPagesTest, TeamsOfOneRankExpandToTheirOwnRiders) {
+  SeriesRankUI* rank = SeriesRankUI::Build(root.get());
+  rank->SetType(4);
+  auto team = [](const std::string& name, int r, int uid) {
+    SeriesTeamRank t;
+    t.team_name = name;
+    t.rank = r;
+    SeriesTeamRankItemData a, b;
+    a.uid = uid;
+    a.username = name + " a";
+    b.uid = uid + 1;
+    b.username = name + " b";
+    t.player_rank = {a, b};
+    return t;
+  };
+  Store()->addList = {team("Alpha", 1, 10), team("Bravo", 2, 20)};
+  rank->OnTeamDataBack();
+  Store()->addList = {team("Charlie", 1, 30)};  // page 2: the same rank as Alpha
+  rank->OnTeamDataBack();
+  auto shown = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : rank->teamDatas) out.push_back(r.isTeam ? r.team_name : r.username);
+    return out;
+  };
+  ASSERT_EQ(shown(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+  rank->TeamRow(0)->ShowTeamInfo();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Alpha a", "Alpha b", "Bravo", "Charlie"}));
+  EXPECT_TRUE(rank->TeamRow(0)->hideBtn->gameObject()->activeSelf());
+  rank->TeamRow(4)->ShowTeamInfo();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Alpha a", "Alpha b", "Bravo", "Charlie", "Charlie a", "Charlie b"}));
+  EXPECT_EQ(rank->TeamRow(1)->memberNameTxt->text, "Alpha a");
+  EXPECT_FALSE(rank->TeamRow(1)->showBtn->gameObject()->activeSelf());  // riders have no expand button
+  rank->TeamRow(0)->HideTeamInfo();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Charlie a", "Charlie b"}));
+  // An empty page ends the team paging until the next show.
+  Store()->addList.clear();
+  rank->OnTeamDataBack();
+  Store()->seriesTeamRanks = {team("Alpha", 1, 10)};
+  rank->RequestTeamRankData();
+  EXPECT_FALSE(rank->requestTeamData);
+}
+
+TEST_F(SeriesPagesTest, SlidesEndCleanlyWithAndWithoutRows) {
+  SeriesDetailUI* detail = SeriesDetailUI::Build(root.get());
+  auto& loop = engine::MainLoop::Get();
+  // No series read: no rows. The enter still ends on the leg panel, the exit back on the list.
+  bool called = false;
+  detail->keskorAnimEnter([&] { called = true; });
+  EXPECT_FALSE(detail->animFinish);
+  detail->keskorAnimExit();  // a tap while the slide runs does nothing
+  loop.RunFor(1.5);
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(detail->animFinish);
+  EXPECT_EQ(detail->pageType, 1);
+  detail->keskorAnimExit();
+  loop.RunFor(1.5);
+  EXPECT_TRUE(detail->animFinish);
+  EXPECT_EQ(detail->pageType, 2);
+  EXPECT_TRUE(detail->rightList->activeSelf());
+  EXPECT_FALSE(detail->rightDetail->activeSelf());
+  // With legs: the rows slide out and come back to their places.
+  SeriesEntranceInfo s;
+  s.mid = 5;
+  Store()->Select(s);
+  SeriesDetailInfo d;
+  d.mid = 5;
+  for (int i = 0; i < 3; ++i) {
+    auto leg = std::make_shared<api::SeriesEventInfo>();
+    leg->meid = 50 + i;
+    leg->stage = i == 0 ? "S10" : "";
+    d.seriesEventInfoList.push_back(leg);
+  }
+  Store()->SeriesDetailInfoDic[5] = d;
+  detail->SetContentRightList();
+  ASSERT_EQ(detail->Rows().size(), 3u);
+  SeriesDetailItem* first = detail->Row(0);
+  EXPECT_TRUE(first->indexImg->activeSelf());
+  EXPECT_EQ(first->stageGlyphs[0]->text, "S");
+  EXPECT_EQ(first->stageGlyphs[1]->text, "1");
+  EXPECT_EQ(first->stageGlyphs[2]->text, "0");
+  EXPECT_FALSE(detail->Row(1)->indexImg->activeSelf());
+  const float x = engine::ui::RectTransform::Of(first->gameObject())->anchoredPosition().x;
+  detail->keskorAnimEnter({});
+  loop.RunFor(2);
+  EXPECT_TRUE(detail->animFinish);
+  EXPECT_EQ(detail->pageType, 1);
+  detail->keskorAnimExit();
+  loop.RunFor(2);
+  EXPECT_TRUE(detail->animFinish);
+  EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(first->gameObject())->anchoredPosition().x, x);
+}
+
+TEST_F(SeriesPagesTest, AWeChatEnrolmentLeavesTheStartButtonTouchable) {
+  SeriesDetailUI* detail = SeriesDetailUI::Build(root.get());
+  SeriesEntranceInfo s;
+  s.mid = 8;
+  Store()->Select(s);
+  SeriesDetailInfo d;
+  d.mid = 8;
+  d.enroll_start_at = 0;
+  d.enroll_end_at = 4'000'000'000;
+  auto leg = std::make_shared<api::SeriesEventInfo>();
+  leg->meid = 80;
+  leg->status = 2;
+  leg->match_from = 2;
+  leg->wx_url = "https://wechat.test/enrol";
+  d.seriesEventInfoList.push_back(leg);
+  Store()->SeriesDetailInfoDic[8] = d;
+  Store()->Select(leg);
+  auto saved = seriesPageHooks;
+  std::vector<std::string> opened;
+  seriesPageHooks.openUrl = [&](const std::string& url) { opened.push_back(url); };
+  seriesPageHooks.tryOpenWechat = [] { return false; };  // missing WeChat does not stop the page
+  detail->SetContentRightDetailAsync();
+  EXPECT_TRUE(detail->downloadOver);  // no downloadable map
+  EXPECT_EQ(detail->startText->text, "sign up a contest");
+  EXPECT_TRUE(detail->startButton->interactable());
+  detail->OnStartPress();
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://wechat.test/enrol"}));
+  EXPECT_TRUE(detail->StartTouchable());
+  seriesPageHooks = saved;
+}
+
+}  // namespace
+}  // namespace quorin
