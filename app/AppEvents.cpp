@@ -36,6 +36,7 @@ bool ControlledMode(MatchType m) {
     case MatchType::DateRidingWorkout:
     case MatchType::MusicTeam:
     case MatchType::Competition:  // the series race's start lock
+    case MatchType::RowerRoomMatch:  // the rowing race control
       return true;
     default:
       return false;

@@ -217,6 +217,8 @@ void GameUIControl::CheckGameFinish() {
     action = [this] { RaceResult(true); };
   } else if (t == M::DateRidingWorkout && roomWorkoutFinish) {
     action = roomWorkoutFinish;
+  } else if (t == M::RowerRoomMatch && rowerRoomFinish) {
+    action = rowerRoomFinish;
   }
   // The result flows of rower rooms and team rides belong to their own subsystems; they end
   // through quitting until they are wired here.

@@ -139,6 +139,9 @@ class GameUIControl : public engine::Component {
   // The finish of a room workout, once the upload's finish check confirmed it (the rooms
   // install it).
   static inline std::function<void()> roomWorkoutFinish;
+  // The finish of a rower-room race, once the upload's finish check confirmed it (the rowing
+  // race installs it).
+  static inline std::function<void()> rowerRoomFinish;
   // Makes a display object from the template at `path` under `parent` (uiLayerParent when none).
   engine::GameObject* CreateUI(const std::string& path, engine::GameObject* parent = nullptr);
   // Builds the mode displays; sets isInit.
