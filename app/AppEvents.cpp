@@ -84,7 +84,8 @@ void OnRideBuilt(RideComposition& ride) {
   EventManager* em = EventManager::Instance();
   BikeManager* bm = ride.driver;
   if (em && em->selectedInfo && bm->matchType != MatchType::DateRidingMatch &&
-      bm->matchType != MatchType::DateRidingWorkout && bm->matchType != MatchType::Competition) {
+      bm->matchType != MatchType::DateRidingWorkout && bm->matchType != MatchType::Competition &&
+      bm->matchType != MatchType::RowerRoomMatch) {
     const EventInfo& e = *em->selectedInfo;
     if (!e.directions.empty()) bm->routeDirs = e.directions;
     bm->sessionStartAt = e.start_at;

@@ -15,6 +15,7 @@
 #include "app/LocalOpenRooms.h"
 #include "app/LocalRooms.h"
 #include "app/LocalRowerRooms.h"
+#include "app/LocalRowRace.h"
 #include "app/LocalSeries.h"
 #include "app/LocalHistory.h"
 #include "app/LocalRowing.h"
@@ -78,6 +79,7 @@ bool LocalServices::Start(std::string* error) {
     return false;
   }
   board_ = std::make_unique<testing::NearbyBoard>(realtime_);
+  MountLocalRowRace(realtime_, *board_);
   RouteUploads();
   RoutePreviewStandIns(assets_->http(), storage_);
   RouteResultStandIns(assets_->http());
@@ -135,6 +137,7 @@ void LocalServices::Stop() {
   accounts_.reset();
   logs_.Stop();
   storage_.Stop();
+  UnmountLocalRowRace();
   board_.reset();
   realtime_.Stop();
   assets_.reset();

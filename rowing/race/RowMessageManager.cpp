@@ -100,7 +100,7 @@ void RowMessageManager::SortForRankPanel(std::vector<Position>& list) {
 }
 
 float RowMessageManager::GetFocusTotalDistance(uint32_t bikeID) const {
-  const uint32_t self = hooks.selfId ? hooks.selfId() : (RowerRoomManager::selfId ? RowerRoomManager::selfId() : 0);
+  const uint32_t self = hooks.selfId ? hooks.selfId() : RowerRoomManager::SelfUid();
   BikeManager* bm = Driver();
   if (bm && bm->primaryBike && (bikeID == self || bikeID == bm->primaryBike->bikeID))
     return bm->primaryBike->AccumulateDistance();
