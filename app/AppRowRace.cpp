@@ -17,6 +17,7 @@
 #include "rowing/race/RowMessageManager.h"
 #include "rowing/race/RowRoomMatchCtrlMan.h"
 #include "rowing/race/UnlimitRowerScene.h"
+#include "rowing/race/UnlimitSceneGameUI.h"
 #include "rowing/race/UnlimitSceneResultUI.h"
 #include "rowing/rooms/RowerRoomManager.h"
 #include "shell/GameController.h"
@@ -210,6 +211,17 @@ void InstallAppRowRace() {
       return;
     }
     link->ctl.Init(driver);
+  };
+  // The race screen of the in-ride display (shown in mode 15 only).
+  GameUIControl::templates["GameUI/UnlimitRowerGameUI"] = [](engine::GameObject* go) {
+    UnlimitSceneGameUI* screen = UnlimitSceneGameUI::Build(go);
+    screen->serverNow = [] {
+      auto* bm = BikeManager::manager;
+      return bm ? bm->ServerNow() : (RowerRoomManager::serverMs ? RowerRoomManager::serverMs() : 0);
+    };
+    screen->dataUI->toast = [](const std::string& text) {
+      if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+    };
   };
   ParvoRankAlert::selfId = [] {
     auto* gc = GameController::manager;

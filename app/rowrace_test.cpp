@@ -27,6 +27,8 @@
 #include "rowing/race/ParvoRankAlert.h"
 #include "rowing/race/RowMessageManager.h"
 #include "rowing/race/UnlimitRowerScene.h"
+#include "rowing/race/UnlimitSceneGameUI.h"
+#include "engine/ui/RectTransform.h"
 #include "rowing/race/UnlimitSceneResultUI.h"
 #include "rowing/rooms/RowerRoomManager.h"
 #include "rowing/rooms/RowerRoomUI.h"
@@ -168,6 +170,28 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   EXPECT_TRUE(UnlimitRowerScene::current->applied().valid);
   EXPECT_FLOAT_EQ(UnlimitRowerScene::current->applied().distance, 500);
 
+  // The warm-up page: the three seated rowers in seat order, the race facts, the countdown.
+  auto* screen = UnlimitSceneGameUI::instance;
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return screen->warmUI->gameObject()->activeInHierarchy() && screen->warmUI->Rows().size() == 3; }, 5));
+  UnlimitWarmUI* warm = screen->warmUI;
+  EXPECT_FALSE(screen->dataUI->gameObject()->activeSelf());
+  EXPECT_EQ(warm->distanceText->text, "里程：500m");
+  EXPECT_EQ(warm->timeText->text, "比赛时限：30分钟");
+  EXPECT_EQ(warm->peopleNumText->text, "人数：3人");
+  EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(warm->bg->gameObject())->sizeDelta.y, 3 * UnlimitWarmUI::kRowHeight + 1.5f);
+  EXPECT_TRUE(warm->Rows()[2]->self);
+  EXPECT_NE(warm->topCountDownTimeText->text.find("距离开始  <color=#C0FF35>00:"), std::string::npos);
+  // The fly-over of the start from 15 s before it, for ten seconds at most.
+  ASSERT_TRUE(loop().RunUntil([&] { return warm->CameraShowRunning(); }, 30));
+  EXPECT_GT(startMs - bm->ServerNow(), 10000);
+  EXPECT_TRUE(warm->bottom->activeSelf());
+  EXPECT_TRUE(UnlimitRowerScene::current->demoCamera_4P->showCamera->activeSelf());
+  // The final countdown in the last five seconds.
+  ASSERT_TRUE(loop().RunUntil([&] { return warm->CountDownNumber() > 0; }, 15));
+  EXPECT_EQ(warm->middleCountDownText->text, "4");
+  EXPECT_FALSE(warm->top->activeSelf());
+
   // Held while the rider rows before the start.
   ASSERT_TRUE(loop().RunUntil([&] { return bm->ServerNow() >= startMs - 1000; }, 40));
   EXPECT_LT(own->AccumulateDistance(), 1.0f);
@@ -185,6 +209,13 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   ASSERT_EQ(standings->msgByRoadList.size(), 2u);
   EXPECT_EQ(standings->msgByRoadList[0].id(), rival) << "lane 2 before the rider's lane 3";
   EXPECT_EQ(standings->LiveRank(rival), 1) << "the rival rows faster";
+  // The data panel replaces the warm-up: the rider's rank, the number of rowers, the values.
+  EXPECT_FALSE(warm->gameObject()->activeSelf());
+  ASSERT_TRUE(screen->dataUI->gameObject()->activeInHierarchy());
+  EXPECT_EQ(screen->dataUI->showNearByNumText->text, "2人");
+  EXPECT_EQ(screen->dataUI->curRankText->text, "2");
+  EXPECT_EQ(screen->dataUI->curRankEndText->text, "nd");
+  EXPECT_NE(screen->dataUI->strokeRateText->text, "--");
 
   // The rival's finish reaches the banner.
   ASSERT_TRUE(loop().RunUntil([] { return ParvoRankAlert::instance && ParvoRankAlert::instance->IsShown(); }, 90));
