@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 
 #include "app/AppRide.h"
@@ -21,6 +22,8 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
 #include "net/session/NetworkController.h"
+#include "net/session/SessionExit.h"
+#include "foundation/WarningAlert.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -125,9 +128,65 @@ class RowRaceTest : public testing::DataDirTest {
     return yes ? Alert()->confirmBtn->Press() : Alert()->cancelBtn->Press();
   }
 
+  // Joins a scripted owner's room of `did` by its link and enters the race the owner starts
+  // `startIn` s ahead, open `duration` s; returns the race id (0 on failure).
+  int EnterRace(LocalServices& services, int did, int startIn, int duration) {
+    testing::RowerRoomServer* server = LocalRowerRoomServer();
+    RowerRoomManager* rooms = RowerRoomManager::Instance();
+    server->options().startInSeconds = startIn;
+    server->options().duration = duration;
+    const int no = server->CreateRoom(2001, "Short row", "", 1, 1, 4, did);
+    GameController::manager->Get<QuickJumpManager>()->Jump(11, 0, std::to_string(no), 0, 0);
+    if (!Answer("Join this room?", true)) return 0;
+    const uint32_t me = services.RiderId();
+    if (!loop().RunUntil([&] { return server->MemberType(no, me) == 2 && rooms->participantInfoDic.size() == 2; }, 20))
+      return 0;
+    const int eid = server->Start(no);
+    if (!loop().RunUntil([] { return InScene(SceneFlow::kRowerRoomScene) && BikeManager::manager &&
+                                     BikeManager::manager->finishInit && BikeManager::manager->primaryBike; }, 60))
+      return 0;
+    return eid;
+  }
+
   LocalServices* services_ = nullptr;
   std::shared_ptr<engine::GameObject> clock_;
 };
+
+// At the closing time a ride short of 500 m is dropped (no record kept, the ride left); one past
+// 500 m is saved through the forced quit and shows the finish page. The warning comes at the
+// start when the race is open five minutes or less.
+class RowRaceClosingTest : public RowRaceTest {
+ protected:
+  void RowUntilTheClose(int duration, bool saved) {
+    LocalServices services;
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
+    const int eid = EnterRace(services, /*did=*/3, 5, duration);
+    ASSERT_NE(eid, 0);
+    BikeManager* bm = BikeManager::manager;
+    auto* warning = GameController::manager->fullScreenWarningAlert;
+    ASSERT_TRUE(loop().RunUntil([&] { return warning->IsShown(); }, 10));
+    EXPECT_EQ(warning->warningText->text, "5 minutes before closing time, please save the data as soon as possible");
+    const int64_t closeMs = RowerRoomManager::Instance()->detailInfo.start_at * 1000 + duration * 1000;
+    ASSERT_TRUE(loop().RunUntil([&] { return bm->ServerNow() >= closeMs - 500; }, duration + 10));
+    const float rowed = bm->primaryBike->AccumulateDistance();
+    EXPECT_EQ(rowed > 500, saved) << rowed;
+    const std::string file = RideComposition::current->record.man.FullName();
+    if (saved) {
+      ASSERT_TRUE(loop().RunUntil([] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }, 30));
+      EXPECT_TRUE(bm->primaryBike->lockSpeed);
+    } else {
+      ASSERT_TRUE(loop().RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
+      EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    }
+    EXPECT_TRUE(LocalRowerRoomServer()->Bodies("result").empty()) << "an unfinished race sends no race result";
+  }
+};
+
+TEST_F(RowRaceClosingTest, ARideShortOf500mIsDroppedAtTheClosingTime) { RowUntilTheClose(60, false); }
+
+TEST_F(RowRaceClosingTest, ARidePast500mIsSavedAtTheClosingTime) { RowUntilTheClose(120, true); }
 
 TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsTheServersRanking) {
   LocalServices services;
@@ -142,8 +201,8 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   const uint32_t rival = 2002;
   server->options().startInSeconds = 30;
 
-  // The room of a scripted owner, 500 m; the rider joins by its link and a rival rower sits in.
-  const int no = server->CreateRoom(2001, "Evening sprint", "", 1, 1, 4, /*did=*/1);
+  // The room of a scripted owner, 1000 m; the rider joins by its link and a rival rower sits in.
+  const int no = server->CreateRoom(2001, "Evening sprint", "", 1, 1, 4, /*did=*/2);
   server->AddMember(no, rival, true);
   GameController::manager->Get<QuickJumpManager>()->Jump(11, 0, std::to_string(no), 0, 0);
   ASSERT_TRUE(Answer("Join this room?", true));
@@ -158,17 +217,17 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   const int64_t startMs = rooms->detailInfo.start_at * 1000;
   BikeManager* bm = BikeManager::manager;
   MBike* own = bm->primaryBike;
-  board->SetRace(static_cast<uint32_t>(eid), 500, startMs);
+  board->SetRace(static_cast<uint32_t>(eid), 1000, startMs);
   board->SetLane(me, static_cast<uint32_t>(server->Track(no, me)));
   board->AddRower({rival, "Rower 2002", static_cast<uint32_t>(server->Track(no, rival)), 6.0f, 30});
-  server->SetResult(eid, rival, "Rower 2002", 500 / 6.0, 42);
+  server->SetResult(eid, rival, "Rower 2002", 1000 / 6.0, 84);
   ASSERT_GT(startMs - bm->ServerNow(), 15000) << "entered well before the start";
 
   // The course is laid out for three rowers: four lanes.
   ASSERT_NE(UnlimitRowerScene::current, nullptr);
   EXPECT_EQ(UnlimitRowerScene::current->playerNum, 4);
   EXPECT_TRUE(UnlimitRowerScene::current->applied().valid);
-  EXPECT_FLOAT_EQ(UnlimitRowerScene::current->applied().distance, 500);
+  EXPECT_FLOAT_EQ(UnlimitRowerScene::current->applied().distance, 1000);
 
   // The warm-up page: the three seated rowers in seat order, the race facts, the countdown.
   auto* screen = UnlimitSceneGameUI::instance;
@@ -176,7 +235,7 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   ASSERT_TRUE(loop().RunUntil([&] { return screen->warmUI->gameObject()->activeInHierarchy() && screen->warmUI->Rows().size() == 3; }, 5));
   UnlimitWarmUI* warm = screen->warmUI;
   EXPECT_FALSE(screen->dataUI->gameObject()->activeSelf());
-  EXPECT_EQ(warm->distanceText->text, "里程：500m");
+  EXPECT_EQ(warm->distanceText->text, "里程：1000m");
   EXPECT_EQ(warm->timeText->text, "比赛时限：30分钟");
   EXPECT_EQ(warm->peopleNumText->text, "人数：3人");
   EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(warm->bg->gameObject())->sizeDelta.y, 3 * UnlimitWarmUI::kRowHeight + 1.5f);
@@ -216,6 +275,12 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   EXPECT_EQ(screen->dataUI->curRankText->text, "2");
   EXPECT_EQ(screen->dataUI->curRankEndText->text, "nd");
   EXPECT_NE(screen->dataUI->strokeRateText->text, "--");
+  std::vector<std::string> toasts;
+  auto shown = screen->dataUI->toast;
+  screen->dataUI->toast = [&toasts, shown](const std::string& t) {
+    toasts.push_back(t);
+    if (shown) shown(t);
+  };
 
   // The rival's finish reaches the banner.
   ASSERT_TRUE(loop().RunUntil([] { return ParvoRankAlert::instance && ParvoRankAlert::instance->IsShown(); }, 90));
@@ -228,18 +293,19 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
       << "rowed " << own->AccumulateDistance();
   auto result = server->Bodies("result")[0];
   EXPECT_EQ(result["eid"], eid);
-  EXPECT_GT(result["ridingTime"].get<double>(), 500 / 6.0);
+  EXPECT_GT(result["ridingTime"].get<double>(), 1000 / 6.0);
+  EXPECT_EQ(toasts, std::vector<std::string>{"已通过500m"}) << "one toast at 500 m, none past the finish";
   UnlimitSceneResultUI* page = nullptr;
   ASSERT_TRUE(loop().RunUntil([&] {
     auto* ui = GameUIControl::instance;
     page = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->GetComponentInChildren<UnlimitSceneResultUI>() : nullptr;
     return page && page->rankUI->Rows().size() == 3;
   }, 30));
-  EXPECT_EQ(page->gameNameText->text, "500m划船竞速赛");
-  EXPECT_EQ(page->distanceText->text, "0.5");
+  EXPECT_EQ(page->gameNameText->text, "1000m划船竞速赛");
+  EXPECT_EQ(page->distanceText->text, "1.0");
   auto rows = page->rankUI->Rows();
   EXPECT_EQ(rows[0]->nameText->text, "Rower 2002");
-  EXPECT_EQ(rows[0]->timeText->text, "00:01:23.33");
+  EXPECT_EQ(rows[0]->timeText->text, "00:02:46.66");
   EXPECT_EQ(rows[1]->rankText->text, "2");
   EXPECT_TRUE(rows[1]->selected);
   EXPECT_EQ(rows[2]->timeText->text, "未完赛");
