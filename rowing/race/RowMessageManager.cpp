@@ -108,13 +108,18 @@ float RowMessageManager::GetFocusTotalDistance(uint32_t bikeID) const {
   return it == rowRoomDataDic.end() ? 0.0f : static_cast<float>(it->second.totaldistance());
 }
 
+float RowMessageManager::RaceDistance() const {
+  if (hooks.raceDistance) return hooks.raceDistance().value_or(-1.0f);
+  RowerRoomManager* rooms = Rooms();
+  return rooms && rooms->detailInfo.eid != 0 ? static_cast<float>(rooms->detailInfo.distance) : -1.0f;
+}
+
 std::optional<Position> RowMessageManager::GetInfoByFirst() const {
-  std::optional<float> distance = hooks.raceDistance ? hooks.raceDistance() : std::nullopt;
-  if (!hooks.raceDistance && Rooms()) distance = static_cast<float>(Rooms()->detailInfo.distance);
-  if (!distance) return std::nullopt;
+  const float distance = RaceDistance();
+  if (distance < 0) return std::nullopt;
   BikeManager* bm = Driver();
   for (const auto& p : mbikeByDistanceList) {
-    if (static_cast<float>(p.totaldistance()) >= *distance) continue;
+    if (static_cast<float>(p.totaldistance()) >= distance) continue;
     if (!rowRoomDataDic.count(p.id())) continue;
     if (!bm || !bm->peers.count(p.id())) continue;
     return p;
@@ -178,12 +183,17 @@ void RowMessageManager::CheckFocusExist() {
 }
 
 bool RowMessageManager::CheckAllComplete() const {
-  std::optional<float> distance = hooks.raceDistance ? hooks.raceDistance() : std::nullopt;
-  if (!hooks.raceDistance && Rooms()) distance = static_cast<float>(Rooms()->detailInfo.distance);
-  if (!distance || !Rooms()) return false;
-  for (const auto& [uid, info] : Rooms()->participantInfoDic) {
+  const float distance = RaceDistance();
+  std::vector<uint32_t> seated;
+  if (hooks.participants) {
+    seated = hooks.participants();
+  } else if (Rooms()) {
+    for (const auto& [uid, info] : Rooms()->participantInfoDic) seated.push_back(uid);
+  }
+  if (distance < 0 || (!hooks.participants && !Rooms())) return false;
+  for (uint32_t uid : seated) {
     auto it = rowRoomDataDic.find(uid);
-    if (it == rowRoomDataDic.end() || static_cast<float>(it->second.totaldistance()) < *distance) return false;
+    if (it == rowRoomDataDic.end() || static_cast<float>(it->second.totaldistance()) < distance) return false;
   }
   return true;
 }

@@ -45,6 +45,7 @@ class RowMessageManager {
   struct Hooks {
     std::function<BikeManager*()> driver;
     std::function<bool(uint32_t uid)> isParticipant;
+    std::function<std::vector<uint32_t>()> participants;
     std::function<bool()> isSelfParticipant;
     std::function<uint32_t()> selfId;
     std::function<std::optional<float>()> raceDistance;  // none: no race detail
@@ -106,6 +107,8 @@ class RowMessageManager {
 
  private:
   BikeManager* Driver() const;
+  // The race distance (m), -1 without a race detail.
+  float RaceDistance() const;
   // The positions received since the previous call of `mark`'s check (empty when none arrived).
   const proto::MsgUserPositionsMessage* Fresh(uint32_t& mark) const;
   void QuitRide();

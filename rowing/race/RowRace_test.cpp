@@ -192,6 +192,46 @@ TEST(RowStandings, OneRankOrderAndTheStoredMessagesKeepWhatCame) {
   EXPECT_EQ(order, (std::vector<uint32_t>{7, 6, 4, 5, 8}));
 }
 
+// A watcher's end watch: the quit dialog comes only after 300 checks in a row without a
+// participant among the positions received since the previous check, so a lost feed (the last
+// list kept) is noticed; everybody past the line ends the watch with the all-finished dialog.
+TEST(RowStandings, AWatcherNoticesAllGoneThroughALostFeedAndAllFinished) {
+  engine::MainLoop::Reset();
+  auto root = GameObject::Create("Ride");
+  BikeManager* bm = root->AddComponent<BikeManager>();
+  RowMessageManager s;
+  std::vector<std::string> dialogs;
+  int ended = 0;
+  s.hooks.driver = [bm] { return bm; };
+  s.hooks.isParticipant = [](uint32_t id) { return id == 1 || id == 2; };
+  s.hooks.participants = [] { return std::vector<uint32_t>{1, 2}; };
+  s.hooks.isSelfParticipant = [] { return false; };
+  s.hooks.raceDistance = [] { return std::optional<float>(1000); };
+  s.hooks.dialog = [&](const std::string& text, bool, std::function<void()>) { dialogs.push_back(text); };
+  s.hooks.publishEnded = [&] { ++ended; };
+  bm->nearByDatas = List(100, {At(1, 400, 1), At(2, 300, 2)});
+  EXPECT_TRUE(s.EndWatchStep());
+  EXPECT_EQ(s.count, 300);
+  // The feed stops: the kept list does not count as in sight.
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(s.EndWatchStep()) << i;
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_FALSE(s.EndWatchStep());
+  EXPECT_EQ(dialogs, std::vector<std::string>{"All riders have quit the game"});
+  EXPECT_EQ(ended, 0);
+
+  dialogs.clear();
+  RowMessageManager done;
+  done.hooks = s.hooks;
+  done.Take(List(101, {At(1, 1000, 1), At(2, 999, 2)}));
+  EXPECT_TRUE(done.EndWatchStep()) << "one rower 1 m short";
+  done.Take(List(102, {At(2, 1000, 2)}));
+  EXPECT_FALSE(done.EndWatchStep());
+  EXPECT_EQ(dialogs, std::vector<std::string>{"所有参赛选手已完赛"});
+  EXPECT_EQ(ended, 1);
+  root.reset();
+  engine::MainLoop::Reset();
+}
+
 TEST(RowStandings, WatchListBodies) {
   struct Case {
     const char* body;
