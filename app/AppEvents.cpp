@@ -36,6 +36,7 @@ bool ControlledMode(MatchType m) {
     case MatchType::DateRidingWorkout:
     case MatchType::MusicTeam:
     case MatchType::Competition:  // the series race's start lock
+    case MatchType::RowerRoomMatch:  // the rowing race control
       return true;
     default:
       return false;
@@ -83,7 +84,8 @@ void OnRideBuilt(RideComposition& ride) {
   EventManager* em = EventManager::Instance();
   BikeManager* bm = ride.driver;
   if (em && em->selectedInfo && bm->matchType != MatchType::DateRidingMatch &&
-      bm->matchType != MatchType::DateRidingWorkout && bm->matchType != MatchType::Competition) {
+      bm->matchType != MatchType::DateRidingWorkout && bm->matchType != MatchType::Competition &&
+      bm->matchType != MatchType::RowerRoomMatch) {
     const EventInfo& e = *em->selectedInfo;
     if (!e.directions.empty()) bm->routeDirs = e.directions;
     bm->sessionStartAt = e.start_at;

@@ -3,6 +3,7 @@
 #include "app/AppCamps.h"
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
+#include "app/AppRowRace.h"
 #include "app/AppRealRoute.h"
 #include "app/AppSeries.h"
 #include "app/AppHistory.h"
@@ -137,6 +138,7 @@ void InstallAppServices() {
   InstallAppHistory();   // the activity history, record details and the Strava binding page
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
+  app::InstallAppRowRace();  // rower-room races: course, race control, standings, result
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects
   app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages

@@ -16,6 +16,7 @@
 #include "app/LocalOpenRooms.h"
 #include "app/LocalRooms.h"
 #include "app/LocalRowerRooms.h"
+#include "app/LocalRowRace.h"
 #include "app/LocalSeries.h"
 #include "app/LocalCamps.h"
 #include "app/LocalHistory.h"
@@ -81,6 +82,7 @@ bool LocalServices::Start(std::string* error) {
     return false;
   }
   board_ = std::make_unique<testing::NearbyBoard>(realtime_);
+  MountLocalRowRace(realtime_, *board_);
   RouteUploads();
   RoutePreviewStandIns(assets_->http(), storage_);
   RouteResultStandIns(assets_->http());
@@ -141,6 +143,7 @@ void LocalServices::Stop() {
   accounts_.reset();
   logs_.Stop();
   storage_.Stop();
+  UnmountLocalRowRace();
   board_.reset();
   realtime_.Stop();
   assets_.reset();

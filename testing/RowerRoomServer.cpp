@@ -121,7 +121,7 @@ struct RowerRoomServer::Impl {
   json Detail(const Room& r) const {
     return {{"eid", r.eid},
             {"name", r.name},
-            {"duration", 1800},
+            {"duration", options.duration},
             {"distance", DistanceOf(r.did)},
             {"start_at", r.startAt},
             {"map_id", options.mapId},
@@ -301,14 +301,51 @@ struct RowerRoomServer::Impl {
     return Envelope(404, nullptr, "no such action");
   }
 
-  Reply HandleEvent(const Request& req) {
-    if (!uidOf || uidOf(req.Header("Authorization")) == 0) return Envelope(401, nullptr, "sign in");
+  struct Result {
+    uint32_t uid = 0;
+    std::string name;
+    double score = 0;  // s
+    int strokes = 0;
+  };
+  std::map<int, std::vector<Result>> results;  // by race
+
+  // The race's ranking: the results by time, then the race's rowers without one (score 0).
+  json Ranks(const Room& r, uint32_t caller) const {
+    std::vector<Result> rows;
+    if (auto it = results.find(r.eid); it != results.end()) rows = it->second;
+    std::stable_sort(rows.begin(), rows.end(), [](const Result& a, const Result& b) { return a.score < b.score; });
+    for (const auto& [u, lane] : r.tracks)
+      if (std::none_of(rows.begin(), rows.end(), [u = u](const Result& x) { return x.uid == u; }))
+        rows.push_back({u, "Rower " + std::to_string(u), 0, 0});
+    json ranks = json::array();
+    json my;
+    int place = 1;
+    for (const auto& row : rows) {
+      json j = {{"rank", place++}, {"uid", row.uid}, {"name", row.name}, {"aid", ""},
+                {"score", row.score}, {"strokes", row.strokes}};
+      if (row.uid == caller && row.score > 0) my = j;
+      ranks.push_back(std::move(j));
+    }
+    json out = {{"ranks", ranks}};
+    if (!my.is_null()) out["my"] = my;
+    return out;
+  }
+
+  Reply HandleEvent(const std::string& method, const Request& req) {
+    const uint32_t caller = uidOf ? uidOf(req.Header("Authorization")) : 0;
+    if (caller == 0) return Envelope(401, nullptr, "sign in");
     std::lock_guard<std::mutex> lock(mu);
     std::string rest = req.path.substr(std::string(kEventPrefix).size());
     const bool rank = rest.size() > 5 && rest.substr(rest.size() - 5) == "/rank";
     if (rank) rest.resize(rest.size() - 5);
-    const std::string action = rank ? "rank" : "detail";
-    bodies[action].push_back(req.path);
+    const bool post = method == "POST";
+    if (post && !rank) return Envelope(404);
+    const std::string action = post ? "result" : rank ? "rank" : "detail";
+    if (post) {
+      bodies[action].push_back(json::parse(req.body, nullptr, false));
+    } else {
+      bodies[action].push_back(req.path);
+    }
     if (int code = TakeFailure(action)) return Envelope(code);
     int eid = 0;
     try {
@@ -319,12 +356,20 @@ struct RowerRoomServer::Impl {
     for (const auto& [no, r] : rooms) {
       if (r.eid != eid) continue;
       if (!rank) return Envelope(200, Detail(r));
-      json ranks = json::array();
-      int place = 1;
-      for (const auto& [u, lane] : r.tracks)
-        ranks.push_back({{"rank", place++}, {"uid", u}, {"name", "Rower " + std::to_string(u)}, {"aid", ""},
-                         {"score", 0}, {"strokes", 0}});
-      return Envelope(200, {{"ranks", ranks}});
+      if (post) {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("ridingTime") || !body["ridingTime"].is_number())
+          return Envelope(400, nullptr, "no riding time");
+        Result res{caller, body.value("username", ""), body["ridingTime"].get<double>(), 0};
+        if (body.contains("strokes") && body["strokes"].is_number())
+          res.strokes = static_cast<int>(body["strokes"].get<double>());
+        auto& list = results[eid];
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Result& x) { return x.uid == caller; }),
+                   list.end());
+        list.push_back(res);
+        return Envelope(200, json::object());
+      }
+      return Envelope(200, Ranks(r, caller));
     }
     return Envelope(404, nullptr, "no such race");
   }
@@ -344,11 +389,14 @@ RowerRoomServer::RowerRoomServer(LocalHttpServer& http, std::function<uint32_t(c
       return impl->Handle(m, req.path, req);
     });
   }
-  http.RoutePrefix("GET", kEventPrefix, [weak](const Request& req) {
-    auto impl = weak.lock();
-    if (!impl) return Reply::Status(503);
-    return impl->HandleEvent(req);
-  });
+  for (const char* method : {"GET", "POST"}) {
+    const std::string m = method;
+    http.RoutePrefix(m, kEventPrefix, [weak, m](const Request& req) {
+      auto impl = weak.lock();
+      if (!impl) return Reply::Status(503);
+      return impl->HandleEvent(m, req);
+    });
+  }
 }
 
 RowerRoomServer::~RowerRoomServer() = default;
@@ -500,6 +548,22 @@ std::vector<uint32_t> RowerRoomServer::RaceRowers(int no) const {
   std::sort(lanes.begin(), lanes.end());
   std::vector<uint32_t> out;
   for (const auto& [lane, uid] : lanes) out.push_back(uid);
+  return out;
+}
+
+void RowerRoomServer::SetResult(int eid, uint32_t uid, const std::string& name, double score, int strokes) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  auto& list = impl_->results[eid];
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Impl::Result& x) { return x.uid == uid; }), list.end());
+  list.push_back({uid, name, score, strokes});
+}
+
+std::vector<uint32_t> RowerRoomServer::Ranking(int eid) const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  std::vector<uint32_t> out;
+  for (const auto& [no, r] : impl_->rooms)
+    if (r.eid == eid)
+      for (const auto& row : impl_->Ranks(r, 0)["ranks"]) out.push_back(row["uid"].get<uint32_t>());
   return out;
 }
 

@@ -3,7 +3,8 @@
 // owner, a rider with the right password or an open room rows, a rider without a password may
 // watch when watching is allowed, a wrong password is refused with 423), status with a rising
 // timestamp, member names, bots (seat, level, kick), start (two or more ready), the race
-// detail and the race entry with the rowers' `tracks`, heartbeats and leaving, the race ranks;
+// detail and the race entry with the rowers' `tracks`, heartbeats and leaving, the uploaded race
+// results (POST ".../event/{eid}/rank") and the ranks by time;
 // scripted members join, ready, watch and leave; any action can answer an error code once.
 //
 //   testing::RowerRoomServer rooms(http, [&](const std::string& t) { return UidOf(t); });
@@ -33,6 +34,7 @@ class RowerRoomServer {
   struct Options {
     uint32_t mapId = 9;               // the rowing water the races are rowed on
     int startInSeconds = 10;          // the start of a race after the start request
+    int duration = 1800;              // s from the start to the closing time
     std::string voiceNode = "127.0.0.1:10001";
     std::string coverImage;                   // every hall row's `img` ("" by default)
     std::vector<std::string> avatarIds;       // members' avatars in turn by uid ("" when empty)
@@ -55,7 +57,8 @@ class RowerRoomServer {
   int Start(int no);
   void Dissolve(int no);
   // The next request of `action` ("checkinfo", "join", "rejoin", "status", "start", "entry",
-  // "heartbeat", "leave", "addbot", "kickbot", "create", "config", "detail", "rank") answers `code`.
+  // "heartbeat", "leave", "addbot", "kickbot", "create", "config", "detail", "rank", "result") answers
+  // `code`.
   void FailNext(const std::string& action, int code);
 
   // What the server saw.
@@ -72,6 +75,10 @@ class RowerRoomServer {
   int Track(int no, uint32_t uid) const;
   // The rowers of the room's race, by lane.
   std::vector<uint32_t> RaceRowers(int no) const;
+  // A result of race `eid` as a rower's upload (POST "/event/{eid}/rank") would leave it.
+  void SetResult(int eid, uint32_t uid, const std::string& name, double score, int strokes);
+  // The race's ranking as GET "/event/{eid}/rank" answers it (uids by rank).
+  std::vector<uint32_t> Ranking(int eid) const;
 
  private:
   struct Impl;

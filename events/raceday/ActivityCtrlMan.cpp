@@ -132,6 +132,9 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
     case MatchType::Competition:
       driver.StartCoroutine(CompetitionLock());
       break;
+    case MatchType::RowerRoomMatch:
+      if (hooks.rowRoomMatch) hooks.rowRoomMatch(driver);
+      break;
     default:
       break;
   }

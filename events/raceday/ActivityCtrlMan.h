@@ -79,6 +79,8 @@ class ActivityCtrlMan : public RootManager {
     // The device check of the in-ride display; whether the rider re-entered a finished race.
     std::function<void()> checkBlankDevice;
     std::function<bool()> reEnterMatchFinished;
+    // A rower-room race (mode 15): makes, keeps and starts the rowing race control.
+    std::function<void(BikeManager& driver)> rowRoomMatch;
   };
   static inline Hooks hooks;
   // The server clock in ms (default: the session's estimate).

@@ -219,6 +219,8 @@ void GameUIControl::CheckGameFinish() {
     action = roomWorkoutFinish;
   } else if (t == M::TeamWorkout && teamWorkoutFinish) {
     action = teamWorkoutFinish;
+  } else if (t == M::RowerRoomMatch && rowerRoomFinish) {
+    action = rowerRoomFinish;
   }
   // The result flows of rower rooms and team rides belong to their own subsystems; they end
   // through quitting until they are wired here.

@@ -145,6 +145,9 @@ class GameUIControl : public engine::Component {
   // The finish of a live group workout class, once the upload's finish check confirmed it (the
   // live classes install it).
   static inline std::function<void()> teamWorkoutFinish;
+  // The finish of a rower-room race, once the upload's finish check confirmed it (the rowing
+  // race installs it).
+  static inline std::function<void()> rowerRoomFinish;
   // Makes a display object from the template at `path` under `parent` (uiLayerParent when none).
   engine::GameObject* CreateUI(const std::string& path, engine::GameObject* parent = nullptr);
   // Builds the mode displays; sets isInit.

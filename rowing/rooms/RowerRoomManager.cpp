@@ -23,6 +23,8 @@ uint32_t SelfId() {
 
 }  // namespace
 
+uint32_t RowerRoomManager::SelfUid() { return SelfId(); }
+
 RowerRoomManager* RowerRoomManager::Instance() {
   return GameController::manager ? GameController::manager->Get<RowerRoomManager>() : nullptr;
 }

@@ -82,6 +82,8 @@ class RowerRoomManager : public RootManager {
   // The server clock in ms (NetworkController.GetServerTime; tests may set it).
   static inline std::function<int64_t()> serverMs;
 
+  // The signed-in rider's id (selfId when set, else the root's user).
+  static uint32_t SelfUid();
   // Local time in whole seconds (localSeconds when set, else the clock).
   static int64_t NowS();
 

@@ -34,6 +34,11 @@ void NearbyBoard::SetSilent(bool silent) {
   silent_ = silent;
 }
 
+void NearbyBoard::SetSkip(std::function<bool(const std::vector<uint8_t>&)> skip) {
+  std::lock_guard lock(m_);
+  skip_ = std::move(skip);
+}
+
 size_t NearbyBoard::ListsSent() const {
   std::lock_guard lock(m_);
   return lists_;
@@ -114,6 +119,7 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
     *r.entry.mutable_position() = st.position();
     // A client's state of a new server second gets that second's lists.
     if (peer == 0 || silent_ || crowdLists || ms / 1000 <= lastSecond_[peer]) return;
+    if (skip_ && skip_(payload)) return;
     lastSecond_[peer] = ms / 1000;
     list = ListAt(ms);
     last_ = list;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +34,8 @@ class NearbyBoard {
   void SetProfile(uint32_t id, const std::string& name, float weightKg);
   // A silent board sends no lists and no leaders.
   void SetSilent(bool silent);
+  // States for which `skip` is true get no lists from this board (another board answers them).
+  void SetSkip(std::function<bool(const std::vector<uint8_t>& state)> skip);
   size_t ListsSent() const;
   size_t ProfileReplies() const;
   // The last nearby list sent (empty before the first).
@@ -56,6 +59,7 @@ class NearbyBoard {
   };
   std::map<uint32_t, Profile> profiles_;
   bool silent_ = false;
+  std::function<bool(const std::vector<uint8_t>&)> skip_;
   size_t lists_ = 0, profileReplies_ = 0;
   proto::MsgUserPositionsMessage last_;
 };

@@ -1,0 +1,107 @@
+// The screen of a rower-room race ("GameUI/UnlimitRowerGameUI"): the warm-up page before the
+// start (UnlimitWarmUI: the seated rowers in seat order, the race facts, the countdown to the
+// start, the ten-second fly-over of the start through the course's demo camera from 15 s before
+// the start, the final countdown), the data panel after it (UnlimitSceneDataUI: the followed
+// rower's values, rank, the number of rowers and a toast at every 500 m), the start and closing
+// badges and the race's end text.
+//
+//   auto* screen = UnlimitSceneGameUI::Build(go);   // the in-ride display makes it in every ride
+//   screen->serverNow = [] { return BikeManager::manager->ServerNow(); };
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "shell/MessageHub.h"
+
+namespace quorin {
+
+class UnlimitWarmItem : public engine::Component {
+ public:
+  engine::ui::Text *rankText = nullptr, *nameText = nullptr;
+  bool self = false;
+  static UnlimitWarmItem* Create(engine::GameObject* parent);
+};
+
+class UnlimitWarmUI : public engine::Component {
+ public:
+  static constexpr float kRowHeight = 24;
+  engine::ui::Text *topCountDownTimeText = nullptr, *middleCountDownText = nullptr;
+  engine::GameObject *top = nullptr, *bottom = nullptr;
+  engine::ui::Text *distanceText = nullptr, *timeText = nullptr, *peopleNumText = nullptr;
+  engine::ui::RectTransform* bg = nullptr;
+  engine::GameObject* content = nullptr;
+  bool isInCountDown = false, isShowCamera = false;
+  float reaminTime = 0;
+  // The server clock in ms (the screen sets it).
+  std::function<int64_t()> serverNow;
+  // The fly-over's camera: taken onto the demo camera's mount (true) or given back (false).
+  std::function<void(bool onMount)> moveCamera;
+
+  static UnlimitWarmUI* Build(engine::GameObject* go);
+  // The rows of the seated rowers in seat order (the first child of `content` stays).
+  void BuildRows();
+  void SetContent();
+  std::vector<UnlimitWarmItem*> Rows() const;
+  // The number the final countdown shows now (0: none).
+  int CountDownNumber() const { return counter_; }
+  bool CameraShowRunning() const { return showLeft_ > 0; }
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  void EndCameraShow();
+  float showLeft_ = 0;   // s of the fly-over left
+  int counter_ = 0;
+  float numberLeft_ = 0;  // s the current number still grows
+};
+
+class UnlimitSceneDataUI : public engine::Component {
+ public:
+  engine::ui::Text *powerText = nullptr, *speedText = nullptr, *heartRateText = nullptr, *strokeCountText = nullptr,
+                   *strokeRateText = nullptr, *distanceText = nullptr, *kcalText = nullptr;
+  engine::ui::Text *showNearByNumText = nullptr, *curRankText = nullptr, *curRankEndText = nullptr;
+  float slider = 0;
+  int distanceCount = 0, deltaDistance = 500;
+  uint32_t prePlayer = 0;
+  bool hasPrePlayer = false;
+  std::function<void(const std::string& text)> toast;
+  std::function<float()> raceDistance;  // 0: no race detail
+
+  static UnlimitSceneDataUI* Build(engine::GameObject* go);
+  void SetNearNum();
+  // The values of the followed boat; the 500 m toasts.
+  void UpdateDataUI();
+  void Update() override;
+};
+
+class UnlimitSceneGameUI : public engine::Component {
+ public:
+  UnlimitWarmUI* warmUI = nullptr;
+  UnlimitSceneDataUI* dataUI = nullptr;
+  engine::GameObject* statusUI = nullptr;
+  engine::ui::Text* statusImage = nullptr;  // "start" or "close": the badge's picture
+  engine::ui::Text* rowMatchStatusText = nullptr;
+  engine::GameObject* icon = nullptr;
+  std::function<int64_t()> serverNow;
+
+  static UnlimitSceneGameUI* instance;
+  static UnlimitSceneGameUI* Build(engine::GameObject* go);
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  SubscriptionToken token_;
+};
+
+}  // namespace quorin
