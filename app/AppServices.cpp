@@ -7,6 +7,7 @@
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppRewards.h"
+#include "app/AppCampaigns.h"
 #include "app/AppEquip.h"
 #include "app/AppSocial.h"
 #include "app/AppVideo.h"
@@ -135,6 +136,7 @@ void InstallAppServices() {
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
+  app::InstallAppCampaigns();  // activities, the task centre and the home banners
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects
   app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
   InstallAppRealRoute();  // real-route rides on the route profile

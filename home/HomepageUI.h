@@ -57,6 +57,8 @@ struct HomepageHooks {
   std::function<void(int level)> setAnisoLevel;
   // Fills the rank ticker's frame (once, when the page is made).
   std::function<void(engine::GameObject* broadcastPanel)> makeTicker;
+  // Fills the page with the activity banners (once, when the page is made).
+  std::function<void(engine::GameObject* page)> makeBanners;
   // The user-survey bridge's start.
   std::function<void()> initSurveyBridge;
   // PlayerInit.FreshView when a showroom rider model exists.
