@@ -20,6 +20,7 @@
 #include "rewards/activity/ActivityBanner.h"
 #include "rewards/activity/ActivityKit.h"
 #include "rewards/activity/ActivityMan.h"
+#include "rewards/activity/ActivityRewardRecord.h"
 #include "rewards/activity/UserActivityMan.h"
 #include "rewards/activity/UserActivityUI.h"
 #include "rewards/tasks/UserTaskCenterUI.h"
@@ -148,6 +149,20 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   ASSERT_TRUE(loop().RunUntil([&] { return UserActivityUI::instance != nullptr; }, 5));
   loop().RunFrames(2);
   EXPECT_EQ(UserTaskCenterUI::instance, nullptr);
+  // The reward records on the activity page: the won prize first, its receipt with the QR code.
+  auto* act = UserActivityUI::instance;
+  ASSERT_TRUE(act->rewardRecordButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return act->rewardRecord->gameObject()->activeSelf() && act->rewardRecord->container->ChildCount() == 2;
+  }, 10));
+  auto* won = Row<ActivityAwardRecordItem>(act->rewardRecord->container, 0);
+  EXPECT_EQ(won->rewardName->text, "Smart Trainer");
+  ASSERT_TRUE(won->receiveButton->Click());
+  EXPECT_TRUE(act->rewardRecordDetail->gameObject()->activeSelf());
+  EXPECT_EQ(act->rewardRecordDetail->titleText->text, "Smart Trainer");
+  ASSERT_TRUE(loop().RunUntil([&] { return PictureHolder::SpriteOf(act->rewardRecordDetail->contactImage) != nullptr; }, 10));
+  ASSERT_TRUE(act->rewardRecordDetail->closeButton->Click());
+  ASSERT_TRUE(act->rewardRecord->closeButton->Click());
   // Home from the activity page clears the navigation state.
   UserActivityUI::instance->backButton->Click();
   loop().RunFrames(2);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <ctime>
 
+#include <qrencode.h>
+
 #include "engine/image/Image.h"
 
 namespace quorin::testing {
@@ -30,7 +32,23 @@ int ParamInt(const Request& r, const std::string& name, int fallback) {
 
 }  // namespace
 
+std::string CampaignServer::QrPicture(const std::string& text) {
+  QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  if (!code) return {};
+  const int quiet = 4, scale = 4, n = code->width, side = (n + 2 * quiet) * scale;
+  engine::Image img(side, side, engine::Color32{255, 255, 255, 255});
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if (code->data[y * n + x] & 1)
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx)
+            img.SetPixel((x + quiet) * scale + dx, (y + quiet) * scale + dy, engine::Color32{0, 0, 0, 255});
+  QRcode_free(code);
+  return img.EncodeToPNG();
+}
+
 std::string CampaignServer::Picture(const std::string& name) {
+  if (name == "qr") return QrPicture(kContactLink);
   uint8_t rgb[3] = {120, 120, 120};
   if (name == "banner0" || name == "banner1") {
     const int i = name.back() - '0';

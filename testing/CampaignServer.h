@@ -58,8 +58,12 @@ class CampaignServer {
   // Adds `n` hand-delivered records (the first with a contact QR image).
   void AddRecords(int n);
 
-  // The stand-in's picture of `name` (a PNG), as served under "/campaign/img/".
+  // The stand-in's picture of `name` (a PNG), as served under "/campaign/img/"; "qr" is the
+  // contact QR code of kContactLink.
   static std::string Picture(const std::string& name);
+  // A QR code of `text` (4 pixels a module, 4 modules of margin) as PNG.
+  static std::string QrPicture(const std::string& text);
+  static inline const std::string kContactLink = "https://service.quorin.test/contact";
 
  private:
   LocalHttpServer& http_;

@@ -3,7 +3,13 @@
 // and enrolment, and the task centre's rows, tabs, prize buttons, bubble and failure dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/plugins/permission/SimPermissions.h"
+#include "engine/storage/Paths.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/http/HttpTestSupport.h"
 #include "rewards/activity/ActivityBanner.h"
 #include "rewards/activity/ActivityKit.h"
@@ -13,6 +19,9 @@
 #include "rewards/tasks/UserTaskCenterUI.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
+#include "shell/services/PermissionUtils.h"
+#include "shell/services/PermissionsState.h"
+#include "shell/settings/SettingsMessages.h"
 #include "testing/CampaignServer.h"
 #include "testing/TempDataDir.h"
 
@@ -372,6 +381,86 @@ TEST_F(ActivityPagesTest, TickerPlaysEachAwardOnceThenWaits) {
   loop().RunFor(1.0);
   ASSERT_TRUE(Wait([&] { return api.RequestsTo("/api/v2/match/broadcasts/activity").size() == requests + 1; }));
   UserActivityBroadcastUI::random = nullptr;
+}
+
+TEST_F(ActivityPagesTest, RecordsPageTheReceiptAndTheQrSave) {
+  engine::SimPermissions::Install();
+  engine::SimPermissions::SetGranted(PermissionsState::kReadPhoto, true);
+  engine::SimPermissions::SetGranted(PermissionsState::kWritePhoto, true);
+  gc->fullScreenWarningAlert = WarningAlert::Create(canvas.get());
+  campaigns->AddRecords(25);
+  campaigns->Edit([](CS::State& s) { s.records.push_back({"equipment", "Jersey", "", "2026.12.02", "", 0, ""}); });
+  auto* records = ActivityRewardRecord::Build(canvas.get());
+  records->Show();
+  ASSERT_TRUE(Wait([&] { return records->gameObject()->activeSelf(); }));
+  ASSERT_EQ(records->container->ChildCount(), 20);
+  EXPECT_FALSE(records->blankObject->activeSelf());
+  // The newest first: an equipment record offers no receipt.
+  auto* equipment = Row<ActivityAwardRecordItem>(records->container, 0);
+  EXPECT_EQ(equipment->rewardName->text, "Jersey");
+  EXPECT_FALSE(equipment->receiveButton->gameObject()->activeSelf());
+  EXPECT_FALSE(equipment->maskObject->activeSelf());
+  engine::StartDetached(records->RequestMore());
+  ASSERT_TRUE(Wait([&] { return records->container->ChildCount() == 26; }));
+  EXPECT_EQ(uam->rewardRecordItemList.size(), 26u);
+  // The oldest, hand-delivered and shipped: the label and the receipt button.
+  auto* shipped = Row<ActivityAwardRecordItem>(records->container, 25);
+  EXPECT_EQ(shipped->rewardName->text, "Prize 1");
+  EXPECT_TRUE(shipped->maskObject->activeSelf());
+  EXPECT_EQ(shipped->stateText->text, K::Text("TaskCenterRewardStateShipped"));
+  int receipts = 0;
+  auto token = gc->tinyMsgHub.Subscribe<UserActivityRewardStatus>([&](const UserActivityRewardStatus&) { ++receipts; });
+  ASSERT_TRUE(shipped->receiveButton->Press());
+  gc->tinyMsgHub.Unsubscribe(token);
+  EXPECT_EQ(receipts, 1);
+  EXPECT_EQ(uam->rewardRecordInfo.name, "Prize 1");
+
+  // The receipt: the contact text and the contact QR code, saved to the gallery.
+  auto* detail = ActivityRewardRecordDetail::Build(canvas.get());
+  detail->Show();
+  EXPECT_EQ(detail->titleText->text, "Prize 1");
+  EXPECT_EQ(detail->receiveType->text,
+            K::Limit(detail->receiveType, K::Text("TaskCenterRewardStateType", {"Call 555-0100"}), 380));
+  ASSERT_TRUE(Wait([&] { return PictureHolder::SpriteOf(detail->contactImage) != nullptr; }));
+  const auto& qr = PictureHolder::SpriteOf(detail->contactImage)->texture->image();
+  EXPECT_EQ(qr.GetPixel(2, 2).r, 255);    // the margin
+  EXPECT_EQ(qr.GetPixel(17, 17).r, 0);    // the finder pattern's corner
+  auto gallery = std::filesystem::path(engine::Paths::PersistentDataPath()) / "Gallery" / PermissionUtils::kAlbum;
+  auto files = [&] {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(gallery, ec); !ec && it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
+  };
+  bool done = false;
+  auto save = [&] {
+    done = false;
+    engine::StartDetached([](ActivityRewardRecordDetail* d, bool* flag) -> engine::Task<void> {
+      co_await d->TakePhotos();
+      *flag = true;
+    }(detail, &done));
+    EXPECT_TRUE(Wait([&] { return done; }));
+  };
+  save();
+  save();
+  // Two saves, two pictures: a name taken in the same second gets a suffix.
+  EXPECT_EQ(files(), 2u);
+  EXPECT_TRUE(gc->fullScreenWarningAlert->IsShown());
+  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, K::Text("Save Successful"));
+  // A refused save says nothing.
+  gc->fullScreenWarningAlert->Hide();
+  engine::SimPermissions::SetSaveFails(true);
+  save();
+  EXPECT_EQ(files(), 2u);
+  EXPECT_FALSE(gc->fullScreenWarningAlert->IsShown());
+  // Closing the receipt asks an open task centre to reload.
+  int refreshes = 0;
+  auto refresh = gc->tinyMsgHub.Subscribe<RefreshActivity>([&](const RefreshActivity&) { ++refreshes; });
+  ASSERT_TRUE(detail->closeButton->Press());
+  gc->tinyMsgHub.Unsubscribe(refresh);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_FALSE(detail->gameObject()->activeSelf());
+  engine::SimPermissions::Uninstall();
 }
 
 }  // namespace

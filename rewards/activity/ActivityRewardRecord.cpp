@@ -72,7 +72,11 @@ ActivityRewardRecord* ActivityRewardRecord::Build(engine::GameObject* parent) {
   return p;
 }
 
-void ActivityRewardRecord::Show() { engine::StartRoutine(RequestRewardRecordList(), gameObject()->Handle()); }
+void ActivityRewardRecord::Show() {
+  // The panel is hidden until loaded: the load runs on the page that holds it.
+  engine::GameObject* host = gameObject()->parent() ? gameObject()->parent() : gameObject();
+  engine::StartRoutine(RequestRewardRecordList(), host->Handle());
+}
 
 engine::Task<void> ActivityRewardRecord::RequestRewardRecordList() {
   auto* gc = GameController::manager;
