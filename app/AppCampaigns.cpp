@@ -6,6 +6,7 @@
 #include "events/store/EventManager.h"
 #include "home/HomepageUI.h"
 #include "records/QuorinSTManager.h"
+#include "results/finish/GameResultUI.h"
 #include "rewards/activity/ActivityBanner.h"
 #include "rewards/activity/ActivityMan.h"
 #include "rewards/activity/UserActivityMan.h"
@@ -118,6 +119,18 @@ void InstallAppCampaigns() {
     if (mode == MatchType::Match && em && em->selectedInfo) return std::to_string(em->selectedInfo->eid);
     return std::string("-1");
   };
+  // The result page's background and link come from the ride's sponsor record (a link only
+  // when it is a web address).
+  if (!GameResultUI::hooks.sponsorImageUrl)
+    GameResultUI::hooks.sponsorImageUrl = [] {
+      auto* am = AdSpaceManager::Instance();
+      return am ? am->GetResultPageImageUrl().value_or("") : std::string();
+    };
+  if (!GameResultUI::hooks.sponsorLink)
+    GameResultUI::hooks.sponsorLink = [] {
+      auto* am = AdSpaceManager::Instance();
+      return am ? am->GetStatLink().value_or("") : std::string();
+    };
   // Rooms wait for the sponsor loading picture before the loading scene.
   RoomManager::hooks.handleLoadingImage = WaitLoadingPicture;
   DateRidingManager::hooks.handleLoadingImage = WaitLoadingPicture;

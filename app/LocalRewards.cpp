@@ -179,6 +179,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                if (r.Param("sid") != std::to_string(F::kSponsoredRace)) return Envelope(json::object());
                const std::string base = "http://" + r.Header("Host") + "/pictures/ad/";
                return Envelope({{"naming", base + "naming.png"},
+                                {"arch", base + "naming.png"},
                                 {"tip", {{"half", base + "half.png"}, {"hide30", ""}, {"last1000", ""}, {"slope", ""}, {"steep", ""}}},
                                 {"stat_link", "https://sponsor.quorin.test/"}});
              }));

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/LocalCampaigns.h"
+#include "app/LocalRewards.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
@@ -23,6 +24,7 @@
 #include "rewards/activity/ActivityRewardRecord.h"
 #include "rewards/activity/UserActivityMan.h"
 #include "rewards/activity/UserActivityUI.h"
+#include "rewards/sponsor/AdManager.h"
 #include "rewards/tasks/UserTaskCenterUI.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
@@ -212,6 +214,29 @@ TEST_F(CampaignsAppTest, AnActivityRideCarriesItsCompetitionId) {
   auto* am = ActivityMan::Instance();
   ASSERT_TRUE(loop().RunUntil([&] { return !am->isActivityCompetitionRide; }, 20));
   EXPECT_FALSE(am->IsActivityRide());
+}
+
+TEST_F(CampaignsAppTest, ASponsoredRacePaintsItsWorldSpaces) {
+  RideScriptOptions opt;
+  engine::Color32 arch{}, ground{};
+  bool painted = false;
+  opt.eachSecond = [&](int) {
+    auto* ads = AdManager::manager;
+    if (!ads || ads->materials.size() < 2) return;
+    auto a = ads->materials[0]->GetTexture(AdManager::kMainTex), g = ads->materials[1]->GetTexture(AdManager::kMainTex);
+    if (!a || !g || a->name.find("_default") != std::string::npos) return;
+    painted = true;
+    arch = a->image().GetPixel(2, 2);
+    ground = g->image().GetPixel(2, 2);
+    EXPECT_TRUE(ads->isActivity);
+  };
+  RideResult r = Run("signin; connect; race; ride 8; finish", opt);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(painted);
+  // The arch shows the sponsor's banner; the ground print keeps its default.
+  EXPECT_EQ(arch.r, LocalRewardsFixture::kSponsorBanner[0]);
+  EXPECT_EQ(arch.g, LocalRewardsFixture::kSponsorBanner[1]);
+  EXPECT_EQ(ground.r, 128);
 }
 
 }  // namespace
