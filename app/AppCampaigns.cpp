@@ -6,6 +6,7 @@
 #include "events/store/EventManager.h"
 #include "home/HomepageUI.h"
 #include "records/QuorinSTManager.h"
+#include "records/upload/UnfinishedRideCheck.h"
 #include "results/finish/GameResultUI.h"
 #include "rewards/activity/ActivityBanner.h"
 #include "rewards/activity/ActivityMan.h"
@@ -79,6 +80,14 @@ void JoinActivityRide() {
       return m;
     };
   }
+  // A saved activity ride is only ever uploaded: its turn into an upload ends it (an extra end
+  // is harmless, so the wrap may stack when the app's services are installed again).
+  auto converting = UnfinishedRideCheck::beforeConvert;
+  UnfinishedRideCheck::beforeConvert = [converting](const RideManifest& m) {
+    if (converting) converting(m);
+    if (m.isActivityCompetitionRide)
+      if (auto* am = ActivityMan::Instance()) am->ResetActivityData();
+  };
   static bool rideJoined = false;
   if (!rideJoined || !RideComposition::onBuilt) {
     rideJoined = true;
