@@ -16,6 +16,7 @@
 #include "rewards/sponsor/AdSpaceManager.h"
 #include "ride/driver/BikeManager.h"
 #include "rooms/RoomManager.h"
+#include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/openroom/DateRidingManager.h"
 #include "rewards/tasks/UserTaskCenterUI.h"
 #include "shell/GameController.h"
@@ -112,6 +113,10 @@ void InstallAppCampaigns() {
   ActivityMan::Install();
   RegisterPages();
   HomepageUI::hooks.makeBanners = [](engine::GameObject* page) { ActivityBannerContanier::Build(page); };
+  // The quick-play start page opens the activity page; its back button then returns there.
+  Util::joinHooks.userActivityType = [](int type) {
+    if (auto* uam = UserActivityMan::Instance()) uam->toUserActivityType = type;
+  };
   JoinActivityRide();
   // The world's spaces ask for the ride's sponsor record: the event of a race, none otherwise.
   AdManager::hooks.mode = [] {

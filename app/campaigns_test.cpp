@@ -26,6 +26,7 @@
 #include "rewards/activity/UserActivityUI.h"
 #include "rewards/sponsor/AdManager.h"
 #include "rewards/tasks/UserTaskCenterUI.h"
+#include "rooms/quickplay/QuickPlayManager.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
@@ -170,6 +171,21 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   loop().RunFrames(2);
   EXPECT_EQ(uam->currentActivityId, 0);
   EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::HomePage));
+}
+
+TEST_F(CampaignsAppTest, TheQuickPlayStartPageGetsItsActivityPageBack) {
+  ASSERT_TRUE(Run("signin; connect").ok);
+  UIManager::instance->ShowPage(UIPageType::QuickPlayUI);
+  Util::Join(static_cast<int>(QuickPlayItemType::UserActivityUI), "PlayerActivities");
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return UserActivityUI::instance && UserActivityUI::instance->titleText->text == "Ride into spring";
+  }, 10));
+  EXPECT_EQ(UserActivityMan::Instance()->toUserActivityType, 1);
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::QuickPlayUI));
+  UserActivityUI::instance->backButton->Click();
+  loop().RunFrames(2);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::QuickPlayUI));
+  EXPECT_EQ(UserActivityMan::Instance()->toUserActivityType, 0);
 }
 
 TEST_F(CampaignsAppTest, UseOnARowerSwitchesToTheBicycleAndOpensEquipment) {
