@@ -72,6 +72,8 @@ class ActivityBannerDot : public engine::Component {
  public:
   engine::GameObject* dotContainer = nullptr;
   static ActivityBannerDot* Build(engine::GameObject* parent);
+  // Showing the row draws it again (the first dot marked).
+  void OnEnable() override { init(); }
   void init();
   // The position of the dot shown selected, -1 none.
   int SelectedDot() const;

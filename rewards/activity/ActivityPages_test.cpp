@@ -187,6 +187,16 @@ TEST_F(ActivityPagesTest, ContainerHidesWithoutBannersAndMarksTheFirstDot) {
   EXPECT_EQ(block->dots->dotContainer->ChildCount(), 2);
   loop().RunFrames(1);
   EXPECT_EQ(block->dots->SelectedDot(), 0);
+  // Shown again while the carousel stands on the second banner: the first dot is marked until
+  // the next page change.
+  block->banner->Next(false);
+  loop().RunFrames(1);
+  EXPECT_EQ(block->dots->SelectedDot(), 1);
+  block->dots->gameObject()->SetActive(false);
+  block->dots->gameObject()->SetActive(true);
+  loop().RunFrames(1);
+  EXPECT_EQ(block->dots->SelectedDot(), 0);
+  EXPECT_EQ(block->banner->index, 1);
   api.FailNext("/api/v2/match/activity/banner", quorin::testing::LocalHttpServer::Reply::Status(500));
   gc->tinyMsgHub.Publish(HomepageUIMessage{});
   ASSERT_TRUE(Wait([&] { return block->loads == 2; }));
