@@ -1,5 +1,7 @@
 #include "app/AppChallenges.h"
 
+#include "rewards/activity/ActivityMan.h"
+
 #include "app/AppMusic.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -101,7 +103,14 @@ void InstallAppChallenges() {
   h.enterFreeRide = [] { EnterTaskFreeRide(); };
   h.prepareMusicDownload = [] { EnsureMusicDownloadPage(); };
   // A competition class entered: the ride is marked until the rider is home again.
-  h.competitionRideEntered = [] { CompetitionFlag() = true; };
+  // The campaign store keeps the competition of the ride (its id goes into the summary).
+  h.competitionRideEntered = [] {
+    CompetitionFlag() = true;
+    if (auto* am = ActivityMan::Instance()) {
+      am->jumpToCompetitionId = SpinningBikeMatch::jumpToCompetitionId;
+      am->isActivityCompetitionRide = true;
+    }
+  };
   TaskFinish::hooks.jumpChallenge = [](int cid, int pid) { JumpChallenge(cid, pid); };
   GuideOverlay::hooks.challengeListLoaded = [] {
     ChallengeUI* page = ChallengeUI::instance;

@@ -9,6 +9,7 @@
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
 #include "app/AppRewards.h"
+#include "app/AppCampaigns.h"
 #include "app/AppEquip.h"
 #include "app/AppSocial.h"
 #include "app/AppExploreSocial.h"
@@ -140,6 +141,7 @@ void InstallAppServices() {
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRowRace();  // rower-room races: course, race control, standings, result
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
+  app::InstallAppCampaigns();  // activities, the task centre and the home banners
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects
   app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
   app::InstallAppExploreSocial();  // explore's riders met share the rider pages' like locks

@@ -180,6 +180,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                const std::string base = "http://" + r.Header("Host") + "/pictures/ad/";
                return Envelope({{"naming", base + "naming.png"},
                                 {"highlight", {{"logo", base + "naming.png"}, {"bgi", base + "half.png"}}},
+                                {"arch", base + "naming.png"},
                                 {"tip", {{"half", base + "half.png"}, {"hide30", ""}, {"last1000", ""}, {"slope", ""}, {"steep", ""}}},
                                 {"stat_link", "https://sponsor.quorin.test/"}});
              }));

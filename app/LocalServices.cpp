@@ -7,6 +7,7 @@
 #include "app/AppResults.h"
 
 #include "app/LocalAccountPages.h"
+#include "app/LocalCampaigns.h"
 #include "app/LocalClassVideo.h"
 #include "app/LocalEcology.h"
 #include "app/LocalEvents.h"
@@ -121,6 +122,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalSocial(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalChallenges(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalCampaigns(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& token) {

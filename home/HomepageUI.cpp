@@ -81,6 +81,7 @@ void HomepageUI::Awake() {
   recordBtn = HomeKit::MakeButton(go, "recordBtn", {-760, -100}, {200, 72}, HomeKit::Text("Activities"));
   broadcastPanel = HomeKit::MakeRect(go, "broadcastPanel", {0, 380}, {800, 40});
   if (hooks.makeTicker) hooks.makeTicker(broadcastPanel);
+  if (hooks.makeBanners) hooks.makeBanners(go);
   soonStartUI = SoonStartUI::Create(go);
   recentDevelopmentsUI = RecentDevelopmentsUI::Create(go);
   if (hooks.makeDetailImage) showDetialUI = hooks.makeDetailImage(go);

@@ -61,6 +61,8 @@ struct HomepageHooks {
   // `showDetailImage` with the picture's address); unset, a plain picture panel stands in.
   std::function<engine::GameObject*(engine::GameObject* page)> makeDetailImage;
   std::function<void(engine::GameObject* viewer, const std::string& url)> showDetailImage;
+  // Fills the page with the activity banners (once, when the page is made).
+  std::function<void(engine::GameObject* page)> makeBanners;
   // The user-survey bridge's start.
   std::function<void()> initSurveyBridge;
   // PlayerInit.FreshView when a showroom rider model exists.

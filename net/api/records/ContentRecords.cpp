@@ -281,8 +281,8 @@ std::string ParseActivityList(const json& data, std::map<std::string, ActiveInfo
       ActivityJump jump;
       jump.type = j.Int("type");
       jump.id = j.Id("id");
-      jump.mode = j.Int("mode");
-      jump.catId = j.Int("cat_id");
+      jump.mode = j.OptInt("mode");
+      jump.catId = j.OptInt("cat_id");
       if (j.ok()) a.jump = jump;
     }
     read.push_back(std::move(a));

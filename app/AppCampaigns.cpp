@@ -1,0 +1,160 @@
+#include "app/AppCampaigns.h"
+
+#include "app/AppRide.h"
+#include "engine/Scene.h"
+#include "engine/image/Image.h"
+#include "events/store/EventManager.h"
+#include "home/HomepageUI.h"
+#include "records/QuorinSTManager.h"
+#include "records/upload/UnfinishedRideCheck.h"
+#include "results/finish/GameResultUI.h"
+#include "rewards/activity/ActivityBanner.h"
+#include "rewards/activity/ActivityMan.h"
+#include "rewards/activity/UserActivityMan.h"
+#include "rewards/activity/UserActivityUI.h"
+#include "rewards/sponsor/AdManager.h"
+#include "rewards/sponsor/AdSpaceManager.h"
+#include "ride/driver/BikeManager.h"
+#include "rooms/RoomManager.h"
+#include "rooms/quickplay/QuickPlayManager.h"
+#include "rooms/openroom/DateRidingManager.h"
+#include "rewards/tasks/UserTaskCenterUI.h"
+#include "shell/GameController.h"
+#include "shell/Resources.h"
+#include "shell/SceneFlow.h"
+
+namespace quorin::app {
+namespace {
+
+void RegisterPages() {
+  Resources::RegisterTemplate("Pages/UserActivityUI", [](engine::GameObject* parent) {
+    auto* page = UserActivityUI::Build(parent);
+    page->gameObject()->SetActive(true);
+    return page->gameObject()->shared_from_this();
+  });
+  Resources::RegisterTemplate("Pages/UserTaskCenterUI", [](engine::GameObject* parent) {
+    auto* page = UserTaskCenterUI::Build(parent);
+    page->gameObject()->SetActive(true);
+    return page->gameObject()->shared_from_this();
+  });
+  Resources::AddPageNames({{"UserActivityUI", "UserActivityUI"}, {"UserTaskCenterUI", "UserTaskCenterUI"}});
+}
+
+// The sponsor spaces of the ride world: arch, ground print, roll banner and podium backdrop,
+// each with a plain default picture; the event decorations stand beside the route.
+void JoinWorldSponsors(RideComposition& ride) {
+  auto world = engine::GameObject::Create("SponsorSpaces", ride.gameObject());
+  auto* ads = world->AddComponent<AdManager>();
+  static const char* const kSpaces[][2] = {{"Ad_Arch", "arch"}, {"Ad_Ground", "ground"}, {"Ad_Roll", "roll"}, {"Ad_Podium", "podium"}};
+  for (const auto& space : kSpaces) {
+    auto mat = std::make_shared<engine::WorldMaterial>(space[0]);
+    auto holder = engine::GameObject::Create(space[0], world.get());
+    holder->AddComponent<engine::MeshRenderer>()->sharedMaterial = mat;
+    ads->materials.push_back(mat);
+    ads->materialKeys.push_back(space[1]);
+    ads->defaultTextures.push_back(
+        std::make_shared<engine::Texture2D>(engine::Image(8, 8, engine::Color32{128, 128, 128, 255}), std::string(space[0]) + "_default"));
+  }
+  ads->matchObjs.push_back(engine::GameObject::Create("EventDecorations", world.get()).get());
+  ads->normalObjs.push_back(engine::GameObject::Create("RideDecorations", world.get()).get());
+}
+
+// Waits for the sponsor loading picture (at most its time limit), then loads the ride.
+void WaitLoadingPicture(std::function<void()> done) {
+  AdSpaceManager* ads = AdSpaceManager::Instance();
+  if (!ads) return done();
+  engine::StartDetached([](AdSpaceManager* a, std::function<void()> d) -> engine::Task<void> {
+    co_await a->HandleLoadingImage();
+    d();
+  }(ads, std::move(done)));
+}
+
+// The activity ride: the manifest keeps the flag, the record summary the competition id.
+void JoinActivityRide() {
+  static bool manifestJoined = false;
+  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
+    manifestJoined = true;
+    auto prior = QuorinSTManager::hooks.manifestState;
+    QuorinSTManager::hooks.manifestState = [prior] {
+      RideManifest m = prior ? prior() : DefaultManifestState();
+      if (auto* am = ActivityMan::Instance()) m.isActivityCompetitionRide = m.isActivityCompetitionRide || am->isActivityCompetitionRide;
+      return m;
+    };
+  }
+  // A saved activity ride is only ever uploaded: its turn into an upload ends it (an extra end
+  // is harmless, so the wrap may stack when the app's services are installed again).
+  auto converting = UnfinishedRideCheck::beforeConvert;
+  UnfinishedRideCheck::beforeConvert = [converting](const RideManifest& m) {
+    if (converting) converting(m);
+    if (m.isActivityCompetitionRide)
+      if (auto* am = ActivityMan::Instance()) am->ResetActivityData();
+  };
+  static bool rideJoined = false;
+  if (!rideJoined || !RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = RideComposition::onBuilt;
+    RideComposition::onBuilt = [prior](RideComposition& ride) {
+      if (prior) prior(ride);
+      JoinWorldSponsors(ride);
+      auto inputs = ride.uploads.man.summaryInputs;
+      ride.uploads.man.summaryInputs = [inputs] {
+        RidingRecord::Inputs in = inputs ? inputs() : RidingRecord::Inputs{};
+        if (auto* am = ActivityMan::Instance()) in.compId = am->CompId();
+        return in;
+      };
+    };
+  }
+}
+
+}  // namespace
+
+void InstallAppCampaigns() {
+  UserActivityMan::Install();
+  ActivityMan::Install();
+  RegisterPages();
+  HomepageUI::hooks.makeBanners = [](engine::GameObject* page) { ActivityBannerContanier::Build(page); };
+  // The quick-play start page opens the activity page; its back button then returns there.
+  Util::joinHooks.userActivityType = [](int type) {
+    if (auto* uam = UserActivityMan::Instance()) uam->toUserActivityType = type;
+  };
+  JoinActivityRide();
+  // The world's spaces ask for the ride's sponsor record: the event of a race, none otherwise.
+  AdManager::hooks.mode = [] {
+    auto* ride = RideComposition::current;
+    if (ride && ride->driver) return ride->driver->matchType;
+    return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
+  };
+  AdManager::hooks.sid = [](MatchType mode) {
+    if (AdSpaceManager::hooks.sid) {
+      std::string sid = AdSpaceManager::hooks.sid(mode);
+      if (!sid.empty()) return sid;
+    }
+    EventManager* em = EventManager::Instance();
+    if (mode == MatchType::Match && em && em->selectedInfo) return std::to_string(em->selectedInfo->eid);
+    return std::string("-1");
+  };
+  // The result page's background and link come from the ride's sponsor record (a link only
+  // when it is a web address).
+  if (!GameResultUI::hooks.sponsorImageUrl)
+    GameResultUI::hooks.sponsorImageUrl = [] {
+      auto* am = AdSpaceManager::Instance();
+      return am ? am->GetResultPageImageUrl().value_or("") : std::string();
+    };
+  if (!GameResultUI::hooks.sponsorLink)
+    GameResultUI::hooks.sponsorLink = [] {
+      auto* am = AdSpaceManager::Instance();
+      return am ? am->GetStatLink().value_or("") : std::string();
+    };
+  // Rooms wait for the sponsor loading picture before the loading scene.
+  RoomManager::hooks.handleLoadingImage = WaitLoadingPicture;
+  DateRidingManager::hooks.handleLoadingImage = WaitLoadingPicture;
+  // Back home the activity ride is over.
+  static int listener = -1;
+  if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
+  listener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
+    if (scene.buildIndex() != SceneFlow::kHomeScene) return;
+    if (auto* am = ActivityMan::Instance()) am->ResetActivityData();
+  });
+}
+
+}  // namespace quorin::app

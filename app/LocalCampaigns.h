@@ -1,0 +1,24 @@
+// The local API server's campaign routes: the campaign activity stand-in (banners, activities
+// with enrolment, task groups, rewards and draws, reward records, broadcasts and pictures) for
+// the rider's token. Tests reach the running stand-in to change its state.
+//
+//   RouteLocalCampaigns(http, tokenValid);
+//   LocalCampaigns()->Edit([](testing::CampaignServer::State& s) { s.bigPrizeWins = false; });
+//
+// The server answers on its own thread; the stand-in's state is guarded by its mutex.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "testing/CampaignServer.h"
+#include "testing/LocalHttpServer.h"
+
+namespace quorin::app {
+
+// Mounts a fresh stand-in on `http` (replacing the one of an earlier start).
+void RouteLocalCampaigns(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
+// The stand-in of the last mount, or nullptr.
+testing::CampaignServer* LocalCampaigns();
+
+}  // namespace quorin::app

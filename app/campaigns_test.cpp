@@ -1,0 +1,259 @@
+// Campaign activities as a rider meets them on the local services: a home banner opens the
+// activity page, the rider enrols and goes on to the task centre, a task jumps to the free-ride
+// page with its route, a task reward is collected (the pop-up's "use" turns a rower into a
+// bicycle rider on the equipment page), the big prize is drawn (pop-up, reload), and an
+// activity ride's record carries its competition id.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/LocalCampaigns.h"
+#include "app/LocalRewards.h"
+#include "app/LocalServices.h"
+#include "app/RideScript.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/MainLoop.h"
+#include "home/HomeMessages.h"
+#include "home/HomepageUI.h"
+#include "net/pictures/PictureHolder.h"
+#include "rewards/activity/ActivityBanner.h"
+#include "rewards/activity/ActivityKit.h"
+#include "rewards/activity/ActivityMan.h"
+#include "rewards/activity/ActivityRewardRecord.h"
+#include "rewards/activity/UserActivityMan.h"
+#include "rewards/activity/UserActivityUI.h"
+#include "rewards/sponsor/AdManager.h"
+#include "rewards/tasks/UserTaskCenterUI.h"
+#include "rooms/quickplay/QuickPlayManager.h"
+#include "shell/GameController.h"
+#include "shell/UIManager.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using CS = testing::CampaignServer;
+namespace K = ActivityKit;
+
+class CampaignsAppTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+  }
+  void TearDown() override {
+    engine::MainLoop::Reset();
+    DataDirTest::TearDown();
+  }
+  RideResult Run(const std::string& script, RideScriptOptions opt = {}) {
+    std::string error;
+    EXPECT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    return r;
+  }
+  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
+  template <typename T>
+  T* Row(engine::GameObject* container, int i) {
+    return i < container->ChildCount() ? container->Child(i)->GetComponent<T>() : nullptr;
+  }
+  LocalServices services;
+};
+
+TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
+  ASSERT_TRUE(Run("signin; connect").ok);
+  auto* gc = GameController::manager;
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  auto* uam = UserActivityMan::Instance();
+  ASSERT_NE(uam, nullptr);
+  EXPECT_NE(ActivityMan::Instance(), nullptr);
+  engine::GameObject* found = home->gameObject()->FindDeep("ActivityBannerContanier");
+  ASSERT_NE(found, nullptr);
+  auto* block = found->GetComponent<ActivityBannerContanier>();
+  ASSERT_TRUE(loop().RunUntil([&] { return block->loads >= 1 && block->container->activeSelf(); }, 10));
+  ASSERT_EQ(block->banner->mSize, 2);
+  // The first banner's picture is the campaign's orange.
+  auto* first = Row<ActivityBannerItem>(block->banner->bannerContainer, 0);
+  ASSERT_TRUE(loop().RunUntil([&] { return PictureHolder::SpriteOf(first->coverImage) != nullptr; }, 10));
+  auto px = PictureHolder::SpriteOf(first->coverImage)->texture->image().GetPixel(4, 4);
+  EXPECT_EQ(px.r, CS::kBannerColours[0][0]);
+  EXPECT_EQ(px.g, CS::kBannerColours[0][1]);
+  EXPECT_EQ(px.b, CS::kBannerColours[0][2]);
+
+  // A tap on the first banner opens the activity page of the running activity.
+  block->banner->OnPointerDown();
+  block->banner->OnPointerUp();
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return UserActivityUI::instance && UserActivityUI::instance->titleText->text == "Ride into spring";
+  }, 10));
+  auto* page = UserActivityUI::instance;
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::UserActivityUI));
+  EXPECT_EQ(page->joinText->text, K::Text("UserActivityApplyNow"));
+  ASSERT_TRUE(page->joinButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return page->joinText->text == K::Text("UserActivityApplyAlready"); }, 10));
+  EXPECT_TRUE(LocalCampaigns()->Snapshot().enrolled);
+  // Enrolled: the same button goes on to the task centre and the activity page goes.
+  page->joinButton->Click();
+  ASSERT_TRUE(loop().RunUntil([&] { return UserTaskCenterUI::instance && UserTaskCenterUI::instance->loadsCompleted >= 1; }, 10));
+  auto* centre = UserTaskCenterUI::instance;
+  loop().RunFrames(2);
+  EXPECT_EQ(UserActivityUI::instance, nullptr);
+  EXPECT_EQ(centre->titleText->text, "Spring Festival");
+  ASSERT_EQ(centre->rowContainer->ChildCount(), 2);
+
+  // The free-ride task opens the free-ride page on its route.
+  std::string route;
+  auto token = gc->tinyMsgHub.Subscribe<JumpToTargetFreeRideLine>([&](const JumpToTargetFreeRideLine& m) { route = m.id; });
+  ASSERT_TRUE(Row<TaskChildItem>(centre->rowContainer, 0)->taskButton->Click());
+  loop().RunFrames(2);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::FreeRide));
+  EXPECT_EQ(route, CS::kFreeRideLine);
+  gc->tinyMsgHub.Unsubscribe(token);
+  UIManager::instance->HidePage(UIPageType::FreeRide);
+
+  // Collecting the reward: the equipment pop-up, then the row is done after the reload.
+  const int loads = centre->loadsCompleted;
+  ASSERT_TRUE(Row<TaskChildItem>(centre->rowContainer, 1)->collectButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return centre->loadsCompleted > loads; }, 10));
+  auto* anim = centre->awardAnim;
+  EXPECT_TRUE(anim->gameObject()->activeSelf());
+  EXPECT_EQ(anim->awardText->text, "Festival Jersey");
+  EXPECT_TRUE(anim->equipUseButton->gameObject()->activeSelf());
+  EXPECT_FALSE(anim->acceptButton->gameObject()->activeSelf());
+  EXPECT_TRUE(Row<TaskChildItem>(centre->rowContainer, 1)->doneMark->activeSelf());
+  ASSERT_TRUE(anim->equipReceiveButton->Click());
+  EXPECT_FALSE(anim->gameObject()->activeSelf());
+
+  // The big prize: won, the pop-up of a draw, and the button reads complete after the reload.
+  ASSERT_TRUE(centre->bigPrizeButton->IsInteractable());
+  const int before = centre->loadsCompleted;
+  ASSERT_TRUE(centre->bigPrizeButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return centre->loadsCompleted > before; }, 10));
+  EXPECT_TRUE(anim->gameObject()->activeSelf());
+  EXPECT_EQ(anim->awardText->text, "Smart Trainer");
+  EXPECT_EQ(anim->bottomTipText->text, K::Text("TaskCenterRewardAnimTip3"));
+  EXPECT_TRUE(anim->acceptButton->gameObject()->activeSelf());
+  EXPECT_FALSE(centre->bigPrizeButton->IsInteractable());
+  EXPECT_EQ(centre->bigPrizeText->text, K::Text("TaskCenterLotteryButtonComplete"));
+  ASSERT_TRUE(anim->acceptButton->Click());
+  // Both awards are in the rider's records.
+  EXPECT_EQ(LocalCampaigns()->Snapshot().records.size(), 2u);
+
+  // Opened from the activity page, the task centre's back shows that page again.
+  centre->backButton->Click();  // the page goes with the tap
+  ASSERT_TRUE(loop().RunUntil([&] { return UserActivityUI::instance != nullptr; }, 5));
+  loop().RunFrames(2);
+  EXPECT_EQ(UserTaskCenterUI::instance, nullptr);
+  // The reward records on the activity page: the won prize first, its receipt with the QR code.
+  auto* act = UserActivityUI::instance;
+  ASSERT_TRUE(act->rewardRecordButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return act->rewardRecord->gameObject()->activeSelf() && act->rewardRecord->container->ChildCount() == 2;
+  }, 10));
+  auto* won = Row<ActivityAwardRecordItem>(act->rewardRecord->container, 0);
+  EXPECT_EQ(won->rewardName->text, "Smart Trainer");
+  ASSERT_TRUE(won->receiveButton->Click());
+  EXPECT_TRUE(act->rewardRecordDetail->gameObject()->activeSelf());
+  EXPECT_EQ(act->rewardRecordDetail->titleText->text, "Smart Trainer");
+  ASSERT_TRUE(loop().RunUntil([&] { return PictureHolder::SpriteOf(act->rewardRecordDetail->contactImage) != nullptr; }, 10));
+  ASSERT_TRUE(act->rewardRecordDetail->closeButton->Click());
+  ASSERT_TRUE(act->rewardRecord->closeButton->Click());
+  // Home from the activity page clears the navigation state.
+  UserActivityUI::instance->backButton->Click();
+  loop().RunFrames(2);
+  EXPECT_EQ(uam->currentActivityId, 0);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::HomePage));
+}
+
+TEST_F(CampaignsAppTest, TheQuickPlayStartPageGetsItsActivityPageBack) {
+  ASSERT_TRUE(Run("signin; connect").ok);
+  UIManager::instance->ShowPage(UIPageType::QuickPlayUI);
+  Util::Join(static_cast<int>(QuickPlayItemType::UserActivityUI), "PlayerActivities");
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return UserActivityUI::instance && UserActivityUI::instance->titleText->text == "Ride into spring";
+  }, 10));
+  EXPECT_EQ(UserActivityMan::Instance()->toUserActivityType, 1);
+  EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::QuickPlayUI));
+  UserActivityUI::instance->backButton->Click();
+  loop().RunFrames(2);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::QuickPlayUI));
+  EXPECT_EQ(UserActivityMan::Instance()->toUserActivityType, 0);
+}
+
+TEST_F(CampaignsAppTest, UseOnARowerSwitchesToTheBicycleAndOpensEquipment) {
+  ASSERT_TRUE(Run("signin; connect").ok);
+  LocalCampaigns()->Edit([](CS::State& s) { s.enrolled = true; });
+  auto* uam = UserActivityMan::Instance();
+  uam->currentActivityId = CS::kActivity;
+  uam->toTaskCenterFromBanner = true;
+  UIManager::instance->ShowPage(UIPageType::UserTaskCenterUI);
+  ASSERT_TRUE(loop().RunUntil([&] { return UserTaskCenterUI::instance && UserTaskCenterUI::instance->loadsCompleted >= 1; }, 10));
+  auto* centre = UserTaskCenterUI::instance;
+  BLEBridge::manager->SetMode(ConnectMode::Rower);
+  ASSERT_TRUE(Row<TaskChildItem>(centre->rowContainer, 1)->collectButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return centre->awardAnim->gameObject()->activeSelf(); }, 10));
+  ASSERT_TRUE(centre->awardAnim->equipUseButton->Click());
+  loop().RunFrames(2);
+  EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+  EXPECT_EQ(BLEBridge::manager->deviceFlywheel, DeviceFlywheel::LiveFly);
+  EXPECT_TRUE(uam->toEquipFromTaskCenter);
+  EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::Equip));
+}
+
+TEST_F(CampaignsAppTest, AnActivityRideCarriesItsCompetitionId) {
+  RideScriptOptions opt;
+  opt.afterAction = [](size_t index) {
+    if (index == 1)
+      if (auto* am = ActivityMan::Instance()) {
+        am->jumpToCompetitionId = 55;
+        am->isActivityCompetitionRide = true;
+        am->ParseMatchDetail(nlohmann::json{{"id", 55}});
+      }
+    return true;
+  };
+  RideResult r = Run("signin; connect; freeride; start; ride 60; finish", opt);
+  ASSERT_TRUE(r.ok);
+  auto sent = services.Http().LastRequest("/api/v2/riding/record");
+  ASSERT_TRUE(sent);
+  auto body = nlohmann::json::parse(sent->body, nullptr, false);
+  ASSERT_TRUE(body.is_object());
+  EXPECT_EQ(body.value("comp_id", 0), 55);
+  // Back home the activity ride is over.
+  auto* am = ActivityMan::Instance();
+  ASSERT_TRUE(loop().RunUntil([&] { return !am->isActivityCompetitionRide; }, 20));
+  EXPECT_FALSE(am->IsActivityRide());
+}
+
+TEST_F(CampaignsAppTest, ASponsoredRacePaintsItsWorldSpaces) {
+  RideScriptOptions opt;
+  engine::Color32 arch{}, ground{};
+  bool painted = false;
+  opt.eachSecond = [&](int) {
+    auto* ads = AdManager::manager;
+    if (!ads || ads->materials.size() < 2) return;
+    auto a = ads->materials[0]->GetTexture(AdManager::kMainTex), g = ads->materials[1]->GetTexture(AdManager::kMainTex);
+    if (!a || !g || a->name.find("_default") != std::string::npos) return;
+    painted = true;
+    arch = a->image().GetPixel(2, 2);
+    ground = g->image().GetPixel(2, 2);
+    EXPECT_TRUE(ads->isActivity);
+  };
+  RideResult r = Run("signin; connect; race; ride 8; finish", opt);
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(painted);
+  // The arch shows the sponsor's banner; the ground print keeps its default.
+  EXPECT_EQ(arch.r, LocalRewardsFixture::kSponsorBanner[0]);
+  EXPECT_EQ(arch.g, LocalRewardsFixture::kSponsorBanner[1]);
+  EXPECT_EQ(ground.r, 128);
+}
+
+}  // namespace
+}  // namespace quorin::app
