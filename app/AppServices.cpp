@@ -3,6 +3,7 @@
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
 #include "app/AppRealRoute.h"
+#include "app/AppMapView.h"
 #include "app/AppSeries.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
@@ -139,6 +140,7 @@ void InstallAppServices() {
   app::InstallAppSocial();   // rider pages, follows, evaluations, the survey and the feedback pages
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
+  InstallAppMapView();    // the map view of real-route competitions
   app::InstallAppShowroom();  // the home scene's showroom
   static bool installed = false;
   if (installed) return;
