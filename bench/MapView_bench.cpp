@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "ride/realroute/CompRouteDataMan.h"
+#include "series/mapview/CompetitionBike.h"
 #include "series/mapview/CompetitionRouteManager.h"
 
 namespace quorin {

@@ -32,9 +32,10 @@ bool ParseTile(const std::string& rest, engine::maptiles::TileId& out) {
 
 }  // namespace
 
-MapTileServer::MapTileServer(LocalHttpServer& http) : http_(http) {
-  http_.RoutePrefix("GET", kImagePrefix, [this](const LocalHttpServer::Request& r) { return Serve(Kind::Image, r); });
-  http_.RoutePrefix("GET", kHeightPrefix, [this](const LocalHttpServer::Request& r) { return Serve(Kind::Height, r); });
+MapTileServer::MapTileServer(LocalHttpServer& http) : http_(http), state_(std::make_shared<State>()) {
+  auto state = state_;
+  http_.RoutePrefix("GET", kImagePrefix, [state](const LocalHttpServer::Request& r) { return Serve(*state, Kind::Image, r); });
+  http_.RoutePrefix("GET", kHeightPrefix, [state](const LocalHttpServer::Request& r) { return Serve(*state, Kind::Height, r); });
 }
 
 std::string MapTileServer::ImageUrl() const { return http_.BaseUrl() + kImagePrefix + "{z}/{x}/{y}.png"; }
@@ -49,15 +50,15 @@ engine::Color32 MapTileServer::ColourAt(double lat, double lng) {
   return {wave(lat * 900.0), wave(lng * 700.0 + 1.0), 70, 255};
 }
 
-LocalHttpServer::Reply MapTileServer::Serve(Kind kind, const LocalHttpServer::Request& req) {
+LocalHttpServer::Reply MapTileServer::Serve(State& state, Kind kind, const LocalHttpServer::Request& req) {
   const std::string prefix = kind == Kind::Image ? kImagePrefix : kHeightPrefix;
   TileId id;
   if (!ParseTile(req.path.substr(prefix.size()), id)) return LocalHttpServer::Reply::Status(404);
   Rule rule;
   {
-    std::lock_guard lock(m_);
-    log_.push_back({kind, id});
-    if (auto it = rules_.find(id); it != rules_.end()) rule = it->second;
+    std::lock_guard lock(state.m);
+    state.log.push_back({kind, id});
+    if (auto it = state.rules.find(id); it != state.rules.end()) rule = it->second;
   }
   LocalHttpServer::Reply reply;
   switch (rule.mode) {
@@ -81,50 +82,50 @@ LocalHttpServer::Reply MapTileServer::Serve(Kind kind, const LocalHttpServer::Re
 }
 
 void MapTileServer::Fail(const TileId& id, int status) {
-  std::lock_guard lock(m_);
-  rules_[id] = {Mode::Fail, status, 0};
+  std::lock_guard lock(state_->m);
+  state_->rules[id] = {Mode::Fail, status, 0};
 }
 
 void MapTileServer::Garble(const TileId& id) {
-  std::lock_guard lock(m_);
-  rules_[id] = {Mode::Garble, 200, 0};
+  std::lock_guard lock(state_->m);
+  state_->rules[id] = {Mode::Garble, 200, 0};
 }
 
 void MapTileServer::Slow(const TileId& id, double seconds) {
-  std::lock_guard lock(m_);
-  rules_[id] = {Mode::Slow, 200, seconds};
+  std::lock_guard lock(state_->m);
+  state_->rules[id] = {Mode::Slow, 200, seconds};
 }
 
 void MapTileServer::Drop(const TileId& id) {
-  std::lock_guard lock(m_);
-  rules_[id] = {Mode::Drop, 200, 0};
+  std::lock_guard lock(state_->m);
+  state_->rules[id] = {Mode::Drop, 200, 0};
 }
 
 void MapTileServer::Clear(const TileId& id) {
-  std::lock_guard lock(m_);
-  rules_.erase(id);
+  std::lock_guard lock(state_->m);
+  state_->rules.erase(id);
 }
 
 std::vector<MapTileServer::Logged> MapTileServer::Requests() const {
-  std::lock_guard lock(m_);
-  return log_;
+  std::lock_guard lock(state_->m);
+  return state_->log;
 }
 
 size_t MapTileServer::RequestsFor(const TileId& id, Kind kind) const {
-  std::lock_guard lock(m_);
+  std::lock_guard lock(state_->m);
   size_t n = 0;
-  for (auto& l : log_) n += l.id == id && l.kind == kind;
+  for (auto& l : state_->log) n += l.id == id && l.kind == kind;
   return n;
 }
 
 size_t MapTileServer::RequestCount() const {
-  std::lock_guard lock(m_);
-  return log_.size();
+  std::lock_guard lock(state_->m);
+  return state_->log.size();
 }
 
 void MapTileServer::ClearLog() {
-  std::lock_guard lock(m_);
-  log_.clear();
+  std::lock_guard lock(state_->m);
+  state_->log.clear();
 }
 
 }  // namespace quorin::testing

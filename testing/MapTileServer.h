@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,12 +66,17 @@ class MapTileServer {
     int status = 0;
     double seconds = 0;
   };
-  LocalHttpServer::Reply Serve(Kind kind, const LocalHttpServer::Request& req);
+  // Shared with the routes, which may answer a request on the server's thread after this
+  // object is gone.
+  struct State {
+    std::mutex m;
+    std::map<TileId, Rule> rules;
+    std::vector<Logged> log;
+  };
+  static LocalHttpServer::Reply Serve(State& state, Kind kind, const LocalHttpServer::Request& req);
 
   LocalHttpServer& http_;
-  mutable std::mutex m_;
-  std::map<TileId, Rule> rules_;
-  std::vector<Logged> log_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace quorin::testing

@@ -109,13 +109,16 @@ Vector3 MapTileView::ToWorld(LatLng at, bool withHeight) const {
   if (zoom_ < 0) return {};
   PixelXY p = ToPixels(at, zoom_);
   Vector3 out{static_cast<float>(p.x - centrePx_.x), 0, static_cast<float>(centrePx_.y - p.y)};
-  if (withHeight) out.y = static_cast<float>(HeightAt(at) * unitsPerMetre_ * heightScale);
+  if (withHeight) out.y = static_cast<float>(HeightAtPixels(p) * unitsPerMetre_ * heightScale);
   return out;
 }
 
 float MapTileView::HeightAt(LatLng at) const {
   if (zoom_ < 0) return 0;
-  PixelXY p = ToPixels(at, zoom_);
+  return HeightAtPixels(ToPixels(at, zoom_));
+}
+
+float MapTileView::HeightAtPixels(PixelXY p) const {
   TileId id{zoom_, static_cast<int>(std::floor(p.x / kTileSize)), static_cast<int>(std::floor(p.y / kTileSize))};
   auto it = tiles_.find(id);
   if (it == tiles_.end() || !it->second.heightReady) return 0;

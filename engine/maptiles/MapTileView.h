@@ -106,6 +106,7 @@ class MapTileView {
   void Finish(Tile& tile);
   void Fail(Tile& tile, const std::string& why);
   std::set<TileId> Wanted() const;
+  float HeightAtPixels(PixelXY p) const;
   TileCache* Cache();
 
   LatLng centre_;
