@@ -5,6 +5,7 @@
 #include "app/AppRowing.h"
 #include "app/AppRowRace.h"
 #include "app/AppRealRoute.h"
+#include "app/AppMapView.h"
 #include "app/AppSeries.h"
 #include "app/AppHistory.h"
 #include "app/AppQuality.h"
@@ -148,6 +149,7 @@ void InstallAppServices() {
   InstallAppRealRoute();  // real-route rides on the route profile
   InstallAppSeries();     // the series store and the series leg entry
   app::InstallAppCamps();  // the training camps: store, camp page, camp course rides
+  InstallAppMapView();    // the map view of real-route competitions
   app::InstallAppShowroom();  // the home scene's showroom
   app::InstallAppChallenges();  // the challenge and competition pages
   static bool installed = false;

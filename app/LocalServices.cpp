@@ -132,6 +132,10 @@ bool LocalServices::Start(std::string* error) {
   engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
   engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
   engine::AppConfig::Set("object_storage_url", storage_.BaseUrl());
+  mapTiles_ = std::make_unique<testing::MapTileServer>(assets_->http());
+  miniMap_ = std::make_unique<testing::MiniMapBoard>(realtime_);
+  engine::AppConfig::Set("map_tile_url", mapTiles_->ImageUrl());
+  engine::AppConfig::Set("map_height_url", mapTiles_->HeightUrl());
   started_ = true;
   return true;
 }
@@ -146,9 +150,11 @@ void LocalServices::Stop() {
   logs_.Stop();
   storage_.Stop();
   UnmountLocalRowRace();
+  miniMap_.reset();
   board_.reset();
   realtime_.Stop();
   assets_.reset();
+  mapTiles_.reset();  // its routes went with the API server
   std::error_code ec;
   std::filesystem::remove_all(worldDir_, ec);
   started_ = false;

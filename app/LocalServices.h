@@ -28,6 +28,8 @@
 #include "testing/RoomInviteServer.h"
 #include "testing/realtime/LocalRealtimeServer.h"
 #include "testing/realtime/NearbyBoard.h"
+#include "testing/MapTileServer.h"
+#include "testing/realtime/MiniMapBoard.h"
 
 namespace quorin::app {
 
@@ -60,6 +62,9 @@ class LocalServices {
   testing::LocalRealtimeServer& Realtime() { return realtime_; }
   // The real-time server's nearby lists, leaders and profile answers (while started).
   testing::NearbyBoard& Board() { return *board_; }
+  // The map tiles of real-route races and the real-time mini-map reports (while started).
+  testing::MapTileServer& MapTiles() { return *mapTiles_; }
+  testing::MiniMapBoard& MiniMap() { return *miniMap_; }
   testing::ObjectStorageServer& Storage() { return storage_; }
   // Room codes the API server identifies (clipboard invitations).
   testing::RoomInviteServer& RoomInvites() { return *invites_; }
@@ -77,6 +82,8 @@ class LocalServices {
   testing::LocalHttpServer logs_;  // the behaviour-log server
   testing::LocalRealtimeServer realtime_;
   std::unique_ptr<testing::NearbyBoard> board_;
+  std::unique_ptr<testing::MapTileServer> mapTiles_;
+  std::unique_ptr<testing::MiniMapBoard> miniMap_;
   testing::ObjectStorageServer storage_;
   std::unique_ptr<testing::AccountServer> accounts_;
   std::unique_ptr<testing::RoomInviteServer> invites_;

@@ -12,6 +12,11 @@
 namespace quorin::engine::render {
 namespace {
 
+std::vector<std::pair<int, WorldView::Layer>>& Layers() {
+  static std::vector<std::pair<int, WorldView::Layer>> layers;
+  return layers;
+}
+
 struct Quad {
   std::vector<Vector2> points;
   float depth = 0;
@@ -312,7 +317,24 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
     painter.Text(r.name, tag, st);
   }
   cairo_restore(cr);
+  const auto layers = Layers();  // a layer may remove itself while drawing
+  for (auto& [id, layer] : layers) {
+    cairo_save(cr);
+    layer(painter, camera, screen);
+    cairo_restore(cr);
+  }
   if (q.postProcessing) DrawVignette(cr, screen);
+}
+
+int WorldView::AddLayer(Layer layer) {
+  static int next = 0;
+  Layers().emplace_back(++next, std::move(layer));
+  return next;
+}
+
+void WorldView::RemoveLayer(int id) {
+  auto& all = Layers();
+  all.erase(std::remove_if(all.begin(), all.end(), [id](const auto& l) { return l.first == id; }), all.end());
 }
 
 }  // namespace quorin::engine::render

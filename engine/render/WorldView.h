@@ -52,6 +52,12 @@ class WorldView {
   // Draws the view of `camera` into `screen` (screen units, origin top-left) at `quality`, with
   // the terrains of the loaded scenes; nothing beyond the camera's far clip plane.
   void Draw(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& quality = {}) const;
+
+  // Layers every world view draws over its riders, in the order added (a map of tiles with its
+  // own lines and markers); AddLayer returns the id RemoveLayer takes.
+  using Layer = std::function<void(CairoPainter& painter, const Camera& camera, Rect screen)>;
+  static int AddLayer(Layer layer);
+  static void RemoveLayer(int id);
 };
 
 }  // namespace quorin::engine::render

@@ -168,7 +168,8 @@ void RidingSetting::OnClickDeviceButton() {
 }
 
 void RidingSetting::OnClickCameraButton() {
-  if (cameraSwitch) cameraSwitch->UpdateCamera();
+  if (hooks.mapCameraIndex && hooks.mapCameraIndex() > 0 && hooks.mapCameraSwitch) hooks.mapCameraSwitch();
+  else if (cameraSwitch) cameraSwitch->UpdateCamera();
   Log(BtnName::CameraButton);
 }
 
@@ -419,7 +420,8 @@ void RidingSetting::Update() {
   bool musicClass = mode == MatchType::MusicWorkout || mode == MatchType::MusicTeam || mode == MatchType::MusicMatch;
   turnAroundButton->gameObject()->SetActive(revert && !musicClass && !guide);
   cameraButton->gameObject()->SetActive(!guide);
-  cameraText->SetText(std::to_string((cameraSwitch ? cameraSwitch->curCamera : 0) + 1));
+  const int mapCamera = hooks.mapCameraIndex ? hooks.mapCameraIndex() : 0;
+  cameraText->SetText(std::to_string(mapCamera > 0 ? mapCamera : (cameraSwitch ? cameraSwitch->curCamera : 0) + 1));
   trainingSkipBtn->SetInteractable(IsTrainingSkipBtnEnable());
   SwitchBtnStatus(static_cast<float>(engine::MainLoop::Get().DeltaTime()));
   bool music = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();

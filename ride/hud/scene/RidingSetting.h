@@ -88,6 +88,10 @@ class RidingSetting : public engine::Component {
     std::function<void(const std::string&, const std::string&)> logClick;
     // Touches of this frame that began over the 3D view (none: the platform's touches).
     std::function<bool()> touchBeganOnWorld;
+    // The map camera of a real-route competition (none or 0: the ride's own cameras): the
+    // camera button switches it and the label shows its index.
+    std::function<int()> mapCameraIndex;
+    std::function<void()> mapCameraSwitch;
   } hooks;
 
   // Opens the display's training-data panel on a tab (0 data, 1 devices); the panel's install
