@@ -142,6 +142,9 @@ bool LocalServices::Start(std::string* error) {
 
 void LocalServices::Stop() {
   if (!started_) return;
+  // The API's routes read the account server (token checks): no request may still be answered
+  // while it goes.
+  if (assets_) assets_->http().Stop();
   home_.reset();
   invites_.reset();
   voice_.Stop();
