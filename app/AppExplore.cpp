@@ -311,10 +311,16 @@ void InstallAppExplore() {
   GameUIControl::templates["GameUI/ExploreGameUI"] = [](engine::GameObject* go) { go->AddComponent<ExploreGameUI>(); };
   HandleFreerideJumpMan::handle = [](const std::string& lid) { HandleFreeRideLink(lid); };
   HandleExploreFreerideJumpMan::handle = [] { HandleExploreLink(); };
-  RideUploads::completeSummary = CompleteSummary;
+  auto priorSummary = RideUploads::completeSummary;
+  RideUploads::completeSummary = [priorSummary](RidingRecord::Inputs& in) {
+    if (priorSummary) priorSummary(in);
+    CompleteSummary(in);
+  };
   // A saved explore ride turned into an upload: its map back from the manifest, its positions
   // replayed into the coverage model, the summary's explore members from that replay.
-  UnfinishedRideCheck::beforeConvert = [](const RideManifest& m) {
+  auto priorConvert = UnfinishedRideCheck::beforeConvert;
+  UnfinishedRideCheck::beforeConvert = [priorConvert](const RideManifest& m) {
+    if (priorConvert) priorConvert(m);
     if (m.matchType == MatchType::ExploreFreeRide && !RestoreExploreSelection(m))
       engine::Log::Warning("[Explore] the saved ride's map could not be put back");
   };
