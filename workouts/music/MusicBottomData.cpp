@@ -249,7 +249,9 @@ void MusicBottomData::ShowTipOffset() {
   if (!tm || !tm->selectedMusicWorkout || (score && score->GetPauseStatus())) return;
   const MatchType m = Mode();
   if (m == MatchType::MusicMatch && !(driver && driver->context.musicMatchStarted)) return;
-  if (m == MatchType::MusicTeam && ridingTime > 0) return;
+  // A live music class's tips follow its clock from the class start, as a class of one's own
+  // does; before the start none is due (the clock stands at 0 and scoring is held).
+  if (m == MatchType::MusicTeam && ridingTime <= 0) return;
   const auto& tips = tm->selectedMusicWorkout->tipList;
   const int k = curTipIdx + 1;
   if (k < 0 || k >= static_cast<int>(tips.size()) ||
