@@ -1,6 +1,7 @@
 #include "app/AppLiveClass.h"
 
 #include <memory>
+#include <optional>
 
 #include "app/AppMusic.h"
 #include "app/AppRide.h"
@@ -14,6 +15,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/HudPanels.h"
 #include "ride/hud/panels/NearByUI.h"
+#include "rooms/RoomManager.h"
 #include "shell/GameController.h"
 #include "workouts/launch/JoinEventManager.h"
 #include "workouts/model/TrainingMan.h"
@@ -25,6 +27,24 @@ namespace quorin::app {
 namespace {
 
 bool LiveMode(MatchType m) { return m == MatchType::TeamWorkout || m == MatchType::MusicTeam; }
+// A room group workout shows the live classes' pre-start panel for the room's class.
+bool RoomClassMode(MatchType m) { return m == MatchType::DateRidingWorkout; }
+
+// The class of the joined room as the pre-start panel shows it (none outside a group workout
+// room).
+std::optional<TeamWorkoutPre::ClassInfo> RoomClass() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms || !rooms->IsTeamWorkout()) return std::nullopt;
+  const api::RoomDetailInfo& d = rooms->detailInfo;
+  TeamWorkoutPre::ClassInfo c;
+  c.name = d.name;
+  c.type = d.regimentInfo ? d.regimentInfo->type : "";
+  c.difficulty = d.regimentInfo ? d.regimentInfo->difficulty : 0;
+  c.time = d.time;
+  c.start_at = d.start_at;
+  c.enroll_num = d.enroll_num;
+  return c;
+}
 
 // Puts the class's ride parts in place once the display and its panels exist: the voice panels
 // in the nearby list, the power chart under the group workout's bottom area, the class clock of
@@ -38,8 +58,12 @@ class LiveClassRideLink : public engine::Component {
   void Update() override {
     if (!ride || !ride->driver) return;
     const MatchType mode = ride->driver->matchType;
-    if (!LiveMode(mode)) return;
     GameUIControl* ui = GameUIControl::instance;
+    if (RoomClassMode(mode)) {
+      RoomPreStart(ui);
+      return;
+    }
+    if (!LiveMode(mode)) return;
     if (!clockSet && mode == MatchType::MusicTeam) {
       // The class clock of a live music class is the time since the class start.
       if (auto start = MusicTeamUI::StartMs()) {
@@ -68,10 +92,25 @@ class LiveClassRideLink : public engine::Component {
       }
     }
   }
+
+ private:
+  // The room's pre-start panel once the display is up, shown while the room's class is still
+  // to start (it hides itself at the start).
+  void RoomPreStart(GameUIControl* ui) {
+    if (!pre && ui && ui->isInit) {
+      pre = TeamWorkoutPre::Build(ui->uiLayerParent ? ui->uiLayerParent : ui->gameObject());
+      pre->gameObject()->SetActive(false);
+    }
+    if (preShown || !pre) return;
+    auto cls = RoomClass();
+    if (!cls || cls->start_at <= 0) return;
+    preShown = true;
+    if (cls->start_at * 1000 > EventManager::ServerNow()) pre->gameObject()->SetActive(true);
+  }
 };
 
 void OnRideBuilt(RideComposition& ride) {
-  if (!ride.driver || !LiveMode(ride.driver->matchType)) return;
+  if (!ride.driver || !(LiveMode(ride.driver->matchType) || RoomClassMode(ride.driver->matchType))) return;
   ride.gameObject()->AddComponent<LiveClassRideLink>()->ride = &ride;
   if (ride.driver->matchType != MatchType::MusicTeam) return;
   // The music class page plays the class; its start waits for the live class's start.
@@ -117,6 +156,12 @@ void InstallAppLiveClass() {
   GameUIControl::templates["GameUI/MusicTeamUI"] = [](engine::GameObject* go) { MusicTeamUI::Build(go); };
   GameUIControl::teamWorkoutFinish = [] {
     if (TeamWorkoutUI::instance) TeamWorkoutUI::instance->GameFinish();
+  };
+  // A room group workout's pre-start panel: the room's class and its participants.
+  TeamWorkoutPre::roomClass = [] { return RoomClass(); };
+  TeamWorkoutPre::roomParticipants = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms ? static_cast<int>(rooms->participantInfoDic.size()) : 0;
   };
   TeamWorkoutNearby::musicPlayer = [] {
     return GameUIControl::instance ? GameUIControl::instance->musicPlayerUI : nullptr;

@@ -26,6 +26,7 @@
 #include "workouts/music/MusicDownloadingUI.h"
 #include "workouts/music/MusicFreeRideManager.h"
 #include "workouts/music/MusicFreeRideUI.h"
+#include "workouts/music/MusicManager.h"
 #include "workouts/music/MusicTrainingResultUI.h"
 #include "workouts/music/MusicTrainingUI.h"
 #include "workouts/music/ScoreManager.h"
@@ -243,6 +244,7 @@ void InstallMusic() {
   InstallMusicPlayer();
   MusicDownloadManager::Install();
   ScoreManager::Install();
+  MusicManager::Install();
   MusicFreeRideManager::Install();
   // Joined on every install: a composition rebuilt since keeps one join, the newest (an
   // older join still in the chain passes the ride on without joining it again).
@@ -253,9 +255,12 @@ void InstallMusic() {
     if (priorBuilt) priorBuilt(ride);
     if (generation == joinGeneration) OnRideBuilt(ride);
   };
-  // Every class entry scores from zero with a manager made for the class.
+  // Every class entry scores from zero with a manager made for the class, and plays the
+  // class's music with a music manager made for it.
   JoinEventManager::configureScoring = [](const MusicWorkoutPtr& w, MatchType mode) {
-    if (w) ScoreManager::Replace(ScoreManager::ForClass(*w, mode));
+    if (!w) return;
+    ScoreManager::Replace(ScoreManager::ForClass(*w, mode));
+    MusicManager::Replace(std::make_unique<MusicManager>(w));
   };
   auto priorPanel = GameResultUI::hooks.showModePanel;
   GameResultUI::hooks.showModePanel = [priorPanel, generation](MatchType t,

@@ -112,28 +112,30 @@ void LinkClassScreen(RowerTrainingUI& s) {
     TrainingMan* tm = TrainingMan::Instance();
     MusicTrainingUI* p = page();
     if (!p || !tm || !tm->selectedMusicWorkout) return;
-    p->music = MusicManager(tm->selectedMusicWorkout);
+    MusicManager* held = MusicManager::Current();
+    if (held->workout() != tm->selectedMusicWorkout || held->currentMusicIndex != -1)
+      MusicManager::Replace(std::make_unique<MusicManager>(tm->selectedMusicWorkout));
     if (resumed)
-      p->music.EnterMusicAt(tm->StepIndex());
+      p->music().EnterMusicAt(tm->StepIndex());
     else
-      p->music.InitBackgroundMusic();
+      p->music().InitBackgroundMusic();
   };
   l.playMusic = [page] {
     if (auto* p = page()) p->PlayCurrentMusic();
   };
   l.pauseMusic = [page] {
-    if (auto* p = page(); p && p->musicSource) p->musicSource->Pause();
+    if (auto* p = page()) p->music().Pause();
   };
   l.unpauseMusic = [page] {
-    if (auto* p = page(); p && p->musicSource && p->musicSource->clip) p->musicSource->UnPause();
+    if (auto* p = page()) p->music().UnPause();
   };
   l.musicPlaying = [page] {
     auto* p = page();
-    return p && p->musicSource && p->musicSource->isPlaying();
+    return p && p->music().IsPlaying();
   };
   l.enterNextMusic = [page] {
     auto* p = page();
-    return p && p->music.EnterNextMusic();
+    return p && p->music().EnterNextMusic();
   };
   l.stopMusic = [page] {
     if (auto* p = page()) p->StopMusic();
@@ -143,17 +145,17 @@ void LinkClassScreen(RowerTrainingUI& s) {
   };
   l.initTip = [page](float t) {
     auto* p = page();
-    return p ? p->music.InitTip(t) : -1;
+    return p ? p->music().InitTip(t) : -1;
   };
   l.tipAudioReady = [page] {
     auto* p = page();
-    return !p || p->music.nextTipAudio != nullptr;
+    return !p || p->music().nextTipAudio != nullptr;
   };
   l.playTip = [page] {
     auto* p = page();
-    if (!p || !p->music.nextTipAudio) return;
-    std::shared_ptr<engine::AudioClip> clip = p->music.nextTipAudio;
-    p->music.EnterNextTip();
+    if (!p || !p->music().nextTipAudio) return;
+    std::shared_ptr<engine::AudioClip> clip = p->music().nextTipAudio;
+    p->music().EnterNextTip();
     if (p->tipSource) {
       p->tipSource->clip = clip;
       p->tipSource->Play();

@@ -26,8 +26,10 @@
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/ScrollAlert.h"
 #include "foundation/UtilColor.h"
 #include "net/session/NetworkController.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/HudPanels.h"
@@ -301,6 +303,53 @@ TEST_F(LiveClassTest, AMusicClassIsDownloadedFromItsPageAndStartsMusicAndScoring
   const int joins = services.Voice().Room()->Joins(room, me);
   ASSERT_TRUE(services.Realtime().Restart());
   ASSERT_TRUE(loop.RunUntil([&] { return services.Voice().Room()->Joins(room, me) > joins; }, 30));
+  engine::MainLoop::Reset();
+}
+
+
+// The coach's scheduled tips of a live music class come on the class clock from the start:
+// none while the class is held, the tip due 5 s into the class shown on the banner with its
+// audio once the class has run 5 s.
+TEST_F(LiveClassTest, ALiveMusicClassGivesTheCoachsTipsOnTheClassClockAfterTheStart) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  ASSERT_TRUE(OpenClass(services, F::kMusicClassEventId, 40));
+  auto& loop = engine::MainLoop::Get();
+  ASSERT_TRUE(Enter(MatchType::MusicTeam));
+  engine::GameObject* go = RideComposition::current->gameObject()->Find("MusicTrainingUI");
+  ASSERT_NE(go, nullptr);
+  auto* classPage = go->GetComponent<MusicTrainingUI>();
+  ScrollAlert* banner = classPage->bottomObj->banner;
+  ASSERT_NE(banner, nullptr);
+  auto classTime = [] {
+    auto* bm = BikeManager::manager;
+    return bm && bm->primaryBike ? bm->primaryBike->CadenceRidingTime() : 0.0;
+  };
+  // Held until the start: no tip, whatever the wait.
+  bool tipBeforeStart = false;
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        if (EventManager::ServerNow() < startAtS * 1000 - 200)
+          tipBeforeStart = tipBeforeStart || banner->IsShown() || !classPage->tipsPlayed.empty();
+        return !classPage->played.empty();
+      },
+      90));
+  EXPECT_FALSE(tipBeforeStart);
+  // 5 s into the class the coach's tip is read out and shown.
+  std::string shown;
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        if (banner->IsShown()) shown = banner->desText->text;
+        return !classPage->tipsPlayed.empty();
+      },
+      30));
+  EXPECT_GE(classTime(), 5.0);
+  EXPECT_LE(classTime(), 7.0);
+  EXPECT_EQ(classPage->tipsPlayed, (std::vector<std::string>{LocalMusicFixture::kTip}));
+  loop.RunFrames(2);
+  if (banner->IsShown()) shown = banner->desText->text;
+  EXPECT_EQ(shown, "Find your rhythm");
   engine::MainLoop::Reset();
 }
 

@@ -14,16 +14,19 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
+#include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "engine/storage/Paths.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
+#include "shell/settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
 #include "workouts/music/MusicFreeRideManager.h"
 #include "workouts/music/MusicFreeRideUI.h"
+#include "workouts/music/MusicManager.h"
 #include "workouts/music/MusicTrainingResultItem.h"
 #include "workouts/music/MusicTrainingResultUI.h"
 #include "workouts/music/MusicTrainingUI.h"
@@ -324,6 +327,88 @@ TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_NE(entries[1].body.find("\"recover\":1"), std::string::npos) << entries[1].body;
   EXPECT_TRUE(second.resultShown);
+}
+
+
+// What the platform's media player is told during a class: one player per track made while
+// the one before plays, each started in turn and the one before stopped at the step end, the
+// track paused while the rider stops pedalling and resumed when he pedals on, the music
+// lowered under the coach's tip, the rider's music volume applied and muted under a negative
+// master level, and the last track stopped when the class ends.
+TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAndVolume) {
+  engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  // 80 rpm, a stop of the pedals in the second step, then 80 rpm again.
+  opt.rider = {{0, 180, 80, 120}, {34, 0, 0, 120}, {42, 180, 80, 120}};
+  opt.spinningBike = true;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 1.5; finish", &opt.actions,
+                                &error))
+      << error;
+  const auto& calls = engine::SimNativeAVPlayer::Calls();
+  float riding = 0;
+  bool volumeSet = false, masterSet = false;
+  opt.eachSecond = [&](int) {
+    auto* bm = BikeManager::manager;
+    riding = bm && bm->primaryBike ? static_cast<float>(bm->primaryBike->CadenceRidingTime()) : 0;
+    auto* gc = GameController::manager;
+    // In the third step the rider's saved music volume is 0.4; a little later the master
+    // level goes below 0.
+    if (!volumeSet && riding > 44 && gc && gc->settingsInfo) {
+      volumeSet = true;
+      gc->settingsInfo->bgVolumeValue = 0.4f;
+    }
+    if (volumeSet && !masterSet && riding > 50 && StaticSoundMan::instance) {
+      masterSet = true;
+      StaticSoundMan::instance->SetMasterVolume(-10);
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_TRUE(volumeSet && masterSet) << riding;
+  if (getenv("MUSIC_ECHO"))
+    for (const auto& c : calls)
+      if (c.rfind("IsPlaying", 0) != 0) std::cerr << c << "\n";
+
+  // One player per track, in order, each made while the one before plays.
+  const std::string folder = (fs::path(engine::Paths::PersistentDataPath()) / "LocalMusic").string();
+  std::vector<std::string> created, transport;
+  for (const auto& c : calls) {
+    if (c.rfind("Create(", 0) == 0) created.push_back(c);
+    // Start, pause and stop, each run of one call counted once.
+    const bool t = c.rfind("Play(", 0) == 0 || c.rfind("Pause(", 0) == 0 || c.rfind("Stop(", 0) == 0;
+    if (t && (transport.empty() || transport.back() != c)) transport.push_back(c);
+  }
+  EXPECT_EQ(created, (std::vector<std::string>{"Create(1, " + folder + "/track1.mp3)",
+                                               "Create(2, " + folder + "/track2.mp3)",
+                                               "Create(3, " + folder + "/track3.mp3)"}));
+  // Held through the count-in, started at "GO", paused while the pedals stood and resumed,
+  // stopped at each step end for the next track, and the last one stopped at the end.
+  EXPECT_EQ(transport, (std::vector<std::string>{"Pause(1)", "Play(1)", "Pause(1)", "Play(1)", "Stop(1)",
+                                                 "Play(2)", "Stop(2)", "Play(3)", "Stop(3)"}));
+  auto at = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) - calls.begin(); };
+  EXPECT_LT(at("Create(3, " + folder + "/track3.mp3)"), at("Play(2)"));
+  // Each track starts at the rider's music volume (0.5), never louder; the coach's tip lowers
+  // it to a tenth; the saved volume of 0.4 reaches the playing track, and a negative master
+  // level mutes it.
+  std::vector<std::string> volumes;
+  for (const auto& c : calls)
+    if (c.rfind("SetVolume(", 0) == 0 && (volumes.empty() || volumes.back() != c)) volumes.push_back(c);
+  for (const char* v : {"SetVolume(1, 0.05)", "SetVolume(3, 0.4)", "SetVolume(3, 0)"})
+    EXPECT_NE(std::find(volumes.begin(), volumes.end(), v), volumes.end()) << v;
+  for (const char* v : {"SetVolume(1, 1)", "SetVolume(2, 1)", "SetVolume(3, 1)"})
+    EXPECT_EQ(std::find(volumes.begin(), volumes.end(), v), volumes.end()) << v;
+  EXPECT_LT(at("SetVolume(3, 0.4)"), at("SetVolume(3, 0)"));
+  // Muted to the end: nothing louder reached the track after the master level went down.
+  for (auto i = static_cast<size_t>(at("SetVolume(3, 0)")); i < calls.size(); ++i)
+    EXPECT_TRUE(calls[i].rfind("SetVolume(", 0) != 0 || calls[i] == "SetVolume(3, 0)") << calls[i];
+  EXPECT_TRUE(r.resultShown);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // 30 s, the return into the kept room after the ride, and leaving (heartbeat and voice stop).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,11 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "events/live/LiveClassDetail.h"
+#include "events/live/LiveClassPages.h"
+#include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilColor.h"
 #include "net/api/EventApi.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
@@ -293,6 +298,75 @@ TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
   EXPECT_FALSE(rooms->HeartBeatRunning());
   ASSERT_TRUE(loop.RunUntil(
       [&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 0; }, 10));
+  engine::MainLoop::Reset();
+}
+
+
+// A group workout room's ride opens on the pre-start panel: the room's class (name, length,
+// difficulty), its participants and the countdown to the room's start; the panel goes at the
+// start.
+TEST_F(RoomRideTest, AGroupWorkoutRoomCountsDownOnThePreStartPanelUntilItsStart) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  ASSERT_TRUE(rooms && server);
+  const uint32_t me = services.RiderId();
+  server->options().workoutId = LocalWorkoutFixture::kWorkoutId;
+  server->options().voiceNode = services.Voice().Node();
+  server->options().startInSeconds = 12;
+  const int no = server->CreateRoom(me, 12, "Morning spin", "2580", 1, 1, 8, LocalWorkoutFixture::kWorkoutId);
+  server->AddMember(no, 2001, true);
+  server->AddMember(no, 2002, true);
+  rooms->ClickRoomHall(no);
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return RoomRoomUI::instance->startBtn->interactable(); }, 10));
+  ASSERT_TRUE(RoomRoomUI::instance->startBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::Gaming; }, 30));
+  ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  ASSERT_EQ(BikeManager::manager->matchType, MatchType::DateRidingWorkout);
+
+  auto panel = [] {
+    auto* ui = GameUIControl::instance;
+    engine::GameObject* go = ui && ui->uiLayerParent ? ui->uiLayerParent->Find("TeamWorkoutPre") : nullptr;
+    return go ? go->GetComponent<TeamWorkoutPre>() : nullptr;
+  };
+  ASSERT_TRUE(loop.RunUntil([&] { return panel() && panel()->gameObject()->activeSelf(); }, 10));
+  TeamWorkoutPre* pre = panel();
+  loop.RunFor(1.5);  // the rider count's first refresh
+  EXPECT_EQ(pre->nameText->text, "Morning spin");
+  EXPECT_EQ(pre->timeText->text, "30" + LiveClassText::Tr("min"));  // the room's 1800 s
+  EXPECT_EQ(pre->sportTypeText->text, "ftp");
+  // Difficulty 2: two marks in its colour, the rest in the base colour.
+  EXPECT_EQ(pre->diffImages[1]->color, Util::GetColorFromString("#11B664"));
+  EXPECT_EQ(pre->diffImages[2]->color, Util::GetColorFromString("#989DA3"));
+  // The room's participants: the rider and the two members.
+  EXPECT_EQ(pre->orderText->text, std::to_string(rooms->participantInfoDic.size()));
+  EXPECT_EQ(rooms->participantInfoDic.size(), 3u);
+  const int64_t leftMs = rooms->detailInfo.start_at * 1000 - EventManager::ServerNow();
+  ASSERT_GT(leftMs, 0);
+  EXPECT_EQ(pre->countdownText->text, TeamWorkoutPre::CountdownText(leftMs)) << leftMs;
+  EXPECT_NE(pre->countdownText->text.find(" " + LiveClassText::Tr("until")), std::string::npos);
+
+  // The room's start (on the servers' clock): the panel goes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (pre->gameObject()->activeSelf() && std::chrono::steady_clock::now() < deadline) loop.RunFrames(5);
+  EXPECT_FALSE(pre->gameObject()->activeSelf());
+  EXPECT_GE(EventManager::ServerNow(), rooms->detailInfo.start_at * 1000 - 1000);
+
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  ASSERT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
   engine::MainLoop::Reset();
 }
 

@@ -52,6 +52,7 @@ bool NativeAVPlayer::Create(const std::string& filePath) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(filePath, ec)) return false;
   currentID = GenerateID();
+  this->filePath = filePath;
   Create(currentID, filePath);
   return true;
 }

@@ -27,6 +27,8 @@ class NativeAVPlayer {
   std::shared_ptr<engine::AudioClip> clip;
   float currentVolume = 1;
   int currentID = 0;
+  // The file the native player was made on ("" before Create).
+  std::string filePath;
 
   // The plug-in calls by id.
   static void Create(int id, const std::string& filePath);

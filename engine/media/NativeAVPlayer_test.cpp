@@ -109,6 +109,11 @@ TEST_F(NativeAVPlayerTest, ATrackPlaysForItsLengthPausesAndAnUnreadableFileNever
   EXPECT_TRUE(a.IsPlaying());
   loop().RunFor(0.4);
   EXPECT_FALSE(a.IsPlaying());  // the track ended
+  a.Play();                     // a finished player starts its track again
+  loop().RunFor(length - 0.2);
+  EXPECT_TRUE(a.IsPlaying());
+  loop().RunFor(0.4);
+  EXPECT_FALSE(a.IsPlaying());
 }
 
 }  // namespace

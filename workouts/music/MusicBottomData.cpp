@@ -107,7 +107,7 @@ float MusicBottomData::RidingTimeOfMode() const {
 void MusicBottomData::InitGame() {
   InitStepSlider();
   ResetIndex();
-  if (music) curTipIdx = music->InitTip(RidingTimeOfMode());
+  curTipIdx = MusicManager::Current()->InitTip(RidingTimeOfMode());
 }
 
 void MusicBottomData::InitStepSlider() {
@@ -237,7 +237,7 @@ void MusicBottomData::CheckStepEndAndFinish() {
   if (!step || ridingTime >= static_cast<float>(tm->selectedMusicWorkout->duration)) return;
   if (ridingTime < static_cast<float>(step->endTime)) return;
   tm->EnterNextStep();
-  if (music && music->EnterNextMusic() && playMusic) playMusic();
+  if (MusicManager::Current()->EnterNextMusic() && playMusic) playMusic();
   const bool guide = newUserGuide && newUserGuide();
   if (!tm->skipedTraining && !guide && storeManifest) storeManifest();
 }
@@ -245,10 +245,13 @@ void MusicBottomData::CheckStepEndAndFinish() {
 void MusicBottomData::ShowTipOffset() {
   TrainingMan* tm = TrainingMan::Instance();
   ScoreManager* score = ScoreManager::Current();
-  if (!tm || !tm->selectedMusicWorkout || !music || (score && score->GetPauseStatus())) return;
+  MusicManager* music = MusicManager::Current();
+  if (!tm || !tm->selectedMusicWorkout || (score && score->GetPauseStatus())) return;
   const MatchType m = Mode();
   if (m == MatchType::MusicMatch && !(driver && driver->context.musicMatchStarted)) return;
-  if (m == MatchType::MusicTeam && ridingTime > 0) return;
+  // A live music class's tips follow its clock from the class start, as a class of one's own
+  // does; before the start none is due (the clock stands at 0 and scoring is held).
+  if (m == MatchType::MusicTeam && ridingTime <= 0) return;
   const auto& tips = tm->selectedMusicWorkout->tipList;
   const int k = curTipIdx + 1;
   if (k < 0 || k >= static_cast<int>(tips.size()) ||
@@ -350,7 +353,8 @@ void MusicBottomData::Update() {
     ShowWarningTip(dt);
   }
   // A shown tip's audio plays as soon as its clip has loaded.
-  if (pendingTip_ >= 0 && music && music->nextTipReady) {
+  MusicManager* music = MusicManager::Current();
+  if (pendingTip_ >= 0 && music->nextTipReady) {
     pendingTip_ = -1;
     music->EnterNextTip();
     if (music->currentTipAudio && playTip) playTip(music->currentTipAudio);

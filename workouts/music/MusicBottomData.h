@@ -5,7 +5,7 @@
 // cadence warnings, and the device checks (a device absent for 10 s hides its widget).
 //
 //   auto* panel = MusicBottomData::Create(page);
-//   panel->driver = bikeManager; panel->music = &musicManager; panel->tipUI = tips;
+//   panel->driver = bikeManager; panel->tipUI = tips;   // music: MusicManager::Current()
 //   panel->InitGame();               // markers, step and tip placed at the riding time
 //   loop.RunFor(20);                 // the first step ends: next step, next track
 //
@@ -61,7 +61,6 @@ class MusicBottomData : public engine::Component {
 
   // Links the page gives.
   BikeManager* driver = nullptr;
-  MusicManager* music = nullptr;
   ShowTipUI* tipUI = nullptr;
   ScrollAlert* banner = nullptr;
   std::function<bool()> videoPlaying;      // the in-ride class video plays (none: never)

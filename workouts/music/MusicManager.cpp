@@ -7,9 +7,41 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/media/AudioProbe.h"
+#include "shell/GameController.h"
 #include "workouts/music/MusicDownloadManager.h"
 
 namespace quorin {
+namespace {
+// Without a root (tests of the pages alone) the manager is held here.
+std::unique_ptr<MusicManager> looseMusic;
+
+std::unique_ptr<MusicManager>& Held() {
+  if (auto* gc = GameController::manager)
+    if (auto* h = gc->Get<MusicHolder>()) return h->musicMan;
+  return looseMusic;
+}
+}  // namespace
+
+MusicManager* MusicManager::Current() {
+  auto& held = Held();
+  if (!held) held = std::make_unique<MusicManager>();
+  return held.get();
+}
+
+void MusicManager::Replace(std::unique_ptr<MusicManager> next) {
+  auto& held = Held();
+  if (held) held->StopNativeMusic();
+  held = next ? std::move(next) : std::make_unique<MusicManager>();
+}
+
+void MusicManager::Install() {
+  ManagerSlots::Install(MusicHolder::kSlot, "musicMan", [] {
+    auto h = std::make_unique<MusicHolder>();
+    h->musicMan = std::make_unique<MusicManager>();
+    return h;
+  });
+}
 
 MusicManager::MusicManager(MusicWorkoutPtr workout) : workout_(std::move(workout)) {
   std::error_code ec;
@@ -39,6 +71,25 @@ std::shared_ptr<engine::AudioClip> MusicManager::LoadTrack(const std::string& na
   return clip;
 }
 
+std::shared_ptr<NativeAVPlayer> MusicManager::CreateTrack(const std::string& name) {
+  if (!MusicDownloadManager::IsPlainName(name)) {
+    engine::Log::Error("[Music] the track name \"", name, "\" is not a plain file name");
+    return nullptr;
+  }
+  const std::string path = (std::filesystem::path(MusicDownloadManager::MusicFolder()) / name).string();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec) && engine::AudioFileLength(path) <= 0) {
+    engine::Log::Warning("[Music] the track ", name, " holds no audio");
+    return nullptr;
+  }
+  auto player = std::make_shared<NativeAVPlayer>();
+  if (!player->Create(path)) {
+    engine::Log::Warning("[Music] the track ", name, " cannot be opened");
+    return nullptr;
+  }
+  return player;
+}
+
 std::string MusicManager::TrackOf(int i) const {
   if (!workout_ || i < 0 || i > maxMusicIndex) return "";
   const auto& s = workout_->stepList[static_cast<size_t>(i)];
@@ -50,12 +101,12 @@ void MusicManager::Preload(int after) {
   if (after + 1 > maxMusicIndex) return;
   const std::string name = TrackOf(after + 1);
   if (name.empty()) return;
-  if (auto clip = LoadTrack(name)) nextMusicAudio = std::move(clip);
+  if (auto player = CreateTrack(name)) nextMusicAudio = std::move(player);
 }
 
 void MusicManager::InitBackgroundMusic() {
   if (!workout_ || workout_->stepList.empty()) return;
-  if (auto clip = LoadTrack(TrackOf(0))) nextMusicAudio = std::move(clip);
+  if (auto player = CreateTrack(TrackOf(0))) nextMusicAudio = std::move(player);
   EnterNextMusic();
 }
 
@@ -64,11 +115,14 @@ bool MusicManager::EnterNextMusic() {
   if (currentMusicIndex == -1) {
     currentMusicIndex = 0;
     shouldChangeMusic = true;
-    currentMusicAudio = nextMusicAudio;
   } else {
     ++currentMusicIndex;
     shouldChangeMusic = !TrackOf(currentMusicIndex).empty();
-    if (shouldChangeMusic) currentMusicAudio = nextMusicAudio;
+  }
+  if (shouldChangeMusic) {
+    // The track playing stops; the one made for this step takes its place.
+    if (currentMusicAudio && currentMusicAudio != nextMusicAudio) currentMusicAudio->Stop();
+    currentMusicAudio = nextMusicAudio;
   }
   Preload(currentMusicIndex);
   return shouldChangeMusic;
@@ -78,7 +132,8 @@ bool MusicManager::EnterMusicAt(int stepIndex) {
   if (!workout_ || stepIndex < 0 || stepIndex > maxMusicIndex) return false;
   int named = stepIndex;
   while (named > 0 && TrackOf(named).empty()) --named;
-  currentMusicAudio = LoadTrack(TrackOf(named));
+  if (currentMusicAudio) currentMusicAudio->Stop();
+  currentMusicAudio = CreateTrack(TrackOf(named));
   currentMusicIndex = stepIndex;
   shouldChangeMusic = currentMusicAudio != nullptr;
   nextMusicAudio = nullptr;
@@ -128,11 +183,25 @@ void MusicManager::DropNextTip() {
 }
 
 void MusicManager::StopNativeMusic() {
+  // The current track is dropped as well: a class whose music was closed does not start it
+  // again when the rider pedals on.
+  if (currentMusicAudio) currentMusicAudio->Stop();
+  if (nextMusicAudio && nextMusicAudio != currentMusicAudio) nextMusicAudio->Stop();
   currentMusicAudio = nullptr;
   nextMusicAudio = nullptr;
   currentTipAudio = nullptr;
   nextTipAudio = nullptr;
 }
+
+void MusicManager::Pause() {
+  if (currentMusicAudio) currentMusicAudio->Pause();
+}
+
+void MusicManager::UnPause() {
+  if (currentMusicAudio) currentMusicAudio->Play();
+}
+
+bool MusicManager::IsPlaying() const { return currentMusicAudio && currentMusicAudio->IsPlaying(); }
 
 MusicManager::Volumes MusicManager::Balance(float b, float t, float v, bool paused, bool videoPlaying,
                                             bool tipPlaying) {

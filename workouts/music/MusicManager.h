@@ -1,21 +1,34 @@
-// MusicManager: the music of a music class, one track per step (an empty name plays the
-// previous track on), the next track loaded while the current one plays, the tip index at the
-// ride time, and the volume balance of music, tips and class video.
+// MusicManager: the music of a music class, one native player per step's track (an empty name
+// plays the previous track on), the next track's player made while the current one plays, the
+// tip index at the ride time, and the volume balance of music, tips and class video. The root
+// holds the class's manager (slot 33, "musicMan"); each class entry replaces it.
 //
-//   MusicManager music(cls);
+//   MusicManager::Replace(std::make_unique<MusicManager>(cls));
+//   MusicManager& music = *MusicManager::Current();
 //   music.InitBackgroundMusic();                 // the first step's track is current
-//   if (music.EnterNextMusic()) Play(music.currentMusicAudio);   // at each step end
+//   if (music.EnterNextMusic()) music.currentMusicAudio->Play();   // at each step end
 //
-// Tracks are read from the music folder as clips with their true length. Main thread only.
+// Tracks play on the platform's media player; tips are read as clips. Main thread only.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/media/AudioClip.h"
+#include "engine/media/NativeAVPlayer.h"
+#include "shell/ManagerSlots.h"
 #include "workouts/model/WorkoutRecords.h"
 
 namespace quorin {
+
+class MusicManager;
+
+// The root's holder of the class music (an empty manager until the first class entry).
+class MusicHolder : public RootManager {
+ public:
+  static constexpr int kSlot = 33;
+  std::unique_ptr<MusicManager> musicMan;
+};
 
 class MusicManager {
  public:
@@ -23,8 +36,8 @@ class MusicManager {
   std::shared_ptr<engine::AudioClip> nextTipAudio;
   // The load of the tip at currentTipIndex has ended (its clip, or none when it failed).
   bool nextTipReady = false;
-  std::shared_ptr<engine::AudioClip> currentMusicAudio;
-  std::shared_ptr<engine::AudioClip> nextMusicAudio;
+  std::shared_ptr<NativeAVPlayer> currentMusicAudio;
+  std::shared_ptr<NativeAVPlayer> nextMusicAudio;
   bool shouldChangeMusic = true;
   int currentTipIndex = 0;
   int maxTipIndex = -1;
@@ -34,8 +47,18 @@ class MusicManager {
   MusicManager() = default;
   explicit MusicManager(MusicWorkoutPtr workout);
 
-  // The track file `name` of the music folder as a clip; nullptr (logged) when it cannot be read.
+  // The class music the root holds (an empty manager before the first class entry; never null).
+  static MusicManager* Current();
+  // A class entry's manager replaces the held one; the tracks of the one replaced stop.
+  static void Replace(std::unique_ptr<MusicManager> next);
+  // Installs the root's holder in its slot.
+  static void Install();
+
+  // The audio file `name` of the music folder as a clip; nullptr (logged) when it cannot be read.
   static std::shared_ptr<engine::AudioClip> LoadTrack(const std::string& name);
+  // A native player made on the track file `name` of the music folder; nullptr (logged) when
+  // the name is not a plain file name or the file is missing or holds no audio.
+  static std::shared_ptr<NativeAVPlayer> CreateTrack(const std::string& name);
   // Loads the first step's track and enters it.
   void InitBackgroundMusic();
   // Moves to the next step's track; true when the track changed (the caller starts it).
@@ -58,8 +81,12 @@ class MusicManager {
   void LoadTipWithName(const std::string& name);
   // Drops the loaded tip clip (a tip passed over) so that the next tip plays its own audio.
   void DropNextTip();
-  // Stops using every clip: both tracks and both tips are dropped.
+  // Stops both tracks and drops them and both tips.
   void StopNativeMusic();
+  // Pauses / resumes the current track; whether it plays.
+  void Pause();
+  void UnPause();
+  bool IsPlaying() const;
   const MusicWorkoutPtr& workout() const { return workout_; }
 
   // The volumes of the track, the tip source and the class video.

@@ -1,14 +1,17 @@
-// The class music over files in the music folder: tracks that change at named steps and play on
-// through unnamed ones, a resumed class on its own step's track, an unreadable track, the tip
-// index at the ride time and the volume balance.
+// The class music over files in the music folder on the simulated native player: tracks that
+// change at named steps and play on through unnamed ones, a resumed class on its own step's
+// track, an unreadable track, the root's manager replaced at a class entry, the tip index at the
+// ride time and the volume balance.
 #include "workouts/music/MusicManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/Log.h"
+#include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadManager.h"
 
@@ -31,6 +34,8 @@ class MusicManagerTest : public testing::DataDirTest {
   void SetUp() override {
     DataDirTest::SetUp();
     engine::Log::SetEcho(false);
+    NativeAVPlayer::ResetForTests();
+    engine::SimNativeAVPlayer::Install();
     WriteMp3("a.mp3", 383);  // 10.005 s
     WriteMp3("c.mp3", 766);  // 20.010 s
     cls = std::make_shared<MusicWorkout>();
@@ -40,6 +45,20 @@ class MusicManagerTest : public testing::DataDirTest {
       cls->stepList.push_back(s);
     }
   }
+  void TearDown() override {
+    MusicManager::Replace(nullptr);
+    NativeAVPlayer::ResetForTests();
+    engine::SimNativeAVPlayer::Uninstall();
+    DataDirTest::TearDown();
+  }
+  static std::string Name(const std::shared_ptr<NativeAVPlayer>& p) {
+    return p ? std::filesystem::path(p->filePath).filename().string() : "";
+  }
+  // The length the native player found in the file of player `id`.
+  static double Length(int id) {
+    auto* players = engine::SimNativeAVPlayer::Players();
+    return players && players->count(id) ? players->at(id).length : -1;
+  }
   MusicWorkoutPtr cls;
 };
 
@@ -47,16 +66,34 @@ TEST_F(MusicManagerTest, TracksChangeAtNamedStepsAndPlayOnThroughEmptyOnes) {
   MusicManager m(cls);
   m.InitBackgroundMusic();
   ASSERT_TRUE(m.currentMusicAudio);
-  EXPECT_EQ(m.currentMusicAudio->name, "a.mp3");
-  EXPECT_NEAR(m.currentMusicAudio->length, 383 * 1152 / 44100.0, 1e-3);
+  EXPECT_EQ(Name(m.currentMusicAudio), "a.mp3");
+  EXPECT_EQ(m.currentMusicAudio->currentID, 1);
+  EXPECT_NEAR(Length(1), 383 * 1152 / 44100.0, 0.1);  // FFmpeg estimates from the bit rate
   EXPECT_TRUE(m.shouldChangeMusic);
+  m.currentMusicAudio->Play();
+  EXPECT_TRUE(m.IsPlaying());
   EXPECT_FALSE(m.EnterNextMusic());  // step 2 names none: A plays on
-  EXPECT_EQ(m.currentMusicAudio->name, "a.mp3");
-  EXPECT_TRUE(m.EnterNextMusic());  // step 3: C
-  EXPECT_EQ(m.currentMusicAudio->name, "c.mp3");
-  EXPECT_NEAR(m.currentMusicAudio->length, 766 * 1152 / 44100.0, 1e-3);
+  EXPECT_EQ(Name(m.currentMusicAudio), "a.mp3");
+  EXPECT_TRUE(m.IsPlaying());
+  // C's player was made while A played; at step 3 A stops and C is current.
+  EXPECT_EQ(Name(m.nextMusicAudio), "c.mp3");
+  EXPECT_TRUE(m.EnterNextMusic());
+  EXPECT_EQ(Name(m.currentMusicAudio), "c.mp3");
+  EXPECT_EQ(m.currentMusicAudio->currentID, 2);
+  EXPECT_NEAR(Length(2), 766 * 1152 / 44100.0, 0.1);
+  const auto& calls = engine::SimNativeAVPlayer::Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Stop(1)"), calls.end());
   EXPECT_FALSE(m.EnterNextMusic());  // no step left
   EXPECT_EQ(m.currentMusicIndex, 2);
+  // Pause and resume reach the current track; closing the music stops it.
+  m.currentMusicAudio->Play();
+  m.Pause();
+  EXPECT_FALSE(m.IsPlaying());
+  m.UnPause();
+  EXPECT_TRUE(m.IsPlaying());
+  m.StopNativeMusic();
+  EXPECT_EQ(calls.back(), "Stop(2)");
+  EXPECT_FALSE(m.IsPlaying());
 }
 
 TEST_F(MusicManagerTest, AResumedClassPlaysItsOwnStepsTrack) {
@@ -68,12 +105,12 @@ TEST_F(MusicManagerTest, AResumedClassPlaysItsOwnStepsTrack) {
     SCOPED_TRACE(c.step);
     MusicManager m(cls);
     ASSERT_TRUE(m.EnterMusicAt(c.step));
-    EXPECT_EQ(m.currentMusicAudio->name, c.track);
+    EXPECT_EQ(Name(m.currentMusicAudio), c.track);
   }
   MusicManager m(cls);
   m.EnterMusicAt(1);
   EXPECT_TRUE(m.EnterNextMusic());  // the step end after the resume switches to C
-  EXPECT_EQ(m.currentMusicAudio->name, "c.mp3");
+  EXPECT_EQ(Name(m.currentMusicAudio), "c.mp3");
 }
 
 TEST_F(MusicManagerTest, AnUnreadableTrackKeepsTheLoadedOne) {
@@ -82,8 +119,30 @@ TEST_F(MusicManagerTest, AnUnreadableTrackKeepsTheLoadedOne) {
   m.InitBackgroundMusic();
   m.EnterNextMusic();
   EXPECT_TRUE(m.EnterNextMusic());
-  EXPECT_EQ(m.currentMusicAudio->name, "a.mp3");  // the preloaded player stayed
-  EXPECT_EQ(MusicManager::LoadTrack("../a.mp3"), nullptr);
+  EXPECT_EQ(Name(m.currentMusicAudio), "a.mp3");  // the preloaded player stayed
+  // Names that leave the folder and missing files make no player and draw no id.
+  const int ids = NativeAVPlayer::GenerateID();
+  for (const char* name : {"../a.mp3", "sub/a.mp3", "gone.mp3", ""})
+    EXPECT_EQ(MusicManager::CreateTrack(name), nullptr) << name;
+  EXPECT_EQ(NativeAVPlayer::GenerateID(), ids + 1);
+}
+
+TEST_F(MusicManagerTest, AClassEntryReplacesTheHeldMusicAndStopsTheOldTracks) {
+  MusicManager* empty = MusicManager::Current();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->currentMusicIndex, -1);
+  EXPECT_FALSE(empty->currentMusicAudio);
+  MusicManager::Replace(std::make_unique<MusicManager>(cls));
+  MusicManager* first = MusicManager::Current();
+  EXPECT_EQ(first->workout(), cls);
+  EXPECT_EQ(first->maxMusicIndex, 2);
+  first->InitBackgroundMusic();
+  first->currentMusicAudio->Play();
+  MusicManager::Replace(std::make_unique<MusicManager>(cls));
+  const auto* players = engine::SimNativeAVPlayer::Players();
+  ASSERT_TRUE(players);
+  EXPECT_LT(players->at(1).playingSince, 0);  // the replaced class's track was stopped
+  EXPECT_EQ(MusicManager::Current()->currentMusicIndex, -1);
 }
 
 TEST_F(MusicManagerTest, TheTipIndexPointsBeforeTheFirstTipNotYetDue) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -33,7 +34,6 @@ MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager
   page->countDown = countDown;
   page->bottomObj = MusicBottomData::Create(go.get());
   page->bottomObj->driver = driver;
-  page->bottomObj->music = &page->music;
   page->bottomObj->tipUI = ShowTipUI::Create(go.get());
   page->bottomObj->banner = ScrollAlert::Create(go.get());
   page->bottomObj->playMusic = [page] { page->PlayCurrentMusic(); };
@@ -61,7 +61,6 @@ MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager
   page->autoPauseGO = badge.get();
   // The class clock waits for the class to start (or for a resumed class's own time).
   if (driver) driver->context.scoringPaused = true;
-  page->musicSource = go->AddComponent<engine::AudioSource>();
   page->tipSource = go->AddComponent<engine::AudioSource>();
   if (StaticSoundMan::instance) StaticSoundMan::instance->tipSource = page->tipSource;
   return page;
@@ -73,24 +72,30 @@ MatchType MusicTrainingUI::Mode() const {
 }
 
 void MusicTrainingUI::PlayCurrentMusic() {
-  if (!music.currentMusicAudio || !musicSource) return;
-  musicSource->clip = music.currentMusicAudio;
-  musicSource->Play();
-  played.push_back(music.currentMusicAudio->name);
+  MusicManager& m = music();
+  if (!m.currentMusicAudio) return;
+  // The new track starts at the level the volume rules give it, not at full volume.
+  CheckVolumeChange();
+  m.currentMusicAudio->Play();
+  played.push_back(std::filesystem::path(m.currentMusicAudio->filePath).filename().string());
   CheckVolumeChange();
 }
 
 void MusicTrainingUI::InitGame() {
   TrainingMan* tm = TrainingMan::Instance();
   if (!tm || !tm->selectedMusicWorkout) return;
-  music = MusicManager(tm->selectedMusicWorkout);
+  // The class entry made the class's music; a class started without one (or a manager already
+  // used) gets a fresh one.
+  MusicManager* held = MusicManager::Current();
+  if (held->workout() != tm->selectedMusicWorkout || held->currentMusicIndex != -1)
+    MusicManager::Replace(std::make_unique<MusicManager>(tm->selectedMusicWorkout));
   bottomObj->InitGame();
   // A resumed class plays the track of the step it is in, not the first step's.
   const bool resumed = bottomObj->RidingTimeOfMode() > 0;
   if (resumed)
-    music.EnterMusicAt(tm->StepIndex());
+    music().EnterMusicAt(tm->StepIndex());
   else
-    music.InitBackgroundMusic();
+    music().InitBackgroundMusic();
   InitCommon();
 }
 
@@ -125,7 +130,7 @@ void MusicTrainingUI::InitCommon() {
     return;
   }
   if (score) score->SetPauseStatus(true);
-  if (musicSource) musicSource->Pause();
+  music().Pause();
   if (auto start = heldStartMs ? heldStartMs() : std::nullopt) {
     engine::StartRoutine(HeldStart(*start), gameObject()->Handle());
     return;
@@ -187,21 +192,23 @@ void MusicTrainingUI::SetAutoPause() {
   const float cadence = driver->primaryBike->Cadence();
   const bool paused = score->GetPauseStatus();
   autoPauseGO->SetActive(cadence <= 0 && !paused);
-  if (paused || (rideEnded && rideEnded()) || !musicSource) return;
-  if (cadence <= 0 && musicSource->isPlaying())
-    musicSource->Pause();
-  else if (cadence > 0 && !musicSource->isPlaying() && musicSource->clip)
-    musicSource->UnPause();
+  if (paused || (rideEnded && rideEnded()) || !music().currentMusicAudio) return;
+  const bool playing = music().IsPlaying();
+  if (cadence <= 0 && playing)
+    music().Pause();
+  else if (cadence > 0 && !playing)
+    music().UnPause();
 }
 
 void MusicTrainingUI::PauseFunc() {
   pausePage->gameObject()->SetActive(true);
   if (ScoreManager* s = ScoreManager::Current()) s->SetPauseStatus(true);
-  if (musicSource) musicSource->Pause();
+  music().Pause();
 }
 
 void MusicTrainingUI::CheckVolumeChange() {
-  if (!music.currentMusicAudio) return;
+  NativeAVPlayer* track = music().currentMusicAudio.get();
+  if (!track) return;
   auto* gc = GameController::manager;
   const SystemSettingsInfo* s = gc && gc->settingsInfo ? &*gc->settingsInfo : nullptr;
   const float b = s ? s->bgVolumeValue : 1, t = s ? s->tipVolumeValue : 1,
@@ -211,8 +218,7 @@ void MusicTrainingUI::CheckVolumeChange() {
   const bool video = videoPlaying && videoPlaying();
   const bool tip = sound ? sound->TipPlaying() : tipSource && tipSource->isPlaying();
   MusicManager::Volumes vol = MusicManager::Balance(b, t, v, mute, video, tip);
-  NativeAVPlayer::ClassMusic().SetVolume(vol.music);
-  if (musicSource) musicSource->SetVolume(NativeAVPlayer::ClassMusic().currentVolume);
+  track->SetVolume(vol.music);
   if (sound)
     sound->SetTipSourceVolume(vol.tip);
   else if (tipSource)
@@ -272,7 +278,7 @@ void MusicTrainingUI::Update() {
     pausePage->SetPlayBtn([this] {
       pausePage->gameObject()->SetActive(false);
       if (ScoreManager* s = ScoreManager::Current()) s->SetPauseStatus(false);
-      if (musicSource && musicSource->clip) musicSource->UnPause();
+      music().UnPause();
     });
     pausePage->SetStopBtn([this] {
       pausePage->gameObject()->SetActive(false);
@@ -301,8 +307,7 @@ void MusicTrainingUI::Update() {
 }
 
 void MusicTrainingUI::StopMusic() {
-  music.StopNativeMusic();
-  if (musicSource) musicSource->Stop();
+  music().StopNativeMusic();
   if (tipSource) tipSource->Stop();
 }
 

@@ -47,8 +47,8 @@ class MusicTrainingUI : public engine::Component {
   CountDownAnim* countDown = nullptr;
   GamePauseUI* pausePage = nullptr;
   engine::GameObject* autoPauseGO = nullptr;  // the auto-pause badge
-  MusicManager music;
-  engine::AudioSource* musicSource = nullptr;
+  // The class music the root holds (replaced at each class entry).
+  MusicManager& music() const { return *MusicManager::Current(); }
   engine::AudioSource* tipSource = nullptr;
   // Every track started, in order (what the rider heard), and every tip clip played.
   std::vector<std::string> played;

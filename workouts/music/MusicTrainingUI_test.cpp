@@ -11,6 +11,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "foundation/ShowTipUI.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -34,6 +35,8 @@ class MusicTrainingPageTest : public testing::DataDirTest {
     DataDirTest::SetUp();
     engine::Log::SetEcho(false);
     engine::MainLoop::Reset();
+    NativeAVPlayer::ResetForTests();
+    engine::SimNativeAVPlayer::Install();
     world = std::make_unique<fixtures::FixtureWorld>();
     gcRoot = engine::GameObject::Create("GameController");
     gc = gcRoot->AddComponent<GameController>();
@@ -87,6 +90,9 @@ class MusicTrainingPageTest : public testing::DataDirTest {
     pageGo.reset();
     root.reset();
     ScoreManager::Replace(nullptr);
+    MusicManager::Replace(nullptr);
+    NativeAVPlayer::ResetForTests();
+    engine::SimNativeAVPlayer::Uninstall();
     TrainingMan::SetInstance(nullptr);
     StaticSoundMan::Uninstall();
     hub.reset();
@@ -94,6 +100,12 @@ class MusicTrainingPageTest : public testing::DataDirTest {
     world.reset();
     engine::MainLoop::Reset();
     DataDirTest::TearDown();
+  }
+  // The volume the native player of the class's track was last given.
+  float TrackVolume() const {
+    auto* players = engine::SimNativeAVPlayer::Players();
+    const auto& track = page->music().currentMusicAudio;
+    return players && track && players->count(track->currentID) ? players->at(track->currentID).volume : -1;
   }
   std::string Tip() const {
     ShowTipUI* t = page->bottomObj->tipUI;
@@ -128,10 +140,10 @@ TEST_F(MusicTrainingPageTest, CadenceOutOfRangeForThirtySecondsBringsItsTip) {
 
 TEST_F(MusicTrainingPageTest, NotPedallingPausesTheMusicAndWarnsOfTheInterruption) {
   engine::MainLoop::Get().RunFor(2);  // the first cadence sample
-  ASSERT_TRUE(page->musicSource->isPlaying());
+  ASSERT_TRUE(page->music().IsPlaying());
   devices.cadence = 0;
   engine::MainLoop::Get().RunFor(2);
-  EXPECT_FALSE(page->musicSource->isPlaying());
+  EXPECT_FALSE(page->music().IsPlaying());
   EXPECT_TRUE(page->autoPauseGO->activeSelf());
   EXPECT_FALSE(ScoreManager::Current()->GetPauseStatus());  // scoring counts the stop
   engine::MainLoop::Get().RunFor(30);
@@ -142,7 +154,7 @@ TEST_F(MusicTrainingPageTest, NotPedallingPausesTheMusicAndWarnsOfTheInterruptio
   devices.cadence = 80;
   engine::MainLoop::Get().RunFor(1);
   EXPECT_EQ(Tip(), "");
-  EXPECT_TRUE(page->musicSource->isPlaying());
+  EXPECT_TRUE(page->music().IsPlaying());
   EXPECT_FALSE(page->autoPauseGO->activeSelf());
 }
 
@@ -151,7 +163,7 @@ TEST_F(MusicTrainingPageTest, ThePausePageHoldsScoringAndMusicUntilPlay) {
   engine::MainLoop::Get().RunFor(3);
   EXPECT_TRUE(page->pausePage->gameObject()->activeSelf());
   EXPECT_TRUE(ScoreManager::Current()->GetPauseStatus());
-  EXPECT_FALSE(page->musicSource->isPlaying());
+  EXPECT_FALSE(page->music().IsPlaying());
   EXPECT_TRUE(bm->context.scoringPaused);  // the class clock stops
   const double t = bm->primaryBike->CadenceRidingTime();
   engine::MainLoop::Get().RunFor(3);
@@ -160,7 +172,7 @@ TEST_F(MusicTrainingPageTest, ThePausePageHoldsScoringAndMusicUntilPlay) {
   engine::MainLoop::Get().RunFor(2);
   EXPECT_FALSE(page->pausePage->gameObject()->activeSelf());
   EXPECT_FALSE(ScoreManager::Current()->GetPauseStatus());
-  EXPECT_TRUE(page->musicSource->isPlaying());
+  EXPECT_TRUE(page->music().IsPlaying());
   EXPECT_GT(bm->primaryBike->CadenceRidingTime(), t);
 }
 
@@ -169,14 +181,13 @@ TEST_F(MusicTrainingPageTest, APlayingTipLowersTheMusicOnTheClassPlayer) {
   gc->settingsInfo->bgVolumeValue = 0.5f;
   gc->settingsInfo->tipVolumeValue = 0.8f;
   engine::MainLoop::Get().RunFrames(2);
-  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, 0.5f);
+  EXPECT_FLOAT_EQ(TrackVolume(), 0.5f);
   StaticSoundMan::instance->PlayTipMusicAudio(engine::AudioClip::Create("tip", 3));
   engine::MainLoop::Get().RunFrames(2);
-  EXPECT_NEAR(NativeAVPlayer::ClassMusic().currentVolume, 0.05f, 1e-5);
-  EXPECT_NEAR(page->musicSource->volume(), 0.05f, 1e-5);
+  EXPECT_NEAR(TrackVolume(), 0.05f, 1e-5);
   EXPECT_FLOAT_EQ(page->tipSource->volume(), 1.0f);  // 1.12 held to 1
   engine::MainLoop::Get().RunFor(4);                 // the tip has ended
-  EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, 0.5f);
+  EXPECT_FLOAT_EQ(TrackVolume(), 0.5f);
   EXPECT_NEAR(page->tipSource->volume(), 0.8f, 1e-5);
 }
 

@@ -1,6 +1,7 @@
 #include "workouts/musicrace/MusicMatchUI.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/Log.h"
 #include "engine/Task.h"
@@ -30,14 +31,13 @@ MusicMatchUI* MusicMatchUI::Create(engine::GameObject* parent, BikeManager* driv
   page->countDown = countDown;
   page->bottomObj = MusicBottomData::Create(go.get());
   page->bottomObj->driver = driver;
-  page->bottomObj->music = &page->music;
   page->bottomObj->tipUI = ShowTipUI::Create(go.get());
   page->bottomObj->banner = ScrollAlert::Create(go.get());
   page->bottomObj->playMusic = [page] {
-    if (!page->music.currentMusicAudio || !page->musicSource) return;
-    page->musicSource->clip = page->music.currentMusicAudio;
-    page->musicSource->Play();
-    page->played.push_back(page->music.currentMusicAudio->name);
+    MusicManager& m = page->music();
+    if (!m.currentMusicAudio) return;
+    m.currentMusicAudio->Play();
+    page->played.push_back(std::filesystem::path(m.currentMusicAudio->filePath).filename().string());
   };
   page->bottomObj->playTip = [](std::shared_ptr<engine::AudioClip> clip) {
     if (StaticSoundMan::instance) StaticSoundMan::instance->PlayTipMusicAudio(std::move(clip));
@@ -54,7 +54,6 @@ MusicMatchUI* MusicMatchUI::Create(engine::GameObject* parent, BikeManager* driv
   badge->SetActive(false);
   page->autoPauseGO = badge.get();
   if (driver) driver->context.scoringPaused = true;
-  page->musicSource = go->AddComponent<engine::AudioSource>();
   return page;
 }
 
@@ -66,12 +65,14 @@ int64_t MusicMatchUI::Now() const {
 void MusicMatchUI::InitGame() {
   TrainingMan* tm = TrainingMan::Instance();
   if (!tm || !tm->selectedMusicWorkout) return;
-  music = MusicManager(tm->selectedMusicWorkout);
+  MusicManager* held = MusicManager::Current();
+  if (held->workout() != tm->selectedMusicWorkout || held->currentMusicIndex != -1)
+    MusicManager::Replace(std::make_unique<MusicManager>(tm->selectedMusicWorkout));
   bottomObj->InitGame();
   if (bottomObj->RidingTimeOfMode() > 0)
-    music.EnterMusicAt(tm->StepIndex());
+    music().EnterMusicAt(tm->StepIndex());
   else
-    music.InitBackgroundMusic();
+    music().InitBackgroundMusic();
   InitCommon();
 }
 
@@ -94,7 +95,7 @@ void MusicMatchUI::InitCommon() {
     return;
   }
   if (score) score->SetPauseStatus(true);
-  if (musicSource) musicSource->Pause();
+  music().Pause();
   waitingStart_ = true;
 }
 
@@ -130,11 +131,12 @@ void MusicMatchUI::SetAutoPause() {
   const float cadence = driver->primaryBike->Cadence();
   const bool paused = score->GetPauseStatus();
   autoPauseGO->SetActive(cadence <= 0 && !paused);
-  if (paused || !musicSource) return;
-  if (cadence <= 0 && musicSource->isPlaying())
-    musicSource->Pause();
-  else if (cadence > 0 && !musicSource->isPlaying() && musicSource->clip)
-    musicSource->UnPause();
+  if (paused || !music().currentMusicAudio) return;
+  const bool playing = music().IsPlaying();
+  if (cadence <= 0 && playing)
+    music().Pause();
+  else if (cadence > 0 && !playing)
+    music().UnPause();
 }
 
 void MusicMatchUI::ScoreTick() {
@@ -157,7 +159,7 @@ void MusicMatchUI::Update() {
     pausePage->SetPlayBtn([this] {
       pausePage->gameObject()->SetActive(false);
       if (ScoreManager* s = ScoreManager::Current()) s->SetPauseStatus(false);
-      if (musicSource && musicSource->clip) musicSource->UnPause();
+      music().UnPause();
     });
     pausePage->SetStopBtn([this] {
       pausePage->gameObject()->SetActive(false);
@@ -206,8 +208,7 @@ void MusicMatchUI::Update() {
 }
 
 void MusicMatchUI::StopMusic() {
-  music.StopNativeMusic();
-  if (musicSource) musicSource->Stop();
+  music().StopNativeMusic();
 }
 
 void MusicMatchUI::OnDestroy() {

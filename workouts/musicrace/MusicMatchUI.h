@@ -40,8 +40,8 @@ class MusicMatchUI : public engine::Component {
   CountDownAnim* countDown = nullptr;
   GamePauseUI* pausePage = nullptr;
   engine::GameObject* autoPauseGO = nullptr;
-  MusicManager music;
-  engine::AudioSource* musicSource = nullptr;
+  // The class music the root holds (replaced at each class entry).
+  MusicManager& music() const { return *MusicManager::Current(); }
   std::vector<std::string> played;  // every track started, in order
 
   // Links the app gives.

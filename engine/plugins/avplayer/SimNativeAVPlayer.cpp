@@ -83,8 +83,9 @@ std::string SimNativeAVPlayer::Invoke(const std::string& name, const PluginArgs&
   if (it == players_.end()) return name == "IsPlaying" ? "false" : "";
   Player& p = it->second;
   if (name == "Play") {
-    if (p.length > 0 && p.playingSince < 0) {
-      if (p.position >= p.length) p.position = 0;
+    // A player that played to its end starts its track again, as a finished media player does.
+    if (p.length > 0 && (p.playingSince < 0 || Position(p) >= p.length)) {
+      p.position = Position(p) >= p.length ? 0 : p.position;
       p.playingSince = Now();
     }
   } else if (name == "Pause") {
