@@ -13,8 +13,11 @@
 #include "explore/ExploreLaunch.h"
 #include "explore/FreeRideMan.h"
 #include "home/HomepageUI.h"
+#include "home/guide/GuideManager.h"
 #include "home/guide/GuideOverlay.h"
+#include "home/previews/HelpCentre.h"
 #include "records/QuorinSTManager.h"
+#include "rewards/avatars/AvatarUI.h"
 #include "rewards/tasks/TaskFinish.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
@@ -80,6 +83,30 @@ void JumpChallenge(int cid, int tid) {
   }(cid, tid));
 }
 
+// Another page reported a challenge task done: an open challenge page shows the server's new
+// state (the task pages only when a challenge was opened on it).
+void RefreshChallengePage() {
+  ChallengeUI* page = ChallengeUI::instance;
+  if (!page) return;
+  if (page->challengeListPanel) page->challengeListPanel->OnRefreshList();
+  if (page->challengeTaskListPanel && ChallengeManager::Instance().CurrentChallengeBean)
+    page->challengeTaskListPanel->OnRefreshData();
+}
+
+bool GuideHolds(const char* condition) {
+  GuideManager* gm = GuideManager::Get();
+  return gm && gm->isInGuide && gm->condition == condition;
+}
+
+// Opens the competition page on competition `id`; a page already up loads it afresh.
+void OpenCompetition(int id) {
+  SpinningBikeMatch::jumpToCompetitionId = id;
+  if (auto* am = ActivityMan::Instance()) am->jumpToCompetitionId = id;
+  if (!UIManager::instance) return;
+  if (SpinningBikeMatch::Instance) UIManager::instance->DestoryPage(UIPageType::SpinningBikeMatch);
+  UIManager::instance->ShowPage(UIPageType::SpinningBikeMatch);
+}
+
 void RegisterPages() {
   Resources::RegisterTemplate("Pages/ChallengeUI", [](engine::GameObject* parent) -> std::shared_ptr<engine::GameObject> {
     auto* page = ChallengeUI::Build(parent);
@@ -112,6 +139,21 @@ void InstallAppChallenges() {
     }
   };
   TaskFinish::hooks.jumpChallenge = [](int cid, int pid) { JumpChallenge(cid, pid); };
+  // A campaign task names a competition: its page opens on it.
+  TaskFinish::hooks.showCompetition = [](int id) { OpenCompetition(id); };
+  // The guide's avatar and feedback tasks: reported done by their pages, then an open
+  // challenge page refreshes.
+  AvatarUI::hooks.challengeTaskReported = [] { RefreshChallengePage(); };
+  HelpUI::inFeedbackGuide = [] { return GuideHolds(ChallengeCondition::newguyFeedback); };
+  HelpUI::finishFeedbackGuide = [] {
+    GuideManager* gm = GuideManager::Get();
+    if (!gm) return;
+    gm->ReportTask([] { RefreshChallengePage(); });
+    gm->EndTask();
+  };
+  HelpUI::endFeedbackGuide = [] {
+    if (GuideManager* gm = GuideManager::Get()) gm->EndTask();
+  };
   GuideOverlay::hooks.challengeListLoaded = [] {
     ChallengeUI* page = ChallengeUI::instance;
     return page && page->challengeTaskListPanel && page->challengeTaskListPanel->loadFinish;

@@ -22,6 +22,7 @@
 #include "social/QuestionUI.h"
 #include "records/upload/UnfinishedRideCheck.h"
 #include "results/history/GameResultUIForRec.h"
+#include "rowing/solo/RowingRecords.h"
 #include "workouts/library/SportsAbilityUI.h"
 #include "social/EvaluationManager.h"
 #include "social/EvaluationUI.h"
@@ -127,6 +128,20 @@ void JoinEvaluation() {
       engine::ui::RectTransform::Of(btn->gameObject())->SetAnchoredPosition({700, -420});
     }
     if (btn) btn->Show(info.Key, info.evaluation);
+  };
+  // The stored rowing records' pages (free rowing and classes; rower-room races) have the same
+  // button.
+  RowingRecordHooks::evaluationButton = [](engine::GameObject* page, const std::string& key, std::optional<int> isShow) {
+    if (!page) return;
+    MakeOverlays();
+    engine::GameObject* at = page->Find("EvaluationBtn");
+    EvaluationBtn* btn = at ? at->GetComponent<EvaluationBtn>() : nullptr;
+    if (!btn) {
+      if (key.empty()) return;  // nothing shown yet, nothing to hide
+      btn = EvaluationBtn::Build(page);
+      engine::ui::RectTransform::Of(btn->gameObject())->SetAnchoredPosition({600, -400});
+    }
+    btn->Show(key, isShow);
   };
   GameResultUI::hooks.fillInvite = [](engine::GameObject* card, const nlohmann::json&, bool resize) {
     MakeOverlays();

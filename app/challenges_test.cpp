@@ -22,7 +22,10 @@
 #include "events/challenges/SpinningBikeMatch.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/guide/GuideManager.h"
+#include "home/previews/HelpCentre.h"
 #include "records/QuorinSTManager.h"
+#include "rewards/activity/ActivityMan.h"
+#include "rewards/avatars/AvatarUI.h"
 #include "rewards/tasks/TaskFinish.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
@@ -161,9 +164,13 @@ TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {
   bool warned = false;
   opt.afterAction = [&](size_t index) {
     if (index != 1) return true;
-    SpinningBikeMatch::jumpToCompetitionId = S::kCompetitionId;
-    UIManager::instance->ShowPage(UIPageType::SpinningBikeMatch);
+    // The campaign task that names the competition opens its page.
+    JumpType jump;
+    jump.page = 13;
+    jump.p3 = std::to_string(S::kCompetitionId);
+    TaskFinish::Instance()->Finish(jump);
     SpinningBikeMatch* page = SpinningBikeMatch::Instance;
+    EXPECT_EQ(ActivityMan::Instance()->jumpToCompetitionId, S::kCompetitionId);
     if (!page || !Until([&] { return page->_musicWorkout != nullptr; })) return (why = "not loaded"), false;
     EXPECT_EQ(page->nameText->text, "Spring Cup");
     EXPECT_EQ(page->goText->text, "Match_enter");
@@ -264,6 +271,62 @@ TEST_F(ChallengeAppTest, TaskCentreJumpsOpenTheNamedChallengeAtTheNamedTask) {
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << why << " " << r.failedStep << ": " << r.error << "\n" << out.str();
+}
+
+TEST_F(ChallengeAppTest, AvatarAndHelpPagesReportTheGuideTaskAndAnOpenChallengePageRefreshes) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  const std::string complete = "/api/v2/match/riding/challenge/" + std::to_string(S::kFirstRideId) + "/complete";
+  ChallengeUI* page = OpenChallenges(3);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(Tap(page->challengeListPanel->Cards()[0]->itemButton));
+  ASSERT_TRUE(PagesShown(page, 2));
+  auto* panel = page->challengeTaskListPanel;
+  ASSERT_EQ(panel->Pages()[0]->rewardButtonText->text, "START");
+  GuideManager* gm = GuideManager::Get();
+  ASSERT_NE(gm, nullptr);
+
+  // The avatar task, as its start leaves it: the guide holds it and the avatar page is on top.
+  gm->StartTask(S::kFirstRideId, "newguy-avatar");
+  UIManager::instance->ShowPage(UIPageType::Avatar);
+  auto* avatars = UIManager::instance->GetPage(UIPageType::Avatar)->GetComponent<AvatarUI>();
+  ASSERT_TRUE(Until([&] { return avatars->rows.size() >= 2; }));
+  engine::ui::PointerEventData tap;
+  avatars->rows[1]->OnPointerClick(tap);
+  const size_t listsBefore = services.Http().RequestsTo("/api/v2/match/riding/challenge").size();
+  ASSERT_TRUE(Tap(avatars->saveBtn));
+  ASSERT_TRUE(Until([&] { return services.Http().RequestsTo(complete).size() == 1; }));
+  // The challenge page under it shows the task done without being opened again.
+  ASSERT_TRUE(Until([&] { return panel->Pages()[0]->rewardButtonText->text == "CLAIM RECEIVED"; }));
+  EXPECT_TRUE(panel->Pages()[1]->rewardButton->IsInteractable());
+  EXPECT_GT(services.Http().RequestsTo("/api/v2/match/riding/challenge").size(), listsBefore);  // the list again
+  EXPECT_FALSE(gm->isInGuide);
+
+  // The feedback task: a message sent reports it, and the next task shows done.
+  gm->StartTask(S::kFirstRideId, "newguy-feedback");
+  UIManager::instance->ShowPage(UIPageType::Help);
+  auto* help = UIManager::instance->GetPage(UIPageType::Help)->GetComponent<HelpUI>();
+  ASSERT_NE(help, nullptr);
+  help->sendMsg->SetText("How do I pair my trainer?");
+  help->SendBtnOnClick();
+  ASSERT_TRUE(Until([&] { return services.Http().RequestsTo(complete).size() == 2; }));
+  ASSERT_TRUE(Until([&] { return panel->Pages()[1]->rewardButtonText->text == "CLAIM RECEIVED"; }));
+  EXPECT_FALSE(gm->isInGuide);
+  EXPECT_EQ(LocalChallengeServer()->Tasks(S::kFirstRideId)["tasks"][1]["status"], 2);
+
+  // Leaving the help page with the task still held ends it without a report.
+  gm->StartTask(S::kFirstRideId, "newguy-feedback");
+  help->BackOnClick();
+  engine::MainLoop::Get().RunFor(1);
+  EXPECT_FALSE(gm->isInGuide);
+  EXPECT_EQ(services.Http().RequestsTo(complete).size(), 2u);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@
 #include "social/SocialStore.h"
 #include "social/UserPageUI.h"
 #include "app/LocalHistory.h"
+#include "app/LocalRowing.h"
+#include "devices/bridge/BLEBridge.h"
+#include "rowing/solo/RowingRecords.h"
 #include "results/history/GameResultUIForRec.h"
 #include "results/history/MyActivityUI.h"
 #include "shell/HubMessages.h"
@@ -73,10 +76,10 @@ class SocialAppTest : public testing::DataDirTest {
     engine::MainLoop::Reset();
     DataDirTest::TearDown();
   }
-  void SignIn() {
+  void SignIn(const char* script = "signin") {
     RideScriptOptions opt;
     std::string error;
-    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+    ASSERT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
     opt.printSeconds = false;
     opt.peers = false;
     opt.bots = false;
@@ -511,6 +514,66 @@ TEST_F(SocialAppTest, AStoredRidesPageShowsItsEvaluationButtonWhichOpensTheEvalu
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->gameObject()->activeInHierarchy());
   EXPECT_EQ(EvaluationManager::Instance()->from, 3);
+}
+
+// A stored free-rowing record with an evaluation: the rower's record view shows the evaluation
+// button, which opens the evaluation page; a record without one shows none.
+TEST_F(SocialAppTest, AStoredFreeRowingRecordShowsItsEvaluationButton) {
+  ResultStandIns(services.Http())->SetEvaluation(SF::EvaluationPattern().dump());
+  LocalRowing* rowing = RowingStandIns(services.Http());
+  ASSERT_NE(rowing, nullptr);
+  rowing->AddRecord({{"key", "row-plain"}, {"name", "Morning row"}, {"type", 201}, {"distance", 1000}, {"time", 300},
+                     {"totalStroke", 100}, {"avgStroke", 22}, {"calorie", 30}, {"startTime", int64_t{1719824700000}},
+                     {"avgPower", 120}, {"maxPower", 200}, {"uploadStatus", true}});
+  rowing->AddRecord({{"key", "row-eval"}, {"name", "Evening row"}, {"type", 201}, {"distance", 2000}, {"time", 600},
+                     {"totalStroke", 200}, {"avgStroke", 24}, {"calorie", 60}, {"startTime", int64_t{1719911100000}},
+                     {"avgPower", 150}, {"maxPower", 260}, {"uploadStatus", true}, {"evaluation", {{"is_show", 1}}}});
+  SignIn("signin; connect");
+  ASSERT_NE(BLEBridge::manager, nullptr);
+  BLEBridge::manager->SetMode(ConnectMode::Rower);
+  loop().RunFrames(2);
+  ASSERT_TRUE(Tap(HomepageUI::instance->recordBtn));
+  loop().RunFrames(2);
+  auto* go = UIManager::instance->GetPage(UIPageType::Activities);
+  auto* activity = go ? go->GetComponent<MyActivityUI>() : nullptr;
+  ASSERT_NE(activity, nullptr);
+  auto row = [&](const std::string& key) -> UploadFitItemRower* {
+    for (int i = 0; i < activity->recordItemParent->ChildCount(); ++i)
+      if (auto* r = activity->recordItemParent->Child(i)->GetComponent<UploadFitItemRower>(); r && r->data.key == key)
+        return r;
+    return nullptr;
+  };
+  ASSERT_TRUE(loop().RunUntil([&] { return row("row-eval") && row("row-plain"); }, 10));
+  auto* view = activity->gameObject()->Find("RowerRecordDetailUI");
+  ASSERT_NE(view, nullptr);
+  auto button = [&]() -> EvaluationBtn* {
+    auto* at = view->Find("EvaluationBtn");
+    return at ? at->GetComponent<EvaluationBtn>() : nullptr;
+  };
+  ASSERT_TRUE(Tap(row("row-eval")->jumpBtn));
+  ASSERT_TRUE(loop().RunUntil([&] { return button() && button()->gameObject()->activeInHierarchy(); }, 10));
+  EvaluationBtn* btn = button();
+  EXPECT_TRUE(btn->isShow());
+  EXPECT_FALSE(view->GetComponent<FreeRowResultUI>()->evaluationBtn->gameObject()->activeSelf());
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/evaluations").back().query, "type=0&cid=0&key=row-eval");
+  ASSERT_TRUE(Tap(btn->button));
+  EvaluationUI* page = EvaluationUI::instance;
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->gameObject()->activeInHierarchy());
+  EXPECT_EQ(EvaluationManager::Instance()->from, 3);
+  page->gameObject()->SetActive(false);
+
+  // Back to the list, then the record without an evaluation: no button.
+  ASSERT_TRUE(Tap(activity->backBtn));
+  loop().RunFrames(1);
+  EXPECT_FALSE(btn->gameObject()->activeSelf());
+  const size_t asked = services.Http().RequestsTo("/api/v2/match/evaluations").size();
+  ASSERT_TRUE(loop().RunUntil([&] { return row("row-plain") != nullptr; }, 10));
+  ASSERT_TRUE(Tap(row("row-plain")->jumpBtn));
+  loop().RunFor(1);
+  EXPECT_TRUE(view->activeSelf());
+  EXPECT_FALSE(btn->gameObject()->activeSelf());
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/evaluations").size(), asked);
 }
 
 }  // namespace

@@ -496,7 +496,8 @@ void HelpUI::BackOnClick() {
     });
   else
     gameObject()->SetActive(false);
-  if (inFeedbackGuide && inFeedbackGuide() && finishFeedbackGuide) finishFeedbackGuide();
+  // Leaving without a message ends the task; it is not reported done.
+  if (inFeedbackGuide && inFeedbackGuide() && endFeedbackGuide) endFeedbackGuide();
 }
 
 // --- installation ------------------------------------------------------------------------------

@@ -119,10 +119,12 @@ class HelpUI : public engine::Component {
   bool requestData = false;
   int32_t preDataSumSize = 0;
 
-  // The new-rider guide's feedback task: running with condition "newguy-feedback", and its
-  // report (the guide installs both).
+  // The new-rider guide's feedback task: running with condition "newguy-feedback", its report
+  // after a message was sent (done, then the task ends), and its end when the page is left
+  // (the app installs all three).
   static inline std::function<bool()> inFeedbackGuide;
   static inline std::function<void()> finishFeedbackGuide;
+  static inline std::function<void()> endFeedbackGuide;
 
   static HelpUI* Create(engine::GameObject* page);
   void OnEnable() override;

@@ -214,9 +214,15 @@ TEST_F(HelpTest, ConversationLoadsOlderOncePerPull) {
   EXPECT_EQ(ui->itemListParent->Child(7)->GetComponent<HelpChatItem>()->msgText->text, "Thanks!");
   EXPECT_EQ(guideDone, 1);
   EXPECT_EQ(ui->sendMsg->text(), "");
+  // Leaving ends the guide's task without reporting it done again.
+  int guideEnded = 0;
+  HelpUI::endFeedbackGuide = [&] { ++guideEnded; };
+  ui->BackOnClick();
+  EXPECT_EQ(guideDone, 1);
+  EXPECT_EQ(guideEnded, 1);
   HelpUI::inFeedbackGuide = nullptr;
   HelpUI::finishFeedbackGuide = nullptr;
-  ui->BackOnClick();
+  HelpUI::endFeedbackGuide = nullptr;
   EXPECT_EQ(ui->BubbleCount(), 0);
   EXPECT_TRUE(HelpUIDataManager::Get().helpUIMsgList.empty());
 }

@@ -183,7 +183,10 @@ void AvatarUI::OnSave() {
     });
     if (GuideAvatarTask()) {
       auto* gm = GuideManager::Get();
-      gm->ReportTask([] { engine::Log::Info("[Avatar] the guide's avatar task is complete"); });
+      gm->ReportTask([] {
+        engine::Log::Info("[Avatar] the guide's avatar task is complete");
+        if (AvatarUI::hooks.challengeTaskReported) AvatarUI::hooks.challengeTaskReported();
+      });
       gm->EndTask();
     }
   });

@@ -29,6 +29,8 @@ class AvatarUI : public engine::Component {
   struct Hooks {
     std::function<void(std::function<void()> parsed)> requestList;
     std::function<void(const std::string& aid, const std::string& type, std::function<void()> success)> change;
+    // The guide's avatar task was reported done (the app refreshes an open challenge page).
+    std::function<void()> challengeTaskReported;
   };
   static inline Hooks hooks;
 

@@ -178,7 +178,12 @@ void FreeRowResultUI::ShowRecord(const UploadItemInfoRower& info) {
               info.avgStroke);
   showEvaluation = info.evaluation && *info.evaluation == 1;
   evaluationKey = showEvaluation ? info.key : "";
-  evaluationBtn->gameObject()->SetActive(showEvaluation);
+  if (RowingRecordHooks::evaluationButton) {
+    evaluationBtn->gameObject()->SetActive(false);
+    RowingRecordHooks::evaluationButton(gameObject(), info.key, info.evaluation);
+  } else {
+    evaluationBtn->gameObject()->SetActive(showEvaluation);
+  }
 }
 
 void FreeRowResultUI::ShowFigures(double time, double distance, double avgSpeed, double strokes, double avgPower,
@@ -196,6 +201,7 @@ void FreeRowResultUI::ShowFigures(double time, double distance, double avgSpeed,
 
 void FreeRowResultUI::Hide() {
   evaluationBtn->gameObject()->SetActive(false);
+  if (RowingRecordHooks::evaluationButton && !isGameResult) RowingRecordHooks::evaluationButton(gameObject(), "", std::nullopt);
   showEvaluation = false;
   if (shareWith3RdUI) shareWith3RdUI->gameObject()->SetActive(false);
   gameObject()->SetActive(false);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -57,6 +58,15 @@ class UploadFitItemRower : public engine::Component {
 
   // Fills the row and binds its button to the message of the record's type.
   void SetRecordContent(const UploadItemInfoRower& info, bool isRecord);
+};
+
+// The evaluation button of a stored rowing record's page (free rowing and rowing classes,
+// rower-room races): `page` is the page's object, `key` the record's key and `isShow` its
+// evaluation switch; the app puts the evaluation button on the page and shows it for the record
+// (an empty key with no switch hides it). Unset: the page's own plain button.
+struct RowingRecordHooks {
+  static inline std::function<void(engine::GameObject* page, const std::string& key, std::optional<int> isShow)>
+      evaluationButton;
 };
 
 class FreeRowResultUI : public engine::Component {
