@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "app/AppDisplay.h"
@@ -298,6 +299,8 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
   opt.printSeconds = false;
   opt.crowd = 60;
   int far = 0, nearReport = 0, leftAfterStop = -1;
+  std::set<uint32_t> farIds;  // the riders without a bike when the reports stop
+  int withBikes = 0;          // the riders near the rider, with full states and bikes
   opt.eachSecond = [&](int second) {
     MapDisplay* maps = Maps();
     BikeManager* bm = BikeManager::manager;
@@ -307,7 +310,8 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
     auto crowdMarkers = [&] {
       std::vector<BikeMapIcon*> out;
       for (BikeMapIcon* m : icons->Markers())
-        if (m->id >= 100001 && !bm->peers.count(m->id)) out.push_back(m);
+        if (m->id >= 100001 && !bm->peers.count(m->id) && (second <= 30 || farIds.count(m->id)))
+          out.push_back(m);
       return out;
     };
     if (second == 30) {
@@ -315,7 +319,9 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
       int64_t now = NetworkController::manager->GetServerTime();
       auto markers = crowdMarkers();
       far = static_cast<int>(markers.size());
+      for (auto& [id, bike] : bm->peers) withBikes += crowd->IsCrowdId(id);
       for (BikeMapIcon* m : markers) {
+        farIds.insert(m->id);
         testing::LocalCrowd::Place p = crowd->PlaceAt(static_cast<int>(m->id - 100001), now);
         auto [x, z] = crowd->plan().groundPosition(p.road, p.distance);
         float gap = std::hypot(m->currentPos.x - x, m->currentPos.z - z);
@@ -334,6 +340,8 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_GT(far, 0);
+  EXPECT_GT(withBikes, 0);
+  EXPECT_LT(withBikes + far, 60 + 1);
   EXPECT_EQ(nearReport, far);
   // Silent for more than 5 s: gone within the sixth or seventh second.
   EXPECT_GE(leftAfterStop, 5);
@@ -365,6 +373,7 @@ TEST_F(AppMapsTest, TheStripShowsTheRidersAheadWhereTheirBikesAre) {
     if (second == 2) {
       auto plan = services.Realtime().Crowd()->plan();
       plan.sendsNearby = true;
+      plan.nearMeters = 0;  // every rider's state: each one on the strip has its bike
       services.Realtime().SetCrowd(std::make_shared<testing::LocalCrowd>(plan));
       // Their records, as the server's user messages would give them.
       for (uint32_t id = plan.firstId; id < plan.firstId + static_cast<uint32_t>(plan.count);

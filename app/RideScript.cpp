@@ -499,8 +499,9 @@ class Runner {
     bm_ = ride_->driver;
     // The crowd the local real-time server scripts on the fixture world, answering the rider.
     if (opt_.crowd > 0 && bm_->routeNet) {
-      crowd_ = std::make_shared<testing::LocalCrowd>(
-          FixtureCrowdPlan(*bm_->routeNet, opt_.crowd, result_.riderId, RideClock::Now()));
+      testing::LocalCrowd::Plan plan = FixtureCrowdPlan(*bm_->routeNet, opt_.crowd, result_.riderId, RideClock::Now());
+      plan.nearMeters = kCrowdNearMeters;  // as a real server relays only the riders around one
+      crowd_ = std::make_shared<testing::LocalCrowd>(plan);
       services_.Realtime().SetCrowd(crowd_);
     }
     if (!RunUntil([&] { return ride_->countDownDone; }, 10)) return Fail("start", "the countdown did not end");

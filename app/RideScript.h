@@ -64,6 +64,10 @@ struct RiderStep {
   float cadence = 85, heartRate = 140;
 };
 
+// The crowd's riders whose full states reach the rider: those within this many metres of it (the
+// others are only on the mini-map reports).
+inline constexpr float kCrowdNearMeters = 100;
+
 struct RideScriptOptions {
   std::string script = "signin; connect; freeride; start; ride 5; finish";
   std::vector<RideAction> actions;

@@ -1,7 +1,8 @@
 // The scripted ride is the same ride at any pace: ridden as fast as the local services answer
 // and paced to the wall clock, the same script gives the same distances and the same record.
 // And a crowd scripted by the local real-time server reaches the ride over the real link: every
-// rider is placed where its states put it, and the nearby boards keep them in road order.
+// rider is placed where its states put it, and the nearby boards keep them in road order; in the
+// app's ride the riders near the rider get bikes and count among the riders nearby.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "net/session/NetworkController.h"
 #include "records/RecordInspector.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -236,6 +238,91 @@ TEST_F(CrowdRideTest, FewHundredRidersArePlacedAsTheirStatesSayAndKeptInRoadOrde
     }
   EXPECT_EQ(onBoards, static_cast<size_t>(kCrowd));
   client.Disconnect();
+}
+
+}  // namespace
+}  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// The app's scripted ride among a few hundred riders of the local crowd: the riders near the
+// rider come with full states and their profiles, get bikes where their states put them, kept in
+// road order, and count in "riders nearby"; the others stay on the mini-map reports.
+TEST(CrowdRide, TheRidersNearTheRiderGetBikesWhereTheCrowdIsAndCountAsNearby) {
+  engine::MainLoop::Reset();
+  testing::TempDataDir data;
+  constexpr int kCrowd = 300;
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.crowd = kCrowd;
+  int near = 0, placed = 0, crowdBikes = -1, ordered = 0;
+  opt.eachSecond = [&](int second) {
+    if (second != 25) return;
+    BikeManager* bm = BikeManager::manager;
+    auto crowd = services.Realtime().Crowd();
+    ASSERT_TRUE(bm && bm->primaryBike && crowd);
+    const int64_t now = NetworkController::manager->GetServerTime();
+    const proto::MsgRidingState own = bm->primaryBike->MakeState(now);
+    // Well inside the near distance: a rider's first state asks for its profile and the next
+    // makes its bike, and riders meeting head-on close in at up to 20 m/s.
+    testing::LocalCrowd::Plan inner = crowd->plan();
+    inner.nearMeters = kCrowdNearMeters / 2;
+    const testing::LocalCrowd well(inner);
+    crowdBikes = 0;
+    for (auto& [id, bike] : bm->GetPeers()) crowdBikes += crowd->IsCrowdId(id);
+    for (int k = 0; k < kCrowd; ++k) {
+      if (!well.IsNear(k, now, own)) continue;
+      ++near;
+      const uint32_t id = crowd->plan().firstId + static_cast<uint32_t>(k);
+      MBike* b = bm->GetPlayerById(id);
+      EXPECT_NE(b, nullptr) << id;
+      if (!b) continue;
+      EXPECT_EQ(b->userInfo.nickname, "Crowd " + std::to_string(id));  // its profile was answered
+      const testing::LocalCrowd::Place p = crowd->PlaceAt(k, now);
+      const float length = bm->routeNet->GetRouteById(p.road)->totalDistance();
+      if (p.distance < 15 || p.distance > length - 15 || !b->Tracker()) continue;
+      EXPECT_EQ(b->Tracker()->route->id, p.road) << id;
+      EXPECT_EQ(b->Direction(), p.forward) << id;
+      EXPECT_NEAR(b->CurrentDistance(), p.distance, 2.0f) << id;
+      ++placed;
+    }
+    // The boards hold the bikes heads first; the last re-sort was up to a second ago, so two
+    // riders may be out of order by what one gained on the other since (under 7 m here).
+    for (int road : {1, 2}) {
+      CatmullRomSpline* r = bm->routeNet->GetRouteById(road);
+      for (NearbyBoard* board : {r->forwardBoards.get(), r->backwarBoards.get()}) {
+        float previous = 1e9f;
+        for (BoardNode* n = board->Head(); n; n = n->Next()) {
+          EXPECT_LE(n->CurrentDistance(), previous + 7.0f) << "road " << road << " bike " << n->bike->bikeID;
+          previous = n->CurrentDistance();
+          EXPECT_EQ(n->bike->Tracker()->route->id, road);
+          ordered += crowd->IsCrowdId(n->bike->bikeID);
+        }
+      }
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_GT(near, 5);
+  EXPECT_GT(placed, near / 2);
+  EXPECT_GE(crowdBikes, near);
+  EXPECT_LT(crowdBikes, kCrowd);  // the far riders have no bike
+  EXPECT_EQ(ordered, crowdBikes);
+  // The result counts the crowd's riders among the riders nearby.
+  int crowdNearby = 0;
+  for (uint32_t id : r.nearbyIds) crowdNearby += id >= 100001 && id < 100001 + kCrowd;
+  EXPECT_GT(crowdNearby, 5);
+  std::ostringstream summary;
+  RideScript::PrintSummary(r, summary);
+  EXPECT_NE(summary.str().find("riders nearby " + std::to_string(r.nearbyRiders) + "\n"), std::string::npos);
+  EXPECT_GT(r.nearbyRiders, crowdNearby);  // with the scripted riders and the bot
+  engine::MainLoop::Reset();
 }
 
 }  // namespace

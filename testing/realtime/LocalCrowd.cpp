@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "net/realtime/FrameCodec.h"
 #include "net/realtime/Message.h"
@@ -150,6 +151,44 @@ proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::Msg
 }
 
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
+  return Pack(ms, nullptr, maxBytes);
+}
+
+std::vector<std::vector<uint8_t>> LocalCrowd::FramesFor(int64_t ms, const proto::MsgRidingState& listener,
+                                                        size_t maxBytes) const {
+  if (plan_.nearMeters <= 0) return Pack(ms, nullptr, maxBytes);
+  return Pack(ms, [&](int k) { return IsNear(k, ms, listener); }, maxBytes);
+}
+
+bool LocalCrowd::IsNear(int k, int64_t ms, const proto::MsgRidingState& listener) const {
+  if (plan_.nearMeters <= 0) return true;
+  const Place p = PlaceAt(k, ms);
+  const auto [road, dir] = proto::GetCurRoadInfo(listener);
+  const float own = proto::GetDistance(listener);
+  if (plan_.groundPosition) {
+    const auto [x, z] = plan_.groundPosition(p.road, p.distance);
+    const auto [ox, oz] = plan_.groundPosition(static_cast<int>(road), own);
+    return std::hypot(x - ox, z - oz) <= plan_.nearMeters;
+  }
+  return p.road == static_cast<int>(road) && std::abs(p.distance - own) <= plan_.nearMeters;
+}
+
+std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
+  if (!IsCrowdId(id)) return std::nullopt;
+  const uint32_t k = id - plan_.firstId;
+  proto::Profile p;
+  p.set_id(id);
+  p.set_username("Crowd " + std::to_string(id));
+  p.set_avatar(0);
+  p.set_sex(1);
+  p.set_weight(static_cast<int32_t>(600 + Mix(k, 7) % 300));   // 60.0 .. 89.9 kg
+  p.set_height(static_cast<int32_t>(1600 + Mix(k, 8) % 300));  // 160 .. 189 cm
+  p.set_platform(0);
+  return p;
+}
+
+std::vector<std::vector<uint8_t>> LocalCrowd::Pack(int64_t ms, const std::function<bool(int)>& include,
+                                                   size_t maxBytes) const {
   std::vector<std::vector<uint8_t>> frames;
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
   size_t bytes = 2;
@@ -162,6 +201,7 @@ std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxByt
     bytes = 2;
   };
   for (int k = 0; k < plan_.count; ++k) {
+    if (include && !include(k)) continue;
     body.clear();
     StateAt(k, ms).SerializeToString(&body);
     if (bytes + body.size() + 3 > maxBytes) flush();

@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <set>
 #include <vector>
 
 #include "net/proto/Positions.pb.h"
+#include "net/proto/Profile.pb.h"
 #include "net/proto/RidingState.pb.h"
 
 namespace quorin::testing {
@@ -49,6 +51,10 @@ class LocalCrowd {
     int32_t miniMapOffset = 0;
     // Each answered rider also gets the list of riders near it (message 264) once a second.
     bool sendsNearby = false;
+    // Full states go only for the riders within this many metres of the listener (on the ground
+    // where there is a ground position, else along the listener's road); the rest are on the
+    // mini-map reports alone. 0: every rider's state goes to every listener.
+    float nearMeters = 0;
   };
 
   // Where a crowd rider is: road, direction, distance along the road (from its start).
@@ -86,12 +92,24 @@ class LocalCrowd {
   proto::MsgUserPositionsMessage NearbyAt(int64_t ms, const proto::MsgRidingState& listener) const;
   // Every rider's state at `ms` packed into combined frames of at most `maxBytes` each.
   std::vector<std::vector<uint8_t>> FramesAt(int64_t ms, size_t maxBytes = 1200) const;
+  // The states at `ms` that `listener` gets: those of the riders near it (every rider without a
+  // near distance), packed the same way.
+  std::vector<std::vector<uint8_t>> FramesFor(int64_t ms, const proto::MsgRidingState& listener,
+                                              size_t maxBytes = 1200) const;
+  // True when rider k is within the plan's near distance of `listener` at `ms` (always true
+  // without one).
+  bool IsNear(int k, int64_t ms, const proto::MsgRidingState& listener) const;
+  // The profile of crowd rider `id` as a profile answer (message 265) carries it; nullopt for an
+  // id outside the crowd.
+  std::optional<proto::Profile> ProfileOf(uint32_t id) const;
 
   // The steady speed (m/s) on a flat road for `watts` (80 kg rider and bike, rolling resistance
   // 0.004, drag area 0.3 m2 in air of 1.225 kg/m3).
   static float SteadySpeed(float watts);
 
  private:
+  std::vector<std::vector<uint8_t>> Pack(int64_t ms, const std::function<bool(int)>& include, size_t maxBytes) const;
+
   Plan plan_;
   std::vector<float> courseLengths_;
   std::vector<float> speeds_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "engine/MainLoop.h"
 #include "net/realtime/EnetClientThread.h"
@@ -90,6 +91,75 @@ TEST(LocalCrowd, FramesCarryEveryRiderOnceWithinTheSizeLimit) {
   EXPECT_EQ(seen.begin()->first, 100001u);
   EXPECT_EQ(seen.rbegin()->first, 100500u);
   for (auto& [id, n] : seen) EXPECT_EQ(n, 1) << id;
+}
+
+// With a near distance a listener gets the states of the riders around it only: along its road
+// without a ground position, on the ground with one.
+TEST(LocalCrowd, NearDistanceKeepsTheStatesOfTheRidersAroundTheListener) {
+  LocalCrowd::Plan plan = LoopPlan(240);
+  plan.nearMeters = 10;
+  const LocalCrowd alongRoad(plan);
+  plan.groundPosition = [](int road, float d) -> std::pair<float, float> {
+    return road == 1 ? std::pair{d, 0.0f} : std::pair{100.0f - d * 5, 3.0f};  // road 2 folds back
+  };
+  const LocalCrowd onGround(plan);
+  proto::MsgRidingState listener;
+  proto::Clear(listener);
+  proto::SetRoadInfo(listener, 1, 1, 2, 1);
+  proto::SetDistance(listener, 95);
+  const int64_t ms = 70'000;
+  auto idsIn = [](const std::vector<std::vector<uint8_t>>& frames) {
+    std::set<uint32_t> ids;
+    for (auto& f : frames) {
+      auto list = quorinnet::FrameCodec::DataToBoardCastProtocol(std::make_shared<const std::vector<uint8_t>>(f));
+      if (!list) continue;
+      for (auto& p : *list) {
+        proto::MsgRidingState s;
+        if (s.ParseFromString(p.stream->ReadAllText())) ids.insert(s.id());
+      }
+    }
+    return ids;
+  };
+  for (const LocalCrowd* crowd : {&alongRoad, &onGround}) {
+    std::set<uint32_t> expected;
+    for (int k = 0; k < crowd->Count(); ++k) {
+      const LocalCrowd::Place p = crowd->PlaceAt(k, ms);
+      const bool near = crowd == &alongRoad
+                            ? p.road == 1 && std::abs(p.distance - 95) <= 10
+                            : std::hypot(crowd->plan().groundPosition(p.road, p.distance).first - 95,
+                                         crowd->plan().groundPosition(p.road, p.distance).second) <= 10;
+      EXPECT_EQ(crowd->IsNear(k, ms, listener), near) << k;
+      if (near) expected.insert(crowd->plan().firstId + static_cast<uint32_t>(k));
+    }
+    ASSERT_GT(expected.size(), 5u);
+    ASSERT_LT(expected.size(), 120u);
+    EXPECT_EQ(idsIn(crowd->FramesFor(ms, listener)), expected);
+  }
+  // Ground: the riders on road 2 within 10 m of the listener (road 2's first 3 m lie there).
+  int onRoad2 = 0;
+  for (int k = 0; k < onGround.Count(); ++k) {
+    const LocalCrowd::Place p = onGround.PlaceAt(k, ms);
+    onRoad2 += p.road == 2 && onGround.IsNear(k, ms, listener);
+  }
+  EXPECT_GT(onRoad2, 0);
+  // Without a near distance every rider's state goes.
+  EXPECT_EQ(idsIn(LocalCrowd(LoopPlan(240)).FramesFor(ms, listener)).size(), 240u);
+}
+
+TEST(LocalCrowd, EachCrowdRiderHasItsOwnProfile) {
+  const LocalCrowd crowd(LoopPlan(50));
+  auto a = crowd.ProfileOf(100001), b = crowd.ProfileOf(100050);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->id(), 100001u);
+  EXPECT_EQ(a->username(), "Crowd 100001");
+  EXPECT_EQ(b->username(), "Crowd 100050");
+  for (auto& p : {*a, *b}) {
+    EXPECT_GE(p.weight(), 600);
+    EXPECT_LT(p.weight(), 900);
+    EXPECT_TRUE(p.IsInitialized());
+  }
+  EXPECT_FALSE(crowd.ProfileOf(100000));
+  EXPECT_FALSE(crowd.ProfileOf(100051));
 }
 
 class CrowdServerTest : public EngineTest {};

@@ -275,7 +275,7 @@ void LocalRealtimeServer::Run() {
     }
     // The crowd's states of the moment each answered state was sent, to its sender.
     for (auto& [peer, ms, state] : crowdAnswers) {
-      for (const Bytes& frame : crowd->FramesAt(ms)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      for (const Bytes& frame : crowd->FramesFor(ms, state)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
       // The coarse positions of the crowd (message 260) and the riders near the sender (264),
       // once a second of server time.
       if (s.peers[peer].miniMapSecond != ms / 1000) {

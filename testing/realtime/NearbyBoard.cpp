@@ -74,12 +74,16 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
     auto req = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
     if (!req.is_object() || !req.contains("uids") || !req["uids"].is_array()) return;
     proto::Profiles reply;
+    auto crowd = server_.Crowd();  // the scripted crowd's riders have profiles of their own
     {
       std::lock_guard lock(m_);
       for (auto& uid : req["uids"]) {
         if (!uid.is_number_unsigned()) continue;
         auto it = profiles_.find(uid.get<uint32_t>());
-        if (it == profiles_.end()) continue;
+        if (it == profiles_.end()) {
+          if (auto p = crowd ? crowd->ProfileOf(uid.get<uint32_t>()) : std::nullopt) *reply.add_profiles() = *p;
+          continue;
+        }
         proto::Profile* p = reply.add_profiles();
         p->set_id(it->first);
         p->set_username(it->second.name);

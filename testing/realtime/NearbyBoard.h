@@ -2,7 +2,7 @@
 // scripted riders' states it passes on) it answers each rider once a second of server time with
 // the nearby list (264: every rider of the board, the farthest ridden first) and the leaders
 // (270: the first three and the rider's own place), and answers profile requests (265) with the
-// profiles it was given.
+// profiles it was given and those of the server's scripted crowd.
 //
 //   testing::NearbyBoard board(server);
 //   board.SetProfile(2001, "Rider 2001", 70);

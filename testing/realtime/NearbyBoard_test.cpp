@@ -15,6 +15,7 @@
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "testing/EngineTest.h"
+#include "testing/realtime/LocalCrowd.h"
 #include "testing/realtime/LocalRealtimeServer.h"
 
 namespace quorin::testing {
@@ -118,6 +119,22 @@ TEST_F(NearbyBoardTest, ProfilesAreAnsweredAndASilentBoardSendsNothing) {
   EXPECT_TRUE(lists.empty());
   EXPECT_EQ(board->ListsSent(), 0u);
   EXPECT_EQ(board->ProfileReplies(), 2u);
+}
+
+// The server's scripted crowd has profiles of its own; a profile the board was given wins.
+TEST_F(NearbyBoardTest, TheCrowdsRidersProfilesAreAnswered) {
+  LocalCrowd::Plan plan;
+  plan.count = 10;
+  plan.courses = {{{1, true, 100}}};
+  server.SetCrowd(std::make_shared<const LocalCrowd>(plan));
+  board->SetProfile(100003, "Named rider", 66);
+  link.SendEnetMessage(Message::MSG_REQUEST_PROFILE,
+                       PayloadStream::FromText(R"({"uids":[100002,100003,100011,2002]})"));
+  ASSERT_TRUE(loop().RunUntil([&] { return !profiles.empty(); }, 5));
+  ASSERT_EQ(profiles[0].profiles_size(), 2);  // not past the crowd's last rider, nor an unknown one
+  EXPECT_EQ(profiles[0].profiles(0).username(), "Crowd 100002");
+  EXPECT_EQ(profiles[0].profiles(1).username(), "Named rider");
+  server.SetCrowd(nullptr);
 }
 
 TEST_F(NearbyBoardTest, FurtherListenersHearMessagesBesideTheBoard) {
