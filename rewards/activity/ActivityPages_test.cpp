@@ -6,6 +6,10 @@
 #include <filesystem>
 
 #include "engine/plugins/permission/SimPermissions.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/storage/Paths.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -317,6 +321,96 @@ TEST_F(ActivityPagesTest, TaskCentreRowsTabsPrizesAndFailures) {
   ASSERT_TRUE(Wait([&] { return page->tabContainer->ChildCount() == 0 && page->rowContainer->ChildCount() == 0; }));
   EXPECT_EQ(page->loadsCompleted, 3);
   EXPECT_TRUE(page->bigPrizeStrip->activeSelf());
+}
+
+// The bubble of a reward icon closes on a single finger anywhere but on an icon; a tap on
+// another icon moves it there instead.
+TEST_F(ActivityPagesTest, RewardBubbleClosesOnATapElsewhere) {
+  namespace ui = engine::ui;
+  canvas->AddComponent<ui::Canvas>();
+  campaigns->Edit([](CS::State& s) { s.enrolled = true; });
+  uam->currentActivityId = CS::kActivity;
+  auto* page = UserTaskCenterUI::Build(canvas.get());
+  page->gameObject()->SetActive(true);
+  ASSERT_TRUE(Wait([&] { return page->loadsCompleted == 1 && page->rowContainer->ChildCount() == 2; }));
+  loop().RunFrames(1);
+  auto* ride = Row<TaskChildItem>(page->rowContainer, 0);
+  auto* reward = Row<TaskChildItem>(page->rowContainer, 1);
+
+  // A tap on an icon opens the bubble, and the next frame keeps it.
+  ASSERT_TRUE(ui::EventSystem::Click(ride->rewardIcon->gameObject())) << ui::EventSystem::WhyNotClickable(ride->rewardIcon->gameObject());
+  loop().RunFrames(2);
+  EXPECT_TRUE(page->popAlert->activeSelf());
+  EXPECT_EQ(page->popIndex, 0);
+  // A tap on the other icon moves it.
+  ASSERT_TRUE(ui::EventSystem::Click(reward->rewardIcon->gameObject()));
+  loop().RunFrames(2);
+  EXPECT_TRUE(page->popAlert->activeSelf());
+  EXPECT_EQ(page->popIndex, 1);
+  EXPECT_EQ(page->popText->text, "Festival Jersey");
+
+  // Two fingers leave it; one finger on the page's background closes it.
+  ui::Input::TouchBegan(0, {20, 20});
+  ui::Input::TouchBegan(1, {40, 20});
+  loop().RunFrames(1);
+  EXPECT_TRUE(page->popAlert->activeSelf());
+  ui::Input::TouchEnded(0, {20, 20});
+  ui::Input::TouchEnded(1, {40, 20});
+  loop().RunFrames(2);
+  ui::Input::TouchBegan(0, {20, 20});
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->popAlert->activeSelf());
+  EXPECT_EQ(page->popIndex, -1);
+  ui::Input::TouchEnded(0, {20, 20});
+  loop().RunFrames(1);
+
+  // The pointer counts as one finger: a click beside the icons closes a reopened bubble.
+  ASSERT_TRUE(ui::EventSystem::Click(ride->rewardIcon->gameObject()));
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->popAlert->activeSelf());
+  ui::EventSystem::ClickAt({20, 1060});
+  loop().RunFrames(1);
+  EXPECT_FALSE(page->popAlert->activeSelf());
+  ui::Input::Reset();
+}
+
+// The award pop-up's streaks: a wave on the first shown frame and every 1.2 s, each clone
+// moving to the middle at 100 units a second, opaque halfway and gone at the end; hiding the
+// pop-up removes them.
+TEST_F(ActivityPagesTest, AwardPopUpSendsStreakWaves) {
+  auto* anim = UserActivityAwardAnim::Build(canvas.get());
+  ASSERT_EQ(anim->leftRects.size(), 3u);
+  ASSERT_NE(anim->content, nullptr);
+  EXPECT_FALSE(anim->leftRects[0]->gameObject()->activeInHierarchy());  // the templates stay hidden
+  Award award;
+  award.name = "Festival Jersey";
+  anim->InitAwardInfo(award, 2);
+  anim->Show();
+  loop().RunFrames(1);
+  ASSERT_EQ(anim->content->ChildCount(), 3);
+  std::shared_ptr<engine::GameObject> first = anim->content->Child(0)->Handle().lock();
+  auto* clone = first->GetComponent<engine::ui::Image>();
+  const float startX = engine::ui::RectTransform::Of(anim->leftRects[0]->gameObject())->anchoredPosition().x;
+  const float startY = engine::ui::RectTransform::Of(anim->leftRects[0]->gameObject())->anchoredPosition().y;
+  const double travel = std::abs(startX) / anim->moveTime;
+  EXPECT_NEAR(clone->color.a, 0, 0.05);
+  loop().RunFor(1.25);
+  EXPECT_EQ(anim->content->ChildCount(), 6);  // the second wave
+  loop().RunFor(travel / 2 - 1.25);
+  auto* rt = engine::ui::RectTransform::Of(first.get());
+  EXPECT_NEAR(rt->anchoredPosition().x, startX / 2, 15);
+  EXPECT_FLOAT_EQ(rt->anchoredPosition().y, startY);
+  EXPECT_NEAR(clone->color.a, 1, 0.05);
+  loop().RunFor(travel / 2 + 0.1);
+  EXPECT_TRUE(first->destroyed() || first->parent() != anim->content);
+  EXPECT_GT(anim->content->ChildCount(), 0);
+  // Hidden: no clone is left and the next showing starts a wave at once.
+  anim->Hide();
+  loop().RunFrames(1);
+  EXPECT_EQ(anim->content->ChildCount(), 0);
+  anim->Show();
+  loop().RunFrames(1);
+  EXPECT_EQ(anim->content->ChildCount(), 3);
 }
 
 TEST_F(ActivityPagesTest, ProgressBarLayoutsByGroupCount) {

@@ -5,6 +5,8 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Tween.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilUi.h"
@@ -286,6 +288,16 @@ UserActivityAwardAnim* UserActivityAwardAnim::Build(engine::GameObject* parent) 
   auto* go = DialogKit::MakeRect(parent, "UserActivityAwardAnim", {0, 0}, {1920, 1080});
   auto* a = go->AddComponent<UserActivityAwardAnim>();
   DialogKit::MakeImage(go, "mask", {0, 0}, {1920, 1080}, {0, 0, 0, 0.7f});
+  // Light streaks from the left that a wave sends to the middle, under the prize.
+  auto* streaks = DialogKit::MakeRect(go, "leftRects", {0, 0}, {1920, 1080});
+  for (int i = 0; i < 3; ++i) {
+    auto* streak = DialogKit::MakeImage(streaks, "streak" + std::to_string(i), {-900.0f + 160 * i, 120.0f - 110 * i},
+                                        {360, 10}, {1, 0.85f, 0.4f, 0});
+    streak->raycastTarget = false;
+    a->leftRects.push_back(streak);
+  }
+  streaks->SetActive(false);
+  a->content = DialogKit::MakeRect(go, "content", {0, 0}, {1920, 1080});
   a->titleText = DialogKit::MakeText(go, "titleImage", {0, 330}, {600, 80}, "", 36);
   a->awardImage = DialogKit::MakeImage(go, "awardImage", {0, 80}, {300, 300});
   a->awardText = DialogKit::MakeText(go, "awardText", {0, -120}, {600, 50}, "", 28);
@@ -359,7 +371,10 @@ void UserActivityAwardAnim::Hide() { gameObject()->SetActive(false); }
 void UserActivityAwardAnim::Update() {
   const float dt = static_cast<float>(engine::Time::deltaTime());
   timer += dt;
-  if (timer > deltaTimeTwo) timer = 0;
+  if (timer > deltaTimeTwo) {
+    timer = 0;
+    StartWave();
+  }
   sizeTimer += dt;
   if (sizeTimer > sizeTime) {
     sizeTimer = 0;
@@ -376,7 +391,49 @@ void UserActivityAwardAnim::Update() {
                                                       pulseFrom_.z + (to.z - pulseFrom_.z) * k};
 }
 
+void UserActivityAwardAnim::StartWave() {
+  if (!content) return;
+  for (engine::ui::Image* rect : leftRects) {
+    if (!rect) continue;
+    auto* from = engine::ui::RectTransform::Of(rect->gameObject());
+    const engine::Vector2 pos = from->anchoredPosition();
+    engine::ui::Image* clone = DialogKit::MakeImage(content, rect->gameObject()->name(), pos, from->sizeDelta, rect->color);
+    clone->sprite = rect->sprite;
+    clone->raycastTarget = false;
+    clone->SetAlpha(0);
+    const double seconds = moveTime > 0 ? std::abs(pos.x) / moveTime : 0;
+    engine::GameObject* go = clone->gameObject();
+    std::weak_ptr<engine::GameObject> alive = go->Handle();
+    auto rt = engine::ui::RectTransform::Of(go);
+    auto gone = [alive] {
+      if (auto g = alive.lock()) engine::GameObject::Destroy(g.get());
+    };
+    if (seconds <= 0) {
+      gone();
+      continue;
+    }
+    engine::ui::Tween::To([rt] { return rt->anchoredPosition(); }, [rt](engine::Vector2 p) { rt->SetAnchoredPosition(p); },
+                          engine::Vector2{0, pos.y}, seconds)
+        ->SetEase(engine::ui::Ease::Linear)
+        ->SetLink(go)
+        ->OnComplete(gone);
+    // Full opacity halfway, transparent again at the end.
+    engine::ui::Tween::Float(0, 1, seconds / 2, [clone](float a) { clone->SetAlpha(a); })
+        ->SetEase(engine::ui::Ease::Linear)
+        ->SetLink(go)
+        ->OnComplete([clone, alive, seconds, gone] {
+          if (alive.expired()) return;
+          engine::ui::Tween::Float(1, 0, seconds / 2, [clone](float a) { clone->SetAlpha(a); })
+              ->SetEase(engine::ui::Ease::Linear)
+              ->SetLink(clone->gameObject())
+              ->OnComplete(gone);
+        });
+  }
+}
+
 void UserActivityAwardAnim::OnDisable() {
+  if (content)
+    for (int i = content->ChildCount() - 1; i >= 0; --i) engine::GameObject::Destroy(content->Child(i));
   timer = deltaTimeTwo;
   sizeTimer = sizeTime;
   pulseFrom_ = smallSize;

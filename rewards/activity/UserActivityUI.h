@@ -100,6 +100,9 @@ class UserActivityAwardAnim : public engine::Component {
   engine::ui::Text *awardText = nullptr, *acceptButtonText = nullptr, *bottomTipText = nullptr,
                    *titleText = nullptr;
   engine::ui::Button *acceptButton = nullptr, *equipReceiveButton = nullptr, *equipUseButton = nullptr;
+  // The streaks a wave clones (kept hidden) and the parent of the clones.
+  std::vector<engine::ui::Image*> leftRects;
+  engine::GameObject* content = nullptr;
   // The equipment page's entry (default: the home page, then the equipment page).
   static inline std::function<void()> openEquip;
 
@@ -112,6 +115,8 @@ class UserActivityAwardAnim : public engine::Component {
 
  private:
   void UseEquipment();
+  // Clones every streak under `content` and sends it to x = 0, fading in and out on the way.
+  void StartWave();
   float pulse_ = 0;  // seconds into the current pulse
   engine::Vector3 pulseFrom_{1, 1, 1};
 };

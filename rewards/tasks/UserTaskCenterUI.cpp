@@ -5,6 +5,8 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UiUtils.h"
 #include "foundation/UtilDelay.h"
@@ -372,6 +374,9 @@ void UserTaskCenterUI::OnDestroy() {
 void UserTaskCenterUI::OnDisable() { timer = 0; }
 
 void UserTaskCenterUI::Update() {
+  // A tap anywhere but on the bubble or a reward icon closes the bubble.
+  if (popAlert && popAlert->activeSelf())
+    if (auto touched = SingleFingerTouch()) OnTouch(*touched);
   timer += static_cast<float>(engine::Time::deltaTime());
   if (timer >= kCountdownSeconds) {
     timer = 0;
@@ -499,6 +504,24 @@ void UserTaskCenterUI::OnRewardPop(const UserActivityRewardPop& m) {
   K::Download(m.rewardUrl, popImage);
   popText->SetText(m.rewardName);
   popAlert->SetActive(true);
+}
+
+std::optional<std::string> UserTaskCenterUI::SingleFingerTouch() {
+  namespace ui = engine::ui;
+  engine::GameObject* hit = nullptr;
+  if (ui::Input::touchCount() == 1) {
+    const ui::Touch t = ui::Input::GetTouch(0);
+    if (t.phase != ui::TouchPhase::Began) return std::nullopt;
+    hit = ui::EventSystem::Raycast(t.position);
+  } else if (ui::Input::touchCount() == 0 && ui::Input::GetMouseButtonDown(0)) {
+    hit = ui::EventSystem::LastPointer().pointerCurrentRaycast.gameObject;
+  } else {
+    return std::nullopt;
+  }
+  // A tap on a part of the bubble or of an icon counts as a tap on it.
+  for (engine::GameObject* g = hit; g; g = g->parent())
+    if (g->name() == "PopAlert" || g->name() == "reward") return g->name();
+  return hit ? hit->name() : std::string();
 }
 
 void UserTaskCenterUI::OnTouch(const std::string& name) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ class UserTaskCenterUI : public engine::Component {
   void OnHome();
   // A touch somewhere on the screen while the bubble shows (on `name`).
   void OnTouch(const std::string& name);
+  // The name of what a single finger (or the pointer) went down on this frame, or nothing.
+  static std::optional<std::string> SingleFingerTouch();
 
  private:
   void Run(engine::Task<void> task);
