@@ -3,6 +3,7 @@
 #include "app/AppCamps.h"
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
+#include "app/AppRowBanks.h"
 #include "app/AppRowRace.h"
 #include "app/AppRealRoute.h"
 #include "app/AppMapView.h"
@@ -141,6 +142,7 @@ void InstallAppServices() {
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRowRace();  // rower-room races: course, race control, standings, result
+  app::InstallAppRowBanks();  // the race course's bank tiles and the race screen's lanes, voice and finish camera
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppCampaigns();  // activities, the task centre and the home banners
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects

@@ -21,6 +21,7 @@
 #include "app/LocalSeries.h"
 #include "app/LocalCamps.h"
 #include "app/LocalHistory.h"
+#include "app/LocalRowBanks.h"
 #include "app/LocalRowing.h"
 #include "app/LocalMusic.h"
 #include "app/LocalEquip.h"
@@ -115,6 +116,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalExplore(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalRowing(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
   RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
   RouteLocalEquip(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },

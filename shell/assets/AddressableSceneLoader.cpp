@@ -18,7 +18,7 @@ void AddressableSceneLoader::LoadScene() {
   handle.OnCompleted([this, self, alive, gen](const engine::AssetOperation<std::shared_ptr<engine::Asset>>& h) {
     if (!*alive || self.expired() || gen != loadGeneration_) return;
     if (!h.Succeeded() || !h.Result()) {
-      engine::Log::Warning("[Scenery] block ", gameObject()->name(), " failed to load: ", h.Error());
+      engine::Log::Warning("[Scenery] block ", gameObject()->name(), " (", Key(), ") failed to load: ", h.Error());
       loading = false;
       failed = true;
       if (handle.IsValid()) engine::Assets::Release(handle);

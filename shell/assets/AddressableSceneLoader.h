@@ -30,7 +30,7 @@ class AddressableSceneLoader : public engine::Component {
   std::string targetFolder = "Assets/AddressableStreamingHelper/DATASETS/";
 
   // The template key of this block.
-  std::string Key() const;
+  virtual std::string Key() const;
   // Starts loading the template; its instance becomes the object's first child.
   virtual void LoadScene();
   // Destroys the instance and releases the template.
