@@ -236,6 +236,7 @@ void InstallAppRowRace() {
     ride->uploads.man.UploadRowRoomMatch([] {
       auto* gc = GameController::manager;
       if (gc && gc->loadingUI) gc->loadingUI->Hide();
+      if (UnlimitSceneGameUI::instance) UnlimitSceneGameUI::instance->ShowRankUI();
       if (auto* bm = BikeManager::manager; bm && bm->primaryBike) bm->primaryBike->LockSpeed();
       if (GameUIControl::instance) GameUIControl::instance->ShowGameResult();
     });

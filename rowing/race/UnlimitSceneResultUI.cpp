@@ -14,67 +14,8 @@ namespace {
 using HistoryKit::Fixed;
 using HistoryKit::Label;
 
-const engine::Color kSelect{0.549f, 0.706f, 0.243f, 1};
-const engine::Color kNormal{1, 1, 1, 1};
 
 }  // namespace
-
-UnlimitRankItem* UnlimitRankItem::Create(engine::GameObject* parent) {
-  auto go = engine::GameObject::Create("UnlimitRankItem", parent);
-  auto* r = go->AddComponent<UnlimitRankItem>();
-  r->rankText = Label(go.get(), "rankText", {-300, 0}, {60, 40});
-  r->nameText = Label(go.get(), "nameText", {-150, 0}, {110, 40});
-  r->strokeCount = Label(go.get(), "strokeCount", {50, 0}, {80, 40});
-  r->timeText = Label(go.get(), "timeText", {250, 0}, {160, 40});
-  return r;
-}
-
-void UnlimitRankItem::SetContent(const UnlimitSceneRankInfo& info, bool own) {
-  rankText->SetText(std::to_string(info.rank));
-  nameText->SetText(Util::GetLimitNumString(nameText, info.name, 110));
-  strokeCount->SetText(info.strokeCount < 1 ? "--" : std::to_string(info.strokeCount));
-  timeText->SetText(info.score <= 0 ? "未完赛" : Util::SecondToStringWithFormat(info.score, "h:m:s.c"));
-  selected = own;
-  for (auto* t : {rankText, nameText, strokeCount, timeText}) t->color = own ? kSelect : kNormal;
-}
-
-UnlimitSceneRankUI* UnlimitSceneRankUI::Build(engine::GameObject* go) {
-  auto* r = go->AddComponent<UnlimitSceneRankUI>();
-  r->gameNameText = Label(go, "gameNameText", {0, 260}, {400, 40});
-  r->content = HistoryKit::Group(go, "content", {0, 0}, {700, 480});
-  return r;
-}
-
-void UnlimitSceneRankUI::SetName(const std::string& gameName) {
-  if (gameNameText) gameNameText->SetText(gameName);
-}
-
-std::vector<UnlimitRankItem*> UnlimitSceneRankUI::Rows() const {
-  std::vector<UnlimitRankItem*> out;
-  for (const auto& c : content->children())
-    if (auto* r = c->GetComponent<UnlimitRankItem>(); r && !c->destroyed()) out.push_back(r);
-  return out;
-}
-
-void UnlimitSceneRankUI::SetItemContent(const std::vector<UnlimitSceneRankInfo>& list) {
-  Util::DeleteChildren(content, 0);
-  const uint32_t self = RowerRoomManager::SelfUid();
-  for (const auto& info : list) {
-    UnlimitRankItem* row = UnlimitRankItem::Create(content);
-    row->SetContent(info, static_cast<uint32_t>(info.uid) == self);
-  }
-}
-
-void UnlimitSceneRankUI::FetchRank(int eid, std::function<void()> callback) {
-  RowerRoomManager* rooms = RowerRoomManager::Instance();
-  if (!rooms) return;
-  auto handle = gameObject()->Handle();
-  rooms->FetchRank(eid, [this, handle, callback] {
-    if (handle.expired()) return;
-    if (RowerRoomManager* r = RowerRoomManager::Instance()) SetItemContent(r->UnlimitRankList);
-    if (callback) callback();
-  });
-}
 
 UnlimitSceneResultUI* UnlimitSceneResultUI::Build(engine::GameObject* go) {
   auto* p = go->AddComponent<UnlimitSceneResultUI>();

@@ -15,34 +15,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Text.h"
-#include "rooms/RoomManager.h"  // UnlimitSceneRankInfo
+#include "rowing/race/UnlimitSceneRankUI.h"
 
 namespace quorin {
-
-// One row of the rank list.
-class UnlimitRankItem : public engine::Component {
- public:
-  engine::ui::Text *rankText = nullptr, *nameText = nullptr, *timeText = nullptr, *strokeCount = nullptr;
-  static UnlimitRankItem* Create(engine::GameObject* parent);
-  // Fills the row from a final-ranking record (the own row in the select colour).
-  void SetContent(const UnlimitSceneRankInfo& info, bool own);
-  bool selected = false;
-};
-
-// The rank list of a race.
-class UnlimitSceneRankUI : public engine::Component {
- public:
-  engine::ui::Text* gameNameText = nullptr;
-  engine::GameObject* content = nullptr;
-  bool IsRankUI = true;
-  static UnlimitSceneRankUI* Build(engine::GameObject* go);
-  void SetName(const std::string& gameName);
-  // One row per record, the earlier rows destroyed.
-  void SetItemContent(const std::vector<UnlimitSceneRankInfo>& list);
-  std::vector<UnlimitRankItem*> Rows() const;
-  // The server's final ranking of race `eid`, then `callback`; nothing on failure.
-  void FetchRank(int eid, std::function<void()> callback);
-};
 
 class UnlimitSceneResultUI : public engine::Component {
  public:
