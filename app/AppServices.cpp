@@ -4,6 +4,7 @@
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
 #include "app/AppRowRace.h"
+#include "app/AppRowRaceResult.h"
 #include "app/AppRealRoute.h"
 #include "app/AppMapView.h"
 #include "app/AppSeries.h"
@@ -141,6 +142,7 @@ void InstallAppServices() {
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRowRace();  // rower-room races: course, race control, standings, result
+  app::InstallAppRowRaceResult();  // stored rower-room race results in the history
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppCampaigns();  // activities, the task centre and the home banners
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects
