@@ -164,6 +164,10 @@ void OnRideBuilt(RideComposition& ride) {
   };
 }
 
+GameResultUI* FinishPage() {
+  return GameUIControl::instance ? dynamic_cast<GameResultUI*>(GameUIControl::instance->gameResultUI) : nullptr;
+}
+
 // The finish page's rowing race section.
 void ShowRaceResult(engine::GameObject* panel) {
   auto* page = panel->GetComponent<UnlimitSceneResultUI>();
@@ -188,6 +192,18 @@ void ShowRaceResult(engine::GameObject* panel) {
     f.avgStrokeRate = d.AvgStrokeRate();
     return f;
   };
+  // Around the capture the finish page's own buttons leave the picture; its share button
+  // shares the race result.
+  page->hooks.finishPageButtons = [](bool visible) {
+    GameResultUI* finish = FinishPage();
+    if (!finish) return;
+    finish->shareBtn->gameObject()->SetActive(visible);
+    finish->completeBtn->gameObject()->SetActive(visible);
+  };
+  if (GameResultUI* finish = FinishPage()) {
+    finish->shareBtn->onClick.RemoveAllListeners();
+    finish->shareBtn->onClick.AddListener([page] { page->TakeScreenshot(); });
+  }
   page->InitUI();
 }
 
@@ -236,6 +252,7 @@ void InstallAppRowRace() {
     ride->uploads.man.UploadRowRoomMatch([] {
       auto* gc = GameController::manager;
       if (gc && gc->loadingUI) gc->loadingUI->Hide();
+      if (UnlimitSceneGameUI::instance) UnlimitSceneGameUI::instance->ShowRankUI();
       if (auto* bm = BikeManager::manager; bm && bm->primaryBike) bm->primaryBike->LockSpeed();
       if (GameUIControl::instance) GameUIControl::instance->ShowGameResult();
     });

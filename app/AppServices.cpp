@@ -5,6 +5,7 @@
 #include "app/AppRowing.h"
 #include "app/AppRowBanks.h"
 #include "app/AppRowRace.h"
+#include "app/AppRowRaceResult.h"
 #include "app/AppRealRoute.h"
 #include "app/AppMapView.h"
 #include "app/AppSeries.h"
@@ -143,6 +144,7 @@ void InstallAppServices() {
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRowRace();  // rower-room races: course, race control, standings, result
   app::InstallAppRowBanks();  // the race course's bank tiles and the race screen's lanes, voice and finish camera
+  app::InstallAppRowRaceResult();  // stored rower-room race results in the history
   app::InstallAppRewards();  // medals, avatars, levels and the appearance panels
   app::InstallAppCampaigns();  // activities, the task centre and the home banners
   app::InstallAppEquip();    // the equipment store, page, codes and outfit effects

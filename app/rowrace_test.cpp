@@ -3,154 +3,18 @@
 // for the room, is held until the start and released at it, rows on the simulated rower against
 // a scripted rower in the next lane, sees the scripted rower's finish on the banner, finishes,
 // uploads and reads the server's ranking on the finish page.
+#include "app/RowRaceFixture.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <sstream>
 
-#include "app/AppRide.h"
-#include "app/LocalRowRace.h"
-#include "app/LocalRowerRooms.h"
-#include "app/LocalServices.h"
-#include "app/RideScript.h"
-#include "devices/bridge/BLEBridge.h"
-#include "engine/MainLoop.h"
-#include "engine/Scene.h"
-#include "engine/plugins/sim/SimBluetooth.h"
-#include "engine/ui/Button.h"
-#include "foundation/InfoConfirmAlert.h"
-#include "home/HomepageUI.h"
-#include "net/session/NetworkController.h"
-#include "net/session/SessionExit.h"
-#include "foundation/WarningAlert.h"
-#include "ride/bike/MBike.h"
-#include "ride/driver/BikeManager.h"
-#include "ride/hud/GameUIControl.h"
-#include "rowing/race/ParvoRankAlert.h"
-#include "rowing/race/RowMessageManager.h"
-#include "rowing/race/UnlimitRowerScene.h"
-#include "rowing/race/UnlimitSceneGameUI.h"
-#include "engine/ui/RectTransform.h"
-#include "rowing/race/UnlimitSceneResultUI.h"
-#include "rowing/rooms/RowerRoomManager.h"
-#include "rowing/rooms/RowerRoomUI.h"
-#include "shell/GameController.h"
-#include "shell/I18N.h"
-#include "shell/SceneFlow.h"
-#include "shell/services/QuickJumpManager.h"
-#include "testing/TempDataDir.h"
+#include "rowing/race/UnlimitSceneRankUI.h"
 
 namespace quorin::app {
 namespace {
 
-constexpr const char* kSimRower = "5A:00:00:00:00:04";
-constexpr int64_t kEpoch = 1767225600000;
-
-std::atomic<int64_t>& ClockMs() {
-  static std::atomic<int64_t> ms{kEpoch};
-  return ms;
-}
-int64_t Clock() { return ClockMs().load(); }
-
-class RowingClock : public engine::Component {
- public:
-  void Update() override { Tick(); }
-  void FixedUpdate() override { Tick(); }
-  static void Tick() { ClockMs().store(kEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
-};
-
-class RowRaceTest : public testing::DataDirTest {
- protected:
-  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
-
-  void TearDown() override {
-    RideClock::Set(nullptr);
-    NetworkController::localClock = nullptr;
-    RowerRoomManager::localSeconds = nullptr;
-    if (services_) services_->Realtime().SetClock(nullptr);
-    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(nullptr);
-    testing::DataDirTest::TearDown();
-  }
-
-  // Signs in, picks the rowing machine and connects the simulated rower.
-  void SignInAsRower(LocalServices& services, float power, float strokeRate) {
-    services_ = &services;
-    RideScriptOptions opt;
-    std::string error;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-    opt.simDevices = [power, strokeRate](engine::sim::SimBluetoothScript& s) {
-      s.rider.steps = {{1e9, power, 0, 0, 130, strokeRate}};
-    };
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-    RideClock::Set(&Clock);
-    NetworkController::localClock = &Clock;
-    services.Realtime().SetClock(&Clock);
-    RowerRoomManager::localSeconds = [] { return Clock() / 1000; };
-    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(&Clock);
-    if (!I18N::manager->current_dict) I18N::manager->current_dict = nlohmann::json::object();
-    I18N::manager->current_dict->update(nlohmann::json{{"RowerRoomJoinRoomTip1", "Join this room?"}});
-    clock_ = engine::GameObject::Create("RowingClock");
-    clock_->DontDestroyOnLoad();
-    clock_->AddComponent<RowingClock>();
-    RowingClock::Tick();
-    auto* home = HomepageUI::instance;
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->sportTypeBtn->Click());
-    ASSERT_TRUE(home->selectRowerBtn->Click());
-    ASSERT_TRUE(loop().RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower; }, 10));
-    BLEBridge* hub = BLEBridge::manager;
-    hub->StartScan(ToInt(BLEType::Rower));
-    loop().RunFor(1.5);
-    bool found = false;
-    for (auto& info : hub->ListSearchable(ToInt(BLEType::Rower)))
-      if (info.uuid == kSimRower) {
-        hub->Connect(BLEType::Rower, info);
-        found = true;
-      }
-    hub->StopScan();
-    ASSERT_TRUE(found);
-    ASSERT_TRUE(loop().RunUntil([] { return engine::sim::SimBluetooth::Instance()->IsConnected(kSimRower); }, 5));
-    loop().RunFor(1.0);
-  }
-
-  static bool InScene(int index) {
-    return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
-  }
-  static InfoConfirmAlert* Alert() { return GameController::manager->infoConfirmAlert; }
-  bool Answer(const std::string& text, bool yes, double seconds = 5) {
-    if (!loop().RunUntil([&] { return Alert()->IsShown() && Alert()->contentText->text == text; }, seconds)) {
-      ADD_FAILURE() << "dialog shown: " << Alert()->IsShown() << " \"" << Alert()->contentText->text << "\"";
-      return false;
-    }
-    return yes ? Alert()->confirmBtn->Press() : Alert()->cancelBtn->Press();
-  }
-
-  // Joins a scripted owner's room of `did` by its link and enters the race the owner starts
-  // `startIn` s ahead, open `duration` s; returns the race id (0 on failure).
-  int EnterRace(LocalServices& services, int did, int startIn, int duration) {
-    testing::RowerRoomServer* server = LocalRowerRoomServer();
-    RowerRoomManager* rooms = RowerRoomManager::Instance();
-    server->options().startInSeconds = startIn;
-    server->options().duration = duration;
-    const int no = server->CreateRoom(2001, "Short row", "", 1, 1, 4, did);
-    GameController::manager->Get<QuickJumpManager>()->Jump(11, 0, std::to_string(no), 0, 0);
-    if (!Answer("Join this room?", true)) return 0;
-    const uint32_t me = services.RiderId();
-    if (!loop().RunUntil([&] { return server->MemberType(no, me) == 2 && rooms->participantInfoDic.size() == 2; }, 20))
-      return 0;
-    const int eid = server->Start(no);
-    if (!loop().RunUntil([] { return InScene(SceneFlow::kRowerRoomScene) && BikeManager::manager &&
-                                     BikeManager::manager->finishInit && BikeManager::manager->primaryBike; }, 60))
-      return 0;
-    return eid;
-  }
-
-  LocalServices* services_ = nullptr;
-  std::shared_ptr<engine::GameObject> clock_;
-};
+using namespace rowrace;
 
 // At the closing time a ride short of 500 m is dropped (no record kept, the ride left); one past
 // 500 m is saved through the forced quit and shows the finish page. The warning comes at the
@@ -312,6 +176,22 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   EXPECT_TRUE(page->rankObj->activeSelf());
   EXPECT_EQ(page->rankText->text, "2");
   EXPECT_FALSE(page->UnFinishObj->activeSelf());
+
+  // The race screen's rank panel came up with the upload, live from the standings: both rowers
+  // in rank order with their strokes and finish times, the rider's own row marked.
+  UnlimitSceneRankUI* live = screen->rankUI;
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->gameObject()->activeSelf());
+  EXPECT_EQ(live->gameNameText->text, "个人竞速赛-1000m");
+  ASSERT_TRUE(loop().RunUntil([&] { return live->Rows().size() == 2 && live->Rows()[1]->timeText->text != "未完赛"; }, 5));
+  auto liveRows = live->Rows();
+  EXPECT_EQ(liveRows[0]->rankText->text, "1");
+  EXPECT_EQ(liveRows[0]->nameText->text, "Rower 2002");
+  EXPECT_EQ(liveRows[0]->timeText->text, "00:02:46.66");
+  EXPECT_NE(liveRows[0]->strokeCount->text, "--");
+  EXPECT_FALSE(liveRows[0]->selected);
+  EXPECT_EQ(liveRows[1]->rankText->text, "2");
+  EXPECT_TRUE(liveRows[1]->selected);
 }
 
 }  // namespace

@@ -246,6 +246,7 @@ UnlimitSceneGameUI* UnlimitSceneGameUI::Build(engine::GameObject* go) {
   g->dataUI->gameObject()->SetActive(false);
   g->statusUI->SetActive(false);
   g->dataUI->raceDistance = [] { return HasDetail() ? static_cast<float>(Rooms()->detailInfo.distance) : 0.0f; };
+  g->BuildRankPanels();
   return g;
 }
 

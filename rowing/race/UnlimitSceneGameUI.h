@@ -23,6 +23,9 @@
 
 namespace quorin {
 
+class UnlimitSceneRankUI;
+class UnlimitSceneWatchUI;
+
 class UnlimitWarmItem : public engine::Component {
  public:
   engine::ui::Text *rankText = nullptr, *nameText = nullptr;
@@ -92,15 +95,21 @@ class UnlimitSceneGameUI : public engine::Component {
   engine::ui::Text* rowMatchStatusText = nullptr;
   engine::GameObject* icon = nullptr;
   std::function<int64_t()> serverNow;
+  // The rank panel (hidden until the ride ends) and the watcher panel.
+  UnlimitSceneRankUI* rankUI = nullptr;
+  UnlimitSceneWatchUI* watchUI = nullptr;
 
   static UnlimitSceneGameUI* instance;
   static UnlimitSceneGameUI* Build(engine::GameObject* go);
 
+  // Shows the rank panel.
+  void ShowRankUI();
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
 
  private:
+  void BuildRankPanels();
   SubscriptionToken token_;
 };
 

@@ -2,11 +2,26 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/QualitySettings.h"
+#include "engine/ui/Image.h"
+#include "foundation/DateUtils.h"
+#include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
 #include "foundation/UtilUi.h"
+#include "home/previews/ScreenshortTool.h"
+#include "net/http/Telemetry.h"
+#include "net/realtime/NetManager.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/history/HistoryKit.h"
+#include "rowing/race/UnlimitResultUiAnim.h"
+#include "rowing/race/UnlimitSceneResultShareUI.h"
 #include "rowing/rooms/RowerRoomManager.h"
 #include "rowing/solo/RowingRecords.h"
+#include "shell/GameController.h"
+#include "shell/RideModeUtil.h"
 
 namespace quorin {
 namespace {
@@ -14,67 +29,9 @@ namespace {
 using HistoryKit::Fixed;
 using HistoryKit::Label;
 
-const engine::Color kSelect{0.549f, 0.706f, 0.243f, 1};
-const engine::Color kNormal{1, 1, 1, 1};
+std::string DateOf(int64_t ms) { return DateTime::FromUnixMillisecondsLocal(ms).ToString("yyyy.MM.dd"); }
 
 }  // namespace
-
-UnlimitRankItem* UnlimitRankItem::Create(engine::GameObject* parent) {
-  auto go = engine::GameObject::Create("UnlimitRankItem", parent);
-  auto* r = go->AddComponent<UnlimitRankItem>();
-  r->rankText = Label(go.get(), "rankText", {-300, 0}, {60, 40});
-  r->nameText = Label(go.get(), "nameText", {-150, 0}, {110, 40});
-  r->strokeCount = Label(go.get(), "strokeCount", {50, 0}, {80, 40});
-  r->timeText = Label(go.get(), "timeText", {250, 0}, {160, 40});
-  return r;
-}
-
-void UnlimitRankItem::SetContent(const UnlimitSceneRankInfo& info, bool own) {
-  rankText->SetText(std::to_string(info.rank));
-  nameText->SetText(Util::GetLimitNumString(nameText, info.name, 110));
-  strokeCount->SetText(info.strokeCount < 1 ? "--" : std::to_string(info.strokeCount));
-  timeText->SetText(info.score <= 0 ? "未完赛" : Util::SecondToStringWithFormat(info.score, "h:m:s.c"));
-  selected = own;
-  for (auto* t : {rankText, nameText, strokeCount, timeText}) t->color = own ? kSelect : kNormal;
-}
-
-UnlimitSceneRankUI* UnlimitSceneRankUI::Build(engine::GameObject* go) {
-  auto* r = go->AddComponent<UnlimitSceneRankUI>();
-  r->gameNameText = Label(go, "gameNameText", {0, 260}, {400, 40});
-  r->content = HistoryKit::Group(go, "content", {0, 0}, {700, 480});
-  return r;
-}
-
-void UnlimitSceneRankUI::SetName(const std::string& gameName) {
-  if (gameNameText) gameNameText->SetText(gameName);
-}
-
-std::vector<UnlimitRankItem*> UnlimitSceneRankUI::Rows() const {
-  std::vector<UnlimitRankItem*> out;
-  for (const auto& c : content->children())
-    if (auto* r = c->GetComponent<UnlimitRankItem>(); r && !c->destroyed()) out.push_back(r);
-  return out;
-}
-
-void UnlimitSceneRankUI::SetItemContent(const std::vector<UnlimitSceneRankInfo>& list) {
-  Util::DeleteChildren(content, 0);
-  const uint32_t self = RowerRoomManager::SelfUid();
-  for (const auto& info : list) {
-    UnlimitRankItem* row = UnlimitRankItem::Create(content);
-    row->SetContent(info, static_cast<uint32_t>(info.uid) == self);
-  }
-}
-
-void UnlimitSceneRankUI::FetchRank(int eid, std::function<void()> callback) {
-  RowerRoomManager* rooms = RowerRoomManager::Instance();
-  if (!rooms) return;
-  auto handle = gameObject()->Handle();
-  rooms->FetchRank(eid, [this, handle, callback] {
-    if (handle.expired()) return;
-    if (RowerRoomManager* r = RowerRoomManager::Instance()) SetItemContent(r->UnlimitRankList);
-    if (callback) callback();
-  });
-}
 
 UnlimitSceneResultUI* UnlimitSceneResultUI::Build(engine::GameObject* go) {
   auto* p = go->AddComponent<UnlimitSceneResultUI>();
@@ -83,23 +40,60 @@ UnlimitSceneResultUI* UnlimitSceneResultUI::Build(engine::GameObject* go) {
   p->rankText = Label(p->rankObj, "rankText");
   p->UnFinishObj = HistoryKit::Group(go, "UnFinishObj", {0, 320});
   Label(p->UnFinishObj, "unFinishText")->SetText("未完赛");
-  p->totalTimeText = Label(go, "totalTimeText", {-500, 150});
-  p->distanceText = Label(go, "distanceText", {-250, 150});
-  p->paceText = Label(go, "paceText", {0, 150});
-  p->avgSpeedText = Label(go, "avgSpeedText", {250, 150});
-  p->strokeCountText = Label(go, "strokeCountText", {500, 150});
-  p->avgPowerText = Label(go, "avgPowerText", {-500, 0});
-  p->maxSpeedText = Label(go, "maxSpeedText", {-250, 0});
-  p->bottomKcalText = Label(go, "bottomKcalText", {0, 0});
-  p->strokeRateText = Label(go, "strokeRateText", {250, 0});
-  p->rankUI = UnlimitSceneRankUI::Build(HistoryKit::Group(go, "rankUI", {0, -300}, {700, 500}));
+  // The swipe area with the two pages side by side.
+  engine::GameObject* area = HistoryKit::Group(go, "UnlimitResultUiAnim", {0, -40}, {1600, 640});
+  area->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0};
+  p->dataPage = HistoryKit::Group(area, "dataUI", {50, 0}, {760, 600});
+  engine::GameObject* data = p->dataPage;
+  p->totalTimeText = Label(data, "totalTimeText", {-250, 150});
+  p->distanceText = Label(data, "distanceText", {0, 150});
+  p->paceText = Label(data, "paceText", {250, 150});
+  p->avgSpeedText = Label(data, "avgSpeedText", {-250, 0});
+  p->strokeCountText = Label(data, "strokeCountText", {0, 0});
+  p->avgPowerText = Label(data, "avgPowerText", {250, 0});
+  p->maxSpeedText = Label(data, "maxSpeedText", {-250, -150});
+  p->bottomKcalText = Label(data, "bottomKcalText", {0, -150});
+  p->strokeRateText = Label(data, "strokeRateText", {250, -150});
+  p->rankPage = HistoryKit::Group(area, "rankUI", {818, 0}, {760, 600});
+  p->rankUI = UnlimitSceneRankUI::Build(p->rankPage);
   p->rankUI->IsRankUI = false;
+  p->unlimitResultUiAnim = area->AddComponent<UnlimitResultUiAnim>();
+  p->unlimitResultUiAnim->dataUI = p->dataPage;
+  p->unlimitResultUiAnim->rankUI = p->rankPage;
+  p->unlimitResultUiAnim->resultUI = p;
+  p->rectLeft = HistoryKit::Group(go, "rectLeft", {-20, -380}, {24, 8});
+  p->rectRight = HistoryKit::Group(go, "rectRight", {20, -380}, {24, 8});
+  p->completeButton = HistoryKit::Press(go, "completeButton", {-150, -460}, {240, 64}, HistoryKit::Text("Complete"));
+  p->shareButton = HistoryKit::Press(go, "shareButton", {150, -460}, {240, 64}, HistoryKit::Text("Share"));
+  p->evaluationBtn = HistoryKit::Press(go, "evaluationBtn", {600, -460}, {200, 60}, "Evaluation");
+  p->evaluationBtn->gameObject()->SetActive(false);
+  p->shareUI = UnlimitSceneResultShareUI::Build(HistoryKit::Group(go, "UnlimitSceneResultShareUI", {0, 0}, {900, 800}));
+  p->shareUI->resultUI = p;
+  p->shareUI->gameObject()->SetActive(false);
   p->rankObj->SetActive(false);
   p->UnFinishObj->SetActive(false);
   return p;
 }
 
+void UnlimitSceneResultUI::Start() {
+  completeButton->onClick.AddListener([this] { Hide(); });
+  shareButton->onClick.AddListener([this] { TakeScreenshot(); });
+  Switch(false);
+  // The finish page fills a fresh result when it shows it; one shown without that fills here.
+  if (isGameResult && !started_) InitUI();
+}
+
+void UnlimitSceneResultUI::OnDestroy() {
+  if (MessageHub* hub = HistoryKit::Hub()) hub->Unsubscribe(token);
+  token = {};
+}
+
+std::string UnlimitSceneResultUI::Today() const {
+  return DateOf(hooks.nowMs ? hooks.nowMs() : NetManager::GetTime());
+}
+
 void UnlimitSceneResultUI::InitUI() {
+  started_ = true;
   rankObj->SetActive(false);
   UnFinishObj->SetActive(false);
   const RideFigures f = rideFigures ? rideFigures() : RideFigures{};
@@ -113,20 +107,64 @@ void UnlimitSceneResultUI::InitUI() {
       if (handle.expired()) return;
       SetRank();
       SetRankTime();
+      shareUI->InitUI(Today());
     });
   } else {
     gameNameText->SetText("");
   }
-  totalTimeText->SetText(Util::SecondToStringWithFormat(f.ridingTime, "h:m:s"));
+  ShowFigures(f.ridingTime, distance, f.avgSpeed, f.strokes, f.avgPower, f.maxSpeed, f.calorie, f.avgStrokeRate);
+}
+
+void UnlimitSceneResultUI::InitHandle() {
+  isGameResult = false;
+  rankUI->IsRankUI = false;
+  MessageHub* hub = HistoryKit::Hub();
+  if (!hub) return;
+  hub->Unsubscribe(token);
+  token = hub->Subscribe<RowerRoomRecordUIMessage>([this](const RowerRoomRecordUIMessage& m) { ShowRecord(m.data); });
+}
+
+void UnlimitSceneResultUI::ShowRecord(const UploadItemInfoRower& info) {
+  gameObject()->SetActive(true);
+  if (shareWith3RdUI) {
+    shareWith3RdUI->SetUploadKey(info.key);
+    shareWith3RdUI->Show(false, MatchType::RowerRoomMatch);
+  }
+  rankObj->SetActive(false);
+  UnFinishObj->SetActive(false);
+  gameNameText->SetText(info.name);
+  const double speed = info.time > 0 ? info.distance / info.time : 0;
+  ShowFigures(info.time, info.distance, speed, info.totalStroke, info.avgPower, info.maxSpeed, info.calorie,
+              info.avgStroke);
+  const std::string date = DateOf(info.startTime);
+  shareUI->InitUI(date);
+  ShowEvaluation = info.evaluation && *info.evaluation == 1;
+  evaluationKey = ShowEvaluation ? info.key : "";
+  evaluationBtn->gameObject()->SetActive(ShowEvaluation);
+  if (!rankUI) return;
+  auto handle = gameObject()->Handle();
+  const std::string name = info.name;
+  rankUI->FetchRank(info.eid, [this, handle, date, name] {
+    if (handle.expired()) return;
+    SetRank();
+    SetRankTime();
+    shareUI->InitUI(date);
+    rankUI->SetName(name);
+  });
+}
+
+void UnlimitSceneResultUI::ShowFigures(double time, double distance, double avgSpeed, double strokes, double avgPower,
+                                       double maxSpeed, double calorie, double strokeRate) {
+  totalTimeText->SetText(Util::SecondToStringWithFormat(time, "h:m:s"));
   distanceText->SetText(Fixed(distance / 1000.0, 1));
   // Without distance or time there is no pace or speed to show.
-  paceText->SetText(RowingFormat::Pace(f.ridingTime, distance));
-  avgSpeedText->SetText(f.ridingTime > 0 && distance > 0 ? Fixed(f.avgSpeed, 1) : "--");
-  strokeCountText->SetText(Fixed(f.strokes, 0));
-  avgPowerText->SetText(Fixed(f.avgPower, 0));
-  maxSpeedText->SetText(Fixed(f.maxSpeed, 1));
-  bottomKcalText->SetText(Fixed(f.calorie, 1));
-  strokeRateText->SetText(Fixed(f.avgStrokeRate, 0));
+  paceText->SetText(RowingFormat::Pace(time, distance));
+  avgSpeedText->SetText(time > 0 && distance > 0 ? Fixed(avgSpeed, 1) : "--");
+  strokeCountText->SetText(Fixed(strokes, 0));
+  avgPowerText->SetText(Fixed(avgPower, 0));
+  maxSpeedText->SetText(Fixed(maxSpeed, 1));
+  bottomKcalText->SetText(Fixed(calorie, 1));
+  strokeRateText->SetText(Fixed(strokeRate, 0));
 }
 
 void UnlimitSceneResultUI::SetRank() {
@@ -140,6 +178,62 @@ void UnlimitSceneResultUI::SetRank() {
 void UnlimitSceneResultUI::SetRankTime() {
   RowerRoomManager* rooms = RowerRoomManager::Instance();
   if (rooms && rooms->myRank) totalTimeText->SetText(Util::SecondToStringWithFormat(rooms->myRank->score, "h:m:s"));
+}
+
+void UnlimitSceneResultUI::Switch(bool isright) {
+  rectRight->SetActive(isright);
+  rectLeft->SetActive(!isright);
+}
+
+void UnlimitSceneResultUI::HideForShare(bool visible) {
+  shareButton->gameObject()->SetActive(visible);
+  completeButton->gameObject()->SetActive(visible);
+  if (ShowEvaluation) evaluationBtn->gameObject()->SetActive(visible);
+}
+
+void UnlimitSceneResultUI::TakeScreenshot() {
+  if (duringShare) return;
+  shareUI->gameObject()->SetActive(true);
+  RowerRoomManager* rooms = RowerRoomManager::Instance();
+  GameController* gc = GameController::manager;
+  const int eid = rooms && rooms->detailInfo.eid != 0 ? rooms->detailInfo.eid : -1;
+  const MatchType mode = gc ? gc->CurMatchType() : MatchType::RowerRoomMatch;
+  nlohmann::json body{{"id", Telemetry::GetShareBehaviorId()}, {"eid", eid}, {"type", Util::GetGameType(false, mode)}};
+  Telemetry::SendButtonClickEvent("UnlimitSceneResultUI", "ShareBtn", body.dump());
+  duringShare = true;
+  auto handle = gameObject()->Handle();
+  // The capture shows the data page: the marks follow the pager back.
+  Switch(false);
+  unlimitResultUiAnim->SwitchPrePage([this, handle] {
+    if (handle.expired()) return;
+    ScreenshortTool::StartAShareFollow();
+    if (hooks.finishPageButtons) hooks.finishPageButtons(false);
+    HideForShare(false);
+    auto [w, h] = engine::QualitySettings::ScreenResolution();
+    Util::StartOnRoot(ScreenshortTool::GetScreenTexture(
+        {0, 0, static_cast<float>(w), static_cast<float>(h)}, [this, handle] {
+          if (handle.expired()) return;
+          duringShare = false;
+          if (hooks.finishPageButtons) hooks.finishPageButtons(true);
+          HideForShare(true);
+          ShareUtils::ShareImgByFileName(ScreenshortTool::FileName(), [this, handle] {
+            if (!handle.expired()) Share_OnComplete();
+          });
+          shareUI->gameObject()->SetActive(false);
+        }));
+  });
+}
+
+void UnlimitSceneResultUI::Share_OnComplete() {
+  nlohmann::json body{{"ui", "UnlimitSceneResultUI"}, {"channel", "linux"}};
+  Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", body.dump());
+}
+
+void UnlimitSceneResultUI::Hide() {
+  evaluationBtn->gameObject()->SetActive(false);
+  ShowEvaluation = false;
+  if (shareWith3RdUI) shareWith3RdUI->gameObject()->SetActive(false);
+  gameObject()->SetActive(false);
 }
 
 }  // namespace quorin

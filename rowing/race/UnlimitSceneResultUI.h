@@ -1,10 +1,13 @@
-// The rowing race result on the finish page: the figures of the ride that just ended and the
-// race's final ranking from the server (UnlimitSceneRankUI with one UnlimitRankItem per rower);
-// the rower's own rank, or the "not finished" mark without a rank row.
+// The rowing race result: fresh on the finish page (the figures of the ride that just ended and
+// the race's final ranking from the server) or a stored rower-room race record opened from the
+// activity history (its figures, then that race's ranking). Two pages the rower swipes between
+// (the data page and the rank list, UnlimitResultUiAnim), the rower's own rank or the "not
+// finished" mark, and a share card (UnlimitSceneResultShareUI) captured for sharing.
 //
 //   auto* page = UnlimitSceneResultUI::Build(panel);
 //   page->rideFigures = [] { return figures; };
-//   page->InitUI();                       // asks the server's ranking of the race
+//   page->InitUI();                       // fresh: asks the server's ranking of the race
+//   history->InitHandle();                // stored: shows each RowerRoomRecordUIMessage
 //
 // Main thread only.
 #pragma once
@@ -14,35 +17,17 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "rooms/RoomManager.h"  // UnlimitSceneRankInfo
+#include "results/history/ActivityRecordManager.h"  // UploadItemInfoRower
+#include "rowing/race/UnlimitSceneRankUI.h"
+#include "shell/MessageHub.h"
 
 namespace quorin {
 
-// One row of the rank list.
-class UnlimitRankItem : public engine::Component {
- public:
-  engine::ui::Text *rankText = nullptr, *nameText = nullptr, *timeText = nullptr, *strokeCount = nullptr;
-  static UnlimitRankItem* Create(engine::GameObject* parent);
-  // Fills the row from a final-ranking record (the own row in the select colour).
-  void SetContent(const UnlimitSceneRankInfo& info, bool own);
-  bool selected = false;
-};
-
-// The rank list of a race.
-class UnlimitSceneRankUI : public engine::Component {
- public:
-  engine::ui::Text* gameNameText = nullptr;
-  engine::GameObject* content = nullptr;
-  bool IsRankUI = true;
-  static UnlimitSceneRankUI* Build(engine::GameObject* go);
-  void SetName(const std::string& gameName);
-  // One row per record, the earlier rows destroyed.
-  void SetItemContent(const std::vector<UnlimitSceneRankInfo>& list);
-  std::vector<UnlimitRankItem*> Rows() const;
-  // The server's final ranking of race `eid`, then `callback`; nothing on failure.
-  void FetchRank(int eid, std::function<void()> callback);
-};
+class UnlimitResultUiAnim;
+class UnlimitSceneResultShareUI;
+class GameResultShareWith3rdUI;
 
 class UnlimitSceneResultUI : public engine::Component {
  public:
@@ -55,6 +40,14 @@ class UnlimitSceneResultUI : public engine::Component {
            avgStrokeRate = 0;
   };
   std::function<RideFigures()> rideFigures;
+  // Outside parts (the app links them; unset ones are skipped).
+  struct Hooks {
+    // The finish page's own share and complete buttons shown or hidden around a capture.
+    std::function<void(bool visible)> finishPageButtons;
+    // Local "now" in ms since 1970 (the fresh result's date).
+    std::function<int64_t()> nowMs;
+  };
+  Hooks hooks;
 
   engine::ui::Text* gameNameText = nullptr;
   engine::GameObject* rankObj = nullptr;
@@ -63,15 +56,47 @@ class UnlimitSceneResultUI : public engine::Component {
   engine::ui::Text *totalTimeText = nullptr, *distanceText = nullptr, *paceText = nullptr,
                    *avgSpeedText = nullptr, *strokeCountText = nullptr, *avgPowerText = nullptr,
                    *maxSpeedText = nullptr, *bottomKcalText = nullptr, *strokeRateText = nullptr;
-  UnlimitSceneRankUI* rankUI = nullptr;
   bool isGameResult = true;
+  UnlimitResultUiAnim* unlimitResultUiAnim = nullptr;
+  engine::GameObject *rectLeft = nullptr, *rectRight = nullptr;
+  UnlimitSceneResultShareUI* shareUI = nullptr;
+  engine::ui::Button *completeButton = nullptr, *shareButton = nullptr;
+  UnlimitSceneRankUI* rankUI = nullptr;
+  // The evaluation entry of a stored record (shown when its evaluation asks for it).
+  engine::ui::Button* evaluationBtn = nullptr;
+  bool ShowEvaluation = false;
+  std::string evaluationKey;
+  GameResultShareWith3rdUI* shareWith3RdUI = nullptr;
+  SubscriptionToken token;
+  bool duringShare = false;
+  // The data page (the figures) and the rank page, side by side.
+  engine::GameObject *dataPage = nullptr, *rankPage = nullptr;
 
   static UnlimitSceneResultUI* Build(engine::GameObject* go);
   // Fills the fresh result and asks for the race's ranking.
   void InitUI();
+  // Stored-record use: each RowerRoomRecordUIMessage shows its record.
+  void InitHandle();
+  void ShowRecord(const UploadItemInfoRower& info);
   // The own rank of the last fetch: the mark and the time.
   void SetRank();
   void SetRankTime();
+  // The page marks: right (rank page) when `isright`, else left (data page).
+  void Switch(bool isright);
+  // The share: the card captured from the data page, then the share sheet.
+  void TakeScreenshot();
+  void HideForShare(bool visible);
+  void Share_OnComplete();
+  void Hide();
+
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void ShowFigures(double time, double distance, double avgSpeed, double strokes, double avgPower,
+                   double maxSpeed, double calorie, double strokeRate);
+  std::string Today() const;
+  bool started_ = false;
 };
 
 }  // namespace quorin

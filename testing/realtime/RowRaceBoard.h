@@ -2,7 +2,9 @@
 // steady speed, strokes) on the race of the rowers who send states of mode 15; each such rower
 // gets once a second of server time the race's positions (264: the race symbol, lanes, the
 // finishers' ranks and finish times, strokes), the watcher list (280) while one is set, and a
-// finisher message (4611) for every rower who crosses the line.
+// finisher message (4611) for every rower who crosses the line. Each state of a race client is
+// answered with the scripted rowers' own states (257) of that moment, so their boats row on
+// the client's water, and profile requests (265) for them are answered with their names.
 //
 //   testing::RowRaceBoard race(server);
 //   race.SetRace(95001, 2000, startMs);
@@ -16,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,11 +58,17 @@ class RowRaceBoard {
   // The finishers announced so far, in order.
   std::vector<uint32_t> Finishers() const;
 
+  // Profile requests answered for scripted rowers.
+  size_t ProfileReplies() const;
+  // A scripted rower's state (257) at `ms` on the water of `listener`'s state.
+  proto::MsgRidingState RowerStateAt(const Rower& r, const proto::MsgRidingState& listener, int64_t ms) const;
+
   // True for a state of a rowing race (mode 15): the nearby board leaves it to this one.
   static bool IsRaceState(const std::vector<uint8_t>& payload);
 
  private:
   void OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>& payload);
+  void AnswerProfiles(int peer, const std::vector<uint8_t>& payload);
 
   LocalRealtimeServer& server_;
   int tap_ = 0;
@@ -79,6 +88,8 @@ class RowRaceBoard {
   std::map<int, int64_t> lastSecond_;
   std::optional<std::pair<int, std::vector<uint32_t>>> watchers_;
   bool silent_ = false;
+  std::set<uint32_t> watching_;  // clients whose states carry zero speed
+  size_t profileReplies_ = 0;
   size_t lists_ = 0;
   proto::MsgUserPositionsMessage last_;
 };

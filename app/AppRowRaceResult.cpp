@@ -1,0 +1,55 @@
+#include "app/AppRowRaceResult.h"
+
+#include "engine/ui/RectTransform.h"
+#include "results/history/HistoryKit.h"
+#include "results/history/MyActivityUI.h"
+#include "rowing/race/UnlimitSceneResultUI.h"
+#include "rowing/solo/RowingRecords.h"
+#include "shell/GameController.h"
+
+namespace quorin::app {
+namespace {
+
+// Keeps the history page's rower-room record subscription with the page.
+class RowRaceHistoryLink : public engine::Component {
+ public:
+  SubscriptionToken token;
+  UnlimitSceneResultUI* view = nullptr;
+  void OnDestroy() override {
+    if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(token);
+    token = {};
+  }
+};
+
+}  // namespace
+
+void InstallAppRowRaceResult() {
+  static bool joined = false;
+  if (joined) return;
+  joined = true;
+  auto priorBuilt = MyActivityUI::rowerHooks.built;
+  MyActivityUI::rowerHooks.built = [priorBuilt](MyActivityUI& page) {
+    if (priorBuilt) priorBuilt(page);
+    auto* link = page.gameObject()->AddComponent<RowRaceHistoryLink>();
+    engine::GameObject* go = HistoryKit::Group(page.gameObject(), "RowerRoomRecordUI", {0, 0}, {1920, 1080});
+    link->view = UnlimitSceneResultUI::Build(go);
+    link->view->InitHandle();
+    link->view->Hide();
+    MyActivityUI* p = &page;
+    if (auto* gc = GameController::manager)
+      link->token = gc->tinyMsgHub.Subscribe<RowerRoomRecordUIMessage>([p](const RowerRoomRecordUIMessage& m) {
+        p->SetUIStatus(MyActivityUIStatus::RowerRecordDetailUI);
+        p->titleText->text = m.data.name;
+      });
+  };
+  auto priorStatus = MyActivityUI::rowerHooks.statusChanged;
+  MyActivityUI::rowerHooks.statusChanged = [priorStatus](MyActivityUI& page) {
+    if (priorStatus) priorStatus(page);
+    auto* link = page.gameObject()->GetComponent<RowRaceHistoryLink>();
+    if (link && link->view && page.uiStatus != MyActivityUIStatus::RowerRecordDetailUI &&
+        link->view->gameObject()->activeSelf())
+      link->view->Hide();
+  };
+}
+
+}  // namespace quorin::app

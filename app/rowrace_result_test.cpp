@@ -1,0 +1,151 @@
+// A stored rower-room race opened from the activity history, as a rower would read it: the
+// record's figures, the race's ranking from the server with the rower's own place, a swipe to
+// the rank page, and a share that captures the data page with the share card and hands the
+// picture to the share sheet.
+#include "app/RowRaceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/LocalRowing.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "foundation/DateUtils.h"
+#include "home/previews/ScreenshortTool.h"
+#include "results/history/MyActivityUI.h"
+#include "rowing/race/UnlimitResultUiAnim.h"
+#include "rowing/race/UnlimitSceneResultShareUI.h"
+#include "rowing/solo/RowingRecords.h"
+#include "shell/UIManager.h"
+
+namespace quorin::app {
+namespace {
+
+using namespace rowrace;
+
+class RowRaceResultTest : public RowRaceTest {};
+
+TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPagerAndAShare) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 0, 0));
+  const uint32_t me = services.RiderId();
+  testing::RowerRoomServer* server = LocalRowerRoomServer();
+  ASSERT_NE(server, nullptr);
+
+  // A race rowed earlier: the server holds its results; the history holds the rider's record.
+  const int no = server->CreateRoom(2001, "Evening sprint", "", 1, 1, 4, /*did=*/3);
+  server->AddMember(no, 2002, true);
+  const int eid = server->Start(no);
+  server->SetResult(eid, 2002, "Rower 2002", 440.5, 190);
+  server->SetResult(eid, me, "Me", 451.25, 180);
+  LocalRowing* rowing = RowingStandIns(services.Http());
+  ASSERT_NE(rowing, nullptr);
+  rowing->AddRecord({{"key", "room-9"}, {"name", "Evening sprint"}, {"type", 203}, {"distance", 5000}, {"time", 1200},
+                     {"totalStroke", 500}, {"avgStroke", 25}, {"calorie", 300}, {"startTime", kEpoch},
+                     {"avgPower", 180}, {"maxPower", 300}, {"maxSpeed", 5.5}, {"uploadStatus", true}, {"eid", eid}});
+  ASSERT_TRUE(HomepageUI::instance->recordBtn->Click());
+  loop().RunFrames(2);
+  auto* go = UIManager::instance->GetPage(UIPageType::Activities);
+  auto* history = go ? go->GetComponent<MyActivityUI>() : nullptr;
+  ASSERT_NE(history, nullptr);
+  UploadFitItemRower* row = nullptr;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        for (int i = 0; i < history->recordItemParent->ChildCount(); ++i)
+          if (auto* r = history->recordItemParent->Child(i)->GetComponent<UploadFitItemRower>(); r && r->data.key == "room-9")
+            row = r;
+        return row != nullptr;
+      },
+      10));
+  engine::GameObject* view = history->gameObject()->Find("RowerRoomRecordUI");
+  ASSERT_NE(view, nullptr);
+  auto* page = view->GetComponent<UnlimitSceneResultUI>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(view->activeSelf());
+
+  // The record's figures at once; the server's ranking of that race follows.
+  ASSERT_TRUE(row->jumpBtn->Click());
+  loop().RunFrames(1);
+  EXPECT_TRUE(view->activeSelf());
+  EXPECT_EQ(history->titleText->text, "Evening sprint");
+  EXPECT_EQ(page->gameNameText->text, "Evening sprint");
+  EXPECT_EQ(page->distanceText->text, "5.0");
+  EXPECT_EQ(page->paceText->text, "02:00");
+  EXPECT_EQ(page->avgSpeedText->text, "4.2");
+  EXPECT_EQ(page->strokeCountText->text, "500");
+  EXPECT_EQ(page->bottomKcalText->text, "300.0");
+  ASSERT_TRUE(loop().RunUntil([&] { return page->rankUI->Rows().size() == 3; }, 10));
+  auto rows = page->rankUI->Rows();
+  EXPECT_EQ(rows[0]->nameText->text, "Rower 2002");
+  EXPECT_EQ(rows[1]->rankText->text, "2");
+  EXPECT_TRUE(rows[1]->selected);
+  EXPECT_EQ(rows[1]->timeText->text, "00:07:31.25");
+  EXPECT_EQ(rows[2]->timeText->text, "未完赛");
+  EXPECT_EQ(page->rankUI->gameNameText->text, "Evening sprint");
+  EXPECT_TRUE(page->rankObj->activeSelf());
+  EXPECT_FALSE(page->UnFinishObj->activeSelf());
+  EXPECT_EQ(page->rankText->text, "2");
+  EXPECT_EQ(page->totalTimeText->text, "00:07:31") << "the ranked time replaces the record's";
+  EXPECT_EQ(page->shareUI->rankText->text, "2");
+  EXPECT_EQ(page->shareUI->timeText->text, DateTime::FromUnixMillisecondsLocal(kEpoch).ToString("yyyy.MM.dd"));
+
+  // Swipes: 15 px turns no page, 16 px to the left shows the rank page.
+  UnlimitResultUiAnim* pager = page->unlimitResultUiAnim;
+  ASSERT_TRUE(loop().RunUntil([&] { return pager->PositionsRecorded(); }, 2));
+  const float dataX = page->dataPage->transform().localPosition.x;
+  engine::GameObject* area = pager->gameObject();
+  const engine::Vector2 centre = engine::ui::EventSystem::CenterOf(area);
+  engine::ui::EventSystem::Drag(area, centre, {centre.x - 15, centre.y});
+  loop().RunFor(0.5);
+  EXPECT_EQ(pager->curPageIndex, 0);
+  EXPECT_TRUE(page->rectLeft->activeSelf());
+  engine::ui::EventSystem::Drag(area, centre, {centre.x - 16, centre.y});
+  loop().RunFor(0.5);
+  EXPECT_EQ(pager->curPageIndex, 1);
+  EXPECT_TRUE(page->rectRight->activeSelf());
+  EXPECT_FALSE(page->rectLeft->activeSelf());
+  EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition.x, -718);
+  EXPECT_FLOAT_EQ(page->rankPage->transform().localPosition.x, 50);
+
+  // Sharing from the rank page: back on the data page, the buttons out of the picture and the
+  // card in it; the picture goes to the share sheet, the buttons come back, the card goes.
+  engine::SimSystem::Install();
+  ASSERT_TRUE(page->shareButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->shareButton->gameObject()->activeSelf(); }, 2));
+  EXPECT_EQ(pager->curPageIndex, 0);
+  EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition.x, dataX);
+  EXPECT_TRUE(page->rectLeft->activeSelf());
+  EXPECT_FALSE(page->completeButton->gameObject()->activeSelf());
+  EXPECT_TRUE(page->shareUI->gameObject()->activeSelf());
+  EXPECT_EQ(page->shareUI->distanceText->text, "5.0");
+  EXPECT_EQ(page->shareUI->nameText->text, GameController::manager->userInfo.nickname);
+  ASSERT_TRUE(loop().RunUntil([] { return !engine::SimSystem::Shared().empty(); }, 10));
+  const std::string picture = engine::SimSystem::Shared()[0].first;
+  EXPECT_EQ(picture, ScreenshortTool::FileName());
+  EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
+  EXPECT_NE(picture.find(std::to_string(me) + "/shareimgs"), std::string::npos) << picture;
+  EXPECT_TRUE(page->shareButton->gameObject()->activeSelf());
+  EXPECT_TRUE(page->completeButton->gameObject()->activeSelf());
+  EXPECT_FALSE(page->shareUI->gameObject()->activeSelf());
+  ASSERT_TRUE(loop().RunUntil(
+      [&] { return !services.Logs().RequestsTo("/quorin/btn-click/NSShareResultCallback/OnShareCompleted").empty(); }, 5));
+  auto shared = services.Logs().RequestsTo("/quorin/btn-click/UnlimitSceneResultUI/ShareBtn");
+  ASSERT_EQ(shared.size(), 1u);
+  auto body = nlohmann::json::parse(shared[0].body, nullptr, false);
+  EXPECT_EQ(body.value("eid", 0), -1) << "no race is running";
+  auto done = services.Logs().RequestsTo("/quorin/btn-click/NSShareResultCallback/OnShareCompleted");
+  EXPECT_EQ(nlohmann::json::parse(done[0].body, nullptr, false).value("ui", ""), "UnlimitSceneResultUI");
+
+  // Back to the list: the race page goes.
+  ASSERT_TRUE(history->backBtn->Click());
+  loop().RunFrames(1);
+  EXPECT_FALSE(view->activeSelf());
+  EXPECT_EQ(history->uiStatus, MyActivityUIStatus::UploadUI);
+  engine::SimSystem::Uninstall();
+}
+
+}  // namespace
+}  // namespace quorin::app
