@@ -45,6 +45,14 @@ class MapIconsFeed final : public engine::Component {
       bar->hooks.mapCameraSwitch = [] {
         if (CompetitionRouteManager* view = CompetitionRouteManager::instance) view->AutoSwitch();
       };
+      // Other riders' name tags on the map, once the loading scene set their state.
+      bar->hooks.competitionNameStatus = [] {
+        CompetitionRouteManager* view = CompetitionRouteManager::instance;
+        return view && view->IsActiveAndEnabled() && view->InCompetition() ? static_cast<int>(view->seeNameStatus) : 0;
+      };
+      bar->hooks.competitionNameToggle = [] {
+        if (CompetitionRouteManager* view = CompetitionRouteManager::instance) view->ToggleSeeName();
+      };
     }
   }
   void Start() override {
@@ -99,6 +107,10 @@ void Join(app::RideComposition& ride) {
     return CompRouteDataMan::Instance().GetLastDistance();
   };
   h.now = [] { return NetworkController::LocalTime(); };
+  h.ownBike = []() -> engine::Transform* {
+    auto* bm = BikeManager::manager;
+    return bm && bm->primaryBike ? &bm->primaryBike->transform() : nullptr;
+  };
   h.sceneShown = [] {
     auto* gc = GameController::manager;
     return gc && gc->sceneLoaded;

@@ -79,6 +79,9 @@ void BuildHomeScene() {
       ctrl->mapList.push_back(map);
     }
     ctrl->indexMapCamera = engine::GameObject::Create("IndexMapCamera", go.get())->AddComponent<PreviewCamera>();
+    // Its picture is what the pages copy (the series legs' map pictures).
+    ctrl->indexMapCamera->targetTexture = std::make_shared<engine::render::RenderTexture>(
+        320, 180, 24, engine::render::RenderTextureFormat::ARGB32, true);
     ctrl->mapCamera = engine::GameObject::Create("ExploreMapCamera", go.get())->AddComponent<PreviewCamera>();
   }
   if (!IndexPlayer::manager && !engine::GameObject::FindObject("IndexPlayer")) {

@@ -145,6 +145,8 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     json route = Leg(S::kRouteLeg, 2, 0, 2);
     route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
     route["pb_hash"] = "route-leg-1";
+    json onLines = Leg(S::kLinesLeg, 2, 7003, 1);
+    onLines["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
     json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
               {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
               {"has_reward", false}, {"reward_url", ""}, {"desc_url", ""}, {"has_integral", true},
@@ -152,7 +154,7 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
               {"enroll_unit", json::array({1, 2})}, {"is_team", true}, {"team_name", S::kTeamName},
               {"is_country", 0}, {"match_from", 0}, {"wx_url", ""},
               {"event", json::array({Leg(S::kRaceLeg, 1, LocalRealRouteFixture::kRaceId, 2),
-                                     Leg(S::kLinesLeg, 2, 7003, 1), route})}};
+                                     onLines, route})}};
     return Reply::Json(json{{"code", 200}, {"data", d}}.dump());
   });
   http.RoutePrefix("GET", "/api/v2/match/series/access/", [denied](const Request& req) {

@@ -23,6 +23,7 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
@@ -154,6 +155,13 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
     EXPECT_TRUE(view->peers.count(2001));
     EXPECT_TRUE(view->peers.count(2002));
     EXPECT_LE(view->ProfileRequests(), 4u);
+    // The 3D bike waits at the world's origin under the map.
+    MBike* ownBike = BikeManager::manager ? BikeManager::manager->primaryBike : nullptr;
+    if (!ownBike) {
+      ADD_FAILURE() << "no own bike";
+      return false;
+    }
+    EXPECT_LT(ownBike->transform().Position().Magnitude(), 1e-3f);
     EXPECT_GE(services.MiniMap().ReportsSent(), 5u);
     // The failed tile was told and is retried while it fails.
     EXPECT_GE(services.MapTiles().RequestsFor(startTile), 2u);
@@ -205,6 +213,20 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
       }
       EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3"}));
       EXPECT_EQ(view->cameraIndex, 3);
+      // The name-tag button shows once the loading scene switched the tags off, and turns the
+      // other riders' tags on and off again.
+      CompetitionBike* other = view->peers.count(2001) ? view->peers[2001] : nullptr;
+      EXPECT_EQ(view->seeNameStatus, SeeNameStatus::No);
+      EXPECT_TRUE(bar->competitionNameBtn->gameObject()->activeInHierarchy());
+      if (other) {
+        std::vector<bool> tags{other->nameObj->activeSelf()};
+        for (int i = 0; i < 2; ++i) {
+          EXPECT_TRUE(bar->competitionNameBtn->Press());
+          loop.RunFrames(2);
+          tags.push_back(other->nameObj->activeSelf());
+        }
+        EXPECT_EQ(tags, (std::vector<bool>{false, true, false}));
+      }
     }
     // A peer that goes silent loses its marker after 10 s; the other keeps its own.
     silent = true;
@@ -215,6 +237,7 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
     EXPECT_FALSE(view->peers.count(2002));
     EXPECT_TRUE(view->peers.count(2001));
     EXPECT_TRUE(view->peers.count(own));
+    EXPECT_LT(ownBike->transform().Position().Magnitude(), 1e-3f);
     checked = true;
     return true;
   };

@@ -16,6 +16,7 @@
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/storage/Paths.h"
 #include "home/previews/WebViewCommon.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -138,6 +139,51 @@ TEST_F(SeriesPagesAppTest, AnEnrolledRiderEntersTheRunningLegFromItsStartButton)
   EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Match);
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/series/access/" + std::to_string(S::kRaceLeg)).size(), 1u);
   engine::MainLoop::Reset();
+}
+
+TEST_F(SeriesPagesAppTest, TheLegListShowsTheMapLegsPictureAndStripAndFreesThePictureWhenLeft) {
+  using engine::render::RenderTexture;
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  const int live = RenderTexture::LiveCount();
+  SeriesDetailUI* detail = OpenEnrolledSeries();
+  ASSERT_NE(detail, nullptr);
+  // The leg map is a downloaded one: its minimap comes from the asset service.
+  ASSERT_TRUE(loop().RunUntilFrozen([&] { return detail->GetRenderTextureOver; }, 30));
+  // Only the leg on map lines gets a picture; the two on real-world routes get none.
+  ASSERT_EQ(detail->renderTextureDic.size(), 1u);
+  auto picture = detail->GetRenderTextureByDic(S::kLinesLeg);
+  ASSERT_NE(picture, nullptr);
+  SeriesDetailItem* lines = detail->Row(1);
+  ASSERT_EQ(lines->info->meid, S::kLinesLeg);
+  loop().RunFor(1.2);
+  EXPECT_EQ(lines->mapImage->texture, picture->name);
+  EXPECT_TRUE(lines->mapImage->gameObject()->activeInHierarchy());
+  EXPECT_FLOAT_EQ(lines->mapImage->color.a, 1);
+  for (int row : {0, 2}) {
+    EXPECT_TRUE(detail->Row(row)->mapImage->texture.empty()) << row;
+    EXPECT_FALSE(detail->Row(row)->mapImage->gameObject()->activeSelf()) << row;
+  }
+  // The picture shows the leg's roads lit on the minimap's ground.
+  int lit = 0;
+  const engine::Image& px = picture->texture()->image();
+  for (int y = 0; y < px.height(); ++y)
+    for (int x = 0; x < px.width(); ++x) {
+      const engine::Color32 c = px.GetPixel(x, y);
+      if (c.r + c.g + c.b > 450) ++lit;
+    }
+  EXPECT_GT(lit, 50);
+  // The map leg's row has its elevation strip, one piece per line; the real-route rows none.
+  EXPECT_EQ(lines->elevationTransform->ChildCount(), 2);
+  EXPECT_EQ(detail->Row(0)->elevationTransform->ChildCount(), 0);
+  // Back on the entrance list the pictures are freed.
+  ASSERT_TRUE(SeriesUI::instance->backButton->Click());
+  loop().RunFrames(2);
+  EXPECT_FALSE(detail->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(detail->renderTextureDic.empty());
+  EXPECT_FALSE(picture->IsCreated());
+  EXPECT_EQ(RenderTexture::LiveCount(), live);
 }
 
 TEST_F(SeriesPagesAppTest, ARefusedLegTellsTheServersTextAndTheButtonTakesTouchesAgain) {

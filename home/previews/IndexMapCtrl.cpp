@@ -28,6 +28,13 @@ void IndexMapCtrl::Awake() {
   instance = this;
 }
 
+void IndexMapCtrl::Start() {
+  if (indexMapCamera && !indexMapCamera->scene)
+    indexMapCamera->scene = [this](engine::render::Painter& p, engine::Rect box) {
+      if (RouteMinMap* shown = ShownMap()) shown->OnPaint(p, box);
+    };
+}
+
 void IndexMapCtrl::OnDestroy() {
   if (instance == this) instance = nullptr;
 }

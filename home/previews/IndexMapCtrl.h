@@ -34,6 +34,8 @@ class IndexMapCtrl : public engine::Component {
   PreviewCamera* mapCamera = nullptr;
 
   void Awake() override;
+  // The preview camera sees the minimap on view.
+  void Start() override;
   void OnDestroy() override;
 
   // Shows and paints the route's minimap and builds its elevation strip under elevationTransform.

@@ -10,6 +10,10 @@ namespace quorin {
 using engine::Vector2;
 using engine::Vector3;
 
+void PreviewCamera::LateUpdate() {
+  if (targetTexture && scene) targetTexture->Render(scene, background);
+}
+
 void RouteMinMap::Start() {
   if (mapCamera && !sizeRemembered_) {
     orthographicSize = mapCamera->orthographicSize;

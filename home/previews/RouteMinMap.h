@@ -10,21 +10,30 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/image/Image.h"
 #include "engine/render/Painter.h"
+#include "engine/render/RenderTexture.h"
 #include "home/previews/RouteMinTrace.h"
 
 namespace quorin {
 
 // The orthographic camera of a minimap: it looks straight down at its object's x and z;
 // `orthographicSize` is half the height it sees, in minimap units.
+// With a target texture it draws what it sees (`scene`) into that texture after each frame's
+// updates, as the pages that copy its picture expect.
 class PreviewCamera : public engine::Component {
  public:
   float orthographicSize = 50;
   engine::Color background{0.09f, 0.11f, 0.14f, 1};
+  std::shared_ptr<engine::render::RenderTexture> targetTexture;
+  std::function<void(engine::render::Painter&, engine::Rect box)> scene;
+
+  void LateUpdate() override;
 };
 
 class RouteMinMap : public engine::Component, public engine::render::Paintable {

@@ -370,6 +370,31 @@ TEST_F(PreviewTest, ChoosesMinimapByMap) {
   EXPECT_EQ(c.ctrl->GetMapController(42), c.other->map);
 }
 
+TEST_F(PreviewTest, ThePreviewCameraDrawsTheShownMinimapIntoItsTargetEachFrame) {
+  StripAssets assets;
+  Ctrl c;
+  c.ctrl->indexMapCamera->targetTexture = std::make_shared<engine::render::RenderTexture>(200, 200, 24);
+  loop().RunFrame();
+  const engine::Color bg = c.ctrl->indexMapCamera->background;
+  auto probe = [&](TestMap& m, float x, float z) {
+    auto p = m.map->ToBox({x, 0, z}, {0, 0, 200, 200});
+    return c.ctrl->indexMapCamera->targetTexture->texture()->image().GetPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  auto bright = [](Color32 px) { return px.r + px.g + px.b > 300; };
+  ASSERT_TRUE(c.ctrl->indexMapCamera->targetTexture->IsCreated());
+  const Color32 empty = probe(*c.six, 0, 30);  // nothing shown yet: the camera's background
+  EXPECT_NEAR(empty.b, bg.b * 255, 1.5);
+  EXPECT_EQ(empty.a, 255);
+  c.ctrl->ShowMap(6, nullptr, {3}, {true});
+  loop().RunFrames(2);
+  EXPECT_TRUE(bright(probe(*c.six, 0, 30)));    // road 3 lit
+  EXPECT_FALSE(bright(probe(*c.six, 0, -10)));  // road 7 dark
+  c.ctrl->ShowMap(6, nullptr, {7}, {true});
+  loop().RunFrames(2);
+  EXPECT_FALSE(bright(probe(*c.six, 0, 30)));
+  EXPECT_TRUE(bright(probe(*c.six, 0, -10)));
+}
+
 TEST_F(PreviewTest, DownloadableMinimapLatestRouteWins) {
   SceneFlow::downloadMapLabels[650] = "far";
   SceneFlow::downloadMapLabels[651] = "near";

@@ -154,6 +154,8 @@ void CompetitionRouteManager::Update() {
       maincamera->SetActive(true);
       auto [lat, lng] = CompRouteDataMan::Instance().GetLocation();
       UpdateMap(lat, lng);
+      // The 3D bike rides on without moving in the world; it waits at the origin under the map.
+      if (engine::Transform* bike = hooks.ownBike ? hooks.ownBike() : nullptr) bike->SetPosition({0, 0, 0});
       SetLineAuto();
     }
   }
@@ -267,6 +269,10 @@ void CompetitionRouteManager::SwitchCamera(int32_t index) {
 void CompetitionRouteManager::AutoSwitch() {
   cameraIndex = cameraIndex % 3 + 1;
   SwitchCamera(cameraIndex);
+}
+
+void CompetitionRouteManager::ToggleSeeName() {
+  seeNameStatus = seeNameStatus == SeeNameStatus::No ? SeeNameStatus::Yes : SeeNameStatus::No;
 }
 
 void CompetitionRouteManager::AniCamera() {

@@ -58,6 +58,8 @@ class CompetitionRouteManager final : public engine::Component {
     std::function<float()> legDistance;  // metres of the leg
     std::function<int64_t()> now;        // local clock, ms
     std::function<bool()> sceneShown;    // the loading scene handed the ride over
+    // The own rider's 3D bike, moved to the world's origin when the map takes over (none: no bike).
+    std::function<engine::Transform*()> ownBike;
   };
   Hooks hooks;
 
@@ -99,6 +101,8 @@ class CompetitionRouteManager final : public engine::Component {
   void SwitchCamera(int32_t index);
   void AutoSwitch();
   void AniCamera();
+  // The name-tag switch of the ride's settings bar: other riders' tags on after No, else off.
+  void ToggleSeeName();
   void UpdateMap(double lat, double lng);
   engine::Vector3 GetWorldPosition(bool withHeight, double lat, double lng) const;
   void GetLineMapPos();

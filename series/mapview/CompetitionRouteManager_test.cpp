@@ -254,6 +254,37 @@ TEST_F(CompetitionMapTest, CamerasSwitchAndFollowTheRider) {
   EXPECT_TRUE(v->isLookat);
 }
 
+TEST_F(CompetitionMapTest, FiveSecondsInTheOwnBikeWaitsAtTheOriginAndNameTagsFollowTheSwitch) {
+  auto bike = engine::GameObject::Create("OwnBike");
+  bike->transform().localPosition = {120, 4, -30};
+  profileKnown = true;
+  auto* v = MakeView();
+  v->hooks.ownBike = [&bike] { return &bike->transform(); };
+  loop().RunFor(4.8);
+  EXPECT_EQ(bike->transform().Position(), (Vector3{120, 4, -30}));
+  EXPECT_FALSE(v->maincamera->activeSelf());
+  loop().RunFor(0.4);
+  EXPECT_EQ(bike->transform().Position(), (Vector3{0, 0, 0}));
+  EXPECT_TRUE(v->maincamera->activeSelf());
+  // Another rider's tag: shown while the switch is untouched (None), then off and on again.
+  v->AdjustPeerPlayer(Status(kPeer, 3, 0));
+  loop().RunFrame();
+  CompetitionBike* peer = v->peers.at(kPeer);
+  EXPECT_TRUE(peer->nameObj->activeSelf());
+  std::vector<SeeNameStatus> states;
+  std::vector<bool> shown;
+  for (int i = 0; i < 3; ++i) {
+    v->ToggleSeeName();
+    loop().RunFrame();
+    states.push_back(v->seeNameStatus);
+    shown.push_back(peer->nameObj->activeSelf());
+  }
+  EXPECT_EQ(states, (std::vector<SeeNameStatus>{SeeNameStatus::No, SeeNameStatus::Yes, SeeNameStatus::No}));
+  EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
+  EXPECT_TRUE(v->peers.at(kOwn)->nameObj->activeSelf());  // the own tag stays
+  engine::GameObject::DestroyImmediate(bike.get());
+}
+
 TEST_F(CompetitionMapTest, AFailedTileIsReloadedEveryThreeSecondsUntilItComes) {
   const engine::maptiles::TileId centre = engine::maptiles::TileAt({kLat, kLng}, 15);
   tiles.Fail(centre, 500);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/Log.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "foundation/DateUtils.h"
@@ -128,6 +129,7 @@ void SeriesDetailItem::SetContent(SeriesLegPtr leg, std::function<void()> onSele
     const char c = l.stage[i];
     if (c == 'S' || (c >= '0' && c <= '9')) g->text = std::string(1, c);
   }
+  DrawStrip();
 }
 
 void SeriesDetailItem::InstantiateRaceUI() {
@@ -167,8 +169,17 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->bg->raycastTarget = true;
     auto* bgBtn = item->bg->gameObject()->AddComponent<engine::ui::Button>();
     item->clickButton = bgBtn;
-    item->nameText = HomeKit::MakeText(row, "NameText", {-200, 30}, {300, 40}, "", 22);
-    item->timeText = HomeKit::MakeText(row, "TimeText", {-200, -20}, {400, 30}, "", 16);
+    // The leg's map picture on the left, under the row's labels.
+    auto* map = HomeKit::MakeRect(row, "MapImage", {-320, 0}, {220, 124});
+    item->mapImage = map->AddComponent<engine::ui::RawImage>();
+    item->mapImage->color = {1, 1, 1, 0};
+    item->mapImage->raycastTarget = false;
+    map->SetActive(false);
+    item->nameText = HomeKit::MakeText(row, "NameText", {-40, 35}, {260, 40}, "", 22);
+    item->timeText = HomeKit::MakeText(row, "TimeText", {-40, 0}, {260, 30}, "", 16);
+    item->elevationTransform = HomeKit::MakeRect(row, "ElevationTransform", {-40, -42}, {260, 34});
+    auto* strip = item->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
+    strip->childControlWidth = strip->childControlHeight = true;
     item->typeImage = HomeKit::MakeImage(row, "TypeImage", {150, 40}, {120, 34});
     item->typeText = HomeKit::MakeText(item->typeImage->gameObject(), "TypeText", {0, 0}, {120, 34}, "", 16);
     item->startTypeImage = HomeKit::MakeImage(row, "StartTypeImage", {150, -10}, {220, 34});
@@ -286,6 +297,8 @@ void SeriesDetailUI::OnDestroy() {
   for (auto& t : tweens_)
     if (t) t->Kill();
   tweens_.clear();
+  for (auto& [meid, texture] : renderTextureDic) ReleaseRenderTexture(texture);
+  renderTextureDic.clear();
 }
 
 void SeriesDetailUI::OnEnable() {
@@ -305,6 +318,7 @@ void SeriesDetailUI::OnEnable() {
   SetContentLefttDetail();
   SetContentRightList();
   SetContentRightDetailAsync();
+  GetRenderTextureOver = false;
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
   SeriesManager::Instance()->GetDetailData([this, alive] {
     if (alive.expired()) return;
@@ -312,10 +326,16 @@ void SeriesDetailUI::OnEnable() {
     SetContentRightList();
     SetContentRightDetailAsync();
     OfferTeamCode();
+    // The detail may come after the page was hidden again: no pictures then.
+    if (gameObject()->activeInHierarchy()) GetRenderTextureAsync();
   });
 }
 
-void SeriesDetailUI::OnDisable() { ScrollTo(0); }
+void SeriesDetailUI::OnDisable() {
+  ScrollTo(0);
+  thumbnails_.Stop();
+  ReleaseRenderDic();
+}
 
 void SeriesDetailUI::Update() {
   timer += static_cast<float>(engine::Time::deltaTime());
@@ -365,7 +385,9 @@ void SeriesDetailUI::ScrollTo(int index) {
 void SeriesDetailUI::UpdateItemMethod(SeriesDetailItem* row, int index) {
   const SeriesDetailInfo* d = Series();
   if (!d || !row || index < 0 || index >= static_cast<int>(d->seriesEventInfoList.size())) return;
-  row->SetContent(d->seriesEventInfoList[static_cast<size_t>(index)], [this] { SelectFromList(); });
+  const SeriesLegPtr& leg = d->seriesEventInfoList[static_cast<size_t>(index)];
+  row->SetContent(leg, [this] { SelectFromList(); });
+  if (GetRenderTextureOver && leg) row->SetRawImage(GetRenderTextureByDic(leg->meid));
 }
 
 SeriesDetailItem* SeriesDetailUI::Row(int slot) const {

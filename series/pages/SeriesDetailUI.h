@@ -12,10 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -25,6 +28,10 @@
 
 namespace quorin {
 
+namespace engine::render {
+class RenderTexture;
+}
+class RouteMinMap;
 struct SeriesDetailInfo;
 
 class SeriesDetailItem : public engine::Component {
@@ -36,12 +43,28 @@ class SeriesDetailItem : public engine::Component {
   engine::ui::Image *typeImage = nullptr, *roadImage = nullptr, *startTypeImage = nullptr, *bg = nullptr;
   // The stage glyphs: child i + 1 of the indicator shows character i of the leg's stage.
   std::vector<engine::ui::Text*> stageGlyphs;
+  // The leg's map picture and its running fade; the parent of the leg's elevation strip.
+  engine::ui::RawImage* mapImage = nullptr;
+  engine::ui::TweenPtr fadeTween;
+  engine::GameObject* elevationTransform = nullptr;
   SeriesLegPtr info;
 
+  void OnDisable() override;
   void SetContent(SeriesLegPtr leg, std::function<void()> onSelect);
+  // Fades a leg's map picture in (shown three frames later); none hides the picture.
+  void SetRawImage(const std::shared_ptr<engine::render::RenderTexture>& texture);
+  void SetColor(engine::Color c);
+  void SetMapShow(bool show);
   SeriesLegPtr GetSeriesEventInfo() const { return info; }
   // Opens the race information panel of the row's leg.
   void InstantiateRaceUI();
+
+ private:
+  // The leg's elevation strip, drawn on the next frame (none for a real-world route).
+  void DrawStrip();
+  engine::Task<void> ShowMapLater();
+  engine::Task<void> DrawStripNextFrame(std::vector<int> lines, std::vector<bool> directions, uint32_t mapId);
+  engine::RoutineHandle showMap_, strip_;
 };
 
 class SeriesDetailUI : public engine::Component {
@@ -75,6 +98,12 @@ class SeriesDetailUI : public engine::Component {
   bool animFinish = true;
   bool downloadOver = false, inDownloading = false;
   int firstIndex = 0;
+  // Leg map pictures by leg id, made one leg at a time after the detail arrived; rows filled
+  // once all are made take theirs at once.
+  std::map<int64_t, std::shared_ptr<engine::render::RenderTexture>> renderTextureDic;
+  bool GetRenderTextureOver = false;
+  int DelayFrame = 5;
+  RouteMinMap* mapController = nullptr;
 
   static SeriesDetailUI* Build(engine::GameObject* parent);
   void OnEnable() override;
@@ -94,6 +123,20 @@ class SeriesDetailUI : public engine::Component {
   SeriesDetailItem* Row(int slot) const;
   // The shown row views, in list order.
   std::vector<SeriesDetailItem*> Rows() const;
+
+  // --- leg map thumbnails ---
+  // Makes every leg's picture, then marks the run complete.
+  void GetRenderTextureAsync();
+  engine::Task<void> GetRenderTexture();
+  // A copy of a camera's picture (same size, depth, format, colour space, anti-aliasing, wrap
+  // and filter), or none without a source.
+  std::shared_ptr<engine::render::RenderTexture> DeepCopy(const engine::render::RenderTexture* source);
+  std::shared_ptr<engine::render::RenderTexture> GetRenderTextureByDic(int64_t meid) const;
+  SeriesDetailItem* GetDetailItemByMeid(int64_t meid) const;
+  void SetAllDetailItemRawImage();
+  // Takes the pictures out of the rows and frees them.
+  void ReleaseRenderDic();
+  static void ReleaseRenderTexture(const std::shared_ptr<engine::render::RenderTexture>& texture);
 
   // --- the way into the ride ---
   void UpdateStartButton();
@@ -136,6 +179,8 @@ class SeriesDetailUI : public engine::Component {
   SubscriptionToken refreshTeamBadgeToken_;
   std::vector<engine::ui::TweenPtr> tweens_;
   uint64_t mapCheck_ = 0;
+  engine::RoutineHandle thumbnails_;
+  uint64_t copies_ = 0;
 };
 
 }  // namespace quorin

@@ -6,7 +6,11 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "home/previews/IndexMapCtrl.h"
+#include "home/previews/RouteMinTrace.h"
 #include "series/SeriesManager.h"
 #include "series/pages/EnrolledInfoUI.h"
 #include "series/pages/SeriesDetailUI.h"
@@ -257,6 +261,91 @@ TEST_F(SeriesPagesTest, SlidesEndCleanlyWithAndWithoutRows) {
   loop.RunFor(2);
   EXPECT_TRUE(detail->animFinish);
   EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(first->gameObject())->anchoredPosition().x, x);
+}
+
+TEST_F(SeriesPagesTest, EachMapLegGetsItsOwnPictureInItsRowAndHidingThePageFreesThem) {
+  using engine::render::RenderTexture;
+  // The route preview: a built-in minimap with roads 3 (north) and 7 (south), and the preview
+  // camera drawing what is on view into its target.
+  auto home = engine::GameObject::Create("IndexMapCtrl");
+  auto* ctrl = home->AddComponent<IndexMapCtrl>();
+  auto mini = engine::GameObject::Create("MiniMap", home.get());
+  auto* map = mini->AddComponent<RouteMinMap>();
+  map->mapCamera = engine::GameObject::Create("Camera", mini.get())->AddComponent<PreviewCamera>();
+  for (int id : {3, 7}) {
+    auto* t = engine::GameObject::Create("Trace", mini.get())->AddComponent<RouteMinTrace>();
+    t->roadId = id;
+    t->totalDistance = 1000;
+    for (int i = 0; i < 11; ++i) t->render.points.push_back({-40.0f + 8.0f * i, -20, id == 3 ? 20.0f : -20.0f});
+    map->traces.push_back(t);
+  }
+  ctrl->mapList = {map, map};
+  ctrl->indexMapCamera = engine::GameObject::Create("PreviewCamera", home.get())->AddComponent<PreviewCamera>();
+  auto target = std::make_shared<RenderTexture>(160, 90, 24, engine::render::RenderTextureFormat::ARGB32, true);
+  target->filterMode = engine::render::FilterMode::Point;
+  ctrl->indexMapCamera->targetTexture = target;
+
+  SeriesEntranceInfo s;
+  s.mid = 6;
+  Store()->Select(s);
+  SeriesDetailInfo d;
+  d.mid = 6;
+  for (int i = 0; i < 3; ++i) {
+    auto leg = std::make_shared<api::SeriesEventInfo>();
+    leg->meid = 61 + i;
+    leg->map_id = 6;
+    leg->lines = {i == 0 ? 3 : 7};
+    leg->directions = {true};
+    leg->isfitLine = i == 2;
+    d.seriesEventInfoList.push_back(leg);
+  }
+  Store()->SeriesDetailInfoDic[6] = d;
+  SeriesDetailUI* detail = SeriesDetailUI::Build(root.get());
+  detail->gameObject()->SetActive(true);  // shown; the detail request fails without a server
+  auto& loop = engine::MainLoop::Get();
+  ASSERT_TRUE(target->Create());
+  const int live = RenderTexture::LiveCount();  // the camera's own target
+  detail->GetRenderTextureAsync();
+  loop.RunFrames(3);
+  EXPECT_FALSE(detail->GetRenderTextureOver);
+  ASSERT_TRUE(loop.RunUntil([&] { return detail->GetRenderTextureOver; }, 5));
+  // One picture per map leg, none for the real-route one; each copy keeps the camera's settings.
+  ASSERT_EQ(detail->renderTextureDic.size(), 2u);
+  auto north = detail->GetRenderTextureByDic(61), south = detail->GetRenderTextureByDic(62);
+  ASSERT_TRUE(north && south);
+  EXPECT_EQ(detail->GetRenderTextureByDic(63), nullptr);
+  EXPECT_EQ(north->width(), 160);
+  EXPECT_TRUE(north->sRGB());
+  EXPECT_EQ(north->filterMode, engine::render::FilterMode::Point);
+  auto lit = [&](const RenderTexture& t, float z) {
+    engine::Vector2 p = map->ToBox({0, 0, z}, {0, 0, 160, 90});
+    engine::Color32 c = t.texture()->image().GetPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    return c.r + c.g + c.b > 300;
+  };
+  EXPECT_TRUE(lit(*north, 20));
+  EXPECT_FALSE(lit(*north, -20));
+  EXPECT_TRUE(lit(*south, -20));
+  EXPECT_FALSE(lit(*south, 20));
+  // The rows fade their pictures in; the real-route row shows none.
+  loop.RunFor(1.1);
+  EXPECT_EQ(detail->Row(0)->mapImage->texture, north->name);
+  EXPECT_TRUE(detail->Row(0)->mapImage->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(detail->Row(0)->mapImage->color.a, 1);
+  EXPECT_EQ(detail->Row(1)->mapImage->texture, south->name);
+  EXPECT_NE(engine::render::Renderer::FindSprite(south->name), nullptr);
+  detail->SetContentRightList();  // rows filled after the run take their pictures at once
+  EXPECT_EQ(detail->Row(1)->mapImage->texture, south->name);
+  EXPECT_TRUE(detail->Row(2)->mapImage->texture.empty());
+  EXPECT_FALSE(detail->Row(2)->mapImage->gameObject()->activeSelf());
+  // Hidden: the rows lose their pictures and the pictures are freed.
+  detail->gameObject()->SetActive(false);
+  EXPECT_TRUE(detail->renderTextureDic.empty());
+  EXPECT_EQ(RenderTexture::LiveCount(), live);
+  EXPECT_FALSE(north->IsCreated());
+  EXPECT_EQ(engine::render::Renderer::FindSprite(north->name), nullptr);
+  EXPECT_TRUE(detail->Row(0)->mapImage->texture.empty());
+  EXPECT_FALSE(detail->Row(0)->mapImage->gameObject()->activeSelf());
+  engine::GameObject::DestroyImmediate(home.get());
 }
 
 TEST_F(SeriesPagesTest, AWeChatEnrolmentLeavesTheStartButtonTouchable) {

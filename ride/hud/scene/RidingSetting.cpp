@@ -48,7 +48,7 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   auto* strip = engine::ui::RectTransform::Of(root.get());
   strip->anchorMin = strip->anchorMax = {0, 1};
   strip->pivot = {0, 1};
-  strip->sizeDelta = {12 * 64 + 16, 72};
+  strip->sizeDelta = {13 * 64 + 16, 72};
   strip->SetAnchoredPosition({16, -16});
   int slot = 0;
   auto button = [&](const char* name) {
@@ -79,6 +79,8 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   bar->backToSelfBtn = button("BackToSelfBtn");
   bar->trainingSkipBtn = button("TrainingSkipBtn");
   bar->showGoalAlertBtn = button("ShowGoalAlertBtn");
+  bar->competitionNameBtn = button("CompetitionNameBtn");
+  bar->competitionNameBtn->gameObject()->SetActive(false);
   auto time = GameObject::Create("TimeObj", root.get());
   auto* timeRt = engine::ui::RectTransform::Of(time.get());
   timeRt->anchorMin = timeRt->anchorMax = timeRt->pivot = {0, 0.5f};
@@ -137,6 +139,7 @@ void RidingSetting::Start() {
     Log(BtnName::PauseButton);
   });
   trainingSkipBtn->onClick.AddListener([this] { OnClickTrainingSkip(); });
+  competitionNameBtn->onClick.AddListener([this] { OnClickCompetitionName(); });
   started_ = true;
 }
 
@@ -242,6 +245,19 @@ void RidingSetting::OnClickAiRiding() {
                          {"ai_coach_end_time", gc->aiRiding ? 0 : now}};
   engine::Log::Debug("点击了ai coach 功能RidingSetting  AIRidingBtn: ", body.dump());
   Telemetry::SendButtonClickEvent("RidingSetting", "AIRidingBtn", body.dump());
+}
+
+void RidingSetting::OnClickCompetitionName() {
+  if (hooks.competitionNameToggle) hooks.competitionNameToggle();
+  ShowCompetitionNameState();
+}
+
+void RidingSetting::ShowCompetitionNameState() {
+  const int status = hooks.competitionNameStatus ? hooks.competitionNameStatus() : 0;
+  competitionNameBtn->gameObject()->SetActive(status != 0);
+  if (auto* img = competitionNameBtn->gameObject()->GetComponent<engine::ui::Image>();
+      img && competitionNameBtnSprites.size() >= 2)
+    img->sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
 }
 
 void RidingSetting::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& e) {
@@ -375,8 +391,8 @@ void RidingSetting::SetTopStatus(bool bright) {
   isWeakUp = bright;
   topImage->gameObject()->SetActive(bright);
   float a = bright ? 1.0f : 0.99f;
-  for (engine::ui::Button* b : {pauseBtn, menuButton, aiRidingBtn, backToSelfBtn, showGoalAlertBtn, trainingSkipBtn,
-                                turnAroundButton, cameraButton})
+  for (engine::ui::Button* b : {competitionNameBtn, pauseBtn, menuButton, aiRidingBtn, backToSelfBtn, showGoalAlertBtn,
+                                trainingSkipBtn, turnAroundButton, cameraButton})
     if (auto* img = b->gameObject()->GetComponent<engine::ui::Image>()) img->color = {1, 1, 1, a};
   cameraText->color = {0xD6 / 255.0f, 0xD5 / 255.0f, 0xD6 / 255.0f, a};
 }
@@ -420,6 +436,7 @@ void RidingSetting::Update() {
   bool musicClass = mode == MatchType::MusicWorkout || mode == MatchType::MusicTeam || mode == MatchType::MusicMatch;
   turnAroundButton->gameObject()->SetActive(revert && !musicClass && !guide);
   cameraButton->gameObject()->SetActive(!guide);
+  ShowCompetitionNameState();
   const int mapCamera = hooks.mapCameraIndex ? hooks.mapCameraIndex() : 0;
   cameraText->SetText(std::to_string(mapCamera > 0 ? mapCamera : (cameraSwitch ? cameraSwitch->curCamera : 0) + 1));
   trainingSkipBtn->SetInteractable(IsTrainingSkipBtnEnable());

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "devices/zolo/ZoloMessages.h"
 #include "engine/GameObject.h"
@@ -50,6 +51,11 @@ class RidingSetting : public engine::Component {
                      *deviceButton = nullptr, *aiRidingBtn = nullptr, *turnAroundButton = nullptr,
                      *hideBtn = nullptr, *pauseBtn = nullptr, *backToSelfBtn = nullptr, *trainingSkipBtn = nullptr,
                      *showGoalAlertBtn = nullptr;
+  // Other riders' name tags on the map of a real-route competition (shown only there).
+  engine::ui::Button* competitionNameBtn = nullptr;
+  // The name-tag button's sprites: [0] while the tags are off, [1] otherwise.
+  std::vector<std::string> competitionNameBtnSprites{"RidingSetting/competition_name_off",
+                                                     "RidingSetting/competition_name_on"};
   engine::ui::Image* topImage = nullptr;
   engine::ui::Text *cameraText = nullptr, *curTimeText = nullptr, *totalTimeText = nullptr;
   engine::GameObject *spacingObj = nullptr, *timeObj = nullptr, *goalAlert = nullptr;
@@ -92,6 +98,10 @@ class RidingSetting : public engine::Component {
     // camera button switches it and the label shows its index.
     std::function<int()> mapCameraIndex;
     std::function<void()> mapCameraSwitch;
+    // The map's name-tag state of a real-route competition (0 none or no map, 1 shown, 2 hidden)
+    // and its switch.
+    std::function<int()> competitionNameStatus;
+    std::function<void()> competitionNameToggle;
   } hooks;
 
   // Opens the display's training-data panel on a tab (0 data, 1 devices); the panel's install
@@ -114,6 +124,7 @@ class RidingSetting : public engine::Component {
   void OnClickBackToSelf();
   void OnClickTrainingSkip();
   void OnClickAiRiding();
+  void OnClickCompetitionName();
   // A smart-shifter button: 5 turns around, 2 skips, 0 switches the view.
   void CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& e);
   void PressForShifter(int quorinId);
@@ -134,6 +145,8 @@ class RidingSetting : public engine::Component {
   BikeManager* Driver() const;
   void Log(BtnName b) const;
   void TurnNow();
+  // Shows the name-tag button in a real-route competition with the sprite of the tags' state.
+  void ShowCompetitionNameState();
   bool started_ = false;
 };
 

@@ -156,6 +156,31 @@ TEST_F(RidingSettingTest, TheBarDimsThreeSecondsAfterBrighteningAndATouchOfTheWo
   EXPECT_FALSE(bar->isOn);
 }
 
+TEST_F(RidingSettingTest, TheNameTagButtonShowsOnTheMapWhileTheTagsHaveAStateAndSwitchesThem) {
+  int status = 0;  // no map, or tags untouched
+  bar->hooks.competitionNameStatus = [&] { return status; };
+  bar->hooks.competitionNameToggle = [&] { status = status == 2 ? 1 : 2; };
+  loop().RunFrames(1);
+  EXPECT_FALSE(bar->competitionNameBtn->gameObject()->activeSelf());
+  status = 2;  // switched off by the loading scene
+  loop().RunFrames(1);
+  ASSERT_TRUE(bar->competitionNameBtn->gameObject()->activeSelf());
+  auto* img = bar->competitionNameBtn->gameObject()->GetComponent<engine::ui::Image>();
+  EXPECT_EQ(img->sprite, bar->competitionNameBtnSprites[0]);
+  std::vector<int> states;
+  std::vector<std::string> sprites;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(bar->competitionNameBtn->Press());
+    states.push_back(status);
+    sprites.push_back(img->sprite);
+  }
+  EXPECT_EQ(states, (std::vector<int>{1, 2}));
+  EXPECT_EQ(sprites, (std::vector<std::string>{bar->competitionNameBtnSprites[1], bar->competitionNameBtnSprites[0]}));
+  // It dims with the other buttons.
+  loop().RunFor(3.1);
+  EXPECT_FLOAT_EQ(img->color.a, 0.99f);
+}
+
 TEST_F(RidingSettingTest, TimeTextsByMode) {
   mode = MatchType::TeamWorkout;
   bm->startRidingTime = 0;
