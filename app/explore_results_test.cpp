@@ -5,6 +5,7 @@
 // (the explore medal), and a route ride ended at its length posting its rank under the route.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -22,6 +23,7 @@
 #include "explore/FreerideLegRankUI.h"
 #include "explore/MapAdventureStatus.h"
 #include "home/HomepageUI.h"
+#include "home/previews/ScreenshortTool.h"
 #include "home/previews/IndexMapCtrl.h"
 #include "results/finish/GameResultUI.h"
 #include "results/history/GameResultUIForRec.h"
@@ -68,6 +70,8 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   std::string fit, rankText, stageName, state, legNum;
   size_t stageRows = 0;
   bool answered = false, rankOpened = false;
+  bool backHiddenDuringShare = false, shared = false, backAfterShare = false;
+  std::string sharedFile;
   size_t rankRows = 0;
   // The success panel's rank button opens the stage's ranking in the ride.
   opt.eachSecond = [&](int) {
@@ -94,12 +98,26 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
     legNum = panel->legNumText->text;
     const std::string& full = RideComposition::current->record.man.FullName();
     fit = full.substr(full.find_last_of('/') + 1);
+    // The riding data's share: the picture leaves out the back button and the scroll bar, both
+    // come back once the picture is written.
+    if (!panel->trainDataButton->Click()) return;
+    loop().RunFrames(5);
+    if (!page->shareBtn->Click()) return;
+    loop().RunFrames(1);
+    backHiddenDuringShare = !panel->backButton->gameObject()->activeSelf() && !panel->ver->gameObject()->activeSelf();
+    shared = loop().RunUntil([&] { return !page->duringShare; }, 10);
+    backAfterShare = panel->backButton->gameObject()->activeSelf() && panel->ver->gameObject()->activeSelf();
+    sharedFile = ScreenshortTool::FileName();
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_TRUE(answered) << "no explore result panel with the riding data\n" << out.str();
   ASSERT_TRUE(rankOpened);
+  EXPECT_TRUE(backHiddenDuringShare);
+  EXPECT_TRUE(shared) << "the share never finished its page switch";
+  EXPECT_TRUE(backAfterShare);
+  EXPECT_TRUE(std::filesystem::is_regular_file(sharedFile)) << sharedFile;
   EXPECT_EQ(rankRows, 2u);  // the stand-in's two ranked riders
   auto ranks = services.Http().RequestsTo("/api/v3/explore/9/event/31/rank");
   ASSERT_FALSE(ranks.empty());

@@ -126,6 +126,9 @@ TEST_F(ResultPagesTest, EachModeShowsItsPanelAndPages) {
     EXPECT_EQ(page->resultType, c.type) << static_cast<int>(c.mode);
     if (c.pages) {
       EXPECT_EQ(page->resultUIAnim->totalPage, static_cast<int>(c.pages)) << static_cast<int>(c.mode);
+      // The pager takes its page positions in every mode (a share waits for them).
+      loop().RunFrames(2);
+      EXPECT_TRUE(page->resultUIAnim->PositionsRecorded()) << static_cast<int>(c.mode);
     }
     EXPECT_EQ(page->showAnalysisToggle->gameObject()->activeSelf(), c.pedals && c.panel.empty());
     engine::GameObject::Destroy(page->gameObject());

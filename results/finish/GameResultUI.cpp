@@ -68,8 +68,8 @@ void GameResultUI::Build() {
 
   normalResultObj = MakeObject(go, "NormalResult", {812, 500});
   normalResultUIBg = MakeObject(normalResultObj, "NormalResultUIBg", {812, 500});
-  auto* pager = MakeObject(normalResultObj, "Pages", {812, 500});
-  resultUIAnim = pager->AddComponent<ResultUIAnim>();
+  auto* pager = pagesObj = MakeObject(normalResultObj, "Pages", {812, 500});
+  resultUIAnim = go->AddComponent<ResultUIAnim>();
   // The pages side by side, one page width apart.
   const char* names[] = {"GameResultDataUI", "GameResultChartUI", "GameResultAnalysisUI"};
   engine::GameObject* pages[3];

@@ -81,7 +81,10 @@ class GameResultUI : public GameResultPage {
   GameResultDataUI* resultDataUI = nullptr;
   GameResultChartUI* resultChartUI = nullptr;
   GameResultAnalysisUI* resultAnalysisUI = nullptr;
+  // The pager sits on the page itself: it slides the pages of every mode (the explore and music
+  // pages too, outside the normal result's card) and catches swipes over any of them.
   ResultUIAnim* resultUIAnim = nullptr;
+  engine::GameObject* pagesObj = nullptr;  // the normal result's clipped pages
   engine::ui::Toggle *showDataToggle = nullptr, *showChartToggle = nullptr, *showAnalysisToggle = nullptr;
   engine::ui::Button* completeBtn = nullptr;
   engine::GameObject* normalResultObj = nullptr;

@@ -152,8 +152,8 @@ void FinishPage(GameResultUI& p) {
   Place(p.normalResultObj, {0.5f, 0.5f}, {0, kCardOffsetY}, {kCardWidth, kCardHeight});
   Fill(p.normalResultUIBg);
   Paint(p.normalResultUIBg, kCard);
-  if (p.resultUIAnim) {
-    engine::GameObject* pager = p.resultUIAnim->gameObject();
+  if (p.resultUIAnim && p.pagesObj) {
+    engine::GameObject* pager = p.pagesObj;
     Fill(pager);
     if (!pager->GetComponent<engine::ui::RectMask2D>()) pager->AddComponent<engine::ui::RectMask2D>();
     p.resultUIAnim->itemWidth = kCardWidth;
