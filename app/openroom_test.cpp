@@ -27,6 +27,7 @@
 #include "net/pictures/PictureHolder.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
+#include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
 #include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
@@ -309,6 +310,65 @@ TEST_F(OpenRoomTest, RefusedEntryBringsTheRoomBackToWaiting) {
   EXPECT_TRUE(warn->IsShown());
   EXPECT_FALSE(man->isKeepDateRiding);
   EXPECT_TRUE(InScene(SceneFlow::kHomeScene));
+  engine::MainLoop::Reset();
+}
+
+// A crash in the middle of an open-room ride: started again, the home page's check of the
+// unfinished ride finds the room ride and the open-room page closes the room before anything
+// is offered.
+TEST_F(OpenRoomTest, AKilledRoomRideIsClosedByTheCrashRestoreAfterARestart) {
+  {
+    LocalServices services;
+    SignIn(services);
+    auto& loop = engine::MainLoop::Get();
+    testing::OpenRoomServer* server = LocalOpenRoomServer();
+    DateRidingManager* man = DateRidingManager::Instance();
+    ASSERT_TRUE(server && man);
+    Util::Join(7, "Online rooms");
+    ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->gameObject()->activeInHierarchy(); }, 10));
+    ASSERT_TRUE(RoomHallUI::instance->openRoomButton->Click());
+    ASSERT_TRUE(loop.RunUntil([] { return DateRidingUI::instance != nullptr; }, 5));
+    DateRidingUI* page = DateRidingUI::instance;
+    for (char d : std::string("0420")) page->createUI->numButs[static_cast<size_t>(d - '0')]->Click();
+    ASSERT_TRUE(page->createUI->createRoomBtn->Click());
+    ASSERT_TRUE(loop.RunUntil(RoomViewUp, 10));
+    server->AddMember("0420", 2001, false);
+    ASSERT_TRUE(loop.RunUntil([&] { return man->participantInfoDic().size() == 2; }, 10));
+    server->SetReady("0420", 2001, true);
+    ASSERT_TRUE(loop.RunUntil([&] { return page->roomUI->startBtn->interactable(); }, 10));
+    ASSERT_TRUE(page->roomUI->startBtn->Click());
+    ASSERT_TRUE(loop.RunUntil([&] { return man->roomState == DateRidingRoomState::Gaming; }, 20));
+    ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+    ASSERT_EQ(BikeManager::manager->matchType, MatchType::DateRidingMatch);
+    BikeManager::manager->StartFitRecord();
+    loop.RunFor(10);
+    ASSERT_TRUE(man->isKeepDateRiding);
+    ASSERT_EQ(man->roomID, "0420");
+    // Killed: the record and its manifest stay.
+    engine::MainLoop::Reset();
+  }
+  auto m = QuorinSTManager::GetManiFestJson();
+  ASSERT_TRUE(m.has_value());
+  ASSERT_EQ(m->value("matchType", -1), static_cast<int>(MatchType::DateRidingMatch));
+
+  LocalServices services;
+  SignIn(services);
+  auto& loop = engine::MainLoop::Get();
+  // The home page takes the kept room up again (the session's room record outlived the killed
+  // run in this process), then its check of the unfinished ride finds the room ride: the room
+  // view lets go of the room before anything is offered.
+  ASSERT_TRUE(loop.RunUntil([] { return !QuorinSTManager::GetManiFestJson().has_value(); }, 10));
+  DateRidingManager* man = DateRidingManager::Instance();
+  ASSERT_NE(man, nullptr);
+  ASSERT_NE(DateRidingUI::instance, nullptr);
+  EXPECT_FALSE(DateRidingUI::instance->roomUI->gameObject()->activeSelf());
+  EXPECT_EQ(man->roomID, "");
+  EXPECT_FALSE(man->isKeepDateRiding);
+  EXPECT_EQ(man->roomState, DateRidingRoomState::None);
+  // The refused rejoin of the gone room asks nothing of the rider: the room was already let go.
+  loop.RunFor(3);
+  EXPECT_FALSE(GameController::manager->infoConfirmAlert->IsShown());
+  EXPECT_EQ(man->roomID, "");
   engine::MainLoop::Reset();
 }
 
