@@ -98,15 +98,6 @@ bool GuideHolds(const char* condition) {
   return gm && gm->isInGuide && gm->condition == condition;
 }
 
-// Opens the competition page on competition `id`; a page already up loads it afresh.
-void OpenCompetition(int id) {
-  SpinningBikeMatch::jumpToCompetitionId = id;
-  if (auto* am = ActivityMan::Instance()) am->jumpToCompetitionId = id;
-  if (!UIManager::instance) return;
-  if (SpinningBikeMatch::Instance) UIManager::instance->DestoryPage(UIPageType::SpinningBikeMatch);
-  UIManager::instance->ShowPage(UIPageType::SpinningBikeMatch);
-}
-
 void RegisterPages() {
   Resources::RegisterTemplate("Pages/ChallengeUI", [](engine::GameObject* parent) -> std::shared_ptr<engine::GameObject> {
     auto* page = ChallengeUI::Build(parent);
@@ -139,8 +130,6 @@ void InstallAppChallenges() {
     }
   };
   TaskFinish::hooks.jumpChallenge = [](int cid, int pid) { JumpChallenge(cid, pid); };
-  // A campaign task names a competition: its page opens on it.
-  TaskFinish::hooks.showCompetition = [](int id) { OpenCompetition(id); };
   // The guide's avatar and feedback tasks: reported done by their pages, then an open
   // challenge page refreshes.
   AvatarUI::hooks.challengeTaskReported = [] { RefreshChallengePage(); };

@@ -2,9 +2,9 @@
 // (page 12) and the competition page (page 16) in the page table; a challenge task's free ride
 // through the app's free-ride entry; the class download page before a challenge or competition
 // class; the task centre's jump to a challenge (and to one of its tasks); the guide's wait for
-// the task pages; the competition mark of a competition class ride in the ride's manifest; a
-// campaign task's jump to a competition's page; and the refresh of an open challenge page after
-// the avatar or help page reported the guide's task done.
+// the task pages; the competition mark of a competition class ride in the ride's manifest; and
+// the refresh of an open challenge page after the avatar or help page reported the guide's task
+// done.
 //
 //   InstallAppChallenges();   // with the app's services (each call: tests reset the tables)
 //

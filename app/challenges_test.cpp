@@ -24,7 +24,6 @@
 #include "home/guide/GuideManager.h"
 #include "home/previews/HelpCentre.h"
 #include "records/QuorinSTManager.h"
-#include "rewards/activity/ActivityMan.h"
 #include "rewards/avatars/AvatarUI.h"
 #include "rewards/tasks/TaskFinish.h"
 #include "shell/GameController.h"
@@ -164,13 +163,9 @@ TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {
   bool warned = false;
   opt.afterAction = [&](size_t index) {
     if (index != 1) return true;
-    // The campaign task that names the competition opens its page.
-    JumpType jump;
-    jump.page = 13;
-    jump.p3 = std::to_string(S::kCompetitionId);
-    TaskFinish::Instance()->Finish(jump);
+    SpinningBikeMatch::jumpToCompetitionId = S::kCompetitionId;
+    UIManager::instance->ShowPage(UIPageType::SpinningBikeMatch);
     SpinningBikeMatch* page = SpinningBikeMatch::Instance;
-    EXPECT_EQ(ActivityMan::Instance()->jumpToCompetitionId, S::kCompetitionId);
     if (!page || !Until([&] { return page->_musicWorkout != nullptr; })) return (why = "not loaded"), false;
     EXPECT_EQ(page->nameText->text, "Spring Cup");
     EXPECT_EQ(page->goText->text, "Match_enter");

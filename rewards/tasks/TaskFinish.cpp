@@ -221,13 +221,6 @@ void TaskFinish::Finish(const JumpType& jump) {
       if (machine == ConnectMode::Bicycle || machine == ConnectMode::SpinningBike) ShowTip();
       else Call(hooks.rowerRoomHall, "the rower-room hall");
       break;
-    case 13:
-      // A campaign's competition: its page opens on the competition named by p3.
-      if (refuseRower()) return;
-      if (Blank(jump.p3)) engine::Log::Warning("[Task] a competition jump without a competition");
-      else if (hooks.showCompetition) hooks.showCompetition(GetInt(jump.p3));
-      else engine::Log::Warning("[Task] no target for the competition page");
-      break;
     case 100:
       ShowDeviceUI();
       break;

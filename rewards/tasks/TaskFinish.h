@@ -2,8 +2,7 @@
 // machine suits the task, then opens the target page (by page type) or asks the target for a
 // part of it (by hub message): the workout library or one workout, an event list or one event,
 // the explore map, a free-ride route, a series, a challenge, the music race page, the room
-// halls, free rowing, a spinning-bike competition, the device page, the account settings, the
-// avatar page or a QR code.
+// halls, free rowing, the device page, the account settings, the avatar page or a QR code.
 //
 //   TaskFinish::Install();                    // slot 54, before the root is made
 //   TaskFinish::Instance()->Finish(task.jump);
@@ -60,8 +59,6 @@ class TaskFinish : public RootManager {
     std::function<void()> dateRidingHall;
     std::function<void()> freeRow;
     std::function<void()> rowerRoomHall;
-    // Opens the spinning-bike competition `id` on its page (page 13 of a task's jump).
-    std::function<void(int id)> showCompetition;
   };
   static inline Hooks hooks;
 

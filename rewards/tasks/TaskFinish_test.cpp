@@ -48,7 +48,6 @@ class TaskJumpTest : public testing::EngineTest {
     h.eventList = [this](const std::string& k) { log.push_back("events " + k); };
     h.showEvent = [this](int e) { log.push_back("event " + std::to_string(e)); };
     h.freeRow = [this] { log.push_back("free row"); };
-    h.showCompetition = [this](int id) { log.push_back("competition " + std::to_string(id)); };
     token = gc->tinyMsgHub.Subscribe<JumpToTargetFreeRideLine>([this](const JumpToTargetFreeRideLine& m) {
       log.push_back("line " + m.id);
     });
@@ -88,12 +87,9 @@ TEST_F(TaskJumpTest, PagesByMachine) {
   EXPECT_EQ(Jump(0, 7), (L{"tip"}));   // music races: not on a bicycle
   EXPECT_EQ(Jump(0, 11), (L{"tip"}));  // free rowing: rowers only
   EXPECT_EQ(Jump(0, 500, "", "", " "), L{});
-  EXPECT_EQ(Jump(0, 14), L{});
-  EXPECT_EQ(Jump(0, 13, "", "55"), (L{"competition 55"}));
-  EXPECT_EQ(Jump(0, 13), L{});  // no competition named
+  EXPECT_EQ(Jump(0, 13), L{});
   EXPECT_EQ(Jump(9, 0), (L{"tip"}));
   machine = ConnectMode::Rower;
-  EXPECT_EQ(Jump(0, 13, "", "55"), (L{"tip"}));
   EXPECT_EQ(Jump(6, 0), (L{"tip"}));
   EXPECT_EQ(Jump(0, 3), (L{"tip"}));
   EXPECT_EQ(Jump(0, 11), (L{"free row"}));
