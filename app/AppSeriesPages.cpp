@@ -13,6 +13,7 @@
 #include "net/http/Telemetry.h"
 #include "net/realtime/ParseHelper.h"
 #include "net/session/NetworkController.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
 #include "series/SeriesManager.h"
 #include "series/pages/SeriesDetailUI.h"
@@ -172,6 +173,15 @@ void InstallAppSeriesPages() {
     auto* model = page->gameObject()->GetComponent<UserPlayerControl>();
     if (!model) model = page->gameObject()->AddComponent<UserPlayerControl>();
     model->SetUserInfo(info);
+  };
+  h.showOwnRiderModel = [] {
+    auto* gc = GameController::manager;
+    if (!gc) return;
+    engine::Transform* turned = nullptr;
+    if (MBikeStyle* model = PlayerInit::Dress(gc->userInfo, true, &turned)) {
+      PlayerControl::player = model;
+      PlayerControl::targetTransform = turned;
+    }
   };
   // The web bridge's series messages.
   WebViewCommon::hooks.showSeriesDetail = [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::DetailListUI)); };

@@ -34,6 +34,8 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "home/previews/IndexPlayer.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
 #include "spectator/PlayerInfoCardUI.h"
 #include "spectator/RaceInformationUI.h"
@@ -260,6 +262,15 @@ TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOw
   EXPECT_EQ(rank->RowCount(), S::kRankedRiders);
   EXPECT_EQ(rank->Row(9)->data->uid, S::kFirstRankedUid + 24);
   EXPECT_EQ(rank->Row(9)->weightText->text, "72.5Kg");
+  // A rider of the other sex shown on the model beside the table.
+  const int other = rank->Row(8)->data->uid;
+  ASSERT_TRUE(rank->Row(8)->clickButton->Click());
+  ASSERT_TRUE(loop().RunUntil([other] {
+    auto* model = SeriesUI::instance->gameObject()->GetComponent<UserPlayerControl>();
+    return model && model->selectedUser && model->selectedUser->id == static_cast<uint32_t>(other);
+  }, 10));
+  EXPECT_NE(SeriesUI::instance->gameObject()->GetComponent<UserPlayerControl>()->selectedUser->sex,
+            GameController::manager->userInfo.sex);
 
   // The team tab: teams come page by page; Charlie shares Alpha's rank but not its riders.
   ASSERT_TRUE(rank->teamRankTitleObj->activeSelf());
@@ -290,10 +301,15 @@ TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOw
   }
   EXPECT_EQ(services.Http().RequestsTo(teams).size(), asked);
   EXPECT_LE(asked, 3u);
-  // Back returns to the detail page in the view it had.
+  // Back returns to the detail page in the view it had, and the home rider model shows the
+  // signed-in rider again.
   ASSERT_TRUE(SeriesUI::instance->backButton->Click());
   EXPECT_TRUE(detail->gameObject()->activeSelf());
   EXPECT_EQ(SeriesUI::instance->pageType, SerisePageType::DetailListUI);
+  ASSERT_TRUE(IndexPlayer::manager && !IndexPlayer::manager->normalBikeWhole.empty());
+  engine::GameObject* figure = IndexPlayer::manager->normalBikeWhole.front();
+  EXPECT_TRUE(figure->activeSelf());
+  EXPECT_EQ(PlayerControl::player, figure->GetComponent<MBikeStyle>());
 }
 
 TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnTheCard) {
