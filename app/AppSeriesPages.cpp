@@ -15,6 +15,7 @@
 #include "net/session/NetworkController.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
+#include "series/SeriesLegEntry.h"
 #include "series/SeriesManager.h"
 #include "series/pages/SeriesDetailUI.h"
 #include "series/pages/SeriesUI.h"
@@ -161,6 +162,10 @@ void InstallAppSeriesPages() {
     });
   };
   h.watchEvent = WatchEvent;
+  // A running competition leg is watched through its room entry as a spectator.
+  h.watchCompetition = [](SeriesLegPtr leg, std::function<void()> done) {
+    SeriesLegEntry::EnterCompetition(std::move(leg), std::move(done), true);
+  };
   h.showRiderModel = [](const nlohmann::json& userinfo) {
     std::string error;
     auto info = sync_messages::ParseHelper::ParseOtherUserInfo(userinfo, &error);
