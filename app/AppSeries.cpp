@@ -1,6 +1,8 @@
 #include "app/AppSeries.h"
 
 #include "app/AppRealRoute.h"
+#include "app/AppRide.h"
+#include "ride/driver/BikeManager.h"
 #include "app/AppSeriesPages.h"
 #include "foundation/UtilDelay.h"
 #include "home/HomeKit.h"
@@ -20,6 +22,7 @@
 #include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
 #include "shell/services/QuickJumpManager.h"
+#include "spectator/ObserverManager.h"
 #include "foundation/WarningAlert.h"
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
@@ -86,7 +89,7 @@ void EnterLegEvent(int eid, SeriesLegEntry::Done entered, SeriesLegEntry::Done f
 
 // The room entry of a competition ride on a leg: its map, its first line.
 void EnterLegCompetition(SeriesLegPtr leg, std::vector<int64_t> lines, SeriesLegEntry::Done entered,
-                         SeriesLegEntry::Done failed) {
+                         SeriesLegEntry::Done failed, bool observer) {
   auto* net = NetworkController::manager;
   auto* gc = GameController::manager;
   if (!net || !gc || !leg) return failed ? failed() : void();
@@ -97,7 +100,9 @@ void EnterLegCompetition(SeriesLegPtr leg, std::vector<int64_t> lines, SeriesLeg
   const bool dir = leg->directions.empty() ? true : static_cast<bool>(leg->directions.front());
   net->SendEnterRoom(
       MatchType::Competition, map, line, dir, 0, 0, 0,
-      [entered, lines] {
+      [entered, lines, observer] {
+        // A spectator watches the leg's room; the ride comes up in spectator mode.
+        if (observer) ObserverManager::Instance()->InObserverMode(true);
         if (auto* root = GameController::manager) {
           root->predefinedLines.assign(lines.begin(), lines.end());
           root->isSeries = true;
@@ -109,12 +114,30 @@ void EnterLegCompetition(SeriesLegPtr leg, std::vector<int64_t> lines, SeriesLeg
         engine::Log::Warning("[Series] the competition entry was refused");
         if (failed) failed();
       },
-      leg->meid);
+      leg->meid, observer);
+}
+
+// A competition leg on map lines rides its lines in the leg's directions.
+void RideTheLegsDirections(app::RideComposition& ride) {
+  BikeManager* bm = ride.driver;
+  auto* sm = SeriesManager::Instance();
+  if (!bm || bm->matchType != MatchType::Competition || !sm || !sm->selectedSeriesEventInfo) return;
+  const api::SeriesEventInfo& leg = *sm->selectedSeriesEventInfo;
+  if (!leg.isfitLine && !leg.directions.empty()) bm->routeDirs = leg.directions;
 }
 
 }  // namespace
 
 void InstallAppSeries() {
+  static bool rideJoined = false;
+  if (!rideJoined || !app::RideComposition::onBuilt) {
+    rideJoined = true;
+    auto prior = app::RideComposition::onBuilt;
+    app::RideComposition::onBuilt = [prior](app::RideComposition& ride) {
+      if (prior) prior(ride);
+      RideTheLegsDirections(ride);
+    };
+  }
   SeriesManager::InstallSlot();
   CompRouteDataMan::fitLineFlags().seriesLeg = [] {
     auto* sm = SeriesManager::Instance();

@@ -13,7 +13,9 @@
 #include "net/http/Telemetry.h"
 #include "net/realtime/ParseHelper.h"
 #include "net/session/NetworkController.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
+#include "series/SeriesLegEntry.h"
 #include "series/SeriesManager.h"
 #include "series/pages/SeriesDetailUI.h"
 #include "series/pages/SeriesUI.h"
@@ -160,6 +162,10 @@ void InstallAppSeriesPages() {
     });
   };
   h.watchEvent = WatchEvent;
+  // A running competition leg is watched through its room entry as a spectator.
+  h.watchCompetition = [](SeriesLegPtr leg, std::function<void()> done) {
+    SeriesLegEntry::EnterCompetition(std::move(leg), std::move(done), true);
+  };
   h.showRiderModel = [](const nlohmann::json& userinfo) {
     std::string error;
     auto info = sync_messages::ParseHelper::ParseOtherUserInfo(userinfo, &error);
@@ -172,6 +178,15 @@ void InstallAppSeriesPages() {
     auto* model = page->gameObject()->GetComponent<UserPlayerControl>();
     if (!model) model = page->gameObject()->AddComponent<UserPlayerControl>();
     model->SetUserInfo(info);
+  };
+  h.showOwnRiderModel = [] {
+    auto* gc = GameController::manager;
+    if (!gc) return;
+    engine::Transform* turned = nullptr;
+    if (MBikeStyle* model = PlayerInit::Dress(gc->userInfo, true, &turned)) {
+      PlayerControl::player = model;
+      PlayerControl::targetTransform = turned;
+    }
   };
   // The web bridge's series messages.
   WebViewCommon::hooks.showSeriesDetail = [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::DetailListUI)); };

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "app/AppRide.h"
 #include "app/LocalSeries.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
@@ -34,7 +37,11 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "home/previews/IndexPlayer.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
+#include "spectator/ObserverManager.h"
 #include "spectator/PlayerInfoCardUI.h"
 #include "spectator/RaceInformationUI.h"
 #include "testing/TempDataDir.h"
@@ -186,6 +193,44 @@ TEST_F(SeriesPagesAppTest, TheLegListShowsTheMapLegsPictureAndStripAndFreesThePi
   EXPECT_EQ(RenderTexture::LiveCount(), live);
 }
 
+TEST_F(SeriesPagesAppTest, ARunningCompetitionLegIsWatchedThroughItsRoomAsASpectator) {
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  SeriesDetailUI* detail = OpenEnrolledSeries();
+  ASSERT_NE(detail, nullptr);
+  SeriesDetailItem* row = detail->Row(1);
+  ASSERT_EQ(row->info->meid, S::kLinesLeg);
+  ASSERT_TRUE(row->clickButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->pageType == 1 && detail->animFinish; }, 10));
+  ASSERT_TRUE(detail->ObserverBtn->gameObject()->activeInHierarchy());
+  ASSERT_NO_FATAL_FAILURE(EnsureMap(detail));
+  ASSERT_TRUE(detail->ObserverBtn->Click());
+  ASSERT_TRUE(loop().RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() >= SceneFlow::kRideLoadingScene; }, 30));
+  // The leg's lines, then its room entered as a spectator, without the access check.
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/event/7003/lines").size(), 1u);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/series/access/" + std::to_string(S::kLinesLeg)).empty());
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 1u);
+  const auto body = nlohmann::json::parse(entries[0].body, nullptr, false);
+  EXPECT_EQ(body.value("type", -1), static_cast<int>(MatchType::Competition));
+  EXPECT_EQ(body.value("observer", -1), 1);
+  EXPECT_EQ(body.value("sid", -1), S::kLinesLeg);
+  EXPECT_TRUE(ObserverManager::Instance()->InObserverMode());
+  EXPECT_TRUE(GameController::manager->isSeries);
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Competition);
+  // The leg's ride comes up with the rider watching, not riding.
+  ASSERT_TRUE(loop().RunUntilFrozen(
+      [] { return RideComposition::current && RideComposition::current->driver && RideComposition::current->driver->finishInit; },
+      60));
+  ASSERT_NE(BikeManager::manager, nullptr);
+  EXPECT_TRUE(BikeManager::manager->context.spectator);
+  EXPECT_EQ(BikeManager::manager->matchType, MatchType::Competition);
+  ObserverManager::Instance()->InObserverMode(false);
+  engine::MainLoop::Reset();
+}
+
 TEST_F(SeriesPagesAppTest, ARefusedLegTellsTheServersTextAndTheButtonTakesTouchesAgain) {
   LocalServices services;
   ASSERT_NO_FATAL_FAILURE(SignIn(services));
@@ -260,6 +305,15 @@ TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOw
   EXPECT_EQ(rank->RowCount(), S::kRankedRiders);
   EXPECT_EQ(rank->Row(9)->data->uid, S::kFirstRankedUid + 24);
   EXPECT_EQ(rank->Row(9)->weightText->text, "72.5Kg");
+  // A rider of the other sex shown on the model beside the table.
+  const int other = rank->Row(8)->data->uid;
+  ASSERT_TRUE(rank->Row(8)->clickButton->Click());
+  ASSERT_TRUE(loop().RunUntil([other] {
+    auto* model = SeriesUI::instance->gameObject()->GetComponent<UserPlayerControl>();
+    return model && model->selectedUser && model->selectedUser->id == static_cast<uint32_t>(other);
+  }, 10));
+  EXPECT_NE(SeriesUI::instance->gameObject()->GetComponent<UserPlayerControl>()->selectedUser->sex,
+            GameController::manager->userInfo.sex);
 
   // The team tab: teams come page by page; Charlie shares Alpha's rank but not its riders.
   ASSERT_TRUE(rank->teamRankTitleObj->activeSelf());
@@ -290,10 +344,15 @@ TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOw
   }
   EXPECT_EQ(services.Http().RequestsTo(teams).size(), asked);
   EXPECT_LE(asked, 3u);
-  // Back returns to the detail page in the view it had.
+  // Back returns to the detail page in the view it had, and the home rider model shows the
+  // signed-in rider again.
   ASSERT_TRUE(SeriesUI::instance->backButton->Click());
   EXPECT_TRUE(detail->gameObject()->activeSelf());
   EXPECT_EQ(SeriesUI::instance->pageType, SerisePageType::DetailListUI);
+  ASSERT_TRUE(IndexPlayer::manager && !IndexPlayer::manager->normalBikeWhole.empty());
+  engine::GameObject* figure = IndexPlayer::manager->normalBikeWhole.front();
+  EXPECT_TRUE(figure->activeSelf());
+  EXPECT_EQ(PlayerControl::player, figure->GetComponent<MBikeStyle>());
 }
 
 TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnTheCard) {

@@ -92,15 +92,15 @@ void SeriesLegEntry::Enter(SeriesLegPtr leg, Done done, bool fromLink) {
       });
 }
 
-void SeriesLegEntry::EnterCompetition(SeriesLegPtr leg, Done done) {
+void SeriesLegEntry::EnterCompetition(SeriesLegPtr leg, Done done, bool isObserver) {
   if (!leg || !hooks.enterCompetition) return Call(done);
-  auto enter = [leg, done](std::vector<int64_t> lines) {
+  auto enter = [leg, done, isObserver](std::vector<int64_t> lines) {
     hooks.enterCompetition(leg, std::move(lines),
                            [done] {
                              Entered();
                              Call(done);
                            },
-                           done);
+                           done, isObserver);
   };
   if (leg->isfitLine) {
     if (!leg->pb) {

@@ -47,8 +47,10 @@ class SeriesLegEntry {
     // Empties the route profile; whether a profile is loaded.
     std::function<void()> clearRoute;
     std::function<bool()> routeLoaded;
-    // The room entry of a competition ride on the leg (`lines` empty for a real-route leg).
-    std::function<void(SeriesLegPtr leg, std::vector<int64_t> lines, Done entered, Done failed)> enterCompetition;
+    // The room entry of a competition ride on the leg (`lines` empty for a real-route leg), as a
+    // rider or as a spectator (`observer`: the ride is watched, the spectator mode on).
+    std::function<void(SeriesLegPtr leg, std::vector<int64_t> lines, Done entered, Done failed, bool observer)>
+        enterCompetition;
     // A message dialog: title "Tips", `text`; `copyTeam` offers the team invitation copy.
     std::function<void(const std::string& text, bool copyTeam)> showMessage;
   };
@@ -59,8 +61,9 @@ class SeriesLegEntry {
   // Enters `leg` of the selected series as the rider pressing its start button. A series link
   // (`fromLink`) leaves a leg the rider is not enrolled in alone and shows a refusal plainly.
   static void Enter(SeriesLegPtr leg, Done done, bool fromLink = false);
-  // The competition entry of `leg` (after the access and device checks).
-  static void EnterCompetition(SeriesLegPtr leg, Done done);
+  // The competition entry of `leg` (after the access and device checks), or the spectator
+  // entry of a running leg (`isObserver`: no checks, the leg watched).
+  static void EnterCompetition(SeriesLegPtr leg, Done done, bool isObserver = false);
 };
 
 }  // namespace quorin

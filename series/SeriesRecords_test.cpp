@@ -186,7 +186,7 @@ TEST(SeriesRecords, ARealRouteLegWithoutItsFileStopsWithAnEmptyProfile) {
   SeriesLegEntry::hooks.clearRoute = [&] { cleared = true; };
   SeriesLegEntry::hooks.showMessage = [&](const std::string& t, bool) { shown = t; };
   SeriesLegEntry::hooks.enterCompetition = [&](SeriesLegPtr, std::vector<int64_t>, SeriesLegEntry::Done,
-                                               SeriesLegEntry::Done) { entered = true; };
+                                               SeriesLegEntry::Done, bool) { entered = true; };
   SeriesLegEntry::EnterCompetition(leg, [&] { done = true; });
   SeriesLegEntry::hooks = saved;
   EXPECT_TRUE(cleared);

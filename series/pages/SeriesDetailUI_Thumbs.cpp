@@ -171,9 +171,10 @@ engine::Task<void> SeriesDetailUI::GetRenderTexture() {
     } else {
       ctrl->ShowMapBase(map, Ints(leg->lines), leg->directions);
     }
+    co_await engine::WaitFrames{DelayFrame};
+    // The preview camera as it is now (the home scene may have gone meanwhile).
     ctrl = IndexMapCtrl::instance;
     PreviewCamera* camera = ctrl ? ctrl->indexMapCamera : nullptr;
-    co_await engine::WaitFrames{DelayFrame};
     std::shared_ptr<RenderTexture> copy = DeepCopy(camera ? camera->targetTexture.get() : nullptr);
     if (copy) {
       if (auto old = GetRenderTextureByDic(leg->meid)) ReleaseRenderTexture(old);

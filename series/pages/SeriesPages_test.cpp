@@ -164,6 +164,24 @@ TEST_F(SeriesPagesTest, TheHostShowsOneSubPageByKind) {
   page->OnBack();
   EXPECT_EQ(page->pageType, SerisePageType::DetailListUI);
   EXPECT_TRUE(page->detailUI->gameObject()->activeSelf());
+  // Back from either ranks table: the detail page in the view it had, the home model the
+  // signed-in rider's again; from the other kinds the model is left alone.
+  auto saved = seriesPageHooks;
+  int restored = 0;
+  seriesPageHooks.showOwnRiderModel = [&] { ++restored; };
+  page->detailUI->SetType(1);
+  for (int kind : {3, 4}) {
+    page->ShowPage(kind);
+    page->OnBack();
+    EXPECT_EQ(page->pageType, SerisePageType::DetailInfoUI) << kind;
+  }
+  EXPECT_EQ(restored, 2);
+  page->ShowPage(5);
+  page->OnBack();
+  page->ShowPage(1);
+  page->OnBack();
+  EXPECT_EQ(restored, 2);
+  seriesPageHooks = saved;
   page->ShowPage(0);
   EXPECT_EQ(page->detailUI->GetSerisePageType(), 2);
   // A poster address is stored under a plain name with its picture extension.

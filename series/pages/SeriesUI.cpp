@@ -134,7 +134,10 @@ void SeriesUI::OnBack() {
     case 1:
     case 2: ShowPage(0); break;
     case 3:
-    case 4: ShowPage(detailUI->GetSerisePageType()); break;
+    case 4:
+      ShowPage(detailUI->GetSerisePageType());
+      if (seriesPageHooks.showOwnRiderModel) seriesPageHooks.showOwnRiderModel();
+      break;
     case 5: ShowPage(2); break;
     default:
       if (UIManager::instance)

@@ -60,6 +60,9 @@ struct SeriesPageHooks {
   std::function<void(const SeriesEnrollMemberInfo* member, engine::GameObject* host)> showInfoCard;
   // The 3D model beside the ranks and the enrolled list shows this rider's user record.
   std::function<void(const nlohmann::json& userinfo)> showRiderModel;
+  // The home rider model shows the signed-in rider again (its model by sex, its rower figure,
+  // its equipment and outfit), when a ranks table is left.
+  std::function<void()> showOwnRiderModel;
   // The series team panel (the series `mid`, the team's name).
   std::function<void(int mid, const std::string& teamName)> openTeamPanel;
   // Copies the series team's invitation (the series `mid`, the team's name).
