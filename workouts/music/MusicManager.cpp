@@ -36,6 +36,8 @@ void MusicManager::Replace(std::unique_ptr<MusicManager> next) {
 }
 
 void MusicManager::Install() {
+  // The sound manager's mute and un-mute reach the class track playing now.
+  NativeAVPlayer::classTrack = [] { return Current()->currentMusicAudio.get(); };
   ManagerSlots::Install(MusicHolder::kSlot, "musicMan", [] {
     auto h = std::make_unique<MusicHolder>();
     h->musicMan = std::make_unique<MusicManager>();
