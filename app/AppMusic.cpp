@@ -17,6 +17,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "workouts/launch/JoinEventManager.h"
@@ -129,6 +130,11 @@ void OnRideBuilt(RideComposition& ride) {
   page->quitRide = [] { Util::StartToQuitGame(); };
   page->bottomObj->storeManifest = [r] { r->record.man.StoreManiFest(); };
   ride.driver->hooks.scoreTick = [page] { page->ScoreTick(); };
+  // The riding bar's pause button (and its settings and device buttons in a class) hold the
+  // class on its pause page.
+  if (ride.display && ride.display->ridingSetting)
+    if (auto* bar = ride.display->ridingSetting->GetComponentInChildren<RidingSetting>(true))
+      bar->hooks.pauseMusicClass = [page] { page->PauseFunc(); };
   // A resumed class goes on at the riding time its record stream brought back.
   page->beforeStart = [r] {
     MBike* me = r->driver ? r->driver->primaryBike : nullptr;

@@ -31,6 +31,7 @@
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/HudPanels.h"
 #include "ride/hud/panels/NearByUI.h"
@@ -309,7 +310,7 @@ TEST_F(LiveClassTest, AMusicClassIsDownloadedFromItsPageAndStartsMusicAndScoring
 
 // The coach's scheduled tips of a live music class come on the class clock from the start:
 // none while the class is held, the tip due 5 s into the class shown on the banner with its
-// audio once the class has run 5 s.
+// audio once the class has run 5 s; the next step's card comes 6 s before the step's end.
 TEST_F(LiveClassTest, ALiveMusicClassGivesTheCoachsTipsOnTheClassClockAfterTheStart) {
   LocalServices services;
   std::string error;
@@ -350,6 +351,16 @@ TEST_F(LiveClassTest, ALiveMusicClassGivesTheCoachsTipsOnTheClassClockAfterTheSt
   loop.RunFrames(2);
   if (banner->IsShown()) shown = banner->desText->text;
   EXPECT_EQ(shown, "Find your rhythm");
+  // 6 s before the first step ends (at 20 s) the next step's target card comes, then its count.
+  CountDownAnim* count = classPage->countDown;
+  ASSERT_NE(count, nullptr);
+  auto card = [&] {
+    return count->gameObject()->activeInHierarchy() && count->bg && count->bg->activeSelf() &&
+           count->tagetSpinCadenceText->text == "Cadence:90";
+  };
+  ASSERT_TRUE(loop.RunUntil(card, 20));
+  EXPECT_GE(classTime(), 13.0);
+  EXPECT_LE(classTime(), 15.0);
   engine::MainLoop::Reset();
 }
 

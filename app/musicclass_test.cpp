@@ -20,6 +20,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/GamePauseUI.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
 #include "shell/settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
@@ -332,7 +334,8 @@ TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
 
 // What the platform's media player is told during a class: one player per track made while
 // the one before plays, each started in turn and the one before stopped at the step end, the
-// track paused while the rider stops pedalling and resumed when he pedals on, the music
+// track paused while the rider stops pedalling and resumed when he pedals on, paused with the
+// riding bar's pause button and resumed from the pause page, the music
 // lowered under the coach's tip, the rider's music volume applied and muted under a negative
 // master level, and the last track stopped when the class ends.
 TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAndVolume) {
@@ -353,10 +356,21 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
   const auto& calls = engine::SimNativeAVPlayer::Calls();
   float riding = 0;
   bool volumeSet = false, masterSet = false;
-  opt.eachSecond = [&](int) {
+  int pausedAt = -1;
+  opt.eachSecond = [&](int second) {
     auto* bm = BikeManager::manager;
     riding = bm && bm->primaryBike ? static_cast<float>(bm->primaryBike->CadenceRidingTime()) : 0;
     auto* gc = GameController::manager;
+    // In the second step the rider pauses the class with the riding bar's pause button and
+    // plays on from the pause page 3 s later.
+    auto* page = Page();
+    RideComposition* ride = RideComposition::current;
+    if (pausedAt < 0 && riding > 26 && page && ride && ride->display && ride->display->ridingSetting) {
+      auto* bar = ride->display->ridingSetting->GetComponentInChildren<RidingSetting>(true);
+      if (bar && bar->pauseBtn->gameObject()->activeInHierarchy() && bar->pauseBtn->Click()) pausedAt = second;
+    }
+    if (pausedAt >= 0 && second == pausedAt + 3 && page && page->pausePage->gameObject()->activeSelf())
+      page->pausePage->playBtn->onClick.Invoke();
     // In the third step the rider's saved music volume is 0.4; a little later the master
     // level goes below 0.
     if (!volumeSet && riding > 44 && gc && gc->settingsInfo) {
@@ -372,6 +386,7 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_TRUE(volumeSet && masterSet) << riding;
+  ASSERT_GE(pausedAt, 0) << "the pause button was not offered";
   if (getenv("MUSIC_ECHO"))
     for (const auto& c : calls)
       if (c.rfind("IsPlaying", 0) != 0) std::cerr << c << "\n";
@@ -389,9 +404,11 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
                                                "Create(2, " + folder + "/track2.mp3)",
                                                "Create(3, " + folder + "/track3.mp3)"}));
   // Held through the count-in, started at "GO", paused while the pedals stood and resumed,
-  // stopped at each step end for the next track, and the last one stopped at the end.
+  // paused and resumed with the class's pause page, stopped at each step end for the next
+  // track, and the last one stopped at the end.
   EXPECT_EQ(transport, (std::vector<std::string>{"Pause(1)", "Play(1)", "Pause(1)", "Play(1)", "Stop(1)",
-                                                 "Play(2)", "Stop(2)", "Play(3)", "Stop(3)"}));
+                                                 "Play(2)", "Pause(2)", "Play(2)", "Stop(2)", "Play(3)",
+                                                 "Stop(3)"}));
   auto at = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) - calls.begin(); };
   EXPECT_LT(at("Create(3, " + folder + "/track3.mp3)"), at("Play(2)"));
   // Each track starts at the rider's music volume (0.5), never louder; the coach's tip lowers

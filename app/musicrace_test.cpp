@@ -18,6 +18,7 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
+#include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "workouts/musicrace/MusicMatchLinks.h"
 #include "shell/services/QuickJumpManager.h"
 #include "shell/UIManager.h"
@@ -183,6 +184,14 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   EXPECT_EQ(rowNames[0], LocalServices::kRiderNickname) << out.str();
   EXPECT_EQ(rowScores[0], std::to_string(appScore));
   EXPECT_EQ(rowNames[1], "Rival Rider");
+  // The race's music played on the media player at the rider's music volume (0.5), never at
+  // full volume.
+  const auto& calls = engine::SimNativeAVPlayer::Calls();
+  auto play = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Play(", 0) == 0; });
+  ASSERT_NE(play, calls.end());
+  const std::string id = play->substr(5, play->size() - 6);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetVolume(" + id + ", 0.5)"), calls.end());
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetVolume(" + id + ", 1)"), calls.end());
 }
 
 TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,8 @@ class NativeAVPlayer {
 
   // The class music player whose volume the settings and the class pages set.
   static NativeAVPlayer& ClassMusic();
+  // The player of the class track playing now (none outside a class); the class music installs it.
+  static inline std::function<NativeAVPlayer*()> classTrack;
 };
 
 }  // namespace quorin

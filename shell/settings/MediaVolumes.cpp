@@ -77,11 +77,18 @@ void StaticSoundMan::SetMasterVolume(float db) {
   if (mixer_ && !mixer_->SetFloat("Master", db)) engine::Log::Error("SetMasterVolume====", "no \"Master\" parameter");
 }
 
-void StaticSoundMan::PauseAllSound() { NativeAVPlayer::ClassMusic().SetVolume(0); }
+void StaticSoundMan::PauseAllSound() {
+  NativeAVPlayer::ClassMusic().SetVolume(0);
+  if (NativeAVPlayer* track = NativeAVPlayer::classTrack ? NativeAVPlayer::classTrack() : nullptr)
+    track->SetVolume(0);
+}
 
 void StaticSoundMan::ResumeAllSound() {
   auto* gc = GameController::manager;
-  if (gc && gc->settingsInfo) NativeAVPlayer::ClassMusic().SetVolume(gc->settingsInfo->bgVolumeValue);
+  if (!gc || !gc->settingsInfo) return;
+  NativeAVPlayer::ClassMusic().SetVolume(gc->settingsInfo->bgVolumeValue);
+  if (NativeAVPlayer* track = NativeAVPlayer::classTrack ? NativeAVPlayer::classTrack() : nullptr)
+    track->SetVolume(gc->settingsInfo->bgVolumeValue);
 }
 
 void StaticSoundMan::PlayAudioByClip(std::shared_ptr<engine::AudioClip> clip) {

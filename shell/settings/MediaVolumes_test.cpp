@@ -64,6 +64,10 @@ TEST_F(SoundManTest, GameSoundSetsTheFiveGroupsInDecibelsAndTheSourcesLinearly) 
 
 TEST_F(SoundManTest, ANegativeMasterSilencesTheClassMusicWhileTheMixerOnlyAttenuates) {
   NativeAVPlayer::ClassMusic().SetVolume(0.6f);
+  // The class track playing now follows the class music's volume.
+  NativeAVPlayer track;
+  track.SetVolume(0.6f);
+  NativeAVPlayer::classTrack = [&track] { return &track; };
   struct Case {
     float db;
     bool musicSilent, listenerHeld;
@@ -74,8 +78,10 @@ TEST_F(SoundManTest, ANegativeMasterSilencesTheClassMusicWhileTheMixerOnlyAttenu
     EXPECT_FLOAT_EQ(Param("Master"), c.db);
     EXPECT_EQ(sm->needPauseMusic(), c.musicSilent);
     EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, c.musicSilent ? 0.0f : 0.6f);
+    EXPECT_FLOAT_EQ(track.currentVolume, c.musicSilent ? 0.0f : 0.6f);
     EXPECT_EQ(engine::AudioListener::pause(), c.listenerHeld);
   }
+  NativeAVPlayer::classTrack = nullptr;
 }
 
 TEST_F(SoundManTest, CommonSourceRoadLoopClickAndSceneAmbience) {

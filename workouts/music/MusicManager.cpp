@@ -9,7 +9,9 @@
 #include "engine/Log.h"
 #include "engine/media/AudioProbe.h"
 #include "shell/GameController.h"
+#include "shell/settings/MediaVolumes.h"
 #include "workouts/music/MusicDownloadManager.h"
+#include "workouts/video/VideoManager.h"
 
 namespace quorin {
 namespace {
@@ -36,6 +38,8 @@ void MusicManager::Replace(std::unique_ptr<MusicManager> next) {
 }
 
 void MusicManager::Install() {
+  // The sound manager's mute and un-mute reach the class track playing now.
+  NativeAVPlayer::classTrack = [] { return Current()->currentMusicAudio.get(); };
   ManagerSlots::Install(MusicHolder::kSlot, "musicMan", [] {
     auto h = std::make_unique<MusicHolder>();
     h->musicMan = std::make_unique<MusicManager>();
@@ -202,6 +206,20 @@ void MusicManager::UnPause() {
 }
 
 bool MusicManager::IsPlaying() const { return currentMusicAudio && currentMusicAudio->IsPlaying(); }
+
+void MusicManager::CheckVolumeChange(bool videoPlaying) {
+  if (!currentMusicAudio) return;
+  auto* gc = GameController::manager;
+  const SystemSettingsInfo* s = gc && gc->settingsInfo ? &*gc->settingsInfo : nullptr;
+  const float b = s ? s->bgVolumeValue : 1, t = s ? s->tipVolumeValue : 1, v = s ? s->videoVoiceVolume : 0;
+  StaticSoundMan* sound = StaticSoundMan::instance;
+  const bool mute = sound && sound->needPauseMusic();
+  const bool tip = sound && sound->TipPlaying();
+  const Volumes vol = Balance(b, t, v, mute, videoPlaying, tip);
+  currentMusicAudio->SetVolume(vol.music);
+  if (sound) sound->SetTipSourceVolume(vol.tip);
+  if (auto* vm = VideoManager::Current(); videoPlaying && vm) vm->SetVideoVolume(vol.video);
+}
 
 MusicManager::Volumes MusicManager::Balance(float b, float t, float v, bool paused, bool videoPlaying,
                                             bool tipPlaying) {

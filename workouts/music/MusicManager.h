@@ -89,6 +89,11 @@ class MusicManager {
   bool IsPlaying() const;
   const MusicWorkoutPtr& workout() const { return workout_; }
 
+  // Applies the volume rules (Balance) to the playing track, the sound manager's tip source and
+  // the class video with the rider's settings; `videoPlaying`: the in-ride class video plays.
+  // Nothing without a current track.
+  void CheckVolumeChange(bool videoPlaying);
+
   // The volumes of the track, the tip source and the class video.
   struct Volumes {
     float music = 0, tip = 0, video = 0;

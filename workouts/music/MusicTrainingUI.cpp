@@ -207,23 +207,17 @@ void MusicTrainingUI::PauseFunc() {
 }
 
 void MusicTrainingUI::CheckVolumeChange() {
-  NativeAVPlayer* track = music().currentMusicAudio.get();
-  if (!track) return;
-  auto* gc = GameController::manager;
-  const SystemSettingsInfo* s = gc && gc->settingsInfo ? &*gc->settingsInfo : nullptr;
-  const float b = s ? s->bgVolumeValue : 1, t = s ? s->tipVolumeValue : 1,
-              v = s ? s->videoVoiceVolume : 0;
-  StaticSoundMan* sound = StaticSoundMan::instance;
-  const bool mute = sound && sound->needPauseMusic();
   const bool video = videoPlaying && videoPlaying();
-  const bool tip = sound ? sound->TipPlaying() : tipSource && tipSource->isPlaying();
-  MusicManager::Volumes vol = MusicManager::Balance(b, t, v, mute, video, tip);
-  track->SetVolume(vol.music);
-  if (sound)
-    sound->SetTipSourceVolume(vol.tip);
-  else if (tipSource)
+  music().CheckVolumeChange(video);
+  // Without the sound manager the page's own tip source takes the tip level.
+  if (!StaticSoundMan::instance && tipSource && music().currentMusicAudio) {
+    auto* gc = GameController::manager;
+    const SystemSettingsInfo* s = gc && gc->settingsInfo ? &*gc->settingsInfo : nullptr;
+    const float b = s ? s->bgVolumeValue : 1, t = s ? s->tipVolumeValue : 1, v = s ? s->videoVoiceVolume : 0;
+    const auto vol = MusicManager::Balance(b, t, v, false, video, tipSource->isPlaying());
+    music().currentMusicAudio->SetVolume(vol.music);
     tipSource->SetVolume(vol.tip);
-  if (auto* vm = VideoManager::Current(); video && vm) vm->SetVideoVolume(vol.video);
+  }
 }
 
 bool MusicTrainingUI::CountsTicks() const {

@@ -20,8 +20,12 @@
 #include "workouts/music/MusicBottomData.h"
 #include "workouts/music/ScoreManager.h"
 #include "workouts/musicrace/MusicMatchManager.h"
+#include "workouts/video/VideoPlayerCtrlUI.h"
 
 namespace quorin {
+namespace {
+bool ClassVideoPlaying() { return VideoPlayerCtrlUI::instance && VideoPlayerCtrlUI::instance->GetIsPlaying(); }
+}  // namespace
 
 MusicMatchUI* MusicMatchUI::Create(engine::GameObject* parent, BikeManager* driver, CountDownAnim* countDown) {
   auto go = engine::GameObject::Create("MusicMatchUI", parent);
@@ -36,6 +40,7 @@ MusicMatchUI* MusicMatchUI::Create(engine::GameObject* parent, BikeManager* driv
   page->bottomObj->playMusic = [page] {
     MusicManager& m = page->music();
     if (!m.currentMusicAudio) return;
+    m.CheckVolumeChange(ClassVideoPlaying());  // the track starts at the rider's music volume
     m.currentMusicAudio->Play();
     page->played.push_back(std::filesystem::path(m.currentMusicAudio->filePath).filename().string());
   };
@@ -204,6 +209,7 @@ void MusicMatchUI::Update() {
   }
   if (begun_) CheckCountDown();
   SetAutoPause();
+  music().CheckVolumeChange(ClassVideoPlaying());
   comboAnim->gameObject()->SetActive(isStartGame && (!ownCamera || ownCamera()));
 }
 
