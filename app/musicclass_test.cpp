@@ -388,8 +388,7 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
   ASSERT_TRUE(volumeSet && masterSet) << riding;
   ASSERT_GE(pausedAt, 0) << "the pause button was not offered";
   if (getenv("MUSIC_ECHO"))
-    for (const auto& c : calls)
-      if (c.rfind("IsPlaying", 0) != 0) std::cerr << c << "\n";
+    for (const auto& c : calls) std::cerr << c << "\n";
 
   // One player per track, in order, each made while the one before plays.
   const std::string folder = (fs::path(engine::Paths::PersistentDataPath()) / "LocalMusic").string();

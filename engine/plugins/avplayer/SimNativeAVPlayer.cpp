@@ -68,7 +68,9 @@ double SimNativeAVPlayer::Position(const Player& p) const {
 }
 
 std::string SimNativeAVPlayer::Invoke(const std::string& name, const PluginArgs& args) {
-  CallLog().push_back(Describe(name, args));
+  // Commands are logged for the tests to read; the pages ask IsPlaying every frame, so the
+  // queries are not (a long ride would grow the log without bound).
+  if (name != "IsPlaying") CallLog().push_back(Describe(name, args));
   const int64_t id = IntArg(args, 0);
   if (name == "Create") {
     Player p;

@@ -33,7 +33,7 @@ class SimNativeAVPlayer : public NativePlugin {
   // Installs the class (and clears the call record).
   static void Install();
   static void Uninstall();
-  // Every call made, as "Method(args)" texts, in order.
+  // Every command made (queries of IsPlaying are not kept), as "Method(args)" texts, in order.
   static const std::vector<std::string>& Calls();
   // The players of the instance made last (none before).
   static const std::map<int64_t, Player>* Players();

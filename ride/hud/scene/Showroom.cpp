@@ -226,9 +226,10 @@ MBikeStyle* PlayerInit::Dress(const sync_messages::UserInfo& u, bool dress, engi
     engine::Log::Warning("[Showroom] no model for sex ", u.sex);
     return nullptr;
   }
+  // One figure may stand in several slots: it stays shown when it is the chosen one.
   for (size_t i = 0; i < list.size(); ++i) {
     if (!list[i]) continue;
-    list[i]->gameObject()->SetActive(static_cast<int>(i) == u.sex);
+    list[i]->gameObject()->SetActive(list[i] == list[static_cast<size_t>(u.sex)]);
     list[i]->InitAccessoryDict();
   }
   if (models->changeRowerRole) models->changeRowerRole(false);
@@ -282,7 +283,7 @@ void PodiumPlayer::OnEnable() {
   }
   for (size_t i = 0; i < normalBikeWhole.size(); ++i)
     if (normalBikeWhole[i]) {
-      normalBikeWhole[i]->gameObject()->SetActive(static_cast<int>(i) == u->sex);
+      normalBikeWhole[i]->gameObject()->SetActive(normalBikeWhole[i] == normalBikeWhole[static_cast<size_t>(u->sex)]);
       normalBikeWhole[i]->InitAccessoryDict();
     }
   player = normalBikeWhole[static_cast<size_t>(u->sex)];

@@ -144,6 +144,13 @@ TEST_F(ShowroomTest, TheHomeModelOfTheRidersSexIsShownAndASexOutsideTheListIsRef
   u.sex = -1;
   EXPECT_EQ(PlayerInit::Dress(u, false, &t), nullptr);
   EXPECT_TRUE(models.normalBikeWhole[1]->gameObject()->activeSelf());
+  // The home scene's one figure in both slots: a rider of either sex sees it.
+  models.normalBikeWhole[0] = models.normalBikeWhole[1];
+  for (int sex : {0, 1}) {
+    u.sex = sex;
+    ASSERT_EQ(PlayerInit::Dress(u, false, &t), models.normalBikeWhole[1]);
+    EXPECT_TRUE(models.normalBikeWhole[1]->gameObject()->activeSelf()) << sex;
+  }
   PlayerInit::indexPlayer = nullptr;
   engine::GameObject::DestroyImmediate(ride.bikes.get());
 }
