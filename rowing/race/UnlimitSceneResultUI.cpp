@@ -61,6 +61,7 @@ UnlimitSceneResultUI* UnlimitSceneResultUI::Build(engine::GameObject* go) {
   p->unlimitResultUiAnim->dataUI = p->dataPage;
   p->unlimitResultUiAnim->rankUI = p->rankPage;
   p->unlimitResultUiAnim->resultUI = p;
+  if (area->activeInHierarchy()) p->unlimitResultUiAnim->SetData();
   p->rectLeft = HistoryKit::Group(go, "rectLeft", {-20, -380}, {24, 8});
   p->rectRight = HistoryKit::Group(go, "rectRight", {20, -380}, {24, 8});
   p->completeButton = HistoryKit::Press(go, "completeButton", {-150, -460}, {240, 64}, HistoryKit::Text("Complete"));
