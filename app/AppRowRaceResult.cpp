@@ -6,6 +6,7 @@
 #include "rowing/race/UnlimitSceneResultUI.h"
 #include "rowing/solo/RowingRecords.h"
 #include "shell/GameController.h"
+#include "social/EvaluationUI.h"
 
 namespace quorin::app {
 namespace {
@@ -34,6 +35,16 @@ void InstallAppRowRaceResult() {
     engine::GameObject* go = HistoryKit::Group(page.gameObject(), "RowerRoomRecordUI", {0, 0}, {1920, 1080});
     link->view = UnlimitSceneResultUI::Build(go);
     link->view->InitHandle();
+    // The stored race's evaluation entry.
+    link->view->hooks.evaluationButton = [](UnlimitSceneResultUI& view, const UploadItemInfoRower& info) {
+      EvaluationBtn* btn = view.evaluationBtn ? view.evaluationBtn->GetComponent<EvaluationBtn>() : nullptr;
+      if (!btn) {
+        btn = EvaluationBtn::Build(view.gameObject());
+        engine::ui::RectTransform::Of(btn->gameObject())->SetAnchoredPosition({600, -460});
+        view.evaluationBtn = btn->gameObject();
+      }
+      btn->Show(info.key, info.evaluation);
+    };
     link->view->Hide();
     MyActivityUI* p = &page;
     if (auto* gc = GameController::manager)

@@ -77,6 +77,8 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   EXPECT_EQ(page->avgSpeedText->text, "4.2");
   EXPECT_EQ(page->strokeCountText->text, "500");
   EXPECT_EQ(page->bottomKcalText->text, "300.0");
+  ASSERT_NE(page->evaluationBtn, nullptr) << "the evaluation entry is made for the record";
+  EXPECT_FALSE(page->evaluationBtn->activeSelf()) << "a record without an evaluation to show";
   ASSERT_TRUE(loop().RunUntil([&] { return page->rankUI->Rows().size() == 3; }, 10));
   auto rows = page->rankUI->Rows();
   EXPECT_EQ(rows[0]->nameText->text, "Rower 2002");

@@ -9,7 +9,11 @@
 
 #include <filesystem>
 
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "results/finish/GameResultUI.h"
 #include "rowing/race/UnlimitSceneRankUI.h"
+#include "rowing/race/UnlimitSceneResultShareUI.h"
 
 namespace quorin::app {
 namespace {
@@ -192,6 +196,24 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   EXPECT_FALSE(liveRows[0]->selected);
   EXPECT_EQ(liveRows[1]->rankText->text, "2");
   EXPECT_TRUE(liveRows[1]->selected);
+
+  // The finish page's share button shares the race result, its own buttons out of the picture.
+  ASSERT_TRUE(loop().RunUntil([] { return !ParvoRankAlert::instance->IsShown(); }, 10)) << "the finisher banner goes";
+  engine::SimSystem::Install();
+  auto* finish = dynamic_cast<GameResultUI*>(GameUIControl::instance->gameResultUI);
+  ASSERT_NE(finish, nullptr);
+  ASSERT_TRUE(finish->shareBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(finish->shareBtn->gameObject());
+  ASSERT_TRUE(loop().RunUntil([&] { return !finish->shareBtn->gameObject()->activeSelf(); }, 2));
+  EXPECT_TRUE(page->shareUI->gameObject()->activeSelf());
+  EXPECT_EQ(page->shareUI->rankText->text, "2");
+  ASSERT_TRUE(loop().RunUntil([] { return !engine::SimSystem::Shared().empty(); }, 10));
+  EXPECT_TRUE(finish->shareBtn->gameObject()->activeSelf());
+  auto clicks = services.Logs().RequestsTo("/quorin/btn-click/UnlimitSceneResultUI/ShareBtn");
+  ASSERT_EQ(clicks.size(), 1u);
+  auto click = nlohmann::json::parse(clicks[0].body, nullptr, false);
+  EXPECT_EQ(click.value("eid", 0), eid);
+  EXPECT_EQ(click.value("type", 0), 203);
+  engine::SimSystem::Uninstall();
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 namespace quorin {
 
-void UnlimitResultUiAnim::OnEnable() { SetData(); }
+void UnlimitResultUiAnim::OnEnable() {
+  if (dataUI && rankUI) SetData();
+}
 
 void UnlimitResultUiAnim::SetData() {
   totalPage = 2;

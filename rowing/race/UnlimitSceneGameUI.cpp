@@ -278,8 +278,14 @@ void UnlimitSceneGameUI::Update() {
     statusUI->SetActive(true);
     statusImage->SetText("start");
   } else if (now >= end - 3000 && now < end) {
-    statusUI->SetActive(true);
-    statusImage->SetText("close");
+    if (RankShown()) {
+      // The rower reads the ranking: one toast instead of the closing badge.
+      if (!isEndTip && dataUI->toast) dataUI->toast("比赛结束");
+      isEndTip = true;
+    } else {
+      statusUI->SetActive(true);
+      statusImage->SetText("close");
+    }
   } else {
     engine::SetActiveFast(statusUI, false);
   }

@@ -98,6 +98,7 @@ class UnlimitSceneGameUI : public engine::Component {
   // The rank panel (hidden until the ride ends) and the watcher panel.
   UnlimitSceneRankUI* rankUI = nullptr;
   UnlimitSceneWatchUI* watchUI = nullptr;
+  bool isEndTip = false;  // the end toast has been shown
 
   static UnlimitSceneGameUI* instance;
   static UnlimitSceneGameUI* Build(engine::GameObject* go);
@@ -110,6 +111,7 @@ class UnlimitSceneGameUI : public engine::Component {
 
  private:
   void BuildRankPanels();
+  bool RankShown() const;
   SubscriptionToken token_;
 };
 

@@ -236,6 +236,8 @@ void UnlimitSceneGameUI::BuildRankPanels() {
   watchUI = UnlimitSceneWatchUI::Build(HistoryKit::Group(go, "UnlimitSceneWatchUI", {760, 420}, {260, 110}));
 }
 
+bool UnlimitSceneGameUI::RankShown() const { return rankUI && rankUI->gameObject()->activeSelf(); }
+
 void UnlimitSceneGameUI::ShowRankUI() {
   if (rankUI) rankUI->gameObject()->SetActive(true);
 }

@@ -61,12 +61,11 @@ UnlimitSceneResultUI* UnlimitSceneResultUI::Build(engine::GameObject* go) {
   p->unlimitResultUiAnim->dataUI = p->dataPage;
   p->unlimitResultUiAnim->rankUI = p->rankPage;
   p->unlimitResultUiAnim->resultUI = p;
+  if (area->activeInHierarchy()) p->unlimitResultUiAnim->SetData();
   p->rectLeft = HistoryKit::Group(go, "rectLeft", {-20, -380}, {24, 8});
   p->rectRight = HistoryKit::Group(go, "rectRight", {20, -380}, {24, 8});
   p->completeButton = HistoryKit::Press(go, "completeButton", {-150, -460}, {240, 64}, HistoryKit::Text("Complete"));
   p->shareButton = HistoryKit::Press(go, "shareButton", {150, -460}, {240, 64}, HistoryKit::Text("Share"));
-  p->evaluationBtn = HistoryKit::Press(go, "evaluationBtn", {600, -460}, {200, 60}, "Evaluation");
-  p->evaluationBtn->gameObject()->SetActive(false);
   p->shareUI = UnlimitSceneResultShareUI::Build(HistoryKit::Group(go, "UnlimitSceneResultShareUI", {0, 0}, {900, 800}));
   p->shareUI->resultUI = p;
   p->shareUI->gameObject()->SetActive(false);
@@ -140,7 +139,7 @@ void UnlimitSceneResultUI::ShowRecord(const UploadItemInfoRower& info) {
   shareUI->InitUI(date);
   ShowEvaluation = info.evaluation && *info.evaluation == 1;
   evaluationKey = ShowEvaluation ? info.key : "";
-  evaluationBtn->gameObject()->SetActive(ShowEvaluation);
+  if (hooks.evaluationButton) hooks.evaluationButton(*this, info);
   if (!rankUI) return;
   auto handle = gameObject()->Handle();
   const std::string name = info.name;
@@ -188,7 +187,10 @@ void UnlimitSceneResultUI::Switch(bool isright) {
 void UnlimitSceneResultUI::HideForShare(bool visible) {
   shareButton->gameObject()->SetActive(visible);
   completeButton->gameObject()->SetActive(visible);
-  if (ShowEvaluation) evaluationBtn->gameObject()->SetActive(visible);
+  // The evaluation entry shows itself once its evaluation is known: put back what it was.
+  if (!ShowEvaluation || !evaluationBtn) return;
+  if (!visible) evaluationShownBeforeShare_ = evaluationBtn->activeSelf();
+  evaluationBtn->SetActive(visible && evaluationShownBeforeShare_);
 }
 
 void UnlimitSceneResultUI::TakeScreenshot() {
@@ -230,7 +232,7 @@ void UnlimitSceneResultUI::Share_OnComplete() {
 }
 
 void UnlimitSceneResultUI::Hide() {
-  evaluationBtn->gameObject()->SetActive(false);
+  if (evaluationBtn) evaluationBtn->SetActive(false);
   ShowEvaluation = false;
   if (shareWith3RdUI) shareWith3RdUI->gameObject()->SetActive(false);
   gameObject()->SetActive(false);

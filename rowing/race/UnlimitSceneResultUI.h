@@ -46,6 +46,9 @@ class UnlimitSceneResultUI : public engine::Component {
     std::function<void(bool visible)> finishPageButtons;
     // Local "now" in ms since 1970 (the fresh result's date).
     std::function<int64_t()> nowMs;
+    // The evaluation entry of a stored record: made on the page when missing (stored in
+    // `evaluationBtn`) and shown for the record's key and evaluation switch.
+    std::function<void(UnlimitSceneResultUI& page, const UploadItemInfoRower& info)> evaluationButton;
   };
   Hooks hooks;
 
@@ -62,8 +65,8 @@ class UnlimitSceneResultUI : public engine::Component {
   UnlimitSceneResultShareUI* shareUI = nullptr;
   engine::ui::Button *completeButton = nullptr, *shareButton = nullptr;
   UnlimitSceneRankUI* rankUI = nullptr;
-  // The evaluation entry of a stored record (shown when its evaluation asks for it).
-  engine::ui::Button* evaluationBtn = nullptr;
+  // The evaluation entry of a stored record (the app's evaluation button; none without it).
+  engine::GameObject* evaluationBtn = nullptr;
   bool ShowEvaluation = false;
   std::string evaluationKey;
   GameResultShareWith3rdUI* shareWith3RdUI = nullptr;
@@ -97,6 +100,7 @@ class UnlimitSceneResultUI : public engine::Component {
                    double maxSpeed, double calorie, double strokeRate);
   std::string Today() const;
   bool started_ = false;
+  bool evaluationShownBeforeShare_ = false;
 };
 
 }  // namespace quorin
