@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/MessageHub.h"
@@ -93,6 +95,43 @@ class UnlimitSceneGameUI : public engine::Component {
   engine::GameObject* icon = nullptr;
   std::function<int64_t()> serverNow;
 
+  // The menu and camera buttons, the room's voice and the finish camera
+  // (UnlimitSceneGameUIControls.cpp).
+  engine::ui::Button *menuButton = nullptr, *cameraButton = nullptr;
+  engine::ui::Text* cameraText = nullptr;
+  engine::ui::Button *micBtn = nullptr, *speakerBtn = nullptr;
+  engine::GameObject *micOpenGO = nullptr, *micCloseGO = nullptr, *speakerOpenGO = nullptr, *speakerCloseGO = nullptr;
+  engine::GameObject* scrollAlert = nullptr;  // shown while the followed rower is in the last 50 m
+  bool joinGVoice = false;
+  engine::Vector3 endPosition{10, 2, 0};  // the finish camera's offset from the followed boat
+  float deltaDistance = 50, deltaFov = 5, oldFov = 0;
+  engine::Color tempColor{1, 1, 1, 0.5f};  // cameraText while the camera button is disabled
+  // What the controls reach outside (installed by the app; unset ones do nothing).
+  struct ControlHooks {
+    std::function<bool()> isRowerRoomMode;
+    std::function<void()> hideRideMenu;  // the ride's own menu and nearby panel
+    std::function<void()> menuClick;     // the ride menu's menu button
+    std::function<void()> cameraClick;   // the ride menu's camera button
+  };
+  ControlHooks controlHooks;
+
+  // Makes the buttons, icons and notice of the controls under the screen.
+  void BuildControls();
+  // The camera button is interactable exactly when `status`.
+  void SetCameraBtnStatus(bool status);
+  // Joins the room's voice as speaker (the "Reconnect?" dialog when that fails).
+  void ConnectGVoice();
+  // After a join: waits for it, then enables the buttons and restores the rower's last choice.
+  engine::Task<void> OpenMic();
+  void OnMicClick();
+  void OnSpeakerClick();
+  void UpdateVoiceStatusIcon();
+  void UpdateVoiceStatus();
+  // The finish camera beside the followed boat over its last 50 m; back on the rig otherwise.
+  void UpdateCamera();
+  void Start() override;
+  void LateUpdate() override;
+
   static UnlimitSceneGameUI* instance;
   static UnlimitSceneGameUI* Build(engine::GameObject* go);
 
@@ -101,7 +140,11 @@ class UnlimitSceneGameUI : public engine::Component {
   void OnDestroy() override;
 
  private:
+  void ReconnectDialog(bool openAfter);
+  void CloseVoice();
+  engine::Task<void> ResetCameraLater(engine::GameObject* camera);
   SubscriptionToken token_;
+  bool offRig_ = false;
 };
 
 }  // namespace quorin
