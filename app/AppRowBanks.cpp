@@ -8,7 +8,6 @@
 #include "rowing/race/UnlimitRowerScene.h"
 #include "rowing/race/UnlimitRowingLoad.h"
 #include "rowing/race/UnlimitSceneGameUI.h"
-#include "rowing/race/UnlimitSceneNearByUI.h"
 #include "shell/SceneFlow.h"
 
 namespace quorin::app {
@@ -35,10 +34,8 @@ RidingSetting* RideMenu() {
   return ui && ui->ridingSetting ? ui->ridingSetting->GetComponentInChildren<RidingSetting>(true) : nullptr;
 }
 
-// The race screen's lane panel in its data panel, and its buttons handed through to the ride's
-// own (hidden) menu.
+// The race screen's buttons handed through to the ride's own (hidden) menu.
 void JoinRaceScreen(UnlimitSceneGameUI& screen) {
-  UnlimitSceneNearByUI::Build(screen.dataUI->gameObject());
   screen.controlHooks.hideRideMenu = [] {
     if (GameUIControl* ui = GameUIControl::instance; ui && ui->ridingSetting) ui->ridingSetting->SetActive(false);
   };

@@ -15,6 +15,7 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/plugins/permission/SimPermissions.h"
@@ -319,6 +320,8 @@ TEST_F(RowBanksTest, TheLanePanelShowsEveryRowerInLaneOrderWithRanksProgressAndT
   EXPECT_EQ(data->powerText->color, RidingStatusData::GetFTPColor(0, ConnectMode::Rower));
   EXPECT_NE(data->powerText->color, RidingStatusData::GetFTPColor(2.0f, ConnectMode::Rower));
   EXPECT_EQ(data->showNearByNumText->text, "3人");
+  EXPECT_FALSE(data->showNearByButton->interactable()) << "three rowers fit the narrow panel";
+  EXPECT_EQ(lanes, data->nearByUI);
 }
 
 TEST_F(RowBanksTest, TheRoomsVoiceOpensInTheRaceAndTheFinishCameraTakesTheLast50m) {
@@ -403,8 +406,12 @@ TEST_F(RowBanksTest, AVoiceJoinRefusedTwiceLeavesTheVoiceButtonsOff) {
   ASSERT_NE(EnterRaceWithRival(services, 15, 4.0f), 0);
   auto* screen = UnlimitSceneGameUI::instance;
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(Answer("Reconnect?", true, 10));  // "OK": the join is refused again
+  ASSERT_TRUE(loop().RunUntil([&] { return InScene(SceneFlow::kRowerRoomScene) && Alert()->IsShown(); }, 10));
+  engine::Log::StartCapture();
+  ASSERT_TRUE(Answer("Reconnect?", true, 10));  // "OK": the race screen joins again, refused again
   loop().RunFor(3);
+  EXPECT_TRUE(engine::Log::CapturedContains("[GVoice] cannot join")) << "the race screen tried once more";
+  engine::Log::StopCapture();
   EXPECT_FALSE(screen->joinGVoice);
   EXPECT_FALSE(screen->micBtn->interactable());
   EXPECT_FALSE(screen->speakerBtn->interactable());

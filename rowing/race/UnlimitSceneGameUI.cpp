@@ -186,6 +186,7 @@ UnlimitSceneDataUI* UnlimitSceneDataUI::Build(engine::GameObject* go) {
   d->showNearByNumText = Label(go, "showNearByNumText", {-450, 240});
   d->curRankText = Label(go, "curRankText", {450, 240}, {60, 40});
   d->curRankEndText = Label(go, "curRankEndText", {500, 240}, {40, 40});
+  d->BuildLanes();
   return d;
 }
 

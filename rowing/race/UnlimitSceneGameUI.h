@@ -19,11 +19,15 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
+
+class UnlimitSceneNearByUI;
 
 class UnlimitWarmItem : public engine::Component {
  public:
@@ -77,6 +81,25 @@ class UnlimitSceneDataUI : public engine::Component {
   bool hasPrePlayer = false;
   std::function<void(const std::string& text)> toast;
   std::function<float()> raceDistance;  // 0: no race detail
+
+  // The lane panel and its widen/narrow button (UnlimitSceneDataUILanes.cpp).
+  UnlimitSceneNearByUI* nearByUI = nullptr;
+  engine::ui::Button* showNearByButton = nullptr;
+  engine::ui::Image* showNearImage = nullptr;
+  std::vector<std::string> sps{"near_narrow", "near_wide"};
+  engine::ui::RectTransform* nearByUIRect = nullptr;
+  float oldWidth = 0, rate = 0;
+  bool isBigNearByUI = false, isAniming = false;
+  // Makes the lane panel and its button under the data panel.
+  void BuildLanes();
+  // The button is interactable exactly when more than 8 rowers are stored.
+  void UpdateNearByButton();
+  // Widens or narrows the lane panel (nothing with 8 rowers or fewer, or while it animates).
+  void SetNeayByWidth();
+  void PlayMoveAnim(bool showBig);
+  void SaveWidth();
+  void Start() override;
+  void LateUpdate() override;
 
   static UnlimitSceneDataUI* Build(engine::GameObject* go);
   void SetNearNum();

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
+#include "rowing/race/RowMessageManager.h"
+#include "rowing/race/UnlimitSceneGameUI.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -81,6 +84,53 @@ TEST_F(LanePanelTest, ProgressMovesForwardOverASecondAndBackAtOnce) {
   EXPECT_FLOAT_EQ(row->fillImage->fillAmount(), 0.9f);
   row->Move(0.4f);
   EXPECT_FLOAT_EQ(row->slider, 0.4f) << "a value not above the current is set at once";
+}
+
+// More than 8 rowers: the button widens the panel to all rows and narrows it back to the
+// scroll position seen before; a click while it animates does nothing.
+TEST(LanePanelWidth, WidensAbove8RowersAndNarrowsBack) {
+  engine::MainLoop::Reset();
+  RowMessageManager standings;
+  RowMessageManager::current = &standings;
+  auto go = engine::GameObject::Create("UnlimitSceneDataUI");
+  UnlimitSceneDataUI* data = UnlimitSceneDataUI::Build(go.get());
+  auto& loop = engine::MainLoop::Get();
+  std::vector<Position> list;
+  for (uint32_t i = 1; i <= 9; ++i) list.push_back(Msg(100 + i, static_cast<int>(i)));
+  for (size_t i = 0; i < 8; ++i) standings.rowRoomDataDic[list[i].id()] = list[i];
+  data->nearByUI->SetContent(list);
+  loop.RunFrames(2);
+  const float narrow = data->oldWidth;
+  EXPECT_GT(narrow, 0);
+  EXPECT_FALSE(data->showNearByButton->interactable()) << "8 rowers fit";
+  data->SetNeayByWidth();
+  EXPECT_FALSE(data->isBigNearByUI);
+
+  standings.rowRoomDataDic[list[8].id()] = list[8];
+  loop.RunFor(1.1);  // the panel's refresh shows the ninth row
+  ASSERT_EQ(data->nearByUI->Rows().size(), 9u);
+  ASSERT_TRUE(data->showNearByButton->interactable());
+  data->nearByUI->horizontalPosition = 0.25f;
+  ASSERT_TRUE(data->showNearByButton->Press());
+  EXPECT_TRUE(data->isBigNearByUI);
+  EXPECT_EQ(data->showNearImage->sprite, data->sps[1]);
+  EXPECT_TRUE(data->isAniming);
+  data->SetNeayByWidth();
+  EXPECT_TRUE(data->isBigNearByUI) << "ignored while animating";
+  loop.RunFor(0.4);
+  EXPECT_FALSE(data->isAniming);
+  EXPECT_FLOAT_EQ(data->nearByUIRect->sizeDelta.x, 9 * UnlimitNearByItem::kWidth);
+
+  data->nearByUI->horizontalPosition = 0.9f;
+  ASSERT_TRUE(data->showNearByButton->Press());
+  loop.RunFor(0.4);
+  EXPECT_FALSE(data->isBigNearByUI);
+  EXPECT_EQ(data->showNearImage->sprite, data->sps[0]);
+  EXPECT_FLOAT_EQ(data->nearByUIRect->sizeDelta.x, narrow);
+  EXPECT_FLOAT_EQ(data->nearByUI->horizontalPosition, 0.25f) << "back where it was before widening";
+  go.reset();
+  RowMessageManager::current = nullptr;
+  engine::MainLoop::Reset();
 }
 
 }  // namespace
