@@ -163,7 +163,7 @@ class UnlimitSceneGameUI : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void ReconnectDialog(bool openAfter);
+  void ReconnectDialog();
   void CloseVoice();
   engine::Task<void> ResetCameraLater(engine::GameObject* camera);
   SubscriptionToken token_;

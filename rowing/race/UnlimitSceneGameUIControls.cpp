@@ -108,12 +108,12 @@ void UnlimitSceneGameUI::ConnectGVoice() {
       engine::StartRoutine(OpenMic(), gameObject()->Handle());
       VoiceManager::SetSpeakerLevel(100);
     } else {
-      ReconnectDialog(false);
+      ReconnectDialog();
     }
   });
 }
 
-void UnlimitSceneGameUI::ReconnectDialog(bool /*fromMic*/) {
+void UnlimitSceneGameUI::ReconnectDialog() {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) {
     engine::Log::Warning("[RowRace] no dialog to offer the voice again");
@@ -154,7 +154,7 @@ void UnlimitSceneGameUI::OnMicClick() {
   auto* voice = VoiceManager::instance;
   if (!voice) return;
   if (!joinGVoice) {
-    ReconnectDialog(true);
+    ReconnectDialog();
     return;
   }
   if (voice->MicOpen()) {
@@ -201,19 +201,22 @@ void UnlimitSceneGameUI::UpdateVoiceStatus() {
 }
 
 void UnlimitSceneGameUI::CloseVoice() {
+  // Only the race's own voice: the screen also exists (hidden) in the rides of other modes, whose
+  // voice is theirs.
   auto* voice = VoiceManager::instance;
-  if (!voice) return;
+  auto* gc = GameController::manager;
+  if (!voice || !gc || gc->CurMatchType() != MatchType::RowerRoomMatch) return;
   voice->MicOperation(false);
   voice->SpeakerOperation(false);
-  auto* gc = GameController::manager;
-  RowerRoomManager* r = Rooms();
-  if (gc && r && gc->CurMatchType() == MatchType::RowerRoomMatch) voice->QuitRoom(r->VoiceRoomId());
+  if (RowerRoomManager* r = Rooms()) voice->QuitRoom(r->VoiceRoomId());
   joinGVoice = false;
 }
 
 // --- finish camera -------------------------------------------------------------------------------
 
 void UnlimitSceneGameUI::LateUpdate() {
+  auto* gc = GameController::manager;
+  if (!gc || gc->CurMatchType() != MatchType::RowerRoomMatch) return;
   BikeManager* bm = BikeManager::manager;
   if (bm && bm->cameraGroup && bm->cameraGroup->cameraSwitch)
     cameraText->SetText(std::to_string(bm->cameraGroup->cameraSwitch->curCamera + 1));
