@@ -3,8 +3,11 @@
 #include "app/AppRide.h"
 #include "engine/Log.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "rowing/race/UnlimitRowerScene.h"
 #include "rowing/race/UnlimitRowingLoad.h"
+#include "rowing/race/UnlimitSceneGameUI.h"
 #include "shell/SceneFlow.h"
 
 namespace quorin::app {
@@ -26,6 +29,24 @@ void OnRideBuilt(RideComposition& ride) {
   UnlimitRowingLoad::BuildModel(course, left, scene->rightUnlimitMesh);
 }
 
+RidingSetting* RideMenu() {
+  GameUIControl* ui = GameUIControl::instance;
+  return ui && ui->ridingSetting ? ui->ridingSetting->GetComponentInChildren<RidingSetting>(true) : nullptr;
+}
+
+// The race screen's buttons handed through to the ride's own (hidden) menu.
+void JoinRaceScreen(UnlimitSceneGameUI& screen) {
+  screen.controlHooks.hideRideMenu = [] {
+    if (GameUIControl* ui = GameUIControl::instance; ui && ui->ridingSetting) ui->ridingSetting->SetActive(false);
+  };
+  screen.controlHooks.menuClick = [] {
+    if (RidingSetting* menu = RideMenu()) menu->OnClickMenuButton();
+  };
+  screen.controlHooks.cameraClick = [] {
+    if (RidingSetting* menu = RideMenu()) menu->OnClickCameraButton();
+  };
+}
+
 }  // namespace
 
 void InstallAppRowBanks() {
@@ -38,6 +59,12 @@ void InstallAppRowBanks() {
       OnRideBuilt(ride);
     };
   }
+  // The race screen as the rowing race makes it, then its lanes and controls.
+  auto made = GameUIControl::templates["GameUI/UnlimitRowerGameUI"];
+  GameUIControl::templates["GameUI/UnlimitRowerGameUI"] = [made](engine::GameObject* go) {
+    if (made) made(go);
+    if (auto* screen = go->GetComponent<UnlimitSceneGameUI>()) JoinRaceScreen(*screen);
+  };
 }
 
 }  // namespace quorin::app

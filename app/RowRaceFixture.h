@@ -23,6 +23,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/ui/Button.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -91,6 +92,7 @@ class RowRaceTest : public testing::DataDirTest {
     std::ostringstream out;
     RideResult r = RideScript::Run(services, opt, out);
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);  // the room's voice
     RideClock::Set(&Clock);
     NetworkController::localClock = &Clock;
     services.Realtime().SetClock(&Clock);

@@ -116,7 +116,10 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   EXPECT_TRUE(UnlimitRowerScene::current->demoCamera_4P->showCamera->activeSelf());
   // The final countdown in the last five seconds.
   ASSERT_TRUE(loop().RunUntil([&] { return warm->CountDownNumber() > 0; }, 15));
-  EXPECT_EQ(warm->middleCountDownText->text, "4");
+  // The first number is the whole seconds left when the countdown begins: 5 when that frame
+  // falls exactly 5 s before the start, else 4 (the frame depends on when the race was started).
+  EXPECT_TRUE(warm->middleCountDownText->text == "4" || warm->middleCountDownText->text == "5")
+      << warm->middleCountDownText->text;
   EXPECT_FALSE(warm->top->activeSelf());
 
   // Held while the rider rows before the start.

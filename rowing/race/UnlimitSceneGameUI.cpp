@@ -9,6 +9,7 @@
 #include "results/history/HistoryKit.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/samples/RidingStatusData.h"
 #include "rowing/race/RowMessageManager.h"
 #include "rowing/race/UnlimitRowerScene.h"
 #include "rowing/rooms/RowerRoomManager.h"
@@ -185,6 +186,7 @@ UnlimitSceneDataUI* UnlimitSceneDataUI::Build(engine::GameObject* go) {
   d->showNearByNumText = Label(go, "showNearByNumText", {-450, 240});
   d->curRankText = Label(go, "curRankText", {450, 240}, {60, 40});
   d->curRankEndText = Label(go, "curRankEndText", {500, 240}, {40, 40});
+  d->BuildLanes();
   return d;
 }
 
@@ -212,6 +214,12 @@ void UnlimitSceneDataUI::UpdateDataUI() {
   strokeRateText->SetText(OrDash(std::round(b->strokeRate()), 0));
   distanceText->SetText(OrDash(metres / 1000.0, 2));
   kcalText->SetText(OrDash(b->Calorie(), 1));
+  // Zone colours; a rower without a spinning ability (0) gets the neutral colour, not a zone
+  // from a division by zero.
+  const float ability = static_cast<float>(b->userInfo.spinAbility);
+  powerText->color = RidingStatusData::GetFTPColor(ability > 0 ? b->Power() / ability : 0, ConnectMode::Rower);
+  const float reference = static_cast<float>(b->userInfo.GetHeartRate());
+  heartRateText->color = RidingStatusData::GetHeartRateColor(b->userInfo, reference > 0 ? b->HeartRate() / reference : 0);
   const float distance = raceDistance ? raceDistance() : 0;
   if (distance <= 0) return;
   slider = std::clamp(metres / distance, 0.0f, 1.0f);
@@ -247,6 +255,7 @@ UnlimitSceneGameUI* UnlimitSceneGameUI::Build(engine::GameObject* go) {
   g->statusUI->SetActive(false);
   g->dataUI->raceDistance = [] { return HasDetail() ? static_cast<float>(Rooms()->detailInfo.distance) : 0.0f; };
   g->BuildRankPanels();
+  g->BuildControls();
   return g;
 }
 
@@ -262,6 +271,7 @@ void UnlimitSceneGameUI::Awake() {
 
 void UnlimitSceneGameUI::OnDestroy() {
   if (instance == this) instance = nullptr;
+  CloseVoice();
   if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(token_);
 }
 

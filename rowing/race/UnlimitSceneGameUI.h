@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/MessageHub.h"
@@ -25,6 +29,7 @@ namespace quorin {
 
 class UnlimitSceneRankUI;
 class UnlimitSceneWatchUI;
+class UnlimitSceneNearByUI;
 
 class UnlimitWarmItem : public engine::Component {
  public:
@@ -79,6 +84,25 @@ class UnlimitSceneDataUI : public engine::Component {
   std::function<void(const std::string& text)> toast;
   std::function<float()> raceDistance;  // 0: no race detail
 
+  // The lane panel and its widen/narrow button (UnlimitSceneDataUILanes.cpp).
+  UnlimitSceneNearByUI* nearByUI = nullptr;
+  engine::ui::Button* showNearByButton = nullptr;
+  engine::ui::Image* showNearImage = nullptr;
+  std::vector<std::string> sps{"near_narrow", "near_wide"};
+  engine::ui::RectTransform* nearByUIRect = nullptr;
+  float oldWidth = 0, rate = 0;
+  bool isBigNearByUI = false, isAniming = false;
+  // Makes the lane panel and its button under the data panel.
+  void BuildLanes();
+  // The button is interactable exactly when more than 8 rowers are stored.
+  void UpdateNearByButton();
+  // Widens or narrows the lane panel (nothing with 8 rowers or fewer, or while it animates).
+  void SetNeayByWidth();
+  void PlayMoveAnim(bool showBig);
+  void SaveWidth();
+  void Start() override;
+  void LateUpdate() override;
+
   static UnlimitSceneDataUI* Build(engine::GameObject* go);
   void SetNearNum();
   // The values of the followed boat; the 500 m toasts.
@@ -100,6 +124,43 @@ class UnlimitSceneGameUI : public engine::Component {
   UnlimitSceneWatchUI* watchUI = nullptr;
   bool isEndTip = false;  // the end toast has been shown
 
+  // The menu and camera buttons, the room's voice and the finish camera
+  // (UnlimitSceneGameUIControls.cpp).
+  engine::ui::Button *menuButton = nullptr, *cameraButton = nullptr;
+  engine::ui::Text* cameraText = nullptr;
+  engine::ui::Button *micBtn = nullptr, *speakerBtn = nullptr;
+  engine::GameObject *micOpenGO = nullptr, *micCloseGO = nullptr, *speakerOpenGO = nullptr, *speakerCloseGO = nullptr;
+  engine::GameObject* scrollAlert = nullptr;  // shown while the followed rower is in the last 50 m
+  bool joinGVoice = false;
+  engine::Vector3 endPosition{10, 2, 0};  // the finish camera's offset from the followed boat
+  float deltaDistance = 50, deltaFov = 5, oldFov = 0;
+  engine::Color tempColor{1, 1, 1, 0.5f};  // cameraText while the camera button is disabled
+  // What the controls reach outside (installed by the app; unset ones do nothing).
+  struct ControlHooks {
+    std::function<bool()> isRowerRoomMode;
+    std::function<void()> hideRideMenu;  // the ride's own menu and nearby panel
+    std::function<void()> menuClick;     // the ride menu's menu button
+    std::function<void()> cameraClick;   // the ride menu's camera button
+  };
+  ControlHooks controlHooks;
+
+  // Makes the buttons, icons and notice of the controls under the screen.
+  void BuildControls();
+  // The camera button is interactable exactly when `status`.
+  void SetCameraBtnStatus(bool status);
+  // Joins the room's voice as speaker (the "Reconnect?" dialog when that fails).
+  void ConnectGVoice();
+  // After a join: waits for it, then enables the buttons and restores the rower's last choice.
+  engine::Task<void> OpenMic();
+  void OnMicClick();
+  void OnSpeakerClick();
+  void UpdateVoiceStatusIcon();
+  void UpdateVoiceStatus();
+  // The finish camera beside the followed boat over its last 50 m; back on the rig otherwise.
+  void UpdateCamera();
+  void Start() override;
+  void LateUpdate() override;
+
   static UnlimitSceneGameUI* instance;
   static UnlimitSceneGameUI* Build(engine::GameObject* go);
 
@@ -112,7 +173,11 @@ class UnlimitSceneGameUI : public engine::Component {
  private:
   void BuildRankPanels();
   bool RankShown() const;
+  void ReconnectDialog();
+  void CloseVoice();
+  engine::Task<void> ResetCameraLater(engine::GameObject* camera);
   SubscriptionToken token_;
+  bool offRig_ = false;
 };
 
 }  // namespace quorin
