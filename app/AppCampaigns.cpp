@@ -6,6 +6,7 @@
 #include "events/store/EventManager.h"
 #include "home/HomepageUI.h"
 #include "net/pictures/PictureHolder.h"
+#include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "records/upload/UnfinishedRideCheck.h"
 #include "results/finish/GameResultUI.h"
@@ -80,6 +81,14 @@ void JoinSponsorLoadingScreens() {
     if (AdSpaceManager* ads = AdSpaceManager::Instance()) ads->Request();
   };
   JoinEventManager::requestAdSpace = request;
+  // A race asks before its room is entered, when the session still names the last ride's map:
+  // the race's own map is its event's.
+  AdSpaceManager::hooks.mapId = []() -> int64_t {
+    auto* gc = GameController::manager;
+    EventManager* em = EventManager::Instance();
+    if (gc && gc->CurMatchType() == MatchType::Match && em && em->selectedInfo) return em->selectedInfo->map_id;
+    return NetworkController::manager ? static_cast<int64_t>(NetworkController::manager->roomMan.mapId) : 0;
+  };
   JoinEventManager::handleLoadingImage = WaitLoadingPicture;
   DateRidingManager::hooks.adSpaceRequest = request;
   SceneFlow::showSponsorLoading = [](engine::ui::Image* picture) {

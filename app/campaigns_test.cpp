@@ -16,6 +16,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Tween.h"
 #include "home/HomeMessages.h"
 #include "home/HomepageUI.h"
@@ -114,6 +115,17 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   EXPECT_EQ(centre->titleText->text, "Spring Festival");
   ASSERT_EQ(centre->rowContainer->ChildCount(), 2);
 
+  // A reward icon's bubble, tapped as a rider taps: it stays for the icon's own tap and goes with
+  // a tap beside the rows.
+  auto* icon = Row<TaskChildItem>(centre->rowContainer, 0)->rewardIcon->gameObject();
+  ASSERT_TRUE(engine::ui::EventSystem::Click(icon)) << engine::ui::EventSystem::WhyNotClickable(icon);
+  loop().RunFrames(2);
+  EXPECT_TRUE(centre->popAlert->activeSelf());
+  engine::ui::EventSystem::ClickAt({30, 30});
+  loop().RunFrames(2);
+  EXPECT_FALSE(centre->popAlert->activeSelf());
+  EXPECT_EQ(centre->popIndex, -1);
+
   // The free-ride task opens the free-ride page on its route.
   std::string route;
   auto token = gc->tinyMsgHub.Subscribe<JumpToTargetFreeRideLine>([&](const JumpToTargetFreeRideLine& m) { route = m.id; });
@@ -145,6 +157,9 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   EXPECT_TRUE(anim->gameObject()->activeSelf());
   EXPECT_EQ(anim->awardText->text, "Smart Trainer");
   EXPECT_EQ(anim->bottomTipText->text, K::Text("TaskCenterRewardAnimTip3"));
+  // Its streaks come in waves from the left.
+  loop().RunFrames(1);
+  EXPECT_GE(anim->content->ChildCount(), static_cast<int>(anim->leftRects.size()));
   EXPECT_TRUE(anim->acceptButton->gameObject()->activeSelf());
   EXPECT_FALSE(centre->bigPrizeButton->IsInteractable());
   EXPECT_EQ(centre->bigPrizeText->text, K::Text("TaskCenterLotteryButtonComplete"));
