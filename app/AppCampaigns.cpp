@@ -5,6 +5,8 @@
 #include "engine/image/Image.h"
 #include "events/store/EventManager.h"
 #include "home/HomepageUI.h"
+#include "net/pictures/PictureHolder.h"
+#include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "records/upload/UnfinishedRideCheck.h"
 #include "results/finish/GameResultUI.h"
@@ -15,6 +17,7 @@
 #include "rewards/sponsor/AdManager.h"
 #include "rewards/sponsor/AdSpaceManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameLoadingUI.h"
 #include "rooms/RoomManager.h"
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/openroom/DateRidingManager.h"
@@ -22,6 +25,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
+#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
 namespace {
@@ -67,6 +71,41 @@ void WaitLoadingPicture(std::function<void()> done) {
     co_await a->HandleLoadingImage();
     d();
   }(ads, std::move(done)));
+}
+
+// The sponsor's loading picture on the loading screens: an organised race and a date-riding race
+// ask for their sponsor record on entry and wait for the picture before the loading scene; the
+// way in shows it (and marks it shown), the way home shows it again and then forgets the record.
+void JoinSponsorLoadingScreens() {
+  auto request = [] {
+    if (AdSpaceManager* ads = AdSpaceManager::Instance()) ads->Request();
+  };
+  JoinEventManager::requestAdSpace = request;
+  // A race asks before its room is entered, when the session still names the last ride's map:
+  // the race's own map is its event's.
+  AdSpaceManager::hooks.mapId = []() -> int64_t {
+    auto* gc = GameController::manager;
+    EventManager* em = EventManager::Instance();
+    if (gc && gc->CurMatchType() == MatchType::Match && em && em->selectedInfo) return em->selectedInfo->map_id;
+    return NetworkController::manager ? static_cast<int64_t>(NetworkController::manager->roomMan.mapId) : 0;
+  };
+  JoinEventManager::handleLoadingImage = WaitLoadingPicture;
+  DateRidingManager::hooks.adSpaceRequest = request;
+  SceneFlow::showSponsorLoading = [](engine::ui::Image* picture) {
+    AdSpaceManager* ads = AdSpaceManager::Instance();
+    std::shared_ptr<engine::Sprite> sprite = ads ? ads->GetLoadingSprite() : nullptr;
+    if (!sprite || !picture) return false;
+    PictureHolder::Show(picture, sprite);
+    ads->isLoadedAdPage = true;
+    return true;
+  };
+  GameLoadingUI::hooks.sponsorPicture = []() -> std::shared_ptr<engine::Sprite> {
+    AdSpaceManager* ads = AdSpaceManager::Instance();
+    return ads && ads->isLoadedAdPage ? ads->GetLoadingSprite() : nullptr;
+  };
+  GameLoadingUI::hooks.clearSponsor = [] {
+    if (AdSpaceManager* ads = AdSpaceManager::Instance()) ads->ClearData();
+  };
 }
 
 // The activity ride: the manifest keeps the flag, the record summary the competition id.
@@ -118,6 +157,7 @@ void InstallAppCampaigns() {
     if (auto* uam = UserActivityMan::Instance()) uam->toUserActivityType = type;
   };
   JoinActivityRide();
+  JoinSponsorLoadingScreens();
   // The world's spaces ask for the ride's sponsor record: the event of a race, none otherwise.
   AdManager::hooks.mode = [] {
     auto* ride = RideComposition::current;

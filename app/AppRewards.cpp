@@ -201,9 +201,9 @@ void InstallAppRewards() {
       // Back home: the ride's sponsor record goes.
       if (auto* am = AdSpaceManager::Instance()) am->ClearData();
     }
-    // On the way into a sponsored ride: its sponsor record.
+    // On the way into a sponsored ride: its sponsor record, unless the entry has it already.
     if (scene.buildIndex() == SceneFlow::kRideLoadingScene)
-      if (auto* am = AdSpaceManager::Instance(); am && am->NeedDownloadLoadingImage()) am->Request();
+      if (auto* am = AdSpaceManager::Instance(); am && am->NeedDownloadLoadingImage() && !am->adInfo) am->Request();
   });
 
   NetworkController::parseMedalRule = [](const nlohmann::json& rules) {

@@ -27,7 +27,7 @@ const Item kItems[] = {
     {"jerseys", LocalEquipFixture::kJersey, "J10001", "Club jersey", 1, 0, 0, 0},
     {"helmet", LocalEquipFixture::kHelmet, "H10001", "Visor helmet", 1, 0, 0, 0},
     {"glasses", LocalEquipFixture::kGlasses, "G10001", "Sun glasses", 1, 0, 0, 0},
-    {"dress", LocalEquipFixture::kDress, "D30001", "Glow suit", 1, 8, 0.95f, 0.9f},
+    {"dress", LocalEquipFixture::kDress, LocalEquipFixture::kDressRid, "Glow suit", 1, 8, 0.95f, 0.9f},
 };
 const int kIndexes[] = {1, LocalEquipFixture::kAeroIndex, 4, 7, 2, 600, LocalEquipFixture::kDressIndex};
 

@@ -164,9 +164,11 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                return Envelope(released);
              }));
 
-  // The sponsor of the local race: a banner and a halfway tip, for the race's id only.
-  for (const char* name : {"naming", "half"}) {
-    const uint8_t* rgb = std::string(name) == "naming" ? F::kSponsorBanner : F::kSponsorHalf;
+  // The sponsor of the local race: a banner, a halfway tip and a loading picture, for the race's id only.
+  for (const char* name : {"naming", "half", "loading"}) {
+    const uint8_t* rgb = std::string(name) == "naming" ? F::kSponsorBanner
+                         : std::string(name) == "half" ? F::kSponsorHalf
+                                                       : F::kSponsorLoading;
     std::string png = Picture(rgb);
     http.Route("GET", std::string("/pictures/ad/") + name + ".png", [png](const Request&) {
       Reply r;
@@ -181,6 +183,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                return Envelope({{"naming", base + "naming.png"},
                                 {"highlight", {{"logo", base + "naming.png"}, {"bgi", base + "half.png"}}},
                                 {"arch", base + "naming.png"},
+                                {"loading", {{"pc", ""}, {"mob", base + "loading.png"}}},
                                 {"tip", {{"half", base + "half.png"}, {"hide30", ""}, {"last1000", ""}, {"slope", ""}, {"steep", ""}}},
                                 {"stat_link", "https://sponsor.quorin.test/"}});
              }));

@@ -36,6 +36,7 @@ struct LocalRewardsFixture {
   static constexpr int kSponsoredRace = 7001;
   static constexpr uint8_t kSponsorBanner[3] = {200, 30, 60};
   static constexpr uint8_t kSponsorHalf[3] = {30, 200, 160};
+  static constexpr uint8_t kSponsorLoading[3] = {240, 150, 20};
   // The room entry carries the medal rules while set (off: an empty rule array).
   static inline std::atomic<bool> rulesOn{false};
   // The ride summary's answer carries the ride medal while set.

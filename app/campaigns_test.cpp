@@ -15,6 +15,9 @@
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Tween.h"
 #include "home/HomeMessages.h"
 #include "home/HomepageUI.h"
 #include "net/pictures/PictureHolder.h"
@@ -25,9 +28,12 @@
 #include "rewards/activity/UserActivityMan.h"
 #include "rewards/activity/UserActivityUI.h"
 #include "rewards/sponsor/AdManager.h"
+#include "rewards/sponsor/AdSpaceManager.h"
+#include "ride/hud/GameLoadingUI.h"
 #include "rewards/tasks/UserTaskCenterUI.h"
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
 
@@ -109,6 +115,17 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   EXPECT_EQ(centre->titleText->text, "Spring Festival");
   ASSERT_EQ(centre->rowContainer->ChildCount(), 2);
 
+  // A reward icon's bubble, tapped as a rider taps: it stays for the icon's own tap and goes with
+  // a tap beside the rows.
+  auto* icon = Row<TaskChildItem>(centre->rowContainer, 0)->rewardIcon->gameObject();
+  ASSERT_TRUE(engine::ui::EventSystem::Click(icon)) << engine::ui::EventSystem::WhyNotClickable(icon);
+  loop().RunFrames(2);
+  EXPECT_TRUE(centre->popAlert->activeSelf());
+  engine::ui::EventSystem::ClickAt({30, 30});
+  loop().RunFrames(2);
+  EXPECT_FALSE(centre->popAlert->activeSelf());
+  EXPECT_EQ(centre->popIndex, -1);
+
   // The free-ride task opens the free-ride page on its route.
   std::string route;
   auto token = gc->tinyMsgHub.Subscribe<JumpToTargetFreeRideLine>([&](const JumpToTargetFreeRideLine& m) { route = m.id; });
@@ -140,6 +157,9 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   EXPECT_TRUE(anim->gameObject()->activeSelf());
   EXPECT_EQ(anim->awardText->text, "Smart Trainer");
   EXPECT_EQ(anim->bottomTipText->text, K::Text("TaskCenterRewardAnimTip3"));
+  // Its streaks come in waves from the left.
+  loop().RunFrames(1);
+  EXPECT_GE(anim->content->ChildCount(), static_cast<int>(anim->leftRects.size()));
   EXPECT_TRUE(anim->acceptButton->gameObject()->activeSelf());
   EXPECT_FALSE(centre->bigPrizeButton->IsInteractable());
   EXPECT_EQ(centre->bigPrizeText->text, K::Text("TaskCenterLotteryButtonComplete"));
@@ -253,6 +273,95 @@ TEST_F(CampaignsAppTest, ASponsoredRacePaintsItsWorldSpaces) {
   EXPECT_EQ(arch.r, LocalRewardsFixture::kSponsorBanner[0]);
   EXPECT_EQ(arch.g, LocalRewardsFixture::kSponsorBanner[1]);
   EXPECT_EQ(ground.r, 128);
+}
+
+// The screen as the rider sees it now: the colour at its centre.
+engine::Color32 CentreOfTheScreen() {
+  engine::render::Renderer renderer(1920, 1080);
+  engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
+    auto sprite = PictureHolder::SpriteOf(&image);
+    return sprite ? sprite : engine::render::Renderer::FindSprite(image.sprite);
+  });
+  renderer.DrawFrame();
+  engine::render::Renderer::SetSpriteResolver(nullptr);
+  return renderer.FrameImage().GetPixel(960, 540);
+}
+
+// The loading scene's picture, looked at in the frame after the loading screen chose it:
+// `look` hears whether the sponsor's picture was chosen and the picture widget.
+void WatchTheLoadingScreen(std::function<void(bool sponsored, engine::ui::Image* picture)> look) {
+  auto chosen = SceneFlow::showSponsorLoading;
+  SceneFlow::showSponsorLoading = [chosen, look](engine::ui::Image* picture) {
+    const bool sponsored = chosen && chosen(picture);
+    engine::ui::Tween::DelayedCall(0.01, [look, sponsored, picture] { look(sponsored, picture); });
+    return sponsored;
+  };
+}
+
+// The sponsored race: its sponsor's loading picture fills the loading screen on the way in and
+// again on the way home, after which the ride's sponsor record is gone.
+TEST_F(CampaignsAppTest, ASponsoredRaceShowsItsLoadingPictureOnBothLoadingScreens) {
+  using RF = LocalRewardsFixture;
+  RideScriptOptions opt;
+  engine::Color32 wayIn{}, wayHome{};
+  bool inSeen = false, homeSeen = false, markedShown = false, sponsoredIn = false;
+  opt.afterAction = [&](size_t index) {
+    if (index != 0) return true;  // signed in, at home
+    WatchTheLoadingScreen([&](bool sponsored, engine::ui::Image* picture) {
+      inSeen = true;
+      sponsoredIn = sponsored && picture->gameObject()->activeInHierarchy();
+      wayIn = CentreOfTheScreen();
+      markedShown = AdSpaceManager::Instance() && AdSpaceManager::Instance()->isLoadedAdPage;
+    });
+    // The way home: the picture is chosen, then the record goes.
+    auto clear = GameLoadingUI::hooks.clearSponsor;
+    GameLoadingUI::hooks.clearSponsor = [&, clear] {
+      homeSeen = true;
+      wayHome = CentreOfTheScreen();
+      if (clear) clear();
+    };
+    return true;
+  };
+  RideResult r = Run("signin; connect; race; ride 4; finish", opt);
+  ASSERT_TRUE(r.ok);
+  // The picture was fetched before the loading scene, with the app's version.
+  auto fetched = services.Http().LastRequest("/pictures/ad/loading.png");
+  ASSERT_TRUE(fetched);
+  EXPECT_FALSE(fetched->Header("Version").empty());
+  ASSERT_TRUE(inSeen);
+  EXPECT_TRUE(sponsoredIn);
+  EXPECT_TRUE(markedShown);
+  EXPECT_NEAR(wayIn.r, RF::kSponsorLoading[0], 12);
+  EXPECT_NEAR(wayIn.g, RF::kSponsorLoading[1], 12);
+  EXPECT_NEAR(wayIn.b, RF::kSponsorLoading[2], 12);
+  ASSERT_TRUE(loop().RunUntil([&] { return homeSeen; }, 20));
+  EXPECT_NEAR(wayHome.r, RF::kSponsorLoading[0], 12);
+  EXPECT_NEAR(wayHome.g, RF::kSponsorLoading[1], 12);
+  EXPECT_NEAR(wayHome.b, RF::kSponsorLoading[2], 12);
+  auto* ads = AdSpaceManager::Instance();
+  ASSERT_NE(ads, nullptr);
+  EXPECT_FALSE(ads->adInfo);
+  EXPECT_FALSE(ads->isLoadedAdPage);
+}
+
+// A free ride has no sponsor: its loading screen shows no sponsor picture and covers nothing.
+TEST_F(CampaignsAppTest, AFreeRideLoadsWithoutASponsorPicture) {
+  RideScriptOptions opt;
+  bool seen = false, sponsored = true, covered = true;
+  opt.afterAction = [&](size_t index) {
+    if (index == 0)
+      WatchTheLoadingScreen([&](bool s, engine::ui::Image* picture) {
+        seen = true;
+        sponsored = s;
+        covered = picture->gameObject()->activeInHierarchy();
+      });
+    return true;
+  };
+  ASSERT_TRUE(Run("signin; connect; freeride; start; ride 1; finish", opt).ok);
+  ASSERT_TRUE(seen);
+  EXPECT_FALSE(sponsored);
+  EXPECT_FALSE(covered);
+  EXPECT_TRUE(services.Http().RequestsTo("/pictures/ad/loading.png").empty());
 }
 
 }  // namespace

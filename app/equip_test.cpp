@@ -16,6 +16,11 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/plugins/sim/SimPageProtocol.h"
+#include "devices/pages/DeviceUI.h"
+#include "devices/pages/VornaPowerDataUI.h"
+#include "ride/hud/scene/BikeEffectBreathing.h"
 #include "engine/storage/Paths.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -88,6 +93,43 @@ class EquipAppTest : public testing::DataDirTest {
   static double Ridden(const RideResult& r) {
     if (r.distances.size() <= kSteadyFrom) return 0;
     return r.distances.back() - r.distances[kSteadyFrom - 1];
+  }
+  // Puts an owned item on from the equipment page as the rider does (its kind's list, its row,
+  // the equip button), then goes back home.
+  bool Wear(api::EquipType kind, const std::string& eid) {
+    if (!UIManager::instance) return false;
+    UIManager::instance->ShowPage(UIPageType::Equip);
+    EquipUI* page = EquipUI::instance;
+    if (!page || !loop().RunUntilFrozen([&] { return page->btns->equipCountText[0]->text == "2"; }, 10)) return false;
+    if (!page->btns->equipTypeBtns[static_cast<int>(kind)]->Click()) return false;
+    EquipList* list = page->detail->list;
+    EquipSelectItem* row = nullptr;
+    for (auto* r : list->rows)
+      if (r->info.eid == eid) row = r;
+    if (!row) return false;
+    row->Tap();
+    if (!list->equipBtn->Click() || !loop().RunUntilFrozen([&] { return list->equipText->text == "EQUIPED"; }, 10))
+      return false;
+    if (!page->backBtn->Click()) return false;
+    bool closed = loop().RunUntilFrozen([&] { return !UIManager::instance->GetPage(UIPageType::Equip) ||
+                                                     !UIManager::instance->GetPage(UIPageType::Equip)->activeSelf(); }, 10);
+    loop().RunFor(1);
+    return closed;
+  }
+  RideResult RideScripted(const std::string& script, RideScriptOptions opt) {
+    std::string error;
+    EXPECT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
+    opt.printSeconds = false;
+    opt.peers = false;
+    opt.bots = false;
+    std::ostringstream out;
+    RideResult r = RideScript::Run(services, opt, out);
+    EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    return r;
+  }
+  static MBikeStyle* OwnStyle() {
+    BikeManager* bm = BikeManager::manager;
+    return bm && bm->primaryBike ? bm->primaryBike->gameObject()->GetComponent<MBikeStyle>() : nullptr;
   }
   static constexpr size_t kSteadyFrom = 40;
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
@@ -278,7 +320,7 @@ TEST_F(EquipAppTest, TheAeroBikeFromThePageRidesFasterTravelsToPeersAndAPhotoIsS
   EXPECT_EQ(*frame->renders["frame"], "B20001_frame");
 
   // The outfit rider wore the outfit and played its effect.
-  EXPECT_EQ(outfitShown, "Dress_D30001");
+  EXPECT_EQ(outfitShown, "Dress_" + F::kDressRid);
   EXPECT_TRUE(effectPlayed);
 
   // The photo is in the gallery album, as a PNG.
@@ -286,6 +328,107 @@ TEST_F(EquipAppTest, TheAeroBikeFromThePageRidesFasterTravelsToPeersAndAPhotoIsS
   auto file = std::filesystem::path(engine::Paths::PersistentDataPath()) / "Gallery" / PermissionUtils::kAlbum / galleryFile;
   ASSERT_TRUE(std::filesystem::exists(file)) << file;
   EXPECT_GT(std::filesystem::file_size(file), 8u);
+}
+
+// The rider's own bike in the aero bicycle and the club jersey: the bicycle breathes in its
+// 10 s cycle with its frame and wheels named, and the jersey lands in the body's jersey slot as
+// the item's own material.
+TEST_F(EquipAppTest, TheRiddenBicycleBreathesAndTheJerseyDressesTheBody) {
+  RideScriptOptions opt;
+  opt.afterAction = [&](size_t index) {
+    if (index != 0) return true;
+    // A rider record carries all four kinds: the model is dressed only then.
+    EXPECT_TRUE(Wear(api::EquipType::bicycle, F::kAeroBike));
+    EXPECT_TRUE(Wear(api::EquipType::jerseys, F::kJersey));
+    EXPECT_TRUE(Wear(api::EquipType::helmet, F::kHelmet));
+    EXPECT_TRUE(Wear(api::EquipType::glasses, F::kGlasses));
+    return true;
+  };
+  std::vector<float> glow;
+  BikeEffectBreathing* breathing = nullptr;
+  std::shared_ptr<const std::string> jerseySlot, jerseyMaterial, skinSlot;
+  std::vector<std::string> frames, wheels;
+  size_t glowing = 1;
+  opt.eachSecond = [&](int) {
+    MBikeStyle* style = OwnStyle();
+    AccessoryChanger* bike = style ? style->GetAccessory("bicycle") : nullptr;
+    if (!bike || bike->rid != "B20001") return;
+    breathing = bike->gameObject()->GetComponent<BikeEffectBreathing>();
+    if (!breathing) return;
+    glow.push_back(breathing->glow);
+    frames = breathing->frameRenders;
+    wheels = breathing->WheelRenders;
+    glowing = breathing->mats.size();
+    AccessoryChanger* jersey = style->GetAccessory("jerseys");
+    if (jersey && jersey->resource && style->bodySkin) {
+      jerseySlot = style->bodySkin->sharedMaterials[MBikeStyle::kJerseySlot];
+      jerseyMaterial = jersey->resource->mats.at("main");
+      skinSlot = style->bodySkin->sharedMaterials[0];
+    }
+  };
+  RideResult r = RideScripted("signin; connect; freeride; start; ride 0.3; finish", opt);
+  ASSERT_TRUE(r.ok);
+  ASSERT_GE(glow.size(), 10u);
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame"}));
+  EXPECT_EQ(wheels, (std::vector<std::string>{"tire_b", "tire_f"}));
+  // Up to 3 and back to 0.1 within each 10 s; nothing lights a material on its own.
+  const auto [lo, hi] = std::minmax_element(glow.begin(), glow.end());
+  EXPECT_GT(*hi, 2.5f);
+  EXPECT_LT(*lo, 0.6f);
+  EXPECT_GE(*lo, 0.1f - 1e-4f);
+  EXPECT_LE(*hi, 3.0f + 1e-4f);
+  EXPECT_EQ(glowing, 0u);
+  ASSERT_TRUE(jerseySlot);
+  EXPECT_EQ(*jerseySlot, "J10001_main");
+  EXPECT_EQ(jerseySlot.get(), jerseyMaterial.get());  // shared with the asset, not copied
+  ASSERT_TRUE(skinSlot);
+  EXPECT_EQ(*skinSlot, "M_skin");  // the body's other slots keep theirs
+}
+
+// The rider's own outfit on the maker's energy-generating trainer: when the trainer says it
+// generates electricity the outfit's effect flag goes on and the outfit model plays its effect.
+TEST_F(EquipAppTest, TheOwnOutfitGlowsWhileTheMakersTrainerGenerates) {
+  RideScriptOptions opt;
+  opt.afterAction = [&](size_t index) {
+    if (index != 0) return true;
+    EXPECT_TRUE(Wear(api::EquipType::dress, F::kDress));
+    return true;
+  };
+  opt.rider = {RiderStep{0, 200, 90, 140}};
+  opt.pageProtocolTrainer = true;
+  bool flagBefore = true, playingBefore = true, flag = false, playing = false;
+  std::string outfit;
+  opt.eachSecond = [&](int second) {
+    MBikeStyle* style = OwnStyle();
+    BikeManager* bm = BikeManager::manager;
+    if (!style || !bm || !bm->primaryBike) return;
+    auto* fx = style->dressBikeModel ? style->dressBikeModel->GetComponent<EquipEffectController>() : nullptr;
+    if (second == 3) {
+      flagBefore = bm->primaryBike->userInfo.dressInfo.effectPlay;
+      playingBefore = fx && fx->isPlaying;
+    }
+    if (second >= 3) {
+      // The trainer is the power source and says on its pedal page, each second, that it generates.
+      PowerSelectPanel::SetDefaultPowerDevice(BLEType::Fec);
+      engine::sim::SimPageDevice trainerPage;
+      trainerPage.enabled = true;
+      auto page = engine::sim::SimPageProtocol::Reply(trainerPage, {0x80, 0xF2, 0x01, 0xF2, 0x12});
+      if (page.size() > 21) page[21] = 2;
+      engine::sim::SimBluetooth::Instance()->SendPage("5A:00:00:00:00:01", page);
+    }
+    if (second >= 6) {
+      flag = bm->primaryBike->userInfo.dressInfo.effectPlay;
+      playing = fx && fx->isPlaying;
+      if (style->dressBikeModel) outfit = style->dressBikeModel->name();
+    }
+  };
+  RideResult r = RideScripted("signin; connect; freeride; start; ride 0.2; finish", opt);
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(flagBefore);
+  EXPECT_FALSE(playingBefore);
+  EXPECT_EQ(outfit, "Dress_" + F::kDressRid);
+  EXPECT_TRUE(flag);
+  EXPECT_TRUE(playing);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/UtilTables.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
@@ -160,6 +161,7 @@ void SceneFlow::ResetForTests() {
   campClassId = {};
   onRideSceneReady = {};
   clearImageCache = {};
+  showSponsorLoading = {};
   sessionWaitLimit = 30;
   sceneLoadLimit = 60;
   setUpWaitLimit = 60;
@@ -195,6 +197,14 @@ void SceneFlow::RegisterScenes() {
     loading->loadingAni = ani->Handle();
     loading->classNameText = engine::GameObject::Create("ClassName", ctl.get())->AddComponent<engine::ui::Text>();
     loading->classNameText->raycastTarget = false;  // a label: taps go to the ride's pages below
+    // The loading picture covers the screen above the ride's pages without taking their taps.
+    auto screen = engine::GameObject::Create("LoadingCanvas", ctl.get());
+    screen->AddComponent<engine::ui::Canvas>()->sortingOrder = 1000;
+    auto page = engine::GameObject::Create("LoadingPage", screen.get());
+    engine::ui::RectTransform::Of(page.get())->SetStretch();
+    loading->loadingPageImg = page->AddComponent<engine::ui::Image>();
+    loading->loadingPageImg->raycastTarget = false;
+    page->SetActive(false);
   });
   engine::SceneManager::Register(kExitLoadingScene, "ExitLoading", [] {
     engine::GameObject::Create("GameLoadingUI")->AddComponent<GameLoadingUI>();
@@ -217,7 +227,11 @@ void UISceneLoadingCtrl::Start() {
                            mode == MatchType::RowMusicWorkout)
                               ? "rowing"
                               : "riding";
-    if (!gc->loadingImageDic.count(picture)) engine::Log::Warning("[Loading] no ", picture, " loading picture");
+    // Rides other than rowing show their sponsor's loading picture when it has arrived.
+    const bool sponsored = picture == std::string("riding") && loadingPageImg && SceneFlow::showSponsorLoading &&
+                           SceneFlow::showSponsorLoading(loadingPageImg);
+    if (sponsored) loadingPageImg->gameObject()->SetActive(true);
+    else if (!gc->loadingImageDic.count(picture)) engine::Log::Warning("[Loading] no ", picture, " loading picture");
     className = Util::GetMatchNameByMatchType(mode, gc->rideSelections);
     if (classNameText) {
       className = Util::GetLimitNumString(classNameText, className, 523);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "shell/RideTypes.h"
 
@@ -107,6 +108,9 @@ class SceneFlow {
   static inline std::function<void()> onRideSceneReady;
   // Empties the in-memory picture cache when a ride starts loading (the picture layer).
   static inline std::function<void()> clearImageCache;
+  // Shows the sponsor's loading picture of the ride in `picture` and marks it shown; false when
+  // the ride has none (the loading screen then keeps its own).
+  static inline std::function<bool(engine::ui::Image* picture)> showSponsorLoading;
 
   // --- loading time limits (seconds of game time); on expiry the rider goes home ------------
   static inline double sessionWaitLimit = 30, sceneLoadLimit = 60, setUpWaitLimit = 60;
@@ -153,6 +157,8 @@ class UISceneLoadingCtrl : public engine::Component {
   std::string className, curMatchTypeName, tipText;
   // The label the ride's name is shown in; the name is cut to 523 units of its width.
   engine::ui::Text* classNameText = nullptr;
+  // The full-screen loading picture (shown only while it has a picture).
+  engine::ui::Image* loadingPageImg = nullptr;
   int targetScene = -1;
   bool timedOut = false;
   std::weak_ptr<engine::GameObject> loadingAni;

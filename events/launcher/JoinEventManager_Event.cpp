@@ -85,7 +85,9 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
         }
         api::ApiCall::HideOverlay();
         AfterHomeScene(suc);
-        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+        auto load = [] { engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene); };
+        if (JoinEventManager::handleLoadingImage) JoinEventManager::handleLoadingImage(load);
+        else load();
       },
       [failed] {
         engine::Log::Warning("[Event] the event entry was refused");
@@ -127,6 +129,7 @@ void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallba
     return;
   }
   gc->CurMatchType(MatchType::Match);
+  if (JoinEventManager::requestAdSpace) JoinEventManager::requestAdSpace();
   // The riders' bike number cards first; their failure never stops the race entry.
   const int eid = static_cast<int>(em->selectedInfo->eid);
   auto once = std::make_shared<bool>(false);

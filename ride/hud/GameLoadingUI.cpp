@@ -2,7 +2,10 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/pictures/ServerImageHelper.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
@@ -12,7 +15,9 @@ namespace quorin {
 
 void GameLoadingUI::RegisterExitLoadingScene() {
   engine::SceneManager::Register(kExitLoadingScene, "ExitLoading", [] {
-    engine::GameObject::Create("GameLoadingUI")->AddComponent<GameLoadingUI>();
+    auto go = engine::GameObject::Create("GameLoadingUI");
+    go->AddComponent<engine::ui::Canvas>()->sortingOrder = 1000;
+    go->AddComponent<GameLoadingUI>();
   });
 }
 
@@ -36,8 +41,12 @@ int GameLoadingUI::GetTargetSence(MatchType t) {
 
 void GameLoadingUI::Awake() {
   if (!slider) slider = engine::GameObject::Create("Slider", gameObject())->AddComponent<LoadingProgress>();
-  if (!loadingPageImg)
-    loadingPageImg = engine::GameObject::Create("LoadingPage", gameObject())->AddComponent<engine::ui::Image>();
+  if (!loadingPageImg) {
+    auto page = engine::GameObject::Create("LoadingPage", gameObject());
+    engine::ui::RectTransform::Of(page.get())->SetStretch();
+    loadingPageImg = page->AddComponent<engine::ui::Image>();
+    loadingPageImg->raycastTarget = false;
+  }
 }
 
 void GameLoadingUI::Start() { StartCoroutine(LoadingSequence()); }
@@ -51,19 +60,23 @@ engine::Task<void> GameLoadingUI::LoadingSequence() {
   MatchType t = matchType ? matchType()
                           : (GameController::manager ? GameController::manager->CurMatchType() : MatchType::Relax);
   bool rowing = t == MatchType::RowerRoomMatch || t == MatchType::FreeRow || t == MatchType::RowMusicWorkout;
-  // No sponsor pictures reach this build: the server's picture of the sport is shown.
+  // After a ride that showed its sponsor's loading picture on the way in, the same picture.
+  std::shared_ptr<engine::Sprite> sponsor = hooks.sponsorPicture ? hooks.sponsorPicture() : nullptr;
   const char* key = rowing ? "rowing" : "riding";
   const NetImageInfo* picture = nullptr;
   if (auto* gc = GameController::manager) {
     auto it = gc->loadingImageDic.find(key);
     if (it != gc->loadingImageDic.end()) picture = &it->second;
   }
-  if (picture) {
+  if (!rowing && sponsor) {
+    PictureHolder::Show(loadingPageImg, sponsor);
+  } else if (picture) {
     ServerImageHelper::Instance().UpdateSprite(ImageTarget::Of(loadingPageImg), picture->imageName, picture->url,
                                                picture->hash, "NetImageCache");
   } else {
     engine::Log::Error(rowing ? "没有rowing loading" : "没有riding loading");
   }
+  if (hooks.clearSponsor) hooks.clearSponsor();
   SetProgress(0);
   // The ride's objects are gone with its scene; the headless engine holds no unused assets, so
   // one frame lets the destroyed objects go.

@@ -563,6 +563,35 @@ TEST_F(ExitLoadingPictureTest, ServerPictureComesThroughTheDiskCache) {
   engine::GameObject::DestroyImmediate(gcRoot.get());
 }
 
+// After a ride that showed its sponsor's loading picture on the way in, the way home shows it
+// again (rowing keeps its own picture), and the sponsor data goes once the picture is chosen.
+TEST_F(ExitLoadingTest, TheSponsorPictureOfTheWayInComesBackAndIsThenForgotten) {
+  engine::SceneManager::Register(GameLoadingUI::kHomeScene, "Home", [] {});
+  auto sponsor = engine::Sprite::Create(
+      std::make_shared<engine::Texture2D>(engine::Image(2, 2, {200, 10, 10, 255}), "sponsor_loading"), "sponsor_loading");
+  struct Case {
+    MatchType mode;
+    bool shownOnTheWayIn, expectSponsor;
+  };
+  for (const Case c : {Case{MatchType::Match, true, true}, Case{MatchType::Match, false, false},
+                       Case{MatchType::RowerRoomMatch, true, false}}) {
+    int cleared = 0;
+    GameLoadingUI::hooks.sponsorPicture = [&]() -> std::shared_ptr<engine::Sprite> {
+      return c.shownOnTheWayIn && cleared == 0 ? sponsor : nullptr;
+    };
+    GameLoadingUI::hooks.clearSponsor = [&] { ++cleared; };
+    auto go = engine::GameObject::Create("GameLoadingUI");
+    go->DontDestroyOnLoad();
+    auto* ui = go->AddComponent<GameLoadingUI>();
+    ui->matchType = [m = c.mode] { return m; };
+    loop().RunFrames(2);
+    EXPECT_EQ(PictureHolder::SpriteOf(ui->loadingPageImg) == sponsor, c.expectSponsor) << static_cast<int>(c.mode);
+    EXPECT_EQ(cleared, 1);
+    engine::GameObject::DestroyImmediate(go.get());
+  }
+  GameLoadingUI::hooks = {};
+}
+
 }  // namespace
 }  // namespace quorin
 

@@ -66,6 +66,10 @@ class JoinEventManager : public RootManager {
   static inline std::function<std::vector<int>()> musicMatchLines;
   // Shows the failure dialog of a download (default: the root's confirm dialog).
   static inline std::function<void()> showDownloadFailed;
+  // The sponsor of an organised race: its record is asked for once the mode is set, and the ride
+  // loads (`load`) after its loading picture has been fetched.
+  static inline std::function<void()> requestAdSpace;
+  static inline std::function<void(std::function<void()> load)> handleLoadingImage;
 };
 
 }  // namespace quorin

@@ -150,9 +150,19 @@ MBikeStyle* MBikeStyle::Attach(GameObject* owner, MBike* bike, int sex) {
   auto normal = GameObject::Create("NormalModel", owner);
   style->normalBikeModel = normal.get();
   GameObject::Create(sex == 1 ? "M_MODEL+SKIN" : "F_MODEL+SKIN", normal.get());
+  const std::string prefix = sex == 1 ? "M_" : "F_";
+  style->bodySkin = std::make_shared<AccessoryChanger::SkinnedRenderer>();
+  for (const char* slot : {"skin", "jersey", "shorts"})
+    style->bodySkin->sharedMaterials.push_back(std::make_shared<const std::string>(prefix + slot));
   for (const char* t : kTypes) {
     auto* c = GameObject::Create(std::string(t) + "Changer", normal.get())->AddComponent<AccessoryChanger>();
     c->type = t;
+    if (c->type == "jerseys") {
+      // The jersey is drawn by the body's renderer: only its jersey slot changes.
+      c->singleSkin = style->bodySkin;
+      c->singleSkinIds = {kJerseySlot};
+      c->singleSkinMatKeys = {"main"};
+    }
   }
   style->lodSwitcherHuman = normal->AddComponent<DistanceLodSwitcher>();
   style->lodSwitcherHuman->distances = {20, 60, 120};

@@ -86,6 +86,10 @@ class MBikeStyle : public engine::Component {
   bool effectPlaying = false;  // the shown outfit's effect
   bool hasEffectPlayer = false;
   std::string headMaterial, bodyMaterial;  // the skin shown
+  // The rider's body: one skinned renderer with the slots skin (0), jersey (1) and shorts (2);
+  // the jersey part puts its item's "main" material into the jersey slot.
+  std::shared_ptr<AccessoryChanger::SkinnedRenderer> bodySkin;
+  static constexpr int kJerseySlot = 1;
   int loadsFailed = 0;
   // The device's memory in MB and the ride's mode (none: the platform's, the root's).
   std::function<int()> memoryMB;
