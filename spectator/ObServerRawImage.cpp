@@ -90,6 +90,7 @@ ObServerRawImage* ObServerRawImage::Build(engine::GameObject* parent) {
     auto icon = engine::GameObject::Create("ObserverBikeMapIcon", p);
     auto* c = icon->AddComponent<ObserverBikeMapIcon>();
     c->headImage = icon->AddComponent<engine::ui::Image>();
+    c->headImage->raycastTarget = false;  // a picture on the map, never in the way of a tap
     return icon;
   };
   view->Create();
