@@ -20,6 +20,9 @@
 #include "engine/MainLoop.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/LayerMask.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/map/PoolManager.h"
 #include "ride/hud/scene/FollowCameras.h"
 #include "shell/SceneFlow.h"
 #include "spectator/ObMiniMapUI.h"
@@ -494,6 +497,23 @@ TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
   EXPECT_TRUE(line.r > 200 && line.g > 170 && line.b < 80) << int(line.r) << "," << int(line.g) << "," << int(line.b);
   // While the view is shown the camera stays on its framing.
   EXPECT_EQ(camera->transform().Position(), framedAt);
+  // The followed riders' map icons (the selected pack, else the watched rider) carry badges;
+  // the others are plain, on their own layer.
+  std::set<uint32_t> followed;
+  if (const GroupData* g = ob->GetGroupById(ob->curSelectGroupId); g && !g->memberIds.empty())
+    for (int32_t id : g->memberIds) followed.insert(static_cast<uint32_t>(id));
+  else
+    followed.insert(bm->GetFocusPlayer()->bikeID);
+  auto icons = PoolManager::GetInstance()->GetUsingGameObjects(BikeMapIconManager::kPoolTag);
+  ASSERT_TRUE(icons && !icons->empty());
+  int badged = 0;
+  for (engine::GameObject* go : *icons) {
+    const uint32_t id = go->GetComponent<BikeMapIcon>()->id;
+    EXPECT_EQ(go->layer, ObServerRawImage::kPlainIconLayer);
+    EXPECT_EQ(go->children().empty(), !followed.count(id)) << id;
+    badged += !go->children().empty();
+  }
+  EXPECT_GT(badged, 0);
 
   // Back to 3D: the view goes, the camera has its own height again and follows.
   ASSERT_TRUE(screen->closeMiniMapButton->Click()) << engine::ui::EventSystem::WhyNotClickable(screen->closeMiniMapButton->gameObject());
@@ -503,6 +523,12 @@ TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
   EXPECT_TRUE(follow->enabled());
   EXPECT_EQ(camera->orthographicSize, sizeBefore);
   EXPECT_EQ(camera->transform().Position(), bm->GetFocusPlayer()->transform().Position() + follow->cameraDelta);
+  const auto given = PoolManager::GetInstance()->GetUsingGameObjects(BikeMapIconManager::kPoolTag);
+  ASSERT_TRUE(given.has_value());
+  for (engine::GameObject* go : *given) {
+    EXPECT_EQ(go->layer, engine::LayerMask::NameToLayer("MinMap"));
+    EXPECT_TRUE(go->children().empty());
+  }
 }
 
 // The race map on an "NKS" world: the picture map with the race route, its start and finish and
