@@ -9,6 +9,7 @@
 
 #include "engine/AppConfig.h"
 #include "engine/GameObject.h"
+#include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -56,6 +57,7 @@ class DisplayDriver : public engine::Component {
     auto cam = engine::GameObject::Create("RideCamera", gameObject());
     camera = cam->AddComponent<engine::render::Camera>();
     camera->fieldOfView = 60;
+    camera->cullingMask = ~engine::LayerMask::GetMask({"MinMap"});  // the top-down map's own objects
     camera->SetEnabled(false);  // on while a ride is there to watch
     world.riders = [this](std::vector<engine::render::WorldRider>& out) { CollectRiders(out); };
   }

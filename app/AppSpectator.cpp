@@ -17,6 +17,11 @@
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "shell/GameController.h"
 #include "engine/ui/Image.h"
+#include "engine/LayerMask.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "ride/hud/scene/FollowCameras.h"
+#include "spectator/ObServerRawImage.h"
 #include "ride/hud/map/PoolManager.h"
 #include "spectator/ObMiniMapUI.h"
 #include "spectator/ObserverCam.h"
@@ -36,10 +41,28 @@ bool Watching() {
 
 bool RaceMode(MatchType m) { return m == MatchType::Match || m == MatchType::Competition; }
 
+// The watched ride's top-down map camera: 1300 m above the watched rider, looking down, drawing
+// the world and the map layer into the picture the spectator's live view shows.
+void AddTopDownCamera(BikeManager* bm) {
+  auto go = engine::GameObject::Create("MiniMapCamera", bm->gameObject());
+  auto* camera = go->AddComponent<engine::render::Camera>();
+  camera->orthographic = true;
+  camera->orthographicSize = 500;
+  camera->farClipPlane = 5000;
+  camera->cullingMask = engine::LayerMask::GetMask({"Default", "MapIcon", "MinMap"});
+  camera->targetTexture = std::make_shared<engine::render::RenderTexture>(
+      "MiniMapCamera", static_cast<int>(ObMiniMapUI::kFitWidth), static_cast<int>(ObMiniMapUI::kFitHeight));
+  go->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+  auto* follow = go->AddComponent<FocusCamera>();
+  follow->camera = camera;
+  follow->followed = [bm] { return bm->FocusBike(); };
+}
+
 // A watched ride: the driver, the display and the cameras in spectator mode.
 void OnRideBuilt(RideComposition& ride) {
   if (!Watching() || !ride.driver) return;
   BikeManager* bm = ride.driver;
+  AddTopDownCamera(bm);
   bm->context.spectator = true;
   if (ride.display) ride.display->observer = [] { return Watching(); };
   if (bm->cameraSwitcher) bm->cameraSwitcher->spectator = true;
@@ -82,14 +105,15 @@ void InstallSpectator() {
   GameUIControl::templates["GameUI/ObserverMainUI"] = [](engine::GameObject* go) { ObserverMainUI::Build(go); };
   GameUIControl::templates["GameUI/ObserverGroupDetailUI"] = [](engine::GameObject* go) { ObserverGroupDetailUI::Build(go); };
   GameUIControl::templates["GameUI/RaceInformationUI"] = [](engine::GameObject* go) { RaceInformationUI::Build(go); };
-  // The race information's map button: the picture map where the world has one; the live
-  // top-down view (scene 5 and the downloadable worlds but "NKS") is not made here.
+  // The race information's map button: the live top-down view in scene 5 and the downloadable
+  // worlds but "NKS", the picture map where the world has one.
   RaceInformationUI::hooks.instantiateMiniMap = [](int scene, const std::string& prefix) {
-    if (scene == 5 || (scene == 11 && prefix != "NKS")) return false;
     auto* ui = GameUIControl::instance;
     if (!ui || !ui->uiLayerParent) return false;
-    ObMiniMapUI* map = ObMiniMapUI::Build(ui->uiLayerParent);
-    map->gameObject()->SetSiblingIndex(0);  // beneath the other ride screens
+    engine::GameObject* view = scene == 5 || (scene == 11 && prefix != "NKS")
+                                   ? ObServerRawImage::Build(ui->uiLayerParent)->gameObject()
+                                   : ObMiniMapUI::Build(ui->uiLayerParent)->gameObject();
+    view->SetSiblingIndex(0);  // beneath the other ride screens
     return true;
   };
   PoolManager::RegisterTemplate("ObserverBikeMapIcon", [](engine::GameObject* parent) {

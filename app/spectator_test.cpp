@@ -11,12 +11,23 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppDisplay.h"
 #include "app/AppRide.h"
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
 #include "app/LocalSpectator.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/LayerMask.h"
+#include "ride/hud/map/MapIcons.h"
+#include "ride/hud/map/PoolManager.h"
+#include "ride/hud/scene/FollowCameras.h"
+#include "shell/SceneFlow.h"
+#include "spectator/ObMiniMapUI.h"
+#include "spectator/ObServerRawImage.h"
+#include "spectator/ObserverCam.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -162,6 +173,22 @@ class SpectatorTest : public testing::DataDirTest {
     auto* ui = GameUIControl::instance;
     if (!ui || !ui->observerMainUI) return nullptr;
     return ui->observerMainUI->FindDeep("ObserverMainUI")->GetComponent<ObserverMainUI>();
+  }
+
+  // The race information panel from the race button, and its map button pressed.
+  // "" when done, else why not.
+  static std::string PressTheRaceMap(ObserverMainUI* screen) {
+    using engine::ui::EventSystem;
+    if (!screen->matchDetailBtn->Click()) return "race button: " + EventSystem::WhyNotClickable(screen->matchDetailBtn->gameObject());
+    RaceInformationUI* info = screen->raceInformationUI;
+    if (!info) return "no race information";
+    engine::MainLoop::Get().RunFrames(2);
+    if (!info->minimapButton->Click()) return "map button: " + EventSystem::WhyNotClickable(info->minimapButton->gameObject());
+    return "";
+  }
+  template <typename T>
+  static std::vector<T*> Views() {
+    return GameUIControl::instance->uiLayerParent->GetComponentsInChildren<T>(true);
   }
 
   LocalServices services;
@@ -388,6 +415,183 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   EXPECT_FALSE(ob->InObserverMode());
   EXPECT_TRUE(record.empty() || !std::filesystem::exists(record));
   GameController::manager->tinyMsgHub.Unsubscribe(token);
+}
+
+// The race map on the fixture world (a downloadable world other than "NKS"): the live top-down
+// view. The watched ride's top-down camera stops following and frames the race; its picture
+// shows the riders where they are and the route line; back in 3D the camera follows again at
+// its own height.
+TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
+  LocalSpectator race(services, 6, &Clock, 60);
+  race.KnowRiders();
+  ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
+  AppDisplay display;  // frames are drawn for the screen captures below
+  std::string error;
+  ASSERT_TRUE(display.Start({}, false, &error)) << error;
+  ObserverManager* ob = ObserverManager::Existing();
+  BikeManager* bm = BikeManager::manager;
+  ObserverMainUI* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer() && ob->focusUser; }, 15));
+  RaceSecond(race);
+  RaceSecond(race);
+  auto* follow = bm->gameObject()->GetComponentInChildren<FocusCamera>(true);
+  ASSERT_TRUE(follow && follow->camera && follow->camera->targetTexture);
+  engine::render::Camera* camera = follow->camera;
+  const float sizeBefore = camera->orthographicSize;
+  EXPECT_EQ(camera->transform().Position(), bm->GetFocusPlayer()->transform().Position() + follow->cameraDelta);
+
+  ASSERT_EQ(PressTheRaceMap(screen), "");
+  EXPECT_TRUE(Views<ObMiniMapUI>().size() == 1u && Views<ObServerRawImage>().size() == 1u) << "one view: the top-down one";
+  ObServerRawImage* view = Views<ObServerRawImage>().front();
+  EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_2D);
+  EXPECT_TRUE(screen->closeMiniMapButton->gameObject()->activeSelf());
+  EXPECT_EQ(view->focusCamera, camera);
+  EXPECT_EQ(view->rawImage->texture, camera->targetTexture->name);
+  // The race's roads framed: half the largest span of the route plus 70 m.
+  ASSERT_FALSE(view->lineWorldPositionList.empty());
+  const auto route = view->GetOffsetLine(view->offset);
+  engine::Vector3 lo = route[0], hi = route[0];
+  for (const auto& p : route) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  EXPECT_FLOAT_EQ(camera->orthographicSize, std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * 0.5f + 70);
+  EXPECT_FALSE(follow->enabled());
+  EXPECT_EQ(view->lineRenderer->positions.size(), route.size());
+  RaceSecond(race);
+  const engine::Vector3 framedAt = camera->transform().Position();
+
+  // The picture: every rider of the race a blue dot where its bike is, the route line between.
+  engine::ScreenCapture::CaptureScreenshotAsImage();
+  const auto& target = *camera->targetTexture;
+  ASSERT_GT(target.renders(), 0);
+  const engine::Image& picture = target.texture()->image();
+  const engine::Rect box{0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())};
+  auto pixel = [&](engine::Vector3 world) {
+    engine::Vector2 at;
+    EXPECT_TRUE(camera->WorldToScreen(world, box, &at));
+    return picture.GetPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+  };
+  int riders = 0;
+  for (const auto& r : race.Race().Riders()) {
+    MBike* b = bm->GetPlayerById(r.id);
+    if (!b || !b->bikeController) continue;
+    const engine::Color32 c = pixel(b->bikeController->transform().Position());
+    EXPECT_GT(c.b, c.r + 80) << "rider " << r.id << " " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    ++riders;
+  }
+  EXPECT_EQ(riders, static_cast<int>(race.Race().Riders().size()));
+  // A point of the route clear of the riders and the gates shows the line's yellow.
+  engine::Vector3 clear = route.front();
+  float best = -1;
+  for (const auto& p : route) {
+    float nearest = std::min((p - view->startDoorIcon->transform().Position()).Magnitude(),
+                             (p - view->endDoorIcon->transform().Position()).Magnitude());
+    for (const auto& r : race.Race().Riders())
+      if (MBike* b = bm->GetPlayerById(r.id); b && b->bikeController)
+        nearest = std::min(nearest, (p - b->bikeController->transform().Position()).Magnitude());
+    if (nearest > best) best = nearest, clear = p;
+  }
+  const engine::Color32 line = pixel(clear);
+  EXPECT_TRUE(line.r > 200 && line.g > 170 && line.b < 80) << int(line.r) << "," << int(line.g) << "," << int(line.b);
+  // While the view is shown the camera stays on its framing.
+  EXPECT_EQ(camera->transform().Position(), framedAt);
+  // The followed riders' map icons (the selected pack, else the watched rider) carry badges;
+  // the others are plain, on their own layer.
+  std::set<uint32_t> followed;
+  if (const GroupData* g = ob->GetGroupById(ob->curSelectGroupId); g && !g->memberIds.empty())
+    for (int32_t id : g->memberIds) followed.insert(static_cast<uint32_t>(id));
+  else
+    followed.insert(bm->GetFocusPlayer()->bikeID);
+  auto icons = PoolManager::GetInstance()->GetUsingGameObjects(BikeMapIconManager::kPoolTag);
+  ASSERT_TRUE(icons && !icons->empty());
+  int badged = 0;
+  for (engine::GameObject* go : *icons) {
+    const uint32_t id = go->GetComponent<BikeMapIcon>()->id;
+    EXPECT_EQ(go->layer, ObServerRawImage::kPlainIconLayer);
+    EXPECT_EQ(go->children().empty(), !followed.count(id)) << id;
+    badged += !go->children().empty();
+  }
+  EXPECT_GT(badged, 0);
+
+  // Back to 3D: the view goes, the camera has its own height again and follows.
+  ASSERT_TRUE(screen->closeMiniMapButton->Click()) << engine::ui::EventSystem::WhyNotClickable(screen->closeMiniMapButton->gameObject());
+  loop().RunFrames(2);
+  EXPECT_TRUE(Views<ObServerRawImage>().empty());
+  EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_3D);
+  EXPECT_TRUE(follow->enabled());
+  EXPECT_EQ(camera->orthographicSize, sizeBefore);
+  EXPECT_EQ(camera->transform().Position(), bm->GetFocusPlayer()->transform().Position() + follow->cameraDelta);
+  const auto given = PoolManager::GetInstance()->GetUsingGameObjects(BikeMapIconManager::kPoolTag);
+  ASSERT_TRUE(given.has_value());
+  for (engine::GameObject* go : *given) {
+    EXPECT_EQ(go->layer, engine::LayerMask::NameToLayer("MinMap"));
+    EXPECT_TRUE(go->children().empty());
+  }
+}
+
+// The race map on an "NKS" world: the picture map with the race route, its start and finish and
+// the watched rider's icon, gone again when the spectator goes back to 3D.
+TEST_F(SpectatorTest, TheRaceMapOfAPictureMapWorldShowsTheRouteAndTheWatchedRider) {
+  LocalSpectator race(services, 4, &Clock, 60);
+  race.KnowRiders();
+  ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
+  ObserverManager* ob = ObserverManager::Existing();
+  BikeManager* bm = BikeManager::manager;
+  ObserverMainUI* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer() && ob->focusUser; }, 15));
+  RaceSecond(race);
+  RaceSecond(race);
+  // The fixture world stands for a world of the "NKS" family from here on.
+  const std::string label = SceneFlow::downloadMapLabels[LocalServices::kFixtureMapId];
+  SceneFlow::downloadMapLabels[LocalServices::kFixtureMapId] = "NKS";
+  ASSERT_EQ(PressTheRaceMap(screen), "");
+  ASSERT_EQ(Views<ObMiniMapUI>().size(), 1u);
+  ObMiniMapUI* map = Views<ObMiniMapUI>().front();
+  EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_2D);
+  RaceSecond(race);
+  // The race's roads as the line, fitted into the panel; start and finish marks apart.
+  ASSERT_TRUE(map->currentMapData);
+  EXPECT_EQ(map->currentMapData->mapType, MiniMapType::nksZoomed);
+  ASSERT_FALSE(map->lineWorldPositionList.empty());
+  ASSERT_FALSE(map->lineRenderers.empty());
+  EXPECT_EQ(map->lineRenderers[0]->points.size(), map->lineWorldPositionList.size());
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const auto& p : map->lineRenderers[0]->points) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  EXPECT_LE(std::max((maxX - minX + 20) / 812, (maxY - minY + 20) / 375), 1.001f);
+  EXPECT_NE(engine::ui::RectTransform::Of(map->startMark)->anchoredPosition(),
+            engine::ui::RectTransform::Of(map->endMark)->anchoredPosition());
+  // The followed riders' icons (the selected pack's members, else the watched rider) where
+  // their bikes are.
+  RaceSecond(race);
+  ASSERT_TRUE(loop().RunUntil([&] { return map->timer < 0.05f; }, 2));  // just refreshed
+  std::vector<uint32_t> followed;
+  if (const GroupData* g = ob->GetGroupById(ob->curSelectGroupId); g && !g->memberIds.empty()) {
+    for (int32_t id : g->memberIds)
+      if (bm->GetPlayerById(static_cast<uint32_t>(id))) followed.push_back(static_cast<uint32_t>(id));
+  } else {
+    followed.push_back(bm->GetFocusPlayer()->bikeID);
+  }
+  ASSERT_FALSE(followed.empty());
+  std::vector<ObserverBikeMapIcon*> shown;
+  for (auto* icon : map->Icons())
+    if (icon->gameObject()->activeSelf()) shown.push_back(icon);
+  ASSERT_EQ(shown.size(), followed.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const auto at = engine::ui::RectTransform::Of(shown[i]->gameObject())->anchoredPosition();
+    const auto want = map->GetPlayerIconPos(bm->GetPlayerById(followed[i])->gameObject()->transform().Position());
+    EXPECT_NEAR(at.x, want.x, 1) << followed[i];
+    EXPECT_NEAR(at.y, want.y, 1) << followed[i];
+  }
+  ASSERT_TRUE(screen->closeMiniMapButton->Click()) << engine::ui::EventSystem::WhyNotClickable(screen->closeMiniMapButton->gameObject());
+  loop().RunFrames(2);
+  EXPECT_TRUE(Views<ObMiniMapUI>().empty());
+  EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_3D);
+  SceneFlow::downloadMapLabels[LocalServices::kFixtureMapId] = label;
 }
 
 // The event page in the home scene opens the race information read-only: the race's facts and

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RenderTexture.h"
+
 namespace quorin::engine::render {
 namespace {
 std::vector<Camera*>& Registry() {
@@ -23,11 +25,18 @@ Camera* Camera::Main() {
   Camera* best = nullptr;
   Camera* overlay = nullptr;
   for (Camera* c : Registry()) {
-    if (!c->gameObject() || !c->IsActiveAndEnabled()) continue;
+    if (!c->gameObject() || !c->IsActiveAndEnabled() || c->targetTexture) continue;
     Camera*& slot = c->clearDepthOnly ? overlay : best;
     if (!slot || c->depth > slot->depth) slot = c;
   }
   return best ? best : overlay;
+}
+
+std::vector<Camera*> Camera::TextureCameras() {
+  std::vector<Camera*> out;
+  for (Camera* c : Registry())
+    if (c->gameObject() && c->IsActiveAndEnabled() && c->targetTexture) out.push_back(c);
+  return out;
 }
 
 Vector3 Camera::ToView(Vector3 world) const {
@@ -38,6 +47,10 @@ Vector3 Camera::ToView(Vector3 world) const {
 }
 
 Vector2 Camera::ViewToScreen(Vector3 v, Rect screen) const {
+  if (orthographic) {
+    const float k = screen.height / 2 / std::max(orthographicSize, 1e-3f);
+    return {screen.x + screen.width / 2 + v.x * k, screen.y + screen.height / 2 - v.y * k};
+  }
   float f = screen.height / 2 / std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
   return {screen.x + screen.width / 2 + v.x * f / v.z, screen.y + screen.height / 2 - v.y * f / v.z};
 }

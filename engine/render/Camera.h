@@ -10,12 +10,15 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 
 namespace quorin::engine::render {
+
+class RenderTexture;
 
 class Camera final : public Component {
  public:
@@ -30,10 +33,19 @@ class Camera final : public Component {
   // the cameras below it (clearing depth only).
   int cullingMask = -1;
   bool clearDepthOnly = false;
+  // An orthographic camera sees `orthographicSize` world units from the middle of its picture to
+  // its top edge, whatever the distance.
+  bool orthographic = false;
+  float orthographicSize = 5;
+  // The picture the camera draws into instead of the screen (none: the screen). Such cameras are
+  // never the main one; the renderer draws them before each frame (RenderTexture.h).
+  std::shared_ptr<RenderTexture> targetTexture;
 
   // The active and enabled camera of highest depth (the first made among equals) among those
   // that draw the world; an overlay camera only when no other is enabled; or nullptr.
   static Camera* Main();
+  // The active and enabled cameras that draw into a texture, in the order made.
+  static std::vector<Camera*> TextureCameras();
   // The world point on a screen (screen units, origin top-left, y down) of the given size; false
   // when the point is behind the near plane. `distance` gets the depth along the view.
   bool WorldToScreen(Vector3 world, Rect screen, Vector2* out, float* distance = nullptr) const;

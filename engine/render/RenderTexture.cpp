@@ -7,6 +7,9 @@
 
 #include "engine/Log.h"
 #include "engine/render/CairoPainter.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WorldView.h"
 
 namespace quorin::engine::render {
 
@@ -14,6 +17,14 @@ namespace {
 int& Live() {
   static int live = 0;
   return live;
+}
+
+cairo_surface_t* NewSurface(int w, int h) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_destroy(surface);
+  Log::Error("[RenderTexture] no surface of ", w, " x ", h);
+  return nullptr;
 }
 }  // namespace
 
@@ -27,6 +38,12 @@ RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureForm
   desc_.depthBufferBits = depth;
   desc_.colorFormat = format;
   desc_.sRGB = sRGB;
+}
+
+RenderTexture::RenderTexture(std::string textureName, int width, int height) : name(std::move(textureName)) {
+  desc_.width = std::max(width, 1);
+  desc_.height = std::max(height, 1);
+  Create();
 }
 
 RenderTexture::~RenderTexture() { Release(); }
@@ -43,35 +60,31 @@ bool RenderTexture::Create() {
   texture_ = std::make_shared<Texture2D>(desc_.width, desc_.height);
   texture_->name = name;
   ++Live();
+  if (!name.empty()) {
+    Renderer::RegisterSprite(name, Sprite::Create(texture_, name));
+    registered_ = true;
+  }
   return true;
+}
+
+void RenderTexture::Unregister() {
+  if (!registered_) return;
+  registered_ = false;
+  // Only the registration this texture made goes (a later texture may have taken the name).
+  if (auto s = Renderer::FindSprite(name); s && s->texture == texture_) Renderer::RegisterSprite(name, nullptr);
 }
 
 void RenderTexture::Release() {
   if (!texture_) return;
+  Unregister();
   // Viewers holding the old pixels keep them; the texture itself no longer does.
   texture_.reset();
   --Live();
 }
 
-bool RenderTexture::Render(const std::function<void(Painter&, Rect)>& draw, Color clear) {
-  if (!Create()) return false;
-  const int w = desc_.width, h = desc_.height;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    Log::Error("[RenderTexture] no surface of ", w, " x ", h);
-    return false;
-  }
-  {
-    cairo_t* cr = cairo_create(surface);
-    CairoPainter painter(cr, 1.0f, 1.0f);
-    const Rect box{0, 0, static_cast<float>(w), static_cast<float>(h)};
-    if (clear.a > 0) painter.FillRoundedRect(box, 0, clear);
-    if (draw) draw(painter, box);
-    cairo_destroy(cr);
-  }
+void RenderTexture::Store(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
-  // Premultiplied ARGB words to straight RGBA bytes.
+  const int w = desc_.width, h = desc_.height;
   const uint8_t* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   auto& px = texture_->image().pixels();
@@ -89,9 +102,42 @@ bool RenderTexture::Render(const std::function<void(Painter&, Rect)>& draw, Colo
       out[3] = static_cast<uint8_t>(a);
     }
   }
-  cairo_surface_destroy(surface);
   texture_->Apply();
+  ++renders_;
+}
+
+bool RenderTexture::Render(const std::function<void(Painter&, Rect)>& draw, Color clear) {
+  if (!Create()) return false;
+  const int w = desc_.width, h = desc_.height;
+  cairo_surface_t* surface = NewSurface(w, h);
+  if (!surface) return false;
+  cairo_t* cr = cairo_create(surface);
+  {
+    CairoPainter painter(cr, 1.0f, 1.0f);  // restores the context as it goes: before it is destroyed
+    const Rect box{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    if (clear.a > 0) painter.FillRoundedRect(box, 0, clear);
+    if (draw) draw(painter, box);
+  }
+  cairo_destroy(cr);
+  Store(surface);
+  cairo_surface_destroy(surface);
   return true;
+}
+
+void RenderTexture::Render(const Camera& camera, const WorldView& world, const RenderQuality& quality) {
+  RenderTexture* target = camera.targetTexture.get();
+  if (!target || !camera.gameObject() || !target->Create()) return;
+  const int w = target->width(), h = target->height();
+  cairo_surface_t* surface = NewSurface(w, h);
+  if (!surface) return;
+  cairo_t* cr = cairo_create(surface);
+  {
+    CairoPainter painter(cr, 1, 1);
+    world.Draw(painter, camera, {0, 0, static_cast<float>(w), static_cast<float>(h)}, quality);
+  }
+  cairo_destroy(cr);
+  target->Store(surface);
+  cairo_surface_destroy(surface);
 }
 
 bool RenderTexture::CopyTexture(const RenderTexture& src, RenderTexture& dst) {

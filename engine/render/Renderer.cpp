@@ -11,6 +11,7 @@
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/PostProcessor.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -206,6 +207,9 @@ void Renderer::DrawFrame() {
     QualitySettings::TextureStreaming st = QualitySettings::Streaming();
     surfaces_.SetStreaming(st.enabled, st.memoryBudgetMB, st.maxLevelReduction);
   }
+  // Cameras that draw into a picture first: the UI of this frame shows what they see.
+  if (world_)
+    for (Camera* c : Camera::TextureCameras()) RenderTexture::Render(*c, *world_, RenderQuality::FromSettings());
   cairo_t* cr = cairo_create(surface_);
   Rect screen = ui::Canvas::ScreenRect();
   Camera* cam = world_ ? Camera::Main() : nullptr;

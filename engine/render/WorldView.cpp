@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/render/CairoPainter.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Terrain.h"
 #include "engine/ui/Font.h"
 
@@ -276,8 +277,11 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
     }
   }
   cairo_restore(cr);
+  cairo_save(cr);
+  LineRenderer::DrawAll(painter, camera, screen);
+  cairo_restore(cr);
 
-  // Riders, far to near, with their name tags.
+  // Riders, far to near, with their name tags (a camera from above shows them as dots).
   std::vector<WorldRider> list;
   if (riders) riders(list);
   struct Shown {
@@ -299,11 +303,12 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
   cairo_set_tolerance(cr, 0.3);  // their curves in fewer pieces, still smooth to the eye
   for (const Shown& s : shown) {
     const WorldRider& r = *s.rider;
-    float radius = std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
+    float radius = camera.orthographic ? std::clamp(2.0f * screen.height / 2 / std::max(camera.orthographicSize, 1e-3f), 4.0f, 42.0f)
+                                       : std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
     Color c = q.Fogged(r.own ? ownMarker : r.bot ? botMarker : riderMarker, s.depth, farClip);
     painter.FillCircle(s.at, radius, c);
     painter.StrokeCircle(s.at, radius, r.own ? Color::White() : Darker(c, 0.6f), r.own ? 3.0f : 1.5f);
-    if (r.name.empty()) continue;
+    if (r.name.empty() || camera.orthographic) continue;
     TextStyle st;
     st.size = std::round(std::clamp(radius * 0.9f, 13.0f, 22.0f));  // whole sizes keep the glyph cache warm
     st.bold = r.own;
