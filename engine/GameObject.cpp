@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -173,6 +178,56 @@ void Component::StopAllCoroutines() {
 
 // --- GameObject -------------------------------------------------------------------------------
 
+namespace {
+// Every object by name, kept as objects are made, renamed and freed, so that a lookup by name
+// (the plug-ins' messages find their receiver so) need not walk the scenes.
+struct NameIndex {
+  std::mutex m;
+  std::unordered_map<std::string, std::vector<GameObject*>> byName;
+};
+NameIndex& Names() {
+  static NameIndex* index = std::make_unique<NameIndex>().release();  // outlives objects freed at exit
+  return *index;
+}
+void IndexAdd(const std::string& name, GameObject* g) {
+  NameIndex& n = Names();
+  std::lock_guard lock(n.m);
+  n.byName[name].push_back(g);
+}
+void IndexRemove(const std::string& name, GameObject* g) {
+  NameIndex& n = Names();
+  std::lock_guard lock(n.m);
+  auto it = n.byName.find(name);
+  if (it == n.byName.end()) return;
+  auto& list = it->second;
+  if (auto at = std::find(list.begin(), list.end(), g); at != list.end()) {
+    *at = list.back();
+    list.pop_back();
+  }
+  if (list.empty()) n.byName.erase(it);
+}
+}  // namespace
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) { IndexAdd(name_, this); }
+
+void GameObject::SetName(const std::string& name) {
+  if (name == name_) return;
+  IndexRemove(name_, this);
+  name_ = name;
+  IndexAdd(name_, this);
+}
+
+bool GameObject::SearchedByName() const {
+  const GameObject* g = this;
+  for (; g; g = g->parent_) {
+    if (g->destroyed_ || !g->activeInHierarchy_) return false;
+    if (!g->parent_) break;
+  }
+  if (!g || (g->scene_ != &SceneManager::ActiveScene() && g->scene_ != &SceneManager::PersistentScene())) return false;
+  const auto& roots = g->scene_->rootObjects();
+  return std::any_of(roots.begin(), roots.end(), [g](const auto& r) { return r.get() == g; });
+}
+
 std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObject* parent) {
   std::shared_ptr<GameObject> go(new GameObject(name));
   if (parent) {
@@ -188,7 +243,7 @@ std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObje
   return go;
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { IndexRemove(name_, this); }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
@@ -417,6 +472,21 @@ static GameObject* FindActiveIn(const std::vector<std::shared_ptr<GameObject>>& 
 GameObject* GameObject::FindObject(const std::string& nameOrPath) {
   std::vector<Scene*> scenes{&SceneManager::ActiveScene(), &SceneManager::PersistentScene()};
   if (nameOrPath.find('/') == std::string::npos) {
+    // One object the walk would reach is the answer; with several, the walk says which is first.
+    GameObject* only = nullptr;
+    int reached = 0;
+    {
+      NameIndex& n = Names();
+      std::lock_guard lock(n.m);
+      auto it = n.byName.find(nameOrPath);
+      if (it == n.byName.end()) return nullptr;
+      for (GameObject* g : it->second)
+        if (g->SearchedByName()) {
+          only = g;
+          if (++reached > 1) break;
+        }
+    }
+    if (reached <= 1) return only;
     for (Scene* s : scenes)
       if (auto* g = FindActiveIn(s->rootObjects(), nameOrPath)) return g;
     return nullptr;

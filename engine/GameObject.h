@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <cstddef>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Math.h"
@@ -86,6 +88,33 @@ class Component {
   std::vector<RoutineHandle> routines_;
 };
 
+namespace detail {
+// dynamic_cast<T*>(c), remembered for each complete type seen: within an object of one complete
+// type a base sits at one offset, so the walk of the type tree is done once per type.
+template <typename T>
+T* CastTo(Component* c) {
+  struct Seen {
+    std::ptrdiff_t offset = 0;
+    bool castable = false;
+  };
+  thread_local std::unordered_map<const std::type_info*, Seen> seen;
+  thread_local const std::type_info* lastType = nullptr;
+  thread_local Seen last;
+  const std::type_info* type = &typeid(*c);
+  if (type != lastType) {
+    auto it = seen.find(type);
+    if (it == seen.end()) {
+      T* t = dynamic_cast<T*>(c);
+      Seen s{t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
+      it = seen.emplace(type, s).first;
+    }
+    lastType = type;
+    last = it->second;
+  }
+  return last.castable ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + last.offset) : nullptr;
+}
+}  // namespace detail
+
 class GameObject : public std::enable_shared_from_this<GameObject> {
  public:
   // Creates an active object under `parent`, or as a root object of the active scene.
@@ -93,7 +122,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   ~GameObject();
 
   const std::string& name() const { return name_; }
-  void SetName(const std::string& name) { name_ = name; }
+  void SetName(const std::string& name);
   std::string tag;
   int layer = 0;
 
@@ -132,7 +161,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::CastTo<T>(c.get())) return t;
     return nullptr;
   }
   template <typename T>
@@ -178,7 +207,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
  private:
   friend class MainLoop;
   friend class Scene;
-  explicit GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+  explicit GameObject(std::string name);
+  // True when the walk of FindObject would reach this object: it and its parents live and
+  // active, under a root of the active or the persistent scene.
+  bool SearchedByName() const;
   void Attach(std::unique_ptr<Component> c);
   void UpdateActiveInHierarchy(bool parentActive);
   void RunDestroy();
@@ -187,7 +219,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::CastTo<T>(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->CollectInChildren<T>(out, includeInactive);
   }
 

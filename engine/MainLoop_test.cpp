@@ -199,6 +199,90 @@ TEST_F(MainLoopTest, FindByNameAndPathSeesOnlyActiveObjects) {
   EXPECT_EQ(canvas->Find("Missing"), nullptr);
 }
 
+// A lookup by name answers as the walk of the scenes would, through renames, new objects,
+// destruction, hidden parents and several objects of one name (the first in the walk wins).
+TEST_F(MainLoopTest, FindByNameFollowsRenamesNewAndDestroyedObjects) {
+  auto root = GameObject::Create("Root");
+  auto a = GameObject::Create("Target", root.get());
+  EXPECT_EQ(GameObject::FindObject("Target"), a.get());
+  a->SetName("Renamed");
+  EXPECT_EQ(GameObject::FindObject("Target"), nullptr);
+  EXPECT_EQ(GameObject::FindObject("Renamed"), a.get());
+  // Two of one name: the first in the walk (depth first, in child order), then the other.
+  auto first = GameObject::Create("Twin", root.get());
+  auto later = GameObject::Create("Holder");
+  auto second = GameObject::Create("Twin", later.get());
+  EXPECT_EQ(GameObject::FindObject("Twin"), first.get());
+  first->SetActive(false);
+  EXPECT_EQ(GameObject::FindObject("Twin"), second.get());
+  first->SetActive(true);
+  root->SetSiblingIndex(later->SiblingIndex());  // "Holder" is walked first now
+  EXPECT_EQ(GameObject::FindObject("Twin"), second.get());
+  GameObject::DestroyImmediate(second.get());
+  EXPECT_EQ(GameObject::FindObject("Twin"), first.get());
+  // Destroyed at the end of the frame: found until then, not after.
+  GameObject::Destroy(first.get());
+  loop().RunFrame();
+  EXPECT_EQ(GameObject::FindObject("Twin"), nullptr);
+  // An object made later, moved under a hidden parent, and back at the root.
+  auto made = GameObject::Create("Made");
+  EXPECT_EQ(GameObject::FindObject("Made"), made.get());
+  auto hidden = GameObject::Create("Hidden");
+  hidden->SetActive(false);
+  made->SetParent(hidden.get());
+  EXPECT_EQ(GameObject::FindObject("Made"), nullptr);
+  made->SetParent(nullptr);
+  EXPECT_EQ(GameObject::FindObject("Made"), made.get());
+  // A persistent object is found; one freed leaves no trace.
+  made->DontDestroyOnLoad();
+  EXPECT_EQ(GameObject::FindObject("Made"), made.get());
+  {
+    auto gone = GameObject::Create("Gone", root.get());
+    GameObject::DestroyImmediate(gone.get());
+  }
+  EXPECT_EQ(GameObject::FindObject("Gone"), nullptr);
+  EXPECT_EQ(GameObject::FindObject("Nobody"), nullptr);
+}
+
+// A side interface some components carry beside their component base, at an offset of its own.
+struct Speaker {
+  virtual ~Speaker() = default;
+  int volume = 3;
+};
+struct Padding {
+  virtual ~Padding() = default;
+  double pad[3] = {};
+};
+struct LoudPart : Component, Padding, Speaker {};
+struct QuietPart : Component {};
+struct LouderPart : LoudPart {};
+
+// Looking components up by type answers as a cast would, the first time and every time after,
+// for derived types, side interfaces at an offset and types an object does not have.
+TEST_F(MainLoopTest, ComponentsAreFoundByTypeAsACastFindsThem) {
+  auto a = GameObject::Create("A");
+  auto* quiet = a->AddComponent<QuietPart>();
+  auto* louder = a->AddComponent<LouderPart>();
+  auto* loud = a->AddComponent<LoudPart>();
+  auto b = GameObject::Create("B");
+  auto* onlyQuiet = b->AddComponent<QuietPart>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(a->GetComponent<QuietPart>(), quiet);
+    EXPECT_EQ(a->GetComponent<LoudPart>(), louder);  // the first that is one
+    EXPECT_EQ(a->GetComponent<LouderPart>(), louder);
+    Speaker* sp = a->GetComponent<Speaker>();
+    ASSERT_EQ(sp, static_cast<Speaker*>(louder));
+    EXPECT_NE(static_cast<void*>(sp), static_cast<void*>(louder));  // really at an offset
+    EXPECT_EQ(sp->volume, 3);
+    EXPECT_EQ(b->GetComponent<Speaker>(), nullptr);
+    EXPECT_EQ(b->GetComponent<LoudPart>(), nullptr);
+    EXPECT_EQ(b->GetComponent<QuietPart>(), onlyQuiet);
+    auto speakers = a->GetComponentsInChildren<Speaker>();
+    ASSERT_EQ(speakers.size(), 2u);
+    EXPECT_EQ(speakers[1], static_cast<Speaker*>(loud));
+  }
+}
+
 TEST_F(MainLoopTest, SceneLoadReplacesObjectsButKeepsPersistentOnes) {
   int built = 0;
   SceneManager::Register(0, "Launcher", [] { GameObject::Create("LauncherRoot"); });

@@ -111,7 +111,9 @@ void ChooseRoadBtn::SetContent(const NextRouteCandidate& candidate, const std::s
   if (roadNameText) roadNameText->text = name;
   MBike* own = Own();
   CatmullRomSpline* road = net ? net->GetRouteById(candidate.id) : RoadOf(own, candidate.id);
-  if (road) {
+  if (road && (road != shownRoad || candidate.direction != shownDirection)) {
+    shownRoad = road;
+    shownDirection = candidate.direction;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1fkm", road->totalDistance() / 1000.0);
     if (distanceText) distanceText->text = buf;

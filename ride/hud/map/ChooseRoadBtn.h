@@ -58,6 +58,10 @@ class ChooseRoadBtn : public engine::Component {
   // The own bike (none: the ride driver's) and the roads (none: the own bike's network).
   std::function<MBike*()> ownBike;
   RouteNet* net = nullptr;
+  // The road and direction whose length and climb the texts show (they are worked out and
+  // formatted again only when either changes).
+  const CatmullRomSpline* shownRoad = nullptr;
+  bool shownDirection = true;
 
   // A button of `size` with its texts and pictures under `parent`.
   static ChooseRoadBtn* Create(engine::GameObject* parent, engine::Vector2 size,
