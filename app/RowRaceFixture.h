@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 #include <filesystem>
 #include <sstream>
 
@@ -137,17 +138,20 @@ class RowRaceTest : public testing::DataDirTest {
   }
 
   // Joins a scripted owner's room of `did` by its link and enters the race the owner starts
-  // `startIn` s ahead, open `duration` s; returns the race id (0 on failure).
-  int EnterRace(LocalServices& services, int did, int startIn, int duration) {
+  // `startIn` s ahead, open `duration` s, with the riders `seated` seated beside the owner;
+  // returns the race id (0 on failure). The room's number is kept in `no_`.
+  int EnterRace(LocalServices& services, int did, int startIn, int duration, std::vector<uint32_t> seated = {}) {
     testing::RowerRoomServer* server = LocalRowerRoomServer();
     RowerRoomManager* rooms = RowerRoomManager::Instance();
     server->options().startInSeconds = startIn;
     server->options().duration = duration;
     const int no = server->CreateRoom(2001, "Short row", "", 1, 1, 4, did);
+    no_ = no;
+    for (uint32_t uid : seated) server->AddMember(no, uid, true);
     GameController::manager->Get<QuickJumpManager>()->Jump(11, 0, std::to_string(no), 0, 0);
     if (!Answer("Join this room?", true)) return 0;
     const uint32_t me = services.RiderId();
-    if (!loop().RunUntil([&] { return server->MemberType(no, me) == 2 && rooms->participantInfoDic.size() == 2; }, 20))
+    if (!loop().RunUntil([&] { return server->MemberType(no, me) == 2 && rooms->participantInfoDic.size() == 2 + seated.size(); }, 20))
       return 0;
     const int eid = server->Start(no);
     if (!loop().RunUntil([] { return InScene(SceneFlow::kRowerRoomScene) && BikeManager::manager &&
@@ -156,6 +160,7 @@ class RowRaceTest : public testing::DataDirTest {
     return eid;
   }
 
+  int no_ = 0;
   LocalServices* services_ = nullptr;
   std::shared_ptr<engine::GameObject> clock_;
 };

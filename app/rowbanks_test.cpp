@@ -2,6 +2,8 @@
 // rower sees them: the bank tiles streamed around the boat as it rows, the lane panel with one
 // row per rower in lane order, the room's voice buttons, and the finish camera beside the boat
 // over the last 50 m.
+#include "app/RowRaceFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,113 +60,10 @@
 namespace quorin::app {
 namespace {
 
-constexpr const char* kSimRower = "5A:00:00:00:00:04";
-constexpr int64_t kEpoch = 1767225600000;
+using namespace rowrace;
 
-std::atomic<int64_t>& ClockMs() {
-  static std::atomic<int64_t> ms{kEpoch};
-  return ms;
-}
-int64_t Clock() { return ClockMs().load(); }
-
-class RowingClock : public engine::Component {
- public:
-  void Update() override { Tick(); }
-  void FixedUpdate() override { Tick(); }
-  static void Tick() { ClockMs().store(kEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
-};
-
-class RowBanksTest : public testing::DataDirTest {
+class RowBanksTest : public rowrace::RowRaceTest {
  protected:
-  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
-
-  void TearDown() override {
-    RideClock::Set(nullptr);
-    NetworkController::localClock = nullptr;
-    RowerRoomManager::localSeconds = nullptr;
-    if (services_) services_->Realtime().SetClock(nullptr);
-    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(nullptr);
-    testing::DataDirTest::TearDown();
-  }
-
-  // Signs in, picks the rowing machine and connects the simulated rower.
-  void SignInAsRower(LocalServices& services, float power, float strokeRate) {
-    services_ = &services;
-    RideScriptOptions opt;
-    std::string error;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-    opt.simDevices = [power, strokeRate](engine::sim::SimBluetoothScript& s) {
-      s.rider.steps = {{1e9, power, 0, 0, 130, strokeRate}};
-    };
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-    engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
-    RideClock::Set(&Clock);
-    NetworkController::localClock = &Clock;
-    services.Realtime().SetClock(&Clock);
-    RowerRoomManager::localSeconds = [] { return Clock() / 1000; };
-    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(&Clock);
-    if (!I18N::manager->current_dict) I18N::manager->current_dict = nlohmann::json::object();
-    I18N::manager->current_dict->update(nlohmann::json{{"RowerRoomJoinRoomTip1", "Join this room?"}});
-    clock_ = engine::GameObject::Create("RowingClock");
-    clock_->DontDestroyOnLoad();
-    clock_->AddComponent<RowingClock>();
-    RowingClock::Tick();
-    auto* home = HomepageUI::instance;
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->sportTypeBtn->Click());
-    ASSERT_TRUE(home->selectRowerBtn->Click());
-    ASSERT_TRUE(loop().RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower; }, 10));
-    BLEBridge* hub = BLEBridge::manager;
-    hub->StartScan(ToInt(BLEType::Rower));
-    loop().RunFor(1.5);
-    bool found = false;
-    for (auto& info : hub->ListSearchable(ToInt(BLEType::Rower)))
-      if (info.uuid == kSimRower) {
-        hub->Connect(BLEType::Rower, info);
-        found = true;
-      }
-    hub->StopScan();
-    ASSERT_TRUE(found);
-    ASSERT_TRUE(loop().RunUntil([] { return engine::sim::SimBluetooth::Instance()->IsConnected(kSimRower); }, 5));
-    loop().RunFor(1.0);
-  }
-
-  static bool InScene(int index) {
-    return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
-  }
-  static InfoConfirmAlert* Alert() { return GameController::manager->infoConfirmAlert; }
-  bool Answer(const std::string& text, bool yes, double seconds = 5) {
-    if (!loop().RunUntil([&] { return Alert()->IsShown() && Alert()->contentText->text == text; }, seconds)) {
-      ADD_FAILURE() << "dialog shown: " << Alert()->IsShown() << " \"" << Alert()->contentText->text << "\"";
-      return false;
-    }
-    return yes ? Alert()->confirmBtn->Press() : Alert()->cancelBtn->Press();
-  }
-
-  // Joins a scripted owner's room of `did` by its link and enters the race the owner starts
-  // `startIn` s ahead, open `duration` s; returns the race id (0 on failure).
-  int EnterRace(LocalServices& services, int did, int startIn, int duration, std::vector<uint32_t> seated = {}) {
-    testing::RowerRoomServer* server = LocalRowerRoomServer();
-    RowerRoomManager* rooms = RowerRoomManager::Instance();
-    server->options().startInSeconds = startIn;
-    server->options().duration = duration;
-    const int no = server->CreateRoom(2001, "Short row", "", 1, 1, 4, did);
-    no_ = no;
-    for (uint32_t uid : seated) server->AddMember(no, uid, true);
-    GameController::manager->Get<QuickJumpManager>()->Jump(11, 0, std::to_string(no), 0, 0);
-    if (!Answer("Join this room?", true)) return 0;
-    const uint32_t me = services.RiderId();
-    if (!loop().RunUntil([&] { return server->MemberType(no, me) == 2 && rooms->participantInfoDic.size() == 2 + seated.size(); }, 20))
-      return 0;
-    const int eid = server->Start(no);
-    if (!loop().RunUntil([] { return InScene(SceneFlow::kRowerRoomScene) && BikeManager::manager &&
-                                     BikeManager::manager->finishInit && BikeManager::manager->primaryBike; }, 60))
-      return 0;
-    return eid;
-  }
-
   // Enters a 1000 m race that starts `startIn` s ahead, with the room's owner rowing beside the
   // rider at `rivalSpeed` m/s; returns the race id (0 on failure).
   int EnterRaceWithRival(LocalServices& services, int startIn, float rivalSpeed, float thirdSpeed = 0) {
@@ -189,9 +88,6 @@ class RowBanksTest : public testing::DataDirTest {
   }
   static constexpr uint32_t kOwner = 2001;
   static constexpr uint32_t kThird = 2003;
-  int no_ = 0;
-  LocalServices* services_ = nullptr;
-  std::shared_ptr<engine::GameObject> clock_;
 };
 
 UnlimitRowingLoad* Banks() {

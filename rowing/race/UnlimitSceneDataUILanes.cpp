@@ -1,5 +1,9 @@
 // The data panel's lane panel and the button that widens it to show every rower at once (more
 // than 8) and narrows it back to where it was scrolled.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/media/ScreenCapture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/Task.h"
 #include "results/history/HistoryKit.h"
@@ -15,12 +19,30 @@ void UnlimitSceneDataUI::BuildLanes() {
   showNearByButton = HistoryKit::Press(gameObject(), "showNearByButton", {400, -300}, {40, 40});
   showNearImage = HistoryKit::Picture(showNearByButton->gameObject(), "showNearImage", {0, 0}, {32, 32});
   showNearByButton->SetInteractable(false);
+  icon = HistoryKit::Group(gameObject(), "icon", {0, 270}, {12, 12});
+  icon->SetActive(false);
 }
 
 void UnlimitSceneDataUI::Start() {
   if (!sps.empty()) showNearImage->SetSprite(sps[0]);
   SaveWidth();
   showNearByButton->onClick.AddListener([this] { SetNeayByWidth(); });
+  InitSliderIcon();
+}
+
+void UnlimitSceneDataUI::InitSliderIcon() {
+  const float distance = raceDistance ? raceDistance() : 0.0f;
+  if (distance <= 0 || !icon || !icon->parent()) return;
+  const int n = static_cast<int>(std::ceil(distance / 500.0f));
+  const float width = static_cast<float>(engine::ScreenCapture::screenWidth());
+  engine::ui::RectTransform* tpl = engine::ui::RectTransform::Of(icon);
+  for (int i = 0; i < n; ++i) {
+    engine::GameObject* mark = HistoryKit::Group(icon->parent(), icon->name(), {0, 0}, tpl->sizeDelta);
+    const float at = std::clamp(static_cast<float>(i) * 500.0f / distance, 0.0f, 1.0f) * width;
+    engine::ui::RectTransform::Of(mark)->SetAnchoredPosition({at, tpl->anchoredPosition().y});
+    mark->SetActive(true);
+    sliderIcons.push_back(mark);
+  }
 }
 
 void UnlimitSceneDataUI::SaveWidth() {

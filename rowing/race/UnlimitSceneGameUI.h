@@ -92,6 +92,10 @@ class UnlimitSceneDataUI : public engine::Component {
   engine::ui::RectTransform* nearByUIRect = nullptr;
   float oldWidth = 0, rate = 0;
   bool isBigNearByUI = false, isAniming = false;
+  // The course mark template (hidden) and its copies, one each 500 m along the screen's width.
+  engine::GameObject* icon = nullptr;
+  std::vector<engine::GameObject*> sliderIcons;
+  void InitSliderIcon();
   // Makes the lane panel and its button under the data panel.
   void BuildLanes();
   // The button is interactable exactly when more than 8 rowers are stored.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/MainLoop.h"
+#include "engine/media/ScreenCapture.h"
 #include "engine/ui/RectTransform.h"
 #include "rowing/race/RowMessageManager.h"
 #include "rowing/race/UnlimitSceneGameUI.h"
@@ -130,6 +131,35 @@ TEST(LanePanelWidth, WidensAbove8RowersAndNarrowsBack) {
   EXPECT_FLOAT_EQ(data->nearByUI->horizontalPosition, 0.25f) << "back where it was before widening";
   go.reset();
   RowMessageManager::current = nullptr;
+  engine::MainLoop::Reset();
+}
+
+// The course marks: one every 500 m from the start, across the screen's width in proportion to
+// the race's distance; none without a race detail.
+TEST(CourseMarks, OneEvery500mAcrossTheScreen) {
+  const float width = static_cast<float>(engine::ScreenCapture::screenWidth());
+  struct Case {
+    float distance;
+    std::vector<float> at;  // fractions of the width
+  };
+  for (const Case& c : {Case{2000, {0, 0.25f, 0.5f, 0.75f}}, Case{1250, {0, 0.4f, 0.8f}}, Case{0, {}}}) {
+    engine::MainLoop::Reset();
+    auto go = engine::GameObject::Create("UnlimitSceneDataUI");
+    UnlimitSceneDataUI* data = UnlimitSceneDataUI::Build(go.get());
+    data->raceDistance = [&c] { return c.distance; };
+    engine::MainLoop::Get().RunFrames(1);
+    ASSERT_EQ(data->sliderIcons.size(), c.at.size()) << c.distance;
+    for (size_t i = 0; i < c.at.size(); ++i) {
+      engine::GameObject* mark = data->sliderIcons[i];
+      EXPECT_TRUE(mark->activeSelf());
+      EXPECT_EQ(mark->parent(), data->icon->parent());
+      EXPECT_NEAR(engine::ui::RectTransform::Of(mark)->anchoredPosition().x, c.at[i] * width, 0.01f) << c.distance;
+      EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(mark)->anchoredPosition().y,
+                      engine::ui::RectTransform::Of(data->icon)->anchoredPosition().y);
+    }
+    EXPECT_FALSE(data->icon->activeSelf()) << "the template stays hidden";
+    go.reset();
+  }
   engine::MainLoop::Reset();
 }
 
