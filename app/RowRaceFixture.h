@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/SimRowerKit.h"
 #include "app/AppRide.h"
 #include "app/LocalRowRace.h"
 #include "app/LocalRowerRooms.h"
@@ -105,24 +106,7 @@ class RowRaceTest : public testing::DataDirTest {
     clock_->DontDestroyOnLoad();
     clock_->AddComponent<RowingClock>();
     RowingClock::Tick();
-    auto* home = HomepageUI::instance;
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->sportTypeBtn->Click());
-    ASSERT_TRUE(home->selectRowerBtn->Click());
-    ASSERT_TRUE(loop().RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower; }, 10));
-    BLEBridge* hub = BLEBridge::manager;
-    hub->StartScan(ToInt(BLEType::Rower));
-    loop().RunFor(1.5);
-    bool found = false;
-    for (auto& info : hub->ListSearchable(ToInt(BLEType::Rower)))
-      if (info.uuid == kSimRower) {
-        hub->Connect(BLEType::Rower, info);
-        found = true;
-      }
-    hub->StopScan();
-    ASSERT_TRUE(found);
-    ASSERT_TRUE(loop().RunUntil([] { return engine::sim::SimBluetooth::Instance()->IsConnected(kSimRower); }, 5));
-    loop().RunFor(1.0);
+    ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
   }
 
   static bool InScene(int index) {

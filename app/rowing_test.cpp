@@ -9,6 +9,7 @@
 #include <atomic>
 #include <sstream>
 
+#include "app/SimRowerKit.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
 #include "app/LocalRowing.h"
@@ -134,24 +135,8 @@ class RowingTest : public testing::DataDirTest {
     clock_->DontDestroyOnLoad();
     clock_->AddComponent<RowingClock>();
     RowingClock::Tick();
-    auto* home = HomepageUI::instance;
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->sportTypeBtn->Click());
-    ASSERT_TRUE(home->selectRowerBtn->Click());
-    ASSERT_TRUE(loop().RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower; }, 10));
+    ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
     BLEBridge* hub = BLEBridge::manager;
-    hub->StartScan(ToInt(BLEType::Rower));
-    loop().RunFor(1.5);
-    bool found = false;
-    for (auto& info : hub->ListSearchable(ToInt(BLEType::Rower)))
-      if (info.uuid == kSimRower) {
-        hub->Connect(BLEType::Rower, info);
-        found = true;
-      }
-    hub->StopScan();
-    ASSERT_TRUE(found) << "the simulated rower was not found in the scan";
-    ASSERT_TRUE(loop().RunUntil([] { return engine::sim::SimBluetooth::Instance()->IsConnected(kSimRower); }, 5));
-    loop().RunFor(1.0);
     auto rower = hub->GetDeviceInfoByType(BLEType::Rower);
     ASSERT_TRUE(rower);
     // The machine's level range reached the device slot.

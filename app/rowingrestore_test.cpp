@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/SimRowerKit.h"
 #include "app/AppRide.h"
 #include "app/LocalRowerRooms.h"
 #include "app/LocalServices.h"
@@ -86,19 +87,7 @@ class RowingRestoreTest : public testing::DataDirTest {
     clock_->DontDestroyOnLoad();
     clock_->AddComponent<RowingClock>();
     RowingClock::Tick();
-    auto* home = HomepageUI::instance;
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->sportTypeBtn->Click());
-    ASSERT_TRUE(home->selectRowerBtn->Click());
-    ASSERT_TRUE(loop().RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower; }, 10));
-    BLEBridge* hub = BLEBridge::manager;
-    hub->StartScan(ToInt(BLEType::Rower));
-    loop().RunFor(1.5);
-    for (auto& info : hub->ListSearchable(ToInt(BLEType::Rower)))
-      if (info.uuid == kSimRower) hub->Connect(BLEType::Rower, info);
-    hub->StopScan();
-    ASSERT_TRUE(loop().RunUntil([] { return engine::sim::SimBluetooth::Instance()->IsConnected(kSimRower); }, 5));
-    loop().RunFor(1.0);
+    ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
   }
   // Ends the app as a crash would: the record and its manifest stay, the clock goes on.
   void Kill() {
