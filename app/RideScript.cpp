@@ -519,9 +519,19 @@ class Runner {
     auto* sim = engine::sim::SimBluetooth::Instance();
     for (int i = 0; i < seconds && !AppDisplay::CloseRequested(); ++i) {
       int64_t t = RideClock::Now();
-      // The peers' states of this second reach the rider before the second is ridden.
-      for (auto& p : peers_)
-        services_.Realtime().SendToAll(Message::MSG_RIDING_INFO_SYNC, p.Next(t).SerializeAsString(), false);
+      // The peers' states of this second reach the rider before the second is ridden, in one
+      // combined frame as the server relays a room's states.
+      if (!peers_.empty()) {
+        std::vector<std::pair<int32_t, std::vector<uint8_t>>> states;
+        for (auto& p : peers_) {
+          std::string bytes = p.Next(t).SerializeAsString();
+          if (bytes.empty() || bytes.size() > quorinnet::FrameCodec::kMaxCombinedPayload)
+            services_.Realtime().SendToAll(Message::MSG_RIDING_INFO_SYNC, bytes, false);
+          else
+            states.emplace_back(Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+        if (!states.empty()) services_.Realtime().SendCombinedToAll(states, /*reliable=*/false);
+      }
       if (!peers_.empty() && !WaitFrozen([&] {
             for (auto& p : peers_) {
               MBike* b = bm_->GetPlayerById(p.id);

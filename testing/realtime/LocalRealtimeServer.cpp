@@ -391,12 +391,13 @@ void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& p
   });
 }
 
-void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries) {
+void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries,
+                                            bool reliable) {
   Bytes frame;
   if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
-  impl_->Post([this, frame] {
+  impl_->Post([this, frame, reliable] {
     for (auto& [peer, info] : impl_->peers)
-      if (info.handshaken) Impl::Send(peer, frame, ENET_PACKET_FLAG_RELIABLE);
+      if (info.handshaken) Impl::Send(peer, frame, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     enet_host_flush(impl_->host);
   });
 }
