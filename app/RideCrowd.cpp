@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "engine/MainLoop.h"
 #include "net/realtime/EnetClientThread.h"
@@ -13,6 +14,10 @@
 #include "ride/routes/RouteNet.h"
 
 namespace quorin::app {
+namespace {
+// How long a wait on the link watches it before sleeping.
+constexpr int kSpinMicros = 500;
+}  // namespace
 
 testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t listener, int64_t originMs) {
   testing::LocalCrowd::Plan plan;
@@ -51,6 +56,10 @@ bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& 
     const uint64_t seen = link.Arrivals();
     loop.RunPosted();  // receives what the workers posted
     if (done()) break;
+    // The round trip through the local server is usually far shorter than a sleep and its
+    // wake-up: watch the link a little while first.
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
+    while (link.Arrivals() == seen && std::chrono::steady_clock::now() < spinUntil) std::this_thread::yield();
     if (!link.WaitForArrivals(seen, deadline)) return done();
   }
   return true;

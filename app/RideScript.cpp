@@ -532,13 +532,15 @@ class Runner {
         }
         if (!states.empty()) services_.Realtime().SendCombinedToAll(states, /*reliable=*/false);
       }
-      if (!peers_.empty() && !WaitFrozen([&] {
+      auto* net = NetworkController::manager;
+      if (!peers_.empty() && (!net || !net->enetClient)) return Fail("ride", "the real-time link is gone");
+      if (!peers_.empty() && !WaitOnLink(*net->enetClient, [&] {
             for (auto& p : peers_) {
               MBike* b = bm_->GetPlayerById(p.id);
               if (!b || b->lastRecvStatusStamp < t) return false;
             }
             return true;
-          }))
+          }, kWallWait))
         return Fail("ride", "the real-time server stopped passing on the riders' states");
       loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
       if (RideComposition::current != ride_) return Fail("ride", "the ride scene ended while riding");
