@@ -320,6 +320,7 @@ TEST_F(SocialAppTest, TheTickerPlaysThreeRowsAndARouteRowOpensTheFreeRidePageOnI
   ASSERT_TRUE(loop().RunUntil([&] { return ticker->requests == 1; }, 20));
   EXPECT_GE(ticker->cdTime, 10);  // the next wait
   EXPECT_LE(ticker->cdTime, 14);
+  ASSERT_TRUE(loop().RunUntil([&] { return !services.Http().RequestsTo("/api/v2/match/homepage/broadcastRankMsg").empty(); }, 20));
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/homepage/broadcastRankMsg").back().query, "type=0");
   ASSERT_TRUE(loop().RunUntil([&] { return ticker->rowsStarted == 3; }, 60));
   EXPECT_TRUE(ticker->panel->activeSelf());

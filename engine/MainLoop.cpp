@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -18,13 +17,7 @@ struct PostQueue {
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<std::function<void()>> items;
-  std::atomic<bool> nonEmpty{false};  // items is not empty (read without the lock by a spinning wait)
 };
-
-// How long a frozen wait watches the queue before it sleeps on it (g_spinMicros: the figure of
-// the wait that runs now, 0 outside frozen waits).
-constexpr int kFrozenSpinMicros = 500;
-int g_spinMicros = 0;
 
 PostQueue& Queue() {
   static PostQueue q;
@@ -100,7 +93,6 @@ void MainLoop::Post(std::function<void()> fn) {
   {
     std::lock_guard lock(Queue().mutex);
     Queue().items.push_back(std::move(fn));
-    Queue().nonEmpty.store(true, std::memory_order_release);
   }
   Queue().cv.notify_all();
 }
@@ -110,7 +102,6 @@ void MainLoop::DrainPosted() {
   {
     std::lock_guard lock(Queue().mutex);
     items.swap(Queue().items);
-    Queue().nonEmpty.store(false, std::memory_order_relaxed);
   }
   for (auto& fn : items) Guard("A posted closure", fn);
 }
@@ -280,15 +271,6 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, double wallSeconds) {
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return done();
     RunFrame();
-    // The frame may have run what the wait was for: no sleep then.
-    if (done()) return true;
-    if (g_spinMicros > 0) {
-      // A frozen wait is usually a round trip through the workers that lasts far less than a
-      // sleep and its wake-up: watch the queue a little while before sleeping on it.
-      auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(g_spinMicros);
-      while (!Queue().nonEmpty.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    }
     std::unique_lock lock(Queue().mutex);
     if (Queue().items.empty())
       Queue().cv.wait_for(lock, std::chrono::milliseconds(1), [] { return !Queue().items.empty(); });
@@ -299,10 +281,7 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, double wallSeconds) {
 bool MainLoop::RunUntilFrozen(const std::function<bool()>& done, double wallSeconds) {
   double interval = frameInterval_;
   frameInterval_ = 0;
-  int spin = g_spinMicros;
-  g_spinMicros = kFrozenSpinMicros;
   bool ok = RunUntil(done, wallSeconds);
-  g_spinMicros = spin;
   frameInterval_ = interval;
   return ok;
 }
