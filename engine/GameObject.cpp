@@ -100,8 +100,6 @@ World WorldOf(const GameObject* go, bool wantScale) {
 
 }  // namespace
 
-static Vector3 LossyScale(const GameObject* go) { return WorldOf(go, true).scale; }
-
 Vector3 Transform::Position() const { return WorldOf(owner_, false).position; }
 
 Quaternion Transform::Rotation() const {
@@ -126,10 +124,12 @@ void Transform::SetPosition(Vector3 world) {
     localPosition = world;
     return;
   }
-  Quaternion r = p->transform().Rotation();
+  // One walk of the parent's chain gives its world position, rotation and scale.
+  World pw = WorldOf(p, true);
+  const Quaternion& r = pw.rotation;
   Quaternion inv{-r.x, -r.y, -r.z, r.w};
-  Vector3 s = LossyScale(p);
-  Vector3 d = inv * (world - p->transform().Position());
+  Vector3 s = pw.scale;
+  Vector3 d = inv * (world - pw.position);
   localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
 }
 
