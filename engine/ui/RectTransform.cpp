@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ExactType.h"
 
 namespace quorin::engine::ui {
 
@@ -12,8 +13,7 @@ RectTransform* RectTransform::Find(const GameObject* go) {
   if (!go) return nullptr;
   // Exact type checks: the classes are final, and this runs for every rectangle query.
   for (auto& c : go->components()) {
-    const Component& comp = *c;
-    if (typeid(comp) == typeid(RectTransform)) {
+    if (detail::IsExactly<RectTransform>(*c)) {
       auto* rt = static_cast<RectTransform*>(c.get());
       if (!rt->removed_) return rt;
     }
@@ -43,11 +43,9 @@ Frame FrameOf(const GameObject* go) {
   const RectTransform* rt = nullptr;
   const Canvas* canvas = nullptr;
   for (auto& c : go->components()) {
-    const Component& comp = *c;
-    const std::type_info& t = typeid(comp);
-    if (t == typeid(RectTransform)) {
+    if (detail::IsExactly<RectTransform>(*c)) {
       if (!rt) rt = RectTransform::Find(go);
-    } else if (t == typeid(Canvas)) {
+    } else if (detail::IsExactly<Canvas>(*c)) {
       canvas = static_cast<const Canvas*>(c.get());
     }
   }
