@@ -48,19 +48,22 @@ class Chain {
       }
       inline_[size_++] = g;
     }
-    if (!heap_.empty()) size_ = heap_.size();
+    if (!heap_.empty()) {
+      size_ = heap_.size();
+      up_ = heap_.data();
+    }
   }
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
   size_t size() const { return size_; }
   // 0 is the root, size() - 1 the object itself.
-  const GameObject* operator[](size_t i) const {
-    size_t up = size_ - 1 - i;
-    return heap_.empty() ? inline_[up] : heap_[up];
-  }
+  const GameObject* operator[](size_t i) const { return up_[size_ - 1 - i]; }
 
  private:
   static constexpr size_t kMax = 48;
   const GameObject* inline_[kMax];
   std::vector<const GameObject*> heap_;
+  const GameObject* const* up_ = inline_;  // the object first, the root last
   size_t size_ = 0;
 };
 

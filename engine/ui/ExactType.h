@@ -19,10 +19,10 @@ bool IsExactly(const Component& c) {
     const std::type_info* type = nullptr;
     bool same = false;
   };
-  constexpr unsigned kSlots = 32;
+  constexpr unsigned kSlots = 128;  // type records are 8-byte aligned, a few words each
   thread_local Slot slots[kSlots];
   const std::type_info* t = &typeid(c);
-  Slot& s = slots[(reinterpret_cast<std::uintptr_t>(t) >> 4) % kSlots];
+  Slot& s = slots[(reinterpret_cast<std::uintptr_t>(t) >> 3) % kSlots];
   if (s.type != t) {
     s.type = t;
     s.same = *t == typeid(T);

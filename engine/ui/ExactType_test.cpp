@@ -27,7 +27,7 @@ void AddDummies(std::vector<std::unique_ptr<Component>>& out, std::integer_seque
 // are shared and taken over: every answer stays the one typeid gives.
 TEST_F(ExactTypeTest, AnswersStayExactWhenTypesShareAPlace) {
   std::vector<std::unique_ptr<Component>> all;
-  AddDummies(all, std::make_integer_sequence<int, 80>{});
+  AddDummies(all, std::make_integer_sequence<int, 300>{});
   all.push_back(std::make_unique<RectTransform>());
   all.push_back(std::make_unique<Canvas>());
   for (int round = 0; round < 3; ++round)
