@@ -103,7 +103,10 @@ World WorldOf(const GameObject* go, bool wantScale) {
 
 }  // namespace
 
-Vector3 Transform::Position() const { return WorldOf(owner_, false).position; }
+Vector3 Transform::Position() const {
+  if (!owner_->parent()) return localPosition;  // a root: no chain to compose
+  return WorldOf(owner_, false).position;
+}
 
 Quaternion Transform::Rotation() const {
   Quaternion r = localRotation;
