@@ -48,19 +48,22 @@ class Chain {
       }
       inline_[size_++] = g;
     }
-    if (!heap_.empty()) size_ = heap_.size();
+    if (!heap_.empty()) {
+      size_ = heap_.size();
+      up_ = heap_.data();
+    }
   }
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
   size_t size() const { return size_; }
   // 0 is the root, size() - 1 the object itself.
-  const GameObject* operator[](size_t i) const {
-    size_t up = size_ - 1 - i;
-    return heap_.empty() ? inline_[up] : heap_[up];
-  }
+  const GameObject* operator[](size_t i) const { return up_[size_ - 1 - i]; }
 
  private:
   static constexpr size_t kMax = 48;
   const GameObject* inline_[kMax];
   std::vector<const GameObject*> heap_;
+  const GameObject* const* up_ = inline_;  // the object first, the root last
   size_t size_ = 0;
 };
 
@@ -100,9 +103,10 @@ World WorldOf(const GameObject* go, bool wantScale) {
 
 }  // namespace
 
-static Vector3 LossyScale(const GameObject* go) { return WorldOf(go, true).scale; }
-
-Vector3 Transform::Position() const { return WorldOf(owner_, false).position; }
+Vector3 Transform::Position() const {
+  if (!owner_->parent()) return localPosition;  // a root: no chain to compose
+  return WorldOf(owner_, false).position;
+}
 
 Quaternion Transform::Rotation() const {
   Quaternion r = localRotation;
@@ -126,10 +130,12 @@ void Transform::SetPosition(Vector3 world) {
     localPosition = world;
     return;
   }
-  Quaternion r = p->transform().Rotation();
+  // One walk of the parent's chain gives its world position, rotation and scale.
+  World pw = WorldOf(p, true);
+  const Quaternion& r = pw.rotation;
   Quaternion inv{-r.x, -r.y, -r.z, r.w};
-  Vector3 s = LossyScale(p);
-  Vector3 d = inv * (world - p->transform().Position());
+  Vector3 s = pw.scale;
+  Vector3 d = inv * (world - pw.position);
   localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
 }
 

@@ -183,6 +183,10 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
+    // The components and their objects lie all over the heap: ask for the next ones' memory
+    // while this one runs (the one after next, and the next one's object).
+    if (i + 2 < n) __builtin_prefetch(list[i + 2]);
+    if (i + 1 < n && list[i + 1]) __builtin_prefetch(&list[i + 1]->owner_->activeInHierarchy_);
     if (!c || !c->started_ || !c->enabled_ || c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
     try {
       fn(c);

@@ -114,27 +114,40 @@ void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request) {
 bool InRoutine() { return current != nullptr; }
 
 void StepRoutines(RoutinePhase phase) {
-  std::vector<uint64_t> ids;
-  ids.reserve(Routines().size());
-  for (auto& [id, r] : Routines()) ids.push_back(id);
-  for (uint64_t id : ids) {
-    auto it = Routines().find(id);
-    if (it == Routines().end()) continue;
+  // The routines that exist now, in the order they were started. Ids only grow, so the ones
+  // started during the walk lie above `last` and wait for the next walk. While nothing runs or
+  // ends the walk just moves on; after that the map may have changed and the walk finds its
+  // place again by id.
+  auto& all = Routines();
+  if (all.empty()) return;
+  const uint64_t last = all.rbegin()->first;
+  for (auto it = all.begin(); it != all.end() && it->first <= last;) {
+    uint64_t id = it->first;
     Routine& r = *it->second;
     if (r.stopped || HostGone(r)) {
       Finish(id);
+      it = all.upper_bound(id);
       continue;
     }
-    if (!r.waiting) continue;
+    if (!r.waiting) {
+      ++it;
+      continue;
+    }
     bool ready = false;
     try {
       ready = Ready(r, phase);
     } catch (const std::exception& e) {
       Log::Error("Coroutine wait condition failed: ", e.what());
       Finish(id);
+      it = all.upper_bound(id);
       continue;
     }
-    if (ready) Resume(r, r.waiting);
+    if (!ready) {
+      ++it;
+      continue;
+    }
+    Resume(r, r.waiting);
+    it = all.upper_bound(id);
   }
 }
 

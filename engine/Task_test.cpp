@@ -1,8 +1,13 @@
 #include "engine/Task.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/detail/Scheduler.h"
 #include "testing/EngineTest.h"
 
 namespace quorin::engine {
@@ -115,6 +120,40 @@ TEST_F(TaskTest, StoppedRoutineNeverResumes) {
   EXPECT_FALSE(h.IsRunning());
   loop().RunFrames(5);
   EXPECT_FALSE(fired);
+}
+
+// Within one frame's walk: a routine that stops a later one, ends an earlier one's host or
+// starts a new one changes the walk in place; the new one waits for the next frame.
+TEST_F(TaskTest, RoutinesChangedDuringAWalkAreSteppedOnceInOrder) {
+  std::vector<std::string> log;
+  RoutineHandle later;
+  auto host = GameObject::Create("Host");
+  auto loopOf = [](std::vector<std::string>* l, std::string name) -> Task<void> {
+    for (;;) {
+      l->push_back(name);
+      co_await NextFrame();
+    }
+  };
+  StartRoutine(loopOf(&log, "hosted"), host->Handle());
+  StartRoutine([](std::vector<std::string>* l, RoutineHandle* victim, GameObject* h,
+                  std::function<Task<void>(std::vector<std::string>*, std::string)> make) -> Task<void> {
+    co_await NextFrame();
+    l->push_back("killer");
+    victim->Stop();
+    GameObject::DestroyImmediate(h);
+    StartRoutine(make(l, "newcomer"));
+    co_await NextFrame();
+    l->push_back("killer");
+  }(&log, &later, host.get(), loopOf));
+  later = StartRoutine(loopOf(&log, "later"));
+  log.clear();
+  loop().RunFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"hosted", "killer", "newcomer"}));
+  log.clear();
+  loop().RunFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"killer", "newcomer"}));
+  EXPECT_FALSE(later.IsRunning());
+  EXPECT_EQ(detail::RoutineCount(), 1u);  // the newcomer
 }
 
 TEST_F(TaskTest, CompletionSetFromWorkerResumesOnMainThread) {

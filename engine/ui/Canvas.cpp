@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "engine/ui/ExactType.h"
+
 namespace quorin::engine::ui {
 namespace {
 std::vector<Canvas*>& Registry() {
@@ -22,8 +24,7 @@ Canvas::~Canvas() {
 namespace {
 bool HasCanvas(const GameObject* go) {
   for (auto& c : go->components()) {
-    const Component& comp = *c;
-    if (typeid(comp) == typeid(Canvas)) return true;  // Canvas is final
+    if (detail::IsExactly<Canvas>(*c)) return true;  // Canvas is final
   }
   return false;
 }

@@ -5,6 +5,8 @@
 #include <typeinfo>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ExactType.h"
+#include "engine/ui/RectPair.h"
 
 namespace quorin::engine::ui {
 
@@ -12,8 +14,7 @@ RectTransform* RectTransform::Find(const GameObject* go) {
   if (!go) return nullptr;
   // Exact type checks: the classes are final, and this runs for every rectangle query.
   for (auto& c : go->components()) {
-    const Component& comp = *c;
-    if (typeid(comp) == typeid(RectTransform)) {
+    if (detail::IsExactly<RectTransform>(*c)) {
       auto* rt = static_cast<RectTransform*>(c.get());
       if (!rt->removed_) return rt;
     }
@@ -38,21 +39,28 @@ struct Frame {
 
 Frame ScreenFrame() { return {{0, 0}, {1, 1}, Canvas::ScreenRect()}; }
 
-Frame FrameOf(const GameObject* go) {
-  if (!go) return ScreenFrame();
+// The parts of `go` a frame depends on: its rectangle, and whether it is a root canvas (which
+// fills the screen whatever lies above it).
+struct Level {
+  const RectTransform* rt = nullptr;
+  bool fillsScreen = false;
+};
+
+Level LevelOf(const GameObject* go) {
   const RectTransform* rt = nullptr;
   const Canvas* canvas = nullptr;
   for (auto& c : go->components()) {
-    const Component& comp = *c;
-    const std::type_info& t = typeid(comp);
-    if (t == typeid(RectTransform)) {
+    if (detail::IsExactly<RectTransform>(*c)) {
       if (!rt) rt = RectTransform::Find(go);
-    } else if (t == typeid(Canvas)) {
+    } else if (detail::IsExactly<Canvas>(*c)) {
       canvas = static_cast<const Canvas*>(c.get());
     }
   }
-  if (canvas && canvas->isRootCanvas()) return ScreenFrame();
-  Frame p = go->parent() ? FrameOf(go->parent()) : ScreenFrame();
+  return {rt, canvas && canvas->isRootCanvas()};
+}
+
+// The frame of `go` inside its parent's frame `p`.
+Frame Compose(const GameObject* go, const RectTransform* rt, const Frame& p) {
   const Vector3& lp = go->transform().localPosition;
   const Vector3& ls = go->transform().localScale;
   Vector2 pivotPos{lp.x, lp.y};
@@ -73,6 +81,21 @@ Frame FrameOf(const GameObject* go) {
   return f;
 }
 
+Frame FrameOf(const GameObject* go) {
+  if (!go) return ScreenFrame();
+  Level level = LevelOf(go);
+  if (level.fillsScreen) return ScreenFrame();
+  Frame p = go->parent() ? FrameOf(go->parent()) : ScreenFrame();
+  return Compose(go, level.rt, p);
+}
+
+// FrameOf(child) for a child of the object whose frame is `parentFrame`.
+Frame ChildFrame(const GameObject* child, const Frame& parentFrame) {
+  Level level = LevelOf(child);
+  if (level.fillsScreen) return ScreenFrame();
+  return Compose(child, level.rt, parentFrame);
+}
+
 Rect ToScreen(const Frame& f) {
   float x0 = f.origin.x + f.scale.x * f.local.x, x1 = f.origin.x + f.scale.x * (f.local.x + f.local.width);
   float y0 = f.origin.y + f.scale.y * f.local.y, y1 = f.origin.y + f.scale.y * (f.local.y + f.local.height);
@@ -81,6 +104,12 @@ Rect ToScreen(const Frame& f) {
 }  // namespace
 
 Rect RectTransform::WorldRectOf(const GameObject* go) { return ToScreen(FrameOf(go)); }
+
+Rect detail::WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* childRect) {
+  Frame f = FrameOf(go);
+  *childRect = child && child->parent() == go ? ToScreen(ChildFrame(child, f)) : RectTransform::WorldRectOf(child);
+  return ToScreen(f);
+}
 
 Vector2 RectTransform::anchoredPosition() const {
   const auto& p = gameObject()->transform().localPosition;

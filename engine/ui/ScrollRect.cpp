@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/MainLoop.h"
+#include "engine/ui/RectPair.h"
 
 namespace quorin::engine::ui {
 namespace {
@@ -24,8 +25,9 @@ Rect ScrollRect::ViewRect() const {
 Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
   Vector2 offset;
   if (!content || movementType == MovementType::Unrestricted) return offset;
-  Rect view = ViewRect();
-  Rect c = content->WorldRect();
+  // The content is mostly the view's child: both rectangles in one walk up the chain.
+  Rect c;
+  Rect view = detail::WorldRectWithChild(viewport ? viewport->gameObject() : gameObject(), content->gameObject(), &c);
   for (int a = 0; a < 2; ++a) {
     if (!(a == 0 ? horizontal : vertical)) continue;
     float cmin = RectMin(c, a) + Axis(delta, a);

@@ -1,0 +1,14 @@
+// The canvas-space rectangles of an object and of one of its children in one walk up the
+// chain (a scroll view and its content, asked every frame).
+#pragma once
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+namespace quorin::engine::ui::detail {
+
+// RectTransform::WorldRectOf(go), and WorldRectOf(child) into *childRect; the chain above `go`
+// is walked once when `child` is a child of `go`.
+Rect WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* childRect);
+
+}  // namespace quorin::engine::ui::detail
