@@ -207,6 +207,35 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   EXPECT_EQ(lod->fixedLODLevel, 2);
   EXPECT_FLOAT_EQ(lod->distances[0], 30);
   EXPECT_NE(peer->gameObject()->GetComponentInChildren<NameTag>(true), nullptr);
+  // A hidden tag still marks its bike; a tag that is gone, removed from its object or moved
+  // off the bike gets the bike dressed again on the next frame, and only that bike.
+  NameTag* tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
+  tag->gameObject()->SetActive(false);
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 2);
+  engine::GameObject::DestroyImmediate(tag->gameObject());
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 3);
+  tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
+  ASSERT_NE(tag, nullptr);
+  tag->gameObject()->DestroyComponent(tag);
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 4);
+  tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
+  ASSERT_NE(tag, nullptr);
+  tag->gameObject()->SetParent(root.get());
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 5);
+  engine::GameObject::DestroyImmediate(tag->gameObject());
+  // A bike that replaces a departed one is dressed too.
+  bm->peers.clear();
+  engine::GameObject::DestroyImmediate(peer->gameObject());
+  loop().RunFrames(1);
+  MBike* next = Placed(3003, 140);
+  bm->peers[3003] = next;
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 6);
+  EXPECT_NE(next->gameObject()->GetComponentInChildren<NameTag>(true), nullptr);
   bm->primaryBike = nullptr;
   bm->peers.clear();
   engine::GameObject::DestroyImmediate(root.get());
