@@ -62,12 +62,14 @@ bool MapGlide::Step(engine::Vector3* pos) {
 void BikeLink::Set(MBike* b) {
   bike = b;
   object = b && b->gameObject() ? b->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
+  objectSeen = b ? b->gameObject() : nullptr;
 }
 
+// Asked for every icon every frame: the object is only read while it lives (main thread), so
+// no shared owner needs taking.
 MBike* BikeLink::Get() const {
-  if (!bike) return nullptr;
-  auto go = object.lock();
-  return go && !go->destroyed() ? bike : nullptr;
+  if (!bike || !objectSeen || object.expired()) return nullptr;
+  return objectSeen->destroyed() ? nullptr : bike;
 }
 
 engine::Vector3 BikeMapPosition(const MBike& bike) {

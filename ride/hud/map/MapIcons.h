@@ -82,6 +82,7 @@ struct MapGlide {
 struct BikeLink {
   MBike* bike = nullptr;
   std::weak_ptr<engine::GameObject> object;
+  engine::GameObject* objectSeen = nullptr;  // what `object` was set to (read while it lives)
   void Set(MBike* b);
   MBike* Get() const;  // nullptr once the bike's object is gone
   void Reset() { *this = {}; }

@@ -114,6 +114,46 @@ TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
   EXPECT_FLOAT_EQ(chase->disLimitArr[2], 7);
 }
 
+// The chase camera places itself from the target's world place walked once: it must land on
+// exactly the figures of the engine's own point, heading and world setters, also under turned
+// and scaled parents.
+TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
+  auto rig = engine::GameObject::Create("Rig");
+  rig->transform().localPosition = {10, 2, -4};
+  rig->transform().localRotation = engine::Quaternion::Euler(3, -20, 1.5f);
+  rig->transform().localScale = {1.25f, 0.8f, 1.1f};
+  auto camObj = engine::GameObject::Create("Chase", rig.get());
+  auto* cam = camObj->AddComponent<SmoothMovingCamera>();
+  auto holder = engine::GameObject::Create("Holder");
+  holder->transform().localPosition = {-3, 1, 250};
+  holder->transform().localRotation = engine::Quaternion::Euler(-4, 75, 2);
+  holder->transform().localScale = {0.9f, 1.3f, 1.05f};
+  auto targetObj = engine::GameObject::Create("Target", holder.get());
+  targetObj->transform().localPosition = {0.5f, -0.9f, 1.5f};
+  targetObj->transform().localRotation = engine::Quaternion::Euler(6, 12, -1);
+  cam->target = &targetObj->transform();
+  cam->cameraHeight = 2.7f;
+  cam->hasChangedCamera = true;  // the next placement is exactly the final distance behind
+  cam->Place(1.0f / 60);
+  const float behind = cam->finalDistance;
+  ASSERT_GT(behind, 0);
+  const Vector3 placed = camObj->transform().localPosition;
+  const engine::Quaternion turned = camObj->transform().localRotation;
+
+  engine::Transform& t = targetObj->transform();
+  Vector3 at = t.TransformPoint({0, 2.7f, -behind});
+  camObj->transform().SetPosition(at);
+  Vector3 tf = t.Forward();
+  float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
+  Vector3 to = t.Position() - at;
+  float yaw = std::atan2(to.x, to.z) * engine::kRad2Deg;
+  camObj->transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
+  EXPECT_EQ(placed, camObj->transform().localPosition);
+  EXPECT_EQ(turned, camObj->transform().localRotation);
+  engine::GameObject::DestroyImmediate(rig.get());
+  engine::GameObject::DestroyImmediate(holder.get());
+}
+
 TEST_F(CamerasTest, SteepStretchesByRoadAndDistance) {
   struct Case {
     int road;

@@ -23,6 +23,12 @@ bool ParseHex(const std::string& text, engine::Color& out) {
   out = {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f, 1};
   return true;
 }
+// The object's scale in the world: its own scale times each parent's, from the object up.
+Vector3 LossyScaleOf(const GameObject* go) {
+  Vector3 s = go->transform().localScale;
+  for (const GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale);
+  return s;
+}
 }  // namespace
 
 NameTag::Rules NameTag::rules;
@@ -113,10 +119,27 @@ void NameTag::Place() {
   if (UpdateLodStatus()) return;
   height = rules.viewIdx == 1 ? 2.0f : 2.1f;
   const engine::Transform& model = selfBike->transform();
-  Vector3 up = model.Rotation() * Vector3::Up();
-  transform().SetPosition(model.Position() + up * height);
-  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetRotation(rules.cameraRotation);
-  else if (targetCamera && targetCamera->gameObject()) transform().SetRotation(targetCamera->gameObject()->transform().Rotation());
+  if (gameObject()->parent() != selfBike->gameObject()) {
+    Vector3 up = model.Rotation() * Vector3::Up();
+    transform().SetPosition(model.Position() + up * height);
+    if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetRotation(rules.cameraRotation);
+    else if (targetCamera && targetCamera->gameObject()) transform().SetRotation(targetCamera->gameObject()->transform().Rotation());
+    return;
+  }
+  // The tag hangs under the bike: the bike's world rotation and position, walked once, serve
+  // both for the point above the bike and for turning it into the tag's local place and
+  // rotation (the same operations as the world setters, which would walk the chain again).
+  const engine::Quaternion r = model.Rotation();
+  const Vector3 at = model.Position();
+  Vector3 up = r * Vector3::Up();
+  const Vector3 world = at + up * height;
+  const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
+  const Vector3 s = LossyScaleOf(selfBike->gameObject());
+  Vector3 d = inv * (world - at);
+  transform().localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().localRotation = inv * rules.cameraRotation;
+  else if (targetCamera && targetCamera->gameObject())
+    transform().localRotation = inv * targetCamera->gameObject()->transform().Rotation();
 }
 
 }  // namespace quorin

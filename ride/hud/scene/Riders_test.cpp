@@ -98,6 +98,33 @@ TEST_F(RidersTest, TagsFloatLowerInTheSideViewAndFaceTheCamera) {
   EXPECT_FALSE(tag->anchor->activeSelf());
 }
 
+// The tag works out its local place from the bike's world transform it has already walked: it
+// must land on exactly the figures the world setters give, under a turned and scaled parent too.
+TEST_F(RidersTest, ATagLandsExactlyWhereTheWorldSettersPutIt) {
+  ride->bikes->transform().localPosition = {3.5f, -1.25f, 7};
+  ride->bikes->transform().localRotation = engine::Quaternion::Euler(4, 37, -3);
+  ride->bikes->transform().localScale = {1.5f, 0.75f, 2};
+  MBike* b = Placed(2002, 500);
+  b->transform().localRotation = engine::Quaternion::Euler(-2.5f, 101, 6);
+  NameTag* tag = NameTag::Create(b);
+  camObj->transform().SetRotation(engine::Quaternion::Euler(10, 30, 0));
+  for (bool captured : {false, true}) {
+    NameTag::rules = {.camera = cam, .viewIdx = 0, .ownUserId = 1001};
+    if (captured) NameTag::rules.Capture();
+    tag->SetTargetCamera(cam);
+    tag->Place();
+    const Vector3 placed = tag->transform().localPosition;
+    const engine::Quaternion turned = tag->transform().localRotation;
+    tag->transform().localPosition = {};
+    tag->transform().localRotation = {};
+    const engine::Transform& model = b->transform();
+    tag->transform().SetPosition(model.Position() + model.Rotation() * Vector3::Up() * 2.1f);
+    tag->transform().SetRotation(camObj->transform().Rotation());
+    EXPECT_EQ(placed, tag->transform().localPosition) << captured;
+    EXPECT_EQ(turned, tag->transform().localRotation) << captured;
+  }
+}
+
 TEST_F(RidersTest, MeshLevelsReturnToAFinerLevelThreeMetresInside) {
   auto go = engine::GameObject::Create("Mesh");
   auto* lod = go->AddComponent<DistanceLodSwitcher>();
@@ -180,6 +207,35 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   EXPECT_EQ(lod->fixedLODLevel, 2);
   EXPECT_FLOAT_EQ(lod->distances[0], 30);
   EXPECT_NE(peer->gameObject()->GetComponentInChildren<NameTag>(true), nullptr);
+  // A hidden tag still marks its bike; a tag that is gone, removed from its object or moved
+  // off the bike gets the bike dressed again on the next frame, and only that bike.
+  NameTag* tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
+  tag->gameObject()->SetActive(false);
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 2);
+  engine::GameObject::DestroyImmediate(tag->gameObject());
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 3);
+  tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
+  ASSERT_NE(tag, nullptr);
+  tag->gameObject()->DestroyComponent(tag);
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 4);
+  tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
+  ASSERT_NE(tag, nullptr);
+  tag->gameObject()->SetParent(root.get());
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 5);
+  engine::GameObject::DestroyImmediate(tag->gameObject());
+  // A bike that replaces a departed one is dressed too.
+  bm->peers.clear();
+  engine::GameObject::DestroyImmediate(peer->gameObject());
+  loop().RunFrames(1);
+  MBike* next = Placed(3003, 140);
+  bm->peers[3003] = next;
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 6);
+  EXPECT_NE(next->gameObject()->GetComponentInChildren<NameTag>(true), nullptr);
   bm->primaryBike = nullptr;
   bm->peers.clear();
   engine::GameObject::DestroyImmediate(root.get());

@@ -60,12 +60,40 @@ void SceneRiders::Refresh() {
   r.Capture();
   NameTag::rules = r;
   if (!bm) return;
-  // A bike is prepared once: its level-of-detail switcher marks it.
+  // A bike is prepared once: its name tag marks it.
+  ++refreshes_;
+  tagsSeen_ = 0;
   auto visit = [this](MBike* b) {
-    if (b && !b->gameObject()->GetComponentInChildren<NameTag>(true)) Prepare(b);
+    if (b && !HasTag(b)) Prepare(b);
   };
   visit(bm->primaryBike);
   for (auto& [id, b] : bm->GetPeers()) visit(b);
+  // Bikes gone from the ride leave their entries behind: drop those not seen in this pass.
+  if (tags_.size() > tagsSeen_)
+    std::erase_if(tags_, [this](const auto& entry) { return entry.second.refresh != refreshes_; });
+}
+
+bool SceneRiders::HasTag(MBike* bike) {
+  engine::GameObject* root = bike->gameObject();
+  auto it = tags_.find(bike);
+  if (it != tags_.end() && !it->second.alive.expired()) {
+    engine::GameObject* tagObject = it->second.object;
+    bool under = false;
+    for (const engine::GameObject* g = tagObject; g && !under; g = g->parent()) under = g == root;
+    if (under && !tagObject->destroyed() && tagObject->GetComponent<NameTag>()) {
+      it->second.refresh = refreshes_;
+      ++tagsSeen_;
+      return true;
+    }
+  }
+  NameTag* tag = root->GetComponentInChildren<NameTag>(true);
+  if (!tag) {
+    if (it != tags_.end()) tags_.erase(it);
+    return false;
+  }
+  tags_[bike] = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_};
+  ++tagsSeen_;
+  return true;
 }
 
 }  // namespace quorin

@@ -8,7 +8,10 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "engine/GameObject.h"
 #include "shell/RideTypes.h"
@@ -37,6 +40,20 @@ class SceneRiders : public engine::Component {
   // Dresses one bike for the scene (its tag and level of detail).
   void Prepare(MBike* bike);
   int prepared = 0;
+
+ private:
+  // The object of the name tag each bike was last found with: while it lives, holds a tag and
+  // stays under the bike, the bike's subtree needs no search for one.
+  struct FoundTag {
+    engine::GameObject* object = nullptr;
+    std::weak_ptr<engine::GameObject> alive;
+    uint64_t refresh = 0;
+  };
+  // True when the bike's subtree holds a name tag (inactive ones included).
+  bool HasTag(MBike* bike);
+  std::unordered_map<const MBike*, FoundTag> tags_;
+  uint64_t refreshes_ = 0;
+  size_t tagsSeen_ = 0;
 };
 
 }  // namespace quorin

@@ -12,6 +12,39 @@ namespace quorin {
 
 using engine::Vector3;
 
+namespace {
+
+bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
+  for (const engine::GameObject* g = go; g; g = g->parent())
+    if (g == ancestor) return true;
+  return false;
+}
+
+// The object's scale in the world: its own scale times each parent's, from the object up.
+Vector3 LossyScaleOf(const engine::GameObject* go) {
+  Vector3 s = go->transform().localScale;
+  for (const engine::GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale);
+  return s;
+}
+
+// Transform::SetPosition(world) then SetRotation(rotation), with the parent walked once.
+void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotation) {
+  const engine::GameObject* p = t.gameObject()->parent();
+  if (!p) {
+    t.localPosition = world;
+    t.localRotation = rotation;
+    return;
+  }
+  const engine::Quaternion r = p->transform().Rotation();
+  const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
+  const Vector3 s = LossyScaleOf(p);
+  const Vector3 d = inv * (world - p->transform().Position());
+  t.localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+  t.localRotation = inv * rotation;
+}
+
+}  // namespace
+
 void SmoothMovingCamera::Start() {
   SetArrayValue(disLimitArr1, speedLimitArr1);
   distance = disLimitArr.empty() ? 3 : disLimitArr.front();
@@ -158,14 +191,28 @@ void SmoothMovingCamera::Place(float dt) {
   } else {
     d = followBehind ? -real_distance : real_distance;
   }
-  Vector3 at = target->TransformPoint({0, cameraHeight, d});
-  transform().SetPosition(at);
-  Vector3 tf = target->Forward();
-  float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
-  Vector3 to = target->Position() - at;
-  float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? std::atan2(to.x, to.z) * engine::kRad2Deg
-                                                    : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
-  transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
+  if (IsUnder(target->gameObject(), gameObject())) {  // moving the camera moves the target
+    Vector3 at = target->TransformPoint({0, cameraHeight, d});
+    transform().SetPosition(at);
+    Vector3 tf = target->Forward();
+    float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
+    Vector3 to = target->Position() - at;
+    float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? std::atan2(to.x, to.z) * engine::kRad2Deg
+                                                      : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
+    transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
+  } else {
+    // The target's world place and rotation are walked once for the point behind it, its
+    // heading and the look at it; the camera's parent once for placing and turning the camera.
+    const Vector3 targetAt = target->Position();
+    const engine::Quaternion targetRotation = target->Rotation();
+    Vector3 at = targetAt + targetRotation * Vector3::Scale(LossyScaleOf(target->gameObject()), {0, cameraHeight, d});
+    Vector3 tf = targetRotation * Vector3::Forward();
+    float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
+    Vector3 to = targetAt - at;
+    float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? std::atan2(to.x, to.z) * engine::kRad2Deg
+                                                      : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
+    SetWorldPlace(transform(), at, engine::Quaternion::Euler(pitch, yaw, 0));
+  }
   if (switcher) switcher->FollowStep(dt);
 }
 
