@@ -1,8 +1,11 @@
 #include "ride/hud/map/GameMapUI.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -54,10 +57,27 @@ engine::ui::Text* Label(engine::GameObject* parent, const char* name, Vector2 po
   return t;
 }
 
+// The panel asks for its figures every frame while the texts change far less often: the texts
+// made lately are kept by their format and the exact value they were made of.
 std::string Format(const char* fmt, double v) {
+  struct Made {
+    const char* fmt = nullptr;
+    uint64_t bits = 0;
+    std::string text;
+  };
+  thread_local std::array<Made, 16> made;
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  uint64_t h = (bits ^ (bits >> 31) ^ reinterpret_cast<uintptr_t>(fmt) * 0x9E3779B97F4A7C15ull) *
+               0xBF58476D1CE4E5B9ull;
+  Made& m = made[(h >> 60) & 15];
+  if (m.fmt == fmt && m.bits == bits) return m.text;
   char buf[32];
   std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
+  m.fmt = fmt;
+  m.bits = bits;
+  m.text = buf;
+  return m.text;
 }
 }  // namespace
 
