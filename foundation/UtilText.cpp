@@ -1,5 +1,6 @@
 #include "foundation/UtilText.h"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -20,12 +21,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::string Two(int64_t v) {
-  std::string s = std::to_string(v < 0 ? -v : v);
-  if (s.size() < 2) s.insert(0, "0");
-  return (v < 0 ? "-" : "") + s;
 }
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -272,20 +267,65 @@ std::optional<int> GetMaxDay(std::string_view year, std::string_view month) {
   }
 }
 
+namespace {
+// Whether `format` spells `layout` (lower case) in any case.
+bool IsLayout(std::string_view format, std::string_view layout) {
+  if (format.size() != layout.size()) return false;
+  for (size_t i = 0; i < format.size(); ++i)
+    if (static_cast<char>(std::tolower(static_cast<unsigned char>(format[i]))) != layout[i]) return false;
+  return true;
+}
+
+// Appends v (>= 0) in decimal, with a leading zero below 10.
+void AppendTwo(std::string& out, int64_t v) {
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  if (end - p < 2) *--p = '0';
+  out.append(p, end);
+}
+}  // namespace
+
+// Clocks run every frame: the text is built in place, without a lower-case copy of the layout.
 std::string SecondToStringWithFormat(double sec, std::string_view format) {
-  std::string f(format);
-  for (auto& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (f != "h:m:s:c" && f != "m:s:c" && f != "h:m:s" && f != "m:s" && f != "h:m:s.c")
-    return kTimeFormatError;
+  enum class Layout { HMSC, HMSDotC, MSC, HMS, MS };
+  Layout layout;
+  if (IsLayout(format, "h:m:s:c")) layout = Layout::HMSC;
+  else if (IsLayout(format, "m:s:c")) layout = Layout::MSC;
+  else if (IsLayout(format, "h:m:s")) layout = Layout::HMS;
+  else if (IsLayout(format, "m:s")) layout = Layout::MS;
+  else if (IsLayout(format, "h:m:s.c")) layout = Layout::HMSDotC;
+  else return kTimeFormatError;
   if (!(sec > 0)) sec = 0;  // negative and NaN
   if (sec > 1e12) sec = 1e12;
   int64_t ms = std::llround(sec * 1000.0);
   int64_t H = ms / 3600000, M = (ms / 60000) % 60, S = (ms / 1000) % 60, TM = ms / 60000, C = (ms % 1000) / 10;
-  if (f == "h:m:s:c") return Two(H) + ":" + Two(M) + ":" + Two(S) + ":" + Two(C);
-  if (f == "h:m:s.c") return Two(H) + ":" + Two(M) + ":" + Two(S) + "." + Two(C);
-  if (f == "m:s:c") return Two(TM) + ":" + Two(S) + "." + Two(C);
-  if (f == "h:m:s") return Two(H) + ":" + Two(M) + ":" + Two(S);
-  return Two(TM) + ":" + Two(S);  // "m:s"
+  std::string out;
+  out.reserve(15);
+  switch (layout) {
+    case Layout::HMSC:
+    case Layout::HMSDotC:
+    case Layout::HMS:
+      AppendTwo(out, H);
+      out += ':';
+      AppendTwo(out, M);
+      break;
+    case Layout::MSC:
+    case Layout::MS:
+      AppendTwo(out, TM);
+      break;
+  }
+  out += ':';
+  AppendTwo(out, S);
+  if (layout == Layout::HMSC || layout == Layout::HMSDotC || layout == Layout::MSC) {
+    out += layout == Layout::HMSC ? ':' : '.';
+    AppendTwo(out, C);
+  }
+  return out;
 }
 
 std::string GetI18NTimeStr(int sec) {

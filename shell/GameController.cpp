@@ -18,6 +18,7 @@
 #include "shell/I18N.h"
 #include "shell/Resources.h"
 #include "shell/RideModeUtil.h"
+#include "shell/RootManagers.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "shell/UserDeviceMan.h"
@@ -25,6 +26,12 @@
 namespace quorin {
 
 GameController* GameController::manager = nullptr;
+
+namespace {
+uint64_t rootGeneration = 1;
+}  // namespace
+
+uint64_t RootGeneration() { return rootGeneration; }
 
 void GameController::Awake() {
   if (manager && manager != this) {
@@ -36,6 +43,7 @@ void GameController::Awake() {
   engine::Log::Info("国内服");
   if (!ManagerSlots::IsInstalled(UserDeviceMan::kSlot)) UserDeviceMan::Install();
   managers_ = ManagerSlots::BuildAll();
+  ++rootGeneration;
   NormalizeWheelDiameter(userInfo);
   gameObject()->DontDestroyOnLoad();
   manager = this;
@@ -84,6 +92,7 @@ void GameController::Update() {
 }
 
 void GameController::OnDestroy() {
+  ++rootGeneration;
   if (manager == this) manager = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/BeforeLoginLoad.h"
 #include "shell/HubMessages.h"
 #include "shell/Resources.h"
+#include "shell/RootManagers.h"
 #include "shell/ShellScenes.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "engine/ui/Button.h"
@@ -250,6 +251,28 @@ TEST_F(GameControllerTest, ManagersAreBuiltInSlotOrder) {
   EXPECT_NE(root->Get<TestManagerB>(), nullptr);
   ManagerSlots::Uninstall(8);
   ManagerSlots::Uninstall(26);
+}
+
+// The kept lookup follows the root: a root that ended hands out nothing, the next root its own.
+TEST_F(GameControllerTest, KeptManagerLookupFollowsTheRoot) {
+  std::vector<int> order;
+  TestManagerA::order = &order;
+  ASSERT_TRUE(ManagerSlots::Install(8, "equipMan", [] { return std::make_unique<TestManagerA>(); }));
+  EXPECT_EQ(CurrentRootManager<TestManagerA>(), nullptr);
+  auto* first = StartApp();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->Get<TestManagerA>(), nullptr);
+  EXPECT_EQ(CurrentRootManager<TestManagerA>(), first->Get<TestManagerA>());
+  EXPECT_EQ(CurrentRootManager<TestManagerB>(), nullptr);  // no such slot built
+  engine::GameObject::Destroy(first->gameObject());
+  loop().RunFrame();
+  ASSERT_EQ(GameController::manager, nullptr);
+  EXPECT_EQ(CurrentRootManager<TestManagerA>(), nullptr);
+  auto* second = StartApp();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(CurrentRootManager<TestManagerA>(), second->Get<TestManagerA>());
+  EXPECT_EQ(order, (std::vector<int>{8, 8}));
+  ManagerSlots::Uninstall(8);
 }
 
 // The platform's back key, pressed as a rider would: each press offers the quit dialog.

@@ -492,6 +492,22 @@ TEST(DiscoveryTest, EntryFields) {
   EXPECT_EQ(DeviceUtils::GetUploadDeviceType(BLEType::ZOLO), 9);
 }
 
+// Model checks asked again and again, with other names and models in between, as the panels
+// ask each frame: every answer is that of its own two names.
+TEST(DeviceUtilsTest, ModelChecksAnswerForTheirOwnNamesHowEverOftenAsked) {
+  struct Case {
+    const char *name, *model;
+    bool is;
+  } cases[] = {{"MERACH-S01", "s01", true},      {"MERACH-S01", "636", false},  {"MERACH-MR-636-01", "636", true},
+               {"MERACH-MR-636-01", "s01", false}, {"QUORIN SIM TRAINER", "s01", false}, {"MRK-s01x", "S01", true},
+               {"", "s01", false},                {"MERACH-S01", "", false}};
+  for (int round = 0; round < 3; ++round)
+    for (const Case& c : cases) {
+      EXPECT_EQ(DeviceUtils::IsDeviceModel(c.name, c.model), c.is) << c.name << " " << c.model;
+      EXPECT_EQ(DeviceUtils::IsDeviceModel(c.name, c.model), c.is) << c.name << " " << c.model;
+    }
+}
+
 }  // namespace
 }  // namespace quorin
 

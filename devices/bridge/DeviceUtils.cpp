@@ -45,9 +45,18 @@ std::string DeviceUtils::GetIrakeDeviceModel(const std::string& name) {
 
 bool DeviceUtils::IsDeviceModel(const std::string& fullName, const std::string& modelName) {
   if (fullName.empty() || modelName.empty()) return false;
+  // The panels ask about the same console every frame: the last answer is kept by both names.
+  struct Last {
+    bool known = false;
+    std::string fullName, modelName;
+    bool answer = false;
+  };
+  thread_local Last last;
+  if (last.known && last.fullName == fullName && last.modelName == modelName) return last.answer;
   std::string model = GetIrakeDeviceModel(fullName);
-  if (model.empty()) return false;
-  return Has(Lower(model), Lower(modelName).c_str());
+  const bool answer = !model.empty() && Has(Lower(model), Lower(modelName).c_str());
+  last = {true, fullName, modelName, answer};
+  return answer;
 }
 
 std::string DeviceUtils::GetModelName(const std::string& name) {

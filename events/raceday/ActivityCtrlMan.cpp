@@ -15,6 +15,7 @@
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "shell/RootManagers.h"
 
 namespace quorin {
 namespace {
@@ -54,7 +55,7 @@ int64_t Ms(float seconds) {
 }  // namespace
 
 ActivityCtrlMan* ActivityCtrlMan::Instance() {
-  return GameController::manager ? GameController::manager->Get<ActivityCtrlMan>() : nullptr;
+  return CurrentRootManager<ActivityCtrlMan>();
 }
 
 int64_t ActivityCtrlMan::Now() const {

@@ -6,6 +6,7 @@
 #include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
+#include "shell/RootManagers.h"
 
 namespace quorin {
 namespace {
@@ -19,7 +20,7 @@ void Call(const Util::NoneParamFunction& f) {
 EventManager::EventManager() : remindEventInfo(RemindEventInfo{}) {}
 
 EventManager* EventManager::Instance() {
-  return GameController::manager ? GameController::manager->Get<EventManager>() : nullptr;
+  return CurrentRootManager<EventManager>();
 }
 
 int64_t EventManager::ServerNow() {

@@ -10,6 +10,7 @@
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/Resources.h"
+#include "shell/RootManagers.h"
 
 namespace quorin {
 
@@ -189,7 +190,7 @@ GuideManager::GuideManager() {
 }
 
 GuideManager* GuideManager::Get() {
-  return GameController::manager ? GameController::manager->Get<GuideManager>() : nullptr;
+  return CurrentRootManager<GuideManager>();
 }
 
 void GuideManager::InstallSlot() {

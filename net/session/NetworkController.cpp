@@ -70,11 +70,14 @@ class SessionHttpEnvironment : public HttpEnvironment {
     }
     if (!device.empty()) device = Util::GetDeviceUUID();
     auto* gc = GameController::manager;
-    Snapshot s;
-    if (I18N::manager) s.language = I18N::manager->currentLang;
+    // Filled in place each frame (main thread only), so its texts keep their room; what is not
+    // known this frame is set back to the default.
+    static const Snapshot kDefaults;
+    Snapshot& s = next_;
+    s.language = I18N::manager ? I18N::manager->currentLang : kDefaults.language;
     if (gc) {
       s.token = gc->serverToken;
-      if (gc->logined) s.userId = gc->userInfo.id;
+      s.userId = gc->logined ? std::optional<uint32_t>(gc->userInfo.id) : std::nullopt;
       // The stored id is read again only when the signed-in rider changes (not every frame).
       uint32_t uid = gc->logined ? gc->userInfo.id : 0;
       if (!storedRead_ || uid != storedFor_) {
@@ -88,6 +91,14 @@ class SessionHttpEnvironment : public HttpEnvironment {
       s.privacy = gc->privacyAgreed;
       s.version = GameController::appVersion;
       s.region = gc->gameServerType;
+    } else {
+      s.token = kDefaults.token;
+      s.userId = kDefaults.userId;
+      s.storedUserId = kDefaults.storedUserId;
+      s.guest = kDefaults.guest;
+      s.privacy = kDefaults.privacy;
+      s.version = kDefaults.version;
+      s.region = kDefaults.region;
     }
     quorin::ConnectMode machine = SceneFlow::connectMode ? SceneFlow::connectMode() : quorin::ConnectMode::Bicycle;
     s.connectMode = static_cast<int>(machine);
@@ -97,9 +108,12 @@ class SessionHttpEnvironment : public HttpEnvironment {
     if (gc) {
       s.shareId = Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections);
       s.gameType = Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType());
+    } else {
+      s.shareId = kDefaults.shareId;
+      s.gameType = kDefaults.gameType;
     }
     std::lock_guard lock(mutex_);
-    snap_ = std::move(s);
+    snap_ = s;  // member by member: the published texts keep their room too
     if (deviceId_.empty()) deviceId_ = device;
   }
   Snapshot Get() {
@@ -139,6 +153,7 @@ class SessionHttpEnvironment : public HttpEnvironment {
  private:
   std::mutex mutex_;
   Snapshot snap_;
+  Snapshot next_;  // main thread only, like Refresh
   std::string deviceId_;
   bool storedRead_ = false;  // main thread only, like Refresh
   uint32_t storedFor_ = 0;

@@ -702,6 +702,31 @@ TEST_F(SessionTest, ClosingPromptsDependOnTheScene) {
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
 }
 
+// The pipeline's view is filled in place each frame: a frame without the root shows the
+// defaults again, not what the last signed-in frame left.
+TEST_F(SessionTest, PipelineViewFallsBackToDefaultsWithoutTheRoot) {
+  ASSERT_TRUE(EnterAndConnect());
+  auto env = HttpEnvironment::Get();
+  ASSERT_EQ(env->StoredUserId(), "7");
+  ASSERT_EQ(env->SignedInUserId(), std::optional<uint32_t>(7));
+  ASSERT_FALSE(env->ServerToken().empty());
+  const std::string session = env->SessionId();
+  GameController* root = GameController::manager;
+  GameController::manager = nullptr;
+  loop().RunFrame();
+  EXPECT_EQ(env->StoredUserId(), "");
+  EXPECT_EQ(env->SignedInUserId(), std::nullopt);
+  EXPECT_EQ(env->ServerToken(), "");
+  EXPECT_EQ(env->AppVersion(), "1.0.0");
+  EXPECT_EQ(env->ShareBehaviorId(), "");
+  EXPECT_EQ(env->GameType(), 0);
+  EXPECT_EQ(env->SessionId(), session);
+  GameController::manager = root;
+  loop().RunFrame();
+  EXPECT_EQ(env->StoredUserId(), "7");
+  EXPECT_EQ(env->SignedInUserId(), std::optional<uint32_t>(7));
+}
+
 TEST_F(SessionTest, KickOffByHttpSignsOutToTheLauncher) {
   ASSERT_TRUE(EnterAndConnect());
   EXPECT_EQ(HttpEnvironment::Get()->StoredUserId(), "7");

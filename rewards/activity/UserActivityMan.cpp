@@ -6,6 +6,7 @@
 #include "net/http/TaskableHTTP.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
+#include "shell/RootManagers.h"
 
 namespace quorin {
 
@@ -340,7 +341,7 @@ void UserActivityMan::Install() {
 }
 
 UserActivityMan* UserActivityMan::Instance() {
-  return GameController::manager ? GameController::manager->Get<UserActivityMan>() : nullptr;
+  return CurrentRootManager<UserActivityMan>();
 }
 
 int64_t UserActivityMan::ServerSeconds() {

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "net/api/SocialApi.h"
 #include "shell/GameController.h"
+#include "shell/RootManagers.h"
 
 namespace quorin {
 
@@ -16,7 +17,7 @@ void EquipMan::Install() {
 }
 
 EquipMan* EquipMan::Instance() {
-  return GameController::manager ? GameController::manager->Get<EquipMan>() : nullptr;
+  return CurrentRootManager<EquipMan>();
 }
 
 std::string EquipMan::PraseEquipData(const nlohmann::json& data, Util::NoneParamFunction success) {

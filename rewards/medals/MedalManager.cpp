@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "shell/GameController.h"
+#include "shell/RootManagers.h"
 
 namespace quorin {
 
@@ -10,7 +11,7 @@ void MedalManager::Install() {
 }
 
 MedalManager* MedalManager::Instance() {
-  return GameController::manager ? GameController::manager->Get<MedalManager>() : nullptr;
+  return CurrentRootManager<MedalManager>();
 }
 
 std::string MedalManager::ParseMedalInfos(const nlohmann::json& data) {

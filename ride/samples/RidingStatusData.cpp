@@ -1,9 +1,11 @@
 #include "ride/samples/RidingStatusData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
@@ -594,7 +596,21 @@ int RidingStatusData::HeartRateZone(float r, bool lthr) {
 namespace {
 engine::Color Pick(const std::vector<std::string>& table, int zone) {
   zone = std::clamp(zone, 0, static_cast<int>(table.size()) - 1);
-  return Util::GetColorFromString(table[zone]);
+  const std::string& text = table[zone];
+  // The panels ask for zone colours several times a frame; a colour text always reads as the
+  // same colour, so the last few are kept (unreadable ones are not, and log each time).
+  struct Seen {
+    std::string text;
+    engine::Color color;
+  };
+  thread_local std::array<Seen, 4> seen;
+  thread_local size_t next = 0;
+  for (const Seen& s : seen)
+    if (!s.text.empty() && s.text == text) return s.color;
+  std::optional<engine::Color> c = Util::TryGetColorFromString(text);
+  if (!c) return Util::GetColorFromString(text);
+  seen[next++ % seen.size()] = {text, *c};
+  return *c;
 }
 bool IsLthr(const sync_messages::UserInfo& u) { return u.mhrMode != sync_messages::HeartRateType::MaxHeartRate; }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "shell/services/PersistentHolders.h"
 #include "shell/services/QuickJumpManager.h"
 #include "shell/UserDeviceMan.h"
+#include "shell/RootManagers.h"
 #include "engine/QualitySettings.h"
 #include "shell/services/SystemCopyBuffer.h"
 
@@ -81,7 +82,7 @@ void InstallShellServices() {
   if (!engine::PluginRegistry::Has(engine::SimSystem::kClassName)) engine::SimSystem::Install();
   ManagerSlots::Install(InputMan::kSlot, "inputMan", [] { return std::make_unique<InputMan>(); });
   GameController::fetchInput = [] {
-    if (auto* input = GameController::manager ? GameController::manager->Get<InputMan>() : nullptr) input->FetchInput();
+    if (auto* input = CurrentRootManager<InputMan>()) input->FetchInput();
   };
   GameController::readClipboardInvites = [] {
     if (auto* scb = GameController::manager ? GameController::manager->Get<SystemCopyBuffer>() : nullptr)

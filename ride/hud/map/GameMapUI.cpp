@@ -1,8 +1,12 @@
 #include "ride/hud/map/GameMapUI.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -54,10 +58,62 @@ engine::ui::Text* Label(engine::GameObject* parent, const char* name, Vector2 po
   return t;
 }
 
-std::string Format(const char* fmt, double v) {
+// What "%.<decimals>f" prints for v, worked out without the C library where that is certain:
+// |v| scaled is well away from a half and small enough that its rounding error cannot move it
+// across one. nullopt: ask the library.
+std::optional<std::string> PlainFixed(double v, int decimals) {
+  static constexpr double kScales[] = {1, 10, 100, 1000};
+  if (decimals < 0 || decimals > 3 || !std::isfinite(v)) return std::nullopt;
+  const double t = std::fabs(v) * kScales[decimals];
+  if (!(t < 1e9)) return std::nullopt;
+  const double whole = std::floor(t);
+  const double frac = t - whole;
+  if (std::fabs(frac - 0.5) < 1e-6) return std::nullopt;
+  uint64_t n = static_cast<uint64_t>(frac > 0.5 ? whole + 1 : whole);
   char buf[32];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  if (std::signbit(v)) *--p = '-';  // as the library: "-0.0" for a small negative value
+  return std::string(p, end);
+}
+
+// The panel asks for its figures every frame while the texts change far less often: the texts
+// made lately are kept by their format and the exact value they were made of.
+std::string Format(const char* fmt, double v) {
+  struct Made {
+    const char* fmt = nullptr;
+    uint64_t bits = 0;
+    std::string text;
+  };
+  thread_local std::array<Made, 16> made;
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  uint64_t h = (bits ^ (bits >> 31) ^ reinterpret_cast<uintptr_t>(fmt) * 0x9E3779B97F4A7C15ull) *
+               0xBF58476D1CE4E5B9ull;
+  Made& m = made[(h >> 60) & 15];
+  if (m.fmt == fmt && m.bits == bits) return m.text;
+  m.fmt = fmt;
+  m.bits = bits;
+  // "%.Nf", the panel's only kind of format.
+  const bool fixed = fmt[0] == '%' && fmt[1] == '.' && fmt[2] >= '0' && fmt[2] <= '9' && fmt[3] == 'f' && !fmt[4];
+  std::optional<std::string> plain = fixed ? PlainFixed(v, fmt[2] - '0') : std::nullopt;
+  if (plain) {
+    m.text = std::move(*plain);
+  } else {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    m.text = buf;
+  }
+  return m.text;
 }
 }  // namespace
 

@@ -26,19 +26,26 @@ void MapDisplay::Update() {
     markers->TouchBikeIcon(own->bikeID, {}, nullptr, own, BikeMapIconStyle::Primary);
     ownLinked = own->bikeID;
   }
-  // Bikes that left: their icons stay where they were, silent.
+  // Bikes that left: their icons stay where they were, silent. The links and the peers are both
+  // ordered by id, so one walk along each finds who left and who is new.
+  auto peer = bm->peers.begin();
   for (auto it = linked.begin(); it != linked.end();) {
-    if (bm->peers.count(*it)) {
+    while (peer != bm->peers.end() && peer->first < *it) ++peer;
+    if (peer != bm->peers.end() && peer->first == *it) {
       ++it;
       continue;
     }
     if (panel && panel->miniMap) panel->miniMap->BreakBikeLink(*it);
     if (markers) markers->BreakBikeLink(*it);
     it = linked.erase(it);
+    // Breaking a link may have changed the peers: find the place again.
+    peer = it == linked.end() ? bm->peers.end() : bm->peers.lower_bound(*it);
   }
+  auto kept = linked.begin();
   for (auto& [id, bike] : bm->peers) {
-    if (!bike || bike == bm->primaryBike || linked.count(id)) continue;
-    linked.insert(id);
+    while (kept != linked.end() && *kept < id) ++kept;
+    if (!bike || bike == bm->primaryBike || (kept != linked.end() && *kept == id)) continue;
+    kept = linked.insert(kept, id);
     AddBikeIconMessage m;
     m.bike = bike;
     MapHub().Publish(m);

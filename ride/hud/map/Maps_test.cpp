@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -495,6 +498,30 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
   loop().RunFrames(1);
   EXPECT_FALSE(b->selected);
   EXPECT_FLOAT_EQ(b->backgroundImage->color.a, 0.8f);
+}
+
+// The panel's distance texts are the C library's, ties (1250 m: "1.2") and "-0" included, over
+// distances ridden metre by metre and by fractions, asked twice as the panel does each frame.
+TEST_F(MapsTest, MapPanelDistanceTextsAreThoseOfPrintf) {
+  engine::ui::Text value, unit;
+  auto printed = [](const char* fmt, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return std::string(buf);
+  };
+  std::vector<float> distances = {-0.4f, -0.6f, -1200.0f, 0, 0.5f, 1.5f, 2.5f, 999.5f, 1250, 1350, 2450, 1e8f, 3e9f};
+  for (int m = 0; m < 4000; ++m) distances.push_back(m * 1.37f);
+  for (int m = 0; m < 400; ++m) distances.push_back(m * 0.25f);
+  for (int round = 0; round < 2; ++round)
+    for (float d : distances) {
+      GameMapUI::SetDistanceShow(d, &value, &unit);
+      ASSERT_EQ(value.text, d >= 1000 ? printed("%.1f", d / 1000.0) : printed("%.0f", d)) << d;
+    }
+  for (int i = 0; i <= 1000; ++i) {
+    float share = i / 1000.0f;
+    float p = share * 100;
+    ASSERT_EQ(GameMapUI::ExploredText(share), printed(std::abs(p - 100) < 1e-4f ? "%.0f" : "%.1f", p) + "%") << share;
+  }
 }
 
 TEST_F(MapsTest, MapPanelFiguresAndZoom) {

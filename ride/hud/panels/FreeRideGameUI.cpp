@@ -115,14 +115,13 @@ void FreeRideGameUI::Update() {
   UpdateDataUI(*focus);
 }
 
-bool FreeRideGameUI::CheckPowerDevice() {
+bool FreeRideGameUI::CheckPowerDevice(const panels::DeviceView& d) {
   if (!isSelf) {
     powerTipObject->SetActive(false);
     powerObjectGo->SetActive(true);
     powerObject->SetActive(true);
     return false;
   }
-  panels::DeviceView d = panels::ReadDevices();
   if (d.powerPresent) {
     powerObjectGo->SetActive(d.powerSignal);
     powerTipObject->SetActive(!d.powerSignal);
@@ -137,8 +136,7 @@ bool FreeRideGameUI::CheckPowerDevice() {
   return false;
 }
 
-bool FreeRideGameUI::CheckHeartDevice() {
-  panels::DeviceView d = panels::ReadDevices();
+bool FreeRideGameUI::CheckHeartDevice(const panels::DeviceView& d) {
   if (d.heartPresent) {
     heartObjectGo->SetActive(d.heartSignal);
     heartTipObject->SetActive(!d.heartSignal);
@@ -156,8 +154,7 @@ bool FreeRideGameUI::CheckHeartDevice() {
   return false;
 }
 
-bool FreeRideGameUI::CheckCadenceDevice() {
-  panels::DeviceView d = panels::ReadDevices();
+bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) {
   if (d.cadencePresent) {
     if (Machine() == ConnectMode::SpinningBike) cadenceConnect = true;
     cadenceObjectGo->SetActive(d.cadenceSignal);
@@ -179,11 +176,12 @@ bool FreeRideGameUI::CheckCadenceDevice() {
 void FreeRideGameUI::UpdateDataUI(MBike& bike) {
   auto* bm = panels::Ride();
   isSelf = bm && &bike == bm->primaryBike;
-  panels::DeviceView d = panels::ReadDevices();
+  // One reading of the device slots serves the whole strip this frame.
+  const panels::DeviceView d = panels::ReadDevices();
   auto* gc = GameController::manager;
   bool dual = gc && gc->settingsInfo && gc->settingsInfo->dualPowerOn;
   powerImage->sprite = powerSprites[d.trainerIsDefaultPower && dual ? 1 : 0];
-  bool hasPower = CheckPowerDevice();
+  bool hasPower = CheckPowerDevice(d);
   if (isSelf && !hasPower) powerText->text = "--";
   else powerText->text = panels::Fixed(bike.Power(), 0);
   speedText->text = panels::Fixed(bike.Speed() * 3.6, 1);
@@ -199,18 +197,19 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     // Heart rate and cadence of the own bike.
     float hrRef = Util::GetStandardHeartRate(bike.bikeID);
     float hrShare = hrRef > 0 ? bike.HeartRate() / hrRef : 0;
-    sync_messages::UserInfo self = gc ? gc->userInfo : bm->user;
+    const sync_messages::UserInfo& self = gc ? gc->userInfo : bm->user;
     engine::Color hz = RidingStatusData::GetHeartRateColor(self, hrShare);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;
     targetHeartRateText->text = panels::Fixed(hrShare * 100, 0);
-    heartRateText->text = CheckHeartDevice() ? panels::Fixed(bike.HeartRate(), 0) : "--";
-    cadenceText->text = CheckCadenceDevice() ? panels::Fixed(bike.Cadence(), 0) : "--";
+    heartRateText->text = CheckHeartDevice(d) ? panels::Fixed(bike.HeartRate(), 0) : "--";
+    cadenceText->text = CheckCadenceDevice(d) ? panels::Fixed(bike.Cadence(), 0) : "--";
   } else {
     targetPowerText->text = "--";
     engine::Color zone0 = RidingStatusData::GetFTPColor(0, machine);
     powerText->color = targetPowerText->color = percentPower->color = powerUnit->color = powerImage->color = zone0;
-    sync_messages::UserInfo self = gc ? gc->userInfo : sync_messages::UserInfo{};
+    static const sync_messages::UserInfo kNobody{};
+    const sync_messages::UserInfo& self = gc ? gc->userInfo : kNobody;
     engine::Color hz = RidingStatusData::GetHeartRateColor(self, 0);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;

@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ride/hud/panels/PanelDevices.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -63,9 +64,9 @@ class FreeRideGameUI : public engine::Component {
 
   // The figures of `bike` (own or watched).
   void UpdateDataUI(MBike& bike);
-  bool CheckPowerDevice();
-  bool CheckHeartDevice();
-  bool CheckCadenceDevice();
+  bool CheckPowerDevice(const panels::DeviceView& devices);
+  bool CheckHeartDevice(const panels::DeviceView& devices);
+  bool CheckCadenceDevice(const panels::DeviceView& devices);
 
  private:
   void BuildLayout();

@@ -52,10 +52,37 @@ engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name,
   return go;
 }
 
+namespace {
+// The digits of the integer-valued k (|k| < 1e15) with a decimal point before the last
+// `decimals` of them: what "%.*f" prints for k / 10^decimals.
+std::string ScaledDigits(double k, int decimals) {
+  const bool negative = k < 0;
+  uint64_t n = static_cast<uint64_t>(negative ? -k : k);
+  char buf[32];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  if (negative) *--p = '-';
+  return std::string(p, end);
+}
+}  // namespace
+
 std::string Fixed(double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
-  double scale = std::pow(10.0, decimals);
-  double r = std::round(v * scale) / scale;
+  // Powers of ten as std::pow gives them (exact) for the usual widths.
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  const bool usual = decimals >= 0 && decimals <= 4;
+  double scale = usual ? kScales[decimals] : std::pow(10.0, decimals);
+  double k = std::round(v * scale);
+  double r = k / scale;
   if (r == 0) r = 0;  // no "-0"
   // The panels ask for their figures every frame, and the shown text changes far less often
   // than the value behind it: the texts made lately are kept by their rounded value.
@@ -70,11 +97,17 @@ std::string Fixed(double v, int decimals) {
   uint64_t h = (bits ^ (bits >> 29) ^ static_cast<uint64_t>(decimals + 1) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
   Made& m = made[(h >> 58) & 63];
   if (m.decimals == decimals && m.bits == bits) return m.text;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
   m.bits = bits;
   m.decimals = decimals;
-  m.text = buf;
+  if (usual && std::fabs(k) < 1e15) {
+    // r is the double nearest k / 10^decimals, far closer to it than half a last digit: it
+    // prints as k's digits with the point put in.
+    m.text = ScaledDigits(r == 0 ? 0.0 : k, decimals);
+  } else {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
+    m.text = buf;
+  }
   return m.text;
 }
 

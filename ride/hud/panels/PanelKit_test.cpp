@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace quorin::panels {
@@ -29,6 +32,26 @@ TEST(PanelKitTest, FixedFormatsEachValueAtItsWidthHowEverOftenAsked) {
   // Many distinct values in a row (more than any memo of recent texts holds).
   for (int w = 0; w < 500; ++w) EXPECT_EQ(Fixed(w + 0.25, 1), std::to_string(w) + ".3") << w;
   for (int w = 0; w < 500; ++w) EXPECT_EQ(Fixed(w, 0), std::to_string(w)) << w;
+}
+
+// Each width's text is what the C library prints for the value rounded at that width, over a
+// sweep of values around zero, at half-steps and far from it.
+TEST(PanelKitTest, FixedPrintsWhatPrintfPrintsForTheRoundedValue) {
+  auto printed = [](double v, int d) {
+    double scale = std::pow(10.0, d);
+    double r = std::round(v * scale) / scale;
+    if (r == 0) r = 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", d, r);
+    return std::string(buf);
+  };
+  std::vector<double> values;
+  for (int i = -3000; i <= 3000; ++i) values.push_back(i * 0.0137);
+  for (int i = -200; i <= 200; ++i) values.push_back(i * 0.005);
+  for (double big : {9.99e14, 1e15, 1.5e15, 123456789.987654, -98765432.125, 4503599627370495.5})
+    values.push_back(big);
+  for (int d = 0; d <= 6; ++d)
+    for (double v : values) ASSERT_EQ(Fixed(v, d), printed(v, d)) << v << " at " << d;
 }
 
 }  // namespace

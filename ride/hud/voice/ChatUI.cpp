@@ -308,8 +308,10 @@ void ChatUI::Update() {
   messageIcon->sprite = iconMesageSprites[icon];
   voiceIcon->sprite = iconVoice2TextSprites[icon];
   danmuIcon->sprite = iconDanmuSprites[icon];
-  engine::Color rowColor = Hex(icon == 0 ? kOnColor : kOffColor);
-  for (auto* row : Rows()) row->contentText->color = rowColor;
+  static const engine::Color kOn = Hex(kOnColor), kOff = Hex(kOffColor);
+  const engine::Color rowColor = icon == 0 ? kOn : kOff;
+  for (auto& c : chatContent->children())
+    if (auto* row = c->GetComponent<ChatItem>()) row->contentText->color = rowColor;
   if (voicePanel->activeSelf() && VoiceManager::instance) VoiceManager::instance->Poll();
 }
 
