@@ -25,6 +25,8 @@
 #include "app/AppMusic.h"
 #include "app/AppRide.h"
 #include "app/RideCrowd.h"
+#include "ride/routes/CatmullRomSpline.h"
+#include "ride/routes/RouteNet.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "app/LocalEvents.h"
@@ -107,12 +109,16 @@ bool RunUntil(const std::function<bool()>& done, double /*virtualSeconds*/, doub
   return engine::MainLoop::Get().RunUntil(done, wall);
 }
 
-// A scripted rider of the room on road 1 of the fixture world at a steady speed; the real-time
-// server passes its states on to the room.
+// A scripted rider of the room riding the fixture world's loop (road 1 forward, then road 2
+// forward back to road 1's start) at a steady speed; the real-time server passes its states on
+// to the room. Its state names the road it is on, its distance along that road and the road
+// after it, as a real rider's does.
 struct ScriptedPeer {
   uint32_t id;
-  float speed, distance;
+  float speed, distance;  // m/s; m ridden from road 1's start
   uint32_t power;
+  // The loop's roads and their lengths (m); none: road 1 without an end.
+  std::vector<std::pair<uint32_t, float>> loop;
   proto::MsgRidingState Next(int64_t t) {
     proto::MsgRidingState s;
     proto::Clear(s);
@@ -120,10 +126,23 @@ struct ScriptedPeer {
     s.set_power(power);
     proto::SetSpeed(s, speed);
     proto::SetAccelaration(s, 0);
-    proto::SetDistance(s, distance);
+    uint32_t road = 1, next = 2;
+    float along = distance;
+    float lap = 0;
+    for (const auto& [r, length] : loop) lap += length;
+    if (lap > 0) {
+      along = std::fmod(distance, lap);
+      for (size_t i = 0; i < loop.size(); ++i) {
+        road = loop[i].first;
+        next = loop[(i + 1) % loop.size()].first;
+        if (along < loop[i].second || i + 1 == loop.size()) break;
+        along -= loop[i].second;
+      }
+    }
+    proto::SetDistance(s, along);
     s.set_totaldistance(static_cast<uint32_t>(distance));
     proto::SetServerTime(s, t);
-    proto::SetRoadInfo(s, 1, 1, 2, 1);
+    proto::SetRoadInfo(s, road, 1, next, 1);
     distance += speed;
     return s;
   }
@@ -368,8 +387,8 @@ class Runner {
     if (!gc || !gc->logined || !net) return Fail("free ride", "nobody is signed in (the script needs signin first)");
     if (opt_.peers) {
       // The other riders of the room: their records as the room's participant list gives them.
-      peers_.push_back({2001, 7.5f, 60, 190});
-      peers_.push_back({2002, 9.0f, 20, 280});
+      peers_.push_back({2001, 7.5f, 60, 190, {}});
+      peers_.push_back({2002, 9.0f, 20, 280, {}});
       for (auto& p : peers_) {
         sync_messages::UserInfo u;
         u.id = p.id;
@@ -497,6 +516,14 @@ class Runner {
       return Fail("start", "the loading scene did not hand the ride over");
     ride_ = RideComposition::current;
     bm_ = ride_->driver;
+    if (bm_->routeNet) {
+      std::vector<std::pair<uint32_t, float>> loop;
+      for (uint32_t road : {1u, 2u})
+        if (CatmullRomSpline* r = bm_->routeNet->GetRouteById(static_cast<int>(road)); r && r->totalDistance() > 0)
+          loop.emplace_back(road, r->totalDistance());
+      if (loop.size() == 2)
+        for (auto& p : peers_) p.loop = loop;
+    }
     // The crowd the local real-time server scripts on the fixture world, answering the rider.
     if (opt_.crowd > 0 && bm_->routeNet) {
       testing::LocalCrowd::Plan plan = FixtureCrowdPlan(*bm_->routeNet, opt_.crowd, result_.riderId, RideClock::Now());
