@@ -395,7 +395,15 @@ void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t,
                                             bool reliable) {
   Bytes frame;
   if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
-  impl_->Post([this, frame, reliable] {
+  impl_->Post([this, entries, frame, reliable] {
+    // The listeners see each entry as a message the server sent, as with single frames.
+    std::vector<Tap> taps;
+    {
+      std::lock_guard lock(impl_->m);
+      taps = impl_->Taps();
+    }
+    for (auto& tap : taps)
+      for (const auto& [msgno, payload] : entries) tap(0, msgno, payload);
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken) Impl::Send(peer, frame, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     enet_host_flush(impl_->host);
