@@ -20,6 +20,7 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/ElevationMap.h"
 #include "ride/hud/map/MapIcons.h"
@@ -69,21 +70,9 @@ std::optional<std::string> PlainFixed(double v, int decimals) {
   const double whole = std::floor(t);
   const double frac = t - whole;
   if (std::fabs(frac - 0.5) < 1e-6) return std::nullopt;
-  uint64_t n = static_cast<uint64_t>(frac > 0.5 ? whole + 1 : whole);
-  char buf[32];
-  char* const end = buf + sizeof buf;
-  char* p = end;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  if (std::signbit(v)) *--p = '-';  // as the library: "-0.0" for a small negative value
-  return std::string(p, end);
+  const uint64_t n = static_cast<uint64_t>(frac > 0.5 ? whole + 1 : whole);
+  // As the library: "-0.0" for a small negative value.
+  return panels::PointedDigits(n, decimals, std::signbit(v));
 }
 
 // The panel asks for its figures every frame while the texts change far less often: the texts

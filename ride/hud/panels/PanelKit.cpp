@@ -52,28 +52,16 @@ engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name,
   return go;
 }
 
-namespace {
-// The digits of the integer-valued k (|k| < 1e15) with a decimal point before the last
-// `decimals` of them: what "%.*f" prints for k / 10^decimals.
-std::string ScaledDigits(double k, int decimals) {
-  const bool negative = k < 0;
-  uint64_t n = static_cast<uint64_t>(negative ? -k : k);
-  char buf[32];
-  char* const end = buf + sizeof buf;
-  char* p = end;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
+std::string PointedDigits(uint64_t n, int decimals, bool negative) {
+  std::string out = std::to_string(n);
+  if (decimals > 0) {
+    const size_t places = static_cast<size_t>(decimals);
+    if (out.size() <= places) out.insert(0, places + 1 - out.size(), '0');
+    out.insert(out.size() - places, 1, '.');
   }
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  if (negative) *--p = '-';
-  return std::string(p, end);
+  if (negative) out.insert(0, 1, '-');
+  return out;
 }
-}  // namespace
 
 std::string Fixed(double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
@@ -102,7 +90,8 @@ std::string Fixed(double v, int decimals) {
   if (usual && std::fabs(k) < 1e15) {
     // r is the double nearest k / 10^decimals, far closer to it than half a last digit: it
     // prints as k's digits with the point put in.
-    m.text = ScaledDigits(r == 0 ? 0.0 : k, decimals);
+    const double whole = r == 0 ? 0.0 : k;  // the digits of k, whose value is integral
+    m.text = PointedDigits(static_cast<uint64_t>(std::fabs(whole)), decimals, whole < 0);
   } else {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, r);

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -38,6 +39,9 @@ engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name,
 
 // `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
 std::string Fixed(double v, int decimals);
+// The digits of `n` with a decimal point before the last `decimals` of them, after a '-' when
+// `negative`: what "%.*f" prints for -n / 10^decimals or n / 10^decimals.
+std::string PointedDigits(uint64_t n, int decimals, bool negative);
 // The language text of `key`, or `fallback` when the table has none.
 std::string Tr(const std::string& key, const std::string& fallback);
 // The ride mode of the display (the display root's, else the root state's).
