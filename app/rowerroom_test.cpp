@@ -9,6 +9,7 @@
 #include <atomic>
 #include <sstream>
 
+#include "app/RowRaceFixture.h"
 #include "app/SimRowerKit.h"
 #include "app/AppRide.h"
 #include "app/LocalRowerRooms.h"
@@ -55,53 +56,21 @@
 namespace quorin::app {
 namespace {
 
-constexpr const char* kSimRower = "5A:00:00:00:00:04";
-constexpr int64_t kEpoch = 1767225600000;
+using namespace rowrace;
 
-std::atomic<int64_t>& ClockMs() {
-  static std::atomic<int64_t> ms{kEpoch};
-  return ms;
-}
-int64_t Clock() { return ClockMs().load(); }
-
-class RowingClock : public engine::Component {
- public:
-  void Update() override { Tick(); }
-  void FixedUpdate() override { Tick(); }
-  static void Tick() { ClockMs().store(kEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
-};
-
-class RowerRoomTest : public testing::DataDirTest {
+class RowerRoomTest : public RowRaceTest {
  protected:
-  engine::MainLoop& loop() { return engine::MainLoop::Get(); }
-
   void TearDown() override {
-    RideClock::Set(nullptr);
-    NetworkController::localClock = nullptr;
-    RowerRoomManager::localSeconds = nullptr;
     RowerRoomRoomUI::toast = nullptr;
-    if (services_) services_->Realtime().SetClock(nullptr);
-    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(nullptr);
-    testing::DataDirTest::TearDown();
+    RowRaceTest::TearDown();
   }
 
-  // Signs in, picks the rowing machine and connects the simulated rower.
+  // Signs in, picks the rowing machine and connects the simulated rower; the room pages' toasts
+  // are collected and their texts known.
   void SignInAsRower(LocalServices& services, float power, float strokeRate) {
-    services_ = &services;
-    RideScriptOptions opt;
-    std::string error;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-    opt.simDevices = [power, strokeRate](engine::sim::SimBluetoothScript& s) {
-      s.rider.steps = {{1e9, power, 0, 0, 130, strokeRate}};
-    };
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-    RideClock::Set(&Clock);
-    NetworkController::localClock = &Clock;
-    services.Realtime().SetClock(&Clock);
-    RowerRoomManager::localSeconds = [] { return Clock() / 1000; };
-    if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(&Clock);
+    ASSERT_NO_FATAL_FAILURE(RowRaceTest::SignInAsRower(services, power, strokeRate));
+    // The room tests grant the microphone themselves where the voice is the point.
+    engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", false);
     RowerRoomRoomUI::toast = [this](const std::string& t) { toasts_.push_back(t); };
     // The room texts the rower reads.
     nlohmann::json texts = {{"RoomInviteCode", "Room code:"},
@@ -124,25 +93,8 @@ class RowerRoomTest : public testing::DataDirTest {
                              "Give up your seat?"}};
     if (!I18N::manager->current_dict) I18N::manager->current_dict = nlohmann::json::object();
     I18N::manager->current_dict->update(texts);
-    clock_ = engine::GameObject::Create("RowingClock");
-    clock_->DontDestroyOnLoad();
-    clock_->AddComponent<RowingClock>();
-    RowingClock::Tick();
-    ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
   }
 
-  static bool InScene(int index) {
-    return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
-  }
-  static InfoConfirmAlert* Alert() { return GameController::manager->infoConfirmAlert; }
-  // Waits for a dialog showing `text` and answers it.
-  bool Answer(const std::string& text, bool yes, double seconds = 5) {
-    if (!loop().RunUntil([&] { return Alert()->IsShown() && Alert()->contentText->text == text; }, seconds)) {
-      ADD_FAILURE() << "dialog shown: " << Alert()->IsShown() << " \"" << Alert()->contentText->text << "\"";
-      return false;
-    }
-    return yes ? Alert()->confirmBtn->Press() : Alert()->cancelBtn->Press();
-  }
   RowerRoomRoomUI* Room() { return RowerRoomUI::instance ? RowerRoomUI::instance->rowerRoomRoomUI : nullptr; }
   std::vector<RowerRoomMemberType> SeatKinds() {
     std::vector<RowerRoomMemberType> out;
@@ -150,8 +102,6 @@ class RowerRoomTest : public testing::DataDirTest {
     return out;
   }
 
-  LocalServices* services_ = nullptr;
-  std::shared_ptr<engine::GameObject> clock_;
   std::vector<std::string> toasts_;
 };
 
