@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "engine/MainLoop.h"
+#include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
+#include "net/realtime/Message.h"
 
 #include "ride/hud/map/MapIcons.h"
 #include "ride/routes/CatmullRomSpline.h"
@@ -65,11 +67,71 @@ bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& 
   return true;
 }
 
-void HeldStates::ApplyTo(const std::function<void(const proto::MsgRidingState&)>& apply) {
-  std::vector<proto::MsgRidingState> states;
-  states.swap(held_);
-  std::stable_sort(states.begin(), states.end(), [](const auto& a, const auto& b) { return a.id() < b.id(); });
-  for (const auto& s : states) apply(s);
+struct HeldStates::State {
+  std::set<uint32_t> riders;
+  bool holding = false;
+  bool active = true;
+  // The handler this stands in front of, and the stand-in registered in its place.
+  std::shared_ptr<quorinnet::MessageDispatcher::DelegateAction> handler, standIn;
+  std::vector<quorinnet::PayloadStream> held;
+};
+
+namespace {
+constexpr int32_t kRiderState = quorinnet::Message::MSG_RIDING_INFO_SYNC;
+
+// The rider a state is from; 0 when the payload is no readable state.
+uint32_t RiderOf(const quorinnet::PayloadStream& s) {
+  proto::MsgRidingState state;
+  if (!s.Size() || !state.ParsePartialFromArray(s.Data(), static_cast<int>(s.Size()))) return 0;
+  return state.id();
+}
+}  // namespace
+
+HeldStates::HeldStates(quorinnet::MessageDispatcher& dispatcher, std::set<uint32_t> riders)
+    : dispatcher_(dispatcher), state_(std::make_shared<State>()) {
+  state_->riders = std::move(riders);
+}
+
+HeldStates::~HeldStates() {
+  state_->active = false;
+  auto it = dispatcher_.DelegateActions.find(kRiderState);
+  if (it != dispatcher_.DelegateActions.end() && it->second == state_->standIn) {
+    if (state_->handler) it->second = state_->handler;
+    else dispatcher_.DelegateActions.erase(it);
+  }
+}
+
+bool HeldStates::Cover() {
+  auto it = dispatcher_.DelegateActions.find(kRiderState);
+  if (it == dispatcher_.DelegateActions.end() || !it->second) return false;
+  if (it->second == state_->standIn) return true;
+  state_->handler = it->second;
+  std::weak_ptr<State> weak = state_;
+  state_->standIn = std::make_shared<quorinnet::MessageDispatcher::DelegateAction>(
+      [weak, handler = state_->handler](int32_t msgno, quorinnet::PayloadStream* stream) {
+        auto st = weak.lock();
+        if (st && st->active && st->holding && stream && st->riders.count(RiderOf(*stream))) {
+          st->held.push_back(*stream);
+          return;
+        }
+        (*handler)(msgno, stream);
+      });
+  it->second = state_->standIn;
+  return true;
+}
+
+void HeldStates::Hold(bool on) { state_->holding = on; }
+
+size_t HeldStates::Size() const { return state_->held.size(); }
+
+void HeldStates::Release() {
+  std::vector<quorinnet::PayloadStream> held;
+  held.swap(state_->held);
+  // To the handler registered now: the one stood in front of, or the one that replaced it.
+  auto it = dispatcher_.DelegateActions.find(kRiderState);
+  if (it == dispatcher_.DelegateActions.end() || !it->second) return;
+  auto handler = it->second == state_->standIn ? state_->handler : it->second;
+  for (auto& s : held) (*handler)(kRiderState, &s);
 }
 
 }  // namespace quorin::app

@@ -5,17 +5,20 @@
 //
 //   auto plan = FixtureCrowdPlan(world, 2000, riderId, RideClock::Now());
 //   services.Realtime().SetCrowd(std::make_shared<testing::LocalCrowd>(plan));
-//   held.Add(state);                         // from the link's dispatcher
-//   held.ApplyTo([&](auto& s) { bm->RespondAction(s); });   // at the start of each second
+//   HeldStates held(MessageDispatcher::Instance(), {peerId});
+//   held.Cover(); held.Hold(true);   // while a second is ridden
+//   held.Hold(false); held.Release();   // when the next one starts
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <vector>
 
-#include "net/proto/RidingState.pb.h"
+#include "net/realtime/MessageDispatcher.h"
 #include "testing/realtime/LocalCrowd.h"
 
 namespace quorin {
@@ -37,17 +40,31 @@ testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t li
 // pass first.
 bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& done, double wallSeconds);
 
-// Received states waiting for the next second of the ride.
+// The scripted riders' states that reach the ride while a second is ridden, held and handed on
+// when the next second starts, so that they reach the ride at the same moment whatever the
+// sockets' timing. While it lives it stands in front of the dispatcher's rider-state handler.
 class HeldStates {
  public:
-  void Add(const proto::MsgRidingState& s) { held_.push_back(s); }
-  size_t Size() const { return held_.size(); }
-  // Hands every held state to `apply`, in the order of rider ids (a rider's own states in the
-  // order received), and empties the hold.
-  void ApplyTo(const std::function<void(const proto::MsgRidingState&)>& apply);
+  HeldStates(quorinnet::MessageDispatcher& dispatcher, std::set<uint32_t> riders);
+  // Stands aside (when still in front of the handler); states still held are dropped.
+  ~HeldStates();
+  HeldStates(const HeldStates&) = delete;
+  HeldStates& operator=(const HeldStates&) = delete;
+
+  // Stands in front of the rider-state handler, again when a new one was registered since.
+  // False when there is no handler.
+  bool Cover();
+  // While on, the riders' states are held instead of handed on; other riders' states and other
+  // messages pass as they come.
+  void Hold(bool on);
+  size_t Size() const;
+  // Hands every held state on to the handler, in the order received, and empties the hold.
+  void Release();
 
  private:
-  std::vector<proto::MsgRidingState> held_;
+  struct State;
+  quorinnet::MessageDispatcher& dispatcher_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace quorin::app

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -39,6 +41,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "net/realtime/MessageDispatcher.h"
 #include "engine/Scene.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
@@ -91,6 +94,13 @@ std::atomic<int64_t>& ClockMs() {
 }
 int64_t RunClock() { return ClockMs().load(); }
 void TickClock() { ClockMs().store(kRideEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
+
+// The calling thread's processor time, s.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 // Keeps the clock on the main loop's time, first of every frame's updates.
 class ClockTicker : public engine::Component {
@@ -543,21 +553,24 @@ class Runner {
     auto& loop = engine::MainLoop::Get();
     int seconds = static_cast<int>(std::lround(minutes * 60));
     auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     auto* sim = engine::sim::SimBluetooth::Instance();
+    // The scripted riders' states of each next second go out while this second is ridden; the
+    // ride takes them when that second starts, as if they had come just then.
+    std::optional<HeldStates> held;
+    if (!peers_.empty()) {
+      std::set<uint32_t> ids;
+      for (auto& p : peers_) ids.insert(p.id);
+      held.emplace(quorinnet::MessageDispatcher::Instance(), std::move(ids));
+    }
+    int64_t stamp = 0;  // the peers' clock: their states' server time, a second apart
+    bool sentAhead = false;
     for (int i = 0; i < seconds && !AppDisplay::CloseRequested(); ++i) {
       int64_t t = RideClock::Now();
-      // The peers' states of this second reach the rider before the second is ridden, in one
-      // combined frame as the server relays a room's states.
-      if (!peers_.empty()) {
-        std::vector<std::pair<int32_t, std::vector<uint8_t>>> states;
-        for (auto& p : peers_) {
-          std::string bytes = p.Next(t).SerializeAsString();
-          if (bytes.empty() || bytes.size() > quorinnet::FrameCodec::kMaxCombinedPayload)
-            services_.Realtime().SendToAll(Message::MSG_RIDING_INFO_SYNC, bytes, false);
-          else
-            states.emplace_back(Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        }
-        if (!states.empty()) services_.Realtime().SendCombinedToAll(states, /*reliable=*/false);
+      if (held) {
+        held->Hold(false);
+        held->Release();
+        if (!sentAhead) SendPeerStates(stamp = t);
       }
       auto* net = NetworkController::manager;
       if (!peers_.empty() && (!net || !net->enetClient)) return Fail("ride", "the real-time link is gone");
@@ -569,6 +582,12 @@ class Runner {
             return true;
           }, kWallWait))
         return Fail("ride", "the real-time server stopped passing on the riders' states");
+      sentAhead = held && i + 1 < seconds;
+      if (sentAhead) {
+        held->Cover();
+        held->Hold(true);
+        SendPeerStates(stamp += 1000);
+      }
       loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
       if (RideComposition::current != ride_) return Fail("ride", "the ride scene ended while riding");
       ++result_.seconds;
@@ -594,7 +613,22 @@ class Runner {
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    result_.rideCpuSeconds += ThreadCpuSeconds() - cpuStart;
     return true;
+  }
+
+  // The scripted riders' states at server time `t`, in one combined frame as the server relays
+  // a room's states.
+  void SendPeerStates(int64_t t) {
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> states;
+    for (auto& p : peers_) {
+      std::string bytes = p.Next(t).SerializeAsString();
+      if (bytes.empty() || bytes.size() > quorinnet::FrameCodec::kMaxCombinedPayload)
+        services_.Realtime().SendToAll(Message::MSG_RIDING_INFO_SYNC, bytes, false);
+      else
+        states.emplace_back(Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    if (!states.empty()) services_.Realtime().SendCombinedToAll(states, /*reliable=*/false);
   }
 
   void PrintSecond() {

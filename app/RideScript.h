@@ -108,6 +108,7 @@ struct RideResult {
   std::string uploadStatus;
   int nearbyRiders = 0;             // other bikes seen at the end
   double rideWallSeconds = 0;       // wall-clock time the ride actions took
+  double rideCpuSeconds = 0;        // of which the main thread was running
   std::vector<uint32_t> nearbyIds;  // their rider ids
   std::vector<std::string> scenes;  // every scene loaded, in order ("launcher", "login", ...)
   // What the home page showed at the last visit: header texts, notices in the feed, soon-start

@@ -15,6 +15,7 @@
 #include "app/RideCrowd.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
@@ -118,6 +119,76 @@ TEST(RidePace, SameScriptAtBothPacesIsTheSameRide) {
     ASSERT_EQ(a.size(), b.size()) << key;
     for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tolerance) << key << " #" << i;
   }
+}
+
+// States that come while a second is ridden wait for the next second; the rest passes.
+TEST(HeldStatesTest, HoldsTheScriptedRidersStatesUntilReleasedAndStandsAsideAfter) {
+  quorinnet::MessageDispatcher d;
+  std::vector<std::string> got;  // "<handler>:<rider>"
+  auto handler = [&got](const char* name) {
+    return [&got, name](int32_t, PayloadStream* s) {
+      proto::MsgRidingState st;
+      ASSERT_TRUE(s && st.ParseFromArray(s->Data(), static_cast<int>(s->Size())));
+      got.push_back(std::string(name) + ":" + std::to_string(st.id()));
+    };
+  };
+  auto send = [&d](uint32_t id) {
+    proto::MsgRidingState st;
+    proto::Clear(st);
+    st.set_id(id);
+    std::string b = st.SerializeAsString();
+    quorinnet::Protocol p{Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(b)};
+    d.DispatchOneMessage(p);
+  };
+  d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, handler("link"));
+  auto original = d.DelegateActions[Message::MSG_RIDING_INFO_SYNC];
+  {
+    HeldStates held(d, {7, 8});
+    ASSERT_TRUE(held.Cover());
+    send(7);  // not holding: passes at once
+    held.Hold(true);
+    send(8);
+    send(9);  // not a scripted rider
+    send(7);
+    EXPECT_EQ(got, (std::vector<std::string>{"link:7", "link:9"}));
+    EXPECT_EQ(held.Size(), 2u);
+    held.Hold(false);
+    held.Release();
+    EXPECT_EQ(got, (std::vector<std::string>{"link:7", "link:9", "link:8", "link:7"}));
+    EXPECT_EQ(held.Size(), 0u);
+
+    // The link's owner registers a new handler: held states go to it, and the hold covers it again.
+    held.Hold(true);
+    send(8);
+    d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, handler("new"));
+    held.Release();
+    EXPECT_EQ(got.back(), "new:8");
+    ASSERT_TRUE(held.Cover());
+    send(7);
+    EXPECT_EQ(got.back(), "new:8");
+    held.Release();
+    EXPECT_EQ(got.back(), "new:7");
+    held.Hold(true);
+    send(8);  // dropped with the hold
+  }
+  // Gone: the handler it stood in front of is back, nothing held comes late.
+  EXPECT_NE(d.DelegateActions[Message::MSG_RIDING_INFO_SYNC], original);  // the new one, not the first
+  size_t before = got.size();
+  send(8);
+  ASSERT_EQ(got.size(), before + 1);
+  EXPECT_EQ(got.back(), "new:8");
+
+  // Gone while another handler stands: that one stays.
+  {
+    HeldStates held(d, {7});
+    ASSERT_TRUE(held.Cover());
+    d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, handler("third"));
+  }
+  send(7);
+  EXPECT_EQ(got.back(), "third:7");
+  d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, {});
+  HeldStates none(d, {7});
+  EXPECT_FALSE(none.Cover());
 }
 
 // The ride driver on the fixture world with the local server's crowd over a real link.

@@ -1,7 +1,7 @@
 // The app's scripted ride in process on the local services, as `scripts/run` rides it: sign in,
 // connect the simulated trainer and strap, free ride on the fixture world, ride, finish and
-// upload. Timed is the riding itself ("ride_s", wall clock); "x_real_time" is ridden seconds per
-// wall second; "rss_mb" the largest resident memory seen during the ride. Targets: 5 minutes
+// upload. Timed is the riding itself ("ride_s", wall clock; "main_cpu_s" of it the main thread's
+// processor time, the rest is waiting); "x_real_time" is ridden seconds per wall second; "rss_mb" the largest resident memory seen during the ride. Targets: 5 minutes
 // with the two scripted riders and the bots at 1,000x or better, 3 hours with them in under 30 s;
 // the figure without peers beside them. The crowd run rides 3 hours with 2,000 riders for its
 // memory figure (target under 200 MB); it steps one frame a ridden second (every object and
@@ -67,7 +67,7 @@ void BM_ScriptedRide(benchmark::State& state) {
   const int crowd = static_cast<int>(state.range(2));
   const int fps = static_cast<int>(state.range(3));
   engine::Log::SetEcho(false);
-  double ridden = 0, wall = 0, rss = 0;
+  double ridden = 0, wall = 0, cpu = 0, rss = 0;
   for (auto _ : state) {
     engine::MainLoop::Reset();
     quorin::testing::TempDataDir data;
@@ -105,10 +105,12 @@ void BM_ScriptedRide(benchmark::State& state) {
     state.SetIterationTime(r.rideWallSeconds);
     ridden += r.seconds;
     wall += r.rideWallSeconds;
+    cpu += r.rideCpuSeconds;
     state.counters["riders_nearby"] = r.nearbyRiders;
     engine::MainLoop::Reset();
   }
   state.counters["ride_s"] = wall / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["main_cpu_s"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["x_real_time"] = wall > 0 ? ridden / wall : 0;
   state.counters["rss_mb"] = rss;
   state.SetLabel(std::string(company ? "with the two scripted riders and the bots" : "no peers, no bots") +
