@@ -54,21 +54,25 @@ class EnetClientThread::WakeUp {
   WakeUp& operator=(const WakeUp&) = delete;
   bool ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Any thread: the next (or current) wait returns at once.
+  // Any thread: the next (or current) wait returns at once. A signal not yet cleared stands
+  // for the ones after it (one write per round of the worker, not one per queued frame).
   void Signal() {
+    if (fd_ < 0 || pending_.exchange(true)) return;
     const uint64_t one = 1;
-    if (fd_ >= 0 && write(fd_, &one, sizeof one) < 0 && errno != EAGAIN)
+    if (write(fd_, &one, sizeof one) < 0 && errno != EAGAIN)
       Log::Warning("[ENET]: wake-up signal failed: ", std::strerror(errno));
   }
-  // Worker: clears the signals seen so far.
+  // Worker, before it takes the queued frames: clears the signals seen so far.
   void Clear() {
     uint64_t count = 0;
     if (fd_ >= 0 && read(fd_, &count, sizeof count) < 0 && errno != EAGAIN)
       Log::Warning("[ENET]: wake-up read failed: ", std::strerror(errno));
+    pending_.store(false);
   }
 
  private:
   int fd_;
+  std::atomic<bool> pending_{false};
 };
 
 // Main-thread state shared with posted closures, so that a closure that runs after the client
