@@ -48,7 +48,15 @@ class SimBluetoothPlugin : public NativePlugin {
 
 constexpr double kWheelCircumference = 2.05;  // metres
 
-double RowerSpeed(double power) { return power > 0 ? std::cbrt(power / 2.8) : 0; }
+double RowerSpeed(double power) {
+  // Asked every frame for every link with a power that changes a few times a second: the
+  // last answer is kept (the very value the cube root gives for that power).
+  thread_local double lastPower = 0, lastSpeed = 0;
+  if (power == lastPower) return lastSpeed;
+  lastSpeed = power > 0 ? std::cbrt(power / 2.8) : 0;
+  lastPower = power;
+  return lastSpeed;
+}
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> b;
