@@ -1,6 +1,7 @@
 #include "engine/AppConfig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "engine/detail/Settings.h"
 
 namespace quorin::engine {
 namespace {
@@ -24,6 +26,9 @@ struct State {
   std::map<std::string, Registered> registered;
   std::map<std::string, std::string> overrides;
 };
+
+// Moved (under the lock) by every change of `registered` or `overrides`.
+std::atomic<uint64_t> generation{0};
 
 State& S() {
   static State* s = new State;  // never destroyed: settings are read until the very end of exit
@@ -71,12 +76,14 @@ void AppConfig::Register(const std::string& key, const std::string& defaultValue
                          const std::string& description) {
   std::lock_guard lock(S().mutex);
   S().registered[key] = Registered{Kind::Text, defaultValue, flags, description};
+  ++generation;
 }
 
 void AppConfig::RegisterNumber(const std::string& key, double defaultValue, unsigned flags,
                                const std::string& description) {
   std::lock_guard lock(S().mutex);
   S().registered[key] = Registered{Kind::Number, FormatNumber(defaultValue), flags, description};
+  ++generation;
 }
 
 bool AppConfig::IsRegistered(const std::string& key) {
@@ -139,6 +146,7 @@ bool AppConfig::IsOverridden(const std::string& key) {
 void AppConfig::Set(const std::string& key, const std::string& value) {
   std::lock_guard lock(S().mutex);
   S().overrides[key] = value;
+  ++generation;
 }
 
 void AppConfig::SetNumber(const std::string& key, double value) { Set(key, FormatNumber(value)); }
@@ -146,11 +154,13 @@ void AppConfig::SetNumber(const std::string& key, double value) { Set(key, Forma
 void AppConfig::Unset(const std::string& key) {
   std::lock_guard lock(S().mutex);
   S().overrides.erase(key);
+  ++generation;
 }
 
 void AppConfig::ResetOverrides() {
   std::lock_guard lock(S().mutex);
   S().overrides.clear();
+  ++generation;
 }
 
 std::vector<std::string> AppConfig::ApplyCommandLine(int argc, const char* const* argv) {
@@ -216,6 +226,13 @@ AppConfig::Setting::Setting(std::string key, const std::string& defaultValue, un
 AppConfig::Setting::Setting(std::string key, double defaultValue, unsigned flags, const std::string& description)
     : key_(std::move(key)) {
   RegisterNumber(key_, defaultValue, flags, description);
+}
+
+uint64_t detail::SettingsGeneration() { return generation.load(); }
+
+bool detail::HasSetOverride(const std::string& key) {
+  std::lock_guard lock(S().mutex);
+  return S().overrides.count(key) > 0;
 }
 
 }  // namespace quorin::engine

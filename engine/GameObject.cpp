@@ -267,6 +267,9 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 
 void GameObject::SetActive(bool active) {
   if (destroyed_) return;
+  // Pages set the state they want every frame: when it is the state already, nothing changes
+  // (the walk below would stop at once).
+  if (activeSelf_ == active && activeInHierarchy_ == ((parent_ ? parent_->activeInHierarchy_ : true) && active)) return;
   activeSelf_ = active;
   UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }

@@ -1,4 +1,5 @@
 #include "engine/Log.h"
+#include "engine/LogWanted.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +45,11 @@ void Log::Write(LogLevel level, const std::string& line) {
   }
   if (listeners)
     for (const auto& l : *listeners) (*l.fn)(level, line);
+}
+
+bool LogWanted(LogLevel level) {
+  std::lock_guard lock(Mutex());
+  return capturing || (echo && (level != LogLevel::Debug || debugEcho)) || !Listeners()->empty();
 }
 
 int Log::AddListener(Listener listener) {

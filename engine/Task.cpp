@@ -14,6 +14,10 @@ struct Routine {
   uint64_t id = 0;
   std::coroutine_handle<Task<void>::promise_type> root;
   std::weak_ptr<GameObject> host;
+  // The host itself, read only while `host` has not expired (objects live and die on the main
+  // thread, as the routines run): the check each routine gets several times a frame then
+  // needs no lock of the weak pointer (two atomic updates of its count).
+  const GameObject* hostObject = nullptr;
   bool hasHost = false;
   std::coroutine_handle<> waiting;
   WaitRequest wait;
@@ -30,8 +34,9 @@ Routine* current = nullptr;
 
 bool HostGone(const Routine& r) {
   if (!r.hasHost) return false;
-  auto host = r.host.lock();
-  return !host || host->destroyed() || !host->activeInHierarchy();
+  if (r.host.expired()) return true;
+  const GameObject* host = r.hostObject;
+  return host->destroyed() || !host->activeInHierarchy();
 }
 
 void Finish(uint64_t id) {
@@ -168,7 +173,10 @@ RoutineHandle StartRoutine(Task<void> task, std::weak_ptr<GameObject> host) {
   auto r = std::make_unique<Routine>();
   r->id = nextId++;
   r->root = task.Release();
-  r->hasHost = !host.expired();
+  if (auto h = host.lock()) {
+    r->hasHost = true;
+    r->hostObject = h.get();
+  }
   r->host = std::move(host);
   Routine& ref = *r;
   uint64_t id = r->id;

@@ -107,6 +107,18 @@ TEST_F(TaskTest, HostedRoutineEndsSilentlyWithItsHost) {
   host2->SetActive(false);
   loop().RunFor(2.0);
   EXPECT_FALSE(fired);
+
+  // A host freed altogether (no handle left to it) ends the routine too.
+  auto host3 = GameObject::Create("Host3");
+  StartRoutine([](bool* f) -> Task<void> {
+    co_await WaitSeconds(1.0);
+    *f = true;
+  }(&fired), host3->Handle());
+  GameObject::DestroyImmediate(host3.get());
+  host3.reset();
+  loop().RunFor(2.0);
+  EXPECT_FALSE(fired);
+  EXPECT_EQ(detail::RoutineCount(), 0u);
 }
 
 TEST_F(TaskTest, StoppedRoutineNeverResumes) {

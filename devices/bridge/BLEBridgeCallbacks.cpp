@@ -1,11 +1,13 @@
 // The hub's plug-in callbacks: discovery, service reports and notifications.
 #include <set>
+#include <string_view>
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
 #include "devices/bridge/DeviceUtils.h"
 #include "devices/parsers/HexUtil.h"
 #include "engine/Log.h"
+#include "engine/LogWanted.h"
 
 namespace quorin {
 
@@ -185,20 +187,29 @@ ParseContext BLEBridge::MakeContext(const DeviceStatus& dev) {
 }
 
 bool BLEBridge::OnNotification(const std::string& method, const std::string& text) {
+  // Notifications come many times a second: the information lines are built only when some
+  // log would get them, and the device and its payload are read in place.
+  const bool info = engine::LogWanted(engine::LogLevel::Info);
   if (method == "OnData") {
-    engine::Log::Info("[OnData]: ", text);
+    if (info) engine::Log::Info("[OnData]: ", text);
     return true;
   }
-  auto split = HexUtil::SplitData(text);
-  if (!split) return false;
-  auto dev = GetDeviceInfoByUUID(split->first);
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  const std::string_view uuid = std::string_view(text).substr(0, comma);
+  const std::string_view payload = std::string_view(text).substr(comma + 1);
+  std::shared_ptr<DeviceStatus> dev;
+  for (auto& r : bleDevs)
+    if (r && r->UUID == uuid) {
+      dev = r;
+      break;
+    }
   if (!dev) return false;
   DeviceStatus& d = *dev;
-  const std::string& payload = split->second;
 
-  if (method == "OnDeviceInfoSn") { d.SetSerialNumberString(payload); return true; }
-  if (method == "OnDeviceInfoManu") { d.SetManufacturerNameString(payload); return true; }
-  if (method == "OnDeviceInfoMode") { d.SetModelNumberString(payload); return true; }
+  if (method == "OnDeviceInfoSn") { d.SetSerialNumberString(std::string(payload)); return true; }
+  if (method == "OnDeviceInfoManu") { d.SetManufacturerNameString(std::string(payload)); return true; }
+  if (method == "OnDeviceInfoMode") { d.SetModelNumberString(std::string(payload)); return true; }
   if (method == "OnDeviceReceiveCC05") {
     if (hooks.onPageProtocol) hooks.onPageProtocol(d, text);
     return true;
@@ -209,20 +220,19 @@ bool BLEBridge::OnNotification(const std::string& method, const std::string& tex
     engine::Log::Warning("[DEVICE] ", method, ": payload is not hex text from ", d.UUID);
     return false;
   }
-  ParseContext ctx = MakeContext(d);
   if (method == "OnPower") return BleParsers::ParseCyclingPower(d, b);
   if (method == "OnCsc") return BleParsers::ParseCsc(d, b);
   if (method == "OnHeart") return BleParsers::ParseHeartRate(d, b);
   if (method == "OnFec") return BleParsers::ParseFec(d, b);
-  if (method == "OnFTMSIndoorBike") return BleParsers::ParseIndoorBike(d, b, ctx);
-  if (method == "OnFTMSRower") return BleParsers::ParseRower(d, b, ctx);
-  if (method == "OnC2Rower31") return BleParsers::ParseC2Status31(d, b, ctx);
-  if (method == "OnC2Rower32") return BleParsers::ParseC2Status32(d, b, ctx);
-  if (method == "OnC2Rower36") return BleParsers::ParseC2Status36(d, b, ctx);
+  if (method == "OnFTMSIndoorBike") return BleParsers::ParseIndoorBike(d, b, MakeContext(d));
+  if (method == "OnFTMSRower") return BleParsers::ParseRower(d, b, MakeContext(d));
+  if (method == "OnC2Rower31") return BleParsers::ParseC2Status31(d, b, MakeContext(d));
+  if (method == "OnC2Rower32") return BleParsers::ParseC2Status32(d, b, MakeContext(d));
+  if (method == "OnC2Rower36") return BleParsers::ParseC2Status36(d, b, MakeContext(d));
   if (method == "OnFFF1Data") {
     std::string n = DeviceUtils::Lower(d.Name);
     if (d.supportFTMSRower || !(n.rfind("boats", 0) == 0 || n.rfind("mok", 0) == 0)) return false;
-    return BleParsers::ParseMokRower(d, b, ctx);
+    return BleParsers::ParseMokRower(d, b, MakeContext(d));
   }
   if (method == "OnIrakeDeviceData") {
     if (!BleParsers::ParseIrake(d, b)) return false;
@@ -232,23 +242,23 @@ bool BLEBridge::OnNotification(const std::string& method, const std::string& tex
   if (method == "OnDualData") return BleParsers::ParseDualData(d, b);
   if (method == "OnBikeComputer") return BleParsers::ParseBikeComputer(d, b);
   if (method == "OnRowResistanceLevelData") {
-    engine::Log::Info("OnRowResistanceLevelData", text);
+    if (info) engine::Log::Info("OnRowResistanceLevelData", text);
     return BleParsers::ParseResistanceRange(d, b);
   }
   if (method == "OnFTMSControl") {
-    engine::Log::Info("FTMS RECV ", payload);
+    if (info) engine::Log::Info("FTMS RECV ", payload);
     if (!BleParsers::ParseFtmsControl(d, b)) return false;
     if (DeviceUtils::Lower(d.Name).find("irow") != std::string::npos) WriteCharacteristicFTMSWithRetry(d.UUID, {0x01});
     return true;
   }
   if (method == "OnDeviceLightInfo") {
-    engine::Log::Info("[DEVICE] light info ", text);
+    if (info) engine::Log::Info("[DEVICE] light info ", text);
     auto reply = BleParsers::ParseLightInfo(b);
     if (reply != BleParsers::LightReply::None && hooks.onLightReply) hooks.onLightReply(d, reply);
     return reply != BleParsers::LightReply::None;
   }
   if (method == "OnBattery") {
-    engine::Log::Info("ByteArrayToString:", HexUtil::ByteArrayToString(b));
+    if (info) engine::Log::Info("ByteArrayToString:", HexUtil::ByteArrayToString(b));
     return true;
   }
   return false;

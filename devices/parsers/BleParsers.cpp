@@ -6,6 +6,7 @@
 
 #include "devices/parsers/HexUtil.h"
 #include "engine/Log.h"
+#include "engine/LogWanted.h"
 
 namespace quorin {
 namespace {
@@ -56,7 +57,8 @@ bool BleParsers::ParseCyclingPower(DeviceStatus& dev, const std::vector<uint8_t>
   }
   if (Bit(f, 0)) {
     dev.SetLeftRightBalance(228 - (b[4] >> 1));
-    engine::Log::Warning("++++OnPower have left right = ", dev.LeftRightBalance(), " raw ", int(b[4]));
+    if (engine::LogWanted(engine::LogLevel::Warning))
+      engine::Log::Warning("++++OnPower have left right = ", dev.LeftRightBalance(), " raw ", int(b[4]));
   }
   if (Bit(f, 13)) {
     dev.SetLeftTorqueEffectiveness(b[ext] >> 1);

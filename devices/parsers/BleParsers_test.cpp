@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "devices/parsers/HexUtil.h"
+#include "engine/Log.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -46,6 +47,12 @@ TEST_F(ParsersTest, CyclingPowerReadsPowerCrankCadenceAndPedalMetrics) {
   EXPECT_EQ(pm.RightTorqueEffectiveness(), 75u);
   EXPECT_EQ(pm.LeftPedalSmoothness(), 60u);
   EXPECT_EQ(pm.RightPedalSmoothness(), 70u);
+
+  // The balance line reaches a capture (and is not built when nobody would get it).
+  engine::Log::StartCapture();
+  ASSERT_TRUE(BleParsers::ParseCyclingPower(pm, H("0160C80064A0963C46")));
+  EXPECT_TRUE(engine::Log::CapturedContains("++++OnPower have left right = 178 raw 100"));
+  engine::Log::StopCapture();
 
   // flags 0x0034: accumulated torque (2) and wheel data (6) come before the crank data.
   DeviceStatus w;

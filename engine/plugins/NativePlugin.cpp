@@ -154,18 +154,27 @@ bool DeliverMessage(const std::string& objectName, const std::string& method, co
   }
   // Every receiver on the object that knows the method gets the message, as a broadcast to the
   // object's components would.
+  // Plug-ins send many messages a second, nearly all to an object with one receiver: the
+  // receivers are gathered on the stack (a list on the heap only past a few).
   std::weak_ptr<GameObject> keep = target->Handle();
-  std::vector<MessageReceiver*> receivers;
+  constexpr size_t kInline = 4;
+  MessageReceiver* inlineReceivers[kInline];
+  std::vector<MessageReceiver*> more;
+  size_t count = 0;
   for (auto& c : target->components())
-    if (auto* r = dynamic_cast<MessageReceiver*>(c.get()))
-      if (r->Handles(method)) receivers.push_back(r);
-  if (receivers.empty()) {
+    if (auto* r = detail::CastTo<MessageReceiver>(c.get()))
+      if (r->Handles(method)) {
+        if (count < kInline) inlineReceivers[count] = r;
+        else more.push_back(r);
+        ++count;
+      }
+  if (count == 0) {
     Log::Warning("[Plugin] message ", method, " dropped: object '", objectName, "' has no such method");
     return false;
   }
-  for (MessageReceiver* r : receivers) {
+  for (size_t i = 0; i < count; ++i) {
     if (keep.expired() || target->destroyed()) break;  // a handler destroyed it
-    r->Receive(method, text);
+    (i < kInline ? inlineReceivers[i] : more[i - kInline])->Receive(method, text);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/Log.h"
+#include "engine/detail/Settings.h"
 #include "engine/storage/Paths.h"
 
 namespace quorin::engine {
@@ -33,6 +34,8 @@ struct KeyValueStore::Impl {
   bool opened = false;   // an attempt was made for `dir`
   std::string dir;       // the data folder the store belongs to
   std::string source;    // that folder as configured, when absolute (a check that reads no file)
+  bool sourceIsSet = false;       // `source` came from a Set override ...
+  uint64_t sourceGeneration = 0;  // ... and no setting changed since
   std::string file;
   std::map<std::string, Value> values;
 
@@ -43,25 +46,39 @@ struct KeyValueStore::Impl {
     values.clear();
     dir.clear();
     source.clear();
+    sourceIsSet = false;
     file.clear();
   }
 
   // Opens the store of the current data folder when it is not the one open.
   // The store is read every frame by some views: while the configured folder is the same
-  // absolute text, the open store is the right one without asking the file system.
+  // absolute text, the open store is the right one without asking the file system. A folder
+  // given by a Set override stays the same text until some setting changes, so then not even
+  // the setting is read again (a folder from the environment or the default is).
   void EnsureLocked() {
+    const uint64_t generation = detail::SettingsGeneration();
+    if (opened && !source.empty() && sourceIsSet && generation == sourceGeneration) return;
     std::string configured = Paths::PersistentDataSource();
-    if (opened && !source.empty() && configured == source) return;
+    const bool isSet = detail::PersistentDataSourceIsSet();
+    if (opened && !source.empty() && configured == source) {
+      sourceIsSet = isSet;
+      sourceGeneration = generation;
+      return;
+    }
     if (!fs::path(configured).is_absolute()) configured.clear();
     std::string current = Paths::PersistentDataPath();
     if (opened && current == dir) {
       source = configured;
+      sourceIsSet = isSet;
+      sourceGeneration = generation;
       return;
     }
     CloseLocked();
     opened = true;
     dir = current;
     source = configured;
+    sourceIsSet = isSet;
+    sourceGeneration = generation;
     if (current.empty()) {
       Log::Error("[Storage] no data folder: the key-value store lives in memory only");
       return;

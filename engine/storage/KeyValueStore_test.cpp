@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +112,31 @@ TEST_F(KeyValueStoreTest, FollowsTheDataFolder) {
   }
   EXPECT_EQ(Paths::PersistentDataPath(), data().Path());
   EXPECT_EQ(store().GetString("where"), "outer");
+}
+
+// A folder from the environment can change with no setting moving: the store still follows it.
+TEST_F(KeyValueStoreTest, FollowsADataFolderFromTheEnvironment) {
+  const char* old = std::getenv("QUORIN_DATA_DIR");
+  const std::string saved = old ? old : "";
+  const std::string a = data().Root() + "/env-a", b = data().Root() + "/env-b";
+  Paths::SetPersistentDataPath("");
+  ::setenv("QUORIN_DATA_DIR", a.c_str(), 1);
+  store().SetString("where", "a");
+  EXPECT_EQ(store().GetString("where"), "a");
+  ::setenv("QUORIN_DATA_DIR", b.c_str(), 1);
+  EXPECT_FALSE(store().HasKey("where"));
+  store().SetString("where", "b");
+  ::setenv("QUORIN_DATA_DIR", a.c_str(), 1);
+  EXPECT_EQ(store().GetString("where"), "a");
+  EXPECT_EQ(fs::path(store().FilePath()).parent_path(), fs::path(a));
+  // A Set override with the very text of the environment's folder, then another folder.
+  Paths::SetPersistentDataPath(a);
+  EXPECT_EQ(store().GetString("where"), "a");
+  Paths::SetPersistentDataPath(b);
+  EXPECT_EQ(store().GetString("where"), "b");
+  if (old) ::setenv("QUORIN_DATA_DIR", saved.c_str(), 1); else ::unsetenv("QUORIN_DATA_DIR");
+  store().Close();
+  Paths::SetPersistentDataPath(data().Path());
 }
 
 TEST_F(KeyValueStoreTest, KillBetweenWritesKeepsEveryCommittedValue) {

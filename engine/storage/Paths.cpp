@@ -9,6 +9,7 @@
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/detail/Settings.h"
 
 namespace quorin::engine {
 namespace {
@@ -101,6 +102,8 @@ std::string Paths::PersistentDataSource() {
   std::string dir = DataDir().Get();
   return dir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share") : dir;
 }
+
+bool detail::PersistentDataSourceIsSet() { return HasSetOverride(DataDir().Key()); }
 
 std::string Paths::PersistentDataPath() { return Ensure(PersistentDataSource(), true); }
 

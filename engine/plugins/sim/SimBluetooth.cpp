@@ -48,7 +48,15 @@ class SimBluetoothPlugin : public NativePlugin {
 
 constexpr double kWheelCircumference = 2.05;  // metres
 
-double RowerSpeed(double power) { return power > 0 ? std::cbrt(power / 2.8) : 0; }
+double RowerSpeed(double power) {
+  // Asked every frame for every link with a power that changes a few times a second: the
+  // last answer is kept (the very value the cube root gives for that power).
+  thread_local double lastPower = 0, lastSpeed = 0;
+  if (power == lastPower) return lastSpeed;
+  lastSpeed = power > 0 ? std::cbrt(power / 2.8) : 0;
+  lastPower = power;
+  return lastSpeed;
+}
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> b;
@@ -190,7 +198,8 @@ bool SimBluetooth::Reachable(const Link& l, double now) const {
 }
 
 void SimBluetooth::Send(const std::string& method, const std::string& text) {
-  if (attached_) SendMessageToObject(kHubObject, method, text);
+  static const std::string hub = kHubObject;  // made once, not for every notification
+  if (attached_) SendMessageToObject(hub, method, text);
 }
 
 SimPageDevice* SimBluetooth::Page(const std::string& uuid) {
@@ -488,6 +497,15 @@ void SimBluetooth::Integrate(Link& l, double now) {
   double dt = now - l.lastTick;
   l.lastTick = now;
   if (dt <= 0) return;
+  // Only the counters the link's profiles send are kept (a heart-rate strap or an indoor
+  // bike sends none of them); a link's profiles never change.
+  bool crank = false, wheel = false, rower = false;
+  for (SimProfile p : l.dev.profiles) {
+    crank = crank || p == SimProfile::CyclingPower || p == SimProfile::SpeedCadence;
+    wheel = wheel || p == SimProfile::SpeedCadence || p == SimProfile::SpeedOnly;
+    rower = rower || p == SimProfile::Rower;
+  }
+  if (!crank && !wheel && !rower) return;
   SimRiderStep r = script_.rider.At(now);
   // Counters advance continuously; the event time is the moment of the last whole revolution.
   auto advance = [&](double& count, double& eventTime, double perSecond) {
@@ -497,10 +515,12 @@ void SimBluetooth::Integrate(Link& l, double now) {
     double after = std::floor(count);
     if (after > before) eventTime = (now - l.connectedAt) + 1.0 - (count - after) / perSecond;
   };
-  advance(l.crankRevs, l.crankEventTime, r.cadence / 60.0);
-  advance(l.wheelRevs, l.wheelEventTime, r.speedKmh / 3.6 / kWheelCircumference);
-  l.strokes += r.strokeRate / 60.0 * dt;
-  l.distance += RowerSpeed(r.power) * dt;
+  if (crank) advance(l.crankRevs, l.crankEventTime, r.cadence / 60.0);
+  if (wheel) advance(l.wheelRevs, l.wheelEventTime, r.speedKmh / 3.6 / kWheelCircumference);
+  if (rower) {
+    l.strokes += r.strokeRate / 60.0 * dt;
+    l.distance += RowerSpeed(r.power) * dt;
+  }
 }
 
 void SimBluetooth::Notify(Link& l, double now) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/NativePlugin.h"
@@ -81,6 +83,47 @@ TEST_F(SimBluetoothTest, ScanConnectAndNotifyInTheStandardProfiles) {
   // a connected device no longer advertises.
   auto last = rec->Texts("OnBleDiscover").back();
   EXPECT_EQ(last.find("5A:00:00:00:00:01"), std::string::npos);
+}
+
+// The counters a device sends grow with the rider: crank revolutions with the cadence (power
+// meter and speed-cadence sensor), wheel revolutions with the speed, strokes and metres on the
+// rower; a heart-rate strap beside them changes none of that.
+TEST_F(SimBluetoothTest, CountersFollowTheRiderOnEachProfile) {
+  for (const char* uuid : {"5A:00:00:00:00:02", "5A:00:00:00:00:03", "5A:00:00:00:00:04", "5A:00:00:00:00:05"})
+    plugin->Call("Connect", {std::string(uuid)});
+  loop().RunFor(1.0);
+  ASSERT_EQ(rec->Texts("OnDeviceConnectionStatusSuccess").size(), 4u);
+  const double from = loop().Time();
+  loop().RunFor(20.0);
+  const double seconds = loop().Time() - from;
+  auto bytes = [](const std::string& text) {
+    std::vector<uint8_t> b;
+    for (size_t i = text.find(',') + 1; i + 1 < text.size(); i += 2) b.push_back(std::stoi(text.substr(i, 2), nullptr, 16));
+    return b;
+  };
+  auto le = [](const std::vector<uint8_t>& b, size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n; i-- > 0;) v = v << 8 | b[at + i];
+    return static_cast<double>(v);
+  };
+  // 90 rpm, 36 km/h on a 2.05 m wheel, 24 strokes a minute, 200 W (4.15 m/s on the rower); the
+  // counts lag their rate by up to one notification and the second before the window.
+  auto near = [&](double got, double perSecond) {
+    EXPECT_GE(got, perSecond * seconds - 1) << perSecond;
+    EXPECT_LE(got, perSecond * (seconds + 1.5) + 1) << perSecond;
+  };
+  auto power = bytes(rec->Texts("OnPower").back());
+  ASSERT_EQ(power.size(), 9u);
+  near(le(power, 5, 2), 1.5);
+  auto csc = bytes(rec->Texts("OnCsc").back());
+  ASSERT_EQ(csc.size(), 11u);
+  near(le(csc, 1, 4), 10.0 / 2.05);
+  near(le(csc, 7, 2), 1.5);
+  auto row = bytes(rec->Texts("OnFTMSRower").back());
+  ASSERT_GE(row.size(), 8u);
+  near(le(row, 3, 2), 0.4);
+  near(le(row, 5, 3), std::cbrt(200 / 2.8));
+  EXPECT_EQ(rec->Texts("OnHeart").back(), "5A:00:00:00:00:03,008C");
 }
 
 TEST_F(SimBluetoothTest, DroppedLinkFailsThenReconnectsByItself) {
