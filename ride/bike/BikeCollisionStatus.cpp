@@ -96,6 +96,9 @@ void BikeCollisionStatus::PauseMoving() {
 
 void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
   taken.clear();
+  auto AddTaken = [this](int lane) {
+    if (std::find(taken.begin(), taken.end(), lane) == taken.end()) taken.push_back(lane);
+  };
   _bAdjcentRatio = 1.8f;
   BoardNode* self = selfBike ? selfBike->boardRank.get() : nullptr;
   if (!self) return;
@@ -112,7 +115,7 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     float theirs = other.bAdjcentRatio();
     _bAdjcentRatio = std::min(bAdjcentRatio(), theirs);
     if (gap < bikeLength + 0.3f && other.targetOffset == targetOffset) _bAdjcentRatio = theirs - 0.3f;
-    if (Speed() - b->Speed() > gap - bikeLength) taken.insert(GetTrackFromOffset(other.targetOffset));
+    if (Speed() - b->Speed() > gap - bikeLength) AddTaken(GetTrackFromOffset(other.targetOffset));
   }
   count = 0;
   for (BoardNode* n = behind(self); n && count < maxConsiderBikeCount / 2; n = behind(n), ++count) {
@@ -122,14 +125,14 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     if (gap >= bikeLength * 1.2f) break;
     BikeCollisionStatus& other = *b->bikeStatus;
     if (other.targetOffset == targetOffset) _bAdjcentRatio = other.bAdjcentRatio() + 0.3f;
-    else taken.insert(GetTrackFromOffset(other.targetOffset));
+    else AddTaken(GetTrackFromOffset(other.targetOffset));
   }
   UpdateRange();
   targetOffset = GetAvailiableTargetOffset(targetOffset, dir, taken);
 }
 
 float BikeCollisionStatus::GetAvailiableTargetOffset(float currentOffset, bool dir,
-                                                     const std::set<int>& takenLanes) {
+                                                     const std::vector<int>& takenLanes) {
   const int c = centerTrackIdx;
   const int sign = dir ? 1 : -1;
   if (c < 1) return dir ? std::fabs(trackWidth * 2 * c - 0.2f) : -std::fabs(trackWidth * 2 * c - 0.2f);
@@ -141,7 +144,8 @@ float BikeCollisionStatus::GetAvailiableTargetOffset(float currentOffset, bool d
     for (int j = 0; j < (k == 0 ? 1 : 2); ++j) {
       const int signedLane = sign * lanes[j];
       if (signedLane == a) aIsCandidate = true;
-      if (!takenLanes.count(signedLane) && std::abs(a - signedLane) < 2)
+      if (std::abs(a - signedLane) < 2 &&
+          std::find(takenLanes.begin(), takenLanes.end(), signedLane) == takenLanes.end())
         return GetOffsetFromTrackId(signedLane);
     }
   }

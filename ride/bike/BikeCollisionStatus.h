@@ -9,7 +9,7 @@
 // Main thread only.
 #pragma once
 
-#include <set>
+#include <vector>
 
 #include "engine/GameObject.h"
 
@@ -30,7 +30,8 @@ class BikeCollisionStatus : public engine::Component {
   bool useMultipleOffset = false;
   float targetOffset = 0;
   MBike* selfBike = nullptr;
-  std::set<int> taken;
+  // Lanes held by the neighbours looked at (a few entries; kept, not freed, between frames).
+  std::vector<int> taken;
   bool duringOffseting = false;
   float randomOffsetAdd = 0;
   float boatYaw = 180;  // the rower's boat (degrees), swings during a lane change
@@ -62,7 +63,7 @@ class BikeCollisionStatus : public engine::Component {
   // Looks at the neighbours and chooses `targetOffset`.
   void GatherCollisionInfo(bool dir);
   // The lane choice: prefers the middle lane, at most one lane from the current one.
-  float GetAvailiableTargetOffset(float currentOffset, bool dir, const std::set<int>& takenLanes);
+  float GetAvailiableTargetOffset(float currentOffset, bool dir, const std::vector<int>& takenLanes);
   // Recomputes the middle lane from the road width.
   void UpdateRange();
   float GetRoadWidth() const;

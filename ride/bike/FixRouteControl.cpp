@@ -18,7 +18,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+// The quaternions are taken by reference: they live in the bike's fields, and read from there
+// they need no trip through the stack (passed by value, their halves were stored and read back
+// whole, which stalls).
+Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
   float s = dot < 0 ? -1.0f : 1.0f;  // the short way round

@@ -19,7 +19,7 @@ int BridgeRideDevices::DefaultPowerSlot() const { return Hub() ? Hub()->defaultP
 
 bool BridgeRideDevices::SpinningBikeReportsPower() const {
   if (!Hub()) return false;
-  auto d = Hub()->bleDevs[ToInt(BLEType::SpinningBike)];
+  const auto& d = Hub()->bleDevs[ToInt(BLEType::SpinningBike)];
   return d && (d->supportFEC || d->supportPower || d->supportFTMS || d->isEcology);
 }
 
@@ -31,7 +31,7 @@ bool BridgeRideDevices::IsNetDevice() const {
 
 bool BridgeRideDevices::GetStrokes(float& rate, int& count) {
   if (!Hub()) return false;
-  auto d = Hub()->bleDevs[ToInt(BLEType::Rower)];
+  const auto& d = Hub()->bleDevs[ToInt(BLEType::Rower)];
   if (!d || d->connectStatus != 1) return false;
   rate = d->strokeRate();
   count = d->strokeCount;
@@ -63,17 +63,17 @@ bool BridgeRideDevices::IsShowCyclingAnalysis() const {
 bool BridgeRideDevices::IsIrakeS01() const { return Hub() && Hub()->IsConnectingIrakeDevice_S01(); }
 bool BridgeRideDevices::HasSmartShifter() const {
   if (!Hub()) return false;
-  auto d = Hub()->bleDevs[ToInt(BLEType::ZOLO)];
+  const auto& d = Hub()->bleDevs[ToInt(BLEType::ZOLO)];
   return d && d->connectStatus == 1;
 }
 int BridgeRideDevices::TrainerModelId() const {
   if (!Hub()) return 0;
-  auto d = Hub()->bleDevs[ToInt(BLEType::Fec)];
+  const auto& d = Hub()->bleDevs[ToInt(BLEType::Fec)];
   return d ? d->ModelId() : 0;
 }
 float BridgeRideDevices::TrainerWheelSpeed() const {
   if (!Hub()) return 0;
-  auto d = Hub()->bleDevs[ToInt(BLEType::Fec)];
+  const auto& d = Hub()->bleDevs[ToInt(BLEType::Fec)];
   return d && d->wheelSpeed > 0 ? d->wheelSpeed : 0;
 }
 

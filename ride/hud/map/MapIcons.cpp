@@ -1,8 +1,7 @@
 #include "ride/hud/map/MapIcons.h"
 
+#include <charconv>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -81,7 +80,26 @@ engine::Vector3 BikeMapPosition(const MBike& bike) {
 namespace {
 float Distance(engine::Vector3 a, engine::Vector3 b) { return (a - b).Magnitude(); }
 
+void AppendNumber(std::string& out, uint32_t v) {
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(digits, end);
+}
+
 }  // namespace
+
+const std::string& MapIconReportLine(const proto::MiniPositionMessage& p, std::string& line) {
+  // The entry as its JSON object prints ({"id":..,"x":..,"z":..}: keys in order, plain unsigned
+  // numbers), written straight into a reused text instead of through a JSON value each entry.
+  line.assign("OnReceiveMapPlayerIcons== : {\"id\":");
+  AppendNumber(line, p.id());
+  line.append(",\"x\":");
+  AppendNumber(line, p.x());
+  line.append(",\"z\":");
+  AppendNumber(line, p.z());
+  line.push_back('}');
+  return line;
+}
 
 // --- the mini-map's dot -------------------------------------------------------------------------
 
@@ -292,13 +310,13 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   // The markers in use are looked at once for the whole report (a crowd's report names
   // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
   std::unordered_map<uint32_t, BikeMapIcon*> inUse;
+  std::string line;
   if (auto* pool = PoolManager::GetInstance())
     if (auto used = pool->GetUsingGameObjects(kPoolTag))
       for (engine::GameObject* go : *used)
         if (auto* icon = go->GetComponent<BikeMapIcon>()) inUse.emplace(icon->id, icon);
   for (const auto& p : message.positions()) {
-    engine::Log::Debug("OnReceiveMapPlayerIcons== : ",
-                       nlohmann::json{{"id", p.id()}, {"x", p.x()}, {"z", p.z()}}.dump());
+    engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
     if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))
       continue;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);

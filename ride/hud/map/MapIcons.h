@@ -91,6 +91,10 @@ struct BikeLink {
 // The world position the maps show for a bike (its physics position).
 engine::Vector3 BikeMapPosition(const MBike& bike);
 
+// The debug line of one entry of a mini-map report, written into `line` (reused between
+// entries): "OnReceiveMapPlayerIcons== : " and the entry as a JSON object.
+const std::string& MapIconReportLine(const proto::MiniPositionMessage& p, std::string& line);
+
 // One rider's dot on the mini-map; draws itself as a filled circle in its rectangle.
 class OtherBikeMapIcon : public engine::Component, public engine::render::Paintable {
  public:

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -282,6 +284,18 @@ TEST_F(MapsTest, MarkersGrowWithTheWideView) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
+// The report's debug line reads as the entry's JSON object, whatever the figures.
+TEST_F(MapsTest, AReportEntrysDebugLineIsItsJsonObject) {
+  const uint32_t cases[][3] = {{0, 0, 0}, {77, 1200, 3400}, {4294967295u, 10, 4294967295u}};
+  std::string line = "left over from the entry before";
+  for (const auto& c : cases) {
+    proto::MiniPositionMessage p;
+    p.set_id(c[0]), p.set_x(c[1]), p.set_z(c[2]);
+    const nlohmann::json entry = {{"id", c[0]}, {"x", c[1]}, {"z", c[2]}};
+    EXPECT_EQ(MapIconReportLine(p, line), "OnReceiveMapPlayerIcons== : " + entry.dump());
+  }
+}
+
 TEST_F(MapsTest, ReportsAreTakenBackToTheSceneByTheMapFamilysOffset) {
   struct Case {
     int scene;
@@ -296,7 +310,10 @@ TEST_F(MapsTest, ReportsAreTakenBackToTheSceneByTheMapFamilysOffset) {
     proto::MsgUserMiniMapMessage m;
     auto* e = m.add_positions();
     e->set_id(77), e->set_x(1200), e->set_z(3400);
+    engine::Log::StartCapture();
     icons->UpdateMapIcons(m);
+    engine::Log::StopCapture();
+    EXPECT_TRUE(engine::Log::CapturedContains(R"(OnReceiveMapPlayerIcons== : {"id":77,"x":1200,"z":3400})"));
     ASSERT_EQ(icons->Markers().size(), 1u) << c.scene;
     EXPECT_EQ(icons->Markers()[0]->currentPos, c.at) << c.scene;
     engine::GameObject::DestroyImmediate(icons->gameObject());

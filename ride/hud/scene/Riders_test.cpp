@@ -149,6 +149,32 @@ TEST_F(RidersTest, MeshLevelsReturnToAFinerLevelThreeMetresInside) {
   engine::GameObject::DestroyImmediate(go.get());
 }
 
+// The level is looked at on the frames the switcher's offset puts on its interval, whatever the
+// sign of the offset.
+TEST_F(RidersTest, MeshLevelsAreLookedAtOnTheFramesOfTheirInterval) {
+  for (int offset : {3, 0, -25}) {
+    auto go = engine::GameObject::Create("Mesh");
+    auto* lod = go->AddComponent<DistanceLodSwitcher>();
+    loop().RunFrames(1);  // started: its own offset is drawn now, the case's is set after
+    go->SetActive(false);  // only the calls below look
+    lod->frameOffset = offset;
+    std::vector<int64_t> asked, due;
+    lod->cameraPosition = [&] {
+      asked.push_back(engine::MainLoop::Get().FrameCount());
+      return Vector3{};
+    };
+    for (int i = 0; i < 30; ++i) {
+      const int64_t frame = engine::MainLoop::Get().FrameCount();
+      lod->Update();
+      if ((frame + offset) % 10 == 0) due.push_back(frame);
+      loop().RunFrames(1);
+    }
+    EXPECT_EQ(due.size(), 3u) << offset;
+    EXPECT_EQ(asked, due) << offset;
+    engine::GameObject::DestroyImmediate(go.get());
+  }
+}
+
 TEST_F(RidersTest, ASpectatorBehindTheWatchedRiderDoesNotSeeRidersInBetween) {
   MBike* watched = Placed(3003, 600);
   MBike* between = Placed(2002, 595);

@@ -1,7 +1,9 @@
 #include "ride/hud/scene/SceneryScripts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "engine/MainLoop.h"
@@ -50,8 +52,14 @@ void DistanceLodSwitcher::Evaluate(Vector3 camera) {
 }
 
 void DistanceLodSwitcher::Update() {
-  int64_t frame = engine::MainLoop::Get().FrameCount();
-  if (frameInterval <= 0 || (frame + frameOffset) % frameInterval != 0) return;
+  const int64_t n = engine::MainLoop::Get().FrameCount() + frameOffset;
+  if (frameInterval <= 0) return;
+  // Asked of every bike every frame: a count that fits 32 bits takes the short division (the
+  // same remainder for a count that is not negative).
+  const bool due = n >= 0 && n <= INT32_MAX
+                       ? static_cast<uint32_t>(n) % static_cast<uint32_t>(frameInterval) == 0
+                       : n % frameInterval == 0;
+  if (!due) return;
   if (cameraPosition) {
     Evaluate(cameraPosition());
   } else if (auto* cam = engine::render::Camera::Main()) {
