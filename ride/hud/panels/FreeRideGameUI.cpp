@@ -23,6 +23,13 @@ const engine::Color kWhite = engine::Color::White();
 const engine::Color kTipGrey{0.75f, 0.75f, 0.78f, 1};
 ConnectMode Machine() { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; }
 float Dt() { return static_cast<float>(engine::MainLoop::Get().DeltaTime()); }
+// A tip's key as a string, kept in one of two slots and rebuilt only when the key changes.
+const std::string& KeyText(const char* text, int slot) {
+  thread_local std::string kept[2];
+  std::string& k = kept[slot];
+  if (k != text) k = text;
+  return k;
+}
 
 // One value cell: the item, its value block (value, unit, share) and its tip.
 struct Cell {
@@ -125,13 +132,13 @@ bool FreeRideGameUI::CheckPowerDevice(const panels::DeviceView& d) {
   if (d.powerPresent) {
     powerObjectGo->SetActive(d.powerSignal);
     powerTipObject->SetActive(!d.powerSignal);
-    if (!d.powerSignal) powerTipText->text = panels::Tr(tipText[1], tipText[1]);
+    if (!d.powerSignal) panels::SetTr(powerTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
     allTipObject->SetActive(false);
     return true;
   }
   powerObjectGo->SetActive(false);
   powerTipObject->SetActive(true);
-  powerTipText->text = panels::Tr(tipText[0], tipText[0]);
+  panels::SetTr(powerTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   allTipObject->SetActive(true);
   return false;
 }
@@ -140,14 +147,14 @@ bool FreeRideGameUI::CheckHeartDevice(const panels::DeviceView& d) {
   if (d.heartPresent) {
     heartObjectGo->SetActive(d.heartSignal);
     heartTipObject->SetActive(!d.heartSignal);
-    if (!d.heartSignal) heartTipText->text = panels::Tr(tipText[1], tipText[1]);
+    if (!d.heartSignal) panels::SetTr(heartTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
     heartObject->SetActive(true);
     heartTimer = 0;
     return true;
   }
   heartObjectGo->SetActive(false);
   heartTipObject->SetActive(true);
-  heartTipText->text = panels::Tr(tipText[0], tipText[0]);
+  panels::SetTr(heartTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) heartTimer += Dt();
   if (d.otherMakersMachine || d.ecosystemWithoutHeart || heartTimer >= 10) heartObject->SetActive(false);
@@ -159,14 +166,14 @@ bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) {
     if (Machine() == ConnectMode::SpinningBike) cadenceConnect = true;
     cadenceObjectGo->SetActive(d.cadenceSignal);
     cadenceTipObject->SetActive(!d.cadenceSignal);
-    if (!d.cadenceSignal) cadenceTipText->text = panels::Tr(tipText[1], tipText[1]);
+    if (!d.cadenceSignal) panels::SetTr(cadenceTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
     cadenceObject->SetActive(true);
     cadenceTimer = 0;
     return true;
   }
   cadenceObjectGo->SetActive(false);
   cadenceTipObject->SetActive(true);
-  cadenceTipText->text = panels::Tr(tipText[0], tipText[0]);
+  panels::SetTr(cadenceTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) cadenceTimer += Dt();
   if (d.otherMakersMachine || cadenceTimer >= 10) cadenceObject->SetActive(false);

@@ -105,6 +105,17 @@ std::string Tr(const std::string& key, const std::string& fallback) {
   return t.empty() ? fallback : t;
 }
 
+void SetTr(std::string& out, const std::string& key, const std::string& fallback) {
+  // I18N::GetText's lookup, without copying the text out of the table.
+  const std::string* text = nullptr;
+  if (I18N::manager && I18N::manager->current_dict) {
+    const nlohmann::json& dict = *I18N::manager->current_dict;
+    auto it = dict.find(key);
+    if (it != dict.end() && it->is_string()) text = &it->get_ref<const std::string&>();
+  }
+  out = text && !text->empty() ? *text : fallback;
+}
+
 MatchType Mode() {
   if (auto* ui = GameUIControl::instance; ui && ui->matchType) return ui->matchType();
   if (auto* gc = GameController::manager) return gc->CurMatchType();

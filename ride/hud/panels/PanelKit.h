@@ -44,6 +44,8 @@ std::string Fixed(double v, int decimals);
 std::string PointedDigits(uint64_t n, int decimals, bool negative);
 // The language text of `key`, or `fallback` when the table has none.
 std::string Tr(const std::string& key, const std::string& fallback);
+// The same text written into `out` (its room reused): for labels set every frame.
+void SetTr(std::string& out, const std::string& key, const std::string& fallback);
 // The ride mode of the display (the display root's, else the root state's).
 MatchType Mode();
 // The ride driver of the ride scene, or nullptr.

@@ -8,6 +8,11 @@
 #include <vector>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "shell/I18N.h"
+#include "testing/EngineTest.h"
+
 namespace quorin::panels {
 namespace {
 
@@ -52,6 +57,37 @@ TEST(PanelKitTest, FixedPrintsWhatPrintfPrintsForTheRoundedValue) {
     values.push_back(big);
   for (int d = 0; d <= 6; ++d)
     for (double v : values) ASSERT_EQ(Fixed(v, d), printed(v, d)) << v << " at " << d;
+}
+
+// The in-place language text gives what Tr gives, whatever the label held before: with no
+// table, a missing key, a value that is no text or an empty one, and a text (also after the
+// table changed in place).
+class PanelKitTextTest : public testing::EngineTest {};
+
+TEST_F(PanelKitTextTest, SetTrWritesWhatTrReturns) {
+  const std::vector<std::string> keys = {"Rider Ahead", "Missing", "Number", "Empty"};
+  auto same = [&](const char* when) {
+    for (const std::string& k : keys) {
+      std::string out = "an old label text longer than any of these";
+      SetTr(out, k, "fallback " + k);
+      EXPECT_EQ(out, Tr(k, "fallback " + k)) << k << " " << when;
+    }
+  };
+  same("without a language object");
+  auto root = engine::GameObject::Create("I18N");
+  auto* i18n = root->AddComponent<I18N>();
+  same("without a table");
+  i18n->current_dict = nlohmann::json{{"Rider Ahead", "前方骑手"}, {"Number", 3}, {"Empty", ""}};
+  same("with a table");
+  std::string out;
+  SetTr(out, "Rider Ahead", "Rider Ahead");
+  EXPECT_EQ(out, "前方骑手");
+  (*i18n->current_dict)["Rider Ahead"] = "Ahead";
+  SetTr(out, "Rider Ahead", "Rider Ahead");
+  EXPECT_EQ(out, "Ahead");
+  SetTr(out, "Empty", "Rider Ahead");
+  EXPECT_EQ(out, "Rider Ahead");
+  engine::GameObject::DestroyImmediate(root.get());
 }
 
 }  // namespace
