@@ -279,6 +279,11 @@ bool IsLayout(std::string_view format, std::string_view layout) {
 
 // Appends v (>= 0) in decimal, with a leading zero below 10.
 void AppendTwo(std::string& out, int64_t v) {
+  if (v < 100) {  // a clock's usual part: two digits
+    const char two[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    out.append(two, 2);
+    return;
+  }
   char buf[24];
   char* const end = buf + sizeof buf;
   char* p = end;

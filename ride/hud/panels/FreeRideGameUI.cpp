@@ -190,13 +190,13 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
   powerImage->sprite = powerSprites[d.trainerIsDefaultPower && dual ? 1 : 0];
   bool hasPower = CheckPowerDevice(d);
   if (isSelf && !hasPower) powerText->text = "--";
-  else powerText->text = panels::Fixed(bike.Power(), 0);
-  speedText->text = panels::Fixed(bike.Speed() * 3.6, 1);
+  else panels::SetFixed(powerText->text, shown_[0], bike.Power(), 0);
+  panels::SetFixed(speedText->text, shown_[1], bike.Speed() * 3.6, 1);
   ConnectMode machine = Machine();
   if (isSelf) {
     float ref = panels::PowerReference();
     float share = ref > 0 ? bike.Power() / ref : 0;
-    targetPowerText->text = panels::Fixed(share * 100, 0);
+    panels::SetFixed(targetPowerText->text, shown_[2], share * 100, 0);
     percentPower->text = "%";
     engine::Color zone = RidingStatusData::GetFTPColor(share, machine);
     targetPowerText->color = percentPower->color = powerUnit->color = zone;
@@ -208,9 +208,11 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     engine::Color hz = RidingStatusData::GetHeartRateColor(self, hrShare);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;
-    targetHeartRateText->text = panels::Fixed(hrShare * 100, 0);
-    heartRateText->text = CheckHeartDevice(d) ? panels::Fixed(bike.HeartRate(), 0) : "--";
-    cadenceText->text = CheckCadenceDevice(d) ? panels::Fixed(bike.Cadence(), 0) : "--";
+    panels::SetFixed(targetHeartRateText->text, shown_[3], hrShare * 100, 0);
+    if (CheckHeartDevice(d)) panels::SetFixed(heartRateText->text, shown_[4], bike.HeartRate(), 0);
+    else heartRateText->text = "--";
+    if (CheckCadenceDevice(d)) panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
+    else cadenceText->text = "--";
   } else {
     targetPowerText->text = "--";
     engine::Color zone0 = RidingStatusData::GetFTPColor(0, machine);
@@ -220,8 +222,9 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     engine::Color hz = RidingStatusData::GetHeartRateColor(self, 0);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;
-    cadenceText->text = panels::Fixed(bike.Cadence(), 0);
-    heartRateText->text = bike.HeartRate() > 0 ? panels::Fixed(bike.HeartRate(), 0) : "--";
+    panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
+    if (bike.HeartRate() > 0) panels::SetFixed(heartRateText->text, shown_[4], bike.HeartRate(), 0);
+    else heartRateText->text = "--";
     targetHeartRateText->text = "--";
     for (engine::GameObject* tip : {heartTipObject, cadenceTipObject}) tip->SetActive(false);
     for (engine::GameObject* go : {heartObjectGo, cadenceObjectGo, heartObject, cadenceObject}) go->SetActive(true);

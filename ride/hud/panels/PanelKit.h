@@ -39,6 +39,17 @@ engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name,
 
 // `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
 std::string Fixed(double v, int decimals);
+// What a label last got from SetFixed: the figure (the rounded value's bits and the width) and
+// the text written.
+struct FixedMemo {
+  bool made = false;
+  uint64_t bits = 0;
+  int decimals = 0;
+  std::string text;
+};
+// out = Fixed(v, decimals); nothing is made when `memo` shows `out` still holds the text of the
+// same rounded figure (a label another path wrote to since is written again).
+void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals);
 // The digits of `n` with a decimal point before the last `decimals` of them, after a '-' when
 // `negative`: what "%.*f" prints for -n / 10^decimals or n / 10^decimals.
 std::string PointedDigits(uint64_t n, int decimals, bool negative);

@@ -59,6 +59,26 @@ TEST(PanelKitTest, FixedPrintsWhatPrintfPrintsForTheRoundedValue) {
     for (double v : values) ASSERT_EQ(Fixed(v, d), printed(v, d)) << v << " at " << d;
 }
 
+// A label kept by SetFixed always reads Fixed's text of the latest value: the same rounded
+// figure again, a new one, another width, and after another path wrote "--" into the label.
+TEST(PanelKitTest, SetFixedKeepsTheLabelAtFixedsTextOfTheLatestValue) {
+  std::string label;
+  FixedMemo memo;
+  struct Step {
+    double value;
+    int decimals;
+    const char* overwrite;  // written into the label by someone else first, or nullptr
+  } steps[] = {{0, 0, nullptr},       {0.2, 0, nullptr},    {0.2, 0, "--"},        {0.4, 0, nullptr},
+               {0.6, 0, nullptr},      {0.6, 1, nullptr},    {-0.04, 1, nullptr},  {0.04, 1, nullptr},
+               {215.5, 0, "215"},      {215.5, 0, "215"},    {std::nan(""), 0, nullptr}, {0, 0, ""},
+               {30.004, 2, nullptr},   {30.004, 2, nullptr}, {99.95, 1, "--"},     {99.95, 1, nullptr}};
+  for (const Step& s : steps) {
+    if (s.overwrite) label = s.overwrite;
+    SetFixed(label, memo, s.value, s.decimals);
+    EXPECT_EQ(label, Fixed(s.value, s.decimals)) << s.value << " at " << s.decimals;
+  }
+}
+
 // The in-place language text gives what Tr gives, whatever the label held before: with no
 // table, a missing key, a value that is no text or an empty one, and a text (also after the
 // table changed in place).
