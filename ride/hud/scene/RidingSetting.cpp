@@ -256,7 +256,7 @@ void RidingSetting::ShowCompetitionNameState() {
   const int status = hooks.competitionNameStatus ? hooks.competitionNameStatus() : 0;
   competitionNameBtn->gameObject()->SetActive(status != 0);
   if (competitionNameBtnSprites.size() < 2) return;  // no pictures to switch: no widget to look up
-  if (auto* img = competitionNameBtn->gameObject()->GetComponent<engine::ui::Image>())
+  if (auto* img = competitionImage_.Of(competitionNameBtn->gameObject()))
     img->sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
 }
 

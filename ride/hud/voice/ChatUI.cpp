@@ -310,8 +310,10 @@ void ChatUI::Update() {
   danmuIcon->sprite = iconDanmuSprites[icon];
   static const engine::Color kOn = Hex(kOnColor), kOff = Hex(kOffColor);
   const engine::Color rowColor = icon == 0 ? kOn : kOff;
-  for (auto& c : chatContent->children())
-    if (auto* row = c->GetComponent<ChatItem>()) row->contentText->color = rowColor;
+  const auto& rows = chatContent->children();
+  if (keptRows_.size() != rows.size()) keptRows_.resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (auto* row = keptRows_[i].Of(rows[i])) row->contentText->color = rowColor;
   if (voicePanel->activeSelf() && VoiceManager::instance) VoiceManager::instance->Poll();
 }
 
