@@ -275,7 +275,12 @@ void ChatUI::Start() {
 
 void ChatUI::OnEnable() {
   if (!chatButton) return;  // before Awake
-  GetData([this] { SetContent(); });
+  // The presets come back later: the page may be gone by then (the ride left).
+  GetData([this, page = gameObject()->Handle()] {
+    auto go = page.lock();
+    if (!go || go->destroyed()) return;
+    SetContent();
+  });
   MatchType mode = matchType ? matchType() : MatchType::None;
   int index = ChatButtonPositionIndex(mode);
   if (index >= 0)
