@@ -214,7 +214,8 @@ void RideComposition::InstallCompanions() {
   routeChanger.roadName = [scene](int roadId) {
     std::string key = RoadNameId::GetRoadNameKeyById(roadId, scene);
     std::string text = I18N::GetText(key);
-    return text.empty() ? key : text;
+    if (text.empty()) return key;  // each moved out, not copied: asked every frame at a junction
+    return text;
   };
   routeChanger.showToast = [](const std::string& text) {
     if (auto* gc = GameController::manager; gc && gc->topWarningAlert) gc->topWarningAlert->Show(text);

@@ -261,6 +261,16 @@ std::string GetShowID() {
 
 void FreshShowID() { ShowId() = GenerateGlobalUUID(); }
 
+const std::string& SessionUUIDRef() {
+  if (SessionId().empty()) SessionId() = GenerateGlobalUUID();
+  return SessionId();
+}
+
+const std::string& ShowIDRef() {
+  if (ShowId().empty()) ShowId() = GenerateGlobalUUID();
+  return ShowId();
+}
+
 std::optional<std::pair<std::string, std::string>> HandlePosterName(std::string_view in) {
   if (in.empty()) return std::nullopt;
   std::vector<std::string_view> parts;

@@ -50,6 +50,10 @@ std::string GetSessionUUID();
 // The show id, created on first use and renewed by FreshShowID.
 std::string GetShowID();
 void FreshShowID();
+// The two ids as kept, without a copy (created on first use as above); main thread, for reads
+// that run every frame.
+const std::string& SessionUUIDRef();
+const std::string& ShowIDRef();
 
 // [name, extension] of a poster address: the last "/" segment split at "."; name = the part
 // before the last, extension = the last lower-cased when jpg, jpeg, png or gif, else "jpg";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "engine/Log.h"
 #include "foundation/StringUtility.h"
@@ -278,6 +279,11 @@ bool IsLayout(std::string_view format, std::string_view layout) {
 
 // Appends v (>= 0) in decimal, with a leading zero below 10.
 void AppendTwo(std::string& out, int64_t v) {
+  if (v < 100) {  // a clock's usual part: two digits
+    const char two[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    out.append(two, 2);
+    return;
+  }
   char buf[24];
   char* const end = buf + sizeof buf;
   char* p = end;
@@ -293,13 +299,19 @@ void AppendTwo(std::string& out, int64_t v) {
 // Clocks run every frame: the text is built in place, without a lower-case copy of the layout.
 std::string SecondToStringWithFormat(double sec, std::string_view format) {
   enum class Layout { HMSC, HMSDotC, MSC, HMS, MS };
-  Layout layout;
-  if (IsLayout(format, "h:m:s:c")) layout = Layout::HMSC;
-  else if (IsLayout(format, "m:s:c")) layout = Layout::MSC;
-  else if (IsLayout(format, "h:m:s")) layout = Layout::HMS;
-  else if (IsLayout(format, "m:s")) layout = Layout::MS;
-  else if (IsLayout(format, "h:m:s.c")) layout = Layout::HMSDotC;
-  else return kTimeFormatError;
+  static constexpr std::pair<std::string_view, Layout> kLayouts[] = {
+      {"h:m:s:c", Layout::HMSC}, {"m:s:c", Layout::MSC}, {"h:m:s", Layout::HMS}, {"m:s", Layout::MS},
+      {"h:m:s.c", Layout::HMSDotC}};
+  // The layouts differ in any case, so the usual lower-case spelling is matched as it stands
+  // first and the letters are folded only for another spelling.
+  const std::pair<std::string_view, Layout>* found = nullptr;
+  for (const auto& l : kLayouts)
+    if (format == l.first) found = &l;
+  if (!found)
+    for (const auto& l : kLayouts)
+      if (!found && IsLayout(format, l.first)) found = &l;
+  if (!found) return kTimeFormatError;
+  const Layout layout = found->second;
   if (!(sec > 0)) sec = 0;  // negative and NaN
   if (sec > 1e12) sec = 1e12;
   int64_t ms = std::llround(sec * 1000.0);

@@ -24,6 +24,7 @@ TEST(UtilTextTest, DurationLayouts) {
       {0.0049, "m:s:c", "00:00.00"},        {0.0199996, "m:s:c", "00:00.02"},
       {360000, "h:m:s", "100:00:00"},       {59.999, "m:s:c", "00:59.99"},
       {3725, "hh:mm", Util::kTimeFormatError}, {3725, "", Util::kTimeFormatError},
+      {3725.456, "H:m:S.C", "01:02:05.45"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Util::SecondToStringWithFormat(c.sec, c.format), c.want) << c.sec << " " << c.format;

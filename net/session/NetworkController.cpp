@@ -61,23 +61,33 @@ class SessionHttpEnvironment : public HttpEnvironment {
     std::string sessionId, showId, shareId;
     int gameType = 0;
   };
-  // Main thread.
+  // Main thread. Each figure is compared with the one last published and written only when it
+  // differs; the snapshot the workers read is copied under the lock only when one did.
   void Refresh() {
-    std::string device;
-    {
+    if (!deviceSet_) {
+      std::string device;
+      {
+        std::lock_guard lock(mutex_);
+        if (deviceId_.empty()) device = "?";
+      }
+      if (!device.empty()) device = Util::GetDeviceUUID();
       std::lock_guard lock(mutex_);
-      if (deviceId_.empty()) device = "?";
+      if (deviceId_.empty()) deviceId_ = device;
+      deviceSet_ = !deviceId_.empty();  // only written here, and never emptied again
     }
-    if (!device.empty()) device = Util::GetDeviceUUID();
     auto* gc = GameController::manager;
-    // Filled in place each frame (main thread only), so its texts keep their room; what is not
-    // known this frame is set back to the default.
     static const Snapshot kDefaults;
     Snapshot& s = next_;
-    s.language = I18N::manager ? I18N::manager->currentLang : kDefaults.language;
+    bool changed = !published_;
+    auto put = [&changed](auto& field, const auto& value) {
+      if (field == value) return;
+      field = value;
+      changed = true;
+    };
+    put(s.language, I18N::manager ? I18N::manager->currentLang : kDefaults.language);
     if (gc) {
-      s.token = gc->serverToken;
-      s.userId = gc->logined ? std::optional<uint32_t>(gc->userInfo.id) : std::nullopt;
+      put(s.token, gc->serverToken);
+      put(s.userId, gc->logined ? std::optional<uint32_t>(gc->userInfo.id) : std::nullopt);
       // The stored id is read again only when the signed-in rider changes (not every frame).
       uint32_t uid = gc->logined ? gc->userInfo.id : 0;
       if (!storedRead_ || uid != storedFor_) {
@@ -86,35 +96,36 @@ class SessionHttpEnvironment : public HttpEnvironment {
         storedUserId_ = engine::KeyValueStore::Get().GetString("UserID", "");
         if (storedUserId_.empty() && uid) storedUserId_ = std::to_string(uid);
       }
-      s.storedUserId = storedUserId_;
-      s.guest = gc->bGuestLogined;
-      s.privacy = gc->privacyAgreed;
-      s.version = GameController::appVersion;
-      s.region = gc->gameServerType;
+      put(s.storedUserId, storedUserId_);
+      put(s.guest, gc->bGuestLogined);
+      put(s.privacy, gc->privacyAgreed);
+      put(s.version, GameController::appVersion);
+      put(s.region, gc->gameServerType);
     } else {
-      s.token = kDefaults.token;
-      s.userId = kDefaults.userId;
-      s.storedUserId = kDefaults.storedUserId;
-      s.guest = kDefaults.guest;
-      s.privacy = kDefaults.privacy;
-      s.version = kDefaults.version;
-      s.region = kDefaults.region;
+      put(s.token, kDefaults.token);
+      put(s.userId, kDefaults.userId);
+      put(s.storedUserId, kDefaults.storedUserId);
+      put(s.guest, kDefaults.guest);
+      put(s.privacy, kDefaults.privacy);
+      put(s.version, kDefaults.version);
+      put(s.region, kDefaults.region);
     }
     quorin::ConnectMode machine = SceneFlow::connectMode ? SceneFlow::connectMode() : quorin::ConnectMode::Bicycle;
-    s.connectMode = static_cast<int>(machine);
-    s.lastLogNid = Util::lastLogNid;
-    s.sessionId = Util::GetSessionUUID();
-    s.showId = Util::GetShowID();  // renewed by the root when the app comes back
+    put(s.connectMode, static_cast<int>(machine));
+    put(s.lastLogNid, Util::lastLogNid);
+    put(s.sessionId, Util::SessionUUIDRef());
+    put(s.showId, Util::ShowIDRef());  // renewed by the root when the app comes back
     if (gc) {
-      s.shareId = Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections);
-      s.gameType = Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType());
+      put(s.shareId, Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections));
+      put(s.gameType, Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType()));
     } else {
-      s.shareId = kDefaults.shareId;
-      s.gameType = kDefaults.gameType;
+      put(s.shareId, kDefaults.shareId);
+      put(s.gameType, kDefaults.gameType);
     }
+    if (!changed) return;  // next_ is what the workers already read
+    published_ = true;
     std::lock_guard lock(mutex_);
     snap_ = s;  // member by member: the published texts keep their room too
-    if (deviceId_.empty()) deviceId_ = device;
   }
   Snapshot Get() {
     std::lock_guard lock(mutex_);
@@ -156,6 +167,8 @@ class SessionHttpEnvironment : public HttpEnvironment {
   Snapshot next_;  // main thread only, like Refresh
   std::string deviceId_;
   bool storedRead_ = false;  // main thread only, like Refresh
+  bool published_ = false;   // main thread only: snap_ holds next_
+  bool deviceSet_ = false;   // main thread only: deviceId_ is filled
   uint32_t storedFor_ = 0;
   std::string storedUserId_;
 };

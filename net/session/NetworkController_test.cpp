@@ -725,6 +725,15 @@ TEST_F(SessionTest, PipelineViewFallsBackToDefaultsWithoutTheRoot) {
   loop().RunFrame();
   EXPECT_EQ(env->StoredUserId(), "7");
   EXPECT_EQ(env->SignedInUserId(), std::optional<uint32_t>(7));
+  // The view is published again only when a figure changed: one changing alone still reaches
+  // it the next frame.
+  root->serverToken = "renewed token";
+  loop().RunFrame();
+  EXPECT_EQ(env->ServerToken(), "renewed token");
+  Util::FreshShowID();
+  loop().RunFrame();
+  EXPECT_EQ(env->ShowId(), Util::GetShowID());
+  EXPECT_EQ(env->ServerToken(), "renewed token");
 }
 
 TEST_F(SessionTest, KickOffByHttpSignsOutToTheLauncher) {

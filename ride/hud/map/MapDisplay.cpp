@@ -17,6 +17,21 @@
 
 namespace quorin {
 
+// Whether the walks below would change nothing: every link has its peer and every peer that
+// takes a link (a bike other than the own) has one. One walk along both, both ordered by id.
+bool MapDisplay::LinksMatchPeers(const BikeManager& bm) const {
+  auto link = linked.begin();
+  for (const auto& [id, bike] : bm.peers) {
+    if (link != linked.end() && *link < id) return false;  // a link whose peer left
+    if (link != linked.end() && *link == id) {
+      ++link;
+      continue;
+    }
+    if (bike && bike != bm.primaryBike) return false;  // a new peer
+  }
+  return link == linked.end();
+}
+
 void MapDisplay::Update() {
   auto* bm = BikeManager::manager;
   auto* markers = BikeMapIconManager::manager;
@@ -26,6 +41,7 @@ void MapDisplay::Update() {
     markers->TouchBikeIcon(own->bikeID, {}, nullptr, own, BikeMapIconStyle::Primary);
     ownLinked = own->bikeID;
   }
+  if (LinksMatchPeers(*bm)) return;  // nobody left, nobody new: the usual frame
   // Bikes that left: their icons stay where they were, silent. The links and the peers are both
   // ordered by id, so one walk along each finds who left and who is new.
   auto peer = bm->peers.begin();

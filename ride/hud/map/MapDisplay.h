@@ -48,6 +48,9 @@ class MapDisplay : public engine::Component {
 
   void Update() override;
   void OnDestroy() override;
+
+ private:
+  bool LinksMatchPeers(const class BikeManager& bm) const;
 };
 
 // Builds the maps into `display` and joins them to the ride (the chooser's applied roads rebuild

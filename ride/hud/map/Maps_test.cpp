@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,9 @@
 #include "ride/bike/RouteChanger.h"
 #include "ride/hud/map/ChooseRoadBtn.h"
 #include "ride/hud/map/ElevationMap.h"
+#include "ride/driver/BikeManager.h"
 #include "ride/hud/map/GameMapUI.h"
+#include "ride/hud/map/MapDisplay.h"
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/hud/map/PoolManager.h"
@@ -83,6 +87,46 @@ class MapsTest : public quorin::testing::EngineTest {
 };
 
 // --- mini-map ----------------------------------------------------------------------------------
+
+// The map links every peer bike but the own one and breaks the link of a bike that left, frame
+// by frame: peers coming, leaving, one swapped for another in the same frame, an empty slot.
+TEST_F(MapsTest, TheMapsLinksFollowThePeersEveryFrame) {
+  auto* bm = Make("Ride")->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  auto* maps = Make("Maps")->AddComponent<MapDisplay>();
+  std::vector<MBike*> bikes;
+  for (int i = 0; i < 4; ++i) bikes.push_back(Make("Bike" + std::to_string(i))->AddComponent<MBike>());
+  bm->primaryBike = bikes[0];
+  int added = 0;
+  auto token = MapHub().Subscribe<AddBikeIconMessage>([&](const AddBikeIconMessage&) { ++added; });
+  struct Step {
+    std::map<uint32_t, MBike*> peers;
+    std::set<uint32_t> linked;
+    int added;
+  };
+  const Step steps[] = {
+      {{{1, bikes[0]}, {2, bikes[1]}}, {2}, 1},
+      {{{1, bikes[0]}, {2, bikes[1]}}, {2}, 0},                   // nothing new
+      {{{1, bikes[0]}, {2, bikes[1]}, {5, bikes[2]}}, {2, 5}, 1},  // one comes
+      {{{1, bikes[0]}, {5, bikes[2]}}, {5}, 0},                   // one leaves
+      {{{1, bikes[0]}, {3, bikes[3]}}, {3}, 1},                   // swapped in one frame
+      {{{1, bikes[0]}, {3, bikes[3]}, {4, nullptr}}, {3}, 0},     // an empty slot gets no link
+      {{{3, bikes[3]}}, {3}, 0},                                  // the own bike's entry goes
+      {{{7, bikes[0]}}, {}, 0},                                   // the last one left, the own is back
+      {{}, {}, 0},
+      {{{0, bikes[1]}, {9, bikes[2]}}, {0, 9}, 2},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    bm->peers = steps[i].peers;
+    added = 0;
+    loop().RunFrames(1);
+    EXPECT_EQ(maps->linked, steps[i].linked) << "step " << i;
+    EXPECT_EQ(added, steps[i].added) << "step " << i;
+  }
+  MapHub().Unsubscribe(token);
+  bm->peers.clear();
+  bm->primaryBike = nullptr;
+}
 
 TEST_F(MapsTest, EveryCalibrationMapsItsTwoWorldPointsOntoItsPictureAndIconPoints) {
   auto* mini = Make("Map")->AddComponent<MiniMapUI>();

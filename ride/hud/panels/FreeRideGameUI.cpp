@@ -23,6 +23,13 @@ const engine::Color kWhite = engine::Color::White();
 const engine::Color kTipGrey{0.75f, 0.75f, 0.78f, 1};
 ConnectMode Machine() { return SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle; }
 float Dt() { return static_cast<float>(engine::MainLoop::Get().DeltaTime()); }
+// A tip's key as a string, kept in one of two slots and rebuilt only when the key changes.
+const std::string& KeyText(const char* text, int slot) {
+  thread_local std::string kept[2];
+  std::string& k = kept[slot];
+  if (k != text) k = text;
+  return k;
+}
 
 // One value cell: the item, its value block (value, unit, share) and its tip.
 struct Cell {
@@ -125,13 +132,13 @@ bool FreeRideGameUI::CheckPowerDevice(const panels::DeviceView& d) {
   if (d.powerPresent) {
     powerObjectGo->SetActive(d.powerSignal);
     powerTipObject->SetActive(!d.powerSignal);
-    if (!d.powerSignal) powerTipText->text = panels::Tr(tipText[1], tipText[1]);
+    if (!d.powerSignal) panels::SetTr(powerTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
     allTipObject->SetActive(false);
     return true;
   }
   powerObjectGo->SetActive(false);
   powerTipObject->SetActive(true);
-  powerTipText->text = panels::Tr(tipText[0], tipText[0]);
+  panels::SetTr(powerTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   allTipObject->SetActive(true);
   return false;
 }
@@ -140,14 +147,14 @@ bool FreeRideGameUI::CheckHeartDevice(const panels::DeviceView& d) {
   if (d.heartPresent) {
     heartObjectGo->SetActive(d.heartSignal);
     heartTipObject->SetActive(!d.heartSignal);
-    if (!d.heartSignal) heartTipText->text = panels::Tr(tipText[1], tipText[1]);
+    if (!d.heartSignal) panels::SetTr(heartTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
     heartObject->SetActive(true);
     heartTimer = 0;
     return true;
   }
   heartObjectGo->SetActive(false);
   heartTipObject->SetActive(true);
-  heartTipText->text = panels::Tr(tipText[0], tipText[0]);
+  panels::SetTr(heartTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) heartTimer += Dt();
   if (d.otherMakersMachine || d.ecosystemWithoutHeart || heartTimer >= 10) heartObject->SetActive(false);
@@ -159,14 +166,14 @@ bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) {
     if (Machine() == ConnectMode::SpinningBike) cadenceConnect = true;
     cadenceObjectGo->SetActive(d.cadenceSignal);
     cadenceTipObject->SetActive(!d.cadenceSignal);
-    if (!d.cadenceSignal) cadenceTipText->text = panels::Tr(tipText[1], tipText[1]);
+    if (!d.cadenceSignal) panels::SetTr(cadenceTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
     cadenceObject->SetActive(true);
     cadenceTimer = 0;
     return true;
   }
   cadenceObjectGo->SetActive(false);
   cadenceTipObject->SetActive(true);
-  cadenceTipText->text = panels::Tr(tipText[0], tipText[0]);
+  panels::SetTr(cadenceTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) cadenceTimer += Dt();
   if (d.otherMakersMachine || cadenceTimer >= 10) cadenceObject->SetActive(false);
@@ -183,13 +190,13 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
   powerImage->sprite = powerSprites[d.trainerIsDefaultPower && dual ? 1 : 0];
   bool hasPower = CheckPowerDevice(d);
   if (isSelf && !hasPower) powerText->text = "--";
-  else powerText->text = panels::Fixed(bike.Power(), 0);
-  speedText->text = panels::Fixed(bike.Speed() * 3.6, 1);
+  else panels::SetFixed(powerText->text, shown_[0], bike.Power(), 0);
+  panels::SetFixed(speedText->text, shown_[1], bike.Speed() * 3.6, 1);
   ConnectMode machine = Machine();
   if (isSelf) {
     float ref = panels::PowerReference();
     float share = ref > 0 ? bike.Power() / ref : 0;
-    targetPowerText->text = panels::Fixed(share * 100, 0);
+    panels::SetFixed(targetPowerText->text, shown_[2], share * 100, 0);
     percentPower->text = "%";
     engine::Color zone = RidingStatusData::GetFTPColor(share, machine);
     targetPowerText->color = percentPower->color = powerUnit->color = zone;
@@ -201,9 +208,11 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     engine::Color hz = RidingStatusData::GetHeartRateColor(self, hrShare);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;
-    targetHeartRateText->text = panels::Fixed(hrShare * 100, 0);
-    heartRateText->text = CheckHeartDevice(d) ? panels::Fixed(bike.HeartRate(), 0) : "--";
-    cadenceText->text = CheckCadenceDevice(d) ? panels::Fixed(bike.Cadence(), 0) : "--";
+    panels::SetFixed(targetHeartRateText->text, shown_[3], hrShare * 100, 0);
+    if (CheckHeartDevice(d)) panels::SetFixed(heartRateText->text, shown_[4], bike.HeartRate(), 0);
+    else heartRateText->text = "--";
+    if (CheckCadenceDevice(d)) panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
+    else cadenceText->text = "--";
   } else {
     targetPowerText->text = "--";
     engine::Color zone0 = RidingStatusData::GetFTPColor(0, machine);
@@ -213,8 +222,9 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     engine::Color hz = RidingStatusData::GetHeartRateColor(self, 0);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;
-    cadenceText->text = panels::Fixed(bike.Cadence(), 0);
-    heartRateText->text = bike.HeartRate() > 0 ? panels::Fixed(bike.HeartRate(), 0) : "--";
+    panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
+    if (bike.HeartRate() > 0) panels::SetFixed(heartRateText->text, shown_[4], bike.HeartRate(), 0);
+    else heartRateText->text = "--";
     targetHeartRateText->text = "--";
     for (engine::GameObject* tip : {heartTipObject, cadenceTipObject}) tip->SetActive(false);
     for (engine::GameObject* go : {heartObjectGo, cadenceObjectGo, heartObject, cadenceObject}) go->SetActive(true);

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ride/hud/panels/PanelDevices.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -71,6 +72,9 @@ class FreeRideGameUI : public engine::Component {
  private:
   void BuildLayout();
   std::optional<SubscriptionToken> token_;
+  // The figures' labels' last texts: power, speed, power share, heart-rate share, heart rate,
+  // cadence.
+  panels::FixedMemo shown_[6];
 };
 
 // The figures of the watched rider (not the own one), in the block of that rider's mode.

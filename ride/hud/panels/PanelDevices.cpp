@@ -11,6 +11,13 @@ std::function<DeviceView()>& Reader() {
 }
 
 bool Delivers(const std::shared_ptr<DeviceStatus>& d) { return d && (d->connectStatus == 1 || d->isVorna()); }
+
+// The hub's slot of type `t`, read in place (GetDeviceInfoByType's answer without its copy).
+const std::shared_ptr<DeviceStatus>& Slot(const BLEBridge& hub, BLEType t) {
+  static const std::shared_ptr<DeviceStatus> kNone;
+  const int i = ToInt(t);
+  return i < 0 || i >= kBLETypeCount ? kNone : hub.bleDevs[i];
+}
 }  // namespace
 
 void SetDeviceReader(std::function<DeviceView()> reader) { Reader() = std::move(reader); }
@@ -21,7 +28,7 @@ DeviceView ReadDevices() {
   auto* hub = BLEBridge::manager;
   if (!hub) return v;
   for (BLEType t : {BLEType::Power, BLEType::Fec, BLEType::SpinningBike, BLEType::Speed}) {
-    auto d = hub->GetDeviceInfoByType(t);
+    const auto& d = Slot(*hub, t);
     if (!d) continue;
     v.powerPresent = true;
     v.powerSignal = v.powerSignal || Delivers(d);
@@ -30,7 +37,7 @@ DeviceView ReadDevices() {
       v.powerNoSpeedSignal = v.powerNoSpeedSignal || Delivers(d);
     }
   }
-  auto heart = hub->GetDeviceInfoByType(BLEType::Heart);
+  const auto& heart = Slot(*hub, BLEType::Heart);
   // The health ecosystem's heart rate counts as a strap; without one its machine shows none.
   const auto& eco = BLEBridge::hooks.ecology;
   const bool ecoHeart = !heart && eco.isHasHeart && eco.isHasHeart();
@@ -38,12 +45,13 @@ DeviceView ReadDevices() {
   v.heartSignal = Delivers(heart) || ecoHeart;
   v.ecosystemWithoutHeart = !heart && !ecoHeart && eco.isConnectEcology && eco.isConnectEcology();
   ConnectMode mode = hub->connectMode();
-  std::shared_ptr<DeviceStatus> cad;
-  if (mode == ConnectMode::SpinningBike) cad = hub->GetDeviceInfoByType(BLEType::SpinningBike);
-  else if (mode == ConnectMode::Bicycle) cad = hub->GetDeviceInfoByType(BLEType::Cadence);
+  static const std::shared_ptr<DeviceStatus> kNone;
+  const std::shared_ptr<DeviceStatus>& cad = mode == ConnectMode::SpinningBike ? Slot(*hub, BLEType::SpinningBike)
+                                             : mode == ConnectMode::Bicycle    ? Slot(*hub, BLEType::Cadence)
+                                                                               : kNone;
   v.cadencePresent = cad != nullptr;
   auto vorna = [&](BLEType t) {
-    auto d = hub->GetDeviceInfoByType(t);
+    const auto& d = Slot(*hub, t);
     return d && d->isVorna();
   };
   v.cadenceSignal = cad && (cad->connectStatus == 1 || vorna(BLEType::SpinningBike) || vorna(BLEType::Cadence));

@@ -63,7 +63,13 @@ std::string PointedDigits(uint64_t n, int decimals, bool negative) {
   return out;
 }
 
-std::string Fixed(double v, int decimals) {
+namespace {
+// v rounded at `decimals` places as Fixed shows it: k the scaled whole, r the value shown.
+struct Rounded {
+  bool usual;
+  double k, r;
+};
+Rounded RoundAt(double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
   // Powers of ten as std::pow gives them (exact) for the usual widths.
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
@@ -72,6 +78,24 @@ std::string Fixed(double v, int decimals) {
   double k = std::round(v * scale);
   double r = k / scale;
   if (r == 0) r = 0;  // no "-0"
+  return {usual, k, r};
+}
+}  // namespace
+
+void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals) {
+  const double r = RoundAt(v, decimals).r;
+  uint64_t bits;
+  std::memcpy(&bits, &r, sizeof bits);
+  if (memo.made && memo.decimals == decimals && memo.bits == bits && out == memo.text) return;
+  out = Fixed(v, decimals);
+  memo.made = true;
+  memo.bits = bits;
+  memo.decimals = decimals;
+  memo.text = out;
+}
+
+std::string Fixed(double v, int decimals) {
+  const auto [usual, k, r] = RoundAt(v, decimals);
   // The panels ask for their figures every frame, and the shown text changes far less often
   // than the value behind it: the texts made lately are kept by their rounded value.
   struct Made {
@@ -103,6 +127,17 @@ std::string Fixed(double v, int decimals) {
 std::string Tr(const std::string& key, const std::string& fallback) {
   std::string t = I18N::GetText(key);
   return t.empty() ? fallback : t;
+}
+
+void SetTr(std::string& out, const std::string& key, const std::string& fallback) {
+  // I18N::GetText's lookup, without copying the text out of the table.
+  const std::string* text = nullptr;
+  if (I18N::manager && I18N::manager->current_dict) {
+    const nlohmann::json& dict = *I18N::manager->current_dict;
+    auto it = dict.find(key);
+    if (it != dict.end() && it->is_string()) text = &it->get_ref<const std::string&>();
+  }
+  out = text && !text->empty() ? *text : fallback;
 }
 
 MatchType Mode() {

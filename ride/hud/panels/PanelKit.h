@@ -39,11 +39,24 @@ engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name,
 
 // `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
 std::string Fixed(double v, int decimals);
+// What a label last got from SetFixed: the figure (the rounded value's bits and the width) and
+// the text written.
+struct FixedMemo {
+  bool made = false;
+  uint64_t bits = 0;
+  int decimals = 0;
+  std::string text;
+};
+// out = Fixed(v, decimals); nothing is made when `memo` shows `out` still holds the text of the
+// same rounded figure (a label another path wrote to since is written again).
+void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals);
 // The digits of `n` with a decimal point before the last `decimals` of them, after a '-' when
 // `negative`: what "%.*f" prints for -n / 10^decimals or n / 10^decimals.
 std::string PointedDigits(uint64_t n, int decimals, bool negative);
 // The language text of `key`, or `fallback` when the table has none.
 std::string Tr(const std::string& key, const std::string& fallback);
+// The same text written into `out` (its room reused): for labels set every frame.
+void SetTr(std::string& out, const std::string& key, const std::string& fallback);
 // The ride mode of the display (the display root's, else the root state's).
 MatchType Mode();
 // The ride driver of the ride scene, or nullptr.

@@ -8,6 +8,11 @@
 #include <vector>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "shell/I18N.h"
+#include "testing/EngineTest.h"
+
 namespace quorin::panels {
 namespace {
 
@@ -52,6 +57,57 @@ TEST(PanelKitTest, FixedPrintsWhatPrintfPrintsForTheRoundedValue) {
     values.push_back(big);
   for (int d = 0; d <= 6; ++d)
     for (double v : values) ASSERT_EQ(Fixed(v, d), printed(v, d)) << v << " at " << d;
+}
+
+// A label kept by SetFixed always reads Fixed's text of the latest value: the same rounded
+// figure again, a new one, another width, and after another path wrote "--" into the label.
+TEST(PanelKitTest, SetFixedKeepsTheLabelAtFixedsTextOfTheLatestValue) {
+  std::string label;
+  FixedMemo memo;
+  struct Step {
+    double value;
+    int decimals;
+    const char* overwrite;  // written into the label by someone else first, or nullptr
+  } steps[] = {{0, 0, nullptr},       {0.2, 0, nullptr},    {0.2, 0, "--"},        {0.4, 0, nullptr},
+               {0.6, 0, nullptr},      {0.6, 1, nullptr},    {-0.04, 1, nullptr},  {0.04, 1, nullptr},
+               {215.5, 0, "215"},      {215.5, 0, "215"},    {std::nan(""), 0, nullptr}, {0, 0, ""},
+               {30.004, 2, nullptr},   {30.004, 2, nullptr}, {99.95, 1, "--"},     {99.95, 1, nullptr}};
+  for (const Step& s : steps) {
+    if (s.overwrite) label = s.overwrite;
+    SetFixed(label, memo, s.value, s.decimals);
+    EXPECT_EQ(label, Fixed(s.value, s.decimals)) << s.value << " at " << s.decimals;
+  }
+}
+
+// The in-place language text gives what Tr gives, whatever the label held before: with no
+// table, a missing key, a value that is no text or an empty one, and a text (also after the
+// table changed in place).
+class PanelKitTextTest : public testing::EngineTest {};
+
+TEST_F(PanelKitTextTest, SetTrWritesWhatTrReturns) {
+  const std::vector<std::string> keys = {"Rider Ahead", "Missing", "Number", "Empty"};
+  auto same = [&](const char* when) {
+    for (const std::string& k : keys) {
+      std::string out = "an old label text longer than any of these";
+      SetTr(out, k, "fallback " + k);
+      EXPECT_EQ(out, Tr(k, "fallback " + k)) << k << " " << when;
+    }
+  };
+  same("without a language object");
+  auto root = engine::GameObject::Create("I18N");
+  auto* i18n = root->AddComponent<I18N>();
+  same("without a table");
+  i18n->current_dict = nlohmann::json{{"Rider Ahead", "前方骑手"}, {"Number", 3}, {"Empty", ""}};
+  same("with a table");
+  std::string out;
+  SetTr(out, "Rider Ahead", "Rider Ahead");
+  EXPECT_EQ(out, "前方骑手");
+  (*i18n->current_dict)["Rider Ahead"] = "Ahead";
+  SetTr(out, "Rider Ahead", "Rider Ahead");
+  EXPECT_EQ(out, "Ahead");
+  SetTr(out, "Empty", "Rider Ahead");
+  EXPECT_EQ(out, "Rider Ahead");
+  engine::GameObject::DestroyImmediate(root.get());
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ void WindBreakUI::Update() {
     if (timer <= 0) rect->SetActive(false);
     showText->gameObject()->SetActive(false);
     overText->gameObject()->SetActive(true);
-    overText->text = panels::Tr("Beyond effective distance", "Beyond effective distance");
+    static const std::string kBeyond = "Beyond effective distance";
+    panels::SetTr(overText->text, kBeyond, kBeyond);
     return;
   }
   freshTimer += dt;
@@ -98,7 +99,8 @@ void WindBreakUI::Update() {
   float distance = w.WindBreakDistanceDiff();
   disText->text = panels::Fixed(distance, 1) + "m";
   bool ahead = state == Utils::WindBreakState::Ahead;
-  showText->text = ahead ? panels::Tr("Rider Behind", "Rider Behind") : panels::Tr("Rider Ahead", "Rider Ahead");
+  static const std::string kBehind = "Rider Behind", kAhead = "Rider Ahead";
+  panels::SetTr(showText->text, ahead ? kBehind : kAhead, ahead ? kBehind : kAhead);
   if (freshTimer >= 1) {
     freshTimer -= 1;
     sizeFrom = engine::ui::RectTransform::Of(rect)->sizeDelta;

@@ -255,8 +255,8 @@ void RidingSetting::OnClickCompetitionName() {
 void RidingSetting::ShowCompetitionNameState() {
   const int status = hooks.competitionNameStatus ? hooks.competitionNameStatus() : 0;
   competitionNameBtn->gameObject()->SetActive(status != 0);
-  if (auto* img = competitionNameBtn->gameObject()->GetComponent<engine::ui::Image>();
-      img && competitionNameBtnSprites.size() >= 2)
+  if (competitionNameBtnSprites.size() < 2) return;  // no pictures to switch: no widget to look up
+  if (auto* img = competitionImage_.Of(competitionNameBtn->gameObject()))
     img->sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
 }
 

@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ride/hud/KeptComponent.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 
@@ -148,6 +149,8 @@ class RidingSetting : public engine::Component {
   // Shows the name-tag button in a real-route competition with the sprite of the tags' state.
   void ShowCompetitionNameState();
   bool started_ = false;
+  // The name-tag button's picture as last looked up.
+  KeptComponent<engine::ui::Image> competitionImage_;
 };
 
 }  // namespace quorin

@@ -275,7 +275,12 @@ void ChatUI::Start() {
 
 void ChatUI::OnEnable() {
   if (!chatButton) return;  // before Awake
-  GetData([this] { SetContent(); });
+  // The presets come back later: the page may be gone by then (the ride left).
+  GetData([this, page = gameObject()->Handle()] {
+    auto go = page.lock();
+    if (!go || go->destroyed()) return;
+    SetContent();
+  });
   MatchType mode = matchType ? matchType() : MatchType::None;
   int index = ChatButtonPositionIndex(mode);
   if (index >= 0)
@@ -310,8 +315,10 @@ void ChatUI::Update() {
   danmuIcon->sprite = iconDanmuSprites[icon];
   static const engine::Color kOn = Hex(kOnColor), kOff = Hex(kOffColor);
   const engine::Color rowColor = icon == 0 ? kOn : kOff;
-  for (auto& c : chatContent->children())
-    if (auto* row = c->GetComponent<ChatItem>()) row->contentText->color = rowColor;
+  const auto& rows = chatContent->children();
+  if (keptRows_.size() != rows.size()) keptRows_.resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (auto* row = keptRows_[i].Of(rows[i])) row->contentText->color = rowColor;
   if (voicePanel->activeSelf() && VoiceManager::instance) VoiceManager::instance->Poll();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ride/hud/KeptComponent.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
 #include "shell/services/PermissionsState.h"
@@ -149,6 +150,8 @@ class ChatUI : public engine::Component {
   engine::RoutineHandle countdown_;
   engine::RoutineHandle noResultHide_;
   MessageHub* subscribedHub_ = nullptr;
+  // The rows' preset components by place, as last looked up.
+  std::vector<KeptComponent<ChatItem>> keptRows_;
 };
 
 }  // namespace quorin
