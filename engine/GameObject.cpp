@@ -119,6 +119,17 @@ Quaternion Transform::Rotation() const {
   return r;
 }
 
+void Transform::Pose(Vector3& position, Quaternion& rotation) const {
+  if (!owner_->parent()) {
+    position = localPosition;
+    rotation = localRotation;
+    return;
+  }
+  World w = WorldOf(owner_, false);
+  position = w.position;
+  rotation = w.rotation;
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
   World w = WorldOf(owner_, true);
   return w.position + w.rotation * Vector3::Scale(w.scale, local);

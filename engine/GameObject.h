@@ -37,6 +37,8 @@ class Transform {
   // World-space position, rotation and scale through the parent chain.
   Vector3 Position() const;
   Quaternion Rotation() const;
+  // Both in one walk of the chain (the same figures as Position() and Rotation()).
+  void Pose(Vector3& position, Quaternion& rotation) const;
   void SetPosition(Vector3 world);
   void SetRotation(Quaternion world);
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }

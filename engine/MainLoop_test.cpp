@@ -358,6 +358,17 @@ TEST_F(MainLoopTest, TransformComposesScaleAndDeepChains) {
   EXPECT_NEAR(node->transform().Position().x, 60, 1e-4);
   EXPECT_NEAR(node->transform().Position().z, 30, 1e-4);
   EXPECT_NEAR(node->transform().TransformPoint({1, 0, 0}).x, 61, 1e-4);
+
+  // Position and rotation in one walk are the separate answers to the bit, for a root too.
+  node->transform().localRotation = Quaternion::Euler(10, 20, 30);
+  for (const Transform* t : {&grandchild->transform(), &node->transform(), &parent->transform()}) {
+    Vector3 at;
+    Quaternion r;
+    t->Pose(at, r);
+    EXPECT_EQ(at, t->Position());
+    const Quaternion q = t->Rotation();
+    EXPECT_TRUE(r.x == q.x && r.y == q.y && r.z == q.z && r.w == q.w);
+  }
 }
 
 }  // namespace

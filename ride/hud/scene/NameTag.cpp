@@ -36,8 +36,7 @@ NameTag::Rules NameTag::rules;
 void NameTag::Rules::Capture() {
   captured = camera && camera->gameObject();
   if (!captured) return;
-  cameraPosition = camera->gameObject()->transform().Position();
-  cameraRotation = camera->gameObject()->transform().Rotation();
+  camera->gameObject()->transform().Pose(cameraPosition, cameraRotation);
 }
 std::function<bool(uint32_t)> NameTag::isBlueTeam;
 std::function<void(const std::string&, std::string*)> NameTag::loadAvatar;
@@ -129,8 +128,9 @@ void NameTag::Place() {
   // The tag hangs under the bike: the bike's world rotation and position, walked once, serve
   // both for the point above the bike and for turning it into the tag's local place and
   // rotation (the same operations as the world setters, which would walk the chain again).
-  const engine::Quaternion r = model.Rotation();
-  const Vector3 at = model.Position();
+  engine::Quaternion r;
+  Vector3 at;
+  model.Pose(at, r);
   Vector3 up = r * Vector3::Up();
   const Vector3 world = at + up * height;
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};

@@ -203,8 +203,9 @@ void SmoothMovingCamera::Place(float dt) {
   } else {
     // The target's world place and rotation are walked once for the point behind it, its
     // heading and the look at it; the camera's parent once for placing and turning the camera.
-    const Vector3 targetAt = target->Position();
-    const engine::Quaternion targetRotation = target->Rotation();
+    Vector3 targetAt;
+    engine::Quaternion targetRotation;
+    target->Pose(targetAt, targetRotation);
     Vector3 at = targetAt + targetRotation * Vector3::Scale(LossyScaleOf(target->gameObject()), {0, cameraHeight, d});
     Vector3 tf = targetRotation * Vector3::Forward();
     float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
