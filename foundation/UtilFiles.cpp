@@ -249,18 +249,6 @@ bool SameDigest(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string GetSessionUUID() {
-  if (SessionId().empty()) SessionId() = GenerateGlobalUUID();
-  return SessionId();
-}
-
-std::string GetShowID() {
-  if (ShowId().empty()) ShowId() = GenerateGlobalUUID();
-  return ShowId();
-}
-
-void FreshShowID() { ShowId() = GenerateGlobalUUID(); }
-
 const std::string& SessionUUIDRef() {
   if (SessionId().empty()) SessionId() = GenerateGlobalUUID();
   return SessionId();
@@ -270,6 +258,12 @@ const std::string& ShowIDRef() {
   if (ShowId().empty()) ShowId() = GenerateGlobalUUID();
   return ShowId();
 }
+
+std::string GetSessionUUID() { return SessionUUIDRef(); }
+
+std::string GetShowID() { return ShowIDRef(); }
+
+void FreshShowID() { ShowId() = GenerateGlobalUUID(); }
 
 std::optional<std::pair<std::string, std::string>> HandlePosterName(std::string_view in) {
   if (in.empty()) return std::nullopt;
