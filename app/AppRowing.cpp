@@ -339,6 +339,11 @@ void InstallRowerRooms() {
   NetworkController::rowerRoomPopup = [] {
     if (RowerRoomManager* rooms = RowerRoomManager::Instance()) rooms->Popup();
   };
+  // Whether a room's race has started is read on the server clock.
+  RowerRoomManager::serverMs = [] {
+    auto* net = NetworkController::manager;
+    return net ? net->GetServerTime() : RowerRoomManager::NowS() * 1000;
+  };
   RowerRoomManager::hooks.requestAdSpace = [] {
     if (AdSpaceManager* ads = AdSpaceManager::Instance()) ads->Request();
   };

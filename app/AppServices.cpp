@@ -288,6 +288,8 @@ void InstallAppServices() {
     in.tamperCount = TrainerCommands::GetTamperCount();
     in.startRidingTime = bm->startRidingTime;
     in.serverNowMs = bm->ServerNow();
+    in.hasBoat = true;
+    in.strokes = static_cast<float>(bm->primaryBike->strokeCount);
   };
   ResultApi::resultHooks.setRecordRidingTime = [](double seconds) {
     if (auto* ride = app::RideComposition::current) ride->uploads.man.recordRidingTime = seconds;

@@ -11,6 +11,7 @@
 
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/ui/EventSystem.h"
+#include "net/realtime/NetworkInfo.h"
 #include "results/finish/GameResultUI.h"
 #include "rowing/race/UnlimitSceneRankUI.h"
 #include "rowing/race/UnlimitSceneResultShareUI.h"
@@ -90,6 +91,13 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   board->AddRower({rival, "Rower 2002", static_cast<uint32_t>(server->Track(no, rival)), 6.0f, 30});
   server->SetResult(eid, rival, "Rower 2002", 1000 / 6.0, 84);
   ASSERT_GT(startMs - bm->ServerNow(), 15000) << "entered well before the start";
+  // Whether the race has started is read on the server's clock, not on the rower's own: with the
+  // server's clock an hour ahead, the start has passed.
+  ASSERT_GE(quorinnet::NetworkInfo::Get().server_time, 0) << "the clocks are paired in the race";
+  EXPECT_FALSE(rooms->RowerRoomStart());
+  quorinnet::NetworkInfo::Update([](quorinnet::NetworkInfo::Values& v) { v.server_time += 3'600'000; });
+  EXPECT_TRUE(rooms->RowerRoomStart());
+  quorinnet::NetworkInfo::Update([](quorinnet::NetworkInfo::Values& v) { v.server_time -= 3'600'000; });
 
   // The course is laid out for three rowers: four lanes.
   ASSERT_NE(UnlimitRowerScene::current, nullptr);
@@ -165,6 +173,8 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   auto result = server->Bodies("result")[0];
   EXPECT_EQ(result["eid"], eid);
   EXPECT_GT(result["ridingTime"].get<double>(), 1000 / 6.0);
+  EXPECT_GT(result["strokes"].get<double>(), 50) << "the strokes rowed (26 a minute), from the own boat";
+  EXPECT_LE(result["strokes"].get<double>(), own->strokeCount);
   EXPECT_EQ(toasts, std::vector<std::string>{"已通过500m"}) << "one toast at 500 m, none past the finish";
   UnlimitSceneResultUI* page = nullptr;
   ASSERT_TRUE(loop().RunUntil([&] {
