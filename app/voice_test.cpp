@@ -135,7 +135,11 @@ TEST(VoiceRide, CommentsReachBothRidersAndVoiceFollowsTheSession) {
       });
       b.MakeLanes();
       b.Connect(services.RealtimePort());
-      ASSERT_TRUE(loop.RunUntil([&] { return services.Realtime().HandshakenPeers() >= 2; }, 10.0));
+      // Both ends of B's handshake: until its own side has finished, B drops relayed frames.
+      ASSERT_TRUE(loop.RunUntil([&] {
+        return services.Realtime().HandshakenPeers() >= 2 &&
+               b.client.Status() == quorinnet::EnetClientThread::LinkStatus::Ready;
+      }, 10.0));
       ASSERT_TRUE(loop.RunUntil([&] { return !chat->Rows().empty(); }, 10.0));
       chat->toast = [&](const std::string& t) { toasts.push_back(t); };
 
