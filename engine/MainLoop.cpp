@@ -228,7 +228,9 @@ void MainLoop::RunDestroys() {
   }
 }
 
-void MainLoop::RunFixedSteps(double scaledDelta) {
+// The phase walks below are inlined into the frame (flatten), so that each component's call is
+// a direct virtual call, not one through a function pointer to a function that makes it.
+[[gnu::flatten]] void MainLoop::RunFixedSteps(double scaledDelta) {
   fixedAccumulator_ += scaledDelta;
   while (fixedAccumulator_ + 1e-9 >= kFixedDelta) {
     fixedAccumulator_ -= kFixedDelta;
@@ -238,7 +240,7 @@ void MainLoop::RunFixedSteps(double scaledDelta) {
   }
 }
 
-void MainLoop::RunFrame(double deltaSeconds) {
+[[gnu::flatten]] void MainLoop::RunFrame(double deltaSeconds) {
   if (deltaSeconds < 0) deltaSeconds = frameInterval_;
   inFrame_ = true;
   ++frameCount_;
