@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/detail/Scheduler.h"
 
 namespace quorin::engine {
 namespace {
@@ -260,7 +261,10 @@ std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObje
   return go;
 }
 
-GameObject::~GameObject() { IndexRemove(name_, this); }
+GameObject::~GameObject() {
+  detail::HierarchyChanged();
+  IndexRemove(name_, this);
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
@@ -289,6 +293,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  detail::HierarchyChanged();
   // Snapshot: handlers may add components.
   std::vector<Component*> comps;
   for (auto& c : components_) comps.push_back(c.get());
@@ -464,6 +469,7 @@ void GameObject::DestroyImmediate(GameObject* object) {
 
 void GameObject::RunDestroy() {
   destroyed_ = true;
+  detail::HierarchyChanged();
   auto kids = children_;
   for (auto& ch : kids) ch->RunDestroy();
   for (auto& c : components_) {
@@ -478,6 +484,7 @@ void GameObject::RunDestroy() {
     MainLoop::Get().UnregisterComponent(c.get());
   }
   activeInHierarchy_ = false;
+  detail::HierarchyChanged();
 }
 
 static GameObject* FindActiveIn(const std::vector<std::shared_ptr<GameObject>>& list, const std::string& name) {
