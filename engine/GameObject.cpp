@@ -85,7 +85,7 @@ Vector3 LossyAt(const Chain& chain, size_t i) {
   return s;
 }
 
-World WorldOf(const GameObject* go, bool wantScale) {
+World WorldOfChain(const GameObject* go, bool wantScale) {
   Chain chain(go);
   const Transform& root = chain[0]->transform();
   World w{root.localPosition, root.localRotation, root.localScale};
@@ -102,11 +102,40 @@ World WorldOf(const GameObject* go, bool wantScale) {
   return w;
 }
 
+// WorldOfChain for the usual case, a short chain whose parents all have scale one: the same
+// operations in the same order, with the chain on the stack, and without the object's own
+// rotation when only its position is asked for (nothing else depends on it). Any other chain
+// goes the general way.
+template <bool kRotation, bool kScale>
+World WorldOf(const GameObject* go) {
+  constexpr size_t kShort = 16;
+  const GameObject* up[kShort];  // the object first, the root last
+  size_t n = 0;
+  const GameObject* g = go;
+  for (; g && n < kShort; g = g->parent()) up[n++] = g;
+  if (g) return WorldOfChain(go, kScale);
+  const Transform& root = up[n - 1]->transform();
+  World w{root.localPosition, root.localRotation, root.localScale};
+  if (!(root.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+  for (size_t i = n - 1; i-- > 0;) {
+    const Transform& t = up[i]->transform();
+    w.position = w.position + w.rotation * t.localPosition;
+    if (i == 0) {
+      if (kRotation) w.rotation = w.rotation * t.localRotation;
+      if (kScale && !(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+      break;
+    }
+    if (!(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+    w.rotation = w.rotation * t.localRotation;
+  }
+  return w;
+}
+
 }  // namespace
 
 Vector3 Transform::Position() const {
   if (!owner_->parent()) return localPosition;  // a root: no chain to compose
-  return WorldOf(owner_, false).position;
+  return WorldOf<false, false>(owner_).position;
 }
 
 Quaternion Transform::Rotation() const {
@@ -114,6 +143,16 @@ Quaternion Transform::Rotation() const {
   GameObject* p = owner_->parent();
   if (!p) return r;
   // Root first: each level is the parent's rotation times the local one.
+  constexpr size_t kShort = 16;
+  const GameObject* up[kShort];  // the object first, the root last
+  size_t n = 0;
+  const GameObject* g = owner_;
+  for (; g && n < kShort; g = g->parent()) up[n++] = g;
+  if (!g) {
+    r = up[n - 1]->transform().localRotation;
+    for (size_t i = n - 1; i-- > 0;) r = r * up[i]->transform().localRotation;
+    return r;
+  }
   Chain chain(owner_);
   r = chain[0]->transform().localRotation;
   for (size_t i = 1; i < chain.size(); ++i) r = r * chain[i]->transform().localRotation;
@@ -126,13 +165,13 @@ void Transform::Pose(Vector3& position, Quaternion& rotation) const {
     rotation = localRotation;
     return;
   }
-  World w = WorldOf(owner_, false);
+  World w = WorldOf<true, false>(owner_);
   position = w.position;
   rotation = w.rotation;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  World w = WorldOf(owner_, true);
+  World w = WorldOf<true, true>(owner_);
   return w.position + w.rotation * Vector3::Scale(w.scale, local);
 }
 
@@ -143,7 +182,7 @@ void Transform::SetPosition(Vector3 world) {
     return;
   }
   // One walk of the parent's chain gives its world position, rotation and scale.
-  World pw = WorldOf(p, true);
+  World pw = WorldOf<true, true>(p);
   const Quaternion& r = pw.rotation;
   Quaternion inv{-r.x, -r.y, -r.z, r.w};
   Vector3 s = pw.scale;
