@@ -536,7 +536,7 @@ static GameObject* FindActiveIn(const std::vector<std::shared_ptr<GameObject>>& 
 }
 
 GameObject* GameObject::FindObject(const std::string& nameOrPath) {
-  std::vector<Scene*> scenes{&SceneManager::ActiveScene(), &SceneManager::PersistentScene()};
+  Scene* const scenes[] = {&SceneManager::ActiveScene(), &SceneManager::PersistentScene()};
   if (nameOrPath.find('/') == std::string::npos) {
     // One object the walk would reach is the answer; with several, the walk says which is first.
     GameObject* only = nullptr;
