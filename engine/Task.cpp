@@ -13,6 +13,14 @@ namespace quorin::engine {
 namespace {
 
 struct Routine {
+  // What each walk of the routines reads first, together at the start.
+  bool stopped = false;
+  bool running = false;
+  bool hasHost = false;
+  // The hierarchy generation at which the host was last found alive and active (0: never).
+  uint64_t hostSeenAt = 0;
+  std::coroutine_handle<> waiting;
+  WaitRequest wait;
   uint64_t id = 0;
   std::coroutine_handle<Task<void>::promise_type> root;
   std::weak_ptr<GameObject> host;
@@ -20,13 +28,6 @@ struct Routine {
   // thread, as the routines run): the check each routine gets several times a frame then
   // needs no lock of the weak pointer (two atomic updates of its count).
   const GameObject* hostObject = nullptr;
-  bool hasHost = false;
-  // The hierarchy generation at which the host was last found alive and active (0: never).
-  uint64_t hostSeenAt = 0;
-  std::coroutine_handle<> waiting;
-  WaitRequest wait;
-  bool stopped = false;
-  bool running = false;
 };
 
 // The routines by id, in the order they were started (ids only grow, so new ones go last).
@@ -104,8 +105,7 @@ void Resume(Routine& r, std::coroutine_handle<> handle) {
   }
 }
 
-bool Ready(const Routine& r, detail::RoutinePhase phase) {
-  const auto& loop = MainLoop::Get();
+bool Ready(const Routine& r, detail::RoutinePhase phase, const MainLoop& loop) {
   using K = WaitRequest::Kind;
   switch (r.wait.kind) {
     case K::EndOfFrame:
@@ -152,6 +152,7 @@ void StepRoutines(RoutinePhase phase) {
   // place again by id.
   auto& all = Routines();
   if (all.empty()) return;
+  const MainLoop& loop = MainLoop::Get();
   const uint64_t last = all.back().id;
   for (size_t i = 0; i < all.size() && all[i].id <= last;) {
     uint64_t id = all[i].id;
@@ -168,7 +169,7 @@ void StepRoutines(RoutinePhase phase) {
     }
     bool ready = false;
     try {
-      ready = Ready(r, phase);
+      ready = Ready(r, phase, loop);
     } catch (const std::exception& e) {
       Log::Error("Coroutine wait condition failed: ", e.what());
       Finish(id);
