@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/detail/Scheduler.h"
 
 namespace quorin::engine {
 namespace {
@@ -84,7 +85,7 @@ Vector3 LossyAt(const Chain& chain, size_t i) {
   return s;
 }
 
-World WorldOf(const GameObject* go, bool wantScale) {
+World WorldOfChain(const GameObject* go, bool wantScale) {
   Chain chain(go);
   const Transform& root = chain[0]->transform();
   World w{root.localPosition, root.localRotation, root.localScale};
@@ -101,11 +102,40 @@ World WorldOf(const GameObject* go, bool wantScale) {
   return w;
 }
 
+// WorldOfChain for the usual case, a short chain whose parents all have scale one: the same
+// operations in the same order, with the chain on the stack, and without the object's own
+// rotation when only its position is asked for (nothing else depends on it). Any other chain
+// goes the general way.
+template <bool kRotation, bool kScale>
+World WorldOf(const GameObject* go) {
+  constexpr size_t kShort = 16;
+  const GameObject* up[kShort];  // the object first, the root last
+  size_t n = 0;
+  const GameObject* g = go;
+  for (; g && n < kShort; g = g->parent()) up[n++] = g;
+  if (g) return WorldOfChain(go, kScale);
+  const Transform& root = up[n - 1]->transform();
+  World w{root.localPosition, root.localRotation, root.localScale};
+  if (!(root.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+  for (size_t i = n - 1; i-- > 0;) {
+    const Transform& t = up[i]->transform();
+    w.position = w.position + w.rotation * t.localPosition;
+    if (i == 0) {
+      if (kRotation) w.rotation = w.rotation * t.localRotation;
+      if (kScale && !(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+      break;
+    }
+    if (!(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+    w.rotation = w.rotation * t.localRotation;
+  }
+  return w;
+}
+
 }  // namespace
 
 Vector3 Transform::Position() const {
   if (!owner_->parent()) return localPosition;  // a root: no chain to compose
-  return WorldOf(owner_, false).position;
+  return WorldOf<false, false>(owner_).position;
 }
 
 Quaternion Transform::Rotation() const {
@@ -113,6 +143,16 @@ Quaternion Transform::Rotation() const {
   GameObject* p = owner_->parent();
   if (!p) return r;
   // Root first: each level is the parent's rotation times the local one.
+  constexpr size_t kShort = 16;
+  const GameObject* up[kShort];  // the object first, the root last
+  size_t n = 0;
+  const GameObject* g = owner_;
+  for (; g && n < kShort; g = g->parent()) up[n++] = g;
+  if (!g) {
+    r = up[n - 1]->transform().localRotation;
+    for (size_t i = n - 1; i-- > 0;) r = r * up[i]->transform().localRotation;
+    return r;
+  }
   Chain chain(owner_);
   r = chain[0]->transform().localRotation;
   for (size_t i = 1; i < chain.size(); ++i) r = r * chain[i]->transform().localRotation;
@@ -125,13 +165,13 @@ void Transform::Pose(Vector3& position, Quaternion& rotation) const {
     rotation = localRotation;
     return;
   }
-  World w = WorldOf(owner_, false);
+  World w = WorldOf<true, false>(owner_);
   position = w.position;
   rotation = w.rotation;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  World w = WorldOf(owner_, true);
+  World w = WorldOf<true, true>(owner_);
   return w.position + w.rotation * Vector3::Scale(w.scale, local);
 }
 
@@ -142,7 +182,7 @@ void Transform::SetPosition(Vector3 world) {
     return;
   }
   // One walk of the parent's chain gives its world position, rotation and scale.
-  World pw = WorldOf(p, true);
+  World pw = WorldOf<true, true>(p);
   const Quaternion& r = pw.rotation;
   Quaternion inv{-r.x, -r.y, -r.z, r.w};
   Vector3 s = pw.scale;
@@ -260,7 +300,10 @@ std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObje
   return go;
 }
 
-GameObject::~GameObject() { IndexRemove(name_, this); }
+GameObject::~GameObject() {
+  detail::HierarchyChanged();
+  IndexRemove(name_, this);
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
@@ -289,6 +332,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  detail::HierarchyChanged();
   // Snapshot: handlers may add components.
   std::vector<Component*> comps;
   for (auto& c : components_) comps.push_back(c.get());
@@ -464,6 +508,7 @@ void GameObject::DestroyImmediate(GameObject* object) {
 
 void GameObject::RunDestroy() {
   destroyed_ = true;
+  detail::HierarchyChanged();
   auto kids = children_;
   for (auto& ch : kids) ch->RunDestroy();
   for (auto& c : components_) {
@@ -478,6 +523,7 @@ void GameObject::RunDestroy() {
     MainLoop::Get().UnregisterComponent(c.get());
   }
   activeInHierarchy_ = false;
+  detail::HierarchyChanged();
 }
 
 static GameObject* FindActiveIn(const std::vector<std::shared_ptr<GameObject>>& list, const std::string& name) {
@@ -490,7 +536,7 @@ static GameObject* FindActiveIn(const std::vector<std::shared_ptr<GameObject>>& 
 }
 
 GameObject* GameObject::FindObject(const std::string& nameOrPath) {
-  std::vector<Scene*> scenes{&SceneManager::ActiveScene(), &SceneManager::PersistentScene()};
+  Scene* const scenes[] = {&SceneManager::ActiveScene(), &SceneManager::PersistentScene()};
   if (nameOrPath.find('/') == std::string::npos) {
     // One object the walk would reach is the answer; with several, the walk says which is first.
     GameObject* only = nullptr;

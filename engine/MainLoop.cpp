@@ -1,5 +1,6 @@
 #include "engine/MainLoop.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,6 +18,9 @@ struct PostQueue {
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<std::function<void()>> items;
+  // Whether `items` may hold something: set with each post (under the lock), cleared by the
+  // drain that takes them, so that a frame with nothing posted takes no lock.
+  std::atomic<bool> pending{false};
 };
 
 PostQueue& Queue() {
@@ -72,6 +76,7 @@ void MainLoop::Reset() {
   {
     std::lock_guard lock(Queue().mutex);
     Queue().items.clear();
+    Queue().pending.store(false, std::memory_order_relaxed);
   }
   l.components_.clear();
   for (auto& list : l.phases_) list.clear();
@@ -93,15 +98,19 @@ void MainLoop::Post(std::function<void()> fn) {
   {
     std::lock_guard lock(Queue().mutex);
     Queue().items.push_back(std::move(fn));
+    Queue().pending.store(true, std::memory_order_release);
   }
   Queue().cv.notify_all();
 }
 
 void MainLoop::DrainPosted() {
+  PostQueue& q = Queue();
+  if (!q.pending.load(std::memory_order_acquire)) return;
   std::vector<std::function<void()>> items;
   {
-    std::lock_guard lock(Queue().mutex);
-    items.swap(Queue().items);
+    std::lock_guard lock(q.mutex);
+    items.swap(q.items);
+    q.pending.store(false, std::memory_order_relaxed);
   }
   for (auto& fn : items) Guard("A posted closure", fn);
 }
@@ -228,7 +237,9 @@ void MainLoop::RunDestroys() {
   }
 }
 
-void MainLoop::RunFixedSteps(double scaledDelta) {
+// The phase walks below are inlined into the frame (flatten), so that each component's call is
+// a direct virtual call, not one through a function pointer to a function that makes it.
+[[gnu::flatten]] void MainLoop::RunFixedSteps(double scaledDelta) {
   fixedAccumulator_ += scaledDelta;
   while (fixedAccumulator_ + 1e-9 >= kFixedDelta) {
     fixedAccumulator_ -= kFixedDelta;
@@ -238,7 +249,7 @@ void MainLoop::RunFixedSteps(double scaledDelta) {
   }
 }
 
-void MainLoop::RunFrame(double deltaSeconds) {
+[[gnu::flatten]] void MainLoop::RunFrame(double deltaSeconds) {
   if (deltaSeconds < 0) deltaSeconds = frameInterval_;
   inFrame_ = true;
   ++frameCount_;

@@ -1,6 +1,8 @@
 #include "engine/MainLoop.h"
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "engine/GameObject.h"
@@ -368,6 +370,67 @@ TEST_F(MainLoopTest, TransformComposesScaleAndDeepChains) {
     EXPECT_EQ(at, t->Position());
     const Quaternion q = t->Rotation();
     EXPECT_TRUE(r.x == q.x && r.y == q.y && r.z == q.z && r.w == q.w);
+  }
+}
+
+// The world figures of every shape of chain (scale one throughout, a scaled root, parent or
+// object, deeper than usual) are those of composing one level at a time, to the bit.
+TEST_F(MainLoopTest, TransformWorldFiguresAreTheOneLevelCompositionToTheBit) {
+  struct Ref {
+    Vector3 p;
+    Quaternion r;
+    Vector3 s;
+  };
+  // Scales below are exact in float, so the order the products are taken in does not matter.
+  std::function<Ref(const GameObject*)> refOf = [&](const GameObject* g) -> Ref {
+    const Transform& t = g->transform();
+    if (!g->parent()) return {t.localPosition, t.localRotation, t.localScale};
+    Ref up = refOf(g->parent());
+    return {up.p + up.r * Vector3::Scale(up.s, t.localPosition), up.r * t.localRotation,
+            Vector3::Scale(t.localScale, up.s)};
+  };
+  auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  struct Case {
+    const char* name;
+    int depth;
+    int scaledLevel;  // -1: none
+    Vector3 scale;
+  };
+  const Case cases[] = {
+      {"ones", 4, -1, {1, 1, 1}},  {"root scaled", 3, 0, {2, 2, 2}}, {"parent scaled", 4, 2, {0.5f, 2, 4}},
+      {"object scaled", 3, 2, {3, 3, 3}}, {"deep", 20, -1, {1, 1, 1}}, {"deep scaled", 20, 7, {2, 1, 2}},
+      {"root alone", 1, -1, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::shared_ptr<GameObject>> chain;
+    for (int i = 0; i < c.depth; ++i) {
+      chain.push_back(GameObject::Create("L", i ? chain.back().get() : nullptr));
+      Transform& t = chain.back()->transform();
+      t.localPosition = {0.3f * i + 0.1f, -1.7f + i, 2.9f / (i + 1)};
+      t.localRotation = Quaternion::Euler(11.0f * i, 37.0f - 5 * i, 3.5f * i);
+      if (i == c.scaledLevel) t.localScale = c.scale;
+    }
+    const Transform& leaf = chain.back()->transform();
+    const Ref ref = refOf(chain.back().get());
+    EXPECT_TRUE(same(leaf.Position(), ref.p));
+    EXPECT_TRUE(same(leaf.Rotation(), ref.r));
+    Vector3 at;
+    Quaternion r;
+    leaf.Pose(at, r);
+    EXPECT_TRUE(same(at, ref.p));
+    EXPECT_TRUE(same(r, ref.r));
+    const Vector3 local{1.5f, -2, 0.25f};
+    EXPECT_TRUE(same(leaf.TransformPoint(local), ref.p + ref.r * Vector3::Scale(ref.s, local)));
+    // Setting the world position back gives the local one the parent's figures give.
+    if (c.depth > 1) {
+      const Ref parent = refOf(chain[chain.size() - 2].get());
+      const Vector3 world{4, 5, 6};
+      const Quaternion inv{-parent.r.x, -parent.r.y, -parent.r.z, parent.r.w};
+      const Vector3 d = inv * (world - parent.p);
+      chain.back()->transform().SetPosition(world);
+      EXPECT_TRUE(same(leaf.localPosition, Vector3{d.x / parent.s.x, d.y / parent.s.y, d.z / parent.s.z}));
+    }
   }
 }
 

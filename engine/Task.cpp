@@ -1,6 +1,8 @@
 #include "engine/Task.h"
 
-#include <map>
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -11,6 +13,14 @@ namespace quorin::engine {
 namespace {
 
 struct Routine {
+  // What each walk of the routines reads first, together at the start.
+  bool stopped = false;
+  bool running = false;
+  bool hasHost = false;
+  // The hierarchy generation at which the host was last found alive and active (0: never).
+  uint64_t hostSeenAt = 0;
+  std::coroutine_handle<> waiting;
+  WaitRequest wait;
   uint64_t id = 0;
   std::coroutine_handle<Task<void>::promise_type> root;
   std::weak_ptr<GameObject> host;
@@ -18,32 +28,50 @@ struct Routine {
   // thread, as the routines run): the check each routine gets several times a frame then
   // needs no lock of the weak pointer (two atomic updates of its count).
   const GameObject* hostObject = nullptr;
-  bool hasHost = false;
-  std::coroutine_handle<> waiting;
-  WaitRequest wait;
-  bool stopped = false;
-  bool running = false;
 };
 
-std::map<uint64_t, std::unique_ptr<Routine>>& Routines() {
-  static std::map<uint64_t, std::unique_ptr<Routine>> routines;
+// The routines by id, in the order they were started (ids only grow, so new ones go last).
+struct Slot {
+  uint64_t id;
+  std::unique_ptr<Routine> routine;
+};
+std::vector<Slot>& Routines() {
+  static std::vector<Slot> routines;
   return routines;
+}
+std::vector<Slot>::iterator Find(uint64_t id) {
+  auto& all = Routines();
+  auto it = std::lower_bound(all.begin(), all.end(), id, [](const Slot& s, uint64_t v) { return s.id < v; });
+  return it != all.end() && it->id == id ? it : all.end();
+}
+// The first routine started after `id`.
+size_t After(uint64_t id) {
+  auto& all = Routines();
+  return std::upper_bound(all.begin(), all.end(), id, [](uint64_t v, const Slot& s) { return v < s.id; }) - all.begin();
 }
 uint64_t nextId = 1;
 Routine* current = nullptr;
 
-bool HostGone(const Routine& r) {
+// Grows whenever an object is freed, destroyed or turns active or inactive in the hierarchy:
+// while it stands still, a host found alive and active is so still.
+std::atomic<uint64_t> hierarchyGeneration{1};
+
+bool HostGone(Routine& r) {
   if (!r.hasHost) return false;
+  const uint64_t generation = hierarchyGeneration.load(std::memory_order_relaxed);
+  if (r.hostSeenAt == generation) return false;
   if (r.host.expired()) return true;
   const GameObject* host = r.hostObject;
-  return host->destroyed() || !host->activeInHierarchy();
+  if (host->destroyed() || !host->activeInHierarchy()) return true;
+  r.hostSeenAt = generation;
+  return false;
 }
 
 void Finish(uint64_t id) {
   auto& all = Routines();
-  auto it = all.find(id);
+  auto it = Find(id);
   if (it == all.end()) return;
-  auto routine = std::move(it->second);
+  auto routine = std::move(it->routine);
   all.erase(it);
   if (routine->root) routine->root.destroy();
 }
@@ -77,8 +105,7 @@ void Resume(Routine& r, std::coroutine_handle<> handle) {
   }
 }
 
-bool Ready(const Routine& r, detail::RoutinePhase phase) {
-  const auto& loop = MainLoop::Get();
+bool Ready(const Routine& r, detail::RoutinePhase phase, const MainLoop& loop) {
   using K = WaitRequest::Kind;
   switch (r.wait.kind) {
     case K::EndOfFrame:
@@ -125,44 +152,48 @@ void StepRoutines(RoutinePhase phase) {
   // place again by id.
   auto& all = Routines();
   if (all.empty()) return;
-  const uint64_t last = all.rbegin()->first;
-  for (auto it = all.begin(); it != all.end() && it->first <= last;) {
-    uint64_t id = it->first;
-    Routine& r = *it->second;
+  const MainLoop& loop = MainLoop::Get();
+  const uint64_t last = all.back().id;
+  for (size_t i = 0; i < all.size() && all[i].id <= last;) {
+    uint64_t id = all[i].id;
+    Routine& r = *all[i].routine;
+    if (i + 1 < all.size()) __builtin_prefetch(all[i + 1].routine.get());
     if (r.stopped || HostGone(r)) {
       Finish(id);
-      it = all.upper_bound(id);
+      i = After(id);
       continue;
     }
     if (!r.waiting) {
-      ++it;
+      ++i;
       continue;
     }
     bool ready = false;
     try {
-      ready = Ready(r, phase);
+      ready = Ready(r, phase, loop);
     } catch (const std::exception& e) {
       Log::Error("Coroutine wait condition failed: ", e.what());
       Finish(id);
-      it = all.upper_bound(id);
+      i = After(id);
       continue;
     }
     if (!ready) {
-      ++it;
+      ++i;
       continue;
     }
     Resume(r, r.waiting);
-    it = all.upper_bound(id);
+    i = After(id);
   }
 }
 
 void ResetRoutines() {
   auto all = std::move(Routines());
   Routines().clear();
-  for (auto& [id, r] : all)
-    if (r->root) r->root.destroy();
+  for (auto& slot : all)
+    if (slot.routine->root) slot.routine->root.destroy();
   current = nullptr;
 }
+
+void HierarchyChanged() { hierarchyGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 size_t RoutineCount() { return Routines().size(); }
 
@@ -184,21 +215,21 @@ RoutineHandle StartRoutine(Task<void> task, std::weak_ptr<GameObject> host) {
     r->root.destroy();
     return {};
   }
-  Routines().emplace(id, std::move(r));
+  Routines().push_back({id, std::move(r)});
   Resume(ref, ref.root);
   return RoutineHandle(id);
 }
 
 bool RoutineHandle::IsRunning() const {
-  auto it = Routines().find(id_);
-  return it != Routines().end() && !it->second->stopped;
+  auto it = Find(id_);
+  return it != Routines().end() && !it->routine->stopped;
 }
 
 void RoutineHandle::Stop() const {
-  auto it = Routines().find(id_);
+  auto it = Find(id_);
   if (it == Routines().end()) return;
-  if (it->second->running) {
-    it->second->stopped = true;  // cleaned up once it suspends
+  if (it->routine->running) {
+    it->routine->stopped = true;  // cleaned up once it suspends
     return;
   }
   Finish(id_);

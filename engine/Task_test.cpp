@@ -121,6 +121,44 @@ TEST_F(TaskTest, HostedRoutineEndsSilentlyWithItsHost) {
   EXPECT_EQ(detail::RoutineCount(), 0u);
 }
 
+// Hosts already seen alive over many frames: a change anywhere in the hierarchy (a parent turned
+// off, the host freed) ends the routine at the next step; changes elsewhere leave it running.
+TEST_F(TaskTest, HostSeenAliveBeforeStillEndsWithLaterChanges) {
+  auto everyFrame = [](int* n) -> Task<void> {
+    for (;;) {
+      ++*n;
+      co_await WaitFrames(1);
+    }
+  };
+  auto parent = GameObject::Create("Parent");
+  auto child = GameObject::Create("Child", parent.get());
+  auto other = GameObject::Create("Other");
+  auto loose = GameObject::Create("Loose");
+  int underParent = 0, onLoose = 0;
+  StartRoutine(everyFrame(&underParent), child->Handle());
+  StartRoutine(everyFrame(&onLoose), loose->Handle());
+  loop().RunFrames(3);
+  EXPECT_EQ(underParent, 4);
+  EXPECT_EQ(onLoose, 4);
+
+  other->SetActive(false);  // not a host: both go on
+  loop().RunFrames(2);
+  EXPECT_EQ(underParent, 6);
+  EXPECT_EQ(onLoose, 6);
+
+  parent->SetActive(false);  // the child's host turns inactive through its parent
+  loop().RunFrames(2);
+  EXPECT_EQ(underParent, 6);
+  EXPECT_EQ(onLoose, 8);
+  EXPECT_EQ(detail::RoutineCount(), 1u);
+
+  GameObject::DestroyImmediate(loose.get());
+  loose.reset();
+  loop().RunFrames(2);
+  EXPECT_EQ(onLoose, 8);
+  EXPECT_EQ(detail::RoutineCount(), 0u);
+}
+
 TEST_F(TaskTest, StoppedRoutineNeverResumes) {
   bool fired = false;
   auto h = StartRoutine([](bool* f) -> Task<void> {

@@ -11,5 +11,8 @@ void StepRoutines(RoutinePhase phase);
 void ResetRoutines();
 // Number of routines alive (started and not finished or stopped).
 size_t RoutineCount();
+// Called whenever an object is freed, destroyed or turns active or inactive in the hierarchy
+// (the routines' checks of their hosts rest on it).
+void HierarchyChanged();
 
 }  // namespace quorin::engine::detail

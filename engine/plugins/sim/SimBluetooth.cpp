@@ -12,6 +12,16 @@
 namespace quorin::engine::sim {
 namespace {
 
+// "<uuid>,<the bytes in hex>", made in one piece.
+std::string Tagged(const std::string& uuid, const std::vector<uint8_t>& bytes) {
+  std::string s;
+  s.reserve(uuid.size() + 1 + 2 * bytes.size());
+  s.append(uuid);
+  s.push_back(',');
+  SimProfiles::AppendHex(s, bytes);
+  return s;
+}
+
 std::unique_ptr<SimBluetooth>& World() {
   static std::unique_ptr<SimBluetooth> world;
   return world;
@@ -197,9 +207,11 @@ bool SimBluetooth::Reachable(const Link& l, double now) const {
   return bluetoothOn_ && l.dev.poweredOn && now >= l.downUntil;
 }
 
-void SimBluetooth::Send(const std::string& method, const std::string& text) {
+void SimBluetooth::Send(const std::string& method, std::string text) {
   static const std::string hub = kHubObject;  // made once, not for every notification
-  if (attached_) SendMessageToObject(hub, method, text);
+  // What SendMessageToObject posts, with the text moved in rather than copied (the
+  // notifications come many times a second).
+  if (attached_) MainLoop::Post([method, text = std::move(text)] { DeliverMessage(hub, method, text); });
 }
 
 SimPageDevice* SimBluetooth::Page(const std::string& uuid) {
@@ -532,24 +544,24 @@ void SimBluetooth::Notify(Link& l, double now) {
     switch (p) {
       case SimProfile::IndoorBike: {
         int out = Output(l, r);
-        Send("OnFTMSIndoorBike", u + "," + SimProfiles::Hex(SimProfiles::IndoorBikeData(r.speedKmh, r.cadence, out)));
+        Send("OnFTMSIndoorBike", Tagged(u, SimProfiles::IndoorBikeData(r.speedKmh, r.cadence, out)));
         break;
       }
       case SimProfile::Rower: {
         double v = RowerSpeed(r.power);
         int pace = v > 0 ? static_cast<int>(std::lround(500.0 / v)) : 0;
         int elapsed = static_cast<int>(now - l.connectedAt);
-        Send("OnFTMSRower", u + "," + SimProfiles::Hex(SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
+        Send("OnFTMSRower", Tagged(u, SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
                                                                                 static_cast<int>(l.distance), pace, power, elapsed)));
         break;
       }
       case SimProfile::CyclingPower:
-        Send("OnPower", u + "," + SimProfiles::Hex(SimProfiles::CyclingPower(
+        Send("OnPower", Tagged(u, SimProfiles::CyclingPower(
                                       power, 100, static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                       ticks(l.crankEventTime))));
         break;
       case SimProfile::SpeedCadence:
-        Send("OnCsc", u + "," + SimProfiles::Hex(SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
+        Send("OnCsc", Tagged(u, SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
                                                                   static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                                                   ticks(l.crankEventTime))));
         break;
@@ -559,11 +571,11 @@ void SimBluetooth::Notify(Link& l, double now) {
         std::vector<uint8_t> b{0x01, static_cast<uint8_t>(revs), static_cast<uint8_t>(revs >> 8),
                                static_cast<uint8_t>(revs >> 16), static_cast<uint8_t>(revs >> 24),
                                static_cast<uint8_t>(time), static_cast<uint8_t>(time >> 8)};
-        Send("OnCsc", u + "," + SimProfiles::Hex(b));
+        Send("OnCsc", Tagged(u, b));
         break;
       }
       case SimProfile::HeartRate:
-        Send("OnHeart", u + "," + SimProfiles::Hex(SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
+        Send("OnHeart", Tagged(u, SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
         break;
       case SimProfile::WahooExtension: break;
       case SimProfile::FecTrainer: {
@@ -577,14 +589,14 @@ void SimBluetooth::Notify(Link& l, double now) {
           l.fecAccPower = static_cast<uint16_t>(l.fecAccPower + out);
           msg = SimProfiles::FecTrainerPage(++l.fecEvent, static_cast<uint8_t>(std::clamp(r.cadence, 0.f, 254.f)), l.fecAccPower, out);
         }
-        Send("OnFec", u + "," + SimProfiles::Hex(msg));
+        Send("OnFec", Tagged(u, msg));
         break;
       }
     }
   }
   if (l.dev.dragLevel >= 0) {
     std::string text = "W925:" + std::to_string(l.dev.dragLevel);
-    Send("OnBikeComputer", u + "," + SimProfiles::Hex(std::vector<uint8_t>(text.begin(), text.end())));
+    Send("OnBikeComputer", Tagged(u, std::vector<uint8_t>(text.begin(), text.end())));
   }
 }
 

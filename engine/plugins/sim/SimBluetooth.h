@@ -185,7 +185,7 @@ class SimBluetooth {
   Link* Find(const std::string& uuid);
   const Link* Find(const std::string& uuid) const;
   bool Reachable(const Link& l, double now) const;
-  void Send(const std::string& method, const std::string& text);
+  void Send(const std::string& method, std::string text);
   void OnConnected(Link& l, double now);
   void DropNow(Link& l, double now, double seconds);
   void Notify(Link& l, double now);

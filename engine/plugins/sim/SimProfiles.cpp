@@ -16,13 +16,18 @@ void Put24(std::vector<uint8_t>& b, uint32_t v) {
 uint32_t Clamp16(double v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 65535L)); }
 }  // namespace
 
-std::string SimProfiles::Hex(const std::vector<uint8_t>& bytes) {
+void SimProfiles::AppendHex(std::string& out, const std::vector<uint8_t>& bytes) {
   static const char* d = "0123456789ABCDEF";
-  std::string s;
+  out.reserve(out.size() + 2 * bytes.size());
   for (uint8_t b : bytes) {
-    s.push_back(d[b >> 4]);
-    s.push_back(d[b & 15]);
+    out.push_back(d[b >> 4]);
+    out.push_back(d[b & 15]);
   }
+}
+
+std::string SimProfiles::Hex(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  AppendHex(s, bytes);
   return s;
 }
 

@@ -19,6 +19,8 @@ class SimProfiles {
  public:
   // Upper-case hex text, two digits per byte (the plug-in's callback form).
   static std::string Hex(const std::vector<uint8_t>& bytes);
+  // The same digits appended to `out`.
+  static void AppendHex(std::string& out, const std::vector<uint8_t>& bytes);
   // Indoor Bike Data: speed (0.01 km/h), cadence (0.5 rpm) and power; heart rate appended
   // when `heartRate` > 0.
   static std::vector<uint8_t> IndoorBikeData(float speedKmh, float cadenceRpm, int power, int heartRate = 0);
