@@ -10,9 +10,6 @@ using engine::GameObject;
 using engine::Vector3;
 
 namespace {
-// v / s as the world setter divides (0 where the scale is 0); a scale of exactly one leaves v
-// as it is, which is what the division would give, without its wait.
-float Unscale(float v, float s) { return s == 1.0f ? v : s != 0 ? v / s : 0; }
 // "#RRGGBB" as a colour; false for any other text.
 bool ParseHex(const std::string& text, engine::Color& out) {
   if (text.size() != 7 || text[0] != '#') return false;
@@ -139,7 +136,7 @@ void NameTag::Place() {
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
   const Vector3 s = LossyScaleOf(selfBike->gameObject());
   Vector3 d = inv * (world - at);
-  transform().localPosition = {Unscale(d.x, s.x), Unscale(d.y, s.y), Unscale(d.z, s.z)};
+  transform().localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
   if (targetCamera && targetCamera == rules.camera && rules.captured) transform().localRotation = inv * rules.cameraRotation;
   else if (targetCamera && targetCamera->gameObject())
     transform().localRotation = inv * targetCamera->gameObject()->transform().Rotation();

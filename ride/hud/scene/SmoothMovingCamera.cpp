@@ -13,9 +13,6 @@ namespace quorin {
 using engine::Vector3;
 
 namespace {
-// v / s as the world setter divides (0 where the scale is 0); a scale of exactly one leaves v
-// as it is, which is what the division would give, without its wait.
-float Unscale(float v, float s) { return s == 1.0f ? v : s != 0 ? v / s : 0; }
 
 bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
   for (const engine::GameObject* g = go; g; g = g->parent())
@@ -45,7 +42,7 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
   const Vector3 s = LossyScaleOf(p);
   const Vector3 d = inv * (world - at);
-  t.localPosition = {Unscale(d.x, s.x), Unscale(d.y, s.y), Unscale(d.z, s.z)};
+  t.localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
   t.localRotation = inv * rotation;
 }
 
