@@ -198,8 +198,12 @@ bool BLEBridge::IsConnectingIrakeDevice() const {
 }
 
 bool BLEBridge::IsConnectingIrakeDevice_S01() const {
-  auto d = GetFecOrSpinningBikeDevice();
-  return d && (d->deviceThirdType == 1 || DeviceUtils::IsIrakeS01(d->Name));
+  // Asked several times a frame during a ride: the slot is read in place (no shared owner
+  // taken) and the model's name is not built anew for each question.
+  const auto& d = connectMode_ == ConnectMode::SpinningBike ? bleDevs[ToInt(BLEType::SpinningBike)]
+                                                             : bleDevs[ToInt(BLEType::Fec)];
+  static const std::string kS01Model = "s01";
+  return d && (d->deviceThirdType == 1 || DeviceUtils::IsDeviceModel(d->Name, kS01Model));
 }
 
 bool BLEBridge::availiableInMode(int type, ConnectMode mode) {

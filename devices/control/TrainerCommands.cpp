@@ -294,8 +294,17 @@ void TrainerCommands::ResetStartStopStatusOfFtms() {
 }
 
 void TrainerCommands::SendFTMSStartIfNotSended() {
+  // Asked every frame of a ride: the slot of GetFTMSDeviceUsed is looked at in place, and the
+  // device is only held while the start goes out.
+  auto* hub = BLEBridge::manager;
+  if (!hub) return;
+  const BLEType slot = hub->connectMode() == ConnectMode::SpinningBike ? BLEType::SpinningBike
+                       : hub->connectMode() == ConnectMode::Rower      ? BLEType::Rower
+                                                                       : BLEType::Fec;
+  const std::shared_ptr<DeviceStatus>& seen = hub->bleDevs[static_cast<size_t>(slot)];
+  if (!seen || !seen->ftmsInitialed || seen->sendedFTMSStart) return;
   auto d = GetFTMSDeviceUsed();
-  if (!d || !d->ftmsInitialed || d->sendedFTMSStart) return;
+  if (!d) return;
   SendStartStopControl(0);
   d->sendedFTMSStart = true;
 }

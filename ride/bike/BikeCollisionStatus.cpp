@@ -1,6 +1,8 @@
 #include "ride/bike/BikeCollisionStatus.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -11,6 +13,9 @@
 namespace quorin {
 
 namespace {
+// The bike's distance along its road (as MBike::CurrentDistance, without the call).
+float DistanceOf(const MBike& b) { return b.bikeController ? b.bikeController->CurrentDistance() : 0; }
+
 bool Approx(float a, float b) {
   return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
 }
@@ -44,8 +49,14 @@ float BikeCollisionStatus::GetRoadWidth() const {
 
 void BikeCollisionStatus::UpdateRange() {
   float r = GetRoadWidth();
-  int n = static_cast<int>(std::floor((r / 2 - 0.1f) / trackWidth + 1));
-  centerTrackIdx = (n + 1) / 2;
+  // Asked every frame of a moving bike, with the same road width nearly always: the lane count
+  // of the last width and lane width is kept (the very figure the division would give again).
+  if (!range_.known || std::bit_cast<uint32_t>(r) != range_.roadWidthBits ||
+      std::bit_cast<uint32_t>(trackWidth) != range_.trackWidthBits) {
+    int n = static_cast<int>(std::floor((r / 2 - 0.1f) / trackWidth + 1));
+    range_ = {true, std::bit_cast<uint32_t>(r), std::bit_cast<uint32_t>(trackWidth), (n + 1) / 2};
+  }
+  centerTrackIdx = range_.center;
 }
 
 int BikeCollisionStatus::GetTrackFromOffset(float o) const {
@@ -102,32 +113,47 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
   _bAdjcentRatio = 1.8f;
   BoardNode* self = selfBike ? selfBike->boardRank.get() : nullptr;
   if (!self) return;
-  const float d0 = selfBike->CurrentDistance();
+  const float d0 = DistanceOf(*selfBike);
+  const float mySpeed = Speed();
   auto ahead = [dir](BoardNode* n) { return dir ? n->Previous() : n->Next(); };
   auto behind = [dir](BoardNode* n) { return dir ? n->Next() : n->Previous(); };
   int count = 0;
   for (BoardNode* n = ahead(self); n && count < maxConsiderBikeCount; n = ahead(n), ++count) {
     MBike* b = n->bike;
     if (!b || !b->bikeStatus) continue;
-    float gap = std::fabs(b->CurrentDistance() - d0);
+    float gap = std::fabs(DistanceOf(*b) - d0);
     if (gap >= frontSearchDistance) break;
     BikeCollisionStatus& other = *b->bikeStatus;
     float theirs = other.bAdjcentRatio();
     _bAdjcentRatio = std::min(bAdjcentRatio(), theirs);
     if (gap < bikeLength + 0.3f && other.targetOffset == targetOffset) _bAdjcentRatio = theirs - 0.3f;
-    if (Speed() - b->Speed() > gap - bikeLength) AddTaken(GetTrackFromOffset(other.targetOffset));
+    if (mySpeed - b->Speed() > gap - bikeLength) AddTaken(GetTrackFromOffset(other.targetOffset));
   }
   count = 0;
   for (BoardNode* n = behind(self); n && count < maxConsiderBikeCount / 2; n = behind(n), ++count) {
     MBike* b = n->bike;
     if (!b || !b->bikeStatus) continue;
-    float gap = std::fabs(b->CurrentDistance() - d0);
+    float gap = std::fabs(DistanceOf(*b) - d0);
     if (gap >= bikeLength * 1.2f) break;
     BikeCollisionStatus& other = *b->bikeStatus;
     if (other.targetOffset == targetOffset) _bAdjcentRatio = other.bAdjcentRatio() + 0.3f;
     else AddTaken(GetTrackFromOffset(other.targetOffset));
   }
   UpdateRange();
+  // With no lane taken (the common case) the choice depends only on the current offset, the
+  // side and the lane geometry: the last answer is kept for the same inputs, bit for bit.
+  if (taken.empty()) {
+    const Choice key{true, std::bit_cast<uint32_t>(targetOffset), dir, centerTrackIdx,
+                     std::bit_cast<uint32_t>(trackWidth), 0};
+    if (choice_.known && choice_.offsetBits == key.offsetBits && choice_.dir == key.dir &&
+        choice_.center == key.center && choice_.trackWidthBits == key.trackWidthBits) {
+      targetOffset = choice_.answer;
+      return;
+    }
+    choice_ = key;
+    choice_.answer = targetOffset = GetAvailiableTargetOffset(targetOffset, dir, taken);
+    return;
+  }
   targetOffset = GetAvailiableTargetOffset(targetOffset, dir, taken);
 }
 

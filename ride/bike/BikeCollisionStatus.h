@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -80,6 +81,23 @@ class BikeCollisionStatus : public engine::Component {
   float SnapToHalf(float o, bool dir) const;
   void Advance(LaneTween& t, float dt);
   float boatTimer_ = -1;
+  // The last lane count worked out by UpdateRange, by the bits of its inputs.
+  struct Range {
+    bool known = false;
+    uint32_t roadWidthBits = 0, trackWidthBits = 0;
+    int center = 0;
+  };
+  Range range_;
+  // The last lane choice made with no lane taken, by the bits of its inputs.
+  struct Choice {
+    bool known = false;
+    uint32_t offsetBits = 0;
+    bool dir = true;
+    int center = 0;
+    uint32_t trackWidthBits = 0;
+    float answer = 0;
+  };
+  Choice choice_;
 };
 
 }  // namespace quorin

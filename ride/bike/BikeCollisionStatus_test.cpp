@@ -74,6 +74,32 @@ TEST_F(Lanes, ABikeAloneSettlesInTheMiddleLane) {
   }
 }
 
+// The lane count and the lane choice follow a road that widens under the bike and a lane width
+// set anew, as they would when worked out afresh each frame.
+TEST_F(Lanes, TheMiddleLaneFollowsTheRoadWidthAndLaneWidth) {
+  Ride ride;
+  MBike* b = ride.Bike(1001, 100, 1.6f, 8);
+  BikeCollisionStatus& l = *b->bikeStatus;
+  auto settle = [&] {
+    for (int i = 0; i < 600; ++i) {
+      l.QueryOffset(true);
+      loop().RunFrame();
+    }
+  };
+  settle();
+  EXPECT_EQ(l.centerTrackIdx, 3);
+  EXPECT_EQ(l.GetTrackFromOffset(l.targetOffset), 3);
+  ride.world.road(1)->roadWidth = 20;  // (10 - 0.1) / 0.7 + 1: 15 lanes, the middle one 8
+  settle();
+  EXPECT_EQ(l.centerTrackIdx, 8);
+  EXPECT_EQ(l.GetTrackFromOffset(l.targetOffset), 8);
+  EXPECT_NEAR(l.targetOffset, l.GetOffsetFromTrackId(8), 1e-6);
+  l.trackWidth = 1.5f;  // (10 - 0.1) / 1.5 + 1: 7 lanes, the middle one 4
+  settle();
+  EXPECT_EQ(l.centerTrackIdx, 4);
+  EXPECT_NEAR(l.targetOffset, l.GetOffsetFromTrackId(4), 1e-6);
+}
+
 TEST_F(Lanes, ClosingOnABikeAheadPullsOutTowardTheCentreLine) {
   Ride ride;
   MBike* b = ride.Bike(1001, 100, 1.6f, 10);

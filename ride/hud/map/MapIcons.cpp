@@ -214,8 +214,16 @@ void BikeMapIcon::BreakBikeLink() {
 
 void BikeMapIcon::Update() {
   if (MBike* b = targetBike.Get()) {
-    currentPos = transform().localPosition = BikeMapPosition(*b);
-    if (b->bikeController) transform().localRotation = b->bikeController->transform().Rotation();
+    if (b->bikeController) {
+      // One walk of the bike's chain gives both the position and the heading.
+      engine::Vector3 p;
+      engine::Quaternion r;
+      b->bikeController->transform().Pose(p, r);
+      currentPos = transform().localPosition = p - SceneShift::Offset();
+      transform().localRotation = r;
+    } else {
+      currentPos = transform().localPosition = BikeMapPosition(*b);
+    }
     return;
   }
   if (targetBike.bike) BreakBikeLink();

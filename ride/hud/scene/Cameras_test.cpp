@@ -154,6 +154,42 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   engine::GameObject::DestroyImmediate(holder.get());
 }
 
+TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt) {
+  auto rig = engine::GameObject::Create("Rig");
+  rig->transform().localPosition = {10, 2, -4};
+  rig->transform().localRotation = engine::Quaternion::Euler(3, -20, 1.5f);
+  rig->transform().localScale = {1.25f, 0.8f, 1.1f};
+  auto mid = engine::GameObject::Create("Mid", rig.get());
+  mid->transform().localPosition = {-0.5f, 1.5f, 3};
+  mid->transform().localRotation = engine::Quaternion::Euler(-2, 35, 0.5f);
+  mid->transform().localScale = {0.9f, 1.2f, 1};
+  auto swObj = engine::GameObject::Create("Switcher", mid.get());
+  auto* sw = swObj->AddComponent<InertiaCameraSwitcher>();
+  auto targetObj = engine::GameObject::Create("Target");
+  targetObj->transform().localPosition = {4, 3.5f, 60};
+  sw->target = &targetObj->transform();
+  engine::Transform& t = swObj->transform();
+  for (bool flat : {true, false}) {
+    sw->smoothRotation = flat;
+    t.localPosition = {0.3f, -1.1f, -6};
+    t.localRotation = engine::Quaternion::Identity();
+    sw->FollowStep(1.0f / 60);  // no pivot and no bike: only the look at the target
+    const engine::Quaternion turned = t.localRotation;
+    Vector3 to = targetObj->transform().Position() - t.Position();
+    if (flat) to.y = 0;
+    t.SetRotation(engine::Quaternion::LookRotation(to));
+    EXPECT_EQ(turned, t.localRotation) << flat;
+  }
+  // A switcher at the root turns in place.
+  swObj->SetParent(nullptr);
+  t.localPosition = {1, 2, 3};
+  sw->FollowStep(1.0f / 60);
+  EXPECT_EQ(t.localRotation, engine::Quaternion::LookRotation(Vector3{3, 1.5f, 57}));
+  engine::GameObject::DestroyImmediate(rig.get());
+  engine::GameObject::DestroyImmediate(swObj.get());
+  engine::GameObject::DestroyImmediate(targetObj.get());
+}
+
 TEST_F(CamerasTest, SteepStretchesByRoadAndDistance) {
   struct Case {
     int road;

@@ -101,9 +101,29 @@ void InertiaCameraSwitcher::ActiveCam(int idx) {
 
 void InertiaCameraSwitcher::LookAtTarget() {
   if (!target) return;
-  Vector3 to = target->Position() - transform().Position();
+  engine::Transform& self = transform();
+  const engine::GameObject* parent = gameObject()->parent();
+  if (!parent) {
+    Vector3 to = target->Position() - self.localPosition;
+    if (smoothRotation) to.y = 0;
+    if (to.SqrMagnitude() > 1e-10f) self.localRotation = engine::Quaternion::LookRotation(to);
+    return;
+  }
+  // Every frame: the parent's world place is walked once, both for this object's world
+  // position (the parent's point of the local position) and for turning the world rotation
+  // into the local one, with the operations of Position() and SetRotation().
+  Vector3 parentAt;
+  engine::Quaternion parentRotation;
+  parent->transform().Pose(parentAt, parentRotation);
+  Vector3 scale = parent->transform().localScale;
+  for (const engine::GameObject* g = parent->parent(); g; g = g->parent())
+    scale = Vector3::Scale(scale, g->transform().localScale);
+  const Vector3 at = parentAt + parentRotation * Vector3::Scale(scale, self.localPosition);
+  Vector3 to = target->Position() - at;
   if (smoothRotation) to.y = 0;
-  if (to.SqrMagnitude() > 1e-10f) transform().SetRotation(engine::Quaternion::LookRotation(to));
+  if (to.SqrMagnitude() <= 1e-10f) return;
+  const engine::Quaternion& r = parentRotation;
+  self.localRotation = engine::Quaternion{-r.x, -r.y, -r.z, r.w} * engine::Quaternion::LookRotation(to);
 }
 
 void InertiaCameraSwitcher::Jump() {

@@ -262,6 +262,20 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   loop().RunFrames(2);
   EXPECT_EQ(riders->prepared, 6);
   EXPECT_NE(next->gameObject()->GetComponentInChildren<NameTag>(true), nullptr);
+  // A rider joining ahead of the others in the order of the pass is dressed alone; one leaving
+  // the list and coming back with its tag still on is not dressed again.
+  MBike* joined = Placed(2500, 150);
+  bm->peers[2500] = joined;
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 7);
+  bm->peers.erase(2500);
+  loop().RunFrames(2);
+  bm->peers[2500] = joined;
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 7);
+  engine::GameObject::DestroyImmediate(joined->gameObject()->GetComponentInChildren<NameTag>(true)->gameObject());
+  loop().RunFrames(2);
+  EXPECT_EQ(riders->prepared, 8);
   bm->primaryBike = nullptr;
   bm->peers.clear();
   engine::GameObject::DestroyImmediate(root.get());

@@ -63,35 +63,55 @@ void SceneRiders::Refresh() {
   // A bike is prepared once: its name tag marks it.
   ++refreshes_;
   tagsSeen_ = 0;
+  visited_ = 0;
   auto visit = [this](MBike* b) {
     if (b && !HasTag(b)) Prepare(b);
   };
   visit(bm->primaryBike);
   for (auto& [id, b] : bm->GetPeers()) visit(b);
   // Bikes gone from the ride leave their entries behind: drop those not seen in this pass.
-  if (tags_.size() > tagsSeen_)
+  if (tags_.size() > tagsSeen_) {
     std::erase_if(tags_, [this](const auto& entry) { return entry.second.refresh != refreshes_; });
+    order_.clear();
+  }
 }
 
 bool SceneRiders::HasTag(MBike* bike) {
   engine::GameObject* root = bike->gameObject();
-  auto it = tags_.find(bike);
-  if (it != tags_.end() && !it->second.alive.expired()) {
-    engine::GameObject* tagObject = it->second.object;
+  // The bikes come in the same order each pass: the entry found at this place last time is
+  // taken without hashing (entries keep their places in the table until erased; any erase
+  // clears the order).
+  const size_t place = visited_++;
+  FoundTag* found = nullptr;
+  if (place < order_.size() && order_[place].first == bike) {
+    found = order_[place].second;
+  } else {
+    auto it = tags_.find(bike);
+    if (it != tags_.end()) found = &it->second;
+    if (order_.size() > place) order_.resize(place);
+    if (found && order_.size() == place) order_.emplace_back(bike, found);
+  }
+  if (found && !found->alive.expired()) {
+    engine::GameObject* tagObject = found->object;
     bool under = false;
     for (const engine::GameObject* g = tagObject; g && !under; g = g->parent()) under = g == root;
     if (under && !tagObject->destroyed() && tagObject->GetComponent<NameTag>()) {
-      it->second.refresh = refreshes_;
+      found->refresh = refreshes_;
       ++tagsSeen_;
       return true;
     }
   }
   NameTag* tag = root->GetComponentInChildren<NameTag>(true);
   if (!tag) {
-    if (it != tags_.end()) tags_.erase(it);
+    if (found) {
+      tags_.erase(bike);
+      order_.clear();
+    }
     return false;
   }
-  tags_[bike] = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_};
+  FoundTag& entry = tags_[bike];
+  entry = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_};
+  if (!found && order_.size() == place) order_.emplace_back(bike, &entry);
   ++tagsSeen_;
   return true;
 }

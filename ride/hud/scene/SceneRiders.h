@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "shell/RideTypes.h"
@@ -54,6 +56,9 @@ class SceneRiders : public engine::Component {
   std::unordered_map<const MBike*, FoundTag> tags_;
   uint64_t refreshes_ = 0;
   size_t tagsSeen_ = 0;
+  // The entries in the order the last pass visited them (for the next pass, in the same order).
+  std::vector<std::pair<const MBike*, FoundTag*>> order_;
+  size_t visited_ = 0;
 };
 
 }  // namespace quorin

@@ -35,10 +35,13 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
     t.localRotation = rotation;
     return;
   }
-  const engine::Quaternion r = p->transform().Rotation();
+  // The parent's world rotation and position in one walk (the same figures as each alone).
+  engine::Quaternion r;
+  Vector3 at;
+  p->transform().Pose(at, r);
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
   const Vector3 s = LossyScaleOf(p);
-  const Vector3 d = inv * (world - p->transform().Position());
+  const Vector3 d = inv * (world - at);
   t.localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
   t.localRotation = inv * rotation;
 }
