@@ -129,11 +129,12 @@ class DisplayDriver : public engine::Component {
 
   // The ride driver of the loaded scenes (kept while its object lives).
   BikeManager* FindRide() {
+    // The driver found last is still the answer while it is the one driver of the scenes (a
+    // driver leaves that place when it is destroyed, and its object outlives it) and its object
+    // is not being destroyed: the kept object's only driver.
+    if (rideDriver_ && rideDriver_ == BikeManager::manager && !rideDriver_->gameObject()->destroyed())
+      return rideDriver_;
     if (auto go = rideObject_.lock(); go && !go->destroyed()) {
-      // The driver found last is still the ride's while it is the one driver of the scenes on
-      // the kept object (a driver leaves that place when it is destroyed).
-      if (rideDriver_ && rideDriver_ == BikeManager::manager && rideDriver_->gameObject() == go.get())
-        return rideDriver_;
       if (auto* bm = go->GetComponent<BikeManager>()) {
         rideDriver_ = bm;
         return bm;
