@@ -133,19 +133,20 @@ void SetFormat(std::string& out, const char* fmt, double v) {
     bool negative = false;
     std::string text;
   };
+  // One entry for each label lately written (the panel has a handful), the oldest replaced.
   thread_local std::array<Shown, 8> shown;
-  Shown& s = shown[(reinterpret_cast<uintptr_t>(&out) >> 4) & 7];
-  if (s.label == &out && s.fmt == fmt && s.n == f->n && s.negative == f->negative && out == s.text) return;
+  thread_local size_t next = 0;
+  Shown* s = nullptr;
+  for (Shown& e : shown)
+    if (e.label == &out) s = &e;
+  if (s && s->fmt == fmt && s->n == f->n && s->negative == f->negative && out == s->text) return;
+  if (!s) s = &shown[next++ % shown.size()];
   out = Format(fmt, v);
-  s.label = &out;
-  s.fmt = fmt;
-  s.n = f->n;
-  s.negative = f->negative;
-  s.text = out;
-}
-
-void SetUnit(std::string& out, const char* unit) {
-  if (out != unit) out = unit;
+  s->label = &out;
+  s->fmt = fmt;
+  s->n = f->n;
+  s->negative = f->negative;
+  s->text = out;
 }
 }  // namespace
 
@@ -291,10 +292,10 @@ void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText,
   if (!disText || !unitText) return;
   if (distance >= 1000) {
     SetFormat(disText->text, "%.1f", distance / 1000.0);
-    SetUnit(unitText->text, "km");
+    unitText->text = "km";
   } else {
     SetFormat(disText->text, "%.0f", distance);
-    SetUnit(unitText->text, "m");
+    unitText->text = "m";
   }
 }
 
