@@ -129,13 +129,24 @@ class DisplayDriver : public engine::Component {
 
   // The ride driver of the loaded scenes (kept while its object lives).
   BikeManager* FindRide() {
-    if (auto go = rideObject_.lock(); go && !go->destroyed())
-      if (auto* bm = go->GetComponent<BikeManager>()) return bm;
+    // The driver found last is still the answer while it is the one driver of the scenes (a
+    // driver leaves that place when it is destroyed, and its object outlives it) and its object
+    // is not being destroyed: the kept object's only driver.
+    if (rideDriver_ && rideDriver_ == BikeManager::manager && !rideDriver_->gameObject()->destroyed())
+      return rideDriver_;
+    if (auto go = rideObject_.lock(); go && !go->destroyed()) {
+      if (auto* bm = go->GetComponent<BikeManager>()) {
+        rideDriver_ = bm;
+        return bm;
+      }
+    }
     rideObject_.reset();
+    rideDriver_ = nullptr;
     for (engine::Scene* scene : {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()})
       for (auto& root : scene->rootObjects())
         if (auto* bm = root->GetComponentInChildren<BikeManager>()) {
           rideObject_ = bm->gameObject()->Handle();
+          rideDriver_ = bm;
           return bm;
         }
     return nullptr;
@@ -149,8 +160,10 @@ class DisplayDriver : public engine::Component {
     }
     if (bm->routeNet != roadsOf_ || SceneShift::Offset() != roadsOffset_) BuildRoads(bm->routeNet);
     const engine::Transform& t = focus->bikeController->transform();
-    engine::Vector3 pos = t.Position();
-    engine::Vector3 fwd = t.Rotation() * engine::Vector3::Forward();
+    engine::Vector3 pos;
+    engine::Quaternion rot;
+    t.Pose(pos, rot);  // one walk of the chain for both
+    engine::Vector3 fwd = rot * engine::Vector3::Forward();
     fwd.y = 0;
     fwd = fwd.SqrMagnitude() > 1e-6f ? fwd.Normalized() : engine::Vector3::Forward();
     engine::Vector3 eye = pos - fwd * 9.0f + engine::Vector3{0, 3.5f, 0};
@@ -191,6 +204,7 @@ class DisplayDriver : public engine::Component {
   }
 
   std::weak_ptr<engine::GameObject> rideObject_;
+  BikeManager* rideDriver_ = nullptr;  // the driver on rideObject_ found last
   RouteNet* roadsOf_ = nullptr;
   engine::Vector3 roadsOffset_;
   double rideStart_ = -1, nextShot_ = 0;

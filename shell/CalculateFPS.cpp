@@ -34,7 +34,7 @@ void CalculateFPS::Update() {
   // The frame the window starts in is not one of its frames.
   if (!isInstance_ || engine::MainLoop::Get().FrameCount() == startFrame_) return;
   if (sessionToken) {
-    std::string token = sessionToken();
+    const std::string& token = sessionToken();
     if (token != lastToken_) {
       lastToken_ = token;
       if (!token.empty()) SettingConfigFromAB();

@@ -44,8 +44,9 @@ class CalculateFPS : public engine::Component {
   static inline std::function<void(const std::string& address, std::function<void(std::optional<std::string>)>)>
       loadConfig;
   // The signed-in rider's session token ("" when signed out); each new sign-in reloads the
-  // configuration. The shell services install it.
-  static inline std::function<std::string()> sessionToken;
+  // configuration. The shell services install it; it answers with the token where it is kept
+  // (read every frame, so it is not copied).
+  static inline std::function<const std::string&()> sessionToken;
 
   // The last finished window's frame rate.
   float Fps() const { return fps_; }

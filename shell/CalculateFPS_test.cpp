@@ -117,7 +117,7 @@ TEST_F(CalculateFPSTest, ConfigurationReplacesThresholdsOrSwitchesTheGovernorOff
 TEST_F(CalculateFPSTest, EachSignInReloadsTheConfiguration) {
   std::string token;
   int loads = 0;
-  CalculateFPS::sessionToken = [&] { return token; };
+  CalculateFPS::sessionToken = [&]() -> const std::string& { return token; };
   CalculateFPS::loadConfig = [&](const std::string&, std::function<void(std::optional<std::string>)> done) {
     ++loads;
     done(std::nullopt);  // nothing in the catalogue: the thresholds stay

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "devices/bridge/BLEBridge.h"
@@ -407,6 +408,18 @@ TEST(RideDeviceWidgetsTest, PedalBalanceAndSmoothnessTexts) {
     const char* text;
   } smooth[] = {{0, "--"}, {1, "0%"}, {2, "1%"}, {91, "45%"}, {200, "100%"}, {201, "--"}, {254, "--"}};
   for (auto& c : smooth) EXPECT_EQ(VornaPowerDataUI::SmoothText(c.v), c.text) << c.v;
+}
+
+// The spinning rings' turn is the general Euler turn's exact bits, signs of zeros included,
+// over the angles the animation runs through (both directions, the wrap at 360).
+TEST(VornaPowerDataUITest, RingTurnIsTheEulerTurnBitForBit) {
+  std::vector<float> angles = {0.0f, -0.0f, 90, -90, 180, -180, 270, 359.99f, -359.99f, 1e-30f, -1e-30f, 720};
+  for (float a = -360; a <= 360; a += 0.37f) angles.push_back(a);
+  for (float a : angles) {
+    engine::Quaternion want = engine::Quaternion::Euler(0, 0, a), got = VornaPowerDataUI::TurnAboutZ(a);
+    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << a << ": " << want.x << " " << want.y << " " << want.z
+                                                          << " " << want.w;
+  }
 }
 
 TEST(RideDeviceWidgetsTest, DragLevelByWhereTheRiderIs) {

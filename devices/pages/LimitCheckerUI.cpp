@@ -62,10 +62,13 @@ void LimitCheckerUI::Update() {
   }
   LimitChecker* limits = hooks.limitChecker ? hooks.limitChecker() : nullptr;
   if (!limits) return;
-  std::string ability;
-  if (hooks.riderAbility) ability = hooks.riderAbility();
-  else if (auto* gc = GameController::manager) ability = gc->userInfo.ability;
-  int level = GetRiderLevel(ability);
+  // The signed-in rider's level name is read where it is kept (asked every frame).
+  static const std::string kNoLevel;
+  std::string asked;
+  const std::string* ability = &kNoLevel;
+  if (hooks.riderAbility) ability = &(asked = hooks.riderAbility());
+  else if (auto* gc = GameController::manager) ability = &gc->userInfo.ability;
+  int level = GetRiderLevel(*ability);
   auto* icon = limitCheckImage->gameObject();
   if (limits->isLockStatus) {
     ShowLock(level, limits->lockPowerTime);

@@ -16,6 +16,17 @@ std::string Percent(int v) { return FormatValue(v, "0") + "%"; }
 
 }  // namespace
 
+// Quaternion::Euler(0, 0, degrees) with the same bits: its x and y turns are exactly the
+// identity, which leaves the z turn's sine (a zero one as +0) and cosine.
+engine::Quaternion VornaPowerDataUI::TurnAboutZ(float degrees) {
+  const float c = std::cos(degrees * engine::kDeg2Rad / 2), s = std::sin(degrees * engine::kDeg2Rad / 2);
+  return {0, 0, s == 0 ? 0.0f : s, c};
+}
+
+namespace {
+
+}  // namespace
+
 VornaPowerDataUI* VornaPowerDataUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("VornaPowerDataUI", parent);
   auto* ui = go->AddComponent<VornaPowerDataUI>();
@@ -73,8 +84,8 @@ void VornaPowerDataUI::Update() {
   float step = 360.0f / rotationDuration * dt;
   angle1_ = std::fmod(angle1_ - step, 360.0f);
   angle2_ = std::fmod(angle2_ + step, 360.0f);
-  if (animImage1) animImage1->gameObject()->transform().localRotation = engine::Quaternion::Euler(0, 0, angle1_);
-  if (animImage2) animImage2->gameObject()->transform().localRotation = engine::Quaternion::Euler(0, 0, angle2_);
+  if (animImage1) animImage1->gameObject()->transform().localRotation = TurnAboutZ(angle1_);
+  if (animImage2) animImage2->gameObject()->transform().localRotation = TurnAboutZ(angle2_);
 }
 
 bool VornaPowerDataUI::Refresh() {

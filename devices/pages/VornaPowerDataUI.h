@@ -61,6 +61,9 @@ class VornaPowerDataUI : public engine::Component {
   // Plays the trainer's dressing effect while it generates electricity.
   void SetEquipEffect(bool show);
 
+  // The animation's turn of `degrees` about the screen's normal (Quaternion::Euler(0, 0, degrees)).
+  static engine::Quaternion TurnAboutZ(float degrees);
+
   float Angle1() const { return angle1_; }
   float Angle2() const { return angle2_; }
 

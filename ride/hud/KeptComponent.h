@@ -28,7 +28,8 @@ class KeptComponent {
   }
   T* Of(engine::GameObject* go) {
     if (!go) return Look(nullptr);
-    const bool same = object_.lock().get() == go;
+    // The kept object still lives, so no other live object can sit at its address.
+    const bool same = raw_ == go && !object_.expired();
     if (same && Holds(*go)) return item_;
     return Look(go->shared_from_this());
   }
@@ -42,11 +43,13 @@ class KeptComponent {
   }
   T* Look(const std::shared_ptr<engine::GameObject>& go) {
     object_ = go;
+    raw_ = go.get();
     item_ = go ? go->GetComponent<T>() : nullptr;
     type_ = item_ ? &typeid(*item_) : nullptr;
     return item_;
   }
   std::weak_ptr<engine::GameObject> object_;
+  const engine::GameObject* raw_ = nullptr;  // object_'s address while it lives
   T* item_ = nullptr;
   const std::type_info* type_ = nullptr;
 };

@@ -70,7 +70,10 @@ void InstallShellServices() {
   QualityApplier::currentMode = [] {
     return GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
   };
-  CalculateFPS::sessionToken = [] { return GameController::manager ? GameController::manager->serverToken : ""; };
+  CalculateFPS::sessionToken = []() -> const std::string& {
+    static const std::string kSignedOut;
+    return GameController::manager ? GameController::manager->serverToken : kSignedOut;
+  };
   CalculateFPS::loadConfig = [](const std::string& address, std::function<void(std::optional<std::string>)> done) {
     engine::Assets::LoadAssetAsync(address).OnCompleted([done](const auto& h) {
       if (h.Succeeded() && h.Result()) done(h.Result()->Text());

@@ -62,7 +62,12 @@ engine::ui::Text* Label(engine::GameObject* parent, const char* name, Vector2 po
 // What "%.<decimals>f" prints for v, worked out without the C library where that is certain:
 // |v| scaled is well away from a half and small enough that its rounding error cannot move it
 // across one. nullopt: ask the library.
-std::optional<std::string> PlainFixed(double v, int decimals) {
+// The digits (as one whole number) and the sign that text shows.
+struct PlainFigure {
+  uint64_t n;
+  bool negative;
+};
+std::optional<PlainFigure> PlainFigureOf(double v, int decimals) {
   static constexpr double kScales[] = {1, 10, 100, 1000};
   if (decimals < 0 || decimals > 3 || !std::isfinite(v)) return std::nullopt;
   const double t = std::fabs(v) * kScales[decimals];
@@ -70,9 +75,16 @@ std::optional<std::string> PlainFixed(double v, int decimals) {
   const double whole = std::floor(t);
   const double frac = t - whole;
   if (std::fabs(frac - 0.5) < 1e-6) return std::nullopt;
-  const uint64_t n = static_cast<uint64_t>(frac > 0.5 ? whole + 1 : whole);
   // As the library: "-0.0" for a small negative value.
-  return panels::PointedDigits(n, decimals, std::signbit(v));
+  return PlainFigure{static_cast<uint64_t>(frac > 0.5 ? whole + 1 : whole), std::signbit(v)};
+}
+std::optional<std::string> PlainFixed(double v, int decimals) {
+  std::optional<PlainFigure> f = PlainFigureOf(v, decimals);
+  if (!f) return std::nullopt;
+  return panels::PointedDigits(f->n, decimals, f->negative);
+}
+bool IsFixedFormat(const char* fmt) {
+  return fmt[0] == '%' && fmt[1] == '.' && fmt[2] >= '0' && fmt[2] <= '9' && fmt[3] == 'f' && !fmt[4];
 }
 
 // The panel asks for its figures every frame while the texts change far less often: the texts
@@ -93,8 +105,7 @@ std::string Format(const char* fmt, double v) {
   m.fmt = fmt;
   m.bits = bits;
   // "%.Nf", the panel's only kind of format.
-  const bool fixed = fmt[0] == '%' && fmt[1] == '.' && fmt[2] >= '0' && fmt[2] <= '9' && fmt[3] == 'f' && !fmt[4];
-  std::optional<std::string> plain = fixed ? PlainFixed(v, fmt[2] - '0') : std::nullopt;
+  std::optional<std::string> plain = IsFixedFormat(fmt) ? PlainFixed(v, fmt[2] - '0') : std::nullopt;
   if (plain) {
     m.text = std::move(*plain);
   } else {
@@ -103,6 +114,39 @@ std::string Format(const char* fmt, double v) {
     m.text = buf;
   }
   return m.text;
+}
+
+// out = Format(fmt, v). The labels are written every frame with values whose shown figure
+// changes far less often: nothing is made when `out` still holds the text last made for it of
+// the same format and the same digits and sign (a label another path wrote to since is written
+// again).
+void SetFormat(std::string& out, const char* fmt, double v) {
+  std::optional<PlainFigure> f = IsFixedFormat(fmt) ? PlainFigureOf(v, fmt[2] - '0') : std::nullopt;
+  if (!f) {
+    out = Format(fmt, v);
+    return;
+  }
+  struct Shown {
+    const std::string* label = nullptr;
+    const char* fmt = nullptr;
+    uint64_t n = 0;
+    bool negative = false;
+    std::string text;
+  };
+  // One entry for each label lately written (the panel has a handful), the oldest replaced.
+  thread_local std::array<Shown, 8> shown;
+  thread_local size_t next = 0;
+  Shown* s = nullptr;
+  for (Shown& e : shown)
+    if (e.label == &out) s = &e;
+  if (s && s->fmt == fmt && s->n == f->n && s->negative == f->negative && out == s->text) return;
+  if (!s) s = &shown[next++ % shown.size()];
+  out = Format(fmt, v);
+  s->label = &out;
+  s->fmt = fmt;
+  s->n = f->n;
+  s->negative = f->negative;
+  s->text = out;
 }
 }  // namespace
 
@@ -247,10 +291,10 @@ void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText,
                                 engine::ui::Text* unitText) {
   if (!disText || !unitText) return;
   if (distance >= 1000) {
-    disText->text = Format("%.1f", distance / 1000.0);
+    SetFormat(disText->text, "%.1f", distance / 1000.0);
     unitText->text = "km";
   } else {
-    disText->text = Format("%.0f", distance);
+    SetFormat(disText->text, "%.0f", distance);
     unitText->text = "m";
   }
 }
@@ -284,12 +328,14 @@ void GameMapUI::Update() {
   MBike* focus = bm->FocusBike();
   const bool own = focus && focus == bm->primaryBike;
   const float e = bm->statsData.AccumulateDistance();
-  if (npText)
-    npText->text =
-        own && std::abs(bm->statsData.NP) > 1e-4f ? Format("%.1f", bm->statsData.NP) : "--";
+  if (npText) {
+    if (own && std::abs(bm->statsData.NP) > 1e-4f) SetFormat(npText->text, "%.1f", bm->statsData.NP);
+    else npText->text = "--";
+  }
   if (climbText) {
     float c = bm->statsData.totalElevation;
-    climbText->text = own ? Format(c > 1000 ? "%.0f" : "%.1f", c) : "--";
+    if (own) SetFormat(climbText->text, c > 1000 ? "%.0f" : "%.1f", c);
+    else climbText->text = "--";
   }
   const bool distanceModes = mode == MatchType::Competition || mode == MatchType::Match ||
                              mode == MatchType::DateRidingMatch || mode == MatchType::FitRoute;

@@ -596,6 +596,21 @@ TEST_F(MapsTest, MapPanelFiguresAndZoom) {
     EXPECT_EQ(value.text, c.text) << c.d;
     EXPECT_EQ(unit.text, c.unit) << c.d;
   }
+  // Labels another path wrote to since, and a second label of the same figure, get the text
+  // again; a new value of the same shown figure keeps it.
+  value.text = unit.text = "--";
+  GameMapUI::SetDistanceShow(2468, &value, &unit);
+  EXPECT_EQ(value.text, "2.5");
+  EXPECT_EQ(unit.text, "km");
+  engine::ui::Text other, otherUnit;
+  GameMapUI::SetDistanceShow(2471, &other, &otherUnit);
+  GameMapUI::SetDistanceShow(2472, &value, &unit);
+  EXPECT_EQ(other.text, "2.5");
+  EXPECT_EQ(value.text, "2.5");
+  GameMapUI::SetDistanceShow(2451, &value, &unit);
+  EXPECT_EQ(value.text, "2.5");
+  GameMapUI::SetDistanceShow(2449, &value, &unit);
+  EXPECT_EQ(value.text, "2.4");
   EXPECT_EQ(GameMapUI::ExploredText(1), "100%");
   EXPECT_EQ(GameMapUI::ExploredText(0.99996f), "100.0%");
   EXPECT_EQ(GameMapUI::ExploredText(0.123f), "12.3%");

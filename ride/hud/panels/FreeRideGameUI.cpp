@@ -124,59 +124,59 @@ void FreeRideGameUI::Update() {
 
 bool FreeRideGameUI::CheckPowerDevice(const panels::DeviceView& d) {
   if (!isSelf) {
-    powerTipObject->SetActive(false);
-    powerObjectGo->SetActive(true);
-    powerObject->SetActive(true);
+    engine::SetActiveFast(powerTipObject, false);
+    engine::SetActiveFast(powerObjectGo, true);
+    engine::SetActiveFast(powerObject, true);
     return false;
   }
   if (d.powerPresent) {
-    powerObjectGo->SetActive(d.powerSignal);
-    powerTipObject->SetActive(!d.powerSignal);
+    engine::SetActiveFast(powerObjectGo, d.powerSignal);
+    engine::SetActiveFast(powerTipObject, !d.powerSignal);
     if (!d.powerSignal) panels::SetTr(powerTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
-    allTipObject->SetActive(false);
+    engine::SetActiveFast(allTipObject, false);
     return true;
   }
-  powerObjectGo->SetActive(false);
-  powerTipObject->SetActive(true);
+  engine::SetActiveFast(powerObjectGo, false);
+  engine::SetActiveFast(powerTipObject, true);
   panels::SetTr(powerTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
-  allTipObject->SetActive(true);
+  engine::SetActiveFast(allTipObject, true);
   return false;
 }
 
 bool FreeRideGameUI::CheckHeartDevice(const panels::DeviceView& d) {
   if (d.heartPresent) {
-    heartObjectGo->SetActive(d.heartSignal);
-    heartTipObject->SetActive(!d.heartSignal);
+    engine::SetActiveFast(heartObjectGo, d.heartSignal);
+    engine::SetActiveFast(heartTipObject, !d.heartSignal);
     if (!d.heartSignal) panels::SetTr(heartTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
-    heartObject->SetActive(true);
+    engine::SetActiveFast(heartObject, true);
     heartTimer = 0;
     return true;
   }
-  heartObjectGo->SetActive(false);
-  heartTipObject->SetActive(true);
+  engine::SetActiveFast(heartObjectGo, false);
+  engine::SetActiveFast(heartTipObject, true);
   panels::SetTr(heartTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) heartTimer += Dt();
-  if (d.otherMakersMachine || d.ecosystemWithoutHeart || heartTimer >= 10) heartObject->SetActive(false);
+  if (d.otherMakersMachine || d.ecosystemWithoutHeart || heartTimer >= 10) engine::SetActiveFast(heartObject, false);
   return false;
 }
 
 bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) {
   if (d.cadencePresent) {
     if (Machine() == ConnectMode::SpinningBike) cadenceConnect = true;
-    cadenceObjectGo->SetActive(d.cadenceSignal);
-    cadenceTipObject->SetActive(!d.cadenceSignal);
+    engine::SetActiveFast(cadenceObjectGo, d.cadenceSignal);
+    engine::SetActiveFast(cadenceTipObject, !d.cadenceSignal);
     if (!d.cadenceSignal) panels::SetTr(cadenceTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
-    cadenceObject->SetActive(true);
+    engine::SetActiveFast(cadenceObject, true);
     cadenceTimer = 0;
     return true;
   }
-  cadenceObjectGo->SetActive(false);
-  cadenceTipObject->SetActive(true);
+  engine::SetActiveFast(cadenceObjectGo, false);
+  engine::SetActiveFast(cadenceTipObject, true);
   panels::SetTr(cadenceTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) cadenceTimer += Dt();
-  if (d.otherMakersMachine || cadenceTimer >= 10) cadenceObject->SetActive(false);
+  if (d.otherMakersMachine || cadenceTimer >= 10) engine::SetActiveFast(cadenceObject, false);
   return false;
 }
 
@@ -226,8 +226,9 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     if (bike.HeartRate() > 0) panels::SetFixed(heartRateText->text, shown_[4], bike.HeartRate(), 0);
     else heartRateText->text = "--";
     targetHeartRateText->text = "--";
-    for (engine::GameObject* tip : {heartTipObject, cadenceTipObject}) tip->SetActive(false);
-    for (engine::GameObject* go : {heartObjectGo, cadenceObjectGo, heartObject, cadenceObject}) go->SetActive(true);
+    for (engine::GameObject* tip : {heartTipObject, cadenceTipObject}) engine::SetActiveFast(tip, false);
+    for (engine::GameObject* go : {heartObjectGo, cadenceObjectGo, heartObject, cadenceObject})
+      engine::SetActiveFast(go, true);
   }
   if (panels::Mode() == M::FreeRide) isShowLimitCheck = hasPower;
 }

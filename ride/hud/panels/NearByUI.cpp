@@ -571,8 +571,10 @@ void NearByUI::FindSelfSymbol(const proto::MsgUserPositionMessage& info) {
 
 std::vector<NearByItem*> NearByUI::Rows() const {
   std::vector<NearByItem*> rows;
-  for (auto& child : nearbyDetailParent->children())
-    if (auto* item = child->GetComponent<NearByItem>()) rows.push_back(item);
+  const auto& children = nearbyDetailParent->children();
+  if (keptRows_.size() != children.size()) keptRows_.resize(children.size());
+  for (size_t i = 0; i < children.size(); ++i)
+    if (auto* item = keptRows_[i].Of(children[i])) rows.push_back(item);
   return rows;
 }
 
@@ -753,7 +755,12 @@ void NearByUI::UpdateMiniUI() {
 
 void NearByUI::LayoutRows() {
   float y = 0;
-  for (NearByItem* r : Rows()) {
+  // The rows in list order, as Rows() gives them, without making the list.
+  const auto& children = nearbyDetailParent->children();
+  if (keptRows_.size() != children.size()) keptRows_.resize(children.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    NearByItem* r = keptRows_[i].Of(children[i]);
+    if (!r) continue;
     if (r->gameObject()->destroyed() || !r->gameObject()->activeSelf()) continue;
     engine::ui::RectTransform::Of(r->gameObject())->SetAnchoredPosition({0, -y});
     y += r->height + kSpacing;

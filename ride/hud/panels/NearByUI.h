@@ -25,6 +25,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "net/proto/Positions.pb.h"
+#include "ride/hud/KeptComponent.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -199,6 +200,8 @@ class NearByUI : public engine::Component {
   int pendingScrollIndex_ = 0;
   float pendingScrollHeight_ = 20;
   float scrollAnimFrom_ = 1, scrollAnimTime_ = -1;
+  // The row component of each child of the detail list, by place (laid out several times a second).
+  mutable std::vector<KeptComponent<NearByItem>> keptRows_;
 };
 
 }  // namespace quorin

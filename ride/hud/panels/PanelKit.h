@@ -39,13 +39,15 @@ engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name,
 
 // `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
 std::string Fixed(double v, int decimals);
-// What a label last got from SetFixed: the figure (the rounded value's bits and the width) and
-// the text written.
+// What a label last got from SetFixed: the figure (the rounded value's bits and the width), the
+// text written and the bits of the value last asked for (the figures often stay the same from
+// one frame to the next).
 struct FixedMemo {
   bool made = false;
   uint64_t bits = 0;
   int decimals = 0;
   std::string text;
+  uint64_t asked = 0;
 };
 // out = Fixed(v, decimals); nothing is made when `memo` shows `out` still holds the text of the
 // same rounded figure (a label another path wrote to since is written again).

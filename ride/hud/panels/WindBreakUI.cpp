@@ -84,18 +84,18 @@ void WindBreakUI::Update() {
   Utils::WindBreakState state = w.CurWindBreakState();
   if (state == Utils::WindBreakState::None) {
     timer -= dt;
-    if (timer <= 0) rect->SetActive(false);
-    showText->gameObject()->SetActive(false);
-    overText->gameObject()->SetActive(true);
+    if (timer <= 0) engine::SetActiveFast(rect, false);
+    engine::SetActiveFast(showText->gameObject(), false);
+    engine::SetActiveFast(overText->gameObject(), true);
     static const std::string kBeyond = "Beyond effective distance";
     panels::SetTr(overText->text, kBeyond, kBeyond);
     return;
   }
   freshTimer += dt;
   timer = maxTimer;
-  rect->SetActive(true);
-  showText->gameObject()->SetActive(true);
-  overText->gameObject()->SetActive(false);
+  engine::SetActiveFast(rect, true);
+  engine::SetActiveFast(showText->gameObject(), true);
+  engine::SetActiveFast(overText->gameObject(), false);
   float distance = w.WindBreakDistanceDiff();
   disText->text = panels::Fixed(distance, 1) + "m";
   bool ahead = state == Utils::WindBreakState::Ahead;

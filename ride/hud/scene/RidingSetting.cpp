@@ -254,7 +254,7 @@ void RidingSetting::OnClickCompetitionName() {
 
 void RidingSetting::ShowCompetitionNameState() {
   const int status = hooks.competitionNameStatus ? hooks.competitionNameStatus() : 0;
-  competitionNameBtn->gameObject()->SetActive(status != 0);
+  engine::SetActiveFast(competitionNameBtn->gameObject(), status != 0);
   if (competitionNameBtnSprites.size() < 2) return;  // no pictures to switch: no widget to look up
   if (auto* img = competitionImage_.Of(competitionNameBtn->gameObject()))
     img->sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
@@ -326,8 +326,8 @@ void RidingSetting::SetTime() {
   bool musicPart = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
   float duration = hooks.workoutDuration ? hooks.workoutDuration() : 0;
   auto elapsed = [&] {
-    spacingObj->SetActive(false);
-    curTimeText->gameObject()->SetActive(false);
+    engine::SetActiveFast(spacingObj, false);
+    engine::SetActiveFast(curTimeText->gameObject(), false);
     double last = hooks.lastRacingTime ? hooks.lastRacingTime() : 0;
     double s = last;
     if (bm && bm->startRidingTime != 0) {
@@ -338,8 +338,8 @@ void RidingSetting::SetTime() {
   };
   auto workoutClock = [&] {
     float power = focus ? focus->PowerRidingTime() : 0;
-    spacingObj->SetActive(false);
-    curTimeText->gameObject()->SetActive(false);
+    engine::SetActiveFast(spacingObj, false);
+    engine::SetActiveFast(curTimeText->gameObject(), false);
     totalTimeText->SetText(text(duration - power - skiped, "h:m:s.c"));
     if (w) curTimeText->SetText(text(w->endTime - power - skiped, "m:s"));
   };
@@ -354,8 +354,8 @@ void RidingSetting::SetTime() {
     case MatchType::MusicTeam:
     case MatchType::MusicMatch: {
       double cadence = own ? own->CadenceRidingTime() : 0;
-      spacingObj->SetActive(true);
-      curTimeText->gameObject()->SetActive(true);
+      engine::SetActiveFast(spacingObj, true);
+      engine::SetActiveFast(curTimeText->gameObject(), true);
       totalTimeText->SetText(text(duration - cadence - skiped, "m:s"));
       if (w) curTimeText->SetText(text(w->endTime - cadence - skiped, "m:s"));
       return;
@@ -363,8 +363,8 @@ void RidingSetting::SetTime() {
     case MatchType::TeamWorkout:
     case MatchType::DateRidingWorkout:
       if (!bm || bm->startRidingTime == 0) {
-        spacingObj->SetActive(false);
-        curTimeText->gameObject()->SetActive(false);
+        engine::SetActiveFast(spacingObj, false);
+        engine::SetActiveFast(curTimeText->gameObject(), false);
         totalTimeText->SetText("--");
         curTimeText->SetText("--");
         return;
@@ -430,12 +430,12 @@ void RidingSetting::Update() {
   MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
   MatchType mode = Mode();
   bool guide = hooks.inGuide && hooks.inGuide();
-  timeObj->SetActive(focus && focus == own);
+  engine::SetActiveFast(timeObj, focus && focus == own);
   SetTime();
   bool revert = hooks.canRevertDirection ? hooks.canRevertDirection() : own && RouteChanger::CanRevertDirection(own);
   bool musicClass = mode == MatchType::MusicWorkout || mode == MatchType::MusicTeam || mode == MatchType::MusicMatch;
-  turnAroundButton->gameObject()->SetActive(revert && !musicClass && !guide);
-  cameraButton->gameObject()->SetActive(!guide);
+  engine::SetActiveFast(turnAroundButton->gameObject(), revert && !musicClass && !guide);
+  engine::SetActiveFast(cameraButton->gameObject(), !guide);
   ShowCompetitionNameState();
   const int mapCamera = hooks.mapCameraIndex ? hooks.mapCameraIndex() : 0;
   cameraText->SetText(std::to_string(mapCamera > 0 ? mapCamera : (cameraSwitch ? cameraSwitch->curCamera : 0) + 1));
@@ -443,15 +443,15 @@ void RidingSetting::Update() {
   SwitchBtnStatus(static_cast<float>(engine::MainLoop::Get().DeltaTime()));
   bool music = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
   if (!guide) {
-    showGoalAlertBtn->gameObject()->SetActive(mode == MatchType::MusicFreeRide && !goalAlert->activeSelf());
+    engine::SetActiveFast(showGoalAlertBtn->gameObject(), mode == MatchType::MusicFreeRide && !goalAlert->activeSelf());
     bool watcher = hooks.onlyWatchesRoom && hooks.onlyWatchesRoom();
-    backToSelfBtn->gameObject()->SetActive(focus && focus != own && !watcher);
+    engine::SetActiveFast(backToSelfBtn->gameObject(), focus && focus != own && !watcher);
     bool skip = mode == MatchType::Workout || mode == MatchType::MusicWorkout ||
                 (mode == MatchType::MusicFreeRide && music);
-    trainingSkipBtn->gameObject()->SetActive(skip);
+    engine::SetActiveFast(trainingSkipBtn->gameObject(), skip);
   } else {
     for (engine::ui::Button* b : {pauseBtn, backToSelfBtn, showGoalAlertBtn, trainingSkipBtn})
-      b->gameObject()->SetActive(false);
+      engine::SetActiveFast(b->gameObject(), false);
   }
 }
 

@@ -14,7 +14,10 @@ BulletScreenManager::~BulletScreenManager() {
   if (instance == this) instance = nullptr;
 }
 
-bool BulletScreenManager::isForbidden() const { return engine::KeyValueStore::Get().GetInt(kStateKey, 1) == 1; }
+bool BulletScreenManager::isForbidden() const {
+  static const std::string key = kStateKey;  // asked every frame: the key is not built again each time
+  return engine::KeyValueStore::Get().GetInt(key, 1) == 1;
+}
 
 void BulletScreenManager::SetShowState(bool isShow) {
   engine::KeyValueStore::Get().SetInt(kStateKey, isShow ? 1 : 0);
