@@ -78,7 +78,14 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
     auto* ui = GameUIControl::instance;
     auto* screen =
         ui && ui->exploreGameUI ? ui->exploreGameUI->GetComponent<ExploreGameUI>() : nullptr;
-    if (!screen || rankOpened || !screen->challengeSuccessObj->activeSelf()) return;
+    if (!screen || rankOpened) return;
+    if (!screen->challengeSuccessObj->activeSelf()) {
+      // The stage's result goes to the server over HTTP: on a fast loop its answer can come after
+      // the rest of the ride, so once it is sent the ride waits for the panel it brings.
+      bool sent = false;
+      for (const auto& q : services.Http().RequestsTo("/api/v3/explore/9/event/31/rank")) sent = sent || q.method == "POST";
+      if (!sent || !loop().RunUntil([&] { return screen->challengeSuccessObj->activeSelf(); }, 10)) return;
+    }
     rankOpened = screen->rankSucceedButton->Click();
     if (rankOpened)
       loop().RunUntil([&] { return (rankRows = screen->freerideLegRankUI->Rows().size()) > 0; }, 5);

@@ -53,7 +53,7 @@ TEST_F(RowRaceWatchTest, AWatcherFollowsTheLeaderStillRacingAndIsToldWhenAllHave
   ASSERT_TRUE(loop().RunUntil([&] { return bm->peers.count(leader) && bm->peers.count(second); }, 20));
   EXPECT_EQ(bm->peers[leader]->bikeController->nickname, "Rower 2001");
   ASSERT_TRUE(loop().RunUntil([&] { return bm->GetFocusPlayer() && bm->GetFocusPlayer()->bikeID == leader; }, 20));
-  EXPECT_GT(bm->ServerNow(), startMs);
+  EXPECT_GE(bm->ServerNow(), startMs) << "the race has started (the leader may come on its very first frame)";
   EXPECT_TRUE(bm->primaryBike->lockSpeed) << "a watcher's own boat stays at the line";
   loop().RunFor(10);
   EXPECT_GT(bm->peers[leader]->AccumulateDistance(), bm->peers[second]->AccumulateDistance());
