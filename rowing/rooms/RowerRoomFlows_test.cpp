@@ -363,13 +363,17 @@ TEST_F(RowerRoomFlowTest, StatusAnswersThatStopFor300SecondsEndThePollWithTheLea
   const int shownBefore = gc->infoConfirmAlert->dialogID;
   room->StartUpdateRoomStatus();
   const double t0 = loop().Time();
-  loop().RunFor(298);
+  // Each second's answer comes over loopback: it is waited for without moving the clock, so how
+  // often the page asks does not depend on how fast the machine answers.
+  for (int second = 0; second < 298; ++second) {
+    loop().RunFor(1);
+    ASSERT_TRUE(loop().RunUntilFrozen([] { return engine::WebRequest::PendingCount() == 0; }, 10)) << second;
+  }
   EXPECT_TRUE(room->Polling());
   EXPECT_EQ(gc->infoConfirmAlert->dialogID, shownBefore);
   const size_t asked = server->Bodies("status").size();
-  // Once a second while no answer is out; an answer over loopback can take several frames of
-  // virtual time on a loaded machine, so the count only shows that the asking goes on.
-  EXPECT_GE(asked, 100u);
+  // Once a second while no answer is out.
+  EXPECT_GE(asked, 250u);
   ASSERT_TRUE(loop().RunUntil([&] { return !room->Polling(); }, 30));
   EXPECT_GE(loop().Time() - t0, 300);
   EXPECT_EQ(DialogText(), "<RowerRoomQuitBecauseOfSetting>");
