@@ -4,6 +4,7 @@
 #include "explore/MapAdventureStatus.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/map/MapDisplay.h"
 #include "shell/GameController.h"
 
