@@ -1,8 +1,10 @@
 #include "app/AppMaps.h"
 
 #include "app/AppRide.h"
+#include "explore/MapAdventureStatus.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/map/MapDisplay.h"
 #include "shell/GameController.h"
 
@@ -29,7 +31,17 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
     return true;
   };
   setup.sceneBuildIndex = mapsSceneIndexForTests;
-  return InstallRideMaps(*ride.display, setup);
+  MapDisplay* maps = InstallRideMaps(*ride.display, setup);
+  // An explore ride's panel shows the explored share of the explore map once it has a length.
+  if (maps && maps->panel)
+    maps->panel->exploredShare = []() -> std::optional<float> {
+      auto* gc = GameController::manager;
+      if (!gc || gc->CurMatchType() != MatchType::ExploreFreeRide) return std::nullopt;
+      auto* coverage = MapAdventureStatus::Instance();
+      if (!coverage || coverage->TotalDistance() <= 0) return std::nullopt;
+      return coverage->AdventuredRate();
+    };
+  return maps;
 }
 
 }  // namespace quorin::app
