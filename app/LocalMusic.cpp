@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -128,6 +129,7 @@ std::string EncodeTone(double seconds) {
   constexpr int kRate = 44100;
   ctx->bit_rate = 128000;
   ctx->sample_rate = kRate;
+  ctx->compression_level = 9;  // the encoder's fastest search: a test tone needs no finer one
   av_channel_layout_default(&ctx->ch_layout, 1);
   ctx->sample_fmt = AV_SAMPLE_FMT_NONE;
   for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -179,7 +181,8 @@ std::string LocalMusicFixture::Mp3(double seconds) {
 
 void RouteLocalMusic(testing::LocalHttpServer& http,
                      std::function<bool(const std::string& token)> tokenValid) {
-  // The files are made on the first request that needs them (the server's threads share them).
+  // The files are encoded on a worker from the start, so that a request (on the server's
+  // threads) finds them made, or waits for them, without the ride's clock running on meanwhile.
   struct Files {
     std::once_flag once;
     std::map<std::string, std::string> bytes;
@@ -192,8 +195,11 @@ void RouteLocalMusic(testing::LocalHttpServer& http,
       });
       return bytes;
     }
+    // Last, so that it is destroyed first: the routes' end waits for the worker.
+    std::future<void> made;
   };
   auto files = std::make_shared<Files>();
+  files->made = std::async(std::launch::async, [f = files.get()] { f->Get(); });
   const std::string base = http.BaseUrl();
   auto guarded = [tokenValid](std::function<Reply(const std::string& id)> answer,
                               std::string prefix) {
