@@ -5,6 +5,8 @@
 #include "app/AppSpectator.h"
 #include "app/AppQuickPlay.h"
 #include "app/AppRooms.h"
+#include "app/AppRideMarks.h"
+#include "app/AppRideSounds.h"
 
 #include "app/AppDevicePages.h"
 #include "app/AppGuide.h"
@@ -162,6 +164,7 @@ MapProjection ProjectionOf(uint32_t mapId) {
 void RideComposition::Awake() { current = this; }
 
 void RideComposition::OnDestroy() {
+  if (auto* gc = GameController::manager) routeChanger.Unsubscribe(gc->tinyMsgHub);
   if (GameUIControl::uploads == &uploads) GameUIControl::uploads = nullptr;
   LimitChecker::hooks.storeManifest = nullptr;
   uploads.man.Join();
@@ -221,7 +224,8 @@ void RideComposition::InstallCompanions() {
     if (auto* gc = GameController::manager; gc && gc->topWarningAlert) gc->topWarningAlert->Show(text);
   };
   if (goalDistance > 0) routeChanger.freeRideRouteDistance = goalDistance;
-  routeChanger.onFreeRideRouteChanged = [this] { record.man.StoreManiFest(); };
+  // The smart shifter's TurnLeft/TurnRight buttons move the choice at a junction.
+  if (auto* gc = GameController::manager) routeChanger.Subscribe(gc->tinyMsgHub);
   if (display) {
     display->storeManifest = [this] { return record.man.StoreManiFest(); };
     display->powerLimitCheat = [this] { return driver && driver->limitChecker && driver->limitChecker->IsCheat(); };
@@ -229,13 +233,16 @@ void RideComposition::InstallCompanions() {
   LimitChecker::hooks.storeManifest = [this] { record.man.StoreManiFest(); };
   // A U-turn (and the driver's other resume facts) keeps the resume manifest current.
   driver->hooks.storeManifest = [this] { record.man.StoreManiFest(); };
-  gameObject()->AddComponent<RoadTransMan>();
+  // The road-feel loop and its road sound: the main world's driver brings its own.
+  InstallRideSounds(*this);
+  if (!driver->gameObject()->GetComponent<RoadTransMan>()) gameObject()->AddComponent<RoadTransMan>();
   // The session's end of a ride ("EXIT" after 500 m): the mode's upload and the result page.
   driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
   driver->endHooks.recordUploaded = [this] { return uploads.man.recordUploaded; };
   InstallAppMaps(*this);
   InstallAppVoiceRide(*this);
+  InstallRideMarks(*this);
 }
 
 void RideComposition::StartCountDown() {
