@@ -888,8 +888,10 @@ void RideScript::PrintSummary(const RideResult& r, std::ostream& out) {
     auto it = r.resultTexts.find(name);
     return it == r.resultTexts.end() ? std::string() : it->second;
   };
+  // Race pages show no best rank (the race's rank has its own panel and line).
   if (r.resultShown && !shown("DistanceText").empty())
-    out << " (" << shown("DistanceText") << " km, " << shown("ApText") << " W, best rank " << shown("BestRankText") << ")";
+    out << " (" << shown("DistanceText") << " km, " << shown("ApText") << " W"
+        << (shown("BestRankText").empty() ? "" : ", best rank " + shown("BestRankText")) << ")";
   out << "\n";
 }
 
