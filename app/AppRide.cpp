@@ -66,6 +66,10 @@ RideComposition* RideComposition::current = nullptr;
 
 AppRideRecord::AppRideRecord() : rec(std::make_unique<RideRecorder>(man)) {}
 
+namespace {
+std::string LocalDate(int64_t ms);
+}  // namespace
+
 void AppRideRecord::StartRecord(int64_t nowMs) {
   // The bike as it stands on the grid: the start values of a replay after a crash.
   if (auto* bm = BikeManager::manager; bm && bm->primaryBike) {
@@ -89,6 +93,10 @@ void AppRideRecord::StartRecord(int64_t nowMs) {
       bm->statsData.ctx.lastRacingTime = restored.lastRacingTime;
     }
   if (restored.outcome == RestoredRide::Outcome::Restored && onRestored) onRestored(restored);
+  // The ride summary starts with the record, whose stream it names: at the ride's set-up, or in
+  // races and rooms at their start.
+  if (auto* ride = RideComposition::current; ride && &ride->record == this)
+    ride->uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), man.FullName());
 }
 
 void AppRideRecord::WriteSample(const RideRecordSample& s) {
@@ -313,7 +321,9 @@ void RideComposition::InitDriver() {
   // The trainer follows the ride from now on: grade, target power or resistance once a second.
   if (gc)
     if (auto* slope = gc->Get<SlopeTransMan>()) slope->SetGradeAndTargetPowerThreadOn();
-  uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), record.man.FullName());
+  // A race not started yet has a summary too (a quit before the start is told to the server).
+  if (!uploads.man.ridingRecord)
+    uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), record.man.FullName());
   InstallCompanions();
 }
 
