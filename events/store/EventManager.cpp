@@ -34,12 +34,12 @@ uint32_t EventManager::UserId() const {
 }
 
 const json& EventManager::Global(const json& data) {
-  static const json empty = json::array();
+  static const json missing;  // null: refused as "not a list" by every reader
   if (data.is_object()) {
     auto it = data.find("global");
     if (it != data.end()) return *it;
   }
-  return empty;
+  return missing;
 }
 
 // --- kind questions ---------------------------------------------------------------------------
