@@ -187,7 +187,6 @@ inline RoutineHandle StartDetached(Task<void> task) { return StartRoutine(std::m
 
 // Resumes at the update step of the next frame (or of the frame after `frames` frames).
 struct WaitFrames {
-  explicit WaitFrames(int frames = 1) : frames(frames) {}
   int frames = 1;
   bool await_ready() const noexcept { return frames <= 0; }
   void await_suspend(std::coroutine_handle<> h) const;

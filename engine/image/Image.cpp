@@ -112,6 +112,9 @@ ImageFormat Image::DetectFormat(std::string_view b) {
   return ImageFormat::Unknown;
 }
 
+// The header is read first: pictures wider or higher than 8192, over MaxDecodePixels() or needing
+// more than 512 MiB to decode give TooLarge, and a PNG whose chunks claim more bytes than it has
+// gives Corrupt, before any pixel memory is taken.
 ImageError Image::Decode(std::string_view bytes, Image& out) {
   if (bytes.empty()) return ImageError::Empty;
   // Only the two formats the app uses reach the decoder; the others stb knows stay closed.

@@ -57,10 +57,7 @@ class Image {
 
   // The format named by the first bytes (PNG or JPEG signature).
   static ImageFormat DetectFormat(std::string_view bytes);
-  // Decodes PNG or JPEG bytes into `out` (RGBA8). The header is read first: pictures wider or
-  // higher than 8192, over MaxDecodePixels() or needing more than 512 MiB to decode give
-  // TooLarge, and a PNG whose chunks claim more bytes than it has gives Corrupt, before any
-  // pixel memory is taken. On an error `out` is left unchanged.
+  // Decodes PNG or JPEG bytes into `out` (RGBA8). On an error `out` is left unchanged.
   static ImageError Decode(std::string_view bytes, Image& out);
   // Encodes into `out`; JPEG drops the alpha channel and takes a quality of 1..100.
   static ImageError Encode(const Image& image, ImageFormat format, std::string& out, int jpegQuality = 75);

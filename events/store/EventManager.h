@@ -134,8 +134,6 @@ class EventManager : public RootManager {
   int64_t Now() const { return ServerNow(); }
 
  private:
-  // data["global"]; null when the answer has none (an empty list is an answer, a missing one
-  // is not).
   static const nlohmann::json& Global(const nlohmann::json& data);
   uint32_t UserId() const;
   bool SelectedGuard() const;
