@@ -73,18 +73,18 @@ class RowRaceTest : public testing::DataDirTest {
  protected:
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
 
+  // The services live in the test's body and are gone by now; their real-time server's clock
+  // went with them, so only the process-wide hooks are reset here.
   void TearDown() override {
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;
     RowerRoomManager::localSeconds = nullptr;
-    if (services_) services_->Realtime().SetClock(nullptr);
     if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(nullptr);
     testing::DataDirTest::TearDown();
   }
 
   // Signs in, picks the rowing machine and connects the simulated rower.
   void SignInAsRower(LocalServices& services, float power, float strokeRate) {
-    services_ = &services;
     RideScriptOptions opt;
     std::string error;
     ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
@@ -145,7 +145,6 @@ class RowRaceTest : public testing::DataDirTest {
   }
 
   int no_ = 0;
-  LocalServices* services_ = nullptr;
   std::shared_ptr<engine::GameObject> clock_;
 };
 

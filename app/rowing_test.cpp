@@ -108,17 +108,17 @@ class RowingTest : public testing::DataDirTest {
  protected:
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
 
+  // The services live in the test's body and are gone by now; their real-time server's clock
+  // went with them, so only the process-wide hooks are reset here.
   void TearDown() override {
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;
-    if (services_) services_->Realtime().SetClock(nullptr);
     testing::DataDirTest::TearDown();
   }
 
   // Signs in, picks the rowing machine on the home page and connects the simulated rower, which
   // rows at `strokeRate` with `power`.
   void SignInAsRower(LocalServices& services, float power, float strokeRate) {
-    services_ = &services;
     RideScriptOptions opt;
     std::string error;
     ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
@@ -147,7 +147,6 @@ class RowingTest : public testing::DataDirTest {
 
   static bool InScene(int index) { return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading(); }
 
-  LocalServices* services_ = nullptr;
   std::shared_ptr<engine::GameObject> clock_;
 };
 

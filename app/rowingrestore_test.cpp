@@ -59,18 +59,18 @@ class RowingRestoreTest : public testing::DataDirTest {
  protected:
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
 
+  // The services live in the test's body and are gone by now; their real-time server's clock
+  // went with them, so only the process-wide hooks are reset here.
   void TearDown() override {
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;
     RowerRoomManager::localSeconds = nullptr;
     QuorinSTManager::restoreLastUnfinish = false;
-    if (services_) services_->Realtime().SetClock(nullptr);
     if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(nullptr);
     testing::DataDirTest::TearDown();
   }
 
   void SignInAsRower(LocalServices& services) {
-    services_ = &services;
     RideScriptOptions opt;
     std::string error;
     ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
@@ -93,7 +93,6 @@ class RowingRestoreTest : public testing::DataDirTest {
   void Kill() {
     BaseMs().store(Clock() + 60000);
     clock_.reset();
-    services_ = nullptr;
     engine::MainLoop::Reset();
   }
   // Answers the home page's offer to go back into the unfinished ride.
@@ -107,7 +106,6 @@ class RowingRestoreTest : public testing::DataDirTest {
     return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
   }
 
-  LocalServices* services_ = nullptr;
   std::shared_ptr<engine::GameObject> clock_;
 };
 

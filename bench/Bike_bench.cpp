@@ -20,7 +20,8 @@ constexpr int kBikes = 2000;
 
 struct Crowd {
   std::unique_ptr<fixtures::FixtureWorld> world;
-  RideContext ctx;
+  std::shared_ptr<RideContext> sharedCtx = std::make_shared<RideContext>();
+  RideContext& ctx = *sharedCtx;
   std::shared_ptr<engine::GameObject> root;
   std::vector<MBike*> bikes;
   int64_t server = 1000000;
@@ -38,7 +39,7 @@ struct Crowd {
     std::uniform_real_distribution<float> along(0, world->road(1)->totalDistance());
     std::uniform_real_distribution<float> lane(0.2f, 3.0f), speed(6, 11), power(100, 300);
     for (int i = 0; i < kBikes; ++i) {
-      MBike* b = MBike::Create(root.get(), world->net, &ctx, 10000 + i);
+      MBike* b = MBike::Create(root.get(), world->net, sharedCtx, 10000 + i);
       b->hasUserInfo = true;
       b->userInfo.height = 178;
       b->userInfo.weight = 72;

@@ -127,7 +127,7 @@ TEST_F(TaskTest, HostSeenAliveBeforeStillEndsWithLaterChanges) {
   auto everyFrame = [](int* n) -> Task<void> {
     for (;;) {
       ++*n;
-      co_await WaitFrames(1);
+      co_await WaitFrames{1};
     }
   };
   auto parent = GameObject::Create("Parent");

@@ -135,7 +135,7 @@ void ExploreResultUI::Begin() {
   // The row is laid out once; later texts keep their places.
   engine::StartRoutine(
       [](engine::ui::HorizontalLayoutGroup* g) -> engine::Task<void> {
-        co_await engine::WaitFrames(3);
+        co_await engine::WaitFrames{3};
         g->SetEnabled(false);
       }(group),
       gameObject()->Handle());
@@ -478,7 +478,7 @@ void ExploreResultUI::TrainData() {
   gameNameText->SetText("骑行数据简报");
   engine::StartRoutine(
       [](engine::ui::ScrollRect* list) -> engine::Task<void> {
-        co_await engine::WaitFrames(4);
+        co_await engine::WaitFrames{4};
         list->SetVerticalNormalizedPosition(1);
       }(scroll),
       gameObject()->Handle());

@@ -437,7 +437,8 @@ void RoomRoomUI::UpdateTip() {
   auto handle = gameObject()->Handle();
   if (!preParticipantInfoDic.empty()) {
     const bool selfWasWatching = preWatchingInfoDic.count(self) != 0;
-    for (const auto& [uid, info] : preParticipantInfoDic) {
+    for (const auto& entry : preParticipantInfoDic) {
+      const auto uid = entry.first;  // a plain copy: the callback below keeps it
       if (r->participantInfoDic.count(uid)) continue;
       if (uid == self) {
         QuitDialog();
@@ -450,7 +451,8 @@ void RoomRoomUI::UpdateTip() {
         });
       }
     }
-    for (const auto& [uid, info] : r->participantInfoDic) {
+    for (const auto& entry : r->participantInfoDic) {
+      const auto uid = entry.first;  // a plain copy: the callback below keeps it
       if (preParticipantInfoDic.count(uid)) continue;
       const bool wasWatching = preWatchingInfoDic.count(uid) != 0;
       if (wasWatching && uid == self) {

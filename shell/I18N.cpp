@@ -76,22 +76,25 @@ void I18N::InitTranslation() {
       engine::Log::Error("[I18N] ", e.what());
       return;
     }
-    // Load the files one after the other, in index order.
+    // Load the files one after the other, in index order. The step only knows itself weakly:
+    // the pending load's callback is what keeps it, so a load that is dropped (the app restarts,
+    // the object goes) frees the whole chain.
     auto files = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     auto next = std::make_shared<std::function<void(size_t)>>();
-    *next = [this, self, names, files, next](size_t i) {
+    std::weak_ptr<std::function<void(size_t)>> weakNext = next;
+    *next = [this, self, names, files, weakNext](size_t i) {
       if (self.expired()) return;
       if (i == names.size()) {
         ParseFiles(*files);
-        *next = nullptr;  // break the cycle
         return;
       }
+      auto next = weakNext.lock();
+      if (!next) return;
       std::string address = std::string(kLocaleFolder) + names[i];
       Loader()(address, [self, files, next, address, i](std::optional<std::string> text) {
-        if (self.expired() || !*next) return;
+        if (self.expired()) return;
         if (!text) {
           engine::Log::Error("[I18N] cannot load ", address);
-          *next = nullptr;
           return;
         }
         files->emplace_back(address, *text);

@@ -133,5 +133,37 @@ TEST_F(I18NTest, LabelWithoutSettersFillsItsOwnTextWidget) {
   EXPECT_EQ(text->font->name, "Font/Global/Barlow-Medium");
 }
 
+
+// The app restarts while the texts load: the pending load's late answer reaches nothing and,
+// once the loader drops it, nothing of the load stays behind (the sanitizer build's leak check
+// sees the chain of loads); the restarted app loads afresh.
+TEST_F(I18NTest, ARestartWhileLoadingDropsThePendingLoad) {
+  std::vector<std::function<void(std::optional<std::string>)>> pending;
+  I18N::SetLoader([&](const std::string& address, std::function<void(std::optional<std::string>)> done) {
+    order.push_back(address);
+    pending.push_back(std::move(done));
+  });
+  i18n->InitTranslation();
+  ASSERT_EQ(pending.size(), 1u);
+  auto index = std::move(pending.back());
+  pending.clear();
+  index(assets.at("Assets/_AB/Locales/url.json"));
+  ASSERT_EQ(pending.size(), 1u);  // en.json is asked for
+  engine::GameObject::DestroyImmediate(i18n->gameObject());
+  pending.back()(assets.at("Assets/_AB/Locales/en.json"));
+  EXPECT_EQ(pending.size(), 1u);  // zh.json is never asked for
+  pending.clear();
+  index = nullptr;
+
+  I18N::SetLoader([this](const std::string& address, std::function<void(std::optional<std::string>)> done) {
+    order.push_back(address);
+    done(assets.at(address));
+  });
+  i18n = engine::GameObject::Create("I18N")->AddComponent<I18N>();
+  i18n->InitTranslation();
+  EXPECT_TRUE(i18n->initFinish);
+  EXPECT_EQ(I18N::GetText("QUIT GAME"), "Quit game");
+}
+
 }  // namespace
 }  // namespace quorin

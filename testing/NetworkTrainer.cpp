@@ -168,6 +168,8 @@ void NetworkTrainer::Serve() {
     client = clientFd_.load();
     if (client >= 0 && n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) HandleInput(client);
     client = clientFd_.load();
+    if (intervalChanged_.exchange(false))
+      nextNotify = std::min(nextNotify, Clock::now() + std::chrono::milliseconds(notifyMs_.load()));
     if (client >= 0 && notifyOn_ && Clock::now() >= nextNotify) {
       Notify(client);
       nextNotify = Clock::now() + std::chrono::milliseconds(notifyMs_.load());

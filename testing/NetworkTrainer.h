@@ -43,7 +43,12 @@ class NetworkTrainer {
   // The rider on the trainer (speed in km/h, cadence in rpm, power in W without control).
   void SetRider(float powerW, float cadenceRpm, float speedKmh);
   void SetChunking(Chunking c) { chunking_ = c; }
-  void SetNotifyInterval(double seconds) { notifyMs_ = static_cast<int>(seconds * 1000); }
+  // The time between notifications; the next one comes at most `seconds` from now (a long
+  // interval set before does not hold it back).
+  void SetNotifyInterval(double seconds) {
+    notifyMs_ = static_cast<int>(seconds * 1000);
+    intervalChanged_ = true;
+  }
   // Closes the current connection (the trainer keeps listening).
   void DropConnection();
 
@@ -87,6 +92,7 @@ class NetworkTrainer {
   std::atomic<bool> notifyOn_{false};
   std::atomic<Chunking> chunking_{Chunking::Whole};
   std::atomic<int> notifyMs_{250};
+  std::atomic<bool> intervalChanged_{false};
   std::vector<uint8_t> inbox_;  // serve thread only
   uint8_t seq_ = 0;             // serve thread only
 

@@ -177,6 +177,7 @@ TEST_F(WahooNetTest, SplitAndJoinedFramesAreAllRead) {
   trainer.SetNotifyInterval(3600);
   // Every notification sent reaches the hub, both halves of a split one and both of a pair.
   EXPECT_TRUE(Until([&] { return net().framesReceived == trainer.NotificationsSent(); }));
+  // The trainer speaks again within 50 ms, with the new rider, whatever it last sent.
   trainer.SetRider(190, 90, 30);
   trainer.SetNotifyInterval(0.05);
   EXPECT_TRUE(Until([&] { return d->Power() == 190; }));

@@ -15,7 +15,34 @@ namespace quorin::engine {
 namespace {
 
 std::atomic<int64_t> maxDecodePixels{int64_t{64} * 1024 * 1024};
-constexpr int kMaxSide = 1 << 16;
+constexpr int kMaxSide = 8192;
+// The memory a decode may take: the decoder's RGBA picture and our copy of it, and for 16-bit
+// PNGs the decoder's wide picture before it narrows it.
+constexpr int64_t kMaxDecodeBytes = int64_t{512} << 20;
+
+uint32_t Be32(std::string_view b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// True when every chunk of a PNG, up to its end chunk, holds no more bytes than the file has
+// left. The decoder reserves a chunk's claimed length before reading it, so a short file whose
+// chunk claims gigabytes is refused here.
+bool PngChunksFit(std::string_view b) {
+  size_t at = 8;
+  while (b.size() - at >= 8) {
+    const uint32_t length = Be32(b, at);
+    const std::string_view type = b.substr(at + 4, 4);
+    if (length > b.size() - at - 8) return false;
+    if (type == "IEND") return true;
+    at += 8 + static_cast<size_t>(length);
+    if (b.size() - at < 4) return false;  // its check sum
+    at += 4;
+  }
+  return false;
+}
 
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::string*>(context);
@@ -85,6 +112,9 @@ ImageFormat Image::DetectFormat(std::string_view b) {
   return ImageFormat::Unknown;
 }
 
+// The header is read first: pictures wider or higher than 8192, over MaxDecodePixels() or needing
+// more than 512 MiB to decode give TooLarge, and a PNG whose chunks claim more bytes than it has
+// gives Corrupt, before any pixel memory is taken.
 ImageError Image::Decode(std::string_view bytes, Image& out) {
   if (bytes.empty()) return ImageError::Empty;
   // Only the two formats the app uses reach the decoder; the others stb knows stay closed.
@@ -92,10 +122,15 @@ ImageError Image::Decode(std::string_view bytes, Image& out) {
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return ImageError::TooLarge;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = static_cast<int>(bytes.size());
+  // The header first: nothing is decoded before the picture's size is known to be acceptable.
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &comp) || w <= 0 || h <= 0) return ImageError::Corrupt;
-  if (w > kMaxSide || h > kMaxSide || static_cast<int64_t>(w) * h > maxDecodePixels.load())
+  const int64_t area = static_cast<int64_t>(w) * h;
+  int64_t working = area * 4 * 2;
+  if (stbi_is_16_bit_from_memory(data, len)) working += area * 4 * 2;
+  if (w > kMaxSide || h > kMaxSide || area > maxDecodePixels.load() || working > kMaxDecodeBytes)
     return ImageError::TooLarge;
+  if (DetectFormat(bytes) == ImageFormat::Png && !PngChunksFit(bytes)) return ImageError::Corrupt;
   int dw = 0, dh = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);
   if (!pixels) return ImageError::Corrupt;

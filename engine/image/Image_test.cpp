@@ -63,6 +63,17 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
   Put32(hugePng, 20, 10000);
   std::string zeroPng = png;
   Put32(zeroPng, 16, 0);
+  std::string widePng = png;  // one row wider than any picture we take
+  Put32(widePng, 16, 8193);
+  Put32(widePng, 20, 1);
+  std::string deepPng = png;  // 8192 x 8192 at 16 bits a channel: within the pixels, not the bytes
+  Put32(deepPng, 16, 8192);
+  Put32(deepPng, 20, 8192);
+  deepPng[24] = 16;
+  std::string claimingPng = png;  // a data chunk that claims 2 GiB in a file of a few hundred bytes
+  const size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  Put32(claimingPng, idat - 4, 0x7FFFFF00u);
   const char gif[] = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
   struct Case {
     const char* what;
@@ -76,6 +87,10 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
       {"png cut in its data", png.substr(0, png.size() / 2), ImageError::Corrupt},
       {"png with zero width", zeroPng, ImageError::Corrupt},
       {"png too large", hugePng, ImageError::TooLarge},
+      {"png wider than the side limit", widePng, ImageError::TooLarge},
+      {"16-bit png over the byte budget", deepPng, ImageError::TooLarge},
+      {"png chunk longer than the file", claimingPng, ImageError::Corrupt},
+      {"png without its end chunk", png.substr(0, png.size() - 12), ImageError::Corrupt},
       {"jpeg start marker only", jpg.substr(0, 4), ImageError::Corrupt},
   };
   for (auto& c : cases) {

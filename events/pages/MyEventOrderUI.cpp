@@ -140,7 +140,7 @@ void MyEventOrderUI::RequestPage(int page, bool add) {
         } else {
           // One frame later the rows stand where the layout put them; then they slide in.
           StartCoroutine([](MyEventOrderUI* self) -> engine::Task<void> {
-            co_await engine::WaitFrames(1);
+            co_await engine::WaitFrames{1};
             self->SetItemAnim();
           }(this));
         }

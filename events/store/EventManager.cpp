@@ -33,13 +33,15 @@ uint32_t EventManager::UserId() const {
   return GameController::manager ? GameController::manager->userInfo.id : 0;
 }
 
+// data["global"]; null when the answer has none (an empty list is an answer, a missing one is
+// not), which every reader refuses as "not a list".
 const json& EventManager::Global(const json& data) {
-  static const json empty = json::array();
+  static const json missing;
   if (data.is_object()) {
     auto it = data.find("global");
     if (it != data.end()) return *it;
   }
-  return empty;
+  return missing;
 }
 
 // --- kind questions ---------------------------------------------------------------------------

@@ -234,6 +234,21 @@ TEST_F(EventStoreTest, HomeListsReplaceOnlyTheirKind) {
   EXPECT_EQ(em.globalEventMatchDict.count(4), 1u);
   EXPECT_EQ(em.globalEventDict.count(5), 0u);
   EXPECT_EQ(em.globalEventDict.size(), 3u);
+  // An answer without its list, or with something else in its place, is refused and keeps
+  // both home lists and the store; an empty list is a real answer and empties its kind.
+  for (const json& reply : {json::object(), json{{"data", json::array()}}, json::array(), json(),
+                            json{{"global", json::object()}}, json{{"global", 7}}}) {
+    SCOPED_TRACE(reply.dump());
+    EXPECT_NE(em.ParseMatchList(reply), "");
+    EXPECT_NE(em.ParseRegimentList(reply), "");
+    EXPECT_NE(em.ParseEvents(reply), "");
+    EXPECT_EQ(em.globalEventMatchDict.count(4), 1u);
+    EXPECT_EQ(em.globalEventRegimentDict.size(), 2u);
+    EXPECT_EQ(em.globalEventDict.size(), 3u);
+  }
+  ASSERT_EQ(em.ParseMatchList({{"global", json::array()}}), "");
+  EXPECT_EQ(em.globalEventMatchDict.size(), 0u);
+  EXPECT_EQ(em.globalEventDict.size(), 2u);
 }
 
 TEST_F(EventStoreTest, NextEnrolledEventAndEarliestEvent) {

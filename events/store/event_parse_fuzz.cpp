@@ -24,7 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   em.globalEventDict[5] = kept;
   const auto before = em.globalEventDict.size();
   if (!em.ParseMatchList(j).empty() && em.globalEventDict.size() != before) __builtin_trap();
-  if (!em.ParseOneEvent(j).empty() && em.globalEventDict.at(5).type != "match") __builtin_trap();
+  // A good race list may have replaced the kept race; a refused detail answer changes nothing.
+  const auto keptBefore = em.globalEventDict.find(5) != em.globalEventDict.end();
+  const auto sizeBefore = em.globalEventDict.size();
+  if (!em.ParseOneEvent(j).empty()) {
+    auto it = em.globalEventDict.find(5);
+    if (em.globalEventDict.size() != sizeBefore || (it != em.globalEventDict.end()) != keptBefore ||
+        (keptBefore && it->second.type != "match"))
+      __builtin_trap();
+  }
   (void)em.ParseRegimentList(j);
   (void)em.ParseNumberCards(j);
   EventInfo e;

@@ -180,7 +180,7 @@ float BikeCollisionStatus::GetAvailiableTargetOffset(float currentOffset, bool d
 }
 
 float BikeCollisionStatus::QueryOffset(bool dir) {
-  RideContext* ctx = selfBike ? selfBike->context : nullptr;
+  RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
   if (ctx && ctx->matchType == MatchType::RowerRoomMatch) return offset;
   if (duringOffseting || Speed() < 0.1f || !HasBoardNode()) {
     if (Speed() > 0.1f && moving.active && !moving.playing) moving.playing = true;
@@ -221,7 +221,7 @@ void BikeCollisionStatus::SetOffsetManual(int swing) {
   }
   engine::Log::Info("SetOffsetManual--->offset:", offset, ",targetOffset:", targetOffset);
   if (Approx(offset - randomOffsetAdd, targetOffset) || duringOffseting) return;
-  RideContext* ctx = selfBike ? selfBike->context : nullptr;
+  RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
   randomOffsetAdd = ctx ? ctx->RandomRange(-randomTrackBase, randomTrackBase) : 0;
   duringOffseting = true;
   manual = {};

@@ -13,8 +13,10 @@
 
 namespace quorin::biketest {
 
+// The bikes' object goes with the ride (at once, while the roads and the context still stand).
 struct Ride {
-  RideContext ctx;
+  std::shared_ptr<RideContext> sharedCtx = std::make_shared<RideContext>();
+  RideContext& ctx = *sharedCtx;
   routetest::StraightNet world;
   std::shared_ptr<engine::GameObject> bikes = engine::GameObject::Create("Bikes");
   explicit Ride(int roads = 2, int segments = 500, float spacing = 1.0f, float width = 8)
@@ -23,10 +25,15 @@ struct Ride {
     ctx.matchType = MatchType::FreeRide;
     ctx.ownUserId = 1001;
   }
+  ~Ride() {
+    if (bikes && !bikes->destroyed()) engine::GameObject::DestroyImmediate(bikes.get());
+  }
+  Ride(const Ride&) = delete;
+  Ride& operator=(const Ride&) = delete;
   // A bike with a cursor at `distance` on `road`, lane offset and speed set, in its board.
   MBike* Bike(uint32_t id, float distance, float offset = 1.6f, float speed = 8, int road = 1,
               bool forward = true) {
-    MBike* b = MBike::Create(bikes.get(), world.net, &ctx, id);
+    MBike* b = MBike::Create(bikes.get(), world.net, sharedCtx, id);
     b->hasUserInfo = true;
     b->userInfo.id = id;
     b->userInfo.height = 180;

@@ -218,7 +218,7 @@ void FixRouteControl::ResetPosition(bool force, int bornRouteId, bool resetAccum
 void FixRouteControl::Update() { Step(static_cast<float>(engine::Time::deltaTime())); }
 
 void FixRouteControl::Step(float dt) {
-  RideContext* ctx = selfBike ? selfBike->context : nullptr;
+  RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
   if (selfBike && selfBike->IsOwnBike()) StopRowAnimationIfNonStroke();
   const bool fitLine = ctx && ctx->matchType == MatchType::Competition && ctx->seriesEventIsFitLine;
   if (fitLine) {
@@ -244,7 +244,7 @@ void FixRouteControl::StopAnimation() {
 
 void FixRouteControl::DeadReckon(float dt) {
   MBike* bike = selfBike;
-  RideContext* ctx = bike ? bike->context : nullptr;
+  RideContext* ctx = bike ? bike->context.get() : nullptr;
   if (!bike || !ctx || !routeNet) return;
   bike->stopTurning = true;
   const int64_t now = ctx->bikeServerTimeStamp;
@@ -368,7 +368,7 @@ void FixRouteControl::DeadReckon(float dt) {
 
 void FixRouteControl::UTurn(float dt) {
   MBike* bike = selfBike;
-  RideContext* ctx = bike->context;
+  RideContext* ctx = bike->context.get();
   const float w = distanceBetweenWheels;
   if (bike->shouldTurn) {
     bike->shouldTurn = false;

@@ -158,9 +158,10 @@ TEST_F(Motion, UTurnFliesForOneSecondThenRidesBackOnTheOtherHalf) {
 TEST_F(Motion, JunctionCandidatesOfTheFixtureWorld) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
-  RideContext ctx;
+  auto sharedCtx = std::make_shared<RideContext>();
+  RideContext& ctx = *sharedCtx;
   ctx.ownUserId = 1001;
-  MBike* b = MBike::Create(nullptr, world.net, &ctx, 1001);
+  MBike* b = MBike::Create(nullptr, world.net, sharedCtx, 1001);
   b->bikeController->startDistance = 100;
   b->bikeController->SetStartOffset(1.7f);
   b->bikeController->ResetPosition(true, 1, true);

@@ -20,11 +20,11 @@ int RoadKey(int id, bool dir) { return 2 * (id - 1) + (dir ? 0 : 1); }
 MBike::MBike() = default;
 MBike::~MBike() = default;
 
-MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, RideContext* context, uint32_t id,
+MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, std::shared_ptr<RideContext> context, uint32_t id,
                      const std::string& name) {
   auto go = engine::GameObject::Create(name, parent);
   auto* bike = go->AddComponent<MBike>();
-  bike->context = context;
+  bike->context = std::move(context);
   bike->bikeID = id;
   bike->bikeStatus = go->AddComponent<BikeCollisionStatus>();
   bike->bikeStatus->selfBike = bike;
@@ -32,7 +32,7 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, RideContext* con
   bike->bikeController->selfBike = bike;
   bike->bikeController->bsControl = bike->bikeStatus;
   bike->bikeController->routeNet = net;
-  if (context && context->breakingWind == 1) bike->windAffect = std::make_unique<CalculateDrag>();
+  if (bike->context && bike->context->breakingWind == 1) bike->windAffect = std::make_unique<CalculateDrag>();
   else bike->windAffect = std::make_unique<WindBreak>();
   bike->windAffect->SetBike(bike);
   bike->routeGuider = std::make_unique<MBikeRouteGuider>();

@@ -3,7 +3,7 @@
 // rider states exchanged with the real-time channel, the per-bike route overrides, the U-turn
 // hand-over, and the physics that turns power into acceleration.
 //
-//   MBike* bike = MBike::Create(parent, net, &context, 1001);
+//   MBike* bike = MBike::Create(parent, net, context, 1001);   // context: a shared_ptr
 //   bike->userInfo = rider;  bike->Muser = rider.weight;
 //   bike->SetPower(230);  bike->UpdateAccAndSpeed();       // once a second
 //   bike->PushBikeStatus(bike->MakeState(serverMs));       // the state it publishes
@@ -41,15 +41,18 @@ class MBike : public engine::Component {
   ~MBike() override;
 
   // A bike object under `parent` with its model, lane model and motion controller, on `net`,
-  // reading `context`, with the drafting model the context's switch selects.
-  static MBike* Create(engine::GameObject* parent, RouteNet* net, RideContext* context,
+  // reading `context` (which the bike keeps alive), with the drafting model the context's
+  // switch selects.
+  static MBike* Create(engine::GameObject* parent, RouteNet* net, std::shared_ptr<RideContext> context,
                        uint32_t bikeID, const std::string& name = "Bike");
 
   void FixedUpdate() override;  // peer expiry
   void OnDestroy() override;
 
   // --- fields --------------------------------------------------------------------------------
-  RideContext* context = nullptr;
+  // The ride's context, shared with the driver: a bike's object may outlive the driver that
+  // made it (scene teardown destroys objects in any order), so the bike holds it alive.
+  std::shared_ptr<RideContext> context;
   bool isObserver = false;
   bool lockSpeed = false;
   uint64_t stampfilter = 0;

@@ -1,12 +1,12 @@
 // The facts of the running ride that the bikes read (mode, machine, the signed-in rider, the
 // drafting switch, the driver's clocks, workout and music values) and the few calls they make
-// back into the ride driver. The driver fills one context per ride and gives it to every bike;
-// tests fill it by hand.
+// back into the ride driver. The driver fills one context per ride and shares it with every
+// bike (a bike keeps it alive); tests fill it by hand.
 //
-//   RideContext ctx;
-//   ctx.matchType = MatchType::FreeRide;
-//   ctx.ownUserId = 1001;
-//   bike->context = &ctx;
+//   auto ctx = std::make_shared<RideContext>();
+//   ctx->matchType = MatchType::FreeRide;
+//   ctx->ownUserId = 1001;
+//   MBike::Create(parent, net, ctx, 1001);
 //
 // Main thread only.
 #pragma once

@@ -46,12 +46,13 @@ float SteadySpeed(const MBike& b, float power, float slope) {
 TEST_F(RideOnFixture, PowerDraftingLanesAndJunctions) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
-  RideContext ctx;
+  auto sharedCtx = std::make_shared<RideContext>();
+  RideContext& ctx = *sharedCtx;
   ctx.matchType = MatchType::FreeRide;
   ctx.ownUserId = 1001;
   auto root = engine::GameObject::Create("Bikes");
   auto make = [&](uint32_t id, float start) {
-    MBike* b = MBike::Create(root.get(), world.net, &ctx, id);
+    MBike* b = MBike::Create(root.get(), world.net, sharedCtx, id);
     b->hasUserInfo = true;
     b->userInfo.id = id;
     b->userInfo.height = 180;

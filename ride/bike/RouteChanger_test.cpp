@@ -28,10 +28,11 @@ class JunctionChoice : public quorin::testing::EngineTest {
 TEST_F(JunctionChoice, OffersTheRoadsAheadAndAppliesTheChoiceAtTheJunction) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
-  RideContext ctx;
+  auto sharedCtx = std::make_shared<RideContext>();
+  RideContext& ctx = *sharedCtx;
   ctx.matchType = MatchType::FreeRide;
   ctx.ownUserId = 1001;
-  MBike* own = MBike::Create(nullptr, world.net, &ctx, 1001);
+  MBike* own = MBike::Create(nullptr, world.net, sharedCtx, 1001);
   own->bikeController->startDistance = 100;
   own->bikeController->ResetPosition(true, 1, true);
   RouteChanger changer;

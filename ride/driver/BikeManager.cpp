@@ -39,6 +39,10 @@ bool IsFreeRideMode(MatchType m) {
 
 BikeManager::BikeManager() = default;
 BikeManager::~BikeManager() {
+  // Bikes that outlive the driver keep the context; nothing in it may call back into here.
+  context.bikeDestroyed = nullptr;
+  context.removePlayer = nullptr;
+  context.changeMatchType = nullptr;
   if (zoloButtonToken && GameController::manager) GameController::manager->tinyMsgHub.Unsubscribe(zoloButtonToken);
   if (manager == this) manager = nullptr;
   if (TrainerRide::Current() == this) TrainerRide::SetCurrent(nullptr);
@@ -167,7 +171,7 @@ engine::Task<void> HideAfterFrames(BikeManager* driver, uint32_t id, int frames)
 }  // namespace
 
 bool BikeManager::MakePrimaryPlayer() {
-  primaryBike = MBike::Create(bikeColl, routeNet, &context, user.id, "Player");
+  primaryBike = MBike::Create(bikeColl, routeNet, sharedContext, user.id, "Player");
   primaryBike->hasUserInfo = true;
   primaryBike->userInfo = user;
   primaryBike->Muser = user.weight > 0 ? user.weight : primaryBike->Muser;
@@ -950,7 +954,7 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
     engine::Log::Warning("[RIDE] state of rider " + std::to_string(status.id()) + " names no road of this world");
     return nullptr;
   }
-  MBike* b = MBike::Create(bikeColl, routeNet, &context, status.id(), "Peer" + std::to_string(status.id()));
+  MBike* b = MBike::Create(bikeColl, routeNet, sharedContext, status.id(), "Peer" + std::to_string(status.id()));
   FixRouteControl* c = b->bikeController;
   c->speed = static_cast<float>(proto::GetSpeed(status));
   c->startDistance = static_cast<float>(proto::GetDistance(status));

@@ -178,7 +178,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   MBike* primaryBike = nullptr;
   MBike* focusPlayer = nullptr;
   std::map<uint32_t, MBike*> peers;
-  RideContext context;
+  // The ride's context; its bikes share it, as their objects may outlive this driver.
+  std::shared_ptr<RideContext> sharedContext = std::make_shared<RideContext>();
+  RideContext& context = *sharedContext;
   RidingStatusData statsData;
   float stateCountDown = 0, stateTimer = 1;
   float publishStatusCount = 0;

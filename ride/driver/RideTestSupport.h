@@ -1,6 +1,8 @@
 // Doubles of the ride driver's neighbours for tests: a session that records the states it is
 // given (server clock = local clock + 5 s), a record stream that counts its entries, devices with
-// settable readings; and the steady speed of a bike at a power and grade.
+// settable readings; and the steady speed of a bike at a power and grade. A double that goes
+// before the driver using it (a test's local double, the driver left in the scene until the
+// scene is reset) lets go of the driver first, so the driver's teardown never calls into it.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +12,21 @@
 #include <vector>
 
 #include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 #include "ride/driver/RideLinks.h"
 
 namespace quorin::ridetest {
 
 inline constexpr int64_t kLocalEpoch = 1'766'000'000'000;
 
+// Clears the current driver's link `field` when it points at `self`.
+template <typename Link>
+void LetGoOfDriver(Link* BikeManager::*field, const Link* self) {
+  if (BikeManager* bm = BikeManager::manager; bm && bm->*field == self) bm->*field = nullptr;
+}
+
 struct FakeSession : IRideSession {
+  ~FakeSession() override { LetGoOfDriver<IRideSession>(&BikeManager::session, this); }
   std::vector<proto::MsgRidingState> published;
   int adjusts = 0;
   int64_t diff = 0;
@@ -36,6 +46,7 @@ struct FakeSession : IRideSession {
 };
 
 struct FakeRecord : IRideRecord {
+  ~FakeRecord() override { LetGoOfDriver<IRideRecord>(&BikeManager::record, this); }
   int starts = 0;
   bool recording = true, closed = false;
   std::vector<RideRecordSample> samples;
@@ -55,6 +66,7 @@ struct FakeRecord : IRideRecord {
 };
 
 struct FakeDevices : IRideDevices {
+  ~FakeDevices() override { LetGoOfDriver<IRideDevices>(&BikeManager::devices, this); }
   int power = 0;
   float heart = 0, cadence = 0, speed = 0;
   int slot = 0;  // BLEType::Fec

@@ -3,6 +3,7 @@
 // applied to a running ride without crashing; the ride goes on afterwards.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/GameObject.h"
@@ -13,12 +14,14 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
-#include "ride/routes/RouteTestSupport.h"
+#include "ride/routes/FixtureWorld.h"
 
 namespace {
 
+// A free ride of the rider 1001 on the fixture world, with its own bike placed on the
+// predefined lines (the set-up of the driver's tests).
 struct Ride {
-  quorin::routetest::StraightNet world{3, 400, 1.0f};
+  quorin::fixtures::FixtureWorld world;
   quorin::ridetest::FakeSession session;
   quorin::ridetest::FakeDevices devices;
   std::shared_ptr<quorin::engine::GameObject> root = quorin::engine::GameObject::Create("Ride");
@@ -29,6 +32,10 @@ struct Ride {
     quorin::RideClock::Set([] {
       return quorin::ridetest::kLocalEpoch + static_cast<int64_t>(quorin::engine::MainLoop::Get().Time() * 1000);
     });
+    if (!world.ok()) {
+      std::fprintf(stderr, "peer_states_fuzz: the fixture world does not load: %s\n", world.error.c_str());
+      std::abort();
+    }
     bm = root->AddComponent<quorin::BikeManager>();
     bm->routeNet = world.net;
     bm->session = &session;
@@ -36,8 +43,16 @@ struct Ride {
     bm->matchType = quorin::MatchType::FreeRide;
     bm->spawnBots = false;
     bm->user.id = 1001;
+    bm->user.weight = 75;
+    bm->user.height = 180;
+    bm->predefinedLines = {1, 2, 1, 2, 1, 2};
+    bm->routeDirs = std::vector<bool>(6, true);
     devices.power = 200;
     quorin::engine::MainLoop::Get().RunFor(1.2);
+    if (!bm->finishInit || !bm->primaryBike) {
+      std::fprintf(stderr, "peer_states_fuzz: the ride did not start\n");
+      std::abort();
+    }
   }
 };
 

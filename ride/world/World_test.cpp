@@ -101,7 +101,8 @@ struct ShiftRide {
   std::shared_ptr<engine::GameObject> map = engine::GameObject::Create("Bikes", root.get());
   std::shared_ptr<engine::GameObject> routeGo = engine::GameObject::Create("RouteNet");
   RouteNet* net = routeGo->AddComponent<RouteNet>();
-  RideContext ctx;
+  std::shared_ptr<RideContext> sharedCtx = std::make_shared<RideContext>();
+  RideContext& ctx = *sharedCtx;
   BikeManager* bm = root->AddComponent<BikeManager>();
   SceneShift* shift = nullptr;
   MBike *own = nullptr, *peer = nullptr;
@@ -132,7 +133,7 @@ struct ShiftRide {
     engine::GameObject::DestroyImmediate(routeGo.get());
   }
   MBike* Place(uint32_t id, float distance) {
-    MBike* b = MBike::Create(map.get(), net, &ctx, id);
+    MBike* b = MBike::Create(map.get(), net, sharedCtx, id);
     b->bikeController->tracker = net->GetInitTracker(0, 1);
     b->bikeController->tracker->ctrlBike = b->bikeController;
     b->bikeController->startDistance = distance;

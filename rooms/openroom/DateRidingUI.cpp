@@ -433,10 +433,12 @@ void DateRidingRoomUI::UpdateTip() {
   const auto& now = m->participantInfoDic();
   if (!preParticipantInfoDic.empty()) {
     std::weak_ptr<engine::GameObject> host = gameObject()->Handle();
-    for (const auto& [uid, info] : preParticipantInfoDic)
-      if (!now.count(uid))
+    // The callbacks keep plain copies of the ids (not the loops' bindings).
+    for (const auto& entry : preParticipantInfoDic)
+      if (const auto uid = entry.first; !now.count(uid))
         m->GetUserInfo(uid, [uid] { PageToast(WithName("Member X exits the room", NameOf(uid))); });
-    for (const auto& [uid, info] : now) {
+    for (const auto& entry : now) {
+      const auto uid = entry.first;
       if (preParticipantInfoDic.count(uid)) continue;
       const bool wasWatching = preWatchingInfoDic.count(uid) != 0;
       m->GetUserInfo(uid, [this, host, uid, wasWatching] {

@@ -390,6 +390,12 @@ engine::Task<bool> AddressableManager::DownloadMapByLable(std::string label) {
     co_await engine::NextFrame();
   }
   bool success = handle.Succeeded();
+  if (success && progress < 1) {
+    // The last bytes (or all of them, when the download ended before the first look) arrived
+    // between two frames: the watchers still see the download reach its end.
+    UpdateResourceDownloadPercent(label, 1, DownloadState::Downloading);
+    CallAll(Downloading());
+  }
   engine::Assets::Release(handle);
   engine::Log::Info("DownloadMapByLable>>>>>success>", success ? "True" : "False");
   if (!success) {

@@ -1,5 +1,6 @@
 #include "shell/assets/AddressableManager.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -146,7 +147,12 @@ TEST_F(AddressableManagerTest, CorruptedPreloadBundleFailsInsteadOfHanging) {
 TEST_F(AddressableManagerTest, MapDownloadThenRideLoadsItOffline) {
   ASSERT_TRUE(am.ParseMapInfo(json::array({Map(600, "NKS"), Map(601, "HY")})));
   int progressCalls = 0, completeCalls = 0;
-  AddressableManager::AddDowwnloadingMapHandle(this, [&] { ++progressCalls; });
+  std::vector<float> seen;  // the map's percent at each progress call
+  AddressableManager::AddDowwnloadingMapHandle(this, [&] {
+    ++progressCalls;
+    seen.push_back(am.mapInfoDic.at(600).percent);
+    EXPECT_EQ(am.mapInfoDic.at(600).downloadState, DownloadState::Downloading);
+  });
   AddressableManager::AddDowwnloadingMapHandle(this, [&] { progressCalls += 100; });  // same owner: ignored
   AddressableManager::AddDownloadMapCompleteHandle(this, [&] { ++completeCalls; });
   EXPECT_TRUE(Await(am.IsNeedDownloadMap("NKS")));
@@ -155,6 +161,10 @@ TEST_F(AddressableManagerTest, MapDownloadThenRideLoadsItOffline) {
   EXPECT_FLOAT_EQ(am.mapInfoDic.at(600).percent, 1.0f);
   EXPECT_GE(progressCalls, 1);
   EXPECT_LT(progressCalls, 100);
+  // However quickly the bytes came, the last progress call saw the whole map.
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_FLOAT_EQ(seen.back(), 1.0f);
   EXPECT_EQ(completeCalls, 1);
   EXPECT_EQ(AddressableManager::GetCachedMaps().at(0), "NKS");
   AddressableManager::RemoveDowwnloadingMapHandle(this);

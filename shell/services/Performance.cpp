@@ -64,7 +64,13 @@ std::string Num(double v) {
   return s.str();
 }
 
-float Megabytes(int64_t bytes) { return static_cast<float>(static_cast<double>(bytes) / 1048576.0); }
+// -1 (unknown) stays -1.
+float Megabytes(int64_t bytes) {
+  return bytes < 0 ? -1.0f : static_cast<float>(static_cast<double>(bytes) / 1048576.0);
+}
+
+std::string MbText(float mb) { return mb < 0 ? "unknown" : Num(mb) + "MB"; }
+nlohmann::json MbJson(float mb) { return mb < 0 ? nlohmann::json("unknown") : nlohmann::json(mb); }
 
 engine::ui::Button* MakeButton(engine::GameObject* parent, const char* name, const char* label, engine::Vector2 pos) {
   auto go = engine::GameObject::Create(name, parent);
@@ -101,8 +107,8 @@ std::string FpsInfo::ToString() const {
 }
 
 std::string MemoryInfo::ToString() const {
-  return "time:" + Plain(time) + " totalAllocatedMemory:" + Num(totalAllocatedMemory) + "MB totalReservedMemory:" +
-         Num(totalReservedMemory) + "MB totalUnusedReservedMemory:" + Num(totalUnusedReservedMemory) + "MB";
+  return "time:" + Plain(time) + " totalAllocatedMemory:" + MbText(totalAllocatedMemory) + " totalReservedMemory:" +
+         MbText(totalReservedMemory) + " totalUnusedReservedMemory:" + MbText(totalUnusedReservedMemory);
 }
 
 void Performance::Awake() {
@@ -212,6 +218,7 @@ void Performance::DrawMemoryChart() {
   size_t step = std::max<size_t>(1, memoryInfoList.size() / MaxDataPoints);
   for (size_t i = 0; i < memoryInfoList.size(); i += step) {
     const MemoryInfo& m = memoryInfoList[i];
+    if (m.totalAllocatedMemory < 0) continue;  // unknown figures draw no point
     memoryChart->AddData(0, static_cast<double>(m.time), m.totalAllocatedMemory);
     memoryChart->AddData(1, static_cast<double>(m.time), m.totalReservedMemory);
     memoryChart->AddData(2, static_cast<double>(m.time), m.totalUnusedReservedMemory);
@@ -253,9 +260,9 @@ bool Performance::WriteLogFile(std::string* outPath) {
     if (i < memoryInfoList.size()) {
       const MemoryInfo& m = memoryInfoList[i];
       text += nlohmann::json{{"time", Iso(m.time)},
-                             {"totalAllocatedMemory", m.totalAllocatedMemory},
-                             {"totalReservedMemory", m.totalReservedMemory},
-                             {"totalUnusedReservedMemory", m.totalUnusedReservedMemory}}
+                             {"totalAllocatedMemory", MbJson(m.totalAllocatedMemory)},
+                             {"totalReservedMemory", MbJson(m.totalReservedMemory)},
+                             {"totalUnusedReservedMemory", MbJson(m.totalUnusedReservedMemory)}}
                   .dump() +
               "\n";
     }

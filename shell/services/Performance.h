@@ -36,8 +36,10 @@ struct FpsInfo {
 
 struct MemoryInfo {
   int64_t time = 0;
-  float totalAllocatedMemory = 0, totalReservedMemory = 0, totalUnusedReservedMemory = 0;  // MB
-  // "time:{0} totalAllocatedMemory:{1}MB totalReservedMemory:{2}MB totalUnusedReservedMemory:{3}MB"
+  // MB; -1 when unknown (the allocator in place gives no figures).
+  float totalAllocatedMemory = 0, totalReservedMemory = 0, totalUnusedReservedMemory = 0;
+  // "time:{0} totalAllocatedMemory:{1}MB totalReservedMemory:{2}MB totalUnusedReservedMemory:{3}MB",
+  // with "unknown" in place of a figure that is not known.
   std::string ToString() const;
 };
 

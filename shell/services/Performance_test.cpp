@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/Profiler.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -65,7 +66,12 @@ TEST_F(PerformanceTest, RecordsEachSecondAndWritesTwoJsonLinesASecondToASharedOw
   EXPECT_EQ(page->fpsInfoList[0].roadId, -1);  // outside a ride
   EXPECT_EQ(page->fpsInfoList[0].roadDistance, -1);
   EXPECT_EQ(page->fpsInfoList[2].roadId, 12);
-  EXPECT_GT(page->memoryInfoList[0].totalAllocatedMemory, 0);
+  // The memory figures when the allocator gives them; "unknown", never 0, when it does not.
+  if (engine::Profiler::Available()) EXPECT_GT(page->memoryInfoList[0].totalAllocatedMemory, 0);
+  else EXPECT_EQ(page->memoryInfoList[0].totalAllocatedMemory, -1);
+  EXPECT_NE((MemoryInfo{5000, -1, -1, -1}.ToString().find(
+                " totalAllocatedMemory:unknown totalReservedMemory:unknown totalUnusedReservedMemory:unknown")),
+            std::string::npos);
   EXPECT_NE(page->fpsInfoList[2].ToString().find(" fps: 30"), std::string::npos);
   EXPECT_NE(page->fpsInfoList[2].ToString().find("roadId:12 roadDistance:345.5 direction:True"), std::string::npos);
   EXPECT_NE(page->memoryInfoList[0].ToString().find("MB totalReservedMemory:"), std::string::npos);

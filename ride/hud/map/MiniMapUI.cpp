@@ -213,7 +213,7 @@ void MiniMapUI::Start() {
   InitializeEventSubscriptions();
   // The picture's address; a registered picture there is drawn under the roads.
   StartCoroutine([](MiniMapUI* self) -> engine::Task<void> {
-    co_await engine::WaitFrames(5);
+    co_await engine::WaitFrames{5};
     self->picturePath = "Assets/_QRN/Texture/RoadTexture/roadMapJJ.jpg";
   }(this));
   SetMiniMap(false);
