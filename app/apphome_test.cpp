@@ -27,6 +27,41 @@ namespace {
 
 class AppHomeTest : public testing::DataDirTest {};
 
+// Notes, frame by frame, what the login scene's opening shows.
+class OpeningWatch : public engine::Component {
+ public:
+  bool seen = false, loadingMarker = false, hiddenInLogin = false;
+  void Update() override {
+    if (engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kLoginScene) return;
+    engine::GameObject* go = engine::GameObject::FindObject("OpeningAnim");
+    auto* anim = go ? go->GetComponent<OpeningAnim>() : nullptr;
+    if (!anim) return;
+    seen = true;
+    loadingMarker = loadingMarker || anim->loadingImage->gameObject()->activeSelf();
+    hiddenInLogin = hiddenInLogin || (!go->activeSelf() && anim->isFinish);
+  }
+};
+
+TEST_F(AppHomeTest, TheLoginSceneOpensWithTheOpeningAnimation) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  auto watcher = engine::GameObject::Create("OpeningWatch");
+  watcher->DontDestroyOnLoad();
+  auto* watch = watcher->AddComponent<OpeningWatch>();
+  // The rider stays on the login page long enough for the whole opening (4.3 s).
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
+  auto& loop = engine::MainLoop::Get();
+  ASSERT_TRUE(loop.RunUntil(
+      [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kLoginScene; }, 20));
+  loop.RunFor(5);
+  EXPECT_TRUE(watch->seen);
+  EXPECT_TRUE(watch->loadingMarker);  // played to its end
+  EXPECT_TRUE(watch->hiddenInLogin);  // and then put away
+  engine::GameObject::Destroy(watcher.get());
+  engine::MainLoop::Reset();
+}
+
 TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
   LocalServices services;
   std::string error;
