@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
@@ -332,14 +334,20 @@ TEST_F(AppCamerasTest, ADragOrbitsTheHomeShowroomCameraAndThePagesMoveIt) {
   // A drag over the free area turns the camera around the figure, the figure stays.
   const Vector3 camBefore = orbit->cameraTf->Position();
   const float yawBefore = yaw(orbit->cameraRootTf);
-  drag({1500, 500}, 50, 0);  // 0.2 degrees per pixel: 10 degrees wanted
+  // A point of the free area: no page element takes a touch there.
+  std::optional<Vector2> free;
+  for (float y = 980; y > 100 && !free; y -= 40)
+    for (float x = 1800; x > 120 && !free; x -= 40)
+      if (!engine::ui::EventSystem::Raycast({x, y})) free = Vector2{x, y};
+  ASSERT_TRUE(free) << "the home pages cover the whole showroom";
+  drag(*free, 50, 0);  // 0.2 degrees per pixel: 10 degrees wanted
   const float turned = yaw(orbit->cameraRootTf) - yawBefore;
   EXPECT_GT(turned, 5.f);
   EXPECT_LE(turned, 10.f + 1e-3f);
   EXPECT_GT((orbit->cameraTf->Position() - camBefore).Magnitude(), 0.5f);
   EXPECT_NEAR(AngleBetween(figure->Rotation(), figureBefore), 0, 1e-3f);
   // Pitch is held at its limit (30 degrees) however far the finger goes.
-  drag({1500, 500}, 0, -1000);
+  drag(*free, 0, -1000);
   EXPECT_NEAR(orbit->targetEulerAngle.x, 30, 1e-3f);
   // A drag that begins on a button never turns the camera.
   auto* home = HomepageUI::instance;
@@ -351,7 +359,7 @@ TEST_F(AppCamerasTest, ADragOrbitsTheHomeShowroomCameraAndThePagesMoveIt) {
   EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
   // Switched off (a page covers the showroom), drags do nothing and the angles are held at 0.
   CmeraOrbit::IsFreeze = false;
-  drag({1500, 500}, 50, 0);
+  drag(*free, 50, 0);
   EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
   EXPECT_NEAR(orbit->eulerAngle.Magnitude(), 0, 1e-4f);
   CmeraOrbit::IsFreeze = true;

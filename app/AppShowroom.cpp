@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "home/HomepageUI.h"
 #include "home/previews/IndexPlayer.h"
 #include "net/api/SocialApi.h"
@@ -89,6 +90,8 @@ void BuildShowroom() {
   auto root = engine::GameObject::Create("Camera_00", rig.get());
   auto* orbit = rig->AddComponent<CmeraOrbit>();
   orbit->cameraRootTf = &root->transform();
+  // A touch that begins over a page element (a raycast at its point) never turns the camera.
+  orbit->overUI = [](engine::Vector2 at) { return engine::ui::EventSystem::Raycast(at) != nullptr; };
   // The poses the pages ask for: home, equipment, whole body, upper body and photo.
   orbit->indexScenePos = Preset(presets.get(), "IndexScenePos", {0, 0, 0}, {0, 0, 0});
   orbit->equipPos = Preset(presets.get(), "EquipPos", {-1.2f, 0, 0}, {0, 8, 0});

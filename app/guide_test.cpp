@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Input.h"
+#include "foundation/widgets/InputWidgets.h"
 #include "home/HomepageUI.h"
 #include "home/guide/GuideManager.h"
 #include "home/guide/GuideOverlay.h"
@@ -104,7 +105,8 @@ TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
   // The ride itself went on to its end: two minutes ridden, with distance.
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_EQ(r.seconds, 120);
-  EXPECT_GT(r.distance, 300.f);
+  ASSERT_FALSE(r.distances.empty());
+  EXPECT_GT(r.distances.back(), 300.f);
   EXPECT_FALSE(r.discarded);
 }
 
@@ -133,7 +135,11 @@ TEST_F(AppGuideTest, MusicFreeRideGuideConfirmsTheGoalAndTimesTheClassSteps) {
     RideComposition* ride = RideComposition::current;
     engine::GameObject* go = ride ? ride->gameObject()->Find("MusicFreeRideUI") : nullptr;
     auto* page = go ? go->GetComponent<MusicFreeRideUI>() : nullptr;
-    goalShown = goalShown || (page && page->goalAlert->gameObject()->activeSelf());
+    // The rider picks 30 min on the dialog the guide brought up; the guide confirms it.
+    if (page && page->goalAlert->gameObject()->activeSelf() && !goalShown) {
+      goalShown = true;
+      page->goalAlert->timeSelect->rightBtn->onClick.Invoke();
+    }
     auto* m = MusicFreeRideManager::Instance();
     if (!goalSecond && m && m->DuringMusicFreeRide()) goalSecond = second;
     if (!step5Second && gm->curStep == 5) step5Second = second;
@@ -150,12 +156,12 @@ TEST_F(AppGuideTest, MusicFreeRideGuideConfirmsTheGoalAndTimesTheClassSteps) {
   for (int s : shown)
     if (s != -1 || !steps.empty()) steps.push_back(s);
   EXPECT_EQ(steps, expected) << out.str();
-  // The guide brought up the goal dialog and confirmed its first choice (the dead flywheel's
-  // 20 min class); the class steps count from the class start.
+  // The guide brought up the goal dialog and confirmed the rider's choice (the dead flywheel's
+  // 30 min class); the class steps count from the class start.
   EXPECT_TRUE(goalShown);
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/" +
                                        std::to_string(MusicFreeRideManager::ClassIdFor(
-                                           0, DeviceFlywheel::DeadFly)))
+                                           1, DeviceFlywheel::DeadFly)))
                 .size(),
             1u);
   ASSERT_GT(goalSecond, 0);

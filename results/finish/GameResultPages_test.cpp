@@ -769,7 +769,7 @@ TEST_F(ResultPagesTest, ModePanelsWithoutTheirOwnerShowThePlainSummary) {
   EXPECT_EQ(text(page->musicResultUI, "SummaryPower"), "200");
   EXPECT_EQ(text(page->musicResultUI, "SummaryCalories"), "12.3");
   EXPECT_EQ(text(page->musicResultUI, "SummaryStrokes"), "(none)");  // not on a rower
-  EXPECT_EQ(text(page->musicResultUI, "SummaryTitle"), "@@TITLE@@");
+  EXPECT_EQ(text(page->musicResultUI, "SummaryTitle"), "RESULT");
   engine::GameObject::Destroy(page->gameObject());
   // A rower's free row counts its strokes.
   mode = M::FreeRow;
@@ -807,8 +807,8 @@ TEST_F(ResultPagesTest, TheShareButtonTakesTheLeaveButtonsLookAndLabelByMode) {
     const char* label;
   } cases[] = {
       {M::FreeRow, true, "分享"},         {M::RowMusicWorkout, true, "分享"},
-      {M::RowerRoomMatch, false, "分享"}, {M::ExploreFreeRide, true, ""},
-      {M::FreeRide, false, ""},           {M::Match, false, ""},
+      {M::RowerRoomMatch, false, "分享"}, {M::ExploreFreeRide, true, "SHARE"},
+      {M::FreeRide, false, "SHARE"},      {M::Match, false, "SHARE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
@@ -827,7 +827,7 @@ TEST_F(ResultPagesTest, TheShareButtonTakesTheLeaveButtonsLookAndLabelByMode) {
       auto* t = page->shareBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
       return t ? t->text : std::string();
     };
-    EXPECT_EQ(label(), "");  // not yet in the set-up's frame
+    EXPECT_EQ(label(), "SHARE");  // not yet in the set-up's frame
     loop().RunFrames(3);
     EXPECT_EQ(label(), c.label);
     engine::GameObject::Destroy(page->gameObject());
