@@ -41,10 +41,22 @@ ShowroomModels* HomeModels() {
 }
 
 // The stand of the showroom rider turned to 23 degrees: the figure's turned transform, which
-// carries the model in this scene.
+// carries the model in this scene (nothing while the home scene has no figure).
 void TurnStand() {
-  if (PlayerControl::targetTransform)
-    PlayerControl::targetTransform->localRotation = engine::Quaternion::Euler(0, 23, 0);
+  ShowroomModels* m = IndexPlayer::manager ? HomeModels() : nullptr;
+  if (!m) return;
+  for (engine::Transform* t : m->bikeTransList)
+    if (t) t->localRotation = engine::Quaternion::Euler(0, 23, 0);
+}
+
+// Dresses the home figure as `u` and makes it the showroom's rider (nothing without a figure).
+void DressRider(const sync_messages::UserInfo& u) {
+  if (!IndexPlayer::manager) return;
+  engine::Transform* turned = nullptr;
+  if (MBikeStyle* model = PlayerInit::Dress(u, true, &turned)) {
+    PlayerControl::player = model;
+    PlayerControl::targetTransform = turned;
+  }
 }
 
 void ResetCamera00() {
@@ -123,23 +135,14 @@ void InstallAppShowroom() {
   SettingsHooks::Get().stopShowroomOrbit = [] { CmeraOrbit::IsFreeze = false; };
   UserPageUI::hooks.resetHomeCamera = [] { ResetCamera00(); };
   UserPageUI::hooks.restoreHomeRider = [] {
-    auto* gc = GameController::manager;
-    if (!gc) return;
-    engine::Transform* turned = nullptr;
-    if (MBikeStyle* model = PlayerInit::Dress(gc->userInfo, true, &turned)) {
-      PlayerControl::player = model;
-      PlayerControl::targetTransform = turned;
-    }
+    if (auto* gc = GameController::manager) DressRider(gc->userInfo);
     TurnStand();
   };
   HomepageUI::hooks.freshPlayerView = [] {
     if (PlayerInit::Instance) PlayerInit::Instance->FreshView();
   };
   SocialApi::socialHooks.refreshShowroomRider = [](const sync_messages::UserInfo& u) {
-    MBikeStyle* model = PlayerControl::player;
-    if (!model) return;
-    model->ChangeSingleEquip(u);
-    model->ChangeFashionEquip(u, u.dressInfo.visible);
+    DressRider(u);
     TurnStand();
   };
   CreatePlayerUI::hooks.setPlayerCamera = [] {
