@@ -28,7 +28,8 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
     list.directions.assign(list.ids.size(), true);
     return true;
   };
-  setup.sceneBuildIndex = mapsSceneIndexForTests;
+  // The mini-map and the map panel follow the ride scene this composition was built for.
+  setup.sceneBuildIndex = [r] { return r->sceneBuildIndex; };
   return InstallRideMaps(*ride.display, setup);
 }
 
