@@ -42,7 +42,7 @@ json Scene7World() {
   const auto& rows = RouteRowsOfScene7();
   // The connector of each table row, by the road end it leaves.
   std::map<std::pair<int, bool>, int> connectorOf;
-  int next = 101;
+  int next = 61;  // road ids run on without a gap (the network indexes them)
   for (const RouteRow& r : rows) connectorOf[{r.lid, r.dir}] = next++;
   json roads = json::array();
   for (int id = 1; id <= 60; ++id) {
