@@ -14,8 +14,8 @@ struct Segment {
   float x0, z0, x1, z1;
 };
 
-// Road 1 along z through the origin, road 2 beside it the other way; roads 3..60 are 100 m
-// long, eight to a row, east of them.
+// Road 1 along z through the origin, road 2 beside it the other way (from road 1's end to its
+// start, see Road2Points); roads 3..60 are 100 m long, eight to a row, east of them.
 Segment SegmentOf(int id) {
   const float half = kScene7MainRoadLength / 2;
   if (id == 1) return {0, -half, 0, half};
@@ -31,6 +31,17 @@ json Points(float x0, float z0, float x1, float z1, int pieces) {
     const float t = static_cast<float>(i) / static_cast<float>(pieces);
     points.push_back({x0 + (x1 - x0) * t, 0.0, z0 + (z1 - z0) * t});
   }
+  return points;
+}
+
+// Road 2 leaves road 1's end, runs beside it 60 m away and comes back to road 1's start, so a
+// ride from one onto the other goes on where it was.
+json Road2Points() {
+  const float half = kScene7MainRoadLength / 2;
+  json points = json::array({{0.0, 0.0, half}});
+  json side = Points(60, half - 40, 60, -half + 40, 22);
+  for (const json& p : side) points.push_back(p);
+  points.push_back({0.0, 0.0, -half});
   return points;
 }
 
@@ -53,7 +64,7 @@ json Scene7World() {
                  {"roadWidth", 8},
                  {"roadType", "Flat"},
                  {"resolution", 10},
-                 {"points", Points(s.x0, s.z0, s.x1, s.z1, main ? 24 : 4)},
+                 {"points", id == 2 ? Road2Points() : Points(s.x0, s.z0, s.x1, s.z1, main ? 24 : 4)},
                  {"forward", json::array()},
                  {"backward", json::array()}};
     if (auto it = connectorOf.find({id, true}); it != connectorOf.end()) road["forward"].push_back(Link(it->second, true));

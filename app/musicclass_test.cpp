@@ -445,12 +445,12 @@ TEST_F(MusicClassTest, AFetchedClassGetsItsMusicManager) {
   ASSERT_NE(net, nullptr);
   ASSERT_EQ(MusicManager::Current()->maxMusicIndex, -1);  // no class yet
   bool fetched = false;
-  net->GetMusicCourseInfo(F::kClassId, [&] { fetched = true; });
+  net->GetMusicCourseInfo(F::kWorkoutId, [&] { fetched = true; });
   ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return fetched; }, 10));
   engine::MainLoop::Get().RunFrames(1);
   TrainingMan* tm = TrainingMan::Instance();
   ASSERT_NE(tm, nullptr);
-  EXPECT_TRUE(tm->musicWorkoutDict.count(F::kClassId));
+  EXPECT_TRUE(tm->musicWorkoutDict.count(F::kWorkoutId));
   MusicManager* music = MusicManager::Current();
   EXPECT_EQ(music->maxMusicIndex, static_cast<int>(std::size(F::kTracks)) - 1);
   EXPECT_EQ(music->maxTipIndex, 0);

@@ -13,6 +13,7 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/image/Image.h"
 #include "foundation/UtilText.h"
 #include "engine/media/AudioSource.h"
@@ -435,7 +436,9 @@ TEST_F(AppResultsTest, TheFirstMerachRecordIsOfferedUnlessTheRideWasLeftWithinIt
   opt.atResultPage = [&] {
     GameResultUI* page = CurrentResultPage();
     ASSERT_NE(page, nullptr);
-    ActivityRecordManager::Instance()->SaveMerachFirstRecord("merach-first");
+    // A first record kept from an earlier ride on a Merach machine.
+    const std::string key = "merachDeviceRecord" + std::to_string(GameController::manager->userInfo.id);
+    engine::KeyValueStore::Get().SetString(key, "merach-first");
     engine::MainLoop::Get().RunFrames(2);
     GameResultShareWith3rdUI* bar = page->shareWith3Rd->shown ? page->shareWith3Rd : page->shareWith3RdTop;
     ASSERT_TRUE(bar->shown);

@@ -112,6 +112,9 @@ TEST_F(ShellServicesAppTest, TheExitLoadingSceneIsTheDisplaysPageInEitherRegistr
   for (const Order& o : orders) {
     o.registerScenes();
     engine::SceneManager::LoadSceneAsync(SceneFlow::kExitLoadingScene);
+    ASSERT_TRUE(loop.RunUntil(
+        [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kExitLoadingScene; }, 10))
+        << o.what;
     GameLoadingUI* page = nullptr;
     std::vector<float> progress;
     ASSERT_TRUE(loop.RunUntil(
