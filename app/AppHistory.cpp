@@ -23,6 +23,7 @@
 #include "results/routes/FitRouteUI.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/CompetitionElevation.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -185,6 +186,11 @@ void InstallAppHistory() {
   bar.platformPageShown = [] { return StravaConnect::IsShown(); };
   bar.hasMerachFirstRecord = [] {
     return ActivityRecordManager::Instance()->HasMerachFirstRecord();
+  };
+  // A ride quit within its first 500 m offers no Merach entry (the quit flow sets the flag).
+  bar.exitWithin500 = [] {
+    auto* ui = GameUIControl::instance;
+    return ui && ui->isExitWithIn500;
   };
   SettingsHooks::Get().showStravaConnect = [] {
     if (auto* sc = StravaConnect::Instance()) sc->Show("");

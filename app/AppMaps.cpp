@@ -37,7 +37,8 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
     list.directions.assign(list.ids.size(), true);
     return true;
   };
-  setup.sceneBuildIndex = mapsSceneIndexForTests;
+  // The mini-map and the map panel follow the ride scene this composition was built for.
+  setup.sceneBuildIndex = [r] { return r->sceneBuildIndex; };
   MapDisplay* maps = InstallRideMaps(*ride.display, setup);
   // An explore ride's panel shows the explored share of the explore map once it has a length.
   if (maps && maps->panel)

@@ -7,8 +7,6 @@
 // Main thread only.
 #pragma once
 
-#include <functional>
-
 namespace quorin {
 class MapDisplay;
 }
@@ -19,9 +17,5 @@ class RideComposition;
 
 // Builds the maps into the ride's display; nullptr without a display.
 MapDisplay* InstallAppMaps(RideComposition& ride);
-
-// The build index the maps take as the active scene's (none: the active scene's); tests ride the
-// fixture world as the mini-map's scene with it.
-inline std::function<int()> mapsSceneIndexForTests;
 
 }  // namespace quorin::app

@@ -1,9 +1,9 @@
 // The maps in the running app: a scripted free ride on the local services past the fixture
 // junction, where the road buttons offer the two roads ahead, a tap chooses the left one (the
 // tap is reported to the log server), the bike takes it and the elevation strip rebuilds on it;
-// the map panel's top-down view, the mini-map (the fixture world ridden as the mini-map's
-// scene) and the strip are read back from screen pictures and place the riders where the ride
-// has them.
+// the map panel's top-down view, the mini-map (on a world of ride scene 7, map 9, the only scene
+// with one) and the strip are read back from screen pictures and place the riders where the
+// ride has them.
 #include "app/AppMaps.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,12 @@
 
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
+#include "app/LocalRowing.h"
 #include "app/LocalServices.h"
+#include "app/Scene7World.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "engine/Scene.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Button.h"
@@ -52,7 +55,6 @@ using engine::Vector2;
 class AppMapsTest : public testing::DataDirTest {
  protected:
   void TearDown() override {
-    mapsSceneIndexForTests = nullptr;
     engine::ScreenCapture::Reset();
     engine::ui::Canvas::SetScreenSize(1920, 1080);
     DataDirTest::TearDown();
@@ -213,17 +215,18 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
   EXPECT_EQ(sent[0].body, R"({"direction":true,"id":3})");
 }
 
-TEST_F(AppMapsTest, AsTheMiniMapsSceneTheMapPictureFollowsTheRider) {
-  mapsSceneIndexForTests = [] { return 7; };
+TEST_F(AppMapsTest, InSceneSevenTheMiniMapPictureFollowsTheRider) {
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
+  ASSERT_TRUE(RowingStandIns(services.Http())->ServeWorld(Scene7World(), &error)) << error;
   DisplayOptions o;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions,
                                 &error));
+  opt.freeRideMap = 9;  // scene 7
   opt.printSeconds = false;
   bool probed = false;
   opt.eachSecond = [&](int second) {
@@ -231,6 +234,8 @@ TEST_F(AppMapsTest, AsTheMiniMapsSceneTheMapPictureFollowsTheRider) {
     MapDisplay* maps = Maps();
     BikeManager* bm = BikeManager::manager;
     ASSERT_TRUE(maps && bm && bm->primaryBike);
+    // The app loaded the ride scene of map 9.
+    EXPECT_EQ(engine::SceneManager::ActiveScene().buildIndex(), 7);
     MiniMapUI* mini = maps->panel->miniMap;
     ASSERT_TRUE(mini->enabled());
     EXPECT_FALSE(maps->panel->focusCamera->gameObject()->activeSelf());
@@ -289,13 +294,14 @@ namespace {
 // mini-map reports (message 260): their dots and markers sit near the crowd's places and leave
 // 5 s after the reports stop.
 TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop) {
-  mapsSceneIndexForTests = [] { return 7; };
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
+  ASSERT_TRUE(RowingStandIns(services.Http())->ServeWorld(Scene7World(), &error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(
       RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error));
+  opt.freeRideMap = 9;  // scene 7
   opt.printSeconds = false;
   opt.crowd = 60;
   int far = 0, nearReport = 0, leftAfterStop = -1;

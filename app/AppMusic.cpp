@@ -10,6 +10,7 @@
 #include "home/guide/GuideManager.h"
 #include "home/guide/HomeGuideUI.h"
 #include "net/api/ContentApi.h"
+#include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultUI.h"
@@ -285,6 +286,19 @@ void InstallMusic() {
     if (!w) return;
     ScoreManager::Replace(ScoreManager::ForClass(*w, mode));
     MusicManager::Replace(std::make_unique<MusicManager>(w));
+  };
+  // A music class the session fetched (an event's group class, a class detail, a class entry)
+  // gets its music manager at once: the store takes the reply, the manager is made for it.
+  EventApi::eventHooks.prepareMusicClass = [](const api::WorkoutRecord& record) {
+    TrainingMan* tm = TrainingMan::Instance();
+    if (!tm) return;
+    tm->AdoptRaceData();
+    auto it = tm->musicWorkoutDict.find(static_cast<int>(record.id));
+    if (it == tm->musicWorkoutDict.end() || !it->second) {
+      engine::Log::Error("[Music] class ", record.id, " was fetched but cannot be read");
+      return;
+    }
+    MusicManager::Replace(std::make_unique<MusicManager>(it->second));
   };
   auto priorPanel = GameResultUI::hooks.showModePanel;
   GameResultUI::hooks.showModePanel = [priorPanel, generation](MatchType t,

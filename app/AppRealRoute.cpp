@@ -4,10 +4,13 @@
 // of a series race, the record's GPS positions and the crash restore at the restored distance.
 #include "app/AppRealRoute.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppRide.h"
 #include "engine/Log.h"
 #include "events/store/EventManager.h"
 #include "net/api/EventApi.h"
+#include "net/http/BehaviorLogManager.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/realroute/CompRouteDataMan.h"
@@ -59,6 +62,12 @@ void JoinDriver(app::RideComposition& ride) {
         return std::nullopt;
       }
       return static_cast<float>(std::max(0.0, r.Ascend()));
+    };
+  // A failed ascent read goes to the log server; the ride goes on without it.
+  if (mode == MatchType::FitRoute)
+    bm->statsData.ctx.reportElevationError = [](const std::string& error) {
+      nlohmann::json body{{"Exception", error}};
+      BehaviorLogManager::instance().PostLog("/quorin/event/CalculateRouteElevation", body.dump());
     };
   bm->fitLinePoint = [] {
     auto& r = AtRider();

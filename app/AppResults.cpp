@@ -8,13 +8,16 @@
 #include "events/store/EventManager.h"
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
+#include "net/realtime/NetManager.h"
 #include "net/session/NetworkController.h"
 
 #include "results/finish/GameResultDataUI.h"
-#include "results/finish/FinishEvaluation.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
+#include "devices/control/LimitChecker.h"
+#include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "series/SeriesManager.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
 #include "shell/settings/MediaVolumes.h"
@@ -26,14 +29,23 @@ namespace quorin {
 
 namespace {
 
-// The summary reply's tip for the data page: the speed limit, the server's message and the
-// reason the result is not listed (below 1: none).
-void FeedSummary(GameResultUI* page, const nlohmann::json& d) {
+// A free-ride reply's tip for the data page: the speed limit, the server's message and the
+// reason the result is not listed (below 1: none; missing members read as none). With
+// `onlyWhenGiven`, a reply that holds none of the three leaves the tip as an earlier reply set
+// it (the summary follows the line's rank reply, which is the one that carries it).
+void FeedTip(GameResultUI* page, const nlohmann::json& d, bool onlyWhenGiven) {
   if (!page || !page->resultDataUI || !d.is_object()) return;
+  if (onlyWhenGiven && !d.contains("limit") && !d.contains("msg") && !d.contains("notListReason")) return;
   bool limit = d.contains("limit") && d["limit"].is_number() && d["limit"].get<double>() > 0;
   std::string msg = d.contains("msg") && d["msg"].is_string() ? d["msg"].get<std::string>() : "";
   int reason = d.contains("notListReason") && d["notListReason"].is_number_integer() ? d["notListReason"].get<int>() : -1;
   page->resultDataUI->SetFinishTipString(limit, msg, reason < 1 ? -1 : reason);
+}
+
+// The summary reply: the tip, and the uploaded record's key.
+void FeedSummary(GameResultUI* page, const nlohmann::json& d) {
+  if (!page || !d.is_object()) return;
+  FeedTip(page, d, true);
   if (d.contains("key") && d["key"].is_string()) page->SetUploadKey(d["key"].get<std::string>());
 }
 
@@ -87,6 +99,31 @@ void InstallAppResults() {
     return tm ? tm->avgHeartRateForTest : 0.0f;
   };
   GameResultDataUI::hooks.replies = RideReplies;
+  // The route rank reply's finish tip goes to the page of the ride being finished, when it is up.
+  EventApi::eventHooks.setFinishTip = [](bool limit, const std::string& msg, int64_t reason) {
+    GameResultUI* page = CurrentResultPage();
+    if (!page || !page->resultDataUI) return;
+    page->resultDataUI->SetFinishTipString(limit, msg, reason < 1 ? -1 : static_cast<int>(reason));
+  };
+  // A series race's marks: the leg's limits and the rider's stored time from the series store,
+  // the ride's speed device and power locks, the server's clock.
+  GameResultDataUI::hooks.competitionMarks = []() -> std::optional<GameResultDataUI::CompetitionMarkInputs> {
+    SeriesManager* sm = SeriesManager::Instance();
+    auto* gc = GameController::manager;
+    if (!sm || !sm->selectedSeriesEventInfo || !gc) return std::nullopt;
+    const api::SeriesEventInfo& leg = *sm->selectedSeriesEventInfo;
+    GameResultDataUI::CompetitionMarkInputs in;
+    in.speedDeviceUsed = gc->connectedSpeedDev;
+    in.speedDeviceAllowed = leg.allow_speed_device;
+    in.duration = static_cast<double>(leg.duration);
+    in.endAtS = leg.end_at;
+    auto* net = NetworkController::manager;
+    in.serverNowMs = net ? net->GetServerTime() : NetManager::GetTime();
+    BikeManager* bm = BikeManager::manager;
+    in.powerLocks = bm && bm->limitChecker ? bm->limitChecker->lockNumbersCount : 0;
+    in.storedScore = leg.score;
+    return in;
+  };
   // The race's own row and rank come from the race's rank store.
   GameResultDataUI::hooks.raceRank = []() -> std::optional<std::pair<std::string, double>> {
     MatchRankMan* ranks = MatchRankMan::Instance();
@@ -116,12 +153,8 @@ void InstallAppResults() {
       voiceBefore = -1;
     }
   };
-  // The course evaluation entry asks the server for the course's pattern.
-  GameResultUI::hooks.requestEvaluation = [](MatchType t, std::function<void(std::optional<EvaluationInfo>)> done) {
-    auto* gc = GameController::manager;
-    int cid = gc ? Util::GetContentId(t, gc->rideSelections) : -1;
-    RequestEvaluationPattern(t, cid, "", std::move(done));
-  };
+  // The course evaluation entry's pattern request is the evaluation manager's (the social
+  // composition installs it with the manager's set-up).
   GameUIControl::makeResultPage = [](engine::GameObject* go) -> GameResultPage* {
     ClearRideReplies();
     go->SetActive(false);
@@ -135,6 +168,12 @@ void InstallAppResults() {
       up->hooks.onSummaryAccepted = [previous, handle, page](const nlohmann::json& d) {
         if (previous) previous(d);
         if (!handle.expired()) FeedSummary(page, d);
+      };
+      // A free ride's rank reply carries the tip too (the rank stays the manager's).
+      auto previousRank = up->hooks.onRankAccepted;
+      up->hooks.onRankAccepted = [previousRank, handle, page](const nlohmann::json& d) {
+        if (previousRank) previousRank(d);
+        if (!handle.expired()) FeedTip(page, d, false);
       };
       // The summary carries the result info the page holds once the replies before it arrived.
       up->hooks.resultRank = [handle, page]() -> std::optional<RidingRecord::Inputs::ResultRank> {

@@ -55,35 +55,50 @@ std::string ReadAll(const std::filesystem::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
-
-LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid) {
+// Builds a world description's route assets into memory: the road data of every road and the
+// route configuration by catalogue address; "" or why it could not be built.
+std::string BuildAssets(const json& world, std::map<std::string, std::string>& files) {
   namespace fs = std::filesystem;
-  // The world's route assets are built once into memory; the folder goes at once.
+  // The world's route assets are built into memory; the folder goes at once.
   std::random_device rd;
-  const fs::path dir = fs::temp_directory_path() / ("quorin-rowing-water-" + std::to_string(rd()));
+  const fs::path dir = fs::temp_directory_path() / ("quorin-jj-world-" + std::to_string(rd()));
   fs::create_directories(dir);
-  const std::string description = RowingWorld().dump(1);
-  { std::ofstream(dir / "world.json") << description; }
+  { std::ofstream(dir / "world.json") << world.dump(1); }
   std::string why;
-  std::map<std::string, std::string> files;
+  const std::string prefix = world.value("prefix", std::string());
   if (RouteBuilder::BuildWorld((dir / "world.json").string(), dir.string(), &why)) {
-    for (const std::string& address : {RouteAssets::GetMapsDataPath("JJ", 1), RouteAssets::GetRouteConfigPath("JJ")})
+    files.clear();
+    for (const json& road : world["roads"]) {
+      const std::string address = RouteAssets::GetMapsDataPath(prefix, road["id"].get<int>());
       files[address] = ReadAll(dir / address);
-  } else {
-    error_ = "the rowing water could not be built: " + why;
-    engine::Log::Error("[LocalRowing] ", error_);
+    }
+    const std::string config = RouteAssets::GetRouteConfigPath(prefix);
+    files[config] = ReadAll(dir / config);
+  } else if (why.empty()) {
+    why = "the route builder gave no reason";
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
+  return why;
+}
+
+}  // namespace
+
+LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid)
+    : assets_(assets) {
+  if (std::string why = BuildAssets(RowingWorld(), served_->files); !why.empty()) {
+    error_ = "the rowing water could not be built: " + why;
+    engine::Log::Error("[LocalRowing] ", error_);
+  }
+  served_->description = RowingWorld().dump(1);
   if (error_.empty())
-    assets.AddExtraBundles([files, description](engine::AssetBuilder& b) {
+    assets.AddExtraBundles([served = served_](engine::AssetBuilder& b) {
       b.Bundle("map_JJ", {"JJ"});
-      for (const auto& [address, bytes] : files) b.Add(address, bytes);
+      for (const auto& [address, bytes] : served->files) b.Add(address, bytes);
       const std::string base = "Assets/_AB/Maps/JJ/JJ_";
       b.Add(base + "Terrain.prefab", "terrain of JJ");
       b.Add(base + "MiniMap.prefab", "mini-map of JJ");
-      b.Add(base + "RouteNet.prefab", description);
+      b.Add(base + "RouteNet.prefab", served->description);
     });
 
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
@@ -144,6 +159,18 @@ std::string LocalRowing::AddRecord(json row) {
 std::vector<json> LocalRowing::Summaries() const {
   std::lock_guard lock(mutex_);
   return summaries_;
+}
+
+bool LocalRowing::ServeWorld(const json& world, std::string* error) {
+  std::map<std::string, std::string> files;
+  if (std::string why = BuildAssets(world, files); !why.empty()) {
+    if (error) *error = "the world could not be built: " + why;
+    return false;
+  }
+  served_->files = std::move(files);
+  served_->description = world.dump(1);
+  assets_.AddExtraBundles({});  // the catalogue is built again with the new world
+  return true;
 }
 
 void RouteLocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid) {

@@ -1,7 +1,8 @@
 // The local services' rowing stand-ins: the rowing water "JJ" of free rowing (map 9) as a world
 // of the asset catalogue (one straight 2.4 km lane whose end leads back to its start), and the
 // rowing history: every rowing summary the app uploads is kept as a rowing record (newest first)
-// and served as pages of ten ("/api/v1/rowing/record", `records`, `page_num`).
+// and served as pages of ten ("/api/v1/rowing/record", `records`, `page_num`). A test may serve
+// another world under the same label (map 9 is also the cyclists' scene 7).
 //
 //   RouteLocalRowing(assets, tokenValid);                 // with the other stand-ins
 //   LocalRowing* rowing = RowingStandIns(assets.http());
@@ -11,6 +12,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,8 +36,19 @@ class LocalRowing {
   std::vector<nlohmann::json> Summaries() const;
   // "" or why the rowing water could not be built.
   const std::string& error() const { return error_; }
+  // Serves `world` (a description with the prefix "JJ") as map 9's world in place of the rowing
+  // water, for rides of scene 7; call before the app reads the catalogue. False with `error`
+  // when it could not be built (the water stays).
+  bool ServeWorld(const nlohmann::json& world, std::string* error);
 
  private:
+  // The route assets and the road network template served under "JJ".
+  struct Served {
+    std::map<std::string, std::string> files;
+    std::string description;
+  };
+  testing::AssetServer& assets_;
+  std::shared_ptr<Served> served_ = std::make_shared<Served>();
   mutable std::mutex mutex_;
   std::vector<nlohmann::json> rows_;       // oldest first
   std::vector<nlohmann::json> summaries_;

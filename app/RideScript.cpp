@@ -414,9 +414,17 @@ class Runner {
         gc->UpdateUser(u);
       }
     }
-    // The home page's start button, as a rider taps it.
     auto* home = HomepageUI::instance;
     if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("free ride", "the home page is not up");
+    if (opt_.freeRideMap != 0) {
+      auto answer = std::make_shared<int>(0);  // 1 entered, -1 refused
+      StartFreeRide(opt_.freeRideMap, {1}, [answer](bool entered) { *answer = entered ? 1 : -1; });
+      if (!RunUntil([&] { return *answer != 0; }, 30)) return Fail("free ride", "room entry did not answer");
+      if (*answer < 0) return Fail("free ride", "room entry was refused");
+      out_ << "free ride on map " << opt_.freeRideMap << " (node " << net->serverStatus.name << ")\n";
+      return true;
+    }
+    // The home page's start button, as a rider taps it.
     if (!home->startBtn->Click()) return Fail("free ride", "the home page's start button did not answer");
     auto state = [] { return HomeFreeRideState(); };
     if (!RunUntil([&] { return state() == FreeRideEntry::Entered || state() == FreeRideEntry::Refused; }, 30))

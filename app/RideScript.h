@@ -77,6 +77,9 @@ struct RideScriptOptions {
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
+  // The free ride's map (0: the home page's start button, the fixture world); another map is
+  // entered the way the home page enters its free ride, on its line 1.
+  uint32_t freeRideMap = 0;
   bool cadenceSensor = false;  // also connect the simulated cadence sensor
   // Ride the simulated trainer as a spinning bike (with this flywheel) and the heart-rate strap.
   bool spinningBike = false;

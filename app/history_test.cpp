@@ -33,6 +33,7 @@
 #include "results/history/StravaConnect.h"
 #include "results/routes/FitDecoder.h"
 #include "results/routes/FitRouteUI.h"
+#include "ride/realroute/CompRouteDataMan.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
@@ -477,6 +478,35 @@ TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
   EXPECT_EQ(row->itemInfo.type, 45);
   EXPECT_EQ(row->nameText->text, "Lakeside climb");
   EXPECT_EQ(row->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(17));
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// An imported route's climb that cannot be read (its profile gone mid-ride) is reported to the
+// log server with the reason, every second it fails; the ride goes on.
+TEST_F(AppHistoryTest, AnUnreadableClimbOfAnImportedRouteIsReportedToTheLogServer) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; fitroute; start; ride 0.25; finish", &opt.actions, &error))
+      << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  size_t beforeReset = 0;
+  opt.eachSecond = [&](int second) {
+    if (second != 5) return;
+    beforeReset = services.Logs().RequestsTo("/quorin/event/CalculateRouteElevation").size();
+    CompRouteDataMan::Instance().ResetData();
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_EQ(beforeReset, 0u);
+  auto reports = services.Logs().RequestsTo("/quorin/event/CalculateRouteElevation");
+  ASSERT_GE(reports.size(), 5u);
+  EXPECT_EQ(nlohmann::json::parse(reports[0].body, nullptr, false), nlohmann::json({{"Exception", "no route profile"}}));
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();
 }

@@ -23,6 +23,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/GamePauseUI.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
@@ -33,6 +34,7 @@
 #include "workouts/music/MusicTrainingResultItem.h"
 #include "workouts/music/MusicTrainingResultUI.h"
 #include "workouts/music/MusicTrainingUI.h"
+#include "workouts/model/TrainingMan.h"
 #include "workouts/music/ScoreManager.h"
 
 namespace quorin::app {
@@ -427,6 +429,34 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
   for (auto i = static_cast<size_t>(at("SetVolume(3, 0)")); i < calls.size(); ++i)
     EXPECT_TRUE(calls[i].rfind("SetVolume(", 0) != 0 || calls[i] == "SetVolume(3, 0)") << calls[i];
   EXPECT_TRUE(r.resultShown);
+}
+
+// A class detail the session fetches gets its music manager at once: the store holds the class
+// and the root's music manager is the one made for its three tracks and one tip.
+TEST_F(MusicClassTest, AFetchedClassGetsItsMusicManager) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto* net = NetworkController::manager;
+  ASSERT_NE(net, nullptr);
+  ASSERT_EQ(MusicManager::Current()->maxMusicIndex, -1);  // no class yet
+  bool fetched = false;
+  net->GetMusicCourseInfo(F::kWorkoutId, [&] { fetched = true; });
+  ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return fetched; }, 10));
+  engine::MainLoop::Get().RunFrames(1);
+  TrainingMan* tm = TrainingMan::Instance();
+  ASSERT_NE(tm, nullptr);
+  EXPECT_TRUE(tm->musicWorkoutDict.count(F::kWorkoutId));
+  MusicManager* music = MusicManager::Current();
+  EXPECT_EQ(music->maxMusicIndex, static_cast<int>(std::size(F::kTracks)) - 1);
+  EXPECT_EQ(music->maxTipIndex, 0);
+  engine::MainLoop::Reset();
 }
 
 }  // namespace

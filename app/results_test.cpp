@@ -13,6 +13,7 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/image/Image.h"
 #include "foundation/UtilText.h"
 #include "engine/media/AudioSource.h"
@@ -26,7 +27,11 @@
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/GameResultUI.h"
+#include "results/history/ActivityRecordManager.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "social/EvaluationManager.h"
 #include "testing/RideResultsServer.h"
 #include "testing/TempDataDir.h"
 
@@ -361,6 +366,94 @@ TEST_F(AppResultsTest, TheServersEvaluationPatternShowsTheEntry) {
   auto queries = stand->EvaluationQueries();
   ASSERT_EQ(queries.size(), 1u);
   EXPECT_EQ(queries[0].rfind("type=2&cid=", 0), 0u) << queries[0];  // the free ride, mode 2
+  // The one request was the evaluation manager's: it was set up for the ride and holds the
+  // pattern's card and dimension for the evaluation page.
+  EvaluationManager* em = EvaluationManager::Instance();
+  ASSERT_NE(em, nullptr);
+  EXPECT_EQ(em->type, 2);
+  EXPECT_EQ(em->ecid, 3);
+  EXPECT_EQ(em->dimensions.size(), 1u);
+}
+
+// The free-ride line's rank reply says the ride was speed-limited: the result page shows the
+// speed tip instead of a rank, and the summary reply after it (which says nothing of a limit)
+// leaves the tip as it is.
+TEST_F(AppResultsTest, ALimitedFreeRideRankReplyShowsItsTipOnTheResultPage) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  services.Http().Route("POST", "/api/v2/match/line/rank", [](const testing::LocalHttpServer::Request&) {
+    return testing::LocalHttpServer::Reply::Json(
+        R"({"code":200,"data":{"rank":4,"limit":1,"msg":"","notListReason":0}})");
+  });
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 4; finish", &opt.actions, &error)) << error;
+  opt.rider = {RiderStep{0, 250, 90, 140}};
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  const std::string speedTip = "Your speed was limited";
+  opt.eachSecond = [&](int second) {
+    if (second == 1 && I18N::manager && I18N::manager->current_dict)
+      (*I18N::manager->current_dict)["ResultFinishTipSpeed"] = speedTip;
+  };
+  bool limited = false, canRank = true, tipShown = false;
+  std::string tip, bestRank;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    engine::MainLoop::Get().RunFrames(3);
+    GameResultDataUI* d = page->resultDataUI;
+    limited = d->limit;
+    canRank = d->canRank;
+    tipShown = d->noFinishGo->activeInHierarchy();
+    tip = d->noFinishText->text;
+    bestRank = d->bestRankText->text;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_EQ(services.Http().RequestsTo("/api/v2/match/line/rank").size(), 1u);
+  EXPECT_TRUE(limited);
+  EXPECT_FALSE(canRank);
+  EXPECT_TRUE(tipShown);
+  EXPECT_EQ(tip, speedTip);
+  EXPECT_NE(bestRank, "4");  // not rankable: the reply's rank is not the page's best
+}
+
+// The outside-platform bar offers the rider's first Merach record, except after a ride the quit
+// flow marked as left within its first 500 m.
+TEST_F(AppResultsTest, TheFirstMerachRecordIsOfferedUnlessTheRideWasLeftWithinItsFirst500m) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  bool offered = false, offeredAfterShortRide = true;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    // A first record kept from an earlier ride on a Merach machine.
+    const std::string key = "merachDeviceRecord" + std::to_string(GameController::manager->userInfo.id);
+    engine::KeyValueStore::Get().SetString(key, "merach-first");
+    engine::MainLoop::Get().RunFrames(2);
+    GameResultShareWith3rdUI* bar = page->shareWith3Rd->shown ? page->shareWith3Rd : page->shareWith3RdTop;
+    ASSERT_TRUE(bar->shown);
+    offered = bar->merachObj->activeSelf();
+    ASSERT_NE(GameUIControl::instance, nullptr);
+    GameUIControl::instance->isExitWithIn500 = true;  // as the quit flow marks a short team ride
+    engine::MainLoop::Get().RunFrames(2);
+    offeredAfterShortRide = bar->merachObj->activeSelf();
+    ActivityRecordManager::Instance()->clearMerachFirstRecord();
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_TRUE(offered);
+  EXPECT_FALSE(offeredAfterShortRide);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "ride/realroute/CompRouteDataMan.h"
+#include "results/finish/GameResultDataUI.h"
 #include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
 #include "shell/services/QuickJumpManager.h"
@@ -163,6 +164,57 @@ TEST_F(SeriesAppTest, ASeriesLinkEntersTheRunningLegOrOpensTheDetail) {
     SeriesJump::hooks = saved;
     engine::MainLoop::Reset();
   }
+}
+
+// A series race's finish page marks a new best from the selected leg of the series store (its
+// time limit, end, speed-device rule and the rider's stored time), the ride's speed device and
+// the server's clock: a finish of 3000 s against a stored 3700 s shows both marks; each rule
+// broken hides them.
+TEST_F(SeriesAppTest, ASeriesLegsNewBestShowsBothMarks) {
+  using S = LocalSeriesFixture;
+  LocalServices services;
+  ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+  auto* sm = SeriesManager::Instance();
+  SeriesLegPtr leg = LegOf(S::kLinesLeg);
+  ASSERT_NE(leg, nullptr);
+  sm->Select(leg);
+  ASSERT_TRUE(GameResultDataUI::hooks.competitionMarks);
+  const api::SeriesEventInfo served = *leg;  // duration 3600 s, running for a day, no speed device
+  auto* gc = GameController::manager;
+  struct Case {
+    const char* what;
+    std::function<void(api::SeriesEventInfo&, GameController&)> change;
+    bool marks;
+  };
+  const Case cases[] = {
+      {"a new best", [](api::SeriesEventInfo&, GameController&) {}, true},
+      {"slower than the stored time", [](api::SeriesEventInfo& l, GameController&) { l.score = 2900; }, false},
+      {"no stored time", [](api::SeriesEventInfo& l, GameController&) { l.score = 0; }, false},
+      {"over the time limit", [](api::SeriesEventInfo& l, GameController&) { l.duration = 2999; }, false},
+      {"the leg has ended", [](api::SeriesEventInfo& l, GameController&) { l.end_at = std::time(nullptr) - 60; }, false},
+      {"a speed device the leg refuses", [](api::SeriesEventInfo&, GameController& g) { g.connectedSpeedDev = true; }, false},
+      {"a speed device the leg allows",
+       [](api::SeriesEventInfo& l, GameController& g) {
+         g.connectedSpeedDev = true;
+         l.allow_speed_device = true;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    *leg = served;
+    leg->score = 3700;  // the rider's stored time on the leg
+    gc->connectedSpeedDev = false;
+    c.change(*leg, *gc);
+    auto in = GameResultDataUI::hooks.competitionMarks();
+    ASSERT_TRUE(in) << c.what;
+    EXPECT_EQ(in->powerLocks, 0) << c.what;  // no ride, no locks
+    EXPECT_EQ(GameResultDataUI::CompetitionMarks(*in, 3000), c.marks) << c.what;
+  }
+  // Without a selected leg there is nothing to mark.
+  sm->selectedSeriesEventInfo = nullptr;
+  EXPECT_FALSE(GameResultDataUI::hooks.competitionMarks());
+  gc->connectedSpeedDev = false;
+  engine::MainLoop::Reset();
 }
 
 }  // namespace

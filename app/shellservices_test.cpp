@@ -1,7 +1,9 @@
 // The shell services as the running app has them: the local services, the app's composition,
-// the signed-in rider on the home scene coming back to the foreground with an invitation copied.
+// the signed-in rider on the home scene coming back to the foreground with an invitation copied,
+// and the exit loading scene whatever the order of the scene registrations.
 #include <gtest/gtest.h>
 
+#include "app/AppRide.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
@@ -10,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "ride/hud/GameLoadingUI.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/Resources.h"
@@ -71,6 +74,66 @@ TEST_F(ShellServicesAppTest, RoomInvitationOnResumeAtHomeReachesTheApiServerAndL
     EXPECT_EQ(line.find("骑行"), std::string::npos) << line;
     EXPECT_EQ(line.find("9931"), std::string::npos) << line;
   }
+  engine::MainLoop::Reset();
+}
+
+// Scene 6 is the ride display's exit loading page whichever of the shell's and the app's scene
+// registrations runs last: it shows the server's "riding" picture and goes home through its
+// progress steps.
+TEST_F(ShellServicesAppTest, TheExitLoadingSceneIsTheDisplaysPageInEitherRegistrationOrder) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto* gc = GameController::manager;
+  ASSERT_NE(gc, nullptr);
+  ASSERT_TRUE(gc->loadingImageDic.count("riding"));
+  gc->CurMatchType(MatchType::FreeRide);
+  struct Order {
+    const char* what;
+    std::function<void()> registerScenes;
+  };
+  const Order orders[] = {
+      {"the shell's scenes after the app's", [] {
+         RegisterAppScenes();
+         RegisterShellScenes();
+       }},
+      {"the app's scenes after the shell's", [] {
+         RegisterShellScenes();
+         RegisterAppScenes();
+       }},
+  };
+  auto& loop = engine::MainLoop::Get();
+  for (const Order& o : orders) {
+    o.registerScenes();
+    engine::SceneManager::LoadSceneAsync(SceneFlow::kExitLoadingScene);
+    ASSERT_TRUE(loop.RunUntil(
+        [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kExitLoadingScene; }, 10))
+        << o.what;
+    GameLoadingUI* page = nullptr;
+    std::vector<float> progress;
+    ASSERT_TRUE(loop.RunUntil(
+        [&] {
+          if (engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kExitLoadingScene) {
+            engine::GameObject* go = engine::GameObject::FindObject("GameLoadingUI");
+            page = go ? go->GetComponent<GameLoadingUI>() : page;
+            if (go && page) progress = page->progressShown;
+          }
+          return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene;
+        },
+        20))
+        << o.what;
+    EXPECT_NE(page, nullptr) << o.what;
+    ASSERT_GE(progress.size(), 3u) << o.what;
+    EXPECT_EQ(std::vector<float>(progress.begin(), progress.begin() + 3), (std::vector<float>{0, 30, 60})) << o.what;
+  }
+  // The page asked for the server's riding picture (once: the second time from the cache).
+  EXPECT_EQ(services.Http().RequestsTo("/pictures/riding.png").size(), 1u);
   engine::MainLoop::Reset();
 }
 

@@ -159,30 +159,12 @@ void SceneFlow::ResetForTests() {
   setMasterVolume = {};
   serverTime = {};
   campClassId = {};
-  onRideSceneReady = {};
   clearImageCache = {};
   showSponsorLoading = {};
   sessionWaitLimit = 30;
   sceneLoadLimit = 60;
   setUpWaitLimit = 60;
 }
-
-// --- exit loading (6): a moment on the loading picture, then home ----------------------------
-
-namespace {
-
-class GameLoadingUI : public engine::Component {
- public:
-  void Start() override { StartCoroutine(Run()); }
-
- private:
-  engine::Task<void> Run() {
-    co_await engine::WaitSeconds(1.0);
-    engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
-  }
-};
-
-}  // namespace
 
 void SceneFlow::RegisterScenes() {
   engine::SceneManager::Register(kHomeScene, "Home", [] {
@@ -206,9 +188,8 @@ void SceneFlow::RegisterScenes() {
     loading->loadingPageImg->raycastTarget = false;
     page->SetActive(false);
   });
-  engine::SceneManager::Register(kExitLoadingScene, "ExitLoading", [] {
-    engine::GameObject::Create("GameLoadingUI")->AddComponent<GameLoadingUI>();
-  });
+  // Scene 6 (exit loading) is the ride display's: its page registers the scene itself, so the
+  // order of the two registrations does not matter.
 }
 
 // --- ride loading (3) ------------------------------------------------------------------------
@@ -318,11 +299,12 @@ engine::Task<void> UISceneLoadingCtrl::LoadScene() {
   co_await engine::WaitSeconds(2.0);
 
   if (auto ani = loadingAni.lock()) engine::GameObject::Destroy(ani.get());
-  if (SceneFlow::onRideSceneReady) SceneFlow::onRideSceneReady();
   engine::Log::Info("[Loading] ride scene loaded");
   uint32_t map = SceneFlow::GetTargetMap(mode);
   // A downloadable map joins the stored list of cached maps (the settings page can clear it).
   if (SceneFlow::IsZudadMap(map)) AddressableManager::AddCachedMap(SceneFlow::GetMapPrefix(map));
+  // The ride takes over from `sceneLoaded`: a fit-line competition's route view starts its
+  // camera animation and switches the name tags off 6.5 s later when it sees the flag.
   if (gc) {
     gc->sceneLoaded = true;
     gc->sceneLoadedCompleteTime = NowServerMs();

@@ -1,7 +1,6 @@
 // The scene table and the way rides load and end: the build indices of the scenes, the map and
 // scene lookups with the asset-path builders the ride subsystems use, the return target after a
-// ride, the ride driver's "set-up finished" signal, and the scenes home (2), ride loading (3)
-// and exit loading (6).
+// ride, the ride driver's "set-up finished" signal, and the scenes home (2) and ride loading (3).
 //
 //   SceneFlow::rideMaps.freeRideMapId = 9;
 //   int scene = SceneFlow::GetTargetSence(SceneFlow::GetTargetMap(MatchType::FreeRide));   // 7
@@ -104,8 +103,6 @@ class SceneFlow {
   static inline std::function<void(float db)> setMasterVolume;
   // The server time estimate in ms (the session installs it; the local clock until then).
   static inline std::function<int64_t()> serverTime;
-  // Called when the loading scene finishes (the real-route camera of fit-line competitions).
-  static inline std::function<void()> onRideSceneReady;
   // Empties the in-memory picture cache when a ride starts loading (the picture layer).
   static inline std::function<void()> clearImageCache;
   // Shows the sponsor's loading picture of the ride in `picture` and marks it shown; false when
@@ -140,7 +137,8 @@ class SceneFlow {
   static std::string GetRouteConfigPath();
   static std::string GetMimiMapRanderTexturePath();
 
-  // Registers scenes 2 (home), 3 (ride loading) and 6 (exit loading).
+  // Registers scenes 2 (home) and 3 (ride loading); scene 6 (exit loading) is registered by
+  // its page, the ride display's GameLoadingUI.
   static void RegisterScenes();
   // Forgets the selections and hooks (tests).
   static void ResetForTests();

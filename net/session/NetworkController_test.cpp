@@ -62,6 +62,18 @@ struct TestRide : SessionRide {
   void UploadRecordAndShowResult() override { ++uploads; }
 };
 
+// The exit loading scene's stand-in (its page is the ride display's): home after a second.
+class ExitLoading : public engine::Component {
+ public:
+  void Start() override { StartCoroutine(Run()); }
+
+ private:
+  engine::Task<void> Run() {
+    co_await engine::WaitSeconds(1.0);
+    engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+  }
+};
+
 class SessionTest : public quorin::testing::EngineTest {
  protected:
   void SetUp() override {
@@ -83,6 +95,8 @@ class SessionTest : public quorin::testing::EngineTest {
     engine::SceneManager::Register(0, "Launcher", [] {});
     engine::SceneManager::Register(1, "Login", [] {});
     engine::SceneManager::Register(5, "Map6", [] { engine::GameObject::Create("BikeManager")->AddComponent<TestRide>(); });
+    engine::SceneManager::Register(SceneFlow::kExitLoadingScene, "ExitLoading",
+                                   [] { engine::GameObject::Create("ExitLoading")->AddComponent<ExitLoading>(); });
     gc = Resources::Instantiate("Prefabs/GameController", nullptr)->GetComponent<GameController>();
     gc->serverToken = kToken;
     gc->logined = true;

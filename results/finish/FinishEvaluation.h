@@ -28,12 +28,6 @@ struct EvaluationInfo {
   static bool FromJson(const nlohmann::json& data, EvaluationInfo& out);
 };
 
-// Asks the server for the evaluation pattern of the ride's course ("/api/v2/match/evaluations"
-// with the ride's mode, its content id and the record key); `done` gets the pattern, or none
-// when the request fails or the reply holds none.
-void RequestEvaluationPattern(MatchType type, int cid, const std::string& key,
-                              std::function<void(std::optional<EvaluationInfo>)> done);
-
 // Published after an evaluation was submitted (or refused).
 struct SubmitEvaluationResult : HubMessage {
   bool success = false;

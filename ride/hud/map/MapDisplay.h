@@ -30,7 +30,7 @@ struct RideMapsSetup {
   RouteChanger* changer = nullptr;                        // the ride's junction chooser
   std::function<std::optional<float>()> routeLength;      // the remaining figure's route length (m)
   std::function<bool(ElevationMap::RoadList&)> roadList;  // the ride's fixed road list, if any
-  std::function<int()> sceneBuildIndex;  // the scene the maps take as active (tests)
+  std::function<int()> sceneBuildIndex;  // the ride scene the maps are in (none: the active scene)
 };
 
 // Gives the ride's bikes their icons: the own marker, linked dots and markers for each new peer
