@@ -263,7 +263,7 @@ TEST_F(CampaignsAppTest, EachTaskJumpOpensItsTarget) {
     return panel && panel->_preWorkout && panel->_preWorkout->classid == LocalLibraryFixture::kWeeksClassId &&
            item && item->selectBg && item->selectBg->activeSelf();
   };
-  struct Row {
+  struct Jump {
     const char* what;
     ConnectMode machine;
     int page;
@@ -272,7 +272,7 @@ TEST_F(CampaignsAppTest, EachTaskJumpOpensItsTarget) {
   };
   const std::string weeks = std::to_string(LocalLibraryFixture::kWeeksClassId);
   const std::string part = std::to_string(LocalLibraryFixture::kWeek2Second);
-  const std::vector<Row> rows = {
+  const std::vector<Jump> rows = {
       {"a series", ConnectMode::Bicycle, 5, "", "7", "",
        [&] { return shown(UIPageType::SeriesUI) && listedSeries == 7; }},
       {"a series leg", ConnectMode::Bicycle, 5, "", "7", "3",
@@ -305,7 +305,7 @@ TEST_F(CampaignsAppTest, EachTaskJumpOpensItsTarget) {
          return false;
        }},
   };
-  for (const Row& r : rows) {
+  for (const Jump& r : rows) {
     SCOPED_TRACE(r.what);
     if (BLEBridge::manager->connectMode() != r.machine) BLEBridge::manager->SetMode(r.machine);
     LocalCampaigns()->Edit([&](CS::State& s) {

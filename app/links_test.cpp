@@ -52,7 +52,9 @@ class LinksAppTest : public testing::DataDirTest {
     InstallAppServices();
     RideScriptOptions opt;
     std::string error;
-    if (!script.empty()) ASSERT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
+    if (!script.empty()) {
+      ASSERT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
+    }
     opt.printSeconds = false;
     std::ostringstream out;
     RideResult r = RideScript::Run(services, opt, out);
