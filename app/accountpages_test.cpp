@@ -1113,8 +1113,8 @@ TEST_F(AccountPagesAppTest, AnAppleAnswerWhoseStateIsNotTextFailsAndTheNextReque
   // An answer to the request under way whose state is a number (and the service's own answer
   // after it) binds nothing and says the sign-in failed.
   apple->BindByAppleId();
-  engine::SendMessageToObject("AppleLoginManager", "OnAppleCredential",
-                              R"({"user":"001.ann","identityToken":"eA==","state":12345})");
+  ASSERT_TRUE(engine::DeliverMessage("AppleLoginManager", "OnAppleCredential",
+                                     R"({"user":"001.ann","identityToken":"eA==","state":12345})"));
   EXPECT_TRUE(Toasted("苹果登录失败"));
   ASSERT_TRUE(Settle());
   EXPECT_TRUE(services.Http().RequestsTo(bindPath).empty());
