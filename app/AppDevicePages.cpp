@@ -9,7 +9,10 @@
 #include "devices/pages/ShowDeviceDataUI.h"
 #include "devices/pages/VornaPowerDataUI.h"
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "rewards/levels/RiderLevels.h"
 #include "events/store/EventManager.h"
+#include "series/SeriesManager.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -58,10 +61,29 @@ void InstallDeviceWidgets() {
     auto* bm = BikeManager::manager;
     return bm ? bm->limitChecker.get() : nullptr;
   };
+  // The limit tip's improve button: the rider-level page on a canvas of its own under the root
+  // (made on first use); the page's close button switches the canvas off again.
+  LimitCheckerUI::hooks.openRiderLevels = [] {
+    auto* gc = GameController::manager;
+    if (!gc) return;
+    engine::GameObject* canvas = gc->gameObject()->Find("RiderLevelCanvas");
+    if (!canvas) {
+      auto go = engine::GameObject::Create("RiderLevelCanvas", gc->gameObject());
+      go->AddComponent<engine::ui::Canvas>();
+      RiderLevelsUI::Build(go.get(), true)->gameObject()->SetActive(true);
+      canvas = go.get();
+    }
+    canvas->SetActive(true);
+  };
   // A race reads whether its event lets a speed sensor count as the power source.
   CheckDeviceBeforeEnter::hooks.eventAllowsSpeed = [] {
     auto* em = EventManager::Instance();
     return em && em->selectedInfo && em->selectedInfo->allowSpeedDevice;
+  };
+  // A series leg (a Competition) reads the same from the selected leg.
+  CheckDeviceBeforeEnter::hooks.seriesAllowsSpeed = [] {
+    auto* sm = SeriesManager::Instance();
+    return sm && sm->selectedSeriesEventInfo && sm->selectedSeriesEventInfo->allow_speed_device;
   };
   static bool rideJoined = false;
   if (!rideJoined || !RideComposition::onBuilt) {

@@ -25,6 +25,7 @@
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
 #include "ride/world/SceneShift.h"
+#include "shell/GameController.h"
 
 namespace quorin::app {
 namespace {
@@ -287,6 +288,10 @@ bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string
   auto* driver = object_->AddComponent<DisplayDriver>();
   driver->options = options;
   driver->realtime = realtime;
+  if (window)  // the window's focus is the app's foreground: the root hears it as a pause
+    window->onPause = [](bool paused) {
+      if (auto* gc = GameController::manager) gc->OnApplicationPause(paused);
+    };
   driver->window = std::move(window);
   driver->Begin();
   return true;

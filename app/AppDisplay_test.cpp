@@ -16,7 +16,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/Clipboard.h"
+#include "engine/MainLoop.h"
+#include "foundation/UtilFiles.h"
 #include "foundation/UtilText.h"
+#include "shell/I18N.h"
 
 #include <SDL.h>
 #include "testing/TempDataDir.h"
@@ -165,6 +169,51 @@ TEST_F(AppDisplayTest, ClosingTheWindowEndsTheRideAsAQuitWould) {
   EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_LT(r.seconds, 300);  // the ride stopped instead of riding its 5 minutes
   EXPECT_TRUE(r.recordClosed);
+  if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
+  else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+}
+
+TEST_F(AppDisplayTest, TheWindowLosingAndRegainingFocusSendsTheAppToTheBackgroundAndBack) {
+  std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  services.RoomInvites().AddRoom("884211", 11, {{"room_id", 7}, {"no", 7}, {"password", "9931"}});
+  DisplayOptions o;
+  o.window = true;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error));
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  I18N::manager->current_dict = nlohmann::json{{"RoomInviteCode", "房间号："}, {"RoomInvitePassword", "，密码："}};
+  engine::Clipboard::SetText("快来和我一起骑行！房间号：884211，密码：9931]");
+  const std::string shown = Util::GetShowID();
+  auto focus = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  };
+  // In the background: the hide event, the same show id.
+  focus(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Logs().RequestsTo("/quorin/event/app/hide").empty(); }, 10));
+  EXPECT_EQ(Util::GetShowID(), shown);
+  EXPECT_TRUE(services.Logs().RequestsTo("/quorin/event/app/show").empty());
+  // Back: a new show id, the show event and the clipboard's invitation checked.
+  focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Logs().RequestsTo("/quorin/event/app/show").empty(); }, 10));
+  EXPECT_NE(Util::GetShowID(), shown);
+  EXPECT_TRUE(loop.RunUntil(
+      [&] { return !services.Http().RequestsTo("/api/v2/match/room/7/checkinfo").empty(); }, 10));
+  EXPECT_EQ(engine::Clipboard::GetText(), "");
+  engine::Clipboard::Reset();
+  engine::MainLoop::Reset();
   if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
   else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
 }

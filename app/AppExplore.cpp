@@ -383,7 +383,7 @@ void InstallAppExplore() {
   resumeModeRide = [priorResume](const RideManifest& m) {
     if (m.matchType == MatchType::ExploreFreeRide) {
       if (!RestoreExploreSelection(m)) return false;
-      EnterExploreFreeRide({});
+      EnterExploreFreeRide({}, 1);  // the entry says the ride resumes
       return true;
     }
     if (m.matchType == MatchType::FreeRide)

@@ -1,5 +1,7 @@
 #include "app/AppHistory.h"
 
+#include "workouts/launch/JoinEventManager.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -72,33 +74,10 @@ void OnRideBuilt(app::RideComposition& ride) {
   };
 }
 
-// The room entry of a FitRoute ride: type 17 on the routes' map, on their first road.
+// The room entry of a FitRoute ride: the launcher's.
 void EnterFitRoute(std::function<void()> success) {
-  auto* gc = GameController::manager;
-  auto* net = NetworkController::manager;
-  auto* frm = FitRouteManager::Instance();
-  const FitRouteCommon common = frm->fitRouteCommon;
-  if (!gc || !net || common.lines.empty() || !frm->selectFitRouteInfo) {
-    engine::Log::Warning("[FitRoute] the ride cannot be entered (no session, no road or no route)");
-    return;
-  }
-  const FitRouteLine first = common.lines.front();
-  net->SendEnterRoom(
-      MatchType::FitRoute, static_cast<uint32_t>(common.mapId), first.id, first.dir, 0, common.sid,
-      0,
-      [success, common] {
-        auto* root = GameController::manager;
-        auto* m = FitRouteManager::Instance();
-        if (root) {
-          root->predefinedLines = m->GetLines();
-          root->rideSelections.fitRoute = m->selectFitRouteInfo;
-          root->rideSelections.fitRouteCommon = common;
-        }
-        SceneFlow::rideMaps.fitRouteMapId = static_cast<uint32_t>(common.mapId);
-        if (success) success();
-        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-      },
-      [] { engine::Log::Warning("[FitRoute] the room entry was refused"); });
+  if (auto* launcher = JoinEventManager::Instance()) launcher->EnterFitRoute(std::move(success));
+  else engine::Log::Warning("[FitRoute] no launcher to enter the ride");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "home/previews/IndexPlayer.h"
 #include "home/previews/PreviewAssets.h"
 #include "home/previews/WebViewCommon.h"
+#include "net/session/NetworkController.h"
 #include "net/pictures/PictureUpload.h"
 #include "shell/GameController.h"
 #include "shell/Resources.h"
@@ -136,6 +137,10 @@ void InstallAppPreviews() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  // A forced log-out (either kick path) closes the page with the rider's session.
+  NetworkController::closeWebPage = [] {
+    if (auto* host = WebViewCommon::instance) host->CloseRiraWebView();
+  };
   engine::AppConfig::Register("web_bridge_hosts", "", 0,
                               "hosts (host[:port], comma-separated) whose pages may use the app bridge; empty: the API host");
   engine::AppConfig::Register("help_article_url", "https://mp.weixin.qq.com/", 0, "the page the help centre's thank-you opens");

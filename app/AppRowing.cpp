@@ -1,5 +1,7 @@
 #include "app/AppRowing.h"
 
+#include "workouts/launch/JoinEventManager.h"
+
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -387,24 +389,12 @@ void InstallRowerRooms() {
 }  // namespace
 
 void StartFreeRow(std::function<void(bool)> done) {
-  auto* gc = GameController::manager;
-  auto* net = NetworkController::manager;
-  FreeRowerMan* course = FreeRowerMan::Instance();
-  if (!gc || !gc->logined || !net || !course) {
+  auto* launcher = JoinEventManager::Instance();
+  if (!launcher) {
     if (done) done(false);
     return;
   }
-  const FreeRowInfo info = course->selectedInfo;
-  gc->rideSelections.freeRow = info;
-  gc->CurMatchType(MatchType::FreeRow);
-  net->SendEnterRoom(MatchType::FreeRow, static_cast<uint32_t>(info.mapId), 0, true, 0, info.id, 0,
-                     [done] {
-                       engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-                       if (done) done(true);
-                     },
-                     [done] {
-                       if (done) done(false);
-                     });
+  launcher->EnterFreeRow([done] { if (done) done(true); }, [done] { if (done) done(false); });
 }
 
 void InstallAppRowing() {

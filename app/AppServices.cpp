@@ -18,6 +18,7 @@
 #include "app/AppExploreSocial.h"
 #include "app/AppVideo.h"
 #include "app/AppChallenges.h"
+#include "app/AppLaunchers.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
@@ -34,6 +35,8 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "shell/services/OutsideApps.h"
+#include "shell/update/UpdateProtoUI.h"
 #include "account/login/AccountUtil.h"
 #include "shell/services/ShellServices.h"
 #include "foundation/UtilFiles.h"
@@ -157,6 +160,7 @@ void InstallAppServices() {
   InstallAppMapView();    // the map view of real-route competitions
   app::InstallAppShowroom();  // the home scene's showroom
   app::InstallAppChallenges();  // the challenge and competition pages
+  app::InstallAppLaunchers();   // the notices' and task jumps' links to the launcher
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -165,6 +169,17 @@ void InstallAppServices() {
   RegisterTrainerControl();
   InstallShellServices();
   InstallWidgetLinks();
+
+  // The root's data-collection events (start, hide/show, upload errors, map downloads, medal
+  // errors, settings) reach the log server only once the rider has agreed to the privacy policy.
+  GameController::sendDataCollection = [](const std::string& page, const std::string& event,
+                                          const std::string& body) {
+    auto* gc = GameController::manager;
+    if (!gc || !gc->privacyAgreed) return;
+    Telemetry::SendEventToDataCollection(page, event, body);
+  };
+  // The consent page's, the login alert's and the login page's links open in the system browser.
+  UpdateProtoUI::openUrl = Util::OpenURL;
 
   // The device layer's server calls and log-server events go through the session; identifying
   // posts only with the rider's consent.

@@ -90,9 +90,10 @@ void InstallHooks() {
   h.clickReport = [](const std::string& page, const std::string& button) {
     Telemetry::SentRidingSettingClickMsg(page, button, "", "");
   };
+  // The page's events go the way of every data-collection event (consent first).
   h.dataCollection = [](const std::string& page, const std::string& event,
                         const std::string& body) {
-    Telemetry::SendEventToDataCollection(page, event, body);
+    if (GameController::sendDataCollection) GameController::sendDataCollection(page, event, body);
   };
   h.openUrl = [](const std::string& url) { Util::OpenURL(url); };
   h.termsUrl = [] { return Util::protocolInfo.serverUrl; };

@@ -30,6 +30,7 @@
 #include "account/pages/RealNameVerificationUI.h"
 #include "account/pages/WeChatLoginManager.h"
 #include "app/AppServices.h"
+#include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
@@ -47,6 +48,9 @@
 #include "home/HomepageUI.h"
 #include "net/api/ContentApi.h"
 #include "ride/hud/scene/Showroom.h"
+#include "net/http/RequestUrl.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
@@ -1040,6 +1044,110 @@ TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightC
   gc->infoConfirmAlert->cancelBtn->Press();
   EXPECT_EQ(page->ftpInput->text(), "250");
   EXPECT_FALSE(go->activeSelf());
+}
+
+TEST_F(AccountPagesAppTest, AGuestWhoSignsInOrRegistersBecomesThatAccount) {
+  SignIn();
+  const std::string profile(RequestUrl::getUserProfileUrl), avatars(RequestUrl::getAvatarUrl),
+      info(RequestUrl::getUserInfoUrl), home(RequestUrl::getHomeInfoUrl);
+  // The rider is a guest of this run and signs in with the account on the home page's panel.
+  gc->haveGuest = true;
+  gc->bGuestLogined = true;
+  gc->guestUid = gc->userInfo.id;
+  ASSERT_TRUE(gc->CheckShowGuestLogin());
+  loop().RunFrames(2);
+  auto* panel = gc->loginInHomePagePanel->GetComponent<LoginInHomePagePanel>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(Settle());
+  services.Http().ClearLog();
+  int homeMessages = 0;
+  auto homeToken = gc->tinyMsgHub.Subscribe<HomepageUIMessage>([&](const HomepageUIMessage&) { ++homeMessages; });
+  panel->agreementToggle->SetIsOn(true);
+  panel->adultToggle->SetIsOn(true);
+  auto* form = panel->accountLoginView;
+  ASSERT_TRUE(form->gameObject()->activeInHierarchy());
+  form->accountInput->SetText(LocalServices::kRiderAccount);
+  form->passwordInput->SetText(LocalServices::kRiderPassword);
+  ASSERT_TRUE(form->loginBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !gc->bGuestLogined; }, 10));
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(gc->loginInHomePagePanel->activeSelf());
+  for (const std::string& path : {profile, avatars, info}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(services.Http().RequestsTo(path).empty());
+  }
+  EXPECT_GE(homeMessages, 1);
+  EXPECT_FALSE(gc->CheckShowGuestLogin());
+
+  // A guest who registers: the new account's profile is not complete, so the player-creation
+  // page opens after the home-page message.
+  services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) { p.completeStep = 1; });
+  gc->bGuestLogined = true;
+  services.Http().ClearLog();
+  ASSERT_TRUE(AccountApi::hooks.afterGuestToAccount);
+  AccountApi::hooks.afterGuestToAccount(true);
+  ASSERT_TRUE(loop().RunUntil([&] {
+    auto* page = UIManager::instance->GetPage(UIPageType::CreatePlayer);
+    return page && page->activeInHierarchy();
+  }, 10));
+  ASSERT_TRUE(Settle());
+  for (const std::string& path : {profile, avatars, info, home}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(services.Http().RequestsTo(path).empty());
+  }
+  EXPECT_FALSE(gc->bGuestLogined);
+  gc->tinyMsgHub.Unsubscribe(homeToken);
+}
+
+TEST_F(AccountPagesAppTest, AnAppleAnswerWhoseStateIsNotTextFailsAndTheNextRequestWorks) {
+  using engine::SimAppleSignIn;
+  SignIn();
+  auto minter = services.Accounts().AppleTokenMinter();
+  SimAppleSignIn::Install();
+  SimAppleSignIn::deviceAppleId = "001.ann";
+  SimAppleSignIn::sheet = SimAppleSignIn::SheetAnswer::Approve;
+  SimAppleSignIn::mint = minter;
+  auto* apple = AppleLoginManager::Get();
+  ASSERT_NE(apple, nullptr);
+  const std::string bindPath = "/api/account/profile/bind/apple";
+  // An answer to the request under way whose state is a number (and the service's own answer
+  // after it) binds nothing and says the sign-in failed.
+  apple->BindByAppleId();
+  ASSERT_TRUE(engine::DeliverMessage("AppleLoginManager", "OnAppleCredential",
+                                     R"({"user":"001.ann","identityToken":"eA==","state":12345})"));
+  EXPECT_TRUE(Toasted("苹果登录失败"));
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(services.Http().RequestsTo(bindPath).empty());
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->appleId, "");
+  // Nothing is left pending: the next request binds.
+  apple->BindByAppleId();
+  ASSERT_TRUE(loop().RunUntil([&] { return !services.Http().RequestsTo(bindPath).empty(); }, 10));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->appleId, "001.ann");
+  SimAppleSignIn::mint = nullptr;
+}
+
+TEST_F(AccountPagesAppTest, AProfileChangeDuringARideChangesTheBikesMass) {
+  InstallAppServices();
+  RideScriptOptions opt;
+  std::string error;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  gc = GameController::manager;
+  auto* ride = RideComposition::current;
+  ASSERT_TRUE(ride && ride->driver && ride->driver->primaryBike);
+  ASSERT_NE(ride->driver->primaryBike->Muser, 81.5f);
+  bool saved = false;
+  AccountApi::SendAttrInfo(R"({"weight":81.5})", [&] { saved = true; }, {});
+  ASSERT_TRUE(loop().RunUntil([&] { return saved; }, 10));
+  EXPECT_FLOAT_EQ(gc->userInfo.weight, 81.5f);
+  EXPECT_FLOAT_EQ(ride->driver->primaryBike->Muser, 81.5f);
+  EXPECT_FLOAT_EQ(ride->driver->primaryBike->userInfo.weight, 81.5f);
+  EXPECT_TRUE(gc->topWarningAlert->IsShown());
+  EXPECT_EQ(gc->topWarningAlert->warningText->text, "FTP UPDATED");
 }
 
 }  // namespace

@@ -35,6 +35,14 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "app/LocalWorkouts.h"
+#include "events/pages/MatchDetailUI.h"
+#include "events/store/EventManager.h"
+#include "foundation/WarningAlert.h"
+#include "series/pages/SeriesUI.h"
+#include "shell/services/SystemCopyBuffer.h"
+#include "workouts/library/WorkoutDetailPanel.h"
+#include "workouts/library/WorkoutUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -226,6 +234,98 @@ TEST_F(CampaignsAppTest, UseOnARowerSwitchesToTheBicycleAndOpensEquipment) {
   EXPECT_EQ(BLEBridge::manager->deviceFlywheel, DeviceFlywheel::LiveFly);
   EXPECT_TRUE(uam->toEquipFromTaskCenter);
   EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::Equip));
+}
+
+TEST_F(CampaignsAppTest, EachTaskJumpOpensItsTarget) {
+  ASSERT_TRUE(Run("signin; connect").ok);
+  auto* gc = GameController::manager;
+  LocalCampaigns()->Edit([](CS::State& s) { s.enrolled = true; });
+  auto* uam = UserActivityMan::Instance();
+  uam->currentActivityId = CS::kActivity;
+  int listedSeries = 0, seriesLegOf = 0, seriesLeg = 0;
+  auto listToken = gc->tinyMsgHub.Subscribe<JumpToSeriesDetailListUI>(
+      [&](const JumpToSeriesDetailListUI& m) { listedSeries = m.seriesId; });
+  auto legToken = gc->tinyMsgHub.Subscribe<JumpToSeriesDetailInfoUI>([&](const JumpToSeriesDetailInfoUI& m) {
+    seriesLegOf = m.cid;
+    seriesLeg = m.pid;
+  });
+  auto shown = [](UIPageType page) {
+    auto* go = UIManager::instance->GetPage(page);
+    return go && go->activeInHierarchy();
+  };
+  auto toast = [gc] {
+    return gc->fullScreenWarningAlert->IsShown() ? gc->fullScreenWarningAlert->warningText->text : "";
+  };
+  auto partSelected = [](int pid) {
+    auto* page = WorkoutUI::Instance;
+    auto* panel = page ? page->workoutDetailPanel : nullptr;
+    auto* item = panel ? panel->GetDetaiItem(pid) : nullptr;
+    return panel && panel->_preWorkout && panel->_preWorkout->classid == LocalLibraryFixture::kWeeksClassId &&
+           item && item->selectBg && item->selectBg->activeSelf();
+  };
+  struct Jump {
+    const char* what;
+    ConnectMode machine;
+    int page;
+    std::string p1, p3, p4;
+    std::function<bool()> opened;
+  };
+  const std::string weeks = std::to_string(LocalLibraryFixture::kWeeksClassId);
+  const std::string part = std::to_string(LocalLibraryFixture::kWeek2Second);
+  const std::vector<Jump> rows = {
+      {"a series", ConnectMode::Bicycle, 5, "", "7", "",
+       [&] { return shown(UIPageType::SeriesUI) && listedSeries == 7; }},
+      {"a series leg", ConnectMode::Bicycle, 5, "", "7", "3",
+       [&] { return shown(UIPageType::SeriesUI) && seriesLegOf == 7 && seriesLeg == 3; }},
+      {"the group trainings", ConnectMode::Bicycle, 2, "", "", "",
+       [&] {
+         return shown(UIPageType::MatchDetailUI) && MatchDetailUI::Instance && MatchDetailUI::Instance->curType == 0 &&
+                EventManager::Instance()->isQuickJoin;
+       }},
+      {"the races", ConnectMode::Bicycle, 6, "", "", "",
+       [&] { return shown(UIPageType::MatchDetailUI) && MatchDetailUI::Instance && MatchDetailUI::Instance->curType == 1; }},
+      {"the room hall", ConnectMode::Bicycle, 8, "", "", "",
+       [&] {
+         return shown(UIPageType::RoomHallUI) &&
+                !services.Http().RequestsTo("/api/v2/match/homepage/stratPageVisit").empty();
+       }},
+      {"a workout's part", ConnectMode::Bicycle, 1, "", weeks, part,
+       [&] { return shown(UIPageType::Workout) && partSelected(LocalLibraryFixture::kWeek2Second); }},
+      {"an unknown course", ConnectMode::Bicycle, 1, "", "999", "", [&] { return toast() == "该课程不存在"; }},
+      {"a part the course lacks", ConnectMode::Bicycle, 1, "", weeks, "777",
+       [&] { return toast() == "该课程内不包含此内容"; }},
+      {"the music races", ConnectMode::SpinningBike, 7, "", "", "",
+       [&] { return shown(UIPageType::MusicMatchIndexUI); }},
+      {"free rowing", ConnectMode::Rower, 11, "", "", "",
+       [&] {
+         for (const auto& r : services.Http().RequestsTo("/api/v3/room/entry")) {
+           auto body = nlohmann::json::parse(r.body, nullptr, false);
+           if (body.is_object() && body.value("type", -1) == static_cast<int>(MatchType::FreeRow)) return true;
+         }
+         return false;
+       }},
+  };
+  for (const Jump& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (BLEBridge::manager->connectMode() != r.machine) BLEBridge::manager->SetMode(r.machine);
+    LocalCampaigns()->Edit([&](CS::State& s) {
+      s.firstTaskJump = {{"mode", 0}, {"page", r.page}, {"p1", r.p1}, {"p2", ""}, {"p3", r.p3}, {"p4", r.p4}, {"act", 0}};
+    });
+    if (gc->fullScreenWarningAlert->IsShown()) gc->fullScreenWarningAlert->Hide();
+    UIManager::instance->DestoryPage(UIPageType::UserTaskCenterUI);
+    loop().RunFrames(2);
+    uam->toTaskCenterFromBanner = true;
+    UIManager::instance->ShowPage(UIPageType::UserTaskCenterUI);
+    ASSERT_TRUE(loop().RunUntil([&] { return UserTaskCenterUI::instance && UserTaskCenterUI::instance->loadsCompleted >= 1; }, 10));
+    auto* centre = UserTaskCenterUI::instance;
+    ASSERT_TRUE(Row<TaskChildItem>(centre->rowContainer, 0)->taskButton->Click());
+    EXPECT_TRUE(loop().RunUntil(r.opened, 10));
+    for (UIPageType page : {UIPageType::SeriesUI, UIPageType::MatchDetailUI, UIPageType::RoomHallUI, UIPageType::Workout,
+                            UIPageType::MusicMatchIndexUI})
+      if (shown(page)) UIManager::instance->HidePage(page);
+  }
+  gc->tinyMsgHub.Unsubscribe(listToken);
+  gc->tinyMsgHub.Unsubscribe(legToken);
 }
 
 TEST_F(CampaignsAppTest, AnActivityRideCarriesItsCompetitionId) {

@@ -17,6 +17,7 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "devices/pages/LimitCheckerUI.h"
+#include "rewards/levels/RiderLevels.h"
 #include "devices/pages/ShowDeviceDataUI.h"
 #include "devices/pages/VornaPowerDataUI.h"
 #include "devices/control/LimitChecker.h"
@@ -30,6 +31,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "events/store/EventManager.h"
+#include "series/SeriesManager.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -337,6 +339,38 @@ TEST_F(AppDevicePagesTest, ARaceCountsASpeedSensorOnlyWhenItsEventAllowsIt) {
   em->selectedInfo.reset();
 }
 
+TEST_F(AppDevicePagesTest, ASeriesLegCountsASpeedSensorOnlyWhenTheLegAllowsIt) {
+  auto* page = OpenFromHome();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->gameObject()->activeInHierarchy(); }, 5));
+  auto* series = SeriesManager::Instance();
+  ASSERT_NE(series, nullptr);
+  auto* check = CheckDeviceBeforeEnter::Ensure();
+  auto* alert = GameController::manager->infoConfirmAlert;
+  struct Row {
+    bool sensor, allowed, enters;
+  };
+  const Row rows[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string("sensor ") + (r.sensor ? "on" : "off") + ", leg allows " + (r.allowed ? "it" : "none"));
+    if (r.sensor && BLEBridge::manager->GetConnectionStatusByType(ToInt(BLEType::Speed)) != 1) {
+      auto* row = SearchFor(page, BLEType::Speed, "5A:00:00:00:00:05");
+      ASSERT_NE(row, nullptr);
+      ASSERT_TRUE(row->itemButton->Click());
+      ASSERT_TRUE(loop().RunUntil([&] { return BLEBridge::manager->GetConnectionStatusByType(ToInt(BLEType::Speed)) == 1; }, 5));
+    }
+    auto leg = std::make_shared<api::SeriesEventInfo>();
+    leg->allow_speed_device = r.allowed;
+    series->selectedSeriesEventInfo = leg;
+    bool entered = false;
+    check->CheckTipConnectTargetDevice(MatchType::Competition, [&] { entered = true; });
+    EXPECT_EQ(entered, r.enters);
+    EXPECT_EQ(check->lastTipKey().empty(), r.enters) << check->lastTipKey();
+    if (!r.enters) alert->Close(alert->dialogID);
+  }
+  series->selectedSeriesEventInfo.reset();
+}
+
 // The in-ride device page is the data menu's equipment tab and shows the ride's live values.
 TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   testing::TempDataDir dir;
@@ -396,7 +430,7 @@ TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) 
   opt.pageProtocolTrainer = true;
   bool analysis = false, unusedShown = true, generatingShown = false, popupOnRoot = false, effect = false;
   std::string left, right, smooth;
-  bool limitIcon = true, lockTip = false;
+  bool limitIcon = true, lockTip = false, levelsShown = false;
   std::string lockSprite;
   opt.eachSecond = [&](int second) {
     if (second != 4) return;
@@ -437,6 +471,12 @@ TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) 
     loop.RunFrames(1);
     lockTip = indicator->limitCheck->activeInHierarchy();
     lockSprite = indicator->limitCheckImage->sprite;
+    // The tip's improve button opens the rider-level page over the ride.
+    if (indicator->improveLevel->Press()) {
+      loop.RunFrames(1);
+      auto* levels = engine::GameObject::FindObject("RiderLevelsUI");
+      levelsShown = levels && levels->activeInHierarchy() && levels->GetComponent<RiderLevelsUI>();
+    }
     limits->isLockStatus = false;
     limits->lockPowerTime = 0;
   };
@@ -456,6 +496,7 @@ TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) 
   EXPECT_FALSE(limitIcon);  // 200 W is under every limit
   EXPECT_TRUE(lockTip);
   EXPECT_EQ(lockSprite, "limit_locked");
+  EXPECT_TRUE(levelsShown);
   engine::MainLoop::Reset();
 }
 

@@ -255,6 +255,15 @@ TEST_F(AppExploreTest, AKilledExploreRideRestoresTheSameCoverage) {
       << "the saved ride was not replayed";
   EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::ExploreFreeRide);
   EXPECT_EQ(ExploreFreeRideMgr::Instance()->CurSid(), LocalExplore::kLastPointSid);
+  // The resumed entry names its starting point and says it resumes.
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_FALSE(entries.empty());
+  auto entry = nlohmann::json::parse(entries.back().body, nullptr, false);
+  ASSERT_TRUE(entry.is_object()) << entries.back().body;
+  EXPECT_EQ(entry.value("type", -1), static_cast<int>(MatchType::ExploreFreeRide));
+  EXPECT_EQ(entry.value("sid", -1), static_cast<int>(LocalExplore::kLastPointSid));
+  EXPECT_EQ(entry.value("cid", -1), static_cast<int>(ExploreFreeRideMgr::kMapId));
+  EXPECT_EQ(entry.value("recover", -1), 1);
   ASSERT_EQ(cov->roadListByTime.size(), spans.size());
   EXPECT_EQ(cov->roadListByTime[0].lid, spans[0].lid);
   EXPECT_NEAR(cov->roadListByTime[0].minDistance, spans[0].minDistance, 1);

@@ -73,6 +73,7 @@ TEST_F(ShellServicesAppTest, RoomInvitationOnResumeAtHomeReachesTheApiServerAndL
   for (const auto& line : engine::Log::Captured()) {
     EXPECT_EQ(line.find("骑行"), std::string::npos) << line;
     EXPECT_EQ(line.find("9931"), std::string::npos) << line;
+    EXPECT_EQ(line.find("884211"), std::string::npos) << line;  // the invitation's code
   }
   engine::MainLoop::Reset();
 }

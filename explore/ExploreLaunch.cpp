@@ -10,6 +10,7 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin {
 
@@ -96,76 +97,23 @@ void RequestStageRanks(int eid, bool add, std::function<void()> done) {
 }
 
 void EnterFreeRide(std::function<void(bool)> done) {
-  auto* gc = GameController::manager;
-  auto* net = NetworkController::manager;
-  FreeRideItemPtr route = FreeRideMan::Instance()->selectedInfo;
-  if (!gc || !gc->logined || !net || !route || route->lines.empty()) {
-    engine::Log::Warning("[FreeRide] the ride cannot be entered (no session or no route roads)");
+  auto* launcher = JoinEventManager::Instance();
+  if (!launcher) {
+    engine::Log::Warning("[FreeRide] no launcher to enter the ride");
     Call(done, false);
     return;
   }
-  const bool dir = route->directions.empty() ? true : route->directions.front();
-  net->SendEnterRoom(
-      MatchType::FreeRide, route->mapId, route->lines.front(), dir, 0, static_cast<int>(route->sid), 0,
-      [done, route] {
-        auto* root = GameController::manager;
-        if (root) {
-          root->predefinedLines.assign(route->lines.begin(), route->lines.end());
-          root->CurMatchType(MatchType::FreeRide);
-          FreeRideRouteInfo info;
-          info.name = route->Name();
-          info.sid = static_cast<int>(route->sid);
-          info.isSteeringFeel = route->isSteeringFeel;
-          info.steeringFeel = route->steeringFeel.value_or("");
-          info.lid = std::atoi(route->Lid().c_str());
-          root->rideSelections.freeRide = info;
-        }
-        SceneFlow::rideMaps.freeRideMapId = route->mapId;
-        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-        Call(done, true);
-      },
-      [done] {
-        engine::Log::Warning("[FreeRide] the room entry was refused");
-        Call(done, false);
-      });
+  launcher->EnterFreeRide([done] { Call(done, true); }, [done] { Call(done, false); });
 }
 
-void EnterExploreFreeRide(std::function<void(bool)> done) {
-  auto* gc = GameController::manager;
-  auto* net = NetworkController::manager;
-  auto* mgr = ExploreFreeRideMgr::Instance();
-  const auto* point = mgr->GetStartPointInfoBySid(mgr->CurSid());
-  if (!gc || !gc->logined || !net || !point || !mgr->Detail()) {
-    engine::Log::Warning("[Explore] the ride cannot be entered (no session or no starting point)");
+void EnterExploreFreeRide(std::function<void(bool)> done, int recover) {
+  auto* launcher = JoinEventManager::Instance();
+  if (!launcher) {
+    engine::Log::Warning("[Explore] no launcher to enter the ride");
     Call(done, false);
     return;
   }
-  const auto p = *point;
-  net->SendEnterRoom(
-      MatchType::ExploreFreeRide, ExploreFreeRideMgr::kMapId, static_cast<int>(p.lid), p.dir, 0,
-      ExploreFreeRideMgr::kMapId, 0,
-      [done, p] {
-        auto* root = GameController::manager;
-        auto* m = ExploreFreeRideMgr::Instance();
-        if (root) {
-          root->predefinedLines = {static_cast<int>(p.lid)};
-          root->CurMatchType(MatchType::ExploreFreeRide);
-          if (auto* d = m->Detail()) {
-            ExploreMapDetail info;
-            info.map = ExploreMapInfo{d->map.name, static_cast<int>(d->map.id)};
-            info.isSteeringFeel = true;
-            info.steeringFeel = d->steeringFeel.value_or("");
-            root->rideSelections.exploreMapDetail = info;
-          }
-          root->rideSelections.explorePoint = ExplorePointInfo{static_cast<int>(p.sid)};
-        }
-        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-        Call(done, true);
-      },
-      [done] {
-        engine::Log::Warning("[Explore] the room entry was refused");
-        Call(done, false);
-      });
+  launcher->EnterExploreFreeRide([done] { Call(done, true); }, recover, [done] { Call(done, false); });
 }
 
 void HandleFreeRideLink(const std::string& lid, std::function<void(bool)> done) {

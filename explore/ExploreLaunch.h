@@ -31,11 +31,12 @@ void RequestFreeRideRanks(const std::string& lid, int start, std::function<void(
 // GET of rank page `page` of stage `eid` (0: the map's overall ranking) into ExploreFreeRideMgr.
 void RequestStageRanks(int eid, bool add, std::function<void()> done);
 
-// The room entry of a free ride on FreeRideMan.selectedInfo; `done(false)` when the route has no
-// roads, nobody is signed in or the entry is refused.
+// The launcher's free ride on FreeRideMan.selectedInfo (JoinEventManager::EnterFreeRide);
+// `done(false)` when the route has no roads, nobody is signed in or the entry is refused.
 void EnterFreeRide(std::function<void(bool entered)> done);
-// The room entry of an explore ride from ExploreFreeRideMgr's chosen starting point.
-void EnterExploreFreeRide(std::function<void(bool entered)> done);
+// The launcher's explore ride from ExploreFreeRideMgr's chosen starting point
+// (JoinEventManager::EnterExploreFreeRide); `recover` 1 resumes a ride that was cut off.
+void EnterExploreFreeRide(std::function<void(bool entered)> done, int recover = 0);
 
 // The links: route `lid` / the explore map from its best starting point. `done` says whether a
 // ride is being entered.

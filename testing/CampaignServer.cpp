@@ -185,7 +185,7 @@ json CampaignServer::Missions(int64_t now) const {
                    {"status", 0},
                    {"award", {{"name", "Badge"}, {"img", Img("badge")}}},
                    {"index", 1},
-                   {"jump", {{"mode", 0}, {"page", 4}, {"p1", ""}, {"p2", ""}, {"p3", ""}, {"p4", kFreeRideLine}, {"act", 0}}}};
+                   {"jump", state_.firstTaskJump}};
   json rewardTask = {{"tid", kRewardTask},
                      {"name", "Ride 5 times"},
                      {"total", 5},

@@ -46,6 +46,9 @@ class CampaignServer {
     bool bigPrizeWins = true;    // the big draw wins
     std::vector<Record> records;  // newest last
     nlohmann::json broadcasts = nlohmann::json::array();
+    // The jump of the first task (the free-ride task's route by default).
+    nlohmann::json firstTaskJump = {{"mode", 0}, {"page", 4}, {"p1", ""}, {"p2", ""},
+                                    {"p3", ""},  {"p4", kFreeRideLine}, {"act", 0}};
   };
 
   // Routes the endpoints on `http` for riders whose token passes `tokenValid`.

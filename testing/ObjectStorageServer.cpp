@@ -92,7 +92,7 @@ LocalHttpServer::Reply ObjectStorageServer::Put(const LocalHttpServer::Request& 
   if (std::sscanf(range.c_str(), "bytes %lld-%lld/%lld", &first, &last, &total) != 3 || first < 0 ||
       last < first || last >= total || static_cast<long long>(req.body.size()) != last - first + 1)
     return LocalHttpServer::Reply::Json(R"({"error":"bad range"})", 400);
-  if (failCount_ > 0 && key == failKey_ && first >= failOffset_) {
+  if (failCount_ > 0 && (failKey_.empty() || key == failKey_) && first >= failOffset_) {
     --failCount_;
     return LocalHttpServer::Reply::Json(R"({"error":"storage fault"})", 500);
   }

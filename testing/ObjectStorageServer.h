@@ -39,7 +39,8 @@ class ObjectStorageServer {
   std::optional<std::string> Object(const std::string& key) const;
   // How many times `key` was completed.
   int CompletedCount(const std::string& key) const;
-  // The next `count` block PUTs of `key` that start at or after `offset` answer 500.
+  // The next `count` block PUTs of `key` (of any key when it is "") that start at or after
+  // `offset` answer 500.
   void FailBlocksFrom(const std::string& key, int64_t offset, int count);
   // Bytes received so far for an unfinished upload of `key`.
   int64_t Received(const std::string& key) const;

@@ -34,6 +34,14 @@ std::string RandomHex() {
   return out;
 }
 
+// The member `key` of an answer when it is text, else "" (a number or an object is no value the
+// service sends, and reads as missing).
+std::string TextMember(const json& answer, const char* key) {
+  if (!answer.is_object()) return "";
+  auto it = answer.find(key);
+  return it != answer.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 std::optional<std::string> FromBase64(std::string text) {
   while (text.size() % 4) text += '=';
   return StringUtils::FromBase64URLSafe(text);
@@ -121,7 +129,7 @@ void AppleLoginManager::BindByAppleId() { Request(Purpose::SheetBind); }
 void AppleLoginManager::OnCredential(const std::string& text) {
   Purpose purpose = pending_;
   json c = json::parse(text, nullptr, false);
-  std::string state = c.is_object() ? c.value("state", "") : "";
+  std::string state = TextMember(c, "state");
   if (purpose == Purpose::None || state.empty() || state != state_) {
     // Not the answer to the request under way (or to none): nothing is signed in with it.
     engine::Log::Warning("[Apple] credential refused: it answers no request of this app");
@@ -130,8 +138,8 @@ void AppleLoginManager::OnCredential(const std::string& text) {
     return;
   }
   pending_ = Purpose::None;
-  std::string user = c.value("user", "");
-  auto token = FromBase64(c.value("identityToken", ""));
+  std::string user = TextMember(c, "user");
+  auto token = FromBase64(TextMember(c, "identityToken"));
   std::string nonceHash = engine::ContentHash::Of(engine::HashKind::Sha256, nonce_);
   if (token && !token->empty() && NonceOf(*token) != nonceHash) {
     engine::Log::Warning("[Apple] credential refused: its token was not issued for this request");
@@ -158,7 +166,7 @@ void AppleLoginManager::OnCredential(const std::string& text) {
 void AppleLoginManager::OnError(const std::string& text) {
   Purpose purpose = pending_;
   json e = json::parse(text, nullptr, false);
-  std::string state = e.is_object() ? e.value("state", "") : "";
+  std::string state = TextMember(e, "state");
   if (purpose == Purpose::None || state != state_) {
     engine::Log::Warning("[Apple] error answer to no request of this app dropped");
     return;
@@ -167,7 +175,7 @@ void AppleLoginManager::OnError(const std::string& text) {
   int code = e.is_object() && e.contains("code") && e["code"].is_number_integer()
                  ? e["code"].get<int>()
                  : 0;
-  std::string reason = e.is_object() ? e.value("error", "") : "";
+  std::string reason = TextMember(e, "error");
   engine::Log::Warning("[Apple] authorisation error ", code, ": ", reason);
   switch (purpose) {
     case Purpose::QuickLogin:

@@ -125,6 +125,8 @@ bool Window::PumpEvents() {
       case SDL_QUIT: closeRequested_ = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onPause) onPause(true);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && onPause) onPause(false);
         break;
       case SDL_MOUSEMOTION: ui::EventSystem::PointerHeldMove(ToScreen(e.motion.x, e.motion.y)); break;
       case SDL_MOUSEBUTTONDOWN:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/Math.h"
@@ -41,6 +42,9 @@ class Window {
   // Handles the pending events; false once the window was asked to close (or is not open).
   bool PumpEvents();
   bool CloseRequested() const { return closeRequested_; }
+  // Told when the window loses (true) or regains (false) the input focus, as a phone app is
+  // sent to the background and brought back; unset: ignored.
+  std::function<void(bool paused)> onPause;
 
   // The screen point (canvas units, origin bottom-left) under a window pixel.
   Vector2 ToScreen(int x, int y) const;

@@ -46,7 +46,11 @@ std::string MatchDetailUI::FormAddress(const std::string& url, const EventInfo& 
                                        const std::string& teamName, int isTeam, int isCreateTeam) {
   // The token travels in the address only to the app's own hosts over https.
   const bool withToken = !token.empty() && IsHttps(url) && WebViewCommon::IsAppPage(url);
-  std::string a = url + (withToken ? "?tk=" + token + "&" : "?");
+  // The organiser's address may hold a query of its own: the parameters then follow it.
+  std::string a = url;
+  if (a.find('?') == std::string::npos) a += '?';
+  else if (a.back() != '?' && a.back() != '&') a += '&';
+  if (withToken) a += "tk=" + token + "&";
   a += "omid=" + std::to_string(e.organiser_match_id);
   a += "&meid=" + std::to_string(e.eid);
   a += "&eid=" + std::to_string(e.eid);

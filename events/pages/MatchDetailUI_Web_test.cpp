@@ -20,7 +20,7 @@ namespace {
 using json = nlohmann::json;
 using testing::EventServer;
 
-TEST(OrganiserForm, AddressCarriesTheParametersInOrderAndTheTokenOnlyToTheAppOverHttps) {
+TEST(OrganiserForm, AddressCarriesTheParametersInOrderAfterAnyQueryAndTheTokenOnlyToTheAppOverHttps) {
   engine::AppConfig::Set("web_bridge_hosts", "pages.quorin.test");
   EventInfo e;
   e.eid = 123;
@@ -37,6 +37,11 @@ TEST(OrganiserForm, AddressCarriesTheParametersInOrderAndTheTokenOnlyToTheAppOve
       {"https://pages.quorin.test/f", "https://pages.quorin.test/f?tk=T0K&" + tail},
       {"http://pages.quorin.test/f", "http://pages.quorin.test/f?" + tail},
       {"https://organiser.example/f", "https://organiser.example/f?" + tail},
+      // An address with its own query keeps it and takes the parameters after one "&".
+      {"https://pages.quorin.test/f?from=app", "https://pages.quorin.test/f?from=app&tk=T0K&" + tail},
+      {"https://organiser.example/f?a=1&b=2", "https://organiser.example/f?a=1&b=2&" + tail},
+      {"https://organiser.example/f?", "https://organiser.example/f?" + tail},
+      {"https://organiser.example/f?a=1&", "https://organiser.example/f?a=1&" + tail},
   };
   for (const Row& r : rows)
     EXPECT_EQ(MatchDetailUI::FormAddress(r.url, e, "T0K", 0, "RA==", "2.1", "", 1, 0), r.expected) << r.url;

@@ -1,5 +1,7 @@
 #include "net/http/TaskableHTTP.h"
 
+#include "net/http/CredentialFilter.h"
+
 #include <ctime>
 
 #include "engine/Log.h"
@@ -96,7 +98,8 @@ engine::Task<TaskableAccessResult> TaskableHTTP::Req(std::string url, std::strin
   req.timeoutSeconds = HttpSettings::RequestTimeoutSeconds();
   if (method == "POST") req.body = std::move(body);
   req.headers = HttpHeaders::Taskable(server_token);
-  engine::Log::Info("request--->", url, " at ", LocalTimeText());
+  // The address as logs may hold it: invitation and proof codes, secrets and the token masked.
+  engine::Log::Info("request--->", CredentialFilter::SafeUrl(url, server_token), " at ", LocalTimeText());
 
   TransferGuard guard;
   if (cancelToken.IsCancelled()) {

@@ -111,6 +111,8 @@ class NetworkController : public engine::Component,
   static inline std::function<void()> onLinkLost;
   // Stops the rower room's heart beat (kick-off).
   static inline std::function<void()> rowerRoomPopup;
+  // Closes the in-app web page, which may hold the rider's session (forced log-out).
+  static inline std::function<void()> closeWebPage;
   // The node echo; the default resolves the name and sends an ICMP echo to its first address.
   static inline Pinger pinger;
   // The local UTC clock in ms (tests replace it; default NetManager::GetTime).

@@ -205,6 +205,7 @@ void NetworkController::OnRecvPopUp(int32_t, PayloadStream* stream) {
   if (gc && gc->infoConfirmAlert) gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("alreadyLogin"), {}, {}, "YES", "NO");
   if (auto* ride = SessionRide::Current()) ride->DestroyDisplay();
   if (rowerRoomPopup) rowerRoomPopup();
+  if (closeWebPage) closeWebPage();
 }
 
 void NetworkController::OnRecvServerMaintain(int32_t, PayloadStream* stream) {

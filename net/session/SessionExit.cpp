@@ -45,6 +45,7 @@ void KickOffByHttp() {
   if (gc && gc->infoConfirmAlert) gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("alreadyLogin"), {}, {}, "YES", "NO");
   if (auto* ride = SessionRide::Current()) ride->DestroyDisplay();
   if (NetworkController::rowerRoomPopup) NetworkController::rowerRoomPopup();
+  if (NetworkController::closeWebPage) NetworkController::closeWebPage();
 }
 
 }  // namespace quorin::Util

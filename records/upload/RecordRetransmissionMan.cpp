@@ -191,7 +191,7 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
     }
     ObjectStorageClient::PutExtra extra;
     extra.onBlockError = [](int64_t offset, const std::string& error) {
-      UploadSupport::PostEvent("ResumableBlockPut", {{"offset", offset}, {"error", error}});
+      UploadSupport::RaiseBlockError("RecordRetransmissionMan", offset, error);
     };
     auto ret = ObjectStorageClient::PutFile(token, key, stFilePath, extra);
     UploadSupport::PostEvent("uploadError", {{"Exception", ret.exception ? nlohmann::json(*ret.exception) : nullptr},

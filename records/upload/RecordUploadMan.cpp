@@ -419,7 +419,7 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       if (elapsedMs() > limit) return finish(false, "Upload Time out", nullptr);
       ObjectStorageClient::PutExtra extra;
       extra.onBlockError = [](int64_t offset, const std::string& error) {
-        UploadSupport::PostEvent("ResumableBlockPut", {{"offset", offset}, {"error", error}});
+        UploadSupport::RaiseBlockError("RecordUploadMan", offset, error);
       };
       extra.cancel = std::make_shared<std::atomic<bool>>(false);
       // The put runs on its own thread; the attempt's limit covers it while it runs.

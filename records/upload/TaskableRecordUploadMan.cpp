@@ -65,7 +65,7 @@ engine::Task<bool> TaskableRecordUploadMan::SaveRidingInfoToServer(RidingRecord 
       pending.emplace_back([state, token, key, path] {
         ObjectStorageClient::PutExtra extra;
         extra.onBlockError = [](int64_t offset, const std::string& error) {
-          UploadSupport::PostEvent("ResumableBlockPut", {{"offset", offset}, {"error", error}});
+          UploadSupport::RaiseBlockError("TaskableRecordUploadMan", offset, error);
         };
         auto ret = ObjectStorageClient::PutFile(token, key, path, extra);
         state->ok = ret.OK();

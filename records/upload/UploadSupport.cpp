@@ -13,6 +13,7 @@
 #include "net/http/HttpRequest.h"
 #include "net/http/ServerConfig.h"
 #include "records/QuorinSTManager.h"
+#include "shell/GameController.h"
 
 namespace quorin::UploadSupport {
 
@@ -74,6 +75,14 @@ void PostEvent(const std::string& name, const nlohmann::json& members) {
   req.body = members.dump();
   req.timeoutSeconds = 10;
   engine::WebRequest::Send(std::move(req), [](const engine::WebRequest::Response&) {});
+}
+
+void RaiseBlockError(const std::string& sender, int64_t offset, const std::string& error) {
+  nlohmann::json args = {{"offset", offset}, {"error", error}};
+  engine::MainLoop::Post([sender, args] {
+    if (auto* gc = GameController::manager) gc->HandleUploadError(sender, args);
+    else engine::Log::Warning("[Upload] block upload failed (", sender, "), no root to report it");
+  });
 }
 
 std::string UpTokenBody(const std::string& key, int64_t size) {

@@ -30,6 +30,10 @@ std::string ProofCode(const std::string& key);
 // Posts the failure event `name` with `members` to the log server (fire and forget, any thread).
 // Callers pass codes and addresses only, never request bodies or proof codes.
 void PostEvent(const std::string& name, const nlohmann::json& members);
+// A failed block of the resumable storage upload: the root's upload-error handler gets the
+// error's arguments {"offset", "error"} on the main thread (`sender` names the upload; any
+// thread).
+void RaiseBlockError(const std::string& sender, int64_t offset, const std::string& error);
 // The storage token request body {"key", "size", "code"}.
 std::string UpTokenBody(const std::string& key, int64_t size);
 // The rider's record folder, where stream files live.

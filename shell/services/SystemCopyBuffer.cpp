@@ -84,7 +84,8 @@ void SystemCopyBuffer::CopyBuffer() {
   } else {
     code = SubstringSingle(text, codeMarker, "]");
   }
-  engine::Log::Info("SystemCopyBuffer--->", code, ",password:", password.empty() ? "" : "***");
+  // Invitation codes open rooms: the log names only their length.
+  engine::Log::Info("SystemCopyBuffer---> code of ", code.size(), " characters, password:", password.empty() ? "" : "***");
   if (code.empty()) return;
   engine::Clipboard::SetText("");
   CheckCode(RoomJoinType::Code, code, password);
@@ -118,7 +119,7 @@ bool SystemCopyBuffer::CheckOtherCode(const std::string& text) {
     return true;
   }
   engine::Clipboard::SetText("");
-  engine::Log::Info("团体参赛 团队名字：", teamName, "  口令：", idText, "  类型：", type);
+  engine::Log::Info("团体参赛 团队名字：", teamName, "  口令：", idText.size(), " characters  类型：", type);
   auto* gc = GameController::manager;
   if (gc) {
     gc->HideTeamPanels();
@@ -156,7 +157,7 @@ void SystemCopyBuffer::CheckCode(RoomJoinType joinType, const std::string& code,
 engine::Task<void> SystemCopyBuffer::CheckCodeTask(RoomJoinType joinType, std::string code, std::string password) {
   const std::string url =
       ServerConfig::HttpReqUrl() + kIdentifyPath + "?code=" + RequestUrl::EscapeQueryValue(code);
-  engine::Log::Info("Request Check Code--->", url);
+  engine::Log::Info("Request Check Code--->", kIdentifyPath, "?code=***");
   const std::string token = GameController::manager ? GameController::manager->serverToken : "";
   TaskableAccessResult r = co_await TaskableHTTP::Get(url, token);
   if (r.httpError() && r.exception) {

@@ -5,6 +5,7 @@
 #include "net/http/RequestUrl.h"
 #include "net/http/SmartHTTP.h"
 #include "net/session/NetworkController.h"
+#include "results/routes/FitRouteManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "workouts/model/TrainingMan.h"
@@ -95,6 +96,37 @@ void JoinEventManager::EnterNormalWorkout(const NormalWorkoutPtr& workout, int r
       },
       w->id, false);
   if (restricted) Call(failed);
+}
+
+void JoinEventManager::EnterFitRoute(Callback success, Callback failed) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  auto* frm = FitRouteManager::Instance();
+  const FitRouteCommon common = frm ? frm->fitRouteCommon : FitRouteCommon{};
+  if (!gc || !net || !frm || common.lines.empty() || !frm->selectFitRouteInfo) {
+    engine::Log::Warning("[FitRoute] the ride cannot be entered (no session, no road or no route)");
+    if (failed) failed();
+    return;
+  }
+  const FitRouteLine first = common.lines.front();
+  net->SendEnterRoom(
+      MatchType::FitRoute, static_cast<uint32_t>(common.mapId), first.id, first.dir, 0, common.sid, 0,
+      [success, common] {
+        auto* root = GameController::manager;
+        auto* m = FitRouteManager::Instance();
+        if (root && m) {
+          root->predefinedLines = m->GetLines();
+          root->rideSelections.fitRoute = m->selectFitRouteInfo;
+          root->rideSelections.fitRouteCommon = common;
+        }
+        SceneFlow::rideMaps.fitRouteMapId = static_cast<uint32_t>(common.mapId);
+        if (success) success();
+        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+      },
+      [failed] {
+        engine::Log::Warning("[FitRoute] the room entry was refused");
+        if (failed) failed();
+      });
 }
 
 }  // namespace quorin

@@ -57,6 +57,37 @@ class JoinEventManager : public RootManager {
   // cid as race type): on success the class is selected, scored from zero on the default music
   // roads, `callback` runs and the ride loads; on failure `callback` runs.
   void EnterMusicMatch(const MusicWorkoutPtr& workout, Callback callback, Callback sucessCallback = {});
+  // --- rides on chosen routes ---
+  // The room entry of a free ride (FreeRide) on FreeRideMan's chosen route: on success the
+  // route's roads are predefined and the ride loads. `failed` runs when there is no session or
+  // no road, or the entry is refused. Built with the explore library.
+  void EnterFreeRide(Callback success, Callback failed = {});
+  // The room entry of a relaxed ride (Relax) on the chosen route with `recover`; the predefined
+  // roads stay as the caller set them. Built with the explore library.
+  void EnterRelax(int recover, Callback success, Callback failed = {});
+  // The room entry of an explore ride from ExploreFreeRideMgr's chosen starting point: the
+  // point's road is predefined, the entry names the point (sid) and `recover`. Built with the
+  // explore library.
+  void EnterExploreFreeRide(Callback success, int recover = 0, Callback failed = {});
+  // The room entry of free rowing (FreeRow) on FreeRowerMan's chosen course; no road is
+  // predefined. Built with the rowing library.
+  void EnterFreeRow(Callback success, Callback failed = {});
+  // Free rowing from a page: the busy overlay until the entry has succeeded. Built with the
+  // rowing library.
+  void JoinFreeRow(Callback success = {}, Callback failed = {});
+  // The room entry of a ride on the imported activity route (FitRoute): on success the route's
+  // roads are predefined, the route is remembered for a resume and the ride loads.
+  void EnterFitRoute(Callback success, Callback failed = {});
+
+  // --- classes by id (built with the workout library) ---
+  // Fetches class `id` and enters its first workout as a music class (`bFirstClass`: the
+  // rider's first class, marked on the root). A spinning-bike rider without an ability score
+  // gets the ability test warning instead; a failed fetch only hides the busy overlay.
+  void EnterTargetClass(int id, bool bFirstClass);
+  // Fetches class `id` and opens its detail on the workout page (the page goes when the fetch
+  // fails).
+  void OpenTargetClassDetailUI(int id);
+
   // The roads of map 6 ridden by classes without their own: 14 ids repeated ten times.
   static std::vector<int> DefaultMusicLines();
   // Makes the class's scoring when a class is entered (the scoring installs it).
