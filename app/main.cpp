@@ -3,6 +3,7 @@
 // start button through room entry, loading, ride with countdown, finish, upload, result page,
 // exit loading, home page), prints a line per scene, one line a second while riding and the
 // result at the end. Exit code 1 names the step that could not be done.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/AppServices.h"
+#include "app/PersonRun.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -23,6 +25,8 @@ namespace {
 void Usage() {
   std::puts(
       "usage: quorin [options]\n"
+      "  With --window and no --script the app is yours: sign in, pair the simulated devices and ride\n"
+      "  from the pages until you close the window (F1 in a ride shows the keys).\n"
       "  --local-services     start the local stand-in servers on 127.0.0.1 and ride against them\n"
       "                       (the scripted ride needs them; default when run by scripts/run)\n"
       "  --data-dir DIR       persistent data folder (default: $QUORIN_DATA_DIR or the user's data folder)\n"
@@ -60,6 +64,8 @@ void Usage() {
       "  --crowd N            N more riders, scripted by the local real-time server, on the fixture world's loop\n"
       "  --quiet              no line a second, only the result\n"
       "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
+      "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
+      "                       runs that must give the same records every time\n"
       "  --verbose            print the engine log\n");
   std::fputs(app::AppDisplay::Usage(), stdout);
 }
@@ -79,6 +85,7 @@ int main(int argc, char** argv) {
   app::RideScriptOptions opt;
   app::DisplayOptions display;
   std::string riderSteps, error;
+  bool scripted = false, epochGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -99,6 +106,10 @@ int main(int argc, char** argv) {
       engine::AppConfig::Set("api_base_url", argv[++i]);
     } else if (a == "--script" && hasValue) {
       opt.script = argv[++i];
+      scripted = true;
+    } else if (a == "--epoch" && hasValue && Number(argv[i + 1], 0, 4102444800000.0, &v)) {
+      opt.epochMs = static_cast<int64_t>(v), ++i;
+      epochGiven = true;
     } else if (a == "--rider" && hasValue) {
       riderSteps = argv[++i];
     } else if (a == "--power" && hasValue && Number(argv[i + 1], 0, 3000, &v)) {
@@ -125,12 +136,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!app::RideScript::Parse(opt.script, &opt.actions, &error) ||
+  bool person = display.window && !scripted;
+  if (!epochGiven)
+    opt.epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+  if ((!person && !app::RideScript::Parse(opt.script, &opt.actions, &error)) ||
       (!riderSteps.empty() && !app::RideScript::ParseRider(riderSteps, &opt.rider, &error))) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  if (!localServices) {
+  if (!localServices && !person) {
     std::fprintf(stderr, "the scripted ride runs on the local services only: add --local-services\n");
     return 2;
   }
@@ -138,7 +153,7 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   app::AppDisplay pictures;
-  if (!pictures.Start(display, opt.realtime, &error)) {
+  if (!pictures.Start(display, opt.realtime || person, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
@@ -151,6 +166,11 @@ int main(int argc, char** argv) {
     std::printf("local services: API %s, real-time 127.0.0.1:%u\n", services.ApiBaseUrl().c_str(),
                 static_cast<unsigned>(services.RealtimePort()));
     InstallAppServices();
+    if (person) {
+      rc = app::PersonRun::Run(services, opt.epochMs, std::cout);
+      engine::MainLoop::Reset();
+      return rc;
+    }
     app::RideResult r = app::RideScript::Run(services, opt, std::cout);
     app::RideScript::PrintSummary(r, std::cout);
     rc = r.ok ? 0 : 1;
