@@ -220,8 +220,10 @@ bool EnterLocalRoute(const std::string& lid, std::ostream& out) {
   FreeRideItem* row = nullptr;
   for (auto* r : page->Rows())
     if (r->info && r->info->Lid() == lid) row = r;
-  if (!row || !row->button->Click()) return false;
+  if (!row) return false;
   auto route = row->info;
+  // The page opens on its first route, selected already: its row takes no second click.
+  if (FreeRideMan::Instance()->selectedInfo != route && !row->button->Click()) return false;
   if (!RunUntil([&] { return FreeRideMan::Instance()->selectedInfo == route && !route->lines.empty(); }, 10))
     return false;
   if (!RunUntil([&] { return !FreeRideMan::Instance()->freeRideRankDic[lid].empty(); }, 10)) return false;

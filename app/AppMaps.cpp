@@ -1,9 +1,14 @@
 #include "app/AppMaps.h"
 
 #include "app/AppRide.h"
+#include "events/store/EventManager.h"
+#include "explore/FreeRideMan.h"
+#include "explore/MapAdventureStatus.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/map/MapDisplay.h"
+#include "series/SeriesManager.h"
 #include "shell/GameController.h"
 
 namespace quorin::app {
@@ -14,6 +19,10 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
   setup.changer = &ride.routeChanger;
   RideComposition* r = &ride;
   setup.routeLength = [r]() -> std::optional<float> {
+    // A line ridden turned or left at a junction has no remaining figure.
+    FreeRideMan* frm = FreeRideMan::Instance();
+    if (frm && frm->selectedInfo && (frm->selectedInfo->isTurnAround || frm->selectedInfo->isChangedRoute))
+      return std::nullopt;
     if (r->goalDistance > 0) return r->goalDistance;
     return std::nullopt;
   };
@@ -29,7 +38,27 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
     return true;
   };
   setup.sceneBuildIndex = mapsSceneIndexForTests;
-  return InstallRideMaps(*ride.display, setup);
+  MapDisplay* maps = InstallRideMaps(*ride.display, setup);
+  // An explore ride's panel shows the explored share of the explore map once it has a length.
+  if (maps && maps->panel)
+    maps->panel->exploredShare = []() -> std::optional<float> {
+      auto* gc = GameController::manager;
+      if (!gc || gc->CurMatchType() != MatchType::ExploreFreeRide) return std::nullopt;
+      auto* coverage = MapAdventureStatus::Instance();
+      if (!coverage || coverage->TotalDistance() <= 0) return std::nullopt;
+      return coverage->AdventuredRate();
+    };
+  // The national flag of a race: the event's, or the series event's in a series race.
+  if (maps && maps->panel) maps->panel->nationalEvent = [] {
+    auto* gc = GameController::manager;
+    if (gc && gc->CurMatchType() == MatchType::Competition) {
+      SeriesManager* sm = SeriesManager::Instance();
+      return sm && sm->selectedSeriesEventInfo && sm->selectedSeriesEventInfo->is_country == 1;
+    }
+    EventManager* em = EventManager::Instance();
+    return em && em->selectedInfo && em->selectedInfo->is_country == 1;
+  };
+  return maps;
 }
 
 }  // namespace quorin::app

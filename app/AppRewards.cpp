@@ -32,6 +32,8 @@
 #include "ride/routes/RouteNet.h"
 #include "rewards/sponsor/AdSpaceManager.h"
 #include "rewards/sponsor/AdSpceTip.h"
+#include "ride/realroute/CompRouteDataMan.h"
+#include "series/SeriesManager.h"
 #include "events/store/EventManager.h"
 #include "engine/WebRequest.h"
 #include "ride/hud/GameUIControl.h"
@@ -99,15 +101,27 @@ void LoadPicture(const std::string& url, std::function<void(std::shared_ptr<engi
 // The sponsor banner and tips of an organised race, from the event and the sponsor record.
 void JoinSponsorTips(RideComposition& ride) {
   BikeManager* bm = ride.driver;
-  if (!bm || bm->matchType != MatchType::Match || !ride.display) return;
+  if (!bm || (bm->matchType != MatchType::Match && bm->matchType != MatchType::Competition) || !ride.display) return;
   auto* tip = AdSpceTip::Build(ride.display->gameObject());
   auto& h = tip->hooks;
   h.mode = [bm] { return bm->matchType; };
-  h.race = []() -> std::optional<AdSpceTip::Hooks::Race> {
+  h.race = [bm]() -> std::optional<AdSpceTip::Hooks::Race> {
+    if (bm->matchType == MatchType::Competition) {
+      // A series race: the leg's distance, its close and its allowed riding time.
+      SeriesManager* sm = SeriesManager::Instance();
+      if (!sm || !sm->selectedSeriesEventInfo) return std::nullopt;
+      const auto& leg = *sm->selectedSeriesEventInfo;
+      return AdSpceTip::Hooks::Race{leg.distance, leg.end_at * 1000, static_cast<float>(leg.duration)};
+    }
     EventManager* em = EventManager::Instance();
     if (!em || !em->selectedInfo || !em->selectedInfo->matchInfo) return std::nullopt;
     const auto& e = *em->selectedInfo;
     return AdSpceTip::Hooks::Race{e.matchInfo->distance, (e.start_at + e.time) * 1000, 0};
+  };
+  // A series race's climbs and steep slopes come from the leg's route profile.
+  h.seriesRoute = [] {
+    const CompRouteDataMan& route = CompRouteDataMan::Instance();
+    return AdSpceTip::Hooks::SeriesRoute{route.distances, route.elevations, route.slopes};
   };
   h.ridden = [bm] { return bm->statsData.AccumulateDistance(); };
   h.startRidingMs = [bm] { return bm->startRidingTime; };

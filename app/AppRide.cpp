@@ -5,6 +5,8 @@
 #include "app/AppSpectator.h"
 #include "app/AppQuickPlay.h"
 #include "app/AppRooms.h"
+#include "app/AppRideMarks.h"
+#include "app/AppRideSounds.h"
 
 #include "app/AppDevicePages.h"
 #include "app/AppGuide.h"
@@ -64,6 +66,10 @@ RideComposition* RideComposition::current = nullptr;
 
 AppRideRecord::AppRideRecord() : rec(std::make_unique<RideRecorder>(man)) {}
 
+namespace {
+std::string LocalDate(int64_t ms);
+}  // namespace
+
 void AppRideRecord::StartRecord(int64_t nowMs) {
   // The bike as it stands on the grid: the start values of a replay after a crash.
   if (auto* bm = BikeManager::manager; bm && bm->primaryBike) {
@@ -87,6 +93,10 @@ void AppRideRecord::StartRecord(int64_t nowMs) {
       bm->statsData.ctx.lastRacingTime = restored.lastRacingTime;
     }
   if (restored.outcome == RestoredRide::Outcome::Restored && onRestored) onRestored(restored);
+  // The ride summary starts with the record, whose stream it names: at the ride's set-up, or in
+  // races and rooms at their start.
+  if (auto* ride = RideComposition::current; ride && &ride->record == this)
+    ride->uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), man.FullName());
 }
 
 void AppRideRecord::WriteSample(const RideRecordSample& s) {
@@ -162,6 +172,7 @@ MapProjection ProjectionOf(uint32_t mapId) {
 void RideComposition::Awake() { current = this; }
 
 void RideComposition::OnDestroy() {
+  if (auto* gc = GameController::manager) routeChanger.Unsubscribe(gc->tinyMsgHub);
   if (GameUIControl::uploads == &uploads) GameUIControl::uploads = nullptr;
   LimitChecker::hooks.storeManifest = nullptr;
   uploads.man.Join();
@@ -221,7 +232,8 @@ void RideComposition::InstallCompanions() {
     if (auto* gc = GameController::manager; gc && gc->topWarningAlert) gc->topWarningAlert->Show(text);
   };
   if (goalDistance > 0) routeChanger.freeRideRouteDistance = goalDistance;
-  routeChanger.onFreeRideRouteChanged = [this] { record.man.StoreManiFest(); };
+  // The smart shifter's TurnLeft/TurnRight buttons move the choice at a junction.
+  if (auto* gc = GameController::manager) routeChanger.Subscribe(gc->tinyMsgHub);
   if (display) {
     display->storeManifest = [this] { return record.man.StoreManiFest(); };
     display->powerLimitCheat = [this] { return driver && driver->limitChecker && driver->limitChecker->IsCheat(); };
@@ -229,13 +241,16 @@ void RideComposition::InstallCompanions() {
   LimitChecker::hooks.storeManifest = [this] { record.man.StoreManiFest(); };
   // A U-turn (and the driver's other resume facts) keeps the resume manifest current.
   driver->hooks.storeManifest = [this] { record.man.StoreManiFest(); };
-  gameObject()->AddComponent<RoadTransMan>();
+  // The road-feel loop and its road sound: the main world's driver brings its own.
+  InstallRideSounds(*this);
+  if (!driver->gameObject()->GetComponent<RoadTransMan>()) gameObject()->AddComponent<RoadTransMan>();
   // The session's end of a ride ("EXIT" after 500 m): the mode's upload and the result page.
   driver->endHooks.uploadAndShowResult = [] { Util::ForceQuitGame(nullptr); };
   driver->endHooks.resultPageShown = [this] { return display && display->isShowGameResult; };
   driver->endHooks.recordUploaded = [this] { return uploads.man.recordUploaded; };
   InstallAppMaps(*this);
   InstallAppVoiceRide(*this);
+  InstallRideMarks(*this);
 }
 
 void RideComposition::StartCountDown() {
@@ -306,7 +321,9 @@ void RideComposition::InitDriver() {
   // The trainer follows the ride from now on: grade, target power or resistance once a second.
   if (gc)
     if (auto* slope = gc->Get<SlopeTransMan>()) slope->SetGradeAndTargetPowerThreadOn();
-  uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), record.man.FullName());
+  // A race not started yet has a summary too (a quit before the start is told to the server).
+  if (!uploads.man.ridingRecord)
+    uploads.man.InitRidingRecord(LocalDate(RideClock::Now()), RideClock::Now(), record.man.FullName());
   InstallCompanions();
 }
 

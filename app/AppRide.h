@@ -79,9 +79,9 @@ class RideComposition : public engine::Component {
   bool countDownDone = false;
   bool routeCompleted = false;  // the display's finish check ran the finish action
   bool uploadFailed = false;
-  int gearEntries = 0;          // gear entries of the smart shifter written this ride
-  RouteChanger routeChanger;    // the junction choice of the own bike
-  int shifterButtons = 0;       // smart-shifter button functions handed to the junction choice
+  // The junction choice of the own bike; it listens to the smart shifter's buttons on the
+  // root's hub from the ride's set-up until the scene goes.
+  RouteChanger routeChanger;
 
   void Awake() override;
   void Update() override;
@@ -100,8 +100,6 @@ class RideComposition : public engine::Component {
   void InstallCompanions();
   void StartCountDown();
   RouteNet* routeNet_ = nullptr;
-  float gearTimer_ = 0;
-  std::optional<SubscriptionToken> buttonToken_;
   bool countDownStarted_ = false;
 };
 

@@ -6,13 +6,19 @@
 #include "app/AppRide.h"
 #include "engine/GameObject.h"
 #include "net/api/BootConfigApi.h"
+#include "events/store/EventManager.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
 #include "workouts/launch/JoinEventManager.h"
 #include "workouts/links/WorkoutJumpHandler.h"
 #include "workouts/model/TrainingMan.h"
+#include "rooms/RoomManager.h"
 #include "workouts/page/NormalTrainingUI.h"
+#include "workouts/page/WorkoutLeftUI.h"
 
 namespace quorin::app {
 namespace {
@@ -35,9 +41,46 @@ class WorkoutRideLink : public engine::Component {
   }
 };
 
+// The training session's clock as the settings bar's skip sees it: the current step of the
+// workout or class being ridden, with what was skipped so far (none without a step).
+WorkoutSkipClock* SessionClock() {
+  static WorkoutSkipClock clock;
+  TrainingMan* tm = TrainingMan::Instance();
+  Workout* w = tm ? tm->CurrentWorkout() : nullptr;
+  WorkoutStep* step = tm ? tm->CurStep() : nullptr;
+  if (!w || !step) return nullptr;
+  clock.stepIndex = tm->StepIndex();
+  clock.stepCount = static_cast<int>(w->stepList.size());
+  clock.endTime = static_cast<float>(step->endTime);
+  clock.skipedTime = tm->skipedTime;
+  clock.skipedTraining = tm->skipedTraining;
+  return &clock;
+}
+
+// The settings bar's skip and workout clock read and write the training session.
+void JoinSkip(RideComposition& ride) {
+  RidingSetting* bar = ride.display && ride.display->ridingSetting
+                           ? ride.display->ridingSetting->GetComponentInChildren<RidingSetting>(true)
+                           : nullptr;
+  if (!bar) return;
+  bar->hooks.workout = [] { return SessionClock(); };
+  bar->hooks.workoutSkipped = [](const WorkoutSkipClock& c) {
+    if (TrainingMan* tm = TrainingMan::Instance()) {
+      tm->skipedTime = c.skipedTime;
+      tm->skipedTraining = c.skipedTraining;
+    }
+  };
+  bar->hooks.workoutDuration = [] {
+    TrainingMan* tm = TrainingMan::Instance();
+    Workout* w = tm ? tm->CurrentWorkout() : nullptr;
+    return w ? static_cast<float>(w->duration) : 0.0f;
+  };
+}
+
 void OnRideBuilt(RideComposition& ride) {
   TrainingMan* tm = TrainingMan::Instance();
   if (!tm || !ride.driver) return;
+  JoinSkip(ride);
   const MatchType mode = tm->Mode();
   if (!IsStepWorkoutMode(mode)) return;
   // The step flags become the laps of the ride record.
@@ -54,6 +97,42 @@ void OnRideBuilt(RideComposition& ride) {
   };
 }
 
+// The live group workout's virtual coach: the event's in TeamWorkout, the room's in
+// DateRidingWorkout (0: none).
+uint32_t VirtualCoachId() {
+  auto* gc = GameController::manager;
+  const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  if (mode == MatchType::TeamWorkout) {
+    EventManager* em = EventManager::Instance();
+    return em && em->selectedInfo && em->selectedInfo->regimentInfo ? em->selectedInfo->regimentInfo->virtualCoachID : 0;
+  }
+  if (mode == MatchType::DateRidingWorkout) {
+    RoomManager* rm = RoomManager::Instance();
+    return rm && rm->detailInfo.regimentInfo ? rm->detailInfo.regimentInfo->virtualCoachID : 0;
+  }
+  return 0;
+}
+
+// The coach's riding time from its latest real-time state (none while its bike is not there).
+std::optional<float> CoachRidingTime() {
+  const uint32_t id = VirtualCoachId();
+  BikeManager* bm = BikeManager::manager;
+  MBike* coach = id != 0 && bm ? bm->GetPlayerById(id) : nullptr;
+  if (!coach || !coach->recentRidingInfo) return std::nullopt;
+  return static_cast<float>(coach->recentRidingInfo->ridingtime());
+}
+
+bool RiderIsVirtualCoach() {
+  auto* gc = GameController::manager;
+  const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  if (mode == MatchType::DateRidingWorkout) {
+    RoomManager* rm = RoomManager::Instance();
+    return rm && rm->IsVirtualCoach();
+  }
+  EventManager* em = EventManager::Instance();
+  return em && em->IsVirtualCoach();
+}
+
 }  // namespace
 
 void InstallWorkouts() {
@@ -61,6 +140,9 @@ void InstallWorkouts() {
   ManagerSlots::Install(15, "joinEventManager", [] { return std::make_unique<JoinEventManager>(); });
   WorkoutJumpHandler::Install();
   NormalTrainingUI::Register();
+  // A late joiner's step panel follows the virtual coach's clock.
+  WorkoutLeftUI::coach.ridingTime = CoachRidingTime;
+  WorkoutLeftUI::coach.riderIsCoach = RiderIsVirtualCoach;
   InstallLibrary();
   // Each ride scene joins the training session (after any other subsystem's join), and the
   // boot configuration's live group workout table goes to the workout library. Joined once;

@@ -151,7 +151,10 @@ json LocalExplore::RidingData(const std::string& riderIds) const {
   return {{"event_count", reached}, {"events", events}, {"riders", riders}};
 }
 
-void LocalExplore::SetNearlyExplored() { nearlyExplored_ = true; }
+void LocalExplore::SetNearlyExplored(bool exactLength) {
+  exactLength_ = exactLength;
+  nearlyExplored_ = true;
+}
 
 json LocalExplore::Map() const {
   json tracks = json::array();
@@ -164,6 +167,9 @@ json LocalExplore::Map() const {
                       {"forward_distance", forward}, {"backward_distance", 0.0}});
   }
   const double unexplored = kRoadLength[0] - 300.0;
+  double summed = 0;
+  for (int id = 4; id >= 1; --id) summed += kRoadLength[id - 1];
+  const double length = !nearlyExplored_ ? total : exactLength_ ? summed : std::floor(total);
   json points = json::array(
       {{{"sid", 1}, {"name", "Lakeside"}, {"desc", "The shore road."}, {"lid", 1}, {"dir", true}, {"type", 1}, {"distance", 0}},
        {{"sid", kLastPointSid}, {"name", "Last ride"}, {"desc", ""}, {"lid", 1}, {"dir", true}, {"type", 2},
@@ -178,7 +184,7 @@ json LocalExplore::Map() const {
   return {{"map", {{"id", 9}, {"name", "Fixture Hills"}, {"desc", "Four roads round a lake and up a quarry."},
                    {"stage_reach_num", 0},
                    {"explore_percent", nearlyExplored_ ? (total - unexplored) / total : 100.0 / total},
-                   {"map_distance", nearlyExplored_ ? std::floor(total) : total},
+                   {"map_distance", length},
                    {"riding_distance", 0}, {"explore_distance", nearlyExplored_ ? total - unexplored : 100.0}}},
           {"starting_points", points},
           {"event_stages", stages},

@@ -39,8 +39,9 @@ class LocalExplore {
   // The stage results received, in order (the bodies as sent).
   std::vector<std::string> StageBodies() const;
   // From now on the map is explored but for road 1 past its first 300 m (the last ride's end);
-  // the map's length is given in whole metres, as the server rounds it.
-  void SetNearlyExplored();
+  // the map's length is given in whole metres, as the server rounds it, or (`exactLength`) as
+  // the sum of its roads, added from the last road to the first.
+  void SetNearlyExplored(bool exactLength = false);
   // The explore map as the server describes it.
   nlohmann::json Map() const;
   // The riding data of a ride: the stages it uploaded (best time, reached when within the
@@ -55,6 +56,7 @@ class LocalExplore {
   std::map<int, std::vector<int64_t>> durations_;  // eid -> durations received (ms)
   std::vector<std::string> bodies_;
   std::atomic<bool> nearlyExplored_{false};
+  std::atomic<bool> exactLength_{false};
   std::function<uint32_t()> riderId_;
 };
 

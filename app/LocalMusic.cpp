@@ -3,9 +3,17 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+#include "engine/Log.h"
 #include "net/http/RequestUrl.h"
 #include "net/session/NetworkController.h"
 
@@ -102,26 +110,79 @@ json GoalClass(int id, const std::string& base, const std::map<std::string, std:
 
 }  // namespace
 
-std::string LocalMusicFixture::Mp3(double seconds) {
-  // 144 * 128000 / 44100 = 417 bytes a frame (no padding), 1152 samples a frame.
-  constexpr size_t kFrame = 417;
-  const int frames = static_cast<int>(std::ceil(seconds * 44100.0 / 1152.0));
-  std::string out;
-  out.reserve(kFrame * static_cast<size_t>(frames));
-  for (int i = 0; i < frames; ++i) {
-    std::string frame(kFrame, '\0');
-    frame[0] = static_cast<char>(0xFF);
-    frame[1] = static_cast<char>(0xFB);
-    frame[2] = static_cast<char>(0x90);
-    frame[3] = static_cast<char>(0x00);
-    out += frame;
+namespace {
+
+// A 440 Hz tone of `seconds`, MPEG-1 layer III at 128 kbit/s, 44.1 kHz mono, from libavcodec's
+// MP3 encoder; "" (logged) when the encoder is missing or refuses.
+std::string EncodeTone(double seconds) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP3);
+  if (!codec) {
+    engine::Log::Error("[Music fixture] no MP3 encoder in libavcodec");
+    return {};
   }
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctx(avcodec_alloc_context3(codec), [](AVCodecContext* c) {
+    avcodec_free_context(&c);
+  });
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  if (!ctx || !frame || !packet) return {};
+  constexpr int kRate = 44100;
+  ctx->bit_rate = 128000;
+  ctx->sample_rate = kRate;
+  ctx->compression_level = 9;  // the encoder's fastest search: a test tone needs no finer one
+  av_channel_layout_default(&ctx->ch_layout, 1);
+  ctx->sample_fmt = AV_SAMPLE_FMT_NONE;
+  for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+    if (*f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_S16) ctx->sample_fmt = *f;
+  if (ctx->sample_fmt == AV_SAMPLE_FMT_NONE || avcodec_open2(ctx.get(), codec, nullptr) < 0) {
+    engine::Log::Error("[Music fixture] the MP3 encoder refused 16-bit mono at 44.1 kHz");
+    return {};
+  }
+  frame->format = ctx->sample_fmt;
+  frame->nb_samples = ctx->frame_size;
+  av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
+  std::string out;
+  auto drain = [&] {
+    while (avcodec_receive_packet(ctx.get(), packet.get()) == 0) {
+      out.append(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size));
+      av_packet_unref(packet.get());
+    }
+  };
+  const int64_t total = std::llround(seconds * kRate);
+  for (int64_t done = 0; done < total; done += ctx->frame_size) {
+    if (av_frame_make_writable(frame.get()) < 0) return {};
+    auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
+    for (int i = 0; i < ctx->frame_size; ++i) {
+      int64_t n = done + i;
+      // The last frame is filled up with silence.
+      samples[i] = n < total ? static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(n) / kRate)) : 0;
+    }
+    frame->pts = done;
+    if (avcodec_send_frame(ctx.get(), frame.get()) < 0) return {};
+    drain();
+  }
+  avcodec_send_frame(ctx.get(), nullptr);
+  drain();
   return out;
+}
+
+}  // namespace
+
+std::string LocalMusicFixture::Mp3(double seconds) {
+  // One encoding per length: the server's threads and the tests ask for the same files.
+  static std::mutex lock;
+  static std::map<double, std::string> made;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = made.find(seconds);
+  if (it == made.end()) it = made.emplace(seconds, EncodeTone(seconds)).first;
+  return it->second;
 }
 
 void RouteLocalMusic(testing::LocalHttpServer& http,
                      std::function<bool(const std::string& token)> tokenValid) {
-  // The files are made on the first request that needs them (the server's threads share them).
+  // The files are encoded on a worker from the start, so that a request (on the server's
+  // threads) finds them made, or waits for them, without the ride's clock running on meanwhile.
   struct Files {
     std::once_flag once;
     std::map<std::string, std::string> bytes;
@@ -134,8 +195,11 @@ void RouteLocalMusic(testing::LocalHttpServer& http,
       });
       return bytes;
     }
+    // Last, so that it is destroyed first: the routes' end waits for the worker.
+    std::future<void> made;
   };
   auto files = std::make_shared<Files>();
+  files->made = std::async(std::launch::async, [f = files.get()] { f->Get(); });
   const std::string base = http.BaseUrl();
   auto guarded = [tokenValid](std::function<Reply(const std::string& id)> answer,
                               std::string prefix) {

@@ -1,6 +1,6 @@
 // The local API server's music class routes: one class of three steps with a track each and a
-// coach tip, its MP3 files (MPEG frames of known length) served beside it, for the rider's
-// token only (the files themselves need none).
+// coach tip, its MP3 files (a tone encoded by libavcodec, of known length) served beside it, for
+// the rider's token only (the files themselves need none).
 //
 //   RouteLocalMusic(http, [&](const std::string& t) { return t == riderToken; });
 //
@@ -28,7 +28,8 @@ struct LocalMusicFixture {
   static constexpr int kGoalDeadId = 18, kGoalLiveId = 42;
   static constexpr int kGoalStepSeconds = 60, kGoalSteps = 30;
   static constexpr const char* kGoalTracks[] = {"goal1.mp3", "goal2.mp3", "goal3.mp3"};
-  // MPEG-1 layer III frames (128 kbit/s, 44.1 kHz) lasting about `seconds`.
+  // A 440 Hz tone of about `seconds` encoded as MPEG-1 layer III (128 kbit/s, 44.1 kHz mono);
+  // the same bytes for the same length.
   static std::string Mp3(double seconds);
 };
 

@@ -27,11 +27,13 @@ class RaceTicker : public engine::Component {
 }  // namespace
 
 LocalSpectator::LocalSpectator(LocalServices& services, int count, std::function<int64_t()> clock, int64_t secondsRun,
-                               std::vector<std::string> names)
+                               std::vector<std::string> names, int packSize, float spacing)
     : clock_(std::move(clock)) {
   testing::LiveRaceServer::Plan plan;
   plan.names = std::move(names);
   plan.count = count;
+  plan.packSize = packSize;
+  plan.spacing = spacing;
   plan.firstId = 2001;
   plan.originMs = clock_() - secondsRun * 1000;
   testing::AccountServer* accounts = &services.Accounts();

@@ -25,9 +25,10 @@ class LocalServices;
 class LocalSpectator {
  public:
   // `count` riders from id 2001 (the riders whose bike numbers the local race's cards list),
-  // at their start points `secondsRun` before now on `clock`.
+  // at their start points `secondsRun` before now on `clock`, in packs of `packSize` riders
+  // `spacing` metres apart.
   LocalSpectator(LocalServices& services, int count, std::function<int64_t()> clock, int64_t secondsRun = 60,
-                 std::vector<std::string> names = {});
+                 std::vector<std::string> names = {}, int packSize = 2, float spacing = 5);
   ~LocalSpectator();
   testing::LiveRaceServer& Race() { return *race_; }
   // Ticks the race on every new second of the clock while a ride scene is up (or always).

@@ -8,6 +8,7 @@
 
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
+#include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -151,6 +152,7 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   RideClock::Set(&Clock);
   NetworkController::localClock = &Clock;
   services.Realtime().SetClock(&Clock);
+  InstallAppServices();
   RegisterAppScenes();
   // The simulated plug-in is the rider's trainer, power meter, strap, cadence sensor and rower;
   // the device page finds them as a scan would.

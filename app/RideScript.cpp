@@ -179,6 +179,7 @@ class Runner {
     if (crowd_) services_.Realtime().SetCrowd(nullptr);
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;
+    RideComposition::onDriverInit = priorDriverInit_;
     peers_.clear();
   }
 
@@ -190,6 +191,12 @@ class Runner {
     TickClock();
     InstallAppServices();
     RegisterAppScenes();
+    // Without bots the ride's driver makes none (the free-ride modes make them at the start).
+    priorDriverInit_ = RideComposition::onDriverInit;
+    RideComposition::onDriverInit = [this, prior = priorDriverInit_](RideComposition& ride) {
+      if (prior) prior(ride);
+      if (ride.driver && !opt_.bots) ride.driver->spawnBots = false;
+    };
     sceneListener_ = engine::SceneManager::AddSceneLoadedListener([this](const engine::Scene& s) {
       std::string name = SceneName(s);
       result_.scenes.push_back(name);
@@ -514,6 +521,8 @@ class Runner {
   // The loading scene loads the ride scene; the map loader places the world and the driver
   // sets up; then the countdown.
   bool Start() {
+    // Race entries set their ride up themselves: a "start" after one finds it running.
+    if (ride_ && RideComposition::current == ride_ && ride_->countDownDone) return true;
     auto* gc = GameController::manager;
     if (!gc || !RideComposition::current) {
       if (!RunUntil([] { return RideComposition::current != nullptr; }, 30))
@@ -545,7 +554,10 @@ class Runner {
     if (!RunUntil([&] { return ride_->countDownDone; }, 10)) return Fail("start", "the countdown did not end");
     out_ << "countdown 3, 2, 1, GO\n";
     result_.recordPath = ride_->record.man.FullName();
-    out_ << "ride started; recording to " << (result_.recordPath.empty() ? "(nothing)" : result_.recordPath) << "\n";
+    if (result_.recordPath.empty())
+      out_ << "ride started; recording starts with the race\n";
+    else
+      out_ << "ride started; recording to " << result_.recordPath << "\n";
     return true;
   }
 
@@ -700,6 +712,8 @@ class Runner {
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
       return HomeVisit("finish");
     }
+    // A race's record starts at the race start, after the countdown named none.
+    result_.recordPath = ride->record.man.FullName();
     result_.recordClosed = ride->record.finished && ride->record.finishedOk;
     result_.recordSamples = ride->record.samples;
     if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
@@ -734,6 +748,7 @@ class Runner {
   RideComposition* ride_ = nullptr;
   BikeManager* bm_ = nullptr;
   std::shared_ptr<testing::LocalCrowd> crowd_;
+  std::function<void(RideComposition&)> priorDriverInit_;
 };
 
 }  // namespace
@@ -874,8 +889,10 @@ void RideScript::PrintSummary(const RideResult& r, std::ostream& out) {
     auto it = r.resultTexts.find(name);
     return it == r.resultTexts.end() ? std::string() : it->second;
   };
+  // Race pages show no best rank (the race's rank has its own panel and line).
   if (r.resultShown && !shown("DistanceText").empty())
-    out << " (" << shown("DistanceText") << " km, " << shown("ApText") << " W, best rank " << shown("BestRankText") << ")";
+    out << " (" << shown("DistanceText") << " km, " << shown("ApText") << " W"
+        << (shown("BestRankText").empty() ? "" : ", best rank " + shown("BestRankText")) << ")";
   out << "\n";
 }
 

@@ -30,6 +30,7 @@
 #include "results/history/MyActivityUI.h"
 #include "rewards/medals/MedalManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
@@ -207,15 +208,18 @@ TEST_F(AppExploreResultsTest, TheExplorePagePaintsTheExploredRoadsOfTheMap) {
   EXPECT_GT(YellowPixels(page->mapController->RenderPicture(512, 512)), 3 * lit);
 }
 
-TEST_F(AppExploreResultsTest, RidingTheLastUnexploredRoadFillsTheMapAndEarnsTheExploreMedal) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  ExploreStandIns(services.Http())->SetNearlyExplored();
-  RideScriptOptions opt = Options("signin; connect; explore; start; ride 2.5; finish");
+// Rides the one road the map still lacks and checks the share and the explore medal; the map's
+// length comes as the server gives it (`exactLength`: the sum of its roads, else whole metres).
+void RideTheLastUnexploredRoad(LocalServices& services, const RideScriptOptions& base, bool exactLength) {
+  ExploreStandIns(services.Http())->SetNearlyExplored(exactLength);
+  RideScriptOptions opt = base;
   bool ruleSet = false;
   float shareAtStart = -1;
+  std::vector<std::string> shown;  // the map panel's explored figure, second by second
   opt.eachSecond = [&](int second) {
+    if (auto* ride = RideComposition::current; ride && ride->display && ride->display->gameMapUI)
+      if (auto* panel = ride->display->gameMapUI->GetComponentInChildren<GameMapUI>(true); panel && panel->surplusDisText)
+        shown.push_back(panel->surplusDisText->text);
     if (second != 1 || ruleSet) return;
     // The rider still lacks the map's medal.
     auto* mm = MedalManager::Instance();
@@ -230,7 +234,13 @@ TEST_F(AppExploreResultsTest, RidingTheLastUnexploredRoadFillsTheMapAndEarnsTheE
   ASSERT_TRUE(ruleSet);
   EXPECT_LT(shareAtStart, 0.6f);
   auto* cov = MapAdventureStatus::Instance();
-  EXPECT_GE(cov->AdventuredRate(), 1.f);
+  EXPECT_TRUE(cov->AllRoadsExplored());
+  EXPECT_EQ(cov->AdventuredRate(), 1.f);
+  // The panel shows the share from the start and ends on the whole map.
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_NE(shown.front(), "--");
+  EXPECT_NE(shown.front(), "100%");
+  EXPECT_EQ(shown.back(), "100%");
   const RoadStatus* road1 = cov->GetRoadStatusById(1);
   ASSERT_NE(road1, nullptr);
   EXPECT_FLOAT_EQ(road1->adventuredDistance, road1->totalDistance);
@@ -240,6 +250,21 @@ TEST_F(AppExploreResultsTest, RidingTheLastUnexploredRoadFillsTheMapAndEarnsTheE
     if (body.is_object() && body["type"] == "explore") ++exploreMedals;
   }
   EXPECT_EQ(exploreMedals, 1);
+}
+
+TEST_F(AppExploreResultsTest, RidingTheLastUnexploredRoadFillsTheMapAndEarnsTheExploreMedal) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideTheLastUnexploredRoad(services, Options("signin; connect; explore; start; ride 2.5; finish"), false);
+}
+
+// The map's length is the exact sum of its roads' awkward lengths: the share still ends at 1.
+TEST_F(AppExploreResultsTest, AMapOfExactlySummedRoadsIsFilledToOneAndEarnsTheMedalOnce) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideTheLastUnexploredRoad(services, Options("signin; connect; explore; start; ride 2.5; finish"), true);
 }
 
 TEST_F(AppExploreResultsTest, ARouteRideEndsAtTheRouteLengthAndPostsItsRankUnderTheRoute) {

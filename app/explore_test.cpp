@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "app/AppExplore.h"
@@ -22,6 +24,9 @@
 #include "explore/FreeRideUI.h"
 #include "explore/LegUpdateStatus.h"
 #include "explore/MapAdventureStatus.h"
+#include "explore/ExploreRoadNet.h"
+#include "explore/StageMark.h"
+#include "ride/driver/BikeManager.h"
 #include "home/HomepageUI.h"
 #include "records/QuorinSTManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -126,6 +131,7 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
   RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.5; finish");
   bool readyShown = false, clockShown = false, successShown = false;
   float readyAt = -1;
+  float startGateOff = -1, endGateOff = -1;  // the armed stage's gates from their road points
   std::string rankText;
   opt.eachSecond = [&](int) {
     auto* ui = GameUIControl::instance;
@@ -135,6 +141,13 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
       readyShown = true;
       readyAt = LegUpdateStatus::Instance()->DeltaStartDistance();
       EXPECT_EQ(screen->readyNameText->text, "距离Shore Sprint赛段还有");
+      // Both gates stand in the ride's scene where the stage starts and ends on road 1.
+      auto* start = engine::GameObject::FindObject("StageStartGate");
+      auto* end = engine::GameObject::FindObject("StageEndGate");
+      if (start && end && MapAdventureStatus::roads && start->GetComponent<StageMark>()) {
+        startGateOff = engine::Vector3::Distance(start->transform().Position(), MapAdventureStatus::roads->PointAt(1, 700));
+        endGateOff = engine::Vector3::Distance(end->transform().Position(), MapAdventureStatus::roads->PointAt(1, 1000));
+      }
     }
     if (screen->challengeingObj->activeSelf() && !screen->usedTimeingText->text.empty()) clockShown = true;
     if (screen->challengeSuccessObj->activeSelf()) {
@@ -148,6 +161,10 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
   EXPECT_NE(out.str().find("explore ride on Fixture Hills"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("from Last ride"), std::string::npos) << out.str();
   EXPECT_TRUE(readyShown);
+  EXPECT_GE(startGateOff, 0.f);
+  EXPECT_LT(startGateOff, 0.01f);
+  EXPECT_GE(endGateOff, 0.f);
+  EXPECT_LT(endGateOff, 0.01f);
   EXPECT_GT(readyAt, 40.f);  // within the 50 m look-ahead, the rider seconds away from the start
   EXPECT_LE(readyAt, 50.f);
   EXPECT_TRUE(clockShown);

@@ -41,6 +41,7 @@
 #include "shell/services/voice/VoiceManager.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
+#include "workouts/page/WorkoutLeftUI.h"
 #include "workouts/music/MusicBottomData.h"
 #include "workouts/music/MusicTrainingUI.h"
 #include "workouts/music/ScoreManager.h"
@@ -152,6 +153,14 @@ TEST_F(LiveClassTest, AListenerHearsTheCoachFollowsTheVirtualCoachAndRejoinsAfte
   EXPECT_NE(pre->countdownText->text.find(" until"), std::string::npos) << pre->countdownText->text;
   EXPECT_EQ(pre->nameText->text, "Local live group workout");
   EXPECT_EQ(pre->timeText->text.substr(0, 1), "4");  // 240 s: 4 min
+  // The warm-up's seconds enter the ride's statistics, one a second, while the record waits for
+  // the class's start.
+  {
+    const size_t before = BikeManager::manager->statsData.TimeList().size();
+    loop.RunFor(3);
+    EXPECT_NEAR(static_cast<double>(BikeManager::manager->statsData.TimeList().size() - before), 3, 1);
+    EXPECT_FALSE(RideComposition::current->record.DuringRecording());
+  }
 
   // The voice panels in the nearby list: the coach's name and the listener's wave.
   ASSERT_TRUE(HudPanels::instance && HudPanels::instance->nearBy);
@@ -189,6 +198,17 @@ TEST_F(LiveClassTest, AListenerHearsTheCoachFollowsTheVirtualCoachAndRejoinsAfte
   EXPECT_FALSE(pre->gameObject()->activeSelf());  // gone at the start
   ASSERT_TRUE(loop.RunUntil([&] { return ctl->findTargetPlayer; }, 30)) << "the virtual coach was not found";
   loop.RunFor(3);
+  // The step panel's clock for a late joiner is the virtual coach's riding time, from the
+  // virtual coach's own bike (none would be found under any other id).
+  {
+    MBike* coachBike = BikeManager::manager->GetPlayerById(F::kVirtualCoachId);
+    ASSERT_TRUE(coachBike && coachBike->recentRidingInfo);
+    ASSERT_TRUE(WorkoutLeftUI::coach.ridingTime && WorkoutLeftUI::coach.riderIsCoach);
+    std::optional<float> coachTime = WorkoutLeftUI::coach.ridingTime();
+    ASSERT_TRUE(coachTime);
+    EXPECT_FLOAT_EQ(*coachTime, static_cast<float>(coachBike->recentRidingInfo->ridingtime()));
+    EXPECT_FALSE(WorkoutLeftUI::coach.riderIsCoach());
+  }
   ASSERT_TRUE(tm->CurStep());
   EXPECT_GT(tm->TargetPower(), 0);  // the class's first step targets the trainer
 

@@ -14,6 +14,7 @@
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
+#include "engine/media/AudioProbe.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "engine/storage/Paths.h"
 #include "ride/bike/MBike.h"
@@ -132,8 +133,9 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i]).size())
         << F::kTracks[i];
-  // 3 s at 417 bytes a frame of 1152 samples at 44.1 kHz: 115 frames.
-  EXPECT_EQ(fs::file_size(folder / F::kTip), 115u * 417u);
+  // The tip is a 3 s tone as FFmpeg reads it back (the encoder adds under a frame of delay).
+  EXPECT_EQ(fs::file_size(folder / F::kTip), F::Mp3(F::kTipSeconds).size());
+  EXPECT_NEAR(engine::AudioFileLength((folder / F::kTip).string()), F::kTipSeconds, 0.1);
 
   // The download page reached the whole class (0.96 MB) and went once the class was entered.
   auto* gc = GameController::manager;

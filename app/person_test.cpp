@@ -23,7 +23,6 @@
 #include "account/pages/QuickLoginUI.h"
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
-#include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "app/PersonRun.h"
 #include "devices/bridge/BLEBridge.h"
@@ -268,7 +267,6 @@ TEST_F(PersonTest, ASignInARideWithTheKeysAQuitAndTheWindowClosedAllByXEvents) {
   options.window = true;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(options, true, &error)) << error;
-  InstallAppServices();
 
   auto keep = engine::GameObject::Create("Person");
   keep->DontDestroyOnLoad();

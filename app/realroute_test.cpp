@@ -4,6 +4,8 @@
 // and the record's positions placed on the route.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -45,18 +47,14 @@ TEST_F(RealRouteRideTest, TheRaceFollowsTheRouteProfileAndRecordsItsPlaces) {
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
-  std::string recordPath;  // a race records from its start: the ride's own file
-  opt.eachSecond = [&](int) {
-    if (RideComposition::current) recordPath = RideComposition::current->record.man.FullName();
-  };
-  std::string stored;  // the closed record, read while the result page shows
-  opt.atResultPage = [&] {
-    std::ifstream f(recordPath, std::ios::binary);
-    if (f) stored.assign(std::istreambuf_iterator<char>(f), {});
-  };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  // A race records from its start: its own file, uploaded under its name.
+  const std::string recordPath = r.recordPath;
+  EXPECT_EQ(r.recordKey, std::filesystem::path(recordPath).filename().string());
+  auto object = services.Storage().Object(r.recordKey);
+  const std::string stored = object ? *object : std::string();
   ASSERT_NE(out.str().find("real-route race 7002 entered"), std::string::npos) << out.str();
 
   // The route file was fetched once, as a plain download without the rider's token.

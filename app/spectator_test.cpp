@@ -47,6 +47,7 @@
 #include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
+#include "spectator/NearByListView.h"
 #include "spectator/ObserverManager.h"
 #include "spectator/OBElevation.h"
 #include "spectator/RaceInformationUI.h"
@@ -358,14 +359,9 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   // Found by the pinyin initials of a Chinese name; a blank search leaves the list following.
   nearby->searchInputField->SetText("zsf");
   nearby->searchBtn->Click();
-  ASSERT_EQ(nearby->Rows().size(), 6u);  // rows are kept, the others hidden
-  int shown = 0;
-  for (auto* r : nearby->Rows())
-    if (r->gameObject()->activeSelf()) {
-      ++shown;
-      EXPECT_EQ(r->nameTxt->text, "张三丰");
-    }
-  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(nearby->Rows().size(), 1u);  // the list holds the found rider alone
+  EXPECT_EQ(nearby->Rows()[0]->nameTxt->text, "张三丰");
+  EXPECT_TRUE(nearby->Rows()[0]->gameObject()->activeSelf());
   EXPECT_TRUE(nearby->inSearchMode);
   nearby->clearSearchBtn->Click();
   nearby->searchInputField->SetText("  ");
@@ -415,6 +411,135 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   EXPECT_FALSE(ob->InObserverMode());
   EXPECT_TRUE(record.empty() || !std::filesystem::exists(record));
   GameController::manager->tinyMsgHub.Unsubscribe(token);
+}
+
+// A field of 2,000 riders in one long pack: the nearby list makes only the rows in view, the
+// watched rider's row stands (centerIndex - 1) x 20 below the list's top after a refresh and
+// again 5 s after a drag (not before), a row click dips the game sound and brings it back,
+// and three riders of the pack are compared.
+TEST_F(SpectatorTest, AFieldOfTwoThousandKeepsTheWatchedRiderInTheMiddleOfTheNearbyList) {
+  LocalSpectator race(services, 2000, &Clock, 60, {}, 2000, 0.2f);
+  race.KnowRiders();
+  ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
+  ObserverManager* ob = ObserverManager::Existing();
+  ASSERT_TRUE(ob && ob->InObserverMode());
+  ObserverMainUI* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  // A second of the race: the states and the live list move on, a second of frames.
+  auto second = [&] {
+    race.Race().Tick(Clock());
+    loop().RunFor(1);
+  };
+  auto run = [&](const std::function<bool()>& done, int seconds) {
+    for (int i = 0; i < seconds && !done(); ++i) second();
+    return done();
+  };
+  ASSERT_TRUE(run([&] { return ob->nearByItemDataList.size() == 2000u && ob->targetObserverUid != -1; }, 20));
+  auto* nearby = screen->gameObject()->FindDeep("ObserverMainNearByUI")->GetComponent<ObserverMainNearByUI>();
+  ASSERT_NE(nearby, nullptr);
+  NearByListView* list = nearby->listView;
+  EXPECT_EQ(list->ItemCount(), 2000);
+  // 480 units of view: 22 rows fit below the 25-unit margin, the target goes to row 11.
+  EXPECT_EQ(nearby->centerIndex, 11);
+  const int bound = static_cast<int>(list->ViewportHeight() / 20) + 3;
+  EXPECT_LE(list->RowObjectCount(), bound);
+
+  // Where the watched rider's row stands below the list's top (none: not in view).
+  auto targetOffset = [&]() -> std::optional<float> {
+    const engine::Rect view = engine::ui::RectTransform::WorldRectOf(list->gameObject());
+    for (auto* r : nearby->Rows())
+      if (static_cast<int64_t>(r->uid) == ob->targetObserverUid) {
+        const engine::Rect row = engine::ui::RectTransform::WorldRectOf(r->gameObject());
+        return (view.y + view.height) - (row.y + row.height);
+      }
+    return std::nullopt;
+  };
+  const float wanted = static_cast<float>(nearby->centerIndex - 1) * 20;
+  // Watch a rider deep in the field: after the next refresh (5 s without a drag have passed)
+  // its row is where the list keeps it.
+  const uint32_t deep = ob->nearByItemDataList[1200].uid;
+  ob->targetObserverUid = static_cast<int32_t>(deep);
+  ASSERT_TRUE(run([&] { return nearby->canJump; }, 6));
+  ASSERT_TRUE(run([&] { return targetOffset().has_value(); }, 3));
+  EXPECT_NEAR(*targetOffset(), wanted, 0.5f);
+  EXPECT_LE(list->RowObjectCount(), bound);
+
+  // A drag moves the list away; refreshes leave it there until 5 s after the drag.
+  ASSERT_TRUE(engine::ui::EventSystem::DragBy(list->gameObject(), {0, 200}));
+  loop().RunFrames(2);
+  EXPECT_FALSE(nearby->canJump);
+  const std::optional<float> dragged = targetOffset();
+  EXPECT_FALSE(dragged && std::fabs(*dragged - wanted) < 0.5f);
+  second();
+  second();
+  second();
+  const std::optional<float> held = targetOffset();
+  EXPECT_FALSE(held && std::fabs(*held - wanted) < 0.5f) << "re-centred within 5 s of the drag";
+  ASSERT_TRUE(run([&] { return nearby->canJump; }, 3));
+  ASSERT_TRUE(run([&] {
+    auto at = targetOffset();
+    return at && std::fabs(*at - wanted) < 0.5f;
+  }, 3));
+  EXPECT_LE(list->RowObjectCount(), bound);
+
+  // A row click dips the game sound to 0.01 in 0.05 s and from 0.1 s brings it back in 0.2 s; a
+  // second click during a dip keeps the volume from before the first.
+  auto& settings = *GameController::manager->settingsInfo;
+  auto otherRow = [&] {
+    for (auto* r : nearby->Rows())
+      if (static_cast<int64_t>(r->uid) != ob->targetObserverUid) return r;
+    return static_cast<ObserverMainNearByItem*>(nullptr);
+  };
+  struct Dip {
+    double after;     // s after the click
+    float expected;   // the volume then
+  } dips[] = {{0.05, 0.01f}, {0.1, 0.01f}, {0.2, 0.01f + (0.6f - 0.01f) * 0.5f}, {0.35, 0.6f}};
+  settings.envirVolumeValue = 0.6f;
+  ObserverMainNearByItem* row = otherRow();
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->btn->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
+  const double clicked = loop().Time();
+  for (const auto& d : dips) {
+    loop().RunUntil([&] { return loop().Time() - clicked >= d.after - 1e-6; }, 1);
+    EXPECT_NEAR(settings.envirVolumeValue, d.expected, 0.03f) << d.after << " s after the click";
+  }
+  settings.envirVolumeValue = 0.6f;
+  row = otherRow();
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->btn->Click());
+  loop().RunFor(0.05);
+  row = otherRow();
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->btn->Click());  // during the dip, at 0.01
+  loop().RunFor(0.4);
+  EXPECT_NEAR(settings.envirVolumeValue, 0.6f, 0.01f);
+
+  // Three riders of the pack compared: the camera goes to the one ahead, three cards show.
+  ASSERT_TRUE(screen->matchDetailBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(screen->matchDetailBtn->gameObject());
+  RaceInformationUI* info = screen->raceInformationUI;
+  ASSERT_NE(info, nullptr);
+  loop().RunFrames(2);
+  ASSERT_TRUE(info->listSetUp);
+  ASSERT_GE(info->ShownRows().size(), 3u);
+  ASSERT_TRUE(info->playerComparisonButton->Click());
+  std::vector<uint32_t> picked;
+  for (size_t i = 0; i < 3; ++i) {
+    RaceInfoItem* pick = info->ShownRows()[i];
+    picked.push_back(pick->data->id);
+    ASSERT_TRUE(pick->toggle->Click()) << engine::ui::EventSystem::WhyNotClickable(pick->toggle->gameObject());
+    loop().RunFrames(1);
+  }
+  ASSERT_EQ(ob->compareUsers.size(), 3u);
+  uint32_t ahead = picked[0];
+  for (uint32_t id : picked)
+    if (ob->GetRidingState(id)->totalDistance > ob->GetRidingState(ahead)->totalDistance) ahead = id;
+  ASSERT_TRUE(info->confirmButton->Click()) << engine::ui::EventSystem::WhyNotClickable(info->confirmButton->gameObject());
+  ObserverCompareUserUI* compare = screen->compareUserUI;
+  ASSERT_TRUE(run([&] { return compare->gameObject()->activeSelf() && compare->inited; }, 5));
+  BikeManager* bm = BikeManager::manager;
+  ASSERT_TRUE(run([&] { return bm->GetFocusPlayer() && bm->GetFocusPlayer()->bikeID == ahead; }, 5));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(compare->userItems[static_cast<size_t>(i)]->gameObject()->activeSelf()) << i;
+  EXPECT_EQ(compare->userItems[0]->data->id, ahead);
 }
 
 // The race map on the fixture world (a downloadable world other than "NKS"): the live top-down

@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "explore/LegUpdateStatus.h"
+#include "explore/StageMark.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -60,6 +61,10 @@ class ExploreGameUI : public engine::Component {
   engine::GameObject *failTip = nullptr, *failBg = nullptr, *failImage = nullptr;
   // The stage rank panel of the ride.
   FreerideLegRankUI* freerideLegRankUI = nullptr;
+  // The templates of the stage marks the stage machine lays in the world: the gates, the stage
+  // icons, and the materials of the road's and the mini-map's guide lines.
+  StageMarkLook start = kStartGateLook, end = kEndGateLook, mapIcon = kStageIconLook;
+  StageLineMaterial lineMat = kGuideLineMaterial, minmapLineMat = kMiniMapLineMaterial;
   LegStatusType type = LegStatusType::None;
   std::shared_ptr<LegStatus> status;
   int resultsShown = 0;

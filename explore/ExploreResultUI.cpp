@@ -402,12 +402,14 @@ void ExploreResultUI::PlayMapAnim() {
   }
   // The stage icons of this ride's stages only, larger on this map.
   auto& icons = LegUpdateStatus::Instance()->mapIconDic;
-  for (auto& [eid, icon] : icons) icon.shown = false;
+  for (auto& [eid, icon] : icons)
+    if (auto go = icon.lock()) go->SetActive(false);
   for (const auto& leg : recordLegInfoList)
-    if (auto at = icons.find(leg.eid); at != icons.end()) {
-      at->second.shown = true;
-      at->second.scale = {5, 5, 5};
-    }
+    if (auto at = icons.find(leg.eid); at != icons.end())
+      if (auto go = at->second.lock()) {
+        go->SetActive(true);
+        go->transform().localScale = {5, 5, 5};
+      }
 }
 
 std::vector<engine::Vector2> ExploreResultUI::ChartPoints(const std::vector<float>& values,

@@ -221,9 +221,10 @@ TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMa
   EXPECT_FLOAT_EQ(page->adventureSlider->value(), 0.5f);
   // Only this ride's stage icons stay, larger.
   auto& icons = LegUpdateStatus::Instance()->mapIconDic;
-  EXPECT_TRUE(icons.at(31).shown);
-  EXPECT_FLOAT_EQ(icons.at(31).scale.x, 5);
-  EXPECT_FALSE(icons.at(32).shown);
+  ASSERT_TRUE(icons.at(31).lock() && icons.at(32).lock());
+  EXPECT_TRUE(icons.at(31).lock()->activeSelf());
+  EXPECT_FLOAT_EQ(icons.at(31).lock()->transform().localScale.x, 5);
+  EXPECT_FALSE(icons.at(32).lock()->activeSelf());
   // The tabs switch the lists.
   page->legToggle->SetIsOn(true);
   EXPECT_TRUE(page->legScrollObj->activeSelf());

@@ -1,6 +1,7 @@
 // ExploreRoadNet: what the explore trackers ask of the ride's road network and the rider's
 // bike: road lengths, the road the bike takes after a road end, its route overrides, the
-// connections at road ends, world points along a road, the ride distance and the server clock.
+// connections at road ends, world points along a road, the ride distance, the server clock and
+// the bike's object.
 // The ride installs one for the length of an explore ride (RideExploreRoads over the driver);
 // tests give a small table.
 //
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "engine/Math.h"
+
+namespace quorin::engine {
+class GameObject;
+}  // namespace quorin::engine
 
 namespace quorin {
 
@@ -38,6 +43,8 @@ class ExploreRoadNet {
   // The own bike's accumulated ride distance (m) and the server clock (ms).
   virtual float AccumulateDistance() const = 0;
   virtual int64_t ServerTimeMs() const = 0;
+  // The rider's bike object the guide lines hang under (nullptr: none).
+  virtual engine::GameObject* BikeObject() const { return nullptr; }
 };
 
 }  // namespace quorin

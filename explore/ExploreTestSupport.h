@@ -30,6 +30,7 @@ class TableRoads : public ExploreRoadNet {
   std::vector<std::pair<std::pair<int, bool>, std::pair<int, bool>>> overrides;
   float accumulate = 0;
   int64_t serverMs = 1000;
+  engine::GameObject* bike = nullptr;  // the guide lines' parent
 
   float RoadLength(int id) const override {
     auto it = lengths.find(id);
@@ -54,6 +55,7 @@ class TableRoads : public ExploreRoadNet {
   }
   float AccumulateDistance() const override { return accumulate; }
   int64_t ServerTimeMs() const override { return serverMs; }
+  engine::GameObject* BikeObject() const override { return bike; }
 };
 
 // A root with the explore managers, in explore mode, the roads installed.

@@ -5,11 +5,14 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/ui/Tween.h"
 #include "explore/ExploreFreeRideMgr.h"
+#include "explore/ExploreGameUI.h"
 #include "explore/ExploreRoadNet.h"
 #include "explore/MapAdventureStatus.h"
 #include "net/api/ResultApi.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -63,10 +66,8 @@ void LegUpdateStatus::Init() {
   nearDic.clear();
   legStatus = std::make_shared<LegStatus>();
   upload_.reset();
-  start.reset();
-  end.reset();
-  roadLines.clear();
-  miniMapLines.clear();
+  RemoveDoor();
+  RemoveLineObjects();
 }
 
 void LegUpdateStatus::Publish(LegStatusType type) {
@@ -243,10 +244,10 @@ void LegUpdateStatus::ChangeStartChallenge() {
       routeIndexDic.emplace(static_cast<int32_t>(line.id), static_cast<int32_t>(r));
   if (auto* gc = GameController::manager) gc->connectedSpeedDev = false;
   DrawLine(st.legInfo);
-  SetDoorColor(start.get(), true);
+  SetDoorColor(start, true);
   const int gen = generation_;
   engine::ui::Tween::DelayedCall(delayDisableEmissionTime, [this, gen] {
-    if (gen == generation_) SetDoorColor(start.get(), false);
+    if (gen == generation_) SetDoorColor(start, false);
   });
   Publish(LegStatusType::StartLegChallenge);
 }
@@ -303,11 +304,11 @@ void LegUpdateStatus::ChangeSuccess() {
   st.usedTime = UsedTimer();
   st.endPlayerDistance = roads ? roads->AccumulateDistance() : 0;
   Publish(LegStatusType::SuccedLegChallenge);
-  SetDoorColor(end.get(), true);
+  SetDoorColor(end, true);
   const int gen = generation_;
   engine::ui::Tween::DelayedCall(delayDisableEmissionTime, [this, gen] {
     if (gen != generation_) return;
-    SetDoorColor(end.get(), false);
+    SetDoorColor(end, false);
     engine::MainLoop::Post([this, gen] {
       if (gen == generation_ && legStatus->type != LegStatusType::LegReady) RemoveDoor();
     });
@@ -391,42 +392,84 @@ void LegUpdateStatus::GetNearLegInfo() {
 
 // --- scene marks --------------------------------------------------------------------------------
 
-StageGate LegUpdateStatus::CreateDoorObj(int roadId, bool direction, float stageDistance) const {
-  StageGate g;
-  g.roadId = roadId;
-  g.direction = direction;
-  g.coord = direction ? stageDistance : Length(roadId) - stageDistance;
-  g.scale = gongmenScale;
+namespace {
+// The explore screen of the ride, whose templates the marks copy (nullptr: the default looks).
+const ExploreGameUI* Screen() {
+  auto* ui = GameUIControl::instance;
+  return ui && ui->exploreGameUI ? ui->exploreGameUI->GetComponent<ExploreGameUI>() : nullptr;
+}
+}  // namespace
+
+engine::render::LineRenderer* StageLine::Renderer() const {
+  auto go = object.lock();
+  return go && !go->destroyed() ? go->GetComponent<engine::render::LineRenderer>() : nullptr;
+}
+
+std::shared_ptr<engine::GameObject> LegUpdateStatus::CreateDoorObj(int roadId, bool direction, float stageDistance,
+                                                                   const StageMarkLook& look,
+                                                                   const std::string& name) const {
+  auto go = engine::GameObject::Create(name);
+  go->AddComponent<StageMark>()->look = look;
+  const float coord = direction ? stageDistance : Length(roadId) - stageDistance;
+  go->transform().localScale = gongmenScale;
   if (roads) {
-    g.position = roads->PointAt(roadId, g.coord);
-    engine::Vector3 a = roads->PointAt(roadId, g.coord - 0.2f), b = roads->PointAt(roadId, g.coord + 0.2f);
-    engine::Vector3 f = b - a;
-    const float n = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
-    if (n > 0) f = f / n;
+    go->transform().SetPosition(roads->PointAt(roadId, coord));
+    engine::Vector3 a = roads->PointAt(roadId, coord - 0.2f), b = roads->PointAt(roadId, coord + 0.2f);
+    engine::Vector3 f = (b - a).Normalized();
     // Facing the approaching rider.
-    g.forward = direction ? -f : f;
+    if (f.SqrMagnitude() > 0) go->transform().SetRotation(engine::Quaternion::LookRotation(direction ? -f : f));
   }
-  return g;
+  return go;
 }
 
 void LegUpdateStatus::PutDoor() {
+  RemoveDoor();
   const LegStatus& st = *legStatus;
-  start = std::make_unique<StageGate>(CreateDoorObj(st.startLid, st.startDir, st.start_distance));
-  end = std::make_unique<StageGate>(CreateDoorObj(st.endLid, st.endDir, st.end_distance));
+  const ExploreGameUI* screen = Screen();
+  start = CreateDoorObj(st.startLid, st.startDir, st.start_distance, screen ? screen->start : kStartGateLook,
+                        "StageStartGate");
+  end = CreateDoorObj(st.endLid, st.endDir, st.end_distance, screen ? screen->end : kEndGateLook, "StageEndGate");
 }
 
 void LegUpdateStatus::RemoveDoor() {
-  start.reset();
-  end.reset();
+  for (auto* gate : {&start, &end}) {
+    if (auto go = gate->lock()) engine::GameObject::Destroy(go.get());
+    gate->reset();
+  }
 }
 
-void LegUpdateStatus::SetDoorColor(StageGate* gate, bool on) {
-  if (gate) gate->lit = on;
+void LegUpdateStatus::SetDoorColor(const std::weak_ptr<engine::GameObject>& gate, bool on) {
+  auto go = gate.lock();
+  if (!go || go->destroyed()) return;
+  if (auto* mark = go->GetComponent<StageMark>()) mark->SetEmission(on);
+}
+
+std::shared_ptr<engine::GameObject> LegUpdateStatus::CreateLineRender() const {
+  engine::GameObject* bike = roads ? roads->BikeObject() : nullptr;
+  auto go = engine::GameObject::Create("Line", bike);
+  // Lying flat on the road, drawn facing its own z axis.
+  go->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+  auto* line = go->AddComponent<engine::render::LineRenderer>();
+  line->useWorldSpace = true;
+  line->startWidth = line->endWidth = 0.25f;
+  return go;
+}
+
+void LegUpdateStatus::SetLineRender(engine::render::LineRenderer* line, float x, float y, float z) {
+  if (!line) return;
+  for (auto& p : line->positions) p += engine::Vector3{x, y, z};
+}
+
+void LegUpdateStatus::SetMaterial(StageLine& line, const StageLineMaterial& source, float tilingX, float tilingY) {
+  line.tiling = {tilingX, tilingY};
+  if (auto* r = line.Renderer()) {
+    r->material = source.name;
+    r->color = source.color;
+  }
 }
 
 void LegUpdateStatus::DrawLine(const api::ExploreFreeRideEventStage& stage) {
-  roadLines.clear();
-  miniMapLines.clear();
+  RemoveLineObjects();
   if (stage.routes.empty() || !roads) return;
   auto publish = [this](const std::vector<engine::Vector3>& pts) {
     ShowExploreLineMessage m;
@@ -437,15 +480,20 @@ void LegUpdateStatus::DrawLine(const api::ExploreFreeRideEventStage& stage) {
   auto index = [](float coord, float len, size_t n) {
     return len > 0 ? static_cast<int>(coord / len * static_cast<float>(n)) : 0;
   };
-  auto addLines = [this](const std::vector<engine::Vector3>& pts, float tiling) {
-    StageLine road, mini;
-    for (const auto& p : pts) {
-      road.points.push_back(p + lineOffset);
-      mini.points.push_back(p + down);
-    }
-    road.tilingX = tiling;
-    mini.width = 8;
-    mini.layer = 10;
+  ExploreGameUI* screen = const_cast<ExploreGameUI*>(Screen());
+  const StageLineMaterial lineMat = screen ? screen->lineMat : kGuideLineMaterial;
+  if (screen) screen->minmapLineMat.mainTextureScale = {0, 0};
+  const StageLineMaterial miniMat = screen ? screen->minmapLineMat : StageLineMaterial{kMiniMapLineMaterial.name, kMiniMapLineMaterial.color, {0, 0}};
+  auto addLines = [&](const std::vector<engine::Vector3>& pts, float tiling) {
+    StageLine road{CreateLineRender(), {}}, mini{CreateLineRender(), {}};
+    road.Renderer()->SetPositions(pts);
+    mini.Renderer()->SetPositions(pts);
+    SetLineRender(road.Renderer(), lineOffset.x, lineOffset.y, lineOffset.z);
+    SetLineRender(mini.Renderer(), down.x, down.y, down.z);
+    SetMaterial(road, lineMat, tiling, 0);
+    SetMaterial(mini, miniMat, miniMat.mainTextureScale.x, miniMat.mainTextureScale.y);
+    mini.Renderer()->startWidth = mini.Renderer()->endWidth = 8;
+    mini.object.lock()->layer = 10;
     roadLines.push_back(std::move(road));
     miniMapLines.push_back(std::move(mini));
   };
@@ -483,23 +531,40 @@ void LegUpdateStatus::DrawLine(const api::ExploreFreeRideEventStage& stage) {
   }
 }
 
+void LegUpdateStatus::RemoveLineObjects() {
+  // Every line under the rider's bike, and any the ride's bike no longer holds.
+  if (engine::GameObject* bike = roads ? roads->BikeObject() : nullptr)
+    for (const auto& child : bike->children())
+      if (child->name() == "Line") engine::GameObject::Destroy(child.get());
+  for (auto* list : {&roadLines, &miniMapLines}) {
+    for (auto& l : *list)
+      if (auto go = l.object.lock()) engine::GameObject::Destroy(go.get());
+    list->clear();
+  }
+}
+
 void LegUpdateStatus::RemoveLine() {
-  roadLines.clear();
-  miniMapLines.clear();
+  RemoveLineObjects();
   ShowExploreLineMessage m;
   m.sender = this;
   if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(m);
 }
 
 void LegUpdateStatus::PutMapIcon() {
+  if (auto holder = mapIconParent.lock()) engine::GameObject::Destroy(holder.get());
   mapIconDic.clear();
+  auto holder = engine::GameObject::Create("StageIcons");
+  mapIconParent = holder;
   auto* d = ExploreFreeRideMgr::Instance()->Detail();
   if (!d) return;
+  const ExploreGameUI* screen = Screen();
   for (const auto& s : d->eventStages) {
     const api::ExploreRoad* first = StartLine(s);
     if (s.status == 0 || !first) continue;
-    mapIconDic[static_cast<int32_t>(s.eid)] =
-        CreateDoorObj(static_cast<int>(first->id), first->dir, static_cast<float>(s.startDistance));
+    auto icon = CreateDoorObj(static_cast<int>(first->id), first->dir, static_cast<float>(s.startDistance),
+                              screen ? screen->mapIcon : kStageIconLook, "StageIcon" + std::to_string(s.eid));
+    icon->SetParent(holder.get());
+    mapIconDic[static_cast<int32_t>(s.eid)] = icon;
   }
 }
 

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "explore/StageMark.h"
 #include "net/api/records/ContentRecords.h"
 #include "net/api/records/ResultRecords.h"
 #include "ride/hud/map/MapIcons.h"  // ShowExploreLineMessage: the mini-map draws the stage line
@@ -30,6 +32,9 @@
 namespace quorin {
 
 class ExploreRoadNet;
+namespace engine::render {
+class LineRenderer;
+}  // namespace engine::render
 
 enum class LegStatusType : int {
   None = 0,
@@ -75,23 +80,13 @@ struct ShowExploreType : HubMessage {
 };
 
 
-// A gate or stage icon in the world: where it stands and which way it faces.
-struct StageGate {
-  int32_t roadId = 0;
-  bool direction = true;
-  float coord = 0;  // metres from the road's start
-  engine::Vector3 position, forward;
-  engine::Vector3 scale = engine::Vector3::One();
-  bool lit = false;
-  bool shown = true;  // a stage icon on a map that shows only some stages
-};
-
-// A guide line of a running stage (the road's and the mini-map's copy).
+// A guide line of a running stage: its "Line" object under the rider's bike and the tiling of
+// its material.
 struct StageLine {
-  std::vector<engine::Vector3> points;
-  float width = 0.25f;
-  int layer = 0;
-  float tilingX = 0;
+  std::weak_ptr<engine::GameObject> object;
+  engine::Vector2 tiling;
+  // The line's renderer (nullptr once the object is gone).
+  engine::render::LineRenderer* Renderer() const;
 };
 
 class LegUpdateStatus : public RootManager {
@@ -122,9 +117,10 @@ class LegUpdateStatus : public RootManager {
   const engine::Vector3 down{0, -10, 0};
   const engine::Vector3 gongmenScale{1, 1, 1};
   const double delayDisableEmissionTime = 0.2;
-  std::unique_ptr<StageGate> start, end;
+  std::weak_ptr<engine::GameObject> start, end;  // the armed stage's gates (scene objects)
   std::vector<StageLine> roadLines, miniMapLines;
-  std::map<int32_t, StageGate> mapIconDic;
+  std::weak_ptr<engine::GameObject> mapIconParent;
+  std::map<int32_t, std::weak_ptr<engine::GameObject>> mapIconDic;
 
   // Rebuilds the stage index from the held map; back to None, riders met cleared.
   void Init();
@@ -152,10 +148,19 @@ class LegUpdateStatus : public RootManager {
   // Gates and lines (public for the display and tests).
   void PutDoor();
   void RemoveDoor();
-  static void SetDoorColor(StageGate* gate, bool on);
+  // Switches the gate's lit colour on or off (nothing without a gate).
+  static void SetDoorColor(const std::weak_ptr<engine::GameObject>& gate, bool on);
   void DrawLine(const api::ExploreFreeRideEventStage& stage);
   void RemoveLine();
-  StageGate CreateDoorObj(int roadId, bool direction, float stageDistance) const;
+  // A new mark of `look` standing at the stage distance on the road, facing the approaching rider.
+  std::shared_ptr<engine::GameObject> CreateDoorObj(int roadId, bool direction, float stageDistance,
+                                                    const StageMarkLook& look, const std::string& name) const;
+  // A new flat guide line object under the rider's bike (the scene's root without a bike).
+  std::shared_ptr<engine::GameObject> CreateLineRender() const;
+  // Adds an offset to every point of the line.
+  static void SetLineRender(engine::render::LineRenderer* line, float x, float y, float z);
+  // Gives the line the material's colour and name with that main-texture tiling.
+  static void SetMaterial(StageLine& line, const StageLineMaterial& source, float tilingX, float tilingY);
 
  protected:
   // Distance still to go on this road.
@@ -184,6 +189,8 @@ class LegUpdateStatus : public RootManager {
   void ChangeFail();
   void Upload();
   void SetRoute(const api::ExploreRoute& route);
+  // Destroys the guide line objects (no message).
+  void RemoveLineObjects();
   std::shared_ptr<api::LegStatus> upload_;
   int generation_ = 0;  // bumps on every Init: delayed gate calls of an earlier ride are dropped
 };

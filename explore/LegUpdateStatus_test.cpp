@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/AppConfig.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WorldView.h"
+#include "engine/ui/Canvas.h"
 #include "explore/ExploreTestSupport.h"
 #include "net/api/ResultApi.h"
 #include "testing/LocalHttpServer.h"
@@ -26,8 +31,23 @@ class StageMachineTest : public explore_test::ExploreRootTest {
     LegUpdateStatus::recordFileName = [] { return "MATCH_1001-x-log.st"; };
     resultToken = gc->tinyMsgHub.Subscribe<api::ShowLegResult>([this](const api::ShowLegResult& m) { results.push_back(m); });
     typeToken = gc->tinyMsgHub.Subscribe<ShowExploreType>([this](const ShowExploreType& m) { types.push_back(m.type); });
+    bike = engine::GameObject::Create("Bike");
+    roads.bike = bike.get();
+    // A camera high above road 2 looking down, +x to the right: 2 m a pixel from x -50 to 550.
+    engine::ui::Canvas::SetScreenSize(kW, kH);
+    renderer = std::make_unique<engine::render::Renderer>(kW, kH);
+    renderer->SetWorldView(&world);
+    camObject = engine::GameObject::Create("Camera");
+    camObject->transform().localPosition = {250, 80, 200};
+    camObject->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+    camera = camObject->AddComponent<engine::render::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = kH;
+    camera->farClipPlane = 500;
   }
   void TearDown() override {
+    renderer.reset();
+    engine::ui::Canvas::SetScreenSize(1920, 1080);
     resultToken.reset();
     typeToken.reset();
     ResultApi::resultHooks = {};
@@ -64,6 +84,32 @@ class StageMachineTest : public explore_test::ExploreRootTest {
     ASSERT_EQ(Type(), LegStatusType::StartLegChallenge);
   }
 
+  // A picture of the world as the camera sees it now.
+  engine::Image Picture() {
+    renderer->DrawFrame();
+    return renderer->FrameImage();
+  }
+  // Pixels of about `c` within `radius` pixels of a world point.
+  int Near(const engine::Image& img, engine::Vector3 world, engine::Color c, int radius = 6) {
+    engine::Vector2 at;
+    if (!camera->WorldToScreen(world, {0, 0, kW, kH}, &at)) return 0;
+    int n = 0;
+    for (int y = static_cast<int>(at.y) - radius; y <= static_cast<int>(at.y) + radius; ++y)
+      for (int x = static_cast<int>(at.x) - radius; x <= static_cast<int>(at.x) + radius; ++x) {
+        if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
+        engine::Color32 p = img.GetPixel(x, y);
+        if (std::abs(p.r - c.r * 255) < 12 && std::abs(p.g - c.g * 255) < 12 && std::abs(p.b - c.b * 255) < 12) ++n;
+      }
+    return n;
+  }
+  // Road 2 runs along x at z = 200 in the test's roads.
+  static engine::Vector3 OnRoad2(float coord) { return {coord, 0, 200}; }
+
+  static constexpr int kW = 300, kH = 100;
+  std::shared_ptr<engine::GameObject> bike, camObject;
+  std::unique_ptr<engine::render::Renderer> renderer;
+  engine::render::WorldView world;
+  engine::render::Camera* camera = nullptr;
   LocalHttpServer api;
   std::vector<std::string> bodies;
   std::vector<api::ShowLegResult> results;
@@ -77,9 +123,12 @@ TEST_F(StageMachineTest, ArmsFiftyMetresBeforeAStartOnTheNextRoad) {
   EXPECT_EQ(Type(), LegStatusType::None);
   legs().LegUpdata(1, true, 970, 0.02);  // 30 m before road 1's end, 50 m before the start
   ASSERT_EQ(Type(), LegStatusType::LegReady);
-  ASSERT_TRUE(legs().start && legs().end);
-  EXPECT_FLOAT_EQ(legs().start->coord, 20);
-  EXPECT_FLOAT_EQ(legs().end->coord, 300);
+  // The start gate stands 20 m into road 2, the end gate 300 m into it; each only there.
+  engine::Image armed = Picture();
+  EXPECT_GT(Near(armed, OnRoad2(20), kStartGateLook.color), 3);
+  EXPECT_GT(Near(armed, OnRoad2(300), kEndGateLook.color), 3);
+  EXPECT_EQ(Near(armed, OnRoad2(300), kStartGateLook.color), 0);
+  EXPECT_EQ(Near(armed, OnRoad2(20), kEndGateLook.color), 0);
   struct Step {
     int road;
     float pos, delta;
@@ -95,9 +144,14 @@ TEST_F(StageMachineTest, ArmsFiftyMetresBeforeAStartOnTheNextRoad) {
   ASSERT_EQ(Type(), LegStatusType::StartLegChallenge);
   EXPECT_EQ(legs().legStatus->startTime, 777000);
   EXPECT_FLOAT_EQ(legs().legStatus->startPlayerDistance, 1234);
-  EXPECT_TRUE(legs().start->lit);
-  loop().RunFor(0.3);
-  EXPECT_FALSE(legs().start->lit);  // the start gate flashes for 0.2 s
+  // The start gate flashes for 0.2 s and stays for the stage.
+  EXPECT_GT(Near(Picture(), OnRoad2(20), kStartGateLook.emission), 3);
+  loop().RunFor(0.15);
+  EXPECT_GT(Near(Picture(), OnRoad2(20), kStartGateLook.emission), 3);
+  loop().RunFor(0.15);
+  engine::Image after = Picture();
+  EXPECT_EQ(Near(after, OnRoad2(20), kStartGateLook.emission), 0);
+  EXPECT_GT(Near(after, OnRoad2(20), kStartGateLook.color), 3);
   legs().LegUpdata(2, true, 100, 0.02);
   EXPECT_FLOAT_EQ(legs().DeltaEndDistance(), 200);
   legs().LegUpdata(3, true, 10, 0.02);  // off the stage's roads
@@ -111,10 +165,13 @@ TEST_F(StageMachineTest, TurningRoundWhileArmedDisarmsAndPastStartsAreNotArmed) 
   ASSERT_EQ(Type(), LegStatusType::LegReady);
   legs().LegUpdata(1, false, 979, 0.02);
   EXPECT_EQ(Type(), LegStatusType::None);
-  EXPECT_FALSE(legs().start);
-  EXPECT_FALSE(legs().end);
+  loop().RunFrames(1);
+  engine::Image gone = Picture();
+  EXPECT_EQ(Near(gone, OnRoad2(20), kStartGateLook.color), 0);
+  EXPECT_EQ(Near(gone, OnRoad2(300), kEndGateLook.color), 0);
   legs().LegUpdata(1, true, 985, 0.02);
-  EXPECT_EQ(Type(), LegStatusType::LegReady);  // re-armed
+  EXPECT_EQ(Type(), LegStatusType::LegReady);  // re-armed, with new gates
+  EXPECT_GT(Near(Picture(), OnRoad2(20), kStartGateLook.color), 3);
   legs().Init();
   legs().LegUpdata(2, true, 30, 0.02);  // already past the start line
   EXPECT_EQ(Type(), LegStatusType::None);
@@ -144,7 +201,8 @@ TEST_F(StageMachineTest, TheLimitIsTheTargetPlusTenMillisecondsAndComesFirst) {
   legs().LegUpdata(2, true, 300, 0.001);                // 60.010 s, on the end line
   ASSERT_EQ(Type(), LegStatusType::FaillegChallenge);
   EXPECT_EQ(legs().legStatus->usedTime, 60010);
-  EXPECT_FALSE(legs().start);
+  loop().RunFrames(1);
+  EXPECT_EQ(Near(Picture(), OnRoad2(20), kStartGateLook.color), 0);  // both gates removed at once
   ASSERT_TRUE(loop().RunUntil([&] { return !results.empty(); }, 10));
   EXPECT_FALSE(results[0].isSucceed);
   EXPECT_EQ(results[0].usedTime, 60010);
@@ -161,7 +219,7 @@ TEST_F(StageMachineTest, ASuccessIsUploadedWithItsKeysInOrderAndRanked) {
   legs().LegUpdata(2, true, 150, 20.0);
   legs().LegUpdata(2, true, 300, 22.5);
   ASSERT_EQ(Type(), LegStatusType::SuccedLegChallenge);
-  EXPECT_TRUE(legs().end && legs().end->lit);
+  EXPECT_GT(Near(Picture(), OnRoad2(300), kEndGateLook.emission), 3);  // the end gate flashes
   ASSERT_TRUE(loop().RunUntil([&] { return !results.empty(); }, 10));
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0], R"({"eid":30,"starttime":5000,"duration":42500,"fit":"MATCH_1001-x-log.st","connectedSpeedDev":false,"distance":280.0})");
@@ -172,7 +230,11 @@ TEST_F(StageMachineTest, ASuccessIsUploadedWithItsKeysInOrderAndRanked) {
   EXPECT_EQ(Type(), LegStatusType::None);
   EXPECT_EQ(legs().legStatus->rank, 3);
   loop().RunFor(0.5);
-  EXPECT_FALSE(legs().end);  // removed after the end gate's flash
+  // Both gates removed after the end gate's flash.
+  engine::Image done = Picture();
+  EXPECT_EQ(Near(done, OnRoad2(300), kEndGateLook.color), 0);
+  EXPECT_EQ(Near(done, OnRoad2(300), kEndGateLook.emission), 0);
+  EXPECT_EQ(Near(done, OnRoad2(20), kStartGateLook.color), 0);
   EXPECT_EQ(types, (std::vector<LegStatusType>{LegStatusType::LegReady, LegStatusType::StartLegChallenge,
                                                LegStatusType::SuccedLegChallenge}));
 }
@@ -232,14 +294,45 @@ TEST_F(StageMachineTest, ABackwardSingleRoadLineCoversItsRoadPoints) {
   ASSERT_EQ(drawn.size(), 4u);
   EXPECT_FLOAT_EQ(drawn.front().x, 200);
   EXPECT_FLOAT_EQ(drawn.back().x, 350);
+  // One road line 0.1 m over the road, one mini-map line 10 m under it on the mini-map's layer,
+  // both "Line" objects under the rider's bike.
+  ASSERT_EQ(legs().roadLines.size(), 1u);
   ASSERT_EQ(legs().miniMapLines.size(), 1u);
-  EXPECT_FLOAT_EQ(legs().miniMapLines[0].points[0].y, -10);
-  EXPECT_FLOAT_EQ(legs().roadLines[0].points[0].y, 0.1f);
+  auto* road = legs().roadLines[0].Renderer();
+  auto* mini = legs().miniMapLines[0].Renderer();
+  ASSERT_TRUE(road && mini);
+  EXPECT_FLOAT_EQ(mini->positions[0].y, -10);
+  EXPECT_FLOAT_EQ(road->positions[0].y, 0.1f);
+  EXPECT_EQ(mini->gameObject()->layer, 10);
+  EXPECT_FLOAT_EQ(mini->startWidth, 8);
+  EXPECT_FLOAT_EQ(legs().roadLines[0].tiling.x, 200 * 0.25f);
+  EXPECT_EQ(road->gameObject()->parent(), bike.get());
+  EXPECT_EQ(road->gameObject()->name(), "Line");
+  // Seen from just above (the mini-map's layer left out, as the ride camera does) the guide
+  // line runs over road 2 from 200 to 350 and not beyond.
+  camera->cullingMask = ~(1 << 10);
+  camera->orthographicSize = 4;  // 25 pixels a metre: the 0.25 m line is 6 pixels wide
+  auto lineAt = [&](float coord) {
+    camObject->transform().localPosition = OnRoad2(coord) + engine::Vector3{0, 20, 0};
+    return Near(Picture(), OnRoad2(coord), kGuideLineMaterial.color, 2);
+  };
+  EXPECT_GT(lineAt(275), 3);
+  EXPECT_GT(lineAt(210), 3);
+  EXPECT_EQ(lineAt(450), 0);
   legs().RemoveLine();
   EXPECT_TRUE(drawn.empty());
+  loop().RunFrames(1);
+  EXPECT_EQ(bike->ChildCount(), 0);
+  EXPECT_EQ(lineAt(275), 0);
+  camera->orthographicSize = kH;
+  camObject->transform().localPosition = {250, 80, 200};
+  // A stage icon at the start of each open stage: stage 31 at coordinate 400, stage 30 at 20.
   legs().PutMapIcon();
   EXPECT_EQ(legs().mapIconDic.size(), 2u);
-  EXPECT_FLOAT_EQ(legs().mapIconDic[31].coord, 400);
+  engine::Image icons = Picture();
+  EXPECT_GT(Near(icons, OnRoad2(400), kStageIconLook.color), 3);
+  EXPECT_GT(Near(icons, OnRoad2(20), kStageIconLook.color), 3);
+  EXPECT_EQ(Near(icons, OnRoad2(200), kStageIconLook.color), 0);
 }
 
 }  // namespace

@@ -38,12 +38,28 @@ void MapAdventureStatus::Init() {
       r.totalDistance = static_cast<float>(t.totalDistance);
       r.adventuredDistance = static_cast<float>(std::min(t.totalDistance, t.forwardDistance + t.backwardDistance));
     }
-    totalDistance = static_cast<float>(d->map.mapDistance);
-    adventuredDistance = preAdventuredDistance = static_cast<float>(d->map.exploreDistance);
+    totalDistance = d->map.mapDistance;
+    adventuredDistance = preAdventuredDistance = d->map.exploreDistance;
   }
   lastOnRoadId = -1;
   roadListByTime.clear();
   LegUpdateStatus::Instance()->Init();
+}
+
+bool MapAdventureStatus::AllRoadsExplored() const {
+  bool any = false;
+  for (const RoadStatus& r : roads_) {
+    if (r.id == 0) continue;  // an id the map has no track for
+    if (r.adventuredDistance < r.totalDistance) return false;
+    any = true;
+  }
+  return any;
+}
+
+float MapAdventureStatus::AdventuredRate() const {
+  if (totalDistance <= 0) return 0.f;
+  if (AllRoadsExplored()) return 1.f;
+  return static_cast<float>(adventuredDistance / totalDistance);
 }
 
 RoadStatus* MapAdventureStatus::GetRoadStatusById(int roadId) {
@@ -97,7 +113,7 @@ void MapAdventureStatus::UpdateRoad(int roadId, bool direction, float distance) 
           P->forwardDistance = P->totalDistance;
         else
           P->backwardDistance = 0;
-        adventuredDistance += P->totalDistance - P->adventuredDistance;
+        adventuredDistance += static_cast<double>(P->totalDistance) - P->adventuredDistance;
         P->adventuredDistance = P->totalDistance;
       }
       if (roadListByTime.size() >= 2) {
@@ -115,13 +131,13 @@ void MapAdventureStatus::UpdateRoad(int roadId, bool direction, float distance) 
     if (distance > R.forwardDistance) {
       R.forwardDistance = distance;
       float next = std::min(R.totalDistance, (R.totalDistance - R.backwardDistance) + distance);
-      adventuredDistance += next - R.adventuredDistance;
+      adventuredDistance += static_cast<double>(next) - R.adventuredDistance;
       R.adventuredDistance = next;
     }
   } else if (distance < R.backwardDistance) {
     R.backwardDistance = distance;
     float next = std::min(R.totalDistance, R.forwardDistance + (R.totalDistance - distance));
-    adventuredDistance += next - R.adventuredDistance;
+    adventuredDistance += static_cast<double>(next) - R.adventuredDistance;
     R.adventuredDistance = next;
   }
   LineData& last = roadListByTime.back();

@@ -46,9 +46,10 @@ class MapAdventureStatus : public RootManager {
 
   std::vector<LineData> roadListByTime;
   std::vector<RoadStatus> roads_;
-  float totalDistance = 0;
-  float preAdventuredDistance = 0;
-  float adventuredDistance = 0;
+  // Sums over the map, kept in double so that many small gains add up to the map's length.
+  double totalDistance = 0;
+  double preAdventuredDistance = 0;
+  double adventuredDistance = 0;
   int32_t lastOnRoadId = -1;
   bool lastOnRoadDir = true;
   bool thisRoadAdventureDirection = true;
@@ -67,12 +68,18 @@ class MapAdventureStatus : public RootManager {
   RoadStatus* GetRoadStatusById(int roadId);
   void ResetPos() { lastOnRoadId = -1; }
 
-  float TotalDistance() const { return totalDistance; }
-  float PreAdventuredDistance() const { return preAdventuredDistance; }
-  float AdventuredDistance() const { return adventuredDistance; }
+  float TotalDistance() const { return static_cast<float>(totalDistance); }
+  float PreAdventuredDistance() const { return static_cast<float>(preAdventuredDistance); }
+  float AdventuredDistance() const { return static_cast<float>(adventuredDistance); }
   // Shares of the map (0 when the map has no length).
-  float PreAdventuredRate() const { return totalDistance > 0 ? preAdventuredDistance / totalDistance : 0.f; }
-  float AdventuredRate() const { return totalDistance > 0 ? adventuredDistance / totalDistance : 0.f; }
+  float PreAdventuredRate() const {
+    return totalDistance > 0 ? static_cast<float>(preAdventuredDistance / totalDistance) : 0.f;
+  }
+  // Exactly 1 once every road of the map is explored end to end, whatever the rounding of the
+  // sums; otherwise the explored length over the map's length.
+  float AdventuredRate() const;
+  // True when the map has roads and every one is explored end to end.
+  bool AllRoadsExplored() const;
 
  private:
   void UpdateRoad(int roadId, bool direction, float distance);

@@ -107,5 +107,35 @@ TEST_F(CoverageTest, IgnoresOtherModesUnknownRoadsAndOutOfOrderTracks) {
   EXPECT_FLOAT_EQ(cov().GetRoadStatusById(1)->forwardDistance, 10);
 }
 
+TEST_F(CoverageTest, AMapThatIsTheExactSumOfItsRoadsReachesAShareOfOne) {
+  // Three short roads whose lengths do not add up evenly in binary; the server gives the map's
+  // length as their sum in either order. Each road is ridden end to end in `steps` updates.
+  roads.lengths = {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}};
+  const double lengths[] = {0.1, 0.2, 0.3};
+  struct Case {
+    double mapDistance;
+    std::vector<int> order;
+    int steps;
+  } cases[] = {
+      {0.1 + 0.2 + 0.3, {2, 3, 1}, 1}, {0.1 + 0.2 + 0.3, {2, 3, 1}, 4}, {0.1 + 0.2 + 0.3, {3, 2, 1}, 5},
+      {0.3 + 0.2 + 0.1, {2, 3, 1}, 4}, {0.3 + 0.2 + 0.1, {3, 2, 1}, 6}, {0.3 + 0.2 + 0.1, {1, 2, 3}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "map " << c.mapDistance << ", steps " << c.steps << ", first road " << c.order[0]);
+    HoldMap(Map(json::array({Track(1, 0, 0, 0.1), Track(2, 0, 0, 0.2), Track(3, 0, 0, 0.3)}), json::array(),
+                json::array(), c.mapDistance, 0));
+    cov().Init();
+    for (size_t i = 0; i < c.order.size(); ++i) {
+      const int id = c.order[i];
+      for (int s = 1; s <= c.steps; ++s)
+        cov().Update(id, true, static_cast<float>(lengths[id - 1] * s / c.steps));
+      // Until the last road is done the share stays short of the whole map.
+      if (i + 1 < c.order.size()) EXPECT_LT(cov().AdventuredRate(), 1.f);
+    }
+    EXPECT_TRUE(cov().AllRoadsExplored());
+    EXPECT_EQ(cov().AdventuredRate(), 1.f);
+  }
+}
+
 }  // namespace
 }  // namespace quorin

@@ -65,6 +65,11 @@ int64_t RideExploreRoads::ServerTimeMs() const {
   return net ? net->GetServerTime() : 0;
 }
 
+engine::GameObject* RideExploreRoads::BikeObject() const {
+  auto* b = Bike();
+  return b ? b->gameObject() : nullptr;
+}
+
 namespace {
 bool ExploreRide() {
   auto* gc = GameController::manager;
@@ -94,9 +99,11 @@ void ExploreRideDriver::Update() {
   const auto* t = b->Tracker();
   if (!t || !t->route) return;
   LegUpdateStatus::Instance()->LegUpdata(t->route->id, b->Direction(), b->CurrentDistance());
+  // The riders met are the ones of the latest real-time list of riders near the rider.
+  if (!driver->nearByDatas) return;
   std::vector<uint32_t> ids;
-  for (const auto& [id, bike] : driver->GetPeers())
-    if (bike) ids.push_back(id);
+  ids.reserve(static_cast<size_t>(driver->nearByDatas->positions_size()));
+  for (const auto& p : driver->nearByDatas->positions()) ids.push_back(p.id());
   LegUpdateStatus::Instance()->UpdateNear(ids, driver->user.id);
 }
 

@@ -31,6 +31,7 @@ class RideExploreRoads : public ExploreRoadNet {
   std::vector<engine::Vector3> RoadPoints(int id) const override;
   float AccumulateDistance() const override;
   int64_t ServerTimeMs() const override;
+  engine::GameObject* BikeObject() const override;
 
  private:
   MBike* Bike() const;

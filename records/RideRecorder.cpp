@@ -1,8 +1,12 @@
 #include "records/RideRecorder.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include "devices/control/LimitChecker.h"
 #include "engine/Log.h"
 #include "records/DeviceHubAccess.h"
+#include "records/QuorinSTDecoder.h"
 #include "ride/bike/RideContext.h"
 #include "shell/GameController.h"
 
@@ -11,6 +15,25 @@ namespace quorin {
 namespace {
 // The ride's clock, the one every entry of the stream is stamped with.
 int64_t NowMs() { return QuorinSTManager::hooks.now ? QuorinSTManager::hooks.now() : RideClock::Now(); }
+
+// Whether the stream file at `path` holds a free-ride start that no end followed (each entry
+// reaches the file as it is written, so the file is the ride's own account of it).
+bool FreeRideOpen(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  int open = 0;
+  QuorinSTDecoder::Handlers h = QuorinSTDecoder::Handlers::IgnoreAll();
+  h.csFunc = [&](const st::ChallengeStart&) {
+    ++open;
+    return false;
+  };
+  h.ceFunc = [&](const st::ChallengeEnd&) {
+    open = std::max(0, open - 1);
+    return false;
+  };
+  QuorinSTDecoder(in, h).Decode();
+  return open > 0;
+}
 }  // namespace
 
 RideRecorder::RideRecorder(QuorinSTManager& man) : man_(man) {
@@ -66,7 +89,10 @@ void RideRecorder::LapEnd(const LapTotals& l) {
 }
 
 void RideRecorder::FreeRideEnd(int64_t t, bool finished) {
-  if (Recording()) man_.encoder->WriteFreeRideEnd(t, lid_, finished);
+  // Only a started free ride ends: the other modes of the free-ride upload (relaxed and music
+  // free rides, a free ride that ended already) have no start entry to close.
+  if (!Recording() || !FreeRideOpen(man_.FullName())) return;
+  man_.encoder->WriteFreeRideEnd(t, lid_, finished);
 }
 
 bool RideRecorder::Finish(const RideTotals& a, const std::optional<LapTotals>& openLap) {

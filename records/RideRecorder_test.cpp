@@ -72,6 +72,38 @@ TEST_F(RecorderTest, AFreeRideWorkoutWritesItsEntriesInRideOrder) {
   EXPECT_EQ(e.records[3].positionlong(), static_cast<int32_t>(-73.5 * 11930465.0));
 }
 
+// The free-ride end closes the free-ride start and nothing else: relaxed and music free rides
+// write no start, so their uploads write no end; a free ride ends once.
+TEST_F(RecorderTest, AFreeRideEndFollowsOnlyItsOwnStart) {
+  struct Case {
+    MatchType mode;
+    int endsAsked;
+    std::vector<int> types;
+  };
+  for (const Case& c : std::vector<Case>{{MatchType::FreeRide, 2, {1, 2, 101, 103, 4, 102, 3}},
+                                         {MatchType::MusicFreeRide, 1, {1, 2, 103, 4, 3}},
+                                         {MatchType::Relax, 1, {1, 2, 103, 4, 3}}}) {
+    state.matchType = c.mode;
+    QuorinSTManager man;
+    std::string path;
+    {
+      RideRecorder rec(man);
+      RideRestoreContext ctx;
+      ctx.matchType = c.mode;
+      ctx.freeRideLid = "2";
+      ASSERT_EQ(rec.Start(nowMs, ctx).outcome, RestoredRide::Outcome::NewRecording);
+      path = man.FullName();
+      rec.Second(RideSecond{.t = nowMs + 1000, .power = 200, .speed = 8, .routeId = 1});
+      for (int i = 0; i < c.endsAsked; ++i) rec.FreeRideEnd(nowMs + 1500, true);
+      ASSERT_TRUE(rec.Finish(RideTotals{.t = nowMs + 2000, .distance = 8, .ridingTime = 2}, std::nullopt));
+    }
+    auto e = ReadEntries(ReadAll(path));
+    ASSERT_TRUE(e.result.ok()) << e.result.error;
+    EXPECT_EQ(e.types, c.types) << static_cast<int>(c.mode);
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(RecorderTest, OneClockNamesStampsAndDatesTheWholeFile) {
   // The ride's clock runs 400 days behind the machine's: every part of the file follows the ride.
   const int64_t rideNow = 1733000000000LL;

@@ -7,6 +7,14 @@
 #include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/UtilDelay.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/ImageCache.h"
+#include "ride/hud/map/ElevationMap.h"
+#include "shell/RideModeUtil.h"
+#include "shell/settings/MediaVolumes.h"
+#include "engine/ui/Tween.h"
+#include "engine/Task.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
@@ -38,13 +46,24 @@ ObserverMainNearByItem* ObserverMainNearByItem::Build(engine::GameObject* parent
   auto* row = go->AddComponent<ObserverMainNearByItem>();
   row->bg = go->AddComponent<engine::ui::Image>();  // the row's own picture takes the taps
   row->btn = go->AddComponent<engine::ui::Button>();
-  row->rankTxt = MakeText(go, "rankTxt", {-160, 0}, {30, 20}, "", 12);
-  row->nameTxt = MakeText(go, "nameTxt", {-60, 0}, {140, 20}, "", 12);
-  row->secondObj = MakeRect(go, "secondObj", {0, -14}, {360, 24});
+  // The first line hangs from the row's top; the second line sits under it.
+  row->firstLine = MakeRect(go, "firstLine", {0, 0}, {360, 20});
+  auto* line = engine::ui::RectTransform::Of(row->firstLine);
+  line->anchorMin = line->anchorMax = line->pivot = {0.5f, 1};
+  line->SetAnchoredPosition({0, 0});
+  row->rankTxt = MakeText(row->firstLine, "rankTxt", {-160, 0}, {30, 20}, "", 12);
+  row->avatarImg = DialogKit::MakeImage(row->firstLine, "avatarImg", {-132, 0}, {18, 18});
+  row->nameTxt = MakeText(row->firstLine, "nameTxt", {-60, 0}, {106, 20}, "", 12);
+  row->teamIcon = DialogKit::MakeImage(row->firstLine, "teamIcon", {10, 0}, {18, 18});
+  row->teamIcon->gameObject()->SetActive(false);
+  row->avatarImg->raycastTarget = row->teamIcon->raycastTarget = false;
+  row->secondObj = MakeRect(go, "secondObj", {0, -30}, {360, 24});
+  auto* second = engine::ui::RectTransform::Of(row->secondObj);
+  second->anchorMin = second->anchorMax = {0.5f, 1};
   row->distanceTxt = MakeText(row->secondObj, "distanceTxt", {-120, 0}, {100, 20}, "", 12);
   row->wkgTxt = MakeText(row->secondObj, "wkgTxt", {0, 0}, {100, 20}, "", 12);
   row->timeTxt = MakeText(row->secondObj, "timeTxt", {120, 0}, {100, 20}, "", 12);
-  row->infoCardBtn = DialogKit::MakeButton(go, "infoCardBtn", {160, 0}, {30, 20}, "i").first;
+  row->infoCardBtn = DialogKit::MakeButton(row->firstLine, "infoCardBtn", {160, 0}, {30, 20}, "i").first;
   row->btn->onClick.AddListener([row] { row->OnClick(); });
   row->infoCardBtn->onClick.AddListener([row] { row->OnInfoCardBtnClicked(); });
   return row;
@@ -58,6 +77,12 @@ OBNearByItemData* ObserverMainNearByItem::Record() const {
   return nullptr;
 }
 
+OBNearByItemData* ObserverMainNearByItem::GetItemDataByIndex(int index) {
+  auto* ob = ObserverManager::Existing();
+  if (!ob || index < 0 || index >= static_cast<int>(ob->nearByItemDataList.size())) return nullptr;
+  return &ob->nearByItemDataList[static_cast<size_t>(index)];
+}
+
 void ObserverMainNearByItem::SetItemData(uint32_t riderId, int itemIndex) {
   uid = riderId;
   mItemDataIndex = itemIndex;
@@ -67,7 +92,23 @@ void ObserverMainNearByItem::SetItemData(uint32_t riderId, int itemIndex) {
   OnExpandChanged();
   rankTxt->text = std::to_string(r->rank);
   rankTxt->fontSize = r->rank < 100 ? 12 : 10;
-  nameTxt->text = r->nickname;
+  nameTxt->text = Util::GetLimitNumString(nameTxt, r->nickname, 106);
+  if (r->avatar != preMusicAvatar) {
+    preMusicAvatar = r->avatar;
+    if (AvatarDownload::IsSafeAid(r->avatar)) {
+      AvatarDownload::SetAvatarImage(ImageTarget::Of(avatarImg), r->avatar);
+    } else {
+      // Not an avatar that can be shown: no picture, and the next drawing tries again.
+      avatarImg->sprite.clear();
+      preMusicAvatar.clear();
+    }
+  }
+  if (!r->teamFlag.empty()) {
+    teamIcon->gameObject()->SetActive(true);
+    engine::StartRoutine(ImageCache::DownloadImage(r->teamFlag, ImageTarget::Of(teamIcon)), gameObject()->Handle());
+  } else {
+    teamIcon->gameObject()->SetActive(false);
+  }
 }
 
 std::string ObserverMainNearByItem::GapToLeader(uint32_t riderId) {
@@ -83,6 +124,7 @@ void ObserverMainNearByItem::OnExpandChanged() {
   engine::SetActiveFast(secondObj, mIsExpand);
   engine::SetActiveFast(infoCardBtn->gameObject(), mIsExpand);
   bg->color = mIsExpand ? Util::GetColorFromString("#008DFF") : Util::GetColorFromString("#000000", 0.5f);
+  engine::ui::RectTransform::Of(firstLine)->SetAnchoredPosition({0, mIsExpand ? -3.f : 0.f});
   if (!mIsExpand) {
     timeTxt->text = "";
     height = 20;
@@ -108,6 +150,29 @@ void ObserverMainNearByItem::SetExpand(bool on) {
   mIsExpand = on;
   r->mIsExpand = on;
   OnExpandChanged();
+  if (listView) listView->OnItemSizeChanged(mItemDataIndex);
+}
+
+void ObserverMainNearByItem::OnExpandBtnClicked() { SetExpand(!mIsExpand); }
+
+void ObserverMainNearByItem::SoundGradient() {
+  auto* gc = GameController::manager;
+  SystemSettingsInfo* settings = gc && gc->settingsInfo ? &*gc->settingsInfo : nullptr;
+  const float now = settings ? settings->envirVolumeValue : 0.f;
+  if (seq && seq->IsActive()) seq->Kill();  // stopped where it stands; the first volume stays
+  else hisVolume = now;
+  auto apply = [](float v) {
+    const float r = std::round(v * 100) / 100;
+    if (StaticSoundMan::instance) {
+      StaticSoundMan::instance->SetGameSound(r);
+      StaticSoundMan::instance->SetMasterVolume(r);
+    }
+    if (auto* g = GameController::manager; g && g->settingsInfo) g->settingsInfo->envirVolumeValue = r;
+  };
+  const float back = hisVolume;
+  seq = engine::ui::Sequence::Create();
+  seq->Append(engine::ui::Tween::Float(now, 0.01f, 0.05, apply)->SetEase(engine::ui::Ease::Linear));
+  seq->Insert(0.1, engine::ui::Tween::Float(0.01f, back, 0.2, apply)->SetEase(engine::ui::Ease::Linear));
 }
 
 void ObserverMainNearByItem::Update() {
@@ -120,8 +185,9 @@ void ObserverMainNearByItem::Update() {
 
 void ObserverMainNearByItem::OnClick() {
   auto* ob = ObserverManager::Instance();
+  if (ob->targetObserverUid != static_cast<int64_t>(uid)) SoundGradient();
   ob->targetObserverUid = static_cast<int32_t>(uid);
-  SetExpand(!mIsExpand);
+  OnExpandBtnClicked();
   ob->Publish(ObserverUIMessageType::NEAR_BY_SELECT_USER);
   ob->Publish(ObserverUIMessageType::CLEAR_SEARCH_DATA);
   ob->Publish(ObserverUIMessageType::COMPARE_USER_OVER);
@@ -141,6 +207,11 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "ObserverMainNearByUI", {0, 0}, {380, 700});
   auto* p = go->AddComponent<ObserverMainNearByUI>();
   p->matchNameTxt = MakeText(go, "matchNameTxt", {0, 330}, {360, 30});
+  p->indexImg = DialogKit::MakeImage(go, "indexImg", {150, 330}, {60, 24});
+  for (int i = 0; i < kStageBadgeChars; ++i)
+    DialogKit::MakeImage(p->indexImg->gameObject(), "char" + std::to_string(i), {-18.f + 12.f * static_cast<float>(i), 0},
+                         {12, 20});
+  p->indexImg->gameObject()->SetActive(false);
   p->mapTypeTxt = MakeText(go, "mapTypeTxt", {0, 300}, {360, 24}, "", 14);
   p->time2EndTxt = MakeText(go, "time2EndTxt", {-90, 270}, {170, 24}, "--km", 14);
   p->timePassedTxt = MakeText(go, "timePassedTxt", {90, 270}, {170, 24}, "--km", 14);
@@ -148,7 +219,26 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   p->searchInputField = field->AddComponent<engine::ui::InputField>();
   p->searchBtn = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, "search").first;
   p->clearSearchBtn = DialogKit::MakeButton(go, "clearSearchBtn", {150, 235}, {60, 30}, "x").first;
-  p->content = MakeRect(go, "content", {0, -20}, {360, 480});
+  // The list: a view of 480 units with the rows' content anchored at its top.
+  auto* view = MakeRect(go, "listView", {0, -20}, {360, 480});
+  view->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0};  // takes the drags
+  p->content = engine::GameObject::Create("content", view).get();
+  p->listView = view->AddComponent<NearByListView>();
+  p->listView->content = engine::ui::RectTransform::Of(p->content);
+  p->listView->horizontal = false;
+  p->listView->movementType = engine::ui::MovementType::Clamped;
+  p->listView->rowBuilder = [p](engine::GameObject* parent) {
+    ObserverMainNearByItem* row = ObserverMainNearByItem::Build(parent);
+    row->listView = p->listView;
+    return row->gameObject();
+  };
+  // The target's row is expanded (its row expands on the next frame when it comes into view).
+  p->listView->itemHeight = [](int index) {
+    const OBNearByItemData* r = GetItemDataByIndex(index);
+    auto* ob = ObserverManager::Existing();
+    const bool target = r && ob && static_cast<int64_t>(r->uid) == ob->targetObserverUid;
+    return r && (r->mIsExpand || target) ? 45.f : 20.f;
+  };
   p->searchBtn->onClick.AddListener([p] { p->Search(); });
   p->clearSearchBtn->onClick.AddListener([p] { p->ClearSearch(); });
   return p;
@@ -170,14 +260,47 @@ void ObserverMainNearByUI::Start() {
   engine::SetActiveFast(searchBtn->gameObject(), true);
   engine::SetActiveFast(clearSearchBtn->gameObject(), false);
   auto* gc = GameController::manager;
-  if (!dataProvider) dataProvider = std::make_unique<RaceDataProvider>();
-  curMatchInfo = dataProvider->GetMatchInfo(gc ? static_cast<int>(gc->CurMatchType()) : 0);
-  matchNameTxt->text = curMatchInfo->stage();
-  mapTypeTxt->text = curMatchInfo->label();
+  matchNameTxt->text = gc ? Util::GetGameName(gc->CurMatchType(), gc->rideSelections) : "";
   time2EndTxt->text = timePassedTxt->text = "--km";
   auto* ob = ObserverManager::Instance();
   ob->displayedNearByList = ob->nearByItemDataList;
-  Rebuild();
+  listView->InitListView(static_cast<int>(ob->displayedNearByList.size()),
+                         [this](NearByListView& v, int i) { return OnGetItemByIndex(v, i); });
+  if (!dataProvider) dataProvider = std::make_unique<RaceDataProvider>();
+  curMatchInfo = dataProvider->GetMatchInfo(gc ? static_cast<int>(gc->CurMatchType()) : 0);
+  SetStageBadge(curMatchInfo->stage());
+  mapTypeTxt->text = curMatchInfo->label();
+  lastActivityTime = 0;
+  listView->onBeginDrag = [this] { OnBeginDrag(); };
+  listView->onDraging = [this] { OnDraging(); };
+  listView->onEndDrag = [this] { OnEndDrag(); };
+  visibleHeight = listView->ViewportHeight();
+  const int n = static_cast<int>(std::floor((visibleHeight - 25) / 20));
+  centerIndex = n >= 0 ? n / 2 + (n & 1) : n / 2;
+}
+
+void ObserverMainNearByUI::SetStageBadge(const std::string& stage) {
+  engine::GameObject* badge = indexImg->gameObject();
+  if (stage.empty()) {
+    badge->SetActive(false);
+    return;
+  }
+  badge->SetActive(true);
+  for (int i = 0; i < badge->ChildCount(); ++i) {
+    auto* img = badge->Child(i)->GetComponent<engine::ui::Image>();
+    if (!img) continue;
+    if (i >= static_cast<int>(stage.size())) {
+      badge->Child(i)->SetActive(false);
+      continue;
+    }
+    badge->Child(i)->SetActive(true);
+    const char c = stage[static_cast<size_t>(i)];
+    int entry = -1;
+    if (c == 'S') entry = 0;
+    else if (c >= '1' && c <= '9') entry = c - '0';
+    else if (c == '0') entry = 10;
+    if (entry >= 0 && entry < static_cast<int>(stageSps.size())) img->sprite = stageSps[static_cast<size_t>(entry)];
+  }
 }
 
 std::string ObserverMainNearByUI::SetDistanceShow(float d) {
@@ -188,23 +311,32 @@ std::string ObserverMainNearByUI::SetDistanceShow(float d) {
   return b;
 }
 
-void ObserverMainNearByUI::Rebuild() {
+OBNearByItemData* ObserverMainNearByUI::GetItemDataByIndex(int index) {
+  auto* ob = ObserverManager::Existing();
+  if (!ob || index < 0 || index >= static_cast<int>(ob->displayedNearByList.size())) return nullptr;
+  return &ob->displayedNearByList[static_cast<size_t>(index)];
+}
+
+engine::GameObject* ObserverMainNearByUI::OnGetItemByIndex(NearByListView& view, int index) {
+  const OBNearByItemData* r = GetItemDataByIndex(index);
+  if (!r) return nullptr;
+  engine::GameObject* go = view.NewListViewItem();
+  auto* row = go ? go->GetComponent<ObserverMainNearByItem>() : nullptr;
+  if (!row) return nullptr;
+  row->SetItemData(r->uid, index);
+  return go;
+}
+
+void ObserverMainNearByUI::Rebuild(bool reset) {
   auto* ob = ObserverManager::Instance();
-  std::vector<ObserverMainNearByItem*> rows = Rows();
-  // Rows are reused; missing ones are made and surplus ones hidden.
-  for (size_t i = 0; i < ob->displayedNearByList.size(); ++i) {
-    ObserverMainNearByItem* row = i < rows.size() ? rows[i] : ObserverMainNearByItem::Build(content);
-    engine::SetActiveFast(row->gameObject(), true);
-    row->SetItemData(ob->displayedNearByList[i].uid, static_cast<int>(i));
-  }
-  for (size_t i = ob->displayedNearByList.size(); i < rows.size(); ++i) engine::SetActiveFast(rows[i]->gameObject(), false);
-  LayOut();
+  listView->SetListItemCount(static_cast<int>(ob->displayedNearByList.size()), reset);
+  listView->RefreshAllShownItem();
 }
 
 std::vector<ObserverMainNearByItem*> ObserverMainNearByUI::Rows() const {
   std::vector<ObserverMainNearByItem*> out;
-  for (int i = 0; content && i < content->ChildCount(); ++i)
-    if (auto* r = content->Child(i)->GetComponent<ObserverMainNearByItem>()) out.push_back(r);
+  for (const auto& [index, go] : listView->ShownItems())
+    if (auto* r = go->GetComponent<ObserverMainNearByItem>()) out.push_back(r);
   return out;
 }
 
@@ -216,20 +348,58 @@ int ObserverMainNearByUI::TargetIndex() const {
   return -1;
 }
 
+void ObserverMainNearByUI::Move2TargetUserById() {
+  auto* ob = ObserverManager::Existing();
+  if (!ob || ob->targetObserverUid == -1) return;
+  auto alive = gameObject()->Handle();
+  engine::StartRoutine([](ObserverMainNearByUI* self, std::weak_ptr<engine::GameObject> alive) -> engine::Task<void> {
+    co_await engine::NextFrame();
+    if (alive.expired()) co_return;
+    auto* ob = ObserverManager::Existing();
+    if (!ob || ob->targetObserverUid == -1) co_return;
+    const int i = self->TargetIndex();
+    if (i < 0) {
+      engine::Log::Info("没有找到目标用户 ", ob->targetObserverUid.load());
+      co_return;
+    }
+    if (i == self->cutIndex) co_return;
+    self->cutIndex = i;
+    const int count = self->listView->ItemCount();
+    const int scrollIndex = std::min(i, count - self->centerIndex);
+    self->listView->MovePanelToItemIndex(scrollIndex, static_cast<float>(self->centerIndex - 1) * 20.f);
+  }(this, alive), alive);
+}
+
+void ObserverMainNearByUI::OnBeginDrag() {
+  canJump = false;
+  cutIndex = -1;
+  lastActivityTime = 0;
+}
+
+void ObserverMainNearByUI::OnDraging() {
+  cutIndex = -1;
+  lastActivityTime = 0;
+}
+
+void ObserverMainNearByUI::OnEndDrag() {
+  cutIndex = -1;
+  lastActivityTime = 0;
+}
+
 void ObserverMainNearByUI::OnMessage(const ObserverUIMsg& m) {
   auto* ob = ObserverManager::Instance();
   switch (m.Type()) {
     case ObserverUIMessageType::NEAR_BY_UPDATE:
       if (inSearchMode || inCD) return;
       ob->displayedNearByList = ob->nearByItemDataList;
-      Rebuild();
+      Rebuild(false);
+      if (canJump) Move2TargetUserById();
       break;
-    case ObserverUIMessageType::JUMP_2_TARGET_USER: {
-      const int i = TargetIndex();
-      if (ob->targetObserverUid != -1 && i < 0) engine::Log::Info("没有找到目标用户 ", ob->targetObserverUid.load());
-      else if (i >= 0) cutIndex = i;
+    case ObserverUIMessageType::JUMP_2_TARGET_USER:
+      Move2TargetUserById();
+      for (ElevationMap* map : maps)
+        if (map) map->ForceFresh();
       break;
-    }
     case ObserverUIMessageType::CLEAR_SEARCH_DATA: ClearSearch(); break;
     default: break;
   }
@@ -243,7 +413,7 @@ void ObserverMainNearByUI::ClearSearch() {
   searchInputField->SetTextWithoutNotify("");
   auto* ob = ObserverManager::Instance();
   ob->displayedNearByList = ob->nearByItemDataList;
-  Rebuild();
+  Rebuild(true);
   engine::SetActiveFast(searchBtn->gameObject(), true);
   engine::SetActiveFast(clearSearchBtn->gameObject(), false);
   ob->Publish(ObserverUIMessageType::JUMP_2_TARGET_USER);
@@ -276,20 +446,8 @@ void ObserverMainNearByUI::Search() {
   ob->displayedNearByList = std::move(shown);
   engine::SetActiveFast(searchBtn->gameObject(), false);
   engine::SetActiveFast(clearSearchBtn->gameObject(), true);
-  Rebuild();
+  Rebuild(false);
 }
-
-void ObserverMainNearByUI::LayOut() {
-  // Rows one under the other from the top of the list, each at its own height.
-  float y = 240;
-  for (ObserverMainNearByItem* r : Rows()) {
-    if (!r->gameObject()->activeSelf()) continue;
-    engine::ui::RectTransform::Of(r->gameObject())->SetAnchoredPosition({0, y - r->height / 2});
-    y -= r->height;
-  }
-}
-
-void ObserverMainNearByUI::LateUpdate() { LayOut(); }
 
 void ObserverMainNearByUI::Update() {
   const float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
@@ -313,6 +471,8 @@ void ObserverMainNearByUI::Update() {
       inCD = false;
     }
   }
+  lastActivityTime += dt;
+  if (lastActivityTime >= inactivityTime) canJump = true;
 }
 
 }  // namespace quorin

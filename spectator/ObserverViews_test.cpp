@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
+#include "shell/GameController.h"
+#include "spectator/NearByListView.h"
 #include "spectator/ObserverCam.h"
 #include "spectator/ObserverMainNearByUI.h"
 #include "spectator/ObserverMainUI.h"
@@ -34,6 +37,72 @@ TEST(ObserverNearByTest, DistanceReadouts) {
     const char* text;
   } cases[] = {{0, "0m"}, {-5, "0m"}, {999, "999m"}, {999.7f, "999m"}, {1000, "1.0km"}, {1500, "1.5km"}, {12345, "12.3km"}};
   for (const auto& c : cases) EXPECT_EQ(ObserverMainNearByUI::SetDistanceShow(c.m), c.text) << c.m;
+}
+
+// The nearby panel on a short list view: its centre row, the stage badge and the centring of
+// the target near the list's end.
+class ObserverNearByPanelTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    root = engine::GameObject::Create("GameController");
+    gc = root->AddComponent<GameController>();
+    GameController::manager = gc;
+    ob = ObserverManager::Instance();
+    for (uint32_t i = 0; i < 10; ++i) {
+      OBNearByItemData r;
+      r.uid = 2001 + i;
+      r.rank = static_cast<int>(i) + 1;
+      r.nickname = "Racer " + std::to_string(r.uid);
+      ob->nearByItemDataList.push_back(r);
+    }
+    host = engine::GameObject::Create("Host");
+    panel = ObserverMainNearByUI::Build(host.get());
+    engine::ui::RectTransform::Of(panel->listView->gameObject())->sizeDelta = {360, 125};
+    loop().RunFrames(1);
+  }
+  void TearDown() override {
+    host.reset();
+    GameController::manager = nullptr;
+    root.reset();
+    EngineTest::TearDown();
+  }
+  std::shared_ptr<engine::GameObject> root, host;
+  GameController* gc = nullptr;
+  ObserverManager* ob = nullptr;
+  ObserverMainNearByUI* panel = nullptr;
+};
+
+TEST_F(ObserverNearByPanelTest, ATargetNearTheEndStopsTheListAtTheCountLessTheCentreRow) {
+  // 125 units of view: five rows below the margin, the target goes to the third.
+  EXPECT_EQ(panel->centerIndex, 3);
+  EXPECT_EQ(panel->Rows().size(), 7u);  // the rows in view, not all ten
+  ob->targetObserverUid = 2005;         // index 4: its top 40 units below the list's top
+  ob->Publish(ObserverUIMessageType::JUMP_2_TARGET_USER);
+  loop().RunFrames(2);
+  EXPECT_FLOAT_EQ(panel->listView->content->anchoredPosition().y, 4 * 20 - 40);
+  ob->targetObserverUid = 2010;  // index 9: the list stops at index 10 - 3
+  ob->Publish(ObserverUIMessageType::JUMP_2_TARGET_USER);
+  loop().RunFrames(2);
+  EXPECT_EQ(panel->cutIndex, 9);
+  EXPECT_FLOAT_EQ(panel->listView->content->anchoredPosition().y, 7 * 20 - 40);
+}
+
+TEST_F(ObserverNearByPanelTest, TheStageBadgeDrawsItsTextCharacterByCharacter) {
+  engine::GameObject* badge = panel->indexImg->gameObject();
+  auto picture = [&](int i) { return badge->Child(i)->GetComponent<engine::ui::Image>()->sprite; };
+  panel->SetStageBadge("S10");
+  EXPECT_TRUE(badge->activeSelf());
+  EXPECT_EQ(picture(0), "Stage/S");
+  EXPECT_EQ(picture(1), "Stage/1");
+  EXPECT_EQ(picture(2), "Stage/0");  // "0" is the last picture
+  EXPECT_FALSE(badge->Child(3)->activeSelf());
+  panel->SetStageBadge("S2x");  // a character without a picture keeps the one it had
+  EXPECT_EQ(picture(1), "Stage/2");
+  EXPECT_EQ(picture(2), "Stage/0");
+  EXPECT_TRUE(badge->Child(2)->activeSelf());
+  panel->SetStageBadge("");
+  EXPECT_FALSE(badge->activeSelf());
 }
 
 class ObserverCamTest : public testing::EngineTest {};

@@ -120,6 +120,64 @@ constexpr int kServiceIntervalMs = 20;
 // Events taken in one round before the received batch is handed on and queued frames are sent.
 constexpr int kMaxEventsPerRound = 1024;
 
+// PreprocessTimeMsg with two clocks: the round trip measured at `now` on the clock the request's
+// `localTime` came from (the machine's UTC clock), the pair's local time `appNow` read at the
+// same moment on the app's local clock (the same clock but in a simulated ride).
+bool PreprocessOnClocks(Protocol& p, int64_t now, int64_t appNow, std::optional<Protocol>& out, std::string* error) {
+  out.reset();
+  if (p.msgno != Message::MSG_SYNC_TIME) {
+    out = std::move(p);
+    return true;
+  }
+  sync_messages::SyncTimeMsg msg;
+  std::string err;
+  if (!p.stream || !sync_messages::SyncTimeMsg::FromJson(p.stream->ToText(), msg, &err)) {
+    if (error) *error = "time-sync reply unreadable: " + err;
+    return false;
+  }
+  const float rtt = static_cast<float>(now - msg.localTime);
+  NetworkInfo::Values info;
+  bool faster = false;
+  NetworkInfo::Update([&](NetworkInfo::Values& v) {
+    if (rtt < v.delay) {
+      v.delay = rtt;
+      v.server_time_cache = msg.serverTime + (now - msg.localTime) / 2;
+      v.local_time_cache = appNow;
+      faster = true;
+    }
+    info = v;
+  });
+  if (faster) {
+    msg.__delay = rtt;
+    Log::Warning("TIME SYNCED RUNING: ", rtt);
+  }
+  if (msg.duringCab) return true;
+  msg.__serverTime = info.server_time_cache;
+  msg.__localTime = info.local_time_cache;
+  out = Protocol{p.msgno, PayloadStream::FromText(msg.ToJson())};
+  return true;
+}
+
+// The machine's UTC clock: the time-sync requests carry it in `localTime` and their round trips
+// are measured on it, whatever clock the app's own time runs on.
+int64_t WireNow() { return NetManager::GetTime(); }
+
+// Whether the time-sync result `best` was stamped at or after `wireAt` (the machine's clock).
+bool StampedSince(const std::optional<Protocol>& best, int64_t wireAt) {
+  sync_messages::SyncTimeMsg msg;
+  return best && best->stream && sync_messages::SyncTimeMsg::FromJson(best->stream->ToText(), msg) &&
+         msg.__localTime >= wireAt;
+}
+
+// The handshake's best time-sync result with its `__localTime` (the machine's clock at that
+// reply's arrival) replaced by `appAt`, the app's local clock read at the same arrival.
+Protocol OntoAppClock(const Protocol& best, int64_t appAt) {
+  sync_messages::SyncTimeMsg msg;
+  if (!best.stream || !sync_messages::SyncTimeMsg::FromJson(best.stream->ToText(), msg)) return best;
+  msg.__localTime = appAt;
+  return Protocol{best.msgno, PayloadStream::FromText(msg.ToJson())};
+}
+
 // Counts a closure just posted for the main thread and wakes whoever waits for one.
 void NoteArrival(const std::shared_ptr<EnetClientThread::Worker>& w) {
   {
@@ -238,7 +296,8 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
 
     auto sendNow = [&](const Bytes& frame) { SendFrame(peer, frame, ENET_PACKET_FLAG_RELIABLE); };
     std::optional<HandShaker> handShaker;
-    handShaker.emplace(sendNow, w->clock);
+    handShaker.emplace(sendNow, WireNow);
+    int64_t bestAppAt = 0;  // the app's clock at the arrival of the handshake's best reply
     bool refused = false;
 
     while (true) {
@@ -289,10 +348,14 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
             }
             if (handShaker) {
               std::string err;
+              const bool timeSync = p->msgno == Message::MSG_SYNC_TIME;
+              const int64_t wireAt = timeSync ? WireNow() : 0, appAt = timeSync ? w->clock() : 0;
               if (!handShaker->HandleProtocol(*p, &err)) throw std::runtime_error(err);
+              // This reply became the best one: its pair was stamped (on the machine's clock) now.
+              if (timeSync && StampedSince(handShaker->timeSyncProtocol, wireAt)) bestAppAt = appAt;
               if (handShaker->status == HandShaker::Status::Success) {
                 batch.clear();
-                if (handShaker->timeSyncProtocol) batch.push_back(*handShaker->timeSyncProtocol);
+                if (handShaker->timeSyncProtocol) batch.push_back(OntoAppClock(*handShaker->timeSyncProtocol, bestAppAt));
                 batch.push_back(*handShaker->responseProtocol);
                 handShaker.reset();
                 PostVoiceReconnect(w);
@@ -309,7 +372,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
             } else {
               std::optional<Protocol> out;
               std::string err;
-              if (!EnetClientThread::PreprocessTimeMsg(*p, w->clock(), out, &err)) throw std::runtime_error(err);
+              if (!PreprocessOnClocks(*p, WireNow(), w->clock(), out, &err)) throw std::runtime_error(err);
               if (out) batch.push_back(std::move(*out));
             }
             break;
@@ -541,38 +604,7 @@ bool EnetClientThread::WaitForArrivals(uint64_t seen, std::chrono::steady_clock:
 void EnetClientThread::SetClock(HandShaker::ClockFn clock) { shared_->clock = std::move(clock); }
 
 bool EnetClientThread::PreprocessTimeMsg(Protocol& p, int64_t now, std::optional<Protocol>& out, std::string* error) {
-  out.reset();
-  if (p.msgno != Message::MSG_SYNC_TIME) {
-    out = std::move(p);
-    return true;
-  }
-  sync_messages::SyncTimeMsg msg;
-  std::string err;
-  if (!p.stream || !sync_messages::SyncTimeMsg::FromJson(p.stream->ToText(), msg, &err)) {
-    if (error) *error = "time-sync reply unreadable: " + err;
-    return false;
-  }
-  const float rtt = static_cast<float>(now - msg.localTime);
-  NetworkInfo::Values info;
-  bool faster = false;
-  NetworkInfo::Update([&](NetworkInfo::Values& v) {
-    if (rtt < v.delay) {
-      v.delay = rtt;
-      v.server_time_cache = msg.serverTime + (now - msg.localTime) / 2;
-      v.local_time_cache = now;
-      faster = true;
-    }
-    info = v;
-  });
-  if (faster) {
-    msg.__delay = rtt;
-    Log::Warning("TIME SYNCED RUNING: ", rtt);
-  }
-  if (msg.duringCab) return true;
-  msg.__serverTime = info.server_time_cache;
-  msg.__localTime = info.local_time_cache;
-  out = Protocol{p.msgno, PayloadStream::FromText(msg.ToJson())};
-  return true;
+  return PreprocessOnClocks(p, now, now, out, error);
 }
 
 }  // namespace quorin::quorinnet

@@ -9,6 +9,7 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
+#include "net/realtime/NetManager.h"
 #include "net/realtime/NetworkInfo.h"
 #include "net/realtime/SessionMessages.h"
 #include "testing/EngineTest.h"
@@ -124,6 +125,46 @@ TEST_F(EnetClientThreadTest, TwoRidersShakeHandsSyncTimeAndSeeEachOther) {
   EXPECT_EQ(server.PresentedTokens(), (std::vector<std::string>{"tok-abc", "tok-abc"}));
   EXPECT_FALSE(engine::Log::CapturedContains("tok-abc"));
   engine::Log::StopCapture();
+}
+
+// The app's local clock may be a simulated ride's (a year behind here): the time-sync requests
+// still carry the machine's UTC clock and the round trips are measured on it, while the result
+// handed to the app pairs the server's time with the app's own clock.
+TEST_F(EnetClientThreadTest, TimeSyncRequestsCarryTheMachineClockAndResultsTheAppClock) {
+  const int64_t ride = 1'766'000'000'000;
+  server.SetClock([&] { return ride; });
+  Rider a(server.Port());
+  a.client.SetClock([&] { return ride; });
+  const int64_t before = NetManager::GetTime();
+  a.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return a.client.Status() == LinkStatus::Ready; }));
+  // Later: a time-sync series of the running link (its delay starts over), answered, handed on.
+  NetworkInfo::SetDelay(9999);
+  sync_messages::SyncTimeMsg again;
+  again.localTime = NetManager::GetTime();
+  again.serverTime = -1;
+  a.client.SendEnetMessage(Message::MSG_SYNC_TIME, PayloadStream::FromText(again.ToJson()), true);
+  ASSERT_TRUE(WaitFor([&] { return a.Count(Message::MSG_SYNC_TIME) == 2; }));
+  const int64_t after = NetManager::GetTime();
+
+  size_t requests = 0;
+  for (const auto& r : server.ReceivedMessages()) {
+    if (r.msgno != Message::MSG_SYNC_TIME) continue;
+    sync_messages::SyncTimeMsg m;
+    ASSERT_TRUE(sync_messages::SyncTimeMsg::FromJson(std::string(r.payload.begin(), r.payload.end()), m));
+    EXPECT_GE(m.localTime, before);
+    EXPECT_LE(m.localTime, after);
+    ++requests;
+  }
+  EXPECT_EQ(requests, 11u);
+  EXPECT_LT(NetworkInfo::Delay(), 1000.0f);  // a real round trip on this machine, not a year
+  for (const auto& [msgno, payload] : a.got) {
+    if (msgno != Message::MSG_SYNC_TIME) continue;
+    sync_messages::SyncTimeMsg handed;
+    ASSERT_TRUE(sync_messages::SyncTimeMsg::FromJson(payload, handed));
+    EXPECT_EQ(handed.__localTime, ride);
+    EXPECT_NEAR(static_cast<double>(handed.__serverTime - ride), 0.0, 500.0);
+  }
 }
 
 TEST_F(EnetClientThreadTest, RefusedHandshakeStopsSendingAndReportsIt) {

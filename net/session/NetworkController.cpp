@@ -435,7 +435,7 @@ engine::Task<void> NetworkController::SyncTime() {
   NetworkInfo::SetDelay(9999);
   for (int i = 0; i < 10; ++i) {
     sync_messages::SyncTimeMsg m;
-    m.localTime = LocalTime();
+    m.localTime = NetManager::GetTime();  // echoed: the worker measures the round trip on it
     m.serverTime = -1;
     m.duringCab = i != 8;
     if (enetClient) {

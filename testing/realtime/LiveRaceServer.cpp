@@ -39,13 +39,14 @@ LiveRaceServer::LiveRaceServer(LocalHttpServer& http, LocalRealtimeServer& realt
   Plan& plan_ = st.plan_;
   std::vector<Rider>& riders_ = st.riders_;
   st.lastTick_ = plan_.originMs;  // before the first tick the list is that of the start
-  // Pairs of riders share a speed, a few metres apart: they ride as groups of two.
+  // The riders of a pack share a speed, a few metres apart: they ride as one group.
+  const int pack = std::max(1, plan_.packSize);
   for (int k = 0; k < plan_.count; ++k) {
     Rider r;
     r.id = plan_.firstId + static_cast<uint32_t>(k);
     r.name = static_cast<size_t>(k) < plan_.names.size() ? plan_.names[static_cast<size_t>(k)] : "Racer " + std::to_string(r.id);
-    r.speed = 9.0f - 0.5f * static_cast<float>(k / 2);
-    r.start = 100.0f - 40.0f * static_cast<float>(k / 2) - 5.0f * static_cast<float>(k % 2);
+    r.speed = 9.0f - 0.5f * static_cast<float>(k / pack);
+    r.start = 100.0f - 40.0f * static_cast<float>(k / pack) - plan_.spacing * static_cast<float>(k % pack);
     r.team = plan_.teams > 0 ? k % plan_.teams : -1;
     r.avatar = 7 + k;
     r.power = 180 + 10 * k;

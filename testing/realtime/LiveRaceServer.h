@@ -1,5 +1,5 @@
-// A running race for spectators on the local servers: N scripted riders on one road, each at
-// its own steady speed, in teams, ranked by the distance ridden. Each Tick (one call a second
+// A running race for spectators on the local servers: N scripted riders on one road in packs,
+// each pack at its own steady speed, in teams, ranked by the distance ridden. Each Tick (one call a second
 // of server time) sends every rider's riding state (257) to the real-time server's clients and
 // the riding groups (301: riders less than 15 m apart form one group); the API server answers
 // GET "/api/v1/live/data/{room}" with the live rider list and the team badges of the last tick.
@@ -49,6 +49,8 @@ class LiveRaceServer {
     int teams = 2;
     uint32_t firstId = 3001;
     int road = 1;
+    int packSize = 2;      // riders sharing a speed, one pack 40 m behind the other
+    float spacing = 5;     // m between the riders of a pack
     int64_t originMs = 0;  // server time at which every rider is at its start
     std::vector<std::string> names;  // the riders' names in order (missing: "Racer <id>")
     // Which tokens may read the live list (none: every token).

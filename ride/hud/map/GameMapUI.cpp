@@ -247,6 +247,14 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
     ui->remainImage->color = {1, 1, 1, 0.3f};
   }
   {
+    // The national flag beside the map window (shown by SetCountry).
+    auto flag = engine::GameObject::Create("IsCountry", go.get());
+    TopLeft(flag.get(), {112, -8}, {20, 14});
+    flag->AddComponent<engine::ui::Image>()->color = {0.86f, 0.16f, 0.16f, 1};
+    flag->SetActive(false);
+    ui->isCountry = flag.get();
+  }
+  {
     auto back = engine::GameObject::Create("DistanceSliderBg", go.get());
     TopLeft(back.get(), {6, -182}, {128, 4});
     back->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.2f};
@@ -315,6 +323,14 @@ int GameMapUI::GetNearbyPersonTotalDistance() const {
   return static_cast<int>(f->recentRidingInfo->totaldistance());
 }
 
+void GameMapUI::SetCountry() {
+  if (!isCountry) return;
+  auto* gc = GameController::manager;
+  const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  const bool race = mode == MatchType::Match || mode == MatchType::Competition;
+  engine::SetActiveFast(isCountry, race && nationalEvent && nationalEvent());
+}
+
 void GameMapUI::Update() {
   auto* bm = BikeManager::manager;
   if (!bm) return;
@@ -323,6 +339,7 @@ void GameMapUI::Update() {
     gameObject()->SetActive(false);
     return;
   }
+  SetCountry();
   auto* gc = GameController::manager;
   MatchType mode = gc ? gc->CurMatchType() : MatchType::FreeRide;
   MBike* focus = bm->FocusBike();

@@ -61,6 +61,9 @@ class GameMapUI : public engine::Component {
   std::function<std::optional<float>()> exploredShare;
   // The build index taken as the active scene's (none: the active scene's).
   std::function<int()> sceneBuildIndex;
+  // The race is a national event: the selected event's in Match, the selected series event's in
+  // Competition (none: never).
+  std::function<bool()> nationalEvent;
 
   engine::ui::Text *npText = nullptr, *climbText = nullptr, *distanceText = nullptr,
                    *distanceCompanyText = nullptr, *surplusDisText = nullptr,
@@ -89,6 +92,9 @@ class GameMapUI : public engine::Component {
   void Start() override;
   void Update() override;
 
+  // Shows the national flag exactly in a Match or Competition of a national event (nothing
+  // without a flag).
+  void SetCountry();
   static void SetDistanceShow(float distance, engine::ui::Text* disText,
                               engine::ui::Text* unitText);
   // The explored share as shown: "100%" when fully explored, else one decimal and "%".

@@ -32,6 +32,7 @@
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/hud/map/PoolManager.h"
 #include "ride/routes/RouteTestSupport.h"
+#include "shell/GameController.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -635,6 +636,37 @@ TEST_F(MapsTest, MapPanelFiguresAndZoom) {
   EXPECT_FLOAT_EQ(RectTransform::Of(panel->mapBg)->sizeDelta.y, 148);
   panel->OnSizeButton();
   EXPECT_FLOAT_EQ(RectTransform::Of(panel->mapBg)->sizeDelta.y, 224);
+}
+
+TEST_F(MapsTest, TheNationalFlagShowsInRacesOfANationalEventOnly) {
+  auto root = engine::GameObject::Create("GameController");
+  auto* gc = root->AddComponent<GameController>();
+  auto* canvas = Make("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  GameMapUI* panel = GameMapUI::Create(canvas);
+  ASSERT_TRUE(panel->isCountry);
+  bool national = false;
+  struct Case {
+    MatchType mode;
+    bool national, shown;
+  } cases[] = {
+      {MatchType::Match, true, true},         {MatchType::Match, false, false},
+      {MatchType::Competition, true, true},   {MatchType::Competition, false, false},
+      {MatchType::FreeRide, true, false},     {MatchType::DateRidingMatch, true, false},
+  };
+  for (const Case& c : cases) {
+    gc->SetCurMatchTypeDirectly(c.mode);
+    national = c.national;
+    panel->nationalEvent = [&national] { return national; };
+    panel->SetCountry();
+    EXPECT_EQ(panel->isCountry->activeSelf(), c.shown) << static_cast<int>(c.mode) << " " << c.national;
+  }
+  // Without the event's answer the flag stays hidden.
+  gc->SetCurMatchTypeDirectly(MatchType::Match);
+  panel->nationalEvent = nullptr;
+  panel->SetCountry();
+  EXPECT_FALSE(panel->isCountry->activeSelf());
+  engine::GameObject::DestroyImmediate(root.get());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ride/hud/panels/CommonDataUI.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
 #include "ride/hud/panels/NearByUI.h"
+#include "ride/hud/panels/NearbyAnim.h"
 #include "foundation/ScrollAlert.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/panels/PositionAlertInvoker.h"
@@ -53,6 +54,7 @@ void HudPanels::Build(GameUIControl& ui) {
   }
   engine::GameObject* layer = ui.layer1 ? ui.layer1 : gameObject();
   nearBy = engine::GameObject::Create("NearByUI", layer)->AddComponent<NearByUI>();
+  if (nearBy->rankDetailGo) nearbyAnim = NearbyAnim::Build(nearBy->rankDetailGo, layer);
   windBreak = engine::GameObject::Create("WindBreakUI", layer)->AddComponent<WindBreakUI>();
   auto* bar = panels::MakeNode(layer, "StatusBar", {0, 0}, {20, 16}, {260, 30});
   battery = panels::MakeNode(bar, "NetBatteryUI", {0, 0}, {0, 0}, {140, 30})->AddComponent<NetBatteryUI>();

@@ -22,6 +22,7 @@ class CommonDataUI;
 class FreeRideGameUI;
 class GameUIControl;
 class NearByUI;
+class NearbyAnim;
 class NetBatteryUI;
 class NetCtrl;
 class OtherDataUI;
@@ -42,6 +43,7 @@ class HudPanels : public engine::Component {
   OtherDataUI* otherData = nullptr;
   RealTimePowerChart* powerChart = nullptr;
   NearByUI* nearBy = nullptr;
+  NearbyAnim* nearbyAnim = nullptr;  // the nearby panel's slide in music classes
   WindBreakUI* windBreak = nullptr;
   NetCtrl* netCtrl = nullptr;
   NetBatteryUI* battery = nullptr;

@@ -22,6 +22,8 @@
 #include "ride/hud/panels/HudPanels.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/NearByUI.h"
+#include "ride/hud/panels/NearbyAnim.h"
+#include "engine/ui/RectTransform.h"
 #include "ride/hud/panels/PanelDevices.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/panels/PositionAlertInvoker.h"
@@ -404,6 +406,40 @@ TEST_F(PanelsTest, TheMiniListShowsHeadsAndTheClassStreak) {
   NearByUI::stableCount = nullptr;
   // The list scroll: 10 rows, spacing 2, a 36-high target at index 4 in a 120-high view.
   EXPECT_NEAR(NearByUI::ScrollPosition(10, 2, 0, 0, 36, 120, 4), 1 - 88.0 / (36 + 180 + 18 - 120), 1e-4);
+}
+
+TEST_F(PanelsTest, InAMusicClassTheNearbyPanelSlidesOutForItsTabAndBack) {
+  NearbyAnim* anim = panelsRoot->nearbyAnim;
+  ASSERT_TRUE(anim && anim->Measured());
+  auto at = [](engine::GameObject* go) { return engine::ui::RectTransform::Of(go)->anchoredPosition(); };
+  const engine::Vector2 panelStart = at(anim->nearbyUI), tabStart = at(anim->minNearbyUI);
+  const float panelWidth = engine::ui::RectTransform::Of(anim->nearbyUI)->sizeDelta.x;
+  const float tabWidth = engine::ui::RectTransform::Of(anim->minNearbyUI)->sizeDelta.x;
+  EXPECT_FLOAT_EQ(anim->nearbyUIEndPos.x, panelStart.x + panelWidth + 30);
+  EXPECT_FLOAT_EQ(anim->minNearbyUIUIEndPos.x, tabStart.x - tabWidth);
+  // Outside a music class the buttons do nothing.
+  anim->nearbyBtn->Press();
+  loop().RunFor(0.5);
+  EXPECT_FLOAT_EQ(at(anim->nearbyUI).x, panelStart.x);
+  gc->SetCurMatchTypeDirectly(M::MusicWorkout);
+  // The panel goes in 0.2 s, then the tab comes in 0.2 s.
+  anim->nearbyBtn->Press();
+  loop().RunFor(0.1);
+  EXPECT_GT(at(anim->nearbyUI).x, panelStart.x);
+  EXPECT_LT(at(anim->nearbyUI).x, anim->nearbyUIEndPos.x);
+  EXPECT_FLOAT_EQ(at(anim->minNearbyUI).x, tabStart.x);
+  loop().RunFor(0.15);
+  EXPECT_FLOAT_EQ(at(anim->nearbyUI).x, anim->nearbyUIEndPos.x);
+  loop().RunFor(0.25);
+  EXPECT_FLOAT_EQ(at(anim->minNearbyUI).x, anim->minNearbyUIUIEndPos.x);
+  // The tab's button: the tab goes first, then the panel comes back.
+  anim->minNearbyBtn->Press();
+  loop().RunFor(0.25);
+  EXPECT_FLOAT_EQ(at(anim->minNearbyUI).x, tabStart.x);
+  EXPECT_GT(at(anim->nearbyUI).x, panelStart.x);
+  loop().RunFor(0.25);
+  EXPECT_FLOAT_EQ(at(anim->nearbyUI).x, panelStart.x);
+  EXPECT_FLOAT_EQ(at(anim->nearbyUI).y, panelStart.y);
 }
 
 TEST_F(PanelsTest, TheListFitsItsRowsAndWorkoutsShowTheirCoach) {

@@ -227,6 +227,7 @@ void RidingSetting::OnClickTrainingSkip() {
       SkipTraining(*w, static_cast<float>(bm->primaryBike->CadenceRidingTime()), 8);
     else if (mode == MatchType::Workout)
       SkipTraining(*w, bm->primaryBike->PowerRidingTime(), 0);
+    if (hooks.workoutSkipped) hooks.workoutSkipped(*w);
     if ((mode == MatchType::MusicWorkout || mode == MatchType::Workout) && w->skipedTraining &&
         hooks.storeSkipInManifest)
       hooks.storeSkipInManifest();

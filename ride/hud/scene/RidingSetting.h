@@ -83,6 +83,8 @@ class RidingSetting : public engine::Component {
     std::function<bool()> hasEnteredMusicFreeRide;    // the music part of a music free ride began
     std::function<bool()> canRevertDirection;         // none: the junction rules on the own bike
     std::function<WorkoutSkipClock*()> workout;       // the selected workout's clock
+    // The skip reaches the workout session (its skipped time and mark), after SkipTraining.
+    std::function<void(const WorkoutSkipClock&)> workoutSkipped;
     std::function<float()> workoutDuration;           // the selected workout's length, seconds
     std::function<void()> storeSkipInManifest;        // the record's manifest notes the skip
     std::function<double()> lastRacingTime;           // restored racing time, seconds

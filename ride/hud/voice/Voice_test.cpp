@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "devices/zolo/ZoloMessages.h"
@@ -61,9 +63,33 @@ TEST(LanePicker, FirstFreeLaneElseAScriptedDrawNeverTheLastLane) {
   }
 }
 
-TEST(LanePicker, TheSystemSourceNeverPicksTheLastOfThreeBusyLanes) {
+TEST(LanePicker, TheSystemSourceNeverPicksTheLastOfThreeBusyLanesNorThePreviousPick) {
+  // Each draw seeds a fresh generator from the system source, so the seeds counted are the
+  // draws made: a pick equal to the previous one is allowed only after all ten draws gave it.
   LanePicker p;
-  for (int i = 0; i < 500; ++i) EXPECT_LT(p.Pick({false, false, false}), 2);
+  auto system = p.seedSource;
+  int seeds = 0;
+  p.seedSource = [&] {
+    ++seeds;
+    return system();
+  };
+  int previous = -1;
+  std::set<int> picked;
+  for (int i = 0; i < 500; ++i) {
+    seeds = 0;
+    int lane = p.Pick({false, false, false});
+    ASSERT_GE(lane, 0);
+    EXPECT_LT(lane, 2);
+    EXPECT_GE(seeds, 1);
+    EXPECT_LE(seeds, 10);
+    if (lane == previous) {
+      EXPECT_EQ(seeds, 10) << "pick " << i << " repeated lane " << lane << " after " << seeds << " draws";
+    }
+    EXPECT_EQ(p.preRandom, lane);
+    previous = lane;
+    picked.insert(lane);
+  }
+  EXPECT_EQ(picked, (std::set<int>{0, 1}));
 }
 
 TEST(BulletDistanceLabel, ByModeOwnerAndGap) {

@@ -94,7 +94,9 @@ engine::Task<void> VoiceManager::SetUp(std::function<void()> callback) {
   };
   sVoiceEngine->onStreamSpeechToText = [this](int code, int error, const std::string& result,
                                               const std::string& path) {
-    engine::Log::Info("[GVoice] speech to text: code ", code, ", error ", error, ", text ", result, ", file ", path);
+    // What the rider said stays out of the log: only how long the recognised text is.
+    engine::Log::Info("[GVoice] speech to text: code ", code, ", error ", error, ", text length ", result.size(),
+                      ", file ", path);
     if (voice2TextCallback) voice2TextCallback(result);
     if (!isRecording && sVoiceEngine) sVoiceEngine->SetMode(engine::VoiceEngine::kModeRealTime);
   };

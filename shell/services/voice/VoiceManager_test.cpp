@@ -209,8 +209,13 @@ TEST_F(VoiceManagerTest, RecordingSwitchesModesAndHandsOverTheText) {
   vm->Poll();
   EXPECT_TRUE(texts.empty());
   vm->StopRecording();
+  engine::Log::StartCapture();
   vm->Poll();
+  engine::Log::StopCapture();
   ASSERT_EQ(texts, std::vector<std::string>{"Great climb"});
+  // The log keeps how long the recognised text was, never the words.
+  EXPECT_TRUE(engine::Log::CapturedContains("text length 11"));
+  EXPECT_FALSE(engine::Log::CapturedContains("Great climb"));
   EXPECT_EQ(engine->Mode(), 0);  // the first text after stopping returns to room voice
 }
 
@@ -263,7 +268,8 @@ TEST_F(VoiceToTextTest, StreamingTextAndTheUploadedFilesText) {
   EXPECT_EQ(stt.id, "sim-file-1");
   stt.Poll();
   engine::Log::StopCapture();
-  EXPECT_TRUE(engine::Log::CapturedContains("sim-file-1 from the file"));
+  EXPECT_TRUE(engine::Log::CapturedContains("sim-file-1, text length 13"));
+  EXPECT_FALSE(engine::Log::CapturedContains("from the file"));
 }
 
 }  // namespace

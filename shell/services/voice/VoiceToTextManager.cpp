@@ -35,7 +35,7 @@ void VoiceToTextManager::InitVoice() {
     textResult = result;
   };
   sVoiceEngine->onSpeechToText = [](int code, const std::string& fileId, const std::string& result) {
-    engine::Log::Info("[GVoice] file speech to text ", code, ": ", fileId, " ", result);
+    engine::Log::Info("[GVoice] file speech to text ", code, ": ", fileId, ", text length ", result.size());
   };
   sVoiceEngine->onUploadFile = [this](int code, const std::string&, const std::string& fileId) {
     engine::Log::Info("[GVoice] uploaded ", code, ": ", fileId);

@@ -1,0 +1,181 @@
+#include "app/AppCommandLine.h"
+
+#include <chrono>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/AppDisplay.h"
+#include "app/PersonRun.h"
+#include "app/LocalServices.h"
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/storage/Paths.h"
+
+namespace quorin::app {
+
+namespace {
+
+bool Number(const char* text, double lo, double hi, double* v) {
+  char* end = nullptr;
+  double d = std::strtod(text, &end);
+  if (!end || end == text || *end || !(d >= lo && d <= hi)) return false;
+  *v = d;
+  return true;
+}
+
+}  // namespace
+
+void AppCommandLine::Usage(std::ostream& out) {
+  out << "usage: quorin [options]\n"
+         "  With --window and no --script the app is yours: sign in, pair the simulated devices and ride\n"
+         "  from the pages until you close the window (F1 shows the keys).\n"
+         "  --local-services     start the local stand-in servers on 127.0.0.1 and ride against them\n"
+         "                       (the scripted ride needs them; default when run by scripts/run)\n"
+         "  --data-dir DIR       persistent data folder (default: $QUORIN_DATA_DIR or the user's data folder)\n"
+         "  --api-base URL       API server base address (replaced by the local services when started)\n"
+         "  --script TEXT        rider actions, separated by ';'\n"
+         "                       (default: \"signin; connect; freeride; start; ride 5; finish\")\n"
+         "                         signin      type the local rider's account on the login page; the home page with\n"
+         "                                     the rider's data (a first visit chooses the bicycle on the sport type page)\n"
+         "                         connect     scan for and connect the simulated trainer, power meter and strap\n"
+         "                         freeride    the home page's start button: the free ride on the fixture world\n"
+         "                                     (room entry, loading scene)\n"
+         "                         workout ID  follow a friend's link to workout ID (501: the local class's\n"
+         "                                     ladder), room entry, loading scene; it ends at its length\n"
+         "                         race        enter the local race starting two minutes later: held on the start\n"
+         "                                     road, released at the start; it ends at the race's distance\n"
+         "                         realrace    enter the local race on a recorded real-world route (3 km), starting\n"
+         "                                     30 s later: held on the start, released at the start\n"
+         "                         music ID    follow a music class link (601: the local class): its music\n"
+         "                                     downloaded, room entry; it ends at the class's length\n"
+         "                         musicfreeride  the music free ride on the fixture world, with its goal dialog\n"
+         "                         resume      go back into the ride the app left unfinished, as the home page offers\n"
+         "                         fitroute    the first of the rider's activity-file routes (the local 1 km route\n"
+         "                                     made from a FIT file), converted, room entry; it ends at its distance\n"
+         "                         route LID   the free-ride page from the home page: route LID (1 or 2 locally)\n"
+         "                                     selected, its detail and ranks loaded, started from the page\n"
+         "                         explore     the explore page (map 9 on the fixture world): the last ride's end\n"
+         "                                     chosen, started; its timed stages and explored roads are tracked\n"
+         "                         start       the ride scene set up, countdown; recording starts\n"
+         "                         ride N      ride N minutes (fractions allowed)\n"
+         "                         finish      quit dialog confirmed: upload, result page, exit loading, home page\n"
+         "  --power W --cadence RPM --hr BPM\n"
+         "                       the scripted rider's steady effort (default 200 W, 85 rpm, 140 bpm)\n"
+         "  --rider STEPS        effort over time instead: SECOND:POWER/CADENCE/HR,... from the connection on\n"
+         "                       (e.g. \"0:180/80/130,120:250/90/150\")\n"
+         "  --no-peers           no scripted riders beside the rider\n"
+         "  --no-bots            no bot\n"
+         "  --crowd N            N more riders, scripted by the local real-time server, on the fixture world's loop\n"
+         "  --quiet              no line a second, only the result\n"
+         "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
+         "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
+         "                       runs that must give the same records every time\n"
+         "  --verbose            print the engine log\n";
+  out << AppDisplay::Usage();
+}
+
+int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& err, const CommandLineHooks& hooks) {
+  bool localServices = false, verbose = false;
+  RideScriptOptions opt;
+  DisplayOptions display;
+  std::string riderSteps, error;
+  bool scripted = false, epochGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    bool hasValue = i + 1 < argc;
+    double v = 0;
+    if (int used = AppDisplay::ParseOption(argc, argv, i, display, &error); used != 0) {
+      if (used > 0) continue;
+      err << error << "\n";
+      return 2;
+    }
+    if (a == "--help" || a == "-h") {
+      Usage(out);
+      return 0;
+    } else if (a == "--local-services") {
+      localServices = true;
+    } else if (a == "--data-dir" && hasValue) {
+      engine::Paths::SetPersistentDataPath(argv[++i]);
+    } else if (a == "--api-base" && hasValue) {
+      engine::AppConfig::Set("api_base_url", argv[++i]);
+    } else if (a == "--script" && hasValue) {
+      opt.script = argv[++i];
+      scripted = true;
+    } else if (a == "--epoch" && hasValue && Number(argv[i + 1], 0, 4102444800000.0, &v)) {
+      opt.epochMs = static_cast<int64_t>(v), ++i;
+      epochGiven = true;
+    } else if (a == "--rider" && hasValue) {
+      riderSteps = argv[++i];
+    } else if (a == "--power" && hasValue && Number(argv[i + 1], 0, 3000, &v)) {
+      opt.rider.front().power = static_cast<int>(v), ++i;
+    } else if (a == "--cadence" && hasValue && Number(argv[i + 1], 0, 250, &v)) {
+      opt.rider.front().cadence = static_cast<float>(v), ++i;
+    } else if (a == "--hr" && hasValue && Number(argv[i + 1], 0, 250, &v)) {
+      opt.rider.front().heartRate = static_cast<float>(v), ++i;
+    } else if (a == "--no-peers") {
+      opt.peers = false;
+    } else if (a == "--no-bots") {
+      opt.bots = false;
+    } else if (a == "--crowd" && hasValue && Number(argv[i + 1], 0, 5000, &v)) {
+      opt.crowd = static_cast<int>(v), ++i;
+    } else if (a == "--quiet") {
+      opt.printSeconds = false;
+    } else if (a == "--realtime") {
+      opt.realtime = true;
+    } else if (a == "--verbose") {
+      verbose = true;
+    } else {
+      err << "bad or unknown option " << a << "\n";
+      Usage(err);
+      return 2;
+    }
+  }
+  // A window without a script is the app for a person, on the local services.
+  bool person = display.window && !scripted;
+  if (!epochGiven)
+    opt.epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+  if ((!person && !RideScript::Parse(opt.script, &opt.actions, &error)) ||
+      (!riderSteps.empty() && !RideScript::ParseRider(riderSteps, &opt.rider, &error))) {
+    err << error << "\n";
+    return 2;
+  }
+  if (!localServices && !person) {
+    err << "the scripted ride runs on the local services only: add --local-services\n";
+    return 2;
+  }
+  engine::Log::SetEcho(verbose);
+  if (hooks.adjust) hooks.adjust(opt);
+
+  int rc = 0;
+  AppDisplay pictures;
+  if (!pictures.Start(display, opt.realtime || person, &error)) {
+    err << error << "\n";
+    return 2;
+  }
+  {
+    LocalServices services;
+    if (!services.Start(&error)) {
+      err << "local services: " << error << "\n";
+      return 1;
+    }
+    out << "local services: API " << services.ApiBaseUrl() << ", real-time 127.0.0.1:" << services.RealtimePort()
+        << "\n";
+    if (person) {
+      rc = PersonRun::Run(services, opt.epochMs, out);
+      engine::MainLoop::Reset();
+      return rc;
+    }
+    RideResult r = RideScript::Run(services, opt, out);
+    RideScript::PrintSummary(r, out);
+    out.flush();
+    rc = r.ok ? 0 : 1;
+    if (hooks.finished) hooks.finished(services, r);
+    engine::MainLoop::Reset();
+  }
+  return rc;
+}
+
+}  // namespace quorin::app

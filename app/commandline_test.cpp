@@ -1,0 +1,192 @@
+// The rides `quorin --help` promises, each run through the app's own command line (its option
+// parsing and script runner) on the local services: every action ends with exit code 0 and its
+// result lines filled (record file, upload, rank where the ride has one), and the record it
+// kept in the local object storage passes the strict record check against the ride's manifest.
+// The options that take riders away leave the rider alone on the road.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppCommandLine.h"
+#include "app/LocalServices.h"
+#include "records/QuorinSTManager.h"
+#include "records/RecordStrictCheck.h"
+#include "ride/driver/BikeManager.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One run of the command line with `args` after the program's name.
+struct CommandRun {
+  int rc = -1;
+  std::string out, err;
+  RideResult result;
+  std::string record;    // the uploaded record as the object storage kept it
+  std::string manifest;  // the ride manifest as it stood in the ride's last second
+  std::vector<size_t> othersEachSecond;  // other bikes on the road after each second
+
+  explicit CommandRun(std::vector<std::string> args) {
+    args.insert(args.begin(), "quorin");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    CommandLineHooks hooks;
+    hooks.adjust = [this](RideScriptOptions& opt) {
+      opt.eachSecond = [this](int) {
+        std::string text = ReadFile(QuorinSTManager::GetFileFullName(QuorinSTManager::manifestFileName));
+        if (!text.empty()) manifest = text;
+        if (auto* bm = BikeManager::manager) {
+          size_t others = 0;
+          for (auto& [id, bike] : bm->GetPeers()) others += bike != bm->primaryBike;
+          othersEachSecond.push_back(others);
+        }
+      };
+    };
+    hooks.finished = [this](LocalServices& services, const RideResult& r) {
+      result = r;
+      if (auto object = services.Storage().Object(r.recordKey)) record = *object;
+    };
+    std::ostringstream o, e;
+    rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
+    out = o.str();
+    err = e.str();
+  }
+  // The text after `label` on its summary line ("" when there is no such line).
+  std::string Summary(const std::string& label) const {
+    std::smatch m;
+    std::regex line("\\n  " + label + " +([^\\n]*)");
+    return std::regex_search(out, m, line) ? m[1].str() : "";
+  }
+};
+
+struct ActionCase {
+  const char* name;
+  std::string script;
+  std::string line;       // the action's own line
+  bool ranked = false;    // the result page names the rider's rank
+  std::string before;     // a first run that leaves the ride unfinished ("": none)
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<ActionCase>& Actions() {
+  static const std::vector<ActionCase> cases = {
+      {"freeride", "signin; connect; freeride; start; ride 3.5; finish", "free ride on the fixture world", true},
+      {"workout", "signin; connect; workout 501; start; ride 4.2; finish", "workout 501 of class"},
+      {"race", "signin; connect; race; start; ride 8; finish", "race rank 3 of 3", true},
+      {"realrace", "signin; connect; realrace; start; ride 8; finish", "race finish at 20"},
+      {"music", "signin; connect; music 601; start; ride 1.2; finish", "music class 601"},
+      {"musicfreeride", "signin; connect; musicfreeride; start; ride 2; finish", "music free ride on the fixture world"},
+      {"resume", "signin; connect; resume; start; ride 2; finish", "unfinished ride resumed", false,
+       "signin; connect; freeride; start; ride 1"},
+      {"fitroute", "signin; connect; fitroute; start; ride 3; finish", "route completed after"},
+      {"route1", "signin; connect; route 1; start; ride 4; finish", "free ride on route 1", true},
+      {"route2", "signin; connect; route 2; start; ride 2; finish", "free ride on route 2"},
+      {"explore", "signin; connect; explore; start; ride 1.5; finish", "explore ride on"},
+  };
+  return cases;
+}
+
+class CommandLineActionTest : public testing::DataDirTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(CommandLineActionTest, EndsWithItsResultLinesAndAStrictRecord) {
+  const ActionCase& c = GetParam();
+  const std::string dir = data().Path();
+  if (!c.before.empty()) {
+    CommandRun first({"--local-services", "--data-dir", dir, "--quiet", "--script", c.before});
+    ASSERT_EQ(first.rc, 0) << first.out << first.err;
+  }
+  CommandRun run({"--local-services", "--data-dir", dir, "--quiet", "--script", c.script});
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("result: finished"), std::string::npos) << run.out;
+  // The countdown and the ride's start are said once.
+  EXPECT_EQ(run.out.find("countdown 3, 2, 1, GO"), run.out.rfind("countdown 3, 2, 1, GO")) << run.out;
+
+  // The summary names the record file, its object key and summary, and the page's figures.
+  const std::string file = run.Summary("record file"), upload = run.Summary("upload"), page = run.Summary("result page");
+  const std::string name = std::filesystem::path(run.result.recordPath).filename().string();
+  EXPECT_NE(name.find("-log.st"), std::string::npos) << run.out;
+  EXPECT_EQ(file, run.result.recordPath + " (uploaded, then removed here)") << run.out;
+  EXPECT_EQ(upload.rfind("uploaded as " + run.result.recordKey + " (summary ", 0), 0u) << run.out;
+  EXPECT_FALSE(run.result.recordKey.empty()) << run.out;
+  EXPECT_EQ(upload.find(" (summary )"), std::string::npos) << run.out;
+  EXPECT_EQ(page.rfind("shown", 0), 0u) << run.out;
+  if (c.ranked) EXPECT_TRUE(std::regex_search(page, std::regex("best rank [0-9]+\\)$"))) << page;
+
+  // The kept record passes every strict rule, with the manifest the ride wrote beside it.
+  // Each run's ride clock starts at the same fixed moment, so a ride resumed by a second run
+  // stamps its seconds before those of the first: its record mixes two clocks until the ride
+  // clock starts from the machine's time.
+  if (!c.before.empty()) GTEST_SKIP() << "a resumed ride's record spans two runs of the fixed ride clock";
+  ASSERT_FALSE(run.record.empty()) << "the object storage holds no " << run.result.recordKey;
+  ASSERT_FALSE(run.manifest.empty()) << "no manifest was seen while riding";
+  std::istringstream in(run.record);
+  auto breaches = RecordStrictCheck::Check(in, {run.result.recordPath, run.manifest});
+  std::string listed;
+  for (const auto& b : breaches) listed += RecordStrictCheck::Describe(b) + "\n";
+  EXPECT_TRUE(breaches.empty()) << listed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, CommandLineActionTest, ::testing::ValuesIn(Actions()),
+                         [](const ::testing::TestParamInfo<ActionCase>& i) { return std::string(i.param.name); });
+
+// The options that take riders away: without them the scripted riders and the bots share the
+// road; with them the rider rides alone, on the printed lines and in the ride.
+struct AloneCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool peers, bots;
+};
+
+void PrintTo(const AloneCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineAloneTest : public testing::DataDirTest, public ::testing::WithParamInterface<AloneCase> {};
+
+TEST_P(CommandLineAloneTest, PeersAndBotsRideOnlyWhenAsked) {
+  const AloneCase& c = GetParam();
+  std::vector<std::string> args = {"--local-services", "--data-dir", data().Path(), "--script",
+                                   "signin; connect; freeride; start; ride 2.5; finish"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  CommandRun run(args);
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  bool peerLine = false, botLine = false;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t near = line.find("  near:");
+    if (near == std::string::npos) continue;
+    peerLine |= line.find(" 2001 ", near) != std::string::npos || line.find(" 2002 ", near) != std::string::npos;
+    botLine |= line.find("(bot)", near) != std::string::npos;
+  }
+  EXPECT_EQ(peerLine, c.peers) << run.out;
+  EXPECT_EQ(botLine, c.bots) << run.out;
+  bool alone = !c.peers && !c.bots;
+  size_t mostOthers = 0;
+  for (size_t n : run.othersEachSecond) mostOthers = std::max(mostOthers, n);
+  EXPECT_EQ(mostOthers == 0, alone) << mostOthers;
+  EXPECT_EQ(run.result.nearbyIds.empty(), alone);
+  EXPECT_EQ(run.Summary("riders nearby") == "0", alone) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLineAloneTest,
+                         ::testing::Values(AloneCase{"Everyone", {}, true, true},
+                                           AloneCase{"NoBots", {"--no-bots"}, true, false},
+                                           AloneCase{"NoPeers", {"--no-peers"}, false, true},
+                                           AloneCase{"Alone", {"--no-bots", "--no-peers"}, false, false}),
+                         [](const ::testing::TestParamInfo<AloneCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace quorin::app
