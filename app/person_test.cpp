@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -31,6 +32,7 @@
 #include "devices/pages/DeviceUI.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/media/ScreenCapture.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/Paths.h"
 #include "engine/ui/Button.h"
@@ -144,9 +146,13 @@ class Person : public engine::Component {
     if (closed) return;
     auto now = std::chrono::steady_clock::now();
     // A page that never comes: the person gives up and closes the window.
-    if (now - lastStep > std::chrono::seconds(90) && FindWindow()) {
+    if (now - lastStep > std::chrono::seconds(90)) {
+      std::fprintf(stderr, "person: gave up waiting for %s (window %lu)\n", waitingFor.c_str(), static_cast<unsigned long>(window));
       gaveUp = true;
-      CloseWindow();
+      if (const char* shot = std::getenv("QUORIN_PERSON_SHOT")) engine::ScreenCapture::CaptureScreenshot(shot);
+      if (FindWindow()) CloseWindow();
+      XFlush(x);
+      closed = true;
       return;
     }
     if (!FindWindow() || next >= steps.size()) return;
@@ -167,6 +173,7 @@ class Person : public engine::Component {
     s.act();
     XFlush(x);
     done.push_back(s.name);
+    std::fprintf(stderr, "person: %s\n", s.name);
     lastStep = now;
     ++next;
   }
@@ -272,7 +279,7 @@ TEST_F(PersonTest, ASignInARideWithTheKeysAQuitAndTheWindowClosedAllByXEvents) {
   keep->DontDestroyOnLoad();
   Person* me = keep->AddComponent<Person>();
   me->x = x;
-  auto* sim = [] { return engine::sim::SimBluetooth::Instance(); };
+  auto sim = [] { return engine::sim::SimBluetooth::Instance(); };
   auto login = [] { return LoginPageCtrl::manager; };
   auto consent = [&] {
     auto* p = login();
@@ -300,7 +307,7 @@ TEST_F(PersonTest, ASignInARideWithTheKeysAQuitAndTheWindowClosedAllByXEvents) {
   using Step = Person::Step;
   me->steps = {
       Step{"consent", consent, [&] { me->Tap(login()->gate->updateProtoUI->agreeBtn->gameObject()); }},
-      Step{"login choice", [&] { return login() && login()->indexLoginUI && Shown(login()->indexLoginUI->loginBtn); },
+      Step{"login choice", [&] { return !consent() && login() && login()->indexLoginUI && Shown(login()->indexLoginUI->loginBtn); },
            [&] { me->Tap(login()->indexLoginUI->loginBtn->gameObject()); }},
       Step{"agreement", [&] { return Shown(login()->loginAlertUI ? login()->loginAlertUI->agreementToggle : nullptr); },
            [&] { me->Tap(login()->loginAlertUI->agreementToggle->gameObject()); }},
@@ -332,7 +339,7 @@ TEST_F(PersonTest, ASignInARideWithTheKeysAQuitAndTheWindowClosedAllByXEvents) {
            }},
       Step{"device page", [&] { return home() && Shown(HomepageUI::instance->noConnectBtn); },
            [&] { me->Tap(HomepageUI::instance->noConnectBtn->gameObject()); }},
-      Step{"bicycle", devicePage, [&] { me->Tap(DeviceUI::instance->bikeButton->gameObject()); }},
+      Step{"bicycle", devicePage, [&] { me->Tap(DeviceUI::instance->deviceTypePanelUi->bikeButton->gameObject()); }},
       Step{"trainer slot", [&] { return devicePage() && BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Bicycle; },
            [&] { me->Tap(DeviceUI::instance->deviceTypePanelUi->RowOf(BLEType::Fec)->button->gameObject()); }},
       Step{"trainer", [&] { return searchRow("5A:00:00:00:00:01") != nullptr; },
