@@ -1,9 +1,12 @@
 #include "app/AppCommandLine.h"
 
+#include <chrono>
+
 #include <cstdlib>
 #include <string>
 
 #include "app/AppDisplay.h"
+#include "app/PersonRun.h"
 #include "app/LocalServices.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -26,6 +29,8 @@ bool Number(const char* text, double lo, double hi, double* v) {
 
 void AppCommandLine::Usage(std::ostream& out) {
   out << "usage: quorin [options]\n"
+         "  With --window and no --script the app is yours: sign in, pair the simulated devices and ride\n"
+         "  from the pages until you close the window (F1 shows the keys).\n"
          "  --local-services     start the local stand-in servers on 127.0.0.1 and ride against them\n"
          "                       (the scripted ride needs them; default when run by scripts/run)\n"
          "  --data-dir DIR       persistent data folder (default: $QUORIN_DATA_DIR or the user's data folder)\n"
@@ -65,6 +70,8 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --crowd N            N more riders, scripted by the local real-time server, on the fixture world's loop\n"
          "  --quiet              no line a second, only the result\n"
          "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
+         "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
+         "                       runs that must give the same records every time\n"
          "  --verbose            print the engine log\n";
   out << AppDisplay::Usage();
 }
@@ -74,6 +81,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
   RideScriptOptions opt;
   DisplayOptions display;
   std::string riderSteps, error;
+  bool scripted = false, epochGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -94,6 +102,10 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       engine::AppConfig::Set("api_base_url", argv[++i]);
     } else if (a == "--script" && hasValue) {
       opt.script = argv[++i];
+      scripted = true;
+    } else if (a == "--epoch" && hasValue && Number(argv[i + 1], 0, 4102444800000.0, &v)) {
+      opt.epochMs = static_cast<int64_t>(v), ++i;
+      epochGiven = true;
     } else if (a == "--rider" && hasValue) {
       riderSteps = argv[++i];
     } else if (a == "--power" && hasValue && Number(argv[i + 1], 0, 3000, &v)) {
@@ -120,12 +132,17 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       return 2;
     }
   }
-  if (!RideScript::Parse(opt.script, &opt.actions, &error) ||
+  // A window without a script is the app for a person, on the local services.
+  bool person = display.window && !scripted;
+  if (!epochGiven)
+    opt.epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+  if ((!person && !RideScript::Parse(opt.script, &opt.actions, &error)) ||
       (!riderSteps.empty() && !RideScript::ParseRider(riderSteps, &opt.rider, &error))) {
     err << error << "\n";
     return 2;
   }
-  if (!localServices) {
+  if (!localServices && !person) {
     err << "the scripted ride runs on the local services only: add --local-services\n";
     return 2;
   }
@@ -134,7 +151,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
 
   int rc = 0;
   AppDisplay pictures;
-  if (!pictures.Start(display, opt.realtime, &error)) {
+  if (!pictures.Start(display, opt.realtime || person, &error)) {
     err << error << "\n";
     return 2;
   }
@@ -146,6 +163,11 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     }
     out << "local services: API " << services.ApiBaseUrl() << ", real-time 127.0.0.1:" << services.RealtimePort()
         << "\n";
+    if (person) {
+      rc = PersonRun::Run(services, opt.epochMs, out);
+      engine::MainLoop::Reset();
+      return rc;
+    }
     RideResult r = RideScript::Run(services, opt, out);
     RideScript::PrintSummary(r, out);
     out.flush();

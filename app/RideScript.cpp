@@ -74,7 +74,6 @@ namespace {
 using quorinnet::Message;
 
 constexpr double kWallWait = 20.0;  // wall seconds a step may wait on the local servers
-constexpr int64_t kRideEpoch = 1'766'000'000'000;
 // The simulated plug-in's trainer, power meter and heart-rate strap (its default script).
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimPowerMeter = "5A:00:00:00:00:02";
@@ -86,14 +85,15 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// The one clock of the run: the main loop's virtual time from a fixed epoch, readable from any
+// The one clock of the run: the main loop's virtual time from the run's epoch, readable from any
 // thread (the real-time worker and the local real-time server read it too).
+std::atomic<int64_t> rideEpoch{RideScriptOptions{}.epochMs};
 std::atomic<int64_t>& ClockMs() {
-  static std::atomic<int64_t> ms{kRideEpoch};
+  static std::atomic<int64_t> ms{rideEpoch.load()};
   return ms;
 }
 int64_t RunClock() { return ClockMs().load(); }
-void TickClock() { ClockMs().store(kRideEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
+void TickClock() { ClockMs().store(rideEpoch.load() + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
 
 // The calling thread's processor time, s.
 double ThreadCpuSeconds() {
@@ -184,6 +184,7 @@ class Runner {
   }
 
   RideResult Run() {
+    rideEpoch = opt_.epochMs;
     RideClock::Set(&RunClock);
     NetworkController::localClock = &RunClock;
     services_.Realtime().SetClock(&RunClock);

@@ -76,6 +76,9 @@ struct RideScriptOptions {
   bool bots = true;   // the free ride's own bot
   bool printSeconds = true;
   bool realtime = false;  // each ridden second takes a second of wall-clock time
+  // The ride clock at the start (ms since 1970, UTC): fixed, so that a run's records and texts
+  // are the same from run to run; the app sets the wall clock's time unless told one.
+  int64_t epochMs = 1'766'000'000'000;
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
   // The free ride's map (0: the home page's start button, the fixture world); another map is
   // entered the way the home page enters its free ride, on its line 1.

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
@@ -225,6 +226,7 @@ void Renderer::DrawFrame() {
     CairoPainter painter(cr, static_cast<float>(width_) / screen.width, static_cast<float>(height_) / screen.height);
     painter_ = &painter;
     tints_.clear();
+    carets_.clear();
     if (cam) {
       RenderQuality q = RenderQuality::FromSettings();
       // A camera with its own post-processing component darkens the edges only with its vignette on.
@@ -295,6 +297,8 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
   if (selectable) {
     const ui::Graphic* target = selectable->targetGraphic ? selectable->targetGraphic : graphic;
     if (target) tints_[target] = selectable;
+    if (auto* field = dynamic_cast<const ui::InputField*>(selectable); field && field->isFocused() && field->textComponent)
+      carets_[field->textComponent] = field;
   }
   bool layer = alpha < 1;
   if (layer) {
@@ -380,6 +384,7 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     bool tagged = RichTextColours(*text, color, &colours);
     painter_->TextWithFont(text->GetFont(), text->VisibleText(), box, st,
                            text->glyphShiftX.empty() ? nullptr : &text->glyphShiftX, tagged ? &colours : nullptr);
+    if (auto it = carets_.find(text); it != carets_.end()) DrawCaret(*it->second, *text, box, color, st.size);
   } else if (auto* image = dynamic_cast<const ui::Image*>(g)) {
     DrawImage(image, box, color);
   } else if (auto* raw = dynamic_cast<const ui::RawImage*>(g)) {
@@ -393,6 +398,26 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     const Rect& uv = raw->uvRect;
     painter_->DrawSurface(s, {uv.x * tw, (1 - uv.y - uv.height) * th, uv.width * tw, uv.height * th}, box);
   }
+}
+
+void Renderer::DrawCaret(const ui::InputField& field, const ui::Text& text, Rect box, Color color, float size) {
+  // The caret stands after the characters before it on a single line, aligned as the label is.
+  std::u32string shown = ui::Font::Decode(field.DisplayText());
+  size_t n = std::min(shown.size(), static_cast<size_t>(std::max(0, field.caretPosition())));
+  std::string before, all;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (i < n) ui::Font::AppendUtf8(before, shown[i]);
+    ui::Font::AppendUtf8(all, shown[i]);
+  }
+  const ui::Font& font = text.GetFont();
+  float x = box.x + font.MeasureWidth(before, size, text.IsBold());
+  float free = std::max(0.0f, box.width - font.MeasureWidth(all, size, text.IsBold()));
+  int col = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+  x += col == 1 ? free / 2 : col == 2 ? free : 0;
+  float lineH = size * 1.2f;
+  float top = row == 0 ? box.y : row == 1 ? box.y + (box.height - lineH) / 2 : box.y + box.height - lineH;
+  x = std::clamp(x, box.x, box.x + box.width);
+  painter_->Line({x, top + size * 0.1f}, {x, top + lineH - size * 0.1f}, color, std::max(1.0f, size / 12));
 }
 
 bool Renderer::RichTextColours(const ui::Text& text, Color base, std::vector<Color>* out) {

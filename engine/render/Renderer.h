@@ -37,6 +37,7 @@ namespace ui {
 class Canvas;
 class Graphic;
 class Image;
+class InputField;
 class Selectable;
 class Text;
 }  // namespace ui
@@ -87,6 +88,7 @@ class Renderer {
   void DrawCanvas(const ui::Canvas* canvas);
   void DrawObject(const GameObject* go, const ui::Canvas* root, bool isRoot);
   void DrawGraphic(const ui::Graphic* g, Rect box);
+  void DrawCaret(const ui::InputField& field, const ui::Text& text, Rect box, Color color, float size);
   void DrawImage(const ui::Image* image, Rect box, Color color);
   Rect ToPainter(Rect canvasRect) const;
   // The picture an image's sprite name stands for (nullptr: none), and the part of its texture.
@@ -103,6 +105,7 @@ class Renderer {
   CairoPainter* painter_ = nullptr;  // during DrawFrame
   SurfaceCache surfaces_;
   std::map<const ui::Graphic*, const ui::Selectable*> tints_;  // target graphics of this frame
+  std::map<const ui::Text*, const ui::InputField*> carets_;    // labels of focused fields
   bool followResolution_ = false;
   unsigned settingsRevision_ = 0;
   bool ownsMetrics_ = false;

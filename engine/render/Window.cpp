@@ -6,12 +6,48 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Keyboard.h"
 
 // After the engine's headers: the window system's headers define names such as None.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 namespace quorin::engine::render {
+namespace {
+
+// The engine's key for an SDL key; the empty key for keys the app does not use.
+ui::KeyCode KeyOf(SDL_Keycode k) {
+  using ui::KeyCode;
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  switch (k) {
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_MENU: return KeyCode::Menu;
+    case SDLK_BACKQUOTE: return KeyCode::BackQuote;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_PAGEUP: return KeyCode::PageUp;
+    case SDLK_PAGEDOWN: return KeyCode::PageDown;
+    case SDLK_F1: return KeyCode::F1;
+    default: return KeyCode{};  // none (the window headers define None)
+  }
+}
+
+}  // namespace
 
 Window::~Window() { Close(); }
 
@@ -48,6 +84,7 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
     return false;
   }
   closeRequested_ = false;
+  SDL_StartTextInput();  // typed text arrives as UTF-8 text events
   Log::Info("[Window] opened ", width, "x", height, " on ", VideoDriver());
   return true;
 }
@@ -135,6 +172,13 @@ bool Window::PumpEvents() {
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) ui::EventSystem::PointerUp(ToScreen(e.button.x, e.button.y));
         break;
+      case SDL_KEYDOWN:
+        if (ui::KeyCode k = KeyOf(e.key.keysym.sym); k != ui::KeyCode{}) ui::Keyboard::KeyDown(k, e.key.repeat != 0);
+        break;
+      case SDL_KEYUP:
+        if (ui::KeyCode k = KeyOf(e.key.keysym.sym); k != ui::KeyCode{}) ui::Keyboard::KeyUp(k);
+        break;
+      case SDL_TEXTINPUT: ui::Keyboard::Text(e.text.text); break;
       case SDL_MOUSEWHEEL: {
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);

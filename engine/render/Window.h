@@ -1,5 +1,6 @@
 // A desktop window (SDL2) that shows the renderer's frames and passes mouse presses, moves,
-// drags and releases to the UI's event system, so a person can use the pages. Opening fails
+// drags, releases and the wheel to the UI's event system and keys and typed text to the
+// keyboard routing (ui::Keyboard), so a person can use the pages. Opening fails
 // cleanly without a display; tests use SDL's dummy video driver (SDL_VIDEODRIVER=dummy).
 //
 //   render::Window window;

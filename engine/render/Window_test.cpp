@@ -13,11 +13,15 @@
 
 #include "engine/render/RenderTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Keyboard.h"
+#include "engine/ui/Text.h"
 
 #if defined(QUORIN_HAVE_XTEST)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #endif
 
 #include <SDL.h>
@@ -35,8 +39,8 @@ class WindowTest : public RenderTest {
     if (const char* d = std::getenv("SDL_VIDEODRIVER")) savedDriver = d;
     if (const char* d = std::getenv("DISPLAY")) savedDisplay = d;
     if (const char* d = std::getenv("WAYLAND_DISPLAY")) savedWayland = d;
-    GameObject* canvas = MakeCanvas("Page");
-    GameObject* go = MakeRect(canvas, "PauseBtn", {}, {60, 30});
+    page = MakeCanvas("Page");
+    GameObject* go = MakeRect(page, "PauseBtn", {}, {60, 30});
     bg = go->AddComponent<ui::Image>();
     bg->color = {1, 0, 0, 1};
     button = go->AddComponent<ui::Button>();
@@ -71,6 +75,7 @@ class WindowTest : public RenderTest {
     SDL_PushEvent(&e);
   }
   Window window;
+  GameObject* page = nullptr;
   ui::Image* bg = nullptr;
   ui::Button* button = nullptr;
   int clicks = 0;
@@ -129,6 +134,100 @@ TEST_F(WindowTest, DragsInTheWindowReachTheDragHandler) {
   EXPECT_EQ(drag->ended, 1);
   EXPECT_NEAR(drag->last.x, 140.5, 0.01);  // window pixel 140 is screen x 140.5
   EXPECT_EQ(clicks, 0);                    // a drag is not a click
+}
+
+// A text field over the left of the screen, for the keyboard tests.
+ui::InputField* AddField(GameObject* canvas) {
+  GameObject* go = GameObject::Create("Account", canvas).get();
+  auto* rt = ui::RectTransform::Of(go);
+  rt->sizeDelta = {80, 24};
+  rt->SetAnchoredPosition({-55, 35});
+  go->AddComponent<ui::Image>()->color = {0.1f, 0.1f, 0.1f, 1};
+  auto* field = go->AddComponent<ui::InputField>();
+  GameObject* label = GameObject::Create("Text", go).get();
+  ui::RectTransform::Of(label)->sizeDelta = {80, 24};
+  field->textComponent = label->AddComponent<ui::Text>();
+  field->textComponent->raycastTarget = false;
+  field->textComponent->color = {1, 1, 1, 1};
+  return field;
+}
+
+TEST_F(WindowTest, KeysAndTypedTextReachTheFocusedFieldAndThePage) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  ASSERT_TRUE(window.Open("Quorin", 200, 100, &error)) << error;
+  ui::InputField* field = AddField(page);
+  field->ActivateInputField();
+  auto key = [](Uint32 type, SDL_Keycode k, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+  };
+  auto text = [](const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    snprintf(e.text.text, sizeof e.text.text, "%s", t);
+    SDL_PushEvent(&e);
+  };
+  key(SDL_KEYDOWN, SDLK_r);
+  text("r");
+  key(SDL_KEYUP, SDLK_r);
+  text("id骑");
+  key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  key(SDL_KEYDOWN, SDLK_BACKSPACE, true);
+  key(SDL_KEYUP, SDLK_BACKSPACE);
+  key(SDL_KEYDOWN, SDLK_HOME);
+  text("G");
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(field->text(), "Gri");
+  EXPECT_EQ(field->caretPosition(), 1);
+  // Escape ends the edit; the next one is the page's back key.
+  key(SDL_KEYDOWN, SDLK_ESCAPE);
+  key(SDL_KEYUP, SDLK_ESCAPE);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_FALSE(ui::Input::GetKeyDown(ui::KeyCode::Escape));
+  key(SDL_KEYDOWN, SDLK_ESCAPE);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_TRUE(ui::Input::GetKeyDown(ui::KeyCode::Escape));
+  // Page keys the app does not use are left out; the ride keys are there.
+  key(SDL_KEYDOWN, SDLK_PAGEUP);
+  key(SDL_KEYDOWN, SDLK_F1);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_TRUE(ui::Input::GetKey(ui::KeyCode::PageUp));
+  EXPECT_TRUE(ui::Input::GetKey(ui::KeyCode::F1));
+}
+
+TEST_F(WindowTest, AFocusedFieldShowsItsCaretAfterTheTypedText) {
+  ui::InputField* field = AddField(page);
+  field->SetTextWithoutNotify("WWW");
+  // The label's box spans x 5 … 85, y 3 … 27 of the 200 x 100 screen; the caret stands past
+  // the text.
+  Image frame;
+  auto column = [&](int x) {  // bright pixels of columns x - 1 … x + 1
+    int lit = 0;
+    for (int c = x - 1; c <= x + 1; ++c)
+      for (int y = 5; y < 25; ++y)
+        if (frame.GetPixel(c, y).r > 100) ++lit;
+    return lit;
+  };
+  float width = ui::Font::Default().MeasureWidth("WWW", field->textComponent->EffectiveFontSize());
+  int caretX = static_cast<int>(5 + width);
+  frame = Draw();
+  int atEnd = column(caretX), atStart = column(5);
+  field->ActivateInputField();
+  frame = Draw();
+  EXPECT_GT(column(caretX), atEnd + 6) << "no caret at x " << caretX;
+  field->MoveCaretToStart();
+  frame = Draw();
+  EXPECT_GT(column(5), atStart + 6) << "no caret at the start";
+  EXPECT_EQ(column(caretX), atEnd);
+  field->DeactivateInputField();
+  frame = Draw();
+  EXPECT_EQ(column(caretX), atEnd);
+  EXPECT_EQ(column(5), atStart);
 }
 
 TEST_F(WindowTest, WithoutADisplayOpeningFailsWithAReason) {
@@ -269,6 +368,61 @@ TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {
   EXPECT_EQ((pixel >> 16) & 0xFF, 0u);
   EXPECT_EQ((pixel >> 8) & 0xFF, 245u);
   EXPECT_EQ(pixel & 0xFF, 0u);
+}
+
+TEST_F(WindowTest, UnderXvfbKeysTypedThroughXReachTheFocusedField) {
+  Xvfb server;
+  std::string display, error;
+  if (!server.Start(&display, &error)) GTEST_SKIP() << error;
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  struct Closer {
+    Window& w;
+    Display* x = nullptr;
+    ~Closer() {
+      if (x) XCloseDisplay(x);
+      w.Close();
+    }
+  } closer{window};
+  ASSERT_TRUE(window.Open("Quorin", kW, kH, &error)) << error;
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  closer.x = x;
+  auto xid = static_cast<::Window>(window.NativeId());
+  ui::InputField* field = AddField(page);
+  field->ActivateInputField();
+  auto deadline = [](double s) { return std::chrono::steady_clock::now() + std::chrono::duration<double>(s); };
+  XWindowAttributes attr{};
+  for (auto until = deadline(10); std::chrono::steady_clock::now() < until;) {
+    window.PumpEvents();
+    if (XGetWindowAttributes(x, xid, &attr) && attr.map_state == IsViewable) break;
+    poll(nullptr, 0, 5);
+  }
+  ASSERT_EQ(attr.map_state, IsViewable);
+  int wx = 0, wy = 0;
+  ::Window child;
+  XTranslateCoordinates(x, xid, DefaultRootWindow(x), 0, 0, &wx, &wy, &child);
+  XTestFakeMotionEvent(x, -1, wx + 5, wy + 5, 0);  // keys go to the window under the pointer
+  XSetInputFocus(x, xid, RevertToParent, CurrentTime);
+  auto tap = [&](KeySym sym, bool shift = false) {
+    KeyCode shiftCode = XKeysymToKeycode(x, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(x, shiftCode, True, 0);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, sym), True, 0);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, sym), False, 0);
+    if (shift) XTestFakeKeyEvent(x, shiftCode, False, 0);
+  };
+  tap(XK_r, true);
+  tap(XK_i);
+  tap(XK_x);
+  tap(XK_BackSpace);
+  tap(XK_d);
+  tap(XK_e);
+  XFlush(x);
+  for (auto until = deadline(10); field->text() != "Ride" && std::chrono::steady_clock::now() < until;) {
+    window.PumpEvents();
+    poll(nullptr, 0, 5);
+  }
+  EXPECT_EQ(field->text(), "Ride");
 }
 #else
 TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {

@@ -23,6 +23,7 @@ enum class KeyCode {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   LeftShift, RightShift, LeftControl, RightControl, Menu,
   BackQuote,
+  Home, End, PageUp, PageDown, F1,
   Count,
 };
 

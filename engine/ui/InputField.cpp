@@ -91,8 +91,41 @@ void InputField::Assign(const std::string& t, bool notify) {
     return;
   }
   text_ = std::move(next);
+  caret_ = Length();
   Refresh();
   if (notify) onValueChanged.Invoke(text_);
+}
+
+int InputField::Length() const { return static_cast<int>(Font::Decode(text_).size()); }
+
+void InputField::MoveCaret(int delta) { caret_ = std::clamp(caret_ + delta, 0, Length()); }
+void InputField::MoveCaretToEnd() { caret_ = Length(); }
+
+bool InputField::InsertAtCaret(char32_t c) {
+  std::u32string chars = Font::Decode(text_);
+  if (characterLimit > 0 && static_cast<int>(chars.size()) >= characterLimit) return false;
+  caret_ = std::clamp(caret_, 0, static_cast<int>(chars.size()));
+  std::string before;
+  for (int i = 0; i < caret_; ++i) Font::AppendUtf8(before, chars[static_cast<size_t>(i)]);
+  // The rules look at the text before the caret, as they would at the end of a shorter text.
+  int pos = static_cast<int>(before.size());
+  char32_t v = Validate(text_, pos, c);
+  if (v != 0 && onValidateInput) v = onValidateInput(text_, pos, v);
+  if (v == 0) return false;
+  std::string next = before;
+  Font::AppendUtf8(next, v);
+  next.append(text_, before.size(), std::string::npos);
+  // A character that is fine at the end can break a rule in the middle (a second '-' or '@'):
+  // the whole text must still pass the rules as typed from the start.
+  if (caret_ < static_cast<int>(chars.size()) && contentType != ContentType::Standard &&
+      contentType != ContentType::Autocorrected && contentType != ContentType::Password &&
+      contentType != ContentType::Custom) {
+    std::string check;
+    if (Append(check, Font::Decode(next)) != static_cast<int>(chars.size()) + 1) return false;
+  }
+  text_ = std::move(next);
+  ++caret_;
+  return true;
 }
 
 int InputField::Type(const std::string& typed) {
@@ -104,10 +137,8 @@ int InputField::Type(const std::string& typed) {
       Submit();
       return accepted;
     }
-    std::string next = text_;
-    if (Append(next, std::u32string(1, c)) == 0) continue;
+    if (!InsertAtCaret(c)) continue;
     ++accepted;
-    text_ = std::move(next);
     Refresh();
     onValueChanged.Invoke(text_);
   }
@@ -117,7 +148,23 @@ int InputField::Type(const std::string& typed) {
 void InputField::Backspace() {
   if (readOnly || !IsInteractable() || text_.empty()) return;
   std::u32string chars = Font::Decode(text_);
-  chars.pop_back();
+  caret_ = std::clamp(caret_, 0, static_cast<int>(chars.size()));
+  if (caret_ == 0) return;
+  chars.erase(static_cast<size_t>(caret_ - 1), 1);
+  --caret_;
+  std::string next;
+  for (char32_t c : chars) Font::AppendUtf8(next, c);
+  text_ = std::move(next);
+  Refresh();
+  onValueChanged.Invoke(text_);
+}
+
+void InputField::Delete() {
+  if (readOnly || !IsInteractable() || text_.empty()) return;
+  std::u32string chars = Font::Decode(text_);
+  caret_ = std::clamp(caret_, 0, static_cast<int>(chars.size()));
+  if (caret_ >= static_cast<int>(chars.size())) return;
+  chars.erase(static_cast<size_t>(caret_), 1);
   std::string next;
   for (char32_t c : chars) Font::AppendUtf8(next, c);
   text_ = std::move(next);
@@ -133,6 +180,7 @@ void InputField::Submit() {
 
 void InputField::ActivateInputField() {
   if (!IsInteractable()) return;
+  if (!focused_) caret_ = Length();
   if (EventSystem::currentSelectedGameObject() != gameObject()) Select();
   focused_ = true;
 }
@@ -170,7 +218,9 @@ void InputField::OnSubmit(BaseEventData&) {
 
 void InputField::OnSelect(BaseEventData& e) {
   Selectable::OnSelect(e);
-  if (IsInteractable()) focused_ = true;
+  if (!IsInteractable()) return;
+  if (!focused_) caret_ = Length();
+  focused_ = true;
 }
 
 void InputField::OnDisable() {

@@ -59,8 +59,16 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   // ('\n' submits a single-line field); nothing when not interactable or read-only. Returns
   // how many characters were accepted.
   int Type(const std::string& typed);
-  // Deletes the last character as the backspace key does (focused, editable fields only).
+  // Deletes the character before the caret as the backspace key does (editable fields only).
   void Backspace();
+  // Deletes the character after the caret as the delete key does (editable fields only).
+  void Delete();
+  // The caret, in characters from the start of the text (0 … length); typing enters there.
+  int caretPosition() const { return caret_; }
+  // Moves the caret by `delta` characters, or to the start or the end, within the text.
+  void MoveCaret(int delta);
+  void MoveCaretToStart() { caret_ = 0; }
+  void MoveCaretToEnd();
   // A rider pressing the return key: onSubmit then onEndEdit with the text.
   void Submit();
   // Focus, as a tap on the field gives it.
@@ -88,9 +96,13 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   void Assign(const std::string& t, bool notify);
   // Appends the characters that pass the rules to `base`; returns how many did.
   int Append(std::string& base, const std::u32string& chars) const;
+  // Enters `c` at the caret under the rules and the limit; false when refused.
+  bool InsertAtCaret(char32_t c);
+  int Length() const;
   void Refresh();
   std::string text_;
   bool focused_ = false;
+  int caret_ = 0;  // characters before the caret
 };
 
 }  // namespace quorin::engine::ui

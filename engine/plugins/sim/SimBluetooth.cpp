@@ -82,9 +82,31 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
 }  // namespace
 
 SimRiderStep SimRider::At(double t) const {
+  SimRiderStep r = steps.empty() ? SimRiderStep{} : steps.back();
   for (const auto& s : steps)
-    if (t < s.untilSeconds) return s;
-  return steps.empty() ? SimRiderStep{} : steps.back();
+    if (t < s.untilSeconds) {
+      r = s;
+      break;
+    }
+  auto add = [](float v, float d) { return std::max(0.0f, v + d); };
+  r.power = add(r.power, offset.power);
+  r.cadence = add(r.cadence, offset.cadence);
+  r.speedKmh = add(r.speedKmh, offset.speedKmh);
+  r.heartRate = add(r.heartRate, offset.heartRate);
+  r.strokeRate = add(r.strokeRate, offset.strokeRate);
+  return r;
+}
+
+SimRiderStep SimBluetooth::AdjustRider(float power, float cadence, float heartRate, float strokeRate) {
+  // The offset never takes a figure below zero for long: what the rider cannot give is not owed.
+  SimRiderStep base = script_.rider.At(Time());
+  SimRiderStep& o = script_.rider.offset;
+  auto step = [](float& off, float shown, float d) { off += std::max(d, -shown); };
+  step(o.power, base.power, power);
+  step(o.cadence, base.cadence, cadence);
+  step(o.heartRate, base.heartRate, heartRate);
+  step(o.strokeRate, base.strokeRate, strokeRate);
+  return script_.rider.At(Time());
 }
 
 SimBluetoothScript SimBluetooth::DefaultScript() {

@@ -36,7 +36,10 @@ struct SimRiderStep {
 };
 struct SimRider {
   std::vector<SimRiderStep> steps;
-  // The step in force `t` seconds after the script started.
+  // Added to every step (a person at the keyboard raising or easing the effort); `untilSeconds`
+  // is not used.
+  SimRiderStep offset{0, 0, 0, 0, 0, 0};
+  // The step in force `t` seconds after the script started, with the offset (never below 0).
   SimRiderStep At(double t) const;
 };
 
@@ -153,6 +156,11 @@ class SimBluetooth {
   void SendPage(const std::string& uuid, const std::vector<uint8_t>& bytes);
   // Seconds since the plug-in object was created.
   double Time() const;
+  // Changes the rider's effort from now on by these amounts (W, rpm, bpm, strokes a minute);
+  // returns the effort now in force.
+  SimRiderStep AdjustRider(float power, float cadence, float heartRate, float strokeRate);
+  // The rider's effort now (before a trainer's control changes the power it reports).
+  SimRiderStep RiderNow() const { return script_.rider.At(Time()); }
 
   // --- the plug-in's side (called by the plug-in object) ---
   std::string Invoke(const std::string& method, const std::vector<std::string>& args, int64_t intArg);

@@ -1,0 +1,214 @@
+#include "app/PersonRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+
+#include "app/AppDisplay.h"
+#include "app/AppRide.h"
+#include "app/AppServices.h"
+#include "app/LocalServices.h"
+#include "devices/bridge/BLEBridge.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Keyboard.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "net/session/NetworkController.h"
+#include "ride/bike/RideContext.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/RideQuit.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "testing/realtime/LocalRealtimeServer.h"
+
+namespace quorin::app {
+namespace {
+
+using engine::ui::Input;
+using engine::ui::KeyCode;
+
+// The ride clock of a person's run: the main loop's time from the start's wall-clock time (or
+// the given epoch), readable from any thread.
+std::atomic<int64_t> epochMs{0};
+std::atomic<int64_t> clockMs{0};
+int64_t Clock() { return clockMs.load(); }
+void Tick() { clockMs.store(epochMs.load() + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
+
+class ClockTicker : public engine::Component {
+ public:
+  void Update() override { Tick(); }
+  void FixedUpdate() override { Tick(); }
+};
+
+bool ResultShown() { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }
+
+// A ride is being ridden (not yet on its result page).
+bool Riding() { return BikeManager::manager && RideComposition::current && !ResultShown(); }
+
+const char* NameOf(const engine::Scene& s) {
+  switch (s.buildIndex()) {
+    case SceneFlow::kLauncherScene: return "launcher";
+    case SceneFlow::kLoginScene: return "login";
+    case SceneFlow::kHomeScene: return "home";
+    case SceneFlow::kRideLoadingScene: return "loading";
+    case SceneFlow::kExitLoadingScene: return "exit loading";
+    default: return nullptr;
+  }
+}
+
+// Held keys repeat after half a second, five times a second (unscaled time: the wall clock
+// in a person's run).
+constexpr double kRepeatDelay = 0.5, kRepeatEvery = 0.2;
+
+}  // namespace
+
+const char* RiderKeys::HelpText() {
+  return "Keys in a ride\n"
+         "Up / Down        power +10 / -10 W (Shift: 50 W)\n"
+         "Left / Right     cadence -5 / +5 rpm, stroke rate -1 / +1\n"
+         "PageUp / PageDown  heart rate +5 / -5 bpm\n"
+         "1 - 5            cameras\n"
+         "Escape           back (the quit dialog in a ride)\n"
+         "Tab / Return     next field / the page's button\n"
+         "F1               show or hide this list";
+}
+
+void RiderKeys::ToggleHelp() {
+  if (!help_) {
+    help_ = engine::GameObject::Create("RiderKeysHelp");
+    help_->DontDestroyOnLoad();
+    help_->AddComponent<engine::ui::Canvas>()->sortingOrder = 32000;
+    auto panel = engine::GameObject::Create("Panel", help_.get());
+    auto* rt = engine::ui::RectTransform::Of(panel.get());
+    rt->sizeDelta = {900, 420};
+    panel->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.8f};
+    auto label = engine::GameObject::Create("Keys", panel.get());
+    engine::ui::RectTransform::Of(label.get())->sizeDelta = {860, 380};
+    auto* text = label->AddComponent<engine::ui::Text>();
+    text->text = HelpText();
+    text->fontSize = 30;
+    text->color = engine::Color::White();
+    text->raycastTarget = false;
+    help_->SetActive(true);
+    return;
+  }
+  help_->SetActive(!help_->activeSelf());
+}
+
+void RiderKeys::Update() {
+  if (Input::GetKeyDown(KeyCode::F1)) ToggleHelp();
+  auto* sim = engine::sim::SimBluetooth::Instance();
+  if (!sim || !Riding() || engine::ui::Keyboard::FocusedField()) return;
+  double now = engine::MainLoop::Get().UnscaledTime();
+  // A press counts once at once, then again while held (the keyboard's own repeat reaches the
+  // pages as one press).
+  auto pressed = [&](KeyCode k) {
+    size_t i = static_cast<size_t>(k);
+    if (Input::GetKeyDown(k)) {
+      heldSince_[i] = now;
+      nextRepeat_[i] = now + kRepeatDelay;
+      return true;
+    }
+    if (Input::GetKey(k) && heldSince_[i] >= 0 && now >= nextRepeat_[i]) {
+      nextRepeat_[i] = now + kRepeatEvery;
+      return true;
+    }
+    if (!Input::GetKey(k)) heldSince_[i] = -1;
+    return false;
+  };
+  bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+  float power = 0, cadence = 0, heart = 0, strokes = 0;
+  if (pressed(KeyCode::UpArrow)) power += shift ? 50.0f : 10.0f;
+  if (pressed(KeyCode::DownArrow)) power -= shift ? 50.0f : 10.0f;
+  if (pressed(KeyCode::RightArrow)) cadence += 5, strokes += 1;
+  if (pressed(KeyCode::LeftArrow)) cadence -= 5, strokes -= 1;
+  if (pressed(KeyCode::PageUp)) heart += 5;
+  if (pressed(KeyCode::PageDown)) heart -= 5;
+  if (power == 0 && cadence == 0 && heart == 0) return;
+  // Never past what a strong rider gives on a trainer.
+  engine::sim::SimRiderStep was = sim->RiderNow();
+  power = std::min(power, std::max(0.0f, 2000.0f - was.power));
+  heart = std::min(heart, std::max(0.0f, 220.0f - was.heartRate));
+  engine::sim::SimRiderStep is = sim->AdjustRider(power, cadence, heart, strokes);
+  engine::Log::Info("[RiderKeys] effort ", static_cast<int>(is.power), " W, ", static_cast<int>(is.cadence), " rpm, ",
+                    static_cast<int>(is.heartRate), " bpm");
+}
+
+int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
+  using namespace std::chrono;
+  epochMs = epoch > 0 ? epoch : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() -
+                                    static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+  Tick();
+  RideClock::Set(&Clock);
+  NetworkController::localClock = &Clock;
+  services.Realtime().SetClock(&Clock);
+  InstallAppServices();
+  RegisterAppScenes();
+  // The simulated plug-in is the rider's trainer, power meter, strap, cadence sensor and rower;
+  // the device page finds them as a scan would.
+  engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
+  auto keep = engine::GameObject::Create("PersonRun");
+  keep->DontDestroyOnLoad();
+  keep->AddComponent<ClockTicker>();
+  auto* keys = keep->AddComponent<RiderKeys>();
+  (void)keys;
+  std::shared_ptr<engine::GameObject> hub;
+  if (!BLEBridge::manager) {
+    hub = engine::GameObject::Create("BLEBridge");
+    hub->DontDestroyOnLoad();
+    hub->AddComponent<BLEBridge>();
+  }
+  int listener = engine::SceneManager::AddSceneLoadedListener([&out](const engine::Scene& s) {
+    const char* name = NameOf(s);
+    out << "scene: " << (name ? name : ("ride (" + s.name() + ")").c_str()) << std::endl;
+  });
+  out << "the app is up in its window: sign in as " << LocalServices::kRiderAccount
+      << " (the local rider; its password is in the README); F1 shows the keys" << std::endl;
+  engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
+  auto& loop = engine::MainLoop::Get();
+  while (!AppDisplay::CloseRequested()) loop.RunFrame();
+
+  // The window closed: a ride still going ends as its quit dialog would.
+  if (Riding()) {
+    RideComposition* ride = RideComposition::current;
+    Util::StartToQuitGame();
+    auto* gc = GameController::manager;
+    InfoConfirmAlert* alert = gc ? gc->infoConfirmAlert : nullptr;
+    bool leaving = false;
+    int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
+      if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
+    });
+    if (alert && loop.RunUntil([&] { return alert->IsShown(); }, 5)) {
+      alert->confirmBtn->Press();
+      loop.RunUntil([&] { return ResultShown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
+    }
+    engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    if (ResultShown() && RideComposition::current == ride) {
+      out << "ride finished: record " << ride->record.man.FullName() << ", "
+          << (ride->uploadFailed || ride->uploads.man.uploadKey.empty() ? "upload queued for the next start"
+                                                                          : "uploaded")
+          << std::endl;
+    } else if (leaving) {
+      out << "ride finished: under 500 m, no record kept" << std::endl;
+    } else {
+      out << "ride left unfinished: it is offered for resume at the next start" << std::endl;
+    }
+  }
+  engine::SceneManager::RemoveSceneLoadedListener(listener);
+  services.Realtime().SetClock(nullptr);
+  RideClock::Set(nullptr);
+  NetworkController::localClock = nullptr;
+  return 0;
+}
+
+}  // namespace quorin::app

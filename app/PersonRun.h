@@ -1,0 +1,54 @@
+// The app for a person at the window: the local services' world with the simulated devices as
+// the rider's legs, the launcher, login gate and login page (the person types the account), and
+// from the home page every page by its own buttons, until the window closes. In a ride the keys
+// change the simulated effort (RiderKeys); F1 shows them over the screen.
+//
+//   app::LocalServices services;
+//   services.Start(&error);
+//   int rc = app::PersonRun::Run(services, epochMs, std::cout);   // 0 once the window closed
+//
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Input.h"
+
+namespace quorin::app {
+
+class LocalServices;
+
+// The ride keys of a person: Up/Down the power by 10 W (with Shift 50 W), Left/Right the
+// cadence by 5 rpm (and a rower's stroke rate by 1 a minute), PageUp/PageDown the heart rate by
+// 5 bpm, while a ride is up and no text field has focus; F1 shows or hides the key list.
+class RiderKeys : public engine::Component {
+ public:
+  void Update() override;
+  // The key list's text (shown by F1).
+  static const char* HelpText();
+  bool helpShown() const { return help_ && help_->activeSelf(); }
+
+ private:
+  void ToggleHelp();
+  std::shared_ptr<engine::GameObject> help_;
+  static constexpr size_t kKeys = static_cast<size_t>(engine::ui::KeyCode::Count);
+  std::array<double, kKeys> heldSince_ = Filled(-1), nextRepeat_ = Filled(0);
+  static constexpr std::array<double, kKeys> Filled(double v) {
+    std::array<double, kKeys> a{};
+    for (auto& x : a) x = v;
+    return a;
+  }
+};
+
+class PersonRun {
+ public:
+  // Runs the app until the window is closed; a ride still going then ends as the quit dialog
+  // would (record kept, upload tried). `epochMs` is the ride clock at the start (0: the wall
+  // clock now). Returns the exit code.
+  static int Run(LocalServices& services, int64_t epochMs, std::ostream& out);
+};
+
+}  // namespace quorin::app
