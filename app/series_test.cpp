@@ -19,6 +19,10 @@
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "ride/realroute/CompRouteDataMan.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/gates/RaceGates.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/CompetitionElevation.h"
 #include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
 #include "shell/services/QuickJumpManager.h"
@@ -124,6 +128,20 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   EXPECT_TRUE(gc->rideSelections.seriesEvent->isfitLine);
   EXPECT_TRUE(CompRouteDataMan::IsRealRouteRide(MatchType::Competition));
   EXPECT_TRUE(gc->isSeries);
+  // The ride on the leg's route shows the race's elevation view with the route's profile, and
+  // the leg's start gate stands.
+  ASSERT_TRUE(loop().RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  EXPECT_EQ(BikeManager::manager->matchType, MatchType::Competition);
+  loop().RunFrames(5);
+  ASSERT_TRUE(GameUIControl::instance);
+  auto* view = GameUIControl::instance->gameObject()->GetComponentInChildren<CompetitionElevation>(true);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->hidden);
+  EXPECT_TRUE(view->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(view->normalizedElevation.empty());
+  auto* start = BikeManager::manager->gameObject()->GetComponentInChildren<OriginPoint>();
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->placed);
   engine::MainLoop::Reset();
 }
 
