@@ -24,6 +24,7 @@
 #include "rooms/RoomRidePanels.h"
 #include "rooms/RoomRoomUI.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/Resources.h"
 #include "shell/GameController.h"

@@ -139,8 +139,7 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "
-" << out.str();
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   auto& loop = engine::MainLoop::Get();
   BikeManager* bm = BikeManager::manager;
   ASSERT_TRUE(bm && bm->primaryBike && bm->routeNet);

@@ -39,6 +39,7 @@
 #include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
 #include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRidePanels.h"
@@ -522,7 +523,9 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
       http.Release(path);
       return true;
     };
-    if (c.detailHold > 0) ASSERT_TRUE(release(detailPath, c.detailHold));
+    if (c.detailHold > 0) {
+      ASSERT_TRUE(release(detailPath, c.detailHold));
+    }
     ASSERT_TRUE(release("/api/v3/room/entry", c.realtimeHold));
     if (c.enters) {
       ASSERT_TRUE(loop.RunUntil(RideReady, 90));
