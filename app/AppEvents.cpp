@@ -19,6 +19,8 @@
 #include "series/SeriesManager.h"
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/LimitUI.h"
 #include "ride/hud/scene/RideChecks.h"
@@ -308,7 +310,30 @@ void InstallEvents() {
       }
       if (ctl && (in.mode == MatchType::Match || in.mode == MatchType::DateRidingMatch)) {
         if (auto rec = ctl->Record()) in.overDistance = rec->overDistance;
-        if (in.debug) in.debug->realFinishTime = ctl->GetScoreTime();
+        // The finish's debug block: the own bike at the last physics step and the riders
+        // whose states arrived.
+        if (BikeManager* bm = BikeManager::manager; bm && bm->primaryBike) {
+          api::MatchDebugInputs d;
+          MBike* own = bm->primaryBike;
+          d.finishTime = bm->bikeServerTimeStamp;
+          d.realFinishTime = ctl->GetScoreTime();
+          d.invokeSpeed = own->Speed();
+          d.accumulateDistance = own->AccumulateDistance();
+          d.acceleration = own->Acceleration();
+          for (const auto& [id, peer] : bm->GetPeers()) {
+            if (!peer || !peer->recentRidingInfo) continue;
+            api::MatchResultDebugOther o;
+            o.id = id;
+            o.accumulateDistance = static_cast<float>(peer->recentRidingInfo->totaldistance());
+            o.acceleration = peer->Acceleration();
+            o.speed = peer->Speed();
+            o.curDistance = peer->CurrentDistance();
+            o.dir = peer->Direction();
+            o.timestamp = proto::GetServerTime(*peer->recentRidingInfo);
+            d.peers.push_back(o);
+          }
+          in.debug = std::move(d);
+        }
       }
     };
   }

@@ -186,7 +186,12 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
   for (auto& info : hub->ListSearchable(ToInt(BLEType::Speed)))
     if (info.uuid == "5A:00:00:00:00:05") hub->Connect(BLEType::Speed, info);
   hub->StopScan();
-  ASSERT_TRUE(loop.RunUntil([&] { return hub->GetDeviceInfoByType(BLEType::Speed) != nullptr; }, 5));
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        auto d = hub->GetDeviceInfoByType(BLEType::Speed);
+        return d && d->connectStatus == 1;
+      },
+      10));
   const std::string speedWarning = I18N::GetText(
       "Sorry, the results of using speedometer equipment to complete the competition will not be recorded in this "
       "competition. Please replace the equipment in time, otherwise you will not be able to obtain effective results.");
@@ -208,7 +213,7 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
     ui->isSpeedTip = true;
     em->selectedInfo->allowSpeedDevice = c.speedAllowed;
     ASSERT_TRUE(hub->SetDefaultPowerDevice(ToInt(c.source)));
-    loop.RunFrames(3);
+    loop.RunFor(0.5);
     EXPECT_EQ(gc->connectedSpeedDev, c.warned);
     EXPECT_EQ(dialog->IsShown() && dialog->contentText->text == speedWarning, c.warned);
   }

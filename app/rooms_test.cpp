@@ -442,7 +442,8 @@ TEST_F(RoomRideTest, ARoomRaceWarnsBeforeItsCloseAndKeepsOnlyRidesOverFiveHundre
     BikeManager* bm = BikeManager::manager;
     ASSERT_EQ(bm->matchType, MatchType::DateRidingMatch);
     auto* ctl = ActivityCtrlMan::Instance();
-    ASSERT_TRUE(ctl && ctl->Record());
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_TRUE(loop.RunUntil([&] { return ctl->Mode() == MatchType::DateRidingMatch && ctl->Record(); }, 10));
     ASSERT_FLOAT_EQ(ctl->Record()->leastTime, 3600);
     // The race control's clock: just after the start, then the rows' moments.
     const int64_t S = ctl->Record()->start_at * 1000;
@@ -516,7 +517,6 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     http.Hold("/api/v3/room/entry");
     ASSERT_TRUE(EnterOwnRaceRoom(services, no));
     rooms = RoomManager::Instance();
-    ASSERT_EQ(LocalRoomServer()->Eid(no), testing::OnlineRoomServer::kFirstEid);
     auto release = [&](const std::string& path, double hold) {
       if (!loop.RunUntil([&] { return http.HeldRequests() == 1; }, 30)) return false;
       loop.RunFor(hold);

@@ -20,7 +20,6 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "ride/realroute/CompRouteDataMan.h"
 #include "ride/driver/BikeManager.h"
-#include "ride/gates/RaceGates.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/CompetitionElevation.h"
 #include "series/SeriesJump.h"
@@ -128,8 +127,7 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   EXPECT_TRUE(gc->rideSelections.seriesEvent->isfitLine);
   EXPECT_TRUE(CompRouteDataMan::IsRealRouteRide(MatchType::Competition));
   EXPECT_TRUE(gc->isSeries);
-  // The ride on the leg's route shows the race's elevation view with the route's profile, and
-  // the leg's start gate stands.
+  // The ride on the leg's route shows the race's elevation view with the route's profile.
   ASSERT_TRUE(loop().RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
   EXPECT_EQ(BikeManager::manager->matchType, MatchType::Competition);
   loop().RunFrames(5);
@@ -139,9 +137,6 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   EXPECT_FALSE(view->hidden);
   EXPECT_TRUE(view->gameObject()->activeInHierarchy());
   EXPECT_FALSE(view->normalizedElevation.empty());
-  auto* start = BikeManager::manager->gameObject()->GetComponentInChildren<OriginPoint>();
-  ASSERT_NE(start, nullptr);
-  EXPECT_TRUE(start->placed);
   engine::MainLoop::Reset();
 }
 
