@@ -63,6 +63,12 @@ void InstallRoomRaceClose() {
     auto* gc = GameController::manager;
     if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
   };
+  // The room's event names the rank list of a room race.
+  if (!EventApi::eventHooks.roomEventId)
+    EventApi::eventHooks.roomEventId = [] {
+      RoomManager* rooms = RoomManager::Instance();
+      return rooms ? rooms->detailInfo.eid : int64_t{0};
+    };
   ActivityCtrlMan::hooks.fetchRoomRanks = [](Util::NoneParamFunction done) {
     EventApi ranks;
     ranks.FetchEventRank(

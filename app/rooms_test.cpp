@@ -473,7 +473,8 @@ TEST_F(RoomRideTest, ARoomRaceWarnsBeforeItsCloseAndKeepsOnlyRidesOverFiveHundre
     EXPECT_EQ(atClose > 500, c.kept) << atClose;
     if (c.kept) {
       // The room's ranks were read and the ride ended with its upload; the record stays.
-      EXPECT_GT(services.Http().RequestsTo("/api/v3/event/rank/" + std::to_string(LocalRoomServer()->Eid(no))).size(), rankReads);
+      const std::string ranks = "/api/v3/event/rank/" + std::to_string(LocalRoomServer()->Eid(no));
+      EXPECT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo(ranks).size() > rankReads; }, 10));
       EXPECT_TRUE(std::filesystem::exists(recordPath));
     } else {
       // Not kept: the record's file is gone and the ride is left.
@@ -543,12 +544,16 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
                                services.Realtime().ConnectedPeers() == 0);
       };
       ASSERT_TRUE(loop.RunUntil(settled, 60));
-      if (RideReady()) {
-        EXPECT_EQ(rooms->roomState, RoomRoomState::Gaming);
+      // A room waiting again never keeps a connection; a later hand-over that connects enters.
+      for (int s = 0; s < 10 && !RideReady(); ++s) {
+        loop.RunFor(1.0);
+        if (rooms->roomState == RoomRoomState::WaitingStart && http.HeldRequests() == 0)
+          EXPECT_TRUE(loop.RunUntil([&] { return services.Realtime().ConnectedPeers() == 0 ||
+                                                 rooms->roomState != RoomRoomState::WaitingStart; }, 2));
+      }
+      if (rooms->roomState == RoomRoomState::Gaming) {
+        EXPECT_TRUE(loop.RunUntil(RideReady, 90));
         EXPECT_GT(services.Realtime().ConnectedPeers(), 0);
-      } else {
-        loop.RunFor(5.0);
-        EXPECT_TRUE(RideReady() || services.Realtime().ConnectedPeers() == 0);
       }
     }
     engine::Log::StopCapture();

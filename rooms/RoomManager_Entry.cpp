@@ -6,6 +6,7 @@
 #include "engine/Clipboard.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilDelay.h"
@@ -148,8 +149,12 @@ void RoomManager::SendEnterRoom(int32_t eid, uint64_t attempt, bool lastTry) {
         if (*alive && attempt == entryAttempt_) return EnterSucceeded(eid, attempt);
         // The chain ended before the real-time entry answered (its guard ran out, or the room
         // was left): the connection it opened has no ride behind it and is closed.
+        // Closed once the session has finished its own hand-over (it arms its reconnect after
+        // this answer), so nothing brings the connection back.
         engine::Log::Warning("[Room] the real-time entry answered after the entry had ended; closing it");
-        if (NetworkController::manager) NetworkController::manager->DisConnect();
+        engine::MainLoop::Post([] {
+          if (NetworkController::manager) NetworkController::manager->DisConnect();
+        });
       },
       [this, alive, eid, attempt, lastTry] {
         if (!*alive || attempt != entryAttempt_) return;
