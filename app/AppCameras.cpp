@@ -1,6 +1,11 @@
 #include "app/AppCameras.h"
 
 #include "app/AppRide.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "events/store/EventManager.h"
+#include "rooms/RoomManager.h"
+#include "rowing/rooms/RowerRoomManager.h"
+#include "series/SeriesManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
@@ -55,6 +60,59 @@ void InstallRideChecks(RideComposition& ride) {
   checks->hooks.checkBlankDevice = []() -> engine::Task<RideChecks::Eligibility> {
     if (!NetworkController::manager) return []() -> engine::Task<RideChecks::Eligibility> { co_return true; }();
     return NetworkController::manager->CheckBlankDeviceReply();
+  };
+  // The race's rules come from its record: the selected event, the room or the series leg.
+  checks->hooks.speedDevicesAllowed = [] {
+    auto* gc = GameController::manager;
+    switch (gc ? gc->CurMatchType() : MatchType::None) {
+      case MatchType::Match: {
+        EventManager* em = EventManager::Instance();
+        return !em || !em->selectedInfo || em->selectedInfo->allowSpeedDevice;
+      }
+      case MatchType::DateRidingMatch: {
+        RoomManager* rooms = RoomManager::Instance();
+        return !rooms || rooms->detailInfo.allowSpeedDevice;
+      }
+      case MatchType::Competition: {
+        SeriesManager* series = SeriesManager::Instance();
+        return !series || !series->selectedSeriesEventInfo || series->selectedSeriesEventInfo->allow_speed_device;
+      }
+      default:
+        return true;
+    }
+  };
+  checks->hooks.spinningBikesAllowed = [] {
+    auto* gc = GameController::manager;
+    switch (gc ? gc->CurMatchType() : MatchType::None) {
+      case MatchType::Match: {
+        EventManager* em = EventManager::Instance();
+        return !em || !em->selectedInfo || em->selectedInfo->allowSpinningDevice;
+      }
+      case MatchType::Competition: {
+        SeriesManager* series = SeriesManager::Instance();
+        return !series || !series->selectedSeriesEventInfo || series->selectedSeriesEventInfo->allowSpinningDevice;
+      }
+      default:
+        return true;
+    }
+  };
+  checks->hooks.matchStarted = [] {
+    ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+    return ctl && ctl->matchStart;
+  };
+  checks->hooks.matchComplete = [] {
+    ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+    return ctl && ctl->CheckMatchComplete();
+  };
+  // The room watch: a started room the rider watches without taking part.
+  checks->hooks.roomStarted = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms && rooms->RoomStart();
+  };
+  checks->hooks.roomParticipant = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    auto* gc = GameController::manager;
+    return rooms && gc && rooms->IsParticipant(gc->userInfo.id);
   };
   BikeManager* driver = ride.driver;
   checks->hooks.ownView = [driver] { return driver && driver->GetFocusPlayer() == driver->primaryBike; };
@@ -114,6 +172,20 @@ void InstallRideCameras(RideComposition& ride) {
         OpenRideSettings(GameUIControl::instance->ridingSetting);
     };
     bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
+    // A room the rider only watches keeps the camera on the watched rider.
+    bar->hooks.onlyWatchesRoom = [] {
+      auto* gc = GameController::manager;
+      const MatchType m = gc ? gc->CurMatchType() : MatchType::None;
+      if (m == MatchType::DateRidingMatch || m == MatchType::DateRidingWorkout) {
+        RoomManager* rooms = RoomManager::Instance();
+        return rooms && !rooms->IsSelfParticipant();
+      }
+      if (m == MatchType::RowerRoomMatch) {
+        RowerRoomManager* rowers = RowerRoomManager::Instance();
+        return rowers && !rowers->IsSelfParticipant();
+      }
+      return false;
+    };
     // The AI coach's click names the class: the event of a team workout, the room of a
     // date-riding workout.
     bar->hooks.coachEventId = []() -> std::optional<uint32_t> {

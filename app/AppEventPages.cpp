@@ -40,10 +40,10 @@ void OpenTeamEvent(int eid) {
   if (!net) return;
   net->GetEventInfo(
       eid,
-      [] {
+      [eid] {
         EventManager* em = EventManager::Instance();
         if (!em) return;
-        em->AdoptRaceData();
+        em->AdoptRaceData(eid);
         if (!em->selectedInfo || em->selectedInfo->zirv_enrolled) return;
         if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
         engine::MainLoop::Post([] {

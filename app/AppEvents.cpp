@@ -15,9 +15,18 @@
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
 #include "net/session/NetworkController.h"
+#include "rooms/RoomManager.h"
+#include "series/SeriesManager.h"
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/LimitUI.h"
+#include "ride/hud/scene/RideChecks.h"
+#include "devices/bridge/BLEBridge.h"
+#include "devices/control/LimitChecker.h"
+#include "net/session/SessionExit.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/GameController.h"
@@ -28,6 +37,12 @@
 namespace quorin::app {
 namespace {
 
+// The in-ride display's power-limit notice.
+void ShowLimitNotice() {
+  GameUIControl* ui = GameUIControl::instance;
+  if (ui && ui->limitUI) ui->limitUI->Show();
+}
+
 bool ControlledMode(MatchType m) {
   switch (m) {
     case MatchType::Match:
@@ -37,6 +52,8 @@ bool ControlledMode(MatchType m) {
     case MatchType::MusicTeam:
     case MatchType::Competition:  // the series race's start lock
     case MatchType::RowerRoomMatch:  // the rowing race control
+    case MatchType::MusicWorkout:    // the music class's leader search
+    case MatchType::MusicMatch:      // the music race's start
       return true;
     default:
       return false;
@@ -83,9 +100,9 @@ void OnRideBuilt(RideComposition& ride) {
   // The event's route and start for the driver's set-up (before its own bike is placed).
   EventManager* em = EventManager::Instance();
   BikeManager* bm = ride.driver;
-  if (em && em->selectedInfo && bm->matchType != MatchType::DateRidingMatch &&
-      bm->matchType != MatchType::DateRidingWorkout && bm->matchType != MatchType::Competition &&
-      bm->matchType != MatchType::RowerRoomMatch) {
+  const bool eventRide = bm->matchType == MatchType::Match || bm->matchType == MatchType::TeamWorkout ||
+                         bm->matchType == MatchType::MusicTeam;
+  if (em && em->selectedInfo && eventRide) {
     const EventInfo& e = *em->selectedInfo;
     if (!e.directions.empty()) bm->routeDirs = e.directions;
     bm->sessionStartAt = e.start_at;
@@ -102,6 +119,53 @@ void OnRideBuilt(RideComposition& ride) {
 }
 
 }  // namespace
+
+std::optional<RaceCourse> RaceCourseOfMode() {
+  auto* gc = GameController::manager;
+  if (!gc) return std::nullopt;
+  RaceCourse c;
+  switch (gc->CurMatchType()) {
+    case MatchType::Match: {
+      EventManager* em = EventManager::Instance();
+      if (!em || !em->selectedInfo) return std::nullopt;
+      const EventInfo& e = *em->selectedInfo;
+      c.lines = e.lines;
+      c.directions = e.directions;
+      if (e.matchInfo) {
+        c.startDistance = e.matchInfo->startDistance;
+        c.distance = e.matchInfo->distance;
+      }
+      c.start_at = e.start_at;
+      return c;
+    }
+    case MatchType::DateRidingMatch: {
+      RoomManager* rooms = RoomManager::Instance();
+      if (!rooms) return std::nullopt;
+      const api::RoomDetailInfo& d = rooms->detailInfo;
+      c.lines.assign(d.lines.begin(), d.lines.end());
+      c.directions = d.directions;
+      if (d.matchInfo) {
+        c.startDistance = d.matchInfo->startDistance;
+        c.distance = d.matchInfo->distance;
+      }
+      c.start_at = d.start_at;
+      return c;
+    }
+    case MatchType::Competition: {
+      SeriesManager* series = SeriesManager::Instance();
+      if (!series || !series->selectedSeriesEventInfo) return std::nullopt;
+      const api::SeriesEventInfo& leg = *series->selectedSeriesEventInfo;
+      for (int64_t road : leg.lines) c.lines.push_back(static_cast<int>(road));
+      c.directions = leg.directions;
+      c.startDistance = static_cast<float>(leg.startDistance);
+      c.distance = leg.distance;
+      c.start_at = leg.start_at;
+      return c;
+    }
+    default:
+      return std::nullopt;
+  }
+}
 
 bool ResumeEventRide(const RideManifest& m) {
   if (m.matchType != MatchType::Match) return false;
@@ -169,6 +233,21 @@ void InstallEvents() {
       if (MatchRankMan* ranks = MatchRankMan::Instance()) ranks->AdoptRaceRanks();
       if (MatchRankResult* panel = MatchRankResult::instance) panel->SetContent();
     };
+  // The race control's device check is the in-ride display's, for the default power device.
+  ActivityCtrlMan::hooks.checkBlankDevice = [] {
+    GameUIControl* ui = GameUIControl::instance;
+    RideChecks* checks = ui ? ui->gameObject()->GetComponent<RideChecks>() : nullptr;
+    if (!checks || !BLEBridge::manager) return;
+    checks->StartCoroutine(checks->CheckBlankDevice(BLEBridge::manager->defaultPowerDevice));
+  };
+  // A ride the power limiter capped gets the limit notice at the close instead of the ranks.
+  ActivityCtrlMan::hooks.isCheat = [] {
+    auto* ride = RideComposition::current;
+    return ride && ride->driver && ride->driver->limitChecker && ride->driver->limitChecker->IsCheat();
+  };
+  ActivityCtrlMan::hooks.showLimitNotice = ShowLimitNotice;
+  if (!ResultApi::resultHooks.showLimitNotice) ResultApi::resultHooks.showLimitNotice = ShowLimitNotice;
+  if (!ResultApi::resultHooks.leaveRide) ResultApi::resultHooks.leaveRide = [] { Util::ExitGame(); };
   // At the closing time the race control opens the rank panel.
   if (!ActivityCtrlMan::hooks.openResultDetail)
     ActivityCtrlMan::hooks.openResultDetail = [] {
@@ -231,7 +310,30 @@ void InstallEvents() {
       }
       if (ctl && (in.mode == MatchType::Match || in.mode == MatchType::DateRidingMatch)) {
         if (auto rec = ctl->Record()) in.overDistance = rec->overDistance;
-        if (in.debug) in.debug->realFinishTime = ctl->GetScoreTime();
+        // The finish's debug block: the own bike at the last physics step and the riders
+        // whose states arrived.
+        if (BikeManager* bm = BikeManager::manager; bm && bm->primaryBike) {
+          api::MatchDebugInputs d;
+          MBike* own = bm->primaryBike;
+          d.finishTime = bm->bikeServerTimeStamp;
+          d.realFinishTime = ctl->GetScoreTime();
+          d.invokeSpeed = own->Speed();
+          d.accumulateDistance = own->AccumulateDistance();
+          d.acceleration = own->Acceleration();
+          for (const auto& [id, peer] : bm->GetPeers()) {
+            if (!peer || !peer->recentRidingInfo) continue;
+            api::MatchResultDebugOther o;
+            o.id = id;
+            o.accumulateDistance = static_cast<float>(peer->recentRidingInfo->totaldistance());
+            o.acceleration = peer->Acceleration();
+            o.speed = peer->Speed();
+            o.curDistance = peer->CurrentDistance();
+            o.dir = peer->Direction();
+            o.timestamp = proto::GetServerTime(*peer->recentRidingInfo);
+            d.peers.push_back(o);
+          }
+          in.debug = std::move(d);
+        }
       }
     };
   }

@@ -8,7 +8,10 @@
 // Main thread only.
 #pragma once
 
+#include <optional>
+
 #include "records/RideManifest.h"
+#include "ride/gates/RaceGates.h"
 
 namespace quorin::app {
 
@@ -19,5 +22,10 @@ void InstallEvents();
 // is read again, then entered without placing the bike. False when `m` is no race ride or its
 // event record cannot be read; a later refusal leaves the rider on the home page.
 bool ResumeEventRide(const RideManifest& m);
+
+// The course of the current race from its record: the selected event (Match), the room
+// (DateRidingMatch) or the selected series leg (Competition); nullopt in other modes or
+// without a record.
+std::optional<RaceCourse> RaceCourseOfMode();
 
 }  // namespace quorin::app

@@ -31,9 +31,13 @@
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/RideChecks.h"
+#include "ride/hud/scene/MBikeStyle.h"
+#include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
 #include "shell/services/QuickJumpManager.h"
+
+#include <array>
 
 namespace quorin::app {
 namespace {
@@ -53,6 +57,8 @@ class RaceDayLink : public engine::Component {
   SelfMatchResultView* own = nullptr;
   MatchCameraMgr* camera = nullptr;
   engine::GameObject* podium = nullptr;  // the podium scene of the race
+  PodiumPlayer* figure = nullptr;        // the rider on the podium
+  std::array<std::string, 2> skinColours;  // the figures' skin materials ("_Color")
 
   void Awake() override { current = this; }
   void Start() override {
@@ -94,6 +100,23 @@ class RaceDayLink : public engine::Component {
     auto p = engine::GameObject::Create("Podium", ride->gameObject());
     podium = p.get();
     podium->SetActive(false);
+    BuildPodiumFigures();
+    // The marker that follows the own bike.
+    engine::GameObject::Create("PlayerIcon", ride->gameObject())->AddComponent<PlayerIconController>()->driver =
+        ride->driver;
+  }
+
+  // The podium's rider: one model per sex value (the shown one the signed-in rider's), each
+  // with its own step speed, and the skin materials the rider's colour tints.
+  void BuildPodiumFigures() {
+    figure = podium->AddComponent<PodiumPlayer>();
+    for (int sex : {0, 1}) {
+      auto model = engine::GameObject::Create(sex == 1 ? "MaleRider" : "FemaleRider", podium);
+      figure->normalBikeWhole.push_back(MBikeStyle::Attach(model.get(), nullptr, sex));
+      model->AddComponent<AnimatorSpeedTumble>();
+    }
+    figure->femaleMaterial = {&skinColours[0]};
+    figure->maleMaterial = {&skinColours[1]};
   }
 
   // The podium scene in front of the race; the own card 9.3 s later.
@@ -205,8 +228,15 @@ void InstallReminder(RideComposition& ride) {
     return store->remindEventInfo->RemindEventID();
   };
   checks->hooks.riddenEventId = [m]() -> std::optional<int> {
+    if (RemindedMode(m)) return std::nullopt;
+    // A room ride's event is the room's; the others ride the selected event.
+    if (m == MatchType::DateRidingMatch || m == MatchType::DateRidingWorkout) {
+      RoomManager* rooms = RoomManager::Instance();
+      if (!rooms) return std::nullopt;
+      return static_cast<int>(rooms->detailInfo.eid);
+    }
     EventManager* store = EventManager::Instance();
-    if (RemindedMode(m) || !store || !store->selectedInfo) return std::nullopt;
+    if (!store || !store->selectedInfo) return std::nullopt;
     return store->selectedInfo->eid;
   };
   checks->hooks.rower = [] {
@@ -344,8 +374,8 @@ void InstallRaceDay() {
     }
     net->GetEventInfo(
         eid,
-        [] {
-          if (EventManager* store = EventManager::Instance()) store->AdoptRaceData();
+        [eid] {
+          if (EventManager* store = EventManager::Instance()) store->AdoptRaceData(eid);
           if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
         },
         [] {});

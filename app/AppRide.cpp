@@ -91,6 +91,9 @@ void AppRideRecord::StartRecord(int64_t nowMs) {
         bm->statsData.AddOne(x.power, x.speed, x.cadence, x.heart, x.distance, x.elevation, x.timeMs, x.keyPoint,
                              x.coachRidingTime, x.strokeRate, static_cast<int>(x.strokeCount));
       bm->statsData.ctx.lastRacingTime = restored.lastRacingTime;
+      // The own bike goes on from the distance it had covered: the finish counts the whole ride.
+      if (bm->primaryBike && bm->primaryBike->bikeController)
+        bm->primaryBike->bikeController->accumulateDistance = restored.accumulatedDistance;
     }
   if (restored.outcome == RestoredRide::Outcome::Restored && onRestored) onRestored(restored);
   // The ride summary starts with the record, whose stream it names: at the ride's set-up, or in
@@ -342,6 +345,7 @@ void BuildRideSceneContent(int buildIndex) {
   RideSceneSetup setup;
   setup.sceneBuildIndex = buildIndex;
   setup.record = &comp->record;
+  setup.raceCourse = RaceCourseOfMode;  // the gates of a race
   comp->driver = BuildRideScene(setup);
   comp->driver->autoInit = false;
   // The frame-rate governor decides whether riders are added and the bots advanced.

@@ -8,6 +8,15 @@
 
 #include "engine/Log.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchRankResult.h"
+#include "events/raceday/MatchCameraMgr.h"
+#include "ride/realroute/CompRouteDataMan.h"
+#include "rowing/rooms/RowerRoomManager.h"
+#include "foundation/WarningAlert.h"
+#include "net/api/EventApi.h"
+#include "net/session/SessionExit.h"
+#include "ride/hud/RideQuit.h"
 #include "home/HomepageUI.h"
 #include "net/api/RoomApi.h"
 #include "rooms/RoomManager.h"
@@ -15,6 +24,7 @@
 #include "rooms/RoomRidePanels.h"
 #include "rooms/RoomRoomUI.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/Resources.h"
 #include "shell/GameController.h"
@@ -44,6 +54,70 @@ std::optional<RaceRecord> RoomRaceRecord() {
   }
   if (d.regimentInfo) rec.virtualCoachID = d.regimentInfo->virtualCoachID;
   return rec;
+}
+
+// The room race's five-minute warning and its close: a ride over 500 m fetches the room's
+// ranks and ends at once; a shorter one is not kept (record closed, file deleted, ride left).
+void InstallRoomRaceClose() {
+  ActivityCtrlMan::hooks.toast = [](const std::string& text) {
+    auto* gc = GameController::manager;
+    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+  };
+  // The room's event names the rank list of a room race.
+  if (!EventApi::eventHooks.roomEventId)
+    EventApi::eventHooks.roomEventId = [] {
+      RoomManager* rooms = RoomManager::Instance();
+      return rooms ? rooms->detailInfo.eid : int64_t{0};
+    };
+  ActivityCtrlMan::hooks.fetchRoomRanks = [](Util::NoneParamFunction done) {
+    EventApi ranks;
+    ranks.FetchEventRank(
+        [done] {
+          if (MatchRankMan* store = MatchRankMan::Instance()) store->AdoptRaceRanks();
+          if (MatchRankResult* panel = MatchRankResult::instance) panel->SetContent();
+          if (done) done();
+        },
+        [done](int64_t code) {
+          engine::Log::Warning("[Room] the closing ranks could not be read: ", code);
+          if (done) done();
+        });
+  };
+  ActivityCtrlMan::hooks.forceQuit = [] {
+    Util::ForceQuitGame([] {
+      auto* bm = BikeManager::manager;
+      if (bm && bm->primaryBike) bm->primaryBike->LockSpeed();
+    });
+  };
+  ActivityCtrlMan::hooks.discardRideAndExit = [] {
+    auto* ride = RideComposition::current;
+    if (ride && ride->driver) ride->driver->FinishFitWritting();
+    if (ride) QuorinSTManager::ClearSTFile(ride->record.man.FullName());
+    Util::ExitGame();
+  };
+}
+
+// The ride keeps the room's lists: a rider whose state says it only watches leaves the
+// participants; an unlisted rider of a group workout room joins them.
+void JoinRoomLists(BikeManager& driver) {
+  driver.hooks.removeRoomParticipant = [&driver](uint32_t id) {
+    if (driver.matchType == MatchType::RowerRoomMatch) {
+      if (RowerRoomManager* rowers = RowerRoomManager::Instance()) rowers->participantInfoDic.erase(id);
+      return;
+    }
+    if (RoomManager* rooms = RoomManager::Instance()) rooms->participantInfoDic.erase(id);
+  };
+  driver.hooks.addRoomParticipant = [](uint32_t id, const sync_messages::UserInfo& info) {
+    RoomManager* rooms = RoomManager::Instance();
+    if (!rooms || rooms->IsParticipant(id)) return;
+    RoomPlayerInfo p;
+    p.uid = id;
+    p.memberName = info.nickname;
+    p.aid = info.avatar;
+    p.isReady = true;
+    p.memberType = RoomMemberType::Participant;
+    p.order = 20;
+    rooms->participantInfoDic[id] = p;
+  };
 }
 
 void InstallRoomPages() {
@@ -130,6 +204,17 @@ void InstallRooms() {
     RoomManager* rooms = RoomManager::Instance();
     return rooms && rooms->IsVirtualCoach();
   };
+  InstallRoomRaceClose();
+  // A room race's watcher is not brought home to the finish.
+  MatchCameraMgr::hooks.selfParticipant = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return !rooms || rooms->IsSelfParticipant();
+  };
+  // A room's real route rides its profile.
+  CompRouteDataMan::fitLineFlags().room = [] {
+    RoomManager* rooms = RoomManager::Instance();
+    return rooms && rooms->detailInfo.isFitLine;
+  };
   // A group workout room rides the room's loaded workout.
   RoomManager::hooks.selectWorkout = [](int wid) {
     TrainingMan* tm = TrainingMan::Instance();
@@ -182,6 +267,7 @@ void InstallRooms() {
       if (prior) prior(ride);
       if (ride.driver && RoomMode(ride.driver->matchType))
         DateRidingVoiceUI::Build(ride.gameObject(), ride.driver->matchType);
+      if (ride.driver) JoinRoomLists(*ride.driver);
     };
   }
   GameUIControl::roomWorkoutFinish = [] {

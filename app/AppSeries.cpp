@@ -65,7 +65,7 @@ void EnterLegEvent(int eid, SeriesLegEntry::Done entered, SeriesLegEntry::Done f
         auto* launcher = JoinEventManager::Instance();
         if (!em || !launcher) return failed ? failed() : void();
         // The detail just read becomes the store's selected event.
-        em->AdoptRaceData();
+        em->AdoptRaceData(eid);
         const EventInfo* found = em->GetEventInfoById(eid);
         if (!found) {
           engine::Log::Warning("[Series] the leg's event ", eid, " is not in the event store");

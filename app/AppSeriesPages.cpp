@@ -86,7 +86,7 @@ void WatchEvent(int eid, std::function<void()> done) {
         EventManager* em = EventManager::Instance();
         auto* launcher = JoinEventManager::Instance();
         if (!em || !launcher) return done ? done() : void();
-        em->AdoptRaceData();
+        em->AdoptRaceData(eid);
         const EventInfo* found = em->GetEventInfoById(eid);
         if (!found) return done ? done() : void();
         em->selectedInfo = *found;

@@ -380,7 +380,7 @@ TEST_F(RaceDayTest, ADirectRaceEntryPostsTheRoomEntryAndLoadsTheRace) {
   NetworkController::manager->GetEventInfo(
       LocalEventFixture::kRaceId,
       [&] {
-        em->AdoptRaceData();
+        em->AdoptRaceData(LocalEventFixture::kRaceId);
         detail = 1;
       },
       [&] { detail = -1; });

@@ -4,10 +4,12 @@
 // both servers, and the rider's rank shown with the riders tied ahead kept in the list.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppEvents.h"
 #include "app/AppRide.h"
 #include "app/LocalEvents.h"
 #include "app/LocalServices.h"
@@ -21,6 +23,11 @@
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "devices/bridge/BLEBridge.h"
+#include "ride/gates/RaceGates.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RideChecks.h"
+#include "shell/I18N.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "testing/LocalHttpServer.h"
@@ -92,17 +99,140 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_EQ(body["eid"], LocalEventFixture::kRaceId);
   EXPECT_EQ(services.Realtime().CountReceived(1009), 1u);
   // The finish worked back to the line: no later than the last physics step's time.
-  if (body.contains("debuginfo") && body["debuginfo"].is_object()) {
-    EXPECT_LE(body["debuginfo"]["realFinishTime"].get<int64_t>(),
-              body["debuginfo"]["finishTime"].get<int64_t>());
-    EXPECT_GT(body["debuginfo"]["realFinishTime"].get<int64_t>(), startAt);
-  }
+  ASSERT_TRUE(body.contains("debuginfo") && body["debuginfo"].is_object()) << body.dump();
+  EXPECT_LE(body["debuginfo"]["realFinishTime"].get<int64_t>(),
+            body["debuginfo"]["finishTime"].get<int64_t>());
+  EXPECT_GT(body["debuginfo"]["realFinishTime"].get<int64_t>(), startAt);
   EXPECT_NE(text.find("race finish at"), std::string::npos) << text;
   // Two riders tied at rank 1 stay in the list; the rider is third.
   EXPECT_NE(text.find("race rank 3 of 3"), std::string::npos) << text;
   EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
   // The in-ride rank list fetched its rows from the server and highlights the rider's own.
   EXPECT_NE(text.find("rank panel: 3 rows, own row 3 highlighted"), std::string::npos) << text;
+}
+
+// A race ride stands the start gate 10 m ahead of the start, counting down, and hides it after a
+// tenth of the race; the finish gate stands at the race distance once a tenth is ridden. The
+// in-ride checks read the race's rules: a speed sensor as power source is warned of only in a
+// race that excludes speed devices, and the power device is asked about only in a race that
+// excludes spinning bikes.
+TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRules) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 3", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  bool startGateCounted = false;
+  std::array<int, 4> digitsAtMinute{-1, -1, -1, -1};
+  opt.eachSecond = [&](int) {
+    auto* bm = BikeManager::manager;
+    auto* start = bm ? bm->gameObject()->GetComponentInChildren<OriginPoint>() : nullptr;
+    if (!start || !start->placed || !start->visible) return;
+    int64_t left = start->start_at * 1000 - bm->ServerNow();
+    if (left > 60'000 && left < 62'000) {
+      startGateCounted = true;
+      digitsAtMinute = start->digits;
+    }
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  BikeManager* bm = BikeManager::manager;
+  ASSERT_TRUE(bm && bm->primaryBike && bm->routeNet);
+  auto* start = bm->gameObject()->GetComponentInChildren<OriginPoint>();
+  auto* finish = bm->gameObject()->GetComponentInChildren<FinalPoint>();
+  ASSERT_TRUE(start && finish);
+  EventManager* em = EventManager::Instance();
+  ASSERT_TRUE(em && em->selectedInfo && em->selectedInfo->matchInfo);
+  const EventInfo& race = *em->selectedInfo;
+  // The start gate stood 10 m along the first road from the start and counted a minute down.
+  EXPECT_TRUE(start->placed);
+  EXPECT_TRUE(startGateCounted);
+  EXPECT_EQ(digitsAtMinute[0], 0);
+  EXPECT_EQ(digitsAtMinute[1], 1);
+  auto tracker = bm->routeNet->GetInitTracker(0, race.lines.front());
+  ASSERT_TRUE(tracker);
+  const float gateAt = race.matchInfo->startDistance + (race.directions.front() ? 10.0f : -10.0f);
+  const engine::Vector3 expected = bm->routeNet->GetPointToDistance(*tracker, gateAt, 0, true);
+  EXPECT_NEAR(start->position.x, expected.x, 0.01);
+  EXPECT_NEAR(start->position.z, expected.z, 0.01);
+  // A tenth of the race is behind: the start gate is gone, the finish gate stands.
+  ASSERT_GT(bm->statsData.AccumulateDistance(), 0.1f * race.matchInfo->distance) << out.str();
+  EXPECT_FALSE(start->visible);
+  EXPECT_TRUE(finish->appeared);
+  EXPECT_TRUE(finish->visible);
+  EXPECT_FLOAT_EQ(finish->allDis, race.matchInfo->distance);
+  auto [road, at] = FinishPlace(*bm->routeNet, *RaceCourseOfMode(),
+                                [bm](int rd, bool dir) { return bm->primaryBike->GetNextRoute(rd, dir); });
+  EXPECT_EQ(finish->finishRoad, road);
+  EXPECT_FLOAT_EQ(finish->finishDistance, at);
+
+  // The ride checks against the race's rules.
+  GameUIControl* ui = GameUIControl::instance;
+  ASSERT_TRUE(ui);
+  auto* checks = ui->gameObject()->GetComponent<RideChecks>();
+  ASSERT_NE(checks, nullptr);
+  BLEBridge* hub = BLEBridge::manager;
+  ASSERT_NE(hub, nullptr);
+  auto* gc = GameController::manager;
+  auto* dialog = gc->infoConfirmAlert;
+  // The simulated speed and cadence sensor joins the meter and the trainer.
+  hub->StartScan(ToInt(BLEType::Speed));
+  loop.RunFor(1.5);
+  for (auto& info : hub->ListSearchable(ToInt(BLEType::Speed)))
+    if (info.uuid == "5A:00:00:00:00:05") hub->Connect(BLEType::Speed, info);
+  hub->StopScan();
+  ASSERT_TRUE(loop.RunUntil(
+      [&] {
+        auto d = hub->GetDeviceInfoByType(BLEType::Speed);
+        return d && d->connectStatus == 1;
+      },
+      10));
+  const std::string speedWarning = I18N::GetText(
+      "Sorry, the results of using speedometer equipment to complete the competition will not be recorded in this "
+      "competition. Please replace the equipment in time, otherwise you will not be able to obtain effective results.");
+  struct Case {
+    bool speedAllowed;
+    BLEType source;
+    bool warned;
+  } cases[] = {
+      {true, BLEType::Power, false},
+      {true, BLEType::Speed, false},
+      {false, BLEType::Power, false},
+      {false, BLEType::Speed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.speedAllowed ? "speed allowed, " : "speed excluded, ") +
+                 (c.source == BLEType::Speed ? "speed sensor" : "power meter"));
+    if (dialog->IsShown()) dialog->CloseButtonOnClick();
+    gc->connectedSpeedDev = false;
+    ui->isSpeedTip = true;
+    em->selectedInfo->allowSpeedDevice = c.speedAllowed;
+    ASSERT_TRUE(hub->SetDefaultPowerDevice(ToInt(c.source)));
+    loop.RunFor(0.5);
+    EXPECT_EQ(gc->connectedSpeedDev, c.warned);
+    EXPECT_EQ(dialog->IsShown() && dialog->contentText->text == speedWarning, c.warned);
+  }
+  if (dialog->IsShown()) dialog->CloseButtonOnClick();
+  em->selectedInfo->allowSpeedDevice = true;
+  ASSERT_TRUE(hub->SetDefaultPowerDevice(ToInt(BLEType::Power)));
+  // The race control's device check after the start asks the server only when the race
+  // excludes spinning bikes.
+  ASSERT_TRUE(ActivityCtrlMan::Instance()->matchStart);
+  for (bool spinningAllowed : {true, false}) {
+    SCOPED_TRACE(spinningAllowed);
+    em->selectedInfo->allowSpinningDevice = spinningAllowed;
+    const int before = checks->eligibilityRequests;
+    ASSERT_TRUE(ActivityCtrlMan::hooks.checkBlankDevice);
+    ActivityCtrlMan::hooks.checkBlankDevice();
+    loop.RunFor(5.0);
+    EXPECT_EQ(checks->eligibilityRequests > before, !spinningAllowed);
+  }
+  engine::MainLoop::Reset();
 }
 
 // The event entry of each kind posts the launcher's fields: the selected event's first road and
@@ -215,7 +345,7 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
       LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
   ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
   ASSERT_EQ(read, 1);
-  EventManager::Instance()->AdoptRaceData();
+  EventManager::Instance()->AdoptRaceData(LocalEventFixture::kRaceId);
   UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
   MatchDetailUI* page = MatchDetailUI::Instance;
   ASSERT_NE(page, nullptr);
@@ -360,8 +490,10 @@ TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
   EXPECT_EQ(entry["cid"], LocalEventFixture::kRaceId);
   EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
   EXPECT_EQ(RideComposition::current->record.restored.outcome, RestoredRide::Outcome::Restored);
-  // The saved seconds are back in the ride's statistics.
-  EXPECT_NEAR(RideComposition::current->driver->statsData.AccumulateDistance(), ridden, 40);
+  // The own bike goes on from the distance it had covered before the app ended.
+  BikeManager* bm = RideComposition::current->driver;
+  ASSERT_TRUE(bm->primaryBike);
+  EXPECT_NEAR(bm->primaryBike->AccumulateDistance(), ridden, 40);
   // A few seconds on: the race runs (past its start) and the record is the saved one, not a
   // new record started at the start step.
   loop.RunFor(3.0);
@@ -371,6 +503,41 @@ TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
   EXPECT_TRUE(ctl->Record()->reConnect);
   EXPECT_TRUE(ctl->matchStart);
   EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
+  EXPECT_GT(bm->primaryBike->AccumulateDistance(), ridden);
+  EXPECT_FALSE(ctl->CheckMatchComplete());
+
+  // Ridden on to the finish: it fires at the race distance, not a whole race after the resume,
+  // and the reported time is the moment the line was crossed.
+  const float total = ctl->Record()->distance + ctl->Record()->overDistance;
+  const std::string path = "/api/v3/event/rank/" + race;
+  auto posted = [&] {
+    for (const auto& p : services.Http().RequestsTo(path))
+      if (p.method == "POST") return true;
+    return false;
+  };
+  int64_t before = 0, crossed = 0;
+  float secondsToGo = (total - bm->primaryBike->AccumulateDistance()) / 2.0f + 60;  // at 2 m/s or more
+  for (int s = 0; s < static_cast<int>(secondsToGo) && !posted(); ++s) {
+    const int64_t now = bm->bikeServerTimeStamp;
+    loop.RunFor(1.0);
+    if (crossed == 0 && bm->primaryBike->AccumulateDistance() >= total) {
+      before = now;
+      crossed = bm->bikeServerTimeStamp;
+    }
+  }
+  ASSERT_TRUE(loop.RunUntil(posted, 10)) << "no result after the resume";
+  ASSERT_GT(crossed, 0);
+  nlohmann::json body;
+  for (const auto& p : services.Http().RequestsTo(path))
+    if (p.method == "POST") body = nlohmann::json::parse(p.body, nullptr, false);
+  ASSERT_TRUE(body.is_object() && body.contains("debuginfo")) << body.dump();
+  const nlohmann::json& dbg = body["debuginfo"];
+  EXPECT_GE(dbg["accumulateDistance"].get<double>(), total);
+  EXPECT_LT(dbg["accumulateDistance"].get<double>(), total + 30);
+  EXPECT_GE(dbg["realFinishTime"].get<int64_t>(), before);
+  EXPECT_LE(dbg["realFinishTime"].get<int64_t>(), crossed);
+  EXPECT_EQ(dbg["time"].get<int64_t>(),
+            dbg["realFinishTime"].get<int64_t>() - ctl->Record()->start_at * 1000);
   engine::MainLoop::Reset();
 }
 

@@ -25,7 +25,10 @@
 #include "engine/ui/Text.h"
 #include "events/live/LiveClassDetail.h"
 #include "events/live/LiveClassPages.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
+#include "foundation/WarningAlert.h"
+#include "shell/I18N.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilColor.h"
 #include "net/api/EventApi.h"
@@ -36,6 +39,7 @@
 #include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
 #include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRidePanels.h"
@@ -59,6 +63,7 @@ class RoomRideTest : public testing::DataDirTest {
   void TearDown() override {
     EventApi::raceData = {};
     RoomManager::clockMs = nullptr;
+    ActivityCtrlMan::serverNow = nullptr;
     testing::DataDirTest::TearDown();
   }
 };
@@ -368,6 +373,193 @@ TEST_F(RoomRideTest, AGroupWorkoutRoomCountsDownOnThePreStartPanelUntilItsStart)
   engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
   ASSERT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
   engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// The rider signed in with the simulated devices, in the own race room with one ready member,
+// started from the room page (the entry follows).
+::testing::AssertionResult EnterOwnRaceRoom(LocalServices& services, int& no) {
+  RideScriptOptions opt;
+  std::string error;
+  if (!RideScript::Parse("signin; connect", &opt.actions, &error)) return ::testing::AssertionFailure() << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  if (!r.ok) return ::testing::AssertionFailure() << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  if (!rooms || !server) return ::testing::AssertionFailure() << "no room store or room server";
+  server->options().voiceNode = services.Voice().Node();
+  no = server->CreateRoom(services.RiderId(), 11, "Evening race", "", 1, 1);
+  server->AddMember(no, 2001, true);
+  rooms->ClickRoomHall(no);
+  if (!loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10))
+    return ::testing::AssertionFailure() << "the room page did not open";
+  if (!loop.RunUntil([] { return RoomRoomUI::instance->startBtn->interactable(); }, 10))
+    return ::testing::AssertionFailure() << "the start stayed closed";
+  if (!RoomRoomUI::instance->startBtn->Click()) return ::testing::AssertionFailure() << "start not clickable";
+  return ::testing::AssertionSuccess();
+}
+
+bool RideReady() { return BikeManager::manager && BikeManager::manager->finishInit; }
+
+// A room race with a closing time of an hour: the warning five minutes before the close, the
+// close after it; a ride of 500 m or less is not kept (record closed and its file deleted, the
+// ride left), a longer one fetches the room's ranks and ends with its upload.
+TEST_F(RoomRideTest, ARoomRaceWarnsBeforeItsCloseAndKeepsOnlyRidesOverFiveHundredMetres) {
+  struct Case {
+    float ridden;  // metres before the closing steps
+    bool kept;
+  } cases[] = {{400, false}, {600, true}};
+  struct Row {
+    int64_t afterStartMs;
+    bool warned, closed;
+  } rows[] = {{3'299'999, false, false}, {3'300'000, true, false}, {3'600'000, true, false}, {3'600'001, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ridden);
+    LocalServices services;
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    const int64_t clockBase = NetManager::GetTime();
+    const double virtualBase = engine::Time::time();
+    RoomManager::clockMs = [clockBase, virtualBase] {
+      return clockBase + static_cast<int64_t>((engine::Time::time() - virtualBase) * 1000);
+    };
+    LocalRoomServer()->options().leastTimeSeconds = 3600;
+    int no = 0;
+    ASSERT_TRUE(EnterOwnRaceRoom(services, no));
+    auto& loop = engine::MainLoop::Get();
+    ASSERT_TRUE(loop.RunUntil(RideReady, 90));
+    BikeManager* bm = BikeManager::manager;
+    ASSERT_EQ(bm->matchType, MatchType::DateRidingMatch);
+    auto* ctl = ActivityCtrlMan::Instance();
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_TRUE(loop.RunUntil([&] { return ctl->Mode() == MatchType::DateRidingMatch && ctl->Record(); }, 10));
+    ASSERT_FLOAT_EQ(ctl->Record()->leastTime, 3600);
+    // The race control's clock: just after the start, then the rows' moments.
+    const int64_t S = ctl->Record()->start_at * 1000;
+    int64_t at = 1000;
+    ActivityCtrlMan::serverNow = [&at, S] { return S + at; };
+    ASSERT_TRUE(loop.RunUntil([&] { return ctl->matchStart; }, 5));
+    ASSERT_TRUE(loop.RunUntil([&] { return bm->primaryBike->AccumulateDistance() >= c.ridden; }, 300));
+    const std::string recordPath = RideComposition::current->record.man.FullName();
+    ASSERT_TRUE(std::filesystem::exists(recordPath)) << recordPath;
+    WarningAlert* toast = GameController::manager->fullScreenWarningAlert;
+    ASSERT_NE(toast, nullptr);
+    const std::string warning = I18N::GetText("5 minutes before closing time, please save the data as soon as possible");
+    const size_t rankReads = services.Http().RequestsTo("/api/v3/event/rank/" + std::to_string(LocalRoomServer()->Eid(no))).size();
+    float atClose = 0;  // the bike's distance at the closing step (the ride goes with it)
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.afterStartMs);
+      atClose = bm->primaryBike->AccumulateDistance();
+      at = row.afterStartMs;
+      loop.RunFor(0.6);  // one step of the race control
+      EXPECT_EQ(ctl->matchFiveMinClose, row.warned);
+      EXPECT_EQ(ctl->matchClose, row.closed);
+      if (row.afterStartMs == 3'300'000) {
+        EXPECT_TRUE(toast->IsShown());
+        EXPECT_EQ(toast->warningText->text, warning);
+      }
+    }
+    EXPECT_EQ(atClose > 500, c.kept) << atClose;
+    if (c.kept) {
+      // The room's ranks were read and the ride ended with its upload; the record stays.
+      const std::string ranks = "/api/v3/event/rank/" + std::to_string(LocalRoomServer()->Eid(no));
+      EXPECT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo(ranks).size() > rankReads; }, 10));
+      EXPECT_TRUE(std::filesystem::exists(recordPath));
+    } else {
+      // Not kept: the record's file is gone and the ride is left.
+      EXPECT_FALSE(std::filesystem::exists(recordPath));
+      EXPECT_TRUE(loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));
+    }
+    ActivityCtrlMan::serverNow = nullptr;
+    RoomManager::clockMs = nullptr;
+    engine::MainLoop::Reset();
+  }
+}
+
+// The real-time entry that answers 25 s after the seat delay: its step's own guard has run out,
+// so the room goes back to waiting and the connection the late answer opened is closed.
+// Slow steps that each answer within the guard still enter the ride.
+TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
+  struct Case {
+    double detailHold, realtimeHold;  // s each step waits for its answer
+    bool enters;
+  } cases[] = {{15, 15, true}, {0, 25, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.realtimeHold);
+    LocalServices services;
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    const int64_t clockBase = NetManager::GetTime();
+    const double virtualBase = engine::Time::time();
+    RoomManager::clockMs = [clockBase, virtualBase] {
+      return clockBase + static_cast<int64_t>((engine::Time::time() - virtualBase) * 1000);
+    };
+    engine::Log::StartCapture();
+    auto& http = services.Http();
+    auto& loop = engine::MainLoop::Get();
+    RoomManager* rooms = nullptr;
+    int no = 0;
+    // The holds: the room's ride detail (the first started room's event), then the real-time
+    // entry.
+    const std::string detailPath =
+        std::string("/api/v2/match/event/") + std::to_string(testing::OnlineRoomServer::kFirstEid);
+    if (c.detailHold > 0) http.Hold(detailPath);
+    http.Hold("/api/v3/room/entry");
+    ASSERT_TRUE(EnterOwnRaceRoom(services, no));
+    rooms = RoomManager::Instance();
+    auto release = [&](const std::string& path, double hold) {
+      if (!loop.RunUntil([&] { return http.HeldRequests() == 1; }, 30)) return false;
+      loop.RunFor(hold);
+      http.Release(path);
+      return true;
+    };
+    if (c.detailHold > 0) {
+      ASSERT_TRUE(release(detailPath, c.detailHold));
+    }
+    ASSERT_TRUE(release("/api/v3/room/entry", c.realtimeHold));
+    if (c.enters) {
+      ASSERT_TRUE(loop.RunUntil(RideReady, 90));
+      EXPECT_EQ(rooms->roomState, RoomRoomState::Gaming);
+      EXPECT_GT(services.Realtime().ConnectedPeers(), 0);
+      EXPECT_EQ(http.RequestsTo("/api/v3/room/entry").size(), 1u);
+    } else {
+      // The guard ran out while the entry was held: the room waits again (its page may hand
+      // over once more, that entry held as well). Once every held answer is in, either a ride
+      // loaded or no connection is left open behind the waiting room.
+      EXPECT_TRUE(engine::Log::CapturedContains("an entry step gave no answer"));
+      http.Release("/api/v3/room/entry");
+      auto settled = [&] {
+        return RideReady() || (rooms->roomState == RoomRoomState::WaitingStart && http.HeldRequests() == 0 &&
+                               services.Realtime().ConnectedPeers() == 0);
+      };
+      ASSERT_TRUE(loop.RunUntil(settled, 60));
+      // A room waiting again never keeps a connection; a later hand-over that connects enters.
+      for (int s = 0; s < 10 && !RideReady(); ++s) {
+        loop.RunFor(1.0);
+        if (rooms->roomState == RoomRoomState::WaitingStart && http.HeldRequests() == 0)
+          EXPECT_TRUE(loop.RunUntil([&] { return services.Realtime().ConnectedPeers() == 0 ||
+                                                 rooms->roomState != RoomRoomState::WaitingStart; }, 2));
+      }
+      if (rooms->roomState == RoomRoomState::Gaming) {
+        EXPECT_TRUE(loop.RunUntil(RideReady, 90));
+        EXPECT_GT(services.Realtime().ConnectedPeers(), 0);
+      }
+    }
+    engine::Log::StopCapture();
+    RoomManager::clockMs = nullptr;
+    engine::MainLoop::Reset();
+  }
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "ride/realroute/CompRouteDataMan.h"
 #include "results/finish/GameResultDataUI.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/CompetitionElevation.h"
 #include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
 #include "shell/services/QuickJumpManager.h"
@@ -125,6 +128,16 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   EXPECT_TRUE(gc->rideSelections.seriesEvent->isfitLine);
   EXPECT_TRUE(CompRouteDataMan::IsRealRouteRide(MatchType::Competition));
   EXPECT_TRUE(gc->isSeries);
+  // The ride on the leg's route shows the race's elevation view with the route's profile.
+  ASSERT_TRUE(loop().RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  EXPECT_EQ(BikeManager::manager->matchType, MatchType::Competition);
+  loop().RunFrames(5);
+  ASSERT_TRUE(GameUIControl::instance);
+  auto* view = GameUIControl::instance->gameObject()->GetComponentInChildren<CompetitionElevation>(true);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->hidden);
+  EXPECT_TRUE(view->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(view->normalizedElevation.empty());
   engine::MainLoop::Reset();
 }
 

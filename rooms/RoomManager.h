@@ -302,6 +302,9 @@ class RoomManager : public RootManager {
   void SendEnterRoom(int32_t eid, uint64_t attempt, bool lastTry);
   void EnterSucceeded(int32_t eid, uint64_t attempt);
   void EntryFailed(uint64_t attempt, const std::string& message);
+  // Starts the guard of the entry step that begins now (it fails the chain after
+  // kEntryGuardSeconds unless a later step began or the chain ended).
+  void GuardStep(uint64_t attempt);
   void ShowPage(int page);
   bool PageActive(int page) const;
 
@@ -309,6 +312,7 @@ class RoomManager : public RootManager {
   engine::RoutineHandle heartBeat_;
   std::string joinedVoiceRoom_;
   uint64_t entryAttempt_ = 0;  // the running entry chain (0: none)
+  uint64_t entryStep_ = 0;     // the entry step whose guard runs
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

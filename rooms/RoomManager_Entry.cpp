@@ -6,6 +6,7 @@
 #include "engine/Clipboard.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilDelay.h"
@@ -51,10 +52,19 @@ void RoomManager::DelayEnterGame(int32_t roomId, int32_t eid) {
   Util::DelayExecuteWithSecond(static_cast<float>(delay), [this, alive, roomId, eid, attempt] {
     if (*alive && attempt == entryAttempt_) EnterChain(roomId, eid, attempt);
   });
+}
+
+void RoomManager::GuardStep(uint64_t attempt) {
   // A step that never answers (a workout that cannot be loaded, a refused device, the entry's
-  // own guard against a second call) counts as a failure once the guard runs out.
-  Util::DelayExecuteWithSecond(static_cast<float>(delay + kEntryGuardSeconds), [this, alive, attempt] {
-    if (*alive && attempt == entryAttempt_) EntryFailed(attempt, I18N::GetText("NetworkError"));
+  // own guard against a second call) counts as a failure once its own guard runs out; a step
+  // that answers hands over to the next one, which starts its guard afresh.
+  const uint64_t step = ++entryStep_;
+  auto alive = alive_;
+  Util::DelayExecuteWithSecond(static_cast<float>(kEntryGuardSeconds), [this, alive, attempt, step] {
+    if (*alive && attempt == entryAttempt_ && step == entryStep_) {
+      engine::Log::Warning("[Room] an entry step gave no answer within ", kEntryGuardSeconds, " s");
+      EntryFailed(attempt, I18N::GetText("NetworkError"));
+    }
   });
 }
 
@@ -65,6 +75,7 @@ void RoomManager::EnterChain(int32_t roomId, int32_t eid, uint64_t attempt) {
     else if (basicRoomSettingInfo.type == static_cast<int>(RoomType::Single)) gc->CurMatchType(MatchType::DateRidingMatch);
   }
   auto alive = alive_;
+  GuardStep(attempt);
   FetchDetail(attempt, [this, alive, roomId, eid, attempt] {
     if (!*alive || attempt != entryAttempt_) return;
     if (detailInfo.lines.empty() || detailInfo.directions.empty()) {
@@ -76,6 +87,7 @@ void RoomManager::EnterChain(int32_t roomId, int32_t eid, uint64_t attempt) {
       EntryFailed(attempt, I18N::GetText("NetworkError"));
       return;
     }
+    GuardStep(attempt);
     NetworkController::manager->RoomEntryGame(
         std::to_string(roomId), Eid(),
         [this, alive, eid, attempt] {
@@ -109,6 +121,7 @@ void RoomManager::FetchDetail(uint64_t attempt, std::function<void()> succ) {
           succ();
           return "";
         }
+        GuardStep(attempt);
         api::ApiCall::Get(
             std::string(RequestUrl::getWorkoutUrl) + std::to_string(wid),
             [wid, succ](const json& w) -> std::string {
@@ -128,11 +141,20 @@ void RoomManager::SendEnterRoom(int32_t eid, uint64_t attempt, bool lastTry) {
   if (!net || !gc) return EntryFailed(attempt, I18N::GetText("NetworkError"));
   auto alive = alive_;
   SceneFlow::rideMaps.roomMapId = detailInfo.map_id;
+  GuardStep(attempt);
   net->SendEnterRoom(
       gc->CurMatchType(), detailInfo.map_id, detailInfo.lines.front(), detailInfo.directions.front(), detailInfo.rid,
       static_cast<int>(detailInfo.eid), 0,
       [this, alive, eid, attempt] {
-        if (*alive && attempt == entryAttempt_) EnterSucceeded(eid, attempt);
+        if (*alive && attempt == entryAttempt_) return EnterSucceeded(eid, attempt);
+        // The chain ended before the real-time entry answered (its guard ran out, or the room
+        // was left): the connection it opened has no ride behind it and is closed.
+        // Closed once the session has finished its own hand-over (it arms its reconnect after
+        // this answer), so nothing brings the connection back.
+        engine::Log::Warning("[Room] the real-time entry answered after the entry had ended; closing it");
+        engine::MainLoop::Post([] {
+          if (NetworkController::manager) NetworkController::manager->DisConnect();
+        });
       },
       [this, alive, eid, attempt, lastTry] {
         if (!*alive || attempt != entryAttempt_) return;

@@ -108,6 +108,8 @@ struct LocalHttpServer::Impl {
   std::vector<std::pair<std::string, std::string>> statics;  // url prefix, folder
   std::vector<Failure> failures;
   std::vector<Request> log;
+  std::vector<std::string> held;  // paths whose requests wait for Release
+  int waiting = 0;                // requests waiting on a held path
 
   Reply Dispatch(const Request& req) {
     Handler handler;
@@ -215,6 +217,16 @@ struct LocalHttpServer::Impl {
       std::lock_guard lock(mutex);
       log.push_back(req);
     }
+    {
+      // A held path answers only once the test releases it (or the server stops).
+      std::unique_lock lock(mutex);
+      auto isHeld = [&] { return std::find(held.begin(), held.end(), req.path) != held.end(); };
+      if (isHeld()) {
+        ++waiting;
+        stopCv.wait(lock, [&] { return stopping || !isHeld(); });
+        --waiting;
+      }
+    }
     Reply reply = Dispatch(req);
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mutex);
@@ -320,6 +332,25 @@ void LocalHttpServer::ServeStatic(const std::string& urlPrefix, const std::strin
 void LocalHttpServer::FailNext(const std::string& path, Reply reply, int count) {
   std::lock_guard lock(impl_->mutex);
   impl_->failures.push_back({path, std::move(reply), count});
+}
+
+void LocalHttpServer::Hold(const std::string& path) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->held.push_back(path);
+}
+
+void LocalHttpServer::Release(const std::string& path) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    auto& h = impl_->held;
+    h.erase(std::remove(h.begin(), h.end(), path), h.end());
+  }
+  impl_->stopCv.notify_all();
+}
+
+int LocalHttpServer::HeldRequests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->waiting;
 }
 
 void LocalHttpServer::ClearRoutes() {

@@ -92,6 +92,12 @@ class LocalHttpServer {
   void ServeStatic(const std::string& urlPrefix, const std::string& folder);
   // The next `count` requests to `path` (any method) get `reply` instead of their route.
   void FailNext(const std::string& path, Reply reply, int count = 1);
+  // Requests to `path` wait, unanswered, until Release(path) (or Stop); the test decides
+  // when a slow step answers without any wall-clock wait.
+  void Hold(const std::string& path);
+  void Release(const std::string& path);
+  // How many requests are waiting on held paths now.
+  int HeldRequests() const;
   // Removes every route, static folder and pending failure.
   void ClearRoutes();
 

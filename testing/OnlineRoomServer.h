@@ -34,6 +34,7 @@ class OnlineRoomServer {
     std::vector<int> lines = {1, 2};   // the route lines of a room ride (empty: a detail without one)
     int startInSeconds = 30;           // the start of a started ride after the start request
     int workoutId = 0;                 // the workout of group workout rooms
+    int leastTimeSeconds = 1800;       // a race room's closing time after its start
     std::string voiceNode = "127.0.0.1:10001";  // the room rides' voice node
   };
   // `uidOf` names the rider of a token (0: not signed in, answered with 401); `now` gives the

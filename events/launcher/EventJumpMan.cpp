@@ -31,9 +31,9 @@ void Fetch(int eid, std::function<void(bool)> done) {
   try {
     net->GetEventInfo(
         eid,
-        [done] {
+        [done, eid] {
           // Only the server's reply selects the event the link named.
-          if (EventManager* em = Store()) em->AdoptRaceData();
+          if (EventManager* em = Store()) em->AdoptRaceData(eid);
           done(true);
         },
         [done] { done(false); });

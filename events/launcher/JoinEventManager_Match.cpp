@@ -24,7 +24,7 @@ void JoinEventManager::EnterMatch(int eid, Callback callback, Callback failed) {
   // Going back into a race the app left: the ride continues where it stopped (no placement).
   const bool restoring =
       em->selectedInfo && em->selectedInfo->eid == eid && em->selectedInfo->reConnect;
-  em->AdoptRaceData();
+  em->AdoptRaceData(eid);
   const EventInfo* found = em->GetEventInfoById(eid);
   if (!found || !found->IsMatchType() || found->lines.empty())
     return fail("the event is not a race with a route");

@@ -60,8 +60,8 @@ void EnterReminded(int eid) {
   if (auto* net = NetworkController::manager)
     net->GetEventInfo(
         eid,
-        [enter] {
-          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+        [enter, eid] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData(eid);
           enter();
         },
         [] {});

@@ -193,8 +193,8 @@ void MatchItem::ClickSelf() {
   if (auto* net = NetworkController::manager) {
     net->GetEventInfo(
         eid,
-        [selectedNow] {
-          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+        [selectedNow, eid] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData(eid);
           selectedNow();
         },
         failed);
@@ -451,8 +451,8 @@ void MatchDetailUI::FetchData(const std::string& type) {
       if (auto* net = NetworkController::manager)
         net->GetEventInfo(
             first,
-            [selected] {
-              if (EventManager* s = EventManager::Instance()) s->AdoptRaceData();
+            [selected, first] {
+              if (EventManager* s = EventManager::Instance()) s->AdoptRaceData(first);
               selected();
             },
             [] {});

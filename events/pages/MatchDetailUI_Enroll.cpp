@@ -249,8 +249,8 @@ void MatchDetailUI::requestMatchInfo(const EventInfo& e, std::function<void()> a
   if (auto* net = NetworkController::manager)
     net->GetEventInfo(
         e.eid,
-        [redraw] {
-          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+        [redraw, eid = e.eid] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData(eid);
           redraw();
         },
         [] {});

@@ -36,8 +36,8 @@ void Reload(int eid, std::function<void()> done) {
   if (auto* net = NetworkController::manager)
     net->GetEventInfo(
         eid,
-        [done] {
-          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+        [done, eid] {
+          if (EventManager* em = EventManager::Instance()) em->AdoptRaceData(eid);
           done();
         },
         [] { engine::Log::Warning("[Event] the event could not be read again"); });

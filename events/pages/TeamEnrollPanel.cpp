@@ -197,8 +197,8 @@ void TeamEnrollPanel::EnrollMatch(const std::string& omid, const std::string& ei
           else if (auto* net = NetworkController::manager)
             net->GetEventInfo(
                 id,
-                [opened] {
-                  if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
+                [opened, id] {
+                  if (EventManager* em = EventManager::Instance()) em->AdoptRaceData(id);
                   opened();
                 },
                 [] {});

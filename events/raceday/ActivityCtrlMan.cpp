@@ -13,16 +13,18 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RootManagers.h"
+#include "workouts/musicrace/MusicMatchManager.h"
 
 namespace quorin {
 namespace {
 
 using json = nlohmann::json;
 
-enum RoutineKind { kMatch = 0, kRoomMatch = 1, kGroup = 2 };
+enum RoutineKind { kMatch = 0, kRoomMatch = 1, kGroup = 2, kMusicMatch = 3 };
 
 bool Hook(const std::function<bool()>& f, bool fallback) { return f ? f() : fallback; }
 void Run(const std::function<void()>& f) {
@@ -130,6 +132,17 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
       eventInitFinish = true;
       driver.StartCoroutine(Routine(1.0, kGroup));
       break;
+    case MatchType::MusicWorkout:
+      // The new-rider guide places the rider itself.
+      if (Hook(hooks.isInGuide, false)) break;
+      findTargetPlayer = false;
+      driver.StartCoroutine(FindMusicTrainingLeader());
+      break;
+    case MatchType::MusicMatch:
+      findTargetPlayer = false;
+      eventInitFinish = true;
+      driver.StartCoroutine(Routine(1.0, kMusicMatch));
+      break;
     case MatchType::Competition:
       driver.StartCoroutine(CompetitionLock());
       break;
@@ -149,6 +162,8 @@ engine::Task<void> ActivityCtrlMan::Routine(double period, int kind) {
       if (!MatchStep(now)) co_return;
     } else if (kind == kRoomMatch) {
       if (!RoomMatchStep(now)) co_return;
+    } else if (kind == kMusicMatch) {
+      MusicMatchStep();
     } else {
       GroupStep(now);
     }
@@ -296,6 +311,53 @@ void ActivityCtrlMan::GroupStep(int64_t now) {
   }
 }
 
+void ActivityCtrlMan::MusicMatchStep() {
+  MBike* bike = Bike();
+  if (!bike) return;
+  bool started = false;
+  if (hooks.musicMatchStarted) started = hooks.musicMatchStarted();
+  else if (MusicMatchManager* m = MusicMatchManager::Instance()) started = m->IsMusicMatchStart();
+  if (!started && status_ == kWaiting) {
+    status_ = kLocked;
+    driver_->EmptyStatData();
+    bike->LockSpeed();
+  } else if (started && status_ != kStarted) {
+    // The race counts from its start: distance, climb, statistics, timers and the record.
+    status_ = kStarted;
+    bike->UnlockSpeed();
+    if (FixRouteControl* fc = bike->bikeController) {
+      fc->accumulateDistance = 0;
+      fc->EmptyTime();
+    }
+    driver_->statsData.ClearElevation();
+    driver_->EmptyStatData();
+    driver_->StartFitRecord();
+    engine::Log::Info("[Music race] started");
+  }
+}
+
+engine::Task<void> ActivityCtrlMan::FindMusicTrainingLeader() {
+  const int generation = generation_;
+  // The first nearby list of the real-time server names the riders of the class.
+  while (generation == generation_ && driver_ && !driver_->nearByDatas)
+    co_await engine::WaitSeconds(1.0);
+  if (generation != generation_ || !driver_) co_return;
+  const uint32_t self = driver_->user.id;
+  auto alone = [this, self] {
+    const auto& list = driver_->nearByDatas->positions();
+    return list.size() == 1 && list.Get(0).id() == self;
+  };
+  // Up to a minute for a second rider.
+  for (int findCount = 0; findCount < 60 && alone(); ++findCount) {
+    co_await engine::WaitSeconds(1.0);
+    if (generation != generation_ || !driver_ || !driver_->nearByDatas) co_return;
+  }
+  if (driver_->nearByDatas->positions().empty()) co_return;
+  const uint32_t leader = driver_->nearByDatas->positions().Get(0).id();
+  engine::Log::Info("[Music class] following rider ", leader);
+  co_await FindPlayerWithID(leader);
+}
+
 engine::Task<void> ActivityCtrlMan::FindPlayerWithID(uint32_t id) {
   const int generation = generation_;
   const MatchType mode = mode_;
@@ -407,7 +469,11 @@ void ActivityCtrlMan::FinishReport() {
   if (driver_ && Bike()) driver_->SwitchPlayerView(Bike());
   Run(hooks.storeManifest);
   const std::string result = mode_ == MatchType::Match ? pending : std::string();
-  const int showType = Hook(hooks.reEnterMatchFinished, false) ? 0 : 1;
+  // The finish camera marks a race the rider re-entered after finishing it on the display.
+  const bool reEntered = hooks.reEnterMatchFinished
+                             ? hooks.reEnterMatchFinished()
+                             : GameUIControl::instance && GameUIControl::instance->reEnterMatchFinished;
+  const int showType = reEntered ? 0 : 1;
   engine::Log::Info("[Race] finished, score time ", GetScoreTime());
   Util::NoneParamFunction succ = [this] {
     (GameController::manager ? GameController::manager->MatchResult : pendingResult_).clear();

@@ -76,9 +76,12 @@ class ActivityCtrlMan : public RootManager {
     std::function<void(Util::NoneParamFunction done)> fetchRoomRanks;
     std::function<void()> forceQuit;
     std::function<void()> discardRideAndExit;
-    // The device check of the in-ride display; whether the rider re-entered a finished race.
+    // The device check of the in-ride display; whether the rider re-entered a finished race
+    // (default: the display's flag).
     std::function<void()> checkBlankDevice;
     std::function<bool()> reEnterMatchFinished;
+    // The music race has started (default: the music race store's start).
+    std::function<bool()> musicMatchStarted;
     // A rower-room race (mode 15): makes, keeps and starts the rowing race control.
     std::function<void(BikeManager& driver)> rowRoomMatch;
   };
@@ -121,6 +124,11 @@ class ActivityCtrlMan : public RootManager {
   bool RoomMatchStep(int64_t now);
   // One step of the group-workout routines.
   void GroupStep(int64_t now);
+  // One step of the music race: held and cleared until the race starts, then counted from it.
+  void MusicMatchStep();
+  // A music class's leader: the first rider of the first nearby list, after up to 60 s for a
+  // second rider to come (the rider alone follows themself); then FindPlayerWithID.
+  engine::Task<void> FindMusicTrainingLeader();
   // Looks the coach (or leader) `id` up once a frame and, once found, moves the own bike to
   // it (group workouts take the coach's riding time first); sets findTargetPlayer.
   engine::Task<void> FindPlayerWithID(uint32_t id);

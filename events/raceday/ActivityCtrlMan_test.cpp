@@ -10,6 +10,7 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "net/proto/Positions.pb.h"
 #include "ride/driver/RideScene.h"
 #include "ride/driver/RideTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
@@ -274,6 +275,58 @@ TEST_F(RaceControlTest, SeriesRaceHeldForTheStartSequence) {
   EXPECT_EQ(sequences, 1);
   EXPECT_FALSE(own->lockSpeed);
   gc->tinyMsgHub.Unsubscribe(token);
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
+}
+
+// A music race holds the bike and keeps the statistics empty until the race starts; from the
+// start it counts afresh: distance, statistics and a new record.
+TEST_F(RaceControlTest, MusicRaceCountsFromItsStart) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->matchType = MatchType::MusicMatch;
+  devices.power = 250;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  MBike* own = bm->primaryBike;
+  own->bikeController->accumulateDistance = 80;  // metres before the race control begins
+  bool started = false;
+  ActivityCtrlMan::hooks.musicMatchStarted = [&] { return started; };
+  const int startsBefore = record.starts;
+  ctl.Init(*bm, MatchType::MusicMatch);
+  EXPECT_TRUE(ctl.eventInitFinish);
+  loop().RunFor(1.5);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kLocked);
+  EXPECT_TRUE(own->lockSpeed);
+  EXPECT_EQ(record.starts, startsBefore);
+  started = true;
+  loop().RunFor(1.1);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kStarted);
+  EXPECT_FALSE(own->lockSpeed);
+  EXPECT_EQ(record.starts, startsBefore + 1);
+  EXPECT_LT(own->AccumulateDistance(), 10.0f);  // counted from the start
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
+}
+
+// A music class whose rider stays alone in the nearby list waits 60 s and then follows the
+// rider's own bike.
+TEST_F(RaceControlTest, MusicClassAloneFollowsItselfAfterAMinute) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->matchType = MatchType::MusicWorkout;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_NE(bm->primaryBike, nullptr);
+  ctl.Init(*bm, MatchType::MusicWorkout);
+  loop().RunFor(5);
+  EXPECT_FALSE(ctl.findTargetPlayer);  // no nearby list yet
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(1);
+  list.add_positions()->set_id(bm->user.id);
+  bm->nearByDatas = list;
+  loop().RunFor(50);
+  EXPECT_FALSE(ctl.findTargetPlayer);  // still waiting for a second rider
+  ASSERT_TRUE(loop().RunUntil([&] { return ctl.findTargetPlayer; }, 20));
   root->GetComponent<BikeManager>()->StopAllCoroutines();
 }
 

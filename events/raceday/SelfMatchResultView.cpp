@@ -87,11 +87,18 @@ void SelfMatchResultView::Awake() {
   buttonsGo->SetActive(false);
 }
 
+void SelfMatchResultView::LinkRankPanel() {
+  // The rank panel may be made after this view: it is linked as soon as it is there.
+  MatchRankResult* panel = MatchRankResult::instance;
+  if (!panel || panel == linkedPanel_) return;
+  linkedPanel_ = panel;
+  panel->SetCloseEventInPodium([this] {
+    if (hooks.podiumActive && hooks.podiumActive()) ShowMyData();
+  });
+}
+
 void SelfMatchResultView::Start() {
-  if (MatchRankResult* panel = MatchRankResult::instance)
-    panel->SetCloseEventInPodium([this] {
-      if (hooks.podiumActive && hooks.podiumActive()) ShowMyData();
-    });
+  LinkRankPanel();
   engine::StartRoutine(
       [](SelfMatchResultView* v) -> engine::Task<void> {
         co_await engine::NextFrame();
@@ -110,6 +117,7 @@ void SelfMatchResultView::OnEnable() {
 }
 
 void SelfMatchResultView::Update() {
+  LinkRankPanel();
   if (hooks.inObserverMode && hooks.inObserverMode()) Show(0);
 }
 

@@ -25,6 +25,8 @@
 
 namespace quorin {
 
+class MatchRankResult;
+
 using MatchResultData = RideResultText::MatchResultData;
 
 class SelfMatchResultView : public engine::Component {
@@ -83,6 +85,9 @@ class SelfMatchResultView : public engine::Component {
   static std::optional<MatchResultData> ReadSummary(int64_t eventId);
 
  private:
+  // Sets the rank panel's podium close callback once the panel exists.
+  void LinkRankPanel();
+  MatchRankResult* linkedPanel_ = nullptr;
   void ShowRanksThenHide();
   void ApplyButtons();
   int generation_ = 0, aniGeneration_ = 0;

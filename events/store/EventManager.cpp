@@ -321,15 +321,25 @@ void EventManager::AdoptRaceData() {
         engine::Log::Warning("[Event] ", eid, " not kept: ", err);
     }
   }
-  // The API layer keeps its copies: its result builders read them.
-  if (rd.selectedInfo) {
-    if (const EventInfo* e = GetEventInfoById(static_cast<int>(rd.selectedInfo->eid))) {
-      const bool restored = selectedInfo && selectedInfo->eid == e->eid && selectedInfo->reConnect;
-      selectedInfo = *e;
-      selectedInfo->reConnect = restored;
-    }
-  }
+  // The API layer keeps its copies: its result builders read them. Only the selected event's
+  // own record refreshes it; the session's selected event is taken only while none is.
+  if (selectedInfo) SelectAdopted(selectedInfo->eid);
+  else if (rd.selectedInfo) SelectAdopted(rd.selectedInfo->eid);
   if (!rd.numberCards.cards.empty()) AdoptNumberCards();
+}
+
+void EventManager::AdoptRaceData(int64_t eid) {
+  AdoptRaceData();
+  if (!selectedInfo || selectedInfo->eid != eid) SelectAdopted(eid);
+}
+
+void EventManager::SelectAdopted(int64_t eid) {
+  const EventInfo* e = GetEventInfoById(static_cast<int>(eid));
+  if (!e) return;
+  // A restored race stays marked as one while the same event is read again.
+  const bool restored = selectedInfo && selectedInfo->eid == e->eid && selectedInfo->reConnect;
+  selectedInfo = *e;
+  selectedInfo->reConnect = restored;
 }
 
 void EventManager::AdoptNumberCards() {

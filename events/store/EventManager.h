@@ -116,8 +116,12 @@ class EventManager : public RootManager {
   // The selected event from a resume manifest's "eventInfo" (marked as a restored ride); "" or
   // the error, the store unchanged on error.
   std::string RestoreSelected(const nlohmann::json& eventInfo);
-  // Takes the records the API layer read (the detail answers and the selected event).
+  // Takes the records the API layer read (the detail answers). The selected event is
+  // refreshed from its new record; an event the session read for another purpose never
+  // replaces it.
   void AdoptRaceData();
+  // The same, and event `eid` (just read) becomes the selected one when the store holds it.
+  void AdoptRaceData(int64_t eid);
   // Takes the bike number cards and enrolled members the session's last card answer held.
   void AdoptNumberCards();
 
@@ -134,6 +138,8 @@ class EventManager : public RootManager {
   int64_t Now() const { return ServerNow(); }
 
  private:
+  // Event `eid` of the store becomes the selected one (its restored mark kept).
+  void SelectAdopted(int64_t eid);
   static const nlohmann::json& Global(const nlohmann::json& data);
   uint32_t UserId() const;
   bool SelectedGuard() const;

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "events/store/EventUtil.h"
+#include "net/api/EventApi.h"
 #include "records/RideManifest.h"
 #include "testing/EngineTest.h"
 
@@ -318,6 +319,58 @@ TEST_F(EventStoreTest, SelectedEventSurvivesTheResumeManifest) {
   EXPECT_EQ(restored.selectedInfo->lines, (std::vector<int>{3, 9}));
   EXPECT_FLOAT_EQ(restored.selectedInfo->matchInfo->distance, 12000);
   EXPECT_NE(restored.RestoreSelected(nlohmann::json(nullptr)), "");
+}
+
+// The session's last read event never replaces the selected one: only the selected event's
+// own record refreshes it, and an event the rider opened is selected by its id.
+TEST_F(EventStoreTest, AdoptedRecordsReplaceOnlyTheSelectedEvent) {
+  auto& rd = EventApi::raceData;
+  auto read = [&](int eid, const std::string& name) {
+    json d = Detail(eid, "match");
+    d["name"] = name;
+    api::EventInfo info;
+    ASSERT_EQ(api::ParseEventInfo(d, info), "");
+    rd.globalEventDict[eid] = info;
+    rd.selectedInfo = info;
+  };
+  struct Case {
+    const char* what;
+    int selected;  // 0: none selected before
+    int readEid;
+    std::optional<int64_t> opened;  // the id the caller opened, if any
+    int64_t expectEid;
+    const char* expectName;
+  } cases[] = {
+      {"nothing selected takes the read event", 0, 40, std::nullopt, 40, "read"},
+      {"another event read later is not adopted", 41, 40, std::nullopt, 41, "E41"},
+      {"the selected event's own record refreshes it", 40, 40, std::nullopt, 40, "read"},
+      {"an opened event becomes the selected one", 41, 40, 40, 40, "read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventManager store;
+    rd = {};
+    if (c.selected != 0) {
+      ASSERT_EQ(store.ParseOneEvent(Detail(c.selected, "match")), "");
+      store.selectedInfo = *store.GetEventInfoById(c.selected);
+    }
+    read(c.readEid, "read");
+    if (c.opened) store.AdoptRaceData(*c.opened);
+    else store.AdoptRaceData();
+    ASSERT_TRUE(store.selectedInfo);
+    EXPECT_EQ(store.selectedInfo->eid, c.expectEid);
+    EXPECT_EQ(store.selectedInfo->name, c.expectName);
+  }
+  // A restored race read again keeps its restored mark.
+  EventManager store;
+  rd = {};
+  ASSERT_EQ(store.ParseOneEvent(Detail(40, "match")), "");
+  ASSERT_EQ(store.RestoreSelected(store.GetEventInfoById(40)->ToJson()), "");
+  read(40, "read");
+  store.AdoptRaceData(40);
+  EXPECT_TRUE(store.selectedInfo->reConnect);
+  EXPECT_EQ(store.selectedInfo->name, "read");
+  rd = {};
 }
 
 TEST(EventOrderText, KeysByPlacesAndTime) {

@@ -54,7 +54,15 @@ void OriginPoint::Start() {
   if (!c || c->lines.empty() || c->directions.empty()) return;
   allDis = c->distance;
   start_at = c->start_at;
-  SetDoorPosFunction(*c);
+  startCourse_ = std::move(c);
+  TryPlace();
+}
+
+void OriginPoint::TryPlace() {
+  // The roads of a downloaded map arrive after the scene is made: the gate stands once they are in.
+  if (placed || !startCourse_ || !driver || !driver->routeNet) return;
+  SetDoorPosFunction(*startCourse_);
+  if (placed) startCourse_.reset();
 }
 
 void OriginPoint::SetDoorPosFunction(const RaceCourse& c) {
@@ -75,6 +83,7 @@ void OriginPoint::SetDoorPosFunction(const RaceCourse& c) {
 }
 
 void OriginPoint::Update() {
+  if (!placed) TryPlace();
   if (!placed) return;
   if (course)
     if (auto c = course()) start_at = c->start_at;

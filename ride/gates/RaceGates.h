@@ -66,6 +66,11 @@ class OriginPoint : public engine::Component {
 
   void SetDoorPosFunction(const RaceCourse& c);
   void CountDown();
+
+ private:
+  // Places the gate once the ride's roads are in (the course read at the start, until placed).
+  void TryPlace();
+  std::optional<RaceCourse> startCourse_;
 };
 
 class FinalPoint : public engine::Component {
