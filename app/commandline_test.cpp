@@ -84,18 +84,18 @@ void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<ActionCase>& Actions() {
   static const std::vector<ActionCase> cases = {
-      {"freeride", "signin; connect; freeride; start; ride 3.5; finish", "free ride on the fixture world", true},
-      {"workout", "signin; connect; workout 501; start; ride 4.2; finish", "workout 501 of class"},
-      {"race", "signin; connect; race; start; ride 8; finish", "race rank 3 of 3", true},
-      {"realrace", "signin; connect; realrace; start; ride 8; finish", "race finish at 20"},
-      {"music", "signin; connect; music 601; start; ride 1.2; finish", "music class 601"},
-      {"musicfreeride", "signin; connect; musicfreeride; start; ride 2; finish", "music free ride on the fixture world"},
+      {"freeride", "signin; connect; freeride; start; ride 3.5; finish", "free ride on the fixture world", true, ""},
+      {"workout", "signin; connect; workout 501; start; ride 4.2; finish", "workout 501 of class", false, ""},
+      {"race", "signin; connect; race; start; ride 8; finish", "race rank 3 of 3", true, ""},
+      {"realrace", "signin; connect; realrace; start; ride 8; finish", "race finish at 20", false, ""},
+      {"music", "signin; connect; music 601; start; ride 1.2; finish", "music class 601", false, ""},
+      {"musicfreeride", "signin; connect; musicfreeride; start; ride 2; finish", "music free ride on the fixture world", false, ""},
       {"resume", "signin; connect; resume; start; ride 2; finish", "unfinished ride resumed", false,
        "signin; connect; freeride; start; ride 1"},
-      {"fitroute", "signin; connect; fitroute; start; ride 3; finish", "route completed after"},
-      {"route1", "signin; connect; route 1; start; ride 4; finish", "free ride on route 1", true},
-      {"route2", "signin; connect; route 2; start; ride 2; finish", "free ride on route 2"},
-      {"explore", "signin; connect; explore; start; ride 1.5; finish", "explore ride on"},
+      {"fitroute", "signin; connect; fitroute; start; ride 3; finish", "route completed after", false, ""},
+      {"route1", "signin; connect; route 1; start; ride 4; finish", "free ride on route 1", true, ""},
+      {"route2", "signin; connect; route 2; start; ride 2; finish", "free ride on route 2", false, ""},
+      {"explore", "signin; connect; explore; start; ride 1.5; finish", "explore ride on", false, ""},
   };
   return cases;
 }
@@ -125,7 +125,9 @@ TEST_P(CommandLineActionTest, EndsWithItsResultLinesAndAStrictRecord) {
   EXPECT_FALSE(run.result.recordKey.empty()) << run.out;
   EXPECT_EQ(upload.find(" (summary )"), std::string::npos) << run.out;
   EXPECT_EQ(page.rfind("shown", 0), 0u) << run.out;
-  if (c.ranked) EXPECT_TRUE(std::regex_search(page, std::regex("best rank [0-9]+\\)$"))) << page;
+  if (c.ranked) {
+    EXPECT_TRUE(std::regex_search(page, std::regex("best rank [0-9]+\\)$"))) << page;
+  }
 
   // The kept record passes every strict rule, with the manifest the ride wrote beside it.
   // Each run's ride clock starts at the same fixed moment, so a ride resumed by a second run

@@ -547,9 +547,10 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
       // A room waiting again never keeps a connection; a later hand-over that connects enters.
       for (int s = 0; s < 10 && !RideReady(); ++s) {
         loop.RunFor(1.0);
-        if (rooms->roomState == RoomRoomState::WaitingStart && http.HeldRequests() == 0)
+        if (rooms->roomState == RoomRoomState::WaitingStart && http.HeldRequests() == 0) {
           EXPECT_TRUE(loop.RunUntil([&] { return services.Realtime().ConnectedPeers() == 0 ||
                                                  rooms->roomState != RoomRoomState::WaitingStart; }, 2));
+        }
       }
       if (rooms->roomState == RoomRoomState::Gaming) {
         EXPECT_TRUE(loop.RunUntil(RideReady, 90));

@@ -130,7 +130,9 @@ TEST_F(CoverageTest, AMapThatIsTheExactSumOfItsRoadsReachesAShareOfOne) {
       for (int s = 1; s <= c.steps; ++s)
         cov().Update(id, true, static_cast<float>(lengths[id - 1] * s / c.steps));
       // Until the last road is done the share stays short of the whole map.
-      if (i + 1 < c.order.size()) EXPECT_LT(cov().AdventuredRate(), 1.f);
+      if (i + 1 < c.order.size()) {
+        EXPECT_LT(cov().AdventuredRate(), 1.f);
+      }
     }
     EXPECT_TRUE(cov().AllRoadsExplored());
     EXPECT_EQ(cov().AdventuredRate(), 1.f);

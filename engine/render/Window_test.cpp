@@ -306,54 +306,79 @@ class Xvfb {
   pid_t pid_ = -1;
 };
 
-TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {
-  Xvfb server;
-  std::string display, error;
-  if (!server.Start(&display, &error)) GTEST_SKIP() << error;
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  // Both connections go before the server does (Xlib ends the process on a lost server).
-  struct Closer {
-    Window& w;
-    Display* x = nullptr;
-    ~Closer() {
-      if (x) XCloseDisplay(x);
-      w.Close();
-    }
-  } closer{window};
-  ASSERT_TRUE(window.Open("Quorin", kW, kH, &error)) << error;
-  Display* x = XOpenDisplay(display.c_str());
-  ASSERT_NE(x, nullptr);
-  closer.x = x;
-  auto xid = static_cast<::Window>(window.NativeId());
-  ASSERT_NE(xid, 0u);
-  auto deadline = [](double s) { return std::chrono::steady_clock::now() + std::chrono::duration<double>(s); };
-  // Wait for the window to be on screen.
-  XWindowAttributes attr{};
-  for (auto until = deadline(10); std::chrono::steady_clock::now() < until;) {
-    window.PumpEvents();
-    renderer->DrawFrame();
-    window.Present(*renderer);
-    if (XGetWindowAttributes(x, xid, &attr) && attr.map_state == IsViewable) break;
-    poll(nullptr, 0, 5);
+// A window on a private X server, shown and ready for X test events.
+class XvfbWindowTest : public WindowTest {
+ protected:
+  void TearDown() override {
+    // Both connections go before the server does (Xlib ends the process on a lost server).
+    if (x) XCloseDisplay(x);
+    window.Close();
+    WindowTest::TearDown();
   }
-  ASSERT_EQ(attr.map_state, IsViewable);
-  int wx = 0, wy = 0;
-  ::Window child;
-  XTranslateCoordinates(x, xid, DefaultRootWindow(x), 0, 0, &wx, &wy, &child);
+  // Starts the server and opens the window on it; false with the reason (the test skips).
+  bool Open(std::string* why) {
+    std::string display;
+    if (!server.Start(&display, why)) return false;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!window.Open("Quorin", kW, kH, why)) return false;
+    x = XOpenDisplay(display.c_str());
+    xid = static_cast<::Window>(window.NativeId());
+    if (!x || !xid) {
+      *why = "no X connection or window id";
+      return false;
+    }
+    XWindowAttributes attr{};
+    for (auto until = Deadline(10); std::chrono::steady_clock::now() < until;) {
+      window.PumpEvents();
+      renderer->DrawFrame();
+      window.Present(*renderer);
+      if (XGetWindowAttributes(x, xid, &attr) && attr.map_state == IsViewable) break;
+      poll(nullptr, 0, 5);
+    }
+    if (attr.map_state != IsViewable) {
+      *why = "the window was not shown";
+      return false;
+    }
+    ::Window child;
+    XTranslateCoordinates(x, xid, DefaultRootWindow(x), 0, 0, &wx, &wy, &child);
+    return true;
+  }
+  static std::chrono::steady_clock::time_point Deadline(double s) {
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(s));
+  }
+  // Pumps the window's events until `done` or 10 s.
+  template <typename F>
+  bool PumpUntil(F done) {
+    for (auto until = Deadline(10); !done() && std::chrono::steady_clock::now() < until;) {
+      window.PumpEvents();
+      poll(nullptr, 0, 5);
+    }
+    return done();
+  }
+  Xvfb server;
+  Display* x = nullptr;
+  ::Window xid = 0;
+  int wx = 0, wy = 0;  // the window's place on the screen
+};
+
+TEST_F(XvfbWindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {
+  std::string why;
+  if (!Open(&why)) {
+    if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
   // Move to the button's centre and click with the real X pointer.
   XTestFakeMotionEvent(x, -1, wx + kW / 2, wy + kH / 2, 0);
   XTestFakeButtonEvent(x, 1, True, 0);
   XTestFakeButtonEvent(x, 1, False, 0);
   XFlush(x);
-  for (auto until = deadline(10); clicks == 0 && std::chrono::steady_clock::now() < until;) {
-    window.PumpEvents();
-    poll(nullptr, 0, 5);
-  }
+  ASSERT_TRUE(PumpUntil([&] { return clicks != 0; }));
   ASSERT_EQ(clicks, 1);
   // The window shows the new colour: read its pixels back from the X server.
   unsigned long pixel = 0;
-  for (auto until = deadline(10); std::chrono::steady_clock::now() < until;) {
+  for (auto until = Deadline(10); std::chrono::steady_clock::now() < until;) {
     renderer->DrawFrame();
     window.Present(*renderer);
     XSync(x, False);
@@ -370,38 +395,14 @@ TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {
   EXPECT_EQ(pixel & 0xFF, 0u);
 }
 
-TEST_F(WindowTest, UnderXvfbKeysTypedThroughXReachTheFocusedField) {
-  Xvfb server;
-  std::string display, error;
-  if (!server.Start(&display, &error)) GTEST_SKIP() << error;
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  struct Closer {
-    Window& w;
-    Display* x = nullptr;
-    ~Closer() {
-      if (x) XCloseDisplay(x);
-      w.Close();
-    }
-  } closer{window};
-  ASSERT_TRUE(window.Open("Quorin", kW, kH, &error)) << error;
-  Display* x = XOpenDisplay(display.c_str());
-  ASSERT_NE(x, nullptr);
-  closer.x = x;
-  auto xid = static_cast<::Window>(window.NativeId());
+TEST_F(XvfbWindowTest, UnderXvfbKeysTypedThroughXReachTheFocusedField) {
   ui::InputField* field = AddField(page);
   field->ActivateInputField();
-  auto deadline = [](double s) { return std::chrono::steady_clock::now() + std::chrono::duration<double>(s); };
-  XWindowAttributes attr{};
-  for (auto until = deadline(10); std::chrono::steady_clock::now() < until;) {
-    window.PumpEvents();
-    if (XGetWindowAttributes(x, xid, &attr) && attr.map_state == IsViewable) break;
-    poll(nullptr, 0, 5);
+  std::string why;
+  if (!Open(&why)) {
+    if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
+    FAIL() << why;
   }
-  ASSERT_EQ(attr.map_state, IsViewable);
-  int wx = 0, wy = 0;
-  ::Window child;
-  XTranslateCoordinates(x, xid, DefaultRootWindow(x), 0, 0, &wx, &wy, &child);
   XTestFakeMotionEvent(x, -1, wx + 5, wy + 5, 0);  // keys go to the window under the pointer
   XSetInputFocus(x, xid, RevertToParent, CurrentTime);
   auto tap = [&](KeySym sym, bool shift = false) {
@@ -418,11 +419,7 @@ TEST_F(WindowTest, UnderXvfbKeysTypedThroughXReachTheFocusedField) {
   tap(XK_d);
   tap(XK_e);
   XFlush(x);
-  for (auto until = deadline(10); field->text() != "Ride" && std::chrono::steady_clock::now() < until;) {
-    window.PumpEvents();
-    poll(nullptr, 0, 5);
-  }
-  EXPECT_EQ(field->text(), "Ride");
+  EXPECT_TRUE(PumpUntil([&] { return field->text() == "Ride"; })) << field->text();
 }
 #else
 TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {
