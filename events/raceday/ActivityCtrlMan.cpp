@@ -411,13 +411,14 @@ bool ActivityCtrlMan::CheckFiveMinutesToClose() const { return FiveMinutesAt(Now
 
 bool ActivityCtrlMan::CloseAt(int64_t now) const {
   auto rec = Record();
-  if (!rec) return false;
+  // A record without a least time (an open room) has no closing time.
+  if (!rec || rec->leastTime <= 0) return false;
   return Ms(rec->leastTime) < now - rec->start_at * 1000;
 }
 
 bool ActivityCtrlMan::FiveMinutesAt(int64_t now) const {
   auto rec = Record();
-  if (!rec) return false;
+  if (!rec || rec->leastTime <= 0) return false;
   return Ms(rec->leastTime) - 300'000 <= now - rec->start_at * 1000;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/media/ScreenCapture.h"
 #include "foundation/DialogKit.h"
 #include "home/previews/IndexPlayer.h"
-#include "ride/hud/scene/Showroom.h"
 #include "shell/Resources.h"
 #include "shell/services/PermissionUtils.h"
 #include "engine/image/Texture2D.h"
@@ -41,7 +40,6 @@ void TakePhotosUI::OnEnable() {
   preview->SetActive(false);
   previewUntil_ = -1;
   if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::WholeBody, 16);
-  if (CmeraOrbit::manager) CmeraOrbit::manager->SetAtEquipTakePhotoPos(true);
 }
 
 void TakePhotosUI::Update() {
