@@ -13,6 +13,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
+#include "shell/settings/SettingsEntry.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/scene/RideChecks.h"
@@ -164,6 +165,11 @@ void InstallRideCameras(RideComposition& ride) {
     bar->hooks.showTrainingData = [](int tab) {
       if (TrainingDataUI::instance)
         TrainingDataUI::instance->Open(tab == 1 ? TrainingDataUIType::EquipmentUI : TrainingDataUIType::CyclingDataUI);
+    };
+    // The settings button: the display's settings panel over the ride.
+    bar->hooks.showSettings = [] {
+      if (GameUIControl::instance && GameUIControl::instance->ridingSetting)
+        OpenRideSettings(GameUIControl::instance->ridingSetting);
     };
     bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
     // A room the rider only watches keeps the camera on the watched rider.

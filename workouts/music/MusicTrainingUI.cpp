@@ -104,6 +104,8 @@ void MusicTrainingUI::InitGuide() {
   auto* gc = GameController::manager;
   if (!hub || hub->connectMode() != ConnectMode::SpinningBike || !gc || gc->bEnterFirstRidingClass)
     return;
+  // A guide task's class has its own steps.
+  if (bottomObj && bottomObj->newUserGuide && bottomObj->newUserGuide()) return;
   const std::string key = "hasShownNRGuide" + std::to_string(gc->userInfo.id);
   auto& store = engine::KeyValueStore::Get();
   if (store.GetString(key, "--") != "--") return;
