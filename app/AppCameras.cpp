@@ -22,6 +22,7 @@
 #include "shell/SystemSettingsInfo.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
 #include "ride/hud/scene/SceneRiders.h"
+#include "spectator/ObserverManager.h"
 #include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
 
@@ -146,6 +147,16 @@ void InstallRideCameras(RideComposition& ride) {
   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
   riders->driver = driver;
   riders->rig = rig;
+  // A spectator's ride: the name tags' distance rule, and the riders between the camera and
+  // the watched rider hidden.
+  riders->observer = [] {
+    ObserverManager* ob = ObserverManager::Existing();
+    return ob && ob->InObserverMode();
+  };
+  riders->observerHasTarget = [] {
+    ObserverManager* ob = ObserverManager::Existing();
+    return ob && ob->targetObserverUid.load() != -1;
+  };
   // The floating origin moves the bikes' holder: bikes ride in map terms under it.
   if (!driver->bikeColl) {
     driver->bikeCollHolder = engine::GameObject::Create("Bikes", driver->gameObject());
