@@ -13,6 +13,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
+#include "shell/settings/SettingsEntry.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/scene/RideChecks.h"
@@ -21,6 +22,7 @@
 #include "shell/SystemSettingsInfo.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
 #include "ride/hud/scene/SceneRiders.h"
+#include "spectator/ObserverManager.h"
 #include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
 
@@ -145,6 +147,16 @@ void InstallRideCameras(RideComposition& ride) {
   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
   riders->driver = driver;
   riders->rig = rig;
+  // A spectator's ride: the name tags' distance rule, and the riders between the camera and
+  // the watched rider hidden.
+  riders->observer = [] {
+    ObserverManager* ob = ObserverManager::Existing();
+    return ob && ob->InObserverMode();
+  };
+  riders->observerHasTarget = [] {
+    ObserverManager* ob = ObserverManager::Existing();
+    return ob && ob->targetObserverUid.load() != -1;
+  };
   // The floating origin moves the bikes' holder: bikes ride in map terms under it.
   if (!driver->bikeColl) {
     driver->bikeCollHolder = engine::GameObject::Create("Bikes", driver->gameObject());
@@ -164,6 +176,11 @@ void InstallRideCameras(RideComposition& ride) {
     bar->hooks.showTrainingData = [](int tab) {
       if (TrainingDataUI::instance)
         TrainingDataUI::instance->Open(tab == 1 ? TrainingDataUIType::EquipmentUI : TrainingDataUIType::CyclingDataUI);
+    };
+    // The settings button: the display's settings panel over the ride.
+    bar->hooks.showSettings = [] {
+      if (GameUIControl::instance && GameUIControl::instance->ridingSetting)
+        OpenRideSettings(GameUIControl::instance->ridingSetting);
     };
     bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
     // A room the rider only watches keeps the camera on the watched rider.

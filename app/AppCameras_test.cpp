@@ -2,7 +2,9 @@
 // and by the bar's camera button, and the pictures of the screen show each view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
@@ -28,7 +31,12 @@
 #include "ride/hud/scene/RidingSetting.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/scene/Showroom.h"
+#include "home/HomepageUI.h"
 #include "home/previews/IndexPlayer.h"
+#include "rewards/equip/EquipUI.h"
+#include "rewards/equip/TakePhotosUI.h"
+#include "shell/UIManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/Scene.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/world/SceneShift.h"
@@ -39,6 +47,14 @@ namespace quorin::app {
 namespace {
 
 using engine::Vector3;
+using engine::Vector2;
+using engine::Quaternion;
+
+// The angle in degrees between two rotations.
+float AngleBetween(Quaternion a, Quaternion b) {
+  float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+  return 2 * std::acos(std::min(1.0f, d)) * engine::kRad2Deg;
+}
 
 class AppCamerasTest : public testing::DataDirTest {
  protected:
@@ -281,7 +297,7 @@ TEST_F(AppCamerasTest, AFreeRideOnASimulatedSpeedSensorWarnsOnce) {
   EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(AppCamerasTest, ADragOnTheRightHalfTurnsTheHomeShowroom) {
+TEST_F(AppCamerasTest, ADragOrbitsTheHomeShowroomCameraAndThePagesMoveIt) {
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
@@ -294,27 +310,90 @@ TEST_F(AppCamerasTest, ADragOnTheRightHalfTurnsTheHomeShowroom) {
   auto& loop = engine::MainLoop::Get();
   loop.RunFrames(40);  // the showroom dresses the figure 30 frames after it is shown
   ASSERT_NE(IndexPlayer::manager, nullptr) << "the home scene's figure";
-  ASSERT_NE(PlayerControl::targetTransform, nullptr);
+  CmeraOrbit* orbit = CmeraOrbit::manager;
+  ASSERT_NE(orbit, nullptr) << "the home scene's orbit camera";
+  ASSERT_NE(orbit->cameraRootTf, nullptr);
+  ASSERT_NE(orbit->cameraTf, nullptr);
+  EXPECT_EQ(orbit->cameraTf, &IndexPlayer::manager->selfCamera->transform());
+  EXPECT_NE(PlayerControl::player, nullptr);  // dressed, but no longer turned by drags
   engine::Transform* figure = PlayerControl::targetTransform;
-  auto yaw = [&] {
-    Vector3 f = figure->Rotation() * Vector3::Forward();
+  ASSERT_NE(figure, nullptr);
+  const Quaternion figureBefore = figure->Rotation();
+  auto yaw = [](engine::Transform* t) {
+    Vector3 f = t->Rotation() * Vector3::Forward();
     return std::atan2(f.x, f.z) * engine::kRad2Deg;
   };
-  float before = yaw();
-  engine::ui::Input::TouchBegan(0, {1500, 500});
-  loop.RunFrames(1);
-  engine::ui::Input::TouchMoved(0, {1510, 500});
-  loop.RunFrames(1);
-  engine::ui::Input::TouchEnded(0, {1510, 500});
-  loop.RunFrames(1);
-  EXPECT_NEAR(yaw() - before, -15, 1e-2f);
-  engine::ui::Input::TouchBegan(0, {300, 500});  // the left half is the pages'
-  loop.RunFrames(1);
-  engine::ui::Input::TouchMoved(0, {310, 500});
-  loop.RunFrames(1);
-  engine::ui::Input::TouchEnded(0, {310, 500});
-  loop.RunFrames(1);
-  EXPECT_NEAR(yaw() - before, -15, 1e-2f);
+  auto drag = [&](Vector2 from, float dx, float dy) {
+    engine::ui::Input::TouchBegan(0, from);
+    loop.RunFrames(1);
+    engine::ui::Input::TouchMoved(0, {from.x + dx, from.y + dy});
+    loop.RunFrames(20);  // the camera eases towards the dragged angles while the finger is down
+    engine::ui::Input::TouchEnded(0, {from.x + dx, from.y + dy});
+    loop.RunFrames(1);
+  };
+  // A drag over the free area turns the camera around the figure, the figure stays.
+  const Vector3 camBefore = orbit->cameraTf->Position();
+  const float yawBefore = yaw(orbit->cameraRootTf);
+  // A point of the free area: no page element takes a touch there.
+  std::optional<Vector2> free;
+  for (float y = 980; y > 100 && !free; y -= 40)
+    for (float x = 1800; x > 120 && !free; x -= 40)
+      if (!engine::ui::EventSystem::Raycast({x, y})) free = Vector2{x, y};
+  ASSERT_TRUE(free) << "the home pages cover the whole showroom";
+  drag(*free, 50, 0);  // 0.2 degrees per pixel: 10 degrees wanted
+  const float turned = yaw(orbit->cameraRootTf) - yawBefore;
+  EXPECT_GT(turned, 5.f);
+  EXPECT_LE(turned, 10.f + 1e-3f);
+  EXPECT_GT((orbit->cameraTf->Position() - camBefore).Magnitude(), 0.5f);
+  EXPECT_NEAR(AngleBetween(figure->Rotation(), figureBefore), 0, 1e-3f);
+  // Pitch is held at its limit (30 degrees) however far the finger goes.
+  drag(*free, 0, -1000);
+  EXPECT_NEAR(orbit->targetEulerAngle.x, 30, 1e-3f);
+  // A drag that begins on a button never turns the camera.
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  engine::Rect b = engine::ui::RectTransform::WorldRectOf(home->startBtn->gameObject());
+  const Vector2 onButton{b.x + b.width / 2, b.y + b.height / 2};
+  const Quaternion rootBefore = orbit->cameraRootTf->localRotation;
+  drag(onButton, 200, 0);
+  EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
+  // Switched off (a page covers the showroom), drags do nothing and the angles are held at 0.
+  CmeraOrbit::IsFreeze = false;
+  drag(*free, 50, 0);
+  EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
+  EXPECT_NEAR(orbit->eulerAngle.Magnitude(), 0, 1e-4f);
+  CmeraOrbit::IsFreeze = true;
+
+  // The pages' presets: the equipment page puts the rig at its position at once, a helmet list
+  // eases it to the upper-body position, its back to the equipment position, the photo page to
+  // the photo position, and leaving the page puts it home at once.
+  auto at = [&](engine::Transform* preset) {
+    return (orbit->transform().Position() - preset->Position()).Magnitude() < 1e-3f &&
+           AngleBetween(orbit->transform().Rotation(), preset->Rotation()) < 1e-2f;
+  };
+  UIManager::instance->ShowPage(UIPageType::Equip, true);
+  loop.RunFrames(2);
+  auto* equip = UIManager::instance->GetPage(UIPageType::Equip)->GetComponent<EquipUI>();
+  ASSERT_NE(equip, nullptr);
+  EXPECT_TRUE(at(orbit->equipPos));
+  equip->ShowDetail(api::EquipType::helmet);
+  loop.RunFor(0.3);
+  EXPECT_FALSE(at(orbit->equipPos));
+  EXPECT_FALSE(at(orbit->equipUpperBodyPos));  // on its way
+  loop.RunFor(0.4);
+  EXPECT_TRUE(at(orbit->equipUpperBodyPos));
+  equip->ShowDetail(api::EquipType::bicycle);
+  loop.RunFor(0.7);
+  EXPECT_TRUE(at(orbit->equipWholeBodyPos));
+  equip->detail->backBtn->onClick.Invoke();
+  loop.RunFor(0.7);
+  EXPECT_TRUE(at(orbit->equipPos));
+  equip->ShowPhotos();
+  loop.RunFor(0.7);
+  EXPECT_TRUE(at(orbit->equipTakePhotoPos));
+  equip->Back();
+  EXPECT_TRUE(at(orbit->indexScenePos));
+  EXPECT_TRUE(CmeraOrbit::IsFreeze);
 }
 
 }  // namespace

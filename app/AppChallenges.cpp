@@ -32,10 +32,18 @@ bool& CompetitionFlag() {
   return flag;
 }
 
-// The free ride of a challenge task: the chosen route when there is one, else the home page's
-// own free ride.
+// The free ride of a challenge task: during a guide task the guide's demo route (its demo
+// activities loaded again), else the chosen route when there is one, else the home page's own
+// free ride.
 void EnterTaskFreeRide() {
   FreeRideMan* frm = FreeRideMan::Instance();
+  if (GuideManager* gm = GuideManager::Get(); gm && gm->isInGuide && frm) {
+    gm->Init();
+    if (FreeRideItemPtr demo = frm->GetInfoByLid(gm->freeRideLid); demo && !gm->freeRideLid.empty())
+      frm->selectedInfo = demo;
+    else
+      engine::Log::Warning("[Challenge] the guide's demo route is not loaded");
+  }
   if (frm && frm->selectedInfo && !frm->selectedInfo->lines.empty()) {
     EnterFreeRide([](bool entered) {
       if (!entered) engine::Log::Warning("[Challenge] the task's free ride was refused");

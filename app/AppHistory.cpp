@@ -20,6 +20,7 @@
 #include "results/history/ActivityRecordManager.h"
 #include "results/history/MyActivityUI.h"
 #include "results/history/StravaConnect.h"
+#include "records/upload/RidingRecord.h"
 #include "results/routes/FitRouteManager.h"
 #include "results/routes/FitRouteUI.h"
 #include "ride/bike/MBike.h"
@@ -60,6 +61,16 @@ void OnRideBuilt(app::RideComposition& ride) {
     if (goals) goals(in);
     const auto& chosen = FitRouteManager::Instance()->selectFitRouteInfo;
     if (chosen) in.goalDistance = chosen->totalDistance;
+  };
+  // The ride record names the route it rode: its id as "mlid" and its name.
+  auto prior = ride.uploads.man.summaryInputs;
+  ride.uploads.man.summaryInputs = [prior] {
+    RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};
+    if (const auto& chosen = FitRouteManager::Instance()->selectFitRouteInfo) {
+      in.modeMembers["mlid"] = chosen->id;
+      in.modeMembers["name"] = chosen->name;
+    }
+    return in;
   };
 }
 

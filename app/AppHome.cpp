@@ -3,10 +3,15 @@
 #include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "home/OptionsUI.h"
 #include "home/HomeScene.h"
 #include "home/HomepageUI.h"
 #include "net/api/ContentApi.h"
 #include "net/session/NetworkController.h"
+#include "shell/SceneFlow.h"
 
 namespace quorin::app {
 
@@ -18,6 +23,17 @@ FreeRideEntry& State() {
 }  // namespace
 
 FreeRideEntry HomeFreeRideState() { return State(); }
+
+namespace {
+// The opening of the app on the login scene: on a canvas under every page, so it plays while
+// the start-up gate works and the pages come up over it; it ends once it has finished.
+void ShowOpening() {
+  auto canvas = engine::GameObject::Create("OpeningCanvas");
+  canvas->AddComponent<engine::ui::Canvas>()->sortingOrder = -100;
+  engine::ui::RectTransform::Of(canvas.get())->SetStretch();
+  OpeningAnim::Create(canvas.get())->Hide();
+}
+}  // namespace
 
 void InstallAppHome() {
   RegisterHomeScene();
@@ -33,6 +49,12 @@ void InstallAppHome() {
     });
   };
   HomepageUI::hooks.tryToRestoreRecordInIndex = [] { CheckUnfinishedRide(); };
+  static int openingListener = -1;
+  if (openingListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(openingListener);
+  openingListener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
+    if (scene.buildIndex() == SceneFlow::kLoginScene && !engine::GameObject::FindObject("OpeningAnim"))
+      ShowOpening();
+  });
   ContentApi::contentHooks.newUserChallengeId = [] {
     auto* net = NetworkController::manager;
     return net ? net->bootConfig.newUserChallengeID : int64_t{-1};

@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "engine/Scene.h"
+#include "home/guide/GuideManager.h"
+#include "home/guide/HomeGuideUI.h"
 #include "net/api/ContentApi.h"
 #include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
@@ -130,6 +132,17 @@ void OnRideBuilt(RideComposition& ride) {
   page->goalClassRunning = [] { return GoalClassRunning(); };
   page->quitRide = [] { Util::StartToQuitGame(); };
   page->bottomObj->storeManifest = [r] { r->record.man.StoreManiFest(); };
+  // A guide task's ride: the class stores no manifest at its steps and shows no walkthrough.
+  page->bottomObj->newUserGuide = [] {
+    auto* gm = GuideManager::Get();
+    return gm && gm->isInGuide;
+  };
+  // The spinning rider's first class: the three-page walkthrough over the ride display.
+  page->guideOpen = [] { return NewRiderGuideUI::isInGuide; };
+  page->showRiderGuide = [r] {
+    engine::GameObject* host = r->display ? r->display->gameObject() : r->gameObject();
+    if (auto* walk = NewRiderGuideUI::Build(host)) walk->gameObject()->SetActive(true);
+  };
   ride.driver->hooks.scoreTick = [page] { page->ScoreTick(); };
   // The riding bar's pause button (and its settings and device buttons in a class) hold the
   // class on its pause page.
@@ -206,6 +219,11 @@ void OnRideBuilt(RideComposition& ride) {
   };
   free->hideDownloadPage = [] {
     if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
+  };
+  // A guide task's music free ride: the guide shows and confirms the goal dialog itself.
+  free->newUserGuide = [] {
+    auto* gm = GuideManager::Get();
+    return gm && gm->isInGuide;
   };
   free->serverNowMs = [r] { return r->driver ? r->driver->ServerNow() : 0; };
   free->earlierRacingTime = [r] {

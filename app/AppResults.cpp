@@ -137,12 +137,14 @@ void InstallAppResults() {
     return em && em->selectedInfo && em->selectedInfo->is_country == 1;
   };
   // The finish page silences the ride: every sound paused, the road loop stopped and the voice
-  // chat's playback at 0; the level and the voice come back when the page goes with the ride
-  // scene.
+  // chat's playback at 0; both come back when the page goes with the ride scene.
   GameResultUI::hooks.sound = [](bool on) {
     static int voiceBefore = -1;
-    if (StaticSoundMan::instance) StaticSoundMan::instance->SetMasterVolume(on ? 0.0f : -80.0f);
-    if (!on && StaticSoundMan::instance) StaticSoundMan::instance->PlayRoadBg(false);
+    if (StaticSoundMan::instance) {
+      StaticSoundMan::instance->SetMasterVolume(on ? 0.0f : -80.0f);
+      // The finish page stops the road loop.
+      if (!on) StaticSoundMan::instance->PlayRoadBg(false);
+    }
     if (!on) {
       if (voiceBefore < 0) voiceBefore = VoiceManager::SpeakerLevel();
       VoiceManager::SetSpeakerLevel(0);

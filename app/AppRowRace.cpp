@@ -265,6 +265,13 @@ void InstallAppRowRace() {
     }
     if (priorPanel) priorPanel(t, panel);
   };
+  // The finish page's share button takes the race section's own picture.
+  GameResultUI::hooks.rowerRoomShare = [](GameResultUI& page) {
+    engine::GameObject* panel = page.unlimitSceneResultUI;
+    auto* race = panel ? panel->GetComponent<UnlimitSceneResultUI>() : nullptr;
+    if (race) race->TakeScreenshot();
+    else page.StartTakeScreenshot();
+  };
 }
 
 }  // namespace quorin::app

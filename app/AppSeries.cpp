@@ -87,34 +87,27 @@ void EnterLegEvent(int eid, SeriesLegEntry::Done entered, SeriesLegEntry::Done f
       failed);
 }
 
-// The room entry of a competition ride on a leg: its map, its first line.
+// A competition ride on a leg through the launcher; the loading scene picks the ride scene of
+// the leg's map. A spectator watches the leg's room: the ride comes up in spectator mode.
 void EnterLegCompetition(SeriesLegPtr leg, std::vector<int64_t> lines, SeriesLegEntry::Done entered,
                          SeriesLegEntry::Done failed, bool observer) {
-  auto* net = NetworkController::manager;
+  auto* jem = JoinEventManager::Instance();
   auto* gc = GameController::manager;
-  if (!net || !gc || !leg) return failed ? failed() : void();
+  if (!jem || !gc || !leg) return failed ? failed() : void();
   SeriesManager::Instance()->Select(leg);
   if (!leg->isfitLine) SceneFlow::rideMaps.seriesMapId = static_cast<uint32_t>(leg->map_id);
-  const uint32_t map = SceneFlow::GetTargetMap(MatchType::Competition);
-  const int line = lines.empty() ? 0 : static_cast<int>(lines.front());
-  const bool dir = leg->directions.empty() ? true : static_cast<bool>(leg->directions.front());
-  net->SendEnterRoom(
-      MatchType::Competition, map, line, dir, 0, 0, 0,
-      [entered, lines, observer] {
-        // A spectator watches the leg's room; the ride comes up in spectator mode.
-        if (observer) ObserverManager::Instance()->InObserverMode(true);
-        if (auto* root = GameController::manager) {
-          root->predefinedLines.assign(lines.begin(), lines.end());
-          root->isSeries = true;
-        }
-        if (entered) entered();
-        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-      },
-      [failed] {
+  const bool wasSeries = gc->isSeries;
+  gc->isSeries = true;
+  if (observer) ObserverManager::Instance()->InObserverMode(true);
+  jem->EnterCompetition(
+      *leg, 0, [entered] { if (entered) entered(); },
+      [failed, observer, wasSeries] {
         engine::Log::Warning("[Series] the competition entry was refused");
+        if (auto* root = GameController::manager) root->isSeries = wasSeries;
+        if (observer) ObserverManager::Instance()->InObserverMode(false);
         if (failed) failed();
       },
-      leg->meid, observer);
+      std::move(lines), observer);
 }
 
 // A competition leg on map lines rides its lines in the leg's directions.

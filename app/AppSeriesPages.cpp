@@ -1,5 +1,7 @@
 #include "app/AppSeriesPages.h"
 
+#include "net/api/SocialApi.h"
+
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
@@ -176,7 +178,15 @@ void InstallAppSeriesPages() {
     SeriesUI* page = SeriesUI::instance;
     if (!page) return;
     auto* model = page->gameObject()->GetComponent<UserPlayerControl>();
-    if (!model) model = page->gameObject()->AddComponent<UserPlayerControl>();
+    if (!model) {
+      model = page->gameObject()->AddComponent<UserPlayerControl>();
+      // Shown again, it shows the rider of the last user page asked for.
+      model->lastUser = []() -> std::optional<sync_messages::UserInfo> {
+        const auto& p = SocialApi::socialData.userPage;
+        if (p.uid == 0) return std::nullopt;
+        return p.userinfo;
+      };
+    }
     model->SetUserInfo(info);
   };
   h.showOwnRiderModel = [] {

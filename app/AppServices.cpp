@@ -30,6 +30,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/media/AudioMixer.h"
+#include "shell/settings/MediaVolumes.h"
 #include "engine/ui/Input.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
@@ -326,9 +327,14 @@ void InstallAppServices() {
   // The offline queue is sent at start and again once the rider has signed in.
   RecordRetransmissionMan::TryToReTransmission();
 
-  // The app's mixer: the ride loading mutes its master group while the ride scene loads.
+  // The app's mixer: the ride loading mutes its master level while the ride scene loads and the
+  // home page sets it to 0 dB, through the sound manager (which also holds the class music
+  // silent while the level is negative).
   static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
-  SceneFlow::setMasterVolume = [](float db) { mixer->master()->SetVolumeDb(db); };
+  SceneFlow::setMasterVolume = [](float db) {
+    if (StaticSoundMan::instance) StaticSoundMan::instance->SetMasterVolume(db);
+    else mixer->master()->SetVolumeDb(db);
+  };
   // The settings pages and the volume owners on the same mixer.
   InstallAppSettings(mixer);
 

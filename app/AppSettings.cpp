@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include <cstdlib>
+
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
@@ -25,6 +27,11 @@
 #include "shell/settings/MediaVolumes.h"
 #include "shell/settings/SettingsEntry.h"
 #include "shell/settings/SettingsHooks.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "shell/settings/SystemSettingsUI.h"
+#include "engine/plugins/NativePlugin.h"
+#include "engine/plugins/devicestatus/SimDeviceStatus.h"
+#include "ride/hud/panels/StatusIndicators.h"
 
 namespace quorin {
 namespace {
@@ -142,6 +149,26 @@ void InstallAppSettingsScenes() {
 
 void InstallAppSettings(std::shared_ptr<engine::AudioMixer> mixer) {
   StaticSoundMan::Install(std::move(mixer));
+  // The status bar's battery: the phone's level as its device-status service reports it (this
+  // platform's is the simulated one); no answer reads as a full battery.
+  if (!engine::PluginRegistry::Has(engine::sim::SimDeviceStatus::kClassName))
+    engine::sim::SimDeviceStatus::Install();
+  NetBatteryUI::batteryLevel = [] {
+    engine::PluginObject status(engine::sim::SimDeviceStatus::kClassName);
+    if (!status.Valid()) return 1.0f;
+    const std::string text = status.CallString("batteryLevel");
+    char* end = nullptr;
+    const float level = std::strtof(text.c_str(), &end);
+    return end && end != text.c_str() ? level : 1.0f;
+  };
+  // The in-ride menu's options page holds the settings page (without the account buttons and
+  // the map clearing of the home settings); leaving the page saves what changed.
+  TrainingDataUI::buildOptionsPage = [](engine::GameObject* page) -> SettingInterface* {
+    SystemSettingsUI::Layout layout;
+    layout.accountButtons = false;
+    layout.deleteMaps = false;
+    return SystemSettingsUI::Build(page, layout);
+  };
   GameController::soundVolumes = {[](float v) { NativeAVPlayer::ClassMusic().SetVolume(v); },
                                   [](float v) {
                                     if (StaticSoundMan::instance)

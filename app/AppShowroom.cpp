@@ -1,11 +1,21 @@
 #include "app/AppShowroom.h"
 
+#include "account/pages/CreatePlayerUI.h"
+#include "account/pages/PersonalInfoUI.h"
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "home/HomepageUI.h"
 #include "home/previews/IndexPlayer.h"
+#include "net/api/SocialApi.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
+#include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "shell/settings/SettingsHooks.h"
+#include "social/UserPageUI.h"
 
 namespace quorin::app {
 namespace {
@@ -16,7 +26,7 @@ ShowroomModels& Models() {
 }
 
 // The home page's figure as the showroom's model list. The home scene has one figure; it
-// stands for both sex values.
+// stands for both sex values and shows the body of the chosen one.
 ShowroomModels* HomeModels() {
   IndexPlayer* player = IndexPlayer::manager;
   if (!player || player->normalBikeWhole.empty() || !player->normalBikeWhole.front()) return nullptr;
@@ -30,17 +40,120 @@ ShowroomModels* HomeModels() {
   return &m;
 }
 
+// The stand of the showroom rider turned to 23 degrees: the figure's turned transform, which
+// carries the model in this scene (nothing while the home scene has no figure).
+void TurnStand() {
+  ShowroomModels* m = IndexPlayer::manager ? HomeModels() : nullptr;
+  if (!m) return;
+  for (engine::Transform* t : m->bikeTransList)
+    if (t) t->localRotation = engine::Quaternion::Euler(0, 23, 0);
+}
+
+// Dresses the home figure as `u` and makes it the showroom's rider (nothing without a figure).
+void DressRider(const sync_messages::UserInfo& u) {
+  if (!IndexPlayer::manager) return;
+  engine::Transform* turned = nullptr;
+  if (MBikeStyle* model = PlayerInit::Dress(u, true, &turned)) {
+    PlayerControl::player = model;
+    PlayerControl::targetTransform = turned;
+  }
+}
+
+void ResetCamera00() {
+  if (auto* cam = engine::GameObject::FindObject("Camera_00"))
+    cam->transform().SetRotation(engine::Quaternion::Identity());
+}
+
+// The one figure shown for `sex`: its body of that sex, dressed by the showroom.
+void ShowRiderOfSex(int sex) {
+  auto* gc = GameController::manager;
+  IndexPlayer* player = IndexPlayer::manager;
+  if (!gc || !player) return;
+  sync_messages::UserInfo u = gc->userInfo;
+  u.sex = sex;
+  engine::Transform* turned = nullptr;
+  MBikeStyle* model = PlayerInit::Dress(u, false, &turned);
+  if (!model) return;
+  PlayerControl::player = model;
+  PlayerControl::targetTransform = turned;
+  for (auto* body : player->normalFBikeBody)
+    if (body) body->SetActive(sex == 0);
+  for (auto* body : player->normalMBikeBody)
+    if (body) body->SetActive(sex != 0);
+}
+
+// A preset pose of the orbit rig: a child of the rig's parent at `pos`, turned by `euler`.
+engine::Transform* Preset(engine::GameObject* parent, const char* name, engine::Vector3 pos,
+                          engine::Vector3 euler) {
+  auto go = engine::GameObject::Create(name, parent);
+  go->transform().localPosition = pos;
+  go->transform().localRotation = engine::Quaternion::Euler(euler.x, euler.y, euler.z);
+  return &go->transform();
+}
+
+// The showroom of the home scene: the orbit rig around the figure (the rig moves to the pages'
+// presets, its "Camera_00" turns with drags, the figure's camera sits on it), and the figure
+// dressed by the showroom. Drags orbit the camera; the figure itself is turned by the pages.
 void BuildShowroom() {
   IndexPlayer* player = IndexPlayer::manager;
-  if (!player || player->gameObject()->GetComponent<PlayerControl>()) return;
-  auto* rotate = player->gameObject()->AddComponent<PlayerControl>();
-  rotate->isTouch = true;  // the showroom's touch area is the whole screen behind the pages
+  if (!player || CmeraOrbit::manager) return;
+  auto presets = engine::GameObject::Create("ShowroomPresets");
+  auto rig = engine::GameObject::Create("ShowroomOrbit");
+  auto root = engine::GameObject::Create("Camera_00", rig.get());
+  auto* orbit = rig->AddComponent<CmeraOrbit>();
+  orbit->cameraRootTf = &root->transform();
+  // A touch that begins over a page element (a raycast at its point) never turns the camera.
+  orbit->overUI = [](engine::Vector2 at) { return engine::ui::EventSystem::Raycast(at) != nullptr; };
+  // The poses the pages ask for: home, equipment, whole body, upper body and photo.
+  orbit->indexScenePos = Preset(presets.get(), "IndexScenePos", {0, 0, 0}, {0, 0, 0});
+  orbit->equipPos = Preset(presets.get(), "EquipPos", {-1.2f, 0, 0}, {0, 8, 0});
+  orbit->equipWholeBodyPos = Preset(presets.get(), "EquipWholeBodyPos", {-1.6f, 0, 1.5f}, {0, 10, 0});
+  orbit->equipUpperBodyPos = Preset(presets.get(), "EquipUpperBodyPos", {-0.6f, 0.3f, 4}, {5, 6, 0});
+  orbit->equipTakePhotoPos = Preset(presets.get(), "EquipTakePhotoPos", {0, 0, 1}, {0, -12, 0});
+  orbit->SetAtIndexPos(false);
+  // The figure's camera rides on the rig: its presets stay poses around the figure.
+  if (player->selfCamera) {
+    engine::GameObject* cam = player->selfCamera->gameObject();
+    cam->SetParent(root.get());
+    orbit->cameraTf = &cam->transform();
+  }
+  // The home page's fresh view dresses the figure again.
+  if (!player->gameObject()->GetComponent<PlayerInit>()) player->gameObject()->AddComponent<PlayerInit>();
+  if (!player->gameObject()->GetComponent<PlayerControl>()) {
+    // It dresses the figure; a drag turns the camera, not the figure.
+    auto* dresser = player->gameObject()->AddComponent<PlayerControl>();
+    dresser->isTouch = false;
+    dresser->canTouch = false;
+  }
 }
 
 }  // namespace
 
 void InstallAppShowroom() {
   PlayerInit::indexPlayer = [] { return HomeModels(); };
+  // The pages' hooks into the showroom.
+  SettingsHooks::Get().stopShowroomOrbit = [] { CmeraOrbit::IsFreeze = false; };
+  UserPageUI::hooks.resetHomeCamera = [] { ResetCamera00(); };
+  UserPageUI::hooks.restoreHomeRider = [] {
+    if (auto* gc = GameController::manager) DressRider(gc->userInfo);
+    TurnStand();
+  };
+  HomepageUI::hooks.freshPlayerView = [] {
+    if (PlayerInit::Instance) PlayerInit::Instance->FreshView();
+  };
+  SocialApi::socialHooks.refreshShowroomRider = [](const sync_messages::UserInfo& u) {
+    DressRider(u);
+    TurnStand();
+  };
+  CreatePlayerUI::hooks.setPlayerCamera = [] {
+    if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::CreatePlayer, 16);
+  };
+  CreatePlayerUI::hooks.homePose = [] {
+    ResetCamera00();
+    TurnStand();
+  };
+  PersonalInfoUI::hooks.showShowroomRider = [](int sex) { ShowRiderOfSex(sex); };
+
   static int listener = -1;
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
   listener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {

@@ -1,5 +1,6 @@
-// The home scene's showroom: the rider's figure (the home page's own) dressed by the showroom
-// and turned by one finger on the right half of the screen.
+// The home scene's showroom: the orbit camera rig around the rider's figure (drags turn the
+// camera, the pages move it to their presets), the figure (the home page's own) dressed by the
+// showroom, and the pages' hooks into it (player creation, user pages, settings, equipment).
 //
 //   InstallAppShowroom();       // once per run, with the app's other scene hooks
 //

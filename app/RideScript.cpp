@@ -47,6 +47,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppHistory.h"
 #include "home/HomepageUI.h"
+#include "home/guide/HomeGuideUI.h"
 #include "results/routes/FitRouteUI.h"
 #include "shell/UIManager.h"
 #include "home/RecentDevelopmentsUI.h"
@@ -559,7 +560,20 @@ class Runner {
       crowd_ = std::make_shared<testing::LocalCrowd>(plan);
       services_.Realtime().SetCrowd(crowd_);
     }
-    if (!RunUntil([&] { return ride_->countDownDone; }, 10)) return Fail("start", "the countdown did not end");
+    // A spinning-bike rider's first class opens the new-rider walkthrough over the class, which
+    // holds the count-in: the scripted rider reads on, one page a frame.
+    int pages = 0;
+    if (!RunUntil(
+            [&] {
+              if (PressWalkthroughPage()) ++pages;
+              return ride_->countDownDone;
+            },
+            10))
+      return Fail("start", "the countdown did not end");
+    if (pages > 0) {
+      result_.walkthroughPages = pages;
+      out_ << "new-rider walkthrough read (" << pages << " pages)\n";
+    }
     out_ << "countdown 3, 2, 1, GO\n";
     result_.recordPath = ride_->record.man.FullName();
     if (result_.recordPath.empty())
@@ -567,6 +581,18 @@ class Runner {
     else
       out_ << "ride started; recording to " << result_.recordPath << "\n";
     return true;
+  }
+
+  // Presses the button of the walkthrough page shown, when the walkthrough is open.
+  bool PressWalkthroughPage() {
+    if (!NewRiderGuideUI::isInGuide || !ride_) return false;
+    engine::GameObject* go = ride_->gameObject()->FindDeep("NewRiderGuideUI");
+    auto* walk = go ? go->GetComponent<NewRiderGuideUI>() : nullptr;
+    if (!walk) return false;
+    engine::ui::Button* buttons[] = {walk->btn1, walk->btn2, walk->btn3};
+    for (size_t i = 0; i < walk->tips.size() && i < 3; ++i)
+      if (walk->tips[i]->activeSelf() && buttons[i]) return buttons[i]->Click();
+    return false;
   }
 
   bool Ride(double minutes) {

@@ -123,6 +123,7 @@ struct RideResult {
   std::string homeNickname, homeLevel, homeStars;
   int homeNotices = 0, homeSoonStart = 0;
   bool machineChosen = false;        // the sport type page asked for the machine
+  int walkthroughPages = 0;          // pages of the new-rider walkthrough read before the class
   std::vector<float> trainerGrades;  // the grade (%) the simulated trainer held after each second
   std::vector<int> trainerCommands;  // control commands the trainer had taken after each second
   bool finishedByRoute = false;      // the display's finish check completed the line

@@ -27,6 +27,36 @@ namespace {
 
 class AppHomeTest : public testing::DataDirTest {};
 
+// Notes, frame by frame, whether the login scene shows its opening.
+class OpeningWatch : public engine::Component {
+ public:
+  bool seen = false;
+  void Update() override {
+    if (engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kLoginScene) return;
+    engine::GameObject* go = engine::GameObject::FindObject("OpeningAnim");
+    seen = seen || (go && go->activeInHierarchy() && go->GetComponent<OpeningAnim>());
+  }
+};
+
+TEST_F(AppHomeTest, TheLoginSceneOpensWithTheOpeningAnimation) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  auto watcher = engine::GameObject::Create("OpeningWatch");
+  watcher->DontDestroyOnLoad();
+  auto* watch = watcher->AddComponent<OpeningWatch>();
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  // The login scene showed the opening while the start-up gate ran.
+  EXPECT_TRUE(watch->seen);
+  engine::GameObject::Destroy(watcher.get());
+  engine::MainLoop::Reset();
+}
+
 TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
   LocalServices services;
   std::string error;

@@ -1,6 +1,6 @@
 // Challenges and the spinning-bike competition on the local services: a new rider starts the
 // first challenge from its page, its free-ride task runs the device check and the guided free
-// ride, the guide reports the task done, the rider sees it done on the page, claims the reward
+// ride on the guide's demo route (stored as a guide ride), the guide reports the task done, the rider sees it done on the page, claims the reward
 // and both panels show the claim; a spinning bike's demo-race task enters the demo class; a
 // competition open to enter is ridden as a music class and the ride's manifest marks it a
 // competition ride; the task centre's jumps open a named challenge at a named task.
@@ -101,9 +101,28 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
       return (startStep = "no ride"), false;
     return true;
   };
+  // The guided ride rides the guide's demo route, and its manifest marks it a guide ride.
+  std::string routeName;
+  int routeLid = 0;
+  std::vector<int> roads;
+  bool guideManifest = false;
+  opt.eachSecond = [&](int) {
+    auto* gc = GameController::manager;
+    if (gc && gc->rideSelections.freeRide) {
+      routeName = gc->rideSelections.freeRide->name;
+      routeLid = gc->rideSelections.freeRide->lid;
+    }
+    if (gc) roads = gc->predefinedLines;
+    auto m = QuorinSTManager::GetManiFestJson();
+    guideManifest = guideManifest || (m && m->value("guideState", false));
+  };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << startStep << " " << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_EQ(routeName, "Harbour loop");
+  EXPECT_EQ(routeLid, 8888);
+  EXPECT_EQ(roads, (std::vector<int>{1, 2, 1, 2}));
+  EXPECT_TRUE(guideManifest);
   ASSERT_EQ(services.Http().RequestsTo(base + "/start").size(), 1u);
   // The guided ride reported the task done once.
   EXPECT_EQ(services.Http().RequestsTo(base + "/complete").size(), 1u);

@@ -1,6 +1,7 @@
 // The new-rider guide as the app composes it, on the local services: a new rider's guide free
 // ride shows each step as the riding clock passes it and ends on the last one with one task
-// report; a spinning-bike rider with a first-course notice sees the home guide once; a
+// report; a music free ride's guide brings up and confirms the goal dialog and times the goal
+// class's steps; a spinning-bike rider with a first-course notice sees the home guide once; a
 // returning rider sees none of it.
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppRide.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Input.h"
+#include "foundation/widgets/InputWidgets.h"
 #include "home/HomepageUI.h"
 #include "home/guide/GuideManager.h"
 #include "home/guide/GuideOverlay.h"
@@ -23,6 +26,8 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
+#include "workouts/music/MusicFreeRideManager.h"
+#include "workouts/music/MusicFreeRideUI.h"
 
 namespace quorin::app {
 namespace {
@@ -97,7 +102,75 @@ TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
   EXPECT_FALSE(gm->isInGuide);
   EXPECT_EQ(gm->challengeId, -1);
   EXPECT_FALSE(GuideOverlay::Get()->gameObject()->activeSelf());
-  (void)r;
+  // The ride itself went on to its end: two minutes ridden, with distance.
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  EXPECT_EQ(r.seconds, 120);
+  ASSERT_FALSE(r.distances.empty());
+  EXPECT_GT(r.distances.back(), 300.f);
+  EXPECT_FALSE(r.discarded);
+}
+
+TEST_F(AppGuideTest, MusicFreeRideGuideConfirmsTheGoalAndTimesTheClassSteps) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  StartTaskAtHome(79, "newguy-free");
+  RideScriptOptions opt;
+  opt.spinningBike = true;
+  opt.flywheel = DeviceFlywheel::DeadFly;
+  opt.rider = {{0, 180, 85, 120}};
+  opt.peers = false;
+  opt.bots = false;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; musicfreeride; start; ride 3.5", &opt.actions,
+                                &error))
+      << error;
+  opt.printSeconds = false;
+  std::vector<int> shown;
+  bool goalShown = false;
+  int goalSecond = 0, step5Second = 0;
+  opt.eachSecond = [&](int second) {
+    auto* gm = GuideManager::Get();
+    if (!gm) return;
+    if (shown.empty() || shown.back() != gm->curStep) shown.push_back(gm->curStep);
+    RideComposition* ride = RideComposition::current;
+    engine::GameObject* go = ride ? ride->gameObject()->Find("MusicFreeRideUI") : nullptr;
+    auto* page = go ? go->GetComponent<MusicFreeRideUI>() : nullptr;
+    // The rider picks 30 min on the dialog the guide brought up; the guide confirms it.
+    if (page && page->goalAlert->gameObject()->activeSelf() && !goalShown) {
+      goalShown = true;
+      page->goalAlert->timeSelect->rightBtn->onClick.Invoke();
+    }
+    auto* m = MusicFreeRideManager::Instance();
+    if (!goalSecond && m && m->DuringMusicFreeRide()) goalSecond = second;
+    if (!step5Second && gm->curStep == 5) step5Second = second;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  // Steps 0 to 4 before the goal, the overlay cleared while the goal class starts, then the
+  // twelve class steps and the end command.
+  std::vector<int> expected = {0, 1, 2, 3, 4, -2};
+  for (int i = 5; i <= 16; ++i) expected.push_back(i);
+  expected.push_back(-1);
+  std::vector<int> steps;
+  for (int s : shown)
+    if (s != -1 || !steps.empty()) steps.push_back(s);
+  EXPECT_EQ(steps, expected) << out.str();
+  // The guide brought up the goal dialog and confirmed the rider's choice (the dead flywheel's
+  // 30 min class); the class steps count from the class start.
+  EXPECT_TRUE(goalShown);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/" +
+                                       std::to_string(MusicFreeRideManager::ClassIdFor(
+                                           1, DeviceFlywheel::DeadFly)))
+                .size(),
+            1u);
+  ASSERT_GT(goalSecond, 0);
+  EXPECT_GE(step5Second - goalSecond, 4);
+  auto& loop = engine::MainLoop::Get();
+  const std::string path = "/api/v2/match/spinning/challenge/79/complete";
+  loop.RunUntil([&] { return !services.Http().RequestsTo(path).empty(); }, 10);
+  EXPECT_EQ(services.Http().RequestsTo(path).size(), 1u);
+  EXPECT_FALSE(GuideManager::Get()->isInGuide);
 }
 
 TEST_F(AppGuideTest, QuittingAGuideRideEndsTheGuideWithoutAReport) {

@@ -462,6 +462,13 @@ TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
   auto results = history->FitRouteResults();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0]["oid"], "ml-1");
+  // The ride record names the route: its id as "mlid" (a text) and its name.
+  auto sent = services.Http().LastRequest("/api/v2/riding/record");
+  ASSERT_TRUE(sent);
+  auto summary = json::parse(sent->body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  EXPECT_EQ(summary.value("mlid", json()), json("ml-1"));
+  EXPECT_EQ(summary.value("name", json()), json("Lakeside climb"));
 
   // The history lists it first, as a FitRoute record.
   MyActivityUI* page = OpenHistory();

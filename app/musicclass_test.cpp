@@ -11,6 +11,7 @@
 #include "app/AppRide.h"
 #include "app/LocalMusic.h"
 #include "foundation/widgets/InputWidgets.h"
+#include "home/guide/HomeGuideUI.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
@@ -64,7 +65,9 @@ struct CountDownWatch : engine::Component {
     else if (widget->timeText && widget->timeText->gameObject()->activeSelf())
       now = widget->timeText->text;
     if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+    if (!now.empty() && NewRiderGuideUI::isInGuide) underWalkthrough = true;
   }
+  bool underWalkthrough = false;  // the count-in ran while the new-rider walkthrough was open
 };
 
 MusicTrainingUI* Page() {
@@ -99,13 +102,14 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   opt.bots = false;
   std::vector<std::string> played, tips;
   std::vector<std::string> countIn;
+  bool countInUnderWalkthrough = false;
   std::map<std::string, std::string> row;
   opt.eachSecond = [&](int) {
     if (auto* page = Page()) {
       played = page->played;
       tips = page->tipsPlayed;
     }
-    if (watch) countIn = watch->seen;
+    if (watch) countIn = watch->seen, countInUnderWalkthrough = watch->underWalkthrough;
   };
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
@@ -147,6 +151,10 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   EXPECT_EQ(page->showText->text, "1.0MB/1.0MB");
   EXPECT_FALSE(gc->musicLoadingUI->activeSelf());
 
+  // The rider's first spinning class opened the three-page walkthrough, and the count-in waited
+  // for it to close.
+  EXPECT_EQ(r.walkthroughPages, 3);
+  EXPECT_FALSE(countInUnderWalkthrough);
   // The rider was counted in: the first step's target card, 3, 2, 1 and "GO"; six seconds
   // before each of the first two step ends the next target and a count of 4.
   ASSERT_GE(countIn.size(), 5u);
@@ -199,6 +207,7 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   ASSERT_TRUE(RideScript::Parse("signin; music 601", &second.actions, &error)) << error;
   RideResult again = RideScript::Run(services, second, out);
   ASSERT_TRUE(again.ok) << again.failedStep << ": " << again.error << "\n" << out.str();
+  EXPECT_EQ(again.walkthroughPages, 0);  // shown once per rider
   EXPECT_EQ(FileRequests(services), 4u);
   EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), 2u);
 }

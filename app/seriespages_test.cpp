@@ -216,7 +216,14 @@ TEST_F(SeriesPagesAppTest, ARunningCompetitionLegIsWatchedThroughItsRoomAsASpect
   const auto body = nlohmann::json::parse(entries[0].body, nullptr, false);
   EXPECT_EQ(body.value("type", -1), static_cast<int>(MatchType::Competition));
   EXPECT_EQ(body.value("observer", -1), 1);
-  EXPECT_EQ(body.value("sid", -1), S::kLinesLeg);
+  // The launcher's entry of a leg: the leg's number cards asked for first, then its event as
+  // room and race type, no road of its own.
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/series/enrolls/cards/7003").size(), 1u);
+  EXPECT_EQ(body.value("rid", -1), 7003);
+  EXPECT_EQ(body.value("cid", -1), 7003);
+  EXPECT_EQ(body.value("sid", -1), 0);
+  EXPECT_EQ(body.value("lid", -1), 0);
+  EXPECT_EQ(body.value("direction", false), true);
   EXPECT_TRUE(ObserverManager::Instance()->InObserverMode());
   EXPECT_TRUE(GameController::manager->isSeries);
   EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Competition);

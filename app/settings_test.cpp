@@ -18,6 +18,8 @@
 #include "foundation/WarningAlert.h"
 #include "net/realtime/NetManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/TrainingDataUI.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
@@ -28,6 +30,7 @@
 #include "shell/settings/SettingsDialogs.h"
 #include "shell/settings/SettingsEntry.h"
 #include "shell/settings/SettingsUI.h"
+#include "shell/settings/SystemSettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -277,7 +280,14 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   ASSERT_TRUE(GameUIControl::instance);
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc->settingsInfo->roadTurnOn);
-  auto* help = OpenRideSettings(GameUIControl::instance->ridingSetting);
+  // The riding bar's settings button opens the display's settings panel.
+  engine::GameObject* host = GameUIControl::instance->ridingSetting;
+  auto* bar = host->GetComponentInChildren<RidingSetting>(true);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->settingButton->Press());
+  SettingHelpUI* help = nullptr;
+  for (const auto& child : host->children())
+    if (auto* p = child->GetComponent<SettingHelpUI>(); p && child->activeSelf()) help = p;
   ASSERT_NE(help, nullptr);
   auto* page = help->systemSettingsUI;
   ASSERT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
@@ -314,6 +324,23 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   trainer->roadTurn = 1;
   OpenRideSettings(GameUIControl::instance->ridingSetting);
   ASSERT_TRUE(loop().RunUntil([&] { return gc->settingsInfo->roadTurnOn; }, 3));
+
+  // The ride menu's options page holds the settings page; leaving it saves what changed.
+  help->gameObject()->SetActive(false);
+  auto* menu = TrainingDataUI::instance;
+  ASSERT_NE(menu, nullptr);
+  auto* options = dynamic_cast<SystemSettingsUI*>(menu->systemSettingsUI);
+  ASSERT_NE(options, nullptr);
+  menu->Open(TrainingDataUIType::OptionsUI);
+  ASSERT_TRUE(loop().RunUntil([&] { return options->LanguagesReady(); }, 10));
+  loop().RunFrames(2);
+  options->envirVolumeSlider->SetValue(0.4f);
+  loop().RunFrames(1);
+  menu->togglesList[0]->onClick.Invoke();  // back to the data page
+  ASSERT_TRUE(loop().RunUntil([&] { return !options->Saving(); }, 5));
+  EXPECT_NEAR(gc->settingsInfo->envirVolumeValue, 0.4f, 1e-4f);
+  EXPECT_NEAR(SystemSettingsInfo::ParseSystemInfo()->envirVolumeValue, 0.4f, 1e-4f);
+  help = OpenRideSettings(GameUIControl::instance->ridingSetting);
 
   // In a ride the quit-riding button asks whether to leave the ride; the app goes on.
   ASSERT_TRUE(help->systemSettingsUI->quitRidingBtn->Press());

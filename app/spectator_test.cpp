@@ -24,6 +24,7 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/PoolManager.h"
 #include "ride/hud/scene/FollowCameras.h"
+#include "ride/hud/scene/SceneryScripts.h"
 #include "shell/SceneFlow.h"
 #include "spectator/ObMiniMapUI.h"
 #include "spectator/ObServerRawImage.h"
@@ -417,6 +418,57 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
 // watched rider's row stands (centerIndex - 1) x 20 below the list's top after a refresh and
 // again 5 s after a drag (not before), a row click dips the game sound and brings it back,
 // and three riders of the pack are compared.
+// In a watched race the riders between the camera and the watched rider vanish and the others
+// show: each other rider's rule holds its one shown model, checked against where the bikes and
+// the camera are; the watched rider and the own (unseen) bike have no such rule.
+TEST_F(SpectatorTest, RidersBetweenTheCameraAndTheWatchedRiderAreHidden) {
+  LocalSpectator race(services, 6, &Clock, 60, {"Racer 2001", "Racer 2002", "Racer 2003", "Racer 2004", "Racer 2005", "Racer 2006"});
+  race.KnowRiders();
+  ASSERT_TRUE(WatchFromTheEventPage()) << out.str();
+  BikeManager* bm = BikeManager::manager;
+  ObserverManager* ob = ObserverManager::Existing();
+  ASSERT_TRUE(bm && ob);
+  ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer() && ob->focusUser && bm->GetPeers().size() >= 5; }, 15));
+  RaceSecond(race);
+  RaceSecond(race);
+  RaceSecond(race);
+  EXPECT_EQ(bm->primaryBike->gameObject()->GetComponent<DistanceBasedVisibility>(), nullptr);
+  const engine::Transform* cam = nullptr;
+  auto flat = [](engine::Vector3 a, engine::Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+  int checked = 0, hidden = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    // Every rule looks again this frame.
+    std::vector<DistanceBasedVisibility*> rules;
+    for (auto& [id, b] : bm->GetPeers())
+      if (auto* rule = b->gameObject()->GetComponent<DistanceBasedVisibility>()) rules.push_back(rule), rule->checkInterval = 0;
+    ASSERT_GE(rules.size(), 5u);
+    loop().RunFrames(1);
+    MBike* watched = bm->GetFocusPlayer();
+    ASSERT_NE(watched, nullptr);
+    for (DistanceBasedVisibility* rule : rules) {
+      ASSERT_EQ(rule->visibleChilds.size(), 1u);
+      cam = rule->mainCamera;
+      ASSERT_NE(cam, nullptr);
+      const bool shown = rule->visibleChilds[0]->activeSelf();
+      if (rule->mBike == watched) {
+        EXPECT_TRUE(shown);
+        continue;
+      }
+      const float mine = flat(rule->mBike->transform().Position(), cam->Position());
+      const float threshold = flat(watched->transform().Position(), cam->Position());
+      if (std::fabs(mine - threshold) < 0.5f) continue;  // moved across it since the check
+      EXPECT_EQ(shown, mine > threshold) << "rider " << rule->mBike->bikeID << " at " << mine << " m, watched at "
+                                         << threshold << " m";
+      ++checked;
+      if (!shown) ++hidden;
+    }
+    RaceSecond(race);
+  }
+  // The scripted field puts riders on both sides of the threshold.
+  EXPECT_GT(hidden, 0);
+  EXPECT_LT(hidden, checked);
+}
+
 TEST_F(SpectatorTest, AFieldOfTwoThousandKeepsTheWatchedRiderInTheMiddleOfTheNearbyList) {
   LocalSpectator race(services, 2000, &Clock, 60, {}, 2000, 0.2f);
   race.KnowRiders();

@@ -138,12 +138,19 @@ TEST_F(HomepageTest, AFailedHomeRequestOffersARetryThatOpensTheHomePage) {
   EXPECT_EQ(HomepageCtrl::instance->retriesOffered, 1);
 }
 
-TEST_F(HomepageTest, AFailedUserRecordOffersARetry) {
+TEST_F(HomepageTest, AFailedUserRecordOffersARetryThatReadsItAgainAndOpensTheHomePage) {
   SaveMachine(0);
-  accounts->RevokeTokens();
+  http.FailNext("/api/v2/match/profile/info", LocalHttpServer::Reply::Status(500));
   engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
-  ASSERT_TRUE(Wait([&] { return HomepageCtrl::instance && HomepageCtrl::instance->retriesOffered >= 1; }));
+  ASSERT_TRUE(Wait([&] { return HomepageCtrl::instance && HomepageCtrl::instance->retriesOffered == 1; }));
   EXPECT_EQ(HomepageUI::instance, nullptr);
+  EXPECT_TRUE(AlertShows("The home page could not be loaded. Please check the network and try again."));
+  EXPECT_EQ(http.RequestsTo("/api/v2/match/profile/info").size(), 1u);
+  Alert()->confirmBtn->Press();
+  ASSERT_TRUE(Wait([] { return HomepageUI::instance && HomepageUI::instance->headerFills > 0; }));
+  EXPECT_EQ(http.RequestsTo("/api/v2/match/profile/info").size(), 2u);
+  EXPECT_EQ(HomepageUI::instance->nickNameText->text, "Home Rider");
+  EXPECT_EQ(HomepageCtrl::instance->retriesOffered, 1);
 }
 
 TEST_F(HomepageTest, GuestLandsOnTheBicycleAndMeetsTheGuestPanelAtGatedEntries) {

@@ -410,16 +410,64 @@ TEST(RideDeviceWidgetsTest, PedalBalanceAndSmoothnessTexts) {
   for (auto& c : smooth) EXPECT_EQ(VornaPowerDataUI::SmoothText(c.v), c.text) << c.v;
 }
 
-// The spinning rings' turn is the general Euler turn's exact bits, signs of zeros included,
-// over the angles the animation runs through (both directions, the wrap at 360).
-TEST(VornaPowerDataUITest, RingTurnIsTheEulerTurnBitForBit) {
-  std::vector<float> angles = {0.0f, -0.0f, 90, -90, 180, -180, 270, 359.99f, -359.99f, 1e-30f, -1e-30f, 720};
-  for (float a = -360; a <= 360; a += 0.37f) angles.push_back(a);
-  for (float a : angles) {
-    engine::Quaternion want = engine::Quaternion::Euler(0, 0, a), got = VornaPowerDataUI::TurnAboutZ(a);
-    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << a << ": " << want.x << " " << want.y << " " << want.z
-                                                          << " " << want.w;
-  }
+// The two rings of the pedal panel turn half a turn a second in opposite directions, every frame
+// but the one whose refresh finds no analysis (no trainer here); their turn is the Euler turn's
+// exact bits; a spectator's panel hides itself and the rings stand.
+TEST(VornaPowerDataUITest, TheRingsTurnHalfATurnASecondInOppositeDirectionsUntilSpectating) {
+  engine::MainLoop::Reset();
+  auto& loop = engine::MainLoop::Get();
+  VornaPowerDataUI::hooks = {};
+  bool spectating = false;
+  VornaPowerDataUI::hooks.inObserverMode = [&] { return spectating; };
+  auto root = engine::GameObject::Create("Display");
+  auto* ui = VornaPowerDataUI::Build(root.get());
+  auto expectTurns = [&](float a1, float a2, const char* when) {
+    EXPECT_NEAR(ui->Angle1(), a1, 1e-3) << when;
+    EXPECT_NEAR(ui->Angle2(), a2, 1e-3) << when;
+    const engine::Quaternion want1 = engine::Quaternion::Euler(0, 0, ui->Angle1()),
+                             want2 = engine::Quaternion::Euler(0, 0, ui->Angle2()),
+                             got1 = ui->animImage1->gameObject()->transform().localRotation,
+                             got2 = ui->animImage2->gameObject()->transform().localRotation;
+    EXPECT_EQ(std::memcmp(&want1, &got1, sizeof want1), 0) << when;
+    EXPECT_EQ(std::memcmp(&want2, &got2, sizeof want2), 0) << when;
+  };
+  // The panel's refresh clock, as it counts frame times.
+  float clock = 0;
+  double ridden = 0, turned = 0;
+  int frames = 0, refreshes = 0;
+  auto frame = [&] {
+    loop.RunFrames(1);
+    const double dt = engine::Time::deltaTime();
+    clock += static_cast<float>(dt);
+    const bool refresh = clock > 0.5f;
+    if (refresh) clock -= 0.5f, ++refreshes;
+    ridden += dt;
+    if (!refresh) turned += dt;
+    ++frames;
+  };
+  while (ridden < 0.4) frame();
+  ASSERT_GT(frames, 1);
+  ASSERT_EQ(refreshes, 0);
+  expectTurns(static_cast<float>(-180 * ridden), static_cast<float>(180 * ridden), "before the first refresh");
+  // The refresh past 0.5 s finds no analysis: that frame the rings stand.
+  while (ridden < 0.6) frame();
+  ASSERT_EQ(refreshes, 1);
+  EXPECT_LT(turned, ridden);
+  expectTurns(static_cast<float>(-180 * turned), static_cast<float>(180 * turned), "over the refresh");
+  EXPECT_FALSE(ui->dataObj->activeSelf());
+  // Past a whole turn the angle wraps within one turn.
+  loop.RunFor(2.5);
+  EXPECT_GT(ui->Angle1(), -360.0f);
+  EXPECT_LT(ui->Angle2(), 360.0f);
+  const float a1 = ui->Angle1(), a2 = ui->Angle2();
+  spectating = true;
+  loop.RunFor(0.3);
+  EXPECT_FALSE(ui->gameObject()->activeSelf());
+  EXPECT_EQ(ui->Angle1(), a1);
+  EXPECT_EQ(ui->Angle2(), a2);
+  root.reset();
+  VornaPowerDataUI::hooks = {};
+  engine::MainLoop::Reset();
 }
 
 TEST(RideDeviceWidgetsTest, DragLevelByWhereTheRiderIs) {

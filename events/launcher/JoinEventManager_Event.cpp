@@ -1,7 +1,7 @@
-// The organised-event entry of the ride launcher: a race awaits the bike number cards first,
-// then the room entry is posted with the selected event's first road; on success the group
-// workout's workout or class is selected, the lines set and the loading scene loaded, and the
-// caller's step waits until the home scene is left.
+// The organised-event and series-leg entries of the ride launcher: a race awaits the bike number
+// cards first, then the room entry is posted (an event with the selected event's first road, a
+// leg on its map); on success the group workout's workout or class is selected, the lines set
+// and the loading scene loaded, and the caller's step waits until the home scene is left.
 #include <memory>
 
 #include "engine/Log.h"
@@ -9,6 +9,7 @@
 #include "events/store/EventManager.h"
 #include "foundation/UtilDelay.h"
 #include "net/api/ApiCall.h"
+#include "net/api/records/RaceData.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
@@ -31,6 +32,13 @@ void AfterHomeScene(JoinEventManager::Callback f) {
   if (!f) return;
   Util::DelayExecute(std::move(f),
                      [] { return engine::SceneManager::ActiveScene().name() != kHomeSceneName; });
+}
+
+// The loading scene, after the sponsor's loading picture when the mode has one.
+void LoadRideLoading() {
+  auto load = [] { engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene); };
+  if (JoinEventManager::handleLoadingImage) JoinEventManager::handleLoadingImage(load);
+  else load();
 }
 
 // The entry itself, once what the mode needs is ready.
@@ -85,9 +93,7 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
         }
         api::ApiCall::HideOverlay();
         AfterHomeScene(suc);
-        auto load = [] { engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene); };
-        if (JoinEventManager::handleLoadingImage) JoinEventManager::handleLoadingImage(load);
-        else load();
+        LoadRideLoading();
       },
       [failed] {
         engine::Log::Warning("[Event] the event entry was refused");
@@ -102,6 +108,54 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
 }
 
 }  // namespace
+
+void JoinEventManager::EnterCompetition(const api::SeriesEventInfo& info, int recover, Callback sucCallback,
+                                        Callback failCallback, std::vector<int64_t> line, bool isObserverMode) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  if (!gc || !net || gc->inRequestEnterRoom) {
+    engine::Log::Warning("[Event] no session for the leg's entry, or a room entry is still pending");
+    api::ApiCall::HideOverlay();
+    if (failCallback) failCallback();
+    return;
+  }
+  gc->CurMatchType(MatchType::Competition);
+  if (JoinEventManager::requestAdSpace) JoinEventManager::requestAdSpace();
+  const int eid = static_cast<int>(info.eid);
+  const auto map = static_cast<uint32_t>(info.map_id);
+  auto once = std::make_shared<bool>(false);
+  auto next = [once, eid, map, recover, isObserverMode, sucCallback, failCallback,
+               line = std::move(line)](bool cards) {
+    if (*once) return;
+    *once = true;
+    if (!cards) engine::Log::Warning("[Event] the leg's number cards could not be read; entering without them");
+    auto* session = NetworkController::manager;
+    if (!session) {
+      if (failCallback) failCallback();
+      return;
+    }
+    const auto restricted = session->isRestrictedDevice && session->isRestrictedDevice(MatchType::Competition);
+    session->SendEnterRoom(
+        MatchType::Competition, map, 0, true, eid, eid, recover,
+        [sucCallback, line] {
+          if (auto* root = GameController::manager) root->predefinedLines.assign(line.begin(), line.end());
+          api::ApiCall::HideOverlay();
+          AfterHomeScene(sucCallback);
+          LoadRideLoading();
+        },
+        [failCallback] {
+          engine::Log::Warning("[Event] the leg's entry was refused");
+          if (failCallback) failCallback();
+        },
+        0, isObserverMode);
+    if (restricted) {
+      api::ApiCall::HideOverlay();
+      if (failCallback) failCallback();
+    }
+  };
+  engine::StartDetached(net->GetNumberCards(
+      eid, [next] { next(true); }, [next] { next(false); }));
+}
 
 void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallback,
                                   Callback failCallback, bool isObserverMode) {

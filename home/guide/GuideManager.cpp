@@ -224,6 +224,13 @@ std::vector<std::string> GuideManager::Init() {
     if (!error.empty()) {
       engine::Log::Warning("[Guide] demo activity ", path, ": ", error);
       failed.push_back(path);
+      continue;
+    }
+    if (path == kDemoFreeRidePath) {
+      auto doc = nlohmann::json::parse(*text, nullptr, false);
+      auto lid = doc.is_object() ? doc.find("lid") : doc.end();
+      if (doc.is_object() && lid != doc.end() && lid->is_string())
+        freeRideLid = lid->get<std::string>();
     }
   }
   return failed;

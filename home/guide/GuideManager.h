@@ -37,6 +37,9 @@ class GuideManager : public RootManager {
   std::map<int, std::vector<Util::NoneParamReturnBoolFunction>> autoJumpCheckCallbackDict;
   std::map<int, std::vector<Util::NoneParamFunction>> autoJumpRunCallbackDict;
   int32_t newUserChallengeID = -1;
+  // The demo free ride's route id ("lid"): its route lives in the free-ride store, which takes
+  // it back by this id; empty until the demo route loaded.
+  std::string freeRideLid;
   // The demo race, and its start in whole seconds (its "start_at").
   api::EventInfo matchInfo;
   int64_t matchStartAt = 0;
@@ -111,6 +114,7 @@ class GuideManager : public RootManager {
 
   // --- demo data ---
   static constexpr const char* kDemoMatchPath = "Guide/Activity/China/bikeMatch";
+  static constexpr const char* kDemoFreeRidePath = "Guide/Activity/China/bikeFreeRide";
   // The course id a guide ride's room entry sends.
   static constexpr int32_t kDemoCid = 8888;
   // The eight demo activity files in loading order: bikeTraining, bikeFTP, bikeErg,
@@ -124,7 +128,8 @@ class GuideManager : public RootManager {
   static inline std::function<void(GuideManager&)> created;
   // Loads the eight demo activities in order, each into new records of its store. A missing
   // or malformed file is logged with its path and the others still load; a file without a
-  // registered store is left out. Returns the paths that did not load.
+  // registered store is left out. The demo free ride's "lid" is kept in `freeRideLid`.
+  // Returns the paths that did not load.
   std::vector<std::string> Init();
   // Loads the demo race and sets its start to server time + 70 s (whole seconds). Returns "" or
   // the fault (logged); on a fault `matchInfo` is left as it was.

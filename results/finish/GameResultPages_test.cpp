@@ -22,6 +22,7 @@
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultUIAnim.h"
+#include "results/finish/ResultWidgets.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -768,7 +769,7 @@ TEST_F(ResultPagesTest, ModePanelsWithoutTheirOwnerShowThePlainSummary) {
   EXPECT_EQ(text(page->musicResultUI, "SummaryPower"), "200");
   EXPECT_EQ(text(page->musicResultUI, "SummaryCalories"), "12.3");
   EXPECT_EQ(text(page->musicResultUI, "SummaryStrokes"), "(none)");  // not on a rower
-  EXPECT_NE(text(page->musicResultUI, "SummaryTitle"), "");
+  EXPECT_EQ(text(page->musicResultUI, "SummaryTitle"), "RESULT");
   engine::GameObject::Destroy(page->gameObject());
   // A rower's free row counts its strokes.
   mode = M::FreeRow;
@@ -779,12 +780,59 @@ TEST_F(ResultPagesTest, ModePanelsWithoutTheirOwnerShowThePlainSummary) {
   EXPECT_EQ(text(page->freeRowResultUI, "SummaryStrokes"), "250");
   engine::GameObject::Destroy(page->gameObject());
   // The owner's panel.
-  int filled = 0;
-  GameResultUI::hooks.showModePanel = [&](MatchType, engine::GameObject*) { ++filled; };
+  std::vector<std::pair<MatchType, engine::GameObject*>> filled;
+  GameResultUI::hooks.showModePanel = [&](MatchType t, engine::GameObject* panel) {
+    filled.emplace_back(t, panel);
+    // The owner's own row, as a rower's section writes it.
+    ResultWidgets::MakeText(panel, "OwnerRow")->SetText("Row 250");
+  };
   page = MakePage();
   ShowPage(page);
-  EXPECT_EQ(filled, 1);
-  EXPECT_EQ(page->freeRowResultUI->Find("SummaryTitle"), nullptr);
+  ASSERT_EQ(filled.size(), 1u);
+  EXPECT_EQ(filled[0].first, M::FreeRow);
+  EXPECT_EQ(filled[0].second, page->freeRowResultUI);
+  EXPECT_TRUE(page->freeRowResultUI->activeSelf());
+  EXPECT_EQ(text(page->freeRowResultUI, "OwnerRow"), "Row 250");
+  // No plain summary beside the owner's panel.
+  for (const char* name : {"SummaryTitle", "SummaryDistance", "SummaryStrokes"})
+    EXPECT_EQ(page->freeRowResultUI->Find(name), nullptr) << name;
+}
+
+// The share button of the rowing modes and of an explore ride takes the leave button's look,
+// and two frames after the page is set up the rowing modes and the rower room label it "分享".
+TEST_F(ResultPagesTest, TheShareButtonTakesTheLeaveButtonsLookAndLabelByMode) {
+  struct Case {
+    M mode;
+    bool leaveLook;
+    const char* label;
+  } cases[] = {
+      {M::FreeRow, true, "分享"},         {M::RowMusicWorkout, true, "分享"},
+      {M::RowerRoomMatch, false, "分享"}, {M::ExploreFreeRide, true, "SHARE"},
+      {M::FreeRide, false, "SHARE"},      {M::Match, false, "SHARE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    mode = c.mode;
+    GameResultUI* page = MakePage();
+    auto* leave = page->completeBtn->gameObject()->GetComponent<engine::ui::Image>();
+    leave->sprite = "Buttons/leave";
+    leave->color = {0.2f, 0.4f, 0.6f, 1};
+    page->completeBtn->transition = engine::ui::Transition::SpriteSwap;
+    page->gameObject()->SetActive(true);
+    page->Show();
+    auto* share = page->shareBtn->gameObject()->GetComponent<engine::ui::Image>();
+    EXPECT_EQ(share->sprite == "Buttons/leave", c.leaveLook);
+    EXPECT_EQ(page->shareBtn->transition == engine::ui::Transition::SpriteSwap, c.leaveLook);
+    auto label = [&] {
+      auto* t = page->shareBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
+      return t ? t->text : std::string();
+    };
+    EXPECT_EQ(label(), "SHARE");  // not yet in the set-up's frame
+    loop().RunFrames(3);
+    EXPECT_EQ(label(), c.label);
+    engine::GameObject::Destroy(page->gameObject());
+    loop().RunFrames(1);
+  }
 }
 
 // The shared picture's rectangle is the card's, in the frame's pixels from the top-left; at a

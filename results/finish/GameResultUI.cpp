@@ -354,6 +354,7 @@ void GameResultUI::Init() {
       ShareImage();
     }
   });
+  StyleShareButton();
   for (engine::ui::Toggle* t : {showDataToggle, showChartToggle, showAnalysisToggle}) t->SetInteractable(false);
   showAnalysisToggle->gameObject()->SetActive(false);
   shareImg->SetActive(false);
@@ -407,7 +408,39 @@ void GameResultUI::GenerateRec() {
   if (hooks.startRecord) hooks.startRecord(level);
 }
 
-void GameResultUI::ShareImage() { StartTakeScreenshot(); }
+void GameResultUI::ShareImage() {
+  // A rower room race shares the picture of its own result section.
+  if (Mode() == M::RowerRoomMatch && hooks.rowerRoomShare) {
+    hooks.rowerRoomShare(*this);
+    return;
+  }
+  StartTakeScreenshot();
+}
+
+void GameResultUI::StyleShareButton() {
+  M t = Mode();
+  const bool rowing = t == M::FreeRow || t == M::RowMusicWorkout;
+  // The rowing modes and an explore ride without generated energy: the leave button's look.
+  if (rowing || (t == M::ExploreFreeRide && !isElectricStatus)) {
+    shareBtn->transition = completeBtn->transition;
+    shareBtn->colors = completeBtn->colors;
+    auto* from = completeBtn->gameObject()->GetComponent<engine::ui::Image>();
+    auto* to = shareBtn->gameObject()->GetComponent<engine::ui::Image>();
+    if (from && to) {
+      to->sprite = from->sprite;
+      to->color = from->color;
+    }
+  }
+  if (!rowing && t != M::RowerRoomMatch) return;
+  // Two frames later, its label says "分享".
+  auto alive = gameObject()->Handle();
+  ResultWidgets::AfterFrames(gameObject(), 2, [this, alive] {
+    if (alive.expired()) return;
+    engine::ui::Text* label = shareBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
+    if (!label) label = ResultWidgets::MakeText(shareBtn->gameObject(), "Text");
+    label->SetText("分享");
+  });
+}
 
 engine::Rect GameResultUI::CaptureRect() const {
   engine::Rect screen = engine::ui::Canvas::ScreenRect();

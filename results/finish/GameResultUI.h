@@ -50,6 +50,8 @@ class GameResultUI : public GameResultPage {
     std::function<void()> ecoShare;                 // the energy share card
     std::function<void(bool soundOn)> sound;        // master volume, road loop and voice chat
     std::function<void()> leave;                    // default: Util::ExitGame
+    // The rower room race's own picture share (its result section's screenshot).
+    std::function<void(GameResultUI& page)> rowerRoomShare;
     // Shares a written picture (default: the share sheet); `done` runs when the sheet closes.
     std::function<void(const std::string& file, std::function<void()> done)> shareImage;
     // The sponsor's result background address and link ("" none: the default background, no
@@ -135,6 +137,8 @@ class GameResultUI : public GameResultPage {
   bool GenerateRecShowState() const;
   void ShareImage();
   void StartTakeScreenshot();
+  // The share button's look and label for the mode (set up once, when the page is made).
+  void StyleShareButton();
   // The shared picture's rectangle: the result card, in screen pixels from the top-left.
   engine::Rect CaptureRect() const;
   void GenerateRec();

@@ -1,8 +1,14 @@
 // The FIT reader against files of the test encoder: every layout the format allows for the
-// record messages, the file's integrity checks, and the route profile made from the records.
+// record messages, the file's integrity checks, and the route profile made from the records;
+// and against a small file written by another program (testing/fixtures/fit/README.md).
 #include "results/routes/FitDecoder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "results/routes/FitRouteProfile.h"
 #include "testing/FitEncoder.h"
@@ -16,6 +22,40 @@ struct Layout {
   const char* name;
   FitEncoder::Options options;
 };
+
+std::filesystem::path Fixture(const char* rel) {
+  // The test runner names the source folder; else this file's own place in it.
+  namespace fs = std::filesystem;
+  if (const char* src = std::getenv("QUORIN_SOURCE_DIR")) return fs::path(src) / rel;
+  for (fs::path at = fs::current_path(); !at.empty() && at != at.parent_path(); at = at.parent_path())
+    if (fs::exists(at / rel)) return at / rel;
+  return rel;
+}
+
+// Five points 20 s apart going north from 47.3 N 8.5 E, as GPSBabel wrote them.
+TEST(FitDecoderTest, AFileOfAnotherWriterIsReadPointForPoint) {
+  std::ifstream in(Fixture("testing/fixtures/fit/track.fit"), std::ios::binary);
+  ASSERT_TRUE(in) << "fixture missing";
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string file = bytes.str();
+  EXPECT_EQ(FitDecoder::CheckWhole(file), FitError::None);
+  FitDecoder::Result r = FitDecoder::Decode(file);
+  ASSERT_EQ(r.error, FitError::None) << FitErrorName(r.error) << " at " << r.errorOffset;
+  ASSERT_EQ(r.records.size(), 5u);
+  const double lat[] = {47.3, 47.3009, 47.3018, 47.3027, 47.3036};
+  const double ele[] = {400, 402, 405, 404, 401};
+  const uint32_t start = 1083484800;  // 2024-05-01 08:00:00 UTC on the FIT clock
+  for (size_t i = 0; i < r.records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const FitRecord& p = r.records[i];
+    ASSERT_TRUE(p.timestamp && p.latitude && p.longitude && p.altitude);
+    EXPECT_EQ(*p.timestamp, start + 20 * i);
+    EXPECT_NEAR(*p.latitude, lat[i], 1e-6);  // semicircles hold about 1e-7 degree
+    EXPECT_NEAR(*p.longitude, 8.5, 1e-6);
+    EXPECT_NEAR(*p.altitude, ele[i], 0.2);  // 1/5 m steps
+  }
+}
 
 TEST(FitDecoderTest, RecordsInEveryLayout) {
   // 1 km at 6 %: 101 points 10 m apart, 60 m of climb from 400 m.

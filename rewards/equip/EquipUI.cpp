@@ -19,6 +19,7 @@
 #include "rewards/equip/EquipMan.h"
 #include "rewards/equip/TakePhotosUI.h"
 #include "ride/hud/scene/MBikeStyle.h"
+#include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
@@ -505,6 +506,7 @@ void EquipUI::Awake() {
   detail->backBtn->onClick.AddListener([this] {
     DressShowroomWorn();
     Publish(ShowEquipIndexMsg{{this}});
+    if (CmeraOrbit::manager) CmeraOrbit::manager->SetAtEquipPos(true);
     if (detail->list->tip) detail->list->tip->SetActive(false);
   });
   detail->photoBtn->onClick.AddListener([this] { Publish(ShowEquipTakePhotosMsg{{this}}); });
@@ -525,6 +527,7 @@ void EquipUI::Awake() {
 void EquipUI::OnEnable() {
   if (EquipMan* em = EquipMan::Instance()) em->curPageType = api::EquipType::bicycle;
   if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::WholeBody, 20);
+  if (CmeraOrbit::manager) CmeraOrbit::manager->SetAtEquipPos(false);
   const bool rower = HomeKit::Machine() == ConnectMode::Rower;
   for (auto* t : toggles) t->gameObject()->SetActive(!rower);
   if (rower) ShowTab(static_cast<int>(EquipPageType::AppearanceUI));
@@ -602,6 +605,11 @@ void EquipUI::ShowDetail(api::EquipType type) {
   static const float kFov[] = {14, 18, 20, 20, 18};
   const auto i = static_cast<size_t>(type);
   if (IndexPlayer::manager && i < 5) IndexPlayer::manager->SetPlayerCamera(kCameras[i], kFov[i]);
+  // The helmet and the glasses are seen from the upper-body position, the rest whole.
+  if (CmeraOrbit::manager && i < 5) {
+    if (kCameras[i] == PlayerCameraType::WholeBody) CmeraOrbit::manager->SetAtEquipWholeBodyPos(true);
+    else CmeraOrbit::manager->SetAtEquipUpperBodyPos(true);
+  }
   if (i < 5) detail->title->text = Label(kTitles[i]);
   photos->gameObject()->SetActive(false);
 }
@@ -615,7 +623,9 @@ void EquipUI::ShowPhotos() {
 }
 
 void EquipUI::Back() {
+  if (CmeraOrbit::manager) CmeraOrbit::manager->SetAtIndexPos(false);
   if (auto* cam = GameObject::FindObject("Camera_00")) cam->transform().SetRotation(engine::Quaternion::Identity());
+  CmeraOrbit::IsFreeze = true;
   CheckUnsaved([this] {
     if (!toggles.empty()) toggles[0]->SetIsOn(true);
     ShowTab(0);

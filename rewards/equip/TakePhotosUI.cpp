@@ -7,6 +7,7 @@
 #include "engine/media/ScreenCapture.h"
 #include "foundation/DialogKit.h"
 #include "home/previews/IndexPlayer.h"
+#include "ride/hud/scene/Showroom.h"
 #include "shell/Resources.h"
 #include "shell/services/PermissionUtils.h"
 #include "engine/image/Texture2D.h"
@@ -40,6 +41,7 @@ void TakePhotosUI::OnEnable() {
   preview->SetActive(false);
   previewUntil_ = -1;
   if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::WholeBody, 16);
+  if (CmeraOrbit::manager) CmeraOrbit::manager->SetAtEquipTakePhotoPos(true);
 }
 
 void TakePhotosUI::Update() {

@@ -78,7 +78,8 @@ class StaticSoundMan {
  private:
   std::shared_ptr<engine::AudioMixer> mixer_;
   std::shared_ptr<engine::GameObject> sources_;
-  bool needPauseMusic_ = false;
+  // Silent until the first level at or above 0 dB (the home page sets 0 dB when it opens).
+  bool needPauseMusic_ = true;
 };
 
 // The ambient sound sources of a scene: four frames after it starts it collects the sources

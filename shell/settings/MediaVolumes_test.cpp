@@ -63,6 +63,8 @@ TEST_F(SoundManTest, GameSoundSetsTheFiveGroupsInDecibelsAndTheSourcesLinearly) 
 }
 
 TEST_F(SoundManTest, ANegativeMasterSilencesTheClassMusicWhileTheMixerOnlyAttenuates) {
+  // Silent from the start, until the first level at or above 0 dB.
+  EXPECT_TRUE(sm->needPauseMusic());
   NativeAVPlayer::ClassMusic().SetVolume(0.6f);
   // The class track playing now follows the class music's volume.
   NativeAVPlayer track;

@@ -17,6 +17,9 @@
 namespace quorin {
 
 struct EventInfo;
+namespace api {
+struct SeriesEventInfo;
+}
 
 class JoinEventManager : public RootManager {
  public:
@@ -40,6 +43,11 @@ class JoinEventManager : public RootManager {
   // (`isObserverMode`: only watching); `sucCallback` waits until the home scene is left. Built
   // with the events library.
   void EnterEvent(const EventInfo& eventInfo, Callback sucCallback, Callback failCallback, bool isObserverMode);
+  // Enters a series race leg as a competition ride on the leg's map (`isObserverMode`: only
+  // watching), once the leg's number cards are read; on success the predefined lines become
+  // `line` and `sucCallback` waits until the home scene is left. Built with the events library.
+  void EnterCompetition(const api::SeriesEventInfo& info, int recover, Callback sucCallback, Callback failCallback,
+                        std::vector<int64_t> line, bool isObserverMode);
 
   // --- music classes ---
   // Prepares a music class in mode `matchType`: shows the download page, fetches the steps

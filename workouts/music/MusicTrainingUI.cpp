@@ -104,6 +104,8 @@ void MusicTrainingUI::InitGuide() {
   auto* gc = GameController::manager;
   if (!hub || hub->connectMode() != ConnectMode::SpinningBike || !gc || gc->bEnterFirstRidingClass)
     return;
+  // A guide task's class has its own steps.
+  if (bottomObj && bottomObj->newUserGuide && bottomObj->newUserGuide()) return;
   const std::string key = "hasShownNRGuide" + std::to_string(gc->userInfo.id);
   auto& store = engine::KeyValueStore::Get();
   if (store.GetString(key, "--") != "--") return;
@@ -135,11 +137,17 @@ void MusicTrainingUI::InitCommon() {
     engine::StartRoutine(HeldStart(*start), gameObject()->Handle());
     return;
   }
+  engine::StartRoutine(CountIn(), gameObject()->Handle());
+}
+
+engine::Task<void> MusicTrainingUI::CountIn() {
+  // The rider is counted in once the new-rider guide page is closed.
+  co_await engine::WaitUntil{[this] { return !(guideOpen && guideOpen()); }};
   TrainingMan* tm = TrainingMan::Instance();
   WorkoutStep* step = tm ? tm->CurStep() : nullptr;
   if (!countDown || !step) {
     BeginClass();
-    return;
+    co_return;
   }
   countDown->gameObject()->SetActive(true);
   countDown->ShowTargetCadence(step->targetCadence, step->posture, 4, [this] {
@@ -280,8 +288,9 @@ void MusicTrainingUI::Update() {
     });
     if (beforeStart) beforeStart();
     if (Mode() != MatchType::MusicFreeRide) {
-      InitGame();
+      // The guide page first, so that the count-in waits for it to close.
       InitGuide();
+      InitGame();
     }
     if (auto* vm = VideoManager::Current()) vm->RestoreIndex();
     return;

@@ -94,6 +94,8 @@ class MusicTrainingUI : public engine::Component {
  private:
   void BeginClass();
   engine::Task<void> HeldStart(int64_t startMs);
+  // The first step's card for 4 s, then 3, 2, 1 and "GO", once the guide page is closed.
+  engine::Task<void> CountIn();
   void RowingTick();
   bool CountsTicks() const;
   MatchType Mode() const;

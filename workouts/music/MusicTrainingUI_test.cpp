@@ -44,6 +44,8 @@ class MusicTrainingPageTest : public testing::DataDirTest {
     hub = engine::GameObject::Create("BLE");
     hub->AddComponent<BLEBridge>();
     StaticSoundMan::Install(nullptr);
+    // The ride's loading has brought the master level back to 0 dB: the class music may play.
+    StaticSoundMan::instance->SetMasterVolume(0);
     TrainingMan::SetInstance(&tm);
     auto cls = std::make_shared<MusicWorkout>();
     cls->id = 1;

@@ -13,7 +13,22 @@ struct Script {
   std::mutex mu;
   std::vector<std::string> installed, opened;
   std::vector<std::pair<std::string, std::string>> shared;
+  std::string shareAnswer;
 };
+
+// A JSON text of `v` (quotes and backslashes escaped, control characters dropped).
+std::string Quoted(const std::string& v) {
+  std::string out = "\"";
+  for (char c : v) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out + "\"";
+}
+
+std::string ShareAnswer(const std::string& result, const std::string& target) {
+  return "{\"result\":" + Quoted(result) + ",\"target\":" + Quoted(target) + "}";
+}
 
 Script& S() {
   static Script s;
@@ -53,7 +68,7 @@ class SystemPlugin : public NativePlugin {
     }
     if (name == "shareFile") {
       s.shared.emplace_back(Text(args, 0), Text(args, 1));
-      return "";
+      return s.shareAnswer;
     }
     if (name == "shareText") {
       s.shared.emplace_back(Text(args, 0), "TEXT");
@@ -72,6 +87,7 @@ void SimSystem::Install() {
     S().installed.clear();
     S().opened.clear();
     S().shared.clear();
+    S().shareAnswer = ShareAnswer("shared", "System");
   }
   PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<SystemPlugin>(); });
 }
@@ -86,6 +102,11 @@ void SimSystem::SetInstalled(const std::vector<std::string>& packages) {
 std::vector<std::string> SimSystem::Opened() {
   std::lock_guard lock(S().mu);
   return S().opened;
+}
+
+void SimSystem::SetShareAnswer(const std::string& result, const std::string& target) {
+  std::lock_guard lock(S().mu);
+  S().shareAnswer = ShareAnswer(result, target);
 }
 
 std::vector<std::pair<std::string, std::string>> SimSystem::Shared() {

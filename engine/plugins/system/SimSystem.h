@@ -7,6 +7,7 @@
 //   engine::PluginObject sys(engine::SimSystem::kClassName);
 //   sys.Call("openUrl", {std::string("https://quorin.test/")});
 //   engine::SimSystem::Opened();   // {"url:https://quorin.test/"}
+//   engine::SimSystem::SetShareAnswer("cancelled", "");   // the rider closes the share sheet
 //
 // Script calls: any thread. The plug-in itself: main thread (as every plug-in call).
 #pragma once
@@ -29,6 +30,10 @@ class SimSystem {
   // Files handed to the share sheet, in order (path, then its title; a shared text: the text,
   // then "TEXT").
   static std::vector<std::pair<std::string, std::string>> Shared();
+  // What the share sheet answers a shared file with, as the text the call returns: a JSON
+  // object {"result": "shared" or "cancelled", "target": the app chosen}. Default: shared to
+  // "System" (reset by Install).
+  static void SetShareAnswer(const std::string& result, const std::string& target);
 };
 
 }  // namespace quorin::engine

@@ -24,6 +24,7 @@
 #include "shell/GameController.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/RideModeUtil.h"
+#include "shell/settings/SettingInterface.h"
 
 namespace quorin {
 
@@ -279,7 +280,7 @@ void TrainingDataUI::Awake() {
   data = pages[0]->AddComponent<TrainingData>();
   equipmentText = panels::MakeText(pages[1], "EquipmentText", {20, 0}, {900, 400}, 22, TextAnchor::UpperLeft);
   equipmentText->wrap = true;
-  if (buildOptionsPage) buildOptionsPage(pages[2]);
+  if (buildOptionsPage) systemSettingsUI = buildOptionsPage(pages[2]);
   if (buildEquipmentPage) buildEquipmentPage(pages[1]);
   engine::ui::Text* label = nullptr;
   auto button = [&](const std::string& name, const std::string& key, float x) {
@@ -321,7 +322,12 @@ void TrainingDataUI::Open(TrainingDataUIType k) {
 void TrainingDataUI::SwitchTab(TrainingDataUIType k) {
   if (k == pageType && pages[static_cast<int>(k)]->activeInHierarchy()) return;
   if (pageType == TrainingDataUIType::EquipmentUI && k != pageType) OnEquipmentBackEvent(false);
+  if (pageType == TrainingDataUIType::OptionsUI && k != pageType) SaveOptionsIfChanged();
   ShowPage(k);
+}
+
+void TrainingDataUI::SaveOptionsIfChanged() {
+  if (systemSettingsUI && systemSettingsUI->IsAnythingChanged()) systemSettingsUI->SaveSettings({});
 }
 
 void TrainingDataUI::ShowPage(TrainingDataUIType k) {
@@ -380,9 +386,14 @@ bool TrainingDataUI::Share(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return false;
   engine::PluginObject system(engine::SimSystem::kClassName);
-  system.Call("shareFile", {path, std::string("TrainingData")});
-  // The share sheet took the picture.
-  nlohmann::json body = {{"ui", "TrainingDataUI"}, {"channel", "system"}};
+  const std::string answer = system.CallString("shareFile", {path, std::string("TrainingData")});
+  // Only a completed share is counted, with the app the rider shared to.
+  auto reply = nlohmann::json::parse(answer, nullptr, false);
+  if (!reply.is_object() || reply.value("result", "") != "shared") {
+    engine::Log::Info("[HUD] the data page was not shared");
+    return true;
+  }
+  nlohmann::json body = {{"ui", "TrainingDataUI"}, {"channel", reply.value("target", "")}};
   Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", body.dump());
   return true;
 }
@@ -437,14 +448,21 @@ void TrainingDataUI::OnEquipmentBackEvent(bool closing) {
 void TrainingDataUI::Close() {
   switch (pageType) {
     case TrainingDataUIType::EquipmentUI: OnEquipmentBackEvent(true); return;
-    case TrainingDataUIType::OptionsUI: ShowPage(TrainingDataUIType::CyclingDataUI); gameObject()->SetActive(false); return;
+    case TrainingDataUIType::OptionsUI:
+      SaveOptionsIfChanged();
+      ShowPage(TrainingDataUIType::CyclingDataUI);
+      gameObject()->SetActive(false);
+      return;
     case TrainingDataUIType::CyclingDataUI: gameObject()->SetActive(false); return;
     case TrainingDataUIType::NUll: return;
   }
 }
 
 void TrainingDataUI::ExitRide() {
-  if (pageType == TrainingDataUIType::OptionsUI) ShowPage(TrainingDataUIType::CyclingDataUI);
+  if (pageType == TrainingDataUIType::OptionsUI) {
+    SaveOptionsIfChanged();
+    ShowPage(TrainingDataUIType::CyclingDataUI);
+  }
   if (pageType != TrainingDataUIType::NUll) gameObject()->SetActive(false);
   if (startToQuit) startToQuit();
   else Util::StartToQuitGame();

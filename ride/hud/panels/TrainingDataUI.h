@@ -25,6 +25,8 @@
 
 namespace quorin {
 
+class SettingInterface;
+
 enum class TrainingDataUIType { CyclingDataUI = 0, EquipmentUI = 1, OptionsUI = 2, NUll = 3 };
 
 // A line chart drawn through the painter: a title, a custom Y range, (x, y) points of one series.
@@ -90,8 +92,11 @@ class TrainingDataUI : public engine::Component {
   engine::ui::Text* labelText = nullptr;
   TrainingData* data = nullptr;
   engine::ui::Text* equipmentText = nullptr;
-  // The options page's content (the settings pages build it); none: the page stays empty.
-  static inline std::function<void(engine::GameObject* page)> buildOptionsPage;
+  // The options page's content (the settings pages build it and return its settings tab);
+  // none: the page stays empty.
+  static inline std::function<SettingInterface*(engine::GameObject* page)> buildOptionsPage;
+  // The settings tab the options page holds (nullptr when none was built).
+  SettingInterface* systemSettingsUI = nullptr;
   // The equipment page's device page (the device pages build it) and its leave step: true when
   // it opened a choice that ends with `done` (the menu then closes from there).
   static inline std::function<void(engine::GameObject* page)> buildEquipmentPage;
@@ -118,6 +123,8 @@ class TrainingDataUI : public engine::Component {
   bool Share(const std::string& path);
 
  private:
+  // Leaving the options page: changed settings are saved.
+  void SaveOptionsIfChanged();
   void RefreshEquipment();
   void ShowShareButton();
   engine::Task<void> Capture();

@@ -9,6 +9,7 @@
 #include "engine/assets/Assets.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/hud/scene/MBikeStyle.h"
+#include "ride/hud/scene/SceneryScripts.h"
 #include "shell/Resources.h"
 #include "shell/assets/AddressableManager.h"
 #include "shell/services/PersistentHolders.h"
@@ -113,6 +114,35 @@ TEST_F(DressingTest, AnOutfitReplacesTheModelOnlyOnceItHasLoaded) {
   style->ChangeFashionEquip(plain);
   style->RemoveDress(plain);
   EXPECT_TRUE(style->normalBikeModel->activeSelf());
+}
+
+// A watched race's rule on the bike holds the model shown and only that one: the outfit once it
+// has loaded, the normal model again when the outfit goes; a replaced outfit never stays in it,
+// and the rule showing its riders never brings back the hidden normal model beside an outfit.
+TEST_F(DressingTest, AWatchedRacesRuleHoldsOnlyTheModelShown) {
+  auto* rule = bike->gameObject()->AddComponent<DistanceBasedVisibility>();
+  style->TrackShownModel();
+  EXPECT_EQ(rule->visibleChilds, std::vector<engine::GameObject*>{style->normalBikeModel});
+  style->ChangeFashionEquip("d1", "D100", true);
+  ASSERT_TRUE(Settle([&] { return style->dressBikeModel != nullptr; }));
+  EXPECT_EQ(rule->visibleChilds, std::vector<engine::GameObject*>{style->dressBikeModel});
+  style->ChangeFashionEquip("d2", "D200", true);
+  ASSERT_TRUE(Settle([&] { return style->dressBikeModel && style->dressBikeModel->name() == "Dress_D200"; }));
+  loop().RunFrames(1);  // the first outfit is gone
+  EXPECT_EQ(rule->visibleChilds, std::vector<engine::GameObject*>{style->dressBikeModel});
+  // A spectator's rule showing its rider: the outfit shows, the normal model stays hidden.
+  DistanceBasedVisibility::Facts f;
+  f.observerMode = f.observerHasTarget = true;
+  f.focus = bike;  // the watched rider
+  auto cam = engine::GameObject::Create("Camera");
+  f.camera = &cam->transform();
+  rule->facts = [&f]() -> const DistanceBasedVisibility::Facts& { return f; };
+  ASSERT_FALSE(bike->IsOwnBike());
+  rule->Step(0.02f);
+  EXPECT_TRUE(style->dressBikeModel->activeSelf());
+  EXPECT_FALSE(style->normalBikeModel->activeSelf());
+  style->ChangeFashionEquip(rider, false);
+  EXPECT_EQ(rule->visibleChilds, std::vector<engine::GameObject*>{style->normalBikeModel});
 }
 
 TEST_F(DressingTest, SkinsBySexAreRangeChecked) {

@@ -220,7 +220,19 @@ void MBikeStyle::ChangeGear(const std::string& eid, const std::string& rid, cons
   if (AccessoryChanger* c = GetAccessory(type)) c->SetGear(eid, rid);
 }
 
+void MBikeStyle::TrackShownModel() {
+  auto* rule = gameObject()->GetComponent<DistanceBasedVisibility>();
+  if (!rule) return;
+  // Only the model shown: the rule would otherwise show a hidden normal model beside the outfit.
+  std::erase_if(rule->visibleChilds,
+                [this](GameObject* g) { return !g || g == normalBikeModel || g == dressBikeModel; });
+  if (GameObject* shown = dressBikeModel ? dressBikeModel : normalBikeModel) rule->visibleChilds.push_back(shown);
+}
+
 void MBikeStyle::RemoveOutfit() {
+  // The rule must not keep the outfit about to go.
+  if (auto* rule = gameObject()->GetComponent<DistanceBasedVisibility>(); rule && dressBikeModel)
+    std::erase(rule->visibleChilds, dressBikeModel);
   if (auto go = dressHandle_.lock(); go && !go->destroyed()) GameObject::Destroy(go.get());
   dressHandle_.reset();
   dressBikeModel = nullptr;
@@ -245,6 +257,7 @@ void MBikeStyle::ChangeFashionEquip(const std::string&, const std::string& rid, 
     wantedOutfit_.clear();
     RemoveOutfit();
     if (normalBikeModel) normalBikeModel->SetActive(true);
+    TrackShownModel();
     return;
   }
   wantedOutfit_ = rid;
@@ -258,6 +271,7 @@ void MBikeStyle::ChangeFashionEquip(const std::string&, const std::string& rid, 
       return;
     }
     ShowOutfit(GameObject::Create("Dress_" + rid, gameObject()));
+    TrackShownModel();
     if (auto r = EquipResource::FromAsset(address, text); r && selfBike) {
       selfBike->hasOutfitBikeModel = true;
       selfBike->outfitUsesMultipleOffset = r->useMultipleOffset;

@@ -120,6 +120,9 @@ class MBikeStyle : public engine::Component {
   // Replaces the rider mesh by a merged one.
   void ChangeToMergeMesh(std::shared_ptr<engine::GameObject> merged);
   void SetupLOD(bool own = false);
+  // A watched race's distance rule on this bike (if any) shows and hides the model now shown:
+  // the outfit, else the normal model.
+  void TrackShownModel();
   void UpdateEquipEffect();
   // The outfit's effect player: made on a shown outfit model from its asset, played or stopped
   // by UpdateEquipEffect (none: no effect).

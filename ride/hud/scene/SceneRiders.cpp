@@ -29,6 +29,13 @@ void SceneRiders::Prepare(MBike* bike) {
   BikeManager* bm = driver ? driver : BikeManager::manager;
   bool own = bm && bike == bm->primaryBike;
   bool simplified = simplifiedBikes ? simplifiedBikes() : gc && gc->IsUseSimplifiedBike();
+  // A spectator's view: the other riders vanish while they are between the camera and the
+  // watched rider.
+  if (!own && observer && observer() && !bike->gameObject()->GetComponent<DistanceBasedVisibility>()) {
+    auto* rule = bike->gameObject()->AddComponent<DistanceBasedVisibility>();
+    rule->headCar = bm && bm->IsHeadCar(bike->bikeID);
+    rule->facts = [facts = facts_]() -> const DistanceBasedVisibility::Facts& { return *facts; };
+  }
   if (bm && bm->IsHeadCar(bike->bikeID)) {
     style->InitAccessoryDict();
     style->ChangeHeadCar();
@@ -42,6 +49,7 @@ void SceneRiders::Prepare(MBike* bike) {
     style->ChangeSkin(static_cast<int>(std::min<uint32_t>(bike->userInfo.skin, 1u << 30)), bike->userInfo.sex);
   }
   style->SetupLOD(own);
+  style->TrackShownModel();
   ++prepared;
 }
 
@@ -59,6 +67,15 @@ void SceneRiders::Refresh() {
   r.ownUserId = bm ? bm->user.id : 0;
   r.Capture();
   NameTag::rules = r;
+  DistanceBasedVisibility::Facts& f = *facts_;
+  f.observerMode = r.observer;
+  f.observerHasTarget = f.observerMode && observerHasTarget && observerHasTarget();
+  f.ownUserId = r.ownUserId;
+  f.focus = bm ? bm->GetFocusPlayer() : nullptr;
+  engine::render::Camera* cam = rig && rig->iCSwitch ? rig->iCSwitch->cameraMain : nullptr;
+  f.camera = cam ? &cam->transform() : nullptr;
+  f.view = r.viewIdx;
+  if (f.observerMode) f.Capture();
   if (!bm) return;
   // A bike is prepared once: its name tag marks it.
   ++refreshes_;

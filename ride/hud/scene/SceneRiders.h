@@ -1,6 +1,7 @@
 // The riders of a ride scene as the rider sees them: each bike is dressed (equipment, outfit,
 // skin, lead car or merged model, level of detail) and tagged once it exists, and every frame the tags' shared rules (camera,
-// view, setting, distance rule) are filled once for all of them.
+// view, setting, distance rule) are filled once for all of them. A spectator's riders also get
+// the rule that hides those between the camera and the watched rider.
 //
 //   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
 //   riders->driver = bm;  riders->rig = rig;
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "ride/hud/scene/SceneryScripts.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -31,6 +33,7 @@ class SceneRiders : public engine::Component {
   // Facts of the ride (each may be empty: the root's).
   std::function<MatchType()> mode;
   std::function<bool()> observer;
+  std::function<bool()> observerHasTarget;  // the spectator watches a rider (none: no)
   std::function<bool()> simplifiedBikes;
   std::function<bool()> showNameTags;
   std::function<int()> memoryMB;
@@ -42,6 +45,9 @@ class SceneRiders : public engine::Component {
   // Dresses one bike for the scene (its tag and level of detail).
   void Prepare(MBike* bike);
   int prepared = 0;
+  // The frame's facts of the distance rule that hides riders in front of a spectator's camera
+  // (shared by every watched bike's rule).
+  const DistanceBasedVisibility::Facts& VisibilityFacts() const { return *facts_; }
 
  private:
   // The object of the name tag each bike was last found with: while it lives, holds a tag and
@@ -54,6 +60,7 @@ class SceneRiders : public engine::Component {
   // True when the bike's subtree holds a name tag (inactive ones included).
   bool HasTag(MBike* bike);
   std::unordered_map<const MBike*, FoundTag> tags_;
+  std::shared_ptr<DistanceBasedVisibility::Facts> facts_ = std::make_shared<DistanceBasedVisibility::Facts>();
   uint64_t refreshes_ = 0;
   size_t tagsSeen_ = 0;
   // The entries in the order the last pass visited them (for the next pass, in the same order).

@@ -93,7 +93,7 @@ void DistanceBasedVisibility::Step(float dt) {
   if (!mBike) mBike = gameObject()->GetComponent<MBike>();
   if (!mBike || !facts) return;
   const Facts& f = facts();
-  if (f.headCar || mBike->isObserver || !f.observerMode || mBike->IsOwnBike() || !f.observerHasTarget) return;
+  if (headCar || mBike->isObserver || !f.observerMode || mBike->IsOwnBike() || !f.observerHasTarget) return;
   mainCamera = f.camera;
   if (!f.focus || !f.camera) {
     ShowAll(true);

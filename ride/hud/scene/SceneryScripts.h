@@ -52,6 +52,7 @@ class DistanceBasedVisibility : public engine::Component {
   engine::Transform* mainCamera = nullptr;
   float checkInterval = 0, timeDiff = 0;
   MBike* mBike = nullptr;
+  bool headCar = false;  // the bike is the lead car of the event or room
   bool isMain = false;
   float distance = 0;
   float lastCameraSpeed = 0, lastMySpeed = 0;
@@ -60,7 +61,6 @@ class DistanceBasedVisibility : public engine::Component {
   // What the rule reads of the ride (each frame).
   struct Facts {
     bool observerMode = false, observerHasTarget = false;
-    bool headCar = false;
     uint32_t ownUserId = 0;
     MBike* focus = nullptr;
     engine::Transform* camera = nullptr;
