@@ -5,6 +5,7 @@
 #include "app/AppRide.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/assets/Assets.h"
 #include "engine/media/VideoLibrary.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "events/launcher/EventJumpMan.h"
@@ -38,12 +39,13 @@
 #include "shell/services/QuickJumpManager.h"
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 namespace quorin::app {
 namespace {
 
 constexpr double kCardAfterPodiumSeconds = 9.3;
-constexpr double kStartVideoSeconds = 7.5;
 
 bool RaceMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
 
@@ -251,11 +253,52 @@ void InstallReminder(RideComposition& ride) {
   };
 }
 
+// The start video is the app's asset "movie_032": the player decodes files, so its bytes are
+// kept beside the asset cache (written again when they change) and the address names that file.
+engine::Task<void> LoadStartVideo() {
+  auto op = engine::Assets::LoadAssetAsync(EventPreUI::VideoClipPath);
+  co_await op;
+  std::shared_ptr<engine::Asset> asset = op.Succeeded() ? op.Result() : nullptr;
+  if (!asset) {
+    engine::Log::Warning("[RaceDay] the start video asset is missing: ", op.Error());
+    if (op.IsValid()) engine::Assets::Release(op);
+    co_return;
+  }
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(engine::Assets::CacheFolder()) / "video";
+  const fs::path file = folder / (std::string(EventPreUI::VideoClipPath) + ".mp4");
+  const std::string bytes = asset->Text();
+  engine::Assets::Release(op);
+  std::error_code ec;
+  if (!fs::exists(file, ec) || fs::file_size(file, ec) != bytes.size()) {
+    fs::create_directories(folder, ec);
+    const fs::path part = file.string() + ".part";
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      engine::Log::Warning("[RaceDay] the start video could not be written to ", part.string());
+      fs::remove(part, ec);
+      co_return;
+    }
+    fs::rename(part, file, ec);
+    if (ec) {
+      engine::Log::Warning("[RaceDay] the start video could not be kept: ", ec.message());
+      co_return;
+    }
+  }
+  engine::VideoMedia clip;
+  clip.prepareSeconds = 0;
+  clip.source = file.string();
+  engine::VideoLibrary::Register(EventPreUI::VideoClipPath, clip);
+}
+
 void OnRideBuilt(RideComposition& ride) {
   InstallReminder(ride);
   InstallRaceReplay(ride);
   if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
   ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;
+  engine::StartRoutine(LoadStartVideo(), ride.gameObject()->Handle());
 }
 
 }  // namespace
@@ -263,11 +306,6 @@ void OnRideBuilt(RideComposition& ride) {
 void InstallRaceDay() {
   ManagerSlots::Install(MatchCompleteRankManager::kSlot, "matchCompleteManager",
                         [] { return std::make_unique<MatchCompleteRankManager>(); });
-  // The start video is an asset of the app: seven seconds and a little over.
-  engine::VideoMedia clip;
-  clip.length = kStartVideoSeconds;
-  clip.prepareSeconds = 0;
-  engine::VideoLibrary::Register(EventPreUI::VideoClipPath, clip);
 
   EventPreUI::hooks.onlineUsers = []() -> std::optional<int> {
     auto* bm = BikeManager::manager;

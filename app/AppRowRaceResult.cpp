@@ -1,6 +1,8 @@
 #include "app/AppRowRaceResult.h"
 
 #include "engine/ui/RectTransform.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/finish/ResultWidgets.h"
 #include "results/history/HistoryKit.h"
 #include "results/history/MyActivityUI.h"
 #include "rowing/race/UnlimitSceneResultUI.h"
@@ -35,6 +37,9 @@ void InstallAppRowRaceResult() {
     engine::GameObject* go = HistoryKit::Group(page.gameObject(), "RowerRoomRecordUI", {0, 0}, {1920, 1080});
     link->view = UnlimitSceneResultUI::Build(go);
     link->view->InitHandle();
+    // The stored race's upload bar to outside training platforms, at the page's bottom.
+    link->view->shareWith3RdUI =
+        ResultWidgets::MakeObject(go, "ShareWith3Rd")->AddComponent<GameResultShareWith3rdUI>();
     // The stored race's evaluation entry.
     link->view->hooks.evaluationButton = [](UnlimitSceneResultUI& view, const UploadItemInfoRower& info) {
       EvaluationBtn* btn = view.evaluationBtn ? view.evaluationBtn->GetComponent<EvaluationBtn>() : nullptr;

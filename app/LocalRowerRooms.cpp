@@ -29,6 +29,14 @@ testing::RowerRoomServer& RouteLocalRowerRooms(testing::LocalHttpServer& http,
     return r;
   });
   server->options().coverImage = http.BaseUrl() + kRowerRoomCover;
+  const std::string course = engine::Image(32, 18, engine::Color32{40, 160, 90, 255}).EncodeToPNG();
+  http.Route("GET", kRowerRoomCourse, [course](const testing::LocalHttpServer::Request&) {
+    testing::LocalHttpServer::Reply r;
+    r.body = course;
+    r.contentType = "image/png";
+    return r;
+  });
+  server->options().courseImage = http.BaseUrl() + kRowerRoomCourse;
   for (const char* aid : LocalLibraryFixture::kAvatarIds) server->options().avatarIds.push_back(aid);
   return *server;
 }

@@ -21,6 +21,8 @@ namespace quorin::app {
 
 // The rooms' cover picture on the local server.
 inline constexpr const char* kRowerRoomCover = "/rowerroom/cover.png";
+// The local picture of the rowing waters (each map's course picture on the room page).
+inline constexpr const char* kRowerRoomCourse = "/rowerroom/course.png";
 
 // Routes the rower rooms on `http` (replacing an earlier stand-in); `uidOf` names a token's rider.
 testing::RowerRoomServer& RouteLocalRowerRooms(testing::LocalHttpServer& http,

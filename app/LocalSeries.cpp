@@ -145,6 +145,8 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     json route = Leg(S::kRouteLeg, 2, 0, 2);
     route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
     route["pb_hash"] = "route-leg-1";
+    // The real route is ridden on the fixture world's roads: its gates stand on them.
+    route["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
     json onLines = Leg(S::kLinesLeg, 2, 7003, 1);
     onLines["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
     json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},

@@ -9,6 +9,7 @@
 #include "app/LocalAccountPages.h"
 #include "app/LocalCampaigns.h"
 #include "app/LocalClassVideo.h"
+#include "app/LocalStartVideo.h"
 #include "app/LocalEcology.h"
 #include "app/LocalEvents.h"
 #include "app/LocalLiveClass.h"
@@ -117,6 +118,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalExplore(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
   RouteLocalRowing(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
+  RouteLocalStartVideo(*assets_);  // the race start video
   RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
   RouteLocalEquip(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },

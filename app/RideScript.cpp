@@ -223,7 +223,10 @@ class Runner {
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
         case RideAction::Kind::MusicRace: ok = FollowMusicRaceLink(a.workoutId); break;
         case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
-        case RideAction::Kind::Explore: ok = EnterLocalExplore(out_) || Fail("explore", "the explore map did not lead to a ride"); break;
+        case RideAction::Kind::Explore:
+          AddScriptedPeers();  // the explore map's room has the scripted riders too
+          ok = EnterLocalExplore(out_) || Fail("explore", "the explore map did not lead to a ride");
+          break;
       }
       if (!ok) return result_;
       if (opt_.afterAction && !opt_.afterAction(index)) {
@@ -398,24 +401,29 @@ class Runner {
     return true;
   }
 
+  // The two scripted riders on the fixture world (with the peers option): their records as the
+  // room's participant list gives them; their states go out each second of the ride.
+  void AddScriptedPeers() {
+    auto* gc = GameController::manager;
+    if (!opt_.peers || !gc || !peers_.empty()) return;
+    peers_.push_back({2001, 7.5f, 60, 190, {}});
+    peers_.push_back({2002, 9.0f, 20, 280, {}});
+    for (auto& p : peers_) {
+      sync_messages::UserInfo u;
+      u.id = p.id;
+      u.nickname = "Rider " + std::to_string(p.id);
+      u.weight = 70;
+      gc->UpdateUser(u);
+    }
+  }
+
   // The free ride as the home scene starts it: the line of the fixture world chosen, the room
   // entered through the session (node, real-time connection), then the loading scene.
   bool FreeRide() {
     auto* gc = GameController::manager;
     auto* net = NetworkController::manager;
     if (!gc || !gc->logined || !net) return Fail("free ride", "nobody is signed in (the script needs signin first)");
-    if (opt_.peers) {
-      // The other riders of the room: their records as the room's participant list gives them.
-      peers_.push_back({2001, 7.5f, 60, 190, {}});
-      peers_.push_back({2002, 9.0f, 20, 280, {}});
-      for (auto& p : peers_) {
-        sync_messages::UserInfo u;
-        u.id = p.id;
-        u.nickname = "Rider " + std::to_string(p.id);
-        u.weight = 70;
-        gc->UpdateUser(u);
-      }
-    }
+    AddScriptedPeers();
     auto* home = HomepageUI::instance;
     if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("free ride", "the home page is not up");
     if (opt_.freeRideMap != 0) {

@@ -3,11 +3,16 @@
 // follow from the rider's page makes the result page ask for its riders again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
 #include <sstream>
 
 #include "app/LocalServices.h"
 #include "app/LocalSocial.h"
 #include "app/RideScript.h"
+#include "results/finish/GameResultUI.h"
+#include "ride/hud/GameUIControl.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreResultUI.h"
 #include "explore/LegUpdateStatus.h"
@@ -82,6 +87,42 @@ TEST_F(ExploreSocialTest, ALikeOnARiderMetLocksTheRidersPageAndAFollowThereRefre
   ASSERT_TRUE(loop().RunUntil([&] { return Count(services, "/api/v3/explore/9/riding/data") == asked + 1; }, 10));
   ASSERT_TRUE(loop().RunUntil([&] { return panel->NearRows().size() == 1; }, 10));
   host.reset();
+}
+
+// The riders met on an explore ride are those of the real-time nearby lists the ride received: the
+// two scripted riders on the fixture world, never the rider itself; the result page asks the
+// server for exactly those riders.
+TEST_F(ExploreSocialTest, TheRidersMetOnAnExploreRideAreThoseOfTheRealTimeNearbyLists) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; explore; start; ride 1.5; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.bots = false;  // the two scripted riders only
+  // On the result page: the riders met, asked for by their ids.
+  std::vector<uint32_t> rows;
+  opt.atResultPage = [&] {
+    auto* ui = GameUIControl::instance;
+    auto* page = ui && ui->gameResultUI ? dynamic_cast<GameResultUI*>(ui->gameResultUI) : nullptr;
+    auto* panel = page ? page->exploreResultUI->GetComponent<ExploreResultUI>() : nullptr;
+    if (!panel || !engine::MainLoop::Get().RunUntil([&] { return panel->answered; }, 10)) return;
+    for (LegNearInfoItem* row : panel->NearRows()) rows.push_back(row->info.uid);
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+
+  EXPECT_GT(services.Board().ListsSent(), 0u);
+  std::set<uint32_t> met;
+  for (const auto& [id, v] : LegUpdateStatus::Instance()->nearDic) met.insert(id);
+  EXPECT_EQ(met, (std::set<uint32_t>{2001, 2002})) << "own id " << services.RiderId();
+  // The result page asks for the data of those riders.
+  auto asked = services.Http().RequestsTo("/api/v3/explore/9/riding/data");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().Param("rider_ids"), "2001,2002");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<uint32_t>{2001, 2002}));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "events/live/LiveClassDetail.h"
 #include "events/live/LiveClassPages.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/MatchCameraMgr.h"
 #include "events/store/EventManager.h"
 #include "foundation/WarningAlert.h"
 #include "shell/I18N.h"
@@ -559,6 +560,106 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     }
     engine::Log::StopCapture();
     RoomManager::clockMs = nullptr;
+    engine::MainLoop::Reset();
+  }
+}
+
+// The home stretch of a room race: a rider watching another rider is brought back to the own
+// bike near the finish, a watcher is not. The race is shorter than the home stretch, so the own
+// bike stands on it from the start whether it moves or not (a watcher's never does).
+TEST_F(RoomRideTest, OnlyARoomRacesRiderIsBroughtHomeForTheFinishAWatcherKeepsTheRiderWatched) {
+  struct Case {
+    bool watcher;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.watcher ? "watcher" : "rider");
+    LocalServices services;
+    std::string error;
+    ASSERT_TRUE(services.Start(&error)) << error;
+    testing::OnlineRoomServer* server = LocalRoomServer();
+    ASSERT_NE(server, nullptr);
+    server->options().raceDistance = 100;
+    server->options().startInSeconds = 20;
+    const uint32_t peer = 2001;
+    int no = 0;
+    if (!c.watcher) {
+      ASSERT_TRUE(EnterOwnRaceRoom(services, no));
+    } else {
+      // The other rider's race has started: joining it makes a watcher, who enters the race.
+      RideScriptOptions opt;
+      ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+      opt.printSeconds = false;
+      opt.peers = false;
+      opt.bots = false;
+      std::ostringstream out;
+      RideResult r = RideScript::Run(services, opt, out);
+      ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+      server->options().voiceNode = services.Voice().Node();
+      engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+      no = server->CreateRoom(peer, 11, "Watched race", "", 1, 1);
+      server->AddMember(no, 2002, true);
+      server->Start(no);
+      RoomManager::Instance()->ClickRoomHall(no);
+      // The room is racing: the rider is asked to watch.
+      auto* alert = GameController::manager->infoConfirmAlert;
+      ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return alert->IsShown(); }, 10));
+      ASSERT_TRUE(alert->confirmBtn->Click());
+    }
+    auto& loop = engine::MainLoop::Get();
+    ASSERT_TRUE(loop.RunUntil(RideReady, 90));
+    BikeManager* bm = BikeManager::manager;
+    ASSERT_EQ(bm->matchType, MatchType::DateRidingMatch);
+    EXPECT_EQ(server->MemberType(no, services.RiderId()), c.watcher ? 3 : 1);
+    EXPECT_EQ(RoomManager::Instance()->IsSelfParticipant(), !c.watcher);
+    // The other rider rides beside; the view goes to that rider.
+    {
+      sync_messages::UserInfo u;
+      u.id = peer;
+      u.nickname = "Rider 2001";
+      u.weight = 70;
+      GameController::manager->UpdateUser(u);
+    }
+    auto sendPeer = [&](float distance) {
+      proto::MsgRidingState st;
+      proto::Clear(st);
+      st.set_id(peer);
+      st.set_power(200);
+      proto::SetSpeed(st, 8);
+      proto::SetDistance(st, distance);
+      proto::SetServerTime(st, NetworkController::manager->GetServerTime());
+      proto::SetRoadInfo(st, 1, 1, 2, 1);
+      services.Realtime().SendToAll(quorinnet::Message::MSG_RIDING_INFO_SYNC, st.SerializeAsString(), false);
+    };
+    float distance = 0;
+    ASSERT_TRUE(loop.RunUntil(
+        [&] {
+          sendPeer(distance += 1);
+          return bm->GetPlayerById(peer) != nullptr;
+        },
+        10));
+    MatchCameraMgr* stage = MatchCameraMgr::Instance;
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(loop.RunUntil([&] { return stage->matchDistance > 0; }, 10));
+    EXPECT_NEAR(stage->matchDistance, 100, 1);  // with the race's allowance past the line
+    // The own bike stands on the home stretch: well inside it, short of the finish camera.
+    static_assert(100 < MatchCameraMgr::kHomeWithin);
+    EXPECT_LT(bm->primaryBike->AccumulateDistance(), 50.f);
+    bm->SwitchPlayerView(bm->GetPlayerById(peer));
+    ASSERT_EQ(bm->GetFocusPlayer(), bm->GetPlayerById(peer));
+    // A few of the staging's checks (every 0.1 s this near the finish).
+    for (int s = 0; s < 4; ++s) {
+      sendPeer(distance += 4);
+      loop.RunFor(0.5);
+    }
+    if (c.watcher) {
+      EXPECT_FALSE(stage->autoSwitchSelf);
+      EXPECT_EQ(bm->GetFocusPlayer(), bm->GetPlayerById(peer)) << "the watcher keeps the rider watched";
+    } else {
+      EXPECT_TRUE(stage->autoSwitchSelf);
+      EXPECT_EQ(bm->GetFocusPlayer(), bm->primaryBike) << "the rider is brought home";
+    }
+    engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
+    loop.RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30);
     engine::MainLoop::Reset();
   }
 }

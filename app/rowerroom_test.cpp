@@ -146,6 +146,10 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   EXPECT_EQ(Room()->routeName->text, "Rowing Lake");
   EXPECT_EQ(Room()->routeDistance->text, "1000m");
   EXPECT_TRUE(Room()->lockImage->activeSelf());
+  // The course picture of the chosen water, downloaded (the cover is another colour).
+  ASSERT_TRUE(loop().RunUntil([&] { return PictureHolder::SpriteOf(Room()->routeImage) != nullptr; }, 10));
+  EXPECT_EQ(PictureHolder::SpriteOf(Room()->routeImage)->texture->image().GetPixel(4, 4),
+            (engine::Color32{40, 160, 90, 255}));
   // Four usable seats (the owner's and three empty ones) and four not available.
   using K = RowerRoomMemberType;
   EXPECT_EQ(SeatKinds(), (std::vector<K>{K::Houseowner, K::WaitBlank, K::WaitBlank, K::WaitBlank, K::Disable,

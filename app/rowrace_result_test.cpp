@@ -8,16 +8,20 @@
 
 #include <filesystem>
 
+#include "app/AppResults.h"
 #include "app/LocalRowing.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "foundation/DateUtils.h"
 #include "home/previews/ScreenshortTool.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
+#include "results/history/StravaConnect.h"
 #include "results/history/MyActivityUI.h"
 #include "rowing/race/UnlimitResultUiAnim.h"
 #include "rowing/race/UnlimitSceneResultShareUI.h"
 #include "rowing/solo/RowingRecords.h"
 #include "shell/UIManager.h"
+#include "testing/RideResultsServer.h"
 
 namespace quorin::app {
 namespace {
@@ -30,6 +34,10 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   LocalServices services;
   std::string error;
   ASSERT_TRUE(services.Start(&error)) << error;
+  // Strava bound, no automatic upload: the bar's tap offers the record on the binding page.
+  testing::RideResultsServer* strava = ResultStandIns(services.Http());
+  ASSERT_NE(strava, nullptr);
+  strava->SetStrava(true, false);
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 0, 0));
   const uint32_t me = services.RiderId();
   testing::RowerRoomServer* server = LocalRowerRoomServer();
@@ -94,6 +102,25 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   EXPECT_EQ(page->shareUI->rankText->text, "2");
   EXPECT_EQ(page->shareUI->timeText->text, DateTime::FromUnixMillisecondsLocal(kEpoch).ToString("yyyy.MM.dd"));
 
+  // The upload bar carries this record: its tap passes the record to Strava.
+  GameResultShareWith3rdUI* bar = page->shareWith3RdUI;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->gameObject()->activeInHierarchy());
+  EXPECT_EQ(bar->uploadKey, "room-9");
+  ASSERT_TRUE(loop().RunUntil(
+      [] {
+        auto& p = ActivityRecordManager::Instance()->selfUserProfile();
+        return p && p->strava.status == 1;
+      },
+      5));
+  ASSERT_TRUE(bar->stravaBtn->Click());
+  StravaConnect* sc = StravaConnect::Instance();
+  ASSERT_TRUE(loop().RunUntil([&] { return StravaConnect::IsShown() && sc->uploadBtn->gameObject()->activeSelf(); }, 5));
+  ASSERT_TRUE(sc->uploadBtn->Click());
+  ASSERT_TRUE(sc->backBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return !strava->Transfers().empty(); }, 10));
+  EXPECT_EQ(strava->Transfers(), (std::vector<std::string>{"room-9"}));
+
   // Swipes: 15 px turns no page, 16 px to the left shows the rank page.
   UnlimitResultUiAnim* pager = page->unlimitResultUiAnim;
   ASSERT_TRUE(loop().RunUntil([&] { return pager->PositionsRecorded(); }, 2));
@@ -141,11 +168,25 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   auto done = services.Logs().RequestsTo("/quorin/btn-click/NSShareResultCallback/OnShareCompleted");
   EXPECT_EQ(nlohmann::json::parse(done[0].body, nullptr, false).value("ui", ""), "UnlimitSceneResultUI");
 
+  // The shared picture opens the rower's share folder; a missing file opens nothing.
+  const size_t opened = engine::SimSystem::Opened().size();
+  page->Share(picture + ".missing");
+  EXPECT_EQ(engine::SimSystem::Opened().size(), opened);
+  page->Share(picture);
+  ASSERT_EQ(engine::SimSystem::Opened().size(), opened + 1);
+  EXPECT_EQ(engine::SimSystem::Opened().back(),
+            "url:file://" + std::filesystem::path(picture).parent_path().string());
+
   // Back to the list: the race page goes.
   ASSERT_TRUE(history->backBtn->Click());
   loop().RunFrames(1);
   EXPECT_FALSE(view->activeSelf());
   EXPECT_EQ(history->uiStatus, MyActivityUIStatus::UploadUI);
+  EXPECT_FALSE(bar->gameObject()->activeInHierarchy());
+  // Opened again, the record's page brings its bar back.
+  ASSERT_TRUE(row->jumpBtn->Click());
+  loop().RunFrames(1);
+  EXPECT_TRUE(bar->gameObject()->activeInHierarchy());
   engine::SimSystem::Uninstall();
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "app/AppEvents.h"
 #include "app/AppRide.h"
 #include "app/LocalSeries.h"
 #include "app/LocalServices.h"
@@ -20,6 +21,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "ride/realroute/CompRouteDataMan.h"
 #include "results/finish/GameResultDataUI.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/CompetitionElevation.h"
@@ -27,6 +29,7 @@
 #include "series/SeriesLegEntry.h"
 #include "shell/services/QuickJumpManager.h"
 #include "series/SeriesManager.h"
+#include "ride/gates/RaceGates.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "testing/TempDataDir.h"
@@ -138,6 +141,32 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   EXPECT_FALSE(view->hidden);
   EXPECT_TRUE(view->gameObject()->activeInHierarchy());
   EXPECT_FALSE(view->normalizedElevation.empty());
+  // Both gates of the leg stand on its roads: the start 10 m along the first road from the
+  // leg's start, the finish at the leg's distance.
+  BikeManager* bm = BikeManager::manager;
+  const api::SeriesEventInfo& leg = *SeriesManager::Instance()->selectedSeriesEventInfo;
+  ASSERT_FALSE(leg.lines.empty());
+  auto* start = bm->gameObject()->GetComponentInChildren<OriginPoint>();
+  auto* finish = bm->gameObject()->GetComponentInChildren<FinalPoint>();
+  ASSERT_TRUE(start && finish);
+  ASSERT_TRUE(loop().RunUntil([&] { return start->placed; }, 10));
+  auto tracker = bm->routeNet->GetInitTracker(0, static_cast<int>(leg.lines.front()));
+  ASSERT_TRUE(tracker);
+  const float gateAt = static_cast<float>(leg.startDistance) + (leg.directions.front() ? 10.0f : -10.0f);
+  const engine::Vector3 expected = bm->routeNet->GetPointToDistance(*tracker, gateAt, 0, true);
+  EXPECT_NEAR(start->position.x, expected.x, 0.01);
+  EXPECT_NEAR(start->position.z, expected.z, 0.01);
+  std::optional<RaceCourse> course = RaceCourseOfMode();
+  ASSERT_TRUE(course);
+  EXPECT_FLOAT_EQ(course->distance, leg.distance);
+  auto [road, at] = FinishPlace(*bm->routeNet, *course,
+                                [bm](int rd, bool dir) { return bm->primaryBike->GetNextRoute(rd, dir); });
+  // The finish gate appears once a tenth of the leg is ridden.
+  ASSERT_TRUE(loop().RunUntil([&] { return finish->appeared; }, 180)) << bm->statsData.AccumulateDistance();
+  EXPECT_TRUE(finish->visible);
+  EXPECT_FLOAT_EQ(finish->allDis, leg.distance);
+  EXPECT_EQ(finish->finishRoad, road);
+  EXPECT_FLOAT_EQ(finish->finishDistance, at);
   engine::MainLoop::Reset();
 }
 

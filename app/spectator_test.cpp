@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -28,7 +29,9 @@
 #include "shell/SceneFlow.h"
 #include "spectator/ObMiniMapUI.h"
 #include "spectator/ObServerRawImage.h"
+#include "spectator/ObserverMapBadge.h"
 #include "spectator/ObserverCam.h"
+#include "net/pictures/PictureHolder.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -639,7 +642,16 @@ TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
   RaceSecond(race);
   const engine::Vector3 framedAt = camera->transform().Position();
 
-  // The picture: every rider of the race a blue dot where its bike is, the route line between.
+  // The followed riders (the selected pack, else the watched rider) wear badges; the others
+  // stay plain.
+  std::set<uint32_t> followed;
+  if (const GroupData* g = ob->GetGroupById(ob->curSelectGroupId); g && !g->memberIds.empty())
+    for (int32_t id : g->memberIds) followed.insert(static_cast<uint32_t>(id));
+  else
+    followed.insert(bm->GetFocusPlayer()->bikeID);
+
+  // The picture: every rider of the race not followed a blue dot where its bike is, the route
+  // line between.
   engine::ScreenCapture::CaptureScreenshotAsImage();
   const auto& target = *camera->targetTexture;
   ASSERT_GT(target.renders(), 0);
@@ -653,12 +665,12 @@ TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
   int riders = 0;
   for (const auto& r : race.Race().Riders()) {
     MBike* b = bm->GetPlayerById(r.id);
-    if (!b || !b->bikeController) continue;
+    if (!b || !b->bikeController || followed.count(r.id)) continue;
     const engine::Color32 c = pixel(b->bikeController->transform().Position());
     EXPECT_GT(c.b, c.r + 80) << "rider " << r.id << " " << int(c.r) << "," << int(c.g) << "," << int(c.b);
     ++riders;
   }
-  EXPECT_EQ(riders, static_cast<int>(race.Race().Riders().size()));
+  EXPECT_GT(riders, 0);
   // A point of the route clear of the riders and the gates shows the line's yellow.
   engine::Vector3 clear = route.front();
   float best = -1;
@@ -674,13 +686,7 @@ TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
   EXPECT_TRUE(line.r > 200 && line.g > 170 && line.b < 80) << int(line.r) << "," << int(line.g) << "," << int(line.b);
   // While the view is shown the camera stays on its framing.
   EXPECT_EQ(camera->transform().Position(), framedAt);
-  // The followed riders' map icons (the selected pack, else the watched rider) carry badges;
-  // the others are plain, on their own layer.
-  std::set<uint32_t> followed;
-  if (const GroupData* g = ob->GetGroupById(ob->curSelectGroupId); g && !g->memberIds.empty())
-    for (int32_t id : g->memberIds) followed.insert(static_cast<uint32_t>(id));
-  else
-    followed.insert(bm->GetFocusPlayer()->bikeID);
+  // The followed riders' map icons carry badges; the others are plain, on their own layer.
   auto icons = PoolManager::GetInstance()->GetUsingGameObjects(BikeMapIconManager::kPoolTag);
   ASSERT_TRUE(icons && !icons->empty());
   int badged = 0;
@@ -691,6 +697,44 @@ TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
     badged += !go->children().empty();
   }
   EXPECT_GT(badged, 0);
+  // The badges are drawn into the picture, lying flat on the riders: the avatar in the middle,
+  // the ring around it lime on the watched rider and white on the others.
+  std::vector<std::pair<uint32_t, ObserverBikeMapIcon*>> badges;
+  for (engine::GameObject* go : *icons)
+    if (auto* b = go->GetComponentInChildren<ObserverBikeMapIcon>()) badges.push_back({go->GetComponent<BikeMapIcon>()->id, b});
+  ASSERT_EQ(badges.size(), static_cast<size_t>(badged));
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        for (auto& [id, b] : badges)
+          if (!PictureHolder::SpriteOf(b->headImage)) return false;
+        return true;
+      },
+      10));
+  // The ring is slightly see-through (0.9).
+  auto near = [](engine::Color32 a, engine::Color32 b, int by = 12) {
+    return std::abs(a.r - b.r) <= by && std::abs(a.g - b.g) <= by && std::abs(a.b - b.b) <= by;
+  };
+  // Riders of a pack ride close together: each badge is probed alone in the picture.
+  auto badgeOf = [](ObserverBikeMapIcon* b) { return b->gameObject()->parent(); };
+  for (auto& [id, b] : badges) {
+    for (auto& [other, o] : badges) badgeOf(o)->SetActive(o == b);
+    engine::ScreenCapture::CaptureScreenshotAsImage();
+    const engine::Vector3 at = b->transform().Position();
+    const float width = badgeOf(b)->GetComponent<ObserverMapBadge>()->WorldWidth();
+    EXPECT_FLOAT_EQ(width, 8 * 12) << "the 8 m badge at 12 times";
+    const engine::Image& avatar = PictureHolder::SpriteOf(b->headImage)->texture->image();
+    const engine::Color32 want = avatar.GetPixel(avatar.width() / 2, avatar.height() / 2);
+    const engine::Color32 middle = pixel(at);
+    EXPECT_TRUE(near(middle, want)) << id << ": " << int(middle.r) << "," << int(middle.g) << "," << int(middle.b);
+    const engine::Color32 ring = pixel(at + engine::Vector3{width * 0.45f, 0, 0});
+    const engine::Color32 ringWant = id == bm->GetFocusPlayer()->bikeID ? engine::Color32{0xC0, 0xFF, 0x35, 255}
+                                                                         : engine::Color32{255, 255, 255, 255};
+    EXPECT_TRUE(near(ring, ringWant, 30)) << id << ": " << int(ring.r) << "," << int(ring.g) << "," << int(ring.b);
+    // Beyond the badge, no ring.
+    const engine::Color32 beyond = pixel(at + engine::Vector3{width * 0.6f, 0, 0});
+    EXPECT_FALSE(near(beyond, ringWant, 30)) << id;
+  }
+  for (auto& [id, b] : badges) badgeOf(b)->SetActive(true);
 
   // Back to 3D: the view goes, the camera has its own height again and follows.
   ASSERT_TRUE(screen->closeMiniMapButton->Click()) << engine::ui::EventSystem::WhyNotClickable(screen->closeMiniMapButton->gameObject());

@@ -19,6 +19,7 @@
 #include "shell/GameController.h"
 #include "spectator/ObserverCam.h"
 #include "spectator/ObserverManager.h"
+#include "spectator/ObserverMapBadge.h"
 #include "spectator/ObserverMessages.h"
 
 namespace quorin {
@@ -89,8 +90,13 @@ ObServerRawImage* ObServerRawImage::Build(engine::GameObject* parent) {
   view->iconTemplate = [](engine::GameObject* p) {
     auto icon = engine::GameObject::Create("ObserverBikeMapIcon", p);
     auto* c = icon->AddComponent<ObserverBikeMapIcon>();
+    c->SetContent();
     c->headImage = icon->AddComponent<engine::ui::Image>();
     c->headImage->raycastTarget = false;  // a picture on the map, never in the way of a tap
+    // The ring around the avatar (lime on the watched rider).
+    auto ring = engine::GameObject::Create("headLineImage", icon.get());
+    c->headLineImage = ring->AddComponent<engine::ui::Image>();
+    c->headLineImage->raycastTarget = false;
     return icon;
   };
   view->Create();
@@ -262,6 +268,7 @@ void ObServerRawImage::UpdateOtherPlayerIconPos() {
     if (!go->children().empty() || !iconTemplate) continue;
     auto badge = engine::GameObject::Create("Badge", go);
     badge->layer = layer_;
+    badge->AddComponent<ObserverMapBadge>();  // its canvas in the world: the badge is in the picture
     auto copy = iconTemplate(badge.get());
     if (!copy) continue;
     copy->layer = layer_;

@@ -119,7 +119,7 @@ struct OnlineRoomServer::Impl {
               {"map_id", options.mapId},
               {"gvoice_node", options.voiceNode},
               {"lines", lines},
-              {"match", {{"distance", 2000}, {"elevation", 12}, {"least_time", options.leastTimeSeconds}, {"start_distance", 0}}}};
+              {"match", {{"distance", options.raceDistance}, {"elevation", 12}, {"least_time", options.leastTimeSeconds}, {"start_distance", 0}}}};
     if (r.type == 12) d["regiment"] = {{"coach", r.owner}, {"wid", options.workoutId}, {"type", "ftp"}, {"difficulty", 2}};
     return d;
   }

@@ -35,6 +35,7 @@ class OnlineRoomServer {
     int startInSeconds = 30;           // the start of a started ride after the start request
     int workoutId = 0;                 // the workout of group workout rooms
     int leastTimeSeconds = 1800;       // a race room's closing time after its start
+    int raceDistance = 2000;           // m, a race room's distance
     std::string voiceNode = "127.0.0.1:10001";  // the room rides' voice node
   };
   // `uidOf` names the rider of a token (0: not signed in, answered with 401); `now` gives the

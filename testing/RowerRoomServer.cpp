@@ -145,8 +145,9 @@ struct RowerRoomServer::Impl {
   json Configuration() const {
     json distance = json::array();
     for (auto [id, v] : Distances()) distance.push_back({{"id", id}, {"value", v}});
-    json maps = json::array({{{"id", 9}, {"name", "Rowing Lake"}, {"list_img", ""}, {"ready_img", ""}, {"blank", false}},
-                             {{"id", 10}, {"name", "River Bend"}, {"list_img", ""}, {"ready_img", ""}, {"blank", false}}});
+    json maps = json::array(
+        {{{"id", 9}, {"name", "Rowing Lake"}, {"list_img", ""}, {"ready_img", options.courseImage}, {"blank", false}},
+         {{"id", 10}, {"name", "River Bend"}, {"list_img", ""}, {"ready_img", options.courseImage}, {"blank", false}}});
     return {{"rank", 1}, {"distance", distance}, {"map", maps}};
   }
 

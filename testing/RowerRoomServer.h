@@ -37,6 +37,7 @@ class RowerRoomServer {
     int duration = 1800;              // s from the start to the closing time
     std::string voiceNode = "127.0.0.1:10001";
     std::string coverImage;                   // every hall row's `img` ("" by default)
+    std::string courseImage;                  // every map's `ready_img` ("" by default)
     std::vector<std::string> avatarIds;       // members' avatars in turn by uid ("" when empty)
   };
   // `uidOf` names the rider of a token (0: answered with 401); `nowMs` gives the servers' clock.

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/render/Renderer.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilText.h"
@@ -44,7 +45,12 @@ void EventPreUI::Awake() {
   if (!vp) {
     auto* video = panels::MakeNode(go, "StartVideo", {0, 0}, {0, 0}, {1280, 720});
     vp = video->AddComponent<engine::VideoPlayer>();
+    vp->targetTexture = std::make_shared<engine::Texture2D>(kVideoTextureWidth, kVideoTextureHeight);
+    vp->targetTexture->name = kVideoTextureName;
+    engine::render::Renderer::RegisterSprite(kVideoTextureName,
+                                             engine::Sprite::Create(vp->targetTexture, kVideoTextureName));
     rawImage = video->AddComponent<engine::ui::Image>();
+    rawImage->sprite = kVideoTextureName;
     rawImage->color = {1, 1, 1, 0};
     video->SetActive(false);
   }

@@ -46,6 +46,9 @@ class EventPreUI : public engine::Component {
   static constexpr const char* VideoClipPath = "movie_032";
   static constexpr float VideoPlayDuration = 7;
   static constexpr int kZudadBuildIndex = 11;  // the scene of downloaded maps: no start video
+  // The picture the start video is decoded into, shown by `rawImage`.
+  static constexpr const char* kVideoTextureName = "EventPreUI/StartVideo";
+  static constexpr int kVideoTextureWidth = 640, kVideoTextureHeight = 360;
 
   // Neighbours; absent ones use the root, the event store and the race control.
   struct Hooks {

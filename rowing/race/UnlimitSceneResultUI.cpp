@@ -1,10 +1,12 @@
 #include "rowing/race/UnlimitSceneResultUI.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/storage/Paths.h"
 #include "engine/QualitySettings.h"
 #include "engine/ui/Image.h"
 #include "foundation/DateUtils.h"
@@ -22,6 +24,7 @@
 #include "rowing/solo/RowingRecords.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
+#include "shell/services/OutsideApps.h"
 
 namespace quorin {
 namespace {
@@ -126,6 +129,8 @@ void UnlimitSceneResultUI::InitHandle() {
 void UnlimitSceneResultUI::ShowRecord(const UploadItemInfoRower& info) {
   gameObject()->SetActive(true);
   if (shareWith3RdUI) {
+    // Hide put the bar away with the previous record.
+    shareWith3RdUI->gameObject()->SetActive(true);
     shareWith3RdUI->SetUploadKey(info.key);
     shareWith3RdUI->Show(false, MatchType::RowerRoomMatch);
   }
@@ -229,6 +234,15 @@ void UnlimitSceneResultUI::TakeScreenshot() {
 void UnlimitSceneResultUI::Share_OnComplete() {
   nlohmann::json body{{"ui", "UnlimitSceneResultUI"}, {"channel", "linux"}};
   Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted", body.dump());
+}
+
+void UnlimitSceneResultUI::Share(const std::string& filePath) {
+  std::error_code ec;
+  if (filePath.empty() || !std::filesystem::exists(filePath, ec)) return;
+  const uint32_t uid = GameController::manager ? GameController::manager->userInfo.id : 0;
+  Util::OpenLocalFolder((std::filesystem::path(engine::Paths::PersistentDataPath()) / std::to_string(uid) /
+                         ScreenshortTool::shareFloder)
+                            .string());
 }
 
 void UnlimitSceneResultUI::Hide() {

@@ -90,6 +90,8 @@ class UnlimitSceneResultUI : public engine::Component {
   void TakeScreenshot();
   void HideForShare(bool visible);
   void Share_OnComplete();
+  // When `filePath` exists, opens the signed-in rower's share folder with the system.
+  void Share(const std::string& filePath);
   void Hide();
 
   void Start() override;

@@ -16,6 +16,7 @@
 #include "net/api/RoomMessages.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/AvatarDownload.h"
+#include "net/pictures/ImageCache.h"
 #include "net/session/NetworkController.h"
 #include "rowing/rooms/RowerRoomPanels.h"
 #include "shell/GameController.h"
@@ -318,7 +319,16 @@ void RowerRoomRoomUI::UpdateUI() {
   routeName->SetText(r->MapInfo(0));
   lockImage->SetActive(s.open == 2);
   routeDistance->SetText(r->Distance());
-  routeImage = r->MapInfo(1);
+  // The picture is fetched on the root, so it lands even when the page is redrawn meanwhile;
+  // only a changed address is fetched again.
+  if (const std::string url = r->MapInfo(1); url != routeImageUrl) {
+    routeImageUrl = url;
+    if (routeImage && !url.empty()) {
+      auto* gc = GameController::manager;
+      engine::StartRoutine(ImageCache::DownloadImage(url, ImageTarget::Of(routeImage)),
+                           gc ? gc->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{});
+    }
+  }
 }
 
 void RowerRoomRoomUI::UpdateTip() {
@@ -643,6 +653,7 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   room->routeName = DialogKit::MakeText(v, "routeName", {-600, -430}, {400, 40});
   room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, -430}, {40, 40});
   room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, -430}, {200, 40});
+  room->routeImage = DialogKit::MakeImage(v, "routeImage", {-600, -300}, {320, 180});
   room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, -370}, {500, 40});
   room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, -370}, {200, 40});
   room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, -370}, {40, 40});

@@ -80,7 +80,8 @@ class RowerRoomRoomUI : public engine::Component {
   engine::ui::Text* routeName = nullptr;
   engine::GameObject* lockImage = nullptr;
   engine::ui::Text* routeDistance = nullptr;
-  std::string routeImage;  // the course picture's address
+  engine::ui::Image* routeImage = nullptr;  // the course picture, downloaded
+  std::string routeImageUrl;                // the address of the course picture shown
   engine::ui::Text* watchingNum = nullptr;
   engine::GameObject* eyeImage = nullptr;
   engine::GameObject* noWatchPeople = nullptr;

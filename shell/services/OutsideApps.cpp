@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/AppConfig.h"
@@ -50,6 +51,16 @@ bool OpenURL(const std::string& url) {
     return false;
   }
   System().Call("openUrl", {url});
+  return true;
+}
+
+bool OpenLocalFolder(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_directory(path, ec)) {
+    engine::Log::Warning("[Util] not a folder, not opened");
+    return false;
+  }
+  System().Call("openUrl", {"file://" + std::filesystem::absolute(path, ec).string()});
   return true;
 }
 

@@ -20,6 +20,9 @@ void LaunchApp(const std::string& packageName, const std::string& downloadUrl);
 void TryOpenHalvikSport();
 // Opens an http or https address with the system; any other address is refused (false, logged).
 bool OpenURL(const std::string& url);
+// Opens an existing local folder with the system (as a "file://" address); anything that is not
+// an existing folder is refused (false, logged).
+bool OpenLocalFolder(const std::string& path);
 // Whether the chat app is installed; when not, the toast says so.
 bool TryOpenWechat();
 // True for an absolute http or https address with a host and no spaces or control characters.
