@@ -44,6 +44,7 @@
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteBuilder.h"
 #include "ride/routes/RouteWorld.h"
+#include "shell/assets/SpriteTable.h"
 
 namespace quorin::app {
 
@@ -197,6 +198,9 @@ bool LocalServices::BuildWorld(std::string* error) {
     AddPreviewAssets(b, source, dir);
     AddLocalMedalArt(b);
     AddLocalEquipAssets(b);
+    // The app's art (panels, frames, badges, markers, placeholders), drawn at start.
+    b.Bundle("ui_art", {"preload"});
+    for (const SpriteEntry* e : SpriteTable::Art()) b.Add(SpriteTable::ArtAddress(e->name), SpriteTable::Draw(*e).EncodeToPNG());
   });
   return true;
 }
