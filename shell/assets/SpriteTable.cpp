@@ -172,8 +172,12 @@ const std::vector<SpriteEntry>& Table() {
       {"Team/DefaultBadge", K::Badge, "shield", kBlue, ""},
       {"DefaultTeamLogo", K::Badge, "shield", kBlue, ""},
       {"Order/Placeholder", K::Cover, "ticket", kDark, ""},
+      {"Cover/Placeholder", K::Cover, "image", kDark, ""},
       // Riders, coaches and their gender marks.
       {"Avatar/Default", K::Avatar, "account", kGrey, ""},
+      {"img_frame_rider", K::Frame, "", kOrange, ""},
+      {"img_frame_guest", K::Frame, "", kGrey, ""},
+      {"img_guest_head", K::Avatar, "account-outline", kGrey, ""},
       {"DefaultHead", K::Avatar, "account", kGrey, ""},
       {"Image/defaultAvatar", K::Avatar, "account", kGrey, ""},
       {"avatar_default", K::Avatar, "account", kGrey, ""},
