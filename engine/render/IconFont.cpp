@@ -24,15 +24,14 @@ const cairo_user_data_key_t kFaceKey{};
 }  // namespace
 
 IconFont* IconFont::Get() {
-  static std::unique_ptr<IconFont> font;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
+  // Loaded once, also when the first call comes from a server thread drawing a picture.
+  static const std::unique_ptr<IconFont> font = [] {
     std::unique_ptr<IconFont> f(new IconFont());
     std::string error;
-    if (f->Load(kIconFont.Get(), kIconNames.Get(), &error)) font = std::move(f);
-    else Log::Error("[Render] icon font not loaded (", error, "): icons are drawn as outlines");
-  }
+    if (f->Load(kIconFont.Get(), kIconNames.Get(), &error)) return f;
+    Log::Error("[Render] icon font not loaded (", error, "): icons are drawn as outlines");
+    return std::unique_ptr<IconFont>();
+  }();
   return font.get();
 }
 

@@ -5,7 +5,8 @@
 //   render::IconFont* icons = render::IconFont::Get();     // nullptr without the package
 //   char32_t cp = icons ? icons->CodePoint("camera") : 0;  // 0: no such icon
 //
-// Main thread only. The font file is the setting "icon_font", the name list "icon_names".
+// Any thread (the face is read-only once loaded). The font file is the setting "icon_font", the
+// name list "icon_names".
 #pragma once
 
 #include <string>
