@@ -210,8 +210,8 @@ class DisplayDriver : public engine::Component {
         return it == u.equipmentDict.end() ? std::string() : it->second.rid;
       };
       std::string body = u.dressInfo.visible && !u.dressInfo.rid.empty() ? u.dressInfo.rid : item("jerseys");
-      if (!body.empty()) r.jersey = ItemColour(body);
-      if (std::string h = item("helmet"); !h.empty()) r.helmet = ItemColour(h);
+      if (!body.empty()) r.jersey = AppDisplay::EquipmentColour(body);
+      if (std::string h = item("helmet"); !h.empty()) r.helmet = AppDisplay::EquipmentColour(h);
       // The cranks turn with the cadence between frames.
       auto& [last, turns] = cranks_[id];
       if (last > 0 && now > last) turns += bike->Cadence() / 60.0 * (now - last);
@@ -229,18 +229,6 @@ class DisplayDriver : public engine::Component {
       const auto& u = bm->primaryBike->userInfo;
       add(bm->primaryBike, bm->primaryBike->bikeID, u.nickname.empty() ? "Me" : u.nickname, true, false);
     }
-  }
-
-  // A stable, clearly coloured shade for an equipment item (its model's main colour).
-  static engine::Color ItemColour(const std::string& rid) {
-    uint32_t h = 2166136261u;
-    for (char c : rid) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    float hue = static_cast<float>(h % 360) / 60.0f;
-    float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
-    float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
-    const float* c = rgb[static_cast<int>(hue) % 6];
-    auto ch = [](float v) { return 0.2f + 0.75f * v; };
-    return {ch(c[0]), ch(c[1]), ch(c[2]), 1};
   }
 
   std::map<uint32_t, std::pair<double, double>> cranks_;  // rider -> last frame time, crank turns
@@ -338,6 +326,17 @@ bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string
 }
 
 bool AppDisplay::CloseRequested() { return closeRequested; }
+
+engine::Color AppDisplay::EquipmentColour(const std::string& rid) {
+  uint32_t h = 2166136261u;
+  for (char c : rid) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  float hue = static_cast<float>(h % 360) / 60.0f;
+  float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
+  const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
+  const float* c = rgb[static_cast<int>(hue) % 6];
+  auto ch = [](float v) { return 0.2f + 0.75f * v; };
+  return {ch(c[0]), ch(c[1]), ch(c[2]), 1};
+}
 
 int AppDisplay::ScreenshotsWritten() const {
   if (!object_) return 0;

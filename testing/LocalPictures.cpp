@@ -44,7 +44,6 @@ std::string LocalPictures::Avatar(const std::string& name, engine::Color colour,
   float s = static_cast<float>(size);
   engine::render::ArtCanvas art(size, size);
   art.FillRoundedRect({0, 0, s, s}, 0, {colour.r, colour.g, colour.b, 1});
-  art.StrokeCircle({s / 2, s / 2}, s * 0.4f, Mix(colour, {1, 1, 1, 1}, 0.35f), std::max(1.0f, s / 40));
   if (name.empty()) art.Icon("account", {s * 0.22f, s * 0.22f, s * 0.56f, s * 0.56f}, {1, 1, 1, 1});
   else art.Text(Initials(name), {s * 0.2f, s * 0.25f, s * 0.6f, s * 0.5f}, s * 0.36f, {1, 1, 1, 1});
   return art.ToImage().EncodeToPNG();

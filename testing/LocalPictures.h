@@ -1,5 +1,5 @@
 // The pictures the local services serve as a real server's would: a rider's initials (or a
-// person, for a picture of a catalogue) in a circle on the rider's colour, and banners, covers and posters in their colour with their title, as
+// person, for a picture of a catalogue) on the rider's colour, and banners, covers and posters in their colour with their title, as
 // PNG or JPEG bytes.
 //
 //   std::string avatar = testing::LocalPictures::Avatar("Local Rider", testing::LocalPictures::ColourOf("1001"));
@@ -21,8 +21,8 @@ class LocalPictures {
   // The first letters of up to two words of a name ("Local Rider" -> "LR"), upper case; "?" for
   // a name without letters.
   static std::string Initials(const std::string& name);
-  // A square PNG of `colour` with the initials of `name` (a person's symbol when empty) in a
-  // lighter circle; the corners keep the plain colour.
+  // A square PNG of `colour` with the initials of `name` (a person's symbol when empty) in
+  // white in its middle.
   static std::string Avatar(const std::string& name, engine::Color colour, int size = 128);
   // A banner, cover or poster: `colour` with a lighter sweep towards the right and `title` at
   // its lower left; the top-left corner keeps the plain colour. PNG, or JPEG when asked.
