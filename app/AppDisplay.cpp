@@ -327,16 +327,7 @@ bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string
 
 bool AppDisplay::CloseRequested() { return closeRequested; }
 
-engine::Color AppDisplay::EquipmentColour(const std::string& rid) {
-  uint32_t h = 2166136261u;
-  for (char c : rid) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  float hue = static_cast<float>(h % 360) / 60.0f;
-  float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
-  const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
-  const float* c = rgb[static_cast<int>(hue) % 6];
-  auto ch = [](float v) { return 0.2f + 0.75f * v; };
-  return {ch(c[0]), ch(c[1]), ch(c[2]), 1};
-}
+engine::Color AppDisplay::EquipmentColour(const std::string& rid) { return SpriteTable::ItemColour(rid); }
 
 int AppDisplay::ScreenshotsWritten() const {
   if (!object_) return 0;

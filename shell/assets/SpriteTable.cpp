@@ -1,6 +1,7 @@
 #include "shell/assets/SpriteTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -371,10 +372,37 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
   return {};
 }
 
+engine::Color SpriteTable::ItemColour(const std::string& rid) {
+  uint32_t h = 2166136261u;
+  for (char c : rid) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  float hue = static_cast<float>(h % 360) / 60.0f;
+  float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
+  const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
+  const float* c = rgb[static_cast<int>(hue) % 6];
+  auto ch = [](float v) { return 0.2f + 0.75f * v; };
+  return {ch(c[0]), ch(c[1]), ch(c[2]), 1};
+}
+
+engine::Image SpriteTable::DrawEquipIcon(const std::string& rid, const std::string& type) {
+  static const std::pair<const char*, const char*> kSymbols[] = {
+      {"bicycle", "bike"}, {"jerseys", "tshirt-crew"}, {"helmet", "security"}, {"glasses", "glasses"}, {"dress", "tshirt-v"}};
+  const char* symbol = "help-circle";
+  for (auto [t, icon] : kSymbols)
+    if (type == t) symbol = icon;
+  engine::Color c = ItemColour(rid);
+  engine::render::ArtCanvas art(128, 128);
+  art.FillRoundedRect({4, 4, 120, 120}, 24, {0.2f, 0.22f, 0.28f, 1}, {0.1f, 0.11f, 0.15f, 1});
+  art.StrokeRoundedRect({5, 5, 118, 118}, 23, {c.r, c.g, c.b, 0.7f}, 3);
+  art.Icon(symbol, {24, 24, 80, 80}, c);
+  return art.ToImage();
+}
+
 std::shared_ptr<engine::Sprite> SpriteTable::Resolve(const std::string& name) {
   auto& resolved = Resolved();
   if (auto it = resolved.find(name); it != resolved.end()) return it->second;
   const SpriteEntry* e = Find(name);
+  static const SpriteEntry kEquipIcon{"", SpriteKind::Badge, "", 0, ""};
+  if (!e && name.rfind(EquipIconName(""), 0) == 0) e = &kEquipIcon;  // drawn with the item's assets
   if (!e) return nullptr;
   std::shared_ptr<engine::Texture2D> texture;
   if (!IsArt(*e)) {

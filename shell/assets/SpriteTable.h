@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/image/Image.h"
 #include "engine/image/Texture2D.h"
 
@@ -51,8 +52,15 @@ class SpriteTable {
   static std::string ArtAddress(const std::string& name);
   // Draws an entry's picture (icons and art alike).
   static engine::Image Draw(const SpriteEntry& e);
-  // The picture of a sprite name: icons drawn once, art loaded once from the asset catalogue
-  // when it lists the address; nullptr when neither.
+  // The colour a worn item gives its icon and the rider drawn in the world: stable and distinct
+  // for each item id.
+  static engine::Color ItemColour(const std::string& rid);
+  // The icon of an equipment item of `type` ("bicycle", "jerseys", "helmet", "glasses",
+  // "dress") in its colour, as art; its sprite name is EquipIconName(rid).
+  static engine::Image DrawEquipIcon(const std::string& rid, const std::string& type);
+  static std::string EquipIconName(const std::string& rid) { return "EquipIcons/" + rid; }
+  // The picture of a sprite name: icons drawn once, art (the table's and the equipment icons)
+  // loaded once from the asset catalogue when it lists the address; nullptr when neither.
   static std::shared_ptr<engine::Sprite> Resolve(const std::string& name);
   // Forgets the pictures resolved so far (a new catalogue, tests).
   static void Reset();

@@ -90,6 +90,7 @@ TEST_F(SpriteTableTest, IconsAreDrawnOnFirstUseAndArtComesThroughTheAssetCatalog
   engine::AssetBuilder b("main", "1");
   b.Bundle("ui_art", {"preload"});
   for (const SpriteEntry* e : SpriteTable::Art()) b.Add(SpriteTable::ArtAddress(e->name), SpriteTable::Draw(*e).EncodeToPNG());
+  b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName("J10001")), SpriteTable::DrawEquipIcon("J10001", "jerseys").EncodeToPNG());
   auto built = b.Build((std::filesystem::path(data().Root()) / "shipped").string());
   ASSERT_TRUE(built.ok) << built.error;
   engine::AssetSettings s;
@@ -105,6 +106,14 @@ TEST_F(SpriteTableTest, IconsAreDrawnOnFirstUseAndArtComesThroughTheAssetCatalog
   auto panel = SpriteTable::Resolve("Record/item_bg");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->border, (engine::SpriteBorder{16, 16, 16, 16})) << "panels stretch their middle only";
+  // An equipment item's icon comes with the items' assets, in the colour the item gives the rider.
+  auto jersey = SpriteTable::Resolve(SpriteTable::EquipIconName("J10001"));
+  ASSERT_NE(jersey, nullptr);
+  engine::Color item = SpriteTable::ItemColour("J10001");
+  EXPECT_GT(Near(jersey->texture->image(), {static_cast<uint8_t>(item.r * 255), static_cast<uint8_t>(item.g * 255),
+                                            static_cast<uint8_t>(item.b * 255), 255}, 20), 300);
+  EXPECT_FALSE(SpriteTable::ItemColour("J10001") == SpriteTable::ItemColour("H10001"));
+  EXPECT_EQ(SpriteTable::Resolve(SpriteTable::EquipIconName("X99")), nullptr) << "an item the bundles lack";
   EXPECT_EQ(SpriteTable::Find("Avatar/Default")->kind, SpriteKind::Avatar);
   EXPECT_NE(SpriteTable::Resolve("Avatar/Default"), nullptr);
 }
