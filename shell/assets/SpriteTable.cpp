@@ -84,10 +84,8 @@ const std::vector<SpriteEntry>& Table() {
       {"drag_fill_1", K::Panel, "", kLime, ""},
       // The map panel, junction buttons and markers.
       {"GameMap/ScaleButton", K::Plate, "magnify-plus", kWhite, ""},
-      {"GameMap/SliderBg", K::Panel, "", 0xFFFFFF55, ""},
       {"MapPanel/Distance", K::Icon, "map-marker-radius", kWhite, ""},
       {"MapPanel/Explore", K::Icon, "compass", kWhite, ""},
-      {"ChooseRoad/Button", K::Panel, "", 0x252935DD, ""},
       {"ChooseRoad/Left", K::Icon, "arrow-left-bold", kWhite, ""},
       {"ChooseRoad/LeftSelect", K::Icon, "arrow-left-bold", kLime, ""},
       {"ChooseRoad/Right", K::Icon, "arrow-right-bold", kWhite, ""},
