@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "engine/AppConfig.h"
@@ -17,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "net/api/ApiCall.h"
 #include "net/pictures/PictureHolder.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -26,6 +28,7 @@
 #include "ride/routes/RouteNet.h"
 #include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
+#include "shell/assets/SpriteTable.h"
 
 namespace quorin::app {
 namespace {
@@ -53,7 +56,8 @@ class DisplayDriver : public engine::Component {
     renderer->SetWorldView(&world);
     engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
       auto sprite = PictureHolder::SpriteOf(&image);
-      return sprite ? sprite : engine::render::Renderer::FindSprite(image.sprite);
+      if (!sprite) sprite = engine::render::Renderer::FindSprite(image.sprite);
+      return sprite ? sprite : SpriteTable::Resolve(image.sprite);  // the app's icons and art
     });
     auto cam = engine::GameObject::Create("RideCamera", gameObject());
     camera = cam->AddComponent<engine::render::Camera>();
@@ -191,19 +195,43 @@ class DisplayDriver : public engine::Component {
   void CollectRiders(std::vector<engine::render::WorldRider>& out) {
     BikeManager* bm = FindRide();
     if (!bm) return;
+    bool rowing = api::ApiCall::Machine() == ConnectMode::Rower;
+    double now = engine::MainLoop::Get().Time();
+    auto add = [&](MBike* bike, uint32_t id, std::string name, bool own, bool bot) {
+      engine::Vector3 pos;
+      engine::Quaternion rot;
+      bike->bikeController->transform().Pose(pos, rot);
+      engine::render::WorldRider r{pos, std::move(name), own, bot};
+      r.forward = rot * engine::Vector3::Forward();
+      const auto& u = bike->userInfo;
+      // The dress worn gives the body its colour, else the jersey; the helmet its own.
+      auto item = [&u](const char* type) {
+        auto it = u.equipmentDict.find(type);
+        return it == u.equipmentDict.end() ? std::string() : it->second.rid;
+      };
+      std::string body = u.dressInfo.visible && !u.dressInfo.rid.empty() ? u.dressInfo.rid : item("jerseys");
+      if (!body.empty()) r.jersey = AppDisplay::EquipmentColour(body);
+      if (std::string h = item("helmet"); !h.empty()) r.helmet = AppDisplay::EquipmentColour(h);
+      // The cranks turn with the cadence between frames.
+      auto& [last, turns] = cranks_[id];
+      if (last > 0 && now > last) turns += bike->Cadence() / 60.0 * (now - last);
+      last = now;
+      r.crankTurns = static_cast<float>(std::fmod(turns, 1000.0));
+      r.rower = rowing;
+      out.push_back(std::move(r));
+    };
     for (auto& [id, bike] : bm->GetPeers()) {
       if (!bike || !bike->bikeController) continue;
       std::string name = bike->userInfo.nickname.empty() ? std::to_string(id) : bike->userInfo.nickname;
-      out.push_back({bike->bikeController->transform().Position(), name, bike == bm->primaryBike,
-                     BikeManager::IsRobot(id)});
+      add(bike, id, name, bike == bm->primaryBike, BikeManager::IsRobot(id));
     }
     if (bm->primaryBike && !bm->GetPeers().count(bm->primaryBike->bikeID) && bm->primaryBike->bikeController) {
       const auto& u = bm->primaryBike->userInfo;
-      out.push_back({bm->primaryBike->bikeController->transform().Position(), u.nickname.empty() ? "Me" : u.nickname,
-                     true, false});
+      add(bm->primaryBike, bm->primaryBike->bikeID, u.nickname.empty() ? "Me" : u.nickname, true, false);
     }
   }
 
+  std::map<uint32_t, std::pair<double, double>> cranks_;  // rider -> last frame time, crank turns
   std::weak_ptr<engine::GameObject> rideObject_;
   BikeManager* rideDriver_ = nullptr;  // the driver on rideObject_ found last
   RouteNet* roadsOf_ = nullptr;
@@ -298,6 +326,8 @@ bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string
 }
 
 bool AppDisplay::CloseRequested() { return closeRequested; }
+
+engine::Color AppDisplay::EquipmentColour(const std::string& rid) { return SpriteTable::ItemColour(rid); }
 
 int AppDisplay::ScreenshotsWritten() const {
   if (!object_) return 0;

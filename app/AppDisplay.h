@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Math.h"
+
 namespace quorin::engine {
 class GameObject;
 }
@@ -44,6 +46,9 @@ class AppDisplay {
   static bool CloseRequested();
   // The pictures written so far.
   int ScreenshotsWritten() const;
+  // The colour a worn item (jersey, helmet, dress) gives the rider drawn in the world: stable
+  // and distinct for each item id.
+  static engine::Color EquipmentColour(const std::string& rid);
 
  private:
   std::shared_ptr<engine::GameObject> object_;

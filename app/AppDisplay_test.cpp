@@ -20,6 +20,7 @@
 #include "engine/MainLoop.h"
 #include "foundation/UtilFiles.h"
 #include "foundation/UtilText.h"
+#include "shell/GameController.h"
 #include "shell/I18N.h"
 
 #include <SDL.h>
@@ -242,22 +243,40 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
   ASSERT_EQ(engine::Image::LoadFile((dir / "ride-01-00.png").string(), shot), engine::ImageError::None);
   ASSERT_EQ(shot.width(), 1920);
   ASSERT_EQ(shot.height(), 1080);
-  // The chase camera follows the own rider: its orange marker is in the middle of the lower half
-  // of the picture, on the grey road below it (above the live-data strip and the power chart),
-  // under a blue sky.
-  int orange = 0, grey = 0;
+  // The chase camera follows the own rider: the cyclist in the colour of the jersey worn is in
+  // the middle of the lower half of the picture, on the grey road beside it (above the live-data
+  // strip and the power chart), under a blue sky.
+  std::string jersey;
+  if (auto* gc = GameController::manager)
+    if (auto it = gc->userInfo.equipmentDict.find("jerseys"); it != gc->userInfo.equipmentDict.end()) jersey = it->second.rid;
+  engine::Color want = jersey.empty() ? engine::Color{1.0f, 0.408f, 0.286f, 1} : AppDisplay::EquipmentColour(jersey);
+  int body = 0, grey = 0;
   for (int y = 560; y < 940; ++y)
     for (int x = 840; x < 1080; ++x) {
       engine::Color32 c = shot.GetPixel(x, y);
-      if (c.r > 230 && c.g > 90 && c.g < 120 && c.b < 90) ++orange;
+      if (std::abs(c.r - want.r * 255) < 14 && std::abs(c.g - want.g * 255) < 14 && std::abs(c.b - want.b * 255) < 14) ++body;
     }
   for (int y = 740; y < 805; ++y)
-    for (int x = 860; x < 1060; ++x) {
+    for (int x = 600; x < 800; ++x) {
       engine::Color32 c = shot.GetPixel(x, y);
       if (c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8) ++grey;
     }
-  EXPECT_GT(orange, 2000);
+  EXPECT_GT(body, 2000) << "jersey " << jersey;
   EXPECT_GT(grey, 8000);
+  // No picture is a white block: no 24 x 24 square of the screen is plain white.
+  auto white = [&shot](int x, int y) {
+    engine::Color32 c = shot.GetPixel(x, y);
+    return c.r > 250 && c.g > 250 && c.b > 250;
+  };
+  int blocks = 0;
+  for (int y = 0; y + 24 <= shot.height(); y += 12)
+    for (int x = 0; x + 24 <= shot.width(); x += 12) {
+      bool all = true;
+      for (int dy = 0; dy < 24 && all; dy += 3)
+        for (int dx = 0; dx < 24 && all; dx += 3) all = white(x + dx, y + dy);
+      if (all && blocks++ == 0) ADD_FAILURE() << "a white block at " << x << "," << y;
+    }
+  EXPECT_EQ(blocks, 0);
   engine::Color32 sky = shot.GetPixel(960, 20);
   EXPECT_GT(sky.b, sky.r + 60);
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "net/http/RequestUrl.h"
+#include "shell/assets/SpriteTable.h"
 
 namespace quorin::app {
 namespace {
@@ -144,7 +145,7 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
   for (const auto& i : kItems) {
-    json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", "EquipIcons/" + i.rid}};
+    json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
     json renders = json::array();
     if (i.type == "bicycle")
       for (const char* key : {"frame", "tire_b", "tire_f"}) renders.push_back({{"key", key}, {"value", i.rid + "_" + key}});
@@ -168,6 +169,8 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
            {{"kind", "breath"}, {"name", "Seam"}, {"material", {{"_Breath", 0.0}}}, {"breathSpeed", 2.0}}});
     }
     b.Add("Assets/_AB/Accessory/_Items/" + i.rid + ".prefab", asset.dump());
+    // The item's icon, as the app's art.
+    b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName(i.rid)), SpriteTable::DrawEquipIcon(i.rid, i.type).EncodeToPNG());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/image/Image.h"
+#include "engine/render/ArtCanvas.h"
 #include "net/http/RequestUrl.h"
 
 namespace quorin::app {
@@ -65,6 +66,19 @@ Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data
 
 std::string Picture(const uint8_t rgb[3]) {
   return engine::Image(8, 8, engine::Color32{rgb[0], rgb[1], rgb[2], 255}).EncodeToPNG();
+}
+
+// A medal: a ribbon above a disc of its colour with a lighter rim; the middle keeps the plain colour.
+std::string MedalPng(const uint8_t rgb[3]) {
+  engine::Color c{rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1};
+  engine::Color light{c.r + (1 - c.r) * 0.4f, c.g + (1 - c.g) * 0.4f, c.b + (1 - c.b) * 0.4f, 1};
+  engine::render::ArtCanvas art(128, 128);
+  art.FillPolygon({{34, 0}, {58, 0}, {72, 40}, {52, 44}}, {0.16f, 0.38f, 0.85f, 1});
+  art.FillPolygon({{94, 0}, {70, 0}, {56, 40}, {76, 44}}, {0.85f, 0.2f, 0.2f, 1});
+  art.FillCircle({64, 70}, 50, light);
+  art.FillCircle({64, 70}, 42, c);
+  art.StrokeCircle({64, 70}, 38, {light.r, light.g, light.b, 0.6f}, 2);
+  return art.ToImage().EncodeToPNG();
 }
 
 }  // namespace
@@ -217,8 +231,8 @@ void AddLocalMedalArt(engine::AssetBuilder& b) {
   State& s = Ready();
   std::lock_guard lock(s.mu);
   for (const auto& m : s.medals) {
-    b.Add("Assets/_AB/Medal/_Items/" + m.rid + ".prefab", Picture(LocalRewardsFixture::kArtOwned));
-    b.Add("Assets/_AB/Medal/_Items/" + m.rid + "_N.prefab", Picture(LocalRewardsFixture::kArtLocked));
+    b.Add("Assets/_AB/Medal/_Items/" + m.rid + ".prefab", MedalPng(LocalRewardsFixture::kArtOwned));
+    b.Add("Assets/_AB/Medal/_Items/" + m.rid + "_N.prefab", MedalPng(LocalRewardsFixture::kArtLocked));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/LocalWorkouts.h"
 #include "engine/image/Image.h"
+#include "testing/LocalPictures.h"
 
 namespace quorin::app {
 namespace {
@@ -21,7 +22,7 @@ testing::RowerRoomServer& RouteLocalRowerRooms(testing::LocalHttpServer& http,
   server = std::make_unique<testing::RowerRoomServer>(http, std::move(uidOf));
   // The rooms' cover, one picture for every room, and the members' avatars from the library's
   // avatar catalogue.
-  const std::string cover = engine::Image(32, 18, engine::Color32{30, 120, 170, 255}).EncodeToPNG();
+  const std::string cover = testing::LocalPictures::Banner("Rower room", {30 / 255.0f, 120 / 255.0f, 170 / 255.0f, 1}, 640, 360, true);
   http.Route("GET", kRowerRoomCover, [cover](const testing::LocalHttpServer::Request&) {
     testing::LocalHttpServer::Reply r;
     r.body = cover;

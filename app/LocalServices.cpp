@@ -45,6 +45,8 @@
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteBuilder.h"
 #include "ride/routes/RouteWorld.h"
+#include "shell/assets/SpriteTable.h"
+#include "testing/LocalPictures.h"
 
 namespace quorin::app {
 
@@ -199,6 +201,9 @@ bool LocalServices::BuildWorld(std::string* error) {
     AddPreviewAssets(b, source, dir);
     AddLocalMedalArt(b);
     AddLocalEquipAssets(b);
+    // The app's art (panels, frames, badges, markers, placeholders), drawn at start.
+    b.Bundle("ui_art", {"preload"});
+    for (const SpriteEntry* e : SpriteTable::Art()) b.Add(SpriteTable::ArtAddress(e->name), SpriteTable::Draw(*e).EncodeToPNG());
   });
   return true;
 }
@@ -242,7 +247,7 @@ void LocalServices::RouteUploads() {
 void LocalServices::RouteRideEntry() {
   auto& http = assets_->http();
   // The pictures of the login page and of loading for riding and rowing, served as PNG files.
-  std::string picture = engine::Image(16, 9, engine::Color32{40, 90, 160, 255}).EncodeToPNG();
+  std::string picture = testing::LocalPictures::Banner("Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
   std::string md5 = engine::ContentHash::Of(engine::HashKind::Md5, picture);
   for (const char* name : {"login", "riding", "rowing"})
     http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {

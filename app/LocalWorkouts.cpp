@@ -8,6 +8,7 @@
 #include "app/LocalRewards.h"
 #include "engine/image/Image.h"
 #include "foundation/StringExtension.h"
+#include "testing/LocalPictures.h"
 
 #include "net/http/RequestUrl.h"
 
@@ -200,13 +201,11 @@ std::string ChartPng(int wid) {
   return img.EncodeToPNG();
 }
 
-// A small picture of one colour (the avatars and the coach's photo).
-std::string PlainPng(uint32_t rgb) {
-  engine::Image img(32, 32);
-  const engine::Color32 c{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) img.SetPixel(x, y, c);
-  return img.EncodeToPNG();
+// An avatar of the catalogue (a person) or the coach's photo (initials) on its colour.
+std::string AvatarPng(uint32_t rgb, const std::string& name = "") {
+  engine::Color c{static_cast<float>(rgb >> 16 & 0xFF) / 255, static_cast<float>(rgb >> 8 & 0xFF) / 255,
+                  static_cast<float>(rgb & 0xFF) / 255, 1};
+  return testing::LocalPictures::Avatar(name, c, 96);
 }
 
 json AvatarCatalogue(const std::string& base) {
@@ -218,7 +217,7 @@ json AvatarCatalogue(const std::string& base) {
                        {"is_has", true},
                        {"is_new", false},
                        {"addr", base + LF::kAvatarPrefix + LF::kAvatarIds[i] + ".png"},
-                       {"hash", StringExtension::ConvertToMD5(PlainPng(LF::kAvatarColours[i]))}});
+                       {"hash", StringExtension::ConvertToMD5(AvatarPng(LF::kAvatarColours[i]))}});
   const std::string chosen = LocalRewardsFixture::ChosenAvatar();
   return {{"current_aid", chosen.empty() ? std::string(LF::kAvatarIds[0]) : chosen}, {"avatars", avatars}};
 }
@@ -319,7 +318,7 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
     std::string name = r.path.substr(std::string(LF::kAvatarPrefix).size());
     for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)
       if (name == std::string(LF::kAvatarIds[i]) + ".png") {
-        Reply reply = Reply::Text(PlainPng(LF::kAvatarColours[i]));
+        Reply reply = Reply::Text(AvatarPng(LF::kAvatarColours[i]));
         reply.contentType = "image/png";
         return reply;
       }
@@ -327,7 +326,7 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
   });
   // The coach's photo (no token: a picture store).
   http.Route("GET", LF::kCoachPhoto, [](const Request&) {
-    Reply reply = Reply::Text(PlainPng(LF::kCoachColour));
+    Reply reply = Reply::Text(AvatarPng(LF::kCoachColour, "Quorin Coach"));
     reply.contentType = "image/png";
     return reply;
   });

@@ -321,9 +321,9 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   loop.RunFrames(1);
-  ExpectColour(DrawnAt(ranking->rows[0]->headerImage->gameObject()), LF::kAvatarColours[2], "1st rider's avatar");
-  ExpectColour(DrawnAt(ranking->rows[1]->headerImage->gameObject()), LF::kAvatarColours[1], "2nd rider's avatar");
-  ExpectColour(DrawnAt(pinned->headerImage->gameObject()), LF::kAvatarColours[0], "own avatar (default)");
+  ExpectColour(DrawnAt(ranking->rows[0]->headerImage->gameObject(), 0.12f, 0.5f), LF::kAvatarColours[2], "1st rider's avatar");
+  ExpectColour(DrawnAt(ranking->rows[1]->headerImage->gameObject(), 0.12f, 0.5f), LF::kAvatarColours[1], "2nd rider's avatar");
+  ExpectColour(DrawnAt(pinned->headerImage->gameObject(), 0.12f, 0.5f), LF::kAvatarColours[0], "own avatar (default)");
   ExpectColour(DrawnAt(pinned->headerImageBg->gameObject(), 0.02f, 0.5f), 0xFF6849, "own avatar frame");
   // GO without an ability score: the test warning, no device check and no download.
   ASSERT_TRUE(d->detailTopToggles[0]->Click());

@@ -48,6 +48,7 @@ void HomepageUI::Awake() {
   // Header.
   avatarAlertBtn = HomeKit::MakeButton(go, "avatarAlertBtn", {-860, 470}, {96, 96});
   avatarImage = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "avatarImage", {0, 0}, {88, 88});
+  avatarImage->sprite = "Avatar/Default";  // until the rider's own picture is here
   headFrame = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "headFrame", {0, 0}, {96, 96});
   avatarRemindeImage = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "avatarRemindeImage", {40, 40}, {16, 16},
                                           HomeKit::HexColor("#FF6849"));

@@ -1,5 +1,6 @@
 #include "testing/AssetServer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/assets/AssetBuilder.h"
 #include "engine/assets/ContentHash.h"
+#include "engine/render/ArtCanvas.h"
 
 namespace quorin::testing {
 namespace fs = std::filesystem;
@@ -53,6 +55,27 @@ std::string Filler(const std::string& seed, size_t size) {
     s.push_back(static_cast<char>(x >> 24));
   }
   return s;
+}
+// A language's flag: a blue field with a white and red cross, or a red field with a yellow
+// star, 96 x 64.
+std::string FlagPng(bool star) {
+  engine::render::ArtCanvas art(96, 64);
+  if (star) {
+    art.FillRoundedRect({0, 0, 96, 64}, 0, {0.87f, 0.16f, 0.06f, 1});
+    std::vector<engine::Vector2> points;
+    for (int i = 0; i < 10; ++i) {
+      float a = -1.5708f + static_cast<float>(i) * 0.6283f, r = i % 2 ? 5.5f : 13.0f;
+      points.push_back({20 + r * std::cos(a), 18 + r * std::sin(a)});
+    }
+    art.FillPolygon(points, {1, 0.87f, 0, 1});
+  } else {
+    art.FillRoundedRect({0, 0, 96, 64}, 0, {0.0f, 0.14f, 0.49f, 1});
+    art.FillRoundedRect({38, 0, 20, 64}, 0, {1, 1, 1, 1});
+    art.FillRoundedRect({0, 22, 96, 20}, 0, {1, 1, 1, 1});
+    art.FillRoundedRect({42, 0, 12, 64}, 0, {0.78f, 0.06f, 0.18f, 1});
+    art.FillRoundedRect({0, 26, 96, 12}, 0, {0.78f, 0.06f, 0.18f, 1});
+  }
+  return art.ToImage().EncodeToPNG();
 }
 }  // namespace
 
@@ -207,9 +230,9 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
       .Add("Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh-cn.json"})")
       .Add("Assets/_AB/Locales/en.json", en.dump())
       .Add("Assets/_AB/Locales/zh-cn.json", zh.dump())
-      // The languages' flags (one-pixel pictures).
-      .Add("Assets/_AB/Flag/en.png", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x90\xb3\x39\x01\x00\x01\x9e\x01\x23\x11\x21\xdf\x17\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 69))
-      .Add("Assets/_AB/Flag/cn.png", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xb8\x23\x27\x07\x00\x02\xf2\x01\x19\x73\x44\x0b\xcb\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 69));
+      // The languages' flags, drawn.
+      .Add("Assets/_AB/Flag/en.png", FlagPng(false))
+      .Add("Assets/_AB/Flag/cn.png", FlagPng(true));
   b.Bundle("preload_pack", {"preload"}).Add("Assets/_AB/Medal/_Items/12.prefab", Filler("medal", 96 * 1024));
   b.Bundle("shared_road").Add("Assets/_AB/Shared/road.bytes", Filler("road", 8 * 1024));
   for (const char* label : {"NKS", "HY"}) {

@@ -1,11 +1,13 @@
 #include "testing/CampaignServer.h"
 
+#include <cctype>
 #include <charconv>
 #include <ctime>
 
 #include <qrencode.h>
 
 #include "engine/image/Image.h"
+#include "testing/LocalPictures.h"
 
 namespace quorin::testing {
 
@@ -49,18 +51,15 @@ std::string CampaignServer::QrPicture(const std::string& text) {
 
 std::string CampaignServer::Picture(const std::string& name) {
   if (name == "qr") return QrPicture(kContactLink);
-  uint8_t rgb[3] = {120, 120, 120};
   if (name == "banner0" || name == "banner1") {
     const int i = name.back() - '0';
-    for (int c = 0; c < 3; ++c) rgb[c] = kBannerColours[i][c];
-  } else {
-    uint32_t h = 2166136261u;
-    for (char ch : name) h = (h ^ static_cast<uint8_t>(ch)) * 16777619u;
-    rgb[0] = static_cast<uint8_t>(h);
-    rgb[1] = static_cast<uint8_t>(h >> 8);
-    rgb[2] = static_cast<uint8_t>(h >> 16);
+    engine::Color c{kBannerColours[i][0] / 255.0f, kBannerColours[i][1] / 255.0f, kBannerColours[i][2] / 255.0f, 1};
+    return LocalPictures::Banner(i == 0 ? "Ride into spring" : "The winter cup", c, 750, 300);
   }
-  return engine::Image(16, 8, engine::Color32{rgb[0], rgb[1], rgb[2], 255}).EncodeToPNG();
+  // Prizes and awards: their name on a picture of their own colour.
+  std::string title = name;
+  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  return LocalPictures::Banner(title, LocalPictures::ColourOf(name), 256, 256);
 }
 
 std::string CampaignServer::Img(const std::string& name) const { return http_.BaseUrl() + "/campaign/img/" + name + ".png"; }

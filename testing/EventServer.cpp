@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "testing/LocalPictures.h"
+
 namespace quorin::testing {
 
 namespace {
@@ -304,11 +306,11 @@ void EventServer::Route(LocalHttpServer& http) {
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
 
-  // The race's poster (a small picture; it needs no sign-in).
+  // The race's poster with its title (it needs no sign-in).
   http.Route("GET", "/web/organiser/poster.PNG", [](const Request&) {
-    static const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0};
+    static const std::string png = LocalPictures::Banner("Race day", {0.85f, 0.3f, 0.18f, 1}, 540, 960);
     Reply reply;
-    reply.body.assign(reinterpret_cast<const char*>(png), sizeof png);
+    reply.body = png;
     reply.contentType = "image/png";
     return reply;
   });

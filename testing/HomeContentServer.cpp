@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Image.h"
+#include "testing/LocalPictures.h"
 
 namespace quorin::testing {
 
@@ -114,7 +115,7 @@ HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : 
     workouts.push_back({{"name", "Easy spin"}, {"difficulty", body["difficulty"]}, {"cid", 301}, {"type", "spin"}});
     return Impl::Ok(json{{"msgType", 1}, {"classArr", workouts}});
   });
-  std::string png = engine::Image(8, 8, engine::Color32{220, 120, 40, 255}).EncodeToPNG();
+  std::string png = LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96);
   http.Route("GET", "/home/pictures/publisher.png", [png](const Request&) {
     Reply r;
     r.body = png;

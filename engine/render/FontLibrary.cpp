@@ -18,15 +18,14 @@ const cairo_user_data_key_t kFaceKey{};
 }  // namespace
 
 FontLibrary* FontLibrary::Get() {
-  static std::unique_ptr<FontLibrary> library;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
+  // Loaded once, also when the first call comes from a server thread drawing a picture.
+  static const std::unique_ptr<FontLibrary> library = [] {
     std::unique_ptr<FontLibrary> lib(new FontLibrary());
     std::string error;
-    if (lib->Load(kFontDir.Get(), &error)) library = std::move(lib);
-    else Log::Error("[Render] fonts not loaded (", error, "): texts are drawn as boxes");
-  }
+    if (lib->Load(kFontDir.Get(), &error)) return lib;
+    Log::Error("[Render] fonts not loaded (", error, "): texts are drawn as boxes");
+    return std::unique_ptr<FontLibrary>();
+  }();
   return library.get();
 }
 

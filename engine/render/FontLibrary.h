@@ -6,8 +6,9 @@
 //   if (fonts) ui::Font::SetSystemMetrics(fonts);
 //   unsigned glyph = fonts->GlyphIndex(U'A', /*bold=*/false);   // 0: drawn as a box
 //
-// Main thread only. The font folder is the setting "font_dir" (default the Debian
-// fonts-dejavu-core folder).
+// Measuring (Advance, GlyphIndex: they keep a cache) on the main thread only; Get, the faces
+// and the line metrics on any thread. The font folder is the setting "font_dir" (default the
+// Debian fonts-dejavu-core folder).
 #pragma once
 
 #include <array>

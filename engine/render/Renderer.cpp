@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <typeinfo>
 
 #include "engine/AppConfig.h"
+#include "engine/Log.h"
 #include "engine/QualitySettings.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/FontLibrary.h"
@@ -34,6 +36,10 @@ std::map<std::string, std::shared_ptr<Sprite>>& Sprites() {
 Renderer::SpriteResolver& Resolver() {
   static Renderer::SpriteResolver resolver;
   return resolver;
+}
+std::set<std::string>& Missing() {
+  static std::set<std::string> missing;
+  return missing;
 }
 
 // A colour tag's value: "#RRGGBB", "#RRGGBBAA" or a common colour name.
@@ -187,6 +193,32 @@ std::shared_ptr<Sprite> Renderer::FindSprite(const std::string& name) {
 }
 
 void Renderer::ClearSprites() { Sprites().clear(); }
+
+std::vector<std::string> Renderer::MissingSprites() { return {Missing().begin(), Missing().end()}; }
+
+void Renderer::ForgetMissingSprites() { Missing().clear(); }
+
+void Renderer::DrawMissing(const std::string& name, Rect box) {
+  if (Missing().insert(name).second) Log::Warning("[Render] no picture for sprite \"", name, "\": drawn as an outline");
+  // A thin grey frame with a faint diagonal: visibly a gap, never a block of colour.
+  Color edge{0.55f, 0.57f, 0.6f, 0.85f};
+  float w = std::clamp(std::min(box.width, box.height) / 40, 1.0f, 2.0f);
+  Rect in{box.x + w / 2, box.y + w / 2, std::max(0.0f, box.width - w), std::max(0.0f, box.height - w)};
+  painter_->StrokeRoundedRect(in, std::min(6.0f, std::min(in.width, in.height) / 4), edge, w);
+  painter_->Line({in.x, in.y + in.height}, {in.x + in.width, in.y}, {edge.r, edge.g, edge.b, 0.35f}, w);
+#ifndef NDEBUG
+  if (box.width >= 24 && box.height >= 10) {
+    TextStyle st;
+    st.size = std::clamp(box.height / 4, 8.0f, 14.0f);
+    st.color = edge;
+    st.alignment = ui::TextAnchor::MiddleCenter;
+    st.wrap = true;
+    painter_->PushClip(box);
+    painter_->Text(name, box, st);
+    painter_->PopClip();
+  }
+#endif
+}
 
 std::pair<int, int> Renderer::ApplyScreenSizeSetting() {
   int w = static_cast<int>(std::clamp<int64_t>(kScreenWidth.Int(), 16, 16384));
@@ -391,7 +423,8 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     auto sprite = raw->texture.empty() ? nullptr : FindSprite(raw->texture);
     cairo_surface_t* s = sprite ? surfaces_.Get(sprite->texture, color) : nullptr;
     if (!s) {
-      painter_->FillRoundedRect(box, 0, color);
+      if (raw->texture.empty()) painter_->FillRoundedRect(box, 0, color);
+      else DrawMissing(raw->texture, box);
       return;
     }
     float tw = static_cast<float>(sprite->texture->width()), th = static_cast<float>(sprite->texture->height());
@@ -466,7 +499,8 @@ void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {
   if (image->type == ui::ImageType::Filled) FillClip(cr, *image, box);
   cairo_surface_t* s = sprite ? surfaces_.Get(sprite->texture, color) : nullptr;
   if (!s) {
-    painter_->FillRoundedRect(box, 0, color);
+    if (image->sprite.empty()) painter_->FillRoundedRect(box, 0, color);  // a plain colour by design
+    else DrawMissing(image->sprite, box);
     cairo_restore(cr);
     return;
   }

@@ -2,8 +2,9 @@
 // scenes into an ARGB frame it owns. Canvases draw in sorting order (then creation order);
 // inside a canvas objects draw depth first in sibling order, later ones on top. Rect transforms
 // resolve against the canvas screen size, scaled to the frame. Images show their sprite
-// (simple, sliced, tiled or filled) or a plain colour, tinted; texts use the widget's font
-// metrics; masks clip their children; canvas groups fade their subtree as one layer;
+// (simple, sliced, tiled or filled) or a plain colour, tinted (a named sprite without a picture
+// is a grey outline, never a block of colour); texts use the widget's font metrics; masks clip
+// their children; canvas groups fade their subtree as one layer;
 // selectables tint their target graphic with the colour of their state; components that draw
 // themselves get a Painter. Inactive objects and disabled components draw nothing. The engine's
 // graphics settings apply (RenderQuality.h): the world view's detail, fog and post-processing,
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image/Image.h"
 #include "engine/image/Texture2D.h"
@@ -80,6 +82,10 @@ class Renderer {
   static void RegisterSprite(const std::string& name, std::shared_ptr<Sprite> sprite);
   static std::shared_ptr<Sprite> FindSprite(const std::string& name);
   static void ClearSprites();
+  // Sprite and texture names drawn so far that had no picture (each is drawn as a grey outline,
+  // with its name in debug builds, and logged once); Forget starts the list afresh.
+  static std::vector<std::string> MissingSprites();
+  static void ForgetMissingSprites();
   // The screen size settings "screen_width" and "screen_height" (default 1920 x 1080) applied to
   // the canvases and to screen capture; returns them.
   static std::pair<int, int> ApplyScreenSizeSetting();
@@ -90,6 +96,8 @@ class Renderer {
   void DrawGraphic(const ui::Graphic* g, Rect box);
   void DrawCaret(const ui::InputField& field, const ui::Text& text, Rect box, Color color, float size);
   void DrawImage(const ui::Image* image, Rect box, Color color);
+  // The stand-in for a named picture that is not there.
+  void DrawMissing(const std::string& name, Rect box);
   Rect ToPainter(Rect canvasRect) const;
   // The picture an image's sprite name stands for (nullptr: none), and the part of its texture.
   static std::shared_ptr<Sprite> ResolveSprite(const ui::Image& image);

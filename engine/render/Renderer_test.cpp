@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/AppConfig.h"
+#include "engine/Log.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/ui/Button.h"
@@ -200,11 +201,48 @@ TEST_F(RenderTest, ImagesShowTheirSpriteTintedSlicedAndFilled) {
   EXPECT_EQ(kept.GetPixel(60, 50), kBlack32);
   EXPECT_TRUE(Near(kept.GetPixel(72, 50), kRed32));
   img->preserveAspect = false;
-  // A sprite name nobody knows shows the plain colour.
-  img->sprite = "missing";
-  img->type = ui::ImageType::Simple;
+  // Without a sprite name an image is a plain colour.
+  img->sprite.clear();
   img->color = {0, 1, 0, 1};
   EXPECT_EQ(Draw().GetPixel(100, 50), (Color32{0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, ANamedSpriteWithoutAPictureIsAGreyOutlineLoggedOnce) {
+  Renderer::ForgetMissingSprites();
+  Log::StartCapture();
+  GameObject* canvas = MakeCanvas("Page");
+  ui::Image* img = MakeImage(canvas, "Avatar", {}, {90, 60}, Color::White());  // x 55..145, y 20..80
+  img->sprite = "Avatar/NotThere";
+  auto* raw = MakeRect(canvas, "Cover", {-80, 0}, {30, 30})->AddComponent<ui::RawImage>();  // x 5..35
+  raw->texture = "cover-not-loaded";
+  for (int i = 0; i < 3; ++i) Draw();
+  Image f = Draw();
+  auto white = [](Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  int whiteInside = 0, grey = 0;
+  for (int y = 20; y < 80; ++y)
+    for (int x = 55; x < 145; ++x) {
+      Color32 c = f.GetPixel(x, y);
+      if (white(c)) ++whiteInside;
+      if (c.r > 60 && std::abs(c.r - c.b) < 40) ++grey;
+    }
+  EXPECT_EQ(whiteInside, 0) << "no white block";
+  EXPECT_GT(grey, 100) << "an outline shows where the picture belongs";
+  EXPECT_EQ(f.GetPixel(100, 35), kBlack32) << "the middle stays empty";
+  EXPECT_TRUE(Ink(f.GetPixel(56, 50))) << "the left edge is drawn";
+  int rawInk = 0, rawWhite = 0;
+  for (int y = 35; y < 65; ++y)
+    for (int x = 5; x < 35; ++x) {
+      rawInk += Ink(f.GetPixel(x, y));
+      rawWhite += white(f.GetPixel(x, y));
+    }
+  EXPECT_EQ(rawWhite, 0) << "a raw image's missing texture is no block either";
+  EXPECT_GT(rawInk, 30);
+  int lines = 0;
+  for (const std::string& l : Log::Captured()) lines += l.find("Avatar/NotThere") != std::string::npos;
+  EXPECT_EQ(lines, 1) << "logged once by name";
+  EXPECT_EQ(Renderer::MissingSprites(), (std::vector<std::string>{"Avatar/NotThere", "cover-not-loaded"}));
+  Log::StopCapture();
+  Renderer::ForgetMissingSprites();
 }
 
 TEST_F(RenderTest, TextInkStaysInItsRectAndAMaskCutsIt) {

@@ -12,6 +12,7 @@
 
 namespace quorin::engine::render {
 namespace {
+constexpr double kPi = 3.14159265358979323846;
 
 std::vector<std::pair<int, WorldView::Layer>>& Layers() {
   static std::vector<std::pair<int, WorldView::Layer>> layers;
@@ -138,7 +139,124 @@ void DrawVignette(cairo_t* cr, Rect s) {
   cairo_restore(cr);
 }
 
+
+// A point of a rider's figure: `along` metres ahead, `up` metres above the road and `side`
+// metres to the right of the rider's place.
+struct Figure {
+  const Camera& camera;
+  Rect screen;
+  Vector3 base, fwd, right;
+  bool Project(float along, float up, float side, Vector2* out, float* depth = nullptr) const {
+    Vector3 w = base + fwd * along + Vector3{0, up, 0} + right * side;
+    Vector3 v = camera.ToView(w);
+    if (v.z < camera.nearClipPlane) return false;
+    *out = camera.ViewToScreen(v, screen);
+    if (depth) *depth = v.z;
+    return true;
+  }
+};
+
+// The knee of a leg from the hip to the pedal (thigh and shin `len` long), bent forwards.
+Vector2 Knee(Vector2 hip, Vector2 pedal, float len) {
+  Vector2 d{pedal.x - hip.x, pedal.y - hip.y};
+  float dist = std::min(std::sqrt(d.x * d.x + d.y * d.y), 2 * len * 0.999f);
+  float along = dist / 2, off = std::sqrt(std::max(0.0f, len * len - along * along));
+  float n = std::max(1e-4f, std::sqrt(d.x * d.x + d.y * d.y));
+  Vector2 u{d.x / n, d.y / n};
+  // Bent towards +along (the front of the bike) and up.
+  return {hip.x + u.x * along - u.y * off, hip.y + u.y * along + u.x * off};
+}
 }  // namespace
+
+void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect screen, const WorldRider& r, Color marker,
+                           const RenderQuality& q, float farClip) const {
+  Vector3 fwd{r.forward.x, 0, r.forward.z};
+  fwd = fwd.SqrMagnitude() > 1e-6f ? fwd.Normalized() : Vector3::Forward();
+  Vector3 right = Vector3::Cross(Vector3{0, 1, 0}, fwd).Normalized();
+  Figure fig{camera, screen, r.position, fwd, right};
+  Vector2 mid;
+  float depth = 0;
+  if (!fig.Project(0, 1.0f, 0, &mid, &depth)) return;
+  float f = screen.height / 2 / std::tan(camera.fieldOfView * kDeg2Rad / 2);
+  float m = f / std::max(depth, 0.1f);  // pixels a metre at the rider's distance
+  auto fog = [&](Color c) { return q.Fogged(c, depth, farClip); };
+  Color jersey = fog(r.jersey.a > 0 ? r.jersey : marker);
+  Color helmet = fog(r.helmet.a > 0 ? r.helmet : Darker(jersey, 0.55f));
+  Color skin = fog({0.93f, 0.76f, 0.62f, 1}), dark = fog({0.12f, 0.12f, 0.14f, 1}), frame = fog(Darker(jersey, 0.8f));
+  Color shorts = fog({0.1f, 0.1f, 0.12f, 1});
+  auto line = [&](Vector2 a, Vector2 b, Color c, float metres) { painter.Line(a, b, c, std::max(1.0f, metres * m)); };
+  auto at = [&](float along, float up, float side = 0) {
+    Vector2 p;
+    fig.Project(along, up, side, &p);
+    return p;
+  };
+  // In the side plane a point is (along, up); legs are solved there and then projected.
+  auto side2 = [&](Vector2 p, float side) { return at(p.x, p.y, side); };
+  float angle = r.crankTurns * 2 * static_cast<float>(kPi);
+  if (r.own) {
+    // The own rider stands in a bright ring on the road.
+    std::vector<Vector2> ring;
+    for (int i = 0; i < 24; ++i) {
+      float a = static_cast<float>(i) / 24 * 2 * static_cast<float>(kPi);
+      ring.push_back(at(std::cos(a) * (r.rower ? 1.6f : 1.1f), 0.02f, std::sin(a) * 0.7f));
+    }
+    painter.Polyline(ring, {1.0f, 0.55f, 0.2f, 0.9f}, std::max(2.0f, 0.08f * m), true);
+  }
+  if (r.rower) {
+    // The boat: a long hull on the water, the rower sliding on the seat and the oars sweeping.
+    std::vector<Vector2> hull{at(1.7f, 0.15f), at(0.6f, 0.15f, 0.25f), at(-0.9f, 0.15f, 0.25f), at(-1.6f, 0.15f),
+                              at(-0.9f, 0.15f, -0.25f), at(0.6f, 0.15f, -0.25f)};
+    painter.FillPolygon(hull, fog({0.92f, 0.92f, 0.9f, 1}));
+    painter.Polyline(hull, fog({0.4f, 0.42f, 0.46f, 1}), std::max(1.0f, 0.03f * m), true);
+    float drive = 0.5f - 0.5f * std::cos(angle);  // 0 at the catch, 1 at the finish
+    float seat = -0.2f + 0.35f * drive, lean = 0.25f - 0.45f * drive;
+    Vector2 hip{seat, 0.4f}, shoulder{seat + lean, 0.95f};
+    for (float sd : {-1.0f, 1.0f}) {
+      float sweep = 0.6f - 1.2f * drive;
+      line(at(shoulder.x + 0.25f, 0.7f, sd * 0.2f), at(sweep, 0.3f, sd * 1.6f), fog({0.55f, 0.4f, 0.25f, 1}), 0.04f);
+    }
+    line(side2(hip, 0), side2({hip.x + 0.55f - 0.3f * drive, 0.55f}, 0), shorts, 0.16f);
+    line(side2(hip, 0), side2(shoulder, 0), jersey, 0.36f);
+    Vector2 head = side2({shoulder.x + 0.05f, 1.15f}, 0);
+    painter.FillCircle(head, std::max(1.5f, 0.12f * m), skin);
+    painter.FillCircle(side2({shoulder.x + 0.03f, 1.2f}, 0), std::max(1.5f, 0.13f * m), helmet);
+    return;
+  }
+  // The bike: two wheels, the frame and the handlebar.
+  const float wheel = 0.34f;
+  for (float hub : {-0.52f, 0.52f}) {
+    std::vector<Vector2> rim;
+    for (int i = 0; i < 20; ++i) {
+      float a = static_cast<float>(i) / 20 * 2 * static_cast<float>(kPi);
+      rim.push_back(at(hub + std::cos(a) * wheel, wheel + std::sin(a) * wheel));
+    }
+    painter.Polyline(rim, dark, std::max(1.0f, 0.05f * m), true);
+  }
+  Vector2 rear = at(-0.52f, wheel), front = at(0.52f, wheel), bb = at(0, 0.3f), seatTop = at(-0.17f, 0.82f),
+          headTube = at(0.38f, 0.8f), bar = at(0.45f, 0.95f);
+  for (auto [a, b] : {std::pair{rear, bb}, {bb, seatTop}, {seatTop, rear}, {seatTop, headTube}, {headTube, bb},
+                      {headTube, front}, {headTube, bar}})
+    line(a, b, frame, 0.045f);
+  // Legs: the far one first, each from the hip to its pedal, the cranks turning.
+  Vector2 hip{-0.15f, 0.9f};
+  for (int leg = 0; leg < 2; ++leg) {
+    float a = angle + (leg == 0 ? static_cast<float>(kPi) : 0);
+    float sd = leg == 0 ? -0.12f : 0.12f;
+    Vector2 pedal{0.17f * std::cos(a), 0.3f + 0.17f * std::sin(a)};
+    Vector2 knee = Knee(hip, pedal, 0.45f);
+    Color c = leg == 0 ? Darker(skin, 0.8f) : skin;
+    line(side2(hip, sd), side2(knee, sd), leg == 0 ? Darker(shorts, 0.8f) : shorts, 0.14f);
+    line(side2(knee, sd), side2(pedal, sd), c, 0.11f);
+  }
+  // The body in the jersey, arms to the bar, the head in the helmet.
+  Vector2 shoulder{0.22f, 1.32f};
+  line(side2(hip, 0), side2(shoulder, 0), jersey, 0.36f);
+  line(side2(shoulder, 0.15f), side2({0.45f, 0.95f}, 0.2f), jersey, 0.09f);
+  line(side2(shoulder, -0.15f), side2({0.45f, 0.95f}, -0.2f), jersey, 0.09f);
+  Vector2 head = side2({0.36f, 1.5f}, 0);
+  painter.FillCircle(head, std::max(1.5f, 0.12f * m), skin);
+  painter.FillCircle(side2({0.33f, 1.56f}, 0), std::max(1.5f, 0.13f * m), helmet);
+}
 
 void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& q) const {
   cairo_t* cr = painter.context();
@@ -299,16 +417,25 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
   std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.depth > b.depth; });
   float f = screen.height / 2 / std::tan(camera.fieldOfView * kDeg2Rad / 2);
   cairo_save(cr);
-  cairo_set_antialias(cr, aa);  // markers and tags: the quick edge smoothing (text keeps its own)
+  cairo_set_antialias(cr, aa);  // figures and tags: the quick edge smoothing (text keeps its own)
   cairo_set_tolerance(cr, 0.3);  // their curves in fewer pieces, still smooth to the eye
   for (const Shown& s : shown) {
     const WorldRider& r = *s.rider;
-    float radius = camera.orthographic ? std::clamp(2.0f * screen.height / 2 / std::max(camera.orthographicSize, 1e-3f), 4.0f, 42.0f)
-                                       : std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
-    Color c = q.Fogged(r.own ? ownMarker : r.bot ? botMarker : riderMarker, s.depth, farClip);
-    painter.FillCircle(s.at, radius, c);
-    painter.StrokeCircle(s.at, radius, r.own ? Color::White() : Darker(c, 0.6f), r.own ? 3.0f : 1.5f);
-    if (r.name.empty() || camera.orthographic) continue;
+    Color marker = r.own ? ownMarker : r.bot ? botMarker : riderMarker;
+    float radius;  // the tag's measure: about a rider's size on the screen
+    if (camera.orthographic) {
+      // From above a rider is a dot.
+      radius = std::clamp(2.0f * screen.height / 2 / std::max(camera.orthographicSize, 1e-3f), 4.0f, 42.0f);
+      Color c = q.Fogged(marker, s.depth, farClip);
+      painter.FillCircle(s.at, radius, c);
+      painter.StrokeCircle(s.at, radius, r.own ? Color::White() : Darker(c, 0.6f), r.own ? 3.0f : 1.5f);
+      continue;
+    }
+    radius = std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
+    DrawFigure(painter, camera, screen, r, marker, q, farClip);
+    if (r.name.empty()) continue;
+    Vector2 top;
+    if (!camera.WorldToScreen(r.position + Vector3{0, r.rower ? 1.3f : 1.85f, 0}, screen, &top)) top = s.at;
     TextStyle st;
     st.size = std::round(std::clamp(radius * 0.9f, 13.0f, 22.0f));  // whole sizes keep the glyph cache warm
     st.bold = r.own;
@@ -317,7 +444,7 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
     st.color = Color::White();
     float w = ui::Font::Default().MeasureWidth(r.name, st.size, st.bold) + st.size;
     float h = st.size * 1.5f;
-    Rect tag{s.at.x - w / 2, s.at.y - radius - 6 - h, w, h};
+    Rect tag{top.x - w / 2, top.y - 6 - h, w, h};
     painter.FillRoundedRect(tag, h / 2, r.own ? Color{0.85f, 0.3f, 0.18f, 0.9f} : Color{0, 0, 0, 0.6f});
     painter.Text(r.name, tag, st);
   }

@@ -1,6 +1,8 @@
 // The drawing of the 3D world until the world has its own: sky and ground, the road network as
-// ribbons projected through the main camera, and every rider as a marker with a name tag (the
-// own rider highlighted), so a picture of a ride shows who is where. The graphics settings
+// ribbons projected through the main camera, and every rider as a cyclist on a bike (or a rower
+// in a boat) at the bike's place and heading, in its jersey and helmet colours, legs turning
+// with the cranks, scaled by distance, with a name tag (the own rider highlighted), so a picture
+// of a ride shows who is where. The graphics settings
 // change what it costs and shows (RenderQuality.h); terrains add grass and hills.
 //
 //   render::WorldView view;
@@ -34,6 +36,11 @@ struct WorldRider {
   std::string name;
   bool own = false;  // the rider of this app (highlighted)
   bool bot = false;
+  Vector3 forward{0, 0, 1};  // the bike's heading
+  Color jersey{0, 0, 0, 0};  // alpha 0: the marker colour of an own, other or robot rider
+  Color helmet{0, 0, 0, 0};  // alpha 0: a darker jersey colour
+  float crankTurns = 0;      // pedal turns so far (the cadence over time): where the legs are
+  bool rower = false;        // a rower in a boat instead of a cyclist
 };
 
 class WorldView {
@@ -58,6 +65,10 @@ class WorldView {
   using Layer = std::function<void(CairoPainter& painter, const Camera& camera, Rect screen)>;
   static int AddLayer(Layer layer);
   static void RemoveLayer(int id);
+
+ private:
+  void DrawFigure(CairoPainter& painter, const Camera& camera, Rect screen, const WorldRider& rider, Color marker,
+                  const RenderQuality& q, float farClip) const;
 };
 
 }  // namespace quorin::engine::render

@@ -52,26 +52,71 @@ TEST_F(WorldViewTest, TheRoadIsSeenFromTheActiveCameraBetweenSkyAndGround) {
   EXPECT_EQ(Draw().GetPixel(100, 5), (Color32{0, 0, 0, 255}));
 }
 
-TEST_F(WorldViewTest, RidersAreMarkersWithNameTagsAndTheOwnRiderIsHighlighted) {
-  riders = {{{0, 0, 15}, "Me", true, false}, {{-3, 0, 30}, "Ann", false, false}, {{0, 0, -10}, "Behind", false, false}};
-  Vector2 me, ann;
-  ASSERT_TRUE(camera->WorldToScreen({0, 1.2f, 15}, {0, 0, kW, kH}, &me));
-  ASSERT_TRUE(camera->WorldToScreen({-3, 1.2f, 30}, {0, 0, kW, kH}, &ann));
+TEST_F(WorldViewTest, RidersAreCyclistsInTheirJerseyColoursWithNameTags) {
+  // Seen from behind: the own rider ahead of the camera, another rider further on to the left.
+  WorldRider me{{0, 0, 2}, "Me", true, false};
+  me.jersey = {0.1f, 0.8f, 0.2f, 1};  // a green jersey
+  me.helmet = {0.9f, 0.9f, 0.1f, 1};
+  WorldRider ann{{-2.5f, 0, 4}, "Ann", false, false};  // no equipment: the rider marker's blue
+  riders = {me, ann, {{0, 0, -10}, "Behind", false, false}};
+  auto probe = [&](Vector3 at) {
+    Vector2 p;
+    EXPECT_TRUE(camera->WorldToScreen(at, {0, 0, kW, kH}, &p));
+    return p;
+  };
+  Vector2 torso = probe({0, 1.1f, 2}), annTorso = probe({-2.5f, 1.1f, 4}), road = probe({0, 0.02f, 1.3f});
   Image f = Draw();
-  Color32 own = f.GetPixel(static_cast<int>(me.x), static_cast<int>(me.y));
-  EXPECT_NEAR(own.r, 255, 3);  // the own rider's orange
-  EXPECT_NEAR(own.g, 104, 3);
-  Color32 other = f.GetPixel(static_cast<int>(ann.x), static_cast<int>(ann.y));
-  EXPECT_GT(other.b, 200);  // another rider's blue
+  Color32 own = f.GetPixel(static_cast<int>(torso.x), static_cast<int>(torso.y));
+  EXPECT_NEAR(own.r, 26, 12) << "the jersey's green at the rider's projected body";
+  EXPECT_NEAR(own.g, 204, 12);
+  EXPECT_NEAR(own.b, 51, 12);
+  Color32 other = f.GetPixel(static_cast<int>(annTorso.x), static_cast<int>(annTorso.y));
+  EXPECT_GT(other.b, 200) << "another rider without equipment in the riders' blue";
   EXPECT_LT(other.r, 80);
-  // The name tag sits above the marker: white text on the tag.
+  // The helmet sits on top, above the body.
+  Vector2 head = probe({0, 1.6f, 2.33f});
+  Color32 hat = f.GetPixel(static_cast<int>(head.x), static_cast<int>(head.y));
+  EXPECT_GT(hat.r, 200);
+  EXPECT_GT(hat.g, 200);
+  EXPECT_LT(hat.b, 80);
+  // A figure, not a disc: beside the body at the height of the body there is road, not jersey.
+  Color32 beside = f.GetPixel(static_cast<int>(torso.x) + 9, static_cast<int>(torso.y));
+  EXPECT_LT(beside.g, 150);
+  // The own rider stands in a bright ring on the road.
+  int ring = 0;
+  for (int y = static_cast<int>(road.y) - 3; y <= static_cast<int>(road.y) + 3; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color32 c = f.GetPixel(x, y);
+      ring += c.r > 200 && c.g > 100 && c.g < 180 && c.b < 100;
+    }
+  EXPECT_GT(ring, 2);
+  // The name tag sits above the head: white text on the tag.
   int white = 0;
-  for (int y = 0; y < static_cast<int>(me.y) - 8; ++y)
-    for (int x = static_cast<int>(me.x) - 20; x < static_cast<int>(me.x) + 20; ++x) {
+  for (int y = 0; y < static_cast<int>(head.y) - 2; ++y)
+    for (int x = static_cast<int>(head.x) - 20; x < static_cast<int>(head.x) + 20; ++x) {
       Color32 c = f.GetPixel(x, y);
       if (c.r > 230 && c.g > 230 && c.b > 230) ++white;
     }
   EXPECT_GT(white, 5);
+  // Seen from the side, the legs move as the cranks turn.
+  camObject->transform().localPosition = {-6, 1, 2};
+  camObject->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  riders = {me};
+  Image a = Draw();
+  riders[0].crankTurns = 0.5f;
+  Image b = Draw();
+  int changed = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) changed += !(a.GetPixel(x, y) == b.GetPixel(x, y));
+  EXPECT_GT(changed, 10) << "the legs turn with the cranks";
+  // Back behind: a rower sits in a white boat.
+  camObject->transform().localPosition = {0, 2, -5};
+  camObject->transform().localRotation = Quaternion::Euler(0, 0, 0);
+  riders[0].rower = true;
+  Vector2 hull = probe({0.1f, 0.15f, 1.4f});
+  Color32 boat = Draw().GetPixel(static_cast<int>(hull.x), static_cast<int>(hull.y));
+  EXPECT_GT(boat.r, 200);
+  EXPECT_GT(boat.b, 200);
 }
 
 }  // namespace

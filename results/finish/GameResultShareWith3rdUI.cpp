@@ -48,8 +48,10 @@ void GameResultShareWith3rdUI::Awake() {
   stravaObj = MakeObject(go, "Strava");
   stravaBtn = MakeButton(stravaObj, "StravaBtn");
   uploadSuccessImg = MakeImage(stravaObj, "UploadSuccessImg");
+  uploadSuccessImg->sprite = "Result/Uploaded";
   uploadingBg = MakeObject(stravaObj, "UploadingBg");
   reloadImg = MakeImage(stravaObj, "ReloadImg");
+  reloadImg->sprite = "Result/Reload";
   merachObj = MakeObject(go, "Merach");
   merachBtn = MakeButton(merachObj, "MerachBtn");
   decathlonObj = MakeObject(go, "Decathlon");

@@ -42,6 +42,7 @@ ActivityBannerItem* ActivityBannerItem::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "ActivityBannerItem", {0, 0}, {900, 300});
   auto* b = go->AddComponent<ActivityBannerItem>();
   b->coverImage = DialogKit::MakeImage(go, "coverImage", {0, 0}, {900, 300});
+  b->coverImage->sprite = "Cover/Placeholder";  // until the banner's picture is here
   return b;
 }
 

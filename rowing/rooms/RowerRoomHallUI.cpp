@@ -216,6 +216,7 @@ void RowerRoomHallUI::Draw(bool ok) {
     auto* item = row->AddComponent<RowerRoomHallItem>();
     item->typeInfo = DialogKit::MakeText(row, "typeInfo", {-600, 0}, {174, 40});
     item->coverImage = DialogKit::MakeImage(row, "coverImage", {-700, 0}, {160, 90});
+    item->coverImage->sprite = "Cover/Placeholder";  // until the room's picture is here
     item->watchImage = DialogKit::MakeRect(row, "watchImage", {-400, 0}, {40, 40});
     item->openImage = DialogKit::MakeRect(row, "openImage", {-350, 0}, {40, 40});
     item->roomName = DialogKit::MakeText(row, "roomName", {-100, 0}, {300, 40});

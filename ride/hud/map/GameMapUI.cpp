@@ -273,7 +273,7 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
   {
     auto b = engine::GameObject::Create("ScalBtn", go.get());
     TopLeft(b.get(), {120, -208}, {16, 14});
-    b->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.25f};
+    b->AddComponent<engine::ui::Image>()->sprite = "GameMap/ScaleButton";
     ui->scalBtn = b->AddComponent<engine::ui::Button>();
   }
   return ui;

@@ -68,7 +68,8 @@ void CommonDataUI::Awake() {
   arrowTip = arrowUI->TipObject;
   arrow->SetActive(false);
   auto* btn = panels::MakeNode(strip, "DeviceConnectBtn", {1, 0.5f}, {-4, 0}, {60, 60});
-  btn->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.15f};
+  auto* plate = btn->AddComponent<engine::ui::Image>();
+  plate->sprite = "Ride/DeviceConnect";
   deviceConnectBtn = btn->AddComponent<engine::ui::Button>();
 }
 

@@ -87,7 +87,8 @@ void FreeRideGameUI::BuildLayout() {
   all->text = panels::Tr("Please connect a power device", "Please connect a power device");
   allTipObject->SetActive(false);
   auto* btn = panels::MakeNode(bottomObj, "DeviceConnectBtn", {1, 0.5f}, {-4, 0}, {60, 60});
-  btn->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.15f};
+  auto* plate = btn->AddComponent<engine::ui::Image>();
+  plate->sprite = "Ride/DeviceConnect";
   deviceConnectBtn = btn->AddComponent<engine::ui::Button>();
   for (Text* t : {speedText, powerText, heartRateText, cadenceText}) t->text = "--";
 }

@@ -260,7 +260,9 @@ void NearByUI::Awake() {
   rankTopText->fontStyle = engine::ui::FontStyle::Bold;
   ShowRankText = panels::MakeText(detailTopGO, "ShowRankText", {230, 0}, {120, 36}, 20, TextAnchor::MiddleRight);
   auto* hide = panels::MakeNode(detailTopGO, "HideDetailBtn", {0, 0}, {360, 4}, {32, 28});
-  hide->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.1f};
+  auto* hideIcon = hide->AddComponent<engine::ui::Image>();
+  hideIcon->sprite = "NearBy/HideDetail";
+  hideIcon->color = {1, 1, 1, 0.8f};
   hideDetailBtn = hide->AddComponent<engine::ui::Button>();
   MyRankDetailGo = panels::MakeNode(detailTopGO, "MyRankDetailGo", {0, 0}, {150, 0}, {80, 36});
   MyRankDetailText = panels::MakeText(MyRankDetailGo, "MyRankDetailText", {0, 0}, {80, 36}, 18);

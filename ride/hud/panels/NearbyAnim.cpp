@@ -15,7 +15,9 @@ NearbyAnim* NearbyAnim::Build(engine::GameObject* panel, engine::GameObject* tab
   anim->nearbyUI = panel;
   const float width = RectTransform::Of(panel)->sizeDelta.x;
   auto* hide = panels::MakeNode(panel, "NearbyBtn", {0, 0}, {width - 28, 4}, {24, 24});
-  hide->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.25f};
+  auto* icon = hide->AddComponent<engine::ui::Image>();
+  icon->sprite = "NearBy/Nearby";
+  icon->color = {1, 1, 1, 0.8f};
   anim->nearbyBtn = hide->AddComponent<engine::ui::Button>();
   // The tab waits just outside the right edge until the panel has gone.
   auto* tab = panels::MakeNode(tabParent, "MinNearbyUI", {1, 0}, {0, 140}, {40, 80});

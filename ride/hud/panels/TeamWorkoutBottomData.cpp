@@ -49,7 +49,8 @@ void TeamWorkoutBottomData::Awake() {
   arrowUI = arrow->AddComponent<ArrowUI>();
   arrow->SetActive(false);
   auto* btn = panels::MakeNode(bar, "DeviceConnectBtn", {1, 0.5f}, {-4, 0}, {60, 60});
-  btn->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.15f};
+  auto* plate = btn->AddComponent<engine::ui::Image>();
+  plate->sprite = "Ride/DeviceConnect";
   deviceConnectBtn = btn->AddComponent<engine::ui::Button>();
 }
 

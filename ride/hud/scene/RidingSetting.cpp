@@ -57,7 +57,9 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
     rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
     rt->sizeDelta = {56, 56};
     rt->SetAnchoredPosition({8.0f + 64.0f * static_cast<float>(slot++), 0});
-    go->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 1};
+    auto* img = go->AddComponent<engine::ui::Image>();
+    img->color = {1, 1, 1, 1};
+    img->sprite = std::string("RidingSetting/") + name;  // the button's icon plate
     return go->AddComponent<engine::ui::Button>();
   };
   auto top = GameObject::Create("TopImage", root.get());

@@ -49,7 +49,7 @@ Button* MakeButton(GameObject* parent, const std::string& name, engine::Vector2 
   auto* rt = c->GetComponent<RectTransform>();
   rt->sizeDelta = {80, 60};
   rt->SetAnchoredPosition(pos);
-  c->AddComponent<Image>();
+  c->AddComponent<Image>()->sprite = "Chat/Button";
   return c->AddComponent<Button>();
 }
 

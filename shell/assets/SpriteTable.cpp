@@ -1,0 +1,426 @@
+#include "shell/assets/SpriteTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "engine/Log.h"
+#include "engine/assets/Assets.h"
+#include "engine/render/ArtCanvas.h"
+
+namespace quorin {
+namespace {
+using K = SpriteKind;
+
+// Colours of the app's look.
+constexpr uint32_t kWhite = 0xFFFFFFFF, kLime = 0xC0FF35FF, kOrange = 0xFF6849FF, kGrey = 0x8A9099FF,
+                   kDark = 0x252935FF, kBlue = 0x3A8DFFFF, kRed = 0xF0544CFF, kGold = 0xF2C230FF,
+                   kSilver = 0xC9CED6FF, kBronze = 0xC98A4BFF, kGreen = 0x4CC76BFF;
+
+const std::vector<SpriteEntry>& Table() {
+  static const std::vector<SpriteEntry> table = {
+      // The ride screen's button bar, top left.
+      {"RidingSetting/MenuButton", K::Plate, "menu", kWhite, ""},
+      {"RidingSetting/SettingButton", K::Plate, "settings", kWhite, ""},
+      {"RidingSetting/CameraButton", K::Plate, "camera", kWhite, ""},
+      {"RidingSetting/DeviceButton", K::Plate, "bluetooth", kWhite, ""},
+      {"RidingSetting/AIRidingBtn", K::Plate, "android", kWhite, ""},
+      {"RidingSetting/TurnAroundButton", K::Plate, "rotate-left", kWhite, ""},
+      {"RidingSetting/HideBtn", K::Plate, "eye-off", kWhite, ""},
+      {"RidingSetting/PauseBtn", K::Plate, "pause", kWhite, ""},
+      {"RidingSetting/BackToSelfBtn", K::Plate, "crosshairs-gps", kWhite, ""},
+      {"RidingSetting/TrainingSkipBtn", K::Plate, "skip-next", kWhite, ""},
+      {"RidingSetting/ShowGoalAlertBtn", K::Plate, "flag-checkered", kWhite, ""},
+      {"RidingSetting/CompetitionNameBtn", K::Plate, "account-card-details", kWhite, ""},
+      {"RidingSetting/competition_name_on", K::Icon, "account-card-details", kLime, ""},
+      {"RidingSetting/competition_name_off", K::Icon, "account-off", kGrey, ""},
+      // Chat, bullet screen and voice in the ride.
+      {"Chat/Button", K::Plate, "", kWhite, ""},
+      {"icon_message_on", K::Icon, "message-text", kWhite, ""},
+      {"icon_message_off", K::Icon, "message-outline", kGrey, ""},
+      {"icon_danmu_on", K::Icon, "message-processing", kWhite, ""},
+      {"icon_danmu_off", K::Icon, "message-text-outline", kGrey, ""},
+      {"icon_voice_on", K::Icon, "microphone", kWhite, ""},
+      {"icon_voice_off", K::Icon, "microphone-off", kGrey, ""},
+      {"mic_on", K::Icon, "microphone", kWhite, ""},
+      {"mic_off", K::Icon, "microphone-off", kGrey, ""},
+      {"stop_on", K::Icon, "stop", kRed, ""},
+      {"stop_off", K::Icon, "stop", kGrey, ""},
+      {"BulletScreen/Send", K::Icon, "send", kLime, ""},
+      // Live data, devices and signals.
+      {"Ride/DeviceConnect", K::Plate, "bluetooth-connect", kWhite, ""},
+      {"Icon/Power", K::Icon, "flash", kGold, ""},
+      {"Icon/PowerDual", K::Icon, "flash-auto", kGold, ""},
+      {"Icon/Wifi", K::Icon, "wifi", kWhite, ""},
+      {"Icon/MobileData", K::Icon, "signal", kWhite, ""},
+      {"Icon/Offline", K::Icon, "wifi-off", kRed, ""},
+      {"Icons/bike", K::Icon, "bike", kWhite, ""},
+      {"icon_ble_device", K::Icon, "bluetooth", kBlue, ""},
+      {"icon_net_device", K::Icon, "lan-connect", kBlue, ""},
+      {"img_signal_weak", K::Icon, "signal-variant", kRed, ""},
+      {"img_signal_medium", K::Icon, "signal-variant", kGold, ""},
+      {"img_signal_strong", K::Icon, "signal-variant", kGreen, ""},
+      {"img_ble_off", K::Icon, "bluetooth-off", kGrey, ""},
+      {"img_ble_on", K::Icon, "bluetooth", kBlue, ""},
+      {"ble_off", K::Icon, "bluetooth-off", kGrey, ""},
+      {"ble_on", K::Icon, "bluetooth", kBlue, ""},
+      {"img_bike", K::Icon, "bike", kWhite, ""},
+      {"img_spinbike", K::Icon, "run", kWhite, ""},
+      {"img_rower", K::Icon, "rowing", kWhite, ""},
+      {"img_sport_selected", K::Frame, "", kLime, ""},
+      {"fly_left_off", K::Icon, "chevron-left", kGrey, ""},
+      {"fly_left_on", K::Icon, "chevron-left", kLime, ""},
+      {"fly_right_off", K::Icon, "chevron-right", kGrey, ""},
+      {"fly_right_on", K::Icon, "chevron-right", kLime, ""},
+      {"limit_warning", K::Icon, "alert", kGold, ""},
+      {"limit_locked", K::Icon, "lock", kRed, ""},
+      {"limit_tip_warning", K::Icon, "alert-circle", kGold, ""},
+      {"limit_tip_locked", K::Icon, "lock-outline", kRed, ""},
+      {"drag_bg_home", K::Panel, "", kDark, ""},
+      {"drag_bg_power", K::Panel, "", kDark, ""},
+      {"drag_bg_gear", K::Panel, "", kDark, ""},
+      {"drag_fill_0", K::Panel, "", kGrey, ""},
+      {"drag_fill_1", K::Panel, "", kLime, ""},
+      // The map panel, junction buttons and markers.
+      {"GameMap/ScaleButton", K::Plate, "magnify-plus", kWhite, ""},
+      {"MapPanel/Distance", K::Icon, "map-marker-radius", kWhite, ""},
+      {"MapPanel/Explore", K::Icon, "compass", kWhite, ""},
+      {"ChooseRoad/Left", K::Icon, "arrow-left-bold", kWhite, ""},
+      {"ChooseRoad/LeftSelect", K::Icon, "arrow-left-bold", kLime, ""},
+      {"ChooseRoad/Right", K::Icon, "arrow-right-bold", kWhite, ""},
+      {"ChooseRoad/RightSelect", K::Icon, "arrow-right-bold", kLime, ""},
+      {"ChooseRoad/Straight", K::Icon, "arrow-up-bold", kWhite, ""},
+      {"ChooseRoad/StraightSelect", K::Icon, "arrow-up-bold", kLime, ""},
+      {"ChooseRoad/Distance", K::Icon, "map-marker-radius", kWhite, ""},
+      {"ChooseRoad/DistanceSelect", K::Icon, "map-marker-radius", kLime, ""},
+      {"ChooseRoad/Climb", K::Icon, "trending-up", kWhite, ""},
+      {"ChooseRoad/ClimbSelect", K::Icon, "trending-up", kLime, ""},
+      {"Competition/selfIcon", K::Marker, "", kOrange, ""},
+      {"Competition/otherIcon", K::Marker, "", kBlue, ""},
+      {"Competition/surface", K::Panel, "", 0x2529358C, ""},
+      {"MiniMap/ExploreStart", K::Marker, "flag", kGreen, ""},
+      {"MiniMap/OtherPlayer", K::Marker, "", kBlue, ""},
+      // Nearby list and spectator panels.
+      {"NearBy/HideDetail", K::Icon, "chevron-up", kWhite, ""},
+      {"NearBy/Nearby", K::Icon, "account-multiple", kWhite, ""},
+      {"OB/CompareBest", K::Icon, "chart-line", kLime, ""},
+      {"OB/Start", K::Icon, "flag", kGreen, ""},
+      {"OB/Finish", K::Icon, "flag-checkered", kWhite, ""},
+      {"OB/GroupDistance", K::Icon, "map-marker-radius", kWhite, ""},
+      {"OB/GroupLeadDistance", K::Icon, "arrow-expand", kWhite, ""},
+      {"OB/GroupNo", K::Icon, "account-multiple", kWhite, ""},
+      {"OB/Rank1", K::Badge, "", kGold, "1"},
+      {"OB/Rank2", K::Badge, "", kSilver, "2"},
+      {"OB/Rank3", K::Badge, "", kBronze, "3"},
+      {"Rank/1", K::Badge, "crown", kGold, ""},
+      {"Rank/2", K::Badge, "", kSilver, "2"},
+      {"Rank/3", K::Badge, "", kBronze, "3"},
+      {"RankBg/1", K::Panel, "", 0xF2C23066, ""},
+      {"RankBg/2", K::Panel, "", 0xC9CED666, ""},
+      {"RankBg/3", K::Panel, "", 0xC98A4B66, ""},
+      {"RankBgSelected/1", K::Frame, "", kGold, ""},
+      {"RankBgSelected/2", K::Frame, "", kSilver, ""},
+      {"RankBgSelected/3", K::Frame, "", kBronze, ""},
+      {"musicmatch_row_blue", K::Panel, "", 0x3A8DFF66, ""},
+      {"musicmatch_row_red", K::Panel, "", 0xF0544C66, ""},
+      {"musicmatch_rank_blue", K::Badge, "", kBlue, ""},
+      {"musicmatch_rank_red", K::Badge, "", kRed, ""},
+      {"row_blue", K::Panel, "", 0x3A8DFF66, ""},
+      {"row_red", K::Panel, "", 0xF0544C66, ""},
+      {"ShowAllOff", K::Icon, "eye-off", kGrey, ""},
+      {"ShowAllOn", K::Icon, "eye", kWhite, ""},
+      // Stages, levels, tasks and stars.
+      {"Stage/S", K::Badge, "", kLime, "S"},
+      {"Stage/0", K::Badge, "", kGrey, "0"},
+      {"Stage/1", K::Badge, "", kBlue, "1"},
+      {"Stage/2", K::Badge, "", kBlue, "2"},
+      {"Stage/3", K::Badge, "", kBlue, "3"},
+      {"Stage/4", K::Badge, "", kBlue, "4"},
+      {"Stage/5", K::Badge, "", kBlue, "5"},
+      {"Stage/6", K::Badge, "", kBlue, "6"},
+      {"Stage/7", K::Badge, "", kBlue, "7"},
+      {"Stage/8", K::Badge, "", kBlue, "8"},
+      {"Stage/9", K::Badge, "", kBlue, "9"},
+      {"RiderLevel/own", K::Badge, "star", kLime, ""},
+      {"RiderLevel/other", K::Badge, "star", kGrey, ""},
+      {"task_state_open", K::Icon, "checkbox-blank-circle-outline", kGrey, ""},
+      {"task_state_done", K::Icon, "check-circle", kLime, ""},
+      {"task_bar1_open", K::Panel, "", kGrey, ""},
+      {"task_bar1_done", K::Panel, "", kLime, ""},
+      {"Challenge/star", K::Icon, "star", kGold, ""},
+      {"img_star_empty", K::Icon, "star-outline", kGrey, ""},
+      {"img_star_full", K::Icon, "star", kGold, ""},
+      // Camps, events and teams.
+      {"Camp/AvatarPlaceholder", K::Avatar, "account", kGrey, ""},
+      {"Camp/CoachPlaceholder", K::Avatar, "account", kLime, ""},
+      {"Camp/CoverPlaceholder", K::Cover, "dumbbell", kDark, ""},
+      {"Camp/CourseDone", K::Icon, "check-circle", kLime, ""},
+      {"Camp/CourseOpen", K::Icon, "lock-open", kWhite, ""},
+      {"Camp/CourseOver", K::Panel, "", 0xC0FF3540, ""},
+      {"Camp/CourseOverHover", K::Frame, "", kLime, ""},
+      {"Camp/WeekSelected", K::Frame, "", kLime, ""},
+      {"Camp/StampFinished", K::Badge, "check", kLime, ""},
+      {"Camp/StampGraduated", K::Badge, "school", kGold, ""},
+      {"MatchType/Race", K::Icon, "trophy", kGold, ""},
+      {"MatchType/Group", K::Icon, "account-multiple", kBlue, ""},
+      {"MatchIcon/Clock", K::Icon, "clock", kGrey, ""},
+      {"MatchIcon/ClockSelected", K::Icon, "clock", kLime, ""},
+      {"MatchIcon/Race", K::Icon, "flag-checkered", kGrey, ""},
+      {"MatchIcon/RaceSelected", K::Icon, "flag-checkered", kLime, ""},
+      {"Team/DefaultBadge", K::Badge, "shield", kBlue, ""},
+      {"DefaultTeamLogo", K::Badge, "shield", kBlue, ""},
+      {"Order/Placeholder", K::Cover, "ticket", kDark, ""},
+      {"Cover/Placeholder", K::Cover, "image", kDark, ""},
+      // Riders, coaches and their gender marks.
+      {"Avatar/Default", K::Avatar, "account", kGrey, ""},
+      {"img_frame_rider", K::Frame, "", kOrange, ""},
+      {"img_frame_guest", K::Frame, "", kGrey, ""},
+      {"img_guest_head", K::Avatar, "account-outline", kGrey, ""},
+      {"DefaultHead", K::Avatar, "account", kGrey, ""},
+      {"Image/defaultAvatar", K::Avatar, "account", kGrey, ""},
+      {"avatar_default", K::Avatar, "account", kGrey, ""},
+      {"coach_default_header", K::Avatar, "account", kLime, ""},
+      {"Sex/Female", K::Icon, "gender-female", 0xFF7BB0FF, ""},
+      {"Sex/Male", K::Icon, "gender-male", kBlue, ""},
+      {"Sex/Unknown", K::Icon, "help-circle", kGrey, ""},
+      {"Sprites/gender_female", K::Icon, "gender-female", 0xFF7BB0FF, ""},
+      {"Sprites/gender_male", K::Icon, "gender-male", kBlue, ""},
+      {"img_female", K::Icon, "gender-female", 0xFF7BB0FF, ""},
+      {"img_male", K::Icon, "gender-male", kBlue, ""},
+      {"icon_female", K::Icon, "gender-female", 0xFF7BB0FF, ""},
+      {"icon_male", K::Icon, "gender-male", kBlue, ""},
+      // Results, records, evaluations and sharing.
+      {"Chart/EmptyGraph", K::Icon, "chart-line", kGrey, ""},
+      {"Record/item_bg", K::Panel, "", kDark, ""},
+      {"Record/selected", K::Icon, "checkbox-marked-circle", kLime, ""},
+      {"Record/unselected", K::Icon, "checkbox-blank-circle-outline", kGrey, ""},
+      {"Result/eco_share", K::Icon, "share-variant", kWhite, ""},
+      {"Result/Reload", K::Icon, "refresh", kDark, ""},
+      {"Result/Uploaded", K::Icon, "check-circle", kGreen, ""},
+      {"Strava/switch_on", K::Icon, "toggle-switch", kLime, ""},
+      {"Strava/switch_off", K::Icon, "toggle-switch-off", kGrey, ""},
+      {"Ecology/RegSportSucc", K::Icon, "check-circle", kGreen, ""},
+      {"Ecology/StartSportSucc", K::Icon, "check-circle", kGreen, ""},
+      {"Ecology/StartSportFail-1", K::Icon, "alert-circle", kRed, ""},
+      {"Ecology/StartSportFail151", K::Icon, "alert-circle", kRed, ""},
+      {"img_csr_good", K::Icon, "thumb-up-outline", kGrey, ""},
+      {"img_csr_good_on", K::Icon, "thumb-up", kLime, ""},
+      {"img_csr_bad", K::Icon, "thumb-down-outline", kGrey, ""},
+      {"img_csr_bad_on", K::Icon, "thumb-down", kRed, ""},
+      {"img_good", K::Icon, "thumb-up", kLime, ""},
+      {"img_bad", K::Icon, "thumb-down", kRed, ""},
+      {"img_eval_fail", K::Icon, "close-circle", kRed, ""},
+      {"img_eval_ok", K::Icon, "check-circle", kLime, ""},
+      {"img_submit_off", K::Panel, "", kGrey, ""},
+      {"img_submit_on", K::Panel, "", kLime, ""},
+      {"Image/ResultFemale", K::Icon, "human-female", kWhite, ""},
+      {"Image/ResultMale", K::Icon, "human-male", kWhite, ""},
+      {"Image/RowFaster", K::Icon, "chevron-double-up", kLime, ""},
+      {"Image/RowSlower", K::Icon, "chevron-double-down", kRed, ""},
+      {"Image/HandPosition2", K::Icon, "hand-pointing-right", kWhite, ""},
+      {"Image/HandPosition3", K::Icon, "hand-pointing-right", kLime, ""},
+      {"Image/ShareBg3", K::Cover, "bike", kDark, ""},
+      {"Image/logo_en", K::Cover, "", kDark, "QUORIN"},
+      {"Guide/TipImgBg", K::Panel, "", kDark, ""},
+      {"Gif/bg_0", K::Cover, "bike", kDark, ""},
+      {"Gif/bg_1", K::Cover, "run", kDark, ""},
+      {"Gif/bg_2", K::Cover, "rowing", kDark, ""},
+      {"ZOLO/Exchange", K::Icon, "swap-horizontal", kWhite, ""},
+      // Music, explore and the mini-maps of the worlds.
+      {"icon_music", K::Icon, "music-note", kLime, ""},
+      {"like_on", K::Icon, "heart", kRed, ""},
+      {"like_off", K::Icon, "heart-outline", kGrey, ""},
+      {"ghost", K::Icon, "ghost", kWhite, ""},
+      {"default_avatar", K::Avatar, "account", kGrey, ""},
+      {"task_bar2_open", K::Panel, "", kGrey, ""},
+      {"task_bar2_done", K::Panel, "", kLime, ""},
+      {"task_bar2_first_open", K::Panel, "", kGrey, ""},
+      {"task_bar2_first_done", K::Panel, "", kLime, ""},
+      {"task_bar3_first_open", K::Panel, "", kGrey, ""},
+      {"task_bar3_first_done", K::Panel, "", kLime, ""},
+      {"task_bar3_open", K::Panel, "", kGrey, ""},
+      {"task_bar3_done", K::Panel, "", kLime, ""},
+      {"task_bar4_first_open", K::Panel, "", kGrey, ""},
+      {"task_bar4_first_done", K::Panel, "", kLime, ""},
+      {"task_bar4_open", K::Panel, "", kGrey, ""},
+      {"task_bar4_done", K::Panel, "", kLime, ""},
+      {"task_bar_first_open", K::Panel, "", kGrey, ""},
+      {"task_bar_first_done", K::Panel, "", kLime, ""},
+      {"task_bar_open", K::Panel, "", kGrey, ""},
+      {"task_bar_done", K::Panel, "", kLime, ""},
+      {"MiniMap/Nks", K::Cover, "map", 0x2E5E3AFF, ""},
+      {"MiniMap/Old", K::Cover, "map", 0x5E4E2EFF, ""},
+      {"MiniMap/Teleixiya", K::Cover, "map", 0x2E4A5EFF, ""},
+  };
+  return table;
+}
+
+const std::unordered_map<std::string, const SpriteEntry*>& Index() {
+  static const auto index = [] {
+    std::unordered_map<std::string, const SpriteEntry*> m;
+    for (const SpriteEntry& e : Table()) m.emplace(e.name, &e);
+    return m;
+  }();
+  return index;
+}
+
+engine::Color Unpack(uint32_t c) {
+  return {static_cast<float>(c >> 24 & 0xFF) / 255, static_cast<float>(c >> 16 & 0xFF) / 255,
+          static_cast<float>(c >> 8 & 0xFF) / 255, static_cast<float>(c & 0xFF) / 255};
+}
+engine::Color Shade(engine::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+engine::Color Light(engine::Color c, float k) {
+  return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
+// A symbol's colour that reads on a shape of colour `c`.
+engine::Color OnShape(engine::Color c) {
+  return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.6f ? engine::Color{0.15f, 0.16f, 0.21f, 1}
+                                                           : engine::Color::White();
+}
+
+// The border a sliced picture keeps at its corners.
+engine::SpriteBorder BorderOf(SpriteKind k) {
+  if (k == SpriteKind::Panel || k == SpriteKind::Frame) return {16, 16, 16, 16};
+  return {};
+}
+
+std::map<std::string, std::shared_ptr<engine::Sprite>>& Resolved() {
+  static std::map<std::string, std::shared_ptr<engine::Sprite>> resolved;
+  return resolved;
+}
+}  // namespace
+
+const SpriteEntry* SpriteTable::Find(const std::string& name) {
+  auto it = Index().find(name);
+  return it == Index().end() ? nullptr : it->second;
+}
+
+const std::vector<SpriteEntry>& SpriteTable::All() { return Table(); }
+
+std::vector<const SpriteEntry*> SpriteTable::Art() {
+  std::vector<const SpriteEntry*> out;
+  for (const SpriteEntry& e : Table())
+    if (IsArt(e)) out.push_back(&e);
+  return out;
+}
+
+std::string SpriteTable::ArtAddress(const std::string& name) { return "Assets/_AB/UI/" + name + ".png"; }
+
+engine::Image SpriteTable::Draw(const SpriteEntry& e) {
+  using engine::Color;
+  Color c = Unpack(e.colour);
+  switch (e.kind) {
+    case SpriteKind::Icon: {
+      engine::render::ArtCanvas art(64, 64);
+      art.Icon(e.icon, {4, 4, 56, 56}, c);
+      return art.ToImage();
+    }
+    case SpriteKind::Plate: {
+      engine::render::ArtCanvas art(96, 96);
+      art.FillRoundedRect({2, 2, 92, 92}, 22, {0.2f, 0.22f, 0.28f, 0.88f}, {0.1f, 0.11f, 0.15f, 0.88f});
+      art.StrokeRoundedRect({3, 3, 90, 90}, 21, {1, 1, 1, 0.22f}, 2);
+      if (*e.icon) art.Icon(e.icon, {22, 22, 52, 52}, c);
+      return art.ToImage();
+    }
+    case SpriteKind::Panel: {
+      engine::render::ArtCanvas art(48, 48);
+      art.FillRoundedRect({0, 0, 48, 48}, 12, Light(c, 0.12f), Shade(c, 0.85f));
+      art.StrokeRoundedRect({0.5f, 0.5f, 47, 47}, 12, {1, 1, 1, 0.12f * c.a}, 1);
+      return art.ToImage();
+    }
+    case SpriteKind::Frame: {
+      engine::render::ArtCanvas art(48, 48);
+      art.FillRoundedRect({1, 1, 46, 46}, 12, {c.r, c.g, c.b, 0.12f});
+      art.StrokeRoundedRect({2, 2, 44, 44}, 11, c, 3);
+      return art.ToImage();
+    }
+    case SpriteKind::Avatar: {
+      engine::render::ArtCanvas art(128, 128);
+      art.FillCircle({64, 64}, 62, Light(c, 0.3f), Shade(c, 0.7f));
+      art.Icon(*e.icon ? e.icon : "account", {24, 22, 80, 80}, OnShape(c));
+      art.StrokeCircle({64, 64}, 61, {1, 1, 1, 0.5f}, 3);
+      return art.ToImage();
+    }
+    case SpriteKind::Badge: {
+      engine::render::ArtCanvas art(96, 96);
+      art.FillCircle({48, 48}, 44, Light(c, 0.35f), Shade(c, 0.75f));
+      art.StrokeCircle({48, 48}, 42, Shade(c, 0.55f), 4);
+      art.StrokeCircle({48, 48}, 36, {1, 1, 1, 0.35f}, 2);
+      if (*e.text) art.Text(e.text, {20, 20, 56, 56}, 44, OnShape(c));
+      else if (*e.icon) art.Icon(e.icon, {24, 24, 48, 48}, OnShape(c));
+      return art.ToImage();
+    }
+    case SpriteKind::Marker: {
+      engine::render::ArtCanvas art(48, 48);
+      art.FillCircle({24, 24}, 21, Light(c, 0.3f), c);
+      art.StrokeCircle({24, 24}, 20, Color::White(), 3);
+      if (*e.icon) art.Icon(e.icon, {13, 13, 22, 22}, Color::White());
+      return art.ToImage();
+    }
+    case SpriteKind::Cover: {
+      engine::render::ArtCanvas art(320, 180);
+      art.FillRoundedRect({0, 0, 320, 180}, 0, Light(c, 0.25f), Shade(c, 0.6f));
+      art.FillPolygon({{0, 180}, {320, 70}, {320, 180}}, {0.75f, 1, 0.2f, 0.18f});
+      if (*e.icon) art.Icon(e.icon, {120, 50, 80, 80}, {1, 1, 1, 0.85f});
+      if (*e.text) art.Text(e.text, {20, 40, 280, 100}, 64, {0.75f, 1, 0.2f, 1});
+      return art.ToImage();
+    }
+  }
+  return {};
+}
+
+engine::Color SpriteTable::ItemColour(const std::string& rid) {
+  uint32_t h = 2166136261u;
+  for (char c : rid) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  float hue = static_cast<float>(h % 360) / 60.0f;
+  float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
+  const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
+  const float* c = rgb[static_cast<int>(hue) % 6];
+  auto ch = [](float v) { return 0.2f + 0.75f * v; };
+  return {ch(c[0]), ch(c[1]), ch(c[2]), 1};
+}
+
+engine::Image SpriteTable::DrawEquipIcon(const std::string& rid, const std::string& type) {
+  static const std::pair<const char*, const char*> kSymbols[] = {
+      {"bicycle", "bike"}, {"jerseys", "tshirt-crew"}, {"helmet", "security"}, {"glasses", "glasses"}, {"dress", "tshirt-v"}};
+  const char* symbol = "help-circle";
+  for (auto [t, icon] : kSymbols)
+    if (type == t) symbol = icon;
+  engine::Color c = ItemColour(rid);
+  engine::render::ArtCanvas art(128, 128);
+  art.FillRoundedRect({4, 4, 120, 120}, 24, {0.2f, 0.22f, 0.28f, 1}, {0.1f, 0.11f, 0.15f, 1});
+  art.StrokeRoundedRect({5, 5, 118, 118}, 23, {c.r, c.g, c.b, 0.7f}, 3);
+  art.Icon(symbol, {24, 24, 80, 80}, c);
+  return art.ToImage();
+}
+
+std::shared_ptr<engine::Sprite> SpriteTable::Resolve(const std::string& name) {
+  auto& resolved = Resolved();
+  if (auto it = resolved.find(name); it != resolved.end()) return it->second;
+  const SpriteEntry* e = Find(name);
+  static const SpriteEntry kEquipIcon{"", SpriteKind::Badge, "", 0, ""};
+  if (!e && name.rfind(EquipIconName(""), 0) == 0) e = &kEquipIcon;  // drawn with the item's assets
+  if (!e) return nullptr;
+  std::shared_ptr<engine::Texture2D> texture;
+  if (!IsArt(*e)) {
+    texture = std::make_shared<engine::Texture2D>(Draw(*e), name);
+  } else {
+    // Art comes from the asset bundles; until the catalogue lists it there is nothing to show.
+    std::string address = ArtAddress(name);
+    auto catalog = engine::Assets::Catalog();
+    if (!catalog || !catalog->BundleOfAsset(address)) return nullptr;
+    auto op = engine::Assets::LoadAsset(address);
+    if (op.IsValid() && op.Result()) texture = op.Result()->Texture();
+    if (op.IsValid()) engine::Assets::Release(op);
+    if (!texture) engine::Log::Warning("[Sprites] art ", address, " did not load");
+  }
+  std::shared_ptr<engine::Sprite> sprite = texture ? engine::Sprite::Create(texture, name) : nullptr;
+  if (sprite) sprite->border = BorderOf(e->kind);
+  resolved[name] = sprite;  // a failed load is not retried every frame
+  return sprite;
+}
+
+void SpriteTable::Reset() { Resolved().clear(); }
+
+}  // namespace quorin
