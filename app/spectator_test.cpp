@@ -722,10 +722,23 @@ TEST_F(SpectatorTest, TheRaceMapShowsTheTopDownLiveViewAndGivesTheCameraBack) {
     const engine::Vector3 at = b->transform().Position();
     const float width = badgeOf(b)->GetComponent<ObserverMapBadge>()->WorldWidth();
     EXPECT_FLOAT_EQ(width, 8 * 12) << "the 8 m badge at 12 times";
+    // The avatar carries the rider's initials over its colour, so the drawn middle is matched
+    // against the avatar's own middle area rather than one pixel of it.
     const engine::Image& avatar = PictureHolder::SpriteOf(b->headImage)->texture->image();
-    const engine::Color32 want = avatar.GetPixel(avatar.width() / 2, avatar.height() / 2);
     const engine::Color32 middle = pixel(at);
-    EXPECT_TRUE(near(middle, want)) << id << ": " << int(middle.r) << "," << int(middle.g) << "," << int(middle.b);
+    bool inAvatar = false;
+    for (int y = avatar.height() * 3 / 10; y < avatar.height() * 7 / 10 && !inAvatar; ++y)
+      for (int x = avatar.width() * 3 / 10; x < avatar.width() * 7 / 10 && !inAvatar; ++x)
+        inAvatar = near(middle, avatar.GetPixel(x, y));
+    EXPECT_TRUE(inAvatar) << id << ": " << int(middle.r) << "," << int(middle.g) << "," << int(middle.b);
+    // Around the initials lies the avatar's own colour.
+    const engine::Color32 background = avatar.GetPixel(avatar.width() / 2, avatar.height() / 8);
+    bool backgroundDrawn = false;
+    for (float dx = -0.25f; dx <= 0.25f && !backgroundDrawn; dx += 0.05f)
+      for (float dz = -0.25f; dz <= 0.25f && !backgroundDrawn; dz += 0.05f)
+        backgroundDrawn = near(pixel(at + engine::Vector3{width * dx, 0, width * dz}), background);
+    EXPECT_TRUE(backgroundDrawn) << id << ": avatar colour " << int(background.r) << "," << int(background.g) << ","
+                                 << int(background.b);
     const engine::Color32 ring = pixel(at + engine::Vector3{width * 0.45f, 0, 0});
     const engine::Color32 ringWant = id == bm->GetFocusPlayer()->bikeID ? engine::Color32{0xC0, 0xFF, 0x35, 255}
                                                                          : engine::Color32{255, 255, 255, 255};
