@@ -17,6 +17,7 @@
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "shell/settings/SettingsEntry.h"
 #include "ride/hud/scene/RidingWidgets.h"
 #include "shell/SystemSettingsInfo.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
@@ -165,6 +166,9 @@ void InstallRideCameras(RideComposition& ride) {
       if (TrainingDataUI::instance)
         TrainingDataUI::instance->Open(tab == 1 ? TrainingDataUIType::EquipmentUI : TrainingDataUIType::CyclingDataUI);
     };
+    // The settings button opens the in-ride settings panel (its quit-riding button leaves the ride).
+    engine::GameObject* settingsParent = ride.display->ridingSetting;
+    bar->hooks.showSettings = [settingsParent] { OpenRideSettings(settingsParent); };
     bar->hooks.storeSkipInManifest = [comp] { comp->record.man.StoreManiFest(); };
     // A room the rider only watches keeps the camera on the watched rider.
     bar->hooks.onlyWatchesRoom = [] {

@@ -176,9 +176,10 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
       << " (the local rider; its password is in the README); F1 shows the keys" << std::endl;
   engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
   auto& loop = engine::MainLoop::Get();
-  while (!AppDisplay::CloseRequested()) loop.RunFrame();
+  // Until the window closes or the person confirms the back key's quit dialog.
+  while (!AppDisplay::CloseRequested() && !loop.Quitting()) loop.RunFrame();
 
-  // The window closed: a ride still going ends as its quit dialog would.
+  // The window closed or the app quit: a ride still going ends as its quit dialog would.
   if (Riding()) {
     RideComposition* ride = RideComposition::current;
     Util::StartToQuitGame();

@@ -53,6 +53,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
+#include "ride/hud/scene/RidingSetting.h"
+#include "shell/settings/SystemSettingsUI.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/update/UpdateProtoUI.h"
@@ -135,6 +137,14 @@ bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHi
 bool InScene(int index) {
   return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
 }
+// The first active component T of the scenes' objects.
+template <typename T>
+T* Find() {
+  for (auto* scene : {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()})
+    for (auto& root : scene->rootObjects())
+      if (auto* t = root->activeInHierarchy() ? root->template GetComponentInChildren<T>() : nullptr) return t;
+  return nullptr;
+}
 bool ResultShown() { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }
 
 // One thing the person does once its page is up: a tap on what `target` names, or, for keys,
@@ -183,6 +193,8 @@ class Person : public engine::Component {
         GameObject* go = s.target();
         why = go ? EventSystem::WhyNotClickable(go) : "not there";
       }
+      std::fprintf(stderr, "DUMP result %d current %p key [%s]\n", ResultShown(), static_cast<void*>(RideComposition::current),
+                   RideComposition::current ? RideComposition::current->uploads.man.uploadKey.c_str() : "");
       if (auto* p = LoginPageCtrl::manager; p && p->loginAlertUI)
         std::fprintf(stderr, "DUMP account [%s] %d password [%s] %d\n", p->loginAlertUI->accountLoginUI->accountInput->text().c_str(),
                      p->loginAlertUI->accountLoginUI->accountInput->isFocused(), p->loginAlertUI->accountLoginUI->passwordInput->text().c_str(),
@@ -203,6 +215,12 @@ class Person : public engine::Component {
       }
       CloseWindow();
       return;
+    }
+    if (std::getenv("QUORIN_PERSON_VERBOSE")) {
+      auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+      bool shown = alert && alert->IsShown();
+      if (shown != alertWas_) std::fprintf(stderr, "PERSON alert %d at frame %lld\n", shown, static_cast<long long>(engine::MainLoop::Get().FrameCount()));
+      alertWas_ = shown;
     }
     if (s.optional && s.optional()) return Advance(s, "(passed over)");
     if (s.target) {
@@ -292,6 +310,7 @@ class Person : public engine::Component {
   void Advance(const Step& s, const char* note) {
     XFlush(x);
     done.push_back(std::string(s.name) + note);
+    if (std::getenv("QUORIN_PERSON_VERBOSE")) std::fprintf(stderr, "PERSON step %s%s\n", s.name, note);
     ++next;
     stepStart_ = Clock::now();
     still_ = 0;
@@ -310,6 +329,10 @@ class Person : public engine::Component {
     return window != 0;
   }
   void TapAt(engine::Vector2 p) {
+    if (std::getenv("QUORIN_PERSON_VERBOSE")) {
+      GameObject* hit = EventSystem::Raycast(p);
+      std::fprintf(stderr, "PERSON tap %.0f,%.0f on %s frame %lld\n", p.x, p.y, hit ? hit->Path().c_str() : "-", static_cast<long long>(engine::MainLoop::Get().FrameCount()));
+    }
     int wx = 0, wy = 0, rx = 0, ry = 0;
     WindowPixel(p, &wx, &wy);
     ::Window child;
@@ -319,6 +342,7 @@ class Person : public engine::Component {
     XTestFakeButtonEvent(x, 1, False, 0);
   }
   Clock::time_point stepStart_{};
+  bool alertWas_ = false;
   engine::Vector2 lastCentre_;
   int still_ = 0;
 };
@@ -344,6 +368,7 @@ class PersonTest : public testing::DataDirTest {
   // Runs the app with the person; returns its exit code.
   int Run(const std::function<void(Person&)>& plan) {
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path()};
+    if (std::getenv("QUORIN_PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -480,6 +505,11 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
         Tap("device page", [home]() -> GameObject* { return home() ? HomepageUI::instance->noConnectBtn->gameObject() : nullptr; }),
         Tap("bicycle", [devicePage]() -> GameObject* { return devicePage() ? DeviceUI::instance->deviceTypePanelUi->bikeButton->gameObject() : nullptr; },
             [] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Bicycle; }),
+        // Bluetooth scans ask for the location permission first.
+        Tap("location permission", []() -> GameObject* {
+              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
+            }, [slot] { return slot(BLEType::Fec) && EventSystem::WhyNotClickable(slot(BLEType::Fec)).empty(); }),
         Tap("trainer slot", [slot] { return slot(BLEType::Fec); }),
         Tap("trainer", [searchRow] { return searchRow("5A:00:00:00:00:01"); }),
         Tap("heart-rate slot", [slot, connected] { return connected(BLEType::Fec) ? slot(BLEType::Heart) : nullptr; }),
@@ -487,7 +517,7 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
         Tap("back home", [devicePage, connected, slot]() -> GameObject* {
               return connected(BLEType::Heart) && slot(BLEType::Fec) ? DeviceUI::instance->deviceTypePanelUi->backButton->gameObject() : nullptr;
             }),
-        Tap("free ride", [home]() -> GameObject* { return home() && !DeviceUI::instance ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
+        Tap("free ride", [home]() -> GameObject* { return home() && !Shown(DeviceUI::instance) ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
         Do("hold Up", [&, riding, distance] {
              if (!riding() || distance() < 20 || StripText(false).empty()) return false;
              shownPowerBefore = StripText(false), shownSpeedBefore = StripText(true);
@@ -503,14 +533,22 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
              return Clock::now() - upFrom >= std::chrono::seconds(20);
            },
            [&] { me.Key(XK_Up, false); }),
-        Do("Escape", [&, riding, distance] {
-             if (!riding() || distance() < 520) return false;
-             shownPowerAfter = StripText(false), shownSpeedAfter = StripText(true);
-             probe = {engine::ui::Canvas::ScreenRect().width / 2, engine::ui::Canvas::ScreenRect().height / 2};
-             ridePixel = me.PixelAt(probe);
-             return true;
-           },
-           [&] { me.Press(XK_Escape); }),
+        // The ride's own way out: its settings button, the settings page's quit button, the
+        // quit dialog's confirm.
+        Tap("ride settings", [&, riding, distance]() -> GameObject* {
+              auto* bar = Find<RidingSetting>();
+              if (!riding() || distance() < 520 || !bar) return nullptr;
+              shownPowerAfter = StripText(false), shownSpeedAfter = StripText(true);
+              probe = {engine::ui::Canvas::ScreenRect().width / 2, engine::ui::Canvas::ScreenRect().height / 2};
+              ridePixel = me.PixelAt(probe);
+              return bar->settingButton->gameObject();
+            }),
+        Tap("quit the ride", []() -> GameObject* {
+              auto* page = Find<SystemSettingsUI>();
+              // The page takes taps once its language list is in (its buttons are bound then).
+              return page && page->LanguagesReady() && page->quitRidingBtn && Shown(page->quitRidingBtn)
+                         ? page->quitRidingBtn->gameObject() : nullptr;
+            }),
         Tap("confirm quit", []() -> GameObject* {
               auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
               return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
@@ -529,12 +567,18 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
               GameResultUI* page = CurrentResultPage();
               return page && Shown(page) ? page->completeBtn->gameObject() : nullptr;
             }),
-        Do("close the window", [&, home] { return homeAgain = home(); }, [&] { me.CloseWindow(); }),
+        // At home the back key offers to leave the app; yes ends it.
+        Do("Escape at home", [&, home] { return homeAgain = home(); }, [&] { me.Press(XK_Escape); }),
+        Tap("leave the app", []() -> GameObject* {
+              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
+            }),
     };
     me.steps.insert(me.steps.end(), ride.begin(), ride.end());
   });
   EXPECT_EQ(rc, 0) << out;
   ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_EQ(me->next, me->steps.size()) << "the app ended after " << me->Trail();
   // Holding Up raised the trainer's effort, and the strip showed it.
   EXPECT_GE(peakPower - powerBeforeUp, 100) << "from " << powerBeforeUp << " W to " << peakPower << " W";
   EXPECT_NE(shownPowerAfter, shownPowerBefore);
