@@ -42,6 +42,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -147,6 +148,13 @@ T* Find() {
 }
 bool ResultShown() { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }
 
+// The centre of `go` lies on the screen (a person can point at it).
+bool OnScreen(const GameObject* go) {
+  engine::Vector2 c = EventSystem::CenterOf(go);
+  engine::Rect screen = engine::ui::Canvas::ScreenRect();
+  return c.x >= 0 && c.y >= 0 && c.x < screen.width && c.y < screen.height;
+}
+
 // One thing the person does once its page is up: a tap on what `target` names, or, for keys,
 // `act` once `ready` holds. A step with `optional` set is passed over once `optional` holds
 // (a page the app shows only in some states, e.g. the welcome page after a remembered login).
@@ -184,50 +192,23 @@ class Person : public engine::Component {
     auto now = Clock::now();
     if (!FindWindow()) return;
     if (stepStart_ == Clock::time_point{}) stepStart_ = now;
-    if (const char* s = std::getenv("QUORIN_PERSON_STEP_SECONDS")) stepSeconds = std::atof(s);
     if (next >= steps.size()) return;
     Step& s = steps[next];
     if (now - stepStart_ > std::chrono::duration<double>(stepSeconds)) {
       gaveUpAt = s.name;
       if (s.target) {
         GameObject* go = s.target();
-        why = go ? EventSystem::WhyNotClickable(go) : "not there";
-      }
-      std::fprintf(stderr, "DUMP result %d current %p key [%s]\n", ResultShown(), static_cast<void*>(RideComposition::current),
-                   RideComposition::current ? RideComposition::current->uploads.man.uploadKey.c_str() : "");
-      if (auto* p = LoginPageCtrl::manager; p && p->loginAlertUI)
-        std::fprintf(stderr, "DUMP account [%s] %d password [%s] %d\n", p->loginAlertUI->accountLoginUI->accountInput->text().c_str(),
-                     p->loginAlertUI->accountLoginUI->accountInput->isFocused(), p->loginAlertUI->accountLoginUI->passwordInput->text().c_str(),
-                     p->loginAlertUI->accountLoginUI->passwordInput->isFocused());
-      if (const char* shot = std::getenv("QUORIN_PERSON_SHOT")) {
-        engine::ScreenCapture::CaptureScreenshot(shot);
-        std::function<void(GameObject*)> dump = [&](GameObject* g) {
-          if (!g->activeInHierarchy()) return;
-          if (g->GetComponent<engine::ui::Image>() || g->GetComponent<engine::ui::Text>()) {
-            auto c = EventSystem::CenterOf(g);
-            auto* t = g->GetComponent<engine::ui::Text>();
-            std::fprintf(stderr, "DUMP %s @%.0f,%.0f %s\n", g->Path().c_str(), c.x, c.y, t ? t->text.substr(0, 30).c_str() : "");
-          }
-          for (auto& ch : g->children()) dump(ch.get());
-        };
-        for (auto* sc : {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()})
-          for (auto& r : sc->rootObjects()) dump(r.get());
+        why = !go ? "not there" : !OnScreen(go) ? "off the screen" : EventSystem::WhyNotClickable(go);
       }
       CloseWindow();
       return;
-    }
-    if (std::getenv("QUORIN_PERSON_VERBOSE")) {
-      auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
-      bool shown = alert && alert->IsShown();
-      if (shown != alertWas_) std::fprintf(stderr, "PERSON alert %d at frame %lld\n", shown, static_cast<long long>(engine::MainLoop::Get().FrameCount()));
-      alertWas_ = shown;
     }
     if (s.optional && s.optional()) return Advance(s, "(passed over)");
     if (s.target) {
       GameObject* go = s.target();
       // As eyes would: the target is on the screen, nothing covers it, and it stands still
       // (no tween moving it) for a few frames.
-      if (!go || !EventSystem::WhyNotClickable(go).empty()) {
+      if (!go || !OnScreen(go) || !EventSystem::WhyNotClickable(go).empty()) {
         still_ = 0;
         return;
       }
@@ -310,7 +291,6 @@ class Person : public engine::Component {
   void Advance(const Step& s, const char* note) {
     XFlush(x);
     done.push_back(std::string(s.name) + note);
-    if (std::getenv("QUORIN_PERSON_VERBOSE")) std::fprintf(stderr, "PERSON step %s%s\n", s.name, note);
     ++next;
     stepStart_ = Clock::now();
     still_ = 0;
@@ -329,10 +309,6 @@ class Person : public engine::Component {
     return window != 0;
   }
   void TapAt(engine::Vector2 p) {
-    if (std::getenv("QUORIN_PERSON_VERBOSE")) {
-      GameObject* hit = EventSystem::Raycast(p);
-      std::fprintf(stderr, "PERSON tap %.0f,%.0f on %s frame %lld\n", p.x, p.y, hit ? hit->Path().c_str() : "-", static_cast<long long>(engine::MainLoop::Get().FrameCount()));
-    }
     int wx = 0, wy = 0, rx = 0, ry = 0;
     WindowPixel(p, &wx, &wy);
     ::Window child;
@@ -342,7 +318,6 @@ class Person : public engine::Component {
     XTestFakeButtonEvent(x, 1, False, 0);
   }
   Clock::time_point stepStart_{};
-  bool alertWas_ = false;
   engine::Vector2 lastCentre_;
   int still_ = 0;
 };
@@ -368,7 +343,6 @@ class PersonTest : public testing::DataDirTest {
   // Runs the app with the person; returns its exit code.
   int Run(const std::function<void(Person&)>& plan) {
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path()};
-    if (std::getenv("QUORIN_PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -472,6 +446,7 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
   int powerBeforeUp = -1, peakPower = 0;
   std::string shownPowerBefore, shownSpeedBefore, shownPowerAfter, shownSpeedAfter;
   Clock::time_point upFrom{};
+  engine::sim::SimRiderStep before, afterKeys;
   long resultPixel = -1, ridePixel = -1;
   engine::Vector2 probe;
   bool resultPageSeen = false, homeAgain = false;
@@ -533,6 +508,29 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
              return Clock::now() - upFrom >= std::chrono::seconds(20);
            },
            [&] { me.Key(XK_Up, false); }),
+        // Single presses: Down -10 W, Right +5 rpm, PageUp +5 bpm; then Up with Shift held +50 W.
+        Do("Down, Right, PageUp", [&, sim] {
+             if (!sim() || Clock::now() - upFrom < std::chrono::seconds(21)) return false;  // the repeat has stopped
+             before = sim()->RiderNow();
+             return true;
+           },
+           [&] {
+             me.Press(XK_Down);
+             me.Press(XK_Right);
+             me.Press(XK_Page_Up);
+           }),
+        Do("Shift held", [&, sim] {
+             engine::sim::SimRiderStep now = sim()->RiderNow();
+             return now.power == before.power - 10 && now.cadence == before.cadence + 5 && now.heartRate == before.heartRate + 5;
+           },
+           [&] { me.Key(XK_Shift_L, true); }),
+        Do("Up with Shift", [] { return engine::ui::Input::GetKey(engine::ui::KeyCode::LeftShift); }, [&] { me.Press(XK_Up); }),
+        Do("Shift let go", [&, sim] {
+             if (sim()->RiderNow().power != before.power + 40) return false;
+             afterKeys = sim()->RiderNow();
+             return true;
+           },
+           [&] { me.Key(XK_Shift_L, false); }),
         // The ride's own way out: its settings button, the settings page's quit button, the
         // quit dialog's confirm.
         Tap("ride settings", [&, riding, distance]() -> GameObject* {
