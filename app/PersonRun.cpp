@@ -78,7 +78,8 @@ const char* RiderKeys::HelpText() {
          "Left / Right     cadence -5 / +5 rpm, stroke rate -1 / +1\n"
          "PageUp / PageDown  heart rate +5 / -5 bpm\n"
          "1 - 5            cameras\n"
-         "Escape           back (the quit dialog in a ride)\n"
+         "Escape           leave the app (asks first)\n"
+         "Ride settings    QUIT RIDING ends the ride\n"
          "Tab / Return     next field / the page's button\n"
          "F1               show or hide this list";
 }

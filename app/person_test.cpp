@@ -1,6 +1,5 @@
 // A person at the window, under a private Xvfb: `quorin --window` started through its own
-// command line, every press, key and the window's close sent as X events through the X test
-// extension. The test looks at the pages only to know where to point and when a page is up,
+// command line, every press and key sent as X events through the X test extension. The test looks at the pages only to know where to point and when a page is up,
 // as a person's eyes would; what it checks is what the person sees and what the servers keep.
 #include <gtest/gtest.h>
 
@@ -440,13 +439,13 @@ std::vector<Step> SignIn(Person& me) {
   };
 }
 
-TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindowByXEventsAlone) {
+TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
   if (!skip_.empty()) GTEST_SKIP() << skip_;
   // What the person sees and the app sends on the way.
   int powerBeforeUp = -1, peakPower = 0;
   std::string shownPowerBefore, shownSpeedBefore, shownPowerAfter, shownSpeedAfter;
   Clock::time_point upFrom{};
-  engine::sim::SimRiderStep before, afterKeys;
+  engine::sim::SimRiderStep before;
   long resultPixel = -1, ridePixel = -1;
   engine::Vector2 probe;
   bool resultPageSeen = false, homeAgain = false;
@@ -525,11 +524,7 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
            },
            [&] { me.Key(XK_Shift_L, true); }),
         Do("Up with Shift", [] { return engine::ui::Input::GetKey(engine::ui::KeyCode::LeftShift); }, [&] { me.Press(XK_Up); }),
-        Do("Shift let go", [&, sim] {
-             if (sim()->RiderNow().power != before.power + 40) return false;
-             afterKeys = sim()->RiderNow();
-             return true;
-           },
+        Do("Shift let go", [&, sim] { return sim()->RiderNow().power == before.power + 40; },
            [&] { me.Key(XK_Shift_L, false); }),
         // The ride's own way out: its settings button, the settings page's quit button, the
         // quit dialog's confirm.
@@ -600,7 +595,7 @@ TEST_F(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindow
 }
 
 #else
-TEST(PersonTest, SignsInPairsTheTrainerRidesWithTheKeysQuitsAndClosesTheWindowByXEventsAlone) {
+TEST(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 #endif
