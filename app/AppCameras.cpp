@@ -18,6 +18,7 @@
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "shell/settings/SettingsEntry.h"
 #include "ride/hud/scene/RidingWidgets.h"
 #include "shell/SystemSettingsInfo.h"
 #include "ride/hud/scene/RoadSlopeManager.h"

@@ -165,6 +165,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
         << "\n";
     if (person) {
       rc = PersonRun::Run(services, opt.epochMs, out);
+      if (hooks.closed) hooks.closed(services);
       engine::MainLoop::Reset();
       return rc;
     }

@@ -17,10 +17,12 @@ namespace quorin::app {
 class LocalServices;
 
 // What a caller may add to the run (tests): a change of the parsed options before the ride and
-// a look at the services and the result before the services stop.
+// a look at the services and the result before the services stop (`closed` for the person's
+// run, once the window closed).
 struct CommandLineHooks {
   std::function<void(RideScriptOptions&)> adjust;
   std::function<void(LocalServices&, const RideResult&)> finished;
+  std::function<void(LocalServices&)> closed;
 };
 
 namespace AppCommandLine {

@@ -93,7 +93,10 @@ class DisplayDriver : public engine::Component {
         Write("result.png");
       }
     }
-    if (window) Show();
+    if (window) {
+      Show();
+      PumpAtNextFrameStart();
+    }
   }
 
  private:
@@ -105,14 +108,25 @@ class DisplayDriver : public engine::Component {
     }
   }
 
-  void Show() {
-    if (!window->IsOpen()) return;
-    if (!window->PumpEvents()) {
+  // The window's keys, clicks and text reach the pages before their Update: they are taken
+  // at the start of the frame (a key pressed now is a key down in the next frame's Update,
+  // where the pages look for it).
+  void PumpAtNextFrameStart() {
+    if (pumpPosted_ || !window->IsOpen()) return;
+    pumpPosted_ = true;
+    engine::MainLoop::Post([this, alive = gameObject()->Handle()] {
+      auto go = alive.lock();
+      if (!go || go->destroyed()) return;
+      pumpPosted_ = false;
+      if (!window || !window->IsOpen() || window->PumpEvents()) return;
       window->Close();
       closeRequested = true;
       std::puts("window closed: the ride finishes");
-      return;
-    }
+    });
+  }
+
+  void Show() {
+    if (!window->IsOpen()) return;
     auto now = std::chrono::steady_clock::now();
     auto& loop = engine::MainLoop::Get();
     if (realtime) {
@@ -238,6 +252,7 @@ class DisplayDriver : public engine::Component {
   engine::Vector3 roadsOffset_;
   double rideStart_ = -1, nextShot_ = 0;
   bool resultShot_ = false;
+  bool pumpPosted_ = false;
   std::chrono::steady_clock::time_point wallStart_{}, lastShown_{};
   double virtualStart_ = 0;
 };

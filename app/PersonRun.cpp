@@ -78,7 +78,8 @@ const char* RiderKeys::HelpText() {
          "Left / Right     cadence -5 / +5 rpm, stroke rate -1 / +1\n"
          "PageUp / PageDown  heart rate +5 / -5 bpm\n"
          "1 - 5            cameras\n"
-         "Escape           back (the quit dialog in a ride)\n"
+         "Escape           leave the app (asks first)\n"
+         "Ride settings    QUIT RIDING ends the ride\n"
          "Tab / Return     next field / the page's button\n"
          "F1               show or hide this list";
 }
@@ -176,9 +177,10 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
       << " (the local rider; its password is in the README); F1 shows the keys" << std::endl;
   engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
   auto& loop = engine::MainLoop::Get();
-  while (!AppDisplay::CloseRequested()) loop.RunFrame();
+  // Until the window closes or the person confirms the back key's quit dialog.
+  while (!AppDisplay::CloseRequested() && !loop.Quitting()) loop.RunFrame();
 
-  // The window closed: a ride still going ends as its quit dialog would.
+  // The window closed or the app quit: a ride still going ends as its quit dialog would.
   if (Riding()) {
     RideComposition* ride = RideComposition::current;
     Util::StartToQuitGame();

@@ -45,8 +45,8 @@ class RiderKeys : public engine::Component {
 
 class PersonRun {
  public:
-  // Runs the app until the window is closed; a ride still going then ends as the quit dialog
-  // would (record kept, upload tried). `epochMs` is the ride clock at the start (0: the wall
+  // Runs the app until the window is closed or the back key's quit dialog is confirmed; a ride
+  // still going then ends as its own quit dialog would (record kept, upload tried). `epochMs` is the ride clock at the start (0: the wall
   // clock now). Returns the exit code.
   static int Run(LocalServices& services, int64_t epochMs, std::ostream& out);
 };

@@ -88,12 +88,14 @@ void LoginPageCtrl::Awake() {
   canvasGroup->alpha = 0;
   canvasGroup->interactable = false;
   canvasGroup->blocksRaycasts = false;
-  versionText = LoginWidgets::MakeText(content, "versionText");
-  settingsBtn = LoginWidgets::MakeButton(content, "settingsBtn", "SETTINGS");
-  switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT");
-  filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING");
+  // The page's corners: settings top left, account switch top right, version and filing at
+  // the foot; the choice, welcome and server pages and the login dialog in the middle.
+  versionText = LoginWidgets::MakeText(content, "versionText", {0, -500});
+  settingsBtn = LoginWidgets::MakeButton(content, "settingsBtn", "SETTINGS", {-820, 480});
+  switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT", {820, 480});
+  filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING", {0, -450});
   settingsHelp = LoginWidgets::MakePage(content, "settingsHelp");
-  settingsBackBtn = LoginWidgets::MakeButton(settingsHelp, "backBtn", "BACK");
+  settingsBackBtn = LoginWidgets::MakeButton(settingsHelp, "backBtn", "BACK", {0, -250});
   indexLoginUI = IndexLoginUI::Create(content);
   quickLoginUI = QuickLoginUI::Create(content);
   serverListUI = ServerListUI::Create(content);

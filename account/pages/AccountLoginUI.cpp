@@ -22,11 +22,12 @@ AccountLoginUI* AccountLoginUI::Create(engine::GameObject* parent) {
 }
 
 void AccountLoginUI::Awake() {
-  accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput");
-  passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput");
+  // The form in the dialog's upper half; the consents sit under it, the linked sign-ins at the foot.
+  accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput", {0, 200});
+  passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput", {0, 140});
   passwordInput->contentType = engine::ui::ContentType::Password;
-  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
-  forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
+  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN", {0, 70});
+  forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD", {0, 10});
   auto custom = [this](engine::ui::InputField* field, bool& mark) {
     auto* ci = field->gameObject()->AddComponent<CustomInput>();
     ci->input = field;
@@ -53,8 +54,8 @@ void AccountLoginUI::Awake() {
   navigator->targetBtn = loginBtn;
   forgetPasswordBtn->onClick.AddListener([] { LoginData::ChangeAlertPage(LoginAlertType::Find); });
   loginBtn->onClick.AddListener([this] { OnLoginClick(); });
-  wechatBtn = LoginWidgets::MakeButton(gameObject(), "wechatBtn", "WeChat");
-  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
+  wechatBtn = LoginWidgets::MakeButton(gameObject(), "wechatBtn", "WeChat", {-90, -250});
+  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple", {90, -250});
   LinkedSignInButtons::Wire(wechatBtn, appleBtn, {.location = 2, .askConsents = true, .checkProtocal = false, .wechatBind = false, .before = [] {
                               LoginData::ChangeLoginPage(LoginPageType::QuickLogin);
                               LoginData::ChangeAlertPage(LoginAlertType::None);

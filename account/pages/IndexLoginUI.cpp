@@ -15,9 +15,10 @@ IndexLoginUI* IndexLoginUI::Create(engine::GameObject* parent) {
 }
 
 void IndexLoginUI::Awake() {
-  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
-  signInBtn = LoginWidgets::MakeButton(gameObject(), "signInBtn", "SIGN UP");
-  guestLoginBtn = LoginWidgets::MakeButton(gameObject(), "guestLoginBtn", "GUEST");
+  // One column: log in, sign up, guest; the linked sign-ins side by side below.
+  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN", {0, 90});
+  signInBtn = LoginWidgets::MakeButton(gameObject(), "signInBtn", "SIGN UP", {0, 30});
+  guestLoginBtn = LoginWidgets::MakeButton(gameObject(), "guestLoginBtn", "GUEST", {0, -30});
   auto choose = [](LoginAlertType type) {
     if (auto* gc = GameController::manager) {
       gc->bGuestLogined = false;
@@ -28,8 +29,8 @@ void IndexLoginUI::Awake() {
   loginBtn->onClick.AddListener([choose] { choose(LoginAlertType::AccountLogin); });
   signInBtn->onClick.AddListener([choose] { choose(LoginAlertType::Register); });
   guestLoginBtn->onClick.AddListener([] { AccountApi::GuestLogin(); });
-  weixinLoginButton = LoginWidgets::MakeButton(gameObject(), "weixinLoginButton", "WeChat");
-  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
+  weixinLoginButton = LoginWidgets::MakeButton(gameObject(), "weixinLoginButton", "WeChat", {-90, -110});
+  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple", {90, -110});
   LinkedSignInButtons::Wire(weixinLoginButton, appleBtn,
                             {.location = 1, .askConsents = false, .checkProtocal = true, .wechatBind = true, .before = nullptr});
   Update();

@@ -7,6 +7,8 @@
 #include "account/pages/RegisterUI.h"
 #include "account/pages/SwitchAccountUI.h"
 #include "engine/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/UtilTables.h"
 #include "shell/update/UpdateProtoUI.h"
 #include "shell/GameController.h"
@@ -61,6 +63,11 @@ void LoginAlertUI::WireConsentControls(engine::ui::Toggle* agreement, engine::ui
 }
 
 void LoginAlertUI::Awake() {
+  // A tap on the dialog outside its controls closes an open dialling-code list: the closing
+  // button lies under everything else, over the whole dialog (and what is behind it).
+  closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
+  engine::ui::RectTransform::Of(closeSelectPhoneBtn->gameObject())->sizeDelta = {800, 600};
+  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0.1f, 0.12f, 0.16f, 0.96f};
   switchAccountUI = SwitchAccountUI::Create(gameObject());
   accountLoginUI = AccountLoginUI::Create(gameObject());
   registerUI = RegisterUI::Create(gameObject());
@@ -68,12 +75,13 @@ void LoginAlertUI::Awake() {
   consents = LoginWidgets::MakePage(gameObject(), "consents");
   agreementGo = LoginWidgets::MakePage(consents, "agreementGo");
   adultGO = LoginWidgets::MakePage(consents, "adultGO");
-  agreementToggle = LoginWidgets::MakeToggle(agreementGo, "agreementToggle");
-  privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY");
-  userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT");
-  adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle");
-  closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
-  closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
+  // The two consent rows under the form: the toggle, then what it agrees to.
+  agreementToggle = LoginWidgets::MakeToggle(agreementGo, "agreementToggle", {-300, -90});
+  privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY", {-170, -90});
+  userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT", {10, -90});
+  adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle", {-300, -150});
+  closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X", {340, 260});
+  engine::ui::RectTransform::Of(closeBtn->gameObject())->sizeDelta = {60, 40};
   registerUI->protocol = agreementGo;
   registerUI->adugtGO = adultGO;
   WireConsentControls(agreementToggle, adultToggle, privacyPolicyBtn, userAgreementBtn, closeSelectPhoneBtn);

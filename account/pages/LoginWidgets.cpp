@@ -7,24 +7,25 @@
 
 namespace quorin::LoginWidgets {
 
-engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name) {
-  auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {300, 40});
+engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
+  auto* go = DialogKit::MakeRect(parent, name, pos, {300, 40});
   auto* input = go->AddComponent<engine::ui::InputField>();
   input->textComponent = DialogKit::MakeText(go, "Text", {0, 0}, {300, 40});
   return input;
 }
 
-engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& name) {
-  auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {40, 40});
+engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
+  auto* go = DialogKit::MakeRect(parent, name, pos, {40, 40});
   return go->AddComponent<engine::ui::Toggle>();
 }
 
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label) {
-  return DialogKit::MakeButton(parent, name, {0, 0}, {160, 40}, label).first;
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label,
+                               engine::Vector2 pos) {
+  return DialogKit::MakeButton(parent, name, pos, {160, 40}, label).first;
 }
 
-engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name) {
-  return DialogKit::MakeText(parent, name, {0, 0}, {300, 40});
+engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
+  return DialogKit::MakeText(parent, name, pos, {300, 40});
 }
 
 engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name) {

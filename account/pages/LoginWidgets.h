@@ -17,14 +17,15 @@
 
 namespace quorin::LoginWidgets {
 
-// An input field child named `name` (with its text component).
-engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name);
-// A toggle child named `name`, off.
-engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& name);
-// A button child named `name` with a label.
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label = "");
-// A text child named `name`.
-engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name);
+// An input field child named `name` (with its text component), centred at `pos` of the parent.
+engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {});
+// A toggle child named `name`, off, centred at `pos`.
+engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {});
+// A button child named `name` with a label, centred at `pos`.
+engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label = "",
+                               engine::Vector2 pos = {});
+// A text child named `name`, centred at `pos`.
+engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {});
 // A page object (a child with a rectangle), active.
 engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name);
 // Shows the language text of `key` on the root's full-screen toast.

@@ -35,11 +35,11 @@ std::string QuickLoginUI::Greeting() {
 }
 
 void QuickLoginUI::Awake() {
-  welcomeText = LoginWidgets::MakeText(gameObject(), "welcomeText");
-  serverText = LoginWidgets::MakeText(gameObject(), "serverText");
+  welcomeText = LoginWidgets::MakeText(gameObject(), "welcomeText", {0, 140});
+  serverText = LoginWidgets::MakeText(gameObject(), "serverText", {0, 90});
   serverItem = ServerItem::Create(gameObject(), "currentServerItem");
-  startBtn = LoginWidgets::MakeButton(gameObject(), "startBtn", "START");
-  serverBtn = LoginWidgets::MakeButton(gameObject(), "serverBtn", "SERVER");
+  startBtn = LoginWidgets::MakeButton(gameObject(), "startBtn", "START", {0, -40});
+  serverBtn = LoginWidgets::MakeButton(gameObject(), "serverBtn", "SERVER", {0, -100});
   startBtn->onClick.AddListener([] {
     auto* gc = GameController::manager;
     bool china = gc && gc->gameServerType == GameServerType::China;

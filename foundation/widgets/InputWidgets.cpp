@@ -61,6 +61,9 @@ void InputNavigator::Update() {
   using engine::ui::Input;
   using engine::ui::KeyCode;
   if (Input::GetKeyDown(KeyCode::Tab) && !inputFields.empty()) {
+    // On from the field that has focus (the rider may have tapped another one).
+    for (size_t i = 0; i < inputFields.size(); ++i)
+      if (inputFields[i] && inputFields[i]->isFocused()) index = static_cast<int>(i);
     index = index + 1 >= static_cast<int>(inputFields.size()) ? 0 : index + 1;
     if (auto* f = inputFields[static_cast<size_t>(index)]) f->ActivateInputField();
   }

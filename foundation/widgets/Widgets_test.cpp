@@ -429,6 +429,11 @@ TEST_F(WidgetsTest, InputNavigatorTabsRoundAndReturnPressesTheButton) {
     Frames(2);
     EXPECT_TRUE(fields[static_cast<size_t>(expected)]->isFocused()) << expected;
   }
+  // A tap on the last field: Tab goes on from there, round to the first.
+  fields[2]->ActivateInputField();
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Tab);
+  Frames(2);
+  EXPECT_TRUE(fields[0]->isFocused());
   engine::ui::Input::PressKey(engine::ui::KeyCode::KeypadEnter);
   Frames(2);
   EXPECT_EQ(pressed, 1);

@@ -11,12 +11,14 @@ namespace {
 
 using engine::GameObject;
 
+// The page's rows from the top down, close enough that the longest page (in a ride, every row
+// and the actions with the quit-riding button) ends above the screen's foot.
 struct Rows {
   GameObject* parent;
   float y = 480;
-  GameObject* Next(const std::string& name, float height = 60) {
-    auto* row = DialogKit::MakeRect(parent, name, {0, y}, {900, height});
-    y -= height + 8;
+  GameObject* Next(const std::string& name, float height = 56) {
+    auto* row = DialogKit::MakeRect(parent, name, {0, y - height / 2 + 28}, {900, height});
+    y -= height + 4;
     return row;
   }
 };

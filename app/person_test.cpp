@@ -1,0 +1,604 @@
+// A person at the window, under a private Xvfb: `quorin --window` started through its own
+// command line, every press and key sent as X events through the X test extension. The test looks at the pages only to know where to point and when a page is up,
+// as a person's eyes would; what it checks is what the person sees and what the servers keep.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "account/login/LoginPageCtrl.h"
+#include "account/pages/AccountLoginUI.h"
+#include "account/pages/IndexLoginUI.h"
+#include "account/pages/LoginAlertUI.h"
+#include "account/pages/QuickLoginUI.h"
+#include "app/AppCommandLine.h"
+#include "app/AppResults.h"
+#include "app/AppRide.h"
+#include "results/finish/GameResultUI.h"
+#include "app/LocalServices.h"
+#include "devices/bridge/BLEBridge.h"
+#include "devices/pages/DeviceSearchItem.h"
+#include "devices/pages/DeviceSearchPanelUI.h"
+#include "devices/pages/DeviceUI.h"
+#include "engine/MainLoop.h"
+#include "engine/Scene.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "home/HomepageUI.h"
+#include "home/SportTypeUI.h"
+#include "net/gate/LoginGate.h"
+#include "records/QuorinSTDecoder.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/FreeRideGameUI.h"
+#include "ride/hud/scene/RidingSetting.h"
+#include "shell/settings/SystemSettingsUI.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "shell/update/UpdateProtoUI.h"
+#include "testing/TempDataDir.h"
+
+#if defined(QUORIN_HAVE_XTEST)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#endif
+
+extern char** environ;
+
+namespace quorin::app {
+namespace {
+
+#if defined(QUORIN_HAVE_XTEST)
+
+using Clock = std::chrono::steady_clock;
+using engine::GameObject;
+using engine::ui::EventSystem;
+
+// A private X server on a free display number.
+class Xvfb {
+ public:
+  bool Start(std::string* display, std::string* error) {
+    const char* bin = "/usr/bin/Xvfb";
+    if (access(bin, X_OK) != 0) {
+      *error = "Xvfb is not installed (scripts/bootstrap installs the xvfb package)";
+      return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {bin, "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawn(&pid_, bin, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      *error = "Xvfb did not start";
+      return false;
+    }
+    // The server writes its display number once it takes clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+      *error = "Xvfb gave no display number";
+      return false;
+    }
+    *display = ":" + number;
+    return true;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+bool InScene(int index) {
+  return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading();
+}
+// The first active component T of the scenes' objects.
+template <typename T>
+T* Find() {
+  for (auto* scene : {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()})
+    for (auto& root : scene->rootObjects())
+      if (auto* t = root->activeInHierarchy() ? root->template GetComponentInChildren<T>() : nullptr) return t;
+  return nullptr;
+}
+bool ResultShown() { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }
+
+// The centre of `go` lies on the screen (a person can point at it).
+bool OnScreen(const GameObject* go) {
+  engine::Vector2 c = EventSystem::CenterOf(go);
+  engine::Rect screen = engine::ui::Canvas::ScreenRect();
+  return c.x >= 0 && c.y >= 0 && c.x < screen.width && c.y < screen.height;
+}
+
+// One thing the person does once its page is up: a tap on what `target` names, or, for keys,
+// `act` once `ready` holds. A step with `optional` set is passed over once `optional` holds
+// (a page the app shows only in some states, e.g. the welcome page after a remembered login).
+struct Step {
+  const char* name;
+  std::function<GameObject*()> target;
+  std::function<bool()> ready;
+  std::function<void()> act;
+  std::function<bool()> optional;
+};
+
+Step Tap(const char* name, std::function<GameObject*()> target, std::function<bool()> optional = nullptr) {
+  return Step{name, std::move(target), nullptr, nullptr, std::move(optional)};
+}
+Step Do(const char* name, std::function<bool()> ready, std::function<void()> act) {
+  return Step{name, nullptr, std::move(ready), std::move(act), nullptr};
+}
+
+// The person: each frame looks at the screen and, once the next step's page is up and its
+// target is uncovered and at rest, acts with X events alone. A step that does not come within
+// its deadline ends the run: the person closes the window.
+class Person : public engine::Component {
+ public:
+  Display* x = nullptr;
+  ::Window window = 0;
+  std::vector<Step> steps;
+  size_t next = 0;
+  std::vector<std::string> done;
+  std::string gaveUpAt, why;
+  bool closed = false;
+  double stepSeconds = 120;
+
+  void Update() override {
+    if (closed) return;
+    auto now = Clock::now();
+    if (!FindWindow()) return;
+    if (stepStart_ == Clock::time_point{}) stepStart_ = now;
+    if (next >= steps.size()) return;
+    Step& s = steps[next];
+    if (now - stepStart_ > std::chrono::duration<double>(stepSeconds)) {
+      gaveUpAt = s.name;
+      if (s.target) {
+        GameObject* go = s.target();
+        why = !go ? "not there" : !OnScreen(go) ? "off the screen" : EventSystem::WhyNotClickable(go);
+      }
+      CloseWindow();
+      return;
+    }
+    if (s.optional && s.optional()) return Advance(s, "(passed over)");
+    if (s.target) {
+      GameObject* go = s.target();
+      // As eyes would: the target is on the screen, nothing covers it, and it stands still
+      // (no tween moving it) for a few frames.
+      if (!go || !OnScreen(go) || !EventSystem::WhyNotClickable(go).empty()) {
+        still_ = 0;
+        return;
+      }
+      engine::Vector2 c = EventSystem::CenterOf(go);
+      still_ = (still_ > 0 && c.x == lastCentre_.x && c.y == lastCentre_.y) ? still_ + 1 : 1;
+      lastCentre_ = c;
+      if (still_ < 3) return;
+      TapAt(c);
+    } else {
+      if (!s.ready()) return;
+      s.act();
+    }
+    Advance(s, "");
+  }
+
+  // Keys go to the window that has the X input focus.
+  void Key(KeySym sym, bool down) {
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, sym), down ? True : False, 0);
+    XFlush(x);
+  }
+  void Press(KeySym sym) {
+    Key(sym, true);
+    Key(sym, false);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      KeySym sym = static_cast<KeySym>(static_cast<unsigned char>(c));
+      bool shift = false;
+      if (c == '@') sym = XK_at, shift = true;
+      else if (c == '!') sym = XK_exclam, shift = true;
+      else if (c == '.') sym = XK_period;
+      else if (c == '-') sym = XK_minus;
+      else if (c == '_') sym = XK_underscore, shift = true;
+      else if (c >= 'A' && c <= 'Z') sym = XK_a + static_cast<KeySym>(c - 'A'), shift = true;
+      if (shift) Key(XK_Shift_L, true);
+      Press(sym);
+      if (shift) Key(XK_Shift_L, false);
+    }
+  }
+  // Asks the window to close, as a window manager passes on its close button.
+  void CloseWindow() {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &e);
+    XFlush(x);
+    closed = true;
+  }
+  // The window pixel under canvas point `p` (origin bottom-left).
+  void WindowPixel(engine::Vector2 p, int* wx, int* wy) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(x, window, &a);
+    engine::Rect screen = engine::ui::Canvas::ScreenRect();
+    *wx = static_cast<int>(p.x / screen.width * static_cast<float>(a.width));
+    *wy = static_cast<int>((screen.height - p.y) / screen.height * static_cast<float>(a.height));
+  }
+  // The colour the X server shows at canvas point `p` (0xRRGGBB), -1 when unreadable.
+  long PixelAt(engine::Vector2 p) {
+    int wx = 0, wy = 0;
+    WindowPixel(p, &wx, &wy);
+    XSync(x, False);
+    XImage* img = XGetImage(x, window, wx, wy, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return -1;
+    long pixel = static_cast<long>(XGetPixel(img, 0, 0) & 0xFFFFFF);
+    XDestroyImage(img);
+    return pixel;
+  }
+
+  std::string Trail() const {
+    std::string t;
+    for (auto& d : done) t += d + "; ";
+    return t;
+  }
+
+ private:
+  void Advance(const Step& s, const char* note) {
+    XFlush(x);
+    done.push_back(std::string(s.name) + note);
+    ++next;
+    stepStart_ = Clock::now();
+    still_ = 0;
+  }
+  bool FindWindow() {
+    if (window) return true;
+    ::Window root = DefaultRootWindow(x), parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(x, root, &root, &parent, &children, &n)) return false;
+    for (unsigned int i = 0; i < n && !window; ++i) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable && a.width > 100) window = children[i];
+    }
+    if (children) XFree(children);
+    if (window) XSetInputFocus(x, window, RevertToParent, CurrentTime);
+    return window != 0;
+  }
+  void TapAt(engine::Vector2 p) {
+    int wx = 0, wy = 0, rx = 0, ry = 0;
+    WindowPixel(p, &wx, &wy);
+    ::Window child;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), wx, wy, &rx, &ry, &child);
+    XTestFakeMotionEvent(x, -1, rx, ry, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XTestFakeButtonEvent(x, 1, False, 0);
+  }
+  Clock::time_point stepStart_{};
+  engine::Vector2 lastCentre_;
+  int still_ = 0;
+};
+
+// The app under a private X server, started as `quorin --window --data-dir DIR`, with a person
+// who follows `steps`; the services' stored objects are looked at once the window closed.
+class PersonTest : public testing::DataDirTest {
+ protected:
+  void SetUp() override {
+    testing::DataDirTest::SetUp();
+    std::string display;
+    if (!server_.Start(&display, &skip_)) return;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    x_ = XOpenDisplay(display.c_str());
+    if (!x_) skip_ = "no connection to Xvfb";
+  }
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    unsetenv("SDL_VIDEODRIVER");
+    testing::DataDirTest::TearDown();
+  }
+  // Runs the app with the person; returns its exit code.
+  int Run(const std::function<void(Person&)>& plan) {
+    std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    CommandLineHooks hooks;
+    hooks.adjust = [&](RideScriptOptions&) {
+      person_ = engine::GameObject::Create("Person");
+      person_->DontDestroyOnLoad();
+      me = person_->AddComponent<Person>();
+      me->x = x_;
+      plan(*me);
+    };
+    hooks.closed = [&](LocalServices& services) {
+      for (const std::string& key : uploadKeys) stored.push_back(services.Storage().Object(key).value_or(""));
+    };
+    std::ostringstream o, e;
+    int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
+    out = o.str() + e.str();
+    return rc;
+  }
+  // The figures a person reads off the ride's bottom strip ("" when it is not up).
+  static std::string StripText(bool speed) {
+    for (auto& root : engine::SceneManager::ActiveScene().rootObjects())
+      if (auto* strip = root->GetComponentInChildren<FreeRideGameUI>()) {
+        auto* t = speed ? strip->speedText : strip->powerText;
+        return t && t->gameObject()->activeInHierarchy() ? t->text : "";
+      }
+    return "";
+  }
+
+  std::string skip_;
+  Xvfb server_;
+  Display* x_ = nullptr;
+  std::shared_ptr<engine::GameObject> person_;
+  Person* me = nullptr;
+  std::string out;
+  std::vector<std::string> uploadKeys, stored;
+};
+
+// The login page's flow as a person takes it: consent, the login choice, both consents, the
+// account and password typed (Tab between them, Return for the login button), the welcome page
+// and the sport type page where the app shows them, then the home page.
+std::vector<Step> SignIn(Person& me) {
+  auto page = [] { return LoginPageCtrl::manager; };
+  auto form = [page]() -> AccountLoginUI* {
+    auto* p = page();
+    return p && p->loginAlertUI ? p->loginAlertUI->accountLoginUI : nullptr;
+  };
+  auto home = [] { return InScene(SceneFlow::kHomeScene) && HomepageUI::instance && Shown(HomepageUI::instance->startBtn); };
+  auto contentShown = [page] { return page() && page()->contentShown; };
+  return {
+      Tap("consent", [page]() -> GameObject* {
+            auto* p = page();
+            return p && p->gate && p->gate->updateProtoUI && p->gate->updateProtoUI->IsShown()
+                       ? p->gate->updateProtoUI->agreeBtn->gameObject() : nullptr;
+          }, [contentShown] {  // decided without the page (an agreement this version already has)
+            return contentShown() && GameController::manager && GameController::manager->privacyAgreed;
+          }),
+      Tap("login choice", [page]() -> GameObject* {
+            auto* p = page();
+            return p && p->contentShown && Shown(p->indexLoginUI) ? p->indexLoginUI->loginBtn->gameObject() : nullptr;
+          }),
+      Tap("agreement", [page]() -> GameObject* {
+            auto* p = page();
+            return p && Shown(p->loginAlertUI->agreementToggle) ? p->loginAlertUI->agreementToggle->gameObject() : nullptr;
+          }),
+      Tap("over 14", [page]() -> GameObject* {
+            auto* p = page();
+            return p && p->loginAlertUI->agreementToggle->isOn() ? p->loginAlertUI->adultToggle->gameObject() : nullptr;
+          }),
+      Tap("account field", [page, form]() -> GameObject* {
+            auto* p = page();
+            return p && p->loginAlertUI->adultToggle->isOn() && form() && Shown(form()->accountInput)
+                       ? form()->accountInput->gameObject() : nullptr;
+          }),
+      Do("account", [form] { return form()->accountInput->isFocused(); },
+         [&me] {
+           me.Type(LocalServices::kRiderAccount);
+           me.Press(XK_Tab);  // on to the password
+         }),
+      Do("password", [form] { return form()->accountInput->text() == LocalServices::kRiderAccount && form()->passwordInput->isFocused(); },
+         [&me] {
+           me.Type(LocalServices::kRiderPassword);
+           me.Press(XK_Return);  // the form's login button
+         }),
+      Tap("welcome start", [page]() -> GameObject* {
+            auto* p = InScene(SceneFlow::kLoginScene) ? page() : nullptr;
+            return p && Shown(p->quickLoginUI) ? p->quickLoginUI->startBtn->gameObject() : nullptr;
+          }, [] { return InScene(SceneFlow::kHomeScene); }),
+      Tap("bicycle", []() -> GameObject* { return SportTypeUI::instance && Shown(SportTypeUI::instance->bikeBtn) ? SportTypeUI::instance->bikeBtn->gameObject() : nullptr; },
+          [home] { return home() && HomepageUI::instance->headerFills > 0 && !SportTypeUI::instance; }),
+      Tap("machine confirmed", []() -> GameObject* {
+            auto* s = SportTypeUI::instance;
+            return s && s->confirmButton->IsInteractable() ? s->confirmButton->gameObject() : nullptr;
+          }, [home] { return home() && !SportTypeUI::instance; }),
+  };
+}
+
+TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  // What the person sees and the app sends on the way.
+  int powerBeforeUp = -1, peakPower = 0;
+  std::string shownPowerBefore, shownSpeedBefore, shownPowerAfter, shownSpeedAfter;
+  Clock::time_point upFrom{};
+  engine::sim::SimRiderStep before;
+  long resultPixel = -1, ridePixel = -1;
+  engine::Vector2 probe;
+  bool resultPageSeen = false, homeAgain = false;
+
+  int rc = Run([&](Person& me) {
+    auto sim = [] { return engine::sim::SimBluetooth::Instance(); };
+    auto home = [] { return InScene(SceneFlow::kHomeScene) && HomepageUI::instance && Shown(HomepageUI::instance->startBtn); };
+    auto devicePage = [] { return DeviceUI::instance && Shown(DeviceUI::instance->deviceTypePanelUi); };
+    auto searchRow = [](const char* uuid) -> GameObject* {
+      auto* page = DeviceUI::instance;
+      auto* row = page && Shown(page->deviceSearchPanelUi) ? page->deviceSearchPanelUi->RowOf(uuid) : nullptr;
+      return row ? row->itemButton->gameObject() : nullptr;
+    };
+    auto connected = [](BLEType slot) {
+      auto d = BLEBridge::manager ? BLEBridge::manager->GetDeviceInfoByType(slot) : nullptr;
+      return d && d->connectStatus == 1;
+    };
+    auto slot = [devicePage](BLEType t) -> GameObject* {
+      auto* row = devicePage() && !Shown(DeviceUI::instance->deviceSearchPanelUi) ? DeviceUI::instance->deviceTypePanelUi->RowOf(t) : nullptr;
+      return row ? row->button->gameObject() : nullptr;
+    };
+    auto riding = [] {
+      return BikeManager::manager && RideComposition::current && BikeManager::manager->primaryBike && !ResultShown() &&
+             BikeManager::manager->statsData.AccumulateDistance() > 0;
+    };
+    auto distance = [] { return BikeManager::manager ? BikeManager::manager->statsData.AccumulateDistance() : 0.0f; };
+    auto power = [sim] { return sim() ? static_cast<int>(sim()->RiderNow().power) : -1; };
+
+    me.steps = SignIn(me);
+    std::vector<Step> ride = {
+        Tap("device page", [home]() -> GameObject* { return home() ? HomepageUI::instance->noConnectBtn->gameObject() : nullptr; }),
+        Tap("bicycle", [devicePage]() -> GameObject* { return devicePage() ? DeviceUI::instance->deviceTypePanelUi->bikeButton->gameObject() : nullptr; },
+            [] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Bicycle; }),
+        // Bluetooth scans ask for the location permission first.
+        Tap("location permission", []() -> GameObject* {
+              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
+            }, [slot] { return slot(BLEType::Fec) && EventSystem::WhyNotClickable(slot(BLEType::Fec)).empty(); }),
+        Tap("trainer slot", [slot] { return slot(BLEType::Fec); }),
+        Tap("trainer", [searchRow] { return searchRow("5A:00:00:00:00:01"); }),
+        Tap("heart-rate slot", [slot, connected] { return connected(BLEType::Fec) ? slot(BLEType::Heart) : nullptr; }),
+        Tap("strap", [searchRow] { return searchRow("5A:00:00:00:00:03"); }),
+        Tap("back home", [devicePage, connected, slot]() -> GameObject* {
+              return connected(BLEType::Heart) && slot(BLEType::Fec) ? DeviceUI::instance->deviceTypePanelUi->backButton->gameObject() : nullptr;
+            }),
+        Tap("free ride", [home]() -> GameObject* { return home() && !Shown(DeviceUI::instance) ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
+        Do("hold Up", [&, riding, distance] {
+             if (!riding() || distance() < 20 || StripText(false).empty()) return false;
+             shownPowerBefore = StripText(false), shownSpeedBefore = StripText(true);
+             return true;
+           },
+           [&, power] {
+             powerBeforeUp = power();
+             upFrom = Clock::now();
+             me.Key(XK_Up, true);
+           }),
+        Do("let go", [&, power] {
+             peakPower = std::max(peakPower, power());
+             return Clock::now() - upFrom >= std::chrono::seconds(20);
+           },
+           [&] { me.Key(XK_Up, false); }),
+        // Single presses: Down -10 W, Right +5 rpm, PageUp +5 bpm; then Up with Shift held +50 W.
+        Do("Down, Right, PageUp", [&, sim] {
+             if (!sim() || Clock::now() - upFrom < std::chrono::seconds(21)) return false;  // the repeat has stopped
+             before = sim()->RiderNow();
+             return true;
+           },
+           [&] {
+             me.Press(XK_Down);
+             me.Press(XK_Right);
+             me.Press(XK_Page_Up);
+           }),
+        Do("Shift held", [&, sim] {
+             engine::sim::SimRiderStep now = sim()->RiderNow();
+             return now.power == before.power - 10 && now.cadence == before.cadence + 5 && now.heartRate == before.heartRate + 5;
+           },
+           [&] { me.Key(XK_Shift_L, true); }),
+        Do("Up with Shift", [] { return engine::ui::Input::GetKey(engine::ui::KeyCode::LeftShift); }, [&] { me.Press(XK_Up); }),
+        Do("Shift let go", [&, sim] { return sim()->RiderNow().power == before.power + 40; },
+           [&] { me.Key(XK_Shift_L, false); }),
+        // The ride's own way out: its settings button, the settings page's quit button, the
+        // quit dialog's confirm.
+        Tap("ride settings", [&, riding, distance]() -> GameObject* {
+              auto* bar = Find<RidingSetting>();
+              if (!riding() || distance() < 520 || !bar) return nullptr;
+              shownPowerAfter = StripText(false), shownSpeedAfter = StripText(true);
+              probe = {engine::ui::Canvas::ScreenRect().width / 2, engine::ui::Canvas::ScreenRect().height / 2};
+              ridePixel = me.PixelAt(probe);
+              return bar->settingButton->gameObject();
+            }),
+        Tap("quit the ride", []() -> GameObject* {
+              auto* page = Find<SystemSettingsUI>();
+              // The page takes taps once its language list is in (its buttons are bound then).
+              return page && page->LanguagesReady() && page->quitRidingBtn && Shown(page->quitRidingBtn)
+                         ? page->quitRidingBtn->gameObject() : nullptr;
+            }),
+        Tap("confirm quit", []() -> GameObject* {
+              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
+            }),
+        Do("result page", [&] {
+             if (!ResultShown() || !RideComposition::current || RideComposition::current->uploads.man.uploadKey.empty()) return false;
+             resultPixel = me.PixelAt(probe);
+             resultPageSeen = resultPixel >= 0 && resultPixel != ridePixel;
+             return resultPageSeen;
+           },
+           [&] {
+             auto& man = RideComposition::current->uploads.man;
+             uploadKeys.push_back(man.ridingRecord ? man.ridingRecord->FitUrl() : "");
+           }),
+        Tap("back home from the result", []() -> GameObject* {
+              GameResultUI* page = CurrentResultPage();
+              return page && Shown(page) ? page->completeBtn->gameObject() : nullptr;
+            }),
+        // At home the back key offers to leave the app; yes ends it.
+        Do("Escape at home", [&, home] { return homeAgain = home(); }, [&] { me.Press(XK_Escape); }),
+        Tap("leave the app", []() -> GameObject* {
+              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
+            }),
+    };
+    me.steps.insert(me.steps.end(), ride.begin(), ride.end());
+  });
+  EXPECT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_EQ(me->next, me->steps.size()) << "the app ended after " << me->Trail();
+  // Holding Up raised the trainer's effort, and the strip showed it.
+  EXPECT_GE(peakPower - powerBeforeUp, 100) << "from " << powerBeforeUp << " W to " << peakPower << " W";
+  EXPECT_NE(shownPowerAfter, shownPowerBefore);
+  EXPECT_GT(std::atof(shownSpeedAfter.c_str()), std::atof(shownSpeedBefore.c_str()));
+  EXPECT_TRUE(resultPageSeen) << "the window showed " << std::hex << resultPixel << " at the result page as in the ride";
+  EXPECT_TRUE(homeAgain);
+  // The servers keep the record; its samples hold the raised power.
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_FALSE(stored[0].empty()) << "the object storage holds no " << uploadKeys[0];
+  int first = -1, most = 0;
+  auto h = QuorinSTDecoder::Handlers::IgnoreAll();
+  h.rFunc = [&](const st::Record& r) {
+    if (r.has_power() && first < 0 && r.power() > 0) first = r.power();
+    most = std::max(most, r.power());
+    return false;
+  };
+  auto decoded = QuorinSTDecoder::DecodeBytes(reinterpret_cast<const uint8_t*>(stored[0].data()), stored[0].size(), h);
+  EXPECT_TRUE(decoded.ok()) << decoded.error;
+  EXPECT_GE(most - first, 100) << "the record's power went from " << first << " W to " << most << " W";
+  EXPECT_NE(out.find("scene: home"), std::string::npos) << out;
+}
+
+#else
+TEST(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+#endif
+
+}  // namespace
+}  // namespace quorin::app
