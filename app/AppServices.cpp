@@ -70,25 +70,14 @@
 namespace quorin {
 namespace {
 
-// The app's frame hooks on the root object: the back key through the engine's input each frame.
-class AppFrame : public engine::Component {
- public:
-  void Update() override {
-    if (engine::ui::Input::GetKeyDown(engine::ui::KeyCode::Escape))
-      if (auto* gc = GameController::manager) gc->OnBackKey();
-  }
-};
-
 // The scene hooks of the app; returns the listener's token.
 int InstallSceneHooks() {
   // The session object starts beside the root object, in the login scene, and asks for the
-  // diagnostics switch (sent once the rider has signed in); the root gets the app's frame
-  // hooks.
+  // diagnostics switch (sent once the rider has signed in). The root handles the back key
+  // itself, each frame.
   return engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
     int index = scene.buildIndex();
     engine::MainLoop::Post([index] {
-      if (auto* gc = GameController::manager; gc && !gc->gameObject()->GetComponent<AppFrame>())
-        gc->gameObject()->AddComponent<AppFrame>();
       // Once per session object, whoever made it (the login scene makes its own).
       static std::weak_ptr<engine::GameObject> asked;
       if (GameController::manager) {
