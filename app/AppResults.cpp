@@ -20,7 +20,7 @@
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/LocalHttpServer.h"
 #include "workouts/model/TrainingMan.h"
 #include "testing/RideResultsServer.h"

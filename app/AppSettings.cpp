@@ -21,10 +21,10 @@
 #include "ride/hud/RideQuit.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
-#include "shell/services/OutsideApps.h"
-#include "shell/settings/MediaVolumes.h"
-#include "shell/settings/SettingsEntry.h"
-#include "shell/settings/SettingsHooks.h"
+#include "services/OutsideApps.h"
+#include "settings/MediaVolumes.h"
+#include "settings/SettingsEntry.h"
+#include "settings/SettingsHooks.h"
 
 namespace quorin {
 namespace {

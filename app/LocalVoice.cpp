@@ -2,7 +2,7 @@
 
 #include "engine/AppConfig.h"
 #include "net/realtime/Message.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 
 namespace quorin::app {
 

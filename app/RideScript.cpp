@@ -36,7 +36,7 @@
 #include "app/LocalMusic.h"
 #include "app/LocalClassVideo.h"
 #include "app/LocalWorkouts.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -47,7 +47,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -40,7 +40,7 @@
 #include "events/store/EventManager.h"
 #include "foundation/WarningAlert.h"
 #include "series/pages/SeriesUI.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 #include "workouts/library/WorkoutDetailPanel.h"
 #include "workouts/library/WorkoutUI.h"
 #include "testing/TempDataDir.h"

@@ -19,7 +19,7 @@
 #include "ride/hud/panels/HudPanels.h"
 #include "ride/hud/panels/NearByUI.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/ColourVideo.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"

@@ -37,7 +37,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/PermissionUtils.h"
+#include "services/PermissionUtils.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

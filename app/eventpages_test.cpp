@@ -34,7 +34,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

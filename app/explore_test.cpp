@@ -32,7 +32,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -38,7 +38,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/WorkoutLeftUI.h"

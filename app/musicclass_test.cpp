@@ -25,7 +25,7 @@
 #include "ride/hud/scene/RidingSetting.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
 #include "workouts/music/MusicFreeRideManager.h"

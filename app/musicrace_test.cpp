@@ -20,7 +20,7 @@
 #include "engine/Log.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "workouts/musicrace/MusicMatchLinks.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "shell/UIManager.h"
 #include "shell/HubMessages.h"
 #include "devices/bridge/BLEBridge.h"

@@ -18,8 +18,8 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SystemSettingsInfo.h"
-#include "shell/services/GameHelper.h"
-#include "shell/services/Performance.h"
+#include "services/GameHelper.h"
+#include "services/Performance.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 

@@ -38,7 +38,7 @@
 #include "shell/UIManager.h"
 #include "home/HomepageUI.h"
 #include "home/SoonStartUI.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "events/pages/MatchDetailUI.h"
 #include "testing/TempDataDir.h"
 

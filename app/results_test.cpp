@@ -18,7 +18,7 @@
 #include "foundation/UtilText.h"
 #include "engine/media/AudioSource.h"
 #include "engine/render/Renderer.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "engine/ui/Canvas.h"
 #include "results/finish/ResultUIAnim.h"
 #include "events/raceday/MatchRankMan.h"

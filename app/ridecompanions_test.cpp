@@ -29,7 +29,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicFreeRideManager.h"

@@ -50,7 +50,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
 

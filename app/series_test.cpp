@@ -25,7 +25,7 @@
 #include "ride/hud/map/CompetitionElevation.h"
 #include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"

@@ -24,10 +24,10 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "shell/assets/AddressableManager.h"
-#include "shell/settings/MediaVolumes.h"
-#include "shell/settings/SettingsDialogs.h"
-#include "shell/settings/SettingsEntry.h"
-#include "shell/settings/SettingsUI.h"
+#include "settings/MediaVolumes.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/SettingsEntry.h"
+#include "settings/SettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

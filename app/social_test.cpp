@@ -34,7 +34,7 @@
 #include "social/MyPageUI.h"
 #include "social/QuestionUI.h"
 #include "workouts/library/SportsAbilityUI.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 #include "testing/RideResultsServer.h"
 #include <filesystem>
 #include "social/SocialStore.h"
@@ -47,8 +47,8 @@
 #include "results/history/MyActivityUI.h"
 #include "shell/HubMessages.h"
 #include "shell/LoadingUI.h"
-#include "shell/settings/SettingsEntry.h"
-#include "shell/settings/SettingsUI.h"
+#include "settings/SettingsEntry.h"
+#include "settings/SettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -22,8 +22,8 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/assets/AddressableManager.h"
-#include "shell/settings/SettingsEntry.h"
-#include "shell/settings/SettingsUI.h"
+#include "settings/SettingsEntry.h"
+#include "settings/SettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

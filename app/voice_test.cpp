@@ -26,8 +26,8 @@
 #include "ride/hud/voice/BulletScreenUI.h"
 #include "ride/hud/voice/ChatUI.h"
 #include "shell/GameController.h"
-#include "shell/services/voice/BulletScreenManager.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/BulletScreenManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -25,7 +25,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"

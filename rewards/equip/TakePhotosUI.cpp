@@ -8,7 +8,7 @@
 #include "foundation/DialogKit.h"
 #include "home/previews/IndexPlayer.h"
 #include "shell/Resources.h"
-#include "shell/services/PermissionUtils.h"
+#include "services/PermissionUtils.h"
 #include "engine/image/Texture2D.h"
 
 namespace quorin {

@@ -11,7 +11,7 @@
 #include "ride/hud/scene/MBikeStyle.h"
 #include "shell/Resources.h"
 #include "shell/assets/AddressableManager.h"
-#include "shell/services/PersistentHolders.h"
+#include "services/PersistentHolders.h"
 #include "testing/AssetServer.h"
 #include "testing/TempDataDir.h"
 
