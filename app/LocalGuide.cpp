@@ -1,6 +1,7 @@
+#include "app/LocalGuide.h"
+
 #include <nlohmann/json.hpp>
 
-#include "app/AppGuide.h"
 #include "testing/LocalHttpServer.h"
 
 namespace quorin::app {

@@ -2,9 +2,9 @@
 
 #include "records/QuorinSTManager.h"
 
-#include "app/AppGuide.h"
-#include "app/AppPreviews.h"
-#include "app/AppResults.h"
+#include "app/LocalGuide.h"
+#include "app/LocalPreviews.h"
+#include "app/LocalResults.h"
 
 #include "app/LocalAccountPages.h"
 #include "app/LocalCampaigns.h"

@@ -13,6 +13,7 @@
 
 #include "app/AppHistory.h"
 #include "app/AppResults.h"
+#include "app/LocalResults.h"
 #include "app/LocalHistory.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppPreviews.h"
+#include "app/LocalPreviews.h"
 #include "app/AppServices.h"
 #include "app/LocalServices.h"
 #include "app/RideScript.h"

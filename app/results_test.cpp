@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppResults.h"
+#include "app/LocalResults.h"
 #include "app/LocalEvents.h"
 #include "net/api/ResultApi.h"
 #include "app/LocalServices.h"

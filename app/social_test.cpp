@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/AppResults.h"
+#include "app/LocalResults.h"
 #include "app/LocalServices.h"
 #include "app/LocalSocial.h"
 #include "app/RideScript.h"
