@@ -1,7 +1,7 @@
 #include "app/AppHome.h"
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "engine/Log.h"
 #include "home/HomeScene.h"
 #include "home/HomepageUI.h"

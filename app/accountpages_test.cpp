@@ -31,7 +31,7 @@
 #include "account/pages/WeChatLoginManager.h"
 #include "app/AppServices.h"
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"

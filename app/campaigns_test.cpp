@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/LocalCampaigns.h"
-#include "app/LocalRewards.h"
-#include "app/LocalServices.h"
+#include "local/LocalCampaigns.h"
+#include "local/LocalRewards.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
@@ -35,7 +35,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalWorkouts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
 #include "foundation/WarningAlert.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/AppDisplay.h"
-#include "app/LocalClassVideo.h"
-#include "app/LocalServices.h"
+#include "local/LocalClassVideo.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/RectTransform.h"

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/LocalEquip.h"
-#include "app/LocalServices.h"
+#include "local/LocalEquip.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/sim/SimBluetooth.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/LocalEventPages.h"
-#include "app/LocalServices.h"
+#include "local/LocalEventPages.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Clipboard.h"
 #include "engine/MainLoop.h"

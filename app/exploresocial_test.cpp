@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "app/LocalServices.h"
-#include "app/LocalSocial.h"
+#include "local/LocalServices.h"
+#include "local/LocalSocial.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreResultUI.h"

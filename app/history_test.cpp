@@ -13,9 +13,9 @@
 
 #include "app/AppHistory.h"
 #include "app/AppResults.h"
-#include "app/LocalResults.h"
-#include "app/LocalHistory.h"
-#include "app/LocalServices.h"
+#include "local/LocalResults.h"
+#include "local/LocalHistory.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/system/SimSystem.h"

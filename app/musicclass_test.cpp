@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalMusic.h"
+#include "local/LocalMusic.h"
 #include "foundation/widgets/InputWidgets.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/media/AudioProbe.h"

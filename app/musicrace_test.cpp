@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "app/AppRide.h"
-#include "app/LocalMusic.h"
-#include "app/LocalMusicRace.h"
-#include "app/LocalServices.h"
+#include "local/LocalMusic.h"
+#include "local/LocalMusicRace.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"

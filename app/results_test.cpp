@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppResults.h"
-#include "app/LocalResults.h"
-#include "app/LocalEvents.h"
+#include "local/LocalResults.h"
+#include "local/LocalEvents.h"
 #include "net/api/ResultApi.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "devices/control/RoadTransMan.h"
 #include "devices/zolo/ZoloMessages.h"

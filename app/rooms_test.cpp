@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalRooms.h"
-#include "app/LocalServices.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalRooms.h"
+#include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalRowRace.h"
-#include "app/LocalRowerRooms.h"
-#include "app/LocalServices.h"
+#include "local/LocalRowRace.h"
+#include "local/LocalRowerRooms.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalSeries.h"
-#include "app/LocalServices.h"
+#include "local/LocalSeries.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Clipboard.h"
 #include "engine/MainLoop.h"

@@ -6,7 +6,7 @@
 
 #include "account/login/LoginPageCtrl.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"

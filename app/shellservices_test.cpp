@@ -5,7 +5,7 @@
 
 #include "app/AppRide.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include <sstream>
 #include "engine/Clipboard.h"

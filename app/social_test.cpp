@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "app/AppResults.h"
-#include "app/LocalResults.h"
-#include "app/LocalServices.h"
-#include "app/LocalSocial.h"
+#include "local/LocalResults.h"
+#include "local/LocalServices.h"
+#include "local/LocalSocial.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/EventSystem.h"
@@ -40,8 +40,8 @@
 #include <filesystem>
 #include "social/SocialStore.h"
 #include "social/UserPageUI.h"
-#include "app/LocalHistory.h"
-#include "app/LocalRowing.h"
+#include "local/LocalHistory.h"
+#include "local/LocalRowing.h"
 #include "devices/bridge/BLEBridge.h"
 #include "rowing/solo/RowingRecords.h"
 #include "results/history/GameResultUIForRec.h"

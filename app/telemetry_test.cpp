@@ -13,7 +13,7 @@
 
 #include "app/AppRide.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"

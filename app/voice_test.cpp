@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
