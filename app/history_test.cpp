@@ -39,7 +39,7 @@
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
 #include "shell/UIManager.h"
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

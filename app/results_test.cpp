@@ -33,7 +33,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "social/EvaluationManager.h"
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -36,7 +36,7 @@
 #include "social/QuestionUI.h"
 #include "workouts/library/SportsAbilityUI.h"
 #include "settings/SettingsMessages.h"
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 #include <filesystem>
 #include "social/SocialStore.h"
 #include "social/UserPageUI.h"

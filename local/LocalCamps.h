@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "testing/CampServer.h"
+#include "local/CampServer.h"
 #include "testing/LocalHttpServer.h"
 
 namespace quorin::app {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "testing/ChallengeServer.h"
+#include "local/ChallengeServer.h"
 #include "testing/LocalHttpServer.h"
 
 namespace quorin::app {

@@ -8,7 +8,7 @@
 #include "results/routes/FitDecoder.h"
 #include "results/routes/FitRouteProfile.h"
 #include "testing/FitEncoder.h"
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 
 namespace quorin::app {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "testing/LocalHttpServer.h"
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 
 namespace quorin {
 

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "testing/realtime/LocalRealtimeServer.h"
-#include "testing/realtime/NearbyBoard.h"
-#include "testing/realtime/RowRaceBoard.h"
+#include "local/realtime/NearbyBoard.h"
+#include "local/realtime/RowRaceBoard.h"
 
 namespace quorin::app {
 

@@ -27,9 +27,9 @@
 #include "testing/ObjectStorageServer.h"
 #include "testing/RoomInviteServer.h"
 #include "testing/realtime/LocalRealtimeServer.h"
-#include "testing/realtime/NearbyBoard.h"
+#include "local/realtime/NearbyBoard.h"
 #include "testing/MapTileServer.h"
-#include "testing/realtime/MiniMapBoard.h"
+#include "local/realtime/MiniMapBoard.h"
 
 namespace quorin::app {
 

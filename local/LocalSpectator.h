@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/realtime/LiveRaceServer.h"
+#include "local/realtime/LiveRaceServer.h"
 
 namespace quorin::app {
 

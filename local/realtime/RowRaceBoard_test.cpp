@@ -1,7 +1,7 @@
 // The local server's rowing race through real sockets: each state of a race client is answered
 // with the scripted rowers' own states on the client's water, a watcher is left out of the
 // race's positions, and profile requests for scripted rowers are answered.
-#include "testing/realtime/RowRaceBoard.h"
+#include "local/realtime/RowRaceBoard.h"
 
 #include <gtest/gtest.h>
 

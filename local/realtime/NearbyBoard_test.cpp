@@ -1,6 +1,6 @@
 // The local server's boards through real sockets: nearby lists in ridden order once a server
 // second, leaders with the rider's place, profile answers, and a silent board.
-#include "testing/realtime/NearbyBoard.h"
+#include "local/realtime/NearbyBoard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "testing/realtime/NearbyBoard.h"
+#include "local/realtime/NearbyBoard.h"
 
 #include <algorithm>
 

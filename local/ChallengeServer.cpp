@@ -1,4 +1,4 @@
-#include "testing/ChallengeServer.h"
+#include "local/ChallengeServer.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "testing/realtime/MiniMapBoard.h"
+#include "local/realtime/MiniMapBoard.h"
 
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"

@@ -1,4 +1,4 @@
-#include "testing/realtime/RowRaceBoard.h"
+#include "local/realtime/RowRaceBoard.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "testing/CampServer.h"
+#include "local/CampServer.h"
 
 #include <charconv>
 #include <map>

@@ -1,4 +1,4 @@
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 
 #include <nlohmann/json.hpp>
 

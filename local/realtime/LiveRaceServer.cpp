@@ -1,4 +1,4 @@
-#include "testing/realtime/LiveRaceServer.h"
+#include "local/realtime/LiveRaceServer.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "testing/realtime/LocalRealtimeServer.h"
-#include "testing/realtime/NearbyBoard.h"
+#include "local/realtime/NearbyBoard.h"
 
 namespace quorin::testing {
 
