@@ -14,7 +14,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"

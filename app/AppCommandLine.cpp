@@ -7,7 +7,7 @@
 
 #include "app/AppDisplay.h"
 #include "app/PersonRun.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"

@@ -30,7 +30,7 @@
 #include "home/previews/HelpCentre.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/UIManager.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 
 namespace quorin::app {
 

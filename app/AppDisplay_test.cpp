@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"

@@ -17,7 +17,7 @@
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin::app {
 

@@ -36,7 +36,7 @@
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 
 namespace quorin::app {
 

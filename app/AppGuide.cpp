@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "engine/Log.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"

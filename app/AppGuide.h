@@ -7,15 +7,8 @@
 // Main thread only.
 #pragma once
 
-namespace quorin::testing {
-class LocalHttpServer;
-}
-
 namespace quorin::app {
 
 void InstallAppGuide();
-// The local stand-in of the finished-task report
-// ("/api/v2/match/<machine>/challenge/<id>/complete").
-void RouteGuideTasks(testing::LocalHttpServer& http);
 
 }  // namespace quorin::app

@@ -32,7 +32,7 @@
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/settings/SettingsHooks.h"
+#include "settings/SettingsHooks.h"
 
 namespace quorin {
 

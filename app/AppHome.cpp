@@ -1,7 +1,7 @@
 #include "app/AppHome.h"
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"

@@ -13,7 +13,7 @@
 #include "series/pages/SeriesUI.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 #include "workouts/launch/JoinEventManager.h"
 #include "workouts/library/WorkoutCatalogPanel.h"
 #include "workouts/library/WorkoutDetailPanel.h"

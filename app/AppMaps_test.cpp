@@ -16,9 +16,9 @@
 
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
-#include "app/LocalRowing.h"
-#include "app/LocalServices.h"
-#include "app/Scene7World.h"
+#include "local/LocalRowing.h"
+#include "local/LocalServices.h"
+#include "local/Scene7World.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"

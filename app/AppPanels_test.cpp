@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/AppDisplay.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"

@@ -10,9 +10,9 @@
 #include "ride/hud/quality/PictureQualityDialog.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
-#include "shell/services/GameHelper.h"
-#include "shell/services/Performance.h"
-#include "shell/services/SetQuality.h"
+#include "services/GameHelper.h"
+#include "services/Performance.h"
+#include "services/SetQuality.h"
 
 namespace quorin {
 namespace {

@@ -36,7 +36,7 @@
 #include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 
 #include <array>
 #include <filesystem>

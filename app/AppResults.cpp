@@ -20,10 +20,8 @@
 #include "series/SeriesManager.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
-#include "shell/settings/MediaVolumes.h"
-#include "testing/LocalHttpServer.h"
+#include "settings/MediaVolumes.h"
 #include "workouts/model/TrainingMan.h"
-#include "testing/RideResultsServer.h"
 
 namespace quorin {
 
@@ -201,22 +199,6 @@ std::map<std::string, std::string> ResultPageTexts() {
                               d->npText, d->apText, page->electricEnergyText, page->unusedElectricEnergyText})
     if (t) out[t->gameObject()->name()] = t->text;
   return out;
-}
-
-namespace {
-std::map<testing::LocalHttpServer*, std::unique_ptr<testing::RideResultsServer>>& StandIns() {
-  static std::map<testing::LocalHttpServer*, std::unique_ptr<testing::RideResultsServer>> servers;
-  return servers;
-}
-}  // namespace
-
-void RouteResultStandIns(testing::LocalHttpServer& api) {
-  StandIns()[&api] = std::make_unique<testing::RideResultsServer>(api);
-}
-
-testing::RideResultsServer* ResultStandIns(testing::LocalHttpServer& api) {
-  auto it = StandIns().find(&api);
-  return it == StandIns().end() ? nullptr : it->second.get();
 }
 
 bool LeaveResultPage() {

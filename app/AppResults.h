@@ -5,7 +5,6 @@
 //   InstallAppResults();                            // from InstallAppServices
 //   std::map<std::string, std::string> shown = ResultPageTexts();
 //   LeaveResultPage();                              // the leave button
-//   RouteResultStandIns(services.Http());           // profile and Strava routes
 //
 // Main thread only.
 #pragma once
@@ -15,10 +14,6 @@
 
 namespace quorin {
 class GameResultUI;
-namespace testing {
-class LocalHttpServer;
-class RideResultsServer;
-}  // namespace testing
 
 // Installs the result page into the in-ride display; safe to call more than once.
 void InstallAppResults();
@@ -28,9 +23,5 @@ GameResultUI* CurrentResultPage();
 std::map<std::string, std::string> ResultPageTexts();
 // Presses the result page's leave button; false when no result page shows.
 bool LeaveResultPage();
-// The stand-in riding profile and Strava routes on a local API server.
-void RouteResultStandIns(testing::LocalHttpServer& api);
-// The stand-in of a local API server routed by RouteResultStandIns (nullptr otherwise).
-testing::RideResultsServer* ResultStandIns(testing::LocalHttpServer& api);
 
 }  // namespace quorin

@@ -11,7 +11,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "rowing/solo/RowingUtil.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 
 namespace quorin::app {
 namespace {

@@ -30,8 +30,8 @@
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
 #include "shell/UIManager.h"
-#include "shell/services/QuickJumpManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/QuickJumpManager.h"
+#include "services/SystemCopyBuffer.h"
 #include "workouts/model/TrainingMan.h"
 
 namespace quorin::app {

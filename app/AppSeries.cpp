@@ -21,7 +21,7 @@
 #include "ride/realroute/CompRouteDataMan.h"
 #include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "spectator/ObserverManager.h"
 #include "foundation/WarningAlert.h"
 #include "series/SeriesManager.h"

@@ -14,7 +14,7 @@
 #include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
-#include "shell/settings/SettingsHooks.h"
+#include "settings/SettingsHooks.h"
 #include "social/UserPageUI.h"
 
 namespace quorin::app {

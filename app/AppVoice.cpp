@@ -14,9 +14,9 @@
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
 #include "shell/RideModeUtil.h"
-#include "shell/services/voice/BulletScreenManager.h"
-#include "shell/services/voice/VoiceManager.h"
-#include "shell/settings/MediaVolumes.h"
+#include "services/voice/BulletScreenManager.h"
+#include "services/voice/VoiceManager.h"
+#include "settings/MediaVolumes.h"
 
 namespace quorin::app {
 

@@ -9,7 +9,7 @@
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"

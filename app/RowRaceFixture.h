@@ -18,9 +18,9 @@
 
 #include "app/SimRowerKit.h"
 #include "app/AppRide.h"
-#include "app/LocalRowRace.h"
-#include "app/LocalRowerRooms.h"
-#include "app/LocalServices.h"
+#include "local/LocalRowRace.h"
+#include "local/LocalRowerRooms.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
@@ -47,7 +47,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

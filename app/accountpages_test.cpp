@@ -31,7 +31,7 @@
 #include "account/pages/WeChatLoginManager.h"
 #include "app/AppServices.h"
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -56,9 +56,9 @@
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/settings/SettingsDialogs.h"
-#include "shell/settings/SettingsEntry.h"
-#include "shell/settings/SettingsUI.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/SettingsEntry.h"
+#include "settings/SettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

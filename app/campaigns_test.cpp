@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/LocalCampaigns.h"
-#include "app/LocalRewards.h"
-#include "app/LocalServices.h"
+#include "local/LocalCampaigns.h"
+#include "local/LocalRewards.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
@@ -35,12 +35,12 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalWorkouts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
 #include "foundation/WarningAlert.h"
 #include "series/pages/SeriesUI.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 #include "workouts/library/WorkoutDetailPanel.h"
 #include "workouts/library/WorkoutUI.h"
 #include "testing/TempDataDir.h"

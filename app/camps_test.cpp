@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/LocalCamps.h"
-#include "app/LocalServices.h"
+#include "local/LocalCamps.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"

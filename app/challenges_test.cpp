@@ -11,8 +11,8 @@
 
 #include "app/AppChallenges.h"
 #include "app/AppRide.h"
-#include "app/LocalChallenges.h"
-#include "app/LocalServices.h"
+#include "local/LocalChallenges.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/AppDisplay.h"
-#include "app/LocalClassVideo.h"
-#include "app/LocalServices.h"
+#include "local/LocalClassVideo.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/RectTransform.h"
@@ -19,7 +19,7 @@
 #include "ride/hud/panels/HudPanels.h"
 #include "ride/hud/panels/NearByUI.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/ColourVideo.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"

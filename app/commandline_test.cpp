@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/AppCommandLine.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "records/QuorinSTManager.h"
 #include "records/RecordStrictCheck.h"
 #include "ride/driver/BikeManager.h"

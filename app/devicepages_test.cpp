@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/AppHome.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"

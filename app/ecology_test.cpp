@@ -11,8 +11,8 @@
 #include <map>
 #include <sstream>
 
-#include "app/LocalEcology.h"
-#include "app/LocalServices.h"
+#include "local/LocalEcology.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/DeviceUI.h"

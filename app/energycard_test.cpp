@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/AppVideo.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"

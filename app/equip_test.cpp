@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/LocalEquip.h"
-#include "app/LocalServices.h"
+#include "local/LocalEquip.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/sim/SimBluetooth.h"
@@ -37,7 +37,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/PermissionUtils.h"
+#include "services/PermissionUtils.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

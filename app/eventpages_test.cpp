@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/LocalEventPages.h"
-#include "app/LocalServices.h"
+#include "local/LocalEventPages.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Clipboard.h"
 #include "engine/MainLoop.h"
@@ -34,7 +34,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/AppPreviews.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/pay/SimEventOrderPay.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalExplore.h"
-#include "app/LocalServices.h"
+#include "local/LocalExplore.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreFreeRideMgr.h"

@@ -12,8 +12,8 @@
 
 #include "app/AppExplore.h"
 #include "app/AppRide.h"
-#include "app/LocalExplore.h"
-#include "app/LocalServices.h"
+#include "local/LocalExplore.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreFreeRideMgr.h"
@@ -32,7 +32,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/LocalRewards.h"
-#include "app/LocalServices.h"
+#include "local/LocalRewards.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "explore/MapAdventureStatus.h"

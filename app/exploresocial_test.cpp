@@ -8,8 +8,8 @@
 #include <vector>
 #include <sstream>
 
-#include "app/LocalServices.h"
-#include "app/LocalSocial.h"
+#include "local/LocalServices.h"
+#include "local/LocalSocial.h"
 #include "app/RideScript.h"
 #include "results/finish/GameResultUI.h"
 #include "ride/hud/GameUIControl.h"

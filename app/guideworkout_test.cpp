@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"

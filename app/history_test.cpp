@@ -13,8 +13,9 @@
 
 #include "app/AppHistory.h"
 #include "app/AppResults.h"
-#include "app/LocalHistory.h"
-#include "app/LocalServices.h"
+#include "local/LocalResults.h"
+#include "local/LocalHistory.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/system/SimSystem.h"
@@ -38,7 +39,7 @@
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
 #include "shell/UIManager.h"
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -14,7 +14,7 @@
 #include "account/pages/LoginAlertUI.h"
 #include "app/AppPreviews.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"

@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalLiveClass.h"
-#include "app/LocalMusic.h"
-#include "app/LocalServices.h"
-#include "app/LocalVoice.h"
+#include "local/LocalLiveClass.h"
+#include "local/LocalMusic.h"
+#include "local/LocalServices.h"
+#include "local/LocalVoice.h"
 #include "app/RideCrowd.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
@@ -38,7 +38,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/WorkoutLeftUI.h"

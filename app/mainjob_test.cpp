@@ -16,7 +16,7 @@
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
 #include "foundation/widgets/ToggleWidgets.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "foundation/UtilFiles.h"

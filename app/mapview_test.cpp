@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalSeries.h"
-#include "app/LocalServices.h"
+#include "local/LocalSeries.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"

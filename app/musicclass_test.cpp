@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalMusic.h"
+#include "local/LocalMusic.h"
 #include "foundation/widgets/InputWidgets.h"
 #include "home/guide/HomeGuideUI.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/media/AudioProbe.h"
@@ -26,7 +26,7 @@
 #include "ride/hud/scene/RidingSetting.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
 #include "workouts/music/MusicFreeRideManager.h"

@@ -13,14 +13,14 @@
 #include <thread>
 
 #include "app/AppRide.h"
-#include "app/LocalMusic.h"
-#include "app/LocalMusicRace.h"
-#include "app/LocalServices.h"
+#include "local/LocalMusic.h"
+#include "local/LocalMusicRace.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "workouts/musicrace/MusicMatchLinks.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "shell/UIManager.h"
 #include "shell/HubMessages.h"
 #include "devices/bridge/BLEBridge.h"

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/LocalOpenRooms.h"
-#include "app/LocalRooms.h"
-#include "app/LocalServices.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalOpenRooms.h"
+#include "local/LocalRooms.h"
+#include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"

@@ -7,8 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppPreviews.h"
+#include "local/LocalPreviews.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -18,8 +18,8 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SystemSettingsInfo.h"
-#include "shell/services/GameHelper.h"
-#include "shell/services/Performance.h"
+#include "services/GameHelper.h"
+#include "services/Performance.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 

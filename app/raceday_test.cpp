@@ -11,8 +11,8 @@
 
 #include "app/AppRaceReplay.h"
 #include "app/AppRide.h"
-#include "app/LocalEvents.h"
-#include "app/LocalServices.h"
+#include "local/LocalEvents.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -38,7 +38,7 @@
 #include "shell/UIManager.h"
 #include "home/HomepageUI.h"
 #include "home/SoonStartUI.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "events/pages/MatchDetailUI.h"
 #include "testing/TempDataDir.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/AppEvents.h"
 #include "app/AppRide.h"
-#include "app/LocalEvents.h"
-#include "app/LocalServices.h"
+#include "local/LocalEvents.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "events/pages/MatchDetailUI.h"

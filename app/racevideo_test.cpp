@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/AppDisplay.h"
-#include "app/LocalServices.h"
-#include "app/LocalStartVideo.h"
+#include "local/LocalServices.h"
+#include "local/LocalStartVideo.h"
 #include "app/RideScript.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/media/VideoLibrary.h"

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalSeries.h"
-#include "app/LocalServices.h"
+#include "local/LocalSeries.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "records/RecordInspector.h"
 #include "ride/realroute/CompRouteDataMan.h"

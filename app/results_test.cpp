@@ -8,9 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppResults.h"
-#include "app/LocalEvents.h"
+#include "local/LocalResults.h"
+#include "local/LocalEvents.h"
 #include "net/api/ResultApi.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
@@ -18,7 +19,7 @@
 #include "foundation/UtilText.h"
 #include "engine/media/AudioSource.h"
 #include "engine/render/Renderer.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "engine/ui/Canvas.h"
 #include "results/finish/ResultUIAnim.h"
 #include "events/raceday/MatchRankMan.h"
@@ -32,7 +33,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "social/EvaluationManager.h"
-#include "testing/RideResultsServer.h"
+#include "local/RideResultsServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "account/pages/MyInfoUI.h"
-#include "app/LocalEvents.h"
-#include "app/LocalRewards.h"
-#include "app/LocalServices.h"
+#include "local/LocalEvents.h"
+#include "local/LocalRewards.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "devices/control/RoadTransMan.h"
 #include "devices/zolo/ZoloMessages.h"
@@ -29,7 +29,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicFreeRideManager.h"

@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideCrowd.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"

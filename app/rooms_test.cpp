@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalRooms.h"
-#include "app/LocalServices.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalRooms.h"
+#include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -51,7 +51,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
 

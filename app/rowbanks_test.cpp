@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "app/AppRide.h"
-#include "app/LocalRowRace.h"
-#include "app/LocalRowerRooms.h"
-#include "app/LocalServices.h"
+#include "local/LocalRowRace.h"
+#include "local/LocalRowerRooms.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -43,7 +43,7 @@
 #include "ride/hud/scene/SmoothMovingCamera.h"
 #include "ride/samples/RidingStatusData.h"
 #include "engine/render/Camera.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/AccountServer.h"
 #include "testing/RowerRoomServer.h"
 #include <map>
@@ -54,7 +54,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

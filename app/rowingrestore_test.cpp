@@ -9,8 +9,8 @@
 
 #include "app/SimRowerKit.h"
 #include "app/AppRide.h"
-#include "app/LocalRowerRooms.h"
-#include "app/LocalServices.h"
+#include "local/LocalRowerRooms.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/AppResults.h"
-#include "app/LocalRowing.h"
+#include "local/LocalRowing.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "foundation/DateUtils.h"

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
-#include "app/LocalSeries.h"
-#include "app/LocalServices.h"
+#include "local/LocalSeries.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"

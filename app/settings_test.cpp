@@ -6,7 +6,7 @@
 
 #include "account/login/LoginPageCtrl.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -26,11 +26,11 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "shell/assets/AddressableManager.h"
-#include "shell/settings/MediaVolumes.h"
-#include "shell/settings/SettingsDialogs.h"
-#include "shell/settings/SettingsEntry.h"
-#include "shell/settings/SettingsUI.h"
-#include "shell/settings/SystemSettingsUI.h"
+#include "settings/MediaVolumes.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/SettingsEntry.h"
+#include "settings/SettingsUI.h"
+#include "settings/SystemSettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -5,7 +5,7 @@
 
 #include "app/AppRide.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include <sstream>
 #include "engine/Clipboard.h"
@@ -18,8 +18,8 @@
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
-#include "shell/services/QuickJumpManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/QuickJumpManager.h"
+#include "services/SystemCopyBuffer.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 

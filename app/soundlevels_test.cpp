@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
@@ -20,7 +20,7 @@
 #include "ride/hud/panels/HudPanels.h"
 #include "ride/hud/panels/StatusIndicators.h"
 #include "shell/SceneFlow.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -14,9 +14,9 @@
 
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
-#include "app/LocalEvents.h"
-#include "app/LocalServices.h"
-#include "app/LocalSpectator.h"
+#include "local/LocalEvents.h"
+#include "local/LocalServices.h"
+#include "local/LocalSpectator.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/media/ScreenCapture.h"

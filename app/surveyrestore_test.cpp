@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/LocalServices.h"
-#include "app/LocalSocial.h"
+#include "local/LocalServices.h"
+#include "local/LocalSocial.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "foundation/InfoConfirmAlert.h"

@@ -13,7 +13,7 @@
 
 #include "app/AppRide.h"
 #include "app/AppServices.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -22,8 +22,8 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/assets/AddressableManager.h"
-#include "shell/settings/SettingsEntry.h"
-#include "shell/settings/SettingsUI.h"
+#include "settings/SettingsEntry.h"
+#include "settings/SettingsUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -10,9 +10,9 @@
 
 #include "app/AppResults.h"
 #include "app/AppVideo.h"
-#include "app/LocalEvents.h"
-#include "app/LocalRewards.h"
-#include "app/LocalServices.h"
+#include "local/LocalEvents.h"
+#include "local/LocalRewards.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
@@ -26,8 +26,8 @@
 #include "ride/hud/voice/BulletScreenUI.h"
 #include "ride/hud/voice/ChatUI.h"
 #include "shell/GameController.h"
-#include "shell/services/voice/BulletScreenManager.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/BulletScreenManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
-#include "app/LocalServices.h"
-#include "app/LocalWorkouts.h"
+#include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
@@ -25,7 +25,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"

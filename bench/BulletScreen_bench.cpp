@@ -13,7 +13,7 @@
 #include "net/session/SessionRide.h"
 #include "ride/hud/voice/BulletScreenUI.h"
 #include "shell/MessageHub.h"
-#include "shell/services/voice/BulletScreenManager.h"
+#include "services/voice/BulletScreenManager.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "ride/hud/scene/SceneryScripts.h"
 #include "ride/hud/scene/SmoothMovingCamera.h"
 #include "ride/world/SceneShift.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "shell/services/GameHelper.h"
+#include "services/GameHelper.h"
 
 namespace {
 

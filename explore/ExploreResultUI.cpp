@@ -20,7 +20,7 @@
 #include "results/history/HistoryKit.h"
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 
 namespace quorin {
 

@@ -20,7 +20,7 @@
 #include "net/session/NetworkController.h"
 #include "shell/HubMessages.h"
 #include "shell/SceneFlow.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin {
 

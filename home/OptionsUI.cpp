@@ -8,7 +8,7 @@
 #include "home/HomeKit.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 
 namespace quorin {
 

@@ -18,8 +18,8 @@
 #include "net/session/NetworkController.h"
 #include "shell/HubMessages.h"
 #include "shell/LoadingUI.h"
-#include "shell/services/OutsideApps.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/OutsideApps.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin {
 

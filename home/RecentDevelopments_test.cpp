@@ -4,7 +4,7 @@
 
 #include "home/HomeTestSupport.h"
 #include "shell/HubMessages.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin::home_test {
 namespace {

@@ -17,7 +17,7 @@
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
 #include "shell/UIManager.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 
 namespace quorin {
 

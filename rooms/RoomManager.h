@@ -27,7 +27,7 @@
 #include "net/api/records/RoomRecords.h"
 #include "shell/ManagerSlots.h"
 #include "shell/MessageHub.h"
-#include "shell/services/SystemCopyBuffer.h"  // RoomJoinType
+#include "services/SystemCopyBuffer.h"  // RoomJoinType
 
 namespace quorin {
 

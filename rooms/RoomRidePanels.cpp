@@ -15,7 +15,7 @@
 #include "rooms/RoomManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "workouts/model/TrainingMan.h"
 
 namespace quorin {

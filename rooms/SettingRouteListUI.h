@@ -19,7 +19,7 @@
 #include "engine/GameObject.h"
 #include "rooms/RoomManager.h"
 #include "shell/MessageHub.h"
-#include "shell/settings/SettingInterface.h"
+#include "settings/SettingInterface.h"
 
 namespace quorin {
 

@@ -13,7 +13,7 @@
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/UIManager.h"
-#include "shell/services/PermissionUtils.h"
+#include "services/PermissionUtils.h"
 
 namespace quorin {
 

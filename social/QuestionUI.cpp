@@ -7,7 +7,7 @@
 #include "net/http/RequestUrl.h"
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 
 namespace quorin {
 

@@ -12,7 +12,7 @@
 #include "net/pictures/ImageCache.h"
 #include "ride/hud/map/ElevationMap.h"
 #include "shell/RideModeUtil.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "engine/ui/Tween.h"
 #include "engine/Task.h"
 #include "foundation/UtilColor.h"

@@ -15,8 +15,8 @@
 #include "engine/Log.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
-#include "shell/settings/SettingsHooks.h"
-#include "shell/settings/SettingsUI.h"
+#include "settings/SettingsHooks.h"
+#include "settings/SettingsUI.h"
 
 namespace quorin {
 

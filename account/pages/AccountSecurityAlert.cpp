@@ -7,7 +7,7 @@
 #include "foundation/UtilTables.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/settings/SettingsHooks.h"
+#include "settings/SettingsHooks.h"
 
 namespace quorin {
 namespace {

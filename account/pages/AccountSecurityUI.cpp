@@ -14,8 +14,8 @@
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
 #include "shell/UIManager.h"
-#include "shell/settings/SettingsDialogs.h"
-#include "shell/settings/SettingsHooks.h"
+#include "settings/SettingsDialogs.h"
+#include "settings/SettingsHooks.h"
 
 namespace quorin {
 namespace {

@@ -18,7 +18,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 
 namespace quorin {
 namespace {

@@ -22,7 +22,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/widgets/InputWidgets.h"
 #include "shell/MessageHub.h"
-#include "shell/settings/SettingInterface.h"
+#include "settings/SettingInterface.h"
 
 namespace quorin {
 

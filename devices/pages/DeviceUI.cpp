@@ -19,7 +19,7 @@
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "shell/services/PermissionUtils.h"
+#include "services/PermissionUtils.h"
 
 namespace quorin {
 

@@ -16,7 +16,7 @@
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/PermissionUtils.h"
+#include "services/PermissionUtils.h"
 
 namespace quorin {
 

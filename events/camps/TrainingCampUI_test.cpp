@@ -28,7 +28,7 @@
 #include "shell/I18N.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
-#include "shell/services/PermissionsState.h"
+#include "services/PermissionsState.h"
 #include "shell/UIManager.h"
 
 namespace quorin {

@@ -10,7 +10,7 @@
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/UIManager.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 
 namespace quorin {
 

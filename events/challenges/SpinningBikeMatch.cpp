@@ -18,7 +18,7 @@
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
 #include "shell/UIManager.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 #include "workouts/library/SportsAbilityUI.h"
 #include "workouts/model/TrainingMan.h"
 

@@ -13,7 +13,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 #include "workouts/launch/JoinEventManager.h"
 
 namespace quorin {

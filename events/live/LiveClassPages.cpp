@@ -19,8 +19,8 @@
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
-#include "shell/services/voice/VoiceMessages.h"
+#include "services/voice/VoiceManager.h"
+#include "services/voice/VoiceMessages.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/musicplayer/MusicPlayerIcon.h"
 

@@ -8,7 +8,7 @@
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/voice/SimVoiceEngine.h"
 #include "net/api/ApiTestSupport.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "foundation/UtilColor.h"
 #include "shell/I18N.h"
 #include "workouts/model/TrainingMan.h"

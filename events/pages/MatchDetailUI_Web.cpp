@@ -16,7 +16,7 @@
 #include "net/session/NetworkController.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 
 namespace quorin {
 

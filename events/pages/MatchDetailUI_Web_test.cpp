@@ -11,7 +11,7 @@
 #include "home/previews/WebViewCommon.h"
 #include "net/api/ApiTestSupport.h"
 #include "shell/I18N.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 #include "testing/EventServer.h"
 
 namespace quorin {

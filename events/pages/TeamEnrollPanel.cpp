@@ -13,7 +13,7 @@
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin {
 

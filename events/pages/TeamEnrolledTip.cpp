@@ -10,7 +10,7 @@
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin {
 

@@ -10,7 +10,7 @@
 #include "net/api/ApiTestSupport.h"
 #include "net/pictures/UploadImgBtn.h"
 #include "shell/I18N.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin {
 namespace {

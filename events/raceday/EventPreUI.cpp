@@ -15,7 +15,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 
 namespace quorin {
 

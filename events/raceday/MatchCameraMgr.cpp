@@ -11,7 +11,7 @@
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "shell/GameController.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 
 namespace quorin {
 

@@ -16,7 +16,7 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 
 namespace quorin {
 

@@ -19,7 +19,7 @@
 #include "shell/LoadingUI.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 
 namespace quorin {
 

@@ -22,9 +22,9 @@
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
 #include "shell/RideModeUtil.h"
-#include "shell/services/OutsideApps.h"
-#include "shell/services/PermissionUtils.h"
-#include "shell/services/PermissionsState.h"
+#include "services/OutsideApps.h"
+#include "services/PermissionUtils.h"
+#include "services/PermissionsState.h"
 
 namespace quorin {
 

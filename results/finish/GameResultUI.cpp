@@ -11,7 +11,7 @@
 #include "net/pictures/ImageCache.h"
 #include "net/pictures/PictureHolder.h"
 #include "shell/I18N.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 #include "net/http/Telemetry.h"
 #include "net/session/SessionExit.h"
 #include "results/finish/ElectricResultAnim.h"

@@ -5,7 +5,7 @@
 #include "net/session/NetworkController.h"
 #include "results/history/ActivityRecordManager.h"
 #include "results/history/HistoryKit.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 
 namespace quorin {
 

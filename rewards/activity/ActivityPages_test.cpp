@@ -23,9 +23,9 @@
 #include "rewards/tasks/UserTaskCenterUI.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
-#include "shell/services/PermissionUtils.h"
-#include "shell/services/PermissionsState.h"
-#include "shell/settings/SettingsMessages.h"
+#include "services/PermissionUtils.h"
+#include "services/PermissionsState.h"
+#include "settings/SettingsMessages.h"
 #include "testing/CampaignServer.h"
 #include "testing/TempDataDir.h"
 

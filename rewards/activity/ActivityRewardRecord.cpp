@@ -9,9 +9,9 @@
 #include "rewards/activity/ActivityKit.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
-#include "shell/services/PermissionUtils.h"
-#include "shell/services/PermissionsState.h"
-#include "shell/settings/SettingsMessages.h"
+#include "services/PermissionUtils.h"
+#include "services/PermissionsState.h"
+#include "settings/SettingsMessages.h"
 
 namespace quorin {
 

@@ -20,7 +20,7 @@
 #include "engine/GameObject.h"
 #include "foundation/widgets/ChoiceItems.h"
 #include "home/previews/IndexPlayer.h"
-#include "shell/settings/SettingInterface.h"
+#include "settings/SettingInterface.h"
 
 namespace quorin {
 

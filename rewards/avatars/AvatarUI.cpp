@@ -14,7 +14,7 @@
 #include "rewards/avatars/AvatarManager.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
 

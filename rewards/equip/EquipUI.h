@@ -23,7 +23,7 @@
 #include "net/api/records/SocialRecords.h"
 #include "shell/HubMessages.h"
 #include "shell/MessageHub.h"
-#include "shell/settings/SettingInterface.h"
+#include "settings/SettingInterface.h"
 
 namespace quorin {
 

@@ -9,7 +9,7 @@
 #include "home/previews/IndexPlayer.h"
 #include "ride/hud/scene/Showroom.h"
 #include "shell/Resources.h"
-#include "shell/services/PermissionUtils.h"
+#include "services/PermissionUtils.h"
 #include "engine/image/Texture2D.h"
 
 namespace quorin {

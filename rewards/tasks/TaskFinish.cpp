@@ -10,7 +10,7 @@
 #include "home/HomeMessages.h"
 #include "net/api/ApiCall.h"
 #include "shell/GameController.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 
 namespace quorin {
 

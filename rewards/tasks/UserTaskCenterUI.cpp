@@ -18,7 +18,7 @@
 #include "rewards/tasks/TaskFinish.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
-#include "shell/settings/SettingsMessages.h"
+#include "settings/SettingsMessages.h"
 
 namespace quorin {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "shell/settings/SettingInterface.h"
+#include "settings/SettingInterface.h"
 
 namespace quorin {
 

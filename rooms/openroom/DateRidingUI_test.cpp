@@ -17,7 +17,7 @@
 #include "engine/Scene.h"
 #include "shell/SceneFlow.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/OpenRoomServer.h"
 
 namespace quorin {

@@ -20,7 +20,7 @@
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 
 namespace quorin {
 

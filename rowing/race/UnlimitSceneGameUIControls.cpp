@@ -20,7 +20,7 @@
 #include "rowing/rooms/RowerRoomManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 
 namespace quorin {
 namespace {

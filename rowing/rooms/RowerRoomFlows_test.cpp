@@ -23,7 +23,7 @@
 #include "rowing/rooms/RowerRoomPanels.h"
 #include "rowing/rooms/RowerRoomUI.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/RowerRoomServer.h"
 
 namespace quorin {

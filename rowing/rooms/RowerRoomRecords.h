@@ -20,7 +20,7 @@
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"  // RowerRoomDetailInfo
 #include "rooms/RoomManager.h"  // RoomShowType and UnlimitSceneRankInfo, shared with the online rooms
-#include "shell/services/SystemCopyBuffer.h"  // RoomJoinType, shared with the online rooms
+#include "services/SystemCopyBuffer.h"  // RoomJoinType, shared with the online rooms
 
 namespace quorin {
 

@@ -21,7 +21,7 @@
 #include "rowing/rooms/RowerRoomPanels.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 
 namespace quorin {
 

@@ -25,7 +25,7 @@
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
 #include "shell/UIManager.h"
-#include "shell/services/SystemCopyBuffer.h"
+#include "services/SystemCopyBuffer.h"
 
 namespace quorin {
 

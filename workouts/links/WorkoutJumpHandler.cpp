@@ -8,7 +8,7 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "workouts/launch/JoinEventManager.h"
 #include "workouts/model/TrainingMan.h"
 

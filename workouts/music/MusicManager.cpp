@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/media/AudioProbe.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "workouts/music/MusicDownloadManager.h"
 #include "workouts/video/VideoManager.h"
 

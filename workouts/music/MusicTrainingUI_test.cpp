@@ -19,7 +19,7 @@
 #include "ride/hud/GamePauseUI.h"
 #include "ride/routes/FixtureWorld.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicBottomData.h"

@@ -11,7 +11,7 @@
 #include "foundation/UtilText.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 
 namespace quorin {
 namespace {

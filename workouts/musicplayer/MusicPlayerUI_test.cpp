@@ -17,7 +17,7 @@
 #include "engine/plugins/voice/SimVoiceEngine.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -8,7 +8,7 @@
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
-#include "shell/services/QuickJumpManager.h"
+#include "services/QuickJumpManager.h"
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "workouts/musicrace/MusicMatchManager.h"
 

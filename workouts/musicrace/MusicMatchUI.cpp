@@ -14,7 +14,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GamePauseUI.h"
 #include "shell/GameController.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/ComboAnim.h"
 #include "workouts/music/MusicBottomData.h"

@@ -22,7 +22,7 @@
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
 #include "shell/ManagerSlots.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "testing/EngineTest.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/NormalTrainingUI.h"

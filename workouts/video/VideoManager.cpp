@@ -10,7 +10,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
-#include "shell/settings/MediaVolumes.h"
+#include "settings/MediaVolumes.h"
 #include "workouts/video/VideoPlayerCtrlUI.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"

@@ -9,7 +9,7 @@
 #include "net/http/Telemetry.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 
 namespace quorin {
 

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "engine/GameObject.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 
 namespace quorin {
 

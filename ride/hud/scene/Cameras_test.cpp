@@ -16,7 +16,7 @@
 #include "ride/hud/scene/SmoothMovingCamera.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {

@@ -12,7 +12,7 @@
 #include "ride/hud/scene/SceneryScripts.h"
 #include "shell/Resources.h"
 #include "shell/assets/AddressableManager.h"
-#include "shell/services/PersistentHolders.h"
+#include "services/PersistentHolders.h"
 #include "testing/AssetServer.h"
 #include "testing/TempDataDir.h"
 

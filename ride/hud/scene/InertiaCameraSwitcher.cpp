@@ -5,7 +5,7 @@
 
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 
 namespace quorin {
 

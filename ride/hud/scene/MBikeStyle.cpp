@@ -12,7 +12,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/assets/AddressableManager.h"
-#include "shell/services/PersistentHolders.h"
+#include "services/PersistentHolders.h"
 
 namespace quorin {
 

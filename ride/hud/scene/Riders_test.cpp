@@ -11,7 +11,7 @@
 #include "ride/hud/scene/NameTag.h"
 #include "ride/hud/scene/SceneRiders.h"
 #include "ride/hud/scene/SceneryScripts.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {

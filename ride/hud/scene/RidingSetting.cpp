@@ -20,7 +20,7 @@
 #include "ride/hud/scene/CameraSwitch.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 
 namespace quorin {
 

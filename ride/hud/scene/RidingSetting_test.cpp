@@ -12,7 +12,7 @@
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "ride/hud/scene/RidingSetting.h"
-#include "shell/services/InputMan.h"
+#include "services/InputMan.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {

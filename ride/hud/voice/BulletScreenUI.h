@@ -21,7 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/RideTypes.h"
-#include "shell/services/voice/BulletScreenManager.h"
+#include "services/voice/BulletScreenManager.h"
 
 namespace quorin {
 

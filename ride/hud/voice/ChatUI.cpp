@@ -14,7 +14,7 @@
 #include "ride/hud/voice/voiceAnim.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 
 namespace quorin {
 namespace {

@@ -23,8 +23,8 @@
 #include "ride/hud/KeptComponent.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
-#include "shell/services/PermissionsState.h"
-#include "shell/services/voice/BulletScreenManager.h"
+#include "services/PermissionsState.h"
+#include "services/voice/BulletScreenManager.h"
 
 namespace quorin {
 

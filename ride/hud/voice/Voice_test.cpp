@@ -15,7 +15,7 @@
 #include "ride/hud/voice/voiceAnim.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 #include "testing/LocalBulletScreens.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/LocalVoiceRoom.h"

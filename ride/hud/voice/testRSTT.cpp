@@ -1,7 +1,7 @@
 #include "ride/hud/voice/testRSTT.h"
 
 #include "engine/ui/RectTransform.h"
-#include "shell/services/voice/VoiceManager.h"
+#include "services/voice/VoiceManager.h"
 
 namespace quorin {
 namespace {

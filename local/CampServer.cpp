@@ -1,0 +1,75 @@
+#include "local/CampServer.h"
+
+#include <charconv>
+#include <map>
+#include <mutex>
+
+namespace quorin::testing {
+
+using json = nlohmann::json;
+
+struct CampServer::Impl {
+  mutable std::mutex mutex;
+  json camps = json::array();
+  std::map<int, json> details;
+  std::map<int, int> refusals, asked;
+  std::function<bool(const std::string&)> tokenValid;
+};
+
+CampServer::CampServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
+    : impl_(std::make_shared<Impl>()) {
+  impl_->tokenValid = std::move(tokenValid);
+  auto im = impl_;
+  using Reply = LocalHttpServer::Reply;
+  auto signedIn = [im](const LocalHttpServer::Request& req) {
+    std::string token = req.Header("Authorization");
+    return !token.empty() && im->tokenValid && im->tokenValid(token);
+  };
+  http.Route("GET", "/api/v2/match/trainingCamps", [im, signedIn](const LocalHttpServer::Request& req) {
+    if (!signedIn(req)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+    std::lock_guard lock(im->mutex);
+    return Reply::Json(json({{"code", 200}, {"data", im->camps}}).dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/trainingCamps/", [im, signedIn](const LocalHttpServer::Request& req) {
+    if (!signedIn(req)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+    const std::string tail = req.path.substr(std::string("/api/v2/match/trainingCamps/").size());
+    int id = 0;
+    auto [p, ec] = std::from_chars(tail.data(), tail.data() + tail.size(), id);
+    if (tail.empty() || ec != std::errc() || p != tail.data() + tail.size())
+      return Reply::Json(R"({"code":404,"error":"no such camp"})");
+    std::lock_guard lock(im->mutex);
+    ++im->asked[id];
+    if (auto r = im->refusals.find(id); r != im->refusals.end())
+      return Reply::Json(json({{"code", r->second}, {"error", "refused"}}).dump());
+    auto d = im->details.find(id);
+    if (d == im->details.end()) return Reply::Json(R"({"code":423,"error":"not a student"})");
+    json data = d->second;
+    // The opening letter is shown once: later details no longer ask for it.
+    if (d->second.is_object()) d->second["start_video_play"] = false;
+    return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
+  });
+}
+
+void CampServer::SetCamps(json camps) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->camps = camps.is_array() ? std::move(camps) : json::array();
+}
+
+void CampServer::SetDetail(int id, json detail) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->refusals.erase(id);
+  impl_->details[id] = std::move(detail);
+}
+
+void CampServer::Refuse(int id, int code) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->refusals[id] = code;
+}
+
+int CampServer::DetailRequests(int id) const {
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->asked.find(id);
+  return it == impl_->asked.end() ? 0 : it->second;
+}
+
+}  // namespace quorin::testing

@@ -1,0 +1,178 @@
+#include "local/ChallengeServer.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace quorin::testing {
+
+using json = nlohmann::json;
+using Request = LocalHttpServer::Request;
+using Reply = LocalHttpServer::Reply;
+
+struct ChallengeServer::State {
+  std::mutex mu;
+  struct Challenge {
+    std::string machine;
+    json item;   // the list entry
+    json tasks;  // the task list
+  };
+  std::map<int, Challenge> challenges;
+  json competition;
+};
+
+namespace {
+
+json TaskJson(int tid, const std::string& title, const std::string& condition, int status, const std::string& param,
+              int process, bool equipment, const std::string& avatar) {
+  json t = {{"tid", tid},     {"title", title},   {"type", "task"},   {"condition", condition},
+            {"process", process}, {"param", param}, {"has_star", 1}, {"content", title + ": ride to finish it."},
+            {"status", status}, {"avatar", avatar}};
+  if (equipment)
+    t["equipment"] = {{"image_addr", ""}, {"male_eid", "E1"}, {"female_eid", "E2"},
+                      {"male_rid", "jersey_m"}, {"female_rid", "jersey_f"}};
+  return t;
+}
+
+json Item(int cid, const std::string& title, int status, int stars, int starsGet, int endAt,
+          const std::string& unlockTitle = "") {
+  return {{"cid", cid},         {"title", title},       {"type", "newguy"},   {"pre", 0},
+          {"task_num", 2},      {"task_idx", 1},        {"star_num", stars},  {"stars_get", starsGet},
+          {"equipment_num", 1}, {"equipments_get", 0},  {"avatar_num", 0},    {"avatars_get", 0},
+          {"thumb", ""},        {"thumb_long", ""},     {"proccessing", ""},  {"start_at", 1700000000},
+          {"end_at", endAt},    {"status", status},     {"unlock", {{"id", 0}, {"title", unlockTitle}}}};
+}
+
+Reply Ok(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+
+// The first task of `tasks` at status 1, or -1.
+int Current(const json& tasks) {
+  for (size_t i = 0; i < tasks["tasks"].size(); ++i)
+    if (tasks["tasks"][i]["status"] == 1) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+ChallengeServer::ChallengeServer(std::function<bool(const std::string&)> tokenValid)
+    : tokenValid_(std::move(tokenValid)), state_(std::make_shared<State>()) {
+  constexpr int kEnd = 2'000'000'000;
+  auto& c = state_->challenges;
+  c[kFirstRideId] = {"riding", Item(kFirstRideId, "First Ride", 1, 2, 0, kEnd),
+                     {{"title", "First Ride"}, {"type", "newguy"}, {"cid", kFirstRideId}, {"task_idx", 1}, {"status", 1},
+                      {"tasks", {TaskJson(1, "Free ride", "newguy-free", 1, "", 0, true, ""),
+                                 TaskJson(2, "FTP test", "riding-ftp", 0, "", 0, false, "P50002")}}}};
+  c[kLockedId] = {"riding", Item(kLockedId, "Hill Week", 0, 3, 0, kEnd, "First Ride"),
+                  {{"title", "Hill Week"}, {"cid", kLockedId}, {"task_idx", 1}, {"status", 1},
+                   {"tasks", {TaskJson(1, "Climb", "riding-erg", 0, "", 0, false, "")}}}};
+  c[kDistanceId] = {"riding", Item(kDistanceId, "Long Road", 2, 1, 0, kEnd),
+                    {{"title", "Long Road"}, {"cid", kDistanceId}, {"task_idx", 1}, {"status", 2},
+                     {"tasks", {TaskJson(1, "Ride 30 km", "normal-distance", 1, "30000", 12500, false, "")}}}};
+  c[kSpinFirstId] = {"spinning", Item(kSpinFirstId, "First Class", 1, 1, 0, kEnd),
+                     {{"title", "First Class"}, {"cid", kSpinFirstId}, {"task_idx", 1}, {"status", 1},
+                      {"tasks", {TaskJson(1, "Demo race", "newguy-match", 1, "", 0, false, "")}}}};
+  state_->competition = {{"name", "Spring Cup"},  {"start_at", "2026.03.01"}, {"end_at", "2026.03.31"},
+                         {"sign_num", 12},        {"content", "Ride the cup class."}, {"status", 2},
+                         {"permission", 0},       {"sign_link", "https://example.test/cup/sign"},
+                         {"poster", ""},          {"mwid", 0}, {"thumb", ""}, {"cover", ""}};
+}
+
+void ChallengeServer::SetCompetition(int status, int musicWorkoutId) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->competition["status"] = status;
+  state_->competition["mwid"] = musicWorkoutId;
+}
+
+bool ChallengeServer::CompleteCurrentTask(int cid) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  auto it = state_->challenges.find(cid);
+  if (it == state_->challenges.end()) return false;
+  json& tasks = it->second.tasks;
+  const int i = Current(tasks);
+  if (i < 0) return false;
+  tasks["tasks"][i]["status"] = 2;
+  if (i + 1 < static_cast<int>(tasks["tasks"].size())) {
+    tasks["tasks"][i + 1]["status"] = 1;
+    tasks["task_idx"] = i + 2;
+  }
+  return true;
+}
+
+json ChallengeServer::Tasks(int cid) const {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  auto it = state_->challenges.find(cid);
+  return it == state_->challenges.end() ? json() : it->second.tasks;
+}
+
+void ChallengeServer::Route(LocalHttpServer& http) {
+  auto state = state_;
+  auto valid = tokenValid_;
+  auto allowed = [valid](const Request& r) { return !valid || valid(r.Header("Authorization")); };
+  for (const char* machine : {"riding", "spinning"}) {
+    const std::string word = machine;
+    const std::string base = "/api/v2/match/" + word + "/challenge";
+    http.Route("GET", base, [state, allowed, word](const Request& r) {
+      if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
+      std::lock_guard<std::mutex> lock(state->mu);
+      json list = json::array();
+      for (auto& [cid, c] : state->challenges)
+        if (c.machine == word) list.push_back(c.item);
+      return Ok(list);
+    });
+    // One prefix per challenge: longer than the guide's report route, so these answer first.
+    for (auto& [cid, c] : state->challenges) {
+      if (c.machine != word) continue;
+      const std::string prefix = base + "/" + std::to_string(cid) + "/";
+      const int id = cid;
+      http.RoutePrefix("GET", prefix, [state, allowed, prefix, id](const Request& r) {
+        if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
+        if (r.path.substr(prefix.size()) != "tasks") return Reply::Status(404);
+        std::lock_guard<std::mutex> lock(state->mu);
+        return Ok(state->challenges[id].tasks);
+      });
+      http.RoutePrefix("POST", prefix, [state, allowed, prefix, id](const Request& r) {
+        if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
+        const std::string rest = r.path.substr(prefix.size());
+        std::lock_guard<std::mutex> lock(state->mu);
+        auto& ch = state->challenges[id];
+        if (rest == "start") {
+          if (ch.item["status"] == 0) return Reply::Json(R"({"code":403,"data":null})");
+          ch.item["status"] = 2;
+          ch.tasks["status"] = 2;
+          return Ok(json::object());
+        }
+        if (rest == "complete") {
+          const int i = Current(ch.tasks);
+          if (i < 0) return Reply::Json(R"({"code":400,"data":null})");
+          ch.tasks["tasks"][i]["status"] = 2;
+          if (i + 1 < static_cast<int>(ch.tasks["tasks"].size())) {
+            ch.tasks["tasks"][i + 1]["status"] = 1;
+            ch.tasks["task_idx"] = i + 2;
+          }
+          return Ok({{"cid", id}, {"finished", true}});
+        }
+        const std::string receive = "receive/";
+        if (rest.rfind(receive, 0) == 0) {
+          const std::string n = rest.substr(receive.size());
+          if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos || n.size() > 3)
+            return Reply::Status(404);
+          const int index = std::stoi(n) - 1;
+          json& list = ch.tasks["tasks"];
+          if (index < 0 || index >= static_cast<int>(list.size()) || list[index]["status"] != 2)
+            return Reply::Json(R"({"code":400,"data":null})");
+          list[index]["status"] = 3;
+          ch.item["stars_get"] = ch.item["stars_get"].get<int>() + 1;
+          return Ok(json::object());
+        }
+        return Reply::Status(404);
+      });
+    }
+  }
+  http.Route("GET", "/api/v2/match/competition/" + std::to_string(kCompetitionId), [state, allowed](const Request& r) {
+    if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
+    std::lock_guard<std::mutex> lock(state->mu);
+    return Ok(state->competition);
+  });
+}
+
+}  // namespace quorin::testing

@@ -1,0 +1,21 @@
+#include "local/LocalCampaigns.h"
+
+#include <memory>
+
+namespace quorin::app {
+namespace {
+
+std::unique_ptr<testing::CampaignServer>& Current() {
+  static std::unique_ptr<testing::CampaignServer> server;
+  return server;
+}
+
+}  // namespace
+
+void RouteLocalCampaigns(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid) {
+  Current() = std::make_unique<testing::CampaignServer>(http, std::move(tokenValid));
+}
+
+testing::CampaignServer* LocalCampaigns() { return Current().get(); }
+
+}  // namespace quorin::app

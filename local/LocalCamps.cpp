@@ -1,0 +1,76 @@
+#include "local/LocalCamps.h"
+
+#include <memory>
+
+#include "local/LocalMusic.h"
+
+namespace quorin::app {
+namespace {
+
+using json = nlohmann::json;
+
+std::unique_ptr<testing::CampServer>& Current() {
+  static std::unique_ptr<testing::CampServer> server;
+  return server;
+}
+
+constexpr int64_t kStart = 1767225600;  // 2026-01-01 00:00 UTC
+constexpr int64_t kDay = 86400;
+
+json Course(int index, int status, const char* title) {
+  return {{"cid", LocalMusicFixture::kClassId}, {"title", title}, {"wid", LocalMusicFixture::kWorkoutId},
+          {"index", index}, {"duration", 60}, {"cal", 9.5}, {"status", status}};
+}
+
+json Days(int64_t from, int ridden) {
+  json days = json::array();
+  for (int i = 0; i < 7; ++i)
+    days.push_back({{"date", from + i * kDay}, {"week", (4 + i) % 7}, {"ride", i < ridden}, {"today", false}});
+  return days;
+}
+
+}  // namespace
+
+json LocalCampFixture::Camps() {
+  return json::array({{{"name", kCampName}, {"cover", ""}, {"tc_id", kCampId}, {"start_at", kStart},
+                       {"end_at", kStart + 56 * kDay}, {"student_num", 24}, {"status", 1}},
+                      {{"name", "Summer camp"}, {"cover", ""}, {"tc_id", kClosedCampId}, {"start_at", kStart},
+                       {"end_at", kStart + 56 * kDay}, {"student_num", 12}, {"status", 1}}});
+}
+
+json LocalCampFixture::Detail(bool opening) {
+  json weeks = json::array();
+  weeks.push_back({{"start_at", kStart}, {"end_at", kStart + 7 * kDay - 1}, {"title", "Week 1"}, {"this_week", false},
+                   {"status", 3}, {"workouts", json::array({Course(1, 3, "Warm-up spin")})}, {"days", Days(kStart, 3)}});
+  weeks.push_back({{"start_at", kStart + 7 * kDay}, {"end_at", kStart + 14 * kDay - 1}, {"title", "Week 2"},
+                   {"this_week", true}, {"status", 2},
+                   {"workouts", json::array({Course(kCourseIndex, 2, "Cadence ladder"), Course(5, 1, "Hill repeats")})},
+                   {"days", Days(kStart + 7 * kDay, 1)}});
+  return {{"abstract",
+           {{"stu_sn", "QX0042"},
+            {"joined_at", kStart},
+            {"graduated_at", kStart + 56 * kDay},
+            {"coach",
+             {{"name", kCoachName}, {"avatar", ""}, {"intro", "Ten years on the bike"}, {"description", "Coach Lin leads the spring camp."}}}}},
+          {"start_video_play", opening},
+          {"end_video_play", false},
+          {"is_finished", false},
+          {"schedule", weeks},
+          {"ranks", json::array({{{"rank", 1}, {"uid", 3}, {"name", "Ann"}, {"score", 900}, {"cal", 300.5},
+                                  {"duration", 5400}, {"finish", 4}, {"total", 8}}})},
+          {"summary", {{"rank", 0}, {"score", 0}, {"cal", 0}, {"duration", 0}, {"finish", 0}, {"total", 8}}}};
+}
+
+testing::CampServer& RouteLocalCamps(testing::LocalHttpServer& http,
+                                     std::function<bool(const std::string& token)> tokenValid) {
+  auto& server = Current();
+  server = std::make_unique<testing::CampServer>(http, std::move(tokenValid));
+  server->SetCamps(LocalCampFixture::Camps());
+  server->SetDetail(LocalCampFixture::kCampId, LocalCampFixture::Detail(true));
+  server->Refuse(LocalCampFixture::kClosedCampId, 423);
+  return *server;
+}
+
+testing::CampServer* LocalCampServer() { return Current().get(); }
+
+}  // namespace quorin::app

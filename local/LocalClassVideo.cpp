@@ -1,0 +1,102 @@
+#include "local/LocalClassVideo.h"
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "net/http/RequestUrl.h"
+#include "testing/ColourVideo.h"
+
+namespace quorin::app {
+namespace {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+using F = LocalClassVideoFixture;
+
+json Workout() {
+  json steps = json::array();
+  for (int i = 0; i < F::kSteps; ++i)
+    steps.push_back({{"intensity", i == 0 ? 2 : 0},
+                     {"duration", {{"value", F::kStepSeconds}}},
+                     {"target", json::array({{{"type", 4}, {"value", 60 + 10 * i}, {"unit", "%"}}})},
+                     {"video",
+                      {{"VideoId", F::kVideoIds[i]}, {"Duration", F::kVideoSeconds}, {"CoverURL", ""},
+                       {"Status", "Normal"}, {"Width", 320}, {"Height", 180}}}});
+  return {{"wid", F::kWorkoutId},
+          {"name", "Coached ladder"},
+          {"IF", 0.7},
+          {"TSS", 5},
+          {"intro", "Three steps, each with its coach"},
+          {"is_video", 1},
+          {"entrance", {{"id", 1}, {"dir", true}}},
+          {"steps", steps}};
+}
+
+json ClassDetail() {
+  json summary = {{"wid", F::kWorkoutId}, {"name", "Coached ladder"}, {"IF", 0.7}, {"TSS", 5},
+                  {"intro", "Three coached steps"}, {"time", F::kSteps * F::kStepSeconds}, {"thumb", ""}};
+  return {{"classid", F::kClassId}, {"classname", "Coached class"}, {"difficulty", 1},
+          {"publisher", "Quorin"},  {"intro", "A class with its coach on video"},
+          {"thumb", ""},            {"is_music", false},
+          {"coach", {{"name", "Ada"}, {"desc", "Head coach"}, {"header", ""}}},
+          {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}};
+}
+
+Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+
+// The two renditions of a video (the files are the same picture; the address names the quality).
+json Detail(const std::string& base, const std::string& id) {
+  auto info = [&](const std::string& def) {
+    return json{{"Size", 1000},  {"Definition", def}, {"Duration", F::kVideoSeconds}, {"Format", "mp4"},
+                {"PlayURL", base + F::kVideoPrefix + id + "_" + def + ".mp4"}, {"Width", 320}, {"Height", 180}};
+  };
+  return {{"Code", 0}, {"Error", ""}, {"Recommend", info("SD")}, {"List", json::array({info("LD"), info("SD")})}};
+}
+
+}  // namespace
+
+bool RouteLocalClassVideo(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(assets.Folder()) / "classvideo";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  for (int i = 0; i < F::kSteps; ++i) {
+    std::vector<engine::Color32> colours(F::kVideoSeconds, F::kColours[i]);
+    std::string made = testing::ColourVideo::Make(folder.string(), std::string(F::kVideoIds[i]) + "_SD.mp4", colours,
+                                                  30, 320, 180, true);
+    if (made.empty()) {
+      engine::Log::Error("[LocalClassVideo] the coach video ", F::kVideoIds[i], " could not be made");
+      return false;
+    }
+    fs::copy_file(made, folder / (std::string(F::kVideoIds[i]) + "_LD.mp4"), fs::copy_options::overwrite_existing, ec);
+  }
+  auto& http = assets.http();
+  http.ServeStatic(F::kVideoPrefix, folder.string());
+  const std::string base = assets.BaseUrl();
+  http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(F::kClassId),
+             [tokenValid](const Request& r) {
+               if (!tokenValid(r.Header("Authorization"))) return Reply::Json(R"({"code":401,"error":"token expired"})");
+               return Envelope(ClassDetail());
+             });
+  http.Route("GET", std::string(RequestUrl::getRidingWorkoutStepUrl) + std::to_string(F::kWorkoutId),
+             [tokenValid](const Request& r) {
+               if (!tokenValid(r.Header("Authorization"))) return Reply::Json(R"({"code":401,"error":"token expired"})");
+               return Envelope(Workout());
+             });
+  http.Route("POST", std::string(RequestUrl::getVideoDetailUrl), [tokenValid, base](const Request& r) {
+    if (!tokenValid(r.Header("Authorization"))) return Reply::Json(R"({"code":401,"error":"token expired"})");
+    json body = json::parse(r.body, nullptr, false);
+    std::string id = body.is_object() && body.contains("video_id") && body["video_id"].is_string()
+                         ? body["video_id"].get<std::string>()
+                         : "";
+    for (const char* known : F::kVideoIds)
+      if (id == known) return Envelope(Detail(base, id));
+    return Reply::Json(R"({"code":404,"msg":"no such video"})");
+  });
+  return true;
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,177 @@
+#include "local/LocalEquip.h"
+
+#include <map>
+#include <mutex>
+
+#include "net/http/RequestUrl.h"
+#include "shell/assets/SpriteTable.h"
+
+namespace quorin::app {
+namespace {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+
+struct Item {
+  std::string type, eid, rid, name;
+  int state;
+  float weight, posture, aero;
+};
+
+// Only the bicycles carry physics values: the sums over the worn pieces are the bike's factors.
+const Item kItems[] = {
+    {"bicycle", LocalEquipFixture::kBasicBike, "B10001", "Basic bike", 1, 9, 1, 1},
+    {"bicycle", LocalEquipFixture::kAeroBike, "B20001", "Aero bike", 1, LocalEquipFixture::kAeroWeight,
+     LocalEquipFixture::kAeroPosture, LocalEquipFixture::kAeroDrag},
+    {"bicycle", LocalEquipFixture::kLockedBike, "B20002", "Climbing bike", 0, 6.5f, 1.1f, 1.05f},
+    {"jerseys", LocalEquipFixture::kJersey, "J10001", "Club jersey", 1, 0, 0, 0},
+    {"helmet", LocalEquipFixture::kHelmet, "H10001", "Visor helmet", 1, 0, 0, 0},
+    {"glasses", LocalEquipFixture::kGlasses, "G10001", "Sun glasses", 1, 0, 0, 0},
+    {"dress", LocalEquipFixture::kDress, LocalEquipFixture::kDressRid, "Glow suit", 1, 8, 0.95f, 0.9f},
+};
+const int kIndexes[] = {1, LocalEquipFixture::kAeroIndex, 4, 7, 2, 600, LocalEquipFixture::kDressIndex};
+
+struct State {
+  std::mutex mu;
+  std::map<std::string, std::string> worn;  // kind → eid
+  bool dressVisible = false;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+json Attribute(const Item& i) { return {{"weight", i.weight}, {"posture", i.posture}, {"aerodynamic", i.aero}}; }
+
+const Item* Find(const std::string& eid) {
+  for (const auto& i : kItems)
+    if (i.eid == eid) return &i;
+  return nullptr;
+}
+
+json WornLocked(const State& s) {
+  json normal = json::object();
+  for (const auto& [type, eid] : s.worn) {
+    const Item* i = Find(eid);
+    if (!i) continue;
+    json item{{"rid", i->rid}, {"eid", i->eid}, {"attribute", Attribute(*i)}, {"addition", 0}};
+    if (type == "dress") item["visible"] = s.dressVisible;
+    normal[type] = item;
+  }
+  return {{"normal", normal}};
+}
+
+Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+
+}  // namespace
+
+json LocalEquipFixture::BootTables() {
+  json tables = json::object();
+  for (size_t k = 0; k < std::size(kItems); ++k) {
+    const Item& i = kItems[k];
+    tables[i.type].push_back({{"idx", kIndexes[k]}, {"eid", i.eid}, {"rid", i.rid}, {"sex", 1}, {"attribute", Attribute(i)}});
+  }
+  return tables;
+}
+
+json LocalEquipFixture::Catalogue() {
+  json groups = json::array();
+  std::map<std::string, size_t> at;
+  for (const auto& i : kItems) {
+    if (!at.count(i.type)) {
+      at[i.type] = groups.size();
+      groups.push_back({{"type", i.type}, {"items", json::array()}});
+    }
+    groups[at[i.type]]["items"].push_back({{"eid", i.eid},
+                                           {"rid", i.rid},
+                                           {"name", i.name},
+                                           {"obtain_str", "Ride 100 km to unlock"},
+                                           {"season", 1},
+                                           {"addition", 0},
+                                           {"state", i.state},
+                                           {"level", 1},
+                                           {"attribute", Attribute(i)}});
+  }
+  return groups;
+}
+
+json LocalEquipFixture::Worn() {
+  std::lock_guard lock(S().mu);
+  return WornLocked(S());
+}
+
+void LocalEquipFixture::Reset() {
+  std::lock_guard lock(S().mu);
+  S().worn.clear();
+  S().dressVisible = false;
+}
+
+void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+                     std::function<void(const json& worn)> onWorn) {
+  LocalEquipFixture::Reset();
+  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
+    return [tokenValid, answer](const Request& r) {
+      std::string token = r.Header("Authorization");
+      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(r);
+    };
+  };
+  http.Route("GET", std::string(RequestUrl::getEquipListUrl),
+             guarded([](const Request&) { return Envelope(LocalEquipFixture::Catalogue()); }));
+  http.Route("POST", std::string(RequestUrl::applyEquipUrl), guarded([onWorn](const Request& r) {
+               json body = json::parse(r.body, nullptr, false);
+               if (!body.is_object() || !body.contains("type") || !body["type"].is_string() || !body.contains("eid") ||
+                   !body["eid"].is_string() || !body.contains("visible") || !body["visible"].is_boolean())
+                 return Reply::Json(R"({"code":422,"error":"wrong input"})");
+               const std::string type = body["type"], eid = body["eid"];
+               const bool visible = body["visible"];
+               json worn;
+               bool dressVisible = false;
+               {
+                 std::lock_guard lock(S().mu);
+                 const Item* i = Find(eid);
+                 if (!i || i->type != type || i->state != 1) return Reply::Json(R"({"code":403,"error":"not owned"})");
+                 S().worn[type] = eid;
+                 if (type == "dress") S().dressVisible = visible;
+                 dressVisible = S().dressVisible;
+                 worn = WornLocked(S());
+               }
+               if (onWorn) onWorn(worn);
+               return Envelope({{"visible", dressVisible}});
+             }));
+}
+
+void AddLocalEquipAssets(engine::AssetBuilder& b) {
+  b.Bundle("accessory_items", {"accessory"});
+  for (const auto& i : kItems) {
+    json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
+    json renders = json::array();
+    if (i.type == "bicycle")
+      for (const char* key : {"frame", "tire_b", "tire_f"}) renders.push_back({{"key", key}, {"value", i.rid + "_" + key}});
+    else
+      renders.push_back({{"key", "main"}, {"value", i.rid + "_main"}});
+    asset["renders"] = renders;
+    if (i.type == "helmet") asset["hideGlass"] = true;
+    if (i.type == "dress") {
+      asset["useMultipleOffset"] = true;
+      // A glow that rises while the effect plays, a light that blinks and a breathing seam.
+      asset["effects"] = json::array(
+          {{{"kind", "gradual"},
+            {"name", "Glow"},
+            {"material", {{"_Glow", 0.0}}},
+            {"stopStateDelay", 10},
+            {"playStateDelay", 10},
+            {"changes", {{{"propertyName", "_Glow"},
+                          {"stopState", {{"endValue", 0.0}, {"duration", 1.0}, {"delay", 0.0}}},
+                          {"playState", {{"endValue", 1.0}, {"duration", 1.0}, {"delay", 0.0}}}}}}},
+           {{"kind", "timing"}, {"name", "Blink"}, {"material", json::object()}, {"effectObjects", {"Lamp"}}},
+           {{"kind", "breath"}, {"name", "Seam"}, {"material", {{"_Breath", 0.0}}}, {"breathSpeed", 2.0}}});
+    }
+    b.Add("Assets/_AB/Accessory/_Items/" + i.rid + ".prefab", asset.dump());
+    // The item's icon, as the app's art.
+    b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName(i.rid)), SpriteTable::DrawEquipIcon(i.rid, i.type).EncodeToPNG());
+  }
+}
+
+}  // namespace quorin::app

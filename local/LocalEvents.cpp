@@ -1,0 +1,282 @@
+#include "local/LocalEvents.h"
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "local/LocalServices.h"
+#include "engine/MainLoop.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchRankResult.h"
+#include "events/store/EventManager.h"
+#include "net/api/EventApi.h"
+#include "net/session/NetworkController.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
+#include "shell/SceneFlow.h"
+#include "workouts/launch/JoinEventManager.h"
+
+namespace quorin::app {
+namespace {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+
+json RaceDetail() {
+  using F = LocalEventFixture;
+  return {{"eid", F::kRaceId},
+          {"rid", 31},
+          {"name", "Local race"},
+          {"type", "match"},
+          {"start_at", F::startAt.load()},
+          {"time", F::kLeastTime},
+          {"enrolled", F::enrolled.load()},
+          {"enroll_num", F::enrollNum.load()},
+          {"userLimit", 100},
+          {"user_limit", 100},
+          {"distance", F::kRaceDistance},
+          {"map_id", LocalServices::kFixtureMapId},
+          {"lines", json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}})},
+          {"narraters", json::array()},
+          {"match",
+           {{"distance", F::kRaceDistance},
+            {"elevation", 12},
+            {"least_time", F::kLeastTime},
+            {"start_distance", 0}}}};
+}
+
+struct Printed {
+  bool held = false, start = false, finish = false, rank = false, panelOpened = false,
+       panel = false;
+};
+Printed printed_;
+
+struct Results {
+  std::mutex mu;
+  std::vector<json> posted;
+};
+
+std::mutex raceDayMu;
+std::string finishersJson = "[]";
+std::map<std::string, std::string> curvesJson;
+
+}  // namespace
+
+void LocalEventFixture::SetFinishers(std::string jsonArray) {
+  std::lock_guard lock(raceDayMu);
+  finishersJson = std::move(jsonArray);
+}
+void LocalEventFixture::SetCurve(const std::string& key, std::string recordsJson) {
+  std::lock_guard lock(raceDayMu);
+  curvesJson[key] = std::move(recordsJson);
+}
+std::string LocalEventFixture::Finishers() {
+  std::lock_guard lock(raceDayMu);
+  return finishersJson;
+}
+std::string LocalEventFixture::Curve(const std::string& key) {
+  std::lock_guard lock(raceDayMu);
+  auto it = curvesJson.find(key);
+  return it == curvesJson.end() ? std::string() : it->second;
+}
+void LocalEventFixture::ClearRaceDay() {
+  std::lock_guard lock(raceDayMu);
+  finishersJson = "[]";
+  curvesJson.clear();
+}
+
+void RouteLocalEvents(testing::LocalHttpServer& http,
+                      std::function<bool(const std::string& token)> tokenValid,
+                      std::function<uint32_t()> riderId) {
+  const std::string race = std::to_string(LocalEventFixture::kRaceId);
+  auto results = std::make_shared<Results>();
+  auto denied = [tokenValid](const Request& req) {
+    return !tokenValid(req.Header("Authorization"));
+  };
+  http.RoutePrefix("GET", "/api/v2/match/event/", [race, denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (req.path != "/api/v2/match/event/" + race)
+      return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    return Reply::Json(json{{"code", 200}, {"data", RaceDetail()}}.dump());
+  });
+  http.Route("GET", "/api/v2/match/homepage/getMatchList", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (LocalEventFixture::listFails) return Reply::Json(R"({"code":500})", 500);
+    json entry = RaceDetail();
+    entry["order"] = 0;
+    return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
+  });
+  http.Route("POST", "/api/v2/match/event/enroll", [denied](const Request& req) {
+    using F = LocalEventFixture;
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || body.value("eid", 0) != F::kRaceId)
+      return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    const std::string action = body.value("action", "");
+    if (action == "join") {
+      if (F::full) return Reply::Json(R"({"code":406,"msg":"full"})");
+      if (!F::enrolled.exchange(true)) ++F::enrollNum;
+    } else if (action == "quit") {
+      if (F::enrolled.exchange(false)) --F::enrollNum;
+    } else {
+      return Reply::Json(R"({"code":400,"msg":"unknown action"})");
+    }
+    return Reply::Json(R"({"code":200,"data":{}})");
+  });
+  // The bike number cards of the race's riders (the two scripted ones and the rider).
+  http.RoutePrefix("GET", "/api/v2/match/series/enrolls/cards/",
+                   [race, denied, riderId](const Request& req) {
+                     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+                     if (req.path != "/api/v2/match/series/enrolls/cards/" + race)
+                       return Reply::Json(R"({"code":404,"msg":"no such event"})");
+                     json nums = json::array({{{"uid", 2001}, {"card", "101"}},
+                                              {{"uid", 2002}, {"card", "102"}},
+                                              {{"uid", riderId ? riderId() : 0}, {"card", "103"}}});
+                     return Reply::Json(json{{"code", 200}, {"data", {{"nums", nums}}}}.dump());
+                   });
+  // The race's finishers so far and the curves of their recorded rides.
+  http.RoutePrefix("GET", "/api/v1/ranks/", [race, denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (req.path != "/api/v1/ranks/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    json list = json::parse(LocalEventFixture::Finishers(), nullptr, false);
+    return Reply::Json(json{{"code", 200}, {"data", list.is_array() ? list : json::array()}}.dump());
+  });
+  http.Route("POST", "/api/v1/parse/pb", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json body = json::parse(req.body, nullptr, false);
+    const std::string key = body.is_object() ? body.value("key", "") : "";
+    json records = json::parse(LocalEventFixture::Curve(key), nullptr, false);
+    if (!records.is_array()) return Reply::Json(R"({"code":404,"msg":"no such record"})");
+    return Reply::Json(json{{"code", 200}, {"data", {{"records", records}}}}.dump());
+  });
+  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (req.path != "/api/v3/event/rank/" + race)
+      return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    json body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
+    std::lock_guard lock(results->mu);
+    results->posted.push_back(body);
+    return Reply::Json(json{
+        {"code", 200}, {"data", {{"msg", "well done"}, {"score", body.value("ridingTime", 0.0)}}}}
+                           .dump());
+  });
+  http.RoutePrefix(
+      "GET", "/api/v3/event/rank/", [race, denied, results, riderId](const Request& req) {
+        if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+        if (req.path != "/api/v3/event/rank/" + race)
+          return Reply::Json(R"({"code":404,"msg":"no such event"})");
+        // Two scripted riders ahead, tied at rank 1, then whoever posted a result.
+        // Rows carry the rider as "id" and the time as "score".
+        auto row = [](uint32_t uid, int rank, double secs, const std::string& name) {
+          return json{{"id", uid},        {"rank", rank}, {"score", secs},
+                      {"username", name}, {"WKG", 3.1},   {"NP", 230},
+                      {"weight", 72.0},   {"device", 1},  {"limit", 0}};
+        };
+        json ranks = json::array();
+        if (LocalEventFixture::leadersAhead)
+          ranks = json::array({row(2001, 1, 230.0, "Rider 2001"), row(2002, 1, 230.0, "Rider 2002")});
+        json me = nullptr;
+        std::lock_guard lock(results->mu);
+        int rank = LocalEventFixture::leadersAhead ? 3 : 1;
+        for (const json& r : results->posted) {
+          json own = row(riderId ? riderId() : 0, rank, r.value("ridingTime", 0.0),
+                         r.value("username", ""));
+          ranks.push_back(own);
+          me = own;
+          ++rank;
+        }
+        json data = {{"ranks", ranks}};
+        if (!me.is_null()) data["currUser"] = me;
+        return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+      });
+}
+
+bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  auto* launcher = JoinEventManager::Instance();
+  if (!gc || !gc->logined || !net || !launcher) {
+    out << "race: nobody is signed in (the script needs signin first)\n";
+    return false;
+  }
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + startInSeconds;
+  auto& loop = engine::MainLoop::Get();
+  int state = 0;  // 1 detail read, -1 failed
+  net->GetEventInfo(
+      LocalEventFixture::kRaceId, [&] { state = 1; }, [&] { state = -1; });
+  if (!loop.RunUntil([&] { return state != 0; }, 30) || state != 1) {
+    out << "race: the event detail could not be read\n";
+    return false;
+  }
+  int entered = 0;
+  launcher->EnterMatch(
+      LocalEventFixture::kRaceId, [&] { entered = 1; }, [&] { entered = -1; });
+  if (!loop.RunUntil([&] { return entered != 0; }, 30) || entered != 1) {
+    out << "race: the race entry was refused\n";
+    return false;
+  }
+  printed_ = {};
+  EventApi::raceData.resultInfo = {-1, -1};
+  out << "race " << LocalEventFixture::kRaceId << " entered: " << LocalEventFixture::kRaceDistance
+      << " m, start in " << startInSeconds << " s\n";
+  return true;
+}
+
+}  // namespace quorin::app
+
+namespace quorin::app {
+
+void ReportRaceProgress(std::ostream& out) {
+  ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+  BikeManager* bm = BikeManager::manager;
+  if (!ctl || !bm || !bm->primaryBike || ctl->Mode() != MatchType::Match) return;
+  const auto rec = ctl->Record();
+  if (!rec) return;
+  if (!printed_.held && ctl->Status() == ActivityCtrlMan::kLocked) {
+    printed_.held = true;
+    out << "held on the start road, start in " << (rec->start_at * 1000 - bm->ServerNow()) / 1000
+        << " s\n";
+  }
+  if (!printed_.start && ctl->matchStart) {
+    printed_.start = true;
+    out << "race start: released " << ctl->releasedAtMs - rec->start_at * 1000
+        << " ms after the start time\n";
+  }
+  if (!printed_.finish && ctl->matchComplete) {
+    printed_.finish = true;
+    out << "race finish at " << static_cast<int>(bm->primaryBike->AccumulateDistance()) << " m, "
+        << (ctl->GetScoreTime() - rec->start_at * 1000) / 1000.0 << " s after the start\n";
+  }
+  const auto& [rank, secs] = EventApi::raceData.resultInfo;
+  if (!printed_.rank && rank > 0) {
+    printed_.rank = true;
+    out << "race rank " << rank << " of " << EventApi::raceData.eventRanks.size() << " (" << secs
+        << " s)";
+    if (MatchRankMan* ranks = MatchRankMan::Instance()) out << ", own row " << ranks->GetRank();
+    out << "\n";
+  }
+  // The rider opens the in-ride rank list once the rank is known; a second later it is shown.
+  MatchRankResult* panel = MatchRankResult::instance;
+  if (!panel || !printed_.rank || printed_.panel) return;
+  if (!printed_.panelOpened) {
+    printed_.panelOpened = true;
+    panel->OpenResultDetail();
+    return;
+  }
+  const int rows = panel->rankParentTrans->ChildCount();
+  if (rows == 0) return;
+  printed_.panel = true;
+  out << "rank panel: " << rows << " rows";
+  for (int i = 0; i < rows; ++i)
+    if (auto* row = panel->rankParentTrans->Child(i)->GetComponent<EventRankItem>();
+        row && row->info.id != 0 && GameController::manager &&
+        row->info.id == GameController::manager->userInfo.id)
+      out << ", own row " << row->rankText->text << " highlighted " << row->nameText->text;
+  out << "\n";
+}
+
+}  // namespace quorin::app

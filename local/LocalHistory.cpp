@@ -1,0 +1,360 @@
+#include "local/LocalHistory.h"
+
+#include <map>
+#include <memory>
+
+#include "local/LocalRewards.h"
+#include "engine/assets/ContentHash.h"
+#include "results/routes/FitDecoder.h"
+#include "results/routes/FitRouteProfile.h"
+#include "testing/FitEncoder.h"
+#include "local/RideResultsServer.h"
+
+namespace quorin::app {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+
+namespace {
+
+std::map<testing::LocalHttpServer*, std::unique_ptr<LocalHistory>>& All() {
+  static std::map<testing::LocalHttpServer*, std::unique_ptr<LocalHistory>> all;
+  return all;
+}
+
+double Num(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+int64_t Int(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? static_cast<int64_t>(it->get<double>()) : 0;
+}
+std::string Str(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+
+}  // namespace
+
+LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
+                           std::function<bool(const std::string& token)> tokenValid) {
+  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
+    return [tokenValid, answer](const Request& r) {
+      std::string token = r.Header("Authorization");
+      if (token.empty() || (tokenValid && !tokenValid(token)))
+        return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(r);
+    };
+  };
+  // The ride summary: kept as a record of the history (the first keeps the plain server's key).
+  for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
+    http.Route("POST", p, [this](const Request& r) {
+      auto j = json::parse(r.body, nullptr, false);
+      if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
+      std::string key;
+      {
+        std::lock_guard lock(mutex_);
+        if (offline_) return Reply::Json(R"({"code":503,"msg":"unavailable"})", 503);
+        ++uploads_;
+        key = uploads_ == 1 ? "local-record" : "local-record-" + std::to_string(uploads_);
+        // The server names a route ride after the route of its result.
+        if (!j.contains("name")) {
+          int64_t type = Int(j, "type");
+          std::string name = "Free ride";
+          if ((type == 45 || type == 145) && !fitResults_.empty() &&
+              fitResults_.back().is_object()) {
+            std::string oid = Str(fitResults_.back(), "oid");
+            for (const FitRoute& f : fitRoutes_)
+              if (f.id == oid) name = f.name;
+          }
+          j["name"] = name;
+        }
+        records_.emplace_back(key, j);
+      }
+      return Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals()}});
+    });
+  http.Route("GET", "/api/v2/match/riding/record", guarded([this](const Request& r) {
+               int page = std::atoi(r.Param("p").c_str());
+               if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
+               std::lock_guard lock(mutex_);
+               int total = static_cast<int>(records_.size());
+               int pages = (total + kPageSize - 1) / kPageSize;
+               json rows = json::array();
+               for (int i = (page - 1) * kPageSize; i < total && i < page * kPageSize; ++i)
+                 rows.push_back(Row(static_cast<size_t>(total - 1 - i)));
+               return Envelope({{"page_num", pages}, {"records", rows}});
+             }));
+  http.RoutePrefix(
+      "GET", "/api/v2/match/riding/record/", guarded([this, strava](const Request& r) {
+        std::string key = r.path.substr(std::string("/api/v2/match/riding/record/").size());
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < records_.size(); ++i) {
+          if (records_[i].first != key) continue;
+          const json& s = records_[i].second;
+          json d = Row(i);
+          for (const char* k :
+               {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"})
+            d[k] = Num(s, k);
+          // The energy of a self-powered trainer, as the ride's summary gave it.
+          for (const char* k : {"useElectric", "unusedElectirc", "useElectric4Rec", "unusedElectirc4Rec"})
+            if (s.contains(k)) d[k] = Num(s, k);
+          d["AP"] = Num(s, "avgPower");
+          d["WKG"] = Num(s, "weight") > 0 ? Num(s, "avgPower") / Num(s, "weight") : 0.0;
+          d["completion_degree"] = 0;
+          d["total_score"] = 0;
+          d["cadence_hits"] = 0;
+          d["rank"] = 1;
+          d["score"] = 0;
+          d["best_score"] = 0;
+          d["best_rank"] = 1;
+          d["explore_percent"] = 0;
+          d["event_count"] = 0;
+          d["scores"] = json::array();
+          d["events"] = json::array();
+          d["riding_routes"] = json::array();
+          // An explore ride keeps the stretches it rode and the stages it passed.
+          if (s.contains("riding_routes") && s["riding_routes"].is_array()) d["riding_routes"] = s["riding_routes"];
+          if (s.contains("exploreEids") && s["exploreEids"].is_array())
+            d["event_count"] = static_cast<int64_t>(s["exploreEids"].size());
+          // A ride open for evaluation says so.
+          if (s.contains("evaluation") && s["evaluation"].is_object()) d["evaluation"] = s["evaluation"];
+          (void)strava;
+          return Envelope(d);
+        }
+        return Reply::Json(R"({"code":404,"msg":"no such record"})");
+      }));
+  // The record file of a stored record: a FIT file of its distance.
+  http.RoutePrefix("GET", "/api/v2/match/riding/download/", guarded([this](const Request& r) {
+                     std::string key =
+                         r.path.substr(std::string("/api/v2/match/riding/download/").size());
+                     std::lock_guard lock(mutex_);
+                     for (const auto& [k, s] : records_)
+                       if (k == key) {
+                         Reply reply;
+                         reply.body = testing::FitEncoder::Encode(
+                             testing::FitEncoder::Climb(Num(s, "totalDistance"), 0, 100));
+                         reply.contentType = "application/octet-stream";
+                         return reply;
+                       }
+                     return Reply::Json(R"({"code":404,"msg":"no such record"})", 404);
+                   }));
+  // The riding profile with the Strava link of the outside-platform stand-in.
+  std::string base = http.BaseUrl();
+  http.Route("GET", "/api/v2/match/riding/profile", guarded([this, strava, base](const Request&) {
+               std::lock_guard lock(mutex_);
+               double distance = 0, time = 0, cal = 0, elevation = 0;
+               for (const auto& [k, s] : records_) {
+                 distance += Num(s, "totalDistance");
+                 time += Num(s, "time");
+                 cal += Num(s, "cal");
+                 elevation += Num(s, "elevation");
+               }
+               bool bound = strava && strava->Bound(), autoUp = strava && strava->AutoUpload();
+               json link{
+                   {"status", bound ? 1 : 0},
+                   {"external_id", bound ? "strava-1001" : ""},
+                   {"external_name", bound ? "Local Rider" : ""},
+                   {"external_addr",
+                    stravaAddress_.empty() ? base + kAuthorizePath + "?uid=1001" : stravaAddress_}};
+               json data{{"uid", 1001},
+                         {"time", time},
+                         {"elevation", elevation},
+                         {"cal", cal},
+                         {"distance", distance},
+                         {"user_name", "Local Rider"},
+                         {"auto_upload", autoUp},
+                         {"reg_time", regTime_},
+                         {"strava", link},
+                         {"decathlon", makerLinks_ ? makerLinks_("decathlon") : json{{"status", 0}}}};
+               if (makerLinks_) data["merach"] = makerLinks_("merach");
+               return Envelope(data);
+             }));
+  // The authorisation page a browser opens, and its approval.
+  http.Route("GET", kAuthorizePath, [](const Request& r) {
+    std::string uid = r.Param("uid");
+    std::string html =
+        "<html><head><title>Authorize Quorin</title></head><body>"
+        "<a id=\"approve\" href=\"" +
+        std::string(kApprovePath) + "?uid=" + uid +
+        "\" data-quorin-message='approve'>Authorize</a></body></html>";
+    Reply reply = Reply::Text(html);
+    reply.contentType = "text/html";
+    return reply;
+  });
+  http.Route("GET", kApprovePath, [strava](const Request& r) {
+    if (r.Param("uid") != "1001" || !strava) return Reply::Text("unknown rider", 400);
+    strava->SetStrava(true, strava->AutoUpload());
+    Reply reply =
+        Reply::Text("<html><head><title>Connected</title></head><body>Connected</body></html>");
+    reply.contentType = "text/html";
+    return reply;
+  });
+  // The activity-file routes: the list, the files, the conversion into a route profile (with
+  // the app's own FIT reader) and the route results.
+  fitRoutes_.push_back(FixtureRoute());
+  http.Route(
+      "GET", "/api/v2/match/myLine", guarded([this, base](const Request& r) {
+        int page = std::atoi(r.Param("p").c_str());
+        if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
+        std::lock_guard lock(mutex_);
+        json list = json::array();
+        for (size_t i = 0; i < fitRoutes_.size(); ++i) {
+          const FitRoute& f = fitRoutes_[i];
+          list.push_back({{"type", 1},
+                          {"time", 240},
+                          {"cal", 35.5},
+                          {"fileKey", f.fileKey},
+                          {"totalDistance", f.distance},
+                          {"elevation", f.elevation},
+                          {"startRidingTime", int64_t{1700000000}},
+                          {"file_url", base + "/fit/files/" + f.id + ".fit"},
+                          {"hash_file", engine::ContentHash::Of(engine::HashKind::Md5, f.bytes)},
+                          {"name", f.name},
+                          {"from", "Quorin Watch"},
+                          {"id", f.id}});
+        }
+        json roads = json::array();
+        for (const auto& [id, dir] : fitRoads_) roads.push_back({{"id", id}, {"dir", dir}});
+        json common{{"map_id", 601}, {"sid", kFitSid}, {"lines", roads}};
+        return Envelope({{"p", page},
+                         {"page_size", 20},
+                         {"page_count", fitPages_},
+                         {"list", page <= fitPages_ ? list : json::array()},
+                         {"common_config", common}});
+      }));
+  http.RoutePrefix("GET", "/fit/files/", [this](const Request& r) {
+    std::string id = r.path.substr(std::string("/fit/files/").size());
+    std::lock_guard lock(mutex_);
+    for (const FitRoute& f : fitRoutes_)
+      if (f.id + ".fit" == id) {
+        Reply reply;
+        reply.body = f.bytes;
+        reply.contentType = "application/octet-stream";
+        return reply;
+      }
+    return Reply::Status(404);
+  });
+  http.Route(
+      "POST", "/api/v2/match/line/fitToJson", guarded([this](const Request& r) {
+        auto body = json::parse(r.body, nullptr, false);
+        if (!body.is_object() || !body.contains("key") || !body["key"].is_string())
+          return Reply::Json(R"({"code":400,"msg":"key missing"})");
+        std::lock_guard lock(mutex_);
+        for (const FitRoute& f : fitRoutes_) {
+          if (f.fileKey != body["key"].get<std::string>()) continue;
+          auto decoded = FitDecoder::Decode(f.bytes);
+          if (decoded.error != FitError::None)
+            return Reply::Json(
+                json{{"code", 500}, {"msg", std::string(FitErrorName(decoded.error))}}.dump());
+          return Envelope({{"records", FitRouteProfile::Records(decoded.records)}});
+        }
+        return Reply::Json(R"({"code":404,"msg":"no such file"})");
+      }));
+  http.Route("POST", "/api/v2/match/myLine/end", guarded([this](const Request& r) {
+               std::lock_guard lock(mutex_);
+               fitResults_.push_back(json::parse(r.body, nullptr, false));
+               return Envelope(json::object());
+             }));
+  http.Route("GET", "/api/v2/match/riding/third/strava/unbind", guarded([strava](const Request&) {
+               if (strava) strava->SetStrava(false, strava->AutoUpload());
+               return Envelope(json::object());
+             }));
+}
+
+LocalHistory::FitRoute LocalHistory::FixtureRoute() {
+  FitRoute r;
+  r.id = "ml-1";
+  r.name = "Lakeside climb";
+  r.fileKey = "fit/lakeside.fit";
+  r.bytes = testing::FitEncoder::Encode(
+      testing::FitEncoder::Stretches({{300, 0}, {400, 5}, {300, -3}}, 10));
+  r.distance = 1000;
+  r.elevation = 20;
+  return r;
+}
+
+void LocalHistory::SetFitRoutes(std::vector<FitRoute> routes) {
+  std::lock_guard lock(mutex_);
+  fitRoutes_ = std::move(routes);
+}
+
+void LocalHistory::SetFitPages(int pages) {
+  std::lock_guard lock(mutex_);
+  fitPages_ = pages;
+}
+
+void LocalHistory::SetFitRoads(std::vector<std::pair<int, bool>> roads) {
+  std::lock_guard lock(mutex_);
+  fitRoads_ = std::move(roads);
+}
+
+std::vector<json> LocalHistory::FitRouteResults() const {
+  std::lock_guard lock(mutex_);
+  return fitResults_;
+}
+
+json LocalHistory::Row(size_t index) const {
+  const auto& [key, s] = records_[index];
+  json row{{"key", key},
+           {"name", Str(s, "name")},
+           {"distance", Num(s, "totalDistance")},
+           {"elevation", Num(s, "elevation")},
+           {"calorie", Num(s, "cal")},
+           {"time", Num(s, "time")},
+           {"startTime", Int(s, "startRidingTime")},
+           {"TSS", Num(s, "TSS")},
+           {"IF", Num(s, "IF")},
+           {"uploadStatus", 0},
+           {"type", Int(s, "type")}};
+  return row;
+}
+
+std::string LocalHistory::AddStoredRide(const json& summary) {
+  std::lock_guard lock(mutex_);
+  std::string key = "stored-" + std::to_string(records_.size() + 1);
+  records_.emplace_back(key, summary);
+  return key;
+}
+
+std::vector<std::string> LocalHistory::Keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> keys;
+  for (auto it = records_.rbegin(); it != records_.rend(); ++it) keys.push_back(it->first);
+  return keys;
+}
+
+void LocalHistory::SetStravaAddress(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  stravaAddress_ = address;
+}
+
+void LocalHistory::SetOffline(bool offline) {
+  std::lock_guard lock(mutex_);
+  offline_ = offline;
+}
+
+void LocalHistory::SetRegTime(int64_t seconds) {
+  std::lock_guard lock(mutex_);
+  regTime_ = seconds;
+}
+
+void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
+                       std::function<bool(const std::string& token)> tokenValid) {
+  All()[&http] = std::make_unique<LocalHistory>(http, strava, std::move(tokenValid));
+}
+
+void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {
+  std::lock_guard lock(mutex_);
+  makerLinks_ = std::move(links);
+}
+
+LocalHistory* HistoryStandIns(testing::LocalHttpServer& http) {
+  auto it = All().find(&http);
+  return it == All().end() ? nullptr : it->second.get();
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,239 @@
+#include "local/LocalRewards.h"
+
+#include <ctime>
+#include <map>
+
+#include "engine/image/Image.h"
+#include "engine/render/ArtCanvas.h"
+#include "net/http/RequestUrl.h"
+
+namespace quorin::app {
+namespace {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+using F = LocalRewardsFixture;
+
+struct Medal {
+  std::string mid, rid, name, type;
+  float threshold = 0;  // the posted value that releases it; < 0: never by a check
+  bool has = false;
+  int64_t viewAt = 0, obtainAt = 0;
+  std::string rank = "7", desc;
+};
+
+struct State {
+  std::mutex mu;
+  std::vector<Medal> medals;
+  std::string chosen;
+  bool ready = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+void Fill(State& s) {
+  s.medals = {
+      {"101", F::kCalMedal, "Calorie Starter", "cal", F::kCalThreshold, false, 0, 0, "41", "Burn 20 kcal"},
+      {"102", F::kDistanceMedal, "First Kilometre", "distance", F::kDistanceThreshold, false, 0, 0, "88", "Ride 1 km"},
+      {"103", F::kRaceMedal, "First Race", "match_num", 0, false, 0, 0, "12", "Finish 3 races"},
+      {"104", "MEDAL_ELEV_1", "Climber", "elevation", -1, false, 0, 0, "5", "Climb 1000 m"},
+      {"105", "MEDAL_CAL_0", "Old Burner", "cal", -1, true, 1690000000, 1690000000, "3", "Burn 5 kcal"},
+      {"106", F::kRideMedal, "Weekend Rider", "days", -1, false, 0, 0, "20", "Ride on a weekend"},
+  };
+  s.chosen.clear();
+  s.ready = true;
+}
+
+State& Ready() {
+  State& s = S();
+  if (!s.ready) Fill(s);
+  return s;
+}
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+json MedalJson(const Medal& m) {
+  return {{"mid", m.mid},           {"rid", m.rid},       {"name", m.name}, {"type", m.type},
+          {"is_has", m.has},        {"view_at", m.viewAt}, {"obtain_at", m.obtainAt},
+          {"rank", m.rank},         {"desc", m.desc}};
+}
+
+Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+
+std::string Picture(const uint8_t rgb[3]) {
+  return engine::Image(8, 8, engine::Color32{rgb[0], rgb[1], rgb[2], 255}).EncodeToPNG();
+}
+
+// A medal: a ribbon above a disc of its colour with a lighter rim; the middle keeps the plain colour.
+std::string MedalPng(const uint8_t rgb[3]) {
+  engine::Color c{rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1};
+  engine::Color light{c.r + (1 - c.r) * 0.4f, c.g + (1 - c.g) * 0.4f, c.b + (1 - c.b) * 0.4f, 1};
+  engine::render::ArtCanvas art(128, 128);
+  art.FillPolygon({{34, 0}, {58, 0}, {72, 40}, {52, 44}}, {0.16f, 0.38f, 0.85f, 1});
+  art.FillPolygon({{94, 0}, {70, 0}, {56, 40}, {76, 44}}, {0.85f, 0.2f, 0.2f, 1});
+  art.FillCircle({64, 70}, 50, light);
+  art.FillCircle({64, 70}, 42, c);
+  art.StrokeCircle({64, 70}, 38, {light.r, light.g, light.b, 0.6f}, 2);
+  return art.ToImage().EncodeToPNG();
+}
+
+}  // namespace
+
+json LocalRewardsFixture::MedalRules() {
+  if (!rulesOn) return json::array();
+  return json::array({{{"type", "cal"}, {"target", 20}, {"current", 5}},
+                      {{"type", "distance"}, {"target", 1000}, {"current", 200}},
+                      {{"type", "elevation"}, {"target", 0}, {"current", 0}},
+                      {{"type", "match_num"}, {"target", 3}, {"current", 2}},
+                      {{"type", "champion_num"}, {"target", 1}, {"current", 0}},
+                      {{"type", "explore"}, {"target", 1}, {"current", 1}}});
+}
+
+json LocalRewardsFixture::UploadMedals() {
+  if (!uploadMedal) return json::array();
+  State& s = Ready();
+  std::lock_guard lock(s.mu);
+  json out = json::array();
+  for (auto& m : s.medals)
+    if (m.rid == kRideMedal) {
+      m.has = true;
+      m.obtainAt = Now();
+      out.push_back({{"mid", m.mid}, {"rid", m.rid}, {"name", m.name}});
+    }
+  return out;
+}
+
+void LocalRewardsFixture::Reset() {
+  State& s = S();
+  std::lock_guard lock(s.mu);
+  Fill(s);
+  rulesOn = false;
+  uploadMedal = false;
+}
+
+std::string LocalRewardsFixture::ChosenAvatar() {
+  State& s = Ready();
+  std::lock_guard lock(s.mu);
+  return s.chosen;
+}
+
+void RouteLocalRewards(testing::LocalHttpServer& http,
+                       std::function<bool(const std::string& token)> tokenValid,
+                       std::function<void(const std::string& aid)> onAvatarUse) {
+  LocalRewardsFixture::Reset();
+  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
+    return [tokenValid, answer](const Request& r) {
+      std::string token = r.Header("Authorization");
+      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(r);
+    };
+  };
+  http.Route("GET", std::string(RequestUrl::requestMedalUrl), guarded([](const Request&) {
+               State& s = Ready();
+               std::lock_guard lock(s.mu);
+               json list = json::array();
+               for (const auto& m : s.medals) list.push_back(MedalJson(m));
+               return Envelope({{"types",
+                                 {{"sort", {"cal", "distance", "match_num", "elevation", "days"}},
+                                  {"titles", {"Calories", "Distance", "Races", "Climbing", "Riding days"}}}},
+                                {"list", list}});
+             }));
+  const std::string detail(RequestUrl::requestShareMedalUrl), view(RequestUrl::viewMedalUrl);
+  http.RoutePrefix("GET", detail, guarded([detail](const Request& r) {
+                     State& s = Ready();
+                     std::lock_guard lock(s.mu);
+                     const std::string mid = r.path.substr(detail.size());
+                     for (const auto& m : s.medals)
+                       if (m.mid == mid) return Envelope(MedalJson(m));
+                     return Reply::Json(R"({"code":404,"msg":"no such medal"})");
+                   }));
+  http.RoutePrefix("GET", view, guarded([view](const Request& r) {
+                     State& s = Ready();
+                     std::lock_guard lock(s.mu);
+                     const std::string mid = r.path.substr(view.size());
+                     for (auto& m : s.medals)
+                       if (m.mid == mid && m.has && m.viewAt == 0) m.viewAt = Now();
+                     return Envelope(json::object());
+                   }));
+  http.Route("POST", std::string(RequestUrl::confimShowMedalUrl), guarded([](const Request& r) {
+               json body = json::parse(r.body, nullptr, false);
+               if (!body.is_object() || !body.contains("type") || !body["type"].is_string() || !body.contains("value") ||
+                   !body["value"].is_number() || !body.contains("key") || !body["key"].is_string())
+                 return Reply::Json(R"({"code":422,"msg":"type, value and key wanted"})");
+               const std::string type = body["type"].get<std::string>();
+               const double value = body["value"].get<double>();
+               State& s = Ready();
+               std::lock_guard lock(s.mu);
+               json released = json::array();
+               for (auto& m : s.medals)
+                 if (m.type == type && !m.has && m.threshold >= 0 && value >= m.threshold) {
+                   m.has = true;
+                   m.obtainAt = Now();
+                   released.push_back({{"mid", m.mid}, {"rid", m.rid}, {"name", m.name}});
+                 }
+               return Envelope(released);
+             }));
+
+  // The sponsor of the local race: a banner, a halfway tip and a loading picture, for the race's id only.
+  for (const char* name : {"naming", "half", "loading"}) {
+    const uint8_t* rgb = std::string(name) == "naming" ? F::kSponsorBanner
+                         : std::string(name) == "half" ? F::kSponsorHalf
+                                                       : F::kSponsorLoading;
+    std::string png = Picture(rgb);
+    http.Route("GET", std::string("/pictures/ad/") + name + ".png", [png](const Request&) {
+      Reply r;
+      r.body = png;
+      r.contentType = "image/png";
+      return r;
+    });
+  }
+  http.Route("GET", "/api/v2/match/ad", guarded([](const Request& r) {
+               if (r.Param("sid") != std::to_string(F::kSponsoredRace)) return Envelope(json::object());
+               const std::string base = "http://" + r.Header("Host") + "/pictures/ad/";
+               return Envelope({{"naming", base + "naming.png"},
+                                {"highlight", {{"logo", base + "naming.png"}, {"bgi", base + "half.png"}}},
+                                {"arch", base + "naming.png"},
+                                {"loading", {{"pc", ""}, {"mob", base + "loading.png"}}},
+                                {"tip", {{"half", base + "half.png"}, {"hide30", ""}, {"last1000", ""}, {"slope", ""}, {"steep", ""}}},
+                                {"stat_link", "https://sponsor.quorin.test/"}});
+             }));
+
+  // The avatar choice (the catalogue and its pictures are the library stand-ins').
+  http.Route("POST", std::string(RequestUrl::changeAvatarUrl), guarded([onAvatarUse](const Request& r) {
+               json body = json::parse(r.body, nullptr, false);
+               if (!body.is_object() || !body.contains("type") || !body["type"].is_string() || !body.contains("avatar") ||
+                   !body["avatar"].is_string())
+                 return Reply::Json(R"({"code":422,"msg":"type and avatar wanted"})");
+               const std::string type = body["type"].get<std::string>(), aid = body["avatar"].get<std::string>();
+               // Avatar ids are "P500" and a number.
+               if (aid.size() < 6 || aid.rfind("P500", 0) != 0 ||
+                   aid.find_first_not_of("0123456789", 4) != std::string::npos)
+                 return Reply::Json(R"({"code":404,"msg":"no such avatar"})");
+               if (type != "view" && type != "use") return Reply::Json(R"({"code":422,"msg":"unknown type"})");
+               std::string used;
+               if (type == "use") {
+                 State& s = Ready();
+                 std::lock_guard lock(s.mu);
+                 s.chosen = aid;
+                 used = aid;
+               }
+               if (!used.empty() && onAvatarUse) onAvatarUse(used);
+               return Envelope(json::object());
+             }));
+}
+
+void AddLocalMedalArt(engine::AssetBuilder& b) {
+  b.Bundle("medal_items", {"medal"});
+  State& s = Ready();
+  std::lock_guard lock(s.mu);
+  for (const auto& m : s.medals) {
+    b.Add("Assets/_AB/Medal/_Items/" + m.rid + ".prefab", MedalPng(LocalRewardsFixture::kArtOwned));
+    b.Add("Assets/_AB/Medal/_Items/" + m.rid + "_N.prefab", MedalPng(LocalRewardsFixture::kArtLocked));
+  }
+}
+
+}  // namespace quorin::app

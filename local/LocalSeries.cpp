@@ -1,0 +1,297 @@
+#include "local/LocalSeries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "local/LocalServices.h"
+#include "engine/MainLoop.h"
+#include "events/store/EventManager.h"
+#include "net/session/NetworkController.h"
+#include "ride/proto/Lines.pb.h"
+#include "shell/GameController.h"
+#include "workouts/launch/JoinEventManager.h"
+
+namespace quorin::app {
+
+namespace {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+
+constexpr double kMetresPerDegreeLat = 111320.0;
+
+json Leg(int meid, int type, int eid, int sceneType) {
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  json leg = {{"meid", meid},
+              {"name", "Leg " + std::to_string(meid)},
+              {"type", type},
+              {"start_at", now - 600},
+              {"end_at", now + 86400},
+              {"has_address", false},
+              {"address_url", ""},
+              {"status", 2},
+              {"has_integral", true},
+              {"has_team_integral", true},
+              {"integral_rule", "10 points to the winner"},
+              {"team_integral_rule", "the team's three best"},
+              {"integral", 0},
+              {"win_cond", "fastest time"},
+              {"description", "A leg of the local series"},
+              {"distance", LocalRealRouteFixture::kRaceDistance},
+              {"avg_slope", 1.2},
+              {"elevation", 40},
+              {"duration", 3600},
+              {"allow_speed_device", false},
+              {"allow_spinning_device", true},
+              {"score", 0},
+              {"eid", eid},
+              {"rank", 0},
+              {"map_id", LocalServices::kFixtureMapId},
+              {"enrolled", true},
+              {"user_limit", 100},
+              {"scene_type", sceneType},
+              {"stage", "1"},
+              {"label", "road"},
+              {"event_logo", ""}};
+  return leg;
+}
+
+json RankPage(int page) {
+  using S = LocalSeriesFixture;
+  json ranks = json::array();
+  for (int i = (page - 1) * S::kRankPageSize; i < std::min(S::kRankedRiders, page * S::kRankPageSize) && page >= 1; ++i)
+    ranks.push_back({{"rank", i + 1}, {"uid", S::kFirstRankedUid + i}, {"username", "Rider " + std::to_string(i + 1)},
+                     {"score", "01:00:00"}, {"WKG", 3.1}, {"weight", 72.5}, {"integral", 100 - i},
+                     {"original_score", 3600.0 + i}});
+  return {{"page", page}, {"size", S::kRankPageSize}, {"count", S::kRankedRiders}, {"has_integral", true},
+          {"ranks", ranks}, {"my", {{"rank", 7}, {"score", "01:00:06"}, {"original_score", 3606.0}, {"weight", 70},
+                                    {"WKG", 3.0}, {"integral", 94}}}};
+}
+
+json TeamRankPage(int page) {
+  auto team = [](const std::string& name, int rank, int firstUid) {
+    return json{{"team_name", name}, {"integral", 50}, {"score", 7200.5}, {"rank", rank},
+                {"player_rank", json::array({{{"uid", firstUid}, {"username", name + " A"}, {"rank", 1}, {"score", 3600.0}},
+                                             {{"uid", firstUid + 1}, {"username", name + " B"}, {"rank", 2}, {"score", 3700.0}}})}};
+  };
+  json teams = json::array();
+  if (page == 1) teams = json::array({team("Alpha", 1, 7001), team("Bravo", 2, 7011)});
+  if (page == 2) teams = json::array({team("Charlie", 1, 7021)});
+  return {{"page", page}, {"has_integral", false}, {"team_rank", teams},
+          {"my_team_rank", {{"team_name", LocalSeriesFixture::kTeamName}, {"integral", 30}, {"rank", 2}, {"score", 7300.0}}}};
+}
+
+json Member(int uid, const std::string& card, const std::string& name) {
+  return {{"uid", uid}, {"card", card}, {"user_name", name}, {"profile_sex", 1},
+          {"public", {{"weight", "62.5"}, {"phone", "555-0101"}, {"name", name + " Full"}}}};
+}
+
+json EnrollPage(int type, int page) {
+  json list = json::array();
+  if (type == 1 && page == 1)
+    for (int i = 0; i < LocalSeriesFixture::kSingleRiders; ++i)
+      list.push_back(Member(6001 + i, "A" + std::to_string(i + 1), i == 1 ? "" : "Solo " + std::to_string(i + 1)));
+  if (type == 2 && page == 1) {
+    list.push_back({{"_id", "t1"}, {"mid", LocalSeriesFixture::kSeriesId}, {"team_name", LocalSeriesFixture::kTeamName},
+                    {"badge", ""}, {"members", json::array({Member(6101, "B1", "Wheel One"), Member(6102, "B2", "Wheel Two")})}});
+    list.push_back({{"_id", "t2"}, {"team_name", "Empty Team"}, {"members", json::array()}});
+  }
+  if (type == 2 && page == 2)
+    list.push_back({{"_id", "t3"}, {"team_name", "Late Team"}, {"members", json::array({Member(6201, "C1", "Late One")})}});
+  json me = nullptr;
+  if (page == 1) me = type == 1 ? json{{"card", "A9"}, {"user_name", "Me"}} : json{{"team_name", LocalSeriesFixture::kTeamName}, {"badge", ""}};
+  return {{"page", {{"page", page}, {"total", type == 1 ? 3 : 3}}}, {"list", list}, {"me", me}};
+}
+
+void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Request&)> denied) {
+  using S = LocalSeriesFixture;
+  testing::LocalHttpServer* server = &http;
+  http.Route("GET", "/series/poster.webp", [](const Request&) {
+    Reply r = Reply::Text("poster-bytes");
+    r.contentType = "image/webp";
+    return r;
+  });
+  http.Route("GET", "/series/22/intro", [](const Request&) {
+    Reply r = Reply::Text("<html><head><title>Series intro</title></head><body>Open local series</body></html>");
+    r.contentType = "text/html";
+    return r;
+  });
+  http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [server, denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", now - 86400},
+              {"end_at", now + 86400},  {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
+              {"sign_start_at", now - 2 * 86400}, {"sign_end_at", now + 3600}, {"isDone", 0}, {"pub_num", 3},
+              {"introUrl", ""},         {"enrolled_team", 1},    {"team_name", S::kTeamName}};
+    json open = s;
+    open["mid"] = S::kOpenSeriesId;
+    open["name"] = "Open local series";
+    open["vudu_enrolled"] = false;
+    open["enrolled_team"] = 0;
+    open["introUrl"] = server->BaseUrl() + "/series/22/intro";
+    open["team_name"] = "";
+    return Reply::Json(json{{"code", 200}, {"data", {{"local", json::array({s, open})}}}}.dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/", [server, denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string id = req.path.substr(std::string("/api/v2/match/series/").size());
+    const bool open = id == std::to_string(S::kOpenSeriesId);
+    if (!open && id != std::to_string(S::kSeriesId)) return Reply::Json(R"({"code":422,"msg":"withdrawn"})");
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    json route = Leg(S::kRouteLeg, 2, 0, 2);
+    route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
+    route["pb_hash"] = "route-leg-1";
+    // The real route is ridden on the fixture world's roads: its gates stand on them.
+    route["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
+    json onLines = Leg(S::kLinesLeg, 2, 7003, 1);
+    onLines["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
+    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
+              {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
+              {"has_reward", false}, {"reward_url", ""}, {"desc_url", ""}, {"has_integral", true},
+              {"team_owner", 1001}, {"show_enroll", 1}, {"badge", ""}, {"is_shop", 0},
+              {"enroll_unit", json::array({1, 2})}, {"is_team", true}, {"team_name", S::kTeamName},
+              {"is_country", 0}, {"match_from", 0}, {"wx_url", ""},
+              {"event", json::array({Leg(S::kRaceLeg, 1, LocalRealRouteFixture::kRaceId, 2),
+                                     onLines, route})}};
+    return Reply::Json(json{{"code", 200}, {"data", d}}.dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/access/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const std::string meid = req.path.substr(std::string("/api/v2/match/series/access/").size());
+    if (meid == std::to_string(S::kLinesLeg))
+      return Reply::Json(json{{"code", 200}, {"data", {{"access", false}, {"msg", S::kRefusal}, {"box", 1}}}}.dump());
+    return Reply::Json(R"({"code":200,"data":{"access":true,"msg":""}})");
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/ranks/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(json{{"code", 200}, {"data", RankPage(std::atoi(req.Param("page").c_str()))}}.dump());
+  });
+  http.RoutePrefix("GET", "/api/v2/match/series/team/ranks/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(json{{"code", 200}, {"data", TeamRankPage(std::atoi(req.Param("page").c_str()))}}.dump());
+  });
+  http.RoutePrefix("POST", "/api/v2/match/series/enrolls/", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("type") || !body.contains("page"))
+      return Reply::Json(R"({"code":400,"msg":"bad body"})");
+    return Reply::Json(json{{"code", 200}, {"data", EnrollPage(body.value("type", 0), body.value("page", 0))}}.dump());
+  });
+  http.Route("GET", "/api/v2/match/event/7003/lines", [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"lines":[{"id":1,"dir":true},{"id":2,"dir":true}],"start_distance":0}})");
+  });
+}
+
+}  // namespace
+
+float LocalRealRouteFixture::GradeAt(float metres) { return metres < 1000 ? 4.0f : -2.0f; }
+
+std::vector<LocalRealRouteFixture::Point> LocalRealRouteFixture::Points() {
+  std::vector<Point> out;
+  float elevation = 400;
+  for (int d = 0; d <= kRouteLength; d += 50) {
+    const float g = GradeAt(static_cast<float>(d));
+    out.push_back({static_cast<float>(d), g, elevation, kStartLat + d / kMetresPerDegreeLat, kStartLng});
+    elevation += 50 * g / 100;
+  }
+  return out;
+}
+
+std::string LocalRealRouteFixture::RouteFile() {
+  proto::Lines lines;
+  for (const Point& p : Points()) {
+    auto* l = lines.add_each();
+    l->set_distance(p.d);
+    l->set_slope(p.g);
+    l->set_elevation(p.e);
+    l->set_lat(static_cast<float>(p.lat));
+    l->set_lng(static_cast<float>(p.lng));
+  }
+  return lines.SerializeAsString();
+}
+
+void RouteLocalSeries(testing::LocalHttpServer& http,
+                      std::function<bool(const std::string& token)> tokenValid) {
+  using F = LocalRealRouteFixture;
+  const std::string race = std::to_string(F::kRaceId);
+  auto denied = [tokenValid](const Request& req) { return !tokenValid(req.Header("Authorization")); };
+  testing::LocalHttpServer* server = &http;
+  const std::string file = F::RouteFile();
+  http.Route("GET", "/api/v2/match/event/" + race, [server, denied, race](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    json d = {{"eid", F::kRaceId},
+              {"rid", 32},
+              {"name", "Local real-route race"},
+              {"type", "match"},
+              {"start_at", F::startAt.load()},
+              {"time", 3600},
+              {"enrolled", true},
+              {"enroll_num", 1},
+              {"userLimit", 100},
+              {"user_limit", 100},
+              {"distance", F::kRaceDistance},
+              {"map_id", LocalServices::kFixtureMapId},
+              {"lines", json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}})},
+              {"narraters", json::array()},
+              {"is_fit_line", 1},
+              {"fit_line_url", server->BaseUrl() + "/routes/" + race + ".pb"},
+              {"fit_line_hash", "route-" + race + "-1"},
+              {"match",
+               {{"distance", F::kRaceDistance}, {"elevation", 40}, {"least_time", 3600}, {"start_distance", 0}}}};
+    return Reply::Json(json{{"code", 200}, {"data", d}}.dump());
+  });
+  // The route file is a plain download: it is served to anyone, without a token.
+  http.Route("GET", "/routes/" + race + ".pb", [file](const Request&) {
+    Reply r = Reply::Text(file);
+    r.contentType = "application/octet-stream";
+    return r;
+  });
+  http.Route("GET", "/api/v2/match/series/enrolls/cards/" + race, [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"nums":[]}})");
+  });
+  http.Route("POST", "/api/v3/event/rank/" + race, [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"msg":"well done","score":0}})");
+  });
+  http.Route("GET", "/api/v3/event/rank/" + race, [denied](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    return Reply::Json(R"({"code":200,"data":{"ranks":[]}})");
+  });
+  RouteSeries(http, denied);
+}
+
+bool EnterLocalRealRouteRace(int64_t startInSeconds, std::ostream& out) {
+  using F = LocalRealRouteFixture;
+  auto* gc = GameController::manager;
+  auto* net = NetworkController::manager;
+  auto* launcher = JoinEventManager::Instance();
+  if (!gc || !gc->logined || !net || !launcher) {
+    out << "realrace: nobody is signed in (the script needs signin first)\n";
+    return false;
+  }
+  F::startAt = net->GetServerTime() / 1000 + startInSeconds;
+  auto& loop = engine::MainLoop::Get();
+  int state = 0;
+  net->GetEventInfo(F::kRaceId, [&] { state = 1; }, [&] { state = -1; });
+  if (!loop.RunUntil([&] { return state != 0; }, 30) || state != 1) {
+    out << "realrace: the race detail or its route could not be read\n";
+    return false;
+  }
+  int entered = 0;
+  launcher->EnterMatch(F::kRaceId, [&] { entered = 1; }, [&] { entered = -1; });
+  if (!loop.RunUntil([&] { return entered != 0; }, 30) || entered != 1) {
+    out << "realrace: the race entry was refused\n";
+    return false;
+  }
+  out << "real-route race " << F::kRaceId << " entered: " << F::kRaceDistance << " m on a "
+      << F::kRouteLength << " m route, start in " << startInSeconds << " s\n";
+  return true;
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,331 @@
+#include "local/LocalServices.h"
+
+#include "records/QuorinSTManager.h"
+
+#include "local/LocalGuide.h"
+#include "local/LocalPreviews.h"
+#include "local/LocalResults.h"
+
+#include "local/LocalAccountPages.h"
+#include "local/LocalCampaigns.h"
+#include "local/LocalClassVideo.h"
+#include "local/LocalStartVideo.h"
+#include "local/LocalEcology.h"
+#include "local/LocalEvents.h"
+#include "local/LocalLiveClass.h"
+#include "local/LocalEventPages.h"
+#include "local/LocalExplore.h"
+#include "local/LocalOpenRooms.h"
+#include "local/LocalRooms.h"
+#include "local/LocalRowerRooms.h"
+#include "local/LocalRowRace.h"
+#include "local/LocalSeries.h"
+#include "local/LocalCamps.h"
+#include "local/LocalHistory.h"
+#include "local/LocalRowBanks.h"
+#include "local/LocalRowing.h"
+#include "local/LocalMusic.h"
+#include "local/LocalEquip.h"
+#include "local/LocalRewards.h"
+#include "local/LocalSocial.h"
+#include "local/LocalChallenges.h"
+#include "local/LocalWorkouts.h"
+
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/AppConfig.h"
+#include "engine/assets/AssetBuilder.h"
+#include "engine/assets/ContentHash.h"
+#include "engine/image/Image.h"
+#include "foundation/StringExtension.h"
+#include "foundation/UtilTables.h"
+#include "ride/routes/FixtureWorld.h"
+#include "ride/routes/RouteAssets.h"
+#include "ride/routes/RouteBuilder.h"
+#include "ride/routes/RouteWorld.h"
+#include "shell/assets/SpriteTable.h"
+#include "testing/LocalPictures.h"
+
+namespace quorin::app {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+
+LocalServices::LocalServices() = default;
+LocalServices::~LocalServices() { Stop(); }
+
+bool LocalServices::Start(std::string* error) {
+  if (started_) return true;
+  // A fresh world starts without an unfinished ride of an earlier one in this process.
+  QuorinSTManager::restoreLastUnfinish = false;
+  QuorinSTManager::lastFilePath.clear();
+  QuorinSTManager::skipTrainingMarked = false;
+  QuorinSTManager::savedManifest = {};
+  assets_ = std::make_unique<testing::AssetServer>();
+  if (!assets_->http().Running()) {
+    if (error) *error = "the local API server did not start";
+    assets_.reset();
+    return false;
+  }
+  if (!BuildWorld(error)) {
+    assets_.reset();
+    return false;
+  }
+  if (!realtime_.Start()) {
+    assets_.reset();
+    if (error) *error = "the local real-time server did not start";
+    return false;
+  }
+  if (!storage_.Start() || !logs_.Start()) {
+    storage_.Stop();
+    realtime_.Stop();
+    assets_.reset();
+    if (error) *error = "the local object storage did not start";
+    return false;
+  }
+  board_ = std::make_unique<testing::NearbyBoard>(realtime_);
+  MountLocalRowRace(realtime_, *board_);
+  RouteUploads();
+  RoutePreviewStandIns(assets_->http(), storage_);
+  RouteResultStandIns(assets_->http());
+  accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
+  riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
+  accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
+  voice_.Start(assets_->http(), realtime_, [this](const std::string& token) -> std::optional<int> {
+    if (accounts_ && !token.empty() && token == accounts_->TokenOf(kRiderAccount)) return static_cast<int>(riderId_);
+    return std::nullopt;
+  });
+  RouteRideEntry();
+  RouteHome();
+  LinkLocalSignIn(*accounts_);
+  invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
+    return accounts_ && token == accounts_->TokenOf(kRiderAccount);
+  });
+  RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalLiveClasses(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalEventPages(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
+  RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
+  RouteLocalOpenRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
+  RouteLocalRowerRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
+  RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalCamps(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalClassVideo(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalExplore(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalRowing(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
+  RouteLocalStartVideo(*assets_);  // the race start video
+  RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+                    [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
+  RouteLocalEquip(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+                  [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
+  RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalSocial(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalChallenges(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalCampaigns(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  // The rider's own link presents the token the account server issued at sign-in.
+  testing::AccountServer* accounts = accounts_.get();
+  realtime_.SetTokenCheck([accounts](const std::string& token) {
+    return !token.empty() && token == accounts->TokenOf(kRiderAccount);
+  });
+  engine::AppConfig::Set("api_base_url", assets_->BaseUrl());
+  engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
+  engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
+  engine::AppConfig::Set("object_storage_url", storage_.BaseUrl());
+  mapTiles_ = std::make_unique<testing::MapTileServer>(assets_->http());
+  miniMap_ = std::make_unique<testing::MiniMapBoard>(realtime_);
+  engine::AppConfig::Set("map_tile_url", mapTiles_->ImageUrl());
+  engine::AppConfig::Set("map_height_url", mapTiles_->HeightUrl());
+  started_ = true;
+  return true;
+}
+
+void LocalServices::Stop() {
+  if (!started_) return;
+  // The API's routes read the account server (token checks): no request may still be answered
+  // while it goes.
+  if (assets_) assets_->http().Stop();
+  home_.reset();
+  invites_.reset();
+  voice_.Stop();
+  realtime_.SetTokenCheck(nullptr);
+  accounts_.reset();
+  logs_.Stop();
+  storage_.Stop();
+  UnmountLocalRowRace();
+  miniMap_.reset();
+  board_.reset();
+  realtime_.Stop();
+  assets_.reset();
+  mapTiles_.reset();  // its routes went with the API server
+  std::error_code ec;
+  std::filesystem::remove_all(worldDir_, ec);
+  started_ = false;
+}
+
+// The fixture world as a downloadable map of the catalogue: its route assets and route
+// configuration, and the three scene templates the map loader places (the road network's
+// template carries the world's road description).
+bool LocalServices::BuildWorld(std::string* error) {
+  std::random_device rd;
+  worldDir_ = std::filesystem::temp_directory_path() / ("quorin-local-world-" + std::to_string(rd()));
+  std::string why;
+  std::string source = fixtures::FixtureWorldSource();
+  auto text = fixtures::ReadText(source);
+  std::optional<WorldScene> world = text ? WorldScene::Parse(*text, &why) : std::nullopt;
+  if (!world || !RouteBuilder::BuildWorld(source, worldDir_.string(), &why)) {
+    if (error) *error = "the fixture world could not be built: " + (why.empty() ? source : why);
+    return false;
+  }
+  std::string L = world->prefix, dir = worldDir_.string(), description = *text;
+  std::vector<int> roads;
+  for (const auto& r : world->roads) roads.push_back(r.id);
+  assets_->SetExtraBundles([L, dir, description, roads, source](engine::AssetBuilder& b) {
+    b.Bundle("map_" + L, {L});
+    for (int id : roads) {
+      std::string address = RouteAssets::GetMapsDataPath(L, id);
+      b.AddFile(address, dir + "/" + address);
+    }
+    std::string config = RouteAssets::GetRouteConfigPath(L);
+    b.AddFile(config, dir + "/" + config);
+    std::string base = "Assets/_AB/Maps/" + L + "/" + L + "_";
+    b.Add(base + "Terrain.prefab", "terrain of " + L);
+    b.Add(base + "MiniMap.prefab", "mini-map of " + L);
+    b.Add(base + "RouteNet.prefab", description);
+    AddPreviewAssets(b, source, dir);
+    AddLocalMedalArt(b);
+    AddLocalEquipAssets(b);
+    // The app's art (panels, frames, badges, markers, placeholders), drawn at start.
+    b.Bundle("ui_art", {"preload"});
+    for (const SpriteEntry* e : SpriteTable::Art()) b.Add(SpriteTable::ArtAddress(e->name), SpriteTable::Draw(*e).EncodeToPNG());
+  });
+  return true;
+}
+
+// The record upload's routes: a storage token per record key, the ride summary (answered with a
+// record key); the log server takes every event; the boot configuration with the drafting
+// switch and the fixture world's map entry.
+void LocalServices::RouteUploads() {
+  auto& http = assets_->http();
+  http.Route("POST", "/api/v2/stuffs/record/uptoken", [this](const Request& r) {
+    auto j = json::parse(r.body, nullptr, false);
+    if (!j.is_object() || !j.contains("key") || !j["key"].is_string())
+      return Reply::Json(R"({"code":400,"msg":"key missing"})");
+    return Reply::Json(json({{"code", 200}, {"data", storage_.IssueToken(j["key"].get<std::string>())}}).dump());
+  });
+  for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
+    http.Route("POST", p, [](const Request& r) {
+      auto j = json::parse(r.body, nullptr, false);
+      if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
+      return Reply::Json(R"({"code":200,"data":{"key":"local-record","totalGold":0}})");
+    });
+  // The free-ride line's rank takes the result text of a completed line.
+  http.Route("POST", "/api/v2/match/line/rank", [](const Request& r) {
+    auto j = json::parse(r.body, nullptr, false);
+    if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"result unreadable"})");
+    return Reply::Json(R"({"code":200,"data":{"rank":1}})");
+  });
+  logs_.RoutePrefix("POST", "/", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  // The diagnostics console stays closed for the local rider.
+  http.Route("POST", "/api/v1/config/check/log",
+             [](const Request&) { return Reply::Json(R"({"code":200,"data":{"is_open":false}})"); });
+  http.RoutePrefix("POST", "/api/v2/stuffs/error", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  // The device profiles of the makers: none known to the local server.
+  for (const char* p : {"/api/device/v1/device/list/manufacture", "/api/app/v1/spu/infos"})
+    http.Route("GET", p, [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  http.Route("POST", "/api/v2/match/device/connect",
+             [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+}
+
+// The boot configuration and room entry: free rides enter a room on the local node.
+void LocalServices::RouteRideEntry() {
+  auto& http = assets_->http();
+  // The pictures of the login page and of loading for riding and rowing, served as PNG files.
+  std::string picture = testing::LocalPictures::Banner("Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
+  std::string md5 = engine::ContentHash::Of(engine::HashKind::Md5, picture);
+  for (const char* name : {"login", "riding", "rowing"})
+    http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {
+      Reply r;
+      r.body = picture;
+      r.contentType = "image/png";
+      return r;
+    });
+  std::string base = assets_->BaseUrl();
+  http.Route("GET", "/api/v2/match/config/boot", [base, md5](const Request&) {
+    json pictures = json::array();
+    for (const char* name : {"login", "riding", "rowing"})
+      pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});
+    // The members every configuration carries, with the app's own table values (so the local
+    // server changes nothing of the power limit or the drafting), and no equipment, levels,
+    // avatars, trainer models or brands of its own.
+    json data{{"speedWkgLimit", Util::power_limit_stand},
+              {"breakWind", Util::winds_para},
+              {"wkgLimit", json::object()},
+              {"level", json::array({{{"end_EXP", 100}}, {{"end_EXP", 300}}, {{"end_EXP", 600}}})},
+              {"team_workout_quota", json::array()},
+              {"equipment", LocalEquipFixture::BootTables()},
+              {"traditionalStation", ""},
+              {"new_guy_cid", 0},
+              {"avatars", json::array()},
+              {"supported_device_brands", {{"spin_bike", json::array()}, {"heartrate", json::array()}, {"boat", json::array()}}},
+              {"breaking_wind", kBreakingWind},
+              {"loadingImg", pictures},
+              {"map_info",
+               {{{"map_id", kFixtureMapId},
+                 {"map_name", "Fixture world"},
+                 {"label", kFixtureLabel},
+                 {"map_size", 1},
+                 {"isReverseX", false},
+                 {"isReverseZ", false},
+                 {"offsetX", "0"},
+                 {"offsetZ", "0"},
+                 {"scaleFactorX", "111000"},
+                 {"scaleFactorZ", "111000"},
+                 {"correspondingLongitude", "8.5"},
+                 {"correspondingLatitude", "47.3"}}}}};
+    data.update(LocalSocialFixture::QrConfig(base));  // the customer-service and community QR pictures
+    return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+  });
+  int port = realtime_.Port();
+  std::string voiceNode = voice_.Node();
+  http.Route("POST", "/api/v3/room/entry", [port, voiceNode](const Request& request) {
+    json data = {{"room", {{"rid", 31}, {"row", 2}, {"space", 1.5}}},
+                 {"gvoice_node", voiceNode},
+                 {"position", 1},
+                 {"medal_process", LocalRewardsFixture::MedalRules()},
+                 {"regitment_config", {{"relative_distance", 10.0}, {"relative_user_factor", 0.5}}},
+                 {"access_node",
+                  {{"recommend_node", kNodeName},
+                   {"nodes", {{{"nid", kNodeId}, {"name", kNodeName}, {"domain", "127.0.0.1"}, {"port", port}}}}}}};
+    // A rower-room race hands out the rowers' lanes.
+    if (json entry = json::parse(request.body, nullptr, false); entry.is_object() && entry.value("type", 0) == 15)
+      data["tracks"] = LocalRowerRoomTracks(entry.value("cid", 0));
+    return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
+  });
+}
+
+}  // namespace quorin::app
+
+namespace quorin::app {
+
+// The home page's content for the local rider, who has ridden a little (experience 250, level 2
+// of the boot configuration's thresholds 0, 100, 300, 600) and passed the real-name check.
+void LocalServices::RouteHome() {
+  testing::AccountServer* accounts = accounts_.get();
+  home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
+    return !token.empty() && token == accounts->TokenOf(kRiderAccount);
+  });
+  accounts_->EditProfile(kRiderAccount, [](testing::AccountServer::Profile& p) {
+    p.experience = kRiderExperience;
+    p.realName = "Local Rider";
+  });
+  RouteGuideTasks(assets_->http());
+}
+
+}  // namespace quorin::app

@@ -1,0 +1,343 @@
+#include "local/LocalWorkouts.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "local/LocalRewards.h"
+#include "engine/image/Image.h"
+#include "foundation/StringExtension.h"
+#include "testing/LocalPictures.h"
+
+#include "net/http/RequestUrl.h"
+
+namespace quorin::app {
+namespace {
+
+using json = nlohmann::json;
+using Request = testing::LocalHttpServer::Request;
+using Reply = testing::LocalHttpServer::Reply;
+
+json Step(int intensity, int seconds, int percent) {
+  return {{"intensity", intensity},
+          {"duration", {{"value", seconds}}},
+          {"target", json::array({{{"type", 4}, {"value", percent}, {"unit", "%"}}, {{"type", 3}, {"value", 90}}})}};
+}
+
+json Workout() {
+  using F = LocalWorkoutFixture;
+  json hold = Step(0, F::kStepSeconds[1], F::kStepPercent[1]);
+  hold["tips"] = json::array({{{"offset", 5}, {"tip", "Hold 75 % and keep the cadence near 90"}, {"last", 4}}});
+  return {{"wid", F::kWorkoutId},
+          {"name", "Local ladder"},
+          {"IF", 0.78},
+          {"TSS", 12.4},
+          {"intro", "A short ladder on the fixture world"},
+          {"entrance", {{"id", 1}, {"dir", true}}},
+          {"steps", json::array({Step(2, F::kStepSeconds[0], F::kStepPercent[0]),
+                                 {{"repeat", 2}, {"steps", json::array({hold, Step(0, F::kStepSeconds[2], F::kStepPercent[2])})}},
+                                 Step(3, F::kStepSeconds[5], F::kStepPercent[5])})},
+          {"tips", json::array({{{"offset", 0}, {"tip", "Well done"}, {"last", 3}, {"step", 5}}})}};
+}
+
+json ClassDetail() {
+  using F = LocalWorkoutFixture;
+  json summary = {{"wid", F::kWorkoutId}, {"name", "Local ladder"}, {"IF", 0.78}, {"TSS", 12.4},
+                  {"intro", "A short ladder"}, {"time", F::kLength}, {"thumb", ""}};
+  // A workout of the class whose steps the server cannot give whole (its reply lacks them).
+  json broken = summary;
+  broken["wid"] = F::kBrokenWorkoutId;
+  broken["name"] = "Broken ladder";
+  return {{"classid", F::kClassId},  {"classname", "Local class"}, {"difficulty", 2},
+          {"publisher", "Quorin"},   {"intro", "Workouts of the fixture world"},
+          {"thumb", ""},             {"is_music", false},
+          {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary, broken})}}})}};
+}
+
+Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+Reply NotFound() { return Reply::Json(R"({"code":404,"msg":"not found"})"); }
+
+}  // namespace
+
+void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid) {
+  auto guarded = [tokenValid](std::function<Reply(const std::string& id)> answer) {
+    return [tokenValid, answer](const std::string& prefix) {
+      return [tokenValid, answer, prefix](const Request& r) {
+        std::string token = r.Header("Authorization");
+        if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+        return answer(r.path.substr(prefix.size()));
+      };
+    };
+  };
+  std::string classPrefix(RequestUrl::getWorkoutDetailUrl), workoutPrefix(RequestUrl::getRidingWorkoutStepUrl);
+  http.RoutePrefix("GET", classPrefix, guarded([](const std::string& id) {
+                     return id == std::to_string(LocalWorkoutFixture::kClassId) ? Envelope(ClassDetail()) : NotFound();
+                   })(classPrefix));
+  http.RoutePrefix("GET", workoutPrefix, guarded([](const std::string& id) {
+                     if (id == std::to_string(LocalWorkoutFixture::kBrokenWorkoutId)) {
+                       json w = Workout();
+                       w["wid"] = LocalWorkoutFixture::kBrokenWorkoutId;
+                       w.erase("steps");
+                       return Envelope(w);
+                     }
+                     return id == std::to_string(LocalWorkoutFixture::kWorkoutId) ? Envelope(Workout()) : NotFound();
+                   })(workoutPrefix));
+}
+
+}  // namespace quorin::app
+
+// --- the workout library -------------------------------------------------------------------
+
+namespace quorin::app {
+namespace {
+
+using LF = LocalLibraryFixture;
+
+json Summary(const std::string& base, int wid, const std::string& name, double IF, int seconds) {
+  return {{"wid", wid},       {"name", name},   {"IF", IF}, {"TSS", std::round(IF * IF * seconds / 36.0)},
+          {"intro", "A workout of the fixture world"}, {"time", seconds},
+          {"thumb", base + LF::kChartPrefix + std::to_string(wid) + ".png"}};
+}
+
+// Four steps: a warm-up, two efforts at `percent` and a cool down.
+json LibraryWorkout(const std::string& base, int wid, const std::string& name, double IF, int percent) {
+  json w = Summary(base, wid, name, IF, 240);
+  w.erase("time");
+  w["is_video"] = 0;
+  w["entrance"] = {{"id", 1}, {"dir", true}};
+  w["steps"] = json::array({Step(2, 60, 50), Step(0, 60, percent), Step(1, 60, 55), Step(3, 60, 45)});
+  return w;
+}
+
+const char* WorkoutName(int wid) {
+  switch (wid) {
+    case 511: return "Base one";
+    case 512: return "Base two";
+    case 521: return "Tempo one";
+    case 522: return "Tempo two";
+    case LF::kOwnWorkoutId: return "My sweet spot";
+    default: return "Workout";
+  }
+}
+
+double WorkoutIF(int wid) { return wid == LF::kWeek2Second ? 0.756 : wid == LF::kOwnWorkoutId ? 0.88 : 0.65; }
+
+json Class(int classid, const std::string& name, int difficulty, bool has, bool music = false) {
+  return {{"classid", classid}, {"classname", name}, {"type", music ? "Music" : "Endurance"},
+          {"difficulty", difficulty}, {"is_music", music}, {"thumb", ""}, {"is_has", has}};
+}
+
+// The class's coach, as the catalogue carries it (a class's detail keeps the coach it had).
+json WithCoach(json c, const std::string& base) {
+  c["coach"] = {{"name", "Coach Ada"}, {"desc", "Base first"}, {"header", base + LF::kCoachPhoto}};
+  return c;
+}
+
+json Category(const std::string& name, bool music, int lastClassid, json classes) {
+  return {{"name", name},     {"intro", ""}, {"image", ""},           {"personal", 0},
+          {"last_classid", lastClassid},  {"is_music", music},     {"content", std::move(classes)}};
+}
+
+json Catalogue(int type, const std::string& base) {
+  if (type == 0)
+    return json::array(
+        {Category("Endurance", false, LF::kWeeksClassId,
+                  json::array({Class(LocalWorkoutFixture::kClassId, "Local class", 2, false),
+                               WithCoach(Class(LF::kWeeksClassId, "Two weeks", 3, true), base)})),
+         Category("Climbing", false, 0, json::array({Class(LF::kClimbClassId, "Climbing", 7, false)}))});
+  if (type == 1 || type == 2) {
+    json c = json::array({Class(66, "Local music class", 2, true, true), Class(LF::kMusicClassId, "Second beats", 1, false, true)});
+    return json::array({Category(type == 2 ? "Live classes" : "Classes", true, 0, c)});
+  }
+  return json::array({Category("Rowing", true, LF::kRowClassId,
+                               json::array({Class(LF::kRowClassId, "Row basics", 2, true, true)}))});
+}
+
+json WeeksClass(const std::string& base) {
+  auto week = [&](const char* name, int a, int b) {
+    return json{{"name", name},
+                {"workouts", json::array({Summary(base, a, WorkoutName(a), WorkoutIF(a), 240),
+                                          Summary(base, b, WorkoutName(b), WorkoutIF(b), 240)})}};
+  };
+  return {{"classid", LF::kWeeksClassId}, {"classname", "Two weeks"}, {"difficulty", 3},
+          {"publisher", "Quorin"},        {"intro", "Two weeks of base and tempo"}, {"thumb", ""},
+          {"is_music", false},            {"coach", {{"name", "Coach Ada"}, {"desc", "Base first"}, {"header", ""}}},
+          {"last_workout", {{"wid", 512}, {"train_at", 0}, {"process", 60}, {"cat_id", 0}}},
+          {"content", json::array({week("Week 1", 511, 512), week("Week 2", 521, 522)})}};
+}
+
+json OwnWorkouts(const std::string& base) {
+  return {{"classid", 0},        {"classname", "My workouts"}, {"difficulty", 0},
+          {"publisher", "Quorin"}, {"intro", ""},              {"thumb", ""},
+          {"is_music", false},
+          {"content", json::array({{{"name", "Mine"},
+                                    {"workouts", json::array({Summary(base, LF::kOwnWorkoutId,
+                                                                      WorkoutName(LF::kOwnWorkoutId),
+                                                                      WorkoutIF(LF::kOwnWorkoutId), 240)})}}})}};
+}
+
+json RankRow(int uid, const std::string& name, int score, const std::string& avatar) {
+  return {{"uid", uid}, {"username", name}, {"avatar", avatar}, {"score", score},
+          {"cadence_hits", score / 10}, {"scores", json::array({1, 1, 0})}};
+}
+
+json Ranking(uint32_t rider, bool withRider) {
+  json ranks = json::array();
+  for (int k = 1; k <= LF::kRankRows; ++k) {
+    bool own = withRider && k == LF::kRiderRank;
+    ranks.push_back(RankRow(own ? static_cast<int>(rider) : 9000 + k, own ? "Me" : "Rider " + std::to_string(k),
+                            10000 - 100 * k, LF::kAvatarIds[own ? 0 : 1 + k % 2]));
+  }
+  json self = RankRow(static_cast<int>(rider), "Me", 0, LF::kAvatarIds[0]);
+  return {{"ranks", ranks}, {"rank", self}};
+}
+
+std::string ChartPng(int wid) {
+  engine::Image img(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      img.SetPixel(x, y, y > 31 - (wid % 7 + 1) * 4 ? engine::Color32{255, 104, 73, 255} : engine::Color32{20, 22, 30, 255});
+  return img.EncodeToPNG();
+}
+
+// An avatar of the catalogue (a person) or the coach's photo (initials) on its colour.
+std::string AvatarPng(uint32_t rgb, const std::string& name = "") {
+  engine::Color c{static_cast<float>(rgb >> 16 & 0xFF) / 255, static_cast<float>(rgb >> 8 & 0xFF) / 255,
+                  static_cast<float>(rgb & 0xFF) / 255, 1};
+  return testing::LocalPictures::Avatar(name, c, 96);
+}
+
+json AvatarCatalogue(const std::string& base) {
+  json avatars = json::array();
+  for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)
+    avatars.push_back({{"aid", LF::kAvatarIds[i]},
+                       {"name", std::string("Avatar ") + std::to_string(i + 1)},
+                       {"is_default", i == 0},
+                       {"is_has", true},
+                       {"is_new", false},
+                       {"addr", base + LF::kAvatarPrefix + LF::kAvatarIds[i] + ".png"},
+                       {"hash", StringExtension::ConvertToMD5(AvatarPng(LF::kAvatarColours[i]))}});
+  const std::string chosen = LocalRewardsFixture::ChosenAvatar();
+  return {{"current_aid", chosen.empty() ? std::string(LF::kAvatarIds[0]) : chosen}, {"avatars", avatars}};
+}
+
+// The rowing class: one workout whose steps ask for three rowing postures at stroke rates.
+json RowClass() {
+  json summary = {{"mwid", LF::kRowWorkoutId}, {"name", "Row basics"}, {"thumb", ""}, {"time", 180},
+                  {"posture", 1}, {"level", 2}, {"nums", 3}};
+  return {{"classid", LF::kRowClassId}, {"classname", "Row basics"}, {"difficulty", 2},
+          {"publisher", "Quorin"},      {"intro", "Three postures"}, {"thumb", ""}, {"is_music", true},
+          {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}};
+}
+
+json RowWorkout() {
+  json steps = json::array();
+  const int rates[] = {22, 26, 20};
+  // Each step's power target in watts names its resistance band: low, middle, high.
+  const int watts[] = {100, 150, 200};
+  for (size_t i = 0; i < std::size(LF::kRowPostures); ++i)
+    steps.push_back({{"intensity", 0}, {"duration", 60}, {"posture", LF::kRowPostures[i]}, {"music", ""},
+                     {"target", json::array({{{"type", 3}, {"value", rates[i]}},
+                                             {{"type", 4}, {"value", watts[i]}, {"unit", "w"}}})}});
+  return {{"cid", LF::kRowWorkoutId}, {"name", "Row basics"}, {"posture", 1}, {"duration", 180},
+          {"level", 2},              {"is_video", 0},        {"files", json::array()}, {"steps", steps}};
+}
+
+}  // namespace
+
+void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
+                       std::function<uint32_t()> riderId) {
+  const std::string base = http.BaseUrl();
+  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
+    return [tokenValid, answer](const Request& r) {
+      std::string token = r.Header("Authorization");
+      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(r);
+    };
+  };
+  http.Route("GET", "/api/v2/match/workout/catalog", guarded([base](const Request& r) {
+               std::string t = r.Param("type");
+               if (t != "0" && t != "1" && t != "2" && t != "4") return NotFound();
+               return Envelope(Catalogue(std::stoi(t), base));
+             }));
+  http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(LF::kWeeksClassId),
+             guarded([base](const Request&) { return Envelope(WeeksClass(base)); }));
+  http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(LF::kClimbClassId),
+             guarded([base](const Request&) {
+               json c = WeeksClass(base);
+               c["classid"] = LF::kClimbClassId;
+               c["classname"] = "Climbing";
+               c["content"] = json::array({{{"name", "Climbs"}, {"workouts", json::array()}}});
+               return Envelope(c);
+             }));
+  http.Route("GET", std::string(RequestUrl::myWorkoutUrl), guarded([base](const Request&) { return Envelope(OwnWorkouts(base)); }));
+  std::vector<int> workouts(std::begin(LF::kWeekWorkouts), std::end(LF::kWeekWorkouts));
+  workouts.push_back(LF::kOwnWorkoutId);
+  for (int wid : workouts)
+    http.Route("GET", std::string(RequestUrl::getRidingWorkoutStepUrl) + std::to_string(wid),
+               guarded([base, wid](const Request&) {
+                 return Envelope(LibraryWorkout(base, wid, WorkoutName(wid), WorkoutIF(wid), wid == LF::kWeek2Second ? 80 : 70));
+               }));
+  // Rankings: class 66's workout with the rider 40th; the second class's without the rider.
+  http.Route("GET", "/api/v2/match/workout/music/601/rank",
+             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, true)); }));
+  http.Route("GET", "/api/v2/match/workout/music/" + std::to_string(LF::kMusicWorkoutId) + "/rank",
+             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, false)); }));
+  // The second music class, and the class the questionnaire recommends (its one workout too).
+  for (auto [classid, name] : {std::pair{LF::kMusicClassId, "Second beats"}, std::pair{LF::kRecommendedClassId, "Easy spin"}})
+    http.Route("GET", std::string(RequestUrl::getMusicWorkoutDetailUrl) + std::to_string(classid),
+               guarded([classid, name](const Request&) {
+                 json summary = {{"mwid", LF::kMusicWorkoutId}, {"name", "Second beats"}, {"thumb", ""}, {"time", 120},
+                                 {"posture", 2}, {"level", 1}, {"nums", 2}};
+                 return Envelope({{"classid", classid}, {"classname", name}, {"difficulty", 1},
+                                  {"publisher", "Quorin"}, {"intro", "Two tracks"}, {"thumb", ""}, {"is_music", true},
+                                  {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}});
+               }));
+  http.Route("GET", std::string(RequestUrl::getMusicWorkoutStepUrl) + std::to_string(LF::kMusicWorkoutId),
+             guarded([](const Request&) {
+               json steps = json::array();
+               for (int c : {80, 96, 70})
+                 steps.push_back({{"intensity", 0}, {"duration", 40}, {"posture", 1}, {"music", ""},
+                                  {"target", json::array({{{"type", 3}, {"value", c}}})}});
+               return Envelope({{"cid", LF::kMusicWorkoutId}, {"name", "Second beats"}, {"posture", 2},
+                                {"duration", 120}, {"level", 1}, {"is_video", 0}, {"files", json::array()},
+                                {"steps", steps}});
+             }));
+  // The rower's class, its steps and its ranking (the rider 40th).
+  http.Route("GET", std::string(RequestUrl::getRowerWorkoutDetailUrl) + std::to_string(LF::kRowClassId),
+             guarded([](const Request&) { return Envelope(RowClass()); }));
+  http.Route("GET", std::string(RequestUrl::getRowerWorkoutStepUrl) + std::to_string(LF::kRowWorkoutId),
+             guarded([](const Request&) { return Envelope(RowWorkout()); }));
+  http.Route("GET", "/api/v2/match/workout/boatmusic/" + std::to_string(LF::kRowWorkoutId) + "/rank",
+             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, true)); }));
+  // The avatar catalogue the home page asks for, and its pictures (no token: a picture store).
+  http.Route("GET", std::string(RequestUrl::getAvatarUrl),
+             guarded([base](const Request&) { return Envelope(AvatarCatalogue(base)); }));
+  http.RoutePrefix("GET", LF::kAvatarPrefix, [](const Request& r) {
+    std::string name = r.path.substr(std::string(LF::kAvatarPrefix).size());
+    for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)
+      if (name == std::string(LF::kAvatarIds[i]) + ".png") {
+        Reply reply = Reply::Text(AvatarPng(LF::kAvatarColours[i]));
+        reply.contentType = "image/png";
+        return reply;
+      }
+    return Reply::Status(404);
+  });
+  // The coach's photo (no token: a picture store).
+  http.Route("GET", LF::kCoachPhoto, [](const Request&) {
+    Reply reply = Reply::Text(AvatarPng(LF::kCoachColour, "Quorin Coach"));
+    reply.contentType = "image/png";
+    return reply;
+  });
+  http.RoutePrefix("GET", LF::kChartPrefix, [](const Request& r) {
+    std::string name = r.path.substr(std::string(LF::kChartPrefix).size());
+    int wid = std::atoi(name.c_str());
+    if (wid <= 0) return Reply::Status(404);
+    Reply reply = Reply::Text(ChartPng(wid));
+    reply.contentType = "image/png";
+    return reply;
+  });
+}
+
+}  // namespace quorin::app

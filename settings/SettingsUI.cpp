@@ -1,0 +1,310 @@
+#include "settings/SettingsUI.h"
+
+#include "engine/Log.h"
+#include "foundation/DialogKit.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "shell/GameController.h"
+#include "shell/HubMessages.h"
+#include "shell/I18N.h"
+#include "shell/UIManager.h"
+#include "settings/SettingsHooks.h"
+#include "settings/SettingsMessages.h"
+
+namespace quorin {
+namespace {
+
+// A tab of another subsystem that is not in the app: it never has changes.
+class EmptySettingTab : public engine::Component, public SettingInterface {
+ public:
+  void SaveSettings(std::function<void()> succeed) override {
+    if (succeed) succeed();
+  }
+  bool IsAnythingChanged() override { return false; }
+  bool IsCorrectInput() override { return true; }
+  void RecoveryData() override {}
+};
+
+engine::GameObject* EmptyTab(engine::GameObject* parent, const std::string& name) {
+  auto* go = DialogKit::MakePanel(parent, name);
+  go->AddComponent<EmptySettingTab>();
+  return go;
+}
+
+void SetActive(engine::GameObject* go, bool on) {
+  if (go && go->activeSelf() != on) go->SetActive(on);
+}
+
+void AskSaveSettings(const std::string& confirm, std::function<void()> ok,
+                     std::function<void()> cancel) {
+  auto* gc = GameController::manager;
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Warning("[Settings] no dialog to ask about unsaved settings");
+    return;
+  }
+  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Save Settings?"), std::move(ok),
+                                     std::move(cancel), I18N::GetText(confirm),
+                                     I18N::GetText("Cancel"));
+}
+
+}  // namespace
+
+std::string SettingsUI::PageTypeName(int type) {
+  switch (type) {
+    case 0:
+      return "SystemSettingsUI";
+    case 1:
+      return "Account";
+    case 2:
+      return "ContactCustomerUI";
+    default:
+      return std::to_string(type);
+  }
+}
+
+SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
+  auto page = engine::GameObject::Create("SettingsUI", parent);
+  engine::ui::RectTransform::Of(page.get())->SetStretch();
+  page->SetActive(false);
+  auto* ui = page->AddComponent<SettingsUI>();
+  auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
+  ui->backOptionsBtn =
+      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, "BACK").first;
+  auto [save, saveText] =
+      DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, "APPLY");
+  ui->saveBtn = save;
+  ui->saveBtnText = saveText;
+  ui->toggleGroup = bar->AddComponent<engine::ui::ToggleGroup>();
+  ui->toggleSwitchAnim = bar->AddComponent<ToggleSwitchAnim>();
+  ui->toggleSwitchAnim->animPlayMode = ToggleSwitchAnim::ToggleSwitchAnimPlayMode::Manual;
+  ui->toggleSwitchAnim->toggleGroup = ui->toggleGroup;
+  const char* names[3] = {"SYSTEM SETTINGS", "ACCOUNT", "CUSTOMER SERVICE"};
+  for (int i = 0; i < 3; ++i) {
+    auto* go = DialogKit::MakeRect(bar, "toggle" + std::to_string(i),
+                                   {-500.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
+    auto* check =
+        DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, engine::Color{1, 0.41f, 0.29f, 1});
+    auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, names[i]);
+    auto* t = go->AddComponent<engine::ui::Toggle>();
+    t->graphic = check;
+    t->SetGroup(ui->toggleGroup);
+    ui->togglesList.push_back(t);
+    ui->toggleSwitchAnim->targetToggles.push_back(t);
+    ui->toggleSwitchAnim->targetTexts.push_back(label);
+  }
+  auto* content = DialogKit::MakeRect(page.get(), "pages", {0, -40}, {1800, 900});
+  ui->pagesList.push_back(SystemSettingsUI::Build(content)->gameObject());
+  ui->pagesList.push_back(accountTab ? accountTab(content) : EmptyTab(content, "AccountTab"));
+  ui->pagesList.push_back(contactTab ? contactTab(content)
+                                     : EmptyTab(content, "ContactCustomerTab"));
+  ui->versionText = DialogKit::MakeText(page.get(), "versionText", {-700, -480}, {400, 30});
+  ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-300, -480}, {220, 40},
+                                             "TERMS OF SERVICE")
+                           .first;
+  ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-60, -480},
+                                               {220, 40}, "PRIVACY POLICY")
+                             .first;
+  page->SetActive(true);
+  return ui;
+}
+
+SystemSettingsUI* SettingsUI::SystemSettings() const {
+  return pagesList.empty() ? nullptr : pagesList[0]->GetComponent<SystemSettingsUI>();
+}
+
+SettingInterface* SettingsUI::Current() const {
+  return pageType >= 0 && pageType < static_cast<int>(interfacesList.size())
+             ? interfacesList[static_cast<size_t>(pageType)]
+             : nullptr;
+}
+
+void SettingsUI::Start() {
+  if (started_) return;
+  started_ = true;
+  if (termServiceBtn)
+    termServiceBtn->onClick.AddListener([] {
+      auto& h = SettingsHooks::Get();
+      if (h.openUrl && h.termsUrl) h.openUrl(h.termsUrl());
+    });
+  if (privacyPolicyBtn)
+    privacyPolicyBtn->onClick.AddListener([] {
+      auto& h = SettingsHooks::Get();
+      if (h.openUrl && h.privacyUrl) h.openUrl(h.privacyUrl());
+    });
+  SetActive(termServiceBtn ? termServiceBtn->gameObject() : nullptr, pageType == 0);
+  SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
+  saveBtn->SetInteractable(false);
+  if (saveBtnText) saveBtnText->SetText(I18N::GetText("APPLY"));
+  if (versionText) versionText->SetText("Quorin Version " + GameController::appVersion);
+  interfacesList.clear();
+  for (auto* page : pagesList)
+    for (auto& c : page->components())
+      if (auto* tab = dynamic_cast<SettingInterface*>(c.get())) {
+        interfacesList.push_back(tab);
+        break;
+      }
+  if (backOptionsBtn) backOptionsBtn->onClick.AddListener([this] { Back(); });
+  for (size_t i = 0; i < togglesList.size(); ++i)
+    togglesList[i]->onValueChanged.AddListener([this, i](bool on) {
+      if (on && static_cast<int>(i) != pageType) OnTabToggle(static_cast<int>(i));
+    });
+  if (toggleGroup) toggleGroup->SetAllTogglesOff();
+  if (!togglesList.empty()) togglesList[0]->SetIsOnWithoutNotify(true);
+  if (pagesList.size() > 0) SetActive(pagesList[0], true);
+  for (size_t i = 1; i < pagesList.size(); ++i) SetActive(pagesList[i], false);
+  saveBtn->onClick.AddListener([this] {
+    if (auto* tab = Current()) tab->SaveSettings(nullptr);
+    ClickReport("Save");
+  });
+  if (auto* gc = GameController::manager)
+    jumpAccountToken =
+        gc->tinyMsgHub.Subscribe<JumpToAccountSettingUI>([this](const JumpToAccountSettingUI& m) {
+          if (m.index >= 0 && m.index < static_cast<int>(togglesList.size()))
+            togglesList[static_cast<size_t>(m.index)]->SetIsOn(true);
+        });
+}
+
+void SettingsUI::OnTabToggle(int index) {
+  // The lit toggle stays on the shown tab until the switch has happened (a refused or failed
+  // save leaves the rider where the page is).
+  if (pageType >= 0 && pageType < static_cast<int>(togglesList.size()))
+    togglesList[static_cast<size_t>(pageType)]->SetIsOnWithoutNotify(true);
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  CheckDataChanged([this, self, index] {
+    if (auto s = self.lock(); !s || s->destroyed()) return;
+    togglesList[static_cast<size_t>(index)]->SetIsOnWithoutNotify(true);
+    ShowPage(index);
+    ClickReport("Tab");
+  });
+}
+
+void SettingsUI::ClickReport(const std::string& suffix) const {
+  if (SettingsHooks::Get().clickReport)
+    SettingsHooks::Get().clickReport(PageTypeName(pageType) + suffix, "SettingsUI");
+}
+
+void SettingsUI::Update() {
+  bool want = true;
+  if (pageType == 0 || pageType == 1) {
+    auto* tab = Current();
+    want = tab && tab->IsAnythingChanged() && tab->IsCorrectInput();
+  }
+  if (saveBtn->interactable() != want) saveBtn->SetInteractable(want);
+}
+
+void SettingsUI::OnDestroy() {
+  if (auto* gc = GameController::manager) gc->tinyMsgHub.Unsubscribe(jumpAccountToken);
+}
+
+void SettingsUI::CheckDataChanged(std::function<void()> callback) {
+  auto* tab = Current();
+  if (!tab || !tab->IsAnythingChanged()) {
+    if (callback) callback();
+    return;
+  }
+  AskSaveSettings(
+      "OK", [tab, callback] { tab->SaveSettings(callback); },
+      [tab, callback] {
+        tab->RecoveryData();
+        if (callback) callback();
+      });
+}
+
+void SettingsUI::ShowPage(int type) {
+  pageType = type;
+  for (size_t i = 0; i < interfacesList.size() && i < pagesList.size(); ++i)
+    SetActive(pagesList[i], static_cast<int>(i) == type);
+  if (toggleSwitchAnim) toggleSwitchAnim->PlayAnim();
+  SetActive(termServiceBtn ? termServiceBtn->gameObject() : nullptr, pageType == 0);
+  SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
+  if (saveBtnText) saveBtnText->SetText(I18N::GetText(type == 2 ? "SAVE IMAGE" : "APPLY"));
+}
+
+void SettingsUI::Back() {
+  if (auto* cam = engine::GameObject::FindObject("Camera_00"))
+    cam->transform().SetRotation(engine::Quaternion::Identity());
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  CheckDataChanged([this, self] {
+    if (auto s = self.lock(); !s || s->destroyed()) return;
+    if (!togglesList.empty()) togglesList[0]->SetIsOn(true);
+    auto publish = [] {
+      if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(OptionsUIMessage{});
+    };
+    if (UIManager::instance && UIManager::instance->GetPage(UIPageType::Settings) == gameObject()) {
+      UIManager::instance->HidePage(UIPageType::Settings, publish);
+    } else {
+      gameObject()->SetActive(false);
+      publish();
+    }
+  });
+  if (auto* gc = GameController::manager) {
+    gc->tinyMsgHub.Publish(HomepageUIMessage{});
+    gc->tinyMsgHub.Publish(RefreshActivity{});
+  }
+}
+
+// --- the settings panel ---------------------------------------------------------------------
+
+SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
+                                    const SystemSettingsUI::Layout& layout,
+                                    engine::ui::Button* back) {
+  auto panel = engine::GameObject::Create("SettingHelpUI", parent);
+  engine::ui::RectTransform::Of(panel.get())->SetStretch();
+  panel->SetActive(false);
+  auto* ui = panel->AddComponent<SettingHelpUI>();
+  ui->systemSettingsUI = SystemSettingsUI::Build(panel.get(), layout);
+  ui->languageParent = ui->systemSettingsUI->languageParent;
+  ui->powerModePatent = ui->systemSettingsUI->powerModeSelect
+                            ? ui->systemSettingsUI->powerModeSelect->gameObject()->parent()
+                            : nullptr;
+  ui->saveBtn = DialogKit::MakeButton(panel.get(), "saveBtn", {760, -480}, {220, 60}, "SAVE").first;
+  if (back) {
+    back->onClick.RemoveAllListeners();
+    ui->backBtn = back;
+  } else {
+    ui->backBtn =
+        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, "BACK").first;
+  }
+  panel->SetActive(true);
+  return ui;
+}
+
+void SettingHelpUI::Start() {
+  if (started_) return;
+  started_ = true;
+  if (auto* gc = GameController::manager; gc && gc->gameServerType == GameServerType::China) {
+    SetActive(languageParent, false);
+    SetActive(powerModePatent, false);
+  }
+  saveBtn->onClick.AddListener([this] { systemSettingsUI->SaveSettings([this] { Close(); }); });
+  if (backBtn)
+    backBtn->onClick.AddListener([this] {
+      if (!systemSettingsUI->IsAnythingChanged()) {
+        Close();
+        return;
+      }
+      AskSaveSettings(
+          "VERIFY", [this] { saveBtn->onClick.Invoke(); },
+          [this] {
+            systemSettingsUI->RecoveryData();
+            Close();
+          });
+    });
+}
+
+void SettingHelpUI::Update() {
+  bool want = systemSettingsUI && systemSettingsUI->IsAnythingChanged();
+  if (saveBtn->interactable() != want) saveBtn->SetInteractable(want);
+}
+
+void SettingHelpUI::Close() {
+  auto& hooks = SettingsHooks::Get();
+  if (hooks.inRide && hooks.inRide()) {
+    gameObject()->SetActive(false);
+  } else if (hooks.closeLoginSettingPanel) {
+    hooks.closeLoginSettingPanel();
+  } else {
+    gameObject()->SetActive(false);
+  }
+}
+
+}  // namespace quorin
