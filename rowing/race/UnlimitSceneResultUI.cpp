@@ -24,7 +24,7 @@
 #include "rowing/solo/RowingRecords.h"
 #include "shell/GameController.h"
 #include "shell/RideModeUtil.h"
-#include "shell/services/OutsideApps.h"
+#include "services/OutsideApps.h"
 
 namespace quorin {
 namespace {

@@ -24,7 +24,7 @@
 #include "shell/GameController.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/RideModeUtil.h"
-#include "shell/settings/SettingInterface.h"
+#include "settings/SettingInterface.h"
 
 namespace quorin {
 
