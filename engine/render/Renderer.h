@@ -80,6 +80,9 @@ class Renderer {
   static void RegisterSprite(const std::string& name, std::shared_ptr<Sprite> sprite);
   static std::shared_ptr<Sprite> FindSprite(const std::string& name);
   static void ClearSprites();
+  // The picture an image's sprite name stands for through the resolver and the registered
+  // sprites (nullptr: none, or no sprite name).
+  static std::shared_ptr<Sprite> PictureOf(const ui::Image& image) { return ResolveSprite(image); }
   // The screen size settings "screen_width" and "screen_height" (default 1920 x 1080) applied to
   // the canvases and to screen capture; returns them.
   static std::pair<int, int> ApplyScreenSizeSetting();
