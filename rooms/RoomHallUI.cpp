@@ -46,7 +46,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RoomHallUI>();
   p->title = DialogKit::MakeText(g, "title", {0, -500}, {600, 60});
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, -500}, {200, 60}, "").first;
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {600, -500}, {200, 60}, "").first;
   p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {460, -500}, {200, 60}, "").first;
   p->openRoomButton->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);

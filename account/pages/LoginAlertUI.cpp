@@ -6,6 +6,7 @@
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/RegisterUI.h"
 #include "account/pages/SwitchAccountUI.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/Log.h"
 #include "foundation/UtilTables.h"
 #include "shell/update/UpdateProtoUI.h"
@@ -74,6 +75,19 @@ void LoginAlertUI::Awake() {
   adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle");
   closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
   closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
+  // The consent row: the box, then its two documents; the close buttons in the top corners.
+  auto at = [](engine::Component* c, engine::Vector2 pos, float width) {
+    auto* rt = engine::ui::RectTransform::Of(c->gameObject());
+    rt->sizeDelta.x = width;
+    for (auto& child : c->gameObject()->children())
+      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+    rt->SetAnchoredPosition(pos);
+  };
+  at(agreementToggle, {-270, 0}, 40);
+  at(userAgreementBtn, {-120, 0}, 220);
+  at(privacyPolicyBtn, {120, 0}, 220);
+  at(closeBtn, {350, 260}, 60);
+  at(closeSelectPhoneBtn, {-350, 260}, 60);
   registerUI->protocol = agreementGo;
   registerUI->adugtGO = adultGO;
   WireConsentControls(agreementToggle, adultToggle, privacyPolicyBtn, userAgreementBtn, closeSelectPhoneBtn);

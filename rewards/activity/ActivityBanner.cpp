@@ -216,7 +216,7 @@ void ActivityBannerDotItem::Update() {
 }
 
 ActivityBannerContanier* ActivityBannerContanier::Build(engine::GameObject* parent) {
-  auto* go = DialogKit::MakeRect(parent, "ActivityBannerContanier", {0, -200}, {900, 340});
+  auto* go = DialogKit::MakeRect(parent, "ActivityBannerContanier", {-230, 130}, {900, 340});
   auto* c = go->AddComponent<ActivityBannerContanier>();
   c->container = DialogKit::MakeRect(go, "container", {0, 0}, {900, 340});
   c->banner = ActivityBanner::Build(c->container);

@@ -91,7 +91,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
     ui->toggleSwitchAnim->targetToggles.push_back(t);
     ui->toggleSwitchAnim->targetTexts.push_back(label);
   }
-  auto* content = DialogKit::MakeRect(page.get(), "pages", {0, -40}, {1800, 900});
+  auto* content = DialogKit::MakeRect(page.get(), "pages", {0, -10}, {1800, 860});  // between the tabs and the bottom row
   ui->pagesList.push_back(SystemSettingsUI::Build(content)->gameObject());
   ui->pagesList.push_back(accountTab ? accountTab(content) : EmptyTab(content, "AccountTab"));
   ui->pagesList.push_back(contactTab ? contactTab(content)
