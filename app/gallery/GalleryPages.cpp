@@ -20,6 +20,7 @@
 #include "engine/ui/Toggle.h"
 #include "home/HomepageUI.h"
 #include "home/OptionsUI.h"
+#include "home/RecentDevelopmentsUI.h"
 #include "shell/UIManager.h"
 #include "shell/settings/SettingsUI.h"
 
@@ -212,6 +213,7 @@ bool Rowing(Gallery& g) {
     g.Take("ride-rowing-5s", "Free rowing at 5 s", 5);
     g.Take("ride-rowing-30s", "Free rowing at 30 s", 25);
     g.Take("ride-rowing-60s", "Free rowing at 60 s", 30);
+    g.Take("ride-rowing-90s", "Free rowing at 90 s", 30);
     return true;
   }();
   if (!ok) g.Fail("ride-rowing", reason);
@@ -247,6 +249,12 @@ bool Home(Gallery& g) {
     g.Take(p.name, p.title, 1.5);
     UIManager::instance->HidePage(p.type);
     Loop().RunFrames(2);
+  }
+  // A notice of the feed opens what it tells of.
+  g.Take("home-again", "Home page after the pages", 1);
+  if (!home->recentDevelopmentsUI->items.empty()) {
+    home->recentDevelopmentsUI->items[0]->OnJumpClick();
+    g.Take("home-notice-target", "Home: a notice's target", 1.5);
   }
   return true;
 }

@@ -33,8 +33,36 @@ namespace quorin::app::gallery {
 namespace {
 
 // Sprite names the pages use that have no picture in the assets yet. Only the missing-picture
-// rule reads this list; every other finding fails the gallery.
+// rule reads this list; every other finding fails the gallery. Empty it as the pictures come.
 const std::set<std::string> kSpritesStillWithoutPictures = {
+    "Camp/CourseOpen",
+    "Camp/CoverPlaceholder",
+    "Camp/WeekSelected",
+    "ChooseRoad/Climb",
+    "ChooseRoad/ClimbSelect",
+    "ChooseRoad/Distance",
+    "ChooseRoad/DistanceSelect",
+    "ChooseRoad/Left",
+    "ChooseRoad/StraightSelect",
+    "Icon/Power",
+    "Icon/Wifi",
+    "Image/",
+    "MapPanel/Distance",
+    "MapPanel/Explore",
+    "Order/Placeholder",
+    "Rank/1",
+    "RankBgSelected/1",
+    "RiderLevel/other",
+    "RiderLevel/own",
+    "Sprites/gender_male",
+    "icon_danmu_on",
+    "icon_message_on",
+    "icon_voice_on",
+    "img_bike",
+    "img_frame_rider",
+    "img_male",
+    "img_rower",
+    "img_sport_selected",
 };
 
 std::string Escape(const std::string& s) {

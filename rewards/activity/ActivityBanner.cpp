@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/MainLoop.h"
+#include "engine/ui/Mask.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilUi.h"
 #include "net/session/NetworkController.h"
@@ -219,6 +220,7 @@ ActivityBannerContanier* ActivityBannerContanier::Build(engine::GameObject* pare
   auto* go = DialogKit::MakeRect(parent, "ActivityBannerContanier", {-230, 130}, {900, 340});
   auto* c = go->AddComponent<ActivityBannerContanier>();
   c->container = DialogKit::MakeRect(go, "container", {0, 0}, {900, 340});
+  c->container->AddComponent<engine::ui::RectMask2D>();  // the slides beside the shown one stay hidden
   c->banner = ActivityBanner::Build(c->container);
   c->dots = ActivityBannerDot::Build(c->container);
   c->container->SetActive(false);

@@ -66,6 +66,8 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(page.get())->SetStretch();
   page->SetActive(false);
   auto* ui = page->AddComponent<SettingsUI>();
+  // The page covers the one it opened over.
+  DialogKit::MakeImage(page.get(), "bg", {0, 0}, {1920, 1080}, {0.106f, 0.118f, 0.153f, 1})->raycastTarget = true;
   auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
   ui->backOptionsBtn =
       DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, "BACK").first;
