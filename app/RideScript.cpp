@@ -262,6 +262,7 @@ class Runner {
     if (!RunUntil([&] { return consentShown() || contentShown(); }, 120))
       return Fail("launch", "the login page did not show (gate or node list)");
     if (consentShown()) {
+      if (opt_.atPage) opt_.atPage("consent");
       LoginPageCtrl::manager->gate->updateProtoUI->agreeBtn->Press();
       out_ << "consent given\n";
     }
@@ -284,12 +285,14 @@ class Runner {
         return Fail("sign-in", "the home scene did not load");
     }
     if (!logined()) {
+      if (opt_.atPage) opt_.atPage("login");
       if (!page->indexLoginUI->loginBtn->Press()) return Fail("sign-in", "the login button did not answer");
       page->loginAlertUI->agreementToggle->SetIsOn(true);
       page->loginAlertUI->adultToggle->SetIsOn(true);
       auto* form = page->loginAlertUI->accountLoginUI;
       form->accountInput->SetText(LocalServices::kRiderAccount);
       form->passwordInput->SetText(LocalServices::kRiderPassword);
+      if (opt_.atPage) opt_.atPage("login form");
       if (!form->loginBtn->Press()) return Fail("sign-in", "the form's login button did not answer");
       if (!RunUntil(logined, 30)) return Fail("sign-in", "the account server refused the sign-in or did not answer");
     }
@@ -301,6 +304,7 @@ class Runner {
     }
     if (!RunUntil([&] { return page->quickLoginUI->gameObject()->activeInHierarchy(); }, 10))
       return Fail("sign-in", "the welcome page did not show");
+    if (opt_.atPage) opt_.atPage("welcome");
     if (!page->quickLoginUI->startBtn->Press()) return Fail("sign-in", "the start button did not answer");
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("sign-in", "the home scene did not load");
     auto* gc = GameController::manager;

@@ -93,6 +93,9 @@ struct RideScriptOptions {
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
   // Runs while the result page shows, before the rider leaves it (tests look at the page).
   std::function<void()> atResultPage;
+  // Runs as each page of the way in shows ("consent", "login", "login form", "welcome"), before
+  // the rider acts on it (the gallery draws them).
+  std::function<void(const std::string& page)> atPage;
   // Runs after each action (its index in `actions`), as a rider would between two steps; false
   // ends the script there.
   std::function<bool(size_t index)> afterAction;

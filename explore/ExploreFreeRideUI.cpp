@@ -1,5 +1,7 @@
 #include "explore/ExploreFreeRideUI.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include "explore/ExplorePaint.h"
 
 #include <cmath>
@@ -121,18 +123,21 @@ void ExploreFreeRideUI::Build() {
   backBtn = Press(mainPage, "backBtn", {-880, 480}, {100, 80}, "BACK");
   homeBtn = Press(mainPage, "homeBtn", {-760, 480}, {100, 80}, "HOME");
   rankBtn = Press(mainPage, "rankBtn", {760, 480}, {160, 80}, "RANKS");
-  startBtn = Press(mainPage, "startBtn", {760, -440}, {240, 90}, "START");
+  startBtn = Press(mainPage, "startBtn", {800, -460}, {240, 90}, "START");
   mapName = Label(mainPage, "mapName", {-600, 380}, {400, 50});
   starCnt = Label(mainPage, "starCnt", {-600, 320});
   stageCnt = Label(mainPage, "stageCnt", {-600, 260});
   explorePre = Label(mainPage, "explorePre", {-600, 200});
   percentSlider = Group(mainPage, "percentSlider", {-600, 160}, {300, 20})->AddComponent<engine::ui::Slider>();
   stageDesParent = Group(mainPage, "stageDesParent", {-600, -200}, {500, 500});
-  auto* mapRect = Group(mainPage, "mapRect", {200, 0}, {1200, 900});
+  auto* mapRect = Group(mainPage, "mapRect", {180, -10}, {1000, 800});
   mapTransform = Group(mapRect, "mapTransform");
   parent_1 = Group(mapRect, "parent_1");
   parent_2 = Group(mapRect, "parent_2");
   parent_3 = Group(mapRect, "parent_3");
+  // The map's picture and its layers of icons lie over one another by design.
+  for (engine::GameObject* layer : {mapTransform, parent_1, parent_2, parent_3})
+    engine::ui::RectTransform::Of(layer)->overlay = true;
   rankPage = Group(go, "rankPage", {0, 0}, {1920, 1080});
   rankUI = rankPage->AddComponent<ExploreFreeRideRankUI>();
   rankUI->Build();
@@ -200,8 +205,10 @@ void ExploreFreeRideUI::Fill() {
   explorePre->SetText(Fixed(d->map.explorePercent * 100, 1) + "%");
   percentSlider->SetValue(static_cast<float>(d->map.explorePercent));
   for (int i = stageDesParent->ChildCount(); i-- > 0;) engine::GameObject::Destroy(stageDesParent->Child(i));
-  auto addText = [this](const std::string& text) {
-    Label(stageDesParent, "stageDesItem", {0, 0}, {500, 60})->SetText(text);
+  float rowY = 220;  // one line under the other from the top of the column
+  auto addText = [this, &rowY](const std::string& text) {
+    Label(stageDesParent, "stageDesItem", {0, rowY}, {500, 60})->SetText(text);
+    rowY -= 70;
   };
   addText(d->map.desc);
   for (const auto& p : d->startingPoints)

@@ -1,5 +1,7 @@
 #include "explore/ExploreResultUI.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +64,7 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   adventureText = Label(dataUI, "adventureText", {200, 240});
   adventureSlider = Bar(dataUI, "adventureSlider", {0, 200});
   animSlider = Bar(dataUI, "animSlider", {0, 200});
+  engine::ui::RectTransform::Of(animSlider->gameObject())->overlay = true;  // the gain grows over the bar
   animSlider->gameObject()->SetActive(false);
   detailToggle =
       Group(dataUI, "detailToggle", {-100, 150}, {160, 40})->AddComponent<engine::ui::Toggle>();

@@ -72,7 +72,7 @@ void FreeRideUI::Build() {
   Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
   backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
   myFitBtn = Press(go, "myFitBtn", {-700, 480}, {160, 80}, "MY ROUTES");
-  contentGo = Group(go, "contentGo", {0, 0}, {1800, 900});
+  contentGo = Group(go, "contentGo", {0, -20}, {1800, 860});  // under the top buttons
   auto* view = Group(contentGo, "scrollView", {-600, -40}, {420, 800});
   view->AddComponent<engine::ui::Image>();
   scrollRect = view->AddComponent<engine::ui::ScrollRect>();
@@ -93,7 +93,7 @@ void FreeRideUI::Build() {
   freeRideRankUI->selectedLid = [] {
     return selectedItem && selectedItem->info ? selectedItem->info->Lid() : std::string();
   };
-  startBtn = Press(contentGo, "startBtn", {600, -380}, {240, 90}, "START");
+  startBtn = Press(contentGo, "startBtn", {600, -400}, {240, 90}, "START");  // under the route's detail
   backBtn->onClick.AddListener([this] {
     ShowPage(true);
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::FreeRide);

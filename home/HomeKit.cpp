@@ -38,7 +38,14 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
   auto* bg = go->AddComponent<engine::ui::Image>();
   bg->color = HexColor("#252935");
   auto* button = go->AddComponent<engine::ui::Button>();
-  if (!label.empty()) MakeText(go, "Text", {0, 0}, size, label, 18);
+  if (!label.empty()) {
+    // The caption fills the button, centred, and shrinks (never breaking a word) to fit it.
+    auto* caption = MakeText(go, "Text", {0, 0}, size, label, 18);
+    caption->alignment = engine::ui::TextAnchor::MiddleCenter;
+    caption->resizeTextForBestFit = true;
+    caption->resizeTextMinSize = 10;
+    caption->resizeTextMaxSize = 18;
+  }
   return button;
 }
 

@@ -63,23 +63,24 @@ void HomepageUI::Awake() {
   changeIcon = HomeKit::MakeRect(sportTypeBtn->gameObject(), "changeIcon", {96, 0}, {20, 20});
   sportOpenImg = HomeKit::MakeImage(sportTypeBtn->gameObject(), "sportOpenImg", {96, 0}, {20, 20});
   sportTypeBtnPanel = HomeKit::MakeRect(go, "sportTypeBtnPanel", {300, 300}, {220, 240});
+  engine::ui::RectTransform::Of(sportTypeBtnPanel)->overlay = true;  // the selector drops over the page
   HomeKit::MakeImage(sportTypeBtnPanel, "bg", {0, 0}, {220, 240}, HomeKit::HexColor("#252935"))->raycastTarget = true;
   selectBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectBikeBtn", {0, 80}, {200, 64}, HomeKit::Text("BIKE"));
   selectSpinBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectSpinBikeBtn", {0, 0}, {200, 64}, HomeKit::Text("SPIN BIKE"));
   selectRowerBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectRowerBtn", {0, -80}, {200, 64}, HomeKit::Text("Rower"));
-  deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {560, 470}, {72, 64}, HomeKit::Text("DEVICE"));
-  noConnectBtn = HomeKit::MakeButton(go, "noConnectBtn", {560, 470}, {72, 64}, HomeKit::Text("NO DEVICE"));
-  noSignalBtn = HomeKit::MakeButton(go, "noSignalBtn", {560, 470}, {72, 64}, HomeKit::Text("NO SIGNAL"));
-  setBtn = HomeKit::MakeButton(go, "setBtn", {860, 470}, {72, 64}, HomeKit::Text("SETTINGS"));
+  deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {600, 470}, {140, 64}, HomeKit::Text("DEVICE"));
+  noConnectBtn = HomeKit::MakeButton(go, "noConnectBtn", {600, 470}, {140, 64}, HomeKit::Text("NO DEVICE"));
+  noSignalBtn = HomeKit::MakeButton(go, "noSignalBtn", {600, 470}, {140, 64}, HomeKit::Text("NO SIGNAL"));
+  setBtn = HomeKit::MakeButton(go, "setBtn", {840, 470}, {140, 64}, HomeKit::Text("SETTINGS"));
   // Entries.
-  startBtn = HomeKit::MakeButton(go, "startBtn", {0, -420}, {360, 96}, HomeKit::Text("START"));
+  startBtn = HomeKit::MakeButton(go, "startBtn", {0, -440}, {360, 96}, HomeKit::Text("START"));
   // The free-ride route page and the explore map.
-  freeRideBtn = HomeKit::MakeButton(go, "freeRideBtn", {-420, -420}, {300, 96}, HomeKit::Text("FREE RIDE"));
-  exploreBtn = HomeKit::MakeButton(go, "exploreBtn", {420, -420}, {300, 96}, HomeKit::Text("EXPLORE"));
-  campBtn = HomeKit::MakeButton(go, "campBtn", {-760, 200}, {200, 72}, HomeKit::Text("Training camp"));
-  equipBtn = HomeKit::MakeButton(go, "equipBtn", {-760, 100}, {200, 72}, HomeKit::Text("Equip"));
-  communityBtn = HomeKit::MakeButton(go, "communityBtn", {-760, 0}, {200, 72}, HomeKit::Text("Community"));
-  recordBtn = HomeKit::MakeButton(go, "recordBtn", {-760, -100}, {200, 72}, HomeKit::Text("Activities"));
+  freeRideBtn = HomeKit::MakeButton(go, "freeRideBtn", {-420, -440}, {300, 96}, HomeKit::Text("FREE RIDE"));
+  exploreBtn = HomeKit::MakeButton(go, "exploreBtn", {420, -440}, {300, 96}, HomeKit::Text("EXPLORE"));
+  campBtn = HomeKit::MakeButton(go, "campBtn", {-810, 220}, {200, 72}, HomeKit::Text("Training camp"));
+  equipBtn = HomeKit::MakeButton(go, "equipBtn", {-810, 130}, {200, 72}, HomeKit::Text("Equip"));
+  communityBtn = HomeKit::MakeButton(go, "communityBtn", {-810, 40}, {200, 72}, HomeKit::Text("Community"));
+  recordBtn = HomeKit::MakeButton(go, "recordBtn", {-810, -50}, {200, 72}, HomeKit::Text("Activities"));
   broadcastPanel = HomeKit::MakeRect(go, "broadcastPanel", {0, 380}, {800, 40});
   if (hooks.makeTicker) hooks.makeTicker(broadcastPanel);
   if (hooks.makeBanners) hooks.makeBanners(go);
@@ -94,8 +95,11 @@ void HomepageUI::Awake() {
   }
   showDetialUI->SetActive(false);
   menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, HomeKit::Text("MENU"));
-  modesBtn = HomeKit::MakeButton(go, "modesBtn", {-760, -200}, {200, 72}, HomeKit::Text("Modes"));
+  modesBtn = HomeKit::MakeButton(go, "modesBtn", {-810, -140}, {200, 72}, HomeKit::Text("Modes"));
   optionsUI = OptionsUI::Create(go);
+  // The machine selector drops over the notices; the side menu slides over everything.
+  sportTypeBtnPanel->SetSiblingIndex(static_cast<int>(go->children().size()) - 1);
+  optionsUI->gameObject()->SetSiblingIndex(static_cast<int>(go->children().size()) - 1);
 
   // When the page object is first created, in this order.
   CloseSelector();

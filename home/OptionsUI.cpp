@@ -16,6 +16,7 @@ namespace quorin {
 
 OptionsUI* OptionsUI::Create(engine::GameObject* parent) {
   auto* go = HomeKit::MakeRect(parent, "OptionsUI", {-700, 0}, {520, 1080});
+  engine::ui::RectTransform::Of(go)->overlay = true;  // the side menu slides over the home page
   HomeKit::MakeImage(go, "bg", {0, 0}, {520, 1080}, HomeKit::HexColor("#14161C"))->raycastTarget = true;
   auto* menu = go->AddComponent<OptionsUI>();
   auto* anim = go->AddComponent<OptionsAnim>();

@@ -1,5 +1,7 @@
 #include "home/RecentDevelopmentsUI.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -271,7 +273,7 @@ void RecentDevelopmentsItem::OpenMusicRace() {
 // --- feed ----------------------------------------------------------------------------------------
 
 RecentDevelopmentsUI* RecentDevelopmentsUI::Create(engine::GameObject* page) {
-  auto* go = HomeKit::MakeRect(page, "recentDevelopmentsUI", {400, -100}, {600, 700});
+  auto* go = HomeKit::MakeRect(page, "recentDevelopmentsUI", {570, -15}, {600, 700});
   return go->AddComponent<RecentDevelopmentsUI>();
 }
 
@@ -308,6 +310,8 @@ void RecentDevelopmentsUI::Fill(const std::vector<api::NoticeItem>& notices) {
       ++itemsMade;
     }
     auto* item = items[i];
+    // One card under the other from the top of the column.
+    engine::ui::RectTransform::Of(item->gameObject())->SetAnchoredPosition({0, 240.0f - 230.0f * static_cast<float>(i)});
     engine::SetActiveFast(item->gameObject(), true);
     item->SetContent(notices[i], static_cast<int>(i));
   }

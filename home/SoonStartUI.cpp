@@ -75,7 +75,7 @@ void SoonStartItem::OnClick() {
 // --- SoonStartUI ---------------------------------------------------------------------------------
 
 SoonStartUI* SoonStartUI::Create(engine::GameObject* page) {
-  auto* strip = HomeKit::MakeRect(page, "soonStartUI", {-400, -300}, {600, 200})->AddComponent<SoonStartUI>();
+  auto* strip = HomeKit::MakeRect(page, "soonStartUI", {-380, -170}, {600, 200})->AddComponent<SoonStartUI>();
   // Hidden until the home page shows it.
   strip->gameObject()->SetActive(false);
   return strip;

@@ -46,8 +46,8 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RoomHallUI>();
   p->title = DialogKit::MakeText(g, "title", {0, -500}, {600, 60});
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, -500}, {200, 60}, "").first;
-  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {460, -500}, {200, 60}, "").first;
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {630, -500}, {200, 60}, "").first;
+  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {420, -500}, {200, 60}, "").first;
   p->openRoomButton->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
   });
@@ -79,7 +79,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50});
   p->switchAnim->InitUI();
   // Help.
-  p->ask = DialogKit::MakeButton(g, "ask", {760, -500}, {80, 60}, "?").first;
+  p->ask = DialogKit::MakeButton(g, "ask", {780, -500}, {80, 60}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 700});
   DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, "RoomHallHelp");
   p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {420, -320}, {60, 60}, "").first;

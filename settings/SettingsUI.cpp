@@ -66,6 +66,8 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(page.get())->SetStretch();
   page->SetActive(false);
   auto* ui = page->AddComponent<SettingsUI>();
+  // The page covers the one it opened over.
+  DialogKit::MakeImage(page.get(), "bg", {0, 0}, {1920, 1080}, {0.106f, 0.118f, 0.153f, 1})->raycastTarget = true;
   auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
   ui->backOptionsBtn =
       DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, "BACK").first;
@@ -91,7 +93,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
     ui->toggleSwitchAnim->targetToggles.push_back(t);
     ui->toggleSwitchAnim->targetTexts.push_back(label);
   }
-  auto* content = DialogKit::MakeRect(page.get(), "pages", {0, -40}, {1800, 900});
+  auto* content = DialogKit::MakeRect(page.get(), "pages", {0, -10}, {1800, 860});  // between the tabs and the bottom row
   ui->pagesList.push_back(SystemSettingsUI::Build(content)->gameObject());
   ui->pagesList.push_back(accountTab ? accountTab(content) : EmptyTab(content, "AccountTab"));
   ui->pagesList.push_back(contactTab ? contactTab(content)

@@ -164,7 +164,7 @@ void MyPageUI::Awake() {
   fansTab = HomeKit::MakeButton(go, "fansTab", {120, 280}, {200, 56});
   fansTabBg = HomeKit::MakeRect(fansTab->gameObject(), "bg", {0, 0}, {200, 56});
   fansTabText = HomeKit::MakeText(fansTab->gameObject(), "Text", {0, 0}, {200, 56}, Text("UserFans"));
-  countText = HomeKit::MakeText(go, "countText", {-600, 220}, {300, 40});
+  countText = HomeKit::MakeText(go, "countText", {-600, 250}, {300, 40});  // above the follow lists
   followSide = HomeKit::MakeRect(go, "followSide", {0, -60}, {1100, 560});
   followContent = HomeKit::MakeRect(followSide, "content", {0, 0}, {1100, 560});
   followBlank = HomeKit::MakeRect(followSide, "blank", {0, 0}, {300, 300});

@@ -1,5 +1,7 @@
 #include "account/login/LoginPageCtrl.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <optional>
 
 #include "account/api/AccountApi.h"
@@ -32,6 +34,19 @@
 #include "shell/update/UpdateProtoUI.h"
 
 namespace quorin {
+
+namespace {
+// Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given.
+void At(engine::Component* c, engine::Vector2 pos, float width = 0) {
+  auto* rt = engine::ui::RectTransform::Of(c->gameObject());
+  if (width > 0) {
+    rt->sizeDelta.x = width;
+    for (auto& child : c->gameObject()->children())  // the caption fills its button
+      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+  }
+  rt->SetAnchoredPosition(pos);
+}
+}  // namespace
 
 LoginPageCtrl* LoginPageCtrl::manager = nullptr;
 
@@ -88,12 +103,15 @@ void LoginPageCtrl::Awake() {
   canvasGroup->alpha = 0;
   canvasGroup->interactable = false;
   canvasGroup->blocksRaycasts = false;
-  // The page's corners: settings top left, account switch top right, version and filing at
-  // the foot; the choice, welcome and server pages and the login dialog in the middle.
-  versionText = LoginWidgets::MakeText(content, "versionText", {0, -500});
-  settingsBtn = LoginWidgets::MakeButton(content, "settingsBtn", "SETTINGS", {-820, 480});
-  switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT", {820, 480});
-  filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING", {0, -450});
+  versionText = LoginWidgets::MakeText(content, "versionText");
+  settingsBtn = LoginWidgets::MakeButton(content, "settingsBtn", "SETTINGS");
+  switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT");
+  filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING");
+  // The version at the bottom left, the page's own buttons along the bottom to its right.
+  At(versionText, {-200, -280}, 380);
+  At(settingsBtn, {90, -280});
+  At(switchAccountBtn, {285, -280}, 210);
+  At(filingBtn, {310, 270});
   settingsHelp = LoginWidgets::MakePage(content, "settingsHelp");
   settingsBackBtn = LoginWidgets::MakeButton(settingsHelp, "backBtn", "BACK", {0, -250});
   indexLoginUI = IndexLoginUI::Create(content);

@@ -21,13 +21,31 @@ AccountLoginUI* AccountLoginUI::Create(engine::GameObject* parent) {
   return LoginWidgets::MakePage(parent, "AccountLoginUI")->AddComponent<AccountLoginUI>();
 }
 
+namespace {
+// Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given.
+void At(engine::Component* c, engine::Vector2 pos, float width = 0) {
+  auto* rt = engine::ui::RectTransform::Of(c->gameObject());
+  if (width > 0) {
+    rt->sizeDelta.x = width;
+    for (auto& child : c->gameObject()->children())  // the caption fills its button
+      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+  }
+  rt->SetAnchoredPosition(pos);
+}
+}  // namespace
+
 void AccountLoginUI::Awake() {
   // The form in the dialog's upper half; the consents sit under it, the linked sign-ins at the foot.
   accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput", {0, 200});
   passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput", {0, 140});
   passwordInput->contentType = engine::ui::ContentType::Password;
-  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN", {0, 70});
-  forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD", {0, 10});
+  loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
+  forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
+  // The form's column: account, password, login, the forgotten password's link.
+  At(accountInput, {0, 160});
+  At(passwordInput, {0, 100});
+  At(loginBtn, {0, 30});
+  At(forgetPasswordBtn, {0, -30}, 240);
   auto custom = [this](engine::ui::InputField* field, bool& mark) {
     auto* ci = field->gameObject()->AddComponent<CustomInput>();
     ci->input = field;
@@ -54,8 +72,10 @@ void AccountLoginUI::Awake() {
   navigator->targetBtn = loginBtn;
   forgetPasswordBtn->onClick.AddListener([] { LoginData::ChangeAlertPage(LoginAlertType::Find); });
   loginBtn->onClick.AddListener([this] { OnLoginClick(); });
-  wechatBtn = LoginWidgets::MakeButton(gameObject(), "wechatBtn", "WeChat", {-90, -250});
-  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple", {90, -250});
+  wechatBtn = LoginWidgets::MakeButton(gameObject(), "wechatBtn", "WeChat");
+  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
+  At(wechatBtn, {-90, -110});
+  At(appleBtn, {90, -110});
   LinkedSignInButtons::Wire(wechatBtn, appleBtn, {.location = 2, .askConsents = true, .checkProtocal = false, .wechatBind = false, .before = [] {
                               LoginData::ChangeLoginPage(LoginPageType::QuickLogin);
                               LoginData::ChangeAlertPage(LoginAlertType::None);

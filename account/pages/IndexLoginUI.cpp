@@ -1,5 +1,7 @@
 #include "account/pages/IndexLoginUI.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include "account/api/AccountApi.h"
 #include "account/login/LoginData.h"
 #include "account/pages/LinkedSignInButtons.h"
@@ -7,6 +9,19 @@
 #include "shell/GameController.h"
 
 namespace quorin {
+
+namespace {
+// Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given.
+void At(engine::Component* c, engine::Vector2 pos, float width = 0) {
+  auto* rt = engine::ui::RectTransform::Of(c->gameObject());
+  if (width > 0) {
+    rt->sizeDelta.x = width;
+    for (auto& child : c->gameObject()->children())  // the caption fills its button
+      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+  }
+  rt->SetAnchoredPosition(pos);
+}
+}  // namespace
 
 IndexLoginUI* IndexLoginUI::Create(engine::GameObject* parent) {
   auto* page = LoginWidgets::MakePage(parent, "IndexLoginUI");
@@ -29,8 +44,14 @@ void IndexLoginUI::Awake() {
   loginBtn->onClick.AddListener([choose] { choose(LoginAlertType::AccountLogin); });
   signInBtn->onClick.AddListener([choose] { choose(LoginAlertType::Register); });
   guestLoginBtn->onClick.AddListener([] { AccountApi::GuestLogin(); });
-  weixinLoginButton = LoginWidgets::MakeButton(gameObject(), "weixinLoginButton", "WeChat", {-90, -110});
-  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple", {90, -110});
+  weixinLoginButton = LoginWidgets::MakeButton(gameObject(), "weixinLoginButton", "WeChat");
+  appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
+  // One column of choices, the linked sign-ins side by side under it.
+  At(loginBtn, {0, 120});
+  At(signInBtn, {0, 60});
+  At(guestLoginBtn, {0, 0});
+  At(weixinLoginButton, {-90, -80});
+  At(appleBtn, {90, -80});
   LinkedSignInButtons::Wire(weixinLoginButton, appleBtn,
                             {.location = 1, .askConsents = false, .checkProtocal = true, .wechatBind = true, .before = nullptr});
   Update();

@@ -6,6 +6,7 @@
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/RegisterUI.h"
 #include "account/pages/SwitchAccountUI.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -75,13 +76,25 @@ void LoginAlertUI::Awake() {
   consents = LoginWidgets::MakePage(gameObject(), "consents");
   agreementGo = LoginWidgets::MakePage(consents, "agreementGo");
   adultGO = LoginWidgets::MakePage(consents, "adultGO");
-  // The two consent rows under the form: the toggle, then what it agrees to.
-  agreementToggle = LoginWidgets::MakeToggle(agreementGo, "agreementToggle", {-300, -90});
-  privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY", {-170, -90});
-  userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT", {10, -90});
-  adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle", {-300, -150});
-  closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X", {340, 260});
-  engine::ui::RectTransform::Of(closeBtn->gameObject())->sizeDelta = {60, 40};
+  agreementToggle = LoginWidgets::MakeToggle(agreementGo, "agreementToggle");
+  privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY");
+  userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT");
+  adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle");
+  closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
+  closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
+  // The consent row: the box, then its two documents; the close buttons in the top corners.
+  auto at = [](engine::Component* c, engine::Vector2 pos, float width) {
+    auto* rt = engine::ui::RectTransform::Of(c->gameObject());
+    rt->sizeDelta.x = width;
+    for (auto& child : c->gameObject()->children())
+      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+    rt->SetAnchoredPosition(pos);
+  };
+  at(agreementToggle, {-270, 0}, 40);
+  at(userAgreementBtn, {-120, 0}, 220);
+  at(privacyPolicyBtn, {120, 0}, 220);
+  at(closeBtn, {350, 260}, 60);
+  at(closeSelectPhoneBtn, {-350, 260}, 60);
   registerUI->protocol = agreementGo;
   registerUI->adugtGO = adultGO;
   WireConsentControls(agreementToggle, adultToggle, privacyPolicyBtn, userAgreementBtn, closeSelectPhoneBtn);

@@ -93,8 +93,11 @@ PersonalInfoUI* PersonalInfoUI::Build(engine::GameObject* parent) {
   auto* sexRow = DialogKit::MakeRect(go, "sex", {0, 0}, {600, 60});
   ui->toggleGroup = sexRow->AddComponent<engine::ui::ToggleGroup>();
   ui->toggleGroup->allowSwitchOff = true;
+  float x = -60;
   for (const char* name : {"female", "male"}) {
     auto* t = LoginWidgets::MakeToggle(sexRow, name);
+    engine::ui::RectTransform::Of(t->gameObject())->SetAnchoredPosition({x, 0});  // side by side
+    x += 120;
     t->SetGroup(ui->toggleGroup);
     ui->targetToggles.push_back(t);
   }

@@ -1,5 +1,7 @@
 #include "account/pages/QuickLoginUI.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <random>
 
 #include "account/api/AccountApi.h"
@@ -34,12 +36,31 @@ std::string QuickLoginUI::Greeting() {
   return nick;
 }
 
+namespace {
+// Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given.
+void At(engine::Component* c, engine::Vector2 pos, float width = 0) {
+  auto* rt = engine::ui::RectTransform::Of(c->gameObject());
+  if (width > 0) {
+    rt->sizeDelta.x = width;
+    for (auto& child : c->gameObject()->children())  // the caption fills its button
+      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+  }
+  rt->SetAnchoredPosition(pos);
+}
+}  // namespace
+
 void QuickLoginUI::Awake() {
   welcomeText = LoginWidgets::MakeText(gameObject(), "welcomeText", {0, 140});
   serverText = LoginWidgets::MakeText(gameObject(), "serverText", {0, 90});
   serverItem = ServerItem::Create(gameObject(), "currentServerItem");
-  startBtn = LoginWidgets::MakeButton(gameObject(), "startBtn", "START", {0, -40});
-  serverBtn = LoginWidgets::MakeButton(gameObject(), "serverBtn", "SERVER", {0, -100});
+  startBtn = LoginWidgets::MakeButton(gameObject(), "startBtn", "START");
+  serverBtn = LoginWidgets::MakeButton(gameObject(), "serverBtn", "SERVER");
+  // The welcome, the server in use, then the start and the server choice.
+  At(welcomeText, {0, 160});
+  At(serverText, {0, 110});
+  At(serverItem, {0, 50});
+  At(startBtn, {0, -30});
+  At(serverBtn, {0, -90});
   startBtn->onClick.AddListener([] {
     auto* gc = GameController::manager;
     bool china = gc && gc->gameServerType == GameServerType::China;

@@ -410,11 +410,14 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
     st.bold = text->IsBold();
     st.italic = text->IsItalic();
     st.alignment = text->alignment;
-    st.wrap = text->wrap;
+    st.wrap = false;  // the widget's own lines: wrapped, and cut as its overflow setting says
     st.lineSpacing = text->lineSpacing;
     std::vector<Color> colours;
     bool tagged = RichTextColours(*text, color, &colours);
-    painter_->TextWithFont(text->GetFont(), text->VisibleText(), box, st,
+    std::vector<std::string> lines = text->Lines();
+    std::string shown;
+    for (size_t i = 0; i < lines.size(); ++i) shown += (i ? "\n" : "") + lines[i];
+    painter_->TextWithFont(text->GetFont(), shown, box, st,
                            text->glyphShiftX.empty() ? nullptr : &text->glyphShiftX, tagged ? &colours : nullptr);
     if (auto it = carets_.find(text); it != carets_.end()) DrawCaret(*it->second, *text, box, color, st.size);
   } else if (auto* image = dynamic_cast<const ui::Image*>(g)) {

@@ -86,6 +86,9 @@ class Renderer {
   // with its name in debug builds, and logged once); Forget starts the list afresh.
   static std::vector<std::string> MissingSprites();
   static void ForgetMissingSprites();
+  // The picture an image's sprite name stands for through the resolver and the registered
+  // sprites (nullptr: none, or no sprite name).
+  static std::shared_ptr<Sprite> PictureOf(const ui::Image& image) { return ResolveSprite(image); }
   // The screen size settings "screen_width" and "screen_height" (default 1920 x 1080) applied to
   // the canvases and to screen capture; returns them.
   static std::pair<int, int> ApplyScreenSizeSetting();

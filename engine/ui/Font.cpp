@@ -84,6 +84,12 @@ float Font::MeasureWidth(std::string_view text, float fontSize, bool bold) const
 }
 
 std::vector<std::string> Font::WrapLines(std::string_view text, float fontSize, float width, bool bold) const {
+  return WrapLines(text, fontSize, width, bold, nullptr);
+}
+
+std::vector<std::string> Font::WrapLines(std::string_view text, float fontSize, float width, bool bold,
+                                         bool* splitWord) const {
+  if (splitWord) *splitWord = false;
   std::vector<std::string> lines;
   std::u32string all = Decode(text);
   size_t start = 0;
@@ -111,6 +117,9 @@ std::vector<std::string> Font::WrapLines(std::string_view text, float fontSize, 
             !IsFullWidth(para[j]) && para[j] != U' ') {
           end = lastSpace;
           next = lastSpace + 1;
+        } else if (splitWord && j < para.size() && j > i && para[j] != U' ' && para[j - 1] != U' ' &&
+                   !IsFullWidth(para[j]) && !IsFullWidth(para[j - 1])) {
+          *splitWord = true;  // no space on the line: the word itself is wider than the box
         }
         lines.push_back(Encode(para.substr(i, end - i)));
         i = next;

@@ -60,6 +60,9 @@ class Font {
   // fits, else inside a word (CJK text breaks between any characters). A width <= 0 only
   // splits at '\n'.
   std::vector<std::string> WrapLines(std::string_view text, float fontSize, float width, bool bold = false) const;
+  // As WrapLines; `splitWord` is set true when a line had to break inside a word (a word wider
+  // than the box).
+  std::vector<std::string> WrapLines(std::string_view text, float fontSize, float width, bool bold, bool* splitWord) const;
 };
 
 }  // namespace quorin::engine::ui

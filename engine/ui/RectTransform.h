@@ -31,6 +31,9 @@ class RectTransform final : public Component {
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
   Vector2 sizeDelta{100, 100};
+  // Drawn over its siblings by design (badges, pop-ups, dimmers): the layout check lets it
+  // overlap them.
+  bool overlay = false;
 
   // Position of the pivot relative to the anchors' reference point.
   Vector2 anchoredPosition() const;

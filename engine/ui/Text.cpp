@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ui/RectTransform.h"
 
@@ -45,7 +46,9 @@ int Text::EffectiveFontSize() const {
   int lo = std::min(resizeTextMinSize, resizeTextMaxSize), hi = std::max(resizeTextMinSize, resizeTextMaxSize);
   for (int size = hi; size > lo; --size) {
     float fs = static_cast<float>(size);
-    auto lines = f.WrapLines(visible, fs, wrap ? r.width : 0, IsBold());
+    bool split = false;
+    auto lines = f.WrapLines(visible, fs, wrap ? r.width : 0, IsBold(), &split);
+    if (split) continue;
     float h = static_cast<float>(lines.size()) * f.LineHeight(fs) * lineSpacing;
     float w = 0;
     for (auto& l : lines) w = std::max(w, f.MeasureWidth(l, fs, IsBold()));
@@ -65,9 +68,42 @@ float Text::PreferredHeight(float width) const {
 
 float Text::PreferredHeight() const { return PreferredHeight(wrap ? RectTransform::WorldRectOf(gameObject()).width : 0); }
 
-std::vector<std::string> Text::Lines() const {
+std::vector<std::string> Text::WrappedLines(bool* splitWord) const {
   return GetFont().WrapLines(VisibleText(), static_cast<float>(EffectiveFontSize()),
-                             wrap ? RectTransform::WorldRectOf(gameObject()).width : 0, IsBold());
+                             wrap ? RectTransform::WorldRectOf(gameObject()).width : 0, IsBold(), splitWord);
+}
+
+std::vector<std::string> Text::Lines() const {
+  std::vector<std::string> lines = WrappedLines();
+  if (overflow == TextOverflow::Overflow || lines.empty()) return lines;
+  Rect r = RectTransform::WorldRectOf(gameObject());
+  const Font& f = GetFont();
+  float size = static_cast<float>(EffectiveFontSize());
+  float lineH = f.LineHeight(size) * lineSpacing;
+  // The lines whose glyphs fit the height (the first always shows).
+  size_t keep = lineH > 0 ? static_cast<size_t>(std::max(1.0f, std::floor((r.height + 0.25f * size) / lineH))) : lines.size();
+  bool cut = keep < lines.size();
+  if (cut) lines.resize(keep);
+  std::u32string last = Font::Decode(lines.back());
+  if (!cut && f.MeasureWidth(lines.back(), size, IsBold()) <= r.width + 1e-3f) return lines;
+  const std::u32string dots = overflow == TextOverflow::Ellipsis ? U"\u2026" : U"";
+  auto encode = [](const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) Font::AppendUtf8(out, c);
+    return out;
+  };
+  // The longest beginning of the last line that fits with the ellipsis after it.
+  while (!last.empty()) {
+    std::u32string trimmed = last;
+    while (!trimmed.empty() && trimmed.back() == U' ') trimmed.pop_back();
+    if (f.MeasureWidth(encode(trimmed + dots), size, IsBold()) <= r.width + 1e-3f) {
+      last = trimmed;
+      break;
+    }
+    last.pop_back();
+  }
+  lines.back() = encode(last + dots);
+  return lines;
 }
 
 }  // namespace quorin::engine::ui

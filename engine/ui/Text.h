@@ -25,6 +25,10 @@ enum class TextAnchor {
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
+// What a text does with lines that do not fit its rectangle: draw them beyond it, leave out
+// what does not fit, or leave it out and end the last shown line with an ellipsis.
+enum class TextOverflow { Overflow, Truncate, Ellipsis };
+
 class Text : public Graphic, public ILayoutElement {
  public:
   std::string text;
@@ -35,8 +39,10 @@ class Text : public Graphic, public ILayoutElement {
   bool supportRichText = true;
   // True: lines wrap at the rectangle's width; false: they overflow it.
   bool wrap = true;
+  // Lines (or, unwrapped, the width) beyond the rectangle.
+  TextOverflow overflow = TextOverflow::Overflow;
   // Best fit: the text is drawn at the largest size in [minSize, maxSize] that fits the
-  // rectangle (down to minSize when nothing fits).
+  // rectangle without breaking a word (down to minSize when nothing fits).
   bool resizeTextForBestFit = false;
   int resizeTextMinSize = 10;
   int resizeTextMaxSize = 40;
@@ -56,8 +62,11 @@ class Text : public Graphic, public ILayoutElement {
   float PreferredHeight(float width) const;
   // Height wrapped at the own rectangle's width (or unwrapped when wrap is off).
   float PreferredHeight() const;
-  // The lines as drawn in the own rectangle (at the effective font size).
+  // The lines as drawn in the own rectangle (at the effective font size), cut as `overflow` says.
   std::vector<std::string> Lines() const;
+  // The lines at the effective size before any cut; `splitWord` (optional) tells whether a word
+  // had to break.
+  std::vector<std::string> WrappedLines(bool* splitWord = nullptr) const;
   // True for the bold styles (measured and drawn with the bold face).
   bool IsBold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
   bool IsItalic() const { return fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic; }

@@ -73,9 +73,10 @@ CampWeekItem* CampWeekItem::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "CampWeekItem", {0, 0}, {300, 110});
   auto* row = go->AddComponent<CampWeekItem>();
   row->bg = MakeImage(go, "bg", {0, 0}, {300, 110}, row->normalColor);
-  row->nameText = MakeText(go, "nameText", {-40, -25}, {200, 40}, "", 22);
-  row->timeText = MakeText(go, "timeText", {-40, 20}, {200, 30}, "", 16);
-  row->statusText = MakeText(go, "statusText", {100, 0}, {100, 30}, "", 16);
+  // The week's name and time on the left, its state on the right.
+  row->nameText = MakeText(go, "nameText", {-50, -25}, {180, 40}, "", 22);
+  row->timeText = MakeText(go, "timeText", {-50, 20}, {180, 30}, "", 16);
+  row->statusText = MakeText(go, "statusText", {95, 0}, {100, 30}, "", 16);
   row->clickButton = go->AddComponent<engine::ui::Button>();
   return row;
 }
@@ -208,9 +209,9 @@ void CalendarItem::SetContent(const CampDayInfo& info) {
 // --- the view ---
 
 TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
-  auto* go = MakeRect(parent, "TrainingCampDetailUI", {0, 60}, {1600, 900});
+  auto* go = MakeRect(parent, "TrainingCampDetailUI", {0, 90}, {1600, 860});  // under the tabs
   auto* ui = go->AddComponent<TrainingCampDetailUI>();
-  ui->contentPanel = MakeRect(go, "contentPanel", {0, 0}, {1600, 900});
+  ui->contentPanel = MakeRect(go, "contentPanel", {0, 0}, {1600, 860});
   ui->loadPanel = MakeImage(go, "loadPanel", {0, 0}, {1600, 900}, {0, 0, 0, 0.6f})->gameObject();
   MakeText(ui->loadPanel, "loadingText", {0, 0}, {400, 60}, I18N::GetText("Loading"), 24);
   ui->loadPanel->SetActive(false);

@@ -89,9 +89,15 @@ engine::ui::Button* MakeButton(GameObject* parent, const std::string& name, cons
   auto* b = go->AddComponent<engine::ui::Button>();
   auto t = GameObject::Create("Text", go.get());
   engine::ui::RectTransform::Of(t.get())->SetStretch();
-  t->AddComponent<engine::ui::Text>()->SetText(label);
+  auto* caption = t->AddComponent<engine::ui::Text>();
+  caption->SetText(label);
+  caption->alignment = engine::ui::TextAnchor::MiddleCenter;  // the widget kit's caption, centred
   return b;
 }
+
+// Moves a widget (made at its page's centre) to `pos`.
+void Place(GameObject* go, engine::Vector2 pos) { engine::ui::RectTransform::Of(go)->SetAnchoredPosition(pos); }
+void Place(engine::Component* c, engine::Vector2 pos) { Place(c->gameObject(), pos); }
 
 engine::ui::InputField* MakeInput(GameObject* parent, const std::string& name) {
   auto go = GameObject::Create(name, parent);
@@ -200,6 +206,14 @@ HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   ui->rightBtn = UploadPhotoBtn::Create(page, "RightPhoto");
   ui->inputText = MakeInput(page, "InputText");
   ui->sendBtn = MakeButton(page, "SendBtn", "Send");
+  // Back and help in the top corners, the questions, the photos, the message and its send.
+  Place(ui->backBtn, {-860, 480});
+  Place(ui->helpBtn, {860, 480});
+  Place(ui->choiceItemParent, {0, 250});
+  Place(ui->leftBtn, {-380, -80});
+  Place(ui->rightBtn, {-240, -80});
+  Place(ui->inputText, {120, -80});
+  Place(ui->sendBtn, {0, -260});
   ui->backBtn->onClick.AddListener([] {
     if (!UIManager::instance) return;
     UIManager::instance->ShowPage(UIPageType::HomePage);
@@ -389,6 +403,11 @@ HelpUI* HelpUI::Create(GameObject* page) {
   ui->itemListParent = content.get();
   ui->sendMsg = MakeInput(page, "SendMsg");
   ui->sendBtn = MakeButton(page, "SendBtn", "Send");
+  // Back in the top corner, the conversation, the message and its send under it.
+  Place(ui->backOptionsBtn, {-860, 480});
+  Place(view.get(), {0, 60});
+  Place(ui->sendMsg, {-80, -430});
+  Place(ui->sendBtn, {300, -430});
   ui->sendBtn->SetInteractable(false);
   ui->sendMsg->onValueChanged.AddListener([ui](const std::string& t) { ui->sendBtn->SetInteractable(!t.empty()); });
   ui->sendBtn->onClick.AddListener([ui] { ui->SendBtnOnClick(); });

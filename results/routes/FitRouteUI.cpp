@@ -138,11 +138,12 @@ FitRouteItem* FitRouteItem::Create(engine::GameObject* parent) {
   auto* row = go->AddComponent<FitRouteItem>();
   row->nameText = Label(go, "nameText", {-450, 25});
   row->startTimeText = Label(go, "startTimeText", {-450, -25});
-  row->distanceText = Label(go, "distanceText", {-150, 0});
-  row->elevationText = Label(go, "elevationText", {0, 0});
-  row->calorieText = Label(go, "calorieText", {150, 0});
-  row->timeText = Label(go, "timeText", {300, 0});
-  row->deviceNameText = Label(go, "deviceNameText", {-150, -35});
+  // The figures in columns 150 wide; the device's name under the first of them.
+  row->distanceText = Label(go, "distanceText", {-150, 5}, {140, 30});
+  row->elevationText = Label(go, "elevationText", {0, 5}, {140, 30});
+  row->calorieText = Label(go, "calorieText", {150, 5}, {140, 30});
+  row->timeText = Label(go, "timeText", {300, 5}, {140, 30});
+  row->deviceNameText = Label(go, "deviceNameText", {-80, -30}, {300, 30});
   row->startBtn = Press(go, "startBtn", {540, 0}, {160, 70}, "START");
   row->startBtn->onClick.AddListener([row] { row->OnStart(); });
   return row;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/MainLoop.h"
+#include "engine/ui/Mask.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilUi.h"
 #include "net/session/NetworkController.h"
@@ -217,9 +218,10 @@ void ActivityBannerDotItem::Update() {
 }
 
 ActivityBannerContanier* ActivityBannerContanier::Build(engine::GameObject* parent) {
-  auto* go = DialogKit::MakeRect(parent, "ActivityBannerContanier", {0, -200}, {900, 340});
+  auto* go = DialogKit::MakeRect(parent, "ActivityBannerContanier", {-230, 130}, {900, 340});
   auto* c = go->AddComponent<ActivityBannerContanier>();
   c->container = DialogKit::MakeRect(go, "container", {0, 0}, {900, 340});
+  c->container->AddComponent<engine::ui::RectMask2D>();  // the slides beside the shown one stay hidden
   c->banner = ActivityBanner::Build(c->container);
   c->dots = ActivityBannerDot::Build(c->container);
   c->container->SetActive(false);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "devices/bridge/BLEBridge.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
@@ -99,6 +100,7 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   auto view = DialogKit::MakeRect(go, "ActivityScroll", {-700, -40}, {380, 900});
   ui->listScroll = view->AddComponent<engine::ui::ScrollRect>();
   ui->activityList = DialogKit::MakeRect(view, "Content", {0, 0}, {380, 900});
+  ui->activityList->AddComponent<engine::ui::VerticalLayoutGroup>()->spacing = 10;  // the activities one under the other
   ui->titleText = DialogKit::MakeText(go, "titleText", {100, 420}, {900, 60}, "", 34);
   ui->subtitleText = DialogKit::MakeText(go, "subtitleText", {100, 370}, {900, 40}, "", 20);
   ui->timeText = DialogKit::MakeText(go, "timeText", {100, 330}, {900, 40}, "", 20);
@@ -110,7 +112,8 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   ui->prizeImage = DialogKit::MakeImage(ui->prizeContainer, "prizeImage", {0, 30}, {200, 200});
   ui->prizeName = DialogKit::MakeText(ui->prizeContainer, "prizeName", {0, -110}, {300, 40}, "", 22);
   ui->prizeSplite = DialogKit::MakeImage(go, "prizeSplite", {150, 120}, {4, 260}, {0.4f, 0.4f, 0.4f, 1})->gameObject();
-  ui->prizeList = DialogKit::MakeRect(go, "prizeList", {450, 120}, {600, 280});
+  ui->prizeList = DialogKit::MakeRect(go, "prizeList", {450, 100}, {600, 260});
+  ui->prizeList->AddComponent<engine::ui::HorizontalLayoutGroup>();  // the prizes side by side
   auto [join, joinLabel] = DialogKit::MakeButton(go, "joinButton", {100, -380}, {360, 90}, "");
   ui->joinButton = join;
   ui->joinText = joinLabel;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/Button.h"
@@ -115,6 +116,13 @@ void QuickPlayGroupItem::SetContent(const QuickPlayGroup& g) {
       auto* item = QuickPlayItem::Create(column, "quickPlayItem" + std::to_string(k));
       item->SetContent(card, card.style == 1 ? QuickPlayUIType::MainBig : QuickPlayUIType::MainSmall);
       made.push_back(item);
+    }
+    // The column's cards one under the other from its top.
+    float top = 180;
+    for (auto& child : column->children()) {
+      auto* rt = engine::ui::RectTransform::Of(child.get());
+      rt->SetAnchoredPosition({0, top - rt->sizeDelta.y / 2});
+      top -= rt->sizeDelta.y + 10;
     }
   }
   // The cards' heights settle one frame later, after the layout.

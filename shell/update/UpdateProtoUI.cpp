@@ -26,8 +26,11 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   ui->cnStartPanel = panel("cnStartPanel", false, true);
   ui->enUpdatePanel = panel("enUpdatePanel", true, false);
   ui->cnUpdatePanel = panel("cnUpdatePanel", false, false);
+  // The documents' links side by side under the panel's text (a single one in the middle).
   auto link = [&](engine::GameObject* p, const char* name, const char* label) {
-    return MakeButton(p, name, {0, 0}, {300, 40}, label).first;
+    bool second = p->children().size() > 1 && p->children().back()->name() == "privacyPolicyBtn";
+    bool paired = std::string(name) == "privacyPolicyBtn" && (p == ui->enStartPanel || p == ui->cnStartPanel);
+    return MakeButton(p, name, {second ? 160.0f : paired ? -160.0f : 0.0f, 0}, {300, 40}, label).first;
   };
   ui->privacyPolicyStartEnBtn = link(ui->enStartPanel, "privacyPolicyBtn", "Privacy Policy");
   ui->termServiceStartEnBtn = link(ui->enStartPanel, "termServiceBtn", "Terms of Service");

@@ -92,6 +92,9 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   row->rankGO = rank.get();
   row->rankText = Label(row->rankGO, "rankText");
   row->evaluateText = Label(go.get(), "evaluateText");
+  row->evaluateText->resizeTextForBestFit = true;  // the verdict shrinks rather than breaking a word
+  row->evaluateText->resizeTextMinSize = 8;
+  row->evaluateText->resizeTextMaxSize = row->evaluateText->fontSize;
   return row;
 }
 

@@ -68,6 +68,10 @@ MusicMatchIndexUI* MusicMatchIndexUI::Create(engine::GameObject* parent) {
   page->closeBtn = Child<engine::ui::Button>(go.get(), "closeBtn");
   page->singleBtn = Child<engine::ui::Button>(go.get(), "singleBtn");
   page->doubleBtn = Child<engine::ui::Button>(go.get(), "doubleBtn");
+  // Close in the top corner, the two race kinds side by side.
+  engine::ui::RectTransform::Of(page->closeBtn->gameObject())->SetAnchoredPosition({-860, 480});
+  engine::ui::RectTransform::Of(page->singleBtn->gameObject())->SetAnchoredPosition({-200, 0});
+  engine::ui::RectTransform::Of(page->doubleBtn->gameObject())->SetAnchoredPosition({200, 0});
   page->closeBtn->onClick.AddListener([] {
     if (hooks.backHome) hooks.backHome();
   });

@@ -43,8 +43,8 @@ Cell MakeCell(engine::GameObject* parent, const std::string& name, float x, cons
 }  // namespace
 
 void CommonDataUI::Awake() {
-  auto* strip = panels::MakeNode(gameObject(), "CommonData", {0.5f, 1}, {0, -20}, {1000, 130});
-  panels::MakeBox(strip, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
+  auto* strip = panels::MakeNode(gameObject(), "CommonData", {0.5f, 1}, {0, -20}, {1080, 130});
+  panels::MakeBox(strip, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
   Cell p = MakeCell(strip, "Power", 10, "W");
   powerObject = p.item, powerObjectGo = p.value, powerTipObject = p.tip, powerText = p.number, powerUnit = p.unit,
   powerTip = p.tipText;
@@ -63,6 +63,7 @@ void CommonDataUI::Awake() {
       panels::Tr("Please connect a power device", "Please connect a power device");
   allTipObject->SetActive(false);
   auto* arrow = panels::MakeNode(strip, "ArrowUI", {0, 0}, {220, -44}, {500, 36});
+  engine::ui::RectTransform::Of(arrow)->overlay = true;  // the effort tip pops up over the strip
   arrowUI = arrow->AddComponent<ArrowUI>();
   arrow->AddComponent<ArrowAnimationAct>();
   arrowTip = arrowUI->TipObject;

@@ -58,16 +58,17 @@ void FreeRideGameUI::Awake() {
 
 void FreeRideGameUI::BuildLayout() {
   // The strip: a dark band at the bottom centre of the screen, four cells side by side.
-  bottomObj = panels::MakeNode(gameObject(), "BottomObj", {0.5f, 1}, {0, -20}, {1000, 130});
-  auto* band = panels::MakeBox(bottomObj, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
+  bottomObj = panels::MakeNode(gameObject(), "BottomObj", {0.5f, 1}, {0, -20}, {1080, 130});
+  auto* band = panels::MakeBox(bottomObj, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
   (void)band;
-  powerGo = panels::MakeNode(bottomObj, "PowerGo", {0, 0}, {0, 0}, {1000, 130});
+  powerGo = panels::MakeNode(bottomObj, "PowerGo", {0, 0}, {0, 0}, {1080, 130});
   Cell speed = MakeCell(bottomObj, "Speed", 10, "km/h");
   speedText = speed.number;
   speedUnit = speed.unit;
   Cell power = MakeCell(powerGo, "Power", 255, "W");
   powerObject = power.item, powerObjectGo = power.value, powerTipObject = power.tip;
   powerText = power.number, powerUnit = power.unit, powerTipText = power.tipText;
+  panels::Place(powerUnit->gameObject(), {0, 0}, {0, 70}, {150, 30});  // the target and its share stand beside it
   powerImage = panels::MakeBox(power.value, "PowerImage", {12, 20}, {10, 40}, kWhite)->GetComponent<engine::ui::Image>();
   targetPowerText = panels::MakeText(power.value, "TargetPowerText", {150, 70}, {60, 30}, 20, TextAnchor::MiddleRight);
   percentPower = panels::MakeText(power.value, "PercentPower", {210, 70}, {24, 30}, 18, TextAnchor::MiddleLeft);
@@ -75,6 +76,7 @@ void FreeRideGameUI::BuildLayout() {
   Cell heart = MakeCell(bottomObj, "HeartRate", 500, "bpm");
   heartObject = heart.item, heartObjectGo = heart.value, heartTipObject = heart.tip;
   heartRateText = heart.number, heartRateUnit = heart.unit, heartTipText = heart.tipText;
+  panels::Place(heartRateUnit->gameObject(), {0, 0}, {0, 70}, {150, 30});
   heartImage = panels::MakeBox(heart.value, "HeartImage", {12, 20}, {10, 40}, kWhite)->GetComponent<engine::ui::Image>();
   targetHeartRateText = panels::MakeText(heart.value, "TargetHeartRateText", {150, 70}, {60, 30}, 20, TextAnchor::MiddleRight);
   percentHeartRate = panels::MakeText(heart.value, "PercentHeartRate", {210, 70}, {24, 30}, 18, TextAnchor::MiddleLeft);

@@ -15,6 +15,7 @@ NearbyAnim* NearbyAnim::Build(engine::GameObject* panel, engine::GameObject* tab
   anim->nearbyUI = panel;
   const float width = RectTransform::Of(panel)->sizeDelta.x;
   auto* hide = panels::MakeNode(panel, "NearbyBtn", {0, 0}, {width - 28, 4}, {24, 24});
+  RectTransform::Of(hide)->overlay = true;  // the hide button sits in the header's corner
   auto* icon = hide->AddComponent<engine::ui::Image>();
   icon->sprite = "NearBy/Nearby";
   icon->color = {1, 1, 1, 0.8f};

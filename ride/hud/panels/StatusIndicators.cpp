@@ -90,6 +90,9 @@ void ArrowUI::Awake() {
   if (!TipObject) {
     TipObject = panels::MakeNode(gameObject(), "TipObject", {0, 0}, {40, 0}, {460, 36});
     tipText = panels::MakeText(TipObject, "TipText", {0, 0}, {460, 36}, 20, engine::ui::TextAnchor::MiddleLeft);
+    tipText->resizeTextForBestFit = true;  // long tips shrink to their line
+    tipText->resizeTextMinSize = 12;
+    tipText->resizeTextMaxSize = 20;
   }
 }
 

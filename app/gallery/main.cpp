@@ -1,0 +1,288 @@
+// quorin_gallery DIR [--jobs N] [--group NAME]: draws every page and scene of the app in its main
+// states on the local services, one PNG each in DIR, with DIR/index.html showing them all by
+// name. Each group of pages runs in a process of its own (the app's root state is one per
+// process); the layout check runs on every picture. Exit code 1 when a group could not reach
+// its pages, a picture is missing, or the check found a text out of its box, an image without
+// a picture or overlapping widgets.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/AppDisplay.h"
+#include "app/LocalServices.h"
+#include "app/gallery/Gallery.h"
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/image/Image.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/render/LayoutCheck.h"
+#include "testing/TempDataDir.h"
+
+extern char** environ;
+
+namespace quorin::app::gallery {
+namespace {
+
+// Sprite names the pages use that have no picture in the assets yet. Only the missing-picture
+// rule reads this list; every other finding fails the gallery. Empty it as the pictures come.
+const std::set<std::string> kSpritesStillWithoutPictures = {
+    "Camp/CourseOpen",
+    "Camp/CoverPlaceholder",
+    "Camp/WeekSelected",
+    "ChooseRoad/Climb",
+    "ChooseRoad/ClimbSelect",
+    "ChooseRoad/Distance",
+    "ChooseRoad/DistanceSelect",
+    "ChooseRoad/Left",
+    "ChooseRoad/StraightSelect",
+    "Icon/Power",
+    "Icon/Wifi",
+    "Image/",
+    "MapPanel/Distance",
+    "MapPanel/Explore",
+    "Order/Placeholder",
+    "Rank/1",
+    "RankBgSelected/1",
+    "RiderLevel/other",
+    "RiderLevel/own",
+    "Sprites/gender_male",
+    "icon_danmu_on",
+    "icon_message_on",
+    "icon_voice_on",
+    "img_bike",
+    "img_frame_rider",
+    "img_male",
+    "img_rower",
+    "img_sport_selected",
+};
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+std::string Field(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c == '\t' || c == '\n') c = ' ';
+  return out;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : line) {
+    if (c == '\t') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+// Runs one group in this process; 0 when its walk went through.
+int RunGroup(const std::string& dir, const std::string& name) {
+  const Group* group = nullptr;
+  for (const Group& g : Groups())
+    if (name == g.name) group = &g;
+  if (!group) {
+    std::cerr << "no group " << name << "\n";
+    return 2;
+  }
+  engine::Log::SetEcho(std::getenv("GALLERY_ECHO") != nullptr);
+  testing::TempDataDir data;
+  engine::MainLoop::Reset();
+  LocalServices services;
+  std::string error;
+  Gallery gallery(dir, name);
+  if (!services.Start(&error)) {
+    gallery.Fail(name, "the local services did not start: " + error);
+    return 1;
+  }
+  AppDisplay pictures;
+  if (!pictures.Start(DisplayOptions{}, false, &error)) {
+    gallery.Fail(name, "the pictures did not start: " + error);
+    return 1;
+  }
+  SetServices(&services);
+  bool ok = group->walk(gallery);
+  SetServices(nullptr);
+  if (!ok) gallery.Fail(name, "the walk stopped");
+  engine::MainLoop::Reset();
+  return ok ? 0 : 1;
+}
+
+struct Entry {
+  std::string name, title, group;
+  std::vector<std::string> errors;  // findings that fail the gallery
+  std::vector<std::string> allowed;  // pictures still missing from the list above
+};
+
+int RunAll(const std::string& dir, int jobs) {
+  auto started = std::chrono::steady_clock::now();
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::map<pid_t, std::string> running;
+  std::map<std::string, int> exitCodes;
+  size_t next = 0;
+  const auto& groups = Groups();
+  while (next < groups.size() || !running.empty()) {
+    while (next < groups.size() && static_cast<int>(running.size()) < jobs) {
+      std::string g = groups[next++].name;
+      std::filesystem::remove(std::filesystem::path(dir) / (g + ".tsv"));
+      std::vector<std::string> args = {self, dir, "--group", g};
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      pid_t pid = 0;
+      if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        exitCodes[g] = 127;
+        continue;
+      }
+      running[pid] = g;
+    }
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) break;
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    exitCodes[it->second] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::cout << it->second << ": " << (exitCodes[it->second] == 0 ? "done" : "FAILED") << "\n" << std::flush;
+    running.erase(it);
+  }
+
+  std::vector<Entry> entries;
+  std::vector<std::string> failures;
+  for (const Group& g : groups) {
+    if (exitCodes[g.name] != 0) failures.push_back(std::string(g.name) + ": the group exited with " + std::to_string(exitCodes[g.name]));
+    std::ifstream in(std::filesystem::path(dir) / (std::string(g.name) + ".tsv"));
+    std::string line;
+    std::map<std::string, size_t> byName;
+    while (std::getline(in, line)) {
+      auto p = Split(line);
+      if (p[0] == "shot" && p.size() >= 3) {
+        byName[p[1]] = entries.size();
+        entries.push_back({p[1], p[2], g.name, {}, {}});
+        if (!std::filesystem::exists(std::filesystem::path(dir) / (p[1] + ".png"))) entries.back().errors.push_back("no picture written");
+      } else if (p[0] == "finding" && p.size() >= 5 && byName.count(p[1])) {
+        Entry& e = entries[byName[p[1]]];
+        if (p[2] == "picture" && kSpritesStillWithoutPictures.count(p[3])) e.allowed.push_back(p[4]);
+        else e.errors.push_back(p[4]);
+      } else if (p[0] == "fail" && p.size() >= 3) {
+        failures.push_back(std::string(g.name) + ": " + p[1] + ": " + p[2]);
+      }
+    }
+  }
+  std::ofstream html(std::filesystem::path(dir) / "index.html");
+  html << "<!doctype html><html><head><meta charset=\"utf-8\"><title>Quorin gallery</title><style>"
+          "body{background:#14161c;color:#ddd;font-family:sans-serif}h2{margin:24px 8px 4px}"
+          ".sheet{display:flex;flex-wrap:wrap}figure{margin:8px;width:384px}"
+          "img{width:384px;border:1px solid #333}figcaption{font-size:13px}.bad{color:#ff6849}</style></head><body>"
+          "<h1>Quorin gallery: "
+       << entries.size() << " pictures</h1>\n";
+  std::string group;
+  int errors = 0;
+  for (const Entry& e : entries) {
+    if (e.group != group) {
+      if (!group.empty()) html << "</div>\n";
+      group = e.group;
+      html << "<h2>" << Escape(group) << "</h2><div class=\"sheet\">\n";
+    }
+    html << "<figure><a href=\"" << Escape(e.name) << ".png\"><img src=\"" << Escape(e.name) << ".png\" alt=\""
+         << Escape(e.title) << "\"></a><figcaption>" << Escape(e.title) << " <small>(" << Escape(e.name) << ")</small>";
+    for (auto& x : e.errors) html << "<br><span class=\"bad\">" << Escape(x) << "</span>";
+    html << "</figcaption></figure>\n";
+    for (auto& x : e.errors) std::cout << e.name << ": " << x << "\n";
+    errors += static_cast<int>(e.errors.size());
+  }
+  if (!group.empty()) html << "</div>\n";
+  html << "</body></html>\n";
+  size_t allowed = 0;
+  for (const Entry& e : entries) allowed += e.allowed.size();
+  for (auto& f : failures) std::cout << f << "\n";
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%zu pictures, %d layout errors, %zu images still without pictures (listed), %zu groups failed, %.0f s\n",
+              entries.size(), errors, allowed, failures.size(), seconds);
+  bool ok = errors == 0 && failures.empty() && entries.size() >= 80;
+  if (entries.size() < 80) std::printf("fewer than 80 pictures\n");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+Gallery::Gallery(std::string dir, std::string group) : dir_(std::move(dir)), group_(std::move(group)) {}
+Gallery::~Gallery() = default;
+
+void Gallery::Take(const std::string& name, const std::string& title, double seconds) {
+  auto& loop = engine::MainLoop::Get();
+  loop.RunFrames(2);
+  if (seconds > 0) loop.RunFor(seconds);
+  engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  std::vector<engine::render::LayoutFinding> findings = engine::render::LayoutCheck::Run();
+  std::ofstream out(std::filesystem::path(dir_) / (group_ + ".tsv"), std::ios::app);
+  std::string file = (std::filesystem::path(dir_) / (name + ".png")).string();
+  if (shot.Empty() || shot.SaveFile(file) != engine::ImageError::None) {
+    out << "fail\t" << Field(name) << "\tthe picture could not be written\n";
+    return;
+  }
+  out << "shot\t" << Field(name) << "\t" << Field(title) << "\n";
+  for (auto& f : findings) {
+    const char* kind = f.kind == engine::render::LayoutFinding::Kind::MissingPicture ? "picture" : "layout";
+    out << "finding\t" << Field(name) << "\t" << kind << "\t" << Field(f.sprite) << "\t" << Field(f.Describe()) << "\n";
+  }
+  ++taken_;
+  std::cout << name << " (" << findings.size() << " findings)\n" << std::flush;
+}
+
+void Gallery::Fail(const std::string& name, const std::string& why) {
+  std::ofstream out(std::filesystem::path(dir_) / (group_ + ".tsv"), std::ios::app);
+  out << "fail\t" << Field(name) << "\t" << Field(why) << "\n";
+  std::cerr << name << ": " << why << "\n";
+}
+
+}  // namespace quorin::app::gallery
+
+int main(int argc, char** argv) {
+  std::string dir, group;
+  int jobs = 3;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--group" && i + 1 < argc) group = argv[++i];
+    else if (a == "--jobs" && i + 1 < argc) jobs = std::max(1, std::atoi(argv[++i]));
+    else if (dir.empty() && a[0] != '-') dir = a;
+    else {
+      std::cerr << "usage: quorin_gallery DIR [--jobs N] [--group NAME]\n";
+      return 2;
+    }
+  }
+  if (dir.empty()) {
+    std::cerr << "usage: quorin_gallery DIR [--jobs N] [--group NAME]\n";
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::cerr << "cannot make " << dir << ": " << ec.message() << "\n";
+    return 2;
+  }
+  if (!group.empty()) return quorin::app::gallery::RunGroup(dir, group);
+  return quorin::app::gallery::RunAll(dir, jobs);
+}

@@ -1,0 +1,39 @@
+// The layout check of drawn canvases: texts whose lines do not fit their rectangle (or break
+// inside a word), images whose sprite name has no picture, and siblings with readable or
+// clickable content that overlap where neither is an overlay by design (a pop-up or dimmer
+// covering its whole parent, a nested canvas, or a rect transform marked `overlay`).
+//
+//   for (const render::LayoutFinding& f : render::LayoutCheck::Run())
+//     std::printf("%s\n", f.Describe().c_str());
+//
+// Main thread only; reads the objects as the renderer would draw them now.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorin::engine {
+class GameObject;
+}
+
+namespace quorin::engine::render {
+
+struct LayoutFinding {
+  enum class Kind { TextOverflow, MissingPicture, Overlap };
+  Kind kind = Kind::TextOverflow;
+  std::string path;    // the object's path from its canvas ("HomePage/setBtn/Text")
+  std::string other;   // Overlap: the sibling's path
+  std::string sprite;  // MissingPicture: the sprite (or texture) name
+  std::string detail;  // what does not fit, in canvas units
+  // One line: "overflow HomePage/setBtn/Text: ...".
+  std::string Describe() const;
+};
+
+namespace LayoutCheck {
+// The findings of every active canvas the renderer draws, in drawing order.
+std::vector<LayoutFinding> Run();
+// The findings of one object's subtree (as drawn when its canvas is active).
+std::vector<LayoutFinding> RunOn(const GameObject* root);
+}  // namespace LayoutCheck
+
+}  // namespace quorin::engine::render

@@ -1,0 +1,166 @@
+// The layout check over small canvases (texts that do not fit, images without pictures,
+// overlapping siblings and the overlays allowed to overlap), and texts cut to their box as
+// their overflow setting says, down to the pixels drawn.
+#include "engine/render/LayoutCheck.h"
+
+#include "engine/render/FontLibrary.h"
+#include "engine/render/RenderTestSupport.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace quorin::engine::render::test {
+namespace {
+
+using Kind = LayoutFinding::Kind;
+
+class LayoutCheckTest : public RenderTest {
+ protected:
+  ui::Text* MakeText(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, const std::string& s,
+                     int fontSize = 16) {
+    auto* t = MakeRect(parent, name, pos, size)->AddComponent<ui::Text>();
+    t->text = s;
+    t->fontSize = fontSize;
+    return t;
+  }
+  GameObject* MakeButton(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size) {
+    GameObject* go = MakeRect(parent, name, pos, size);
+    go->AddComponent<ui::Image>()->color = {0.2f, 0.2f, 0.3f, 1};
+    go->AddComponent<ui::Button>();
+    return go;
+  }
+};
+
+TEST_F(LayoutCheckTest, FindsTextsThatDoNotFitImagesWithoutPicturesAndOverlappingSiblings) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  MakeText(canvas, "Wide", {0, 40}, {40, 20}, "Ride on and on", 16)->wrap = false;
+  MakeText(canvas, "Split", {60, 0}, {40, 40}, "SETTINGS", 16);
+  MakeText(canvas, "Tall", {-60, 10}, {60, 20}, "Ride on and on and on", 16);
+  MakeText(canvas, "Fits", {-60, -15}, {80, 20}, "Ride on", 16);
+  MakeImage(canvas, "Avatar", {0, 0}, {20, 20}, Color::White())->sprite = "avatar_default";
+  Renderer::RegisterSprite("frame", Sprite::Create(std::make_shared<Texture2D>(4, 4), "frame"));
+  MakeImage(canvas, "Frame", {0, 0}, {20, 20}, Color::White())->sprite = "frame";
+  GameObject* row = MakeRect(canvas, "Row", {0, -40}, {100, 20});
+  MakeButton(row, "Modes", {-10, 0}, {40, 20});
+  MakeButton(row, "Banner", {10, 0}, {40, 20});
+  MakeButton(row, "Next", {60, 0}, {20, 20});  // beside them: no overlap
+
+  auto found = LayoutCheck::Run();
+  std::vector<std::pair<Kind, std::string>> got;
+  for (auto& f : found) got.emplace_back(f.kind, f.path + (f.other.empty() ? "" : " " + f.other));
+  std::vector<std::pair<Kind, std::string>> want = {
+      {Kind::TextOverflow, "Page/Wide"},
+      {Kind::TextOverflow, "Page/Split"},
+      {Kind::TextOverflow, "Page/Tall"},
+      {Kind::MissingPicture, "Page/Avatar"},
+      {Kind::Overlap, "Page/Row/Modes Page/Row/Banner"},
+  };
+  EXPECT_EQ(got, want);
+  for (auto& f : found) EXPECT_FALSE(f.Describe().empty());
+  EXPECT_EQ(found[3].sprite, "avatar_default");
+}
+
+TEST_F(LayoutCheckTest, OverlaysByDesignAndTextsCutByTheirSettingPass) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* panel = MakeRect(canvas, "Panel", {}, {200, 100});
+  MakeButton(panel, "Start", {0, 0}, {80, 30});
+  // A badge marked as an overlay, a dimmer over the whole panel, pictures without content,
+  // a hidden sibling and a text that ends in an ellipsis.
+  GameObject* badge = MakeButton(panel, "Badge", {40, 15}, {20, 20});
+  ui::RectTransform::Of(badge)->overlay = true;
+  GameObject* dimmer = MakeButton(panel, "Dimmer", {}, {200, 100});
+  (void)dimmer;
+  MakeImage(panel, "Glow", {0, 0}, {100, 40}, {1, 1, 0, 0.5f});
+  MakeButton(panel, "Hidden", {10, 0}, {80, 30})->SetActive(false);
+  auto* cut = MakeText(panel, "Name", {0, -35}, {60, 20}, "A very long rider name");
+  cut->wrap = false;
+  cut->overflow = ui::TextOverflow::Ellipsis;
+  auto found = LayoutCheck::Run();
+  for (auto& f : found) ADD_FAILURE() << f.Describe();
+}
+
+TEST_F(LayoutCheckTest, BestFitShrinksAWordInsteadOfBreakingIt) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  auto* t = MakeText(canvas, "Settings", {}, {72, 40}, "SETTINGS", 18);
+  bool split = false;
+  t->WrappedLines(&split);
+  ASSERT_TRUE(split);  // at 18 the word is wider than the box
+  t->resizeTextForBestFit = true;
+  t->resizeTextMinSize = 8;
+  t->resizeTextMaxSize = 18;
+  EXPECT_EQ(t->WrappedLines(&split), std::vector<std::string>{"SETTINGS"});
+  EXPECT_FALSE(split);
+  EXPECT_LT(t->EffectiveFontSize(), 18);
+  EXPECT_LE(ui::Font::Default().MeasureWidth("SETTINGS", static_cast<float>(t->EffectiveFontSize())), 72.0f);
+  EXPECT_TRUE(LayoutCheck::Run().empty());
+  // Words that fit wrap at their spaces, never inside.
+  t->resizeTextForBestFit = false;
+  t->text = "Ride on the hills";
+  t->fontSize = 14;
+  EXPECT_EQ(t->WrappedLines(&split), (std::vector<std::string>{"Ride on", "the hills"}));
+  EXPECT_FALSE(split);
+}
+
+TEST_F(LayoutCheckTest, OverflowSettingsCutTheLinesTheyDraw) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  auto* t = MakeText(canvas, "Tip", {}, {120, 40}, "Keep your cadence high on the long climb", 16);
+  ASSERT_GT(t->WrappedLines().size(), 2u);
+  EXPECT_EQ(t->Lines(), t->WrappedLines());  // overflow: every line, beyond the box
+  t->overflow = ui::TextOverflow::Truncate;
+  std::vector<std::string> kept = t->Lines();
+  ASSERT_EQ(kept.size(), 2u);  // 2 lines of 19.2 fit 40
+  EXPECT_EQ(kept[1], t->WrappedLines()[1]);
+  t->overflow = ui::TextOverflow::Ellipsis;
+  std::vector<std::string> dotted = t->Lines();
+  ASSERT_EQ(dotted.size(), 2u);
+  EXPECT_EQ(dotted[0], kept[0]);
+  ASSERT_GE(dotted[1].size(), 3u);
+  EXPECT_EQ(dotted[1].substr(dotted[1].size() - 3), "\u2026");
+  EXPECT_LE(ui::Font::Default().MeasureWidth(dotted[1], 16), 120.0f);
+  // A short text is left as it is.
+  t->text = "Go";
+  EXPECT_EQ(t->Lines(), std::vector<std::string>{"Go"});
+}
+
+TEST_F(LayoutCheckTest, ATextLongerThanItsBoxEndsInAnEllipsisOnTheScreen) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  auto* t = MakeText(canvas, "Name", {}, {100, 30}, "Keep your cadence high", 20);  // x 50..150, y 35..65
+  t->wrap = false;
+  t->alignment = ui::TextAnchor::MiddleLeft;
+  auto inkBounds = [&](int* right, int* top, int* bottom) {
+    Image f = Draw();
+    *right = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (Ink(f.GetPixel(x, y))) *right = std::max(*right, x);
+    *top = kH;
+    *bottom = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = *right - 4; x <= *right; ++x)
+        if (x >= 0 && Ink(f.GetPixel(x, y))) {
+          *top = std::min(*top, y);
+          *bottom = std::max(*bottom, y);
+        }
+  };
+  int right, top, bottom;
+  inkBounds(&right, &top, &bottom);
+  EXPECT_GT(right, 150);  // without a setting the text runs beyond its box
+  t->overflow = ui::TextOverflow::Ellipsis;
+  inkBounds(&right, &top, &bottom);
+  EXPECT_LE(right, 150);
+  EXPECT_GT(right, 130);
+  // The last glyph is the ellipsis: its dots sit low on the line, a few pixels high.
+  EXPECT_LE(bottom - top, 4);
+  EXPECT_GT(top, 50);
+  t->overflow = ui::TextOverflow::Truncate;
+  inkBounds(&right, &top, &bottom);
+  EXPECT_LE(right, 150);
+  EXPECT_GT(bottom - top, 6);  // cut at a letter
+}
+
+}  // namespace
+}  // namespace quorin::engine::render::test
