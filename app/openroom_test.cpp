@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "local/LocalOpenRooms.h"
@@ -22,6 +23,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "home/HomepageUI.h"
+#include "net/http/RequestUrl.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/AvatarDownload.h"
 #include "net/pictures/PictureHolder.h"
@@ -49,9 +51,11 @@ using nlohmann::json;
 
 class OpenRoomTest : public testing::DataDirTest {
  protected:
-  void SignIn(LocalServices& services) {
+  // Starts the services (then calls `started`, if any) and signs in.
+  void SignIn(LocalServices& services, const std::function<void()>& started = {}) {
     std::string error;
     ASSERT_TRUE(services.Start(&error)) << error;
+    if (started) started();
     RideScriptOptions opt;
     ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
     opt.printSeconds = false;
@@ -352,7 +356,10 @@ TEST_F(OpenRoomTest, AKilledRoomRideIsClosedByTheCrashRestoreAfterARestart) {
   ASSERT_EQ(m->value("matchType", -1), static_cast<int>(MatchType::DateRidingMatch));
 
   LocalServices services;
-  SignIn(services);
+  // The rejoin of the kept room is answered only after the home page's check (on a slow run
+  // the server's answer would otherwise come first and be a refusal of a room still kept).
+  const std::string join(RequestUrl::dateRidingJoinRoom);
+  SignIn(services, [&] { services.Http().Hold(join); });
   auto& loop = engine::MainLoop::Get();
   // The home page takes the kept room up again (the session's room record outlived the killed
   // run in this process), then its check of the unfinished ride finds the room ride: the room
@@ -366,6 +373,9 @@ TEST_F(OpenRoomTest, AKilledRoomRideIsClosedByTheCrashRestoreAfterARestart) {
   EXPECT_FALSE(man->isKeepDateRiding);
   EXPECT_EQ(man->roomState, DateRidingRoomState::None);
   // The refused rejoin of the gone room asks nothing of the rider: the room was already let go.
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().HeldRequests() == 1; }, 10));
+  services.Http().Release(join);
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().HeldRequests() == 0; }, 10));
   loop.RunFor(3);
   EXPECT_FALSE(GameController::manager->infoConfirmAlert->IsShown());
   EXPECT_EQ(man->roomID, "");

@@ -74,7 +74,9 @@ TEST_F(PerformanceTest, RecordsEachSecondAndWritesTwoJsonLinesASecondToASharedOw
             std::string::npos);
   EXPECT_NE(page->fpsInfoList[2].ToString().find(" fps: 30"), std::string::npos);
   EXPECT_NE(page->fpsInfoList[2].ToString().find("roadId:12 roadDistance:345.5 direction:True"), std::string::npos);
-  EXPECT_NE(page->memoryInfoList[0].ToString().find("MB totalReservedMemory:"), std::string::npos);
+  EXPECT_NE(page->memoryInfoList[0].ToString().find(engine::Profiler::Available() ? "MB totalReservedMemory:"
+                                                                                  : ":unknown totalReservedMemory:"),
+            std::string::npos);
 
   std::string path;
   ASSERT_TRUE(page->uploadButton->Click());

@@ -77,6 +77,10 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
     Close();
     return false;
   }
+  // The frames are drawn in software and shown through the window system's own framebuffer:
+  // without this SDL opens a hidden GL window and context at every start only to choose how to
+  // show them (and the GL driver it loads keeps memory it never gives back when unloaded).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdlRenderer_) {
     if (error) *error = std::string("the window cannot draw (") + SDL_GetError() + ")";

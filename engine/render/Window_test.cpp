@@ -321,6 +321,9 @@ class XvfbWindowTest : public WindowTest {
     if (!server.Start(&display, why)) return false;
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // SDL drops a click that comes within 10 ms of the window taking the focus (the click that
+    // focuses it); here the pointer's first move gives the focus just before the test's click.
+    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 1);
     if (!window.Open("Quorin", kW, kH, why)) return false;
     x = XOpenDisplay(display.c_str());
     xid = static_cast<::Window>(window.NativeId());

@@ -140,6 +140,7 @@ void CompetitionRouteManager::OnDestroy() {
   if (layer_) engine::render::WorldView::RemoveLayer(layer_);
   layer_ = 0;
   inReload = false;
+  reloadPass_.clear();
   if (instance == this) instance = nullptr;
 }
 
@@ -197,14 +198,18 @@ void CompetitionRouteManager::ReloadStep() {
     reloadTimer_ = 0;
     if (failedTiles.empty()) return;
     inReload = true;
+    // The pass reloads the tiles failed so far; one that fails again comes back through the
+    // event and waits for the next pass (a quick failure is not retried every frame).
+    reloadPass_ = std::move(failedTiles);
+    failedTiles.clear();
   }
-  // One tile a frame until the list is empty; one that fails again comes back through the event.
-  if (failedTiles.empty()) {
+  // One tile a frame until the pass is done.
+  if (reloadPass_.empty()) {
     inReload = false;
     return;
   }
-  engine::maptiles::TileId id = failedTiles.front();
-  failedTiles.erase(failedTiles.begin());
+  engine::maptiles::TileId id = reloadPass_.front();
+  reloadPass_.erase(reloadPass_.begin());
   engine::Log::Info("[CompetitionMap] reloading tile ", id.Key());
   mapView->Dispose(id);
   mapView->Reload(id);

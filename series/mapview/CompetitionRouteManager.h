@@ -127,6 +127,8 @@ class CompetitionRouteManager final : public engine::Component {
   double startTimer_ = -1;  // seconds since the view started; the camera shows after 5 s
   bool started_ = false;
   float reloadTimer_ = 0;
+  // The tiles of the running reload pass (failures coming back during it wait for the next one).
+  std::vector<engine::maptiles::TileId> reloadPass_;
   double aniTimer_ = -1;  // seconds since AniCamera, -1 when not running
   bool fovAnimating_ = false;
   std::map<uint32_t, int64_t> profileAsked_;  // rider id -> local time of the last request
