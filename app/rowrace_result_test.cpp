@@ -21,7 +21,8 @@
 #include "rowing/race/UnlimitSceneResultShareUI.h"
 #include "rowing/solo/RowingRecords.h"
 #include "shell/UIManager.h"
-#include "testing/RideResultsServer.h"
+#include "local/LocalResults.h"
+#include "local/RideResultsServer.h"
 
 namespace quorin::app {
 namespace {

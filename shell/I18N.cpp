@@ -215,7 +215,9 @@ void I18NText::Reset() {
   if (setFont) setFont(Util::GetFontByType(fontType, lang));
   if (key.empty()) return;
   std::string t = I18N::GetText(key);
-  if (setText && !t.empty()) setText(t);
+  // A key without a translation keeps the text and picture it has.
+  if (t.empty()) return;
+  if (setText) setText(t);
   if (setPicture) setPicture("Image/" + t);
 }
 

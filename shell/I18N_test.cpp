@@ -106,15 +106,20 @@ TEST_F(I18NTest, LabelsFollowLanguageSwitchAndKeepTextForEmptyTranslation) {
   label->fontType = FontType::Bold;
   label->setText = [&](const std::string& t) { text = t; };
   label->setFont = [&](const std::string& f) { font = f; };
+  std::vector<std::string> pictures;
+  label->setPicture = [&](const std::string& p) { pictures.push_back(p); };
   loop().RunFrame();
   EXPECT_EQ(text, "Quit game");
+  EXPECT_EQ(pictures, std::vector<std::string>{"Image/Quit game"});
   EXPECT_EQ(font, "Font/Global/Barlow-Bold");
   i18n->ChangeLang("zh-cn");
   EXPECT_EQ(text, "退出游戏");
   EXPECT_EQ(font, "Font/China/Alibaba-PuHuiTi-Bold");
   label->key = "no such key";
+  pictures.clear();
   i18n->ChangeLang("en");
   EXPECT_EQ(text, "退出游戏");
+  EXPECT_TRUE(pictures.empty()) << "an untranslated key keeps its picture: " << pictures.front();
   EXPECT_EQ(font, "Font/Global/Barlow-Bold");
   engine::GameObject::DestroyImmediate(go.get());
   i18n->ChangeLang("zh-cn");  // a destroyed label is dropped, not touched

@@ -5,7 +5,7 @@
 
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/gallery/Gallery.h"
 #include "devices/bridge/BLEBridge.h"
@@ -22,7 +22,7 @@
 #include "home/OptionsUI.h"
 #include "home/RecentDevelopmentsUI.h"
 #include "shell/UIManager.h"
-#include "shell/settings/SettingsUI.h"
+#include "settings/SettingsUI.h"
 
 namespace quorin::app::gallery {
 namespace {

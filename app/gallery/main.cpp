@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "app/AppDisplay.h"
-#include "app/LocalServices.h"
+#include "local/LocalServices.h"
 #include "app/gallery/Gallery.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -31,39 +31,6 @@ extern char** environ;
 
 namespace quorin::app::gallery {
 namespace {
-
-// Sprite names the pages use that have no picture in the assets yet. Only the missing-picture
-// rule reads this list; every other finding fails the gallery. Empty it as the pictures come.
-const std::set<std::string> kSpritesStillWithoutPictures = {
-    "Camp/CourseOpen",
-    "Camp/CoverPlaceholder",
-    "Camp/WeekSelected",
-    "ChooseRoad/Climb",
-    "ChooseRoad/ClimbSelect",
-    "ChooseRoad/Distance",
-    "ChooseRoad/DistanceSelect",
-    "ChooseRoad/Left",
-    "ChooseRoad/StraightSelect",
-    "Icon/Power",
-    "Icon/Wifi",
-    "Image/",
-    "MapPanel/Distance",
-    "MapPanel/Explore",
-    "Order/Placeholder",
-    "Rank/1",
-    "RankBgSelected/1",
-    "RiderLevel/other",
-    "RiderLevel/own",
-    "Sprites/gender_male",
-    "icon_danmu_on",
-    "icon_message_on",
-    "icon_voice_on",
-    "img_bike",
-    "img_frame_rider",
-    "img_male",
-    "img_rower",
-    "img_sport_selected",
-};
 
 std::string Escape(const std::string& s) {
   std::string out;
@@ -134,7 +101,6 @@ int RunGroup(const std::string& dir, const std::string& name) {
 struct Entry {
   std::string name, title, group;
   std::vector<std::string> errors;  // findings that fail the gallery
-  std::vector<std::string> allowed;  // pictures still missing from the list above
 };
 
 int RunAll(const std::string& dir, int jobs) {
@@ -180,12 +146,10 @@ int RunAll(const std::string& dir, int jobs) {
       auto p = Split(line);
       if (p[0] == "shot" && p.size() >= 3) {
         byName[p[1]] = entries.size();
-        entries.push_back({p[1], p[2], g.name, {}, {}});
+        entries.push_back({p[1], p[2], g.name, {}});
         if (!std::filesystem::exists(std::filesystem::path(dir) / (p[1] + ".png"))) entries.back().errors.push_back("no picture written");
       } else if (p[0] == "finding" && p.size() >= 5 && byName.count(p[1])) {
-        Entry& e = entries[byName[p[1]]];
-        if (p[2] == "picture" && kSpritesStillWithoutPictures.count(p[3])) e.allowed.push_back(p[4]);
-        else e.errors.push_back(p[4]);
+        entries[byName[p[1]]].errors.push_back(p[4]);
       } else if (p[0] == "fail" && p.size() >= 3) {
         failures.push_back(std::string(g.name) + ": " + p[1] + ": " + p[2]);
       }
@@ -215,12 +179,10 @@ int RunAll(const std::string& dir, int jobs) {
   }
   if (!group.empty()) html << "</div>\n";
   html << "</body></html>\n";
-  size_t allowed = 0;
-  for (const Entry& e : entries) allowed += e.allowed.size();
   for (auto& f : failures) std::cout << f << "\n";
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%zu pictures, %d layout errors, %zu images still without pictures (listed), %zu groups failed, %.0f s\n",
-              entries.size(), errors, allowed, failures.size(), seconds);
+  std::printf("%zu pictures, %d layout errors (missing pictures among them), %zu groups failed, %.0f s\n",
+              entries.size(), errors, failures.size(), seconds);
   bool ok = errors == 0 && failures.empty() && entries.size() >= 80;
   if (entries.size() < 80) std::printf("fewer than 80 pictures\n");
   return ok ? 0 : 1;
