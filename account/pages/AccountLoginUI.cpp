@@ -21,18 +21,7 @@ AccountLoginUI* AccountLoginUI::Create(engine::GameObject* parent) {
   return LoginWidgets::MakePage(parent, "AccountLoginUI")->AddComponent<AccountLoginUI>();
 }
 
-namespace {
-// Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given.
-void At(engine::Component* c, engine::Vector2 pos, float width = 0) {
-  auto* rt = engine::ui::RectTransform::Of(c->gameObject());
-  if (width > 0) {
-    rt->sizeDelta.x = width;
-    for (auto& child : c->gameObject()->children())  // the caption fills its button
-      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
-  }
-  rt->SetAnchoredPosition(pos);
-}
-}  // namespace
+using LoginWidgets::At;
 
 void AccountLoginUI::Awake() {
   // The form in the dialog's upper half; the consents sit under it, the linked sign-ins at the foot.

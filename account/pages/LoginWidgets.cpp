@@ -1,5 +1,6 @@
 #include "account/pages/LoginWidgets.h"
 
+#include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
@@ -64,6 +65,16 @@ std::string Trim(const std::string& text) {
   if (b == std::string::npos) return "";
   size_t e = text.find_last_not_of(" \t\r\n");
   return text.substr(b, e - b + 1);
+}
+
+void At(engine::Component* c, engine::Vector2 pos, float width) {
+  auto* rt = engine::ui::RectTransform::Of(c->gameObject());
+  if (width > 0) {
+    rt->sizeDelta.x = width;
+    for (auto& child : c->gameObject()->children())  // the caption fills its button
+      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+  }
+  rt->SetAnchoredPosition(pos);
 }
 
 }  // namespace quorin::LoginWidgets

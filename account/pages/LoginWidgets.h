@@ -26,6 +26,9 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
                                engine::Vector2 pos = {});
 // A text child named `name`, centred at `pos`.
 engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {});
+// Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given (its
+// caption widens with it).
+void At(engine::Component* c, engine::Vector2 pos, float width = 0);
 // A page object (a child with a rectangle), active.
 engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name);
 // Shows the language text of `key` on the root's full-screen toast.

@@ -36,18 +36,7 @@ std::string QuickLoginUI::Greeting() {
   return nick;
 }
 
-namespace {
-// Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given.
-void At(engine::Component* c, engine::Vector2 pos, float width = 0) {
-  auto* rt = engine::ui::RectTransform::Of(c->gameObject());
-  if (width > 0) {
-    rt->sizeDelta.x = width;
-    for (auto& child : c->gameObject()->children())  // the caption fills its button
-      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
-  }
-  rt->SetAnchoredPosition(pos);
-}
-}  // namespace
+using LoginWidgets::At;
 
 void QuickLoginUI::Awake() {
   welcomeText = LoginWidgets::MakeText(gameObject(), "welcomeText", {0, 140});

@@ -684,6 +684,9 @@ TEST_F(ResultPagesTest, SponsorBackgroundLinkAndSurvey) {
 // (picture and highlight video folded behind one button), the invitation when it pops up, and
 // the evaluation page's result in its text. A failed request hides all of it.
 TEST_F(ResultPagesTest, CourseEvaluationEntryShareGroupAndInvitation) {
+  // A first start of the app on its own store: the root takes the machine's highest graphics
+  // level, which the highlight video needs.
+  testing::TempDataDir data;
   auto gcRoot = engine::GameObject::Create("GameController");
   auto* gc = gcRoot->AddComponent<GameController>();
   mode = M::Match;
