@@ -630,11 +630,17 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
   // Back: tab 0 again, the home page alone, the showroom's angles reset once.
   page->toggles[1]->SetIsOn(true);
   CmeraOrbit::IsMyInfo = false;
+  // The home showroom's orbit, turned by a drag beforehand, takes the reset on its next frame.
+  CmeraOrbit* orbit = CmeraOrbit::manager;
+  ASSERT_NE(orbit, nullptr);
+  orbit->targetEulerAngle = orbit->eulerAngle = {20, 45, 0};
   ASSERT_TRUE(page->backBtn->Press());
   loop().RunFrames(2);
   EXPECT_EQ(page->pageType, 0);
   EXPECT_FALSE(pageGo->activeInHierarchy());
-  EXPECT_TRUE(CmeraOrbit::IsMyInfo);
+  EXPECT_FALSE(CmeraOrbit::IsMyInfo) << "the reset is taken once";
+  EXPECT_FLOAT_EQ(orbit->targetEulerAngle.y, 0);
+  EXPECT_FLOAT_EQ(orbit->eulerAngle.x, 0);
   ASSERT_TRUE(UIManager::instance->GetPage(UIPageType::HomePage)->activeInHierarchy());
 }
 

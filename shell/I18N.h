@@ -60,8 +60,12 @@ class I18N : public engine::Component {
   void RefreshAllText();
   void RegisterText(I18NText* t);
   void UnregisterText(I18NText* t);
-  // The picture name for a key: "Image/" + GetText(key).
-  static std::string GetSpritePath(const std::string& key) { return "Image/" + GetText(key); }
+  // The picture name for a key: "Image/" + GetText(key); a key without a text names the app's
+  // own picture of that name (never the bare "Image/").
+  static std::string GetSpritePath(const std::string& key) {
+    std::string text = GetText(key);
+    return text.empty() ? key : "Image/" + text;
+  }
   // The built-in picture at GetSpritePath(key); nullptr when there is none (a missing text
   // included).
   static std::shared_ptr<engine::Sprite> GetSprite(const std::string& key);

@@ -72,6 +72,8 @@ TEST_F(I18NTest, SpritesByKeyAreNoneWhenMissing) {
   EXPECT_EQ(I18N::GetSprite("logo"), logo);
   EXPECT_EQ(I18N::GetSprite("ghost"), nullptr);
   EXPECT_EQ(I18N::GetSprite("no such key"), nullptr);
+  EXPECT_EQ(I18N::GetSpritePath("logo"), "Image/logo_en");
+  EXPECT_EQ(I18N::GetSpritePath("img_bike"), "img_bike");  // no text: the app's own picture
   Resources::Clear();
 }
 
