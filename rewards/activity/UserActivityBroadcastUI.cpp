@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UiUtils.h"
 #include "net/http/Telemetry.h"
@@ -25,10 +26,15 @@ void UserActivityBroadcastItem::SetData(const UserActivityBroadcast& record) {
   nickname->SetText(record.user_name);
   text->SetText("恭喜");
   content->SetText("完成任务获得" + record.name);
-  const float a = text->PreferredWidth(), b = nickname->PreferredWidth();
+  const float a = text->PreferredWidth(), b = nickname->PreferredWidth(), c = content->PreferredWidth();
   text->gameObject()->transform().localPosition = {a / 2, 0, 0};
   nicknameBtn->gameObject()->transform().localPosition = {a + b / 2, 0, 0};
-  content->gameObject()->transform().localPosition = {a + b + content->PreferredWidth() / 2, 0, 0};
+  content->gameObject()->transform().localPosition = {a + b + c / 2, 0, 0};
+  // Each part is as wide as its text, so the three stand side by side without covering each other.
+  engine::ui::RectTransform::Of(text->gameObject())->sizeDelta.x = a;
+  engine::ui::RectTransform::Of(nicknameBtn->gameObject())->sizeDelta.x = b;
+  engine::ui::RectTransform::Of(nickname->gameObject())->sizeDelta.x = b;
+  engine::ui::RectTransform::Of(content->gameObject())->sizeDelta.x = c;
 }
 
 float UserActivityBroadcastItem::Width() const {

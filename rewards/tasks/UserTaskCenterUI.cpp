@@ -301,7 +301,7 @@ UserTaskCenterUI* UserTaskCenterUI::Build(engine::GameObject* parent) {
   ui->timeText = DialogKit::MakeText(go, "timeText", {0, 430}, {800, 40}, "", 20);
   ui->ask = DialogKit::MakeButton(go, "ask", {760, 480}, {60, 60}, "?").first;
   ui->refreshButton = DialogKit::MakeButton(go, "refreshButton", {860, 480}, {100, 60}, "Refresh").first;
-  ui->bigPrizeStrip = DialogKit::MakeRect(go, "bigPrizeStrip", {0, 330}, {1600, 120});
+  ui->bigPrizeStrip = DialogKit::MakeRect(go, "bigPrizeStrip", {0, 315}, {1600, 110});
   ui->progress = TaskProgressUI::Build(ui->bigPrizeStrip);
   auto [big, bigText] = DialogKit::MakeButton(ui->bigPrizeStrip, "bigPrizeButton", {650, 0}, {260, 70}, "");
   ui->bigPrizeButton = big;
@@ -329,7 +329,7 @@ UserTaskCenterUI* UserTaskCenterUI::Build(engine::GameObject* parent) {
   ui->popAlert->SetActive(false);
   ui->awardAnim = UserActivityAwardAnim::Build(go);
   ui->qrPanel = ActivityRewardRecordDetail::Build(go);
-  auto* strip = DialogKit::MakeRect(go, "broadcastPanel", {0, 380}, {600, 40});
+  auto* strip = DialogKit::MakeRect(go, "broadcastPanel", {0, 390}, {600, 40});  // between the time and the prize strip
   ui->ticker = UserActivityBroadcastUI::Build(strip, 600);
   ui->ticker->isCenterUI = true;
   return ui;
