@@ -14,14 +14,7 @@ engine::Color Mix(engine::Color a, engine::Color b, float t) {
 }  // namespace
 
 engine::Color LocalPictures::ColourOf(const std::string& key) {
-  uint32_t h = 2166136261u;
-  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  float hue = static_cast<float>(h % 360) / 60.0f;
-  float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
-  const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
-  const float* c = rgb[static_cast<int>(hue) % 6];
-  auto ch = [](float v) { return 0.25f + 0.6f * v; };
-  return {ch(c[0]), ch(c[1]), ch(c[2]), 1};
+  return engine::render::ArtCanvas::NameColour(key, 0.25f, 0.6f);
 }
 
 std::string LocalPictures::Initials(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/render/CairoPainter.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/IconFont.h"
 #include "engine/ui/Font.h"
@@ -143,26 +144,16 @@ void ArtCanvas::Text(const std::string& text, Rect box, float size, Color color,
   cairo_restore(cr_);
 }
 
-Image ArtCanvas::ToImage() const {
-  cairo_surface_flush(surface_);
-  Image out(width_, height_);
-  const unsigned char* d = cairo_image_surface_get_data(surface_);
-  int st = cairo_image_surface_get_stride(surface_);
-  auto& px = out.pixels();
-  for (int y = 0; y < height_; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(d + static_cast<std::ptrdiff_t>(y) * st);
-    for (int x = 0; x < width_; ++x) {
-      uint32_t v = row[x];
-      uint32_t a = v >> 24;
-      auto un = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
-      p[0] = un((v >> 16) & 0xFF);
-      p[1] = un((v >> 8) & 0xFF);
-      p[2] = un(v & 0xFF);
-      p[3] = static_cast<uint8_t>(a);
-    }
-  }
-  return out;
+Image ArtCanvas::ToImage() const { return SurfaceCache::ToImage(surface_); }
+
+Color ArtCanvas::NameColour(const std::string& name, float low, float span) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  float hue = static_cast<float>(h % 360) / 60.0f;
+  float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
+  const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
+  const float* c = rgb[static_cast<int>(hue) % 6];
+  return {low + span * c[0], low + span * c[1], low + span * c[2], 1};
 }
 
 }  // namespace quorin::engine::render

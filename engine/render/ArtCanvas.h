@@ -47,6 +47,9 @@ class ArtCanvas {
   void Text(const std::string& text, Rect box, float size, Color color, bool bold = true);
   // The board as an RGBA picture.
   Image ToImage() const;
+  // A stable colour for a name (its hash picks the hue); each channel lies in
+  // [low, low + span], so callers choose how light or deep the colours are.
+  static Color NameColour(const std::string& name, float low, float span);
 
  private:
   void Source(Color c);

@@ -74,6 +74,29 @@ void RoundedPath(cairo_t* cr, Rect r, float radius) {
 
 SurfaceCache::~SurfaceCache() { Clear(); }
 
+Image SurfaceCache::ToImage(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  Image out(width, height);
+  const unsigned char* d = cairo_image_surface_get_data(surface);
+  const int st = cairo_image_surface_get_stride(surface);
+  auto& px = out.pixels();
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(d + static_cast<std::ptrdiff_t>(y) * st);
+    for (int x = 0; x < width; ++x) {
+      uint32_t v = row[x];
+      uint32_t a = v >> 24;
+      auto un = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+      p[0] = un((v >> 16) & 0xFF);
+      p[1] = un((v >> 8) & 0xFF);
+      p[2] = un(v & 0xFF);
+      p[3] = static_cast<uint8_t>(a);
+    }
+  }
+  return out;
+}
+
 void SurfaceCache::Clear() {
   for (auto& [key, e] : entries_)
     if (e.surface) cairo_surface_destroy(e.surface);

@@ -28,6 +28,8 @@ class SurfaceCache {
   cairo_surface_t* Get(const std::shared_ptr<Texture2D>& texture, Color tint);
   // A new surface of a picture (the caller destroys it).
   static cairo_surface_t* FromImage(const Image& image, Color tint);
+  // The RGBA picture of an ARGB32 image surface (its colours un-premultiplied).
+  static Image ToImage(cairo_surface_t* surface);
   void Clear();
   // Texture streaming: while on, the pictures held stay within `budgetMB`; a texture that does
   // not fit is held at a smaller mip (half the size per level, at most `maxReduction` levels).

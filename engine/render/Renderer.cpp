@@ -149,27 +149,7 @@ void Renderer::Resize(int width, int height) {
 const uint8_t* Renderer::data() const { return cairo_image_surface_get_data(surface_); }
 int Renderer::stride() const { return cairo_image_surface_get_stride(surface_); }
 
-Image Renderer::FrameImage() const {
-  cairo_surface_flush(surface_);
-  Image out(width_, height_);
-  const uint8_t* d = data();
-  int st = stride();
-  auto& px = out.pixels();
-  for (int y = 0; y < height_; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(d + static_cast<ptrdiff_t>(y) * st);
-    for (int x = 0; x < width_; ++x) {
-      uint32_t v = row[x];
-      uint32_t a = v >> 24;
-      auto un = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
-      p[0] = un((v >> 16) & 0xFF);
-      p[1] = un((v >> 8) & 0xFF);
-      p[2] = un(v & 0xFF);
-      p[3] = static_cast<uint8_t>(a);
-    }
-  }
-  return out;
-}
+Image Renderer::FrameImage() const { return SurfaceCache::ToImage(surface_); }
 
 void Renderer::InstallScreenCapture() {
   ScreenCapture::SetRenderCallback([this](int w, int h) {

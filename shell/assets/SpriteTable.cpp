@@ -371,14 +371,7 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
 }
 
 engine::Color SpriteTable::ItemColour(const std::string& rid) {
-  uint32_t h = 2166136261u;
-  for (char c : rid) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  float hue = static_cast<float>(h % 360) / 60.0f;
-  float x = 1 - std::abs(std::fmod(hue, 2.0f) - 1);
-  const float rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
-  const float* c = rgb[static_cast<int>(hue) % 6];
-  auto ch = [](float v) { return 0.2f + 0.75f * v; };
-  return {ch(c[0]), ch(c[1]), ch(c[2]), 1};
+  return engine::render::ArtCanvas::NameColour(rid, 0.2f, 0.75f);
 }
 
 engine::Image SpriteTable::DrawEquipIcon(const std::string& rid, const std::string& type) {
