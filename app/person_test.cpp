@@ -59,6 +59,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/update/UpdateProtoUI.h"
 #include "testing/TempDataDir.h"
+#include "testing/XvfbServer.h"
 
 #if defined(QUORIN_HAVE_XTEST)
 #include <X11/Xlib.h>
@@ -77,61 +78,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using engine::GameObject;
 using engine::ui::EventSystem;
-
-// A private X server on a free display number.
-class Xvfb {
- public:
-  bool Start(std::string* display, std::string* error) {
-    const char* bin = "/usr/bin/Xvfb";
-    if (access(bin, X_OK) != 0) {
-      *error = "Xvfb is not installed (scripts/bootstrap installs the xvfb package)";
-      return false;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {bin, "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawn(&pid_, bin, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      close(fds[0]);
-      *error = "Xvfb did not start";
-      return false;
-    }
-    // The server writes its display number once it takes clients.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-      *error = "Xvfb gave no display number";
-      return false;
-    }
-    *display = ":" + number;
-    return true;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 bool InScene(int index) {
@@ -328,7 +274,7 @@ class PersonTest : public testing::DataDirTest {
   void SetUp() override {
     testing::DataDirTest::SetUp();
     std::string display;
-    if (!server_.Start(&display, &skip_)) return;
+    if (!server_.Start("1280x800x24", &display, &skip_)) return;
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     x_ = XOpenDisplay(display.c_str());
@@ -372,7 +318,7 @@ class PersonTest : public testing::DataDirTest {
   }
 
   std::string skip_;
-  Xvfb server_;
+  testing::XvfbServer server_;
   Display* x_ = nullptr;
   std::shared_ptr<engine::GameObject> person_;
   Person* me = nullptr;

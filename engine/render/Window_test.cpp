@@ -16,6 +16,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Keyboard.h"
 #include "engine/ui/Text.h"
+#include "testing/XvfbServer.h"
 
 #if defined(QUORIN_HAVE_XTEST)
 #include <X11/Xlib.h>
@@ -246,66 +247,6 @@ TEST_F(WindowTest, WithoutADisplayOpeningFailsWithAReason) {
 }
 
 #if defined(QUORIN_HAVE_XTEST)
-// An X server of our own for one test.
-class Xvfb {
- public:
-  bool Start(std::string* display, std::string* error) {
-    const char* bin = "/usr/bin/Xvfb";
-    if (!std::filesystem::exists(bin)) {
-      *error = "Xvfb is not installed (scripts/bootstrap installs the xvfb package)";
-      return false;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {bin, "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawn(&pid_, bin, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      close(fds[0]);
-      *error = "Xvfb did not start";
-      return false;
-    }
-    // The server writes its display number once it accepts clients.
-    std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[16];
-      ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, static_cast<size_t>(n));
-      if (number.find('\n') != std::string::npos) break;
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (number.empty()) {
-      *error = "Xvfb gave no display number";
-      return false;
-    }
-    *display = ":" + number;
-    return true;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // A window on a private X server, shown and ready for X test events.
 class XvfbWindowTest : public WindowTest {
  protected:
@@ -318,7 +259,7 @@ class XvfbWindowTest : public WindowTest {
   // Starts the server and opens the window on it; false with the reason (the test skips).
   bool Open(std::string* why) {
     std::string display;
-    if (!server.Start(&display, why)) return false;
+    if (!server.Start("640x480x24", &display, why)) return false;
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     // SDL drops a click that comes within 10 ms of the window taking the focus (the click that
@@ -360,7 +301,7 @@ class XvfbWindowTest : public WindowTest {
     }
     return done();
   }
-  Xvfb server;
+  testing::XvfbServer server;
   Display* x = nullptr;
   ::Window xid = 0;
   int wx = 0, wy = 0;  // the window's place on the screen
