@@ -11,6 +11,8 @@
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/NativePlugin.h"
+#include "engine/AppConfig.h"
+#include "engine/plugins/bluez/BluetoothBackend.h"
 #include "engine/plugins/bluez/BluezProfiles.h"
 #include "engine/plugins/sim/SimProfiles.h"
 #include "testing/FakeBluez.h"
@@ -331,6 +333,38 @@ TEST_F(BluezBluetoothTest, NoBusIsBluetoothOff) {
   ASSERT_TRUE(Until([&] { return !rec->Texts("OnBleStatusDisable").empty(); }));
   EXPECT_EQ(BluezBluetooth::Instance()->Status(), "no bus");
   EXPECT_FALSE(BluezBluetooth::Available("unix:path=/nonexistent/quorin-bus", 1));
+}
+
+// The setting picks the back-end; scripted runs keep the simulation unless it was given, and
+// "auto" takes BlueZ only where the bus has an adapter.
+TEST_F(BluezBluetoothTest, TheBackendSettingChoosesThePlugin) {
+  using Kind = BluetoothBackend::Kind;
+  AppConfig::Set(BluetoothBackend::kBusSetting, bus.Address());
+  struct Case {
+    const char* value;  // nullptr: not given
+    bool scripted, bluezRunning;
+    Kind expected;
+  } cases[] = {
+      {nullptr, true, true, Kind::Sim},   {nullptr, false, true, Kind::Bluez}, {nullptr, false, false, Kind::Sim},
+      {"auto", true, true, Kind::Bluez},  {"auto", true, false, Kind::Sim},    {"sim", false, true, Kind::Sim},
+      {"bluez", true, false, Kind::Bluez}, {"bogus", false, true, Kind::Bluez},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value ? c.value : "(default)") + (c.scripted ? " scripted" : "") +
+                 (c.bluezRunning ? " with bluetoothd" : ""));
+    std::string why;
+    if (c.bluezRunning && !fake) {
+      fake = std::make_unique<FakeBluez>(bus.Address(), FakeBluez::ThreeDevices());
+      ASSERT_TRUE(fake->Start(&why)) << why;
+    } else if (!c.bluezRunning) {
+      fake.reset();
+    }
+    if (c.value) AppConfig::Set(BluetoothBackend::kSetting, c.value);
+    else AppConfig::Unset(BluetoothBackend::kSetting);
+    EXPECT_EQ(BluetoothBackend::Choose(c.scripted, &why), c.expected) << why;
+  }
+  AppConfig::Unset(BluetoothBackend::kSetting);
+  AppConfig::Unset(BluetoothBackend::kBusSetting);
 }
 
 TEST(BluezProfilesTest, UuidsBitsAndTexts) {
