@@ -151,7 +151,7 @@ class FakeBluez::Impl {
 
   // The device is heard: exported the first time, a new signal strength after.
   void Advertise(Dev& d) {
-    if (d.away || !powered_ || !Matches(d) || !adapter_) return;
+    if (d.away || !powered_ || !discovering_ || !Matches(d) || !adapter_) return;
     if (!d.exported) {
       Export(d);
       return;

@@ -177,6 +177,13 @@ class BluezBluetooth::Impl {
     std::lock_guard lock(textMutex);
     lastError = e;
   }
+  // The D-Bus error name in the last error ("" for none).
+  std::string LastErrorName() const {
+    std::lock_guard lock(textMutex);
+    for (const char* n : {"org.freedesktop.DBus.Error.AccessDenied", "org.bluez.Error.NotAuthorized", "org.bluez.Error.NotPermitted"})
+      if (lastError.find(n) != std::string::npos) return n;
+    return "";
+  }
   void Send(const char* method, const std::string& text) {
     if (attached) SendMessageToObject(kHubObject, method, text);
   }
@@ -442,13 +449,30 @@ class BluezBluetooth::Impl {
       Log::Info("[BlueZ] link to ", d.address, " dropped");
       Send("OnDeviceConnectionStatusFail", d.address);
     }
+    UpdateDiscovery();
   }
 
-  // ---- plug-in methods ----
-  void StartScan(int type) {
+  // Devices whose link the hub wants but that are not connected: the plug-in listens for them.
+  bool Awaited(const Dev& d) const { return d.wanted && !d.connected && !d.reported && !d.lacking; }
+
+  // Discovery runs while the hub scans or a wanted link is down (the device is reconnected
+  // when it is heard again), filtered on what the hub searches and what the lost devices offer.
+  void UpdateDiscovery() {
     if (!Ready()) return;
-    std::vector<std::string> uuids = BluezProfiles::ScanUuids(type);
+    std::vector<std::string> uuids = scanning ? scanUuids : std::vector<std::string>{};
+    bool awaited = false;
+    for (auto& [path, d] : devs) {
+      if (!Awaited(d)) continue;
+      awaited = true;
+      for (auto& u : d.uuids)
+        if (std::find(uuids.begin(), uuids.end(), u) == uuids.end()) uuids.push_back(u);
+    }
     try {
+      if (!scanning && !awaited) {
+        if (discovering) Proxy(adapter).callMethod("StopDiscovery").onInterface(kAdapter).withTimeout(Timeout(opt.callSeconds));
+        discovering = false;
+        return;
+      }
       std::map<std::string, sdbus::Variant> filter{{"UUIDs", sdbus::Variant(uuids)},
                                                    {"Transport", sdbus::Variant(std::string("le"))}};
       Proxy(adapter).callMethod("SetDiscoveryFilter").onInterface(kAdapter).withTimeout(Timeout(opt.callSeconds)).withArguments(filter);
@@ -457,14 +481,22 @@ class BluezBluetooth::Impl {
         discovering = true;
       }
     } catch (const sdbus::Error& e) {
-      if (e.getName() != "org.bluez.Error.InProgress") {
-        SetError("discovery: " + e.getName() + " " + e.getMessage());
-        if (StatusOfError(e.getName()) == "not permitted") SetStatus("not permitted");
-        return;
-      }
+      if (e.getName() == "org.bluez.Error.InProgress") discovering = true;
+      else SetError("discovery: " + e.getName() + " " + e.getMessage());
     }
-    scanUuids = uuids;
+  }
+
+  // ---- plug-in methods ----
+  void StartScan(int type) {
+    if (!Ready()) return;
+    scanUuids = BluezProfiles::ScanUuids(type);
     scanning = true;
+    UpdateDiscovery();
+    if (!discovering) {
+      scanning = false;
+      if (StatusOfError(LastErrorName()) == "not permitted") SetStatus("not permitted");
+      return;
+    }
     for (auto& [path, d] : devs) d.seen = d.hasRssi;
     dirty = true;
     nextDiscovery = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -472,16 +504,21 @@ class BluezBluetooth::Impl {
   }
 
   void StopScan() {
-    if (discovering && !adapter.empty()) {
-      try {
-        Proxy(adapter).callMethod("StopDiscovery").onInterface(kAdapter).withTimeout(Timeout(opt.callSeconds));
-      } catch (const sdbus::Error& e) {
-        Log::Info("[BlueZ] StopDiscovery: ", e.getName());
-      }
+    bool was = scanning;
+    scanning = false;
+    if (was) Send("OnBleScanOff", "");
+    if (!discovering || adapter.empty()) return;
+    bool awaited = std::any_of(devs.begin(), devs.end(), [this](const auto& e) { return Awaited(e.second); });
+    if (awaited && Ready()) {
+      UpdateDiscovery();
+      return;
+    }
+    try {
+      Proxy(adapter).callMethod("StopDiscovery").onInterface(kAdapter).withTimeout(Timeout(opt.callSeconds));
+    } catch (const sdbus::Error& e) {
+      Log::Info("[BlueZ] StopDiscovery: ", e.getName());
     }
     discovering = false;
-    if (scanning) Send("OnBleScanOff", "");
-    scanning = false;
   }
 
   std::string DiscoveryText() const {
@@ -586,6 +623,7 @@ class BluezBluetooth::Impl {
     for (auto& m : missing) Log::Warning("[BlueZ] ", d.address, " advertises ", m, " but does not offer it");
     d.reported = true;
     Send("OnDeviceConnectionStatusSuccess", d.address);
+    if (!scanning) UpdateDiscovery();
     // The battery report comes after the profiles, as the simulated plug-in sends it.
     std::stable_partition(reports.begin(), reports.end(), [](const char* r) { return std::string_view(r) != "OnDeviceSupportBattery"; });
     for (const char* r : reports) Send(r, d.address);
