@@ -76,7 +76,7 @@ class FakeBluez::Impl {
   }
 
   bool Start(std::string* error) {
-    bus_ = std::make_unique<engine::bluez::BusThread>(address_, [this] { Tick(); }, 100);
+    bus_ = std::make_unique<engine::bluez::BusThread>(address_, [this] { Tick(); }, 50);
     bool ok = false;
     bool ran = bus_->Call([&] {
       auto* c = bus_->Connection();
@@ -308,7 +308,7 @@ class FakeBluez::Impl {
         if (c->notifying && c->spec.stream) SendValue(*d, *c, c->spec.stream(c->sent++));
     }
     // A scan hears every device in reach now and then.
-    if (discovering_ && ++ticks_ % 5 == 0)
+    if (discovering_ && ++ticks_ % 10 == 0)
       for (auto& d : devs_)
         if (!d->connected) Advertise(*d);
   }
@@ -435,7 +435,7 @@ std::vector<FakeBluezDevice> FakeBluez::ThreeDevices() {
       {"1818",
        {{"2a63", {"notify"}, {}, [](int n) {
           // 85 rpm: a crank revolution every 60/85 s, the event time in 1/1024 s.
-          double t = n * 0.1;
+          double t = n * 0.05;
           auto revs = static_cast<uint16_t>(std::floor(t * 85.0 / 60.0));
           auto time = static_cast<uint16_t>(std::llround(revs * 60.0 / 85.0 * 1024.0) & 0xFFFF);
           return SimProfiles::CyclingPower(200, 100, revs, time);

@@ -2,7 +2,7 @@
 // exports an adapter and devices with their GATT services and characteristics through the
 // object manager, as bluetoothd does. Devices appear once discovery starts (filtered by the
 // discovery filter's UUIDs), connect and resolve their services, stream their notifications
-// every 100 ms while subscribed, answer the Fitness Machine control point with an indication
+// every 50 ms while subscribed, answer the Fitness Machine control point with an indication
 // and record every write. Tests drop and return links, remove the adapter and send one-off
 // notifications.
 //
