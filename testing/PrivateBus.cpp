@@ -29,6 +29,7 @@ PrivateBus::~PrivateBus() {
 }
 
 bool PrivateBus::Start(std::string* error) {
+  if (pid_ > 0) return true;  // already running
   const char* bin = "/usr/bin/dbus-daemon";
   if (!std::filesystem::exists(bin)) {
     *error = "dbus-daemon is not installed (scripts/bootstrap installs the dbus-daemon package)";
@@ -69,6 +70,9 @@ bool PrivateBus::Start(std::string* error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  // The daemon keeps none of the test's output streams open (a reader waits for their end).
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   int rc = posix_spawn(&pid_, bin, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

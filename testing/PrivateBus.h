@@ -24,8 +24,8 @@ class PrivateBus {
   PrivateBus& operator=(const PrivateBus&) = delete;
   // Stops the bus, waits for it and removes its folder.
   ~PrivateBus();
-  // Starts dbus-daemon; false with the reason when it is not installed or gives no address in
-  // 10 s.
+  // Starts dbus-daemon (once: a running bus stays); false with the reason when it is not
+  // installed or gives no address in 10 s.
   bool Start(std::string* error);
   // The bus address ("unix:path=…,guid=…"), empty before Start.
   const std::string& Address() const { return address_; }
