@@ -59,6 +59,7 @@
 #include "workouts/model/TrainingMan.h"
 #include "net/gate/LoginGate.h"
 #include "records/QuorinSTDecoder.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
@@ -118,13 +119,21 @@ struct Step {
   std::function<bool()> ready;
   std::function<void()> act;
   std::function<bool()> optional;
+  // For a tap that may go unanswered (an entry the app still guards): tapped again every two
+  // seconds, as a person would, until this holds.
+  std::function<bool()> until;
 };
 
 Step Tap(const char* name, std::function<GameObject*()> target, std::function<bool()> optional = nullptr) {
-  return Step{name, std::move(target), nullptr, nullptr, std::move(optional)};
+  return Step{name, std::move(target), nullptr, nullptr, std::move(optional), nullptr};
+}
+Step TapUntil(const char* name, std::function<GameObject*()> target, std::function<bool()> until) {
+  Step s{name, std::move(target), nullptr, nullptr, nullptr, nullptr};
+  s.until = std::move(until);
+  return s;
 }
 Step Do(const char* name, std::function<bool()> ready, std::function<void()> act) {
-  return Step{name, nullptr, std::move(ready), std::move(act), nullptr};
+  return Step{name, nullptr, std::move(ready), std::move(act), nullptr, nullptr};
 }
 
 // The person: each frame looks at the screen and, once the next step's page is up and its
@@ -158,6 +167,8 @@ class Person : public engine::Component {
       return;
     }
     if (s.optional && s.optional()) return Advance(s, "(passed over)");
+    if (s.until && taps_ > 0 && s.until()) return Advance(s, taps_ > 1 ? "(tapped again)" : "");
+    if (s.until && taps_ > 0 && now - lastTap_ < std::chrono::seconds(2)) return;
     if (s.target) {
       GameObject* go = s.target();
       // As eyes would: the target is on the screen, nothing covers it, and it stands still
@@ -171,6 +182,11 @@ class Person : public engine::Component {
       lastCentre_ = c;
       if (still_ < 3) return;
       TapAt(c);
+      if (s.until) {
+        ++taps_, lastTap_ = now, still_ = 0;
+        XFlush(x);
+        return;
+      }
     } else {
       if (!s.ready()) return;
       s.act();
@@ -248,6 +264,7 @@ class Person : public engine::Component {
     ++next;
     stepStart_ = Clock::now();
     still_ = 0;
+    taps_ = 0;
   }
   bool FindWindow() {
     if (window) return true;
@@ -271,7 +288,8 @@ class Person : public engine::Component {
     XTestFakeButtonEvent(x, 1, True, 0);
     XTestFakeButtonEvent(x, 1, False, 0);
   }
-  Clock::time_point stepStart_{};
+  Clock::time_point stepStart_{}, lastTap_{};
+  int taps_ = 0;
   engine::Vector2 lastCentre_;
   int still_ = 0;
 };
@@ -297,6 +315,7 @@ class PersonTest : public testing::DataDirTest {
   // Runs the app with the person; returns its exit code.
   int Run(const std::function<void(Person&)>& plan) {
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path()};
+    if (getenv("PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -612,7 +631,7 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
     };
     auto event = []() -> MatchDetailUI* {
       auto* page = MatchDetailUI::Instance;
-      return page && Shown(page) && Shown(page->detailObj) ? page : nullptr;
+      return page && Shown(page) && page->detailObj->activeInHierarchy() ? page : nullptr;
     };
     // The race started a moment ago: an entry rides at once.
     LocalEventFixture::startAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -653,11 +672,12 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
               return page && Shown(page->downloadMapBtn) ? page->downloadMapBtn->gameObject() : nullptr;
             }, [event] { return event() && event()->downloadOver; }),
         Tap("its size confirmed", ShownConfirm, [event] { return event() && event()->downloadOver; }),
-        Tap("enter the race", [event]() -> GameObject* {
+        // An entry within 6 s of the workout's is ignored by the app's entry guard: tapped again.
+        TapUntil("enter the race", [event]() -> GameObject* {
               auto* page = event();
               return page && page->downloadOver && page->joinText->text == "EnterTheEvent" && page->joinBtn->IsInteractable()
                          ? page->joinBtn->gameObject() : nullptr;
-            }),
+            }, [] { return engine::SceneManager::IsLoading() || !InScene(SceneFlow::kHomeScene); }),
         Do("the race's first second", [] { return FirstSecondOf(MatchType::Match); },
            [&] {
              raceRolled = true;

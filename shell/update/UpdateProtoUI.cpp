@@ -20,7 +20,8 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   // nothing of the login page under it reacts until the rider has agreed.
   auto* dimmer = MakeImage(page, "dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.6f});
   engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
-  MakeImage(page, "card", {0, -20}, {760, 480}, {0.1f, 0.12f, 0.16f, 0.96f});
+  auto* card = MakeImage(page, "card", {0, -20}, {760, 480}, {0.1f, 0.12f, 0.16f, 0.96f});
+  engine::ui::RectTransform::Of(card->gameObject())->overlay = true;  // the panels and buttons stand on it
   auto panel = [&](const char* name, bool en, bool start) {
     auto* p = MakeRect(page, name, {0, 40}, {700, 400});
     MakeText(p, "title", {0, 160}, {600, 40}, en ? (start ? "Privacy Policy" : "Privacy Policy Update")
