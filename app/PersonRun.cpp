@@ -4,18 +4,24 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
 #include "app/AppServices.h"
+#include "local/LocalEvents.h"
+#include "local/LocalLiveClass.h"
+#include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/plugins/bluez/BluetoothBackend.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/storage/Paths.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
@@ -70,6 +76,9 @@ const char* NameOf(const engine::Scene& s) {
 // Held keys repeat after half a second, five times a second (unscaled time: the wall clock
 // in a person's run).
 constexpr double kRepeatDelay = 0.5, kRepeatEvery = 0.2;
+
+// The local races' and live classes' start after the app's start.
+constexpr int64_t kStartsAfterS = 120;
 
 }  // namespace
 
@@ -156,6 +165,16 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   services.Realtime().SetClock(&Clock);
   InstallAppServices();
   RegisterAppScenes();
+  // The phone's permission service keeps what the person granted between the app's starts, as
+  // a phone does: the location question of the device page is asked once.
+  engine::SimPermissions::RememberGrantsIn(
+      (std::filesystem::path(engine::Paths::PersistentDataPath()) / "platform_permissions").string());
+  // Workouts ride the fixture world (the default world's resources are not shipped), as the
+  // scripted workouts do. The local race, the real-route race and the two live classes start
+  // two minutes after the app and take entries until they close (a start a caller set stays).
+  SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+  for (std::atomic<int64_t>* start : {&LocalEventFixture::startAt, &LocalRealRouteFixture::startAt, &LocalLiveClassFixture::startAt})
+    if (start->load() == 0) *start = Clock() / 1000 + kStartsAfterS;
   // The rider's own devices through bluetoothd where the computer has a Bluetooth adapter (or
   // as the setting says), else the simulated trainer, power meter, strap, cadence sensor and
   // rower; the device page finds them as a scan would.
@@ -216,6 +235,7 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
     }
   }
   engine::SceneManager::RemoveSceneLoadedListener(listener);
+  engine::SimPermissions::RememberGrantsIn("");
   services.Realtime().SetClock(nullptr);
   RideClock::Set(nullptr);
   NetworkController::localClock = nullptr;

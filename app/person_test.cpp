@@ -48,8 +48,18 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
+#include "events/pages/MatchDetailUI.h"
+#include "local/LocalEvents.h"
+#include "local/LocalWorkouts.h"
+#include "rooms/quickplay/QuickPlayUI.h"
+#include "workouts/library/WorkoutCatalogPanel.h"
+#include "workouts/library/WorkoutDetailPanel.h"
+#include "workouts/library/WorkoutTrainingViews.h"
+#include "workouts/library/WorkoutUI.h"
+#include "workouts/model/TrainingMan.h"
 #include "net/gate/LoginGate.h"
 #include "records/QuorinSTDecoder.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
@@ -109,13 +119,21 @@ struct Step {
   std::function<bool()> ready;
   std::function<void()> act;
   std::function<bool()> optional;
+  // For a tap that may go unanswered (an entry the app still guards): tapped again every two
+  // seconds, as a person would, until this holds.
+  std::function<bool()> until;
 };
 
 Step Tap(const char* name, std::function<GameObject*()> target, std::function<bool()> optional = nullptr) {
-  return Step{name, std::move(target), nullptr, nullptr, std::move(optional)};
+  return Step{name, std::move(target), nullptr, nullptr, std::move(optional), nullptr};
+}
+Step TapUntil(const char* name, std::function<GameObject*()> target, std::function<bool()> until) {
+  Step s{name, std::move(target), nullptr, nullptr, nullptr, nullptr};
+  s.until = std::move(until);
+  return s;
 }
 Step Do(const char* name, std::function<bool()> ready, std::function<void()> act) {
-  return Step{name, nullptr, std::move(ready), std::move(act), nullptr};
+  return Step{name, nullptr, std::move(ready), std::move(act), nullptr, nullptr};
 }
 
 // The person: each frame looks at the screen and, once the next step's page is up and its
@@ -149,6 +167,8 @@ class Person : public engine::Component {
       return;
     }
     if (s.optional && s.optional()) return Advance(s, "(passed over)");
+    if (s.until && taps_ > 0 && s.until()) return Advance(s, taps_ > 1 ? "(tapped again)" : "");
+    if (s.until && taps_ > 0 && now - lastTap_ < std::chrono::seconds(2)) return;
     if (s.target) {
       GameObject* go = s.target();
       // As eyes would: the target is on the screen, nothing covers it, and it stands still
@@ -162,6 +182,11 @@ class Person : public engine::Component {
       lastCentre_ = c;
       if (still_ < 3) return;
       TapAt(c);
+      if (s.until) {
+        ++taps_, lastTap_ = now, still_ = 0;
+        XFlush(x);
+        return;
+      }
     } else {
       if (!s.ready()) return;
       s.act();
@@ -239,6 +264,7 @@ class Person : public engine::Component {
     ++next;
     stepStart_ = Clock::now();
     still_ = 0;
+    taps_ = 0;
   }
   bool FindWindow() {
     if (window) return true;
@@ -262,7 +288,8 @@ class Person : public engine::Component {
     XTestFakeButtonEvent(x, 1, True, 0);
     XTestFakeButtonEvent(x, 1, False, 0);
   }
-  Clock::time_point stepStart_{};
+  Clock::time_point stepStart_{}, lastTap_{};
+  int taps_ = 0;
   engine::Vector2 lastCentre_;
   int still_ = 0;
 };
@@ -288,6 +315,7 @@ class PersonTest : public testing::DataDirTest {
   // Runs the app with the person; returns its exit code.
   int Run(const std::function<void(Person&)>& plan) {
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path()};
+    if (getenv("PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -385,6 +413,67 @@ std::vector<Step> SignIn(Person& me) {
   };
 }
 
+bool AtHome() { return InScene(SceneFlow::kHomeScene) && HomepageUI::instance && Shown(HomepageUI::instance->startBtn); }
+bool DevicePage() { return DeviceUI::instance && Shown(DeviceUI::instance->deviceTypePanelUi); }
+// The search list's row of the device with address `uuid`.
+GameObject* SearchRow(const char* uuid) {
+  auto* page = DeviceUI::instance;
+  auto* row = page && Shown(page->deviceSearchPanelUi) ? page->deviceSearchPanelUi->RowOf(uuid) : nullptr;
+  return row ? row->itemButton->gameObject() : nullptr;
+}
+bool Connected(BLEType slot) {
+  auto d = BLEBridge::manager ? BLEBridge::manager->GetDeviceInfoByType(slot) : nullptr;
+  return d && d->connectStatus == 1;
+}
+// The device type page's row of `t` (while the search list is closed).
+GameObject* SlotRow(BLEType t) {
+  auto* row = DevicePage() && !Shown(DeviceUI::instance->deviceSearchPanelUi) ? DeviceUI::instance->deviceTypePanelUi->RowOf(t) : nullptr;
+  return row ? row->button->gameObject() : nullptr;
+}
+GameObject* ShownConfirm() {
+  auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+  return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
+}
+void Then(std::vector<Step>& steps, const std::vector<Step>& more) { steps.insert(steps.end(), more.begin(), more.end()); }
+
+// The device page from home as a person pairs: the bicycle, the location question where the
+// app asks it, the simulated trainer and strap from the scan, back home.
+std::vector<Step> PairTrainerAndStrap() {
+  return {
+      Tap("device page", []() -> GameObject* { return AtHome() ? HomepageUI::instance->noConnectBtn->gameObject() : nullptr; }),
+      Tap("bicycle", []() -> GameObject* { return DevicePage() ? DeviceUI::instance->deviceTypePanelUi->bikeButton->gameObject() : nullptr; },
+          [] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Bicycle; }),
+      // Bluetooth scans ask for the location permission first.
+      Tap("location permission", ShownConfirm,
+          [] { return SlotRow(BLEType::Fec) && EventSystem::WhyNotClickable(SlotRow(BLEType::Fec)).empty(); }),
+      Tap("trainer slot", [] { return SlotRow(BLEType::Fec); }),
+      Tap("trainer", [] { return SearchRow("5A:00:00:00:00:01"); }),
+      Tap("heart-rate slot", []() -> GameObject* { return Connected(BLEType::Fec) ? SlotRow(BLEType::Heart) : nullptr; }),
+      Tap("strap", [] { return SearchRow("5A:00:00:00:00:03"); }),
+      Tap("back home", []() -> GameObject* {
+            return Connected(BLEType::Heart) && SlotRow(BLEType::Fec) ? DeviceUI::instance->deviceTypePanelUi->backButton->gameObject() : nullptr;
+          }),
+  };
+}
+
+// The ride's own way out: its settings button, the settings page's quit button, the quit
+// dialog's confirm. `ready` says when the person reaches for it.
+std::vector<Step> QuitTheRide(std::function<bool()> ready) {
+  return {
+      Tap("ride settings", [ready]() -> GameObject* {
+            auto* bar = Find<RidingSetting>();
+            return bar && ready() ? bar->settingButton->gameObject() : nullptr;
+          }),
+      Tap("quit the ride", []() -> GameObject* {
+            auto* page = Find<SystemSettingsUI>();
+            // The page takes taps once its language list is in (its buttons are bound then).
+            return page && page->LanguagesReady() && page->quitRidingBtn && Shown(page->quitRidingBtn)
+                       ? page->quitRidingBtn->gameObject() : nullptr;
+          }),
+      Tap("confirm quit", ShownConfirm),
+  };
+}
+
 TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
   if (!skip_.empty()) GTEST_SKIP() << skip_;
   // What the person sees and the app sends on the way.
@@ -394,25 +483,10 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   engine::sim::SimRiderStep before;
   long resultPixel = -1, ridePixel = -1;
   engine::Vector2 probe;
-  bool resultPageSeen = false, homeAgain = false;
+  bool resultPageSeen = false, homeAgain = false, secondRide = false;
 
   int rc = Run([&](Person& me) {
     auto sim = [] { return engine::sim::SimBluetooth::Instance(); };
-    auto home = [] { return InScene(SceneFlow::kHomeScene) && HomepageUI::instance && Shown(HomepageUI::instance->startBtn); };
-    auto devicePage = [] { return DeviceUI::instance && Shown(DeviceUI::instance->deviceTypePanelUi); };
-    auto searchRow = [](const char* uuid) -> GameObject* {
-      auto* page = DeviceUI::instance;
-      auto* row = page && Shown(page->deviceSearchPanelUi) ? page->deviceSearchPanelUi->RowOf(uuid) : nullptr;
-      return row ? row->itemButton->gameObject() : nullptr;
-    };
-    auto connected = [](BLEType slot) {
-      auto d = BLEBridge::manager ? BLEBridge::manager->GetDeviceInfoByType(slot) : nullptr;
-      return d && d->connectStatus == 1;
-    };
-    auto slot = [devicePage](BLEType t) -> GameObject* {
-      auto* row = devicePage() && !Shown(DeviceUI::instance->deviceSearchPanelUi) ? DeviceUI::instance->deviceTypePanelUi->RowOf(t) : nullptr;
-      return row ? row->button->gameObject() : nullptr;
-    };
     auto riding = [] {
       return BikeManager::manager && RideComposition::current && BikeManager::manager->primaryBike && !ResultShown() &&
              BikeManager::manager->statsData.AccumulateDistance() > 0;
@@ -421,23 +495,9 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
     auto power = [sim] { return sim() ? static_cast<int>(sim()->RiderNow().power) : -1; };
 
     me.steps = SignIn(me);
+    Then(me.steps, PairTrainerAndStrap());
     std::vector<Step> ride = {
-        Tap("device page", [home]() -> GameObject* { return home() ? HomepageUI::instance->noConnectBtn->gameObject() : nullptr; }),
-        Tap("bicycle", [devicePage]() -> GameObject* { return devicePage() ? DeviceUI::instance->deviceTypePanelUi->bikeButton->gameObject() : nullptr; },
-            [] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Bicycle; }),
-        // Bluetooth scans ask for the location permission first.
-        Tap("location permission", []() -> GameObject* {
-              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
-              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
-            }, [slot] { return slot(BLEType::Fec) && EventSystem::WhyNotClickable(slot(BLEType::Fec)).empty(); }),
-        Tap("trainer slot", [slot] { return slot(BLEType::Fec); }),
-        Tap("trainer", [searchRow] { return searchRow("5A:00:00:00:00:01"); }),
-        Tap("heart-rate slot", [slot, connected] { return connected(BLEType::Fec) ? slot(BLEType::Heart) : nullptr; }),
-        Tap("strap", [searchRow] { return searchRow("5A:00:00:00:00:03"); }),
-        Tap("back home", [devicePage, connected, slot]() -> GameObject* {
-              return connected(BLEType::Heart) && slot(BLEType::Fec) ? DeviceUI::instance->deviceTypePanelUi->backButton->gameObject() : nullptr;
-            }),
-        Tap("free ride", [home]() -> GameObject* { return home() && !Shown(DeviceUI::instance) ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
+        Tap("free ride", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
         Do("hold Up", [&, riding, distance] {
              if (!riding() || distance() < 20 || StripText(false).empty()) return false;
              shownPowerBefore = StripText(false), shownSpeedBefore = StripText(true);
@@ -472,26 +532,16 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
         Do("Up with Shift", [] { return engine::ui::Input::GetKey(engine::ui::KeyCode::LeftShift); }, [&] { me.Press(XK_Up); }),
         Do("Shift let go", [&, sim] { return sim()->RiderNow().power == before.power + 40; },
            [&] { me.Key(XK_Shift_L, false); }),
-        // The ride's own way out: its settings button, the settings page's quit button, the
-        // quit dialog's confirm.
-        Tap("ride settings", [&, riding, distance]() -> GameObject* {
-              auto* bar = Find<RidingSetting>();
-              if (!riding() || distance() < 520 || !bar) return nullptr;
-              shownPowerAfter = StripText(false), shownSpeedAfter = StripText(true);
-              probe = {engine::ui::Canvas::ScreenRect().width / 2, engine::ui::Canvas::ScreenRect().height / 2};
-              ridePixel = me.PixelAt(probe);
-              return bar->settingButton->gameObject();
-            }),
-        Tap("quit the ride", []() -> GameObject* {
-              auto* page = Find<SystemSettingsUI>();
-              // The page takes taps once its language list is in (its buttons are bound then).
-              return page && page->LanguagesReady() && page->quitRidingBtn && Shown(page->quitRidingBtn)
-                         ? page->quitRidingBtn->gameObject() : nullptr;
-            }),
-        Tap("confirm quit", []() -> GameObject* {
-              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
-              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
-            }),
+    };
+    // Past 520 m the ride ends by its own way out, with the figures shown then.
+    Then(ride, QuitTheRide([&, riding, distance] {
+      if (!riding() || distance() < 520) return false;
+      shownPowerAfter = StripText(false), shownSpeedAfter = StripText(true);
+      probe = {engine::ui::Canvas::ScreenRect().width / 2, engine::ui::Canvas::ScreenRect().height / 2};
+      ridePixel = me.PixelAt(probe);
+      return true;
+    }));
+    Then(ride, {
         Do("result page", [&] {
              if (!ResultShown() || !RideComposition::current || RideComposition::current->uploads.man.uploadKey.empty()) return false;
              resultPixel = me.PixelAt(probe);
@@ -506,14 +556,22 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
               GameResultUI* page = CurrentResultPage();
               return page && Shown(page) ? page->completeBtn->gameObject() : nullptr;
             }),
-        // At home the back key offers to leave the app; yes ends it.
-        Do("Escape at home", [&, home] { return homeAgain = home(); }, [&] { me.Press(XK_Escape); }),
-        Tap("leave the app", []() -> GameObject* {
-              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
-              return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
+        // Home again, a second ride from the same button, to its first metres.
+        Tap("free ride again", [&, riding]() -> GameObject* {
+              homeAgain = homeAgain || AtHome();
+              return AtHome() && !riding() ? HomepageUI::instance->startBtn->gameObject() : nullptr;
             }),
-    };
-    me.steps.insert(me.steps.end(), ride.begin(), ride.end());
+        Do("the second ride rolls", [riding] { return riding(); },
+           [&] { secondRide = true; }),
+    });
+    // Left short of 500 m: no record, straight home.
+    Then(ride, QuitTheRide([] { return true; }));
+    Then(ride, {
+        // At home the back key offers to leave the app; yes ends it.
+        Do("Escape at home", [&, riding] { return AtHome() && !riding() && secondRide; }, [&] { me.Press(XK_Escape); }),
+        Tap("leave the app", ShownConfirm),
+    });
+    Then(me.steps, ride);
   });
   EXPECT_EQ(rc, 0) << out;
   ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
@@ -524,6 +582,7 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   EXPECT_GT(std::atof(shownSpeedAfter.c_str()), std::atof(shownSpeedBefore.c_str()));
   EXPECT_TRUE(resultPageSeen) << "the window showed " << std::hex << resultPixel << " at the result page as in the ride";
   EXPECT_TRUE(homeAgain);
+  EXPECT_TRUE(secondRide);
   // The servers keep the record; its samples hold the raised power.
   ASSERT_EQ(stored.size(), 1u);
   ASSERT_FALSE(stored[0].empty()) << "the object storage holds no " << uploadKeys[0];
@@ -540,8 +599,106 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   EXPECT_NE(out.find("scene: home"), std::string::npos) << out;
 }
 
+// The quick-play page's card of mode `type` (as the start page lists it).
+GameObject* ModeCard(int64_t type) {
+  QuickPlayUI* page = QuickPlayUI::instance;
+  if (!page || !Shown(page)) return nullptr;
+  for (auto* group : page->Groups())
+    for (auto* card : group->Cards())
+      if (card->_info.type == type) return card->startBtn->gameObject();
+  for (auto* card : page->SubCards())
+    if (card->_info.type == type) return card->startBtn->gameObject();
+  return nullptr;
+}
+// The ride of mode `mode` has run its first second on the road.
+bool FirstSecondOf(MatchType mode) {
+  auto* bm = BikeManager::manager;
+  return bm && RideComposition::current && bm->primaryBike && bm->matchType == mode && !ResultShown() &&
+         bm->primaryBike->RidingTime() >= 1 && bm->statsData.AccumulateDistance() > 0;
+}
+
+// From home by clicks alone: the library's two-week class, week 2's second workout and GO, to
+// the workout's first second; out of it, then the race on the event page (its map fetched
+// first) entered, to the race's first second; the window closed in the race.
+TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAlone) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  int workoutId = 0;
+  bool workoutRolled = false, raceRolled = false;
+  int rc = Run([&](Person& me) {
+    auto detail = []() -> WorkoutDetailPanel* {
+      auto* d = WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr;
+      return d && Shown(d) && d->planBuilt ? d : nullptr;
+    };
+    auto event = []() -> MatchDetailUI* {
+      auto* page = MatchDetailUI::Instance;
+      return page && Shown(page) && page->detailObj->activeInHierarchy() ? page : nullptr;
+    };
+    // The race started a moment ago: an entry rides at once.
+    LocalEventFixture::startAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    me.steps = SignIn(me);
+    Then(me.steps, PairTrainerAndStrap());
+    Then(me.steps, {
+        Tap("modes", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
+        Tap("workouts", [] { return ModeCard(0); }),
+        Tap("the two-week class", []() -> GameObject* {
+              auto* c = WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr;
+              return c && Shown(c) && c->_workoutClassItems.size() == 2 ? c->_workoutClassItems[1]->button->gameObject() : nullptr;
+            }),
+        Tap("week 2", [detail]() -> GameObject* {
+              auto* d = detail();
+              return d && d->GetRootCount() == 2 ? d->_workoutClassDetailRootItems[1]->button->gameObject() : nullptr;
+            }),
+        Tap("its second workout", [detail]() -> GameObject* {
+              auto* d = detail();
+              return d && d->_rIndex == 2 && d->GetDetailCount(2) == 2 ? d->_workoutClassDetailItems[2][1]->button->gameObject() : nullptr;
+            }),
+        Tap("GO", [detail]() -> GameObject* {
+              auto* d = detail();
+              auto* v = d ? d->workoutNormalTrainingView : nullptr;
+              return v && Shown(v) && v->startButton->IsInteractable() ? v->startButton->gameObject() : nullptr;
+            }),
+        Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
+           [&] {
+             workoutRolled = true;
+             if (TrainingMan* tm = TrainingMan::Instance(); tm && tm->selectedNormalWorkout) workoutId = tm->selectedNormalWorkout->id;
+           }),
+    });
+    Then(me.steps, QuitTheRide([] { return true; }));
+    Then(me.steps, {
+        Tap("modes again", []() -> GameObject* { return AtHome() ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
+        Tap("races", [] { return ModeCard(2); }),
+        Tap("the race's map", [event]() -> GameObject* {
+              auto* page = event();
+              return page && Shown(page->downloadMapBtn) ? page->downloadMapBtn->gameObject() : nullptr;
+            }, [event] { return event() && event()->downloadOver; }),
+        Tap("its size confirmed", ShownConfirm, [event] { return event() && event()->downloadOver; }),
+        // An entry within 6 s of the workout's is ignored by the app's entry guard: tapped again.
+        TapUntil("enter the race", [event]() -> GameObject* {
+              auto* page = event();
+              return page && page->downloadOver && page->joinText->text == "EnterTheEvent" && page->joinBtn->IsInteractable()
+                         ? page->joinBtn->gameObject() : nullptr;
+            }, [] { return engine::SceneManager::IsLoading() || !InScene(SceneFlow::kHomeScene); }),
+        Do("the race's first second", [] { return FirstSecondOf(MatchType::Match); },
+           [&] {
+             raceRolled = true;
+             me.CloseWindow();
+           }),
+    });
+  });
+  EXPECT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_TRUE(workoutRolled);
+  EXPECT_EQ(workoutId, LocalLibraryFixture::kWeek2Second);
+  EXPECT_TRUE(raceRolled);
+  // Closed in the race, the app ended the race as its quit dialog would.
+  EXPECT_NE(out.find("ride finished"), std::string::npos) << out;
+}
+
 #else
 TEST(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+TEST(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAlone) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 #endif

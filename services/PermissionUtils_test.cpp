@@ -190,5 +190,35 @@ TEST_F(PermissionUtilsTest, SavingPicturesToTheGallery) {
   EXPECT_FALSE(std::filesystem::exists(album + "late.png"));
 }
 
+// A location grant given on the device page outlives the app's start when the platform keeps
+// its grants (a person's app): the next start scans without a dialog. Kept nowhere, the next
+// start finds the marker and can only point to the settings.
+TEST_F(PermissionUtilsTest, ALocationGrantKeptByThePlatformNeedsNoQuestionAtTheNextStart) {
+  const std::string kept = (std::filesystem::path(engine::Paths::PersistentDataPath()) / "grants").string();
+  PermissionUtils::SetDic();
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    engine::KeyValueStore::Get().DeleteKey("Location");
+    engine::SimPermissions::Install();
+    if (keep) engine::SimPermissions::RememberGrantsIn(kept);
+    auto done = Start(Type::Location);
+    ASSERT_EQ(Shown(), PermissionUtils::requestPermissionDic[Type::Location]);
+    alert->ConfirmButtonOnClick();
+    loop().RunFrames(2);
+    ASSERT_TRUE(*done);
+    EXPECT_TRUE(PermissionUtils::CheckPermission(Type::Location));
+    EXPECT_EQ(Shown(), "");
+    // The next start of the app.
+    engine::SimPermissions::Install();
+    if (keep) engine::SimPermissions::RememberGrantsIn(kept);
+    done = Start(Type::Location);
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(PermissionUtils::CheckPermission(Type::Location), keep);
+    EXPECT_EQ(Shown(), keep ? "" : PermissionUtils::settingDic[Type::Location]);
+    if (!keep) alert->CancelButtonOnClick();
+    std::filesystem::remove(kept);
+  }
+}
+
 }  // namespace
 }  // namespace quorin

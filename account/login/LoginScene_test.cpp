@@ -63,6 +63,7 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
     engine::AppConfig::Set("api_base_url", srv.BaseUrl());
     engine::AppConfig::Set("asset_catalog_url", srv.CatalogUrl());
     Util::protocolInfo = {};
+    Util::selectPhoneInfo.reset();  // a dialling code chosen in an earlier test
     AddressableInfo::isCheckAssetsUpdata = false;
     LoginData::Reset();
     Resources::Clear();
@@ -135,6 +136,20 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
     form->accountInput->SetText(account);
     form->passwordInput->SetText(password);
     ASSERT_TRUE(form->loginBtn->Press());
+  }
+  // A rider's tap where `c` is drawn: fails, naming what caught it, when something else would.
+  ::testing::AssertionResult Tap(const engine::Component* c) {
+    auto* go = const_cast<engine::GameObject*>(c->gameObject());
+    std::string why = engine::ui::EventSystem::WhyNotClickable(go);
+    if (!why.empty() || !engine::ui::EventSystem::Click(go)) return ::testing::AssertionFailure() << go->name() << ": " << why;
+    return ::testing::AssertionSuccess();
+  }
+  // A tap on an input field gives it the focus.
+  ::testing::AssertionResult TapToType(engine::ui::InputField* field) {
+    auto tapped = Tap(field);
+    if (!tapped) return tapped;
+    if (!field->isFocused()) return ::testing::AssertionFailure() << field->gameObject()->name() << " took no focus";
+    return ::testing::AssertionSuccess();
   }
   // Waits for the full-screen toast to show the language text of `key`.
   bool ToastShows(const std::string& key) {
@@ -877,6 +892,182 @@ TEST_F(LoginSceneTest, ASignInReplyWithoutTheRiderIsANetworkFailureAndSignsNobod
   EXPECT_FALSE(GameController::manager->logined);
   EXPECT_NE(LoginData::status().pageType, LoginPageType::QuickLogin);
   EXPECT_FALSE(engine::KeyValueStore::Get().HasKey("QRNlogin"));
+}
+
+// The consent page over the login page is modal: a tap where a login control lies under it does
+// nothing until the rider agrees, and reaches that control after.
+TEST_F(LoginSceneTest, TheConsentPageTakesTheTapsMeantForTheLoginPageUntilTheRiderAgrees) {
+  engine::KeyValueStore::Get().SetString("firstLaunch", "0");
+  auto* page = StartApp();
+  UpdateProtoUI* consent = page->gate->updateProtoUI;
+  ASSERT_TRUE(RunUntil([&] { return consent->IsShown(); }));
+  engine::GameObject* login = page->indexLoginUI->loginBtn->gameObject();
+  ASSERT_TRUE(login->activeInHierarchy());
+  const engine::Vector2 at = engine::ui::EventSystem::CenterOf(login);
+  EXPECT_EQ(engine::ui::EventSystem::ClickAt(at), nullptr);
+  loop().RunFrames(2);
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::None);
+  EXPECT_NE(engine::ui::EventSystem::WhyNotClickable(login).find("covered"), std::string::npos);
+  ASSERT_TRUE(Tap(consent->agreeBtn));
+  EXPECT_FALSE(consent->IsShown());
+  EXPECT_EQ(engine::ui::EventSystem::ClickAt(at), login);
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+}
+
+// Registration by phone (China) and by e-mail (Global), every control tapped where it is drawn:
+// the consents, the dialling-code list and its close, the inputs, send code, next and sign up.
+TEST_F(LoginSceneTest, EveryControlOfTheRegistrationStepsTakesATapWhereItIsDrawn) {
+  accounts.SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"},{"length":10,"country":"US","tac":"+1"}])");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] { return Util::phoneInfos.size() == 2; }));
+  auto* alert = page->loginAlertUI;
+  auto* reg = alert->registerUI;
+  ASSERT_TRUE(Tap(page->indexLoginUI->signInBtn));
+  ASSERT_TRUE(reg->page2->activeInHierarchy());
+  ASSERT_TRUE(Tap(alert->agreementToggle));
+  EXPECT_TRUE(LoginData::status().agreeProtocal);
+  ASSERT_TRUE(Tap(alert->adultToggle));
+  EXPECT_TRUE(LoginData::status().agreeAdult);
+  // The list opens under its button, a row chooses, a tap beside the list closes it.
+  ASSERT_TRUE(Tap(reg->selectPhoneHeadBtn));
+  ASSERT_TRUE(reg->selectPhoneHeadPanel->activeSelf());
+  ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
+  ASSERT_TRUE(Tap(reg->PhoneHeadItems()[0]));
+  EXPECT_EQ(reg->phoneHeadText->text, "+1(US)");
+  EXPECT_FALSE(reg->selectPhoneHeadPanel->activeSelf());
+  ASSERT_TRUE(Tap(reg->selectPhoneHeadBtn));
+  ASSERT_TRUE(Tap(reg->closeSelectPhoneBtn));
+  EXPECT_FALSE(reg->selectPhoneHeadPanel->activeSelf());
+  EXPECT_FALSE(reg->closeSelectPhoneBtn->gameObject()->activeSelf());
+  ASSERT_TRUE(Tap(reg->selectPhoneHeadBtn));
+  ASSERT_TRUE(Tap(reg->PhoneHeadItems()[0]));
+  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+  ASSERT_TRUE(TapToType(reg->phoneInput));
+  reg->phoneInput->SetText("13800138000");
+  ASSERT_TRUE(Tap(reg->sendCodeBtn));
+  EXPECT_EQ(reg->codeTimeText->text, "60s");
+  ASSERT_TRUE(loop().RunUntilFrozen([&] { return accounts.LastCode("13800138000").size() == 6; }, 10));
+  ASSERT_TRUE(TapToType(reg->codeInput));
+  reg->codeInput->SetText(accounts.LastCode("13800138000"));
+  ASSERT_TRUE(Tap(reg->nextBtn3));
+  ASSERT_TRUE(RunUntil([&] { return reg->page1->activeSelf(); }));
+  ASSERT_TRUE(TapToType(reg->passwordInput));
+  reg->passwordInput->SetText("ph0ne-pw!");
+  ASSERT_TRUE(Tap(reg->registerBtn));
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(LoginData::status().username(), "13800138000");
+
+  // Global: the e-mail step's inputs and next.
+  GameController::manager->gameServerType = GameServerType::Global;
+  LoginData::ChangeAlertPage(LoginAlertType::Register);
+  ASSERT_TRUE(reg->page0->activeInHierarchy());
+  ASSERT_TRUE(Tap(alert->agreementToggle));
+  ASSERT_TRUE(Tap(alert->adultToggle));
+  ASSERT_TRUE(TapToType(reg->emailInput));
+  reg->emailInput->SetText("new@example.test");
+  ASSERT_TRUE(TapToType(reg->firstNameInput));
+  reg->firstNameInput->SetText("Ann");
+  ASSERT_TRUE(TapToType(reg->lastNameInput));
+  reg->lastNameInput->SetText("Lee");
+  ASSERT_TRUE(Tap(reg->nextBtn));
+  ASSERT_TRUE(RunUntil([&] { return reg->page1->activeSelf(); }));
+  ASSERT_TRUE(Tap(alert->closeBtn));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::None);
+}
+
+// Recovery by phone, by the China e-mail page and by the Global e-mail page, every control
+// tapped where it is drawn, to a sign-in with the new password.
+TEST_F(LoginSceneTest, EveryControlOfTheRecoveryPagesTakesATapWhereItIsDrawn) {
+  accounts.SetPhoneCountriesJson(R"([{"length":11,"country":"China","tac":"+86"}])");
+  accounts.AddAccount("13900139000", StringExtension::ConvertToMD5("old-pa55!"), "Phone Rider");
+  auto* page = StartApp();
+  ASSERT_TRUE(RunUntil([] { return Util::phoneInfos.size() == 1; }));
+  auto* find = page->loginAlertUI->findAccountUI;
+  ASSERT_TRUE(Tap(page->indexLoginUI->loginBtn));
+  ASSERT_TRUE(Tap(page->loginAlertUI->accountLoginUI->forgetPasswordBtn));
+  ASSERT_EQ(find->currentPage, 2);
+  ASSERT_TRUE(Tap(find->emailFindBtn));
+  EXPECT_EQ(find->currentPage, 3);
+  ASSERT_TRUE(TapToType(find->emailInput4));
+  ASSERT_TRUE(TapToType(find->codeInput4));
+  ASSERT_TRUE(Tap(find->phoneFindBtn));
+  EXPECT_EQ(find->currentPage, 2);
+  ASSERT_TRUE(Tap(find->selectPhoneHeadBtn));
+  EXPECT_TRUE(find->chooser.IsOpen());
+  ASSERT_TRUE(Tap(find->chooser.closeSelectPhoneBtn));
+  EXPECT_FALSE(find->chooser.IsOpen());
+  ASSERT_TRUE(TapToType(find->phoneInput));
+  find->phoneInput->SetText("13900139000");
+  ASSERT_TRUE(Tap(find->sendCodeBtn3));
+  EXPECT_EQ(find->codeTimeText3->text, "60s");
+  ASSERT_TRUE(loop().RunUntilFrozen([&] { return accounts.LastCode("13900139000").size() == 6; }, 10));
+  ASSERT_TRUE(TapToType(find->codeInput3));
+  find->codeInput3->SetText(accounts.LastCode("13900139000"));
+  ASSERT_TRUE(Tap(find->nextBtn3));
+  ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
+  ASSERT_TRUE(TapToType(find->confirmPasswordInput));
+  find->confirmPasswordInput->SetText("n3w-pa55!");
+  ASSERT_TRUE(Tap(find->confirmBtn));
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(accounts.ProfileOf("13900139000")->md5, StringExtension::ConvertToMD5("n3w-pa55!"));
+
+  // Global: the e-mail page, then closing goes back to the login form.
+  GameController::manager->gameServerType = GameServerType::Global;
+  LoginData::ChangeAlertPage(LoginAlertType::Find);
+  ASSERT_EQ(find->currentPage, 0);
+  ASSERT_TRUE(TapToType(find->emailInput));
+  find->emailInput->SetText(kEmail);
+  ASSERT_TRUE(Tap(find->sendCodeBtn));
+  ASSERT_TRUE(loop().RunUntilFrozen([&] { return !accounts.LastCode(kEmail).empty(); }, 10));
+  ASSERT_TRUE(TapToType(find->codeInput));
+  find->codeInput->SetText(accounts.LastCode(kEmail));
+  ASSERT_TRUE(Tap(find->nextBtn));
+  ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
+  ASSERT_TRUE(Tap(page->loginAlertUI->closeBtn));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+}
+
+// The remembered account's view and the node list, every control tapped where it is drawn.
+TEST_F(LoginSceneTest, TheSwitchAccountViewAndTheNodeListTakeATapWhereTheyAreDrawn) {
+  auto* page = StartApp();
+  SignInWithPassword(page, kEmail, kPassword);
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  page = Restart();
+  ASSERT_TRUE(RunUntil([] { return LoginData::status().serverList.size() == 2; }));
+  // The node list covers the quick-login page; a row chooses its node and closes the list.
+  ASSERT_TRUE(Tap(page->quickLoginUI->serverBtn));
+  auto* nodes = page->serverListUI;
+  ASSERT_TRUE(nodes->gameObject()->activeInHierarchy());
+  ASSERT_EQ(nodes->RowCount(), 2u);
+  EXPECT_FALSE(engine::ui::EventSystem::WhyNotClickable(page->quickLoginUI->startBtn->gameObject()).empty());
+  ASSERT_TRUE(Tap(nodes->Row(1)->button));
+  EXPECT_EQ(LoginData::SelectedServer()->name, "far");
+  EXPECT_FALSE(nodes->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(Tap(page->quickLoginUI->serverBtn));
+  ASSERT_TRUE(Tap(nodes->Row(0)->button));
+  EXPECT_EQ(LoginData::SelectedServer()->name, "near");
+  ASSERT_TRUE(Tap(page->quickLoginUI->serverBtn));
+  ASSERT_TRUE(Tap(nodes->closeBtn));
+  EXPECT_FALSE(nodes->gameObject()->activeInHierarchy());
+
+  // The remembered account: its login, the dialog's close, then the switch that forgets it.
+  auto* view = page->loginAlertUI->switchAccountUI;
+  ASSERT_TRUE(Tap(page->switchAccountBtn));
+  ASSERT_TRUE(view->rememberedPage->activeInHierarchy());
+  ASSERT_TRUE(Tap(view->loginBtn));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  ASSERT_TRUE(Tap(page->loginAlertUI->closeBtn));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::None);
+  ASSERT_TRUE(Tap(page->switchAccountBtn));
+  ASSERT_TRUE(Tap(view->switchAccountBtn));
+  EXPECT_FALSE(engine::KeyValueStore::Get().HasKey("QRNlogin"));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  // With nobody remembered the view holds its own login button.
+  ASSERT_TRUE(Tap(page->loginAlertUI->closeBtn));
+  ASSERT_TRUE(Tap(page->switchAccountBtn));
+  ASSERT_TRUE(view->emptyPage->activeInHierarchy());
+  ASSERT_TRUE(Tap(view->emptyLoginBtn));
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
 }
 
 }  // namespace

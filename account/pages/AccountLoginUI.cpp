@@ -22,19 +22,21 @@ AccountLoginUI* AccountLoginUI::Create(engine::GameObject* parent) {
 }
 
 using LoginWidgets::At;
+using LoginWidgets::kLinkedRowY;
+using LoginWidgets::RowY;
 
 void AccountLoginUI::Awake() {
   // The form in the dialog's upper half; the consents sit under it, the linked sign-ins at the foot.
-  accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput", {0, 200});
-  passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput", {0, 140});
+  accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput");
+  passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput");
   passwordInput->contentType = engine::ui::ContentType::Password;
   loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
   forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
   // The form's column: account, password, login, the forgotten password's link.
-  At(accountInput, {0, 160});
-  At(passwordInput, {0, 100});
-  At(loginBtn, {0, 30});
-  At(forgetPasswordBtn, {0, -30}, 240);
+  At(accountInput, {0, RowY(0)});
+  At(passwordInput, {0, RowY(1)});
+  At(loginBtn, {0, RowY(2)});
+  At(forgetPasswordBtn, {0, RowY(3)}, 240);
   auto custom = [this](engine::ui::InputField* field, bool& mark) {
     auto* ci = field->gameObject()->AddComponent<CustomInput>();
     ci->input = field;
@@ -63,8 +65,8 @@ void AccountLoginUI::Awake() {
   loginBtn->onClick.AddListener([this] { OnLoginClick(); });
   wechatBtn = LoginWidgets::MakeButton(gameObject(), "wechatBtn", "WeChat");
   appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
-  At(wechatBtn, {-90, -110});
-  At(appleBtn, {90, -110});
+  At(wechatBtn, {-90, kLinkedRowY});
+  At(appleBtn, {90, kLinkedRowY});
   LinkedSignInButtons::Wire(wechatBtn, appleBtn, {.location = 2, .askConsents = true, .checkProtocal = false, .wechatBind = false, .before = [] {
                               LoginData::ChangeLoginPage(LoginPageType::QuickLogin);
                               LoginData::ChangeAlertPage(LoginAlertType::None);

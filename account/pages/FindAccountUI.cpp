@@ -72,7 +72,6 @@ void FindAccountUI::Awake() {
   sendCodeBtnBg3 = send_[2].background;
   nextBtn3 = LoginWidgets::MakeButton(pages[2], "nextBtn3", "NEXT");
   emailFindBtn = LoginWidgets::MakeButton(pages[2], "emailFindBtn", "E-MAIL");
-  chooser.Build(pages[2]);
   emailInput4 = LoginWidgets::MakeInput(pages[3], "emailInput4");
   codeInput4 = LoginWidgets::MakeInput(pages[3], "codeInput4");
   sendCodeBtn4 = sendButton(pages[3], "sendCodeBtn4", send_[3]);
@@ -80,6 +79,24 @@ void FindAccountUI::Awake() {
   sendCodeBtnBg4 = send_[3].background;
   nextBtn4 = LoginWidgets::MakeButton(pages[3], "nextBtn4", "NEXT");
   phoneFindBtn = LoginWidgets::MakeButton(pages[3], "phoneFindBtn", "PHONE");
+  // Each page a column from the dialog's top: the address (or the phone row), the code row,
+  // next, and the way to the other kind of recovery; the new password and its confirm.
+  using LoginWidgets::At;
+  using LoginWidgets::RowY;
+  At(emailInput, {0, RowY(0)});
+  LoginWidgets::PlaceCodeRow(codeInput, sendCodeBtn, sendCodeBtnBg1, codeTimeText, RowY(1));
+  At(nextBtn, {0, RowY(2)});
+  At(confirmPasswordInput, {0, RowY(1)});
+  At(confirmBtn, {0, RowY(2)});
+  engine::Vector2 listFoot = LoginWidgets::PlacePhoneRow(selectPhoneHeadBtn, phoneHeadText, phoneInput, RowY(0));
+  LoginWidgets::PlaceCodeRow(codeInput3, sendCodeBtn3, sendCodeBtnBg3, codeTimeText3, RowY(1));
+  At(nextBtn3, {0, RowY(2)});
+  At(emailFindBtn, {0, RowY(3)});
+  At(emailInput4, {0, RowY(0)});
+  LoginWidgets::PlaceCodeRow(codeInput4, sendCodeBtn4, sendCodeBtnBg4, codeTimeText4, RowY(1));
+  At(nextBtn4, {0, RowY(2)});
+  At(phoneFindBtn, {0, RowY(3)});
+  chooser.Build(pages[2], listFoot);
 
   auto clearOnEdit = [](engine::ui::InputField* in, bool& flag) {
     in->onValueChanged.AddListener([&flag](const std::string&) { flag = false; });

@@ -6,7 +6,6 @@
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/RegisterUI.h"
 #include "account/pages/SwitchAccountUI.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -28,6 +27,10 @@ void SetActive(engine::GameObject* go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
 }  // namespace
+
+using LoginWidgets::At;
+using LoginWidgets::kAdultRowY;
+using LoginWidgets::kPolicyRowY;
 
 LoginAlertUI* LoginAlertUI::Create(engine::GameObject* parent) {
   return LoginWidgets::MakePage(parent, "LoginAlertUI")->AddComponent<LoginAlertUI>();
@@ -80,21 +83,18 @@ void LoginAlertUI::Awake() {
   privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY");
   userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT");
   adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle");
-  closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
+  adultText = LoginWidgets::MakeText(adultGO, "adultText");
+  adultText->SetText(LoginWidgets::Label("I am over 14 years old"));
   closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
-  // The consent row: the box, then its two documents; the close buttons in the top corners.
-  auto at = [](engine::Component* c, engine::Vector2 pos, float width) {
-    auto* rt = engine::ui::RectTransform::Of(c->gameObject());
-    rt->sizeDelta.x = width;
-    for (auto& child : c->gameObject()->children())
-      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
-    rt->SetAnchoredPosition(pos);
-  };
-  at(agreementToggle, {-270, 0}, 40);
-  at(userAgreementBtn, {-120, 0}, 220);
-  at(privacyPolicyBtn, {120, 0}, 220);
-  at(closeBtn, {350, 260}, 60);
-  at(closeSelectPhoneBtn, {-350, 260}, 60);
+  // Under the views' columns: the policy row (the box, then its two documents), the age row
+  // under it; the close button in the top right corner.
+  At(agreementToggle, {-270, kPolicyRowY}, 40);
+  At(userAgreementBtn, {-120, kPolicyRowY}, 220);
+  At(privacyPolicyBtn, {120, kPolicyRowY}, 220);
+  At(adultToggle, {-270, kAdultRowY}, 40);
+  At(adultText, {0, kAdultRowY}, 460);
+  adultText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  At(closeBtn, {350, 260}, 60);
   registerUI->protocol = agreementGo;
   registerUI->adugtGO = adultGO;
   WireConsentControls(agreementToggle, adultToggle, privacyPolicyBtn, userAgreementBtn, closeSelectPhoneBtn);

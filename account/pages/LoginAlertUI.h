@@ -12,6 +12,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
 namespace quorin {
@@ -30,6 +31,7 @@ class LoginAlertUI : public engine::Component {
   engine::GameObject* adultGO = nullptr;      // the row of the over-14 toggle
   engine::ui::Toggle* agreementToggle = nullptr;
   engine::ui::Toggle* adultToggle = nullptr;
+  engine::ui::Text* adultText = nullptr;  // the over-14 toggle's words
   engine::ui::Button* privacyPolicyBtn = nullptr;
   engine::ui::Button* userAgreementBtn = nullptr;
   engine::ui::Button* closeSelectPhoneBtn = nullptr;

@@ -6,6 +6,7 @@
 #include "account/pages/LinkedSignInButtons.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/RegisterUI.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "shell/GameController.h"
 #include "shell/Resources.h"
@@ -37,6 +38,11 @@ LoginInHomePagePanel* LoginInHomePagePanel::Create(engine::GameObject* parent) {
 
 void LoginInHomePagePanel::Awake() {
   auto* go = gameObject();
+  // A tap on the panel outside its controls closes an open dialling-code list: the closing
+  // button lies under everything else, over the whole panel.
+  closeSelectPhoneBtn = LoginWidgets::MakeButton(go, "closeSelectPhoneBtn");
+  engine::ui::RectTransform::Of(closeSelectPhoneBtn->gameObject())->sizeDelta = {800, 600};
+  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0.1f, 0.12f, 0.16f, 0.96f};
   changeLoginBtn = LoginWidgets::MakeButton(go, "changeLoginBtn", "LOG IN");
   loginTabLit = DialogKit::MakeImage(changeLoginBtn->gameObject(), "lit", {0, 0}, {160, 4});
   changeRegisterBtn = LoginWidgets::MakeButton(go, "changeRegisterBtn", "SIGN UP");
@@ -51,8 +57,28 @@ void LoginInHomePagePanel::Awake() {
   privacyPolicyBtn = LoginWidgets::MakeButton(agreementGo, "privacyPolicyBtn", "PRIVACY POLICY");
   userAgreementBtn = LoginWidgets::MakeButton(agreementGo, "userAgreementBtn", "USER AGREEMENT");
   adultToggle = LoginWidgets::MakeToggle(adultGO, "adultToggle");
-  closeSelectPhoneBtn = LoginWidgets::MakeButton(go, "closeSelectPhoneBtn");
   closeBtn = LoginWidgets::MakeButton(go, "closeBtn", "X");
+  // The two tabs over the views' columns (each lit along its foot), the consent rows under the
+  // columns, the panel's linked sign-ins at the foot (the login view's own stay hidden: these
+  // stand in their place), the close button in the top right corner.
+  using LoginWidgets::At;
+  At(changeLoginBtn, {-90, 250});
+  At(changeRegisterBtn, {90, 250});
+  At(loginTabLit, {0, -18});
+  At(registerTabLit, {0, -18});
+  At(agreementToggle, {-270, LoginWidgets::kPolicyRowY}, 40);
+  At(userAgreementBtn, {-120, LoginWidgets::kPolicyRowY}, 220);
+  At(privacyPolicyBtn, {120, LoginWidgets::kPolicyRowY}, 220);
+  At(adultToggle, {-270, LoginWidgets::kAdultRowY}, 40);
+  adultText = LoginWidgets::MakeText(adultGO, "adultText");
+  adultText->SetText(LoginWidgets::Label("I am over 14 years old"));
+  adultText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  At(adultText, {0, LoginWidgets::kAdultRowY}, 460);
+  At(wechatBtn, {-90, LoginWidgets::kLinkedRowY});
+  At(appleBtn, {90, LoginWidgets::kLinkedRowY});
+  At(closeBtn, {350, 260}, 60);
+  accountLoginView->wechatBtn->gameObject()->SetActive(false);
+  accountLoginView->appleBtn->gameObject()->SetActive(false);
   registerView->protocol = agreementGo;
   registerView->adugtGO = adultGO;
   // The panel's own sign-in buttons leave the panel before the sign-in starts.

@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
 namespace quorin {
@@ -39,6 +40,7 @@ class LoginInHomePagePanel : public engine::Component {
   engine::ui::Image* registerTabLit = nullptr;
   engine::ui::Toggle* agreementToggle = nullptr;
   engine::ui::Toggle* adultToggle = nullptr;
+  engine::ui::Text* adultText = nullptr;  // the over-14 toggle's words
   engine::ui::Button* privacyPolicyBtn = nullptr;
   engine::ui::Button* userAgreementBtn = nullptr;
   engine::GameObject* agreementGo = nullptr;

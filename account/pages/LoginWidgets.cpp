@@ -38,10 +38,12 @@ void ToastText(const std::string& text) {
   if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text, {}, 16);
 }
 
-void Toast(const std::string& key) {
+std::string Label(const std::string& key) {
   std::string text = I18N::GetText(key);
-  ToastText(text.empty() ? key : text);
+  return text.empty() ? key : text;
 }
+
+void Toast(const std::string& key) { ToastText(Label(key)); }
 
 engine::Color HexColor(const std::string& hex, float alpha) {
   if (hex.size() != 7 || hex[0] != '#') return engine::Color::White();
@@ -75,6 +77,25 @@ void At(engine::Component* c, engine::Vector2 pos, float width) {
       if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
   }
   rt->SetAnchoredPosition(pos);
+}
+
+namespace {
+void Width(engine::Component* c, float width) { engine::ui::RectTransform::Of(c->gameObject())->sizeDelta.x = width; }
+}  // namespace
+
+engine::Vector2 PlacePhoneRow(engine::ui::Button* head, engine::ui::Text* headText, engine::ui::InputField* phone, float y) {
+  At(head, {-230, y}, 140);
+  Width(headText, 140);
+  At(phone, {80, y});
+  return {-230, y - 20};
+}
+
+void PlaceCodeRow(engine::ui::InputField* code, engine::ui::Button* send, engine::Component* sendBackground,
+                  engine::ui::Text* sendText, float y) {
+  At(code, {-80, y});
+  At(send, {170, y}, 160);
+  Width(sendBackground, 160);
+  Width(sendText, 160);
 }
 
 }  // namespace quorin::LoginWidgets

@@ -17,6 +17,13 @@
 
 namespace quorin::LoginWidgets {
 
+// The rows of the login dialogs (their centre 0, 800 by 600): a view's column from the top
+// down, one control a row; the two consent rows under the columns; the linked sign-ins at the
+// foot. A control taller than a row never meets the next one.
+constexpr float kColumnTop = 180, kRowStep = 60, kPolicyRowY = -90, kAdultRowY = -140, kLinkedRowY = -220;
+// The height of row `i` (0 at the top) of a view's column.
+constexpr float RowY(int i) { return kColumnTop - kRowStep * static_cast<float>(i); }
+
 // An input field child named `name` (with its text component), centred at `pos` of the parent.
 engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {});
 // A toggle child named `name`, off, centred at `pos`.
@@ -29,8 +36,17 @@ engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, 
 // Puts a widget of the kit (made at the page's centre) at `pos`, `width` wide when given (its
 // caption widens with it).
 void At(engine::Component* c, engine::Vector2 pos, float width = 0);
+// The phone row at height `y` of a view's column: the dialling-code button (its code text in it)
+// at the left, the number input beside it. Returns the foot of the button (where its list hangs).
+engine::Vector2 PlacePhoneRow(engine::ui::Button* head, engine::ui::Text* headText, engine::ui::InputField* phone, float y);
+// A code row at height `y`: the code input, and its send button at the right (the count-down
+// text and the background fill the button).
+void PlaceCodeRow(engine::ui::InputField* code, engine::ui::Button* send, engine::Component* sendBackground,
+                  engine::ui::Text* sendText, float y);
 // A page object (a child with a rectangle), active.
 engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name);
+// The language text of `key` (the key itself when it has none).
+std::string Label(const std::string& key);
 // Shows the language text of `key` on the root's full-screen toast.
 void Toast(const std::string& key);
 // Shows `text` as it is on the root's full-screen toast.

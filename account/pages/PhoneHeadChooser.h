@@ -1,5 +1,6 @@
 // The dialling-code chooser of the phone pages: a drop-down of the platform configuration's
-// dialling codes (every code but the chosen one, in list order) with a full-area close button.
+// dialling codes (every code but the chosen one, in list order, one row under the other) over a
+// close button that covers the rest of the page.
 // Choosing a row selects its code and publishes LoginEventMsg(UpdateSelectPhoneHead). Rows are
 // made on the first opening and reused after.
 //
@@ -22,8 +23,11 @@ struct PhoneInfo;
 
 class PhoneHeadChooser {
  public:
-  // Builds the (hidden) drop-down and close button under `parent`.
-  void Build(engine::GameObject* parent);
+  // Builds the (hidden) drop-down under `parent`, its list hanging from `under` (the foot of
+  // the button that opens it), and the close button over the parent's area beneath it.
+  void Build(engine::GameObject* parent, engine::Vector2 under = {});
+  static constexpr float kRowWidth = 260, kRowHeight = 44;
+  static constexpr float kListHeight = kRowHeight * 5;  // five rows (more run on below)
   // Opens the drop-down with its rows, or closes it when open.
   void Toggle();
   // Closes the drop-down and hides the close button.

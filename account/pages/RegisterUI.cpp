@@ -64,7 +64,20 @@ void RegisterUI::Awake() {
   sendCodeBtnBg = DialogKit::MakeImage(sendCodeBtn->gameObject(), "sendCodeBtnBg", {0, 0}, {160, 40});
   codeTimeText = LoginWidgets::MakeText(sendCodeBtn->gameObject(), "codeTimeText");
   nextBtn3 = LoginWidgets::MakeButton(page2, "nextBtn3", "NEXT");
-  chooser.Build(page2);
+  // Each step a column from the dialog's top, the consents under it: e-mail, first and last
+  // name, next; the password and sign-up; the phone row, the code row, next.
+  using LoginWidgets::At;
+  using LoginWidgets::RowY;
+  At(emailInput, {0, RowY(0)});
+  At(firstNameInput, {0, RowY(1)});
+  At(lastNameInput, {0, RowY(2)});
+  At(nextBtn, {0, RowY(3)});
+  At(passwordInput, {0, RowY(1)});
+  At(registerBtn, {0, RowY(2)});
+  engine::Vector2 listFoot = LoginWidgets::PlacePhoneRow(selectPhoneHeadBtn, phoneHeadText, phoneInput, RowY(0));
+  LoginWidgets::PlaceCodeRow(codeInput, sendCodeBtn, sendCodeBtnBg, codeTimeText, RowY(1));
+  At(nextBtn3, {0, RowY(2)});
+  chooser.Build(page2, listFoot);
   selectPhoneHeadPanel = chooser.selectPhoneHeadPanel;
   closeSelectPhoneBtn = chooser.closeSelectPhoneBtn;
 
@@ -85,8 +98,7 @@ void RegisterUI::Awake() {
   selectPhoneHeadBtn->onClick.AddListener([this] { ShowSelectPhoneUI(); });
   closeSelectPhoneBtn->onClick.AddListener([this] {
     HideWarningState();
-    SetActive(selectPhoneHeadPanel, false);
-    SetActive(closeSelectPhoneBtn->gameObject(), false);
+    chooser.Hide();
   });
   if (GameController::manager)
     token_ = GameController::manager->tinyMsgHub.Subscribe<LoginEventMsg>(
@@ -126,7 +138,7 @@ void RegisterUI::HideWarningState() {
 void RegisterUI::HandleBtEvent(LoginViewEvent e) {
   switch (e) {
     case LoginViewEvent::UpdateSelectPhoneHead:
-      SetActive(selectPhoneHeadPanel, false);
+      chooser.Hide();  // with its close button, which would cover the page
       ShowPhoneHead();
       break;
     case LoginViewEvent::NetError:
@@ -188,7 +200,7 @@ engine::Task<void> RegisterUI::SendCodeCountDown() {
 
 void RegisterUI::OnSendCodeClick() {
   HideWarningState();
-  SetActive(selectPhoneHeadPanel, false);
+  chooser.Hide();
   if (!CheckConsents() || !CheckPhone()) return;
   sendCodeBtn->SetInteractable(false);
   sendCodeBtnBg->color = LoginWidgets::HexColor("#000000", 0.05f);
@@ -227,7 +239,7 @@ void RegisterUI::ToPasswordStep() {
 
 void RegisterUI::OnNextPhoneClick() {
   HideWarningState();
-  SetActive(selectPhoneHeadPanel, false);
+  chooser.Hide();
   if (!CheckConsents() || !CheckPhone()) return;
   std::string code = LoginWidgets::Trim(codeInput->text());
   if (code.empty()) {
@@ -253,7 +265,7 @@ void RegisterUI::OnNextPhoneClick() {
 
 void RegisterUI::OnNextClick() {
   HideWarningState();
-  SetActive(selectPhoneHeadPanel, false);
+  chooser.Hide();
   std::string email = LoginWidgets::Trim(emailInput->text());
   if (email.empty()) {
     emailWarned = true;

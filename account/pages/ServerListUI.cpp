@@ -3,6 +3,7 @@
 #include "account/login/LoginData.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/ServerItem.h"
+#include "foundation/DialogKit.h"
 
 namespace quorin {
 
@@ -13,9 +14,14 @@ ServerListUI* ServerListUI::Create(engine::GameObject* parent) {
 ServerItem* ServerListUI::Row(size_t index) const { return index < rows_.size() ? rows_[index] : nullptr; }
 
 void ServerListUI::Awake() {
+  // The panel covers the page under it; the node of the last sign-in at its top, the nodes one
+  // row under the other below it, the close button in the top right corner.
+  DialogKit::MakeImage(gameObject(), "background", {0, 0}, {800, 600}, {0.1f, 0.12f, 0.16f, 0.96f});
   closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
   lastServerNameText = LoginWidgets::MakeText(gameObject(), "lastServerNameText");
   serverParent = LoginWidgets::MakePage(gameObject(), "serverParent");
+  LoginWidgets::At(closeBtn, {350, 260}, 60);
+  LoginWidgets::At(lastServerNameText, {0, LoginWidgets::RowY(0) + 40}, 460);
   closeBtn->onClick.AddListener([] { LoginData::ChangeServerPanelStatus(false); });
   freshId_ = LoginData::AddUIFreshEvent([this] { FreshView(); });
   FreshView();
@@ -31,7 +37,10 @@ void ServerListUI::FreshView() {
   if (!gameObject()->activeInHierarchy()) return;
   const auto& list = LoginData::status().serverList;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (i == rows_.size()) rows_.push_back(ServerItem::Create(serverParent, "ServerItem" + std::to_string(i)));
+    if (i == rows_.size()) {
+      rows_.push_back(ServerItem::Create(serverParent, "ServerItem" + std::to_string(i)));
+      LoginWidgets::At(rows_.back(), {0, kFirstRowY - kRowStep * static_cast<float>(i)});
+    }
     rows_[i]->SetContent(list[i]);
   }
   while (rows_.size() > list.size()) {

@@ -22,6 +22,8 @@ class ServerItem;
 class ServerListUI : public engine::Component {
  public:
   static ServerListUI* Create(engine::GameObject* parent);
+  // The nodes' rows from the panel's top down (its centre 0, 600 high).
+  static constexpr float kFirstRowY = 150, kRowStep = 50;
 
   engine::ui::Button* closeBtn = nullptr;
   engine::ui::Text* lastServerNameText = nullptr;

@@ -25,6 +25,16 @@ void SwitchAccountUI::Awake() {
   loginBtn = LoginWidgets::MakeButton(rememberedPage, "loginBtn", "LOG IN");
   switchAccountBtn = LoginWidgets::MakeButton(rememberedPage, "switchAccountBtn", "SWITCH ACCOUNT");
   emptyLoginBtn = LoginWidgets::MakeButton(emptyPage, "loginBtn", "LOG IN");
+  // The remembered account from the top: the avatar, the address and the nickname under it,
+  // then its login and the switch; the page without one holds only its login button.
+  using LoginWidgets::At;
+  using LoginWidgets::RowY;
+  At(avatarImage, {0, RowY(0) + 10});
+  At(emailText, {0, RowY(1)}, 460);
+  At(nickNameText, {0, RowY(2)}, 320);
+  At(loginBtn, {0, RowY(3)});
+  At(switchAccountBtn, {0, RowY(4)}, 240);
+  At(emptyLoginBtn, {0, RowY(1)});
   auto again = [] { LoginData::ChangeAlertPage(LoginAlertType::AccountLogin); };
   loginBtn->onClick.AddListener(again);
   emptyLoginBtn->onClick.AddListener(again);

@@ -107,9 +107,15 @@ void QuickPlayGroupItem::SetContent(const QuickPlayGroup& g) {
   for (auto* c : columns_) engine::GameObject::Destroy(c);
   columns_.clear();
   const auto columns = Columns(g.list);
+  // The group is as wide as its columns (never narrower than its title row); the columns stand
+  // side by side from its left edge.
+  const float width = std::max(kMinWidth, kColumnPitch * static_cast<float>(columns.size()) - (kColumnPitch - kColumnWidth));
+  engine::ui::RectTransform::Of(gameObject())->sizeDelta.x = width;
+  engine::ui::RectTransform::Of(content)->sizeDelta.x = width;
   std::vector<QuickPlayItem*> made;
   for (size_t c = 0; c < columns.size(); ++c) {
-    auto* column = DialogKit::MakeRect(content, "column" + std::to_string(c), {-600.0f + 320.0f * c, 0}, {300, 360});
+    const float x = -width / 2 + kColumnWidth / 2 + kColumnPitch * static_cast<float>(c);
+    auto* column = DialogKit::MakeRect(content, "column" + std::to_string(c), {x, 0}, {kColumnWidth, 360});
     columns_.push_back(column);
     for (size_t k = 0; k < columns[c].size(); ++k) {
       const auto& card = g.list[columns[c][k]];
@@ -367,6 +373,13 @@ void QuickPlayUI::SetContent() {
   while (groups_.size() > qp->mainGroup.size()) {
     engine::GameObject::Destroy(groups_.back());
     groups_.pop_back();
+  }
+  // The groups left to right from the row's left edge, each as wide as its columns.
+  float left = -engine::ui::RectTransform::Of(groupContent)->sizeDelta.x / 2 + 10;
+  for (auto* row : groups_) {
+    auto* rt = engine::ui::RectTransform::Of(row);
+    rt->SetAnchoredPosition({left + rt->sizeDelta.x / 2, 0});
+    left += rt->sizeDelta.x + 20;
   }
   for (i = 0; i < qp->subPageInfoList.size(); ++i) {
     if (i == subs_cards_.size()) {

@@ -45,6 +45,8 @@ class QuickPlayItem : public engine::Component {
 class QuickPlayGroupItem : public engine::Component {
  public:
   static constexpr float bigHeight = 180, smallHeight = 85;
+  // Column width and pitch of the cards; a group's least width (its title row).
+  static constexpr float kColumnWidth = 300, kColumnPitch = 320, kMinWidth = 620;
   engine::ui::Text* nameText = nullptr;
   engine::ui::Button* detailButton = nullptr;
   engine::GameObject* content = nullptr;

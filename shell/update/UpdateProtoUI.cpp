@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilTables.h"
 #include "shell/GameController.h"
@@ -15,6 +16,12 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   using namespace DialogKit;
   auto* page = MakePanel(parent, "UpdateProtoUI");
   auto* ui = page->AddComponent<UpdateProtoUI>();
+  // The page is modal: a dimmer over the whole screen takes every tap beside the card, so
+  // nothing of the login page under it reacts until the rider has agreed.
+  auto* dimmer = MakeImage(page, "dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.6f});
+  engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
+  auto* card = MakeImage(page, "card", {0, -20}, {760, 480}, {0.1f, 0.12f, 0.16f, 0.96f});
+  engine::ui::RectTransform::Of(card->gameObject())->overlay = true;  // the panels and buttons stand on it
   auto panel = [&](const char* name, bool en, bool start) {
     auto* p = MakeRect(page, name, {0, 40}, {700, 400});
     MakeText(p, "title", {0, 160}, {600, 40}, en ? (start ? "Privacy Policy" : "Privacy Policy Update")

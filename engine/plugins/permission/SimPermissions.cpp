@@ -20,7 +20,16 @@ struct Script {
   std::map<std::string, int> questions;
   int settingsOpened = 0;
   bool saveFails = false;
+  std::string grantsFile;  // where the grants are kept ("" nowhere)
 };
+
+// Writes the grants to the kept file, one permission a line (the caller holds the lock).
+void KeepGrants(const Script& s) {
+  if (s.grantsFile.empty()) return;
+  std::ofstream out(s.grantsFile, std::ios::trunc);
+  for (const std::string& p : s.granted) out << p << '\n';
+  if (!out.good()) Log::Warning("[Permissions] the grants could not be kept in ", s.grantsFile);
+}
 
 Script& S() {
   static Script s;
@@ -53,6 +62,7 @@ class PermissionsPlugin : public NativePlugin {
       auto answer = it == s.answers.end() ? SimPermissions::Answer::Allow : it->second;
       if (answer == SimPermissions::Answer::Allow) {
         s.granted.insert(permission);
+        KeepGrants(s);
         return "granted";
       }
       return answer == SimPermissions::Answer::Deny ? "should_ask" : "denied";
@@ -93,16 +103,29 @@ void SimPermissions::Install() {
     s.questions.clear();
     s.settingsOpened = 0;
     s.saveFails = false;
+    s.grantsFile.clear();
   }
   PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<PermissionsPlugin>(); });
 }
 
 void SimPermissions::Uninstall() { PluginRegistry::Unregister(kClassName); }
 
+void SimPermissions::RememberGrantsIn(const std::string& file) {
+  auto& s = S();
+  std::lock_guard lock(s.mu);
+  s.grantsFile = file;
+  if (file.empty()) return;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) s.granted.insert(line);
+}
+
 void SimPermissions::SetGranted(const std::string& permission, bool granted) {
-  std::lock_guard lock(S().mu);
-  if (granted) S().granted.insert(permission);
-  else S().granted.erase(permission);
+  auto& s = S();
+  std::lock_guard lock(s.mu);
+  if (granted) s.granted.insert(permission);
+  else s.granted.erase(permission);
+  KeepGrants(s);
 }
 
 void SimPermissions::SetAnswer(const std::string& permission, Answer answer) {

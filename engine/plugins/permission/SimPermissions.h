@@ -25,6 +25,9 @@ class SimPermissions {
   // Installs the plug-in class and resets the script: nothing granted, every question allowed.
   static void Install();
   static void Uninstall();
+  // Keeps the grants in `file` from now on, as a phone keeps an app's permissions between its
+  // starts: the grants stored there are read at once, and every change is written back ("" stops).
+  static void RememberGrantsIn(const std::string& file);
   // Grants or withdraws `permission` as if from the system settings.
   static void SetGranted(const std::string& permission, bool granted);
   // How the next questions for `permission` are answered.
