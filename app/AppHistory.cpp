@@ -20,6 +20,7 @@
 #include "results/history/ActivityRecordManager.h"
 #include "results/history/MyActivityUI.h"
 #include "results/history/StravaConnect.h"
+#include "records/QuorinSTManager.h"
 #include "records/upload/RidingRecord.h"
 #include "results/routes/FitRouteManager.h"
 #include "results/routes/FitRouteUI.h"
@@ -134,6 +135,41 @@ void InstallAppHistory() {
       in.recordRidingTime = ride->uploads.man.recordRidingTime;
     }
   };
+  // A FitRoute ride's manifest keeps the whole route and its roads; a resumed one fetches the
+  // route's file again and enters it as the routes page does.
+  static bool manifestJoined = false;
+  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
+    manifestJoined = true;
+    auto prior = QuorinSTManager::hooks.manifestState;
+    QuorinSTManager::hooks.manifestState = [prior] {
+      RideManifest m = prior ? prior() : DefaultManifestState();
+      if (m.matchType != MatchType::FitRoute) return m;
+      auto* gc = GameController::manager;
+      auto* frm = FitRouteManager::Instance();
+      const std::optional<FitRouteInfo>& chosen =
+          gc && gc->rideSelections.fitRoute ? gc->rideSelections.fitRoute : frm->selectFitRouteInfo;
+      const FitRouteCommon common =
+          gc && gc->rideSelections.fitRouteCommon ? *gc->rideSelections.fitRouteCommon : frm->fitRouteCommon;
+      if (chosen) m.selectFitRouteInfo = nlohmann::json::parse(FitRouteManager::ToJsonText(*chosen));
+      m.fitRouteCommon = nlohmann::json::parse(FitRouteManager::ToJsonText(common));
+      return m;
+    };
+  }
+  static bool resumeJoined = false;
+  if (!resumeJoined || !app::resumeModeRide) {
+    resumeJoined = true;
+    auto priorResume = app::resumeModeRide;
+    app::resumeModeRide = [priorResume](const RideManifest& m) {
+      if (m.matchType != MatchType::FitRoute) return priorResume ? priorResume(m) : false;
+      auto info = FitRouteManager::InfoFromJson(m.selectFitRouteInfo);
+      auto common = FitRouteManager::CommonFromJson(m.fitRouteCommon);
+      if (!info || !common) {
+        engine::Log::Warning("[FitRoute] the saved ride names no whole route; it stays for the next check");
+        return false;
+      }
+      return FitRouteUI::ResumeRide(*info, *common);
+    };
+  }
   static bool rideJoined = false;
   if (!rideJoined || !app::RideComposition::onBuilt) {
     rideJoined = true;

@@ -9,7 +9,9 @@
 #include "engine/ui/EventSystem.h"
 #include "home/HomepageUI.h"
 #include "home/previews/IndexPlayer.h"
+#include "engine/ui/RectTransform.h"
 #include "net/api/SocialApi.h"
+#include "rewards/appearance/AppearanceUI.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
@@ -153,6 +155,13 @@ void InstallAppShowroom() {
     TurnStand();
   };
   PersonalInfoUI::hooks.showShowroomRider = [](int sex) { ShowRiderOfSex(sex); };
+  // The new rider picks the showroom rider's skin colour and starter bike under the form.
+  CreatePlayerUI::hooks.buildPanels = [](engine::GameObject* step) {
+    AppearanceBikeUI* panel = AppearanceBikeUI::Build(step);
+    // Below the form's last row (the country list), above the page's complete button.
+    engine::ui::RectTransform::Of(panel->gameObject())->SetAnchoredPosition({0, -280});
+    return std::vector<JsonDataInterface*>{panel};
+  };
 
   static int listener = -1;
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);

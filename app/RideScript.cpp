@@ -657,8 +657,21 @@ class Runner {
     auto* walk = go ? go->GetComponent<NewRiderGuideUI>() : nullptr;
     if (!walk) return false;
     engine::ui::Button* buttons[] = {walk->btn1, walk->btn2, walk->btn3};
-    for (size_t i = 0; i < walk->tips.size() && i < 3; ++i)
-      if (walk->tips[i]->activeSelf() && buttons[i]) return buttons[i]->Click();
+    for (size_t i = 0; i < walk->tips.size() && i < 3; ++i) {
+      if (!walk->tips[i]->activeSelf() || !buttons[i]) continue;
+      // The rider reads the page, then taps its button where it is drawn.
+      auto text = [&](const char* name) {
+        engine::GameObject* t = walk->tips[i]->FindDeep(name);
+        auto* label = t && t->activeInHierarchy() ? t->GetComponent<engine::ui::Text>() : nullptr;
+        return label ? label->text : std::string();
+      };
+      const auto* caption = buttons[i]->gameObject()->GetComponentInChildren<engine::ui::Text>();
+      std::string shown = text("TitleText") + " | " + text("ContentText") + " | " +
+                          (caption ? caption->text : std::string());
+      if (!buttons[i]->Click()) return false;
+      result_.walkthroughShown.push_back(std::move(shown));
+      return true;
+    }
     return false;
   }
 

@@ -127,6 +127,8 @@ struct RideResult {
   int homeNotices = 0, homeSoonStart = 0;
   bool machineChosen = false;        // the sport type page asked for the machine
   int walkthroughPages = 0;          // pages of the new-rider walkthrough read before the class
+  // What each walkthrough page showed as it was pressed: "title | text | button caption".
+  std::vector<std::string> walkthroughShown;
   std::vector<float> trainerGrades;  // the grade (%) the simulated trainer held after each second
   std::vector<int> trainerCommands;  // control commands the trainer had taken after each second
   bool finishedByRoute = false;      // the display's finish check completed the line

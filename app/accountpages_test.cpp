@@ -21,6 +21,9 @@
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CountryMan.h"
 #include "account/pages/CreatePlayerUI.h"
+#include "engine/render/LayoutCheck.h"
+#include "engine/ui/EventSystem.h"
+#include "rewards/appearance/AppearanceUI.h"
 #include "account/pages/DetailInfoUI.h"
 #include "account/pages/InputBrithDialogUI.h"
 #include "account/pages/LoginWidgets.h"
@@ -846,13 +849,30 @@ TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
   auto homeToken = gc->tinyMsgHub.Subscribe<HomepageUIMessage>(
       [&](const HomepageUIMessage&) { ++homeMessages; });
   Type(info->nickNameInput, "New_Rider");
+  // Under the form the rider picks the showroom rider's skin colour and starter bike: taps on
+  // the second colour and the third bike are sent with the profile.
+  UIManager::instance->HidePage(UIPageType::RealNameVerificationUI);
+  loop().RunFrames(1);
+  auto* looks = go->GetComponentInChildren<AppearanceBikeUI>();
+  ASSERT_NE(looks, nullptr);
+  ASSERT_EQ(looks->colorSelectItems.size(), 6u);
+  ASSERT_EQ(looks->bikeSelectItems.size(), 3u);
+  for (engine::GameObject* item : {looks->colorSelectItems[1]->gameObject(), looks->bikeSelectItems[2]->gameObject()}) {
+    ASSERT_EQ(engine::ui::EventSystem::WhyNotClickable(item), "");
+    ASSERT_TRUE(engine::ui::EventSystem::Click(item));
+  }
+  loop().RunFrames(1);
+  for (const auto& f : engine::render::LayoutCheck::RunOn(go))
+    EXPECT_EQ(f.kind == engine::render::LayoutFinding::Kind::Overlap && (f.path + f.other).find("AppearanceBikeUI") != std::string::npos,
+              false)
+        << f.Describe();
   ASSERT_TRUE(page->nextBtn->Press());
   ASSERT_TRUE(loop().RunUntil([&] { return !go->activeSelf(); }, 10));
   auto sent = services.Http().RequestsTo("/api/v2/match/profile/complete");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].body,
             R"({"nickname":"New_Rider","birthday":"1910-1-5","height":230.0,"weight":64.3,)"
-            R"("country":"CN","sex":1,"skin":5,"eid":"E10001"})");
+            R"("country":"CN","sex":1,"skin":1,"eid":"E10003"})");
   EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->completeStep, 2);
   EXPECT_EQ(gc->userInfo.nickname, "New_Rider");
   EXPECT_EQ(gc->userInfo.completeStep, sync_messages::CreatePlayerState::CompleteInfo);

@@ -1,5 +1,5 @@
-// An event order paid on its web page as the running app has it: the page's "pay" message,
-// confirmed by the rider, reaches the main activity's payment bridge with the order's seven
+// An event order paid on its web page as the running app has it: the page's "pay" message
+// (the page has the rider confirm the order) reaches the main activity's payment bridge with the order's seven
 // texts; a phone without the payment app answers "3", and the page says "Payment failed" and
 // the web view closes (it has no page to go back to).
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include "engine/MainLoop.h"
 #include "engine/plugins/pay/SimEventOrderPay.h"
 #include "engine/plugins/webview/SimWebView.h"
-#include "foundation/InfoConfirmAlert.h"
 #include "home/previews/WebViewCommon.h"
 #include "rewards/pay/PayManager.h"
 #include "shell/GameController.h"
@@ -39,10 +38,8 @@ TEST_F(EventPayAppTest, AnOrderWithoutThePaymentAppFailsOnItsPage) {
   host->ShowRiraWebView(services.ApiBaseUrl() + testing::WebPagesServer::kPay + "?order=1", [&] { ++closed; });
   // The page comes in wall-clock time: the clock stands still meanwhile.
   ASSERT_TRUE(loop.RunUntilFrozen([] { auto* v = engine::SimWebView::Current(); return v && v->title() == "Payment"; }, 20));
+  // The page's order confirmation is the rider's yes: the app asks nothing more.
   engine::SimWebView::Current()->Press("pay");
-  auto* alert = GameController::manager->infoConfirmAlert;
-  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
-  ASSERT_TRUE(alert->confirmBtn->Click());
   ASSERT_TRUE(loop.RunUntil([] { return !engine::SimEventOrderPay::Orders().empty(); }, 5));
   auto order = engine::SimEventOrderPay::Orders()[0];
   ASSERT_EQ(order.size(), 7u);

@@ -26,6 +26,7 @@
 #include "home/HomepageUI.h"
 #include "net/pictures/Cache.h"
 #include "net/session/NetworkController.h"
+#include "records/QuorinSTManager.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "results/history/GameResultUIForRec.h"
 #include "results/history/MyActivityUI.h"
@@ -34,6 +35,7 @@
 #include "engine/render/Renderer.h"
 #include "results/history/StravaConnect.h"
 #include "results/routes/FitDecoder.h"
+#include "results/routes/FitRouteManager.h"
 #include "results/routes/FitRouteUI.h"
 #include "ride/realroute/CompRouteDataMan.h"
 #include "shell/GameController.h"
@@ -443,6 +445,79 @@ TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
   EXPECT_EQ(row->itemInfo.type, 45);
   EXPECT_EQ(row->nameText->text, "Lakeside climb");
   EXPECT_EQ(row->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(17));
+  RecordRetransmissionMan::Shutdown();
+  engine::MainLoop::Reset();
+}
+
+// A FitRoute ride left unfinished keeps its whole route and roads in the resume manifest; after
+// a restart, with the routes page's choice forgotten, the home page's offer takes the ride back
+// from the manifest alone: the file is fetched, the profile converted, the same roads entered,
+// and the resumed ride still ends at the route's distance and names the route in its record.
+TEST_F(AppHistoryTest, AnUnfinishedImportedRouteRideIsResumedFromItsManifest) {
+  LocalServices services;
+  std::string error;
+  ASSERT_TRUE(services.Start(&error)) << error;
+  LocalHistory* history = HistoryStandIns(services.Http());
+  ASSERT_NE(history, nullptr);
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; fitroute; start; ride 0.3", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  opt.peers = false;
+  opt.bots = false;
+  json saved;
+  opt.afterAction = [&](size_t index) {
+    if (index == 4)
+      if (auto m = QuorinSTManager::GetManiFestJson()) saved = json::parse(m->dump(), nullptr, false);
+    return true;
+  };
+  std::ostringstream out;
+  RideResult first = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(first.ok) << first.failedStep << ": " << first.error << "\n" << out.str();
+  ASSERT_TRUE(saved.is_object()) << "no manifest was read during the ride";
+  ASSERT_TRUE(saved.contains("selectFitRouteInfo") && saved["selectFitRouteInfo"].is_string());
+  json route = json::parse(saved["selectFitRouteInfo"].get<std::string>(), nullptr, false);
+  json roads = json::parse(saved["fitRouteCommon"].get<std::string>(), nullptr, false);
+  EXPECT_EQ(route.value("id", ""), "ml-1");
+  EXPECT_EQ(route.value("name", ""), "Lakeside climb");
+  EXPECT_NE(route.value("fileUrl", ""), "");
+  EXPECT_NE(route.value("fileKey", ""), "");
+  EXPECT_FLOAT_EQ(route.value("totalDistance", 0.0f), 1000.0f);
+  ASSERT_TRUE(roads.contains("lines") && roads["lines"].is_array() && !roads["lines"].empty());
+  EXPECT_TRUE(roads["lines"][0].contains("dir"));
+  const auto firstEntry = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(firstEntry.size(), 1u);
+
+  RideScriptOptions again = opt;
+  again.actions.clear();
+  again.afterAction = [](size_t index) {
+    // After the restart only the manifest knows the route.
+    if (index == 0) {
+      auto* frm = FitRouteManager::Instance();
+      frm->selectFitRouteInfo.reset();
+      frm->fitRouteCommon = {};
+      frm->fitRouteInfos.clear();
+      if (auto* gc = GameController::manager) {
+        gc->rideSelections.fitRoute.reset();
+        gc->rideSelections.fitRouteCommon.reset();
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(RideScript::Parse("signin; resume; start; ride 5; finish", &again.actions, &error)) << error;
+  RideResult second = RideScript::Run(services, again, out);
+  ASSERT_TRUE(second.ok) << second.failedStep << ": " << second.error << "\n" << out.str();
+  EXPECT_TRUE(second.finishedByRoute) << out.str();
+  EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 2u);
+  auto entries = services.Http().RequestsTo("/api/v3/room/entry");
+  ASSERT_EQ(entries.size(), 2u);
+  // The same roads and route as the first entry.
+  EXPECT_EQ(json::parse(entries[1].body, nullptr, false), json::parse(entries[0].body, nullptr, false));
+  auto sent = services.Http().LastRequest("/api/v2/riding/record");
+  ASSERT_TRUE(sent);
+  auto summary = json::parse(sent->body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  EXPECT_EQ(summary.value("mlid", json()), json("ml-1"));
+  EXPECT_EQ(summary.value("name", json()), json("Lakeside climb"));
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();
 }

@@ -27,6 +27,7 @@
 #include "ride/hud/scene/RidingSetting.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadingUI.h"
@@ -157,6 +158,20 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   // for it to close.
   EXPECT_EQ(r.walkthroughPages, 3);
   EXPECT_FALSE(countInUnderWalkthrough);
+  // Each page was read and its button tapped where it is drawn: a title, a line and a caption.
+  ASSERT_EQ(r.walkthroughShown.size(), 3u);
+  EXPECT_EQ(r.walkthroughShown[0].substr(0, 30), "Welcome to your first class | ");
+  EXPECT_EQ(r.walkthroughShown[1].substr(0, 28), "Cadence and hand position | ");
+  EXPECT_NE(r.walkthroughShown[1].find("hand position. Holding them"), std::string::npos);
+  auto caption = [](const std::string& key) {
+    std::string t = I18N::GetText(key);
+    return " | " + (t.empty() ? key : t);
+  };
+  auto endsWith = [](const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(endsWith(r.walkthroughShown[0], caption("NEXT"))) << r.walkthroughShown[0];
+  EXPECT_TRUE(endsWith(r.walkthroughShown[2], caption("START"))) << r.walkthroughShown[2];
   // The rider was counted in: the first step's target card, 3, 2, 1 and "GO"; six seconds
   // before each of the first two step ends the next target and a count of 4.
   ASSERT_GE(countIn.size(), 5u);

@@ -9,6 +9,8 @@
 #include "engine/Log.h"
 #include "engine/render/Painter.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/system/SimSystem.h"
@@ -43,18 +45,16 @@ class GameHelperView : public engine::Component, public engine::render::Paintabl
     title.alignment = engine::ui::TextAnchor::UpperCenter;
     if (!console->isLogPanelVisible) {
       engine::Rect bar = console->SmallBarRect();
-      std::vector<GameHelper::BarControl> controls = console->SmallBar();
-      painter.FillRoundedRect(bar, 4, {0.1f, 0.1f, 0.12f, 0.85f});
+      std::vector<GameHelper::WindowControl> controls = console->WindowControls();
+      painter.FillRoundedRect(console->WindowArea(), 4, {0.1f, 0.1f, 0.12f, 0.85f});
       painter.Text(GameHelper::windowTitle, {bar.x, bar.y, bar.width, 20}, title);
-      float y = bar.y + 20;
       engine::render::TextStyle st;
       st.size = 16;
       st.alignment = engine::ui::TextAnchor::MiddleCenter;
       for (const auto& c : controls) {
-        float h = c.height > 0 ? c.height : 20;
-        painter.StrokeRoundedRect({bar.x + 2, y, c.width - 4, h - 2}, 3, {0.6f, 0.6f, 0.6f, 1}, 1);
-        painter.Text(c.label, {bar.x, y, c.width, h}, st);
-        y += h;
+        const engine::Rect& r = c.rect;
+        painter.StrokeRoundedRect({r.x + 2, r.y, r.width - 4, r.height - 2}, 3, {0.6f, 0.6f, 0.6f, 1}, 1);
+        painter.Text(c.label, r, st);
       }
       return;
     }
@@ -88,26 +88,109 @@ class GameHelperView : public engine::Component, public engine::render::Paintabl
     // Toolbar: Clear, Hide, a switch per log type, Collapse.
     st.color = engine::Color::White();
     st.alignment = engine::ui::TextAnchor::MiddleCenter;
-    float x = w.x + 10, y = w.y + w.height - toolbar - 4;
-    auto button = [&](const std::string& label, bool on) {
-      float bw = std::max(80.0f, static_cast<float>(label.size()) * 9 + 20);
-      painter.FillRoundedRect({x, y, bw, toolbar - 6}, 4, on ? engine::Color{0.3f, 0.3f, 0.36f, 1} : engine::Color{0.15f, 0.15f, 0.17f, 1});
-      painter.Text(label, {x, y, bw, toolbar - 6}, st);
-      x += bw + 6;
-    };
-    button("Clear", true);
-    button("Hide", true);
-    for (LogType t : {LogType::Error, LogType::Assert, LogType::Warning, LogType::Log, LogType::Exception}) {
-      auto it = console->logTypeFilters.find(t);
-      button(LogTypeName(t), it == console->logTypeFilters.end() || it->second);
-      x += 20;
+    for (const auto& c : console->WindowControls()) {
+      painter.FillRoundedRect(c.rect, 4, c.on ? engine::Color{0.3f, 0.3f, 0.36f, 1} : engine::Color{0.15f, 0.15f, 0.17f, 1});
+      painter.Text(c.label, c.rect, st);
     }
-    button("Collapse", console->isCollapsed);
     painter.PopClip();
   }
 };
 
+// Takes the taps on the console's window and presses the control under them.
+class GameHelperClicks : public engine::Component, public engine::ui::IPointerClickHandler {
+ public:
+  GameHelper* console = nullptr;
+  void OnPointerClick(engine::ui::PointerEventData& e) override {
+    if (!console) return;
+    // Events come in canvas units from the lower-left corner; the windows are laid out from
+    // the top-left.
+    const float h = engine::ui::Canvas::ScreenRect().height;
+    console->TapAt({e.position.x, h - e.position.y});
+  }
+};
+
+constexpr float kToolbarHeight = 36;
+constexpr LogType kLogTypes[] = {LogType::Error, LogType::Assert, LogType::Warning, LogType::Log, LogType::Exception};
+
 }  // namespace
+
+std::vector<GameHelper::WindowControl> GameHelper::WindowControls() {
+  std::vector<WindowControl> out;
+  if (!isLogPanelVisible) {
+    engine::Rect bar = SmallBarRect();
+    float y = bar.y + 20;  // under the title
+    for (const auto& c : SmallBar()) {
+      float h = c.height > 0 ? c.height : 20;
+      out.push_back({c.label, {bar.x, y, c.width, h}, c.label != kShowAllBtn || showAllBtn});
+      y += h;
+    }
+    return out;
+  }
+  const engine::Rect& w = windowRect;
+  float x = w.x + 10, y = w.y + w.height - kToolbarHeight - 4;
+  auto add = [&](const std::string& label, bool on, float gap) {
+    float bw = std::max(80.0f, static_cast<float>(label.size()) * 9 + 20);
+    out.push_back({label, {x, y, bw, kToolbarHeight - 6}, on});
+    x += bw + 6 + gap;
+  };
+  add("Clear", true, 0);
+  add("Hide", true, 0);
+  for (LogType t : kLogTypes) {
+    auto it = logTypeFilters.find(t);
+    add(LogTypeName(t), it == logTypeFilters.end() || it->second, 20);
+  }
+  add("Collapse", isCollapsed, 0);
+  return out;
+}
+
+engine::Rect GameHelper::WindowArea() {
+  if (isLogPanelVisible) return windowRect;
+  engine::Rect bar = SmallBarRect();
+  float bottom = bar.y + bar.height;
+  for (const auto& c : WindowControls()) bottom = std::max(bottom, c.rect.y + c.rect.height);
+  return {bar.x, bar.y, bar.width, bottom - bar.y};
+}
+
+bool GameHelper::PressToolbar(const std::string& label) {
+  if (!isLogPanelVisible || !Shown()) return false;
+  if (label == "Clear") {
+    Clear();
+    return true;
+  }
+  if (label == "Hide") {
+    Hide();
+    return true;
+  }
+  if (label == "Collapse") {
+    ToggleCollapse();
+    return true;
+  }
+  for (LogType t : kLogTypes)
+    if (label == LogTypeName(t)) {
+      logTypeFilters[t] = !logTypeFilters[t];
+      return true;
+    }
+  return false;
+}
+
+bool GameHelper::TapAt(engine::Vector2 pos) {
+  for (const auto& c : WindowControls()) {
+    const engine::Rect& r = c.rect;
+    if (pos.x < r.x || pos.x >= r.x + r.width || pos.y < r.y || pos.y >= r.y + r.height) continue;
+    return isLogPanelVisible ? PressToolbar(c.label) : PressSmallBar(c.label);
+  }
+  return false;
+}
+
+void GameHelper::PlaceWindowTarget() {
+  if (!windowTarget_) return;
+  auto* rt = engine::ui::RectTransform::Of(windowTarget_);
+  const engine::Rect a = WindowArea();
+  const float h = engine::ui::Canvas::ScreenRect().height;
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+  rt->sizeDelta = {a.width, a.height};
+  rt->SetAnchoredPosition({a.x, h - a.y - a.height});
+}
 
 engine::Color GameHelper::LogTypeColor(LogType type) {
   switch (type) {
@@ -203,6 +286,12 @@ void GameHelper::Awake() {
   canvas->overrideSorting = true;
   canvas->sortingOrder = 250;
   view->AddComponent<GameHelperView>()->console = this;
+  // The window shown takes the pointer (the pages beneath keep every other tap).
+  auto target = engine::GameObject::Create("GameHelperWindow", view.get());
+  target->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0};
+  target->AddComponent<GameHelperClicks>()->console = this;
+  windowTarget_ = target.get();
+  PlaceWindowTarget();
 }
 
 void GameHelper::OnDestroy() {
@@ -247,6 +336,7 @@ void GameHelper::Update() {
   // Every frame of shaking flips the panel again.
   if (shakeToOpen && engine::Accelerometer::acceleration.SqrMagnitude() > shakeAcceleration)
     isLogPanelVisible = !isLogPanelVisible;
+  PlaceWindowTarget();
 }
 
 void GameHelper::Drain() {

@@ -74,6 +74,22 @@ class GameHelper : public engine::Component {
   std::vector<BarControl> SmallBar();
   // Presses the control of the small bar with this label; false when it is not shown.
   bool PressSmallBar(const std::string& label);
+  // One control of the window shown now, where it is drawn (screen units, origin top-left).
+  struct WindowControl {
+    std::string label;
+    engine::Rect rect;
+    bool on = true;  // a switch that is on (buttons: always)
+  };
+  // The controls of the window shown now: the small bar's while the log panel is closed, else
+  // the panel's toolbar (Clear, Hide, a switch per log type, Collapse).
+  std::vector<WindowControl> WindowControls();
+  // The rectangle that takes the pointer: the small bar with its controls, or the log panel.
+  engine::Rect WindowArea();
+  // Presses the toolbar control of the open log panel with this label; false when not shown.
+  bool PressToolbar(const std::string& label);
+  // A tap at `pos` (screen units, origin top-left) on the window shown: presses the control
+  // there; false when it lands on no control.
+  bool TapAt(engine::Vector2 pos);
   // Moves the rider's bike to road `roadId` in direction `roadDir` (a ride with a bike only).
   void SetPosition();
   // Installed by the ride: moves the own bike to a road and direction; false without a ride or bike.
@@ -112,8 +128,11 @@ class GameHelper : public engine::Component {
     std::mutex mu;
     std::deque<LogInfo> items;
   };
+  // Keeps the pointer target over the window shown.
+  void PlaceWindowTarget();
   std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
   int listener_ = 0;
+  engine::GameObject* windowTarget_ = nullptr;
 };
 
 // The small page that opens the console after fifteen presses of its OK button (when allowed).

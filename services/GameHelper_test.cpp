@@ -11,7 +11,11 @@
 #include "engine/Accelerometer.h"
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Input.h"
 #include "services/Performance.h"
 #include "engine/plugins/system/SimSystem.h"
@@ -251,6 +255,76 @@ TEST_F(GameHelperTest, TheSmallBarShowsItsButtonsUploadsAndOpensThePanelAndThePe
     EXPECT_EQ(outside, 0);  // the window covers nothing else
   }
   engine::ui::Canvas::SetScreenSize(1920, 1080);
+}
+
+// The console's windows are pressed as a tester taps them: a tap on a drawn control does what
+// its label says, a tap on the window between controls does nothing and stays there, and a tap
+// beside the window reaches the page beneath.
+TEST_F(GameHelperTest, TheWindowsControlsAnswerTapsWhereTheyAreDrawn) {
+  engine::SimSystem::Install();
+  ASSERT_TRUE(console->Show());
+  loop().RunFrame();
+  const float screenH = engine::ui::Canvas::ScreenRect().height;
+  // A tap at the centre of the control drawn with `label` (taps are from the lower-left).
+  auto tap = [&](const std::string& label) -> engine::GameObject* {
+    for (const auto& c : console->WindowControls())
+      if (c.label == label)
+        return engine::ui::EventSystem::ClickAt({c.rect.x + c.rect.width / 2, screenH - (c.rect.y + c.rect.height / 2)});
+    ADD_FAILURE() << label << " is not drawn";
+    return nullptr;
+  };
+  // A page beneath with a button under the whole screen.
+  auto page = engine::GameObject::Create("Page");
+  page->AddComponent<engine::ui::Canvas>();
+  auto under = engine::GameObject::Create("Under", page.get());
+  engine::ui::RectTransform::Of(under.get())->SetStretch();
+  under->AddComponent<engine::ui::Image>();
+  int pressedBeneath = 0;
+  under->AddComponent<engine::ui::Button>()->onClick.AddListener([&] { ++pressedBeneath; });
+  loop().RunFrame();
+
+  EXPECT_NE(tap("    Show All Btn"), nullptr);
+  EXPECT_TRUE(console->showAllBtn);
+  loop().RunFrame();
+  EXPECT_NE(tap("上传本次记录"), nullptr);
+  ASSERT_EQ(engine::SimSystem::Shared().size(), 1u);
+  EXPECT_NE(engine::SimSystem::Shared()[0].first.find("MATCH_LOG_FILE"), std::string::npos);
+  EXPECT_EQ(pressedBeneath, 0);
+  // Beside the bar: the page's button.
+  engine::Rect bar = console->WindowArea();
+  engine::ui::EventSystem::ClickAt({bar.x + bar.width + 50, screenH - 10});
+  EXPECT_EQ(pressedBeneath, 1);
+  tap("Show");
+  loop().RunFrame();
+  ASSERT_TRUE(console->isLogPanelVisible);
+
+  // The panel's toolbar: a type's switch hides its lines, Collapse folds, Clear empties, Hide
+  // closes; a tap inside the panel off the toolbar changes nothing and never reaches the page.
+  tap("Clear");
+  engine::Log::Warning("W");
+  engine::Log::Warning("W");
+  engine::Log::Error("E");
+  loop().RunFrame();
+  auto rows = [&] { return console->VisibleRows(); };
+  ASSERT_EQ(rows(), (std::vector<std::string>{"W", "W", "E"}));
+  tap("Warning");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"E"}));
+  tap("Warning");
+  tap("Collapse");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"W (2)", "E (1)"}));
+  engine::Rect w = console->windowRect;
+  engine::ui::EventSystem::ClickAt({w.x + w.width / 2, screenH - (w.y + w.height / 2)});
+  EXPECT_EQ(rows(), (std::vector<std::string>{"W (2)", "E (1)"}));
+  EXPECT_EQ(pressedBeneath, 1);
+  tap("Clear");
+  EXPECT_TRUE(console->logs.empty());
+  tap("Hide");
+  EXPECT_FALSE(console->isLogPanelVisible);
+  loop().RunFrame();
+  // The bar is back, and the panel's area reaches the page again.
+  engine::ui::EventSystem::ClickAt({w.x + w.width / 2, screenH - (w.y + w.height / 2)});
+  EXPECT_EQ(pressedBeneath, 2);
+  page.reset();
 }
 
 TEST_F(GameHelperTest, SetPositionMovesTheBikeToAWholeNumberedRoadOnly) {

@@ -33,6 +33,7 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   ui->pageNameText = DialogKit::MakeText(go, "pageNameText", {0, 460}, {1200, 50});
   auto* step = PersonalInfoUI::Build(go);
   ui->pagesList.push_back(step->gameObject());
+  if (hooks.buildPanels) ui->panelsList = hooks.buildPanels(step->gameObject());
   ui->playerImage = DialogKit::MakeRect(go, "playerImage", {500, 0}, {400, 600});
   ui->nextBtn = DialogKit::MakeButton(go, "nextBtn", {700, -460}, {240, 60}, "COMPLETE").first;
   ui->preBtn = DialogKit::MakeButton(go, "preBtn", {-700, -460}, {240, 60}, "BACK").first;
@@ -82,6 +83,7 @@ void CreatePlayerUI::ShowPage(int) {
 void CreatePlayerUI::Update() {
   bool want = currentPage < static_cast<int>(interfacesList.size()) &&
               interfacesList[static_cast<size_t>(currentPage)]->IsInfoCompleted();
+  for (auto* panel : panelsList) want = want && panel->IsInfoCompleted();
   if (nextBtn->interactable() != want) nextBtn->SetInteractable(want);
 }
 
@@ -94,13 +96,17 @@ std::string CreatePlayerUI::CompletionBody() {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   if (!interfacesList.empty()) interfacesList[0]->GenerateData(body);
   GenerateDataEx(body);
+  // What the rider chose on the appearance panels replaces the defaults.
+  for (auto* panel : panelsList) panel->GenerateData(body);
   return body.dump();
 }
 
 void CreatePlayerUI::OnComplete() {
   if (currentPage != 0 || interfacesList.empty()) return;
   auto* gc = GameController::manager;
-  if (!interfacesList[0]->IsInfoCorrect()) {
+  bool correct = interfacesList[0]->IsInfoCorrect();
+  for (auto* panel : panelsList) correct = correct && panel->IsInfoCorrect();
+  if (!correct) {
     if (gc && gc->infoConfirmAlert)
       gc->infoConfirmAlert->ShowWithText(
           "Tips",

@@ -1,6 +1,7 @@
 // The player-creation page (UIPageType::CreatePlayer): the first-run profile of a signed-in
-// rider. Its one step is the personal info form; completing it checks the nickname with the
-// server, sends the profile with the default skin and the starter equipment of the chosen sex,
+// rider. Its one step is the personal info form, with the appearance panels beside it; completing
+// it checks the nickname with the server, sends the profile with the skin and starter bike chosen
+// (by default skin 5 and the first starter bike of the chosen sex),
 // refreshes the rider's record and lands on the home page. An unverified rider gets the
 // real-name page on top.
 //
@@ -34,6 +35,8 @@ class CreatePlayerUI : public engine::Component {
   std::vector<engine::GameObject*> pagesList;
   engine::GameObject* playerImage = nullptr;
   std::vector<JsonDataInterface*> interfacesList;
+  // The page's appearance panels beside the step (their data follows the step's and the page's).
+  std::vector<JsonDataInterface*> panelsList;
   int currentPage = 0;
   std::array<std::string, 2> pagesName = {
       "Accurate information will be the basis of your scientific training",
@@ -45,6 +48,9 @@ class CreatePlayerUI : public engine::Component {
   struct Hooks {
     std::function<void()> setPlayerCamera;
     std::function<void()> homePose;
+    // Builds the page's appearance panels under the step (skin colour and starter bike of the
+    // showroom rider); none: the page sends the default skin and the first starter bike.
+    std::function<std::vector<JsonDataInterface*>(engine::GameObject* step)> buildPanels;
   };
   static inline Hooks hooks;
 

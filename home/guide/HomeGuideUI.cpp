@@ -2,7 +2,11 @@
 
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
+#include "shell/I18N.h"
 #include "shell/Resources.h"
 
 namespace quorin {
@@ -59,15 +63,55 @@ std::shared_ptr<engine::GameObject> HomeGuideUI::Build(engine::GameObject* paren
   return go;
 }
 
+namespace {
+
+// The walkthrough's pages: a picture, a title, a line of explanation and the button that goes on.
+struct WalkthroughPage {
+  const char *picture, *title, *text, *button;
+};
+constexpr WalkthroughPage kWalkthrough[3] = {
+    {"img_spinbike", "Welcome to your first class",
+     "Ride along with the coach: the card at the top shows the cadence to hold in each step.", "NEXT"},
+    {"Image/HandPosition2", "Cadence and hand position",
+     "Each step asks for a cadence and a hand position. Holding them scores points and builds combos.", "NEXT"},
+    {"icon_music", "Ready to ride",
+     "The class counts you in once this guide is closed, and its music starts at GO.", "START"},
+};
+
+// The language's text of `key`, or the key itself while it has none.
+std::string Tr(const char* key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
+}
+
+}  // namespace
+
 NewRiderGuideUI* NewRiderGuideUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("NewRiderGuideUI", parent);
   go->SetActive(false);
+  engine::ui::RectTransform::Of(go.get())->SetStretch();
+  // Over the whole ride display: the rider reads it before anything else of the class.
+  auto* canvas = go->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = 200;
   auto* ui = go->AddComponent<NewRiderGuideUI>();
   for (int i = 0; i < 3; ++i) {
-    auto* page = engine::GameObject::Create("Tip" + std::to_string(i), go.get()).get();
+    const WalkthroughPage& w = kWalkthrough[i];
+    auto* page = DialogKit::MakePanel(go.get(), "Tip" + std::to_string(i));
+    // The dimmed ride behind takes no taps while the page is up.
+    auto* dim = page->AddComponent<engine::ui::Image>();
+    dim->color = {0, 0, 0, 0.6f};
+    auto* card = DialogKit::MakeImage(page, "Card", {0, 0}, {900, 560}, {0.1f, 0.11f, 0.13f, 0.96f});
+    auto* box = card->gameObject();
+    DialogKit::MakeImage(box, "Picture", {0, 130}, {220, 220})->sprite = w.picture;
+    DialogKit::MakeText(box, "TitleText", {0, -20}, {820, 50}, Tr(w.title), 34);
+    auto* text = DialogKit::MakeText(box, "ContentText", {0, -100}, {820, 90}, Tr(w.text), 24);
+    text->wrap = true;
+    DialogKit::MakeText(box, "PageText", {-360, -230}, {120, 40}, std::to_string(i + 1) + "/3", 22);
+    auto [b, label] = DialogKit::MakeButton(box, "Btn", {0, -220}, {260, 70}, Tr(w.button));
+    b->gameObject()->GetComponent<engine::ui::Image>()->color = {1, 0.41f, 0.29f, 1};
+    label->fontSize = 28;
     ui->tips.push_back(page);
-    auto* btn = engine::GameObject::Create("Btn", page).get();
-    auto* b = btn->AddComponent<engine::ui::Button>();
     (i == 0 ? ui->btn1 : i == 1 ? ui->btn2 : ui->btn3) = b;
   }
   return ui;

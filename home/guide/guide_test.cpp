@@ -8,12 +8,19 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "home/guide/GuideManager.h"
 #include "home/guide/GuideOverlay.h"
 #include "home/guide/GuideSteps.h"
 #include "home/guide/HomeGuideUI.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/Resources.h"
 #include "shell/ShellScenes.h"
 #include "testing/TempDataDir.h"
@@ -618,6 +625,69 @@ TEST_F(GuideTest, MusicFreeRideGoalDialogThenTheClassSteps) {
   clock = 5;
   loop().RunFrames(4);
   EXPECT_EQ(gm->curStep, 5);
+}
+
+// The new-rider walkthrough as a rider meets it over the ride: each of its three pages shows a
+// picture, a title, a line of text, its number and a button drawn where a tap reaches it; the
+// ride beneath takes no tap while it is open; the last button closes it.
+TEST_F(GuideTest, TheNewRiderWalkthroughShowsItsPagesAndIsPressedThrough) {
+  auto display = engine::GameObject::Create("Display");
+  display->AddComponent<engine::ui::Canvas>();
+  auto under = engine::GameObject::Create("RideButton", display.get());
+  engine::ui::RectTransform::Of(under.get())->SetStretch();
+  under->AddComponent<engine::ui::Image>();
+  int ridePressed = 0;
+  under->AddComponent<engine::ui::Button>()->onClick.AddListener([&] { ++ridePressed; });
+  auto* walk = NewRiderGuideUI::Build(display.get());
+  walk->gameObject()->SetActive(true);
+  loop().RunFrames(1);
+  engine::ui::Button* buttons[] = {walk->btn1, walk->btn2, walk->btn3};
+  auto tr = [](const std::string& key) {
+    std::string t = I18N::GetText(key);
+    return t.empty() ? key : t;
+  };
+  const std::string captions[] = {tr("NEXT"), tr("NEXT"), tr("START")};
+  const char* numbers[] = {"1/3", "2/3", "3/3"};
+  auto shownText = [&](int page, const char* name) {
+    engine::GameObject* t = walk->tips[page]->FindDeep(name);
+    auto* label = t ? t->GetComponent<engine::ui::Text>() : nullptr;
+    return label && t->activeInHierarchy() ? label->text : std::string("(hidden)");
+  };
+  std::vector<std::string> titles;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(NewRiderGuideUI::isInGuide);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(walk->tips[j]->activeSelf(), j == i);
+    titles.push_back(shownText(i, "TitleText"));
+    EXPECT_FALSE(titles.back().empty());
+    EXPECT_GT(shownText(i, "ContentText").size(), 20u);
+    EXPECT_EQ(shownText(i, "PageText"), numbers[i]);
+    auto* picture = walk->tips[i]->FindDeep("Picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->GetComponent<engine::ui::Image>()->sprite.empty());
+    EXPECT_EQ(buttons[i]->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, captions[i]);
+    // Drawn: the button's face in the class colour at its centre, the dimmed ride beside the card.
+    engine::render::Renderer renderer(1920, 1080);
+    renderer.DrawFrame();
+    engine::Image frame = renderer.FrameImage();
+    engine::Rect b = engine::ui::RectTransform::WorldRectOf(buttons[i]->gameObject());
+    engine::Color32 face = frame.GetPixel(static_cast<int>(b.x + 12), static_cast<int>(1080 - (b.y + b.height / 2)));
+    EXPECT_GT(face.r, 200);
+    EXPECT_LT(face.b, 110);
+    // A tap beside the card stays on the walkthrough.
+    engine::ui::EventSystem::ClickAt({60, 540});
+    EXPECT_EQ(ridePressed, 0);
+    EXPECT_EQ(engine::ui::EventSystem::WhyNotClickable(buttons[i]->gameObject()), "");
+    ASSERT_TRUE(buttons[i]->Click());
+    loop().RunFrames(1);
+  }
+  EXPECT_NE(titles[0], titles[1]);
+  EXPECT_NE(titles[1], titles[2]);
+  EXPECT_FALSE(NewRiderGuideUI::isInGuide);
+  EXPECT_EQ(display->FindDeep("NewRiderGuideUI"), nullptr);
+  // Closed: the ride takes taps again.
+  engine::ui::EventSystem::ClickAt({60, 540});
+  EXPECT_EQ(ridePressed, 1);
 }
 
 TEST_F(GuideTest, PictureGuides) {

@@ -424,32 +424,17 @@ void WebViewCommon::ParseWebViewMessage(const std::string& msg) {
 }
 
 void WebViewCommon::Pay(const WebViewPay& order) {
-  auto go = [this, order] {
-    if (hooks.pay) {
-      std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
-      hooks.pay(order, [this, self](const std::string& state) {
-        if (!self.expired()) PayResult(state);
-      });
-      return;
-    }
-    engine::PluginObject plugin(engine::SimPay::kClassName);
-    plugin.Call("pay", {order.prepayid, order.package, order.noncestr, std::to_string(order.timestamp), order.sign,
-                        order.appid, order.partnerid, gameObject()->name(), std::string("OnPayResult")});
-  };
-  // A payment starts only once the rider has confirmed it in the app.
-  auto ask = hooks.confirm;
-  if (!ask) {
-    auto* gc = GameController::manager;
-    if (!gc || !gc->infoConfirmAlert) {
-      engine::Log::Warning("[WebViewCommon] no confirmation dialog: payment not started");
-      return;
-    }
-    gc->infoConfirmAlert->ShowWithText("Tips", Lang("Confirm the payment?"), [go] { go(); }, {});
+  // The page itself has the rider confirm the order: the payment starts at once.
+  if (hooks.pay) {
+    std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+    hooks.pay(order, [this, self](const std::string& state) {
+      if (!self.expired()) PayResult(state);
+    });
     return;
   }
-  ask(Lang("Confirm the payment?"), [go](bool yes) {
-    if (yes) go();
-  });
+  engine::PluginObject plugin(engine::SimPay::kClassName);
+  plugin.Call("pay", {order.prepayid, order.package, order.noncestr, std::to_string(order.timestamp), order.sign,
+                      order.appid, order.partnerid, gameObject()->name(), std::string("OnPayResult")});
 }
 
 void WebViewCommon::PayResult(const std::string& state) {

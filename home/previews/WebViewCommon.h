@@ -77,7 +77,7 @@ class WebViewCommon : public engine::Component {
     std::function<void(const std::string& url)> sharePoster;
     // Pays an order; `done` gets the state text ("0" paid). Default: the chat-payment plug-in.
     std::function<void(const WebViewPay& order, std::function<void(const std::string& state)> done)> pay;
-    // Asks the rider to confirm (payments, picture uploads). Default: the root's confirm dialog.
+    // Asks the rider to confirm a picture upload. Default: the root's confirm dialog.
     std::function<void(const std::string& text, std::function<void(bool yes)> answer)> confirm;
   };
   static inline Hooks hooks;

@@ -233,16 +233,17 @@ TEST_F(WebViewTest, SeriesPageBridge) {
   EXPECT_EQ(common->webView, nullptr);
 }
 
-TEST_F(WebViewTest, EnrolAndPayNeedConfirmation) {
+// The page's own order confirmation is the rider's yes: a "pay" message starts the payment at
+// once, with no second question from the app.
+TEST_F(WebViewTest, APayMessageStartsThePaymentAtOnce) {
   auto* page = Open(WebPagesServer::kEnroll);
   EXPECT_EQ(gc->recvTeamEnrollFromWeb, 1);  // the page's load message
-  confirmYes = false;
-  page->Press("pay");
-  EXPECT_EQ(confirms, 1);
-  EXPECT_TRUE(engine::SimPay::Orders().empty());  // refused by the rider: nothing paid
-  confirmYes = true;
+  confirmYes = false;  // a question would be refused: the order still goes out
   engine::SimPay::SetNextState("-2");
   page->Press("pay");
+  EXPECT_EQ(confirms, 0);
+  ASSERT_EQ(engine::SimPay::Orders().size(), 1u);
+  confirmYes = true;
   loop().RunFrames(2);
   ASSERT_EQ(engine::SimPay::Orders().size(), 1u);
   EXPECT_EQ(engine::SimPay::Orders()[0].substr(0, 36), "wx2017033010242291fcfe0db70013231072");
@@ -262,7 +263,7 @@ TEST_F(WebViewTest, EnrolAndPayNeedConfirmation) {
   EXPECT_TRUE(engine::Log::CapturedContains("支付参数错误"));
   page->Post(R"({"type":"pay","message":"not an order"})");  // ignored
   EXPECT_EQ(engine::SimPay::Orders().size(), 2u);
-  EXPECT_EQ(confirms, 3);
+  EXPECT_EQ(confirms, 0);
   bool seriesActive = true;
   int details = 0;
   WebViewCommon::hooks.seriesPageActive = [&] { return seriesActive; };

@@ -96,4 +96,41 @@ std::string FitRouteManager::ToJsonText(const FitRouteCommon& c) {
   return json{{"sid", c.sid}, {"lines", lines}, {"mapId", c.mapId}}.dump();
 }
 
+std::optional<FitRouteInfo> FitRouteManager::InfoFromJson(const json& j) {
+  FieldReader r(j, "saved fit route");
+  FitRouteInfo f;
+  f.type = static_cast<int>(r.Int("type"));
+  f.time = static_cast<int>(r.Int("time"));
+  f.cal = static_cast<float>(r.Number("cal"));
+  f.fileKey = r.Text("fileKey");
+  f.totalDistance = static_cast<float>(r.Number("totalDistance"));
+  f.elevation = static_cast<float>(r.Number("elevation"));
+  f.startRidingTime = r.Int("startRidingTime");
+  f.fileUrl = r.Text("fileUrl");
+  f.hash_file = r.Text("hash_file");
+  f.name = r.Text("name");
+  f.from = r.Text("from");
+  f.id = r.Text("id");
+  if (!r.ok()) return std::nullopt;
+  return f;
+}
+
+std::optional<FitRouteCommon> FitRouteManager::CommonFromJson(const json& j) {
+  FieldReader r(j, "saved fit route roads");
+  FitRouteCommon c;
+  c.sid = static_cast<int>(r.Int("sid"));
+  c.mapId = static_cast<int>(r.Int("mapId"));
+  const json& lines = r.Array("lines");
+  if (!r.ok()) return std::nullopt;
+  for (const auto& l : lines) {
+    FieldReader e(l, "saved fit route roads.lines");
+    FitRouteLine line;
+    line.id = static_cast<int>(e.Int("id"));
+    line.dir = e.Bool("dir");
+    if (!e.ok()) return std::nullopt;
+    c.lines.push_back(line);
+  }
+  return c;
+}
+
 }  // namespace quorin

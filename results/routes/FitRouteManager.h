@@ -43,6 +43,10 @@ class FitRouteManager : public RootManager {
   // The JSON text of a route / of the common configuration, by field name (the resume manifest).
   static std::string ToJsonText(const FitRouteInfo& info);
   static std::string ToJsonText(const FitRouteCommon& common);
+  // The records back from those texts' objects; none when a member is missing or of
+  // another kind.
+  static std::optional<FitRouteInfo> InfoFromJson(const nlohmann::json& j);
+  static std::optional<FitRouteCommon> CommonFromJson(const nlohmann::json& j);
 };
 
 }  // namespace quorin

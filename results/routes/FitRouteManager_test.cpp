@@ -79,6 +79,21 @@ TEST(FitRouteManagerTest, ManifestTextsUseFieldNames) {
   json common = json::parse(FitRouteManager::ToJsonText(m.fitRouteCommon));
   EXPECT_EQ(common["mapId"], 601);
   EXPECT_EQ(common["lines"][0], (json{{"id", 4}, {"dir", true}}));
+  // Read back, the records are the ones written; a text missing a member or holding one of
+  // another kind gives none.
+  auto back = FitRouteManager::InfoFromJson(info);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(FitRouteManager::ToJsonText(*back), FitRouteManager::ToJsonText(m.fitRouteInfos[0]));
+  auto roads = FitRouteManager::CommonFromJson(common);
+  ASSERT_TRUE(roads);
+  EXPECT_EQ(FitRouteManager::ToJsonText(*roads), FitRouteManager::ToJsonText(m.fitRouteCommon));
+  json noUrl = info;
+  noUrl.erase("fileUrl");
+  EXPECT_FALSE(FitRouteManager::InfoFromJson(noUrl));
+  json badLine = common;
+  badLine["lines"][0]["dir"] = 1;
+  EXPECT_FALSE(FitRouteManager::CommonFromJson(badLine));
+  EXPECT_FALSE(FitRouteManager::InfoFromJson(json()));
 }
 
 }  // namespace

@@ -244,4 +244,54 @@ void FitRouteItem::Convert() {
       });
 }
 
+namespace {
+
+// The saved route's profile from the server, then the ride (or the page's data dialog).
+void ConvertAndEnter(const FitRouteInfo& info) {
+  auto& route = CompRouteDataMan::Instance();
+  route.ResetData();
+  route.ResetIndex();
+  api::ApiCall::Post(
+      FitRouteUI::kConvertPath, nlohmann::json{{"key", info.fileKey}},
+      [](const nlohmann::json& data) -> std::string {
+        CompRouteDataMan::Instance().ParseData(data);
+        engine::MainLoop::Post([] {
+          if (!CompRouteDataMan::Instance().CheckData() || FitRouteManager::Instance()->fitRouteCommon.lines.empty()) {
+            Notice("该路线数据异常，无法模拟骑行");
+            return;
+          }
+          if (FitRouteUI::hooks.enterFitRoute) FitRouteUI::hooks.enterFitRoute([] {});
+        });
+        return "";
+      },
+      [](int64_t code) {
+        engine::Log::Warning("Request   Code--->", code);
+        Notice("该路线数据异常，无法模拟骑行");
+      });
+}
+
+}  // namespace
+
+bool FitRouteUI::ResumeRide(const FitRouteInfo& info, const FitRouteCommon& common) {
+  if (!hooks.getFitData) return false;
+  hooks.getFitData(
+      common.sid, info.hash_file, info.fileUrl,
+      [info, common](const std::vector<uint8_t>& bytes) {
+        std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (FitError e = FitDecoder::CheckWhole(view); e != FitError::None)
+          throw std::runtime_error("activity file refused: " + std::string(FitErrorName(e)));
+        engine::MainLoop::Post([info, common] {
+          auto* m = FitRouteManager::Instance();
+          m->selectFitRouteInfo = info;
+          m->fitRouteCommon = common;
+          ConvertAndEnter(info);
+        });
+      },
+      [] {
+        engine::Log::Warning("Get Route Error");
+        HistoryKit::Toast("fit文件读取失败,请重试");
+      });
+  return true;
+}
+
 }  // namespace quorin

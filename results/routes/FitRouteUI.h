@@ -52,6 +52,10 @@ class FitRouteUI : public engine::Component {
   int pagesRequested = 0;
 
   void Build();
+  // Goes back into a saved FitRoute ride: the activity file of `info` is fetched again, the
+  // route and its roads put back into the route store, the profile converted by the server and
+  // the ride entered. False when it cannot start (no file fetcher).
+  static bool ResumeRide(const FitRouteInfo& info, const FitRouteCommon& common);
   void OnEnable() override;
   std::vector<FitRouteItem*> Rows() const;
   // The scroll position changed (y below 0: dragged past the end).

@@ -288,8 +288,9 @@ void MusicTrainingUI::Update() {
     });
     if (beforeStart) beforeStart();
     if (Mode() != MatchType::MusicFreeRide) {
-      // The guide page first, so that the count-in waits for it to close.
-      InitGuide();
+      // The new-rider walkthrough belongs to a music class (a live class or a music race starts
+      // on the server's clock and shows none); it opens first, so that the count-in waits for it.
+      if (Mode() == MatchType::MusicWorkout) InitGuide();
       InitGame();
     }
     if (auto* vm = VideoManager::Current()) vm->RestoreIndex();

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
+#include "engine/storage/KeyValueStore.h"
 #include "foundation/ShowTipUI.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -158,6 +159,37 @@ TEST_F(MusicTrainingPageTest, NotPedallingPausesTheMusicAndWarnsOfTheInterruptio
   EXPECT_EQ(Tip(), "");
   EXPECT_TRUE(page->music().IsPlaying());
   EXPECT_FALSE(page->autoPauseGO->activeSelf());
+}
+
+// The new-rider walkthrough opens once, on a spinning rider's first music class: a live class and
+// a music race start on the server's clock and never open it, nor does a class on a bicycle.
+TEST_F(MusicTrainingPageTest, OnlyASpinningRidersFirstMusicClassOpensTheWalkthrough) {
+  struct Case {
+    MatchType mode;
+    ConnectMode machine;
+    int opened;
+  } cases[] = {{MatchType::MusicWorkout, ConnectMode::SpinningBike, 1},
+               {MatchType::MusicTeam, ConnectMode::SpinningBike, 0},
+               {MatchType::MusicMatch, ConnectMode::SpinningBike, 0},
+               {MatchType::MusicWorkout, ConnectMode::Bicycle, 0}};
+  auto* bridge = hub->GetComponent<BLEBridge>();
+  const std::string key = "hasShownNRGuide" + std::to_string(gc->userInfo.id);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    engine::KeyValueStore::Get().DeleteKey(key);
+    bridge->SetMode(c.machine);
+    gc->SetCurMatchTypeDirectly(c.mode);
+    auto go = engine::GameObject::Create("Class");
+    auto* cls = MusicTrainingUI::Create(go.get(), bm, nullptr);
+    cls->sceneReady = [] { return true; };
+    int opened = 0;
+    cls->showRiderGuide = [&] { ++opened; };
+    engine::MainLoop::Get().RunFrames(2);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(engine::KeyValueStore::Get().GetString(key, "--") != "--", c.opened == 1);
+  }
+  bridge->SetMode(ConnectMode::Bicycle);
+  gc->SetCurMatchTypeDirectly(MatchType::MusicWorkout);
 }
 
 TEST_F(MusicTrainingPageTest, ThePausePageHoldsScoringAndMusicUntilPlay) {

@@ -17,6 +17,11 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "devices/DeviceTypes.h"
+#include "devices/bridge/BLEBridge.h"
+#include "devices/bridge/DeviceUtils.h"
+#include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "ride/hud/panels/CommonDataUI.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
 #include "ride/hud/panels/HudPanels.h"
@@ -759,6 +764,88 @@ TEST_F(PanelsTest, ThePowerSliderFillsUpToTheFirstPeakNotYetReached) {
   EXPECT_FLOAT_EQ(data->powerSlider->value(), 0.328f);
   EXPECT_EQ(data->nodeImages[2]->color, Util::GetColorFromString("#6B6F75"));
   EXPECT_EQ(data->nodeImages[1]->color, Util::GetColorFromString("#FF6849"));
+}
+
+// With a pedal-analysis trainer the data page's balance block draws each pedal's peak power
+// phase as a ring arc (left 30..150 degrees: the ring's right side; right 210..330: its left
+// side) and splits the power now by the balance byte (128 plus the right pedal's percent).
+TEST_F(PanelsTest, TheDataPagesPedalRingsDrawEachPedalsPeakPhaseAndSplitThePower) {
+  BLEBridge::hooks = BLEBridgeHooks{};
+  engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
+  auto hubObject = engine::GameObject::Create("BLEBridge");
+  auto* hub = hubObject->AddComponent<BLEBridge>();
+  auto trainer = std::make_shared<DeviceStatus>();
+  trainer->vrel = true;
+  trainer->SetModelId(DeviceModelId::VornaEco);
+  auto phase = [&](uint32_t ls, uint32_t le, uint32_t rs, uint32_t re, uint32_t balance) {
+    // The device sends angles in 1/256 of a turn; the pedal values follow the power's stamp.
+    auto turn = [](uint32_t deg) { return deg * 256 / 360; };
+    trainer->SetAngle(DeviceStatus::LeftStartPeak, turn(ls));
+    trainer->SetAngle(DeviceStatus::LeftEndPeak, turn(le));
+    trainer->SetAngle(DeviceStatus::RightStartPeak, turn(rs));
+    trainer->SetAngle(DeviceStatus::RightEndPeak, turn(re));
+    trainer->SetLeftRightBalance(balance);
+    trainer->SetPower(250);
+  };
+  phase(30, 150, 210, 330, 188);
+  Pedal(250, 85, 140);
+  for (int i = 0; i < 240 && bm->primaryBike->Power() != 250; ++i) loop().RunFrames(1);
+  ASSERT_EQ(bm->primaryBike->Power(), 250);
+  hub->bleDevs[ToInt(BLEType::Fec)] = trainer;
+  ASSERT_EQ(BLEBridge::manager, hub);
+  ASSERT_TRUE(hub->IsShowCyclingAnalysis());
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  menu->Open(TrainingDataUIType::CyclingDataUI);
+  TrainingData* data = menu->data;
+  ASSERT_TRUE(data->powerDistribution->activeInHierarchy());
+  trainer->SetPower(250);
+  data->InitUI();
+  EXPECT_EQ(data->leftPowerText->text, "100");
+  EXPECT_EQ(data->rightPowerText->text, "150");
+
+  engine::render::Renderer renderer(1920, 1080);
+  renderer.DrawFrame();
+  engine::Image shot = renderer.FrameImage();
+  const float screenH = engine::ui::Canvas::ScreenRect().height;
+  auto orange = [](engine::Color32 c) { return c.r > 200 && c.g > 80 && c.g < 130 && c.b < 100; };
+  // Orange pixels in the ring's left and right thirds.
+  auto sides = [&](PanelRingChart* ring) {
+    engine::Rect r = engine::ui::RectTransform::WorldRectOf(ring->gameObject());
+    const int top = static_cast<int>(screenH - (r.y + r.height)), left = static_cast<int>(r.x);
+    const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+    std::pair<int, int> n{0, 0};
+    for (int y = top; y < top + h; ++y)
+      for (int x = left; x < left + w; ++x) {
+        if (!orange(shot.GetPixel(x, y))) continue;
+        if (x < left + w / 3) ++n.first;
+        if (x >= left + 2 * w / 3) ++n.second;
+      }
+    return n;
+  };
+  auto [leftOfLeft, rightOfLeft] = sides(data->leftPowerRingChart);
+  auto [leftOfRight, rightOfRight] = sides(data->rightPowerRingChart);
+  EXPECT_GT(rightOfLeft, 40);
+  EXPECT_EQ(leftOfLeft, 0);
+  EXPECT_GT(leftOfRight, 40);
+  EXPECT_EQ(rightOfRight, 0);
+
+  // The split for other balance bytes (outside 128..228: no balance, all on the left), and a
+  // phase that ends before it starts shows a sliver of 1 degree.
+  struct Case {
+    uint32_t balance;
+    const char *left, *right;
+  } cases[] = {{128, "250", "0"}, {228, "0", "250"}, {178, "125", "125"}, {0, "250", "0"}, {229, "250", "0"}};
+  for (const Case& c : cases) {
+    phase(150, 30, 210, 330, c.balance);
+    data->InitUI();
+    EXPECT_EQ(data->leftPowerText->text, c.left) << c.balance;
+    EXPECT_EQ(data->rightPowerText->text, c.right) << c.balance;
+    EXPECT_FLOAT_EQ(data->leftPowerRingChart->value, 1) << c.balance;
+    EXPECT_FLOAT_EQ(data->rightPowerRingChart->value, 120) << c.balance;
+  }
+  hubObject.reset();
+  engine::sim::SimBluetooth::Uninstall();
+  BLEBridge::hooks = BLEBridgeHooks{};
 }
 
 TEST_F(PanelsTest, AWorkoutShowsThePowerArrowAfterThreeSecondsOffTarget) {

@@ -71,6 +71,17 @@ void PanelLineChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
   p.Polyline(line, lineColor, 2);
 }
 
+void PanelRingChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
+  float r = std::min(box.width, box.height) / 2;
+  engine::Vector2 c{box.x + box.width / 2, box.y + box.height / 2};
+  float inner = r * 0.7f;
+  p.Ring(c, inner, r, 0, 360, trackColor);
+  if (max <= 0 || value <= 0) return;
+  // The painter's angles start at the positive x axis: the top of the ring is -90.
+  float from = startAngle - 90, sweep = std::min(value, max) / max * 360;
+  p.Ring(c, inner, r, from, from + sweep, color);
+}
+
 // --- data page --------------------------------------------------------------------------------------
 
 bool TrainingData::Rowing() const { return RowingMode(panels::Mode()); }
@@ -104,8 +115,13 @@ void TrainingData::Awake() {
     nodeTexts[i] = panels::MakeText(peaks, "NodeText" + std::to_string(i), {10 + 860 * nodeAt[i], 94}, {60, 20}, 14);
   }
   powerDistribution = panels::MakeNode(go, "PowerDistribution", {0, 0}, {0, 410}, {900, 40});
-  leftPowerText = panels::MakeText(powerDistribution, "LeftPowerText", {20, 0}, {200, 40}, 24);
-  rightPowerText = panels::MakeText(powerDistribution, "RightPowerText", {240, 0}, {200, 40}, 24);
+  auto ring = [&](const std::string& name, float x) {
+    return panels::MakeNode(powerDistribution, name, {0, 0}, {x, 0}, {40, 40})->AddComponent<PanelRingChart>();
+  };
+  leftPowerRingChart = ring("LeftPowerRingChart", 20);
+  leftPowerText = panels::MakeText(powerDistribution, "LeftPowerText", {70, 0}, {160, 40}, 24);
+  rightPowerRingChart = ring("RightPowerRingChart", 460);
+  rightPowerText = panels::MakeText(powerDistribution, "RightPowerText", {510, 0}, {160, 40}, 24);
   auto chart = [&](const std::string& name, float y) {
     auto* n = panels::MakeNode(go, name, {0, 0}, {20, y}, {860, 150});
     return n->AddComponent<PanelLineChart>();
@@ -162,6 +178,7 @@ void TrainingData::InitUI() {
   power5MinText->text = peak(AvgPowerType::Min5);
   power20MinText->text = peak(AvgPowerType::Min20);
   powerSlider->SetValue(GetPowerSliderValue());
+  UpdatePawerRingChart();
   bool music = MusicFigures(mode);
   engine::SetActiveFast(musicObj, music);
   engine::SetActiveFast(otherObj, !music);
@@ -186,6 +203,33 @@ void TrainingData::InitUI() {
   kcalText->text = s.IsShowCalorieNumber() ? panels::Fixed(s.calorie, 1) : "--";
   float total = bm->startRidingTime != 0 ? s.GetTotalTime() : s.ctx.lastRacingTime;
   totalTimeText->text = Util::SecondToStringWithFormat(total, "h:m:s");
+}
+
+void TrainingData::UpdatePawerRingChart() {
+  auto* hub = BLEBridge::manager;
+  if (!hub || !hub->IsShowCyclingAnalysis()) return;
+  const BLEBridge::PowerPhase phase = hub->GetPowerPhase();
+  const BLEBridge::PowerData pedals = hub->GetPowerData();
+  auto arc = [](PanelRingChart* ring, uint32_t start, uint32_t end) {
+    ring->ClearData();
+    ring->startAngle = static_cast<float>(start);
+    // A phase that ends before it starts (or within 2 degrees) shows a sliver.
+    const int64_t d = static_cast<int64_t>(end) - static_cast<int64_t>(start);
+    ring->value = d < 2 ? 1.0f : static_cast<float>(d);
+    ring->max = 360;
+  };
+  arc(leftPowerRingChart, phase.leftStartPeakAngle, phase.leftEndPeakAngle);
+  arc(rightPowerRingChart, phase.rightStartPeakAngle, phase.rightEndPeakAngle);
+  // The power now: what the ride took from the devices this second.
+  auto* bm = panels::Ride();
+  const float power = bm && bm->primaryBike ? std::max(0.0f, bm->primaryBike->Power()) : 0.0f;
+  // The balance byte holds 128 plus the right pedal's percent.
+  const uint32_t b = pedals.LeftRightBalance;
+  const float share = b >= 128 && b <= 228 ? static_cast<float>(228 - b) : 100.0f;
+  const float left = power * share / 100;
+  leftPowerText->text = left > 0 ? panels::Fixed(left, 0) : "0";
+  const float right = std::trunc(power - left);
+  rightPowerText->text = right >= 1 ? panels::Fixed(right, 0) : "0";
 }
 
 float TrainingData::GetPowerSliderValue() {

@@ -42,6 +42,17 @@ class PanelLineChart : public engine::Component, public engine::render::Paintabl
   void OnPaint(engine::render::Painter& p, engine::Rect box) override;
 };
 
+// A ring chart drawn through the painter: a grey full ring and the data arc from `startAngle`
+// (degrees clockwise from the top, as a pedal turns) over `value` of `max`.
+class PanelRingChart : public engine::Component, public engine::render::Paintable {
+ public:
+  float startAngle = 0, value = 0, max = 360;
+  engine::Color color{1.0f, 0.41f, 0.29f, 1};
+  engine::Color trackColor{0.26f, 0.27f, 0.29f, 1};
+  void ClearData() { value = 0, startAngle = 0; }
+  void OnPaint(engine::render::Painter& p, engine::Rect box) override;
+};
+
 class TrainingData : public engine::Component {
  public:
   enum class ChartType { Power = 0, HeartRate = 1, Cadence = 2, StrokeRate = 3 };
@@ -57,6 +68,8 @@ class TrainingData : public engine::Component {
   std::array<engine::ui::Text*, 4> nodeTexts{};
   std::array<std::string, 2> colors{"#FF6849", "#6B6F75"};
   PanelLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
+  // The pedal balance block's rings: each pedal's peak power phase.
+  PanelRingChart *leftPowerRingChart = nullptr, *rightPowerRingChart = nullptr;
   float timer = 0;
   // The ride's name as the activity shows it (none: the mode's default name).
   std::function<std::string()> gameName;
@@ -71,6 +84,9 @@ class TrainingData : public engine::Component {
   void DrawLineChart(ChartType type);
   // The slider value of the peak powers reached so far; colours the nodes.
   float GetPowerSliderValue();
+  // The pedal balance block (with pedal analysis only): each ring's arc from its pedal's peak
+  // phase, and each pedal's share of the power now from the balance.
+  void UpdatePawerRingChart();
 
   // The plotted sample indexes of a series: every step-th sample from the first above 0, with
   // the key points in between, in order (public for the benchmarks and tests).
