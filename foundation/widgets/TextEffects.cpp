@@ -215,6 +215,10 @@ void TextSpacing::LateUpdate() {
   }
 }
 
+void TextSpacing::OnDisable() {
+  if (auto* text = gameObject()->GetComponent<engine::ui::Text>()) text->glyphShiftX.clear();
+}
+
 int TextUnderLine::UnderscoreCount(float parentWidth, float underscoreWidth) {
   if (!(underscoreWidth > 0)) return 1;  // nothing to divide by: keep the single one
   auto count = static_cast<int>(std::nearbyint(parentWidth / underscoreWidth));  // half to even
