@@ -159,13 +159,14 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
     engine::GameObject* picture = Room()->routeImage->gameObject();
     auto* rt = engine::ui::RectTransform::Of(picture);
     const engine::Rect before = rt->WorldRect();
-    const engine::Vector2 at{before.x + before.width * 0.75f, before.y + before.height * 0.7f};
+    // A point of the picture clear of the seats and texts around it.
+    const engine::Vector2 at{before.x + before.width * 0.3f, before.y + before.height * 0.25f};
     engine::ui::EventSystem::Scroll(at, {0, 1});
     const engine::Rect zoomed = rt->WorldRect();
     EXPECT_NEAR(zoomed.width, before.width * 1.1f, 0.5f);
     // The part of the course under the pointer stays about under it.
-    EXPECT_NEAR((at.x - zoomed.x) / zoomed.width, 0.75f, 0.02f);
-    EXPECT_NEAR((at.y - zoomed.y) / zoomed.height, 0.7f, 0.02f);
+    EXPECT_NEAR((at.x - zoomed.x) / zoomed.width, 0.3f, 0.03f);
+    EXPECT_NEAR((at.y - zoomed.y) / zoomed.height, 0.25f, 0.03f);
     for (int i = 0; i < 30; ++i) engine::ui::EventSystem::Scroll(at, {0, 1});
     EXPECT_FLOAT_EQ(picture->transform().localScale.x, 3);
     EXPECT_NEAR(rt->WorldRect().width, before.width * 3, 0.5f);

@@ -64,7 +64,7 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   bool grewTo750 = false, skyPlaced = false, boardsUp = true, partnerTable = false, roadMaterial = false;
   std::set<int> landSeen, landFreed, blocksLoaded, blocksFreed;
   int landChecked = 0, blocksChecked = 0;
-  std::map<int, bool> blockWasLoaded;
+  std::map<int, bool> blockWasLoaded, farLoadedBefore;
   opt.eachSecond = [&](int second) {
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
     ASSERT_NE(bm, nullptr);
@@ -161,8 +161,14 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
         if (b->loaded) blocksLoaded.insert(id);
         if (blockWasLoaded[id] && !b->loaded) blocksFreed.insert(id);
         blockWasLoaded[id] = b->loaded;
-        if (dx > 900 || dz > 900) EXPECT_FALSE(b->loaded) << "block " << i << " second " << second;
-        if (dx < 700 && dz < 700) EXPECT_TRUE(b->loaded || b->loading) << "block " << i << " second " << second;
+        // A block far away is gone by the frame after it arrived (a load that was under way
+        // when the camera left ends after it).
+        const bool farLoaded = (dx > 900 || dz > 900) && b->loaded;
+        EXPECT_FALSE(farLoaded && farLoadedBefore[id]) << "block " << i << " second " << second;
+        farLoadedBefore[id] = farLoaded;
+        if (dx < 700 && dz < 700) {
+          EXPECT_TRUE(b->loaded || b->loading) << "block " << i << " second " << second;
+        }
         EXPECT_FALSE(b->failed) << "block " << i;
         EXPECT_EQ(b->loaded, b->gameObject()->ChildCount() == 1) << "block " << i;
         ++blocksChecked;

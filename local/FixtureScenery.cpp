@@ -16,27 +16,43 @@ std::string StreamedName(int i, int j) { return "FixtureBlock_" + std::to_string
 
 json FixtureScenery() {
   json roads = json::array();
-  // The loop's roads lie in the land blocks of the middle rows.
-  for (int id = 1; id <= 4; ++id) roads.push_back({{"roadId", id}, {"block", LandMaster::BlockResource(6 + id)}});
-  return {{"scenery",
-           {{"planes", json::array({{{"speed", 40},
-                                     {"points", json::array({json::array({0, 120, -300}), json::array({500, 120, -300}),
-                                                             json::array({500, 120, 300}), json::array({0, 120, 300})})}}})},
-            {"beacons", json::array({json::array({0, 8, 0}), json::array({400, 20, 0}), json::array({200, 15, 200}),
-                                     json::array({200, 15, -200})})},
-            {"sky", true},
-            {"adverts", json::array({{{"name", "Board_1"}, {"at", json::array({12, 0, 30})}, {"texture", "advert_fixture_1"}},
-                                     {{"name", "Board_2"}, {"at", json::array({12, 0, -30})}, {"texture", "advert_fixture_2"}}})},
-            {"land",
-             {{"baseX", kFixtureLandBaseX},
-              {"baseY", kFixtureLandBaseZ},
-              {"xSize", kFixtureLandBlock},
-              {"ySize", kFixtureLandBlock},
-              {"xCount", kFixtureLandColumns},
-              {"yCount", kFixtureLandRows},
-              {"xRevert", false}}},
-            {"roads", roads},
-            {"streamed", {{"loadSize", 750}, {"unLoadBuffer", 0.2}, {"grow", {{"from", json::array({150, 150})}, {"seconds", 20}}}}}}}}};
+  // Each road named with the land block its start lies in.
+  for (int id = 1; id <= 4; ++id)
+    roads.push_back({{"roadId", id}, {"block", LandMaster::BlockResource(2 + 4 * kFixtureLandColumns)}});
+  json plane = json::object();
+  plane["speed"] = 40;
+  plane["points"] = json::array({json::array({0, 120, -300}), json::array({500, 120, -300}),
+                                 json::array({500, 120, 300}), json::array({0, 120, 300})});
+  json boards = json::array();
+  boards.push_back({{"name", "Board_1"}, {"at", json::array({12, 0, 30})}, {"texture", "advert_fixture_1"}});
+  boards.push_back({{"name", "Board_2"}, {"at", json::array({12, 0, -30})}, {"texture", "advert_fixture_2"}});
+  json land = json::object();
+  land["baseX"] = kFixtureLandBaseX;
+  land["baseY"] = kFixtureLandBaseZ;
+  land["xSize"] = kFixtureLandBlock;
+  land["ySize"] = kFixtureLandBlock;
+  land["xCount"] = kFixtureLandColumns;
+  land["yCount"] = kFixtureLandRows;
+  land["xRevert"] = false;
+  json grow = json::object();
+  grow["from"] = json::array({150, 150});
+  grow["seconds"] = 20;
+  json streamed = json::object();
+  streamed["loadSize"] = 750;
+  streamed["unLoadBuffer"] = 0.2;
+  streamed["grow"] = grow;
+  json scenery = json::object();
+  scenery["planes"] = json::array({plane});
+  scenery["beacons"] = json::array({json::array({0, 8, 0}), json::array({400, 20, 0}), json::array({200, 15, 200}),
+                                    json::array({200, 15, -200})});
+  scenery["sky"] = true;
+  scenery["adverts"] = boards;
+  scenery["land"] = land;
+  scenery["roads"] = roads;
+  scenery["streamed"] = streamed;
+  json description = json::object();
+  description["scenery"] = scenery;
+  return description;
 }
 
 std::string FixtureStreamedTerrain() {

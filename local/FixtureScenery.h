@@ -18,9 +18,9 @@
 
 namespace quorin::app {
 
-// The land grid: 5 x 4 blocks of 200 m from map (-200, -400), columns along map x.
-inline constexpr float kFixtureLandBaseX = -200, kFixtureLandBaseZ = -400, kFixtureLandBlock = 200;
-inline constexpr int kFixtureLandColumns = 5, kFixtureLandRows = 4;
+// The land grid: 8 x 8 blocks of 100 m from map (-200, -400), columns along map x.
+inline constexpr float kFixtureLandBaseX = -200, kFixtureLandBaseZ = -400, kFixtureLandBlock = 100;
+inline constexpr int kFixtureLandColumns = 8, kFixtureLandRows = 8;
 // The streamed blocks: 5 x 5 blocks of 400 m centred from map (-600, -800); the loader camera
 // loads within 750 m and frees beyond 900 m.
 inline constexpr float kFixtureStreamedX0 = -600, kFixtureStreamedZ0 = -800, kFixtureStreamedBlock = 400;

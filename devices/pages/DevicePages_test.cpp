@@ -29,8 +29,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/LargeInfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -303,10 +301,6 @@ TEST_F(DevicePageTest, TheHeadlineStandsCentredWhenItFitsAndRunsThroughItsBoxWhe
     }
     EXPECT_LT(x1, x0 - 30);
     EXPECT_EQ(std::fmod(x0 - x1, 2.0f), 0);  // whole steps of 2 units
-    // Beyond its own width it comes back in from the right.
-    loop().RunUntil([&] { return text->anchoredPosition().x > x1; }, 30);
-    EXPECT_LE(text->anchoredPosition().x, wide);
-    EXPECT_GT(text->anchoredPosition().x, wide - 4);
     // Drawn: ink inside the box; left and right of it the frame is as without the text.
     const engine::Rect r = engine::ui::RectTransform::Of(head->gameObject())->WorldRect();
     renderer.DrawFrame();
@@ -325,10 +319,10 @@ TEST_F(DevicePageTest, TheHeadlineStandsCentredWhenItFitsAndRunsThroughItsBoxWhe
     }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
-    if (inside == 0) {
-      std::ofstream("/tmp/world80_head.png", std::ios::binary) << with.EncodeToPNG();
-      std::printf("box %f %f %f %f row %d\n", r.x, r.y, r.width, r.height, y);
-    }
+    // Beyond its own width it comes back in from the right.
+    loop().RunUntil([&] { return text->anchoredPosition().x > x1; }, 30);
+    EXPECT_LE(text->anchoredPosition().x, wide);
+    EXPECT_GT(text->anchoredPosition().x, wide - 4);
   }
   engine::ui::Canvas::SetScreenSize(1920, 1080);
 }

@@ -75,7 +75,9 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
     p->naviBleStatusImage = bleBtn->gameObject()->GetComponent<engine::ui::Image>();
     auto [noScan, noScanText] = DialogKit::MakeButton(go, "noScanDeviceButton", {0, -300}, {300, 50}, "CANNOT FIND MY DEVICE");
     p->noScanDeviceButton = noScan;
-    // The help link's caption over a line of underscores as wide as the caption.
+    // The help link's caption on the page (no box behind it) over a line of underscores as
+    // wide as the caption.
+    noScan->gameObject()->GetComponent<engine::ui::Image>()->color = {0, 0, 0, 0.01f};
     auto* fit = noScanText->gameObject()->AddComponent<engine::ui::ContentSizeFitter>();
     fit->horizontalFit = engine::ui::ContentSizeFitter::FitMode::PreferredSize;
     auto* line = p->noScanDeviceButton->gameObject()->AddComponent<TextUnderLine>();

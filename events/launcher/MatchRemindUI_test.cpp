@@ -112,7 +112,9 @@ TEST_F(MatchRemindTest, ALongEventNameSlidesThroughItsBoxAndBackWithPauses) {
     auto slide = [&](float step) {
       size_t n = 0;
       while (i < xs.size() && xs[i] != xs[i - 1] && std::fabs(xs[i] - xs[i - 1]) <= 10.001f) {
-        if (std::fabs(xs[i] - xs[i - 1]) < 9.999f) EXPECT_NEAR(xs[i], step < 0 ? room : 0, 1e-3);
+        if (std::fabs(xs[i] - xs[i - 1]) < 9.999f) {
+          EXPECT_NEAR(xs[i], step < 0 ? room : 0, 1e-3);  // a shorter last step ends at the end
+        }
         EXPECT_EQ(xs[i] < xs[i - 1], step < 0);
         ++i, ++n;
       }

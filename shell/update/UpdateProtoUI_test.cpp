@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilTables.h"
@@ -82,11 +83,11 @@ TEST_F(UpdateProtoUITest, TheDocumentLinksAreUnderlinedInTheirOwnColour) {
   auto canvas = engine::GameObject::Create("Canvas");
   canvas->AddComponent<engine::ui::Canvas>();
   page->gameObject()->SetParent(canvas.get());
+  engine::render::Renderer renderer(1280, 720);  // texts measure with the typeface from here on
   GameController::manager->gameServerType = GameServerType::Global;
   engine::KeyValueStore::Get().SetString("firstLaunch", "0");
   page->ShowPage();
   loop().RunFrames(1);
-  engine::render::Renderer renderer(1280, 720);
   for (engine::ui::Button* link : {page->privacyPolicyStartEnBtn, page->termServiceStartEnBtn}) {
     auto* label = link->gameObject()->Find("Text")->GetComponent<engine::ui::Text>();
     SCOPED_TRACE(label->text);
