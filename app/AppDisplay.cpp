@@ -24,6 +24,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/SceneryScripts.h"
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
 #include "ride/world/SceneShift.h"
@@ -235,7 +236,7 @@ class DisplayDriver : public engine::Component {
       out.push_back(std::move(r));
     };
     for (auto& [id, bike] : bm->GetPeers()) {
-      if (!bike || !bike->bikeController) continue;
+      if (!bike || !bike->bikeController || !AppDisplay::DrawnInWorld(*bike)) continue;
       std::string name = bike->userInfo.nickname.empty() ? std::to_string(id) : bike->userInfo.nickname;
       add(bike, id, name, bike == bm->primaryBike, BikeManager::IsRobot(id));
     }
@@ -266,6 +267,14 @@ bool PositiveNumber(const char* text, double hi, double* v) {
 }
 
 }  // namespace
+
+bool AppDisplay::DrawnInWorld(const MBike& bike) {
+  auto* rule = bike.gameObject()->GetComponent<DistanceBasedVisibility>();
+  if (!rule || rule->visibleChilds.empty()) return true;
+  for (engine::GameObject* shown : rule->visibleChilds)
+    if (shown && shown->activeSelf()) return true;
+  return false;
+}
 
 AppDisplay::AppDisplay() = default;
 

@@ -21,6 +21,10 @@ namespace quorin::engine {
 class GameObject;
 }
 
+namespace quorin {
+class MBike;
+}
+
 namespace quorin::app {
 
 struct DisplayOptions {
@@ -49,6 +53,9 @@ class AppDisplay {
   // The colour a worn item (jersey, helmet, dress) gives the rider drawn in the world: stable
   // and distinct for each item id.
   static engine::Color EquipmentColour(const std::string& rid);
+  // Whether the world view draws `bike`'s rider: not while a spectator's distance rule hides
+  // the model it shows (a rider between the camera and the watched rider).
+  static bool DrawnInWorld(const MBike& bike);
 
  private:
   std::shared_ptr<engine::GameObject> object_;

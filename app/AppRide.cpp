@@ -7,6 +7,7 @@
 #include "app/AppRooms.h"
 #include "app/AppRideMarks.h"
 #include "app/AppRideSounds.h"
+#include "app/AppScenery.h"
 
 #include "app/AppDevicePages.h"
 #include "app/AppGuide.h"
@@ -445,6 +446,7 @@ void RegisterAppScenes() {
   AddressableMapLoader::rideDriverInit = [] {
     if (RideComposition::current) RideComposition::current->InitDriver();
   };
+  InstallAppScenery();  // the scenery the map's terrain carries, joined to the ride
   InstallWorkouts();
   InstallEvents();
   InstallSpectator();

@@ -5,6 +5,9 @@
 // room admits only the right password; an invitation on the clipboard brings the decision.
 #include <gtest/gtest.h>
 
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
 #include <algorithm>
 #include <atomic>
 #include <sstream>
@@ -151,6 +154,33 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   ASSERT_TRUE(loop().RunUntil([&] { return PictureHolder::SpriteOf(Room()->routeImage) != nullptr; }, 10));
   EXPECT_EQ(PictureHolder::SpriteOf(Room()->routeImage)->texture->image().GetPixel(4, 4),
             (engine::Color32{40, 160, 90, 255}));
+  // The wheel zooms the picture about the pointer, up to three times; a drag moves it and it
+  // comes back into its frame when let go.
+  {
+    engine::GameObject* picture = Room()->routeImage->gameObject();
+    auto* rt = engine::ui::RectTransform::Of(picture);
+    const engine::Rect before = rt->WorldRect();
+    // A point of the picture clear of the seats and texts around it.
+    const engine::Vector2 at{before.x + before.width * 0.3f, before.y + before.height * 0.25f};
+    engine::ui::EventSystem::Scroll(at, {0, 1});
+    const engine::Rect zoomed = rt->WorldRect();
+    EXPECT_NEAR(zoomed.width, before.width * 1.1f, 0.5f);
+    // The part of the course under the pointer stays about under it.
+    EXPECT_NEAR((at.x - zoomed.x) / zoomed.width, 0.3f, 0.03f);
+    EXPECT_NEAR((at.y - zoomed.y) / zoomed.height, 0.25f, 0.03f);
+    for (int i = 0; i < 30; ++i) engine::ui::EventSystem::Scroll(at, {0, 1});
+    EXPECT_FLOAT_EQ(picture->transform().localScale.x, 3);
+    EXPECT_NEAR(rt->WorldRect().width, before.width * 3, 0.5f);
+    for (int i = 0; i < 30; ++i) engine::ui::EventSystem::Scroll(at, {0, -1});
+    EXPECT_FLOAT_EQ(picture->transform().localScale.x, 1);
+    const engine::Vector2 home = rt->anchoredPosition();
+    engine::ui::EventSystem::PointerDown(at);
+    engine::ui::EventSystem::PointerHeldMove({at.x - 40, at.y});
+    engine::ui::EventSystem::PointerHeldMove({at.x - 80, at.y - 20});
+    EXPECT_LT(rt->anchoredPosition().x, home.x - 30);  // it follows the pointer
+    engine::ui::EventSystem::PointerUp({at.x - 80, at.y - 20});
+    EXPECT_EQ(rt->anchoredPosition(), (engine::Vector2{0, 0}));
+  }
   // Four usable seats (the owner's and three empty ones) and four not available.
   using K = RowerRoomMemberType;
   EXPECT_EQ(SeatKinds(), (std::vector<K>{K::Houseowner, K::WaitBlank, K::WaitBlank, K::WaitBlank, K::Disable,

@@ -453,6 +453,8 @@ TEST_F(SpectatorTest, RidersBetweenTheCameraAndTheWatchedRiderAreHidden) {
       cam = rule->mainCamera;
       ASSERT_NE(cam, nullptr);
       const bool shown = rule->visibleChilds[0]->activeSelf();
+      // The world view draws exactly the riders whose model shows.
+      EXPECT_EQ(AppDisplay::DrawnInWorld(*rule->mBike), shown);
       if (rule->mBike == watched) {
         EXPECT_TRUE(shown);
         continue;

@@ -4,6 +4,7 @@
 
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
+#include "foundation/widgets/TextEffects.h"
 
 namespace quorin {
 
@@ -11,7 +12,9 @@ FinishAlert* FinishAlert::Create(engine::GameObject* parent, const std::string& 
   using namespace DialogKit;
   auto* panel = MakeRect(parent, name, {0, 0}, {800, 300});
   panel->SetActive(false);
-  MakeText(panel, "finishText", {0, 0}, {800, 120}, "FINISH", 90);
+  // The word set wide, 12 units between its letters, and kept centred.
+  MakeText(panel, "finishText", {0, 0}, {800, 120}, "FINISH", 90)->gameObject()->AddComponent<TextSpacing>()->_textSpacing =
+      12;
   return panel->AddComponent<FinishAlert>();
 }
 

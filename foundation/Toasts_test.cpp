@@ -1,6 +1,11 @@
 // Tests of the toasts, notices, tips and banners over virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/FinishAlert.h"
@@ -8,6 +13,7 @@
 #include "foundation/ScrollAlert.h"
 #include "foundation/ShowTipUI.h"
 #include "foundation/WarningAlert.h"
+#include "foundation/widgets/TextEffects.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -165,6 +171,94 @@ TEST_F(ToastsTest, BannersHideOnTime) {
   ASSERT_EQ(fired.size(), 2u);
   EXPECT_NEAR(fired[0], 8.1, 0.05);
   EXPECT_NEAR(fired[1], 9.0, 0.05);
+}
+
+// "FINISH" is drawn set wide: its ink spans 5 x 12 units more than without the spacing, about
+// the same middle.
+TEST_F(ToastsTest, TheFinishWordIsDrawnLetterSpacedAboutItsMiddle) {
+  engine::ui::Canvas::SetScreenSize(1280, 720);
+  auto* finish = FinishAlert::Create(canvas);
+  finish->Show({});
+  auto* spacing = finish->gameObject()->GetComponentInChildren<TextSpacing>(true);
+  ASSERT_NE(spacing, nullptr);
+  engine::render::Renderer renderer(1280, 720);
+  auto extent = [&] {
+    loop().RunFrames(1);
+    renderer.DrawFrame();
+    engine::Image frame = renderer.FrameImage();
+    int lo = 1280, hi = -1;
+    for (int y = 300; y < 420; ++y)
+      for (int x = 0; x < 1280; ++x) {
+        engine::Color32 c = frame.GetPixel(x, y);
+        if (c.r + c.g + c.b > 300) lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+    return std::pair<int, int>{lo, hi};
+  };
+  auto [wideLo, wideHi] = extent();
+  spacing->SetEnabled(false);
+  auto [lo, hi] = extent();
+  ASSERT_LT(lo, hi);
+  EXPECT_NEAR((wideHi - wideLo) - (hi - lo), 60, 3);
+  EXPECT_NEAR((wideHi + wideLo) * 0.5, (hi + lo) * 0.5, 2);
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+}
+
+// A tip that fits stands centred and still. A longer one starts at the banner's left edge, runs
+// out to the left within its length / 80 units-per-second, comes back in at the right edge and
+// runs again; drawn, nothing of it shows beyond the banner.
+TEST_F(ToastsTest, ABannerTipLongerThanTheBannerScrollsThroughItCutToTheBanner) {
+  engine::ui::Canvas::SetScreenSize(1280, 720);
+  auto* banner = ScrollAlert::Create(canvas);
+  auto* strip = engine::ui::RectTransform::Of(banner->desText->gameObject());
+  const float room = engine::ui::RectTransform::Of(banner->gameObject())->rect().width;
+  banner->ShowWithText("step 1", 30);
+  const float shortWidth = banner->desText->PreferredWidth();
+  EXPECT_FLOAT_EQ(strip->anchoredPosition().x, (room - shortWidth) * 0.5f);
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(strip->anchoredPosition().x, (room - shortWidth) * 0.5f);
+
+  std::string tip;
+  for (int i = 0; i < 6; ++i) tip += "The lake road climbs past the old dam and its power station. ";
+  banner->ShowWithText(tip, 60);
+  const float w = banner->desText->PreferredWidth();
+  ASSERT_GT(w, room * 2);
+  EXPECT_FLOAT_EQ(strip->rect().width, w);
+  EXPECT_FLOAT_EQ(strip->anchoredPosition().x, 0);
+  loop().RunFrames(1);
+  float last = strip->anchoredPosition().x;
+  double passEnd = loop().Time() + w / ScrollAlert::kScrollSpeed;
+  for (int i = 0; i < 10; ++i) {
+    loop().RunFor(0.2);
+    EXPECT_LT(strip->anchoredPosition().x, last);
+    last = strip->anchoredPosition().x;
+  }
+  // Drawn mid-pass: the text's ink inside the banner only.
+  engine::render::Renderer renderer(1280, 720);
+  const engine::Rect box = engine::ui::RectTransform::Of(banner->gameObject())->WorldRect();
+  renderer.DrawFrame();
+  engine::Image with = renderer.FrameImage();
+  banner->desText->SetEnabled(false);
+  renderer.DrawFrame();
+  engine::Image without = renderer.FrameImage();
+  banner->desText->SetEnabled(true);
+  int inside = 0, outside = 0;
+  for (int y = 720 - static_cast<int>(box.y + box.height) + 2; y < 720 - static_cast<int>(box.y) - 2; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      if (with.GetPixel(x, y) == without.GetPixel(x, y)) continue;
+      if (x >= box.x && x < box.x + box.width) ++inside;
+      else if (x < box.x - 1 || x > box.x + box.width + 1) ++outside;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+  // The end of the pass: gone out to the left, then in again at the right edge.
+  loop().RunFor(passEnd - loop().Time() - 0.05);
+  EXPECT_GT(strip->anchoredPosition().x, -w);
+  loop().RunFor(0.1);
+  EXPECT_LE(strip->anchoredPosition().x, room);
+  EXPECT_GT(strip->anchoredPosition().x, room - 40);
+  loop().RunFor(1);
+  EXPECT_LT(strip->anchoredPosition().x, room - 40);
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
 }
 
 }  // namespace

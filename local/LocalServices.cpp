@@ -2,6 +2,7 @@
 
 #include "records/QuorinSTManager.h"
 
+#include "local/FixtureScenery.h"
 #include "local/LocalGuide.h"
 #include "local/LocalPreviews.h"
 #include "local/LocalResults.h"
@@ -195,7 +196,9 @@ bool LocalServices::BuildWorld(std::string* error) {
     std::string config = RouteAssets::GetRouteConfigPath(L);
     b.AddFile(config, dir + "/" + config);
     std::string base = "Assets/_AB/Maps/" + L + "/" + L + "_";
-    b.Add(base + "Terrain.prefab", "terrain of " + L);
+    // The terrain carries the world's scenery; the road materials come with the map.
+    b.Add(base + "Terrain.prefab", FixtureScenery().dump());
+    for (const auto& [address, content] : FixtureRoadMaterials()) b.Add(address, content);
     b.Add(base + "MiniMap.prefab", "mini-map of " + L);
     b.Add(base + "RouteNet.prefab", description);
     AddPreviewAssets(b, source, dir);
@@ -205,6 +208,9 @@ bool LocalServices::BuildWorld(std::string* error) {
     b.Bundle("ui_art", {"preload"});
     for (const SpriteEntry* e : SpriteTable::Art()) b.Add(SpriteTable::ArtAddress(e->name), SpriteTable::Draw(*e).EncodeToPNG());
   });
+  // The streamed blocks of the catalogue's terrain list, and the land blocks the app carries.
+  assets_->SetStreamedTerrain(FixtureStreamedTerrain(), FixtureStreamedBlocks());
+  RegisterFixtureLandBlocks();
   return true;
 }
 

@@ -36,6 +36,9 @@ struct AssetServer::Impl {
   std::string contentVersion = "1", extraLocaleText;
   int mapRevision = 0;
   std::function<void(engine::AssetBuilder&)> extraBundles;
+  std::string terrainList = "BlockA\nBlockB\n";
+  std::vector<std::pair<std::string, std::string>> terrainBlocks{
+      {"Assets/AddressableStreamingHelper/DATASETS/BlockA.prefab", "block a"}};
 
   static json Envelope(const json& data, int code = 200) { return json{{"code", code}, {"data", data}}; }
 };
@@ -140,6 +143,12 @@ std::string AssetServer::BaseUrl() const { return impl_->http.BaseUrl(); }
 std::string AssetServer::CatalogUrl() const { return BaseUrl() + "/assets/catalog.json"; }
 const std::string& AssetServer::Folder() const { return impl_->root; }
 
+void AssetServer::SetStreamedTerrain(std::string list, std::vector<std::pair<std::string, std::string>> blocks) {
+  impl_->terrainList = std::move(list);
+  impl_->terrainBlocks = std::move(blocks);
+  Rebuild(impl_->contentVersion, impl_->extraLocaleText, impl_->mapRevision);
+}
+
 void AssetServer::SetExtraBundles(std::function<void(engine::AssetBuilder&)> add) {
   impl_->extraBundles = std::move(add);
   Rebuild(impl_->contentVersion, impl_->extraLocaleText, impl_->mapRevision);
@@ -243,10 +252,8 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
         .Add("Assets/_AB/Maps/" + L + "/" + L + "_MiniMap.prefab", Filler(L + "mini", 16 * 1024))
         .Add("Assets/_AB/Maps/" + L + "/" + L + "_RouteNet.prefab", Filler(L + "route", 32 * 1024));
   }
-  b.Bundle("scenery", {"scenery"})
-      .Add("Terrain", "BlockA\nBlockB\n")
-      .Add("Terrain_751", "BlockA\n")
-      .Add("Assets/AddressableStreamingHelper/DATASETS/BlockA.prefab", "block a");
+  auto& scenery = b.Bundle("scenery", {"scenery"}).Add("Terrain", impl_->terrainList).Add("Terrain_751", "BlockA\n");
+  for (const auto& [address, content] : impl_->terrainBlocks) scenery.Add(address, content);
   if (impl_->extraBundles) impl_->extraBundles(b);
   std::error_code ec;
   fs::remove_all(impl_->assets, ec);

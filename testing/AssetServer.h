@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/LocalHttpServer.h"
 
@@ -48,6 +50,9 @@ class AssetServer {
   // Bundles added to the catalogue on every rebuild (a ride map's assets, for example); the
   // catalogue is rebuilt at once.
   void SetExtraBundles(std::function<void(engine::AssetBuilder&)> add);
+  // The streamed-terrain list ("Terrain", one block a line) and the block templates the
+  // "scenery" bundle serves in place of its two test blocks (rebuilt at once).
+  void SetStreamedTerrain(std::string list, std::vector<std::pair<std::string, std::string>> blocks);
   // Adds more bundles after those already set (the catalogue is rebuilt with both).
   void AddExtraBundles(std::function<void(engine::AssetBuilder&)> add);
   // Overwrites the served bundle file of `bundleName` with bytes of the same size.

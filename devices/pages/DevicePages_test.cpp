@@ -7,6 +7,7 @@
 #include "devices/pages/DevicePageRules.h"
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
+#include "foundation/widgets/TextEffects.h"
 #include "devices/pages/DeviceUI.h"
 #include "devices/pages/HomeConnectedDeviceItem.h"
 #include "devices/pages/DeviceBrandList.h"
@@ -24,7 +25,10 @@
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include <cmath>
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/LargeInfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -264,6 +268,112 @@ TEST_F(DevicePageTest, TheDiscoveryReportGivesOneRowPerDeviceAndSkipsShortEntrie
   EXPECT_EQ(panel->RowCount(), 2);
   loop().RunFor(2.1);
   EXPECT_TRUE(SimBluetooth::Instance()->IsScanning());
+}
+
+// The slot's headline: a short one stands centred and still; a longer one starts with its left
+// edge at the box's left edge, runs left 2 units a step and comes back in from the right, and
+// nothing of it is drawn outside its box.
+TEST_F(DevicePageTest, TheHeadlineStandsCentredWhenItFitsAndRunsThroughItsBoxWhenLonger) {
+  engine::ui::Canvas::SetScreenSize(1280, 720);
+  engine::render::Renderer renderer(1280, 720);
+  struct Case {
+    BLEType slot;
+    bool runs;
+  };
+  for (Case c : {Case{BLEType::SpinningBike, false}, Case{BLEType::Fec, true}, Case{BLEType::Heart, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.slot));
+    Search(c.slot);
+    SlideLeftText* head = panel->naviMsg;
+    ASSERT_NE(head, nullptr);
+    auto* text = engine::ui::RectTransform::Of(head->childText->gameObject());
+    const float box = engine::ui::RectTransform::Of(head->gameObject())->rect().width;
+    const float wide = head->childText->PreferredWidth();
+    EXPECT_EQ(head->childText->text, DevicePageRules::NaviMsg(c.slot));
+    EXPECT_EQ(wide > box, c.runs);
+    const float x0 = text->anchoredPosition().x;
+    // Its left edge at the box's left edge, and the first step at once.
+    EXPECT_FLOAT_EQ(x0, c.runs ? (wide - box) * 0.5f - 2 : 0);
+    loop().RunFrames(30);
+    const float x1 = text->anchoredPosition().x;
+    if (!c.runs) {
+      EXPECT_FLOAT_EQ(x1, 0);
+      continue;
+    }
+    EXPECT_LT(x1, x0 - 30);
+    EXPECT_EQ(std::fmod(x0 - x1, 2.0f), 0);  // whole steps of 2 units
+    // Drawn: ink inside the box; left and right of it the frame is as without the text.
+    const engine::Rect r = engine::ui::RectTransform::Of(head->gameObject())->WorldRect();
+    renderer.DrawFrame();
+    engine::Image with = renderer.FrameImage();
+    head->childText->gameObject()->SetActive(false);
+    renderer.DrawFrame();
+    engine::Image without = renderer.FrameImage();
+    head->childText->gameObject()->SetActive(true);
+    const int y = 720 - static_cast<int>(r.y + r.height * 0.5f);
+    int inside = 0, outside = 0;
+    for (int x = 0; x < 1280; ++x) {
+      const bool differs = !(with.GetPixel(x, y) == without.GetPixel(x, y));
+      const auto ux = static_cast<float>(x);
+      if (ux > r.x + 1 && ux < r.x + r.width - 1) inside += differs;
+      else if (ux < r.x - 1 || ux > r.x + r.width + 1) outside += differs;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+    // Beyond its own width it comes back in from the right.
+    loop().RunUntil([&] { return text->anchoredPosition().x > x1; }, 30);
+    EXPECT_LE(text->anchoredPosition().x, wide);
+    EXPECT_GT(text->anchoredPosition().x, wide - 4);
+  }
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+}
+
+// A found device's name longer than its box pauses 1 s, then slides left 10 units a second
+// whatever the frame rate, until its end shows; a name that fits stays put.
+TEST_F(DevicePageTest, ALongDeviceNameSlidesAtTenUnitsASecondAtAnyFrameRate) {
+  Search(BLEType::Fec);
+  struct Case {
+    const char* name;
+    double frame;
+    float after3s;  // x after 1 s of pause and 2 s of sliding
+  };
+  for (Case c : {Case{"KICKR", 1.0 / 30, 0}, Case{"KICKR CORE 5A0C SMART TRAINER WITH CLIMB AND HEADWIND", 1.0 / 30, -20},
+                 Case{"KICKR CORE 5A0C SMART TRAINER WITH CLIMB AND HEADWIND", 1.0 / 120, -20}}) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(1 / c.frame) + " fps");
+    auto* row = DeviceSearchItem::Create(panel->itemParent, "5A:00:00:00:00:0C");
+    row->SetContent(c.name, "Wahoo", -40, 22, 0, 1, false, {});
+    EXPECT_EQ(row->nameText->text, c.name);
+    auto* name = engine::ui::RectTransform::Of(row->nameText->gameObject());
+    const auto frames = static_cast<int>(std::lround(3 / c.frame));
+    for (int f = 0; f < frames; ++f) loop().RunFrame(c.frame);
+    EXPECT_NEAR(name->anchoredPosition().x, c.after3s, 0.6f);
+    engine::GameObject::DestroyImmediate(row->gameObject());
+  }
+}
+
+// The help link under the list reads as a link: a line of underscores as wide as its caption
+// (to the nearest underscore), centred under it, worked out each time the panel shows.
+TEST_F(DevicePageTest, TheHelpLinkIsUnderlinedAsWideAsItsCaption) {
+  for (int shown = 0; shown < 2; ++shown) {
+    Search(BLEType::Heart);
+    loop().RunFrames(4);  // the layout first, then the underscores
+    engine::GameObject* button = panel->noScanDeviceButton->gameObject();
+    auto* caption = button->Find("Text")->GetComponent<engine::ui::Text>();
+    auto* line = button->GetComponent<TextUnderLine>();
+    ASSERT_NE(line, nullptr);
+    const float captionWidth = engine::ui::RectTransform::Of(caption->gameObject())->rect().width;
+    EXPECT_NEAR(captionWidth, caption->PreferredWidth(), 0.5f);
+    const std::string one = "_";
+    const float underscore = caption->GetFont().MeasureWidth(one, static_cast<float>(line->underlineText->fontSize));
+    ASSERT_GT(underscore, 0);
+    const auto n = static_cast<size_t>(std::nearbyint(captionWidth / underscore));
+    EXPECT_EQ(line->underlineText->text, std::string(n, '_'));
+    const engine::Rect under = engine::ui::RectTransform::Of(line->underlineText->gameObject())->WorldRect();
+    const engine::Rect words = engine::ui::RectTransform::Of(caption->gameObject())->WorldRect();
+    EXPECT_NEAR(under.width, words.width, underscore * 0.5f + 0.5f);
+    EXPECT_NEAR(under.x + under.width * 0.5f, words.x + words.width * 0.5f, 0.5f);
+    EXPECT_LT(under.y, words.y + words.height * 0.5f);  // below the caption's middle
+    page->ShowPage(DevicePageType::Type);
+  }
 }
 
 TEST_F(DevicePageTest, BackWithinTwoSecondsStartsNoScan) {

@@ -4,6 +4,8 @@
 #include "devices/bridge/DeviceUtils.h"
 #include "devices/pages/DevicePageRules.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Mask.h"
 #include "foundation/DialogKit.h"
 
 namespace quorin {
@@ -23,7 +25,17 @@ DeviceSearchItem* DeviceSearchItem::Create(engine::GameObject* parent, const std
   auto* row = go->AddComponent<DeviceSearchItem>();
   row->iconImage = DialogKit::MakeImage(go, "icon", {-270, 0}, {40, 40});
   row->iconImage->SetSprite(row->iconSprites[0]);
-  row->nameText = DialogKit::MakeText(go, "name", {-120, 12}, {240, 26});
+  // The device's name in its box: a longer name slides to its end and back at 10 units a
+  // second, pausing 1 s at each end.
+  engine::GameObject* nameBox = DialogKit::MakeRect(go, "name", {-120, 12}, {240, 26});
+  nameBox->AddComponent<engine::ui::RectMask2D>();
+  row->nameText = DialogKit::MakeText(nameBox, "Text", {0, 0}, {240, 26});
+  row->nameText->wrap = false;
+  row->nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  row->nameText->gameObject()->AddComponent<engine::ui::ContentSizeFitter>()->horizontalFit =
+      engine::ui::ContentSizeFitter::FitMode::PreferredSize;  // as wide as the name
+  row->nameSlide = nameBox->AddComponent<SlideTextWithSpeed>();
+  row->nameSlide->stayDuration = 1;
   row->brandText = DialogKit::MakeText(go, "brand", {-120, -12}, {240, 26}, "- -");
   row->modelText = DialogKit::MakeText(go, "model", {120, -12}, {200, 26}, "- -");
   row->signalImage = DialogKit::MakeImage(go, "signal", {260, 0}, {30, 30});
@@ -36,7 +48,7 @@ DeviceSearchItem* DeviceSearchItem::Create(engine::GameObject* parent, const std
 void DeviceSearchItem::SetContent(const std::string& name, const std::string& brand, int rssi, int model,
                                   int manifactureId, int hardwareVersion, bool isNetDevice,
                                   Util::NoneParamFunction callback) {
-  nameText->SetText(name);
+  nameSlide->SetText(name);
   iconImage->SetSprite(iconSprites[isNetDevice ? 1 : 0]);
   if (DeviceUtils::IsIrakeDevice(name)) {
     brandText->SetText("Merach");

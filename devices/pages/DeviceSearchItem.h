@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/UtilCallbacks.h"
+#include "foundation/widgets/SlidingWidgets.h"
 
 namespace quorin {
 
@@ -32,6 +33,7 @@ class DeviceSearchItem : public engine::Component {
   std::array<std::string, 2> iconSprites{"icon_ble_device", "icon_net_device"};
   engine::ui::Image* iconImage = nullptr;
   engine::ui::Text *nameText = nullptr, *brandText = nullptr, *modelText = nullptr;
+  SlideTextWithSpeed* nameSlide = nullptr;  // slides a name longer than its box
   engine::ui::Image* signalImage = nullptr;
   std::array<std::string, 3> signalImageSprites{"img_signal_weak", "img_signal_medium", "img_signal_strong"};
   engine::ui::Image* loadingImage = nullptr;

@@ -16,6 +16,7 @@
 #include "foundation/LargeInfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilUi.h"
+#include "foundation/widgets/TextEffects.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -67,13 +68,22 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
   p->root = root;
   p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, "BACK").first;
   if (!inRide) {
-    p->naviMsg = DialogKit::MakeText(go, "naviMsg", {0, 300}, {500, 40});
+    p->naviMsg = SlideLeftText::Create(go, "naviMsg", {0, 300}, {500, 40});
     auto [bleBtn, bleText] = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "");
     p->naviBleStatusButton = bleBtn;
     p->naviBleStatusText = bleText;
     p->naviBleStatusImage = bleBtn->gameObject()->GetComponent<engine::ui::Image>();
-    p->noScanDeviceButton =
-        DialogKit::MakeButton(go, "noScanDeviceButton", {0, -300}, {300, 50}, "CANNOT FIND MY DEVICE").first;
+    auto [noScan, noScanText] = DialogKit::MakeButton(go, "noScanDeviceButton", {0, -300}, {300, 50}, "CANNOT FIND MY DEVICE");
+    p->noScanDeviceButton = noScan;
+    // The help link's caption on the page (no box behind it) over a line of underscores as
+    // wide as the caption.
+    noScan->gameObject()->GetComponent<engine::ui::Image>()->color = {0, 0, 0, 0.01f};
+    auto* fit = noScanText->gameObject()->AddComponent<engine::ui::ContentSizeFitter>();
+    fit->horizontalFit = engine::ui::ContentSizeFitter::FitMode::PreferredSize;
+    auto* line = p->noScanDeviceButton->gameObject()->AddComponent<TextUnderLine>();
+    line->parentText = noScanText;
+    line->underlineText = DialogKit::MakeText(noScan->gameObject(), "underline", {0, -12}, {20, 30}, "_", noScanText->fontSize);
+    line->underlineText->wrap = false;
   }
   p->itemParent = DialogKit::MakeRect(go, "itemParent", {0, -20}, {640, 520});
   p->itemParent->AddComponent<engine::ui::VerticalLayoutGroup>()->spacing = 4;

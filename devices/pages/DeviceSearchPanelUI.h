@@ -23,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/UtilCallbacks.h"
+#include "foundation/widgets/SlidingWidgets.h"
 
 namespace quorin {
 
@@ -50,7 +51,7 @@ class DeviceSearchPanelUI : public engine::Component {
   DevicePageRoot* root = nullptr;
 
   engine::ui::Button* backButton = nullptr;
-  engine::ui::Text* naviMsg = nullptr;
+  SlideLeftText* naviMsg = nullptr;  // the slot's headline: centred, or a marquee when longer
   engine::ui::Button* naviBleStatusButton = nullptr;
   engine::ui::Text* naviBleStatusText = nullptr;
   engine::ui::Image* naviBleStatusImage = nullptr;

@@ -1,6 +1,8 @@
 #include "events/launcher/MatchRemindUI.h"
 
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Mask.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UtilText.h"
 #include "net/session/NetworkController.h"
@@ -31,7 +33,15 @@ void MatchRemindUI::Awake() {
   joinBtn = button(middleObj, "JoinBtn", {40, 116}, {120, 36}, panels::Tr("JoinNow", "JoinNow"));
   afterBtn = button(middleObj, "AfterBtn", {200, 116}, {120, 36}, panels::Tr("Later", "Later"));
   leftTipObj = panels::MakeBox(go, "LeftTipObj", {0, 200}, {200, 80}, {0, 0, 0, 0.6f});
-  eventNameText = panels::MakeText(leftTipObj, "EventNameText", {6, 4}, {188, 30}, 14);
+  // The event's name in its box: a longer name slides through it and back, pausing 1 s at
+  // each end.
+  auto* nameBox = panels::MakeBox(leftTipObj, "EventNameBox", {6, 4}, {188, 30}, {0, 0, 0, 0});
+  nameBox->AddComponent<engine::ui::RectMask2D>();
+  eventNameText = panels::MakeText(nameBox, "EventNameText", {0, 0}, {188, 30}, 14, engine::ui::TextAnchor::MiddleLeft);
+  eventNameText->gameObject()->AddComponent<engine::ui::ContentSizeFitter>()->horizontalFit =
+      engine::ui::ContentSizeFitter::FitMode::PreferredSize;  // as wide as the name
+  eventNameSlide = nameBox->AddComponent<SlideText>();
+  eventNameSlide->stayDuration = 1;
   leftJoinBtn = button(leftTipObj, "LeftJoinBtn", {40, 40}, {120, 32}, panels::Tr("JoinNow", "JoinNow"));
   joinBtn->onClick.AddListener([this] { OnJoin(); });
   leftJoinBtn->onClick.AddListener([this] { OnJoin(); });
@@ -47,7 +57,7 @@ void MatchRemindUI::SetContent(const RemindEventInfo& remind) {
   middleObj->SetActive(true);
   leftTipObj->SetActive(false);
   remindText->text = TextUtil::Format(panels::Tr("QRN_803", "QRN_803"), remind.remindEventName);
-  eventNameText->text = remind.remindEventName;
+  eventNameSlide->SetText(remind.remindEventName);
   RefreshTime();
 }
 

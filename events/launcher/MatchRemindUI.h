@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "events/store/EventInfo.h"
+#include "foundation/widgets/SlidingWidgets.h"
 
 namespace quorin {
 
@@ -36,6 +37,7 @@ class MatchRemindUI : public engine::Component {
   engine::ui::Button *joinBtn = nullptr, *afterBtn = nullptr;
   engine::GameObject* leftTipObj = nullptr;
   engine::ui::Text *eventNameText = nullptr, *timeText = nullptr;
+  SlideText* eventNameSlide = nullptr;  // slides a name longer than its box
   engine::ui::Button* leftJoinBtn = nullptr;
   std::optional<RemindEventInfo> info;
   bool updateTime = false;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "engine/ui/RectTransform.h"
+
 #include "engine/Log.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -65,6 +70,62 @@ TEST_F(MatchRemindTest, ShowsTheReminderCountsDownAndHidesAtTheStart) {
   now = kStart * 1000 + 5'000;
   ui->SetContent(remind);
   EXPECT_FALSE(ui->gameObject()->activeSelf());
+}
+
+// The left tip's event name: a name that fits stands where the template puts it; a longer one
+// pauses 1 s at its start, slides left 10 units a frame until its end meets the box's right
+// edge, pauses 1 s, slides back and pauses again.
+TEST_F(MatchRemindTest, ALongEventNameSlidesThroughItsBoxAndBackWithPauses) {
+  struct Case {
+    const char* name;
+    bool slides;
+  };
+  for (Case c : {Case{"Night race", false}, Case{"The lakeside loop championship night race, stage four", true}}) {
+    SCOPED_TRACE(c.name);
+    remind.remindEventName = c.name;
+    ui->SetContent(remind);
+    ui->afterBtn->onClick.Invoke();
+    ASSERT_TRUE(ui->leftTipObj->activeSelf());
+    EXPECT_EQ(ui->eventNameText->text, c.name);
+    auto* name = engine::ui::RectTransform::Of(ui->eventNameText->gameObject());
+    const float room = engine::ui::RectTransform::Of(name->gameObject()->parent())->rect().width -
+                       ui->eventNameText->PreferredWidth();
+    ASSERT_EQ(room < 0, c.slides);
+    std::vector<float> xs;
+    for (int i = 0; i < 400; ++i) {
+      loop().RunFrame(1.0 / 60);
+      xs.push_back(name->anchoredPosition().x);
+    }
+    if (!c.slides) {
+      for (float x : xs) EXPECT_EQ(x, 0);
+      EXPECT_EQ(name->anchorMin, ui->eventNameSlide->originMinAnchor);  // the template's place
+      EXPECT_EQ(name->pivot, ui->eventNameSlide->originPivot);
+      continue;
+    }
+    // Runs of equal x are the pauses; between them the name moves 10 units a frame.
+    size_t i = 0;
+    auto hold = [&](float at) {
+      size_t n = 0;
+      while (i < xs.size() && xs[i] == at) ++i, ++n;
+      return n;
+    };
+    auto slide = [&](float step) {
+      size_t n = 0;
+      while (i < xs.size() && xs[i] != xs[i - 1] && std::fabs(xs[i] - xs[i - 1]) <= 10.001f) {
+        if (std::fabs(xs[i] - xs[i - 1]) < 9.999f) {
+          EXPECT_NEAR(xs[i], step < 0 ? room : 0, 1e-3);  // a shorter last step ends at the end
+        }
+        EXPECT_EQ(xs[i] < xs[i - 1], step < 0);
+        ++i, ++n;
+      }
+      return n;
+    };
+    EXPECT_NEAR(static_cast<double>(hold(0)), 60, 2);
+    EXPECT_NEAR(static_cast<double>(slide(-10)), std::ceil(-room / 10), 1);
+    EXPECT_NEAR(static_cast<double>(hold(room)), 59, 2);
+    EXPECT_NEAR(static_cast<double>(slide(10)), std::ceil(-room / 10), 1);
+    EXPECT_GE(hold(0), 30u);
+  }
 }
 
 TEST_F(MatchRemindTest, LaterFoldsIntoTheLeftTipAndEitherJoinLeavesTheRideForTheEvent) {

@@ -5,6 +5,8 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ToggleGroup.h"
 #include "events/store/EventManager.h"
 #include "foundation/DateUtils.h"
@@ -264,8 +266,16 @@ MusicTeamDetailUI* MusicTeamDetailUI::Build(engine::GameObject* parent) {
   auto* btn = panels::MakeNode(go.get(), "downloadBtn", {0, 0}, {340, 36}, {200, 30});
   btn->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.01f};
   p->downloadBtn = btn->AddComponent<engine::ui::Button>();
-  p->downloadText = Label(btn, "downloadText", {0, 0}, {200, 26});
-  p->downloadLine = panels::MakeBox(btn, "underline", {0, 27}, {200, 2}, {1, 1, 1, 1})->GetComponent<engine::ui::Image>();
+  // The label over its underline: a column whose underline takes its preferred height.
+  auto* column = btn->AddComponent<engine::ui::VerticalLayoutGroup>();
+  column->childControlHeight = true;
+  column->spacing = 1;
+  p->downloadText = btn->AddComponent<UnderLineText>();
+  p->downloadText->showText = Label(btn, "downloadText", {0, 0}, {200, 26});
+  p->downloadText->showText->gameObject()->AddComponent<engine::ui::LayoutElement>()->preferredHeightValue = 26;
+  p->downloadText->underLineImage =
+      panels::MakeBox(btn, "underline", {0, 27}, {200, 2}, {1, 1, 1, 1})->GetComponent<engine::ui::Image>();
+  p->downloadText->SetUnderLineContent(engine::Color::White(), 2);
   p->downloadBtn->onClick.AddListener([p] { p->OnDownloadClick(); });
   return p;
 }
@@ -312,11 +322,11 @@ void MusicTeamDetailUI::SetChartText(const Workout& w) {
 
 void MusicTeamDetailUI::SetDownloadState(bool interactable) {
   downloadBtn->SetInteractable(interactable);
-  downloadText->text = Tr(interactable ? "Pre-downloading Music" : "Music downloaded");
+  downloadText->SetText(Tr(interactable ? "Pre-downloading Music" : "Music downloaded"));
   const engine::Color c = Util::GetColorFromString(downloadColors[interactable ? 0 : 1]);
-  downloadText->color = c;
-  downloadLine->color = c;
-  downloadLine->gameObject()->SetActive(interactable);
+  downloadText->showText->color = c;
+  downloadText->SetUnderLineContent(c, 2);
+  downloadText->underLineImage->gameObject()->SetActive(interactable);
 }
 
 bool MusicTeamDetailUI::Downloaded() const {

@@ -23,6 +23,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "events/store/EventInfo.h"
+#include "foundation/widgets/TextEffects.h"
 #include "shell/RideTypes.h"
 #include "workouts/model/WorkoutRecords.h"
 
@@ -105,8 +106,7 @@ class TeamWorkoutDetailUI : public LiveClassDetailBase {
 class MusicTeamDetailUI : public LiveClassDetailBase {
  public:
   engine::ui::Button* downloadBtn = nullptr;
-  engine::ui::Text* downloadText = nullptr;
-  engine::ui::Image* downloadLine = nullptr;  // the underline of the download text
+  UnderLineText* downloadText = nullptr;  // the button's label and its underline picture
   std::vector<engine::ui::Text*> chartTexts;  // label 0 carries the highest cadence
   MusicWorkoutPtr musicWorkout = std::make_shared<MusicWorkout>();
   std::vector<std::string> downloadColors{"#C0FF35", "#FFFFFF"};

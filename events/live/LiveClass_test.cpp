@@ -2,10 +2,16 @@
 // the music class's cadence axis and pre-download button, the pre-start countdown and the wave.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "events/live/LiveClassDetail.h"
 #include "events/live/LiveClassPages.h"
 #include "events/store/EventManager.h"
+#include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/plugins/voice/SimVoiceEngine.h"
 #include "net/api/ApiTestSupport.h"
 #include "services/voice/VoiceManager.h"
@@ -89,6 +95,30 @@ class LiveClassPanelsTest : public api_test::ApiTest {
     LiveClassVoicePage::dialog = {};
     root.reset();
     ApiTest::TearDown();
+  }
+  // Rows of `colour` drawn straight under the download label, across its middle.
+  static int UnderlineRowsDrawn(MusicTeamDetailUI* panel, engine::Color32 colour) {
+    engine::ui::Canvas::SetScreenSize(1280, 720);
+    auto canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::ui::Canvas>();
+    engine::GameObject* page = panel->gameObject();
+    engine::GameObject* parent = page->parent();
+    page->SetParent(canvas.get());
+    engine::MainLoop::Get().RunFrames(1);  // the layout of the label's column
+    engine::render::Renderer renderer(1280, 720);
+    renderer.DrawFrame();
+    engine::Image frame = renderer.FrameImage();
+    const engine::Rect label = engine::ui::RectTransform::Of(panel->downloadText->showText->gameObject())->WorldRect();
+    page->SetParent(parent);
+    engine::ui::Canvas::SetScreenSize(1920, 1080);
+    const int x = static_cast<int>(label.x + label.width * 0.5f);
+    const int top = 720 - static_cast<int>(label.y);  // the first row below the label
+    int rows = 0;
+    for (int y = top; y < top + 8; ++y) {
+      engine::Color32 c = frame.GetPixel(x, y);
+      if (std::abs(c.r - colour.r) < 8 && std::abs(c.g - colour.g) < 8 && std::abs(c.b - colour.b) < 8) ++rows;
+    }
+    return rows;
   }
   static WorkoutStepPtr Step(int duration, float power, std::optional<std::string> unit, float cadence = -1,
                              int posture = 0) {
@@ -192,11 +222,13 @@ TEST_F(LiveClassPanelsTest, MusicClassDetailRowsAxisAndPreDownload) {
   EXPECT_EQ(panel->chartTexts[0]->text, "93");
   EXPECT_EQ(panel->chartTexts[4]->text, "21");
 
-  // The music is not on the device: the button offers the download.
+  // The music is not on the device: the button offers the download, its label underlined in
+  // the offer's colour, two units thick, straight under the label.
   EXPECT_TRUE(panel->downloadBtn->interactable());
-  EXPECT_EQ(panel->downloadText->text, "Pre-downloading Music");
-  EXPECT_EQ(panel->downloadText->color, Util::GetColorFromString("#C0FF35"));
-  EXPECT_TRUE(panel->downloadLine->gameObject()->activeSelf());
+  EXPECT_EQ(UnderlineRowsDrawn(panel, {0xC0, 0xFF, 0x35, 255}), 2);
+  EXPECT_EQ(panel->downloadText->Text(), "Pre-downloading Music");
+  EXPECT_EQ(panel->downloadText->showText->color, Util::GetColorFromString("#C0FF35"));
+  EXPECT_TRUE(panel->downloadText->underLineImage->gameObject()->activeSelf());
 
   // The download runs in the class mode; when it ends the page is back in its own mode.
   gc->CurMatchType(MatchType::None);
@@ -221,9 +253,10 @@ TEST_F(LiveClassPanelsTest, MusicClassDetailRowsAxisAndPreDownload) {
   EXPECT_EQ(gc->CurMatchType(), MatchType::None);
   EXPECT_EQ(hidden, 1);
   EXPECT_FALSE(panel->downloadBtn->interactable());
-  EXPECT_EQ(panel->downloadText->text, "Music downloaded");
-  EXPECT_EQ(panel->downloadText->color, Util::GetColorFromString("#FFFFFF"));
-  EXPECT_FALSE(panel->downloadLine->gameObject()->activeSelf());
+  EXPECT_EQ(panel->downloadText->Text(), "Music downloaded");
+  EXPECT_EQ(panel->downloadText->showText->color, Util::GetColorFromString("#FFFFFF"));
+  EXPECT_FALSE(panel->downloadText->underLineImage->gameObject()->activeSelf());
+  EXPECT_EQ(UnderlineRowsDrawn(panel, {0xFF, 0xFF, 0xFF, 255}), 0);
 }
 
 TEST_F(LiveClassPanelsTest, ASpinningBikeWithoutAbilityGetsTheTestWarningInsteadOfADownload) {

@@ -4,7 +4,10 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Tweens.h"
+#include "foundation/DialogKit.h"
 
 namespace quorin {
 
@@ -78,6 +81,19 @@ engine::Task<void> Marquee(SlideLeftText* self, std::weak_ptr<engine::GameObject
   }
 }
 }  // namespace
+
+SlideLeftText* SlideLeftText::Create(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                                     engine::Vector2 size, int fontSize) {
+  engine::GameObject* box = DialogKit::MakeRect(parent, name, pos, size);
+  auto* picture = box->AddComponent<engine::ui::Image>();
+  picture->color = {1, 1, 1, 0};
+  picture->raycastTarget = false;
+  box->AddComponent<engine::ui::Mask>()->showMaskGraphic = false;
+  engine::ui::Text* text = DialogKit::MakeText(box, "Text", {0, 0}, size, "", fontSize);
+  text->alignment = engine::ui::TextAnchor::MiddleCenter;
+  text->wrap = false;
+  return box->AddComponent<SlideLeftText>();
+}
 
 void SlideLeftText::Awake() {
   if (!childText) {
@@ -201,6 +217,12 @@ void TextScroll::Update() {
     scrollObj->SetAnchoredPosition({WidthOf(parent), 0});
     running = false;
   });
+}
+
+void TextScroll::Reset() {
+  if (tween_) tween_->Kill();
+  tween_.reset();
+  running = false;
 }
 
 void ScrollImageTool::ScrollEvent(float axis, engine::Vector2 pointer) {

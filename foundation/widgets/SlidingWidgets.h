@@ -21,6 +21,10 @@ namespace quorin {
 
 class SlideLeftText : public engine::Component {
  public:
+  // A marquee box of `size` centred at `pos` of the parent: a picture that clips (not drawn
+  // itself) and its one text "Text", centred and as wide as its text.
+  static SlideLeftText* Create(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                               engine::Vector2 size, int fontSize = 20);
   engine::ui::Text* childText = nullptr;
   float time = 5;
   engine::ui::RectTransform* childRectTransform = nullptr;
@@ -108,6 +112,8 @@ class TextScroll : public engine::Component {
   bool running = false;
   float time = 3;  // units a second
   void Update() override;
+  // Stops the pass under way (the strip stays where it is; the next frame starts anew).
+  void Reset();
 
  private:
   engine::ui::TweenPtr tween_;

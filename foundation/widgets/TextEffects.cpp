@@ -38,6 +38,35 @@ std::vector<LaidOutChar> LayOutCharacters(const engine::ui::Text& text) {
   return out;
 }
 
+namespace {
+// The characters' cursors as the text reports them to its effects: after each line's last
+// character one more cursor, where the line ends (so a line's width reaches past its last
+// letter, and a line of one letter has the width of that letter).
+std::vector<LaidOutChar> CursorsWithLineEnds(const engine::ui::Text& text) {
+  std::vector<LaidOutChar> out;
+  auto* rt = engine::ui::RectTransform::Find(text.gameObject());
+  engine::Rect r = rt ? rt->rect() : engine::Rect{};
+  const auto& font = text.GetFont();
+  float size = static_cast<float>(text.EffectiveFontSize());
+  auto lines = text.Lines();
+  for (size_t li = 0; li < lines.size(); ++li) {
+    float lineWidth = font.MeasureWidth(lines[li], size);
+    float x = r.x;
+    int col = Column(text.alignment);
+    if (col == 1) x = r.x + (r.width - lineWidth) * 0.5f;
+    if (col == 2) x = r.x + r.width - lineWidth;
+    bool any = false;
+    for (char32_t cp : engine::ui::Font::Decode(lines[li])) {
+      out.push_back({x, static_cast<int>(li)});
+      x += font.CharWidth(cp, size);
+      any = true;
+    }
+    if (any) out.push_back({x, static_cast<int>(li)});
+  }
+  return out;
+}
+}  // namespace
+
 namespace _QRN::Scripts::Component {
 
 void TextLine::Awake() {
@@ -77,7 +106,7 @@ float TextLine::GetWidth(int idx, const std::vector<LaidOutChar>& characters) {
 std::vector<UnderlineProperty> TextLine::GetUnderlinePropertys() const {
   std::vector<UnderlineProperty> out;
   if (!_text) return out;
-  auto chars = LayOutCharacters(*_text);
+  auto chars = CursorsWithLineEnds(*_text);
   auto* rt = engine::ui::RectTransform::Find(_text->gameObject());
   float height = rt ? rt->rect().height : 0;
   int line = -1;
@@ -121,7 +150,7 @@ void TextLine::CreateUnderLines(const std::vector<UnderlineProperty>& list) {
 
 void TextLine::Update() {
   if (!_text) return;
-  int count = static_cast<int>(LayOutCharacters(*_text).size());
+  int count = static_cast<int>(CursorsWithLineEnds(*_text).size());
   bool hasLines = !_text->Lines().empty() && count > 0;
   if (hasLines && !_isInitUnderline) {
     _isInitUnderline = true;
@@ -213,6 +242,10 @@ void TextSpacing::LateUpdate() {
     size_t v = static_cast<size_t>(glyphOfChar[k]) * 6;
     if (v < verts.size()) text->glyphShiftX[k] = verts[v].x - before[v].x;
   }
+}
+
+void TextSpacing::OnDisable() {
+  if (auto* text = gameObject()->GetComponent<engine::ui::Text>()) text->glyphShiftX.clear();
 }
 
 int TextUnderLine::UnderscoreCount(float parentWidth, float underscoreWidth) {

@@ -68,6 +68,8 @@ class TextSpacing : public engine::Component {
   // The letter-spacing step on a glyph mesh (six vertices a glyph, x only here).
   void ModifyMesh(std::vector<engine::Vector3>& vertices);
   void LateUpdate() override;
+  // The letters go back to their own places while the effect is off.
+  void OnDisable() override;
 };
 
 // An underline of "_" characters as wide as `parentText`, worked out after layout has run.

@@ -522,12 +522,17 @@ TEST_F(WidgetsTest, TextLineUnderlinesEveryLineAndRebuildsOnACountChange) {
   Frames(1);
   EXPECT_EQ(line->_lines.front()->color, line->lineColor);
 
-  // A line of one character has no width: it gets no picture.
+  // Every line is underlined up to the end of its last letter, a line of one letter too.
   label->text = "x";
   Frames(2);
   EXPECT_EQ(label->gameObject()->ChildCount(), 1);
-  EXPECT_TRUE(line->_lines.empty());
-  EXPECT_EQ(label->gameObject()->Child(0)->GetComponent<engine::ui::Image>(), nullptr);
+  ASSERT_EQ(line->_lines.size(), 1u);
+  EXPECT_NEAR(RectTransform::Of(line->_lines[0]->gameObject())->rect().width, label->PreferredWidth(), 1);
+  label->text = "one\nthree";
+  Frames(2);
+  ASSERT_EQ(line->_lines.size(), 2u);
+  EXPECT_NEAR(RectTransform::Of(line->_lines[1]->gameObject())->rect().width,
+              label->GetFont().MeasureWidth("three", static_cast<float>(label->EffectiveFontSize())), 1);
 }
 
 TEST_F(WidgetsTest, TextSpacingKeepsCentredAndRightAlignedLinesInPlace) {

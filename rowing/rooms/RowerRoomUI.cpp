@@ -7,12 +7,14 @@
 #include "engine/Reachability.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
+#include "foundation/widgets/SlidingWidgets.h"
 #include "net/api/RoomMessages.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/AvatarDownload.h"
@@ -633,7 +635,12 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   room->routeName = DialogKit::MakeText(v, "routeName", {-600, -430}, {400, 40});
   room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, -430}, {40, 40});
   room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, -430}, {200, 40});
-  room->routeImage = DialogKit::MakeImage(v, "routeImage", {-600, -300}, {320, 180});
+  // The course picture in its frame: the wheel zooms it (1x to 3x) about the pointer, a drag
+  // moves it, and it comes back into the frame when let go.
+  engine::GameObject* routeFrame = DialogKit::MakeRect(v, "routeFrame", {-600, -300}, {320, 180});
+  routeFrame->AddComponent<engine::ui::RectMask2D>();
+  room->routeImage = DialogKit::MakeImage(routeFrame, "routeImage", {0, 0}, {320, 180});
+  room->routeImage->gameObject()->AddComponent<ScrollImageTool>();
   room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, -370}, {500, 40});
   room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, -370}, {200, 40});
   room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, -370}, {40, 40});

@@ -74,6 +74,7 @@ engine::Task<bool> AddressableMapLoader::LoadMapAsync() {
   }
   if (rideDriverInit) rideDriverInit();
   terrain = AssetInstance::Place(terrainHandle.Result(), terrainKey, parent);
+  if (terrainPlaced) terrainPlaced(terrain);
   miniMap = AssetInstance::Place(miniMapHandle.Result(), miniMapKey, parent);
   Finish(true, "");
   co_return true;

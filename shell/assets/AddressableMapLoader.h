@@ -37,6 +37,8 @@ class AddressableMapLoader : public engine::Component {
   // the ride driver's set-up. Unset hooks are skipped.
   static inline std::function<engine::Task<bool>(engine::GameObject* routeNet)> routeNetInit;
   static inline std::function<void()> rideDriverInit;
+  // The ride's scenery from the placed terrain (its template's description); unset: none.
+  static inline std::function<void(engine::GameObject* terrain)> terrainPlaced;
   // Where the label of the current ride's map comes from when the component is created.
   static inline std::function<std::string()> currentMapLabel;
 

@@ -13,11 +13,20 @@ ThunksList* DefaultBlocks(engine::GameObject* instance, const engine::Asset& ass
   auto* list = instance->AddComponent<ThunksList>();
   std::istringstream lines(asset.Text());
   std::string name;
-  while (std::getline(lines, name)) {
-    if (!name.empty() && name.back() == '\r') name.pop_back();
-    if (name.empty()) continue;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "name" or "name x z" (the block's centre in map terms) or "name x z width depth".
+    std::istringstream fields(line);
+    if (!(fields >> name)) continue;
+    float at[4] = {0, 0, 0, 0};
+    int n = 0;
+    while (n < 4 && fields >> at[n]) ++n;
     auto block = engine::GameObject::Create(name, instance);
-    list->Thunks.push_back(block->AddComponent<AddressableSceneLoader>());
+    auto* loader = block->AddComponent<AddressableSceneLoader>();
+    if (n >= 2) loader->center = {at[0], 0, at[1]};
+    if (n >= 4) loader->size = {at[2], 0, at[3]};
+    list->Thunks.push_back(loader);
   }
   return list;
 }

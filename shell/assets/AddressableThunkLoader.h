@@ -34,7 +34,8 @@ class AddressableThunkLoader : public engine::Component {
   // Gives the loader camera its block list.
   static inline std::function<void(const std::vector<AddressableSceneLoader*>&)> setBlocks;
   // Builds the block objects of a loaded terrain template under `instance` and returns its list
-  // (default: one block per line "name" of the asset's text, each with an AddressableSceneLoader).
+  // (default: one block per line "name [x z [width depth]]" of the asset's text, each with an
+  // AddressableSceneLoader centred at map (x, 0, z)).
   static inline std::function<ThunksList*(engine::GameObject* instance, const engine::Asset& asset)> buildBlocks;
 
   engine::GameObject* instance = nullptr;

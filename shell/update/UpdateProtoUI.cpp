@@ -3,9 +3,11 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilTables.h"
+#include "foundation/widgets/TextEffects.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -37,7 +39,12 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   auto link = [&](engine::GameObject* p, const char* name, const char* label) {
     bool second = p->children().size() > 1 && p->children().back()->name() == "privacyPolicyBtn";
     bool paired = std::string(name) == "privacyPolicyBtn" && (p == ui->enStartPanel || p == ui->cnStartPanel);
-    return MakeButton(p, name, {second ? 160.0f : paired ? -160.0f : 0.0f, 0}, {300, 40}, label).first;
+    auto [button, text] = MakeButton(p, name, {second ? 160.0f : paired ? -160.0f : 0.0f, 0}, {300, 40}, label);
+    // A link reads as one: its words on the page (no box behind them), underlined in their
+    // own colour.
+    button->gameObject()->GetComponent<engine::ui::Image>()->color = {0, 0, 0, 0.01f};
+    text->gameObject()->AddComponent<_QRN::Scripts::Component::TextLine>();
+    return button;
   };
   ui->privacyPolicyStartEnBtn = link(ui->enStartPanel, "privacyPolicyBtn", "Privacy Policy");
   ui->termServiceStartEnBtn = link(ui->enStartPanel, "termServiceBtn", "Terms of Service");

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Scene.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilTables.h"
 #include "shell/GameController.h"
@@ -70,6 +74,59 @@ TEST_F(UpdateProtoUITest, AgreeStoresTheVersionAndLinksOpenTheTerms) {
   EXPECT_EQ(engine::KeyValueStore::Get().GetInt("lastProtoVersion"), 7);
   EXPECT_FALSE(UpdateProtoUI::FirstLaunch());
   Util::protocolInfo = {};
+}
+
+// Each document link is underlined: one line under its words, as wide as they are drawn, in
+// the words' colour, and drawn nowhere else.
+TEST_F(UpdateProtoUITest, TheDocumentLinksAreUnderlinedInTheirOwnColour) {
+  engine::ui::Canvas::SetScreenSize(1280, 720);
+  auto canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  page->gameObject()->SetParent(canvas.get());
+  engine::render::Renderer renderer(1280, 720);  // texts measure with the typeface from here on
+  GameController::manager->gameServerType = GameServerType::Global;
+  engine::KeyValueStore::Get().SetString("firstLaunch", "0");
+  page->ShowPage();
+  loop().RunFrames(1);
+  for (engine::ui::Button* link : {page->privacyPolicyStartEnBtn, page->termServiceStartEnBtn}) {
+    auto* label = link->gameObject()->Find("Text")->GetComponent<engine::ui::Text>();
+    SCOPED_TRACE(label->text);
+    ASSERT_EQ(label->gameObject()->ChildCount(), 1);
+    engine::GameObject* line = label->gameObject()->Child(0);
+    EXPECT_EQ(line->name(), "Underline_0");
+    auto* picture = line->GetComponent<engine::ui::Image>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->color, label->color);
+    const engine::Rect words = engine::ui::RectTransform::Of(label->gameObject())->WorldRect();
+    const engine::Rect under = engine::ui::RectTransform::Of(line)->WorldRect();
+    EXPECT_NEAR(under.width, label->PreferredWidth(), 1.5f);
+    EXPECT_NEAR(under.x + under.width * 0.5f, words.x + words.width * 0.5f, 1);  // centred under them
+    EXPECT_NEAR(under.y + under.height * 0.5f, words.y, 1.5f);                   // at the label's foot
+    EXPECT_NEAR(under.height, 2, 1e-3);
+    // Drawn: the line's pixels and no others change when it goes.
+    renderer.DrawFrame();
+    engine::Image with = renderer.FrameImage();
+    line->SetActive(false);
+    renderer.DrawFrame();
+    engine::Image without = renderer.FrameImage();
+    line->SetActive(true);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x) {
+        if (with.GetPixel(x, y) == without.GetPixel(x, y)) continue;
+        const float cy = 720 - static_cast<float>(y) - 0.5f, cx = static_cast<float>(x) + 0.5f;
+        bool in = cx >= under.x - 1 && cx <= under.x + under.width + 1 && cy >= under.y - 1 && cy <= under.y + under.height + 1;
+        ++(in ? inside : outside);
+      }
+    EXPECT_GT(inside, static_cast<int>(under.width));
+    EXPECT_EQ(outside, 0);
+  }
+  // A new colour of the words reaches the line the next frame.
+  auto* label = page->privacyPolicyStartEnBtn->gameObject()->Find("Text")->GetComponent<engine::ui::Text>();
+  label->color = {1, 0.2f, 0.2f, 1};
+  loop().RunFrames(1);
+  EXPECT_EQ(label->gameObject()->Child(0)->GetComponent<engine::ui::Image>()->color, label->color);
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
 }
 
 TEST_F(UpdateProtoUITest, RefusingTheFirstLaunchKeepsItAFirstLaunchAndQuits) {

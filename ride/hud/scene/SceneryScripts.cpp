@@ -153,12 +153,7 @@ void AirPlaneCruse::Step(float dt) {
 }
 
 void BlinkLight::Start() {
-  if (!halo)
-    for (auto& c : gameObject()->components())
-      if (c.get() != this) {
-        halo = c.get();
-        break;
-      }
+  if (!halo) halo = gameObject()->GetComponent<Halo>();
   StartCoroutine(Blink());
 }
 

@@ -94,10 +94,16 @@ class AirPlaneCruse : public engine::Component {
   void Step(float dt);
 };
 
+// The glow around a light (what a blinking light switches on and off).
+class Halo : public engine::Component {
+ public:
+  float size = 6;  // metres across
+};
+
 class BlinkLight : public engine::Component {
  public:
   float blinkDuration = 2;
-  engine::Component* halo = nullptr;  // none: the object's first other component
+  engine::Component* halo = nullptr;  // none: the object's Halo
   void Start() override;
 
  private:

@@ -1,0 +1,40 @@
+// The fixture world's scenery: the description its terrain template carries (an aeroplane
+// circuit, beacons, the sky object, two advert boards, the land block grid, the road meshes and
+// the streamed blocks with their load square), the streamed-terrain list with its block
+// templates, the road materials, and the land blocks as built-in resources.
+//
+//   b.Add(base + "Terrain.prefab", FixtureScenery().dump());
+//   assets.SetStreamedTerrain(FixtureStreamedTerrain(), FixtureStreamedBlocks());
+//   RegisterFixtureLandBlocks();
+//
+// Plain data, except RegisterFixtureLandBlocks (main thread).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quorin::app {
+
+// The land grid: 8 x 8 blocks of 100 m from map (-200, -400), columns along map x.
+inline constexpr float kFixtureLandBaseX = -200, kFixtureLandBaseZ = -400, kFixtureLandBlock = 100;
+inline constexpr int kFixtureLandColumns = 8, kFixtureLandRows = 8;
+// The streamed blocks: 5 x 5 blocks of 400 m centred from map (-600, -800); the loader camera
+// loads within 750 m and frees beyond 900 m.
+inline constexpr float kFixtureStreamedX0 = -600, kFixtureStreamedZ0 = -800, kFixtureStreamedBlock = 400;
+inline constexpr int kFixtureStreamedCount = 5;
+
+nlohmann::json FixtureScenery();
+// "name x z width depth" a line, for the catalogue's "Terrain".
+std::string FixtureStreamedTerrain();
+// The block templates by catalogue address.
+std::vector<std::pair<std::string, std::string>> FixtureStreamedBlocks();
+// The road materials the road-feel table names, by catalogue address.
+std::vector<std::pair<std::string, std::string>> FixtureRoadMaterials();
+// Registers "SceneBlocks/DX_nnnn" for every block of the land grid: an object at the block's
+// middle (map terms) named after its resource.
+void RegisterFixtureLandBlocks();
+
+}  // namespace quorin::app
