@@ -17,6 +17,7 @@
 #include "local/LocalMusicRace.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Log.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "workouts/musicrace/MusicMatchLinks.h"
@@ -83,9 +84,10 @@ MusicMatchWindow* Window() {
 }
 
 TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVerdicts) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   services.Board().SetProfile(kRivalId, "Rival Rider", 68);
   LocalMusicRace race(services, [] { return RideClock::Now(); });
   race.AddRider(kRivalToken, kRivalId, "Rival Rider", 0);
@@ -195,9 +197,10 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
 }
 
 TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   LocalMusicRace race(services, [] { return RideClock::Now(); });
   // Three rivals on their own connections ask first: the first two are blue, the third rides
   // with the app on red.
@@ -341,9 +344,10 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
 
 TEST_F(MusicRaceTest, OutsideTheOpeningWindowTheRaceLinkShowsGameNotStarted) {
   ContentApi::contentData.quickPlayPage.allowedTimeList = {0, 3600};
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   LocalMusicRace race(services, [] { return RideClock::Now(); });
   RideScriptOptions opt;
   opt.spinningBike = true;
@@ -367,9 +371,10 @@ TEST_F(MusicRaceTest, OutsideTheOpeningWindowTheRaceLinkShowsGameNotStarted) {
 
 
 TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFirst) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   LocalMusicRace race(services, [] { return RideClock::Now(); });
   RideScriptOptions opt;
   opt.spinningBike = false;  // a bicycle trainer
