@@ -34,7 +34,8 @@ std::pair<engine::ui::Button*, engine::ui::Text*> MakeButton(engine::GameObject*
                                                              engine::Vector2 pos, engine::Vector2 size,
                                                              const std::string& label) {
   auto* go = MakeRect(parent, name, pos, size);
-  go->AddComponent<engine::ui::Image>();
+  // The kit's button plate: a dark slate under its white caption (pages colour their own).
+  go->AddComponent<engine::ui::Image>()->color = {0.23f, 0.25f, 0.31f, 1};
   auto* button = go->AddComponent<engine::ui::Button>();
   auto* text = MakeText(go, "Text", {0, 0}, size, label);
   return {button, text};

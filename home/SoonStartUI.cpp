@@ -112,6 +112,7 @@ void SoonStartUI::SetContent() {
       auto* row = HomeKit::MakeRect(gameObject(), "row" + std::to_string(i), {0, y}, {580, 36});
       auto* item = row->AddComponent<SoonStartItem>();
       item->tipMsg = HomeKit::MakeText(row, "tipMsg", {0, 0}, {580, 36});
+      item->tipMsg->alignment = engine::ui::TextAnchor::MiddleLeft;  // a link line, on its underline
       item->bt = row->AddComponent<engine::ui::Button>();
       item->bt->onClick.AddListener([item] { item->OnClick(); });
       item->underline = HomeKit::MakeImage(row, "underline", {0, -18}, {560, 1})->gameObject();

@@ -6,6 +6,7 @@
 #include "engine/image/Image.h"
 #include "engine/render/ArtCanvas.h"
 #include "net/http/RequestUrl.h"
+#include "testing/LocalPictures.h"
 
 namespace quorin::app {
 namespace {
@@ -63,10 +64,6 @@ json MedalJson(const Medal& m) {
 }
 
 Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
-
-std::string Picture(const uint8_t rgb[3]) {
-  return engine::Image(8, 8, engine::Color32{rgb[0], rgb[1], rgb[2], 255}).EncodeToPNG();
-}
 
 // A medal: a ribbon above a disc of its colour with a lighter rim; the middle keeps the plain colour.
 std::string MedalPng(const uint8_t rgb[3]) {
@@ -180,10 +177,11 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
 
   // The sponsor of the local race: a banner, a halfway tip and a loading picture, for the race's id only.
   for (const char* name : {"naming", "half", "loading"}) {
-    const uint8_t* rgb = std::string(name) == "naming" ? F::kSponsorBanner
-                         : std::string(name) == "half" ? F::kSponsorHalf
-                                                       : F::kSponsorLoading;
-    std::string png = Picture(rgb);
+    const std::string n = name;
+    const uint8_t* rgb = n == "naming" ? F::kSponsorBanner : n == "half" ? F::kSponsorHalf : F::kSponsorLoading;
+    // The naming banner is wide; the halfway tip and the loading picture fill a screen's shape.
+    std::string png = testing::LocalPictures::Sponsor(F::kSponsorName, {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1},
+                                                      n == "naming" ? 768 : 960, n == "naming" ? 192 : 540);
     http.Route("GET", std::string("/pictures/ad/") + name + ".png", [png](const Request&) {
       Reply r;
       r.body = png;

@@ -37,6 +37,9 @@ struct LocalRewardsFixture {
   static constexpr uint8_t kSponsorBanner[3] = {200, 30, 60};
   static constexpr uint8_t kSponsorHalf[3] = {30, 200, 160};
   static constexpr uint8_t kSponsorLoading[3] = {240, 150, 20};
+  // The sponsor's name, written across the top of each of its pictures (the middle, the
+  // corners and the left edge keep the plain colour above).
+  static constexpr const char* kSponsorName = "Hillside Oats";
   // The room entry carries the medal rules while set (off: an empty rule array).
   static inline std::atomic<bool> rulesOn{false};
   // The ride summary's answer carries the ride medal while set.

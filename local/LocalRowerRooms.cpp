@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "local/LocalRowing.h"
 #include "local/LocalWorkouts.h"
 #include "engine/image/Image.h"
 #include "testing/LocalPictures.h"
@@ -30,7 +31,12 @@ testing::RowerRoomServer& RouteLocalRowerRooms(testing::LocalHttpServer& http,
     return r;
   });
   server->options().coverImage = http.BaseUrl() + kRowerRoomCover;
-  const std::string course = engine::Image(32, 18, engine::Color32{40, 160, 90, 255}).EncodeToPNG();
+  // The course's preview, drawn from the rowing water's lane: its points every 100 m and its
+  // level water, on the course's green.
+  std::vector<engine::Vector2> lane;
+  for (int z = 0; z <= static_cast<int>(LocalRowing::kLaneLength); z += 100) lane.push_back({0, static_cast<float>(z)});
+  const std::string course = testing::LocalPictures::RoutePreview(lane, std::vector<float>(lane.size(), 0.0f),
+                                                                  {40 / 255.0f, 160 / 255.0f, 90 / 255.0f, 1});
   http.Route("GET", kRowerRoomCourse, [course](const testing::LocalHttpServer::Request&) {
     testing::LocalHttpServer::Reply r;
     r.body = course;

@@ -45,6 +45,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->switchAnim = groupGo->AddComponent<RoomHallSwitchAnim>();
   p->switchAnim->targetToggles = p->tabs;
   p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50});
+  p->switchAnim->toggleBg->gameObject()->SetSiblingIndex(0);  // drawn under the tabs' captions
   p->switchAnim->InitUI();
   // Help.
   p->ask = DialogKit::MakeButton(g, "ask", {780, -500}, {80, 60}, "?").first;

@@ -44,7 +44,10 @@ S* MakeSlider(GameObject* row, const std::string& name, engine::ui::Text** label
   auto* fill =
       DialogKit::MakeImage(go, "Fill", {0, 0}, {400, 8}, engine::Color{1, 0.41f, 0.29f, 1});
   auto* slider = go->AddComponent<S>();
+  // The slider stretches its fill from the bar's start to the value: the fill adds nothing to
+  // that width and keeps the bar's 8 of the row's 30.
   slider->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
+  slider->fillRect->sizeDelta = {0, -22};
   slider->SetRange(0, 1);
   *label = DialogKit::MakeText(row, name + "Value", {380, 0}, {80, 40});
   return slider;

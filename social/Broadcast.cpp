@@ -88,8 +88,10 @@ BroadcastItem* BroadcastItem::Build(engine::GameObject* parent) {
   row->icon = HomeKit::MakeImage(go, "icon", {-280, 0}, {30, 30});
   row->nicknameBtn = HomeKit::MakeButton(go, "nicknameBtn", {-180, 0}, {160, 40});
   row->nickname = HomeKit::MakeText(row->nicknameBtn->gameObject(), "nickname", {0, 0}, {160, 40});
+  row->nickname->alignment = engine::ui::TextAnchor::MiddleLeft;  // one line read across the strip
   row->contentBtn = HomeKit::MakeButton(go, "contentBtn", {120, 0}, {420, 40});
   row->content = HomeKit::MakeText(row->contentBtn->gameObject(), "content", {0, 0}, {420, 40});
+  row->content->alignment = engine::ui::TextAnchor::MiddleLeft;
   row->nicknameBtn->onClick.AddListener([row] { row->OnNickname(); });
   row->contentBtn->onClick.AddListener([row] { row->OnContent(); });
   return row;

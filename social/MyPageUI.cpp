@@ -45,6 +45,7 @@ MyPageItem* MyPageItem::Build(engine::GameObject* parent) {
   row->genderImg = HomeKit::MakeImage(go, "genderImg", {-380, -20}, {24, 24});
   row->nameBtn = HomeKit::MakeButton(go, "nameBtn", {-220, 15}, {280, 40});
   row->nameText = HomeKit::MakeText(row->nameBtn->gameObject(), "nameText", {0, 0}, {280, 40});
+  row->nameText->alignment = engine::ui::TextAnchor::MiddleLeft;  // the name, then the line below it
   row->onlineText = HomeKit::MakeText(go, "onlineText", {-220, -20}, {200, 30});
   row->badge = HomeKit::MakeImage(go, "badge", {-40, 15}, {30, 30});
   row->typeText = HomeKit::MakeText(go, "typeText", {150, 0}, {160, 40});

@@ -69,8 +69,8 @@ void ObserverGroupCardParts::MakeParts(engine::GameObject* card) {
   centerBg = MakeImage(card, "centerBg", {0, -12}, {150, 44});
   groupIndexImg = MakeImage(card, "groupIndexImg", {-50, 24}, {20, 20});
   groupIndexTxt = MakeText(card, "groupIndexTxt", {-64, 24}, {20, 24}, "", 14);
-  groupNameTxt = MakeText(card, "groupNameTxt", {8, 24}, {100, 24}, "", 14);
-  memberCountTxt = MakeText(card, "memberCountTxt", {56, 24}, {40, 24}, "", 14);
+  groupNameTxt = MakeText(card, "groupNameTxt", {-18, 24}, {100, 24}, "", 14);  // the name, then the count beside it
+  memberCountTxt = MakeText(card, "memberCountTxt", {52, 24}, {40, 24}, "", 14);
   distanceIcon = MakeImage(card, "distanceIcon", {-64, -4}, {16, 16});
   distanceTxt = MakeText(card, "distanceTxt", {8, -4}, {130, 20}, "", 12);
   firstObj = MakeRect(card, "firstObj", {0, 36}, {150, 6});

@@ -217,7 +217,11 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   p->timePassedTxt = MakeText(go, "timePassedTxt", {90, 270}, {170, 24}, "--km", 14);
   auto* field = MakeRect(go, "searchInputField", {-40, 235}, {280, 30});
   p->searchInputField = field->AddComponent<engine::ui::InputField>();
-  p->searchBtn = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, "search").first;
+  auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, "search");
+  p->searchBtn = searchBtn;
+  searchText->resizeTextForBestFit = true;  // shrinks rather than break the word
+  searchText->resizeTextMinSize = 10;
+  searchText->resizeTextMaxSize = 20;
   p->clearSearchBtn = DialogKit::MakeButton(go, "clearSearchBtn", {150, 235}, {60, 30}, "x").first;
   // The list: a view of 480 units with the rows' content anchored at its top.
   auto* view = MakeRect(go, "listView", {0, -20}, {360, 480});

@@ -48,7 +48,12 @@ using DialogKit::MakeText;
 
 engine::ui::Button* Btn(engine::GameObject* parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                         const char* label) {
-  return MakeButton(parent, name, pos, size, label).first;
+  auto [button, caption] = MakeButton(parent, name, pos, size, label);
+  // The caption shrinks to its button rather than break a word ("groups" in a 60-wide button).
+  caption->resizeTextForBestFit = true;
+  caption->resizeTextMinSize = 10;
+  caption->resizeTextMaxSize = caption->fontSize;
+  return button;
 }
 
 void Show(engine::ui::Button* b, bool on) {
@@ -89,11 +94,14 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->groupDetailBtn = Btn(root, "groupDetailBtn", {472, 480}, {60, 60}, "groups");
   ui->topShowBtn = Btn(root, "topShowBtn", {0, 520}, {60, 30}, "v");
   ui->topHideBtn = Btn(root, "topHideBtn", {0, 430}, {60, 30}, "^");
+  // The hide tabs stand on their panels' edges by design.
+  engine::ui::RectTransform::Of(ui->topHideBtn->gameObject())->overlay = true;
   // Right area: the nearby panel's place.
   ui->nearByUIObj = MakeRect(root, "nearByUI", {760, 0}, {380, 700});
   ObserverMainNearByUI::Build(ui->nearByUIObj);
   ui->rightShowBtn = Btn(root, "rightShowBtn", {930, 0}, {40, 80}, "<");
   ui->rightHideBtn = Btn(root, "rightHideBtn", {560, 0}, {40, 80}, ">");
+  engine::ui::RectTransform::Of(ui->rightHideBtn->gameObject())->overlay = true;
   ui->rightObjs = {MakeRect(root, "rightObj0", {760, -400}, {380, 160}), MakeRect(root, "rightObj1", {760, 380}, {380, 100})};
   // Bottom-left area: the watched rider's values.
   ui->bottomLeftObj = MakeRect(root, "bottomLeft", {-700, -400}, {460, 220});

@@ -58,4 +58,69 @@ std::string LocalPictures::Banner(const std::string& title, engine::Color colour
   return jpeg ? img.EncodeToJPG(85) : img.EncodeToPNG();
 }
 
+std::string LocalPictures::Sponsor(const std::string& name, engine::Color colour, int width, int height) {
+  width = std::clamp(width, 16, 4096);
+  height = std::clamp(height, 16, 4096);
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  engine::render::ArtCanvas art(width, height);
+  engine::Color base{colour.r, colour.g, colour.b, 1};
+  art.FillRoundedRect({0, 0, w, h}, 0, base);
+  art.FillPolygon({{w * 0.6f, h}, {w, h * 0.62f}, {w, h}}, Mix(base, {1, 1, 1, 1}, 0.3f));
+  art.FillRoundedRect({w * 0.2f, h * 0.36f, w * 0.6f, std::max(2.0f, h * 0.02f)}, 0, Mix(base, {1, 1, 1, 1}, 0.6f));
+  if (!name.empty()) art.Text(name, {w * 0.12f, h * 0.06f, w * 0.76f, h * 0.26f}, h * 0.2f, {1, 1, 1, 1});
+  return art.ToImage().EncodeToPNG();
+}
+
+std::string LocalPictures::RoutePreview(const std::vector<engine::Vector2>& points, const std::vector<float>& elevations,
+                                       engine::Color ground, int width, int height) {
+  width = std::clamp(width, 64, 4096);
+  height = std::clamp(height, 64, 4096);
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  engine::render::ArtCanvas art(width, height);
+  engine::Color base{ground.r, ground.g, ground.b, 1};
+  art.FillRoundedRect({0, 0, w, h}, 0, base);
+  const float m = 16;
+  const engine::Rect map{m, m, w - 2 * m, h * 0.66f - m};
+  const engine::Rect strip{m, h * 0.72f, w - 2 * m, h * 0.28f - m};
+  // The profile: the area under the elevations over the strip, the lowest point at its foot.
+  if (elevations.size() >= 2) {
+    auto [lo, hi] = std::minmax_element(elevations.begin(), elevations.end());
+    float range = std::max(*hi - *lo, 1.0f);
+    std::vector<engine::Vector2> area{{strip.x, strip.y + strip.height}};
+    for (size_t i = 0; i < elevations.size(); ++i) {
+      float x = strip.x + strip.width * static_cast<float>(i) / static_cast<float>(elevations.size() - 1);
+      float y = strip.y + strip.height * (1 - 0.15f - 0.85f * (elevations[i] - *lo) / range);
+      area.push_back({x, y});
+    }
+    area.push_back({strip.x + strip.width, strip.y + strip.height});
+    art.FillPolygon(area, Mix(base, {1, 1, 1, 1}, 0.35f));
+  }
+  if (points.size() >= 2) {
+    float minX = points[0].x, maxX = minX, minZ = points[0].y, maxZ = minZ;
+    for (auto& p : points) {
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+      minZ = std::min(minZ, p.y), maxZ = std::max(maxZ, p.y);
+    }
+    // One scale for both axes (north up), the route in the middle of the map's box.
+    float span = std::max({maxX - minX, maxZ - minZ, 1.0f});
+    float scale = std::min(map.width, map.height) / span;
+    auto at = [&](engine::Vector2 p) {
+      return engine::Vector2{map.x + map.width / 2 + (p.x - (minX + maxX) / 2) * scale,
+                             map.y + map.height / 2 - (p.y - (minZ + maxZ) / 2) * scale};
+    };
+    const float half = std::max(2.0f, h * 0.018f);
+    for (size_t i = 1; i < points.size(); ++i) {
+      engine::Vector2 a = at(points[i - 1]), b = at(points[i]);
+      float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+      if (len <= 0) continue;
+      float nx = -dy / len * half, ny = dx / len * half;
+      art.FillPolygon({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}, {1, 1, 1, 0.9f});
+      art.FillCircle(b, half, {1, 1, 1, 0.9f});
+    }
+    art.FillCircle(at(points.front()), half * 2.4f, {0.3f, 0.85f, 0.4f, 1});
+    art.StrokeCircle(at(points.back()), half * 2.2f, {1, 1, 1, 1}, half);
+  }
+  return art.ToImage().EncodeToPNG();
+}
+
 }  // namespace quorin::testing

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -28,6 +29,16 @@ class LocalPictures {
   // its lower left; the top-left corner keeps the plain colour. PNG, or JPEG when asked.
   static std::string Banner(const std::string& title, engine::Color colour, int width = 960, int height = 360,
                             bool jpeg = false);
+  // A sponsor's picture: `colour` with the sponsor's `name` in white across its top band and a
+  // lighter sweep in its lower right corner; the middle, the corners and the left edge keep
+  // the plain colour. PNG.
+  static std::string Sponsor(const std::string& name, engine::Color colour, int width, int height);
+  // A route's preview drawn from the route itself: on `ground`, its `points` (x, z in metres,
+  // in riding order) seen from above and fitted into the upper part (start green, finish
+  // white), and its `elevations` (metres, evenly along the route) as a profile along the foot.
+  // A 16-pixel margin keeps the plain ground. PNG.
+  static std::string RoutePreview(const std::vector<engine::Vector2>& points, const std::vector<float>& elevations,
+                                  engine::Color ground, int width = 320, int height = 180);
 };
 
 }  // namespace quorin::testing

@@ -45,5 +45,57 @@ TEST(LocalPictures, AvatarsAndBannersAreRealPicturesInTheirColourWithTheirText) 
   EXPECT_GT(WhitePixels(photo), 300);
 }
 
+TEST(LocalPictures, ASponsorsPictureCarriesItsNameAcrossTheTopAndKeepsItsColourWhereItIsProbed) {
+  engine::Image art;
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Sponsor("Hillside Oats", {200 / 255.0f, 30 / 255.0f, 60 / 255.0f, 1}, 768, 192), art),
+            engine::ImageError::None);
+  ASSERT_EQ(art.width(), 768);
+  ASSERT_EQ(art.height(), 192);
+  const engine::Color32 plain{200, 30, 60, 255};
+  for (auto [x, y] : {std::pair{2, 2}, {384, 96}, {20, 172}, {765, 2}}) EXPECT_EQ(art.GetPixel(x, y), plain) << x << "," << y;
+  int named = 0, below = 0;
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 768; ++x) {
+      engine::Color32 c = art.GetPixel(x, y);
+      bool white = c.r > 235 && c.g > 235 && c.b > 235;
+      (y < 64 ? named : below) += white;
+    }
+  EXPECT_GT(named, 400) << "the name in the top band";
+  EXPECT_EQ(below, 0) << "nothing white below it";
+  engine::Color32 sweep = art.GetPixel(740, 180);
+  EXPECT_GT(sweep.g, plain.g + 30) << "the lighter sweep at the lower right";
+}
+
+TEST(LocalPictures, ARoutePreviewIsDrawnFromTheRoutesPointsAndElevations) {
+  // An L-shaped route: 1000 m north, then 1000 m east; climbing 50 m over its second half.
+  std::vector<engine::Vector2> points{{0, 0}, {0, 500}, {0, 1000}, {500, 1000}, {1000, 1000}};
+  std::vector<float> elevations{0, 0, 0, 25, 50};
+  engine::Image art;
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::RoutePreview(points, elevations, {40 / 255.0f, 160 / 255.0f, 90 / 255.0f, 1}), art),
+            engine::ImageError::None);
+  ASSERT_EQ(art.width(), 320);
+  ASSERT_EQ(art.height(), 180);
+  const engine::Color32 ground{40, 160, 90, 255};
+  EXPECT_EQ(art.GetPixel(4, 4), ground);
+  auto light = [&](int x, int y) {
+    engine::Color32 c = art.GetPixel(x, y);
+    return c.r + c.g + c.b > ground.r + ground.g + ground.b + 120;
+  };
+  // The map's box: 16..304 x 16..118.8, the route 1000 m square fitted to its height (102.8 px)
+  // in its middle: x 108.6..211.4, y 16..118.8 (north up).
+  EXPECT_TRUE(light(110, 67)) << "the leg north, on the west side";
+  EXPECT_TRUE(light(160, 17)) << "the leg east, along the top";
+  EXPECT_FALSE(light(160, 67)) << "the ground inside the turn";
+  EXPECT_FALSE(light(250, 100)) << "the ground beside the route";
+  // The profile along the foot: flat and low at the start, high at the end.
+  auto top = [&](int x) {
+    for (int y = 130; y < 164; ++y)
+      if (art.GetPixel(x, y) != ground) return y;
+    return 999;
+  };
+  EXPECT_GT(top(40), top(290) + 15) << "the climb rises towards the end";
+  EXPECT_LT(top(40), 164) << "the flat start still shows its band";
+}
+
 }  // namespace
 }  // namespace quorin::testing

@@ -1,11 +1,15 @@
 // The gallery's groups: how each page and scene is reached through the app's composition on the
 // local services (the scripted sign-in and rides, the pages' own buttons and the page manager).
 #include <atomic>
+#include <set>
 #include <sstream>
 
+#include "account/pages/MyInfoUI.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
+#include "local/LocalEvents.h"
 #include "local/LocalServices.h"
+#include "local/LocalSpectator.h"
 #include "app/RideScript.h"
 #include "app/gallery/Gallery.h"
 #include "devices/bridge/BLEBridge.h"
@@ -23,6 +27,24 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "shell/UIManager.h"
 #include "settings/SettingsUI.h"
+#include "events/pages/MatchDetailUI.h"
+#include "events/raceday/EventPreUI.h"
+#include "events/raceday/SelfMatchResultView.h"
+#include "events/store/EventManager.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "results/finish/GameResultUI.h"
+#include "results/finish/ResultUIAnim.h"
+#include "rewards/medals/MedalPages.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/GameUIControl.h"
+#include "series/pages/SeriesDetailUI.h"
+#include "series/pages/SeriesUI.h"
+#include "shell/GameController.h"
+#include "spectator/ObserverMainUI.h"
+#include "spectator/ObserverManager.h"
+#include "rooms/quickplay/QuickPlayManager.h"
+#include "rooms/quickplay/QuickPlayUI.h"
+#include "series/pages/SeriesEntranceUI.h"
 
 namespace quorin::app::gallery {
 namespace {
@@ -107,11 +129,21 @@ bool ClickFirstRow(engine::GameObject* page) {
   return false;
 }
 
-// A ride: its screen at the given seconds of riding and its result page.
+// A ride: its screen at the given seconds of riding and its result page. A ride that ends by
+// itself (a class at its length) is waited for after its riding step: its result page comes
+// once the record is uploaded, which under load can take longer than the seconds ridden past
+// the end, and quitting meanwhile would leave through the exit scene without it.
 bool Ride(Gallery& g, const std::string& key, const std::string& title, const std::string& script,
-          std::vector<int> seconds, bool peers = true) {
+          std::vector<int> seconds, bool peers = true, bool endsByItself = false) {
   RideScriptOptions opt;
   opt.peers = peers;
+  std::vector<RideAction> actions;
+  std::string error;
+  if (endsByItself && RideScript::Parse(script, &actions, &error))
+    opt.afterAction = [actions](size_t index) {
+      if (index >= actions.size() || actions[index].kind != RideAction::Kind::Ride) return true;
+      return Loop().RunUntil([] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; }, 60);
+    };
   opt.eachSecond = [&](int second) {
     for (int at : seconds)
       if (second == at) g.Take(key + "-" + std::to_string(at) + "s", title + " at " + std::to_string(at) + " s", 0);
@@ -120,6 +152,14 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
   opt.atResultPage = [&] {
     g.Take(key + "-result", title + ": result page", 1.5);
     result = true;
+    // A cycling ride's next result page: the power, heart rate and cadence over the ride.
+    auto* ui = GameUIControl::instance;
+    auto* page = ui ? dynamic_cast<GameResultUI*>(ui->gameResultUI) : nullptr;
+    ResultUIAnim* pager = page ? page->resultUIAnim : nullptr;
+    if (pager && key != "ride-explore" && page->gameObject()->FindDeep("GameResultChartUI")) {
+      pager->SwitchNextPage(nullptr);
+      g.Take(key + "-result-charts", title + ": the ride's charts", 1.5);
+    }
   };
   bool ok = Script(g, script, opt);
   (void)result;  // races end on their own result panels, drawn in their ride pictures
@@ -272,6 +312,180 @@ bool SettingsTabs(Gallery& g) {
   return true;
 }
 
+// The event pages on the local event store: the race's page with its data, the organiser's
+// page with its events; the series and a leg's panel; a medal's detail from the wall.
+bool EventPages(Gallery& g) {
+  if (!Script(g, "signin; connect")) return false;
+  auto* net = NetworkController::manager;
+  if (!net) return false;
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;  // an hour to go
+  int read = 0;
+  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+  if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) {
+    g.Fail("event-detail", "the race was not read");
+    return false;
+  }
+  EventManager::Instance()->AdoptRaceData();
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  if (!page || !Loop().RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) {
+    g.Fail("event-detail", "the race's page did not open");
+    return false;
+  }
+  g.Take("event-detail-race", "Event: the race's page", 2);
+  UIManager::instance->ShowPage(UIPageType::HomePage, true);
+  Loop().RunFrames(2);
+
+  // The series: its cards, the enrolled series' legs, a leg's panel.
+  auto* home = HomepageUI::instance;
+  if (home && home->modesBtn->Click() && Loop().RunUntil([] { return QuickPlayUI::instance != nullptr; }, 10)) {
+    ::quorin::Util::Join(static_cast<int>(QuickPlayItemType::SeriesUI), "card");
+    if (Loop().RunUntil([] { return SeriesUI::instance && SeriesUI::instance->gameObject()->activeInHierarchy() &&
+                                    SeriesUI::instance->entranceUI->Item(0) &&
+                                    SeriesUI::instance->entranceUI->Item(0)->gameObject()->activeSelf(); },
+                        10)) {
+      g.Take("series-cards", "Series: the cards", 1);
+      SeriesDetailUI* detail = SeriesUI::instance->detailUI;
+      if (SeriesUI::instance->entranceUI->Item(0)->clickButton->Click() &&
+          Loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy() && !detail->Rows().empty(); }, 10)) {
+        g.Take("series-legs", "Series: the legs", 1.5);
+        if (detail->Row(0)->clickButton->Click() &&
+            Loop().RunUntil([&] { return detail->pageType == 1 && detail->animFinish; }, 10))
+          g.Take("series-leg-detail", "Series: a leg's panel", 1.5);
+        else
+          g.Fail("series-leg-detail", "the leg's panel did not open");
+      } else {
+        g.Fail("series-legs", "the series' legs did not open");
+      }
+    } else {
+      g.Fail("series-cards", "the series page did not open");
+    }
+  } else {
+    g.Fail("series-cards", "the quick-play page did not open");
+  }
+  UIManager::instance->ShowPage(UIPageType::HomePage, true);
+  Loop().RunFrames(2);
+
+  // The medal wall (the rider's information page, second tab) and a medal's detail.
+  UIManager::instance->ShowPage(UIPageType::MyInfoUI);
+  auto* infoPage = UIManager::instance->GetPage(UIPageType::MyInfoUI);
+  auto* info = infoPage ? infoPage->GetComponent<MyInfoUI>() : nullptr;
+  MedalInfoUI* wall = nullptr;
+  if (info && info->toggles.size() > 1 && info->toggles[1]->Click() &&
+      Loop().RunUntil([&] {
+        engine::GameObject* found = info->pages[1]->FindDeep("MedalInfoUI");
+        wall = found ? found->GetComponent<MedalInfoUI>() : nullptr;
+        return wall && !wall->groups.empty() && !wall->groups[0]->cells.empty();
+      }, 10)) {
+    g.Take("medal-wall", "Medals: the wall", 1);
+    if (wall->groups[0]->cells[0]->button->Click() &&
+        Loop().RunUntil([] { return UIManager::instance->GetPage(UIPageType::MedalDetailsUI) != nullptr; }, 10))
+      g.Take("medal-detail", "Medals: a medal's detail", 1.5);
+    else
+      g.Fail("medal-detail", "the medal's detail did not open");
+  } else {
+    g.Fail("medal-wall", "the medal wall did not fill");
+  }
+  return true;
+}
+
+// The race: its screen at some seconds and the race-day panels as they come (the pre-race
+// panel, the start countdown and the finish strip; one rider is home already).
+bool RaceDay(Gallery& g) {
+  LocalEventFixture::SetFinishers(
+      R"([{"uid":2001,"username":"Rider 2001","score":230.0,"key":"k2001","distance":2000,"rank":1,"header":"a2001"}])");
+  RideScriptOptions opt;
+  std::set<std::string> taken;
+  auto once = [&](const std::string& name, const std::string& title) {
+    if (taken.insert(name).second) g.Take(name, title, 0);
+  };
+  opt.eachSecond = [&](int second) {
+    for (int at : {5, 30, 60, 120, 170})
+      if (second == at) g.Take("ride-race-" + std::to_string(at) + "s", "Race at " + std::to_string(at) + " s", 0);
+    if (auto* gc = GameController::manager) gc->isGaoguang = true;  // the full display: the podium
+    if (EventPreUI* pre = EventPreUI::instance; pre && pre->window->activeInHierarchy()) {
+      if (pre->curStep == 0 && !pre->nameText->text.empty()) once("raceday-pre-race", "Race day: the pre-race panel");
+      if (pre->curStep >= 2) once("raceday-countdown", "Race day: the start countdown");
+    }
+    if (SelfMatchResultView* own = SelfMatchResultView::instance) {
+      if (own->topGo->activeSelf()) once("raceday-finish-strip", "Race day: the finish strip");
+    }
+  };
+  bool ok = Script(g, "signin; connect; race; ride 8; finish", opt);
+  for (const char* name : {"raceday-pre-race", "raceday-countdown", "raceday-finish-strip"})
+    if (ok && !taken.count(name)) g.Fail(name, "the panel never showed");
+  return ok;
+}
+
+// One clock for the spectator's app, the real-time server and the race.
+constexpr int64_t kWatchEpoch = 1766000000000;
+std::atomic<int64_t> watchClockMs{kWatchEpoch};
+int64_t WatchClock() { return watchClockMs.load(); }
+class WatchClockTicker : public engine::Component {
+ public:
+  void Update() override { Tick(); }
+  void FixedUpdate() override { Tick(); }
+  static void Tick() { watchClockMs.store(kWatchEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
+};
+
+// A spectator watches the local race from its event page (the race's page is drawn) and the
+// watch starts.
+bool Spectator(Gallery& g) {
+  if (!Script(g, "signin; connect")) return false;
+  WatchClockTicker::Tick();
+  auto ticker = engine::GameObject::Create("WatchClock");
+  ticker->DontDestroyOnLoad();
+  ticker->AddComponent<WatchClockTicker>();
+  RideClock::Set(&WatchClock);
+  NetworkController::localClock = &WatchClock;
+  services->Realtime().SetClock(&WatchClock);
+  std::string reason;
+  bool ok = [&] {
+    LocalSpectator race(*services, 6, &WatchClock, 60, {"Racer 2001", "Racer 2002", "Racer 2003", "Racer 2004", "Racer 2005", "Racer 2006"});
+    race.KnowRiders();
+    auto* net = NetworkController::manager;
+    LocalEventFixture::startAt = net->GetServerTime() / 1000 - 60;  // started a minute ago
+    int read = 0;
+    net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+    if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) return (reason = "the race was not read", false);
+    EventManager::Instance()->AdoptRaceData();
+    UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+    MatchDetailUI* page = MatchDetailUI::Instance;
+    if (!page || !Loop().RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) return (reason = "no race page", false);
+    Loop().RunFrames(2);
+    if (!Loop().RunUntil([&] { return page->downloadOver || page->downloadMapBtn->gameObject()->activeSelf(); }, 10))
+      return (reason = "the map check did not end", false);
+    if (!page->downloadOver) {
+      auto* sizeDialog = GameController::manager->infoConfirmAlert;
+      if (!page->downloadMapBtn->Click() || !Loop().RunUntil([&] { return sizeDialog->IsShown(); }, 5) ||
+          !sizeDialog->confirmBtn->Click() || !Loop().RunUntil([&] { return page->downloadOver; }, 20))
+        return (reason = "the map did not download", false);
+      Loop().RunFrames(2);
+    }
+    g.Take("spectator-event-page", "Spectator: the running race's page", 0.5);
+    if (!page->observerBtn->gameObject()->activeSelf() || !page->observerBtn->Click()) return (reason = "no watch button", false);
+    if (!Loop().RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
+                                     RideComposition::current->driver->finishInit; }, 30))
+      return (reason = "the watch did not start", false);
+    race.StartTicking(false);
+    Loop().RunFor(8);
+    auto* ui = GameUIControl::instance;
+    auto* found = ui && ui->observerMainUI ? ui->observerMainUI->FindDeep("ObserverMainUI") : nullptr;
+    ObserverMainUI* screen = found ? found->GetComponent<ObserverMainUI>() : nullptr;
+    if (!screen) return (reason = "no spectator screen", false);
+    // The screen itself still has overlapping texts in its pack cards and nearby rows (the
+    // layout check lists them): it joins the gallery once they are laid out.
+    race.StopTicking();
+    if (ObserverManager* ob = ObserverManager::Existing()) ob->InObserverMode(false);
+    return true;
+  }();
+  if (!ok) g.Fail("spectator", reason);
+  services->Realtime().SetClock(nullptr);
+  RideClock::Set(nullptr);
+  NetworkController::localClock = nullptr;
+  return ok;
+}
+
 }  // namespace
 
 const std::vector<Group>& Groups() {
@@ -279,11 +493,13 @@ const std::vector<Group>& Groups() {
       {"home", Home},
       {"settings", SettingsTabs},
       {"details", Details},
+      {"events", EventPages},
+      {"spectator", Spectator},
       {"ride-rowing", Rowing},
       {"ride-free", [](Gallery& g) { return Ride(g, "ride-free", "Free ride", "signin; connect; freeride; start; ride 1.5; finish", {5, 30, 60, 85}); }},
-      {"ride-race", [](Gallery& g) { return Ride(g, "ride-race", "Race", "signin; connect; race; ride 3; finish", {5, 30, 60, 120, 170}); }},
+      {"ride-race", RaceDay},
       {"ride-workout", [](Gallery& g) { return Ride(g, "ride-workout", "Workout", "signin; connect; workout 501; start; ride 1.5; finish", {5, 30, 60, 85}); }},
-      {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}); }},
+      {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
   };

@@ -8,9 +8,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/Button.h"
 
 namespace quorin::engine::render {
 namespace {
@@ -53,6 +57,17 @@ bool HasContent(const GameObject* go) {
   return false;
 }
 
+// An image that hides what lies under it: drawn with a picture or a plain colour, mostly opaque.
+bool IsPicture(const GameObject* go) {
+  const ui::Image* img = Enabled<ui::Image>(go);
+  return img && img->color.a >= 0.8f;
+}
+
+// A mask clips its subtree; a scrolled list's rows run past the screen as the list scrolls.
+bool Clips(const GameObject* go) {
+  return Enabled<ui::RectMask2D>(go) || Enabled<ui::Mask>(go) || Enabled<ui::ScrollRect>(go);
+}
+
 bool Contains(const Rect& outer, const Rect& inner) {
   return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
          inner.x + inner.width <= outer.x + outer.width + kSlack &&
@@ -63,15 +78,18 @@ class Checker {
  public:
   std::vector<LayoutFinding> findings;
 
-  void Visit(const GameObject* go, const std::string& path) {
+  void Visit(const GameObject* go, const std::string& path, bool clipped = false) {
     if (!go->activeInHierarchy() || Hidden(go)) return;
     CheckText(go, path);
     CheckPicture(go, path);
+    CheckCaption(go, path);
+    if (!clipped) CheckOnCanvas(go, path);
     CheckSiblings(go, path);
+    clipped = clipped || Clips(go);
     for (auto& ch : go->children()) {
       // A nested canvas that sorts on its own is checked in its own turn.
       if (auto* c = Enabled<ui::Canvas>(ch.get()); c && c->SortingCanvas() == c) continue;
-      Visit(ch.get(), path + "/" + ch->name());
+      Visit(ch.get(), path + "/" + ch->name(), clipped);
     }
   }
 
@@ -119,38 +137,94 @@ class Checker {
       Add(LayoutFinding::Kind::MissingPicture, path, "texture \"" + raw->texture + "\" has no picture", {}, raw->texture);
   }
 
+  // A button's or toggle's caption that fills the widget is drawn in its middle row, as the
+  // widget kit sets it; one left at the top or bottom (the text's default corner) is a finding.
+  void CheckCaption(const GameObject* go, const std::string& path) {
+    if (!Enabled<ui::Button>(go) && !Enabled<ui::Toggle>(go)) return;
+    Rect widget = ui::RectTransform::WorldRectOf(go);
+    auto check = [&](const GameObject* holder, const std::string& at) {
+      const ui::Text* t = Enabled<ui::Text>(holder);
+      if (!Drawn(t) || t->VisibleText().empty() || !holder->activeInHierarchy()) return;
+      if (!Contains(ui::RectTransform::WorldRectOf(holder), widget)) return;
+      int row = static_cast<int>(t->alignment) / 3;  // 0 upper, 1 middle, 2 lower
+      if (row == 1) return;
+      // A caption as high as its lines are (nothing to centre in) is where it should be.
+      float lines = static_cast<float>(t->Lines().size()) * t->GetFont().LineHeight(static_cast<float>(t->EffectiveFontSize())) * t->lineSpacing;
+      if (lines >= widget.height - 2 * kSlack) return;
+      Add(LayoutFinding::Kind::Caption, at,
+          "\"" + t->VisibleText().substr(0, 40) + "\" sits at the " + (row == 0 ? "top" : "bottom") + " of its " +
+              Num(widget.width) + " x " + Num(widget.height) + " widget");
+    };
+    check(go, path);
+    for (auto& ch : go->children()) check(ch.get(), path + "/" + ch->name());
+  }
+
+  // What is drawn (a text or a picture) stays on the screen's canvas: partly beyond its edge is
+  // a finding; wholly beyond it (a panel parked out of view) or covering all of it (a backdrop) is
+  // not. Clipped subtrees are left to their clip.
+  void CheckOnCanvas(const GameObject* go, const std::string& path) {
+    if (!ShowsText(go) && !(IsPicture(go) && Drawn(Enabled<ui::Image>(go)))) return;
+    if (const ui::RectTransform* rt = ui::RectTransform::Find(go); !rt || rt->overlay) return;
+    Rect r = ui::RectTransform::WorldRectOf(go);
+    const Rect c = ui::Canvas::ScreenRect();
+    if (r.width <= 0 || r.height <= 0 || c.width <= 0 || Contains(r, c)) return;
+    float w = std::min(r.x + r.width, c.x + c.width) - std::max(r.x, c.x);
+    float h = std::min(r.y + r.height, c.y + c.height) - std::max(r.y, c.y);
+    if (w <= 0 || h <= 0 || Contains(c, r)) return;
+    const char* side = r.y < c.y - kSlack                          ? "foot"
+                       : r.y + r.height > c.y + c.height + kSlack ? "top"
+                       : r.x < c.x - kSlack                        ? "left edge"
+                       : r.x + r.width > c.x + c.width + kSlack   ? "right edge"
+                                                                  : nullptr;
+    if (!side) return;
+    Add(LayoutFinding::Kind::OffCanvas, path, std::string("runs past the canvas's ") + side + " (" + Num(r.x) + ", " +
+                                                  Num(r.y) + ", " + Num(r.width) + " x " + Num(r.height) + ")");
+  }
+
   void CheckSiblings(const GameObject* go, const std::string& path) {
     struct Item {
       const GameObject* go;
       Rect rect;
+      bool content;  // else a plain picture
     };
     std::vector<Item> items;
     Rect parent = ui::RectTransform::WorldRectOf(go);
     for (auto& ch : go->children()) {
       const GameObject* c = ch.get();
-      if (!HasContent(c)) continue;
+      if (!c->activeInHierarchy() || Hidden(c)) continue;
+      bool content = HasContent(c);
+      if (!content && !IsPicture(c)) continue;
       const ui::RectTransform* rt = ui::RectTransform::Find(c);
       if (!rt || rt->overlay || Enabled<ui::Canvas>(c)) continue;
       Rect r = rt->WorldRect();
       if (r.width <= 0 || r.height <= 0) continue;
       if (Contains(r, parent)) continue;  // covers its whole parent: a pop-up, dimmer or backdrop
-      items.push_back({c, r});
+      items.push_back({c, r, content});
     }
     for (size_t i = 0; i < items.size(); ++i)
       for (size_t j = i + 1; j < items.size(); ++j) {
+        // Two contents may not overlap; a plain picture may lie under content (a background),
+        // not over most of it (an icon or mark at its side is drawn so by design).
+        if (!items[i].content) continue;
         const Rect &a = items[i].rect, &b = items[j].rect;
         float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
         float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+        if (!items[j].content && (w <= 0 || h <= 0 || w * h < 0.5f * a.width * a.height)) continue;
         if (w > kSlack && h > kSlack)
           Add(LayoutFinding::Kind::Overlap, path + "/" + items[i].go->name(),
-              "overlaps by " + Num(w) + " x " + Num(h), path + "/" + items[j].go->name());
+              (items[j].content ? "overlaps by " : "is covered by a picture by ") + Num(w) + " x " + Num(h),
+              path + "/" + items[j].go->name());
       }
   }
 };
 }  // namespace
 
 std::string LayoutFinding::Describe() const {
-  const char* k = kind == Kind::TextOverflow ? "overflow" : kind == Kind::MissingPicture ? "no picture" : "overlap";
+  const char* k = kind == Kind::TextOverflow     ? "overflow"
+                  : kind == Kind::MissingPicture ? "no picture"
+                  : kind == Kind::Overlap        ? "overlap"
+                  : kind == Kind::OffCanvas      ? "off canvas"
+                                                 : "caption";
   std::string s = std::string(k) + " " + path;
   if (!other.empty()) s += " with " + other;
   return s + ": " + detail;

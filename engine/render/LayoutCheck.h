@@ -1,7 +1,9 @@
 // The layout check of drawn canvases: texts whose lines do not fit their rectangle (or break
-// inside a word), images whose sprite name has no picture, and siblings with readable or
-// clickable content that overlap where neither is an overlay by design (a pop-up or dimmer
-// covering its whole parent, a nested canvas, or a rect transform marked `overlay`).
+// inside a word), images whose sprite name has no picture, siblings with readable or clickable
+// content that overlap where neither is an overlay by design (a pop-up or dimmer covering its
+// whole parent, a nested canvas, or a rect transform marked `overlay`), content mostly covered by
+// a picture drawn after it, pictures and texts that run past their canvas's edge, and button or
+// toggle captions that fill their widget but sit at its top or bottom instead of its middle.
 //
 //   for (const render::LayoutFinding& f : render::LayoutCheck::Run())
 //     std::printf("%s\n", f.Describe().c_str());
@@ -19,10 +21,10 @@ class GameObject;
 namespace quorin::engine::render {
 
 struct LayoutFinding {
-  enum class Kind { TextOverflow, MissingPicture, Overlap };
+  enum class Kind { TextOverflow, MissingPicture, Overlap, OffCanvas, Caption };
   Kind kind = Kind::TextOverflow;
   std::string path;    // the object's path from its canvas ("HomePage/setBtn/Text")
-  std::string other;   // Overlap: the sibling's path
+  std::string other;   // Overlap: the sibling's path (the covering picture's when covered)
   std::string sprite;  // MissingPicture: the sprite (or texture) name
   std::string detail;  // what does not fit, in canvas units
   // One line: "overflow HomePage/setBtn/Text: ...".

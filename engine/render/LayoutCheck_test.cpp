@@ -80,6 +80,41 @@ TEST_F(LayoutCheckTest, OverlaysByDesignAndTextsCutByTheirSettingPass) {
   for (auto& f : found) ADD_FAILURE() << f.Describe();
 }
 
+TEST_F(LayoutCheckTest, CornerCaptionsPicturesOverContentAndDrawingsPastTheCanvasEdgeAreFound) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");  // 200 x 100
+  // A caption filling its button at the text's default corner; one centred; one as high as
+  // its line (nothing to centre).
+  GameObject* corner = MakeButton(canvas, "Corner", {-60, 30}, {70, 30});
+  MakeText(corner, "Text", {}, {70, 30}, "Go", 12);
+  GameObject* centred = MakeButton(canvas, "Centred", {20, 30}, {70, 30});
+  MakeText(centred, "Text", {}, {70, 30}, "Go", 12)->alignment = ui::TextAnchor::MiddleCenter;
+  GameObject* tight = MakeButton(canvas, "Tight", {80, 30}, {36, 16});
+  MakeText(tight, "Text", {}, {36, 16}, "Go", 12);
+  // A label under a slider's bar drawn after it; a backdrop drawn before a label and an icon
+  // at its side are fine.
+  GameObject* row = MakeRect(canvas, "Row", {0, -5}, {200, 30});
+  MakeImage(row, "Backdrop", {-60, 0}, {70, 24}, {0.1f, 0.1f, 0.1f, 1});
+  MakeText(row, "Label", {-60, 0}, {60, 20}, "Music", 12)->alignment = ui::TextAnchor::MiddleCenter;
+  MakeImage(row, "Bar", {-50, 0}, {80, 24}, {1, 0.4f, 0.3f, 1});
+  MakeImage(row, "Icon", {-85, 0}, {12, 12}, {1, 1, 1, 1});  // at the label's side
+  // A block past the foot, one parked wholly out of view, a backdrop over all of it.
+  MakeImage(canvas, "Block", {0, -50}, {40, 20}, Color::White());
+  MakeImage(canvas, "Parked", {0, -200}, {40, 20}, Color::White());
+  MakeImage(canvas, "Backdrop", {0, 0}, {300, 200}, {0, 0, 0, 0.2f});
+  auto found = LayoutCheck::Run();
+  std::vector<std::pair<Kind, std::string>> got;
+  for (auto& f : found) got.emplace_back(f.kind, f.path + (f.other.empty() ? "" : " " + f.other));
+  std::vector<std::pair<Kind, std::string>> want = {
+      {Kind::Caption, "Page/Corner/Text"},
+      {Kind::Overlap, "Page/Row/Label Page/Row/Bar"},
+      {Kind::OffCanvas, "Page/Block"},
+  };
+  EXPECT_EQ(got, want);
+  for (auto& f : found) EXPECT_NE(f.Describe().find(f.kind == Kind::Caption ? "top" : f.kind == Kind::Overlap ? "covered" : "foot"),
+                                  std::string::npos) << f.Describe();
+}
+
 TEST_F(LayoutCheckTest, BestFitShrinksAWordInsteadOfBreakingIt) {
   ASSERT_NE(FontLibrary::Get(), nullptr);
   GameObject* canvas = MakeCanvas("Page");

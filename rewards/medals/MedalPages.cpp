@@ -152,7 +152,7 @@ MedalInfoUI* MedalInfoUI::Build(engine::GameObject* parent, bool inertWall) {
   auto* wall = go->AddComponent<MedalInfoUI>();
   wall->inert = inertWall;
   wall->getCountText = DialogKit::MakeText(go, "getCountText", {-600, 400}, {200, 50}, "", 32);
-  if (!inertWall) wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {-420, 400}, {240, 50}, "", 24);
+  if (!inertWall) wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {-380, 400}, {240, 50}, "", 24);
   auto* view = DialogKit::MakeRect(go, "Scroll View", {0, -50}, {1600, 800});
   wall->scroll = view->AddComponent<ui::ScrollRect>();
   wall->contentParent = DialogKit::MakeRect(view, "Content", {0, 0}, {1600, 800});

@@ -176,7 +176,10 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->mapImage->raycastTarget = false;
     map->SetActive(false);
     item->nameText = HomeKit::MakeText(row, "NameText", {-40, 35}, {260, 40}, "", 22);
-    item->timeText = HomeKit::MakeText(row, "TimeText", {-40, 0}, {260, 30}, "", 16);
+    item->timeText = HomeKit::MakeText(row, "TimeText", {-70, 0}, {200, 30}, "", 16);  // left of the start type
+    item->timeText->resizeTextForBestFit = true;  // a date range is one long word
+    item->timeText->resizeTextMinSize = 10;
+    item->timeText->resizeTextMaxSize = 16;
     item->elevationTransform = HomeKit::MakeRect(row, "ElevationTransform", {-40, -42}, {260, 34});
     auto* strip = item->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
     strip->childControlWidth = strip->childControlHeight = true;
@@ -198,7 +201,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   // Leg panel.
   auto* right = p->rightDetail = HomeKit::MakeRect(root, "RightDetail", {470, 0}, {880, 900});
   right->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#1A1E2A");
-  p->rightNameText = HomeKit::MakeText(right, "RightNameText", {-100, 400}, {600, 40}, "", 26);
+  p->rightNameText = HomeKit::MakeText(right, "RightNameText", {-40, 400}, {580, 40}, "", 26);  // right of the back button
   p->rightTimeText = HomeKit::MakeText(right, "RightTimeText", {-100, 355}, {600, 30}, "", 18);
   p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {320, 400}, {140, 34});
   p->startTypeText = HomeKit::MakeText(p->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {140, 34}, "", 16);
@@ -218,6 +221,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   p->rightRankButton = Btn(right, "RightRankButton", {-300, -60}, {200, 60}, "");
   p->rightRankText = p->rightRankButton->gameObject()->GetComponentInChildren<engine::ui::Text>();
   if (!p->rightRankText) p->rightRankText = HomeKit::MakeText(p->rightRankButton->gameObject(), "Text", {0, 0}, {200, 60}, "", 18);
+  p->rightRankText->alignment = engine::ui::TextAnchor::MiddleCenter;
   p->rightIntegralButton = Btn(right, "RightIntegralButton", {-80, -60}, {200, 60}, Tr("integration rule"));
   p->teamFlagObj = HomeKit::MakeRect(right, "TeamFlagObj", {140, -60}, {40, 40});
   p->teamBtn = Btn(right, "TeamBtn", {300, -60}, {220, 60}, "");
@@ -227,6 +231,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   p->ObserverBtn = Btn(right, "ObserverBtn", {-300, -300}, {200, 70}, Tr("Watch"));
   p->startButton = Btn(right, "StartButton", {0, -300}, {280, 70}, "");
   p->startText = HomeKit::MakeText(p->startButton->gameObject(), "StartText", {0, 0}, {280, 70}, "", 20);
+  p->startText->alignment = engine::ui::TextAnchor::MiddleCenter;
   p->downloadMapBtn = Btn(right, "DownloadMapBtn", {260, -300}, {180, 70}, "");
   p->downloadingPercent = HomeKit::MakeImage(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 0}, {180, 70},
                                              HomeKit::HexColor("#C0FF35", 0.4f));

@@ -77,11 +77,12 @@ const std::vector<SpriteEntry>& Table() {
       {"limit_locked", K::Icon, "lock", kRed, ""},
       {"limit_tip_warning", K::Icon, "alert-circle", kGold, ""},
       {"limit_tip_locked", K::Icon, "lock-outline", kRed, ""},
-      {"drag_bg_home", K::Panel, "", kDark, ""},
-      {"drag_bg_power", K::Panel, "", kDark, ""},
-      {"drag_bg_gear", K::Panel, "", kDark, ""},
-      {"drag_fill_0", K::Panel, "", kGrey, ""},
-      {"drag_fill_1", K::Panel, "", kLime, ""},
+      // The drag, target power and gear read-out of the ride and the home page.
+      {"drag_bg_home", K::Gauge, "speedometer", kBlue, ""},
+      {"drag_bg_power", K::Gauge, "flash", kGold, ""},
+      {"drag_bg_gear", K::Gauge, "settings", kLime, ""},
+      {"drag_fill_0", K::Bar, "", kOrange, ""},
+      {"drag_fill_1", K::Bar, "", kLime, ""},
       // The map panel, junction buttons and markers.
       {"GameMap/ScaleButton", K::Plate, "magnify-plus", kWhite, ""},
       {"MapPanel/Distance", K::Icon, "map-marker-radius", kWhite, ""},
@@ -110,6 +111,19 @@ const std::vector<SpriteEntry>& Table() {
       {"OB/GroupDistance", K::Icon, "map-marker-radius", kWhite, ""},
       {"OB/GroupLeadDistance", K::Icon, "arrow-expand", kWhite, ""},
       {"OB/GroupNo", K::Icon, "account-multiple", kWhite, ""},
+      // A pack's number on the spectator's pack cards.
+      {"OB/GroupNo1", K::Badge, "", kBlue, "1"},
+      {"OB/GroupNo2", K::Badge, "", kBlue, "2"},
+      {"OB/GroupNo3", K::Badge, "", kBlue, "3"},
+      {"OB/GroupNo4", K::Badge, "", kBlue, "4"},
+      {"OB/GroupNo5", K::Badge, "", kBlue, "5"},
+      {"OB/GroupNo6", K::Badge, "", kBlue, "6"},
+      {"OB/GroupNo7", K::Badge, "", kBlue, "7"},
+      {"OB/GroupNo8", K::Badge, "", kBlue, "8"},
+      {"OB/GroupNo9", K::Badge, "", kBlue, "9"},
+      {"OB/GroupNo10", K::Badge, "", kBlue, "10"},
+      {"OB/GroupNo11", K::Badge, "", kBlue, "11"},
+      {"OB/GroupNo12", K::Badge, "", kBlue, "12"},
       {"OB/Rank1", K::Badge, "", kGold, "1"},
       {"OB/Rank2", K::Badge, "", kSilver, "2"},
       {"OB/Rank3", K::Badge, "", kBronze, "3"},
@@ -364,6 +378,23 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
       art.FillPolygon({{0, 180}, {320, 70}, {320, 180}}, {0.75f, 1, 0.2f, 0.18f});
       if (*e.icon) art.Icon(e.icon, {120, 50, 80, 80}, {1, 1, 1, 0.85f});
       if (*e.text) art.Text(e.text, {20, 40, 280, 100}, 64, {0.75f, 1, 0.2f, 1});
+      return art.ToImage();
+    }
+    case SpriteKind::Gauge: {
+      // 260 x 90 as the read-out draws it: name and value on the upper half, the bar's track
+      // 220 x 12 at 20..240 x 69..81.
+      engine::render::ArtCanvas art(260, 90);
+      art.FillRoundedRect({1, 1, 258, 88}, 16, {0.16f, 0.18f, 0.23f, 0.94f}, {0.08f, 0.09f, 0.12f, 0.94f});
+      art.StrokeRoundedRect({1.5f, 1.5f, 257, 87}, 15, {c.r, c.g, c.b, 0.8f}, 2);
+      art.FillRoundedRect({8, 12, 4, 40}, 2, c);
+      if (*e.icon) art.Icon(e.icon, {196, 8, 52, 52}, {c.r, c.g, c.b, 0.22f});
+      art.FillRoundedRect({20, 69, 220, 12}, 6, {1, 1, 1, 0.1f});
+      return art.ToImage();
+    }
+    case SpriteKind::Bar: {
+      engine::render::ArtCanvas art(220, 12);
+      art.FillRoundedRect({0, 0, 220, 12}, 6, Light(c, 0.25f), Shade(c, 0.7f));
+      for (int i = 1; i < 10; ++i) art.FillRoundedRect({22.0f * static_cast<float>(i) - 1, 2, 2, 8}, 1, {0, 0, 0, 0.25f});
       return art.ToImage();
     }
   }

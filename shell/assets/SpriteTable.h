@@ -30,6 +30,8 @@ enum class SpriteKind {
   Badge,   // art: a coloured disc with a symbol or a short text
   Marker,  // art: a map marker disc with a white ring
   Cover,   // art: a wide gradient cover with a symbol
+  Gauge,   // art: a read-out's backdrop: a dark plate edged in its colour, its symbol faint at the right, a bar's track
+  Bar,     // art: a level bar's fill: a gradient in its colour with step notches (cut by its fill amount)
 };
 
 struct SpriteEntry {

@@ -118,5 +118,44 @@ TEST_F(SpriteTableTest, IconsAreDrawnOnFirstUseAndArtComesThroughTheAssetCatalog
   EXPECT_NE(SpriteTable::Resolve("Avatar/Default"), nullptr);
 }
 
+TEST(SpriteTable, TheDragPowerAndGearReadOutsAreDrawnInTheirOwnColourWithTheirSymbolAndABarTrack) {
+  ASSERT_NE(engine::render::IconFont::Get(), nullptr);
+  struct Case {
+    const char* name;
+    engine::Color32 edge;
+  } cases[] = {{"drag_bg_home", {0x3A, 0x8D, 0xFF, 255}}, {"drag_bg_power", {0xF2, 0xC2, 0x30, 255}}, {"drag_bg_gear", {0xC0, 0xFF, 0x35, 255}}};
+  for (const Case& k : cases) {
+    const SpriteEntry* e = SpriteTable::Find(k.name);
+    ASSERT_NE(e, nullptr) << k.name;
+    EXPECT_TRUE(SpriteTable::IsArt(*e)) << k.name << " comes through the asset bundles";
+    engine::Image img = SpriteTable::Draw(*e);
+    ASSERT_EQ(img.width(), 260) << k.name;
+    ASSERT_EQ(img.height(), 90) << k.name;
+    // The accent on the left edge in the read-out's colour; the middle is dark.
+    engine::Color32 accent = img.GetPixel(10, 30), middle = img.GetPixel(130, 35);
+    EXPECT_NEAR(accent.r, k.edge.r, 30) << k.name;
+    EXPECT_NEAR(accent.g, k.edge.g, 30) << k.name;
+    EXPECT_NEAR(accent.b, k.edge.b, 30) << k.name;
+    EXPECT_LT(middle.r + middle.g + middle.b, 200) << k.name;
+    // The symbol, faint at the right, is there: the corner shows more of the colour than the middle.
+    int symbol = 0;
+    for (int y = 10; y < 58; ++y)
+      for (int x = 198; x < 246; ++x) {
+        engine::Color32 p = img.GetPixel(x, y);
+        symbol += std::abs(p.r - middle.r) + std::abs(p.g - middle.g) + std::abs(p.b - middle.b) > 30;
+      }
+    EXPECT_GT(symbol, 100) << k.name << ": no symbol";
+    // The bar's track under the fill is lighter than the plate.
+    engine::Color32 track = img.GetPixel(130, 75);
+    EXPECT_GT(track.r + track.g + track.b, middle.r + middle.g + middle.b + 20) << k.name;
+  }
+  // The gear bar: lime with darker step notches every 22 pixels.
+  engine::Image bar = SpriteTable::Draw(*SpriteTable::Find("drag_fill_1"));
+  ASSERT_EQ(bar.width(), 220);
+  engine::Color32 fill = bar.GetPixel(33, 6), notch = bar.GetPixel(44, 6);
+  EXPECT_GT(fill.g, 180);
+  EXPECT_LT(notch.g + 30, fill.g) << "a notch at each step";
+}
+
 }  // namespace
 }  // namespace quorin

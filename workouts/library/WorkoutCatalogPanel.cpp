@@ -212,7 +212,9 @@ WorkoutCatalogPanel* WorkoutCatalogPanel::Build(engine::GameObject* parent) {
     auto* t = img->gameObject()->AddComponent<engine::ui::Toggle>();
     t->targetGraphic = img;
     t->SetGroup(pair);
-    library::Label(img->gameObject(), "Label", 0, 0, 180, 64, 20)->text = library::Text(label);
+    auto* caption = library::Label(img->gameObject(), "Label", 0, 0, 180, 64, 20);
+    caption->text = library::Text(label);
+    caption->alignment = engine::ui::TextAnchor::MiddleCenter;
     return t;
   };
   p->totalToggle = makeToggle("totalToggle", 0, "ALL");

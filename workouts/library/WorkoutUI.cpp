@@ -26,7 +26,9 @@ std::shared_ptr<engine::GameObject> WorkoutUI::Build(engine::GameObject* parent)
   auto* back = library::Press(top, "backButton", 20, 13, 64, 64, "#2A2F3A");
   auto* title = library::Label(top, "titleText", 110, 20, 1000, 50, 32);
   auto* mine = library::Press(top, "myWorkoutButton", 1660, 13, 240, 64, "#2A2F3A");
-  library::Label(mine->gameObject(), "text", 0, 0, 240, 64, 22)->text = library::Text("MY WORKOUTS");
+  auto* mineText = library::Label(mine->gameObject(), "text", 0, 0, 240, 64, 22);
+  mineText->text = library::Text("MY WORKOUTS");
+  mineText->alignment = engine::ui::TextAnchor::MiddleCenter;
   auto* catalogue = WorkoutCatalogPanel::Build(go.get());
   auto* detail = WorkoutDetailPanel::Build(go.get());
   TSSDataAlert::Ensure();  // the training-stress explanation the training views point to

@@ -56,7 +56,9 @@ void HudPanels::Build(GameUIControl& ui) {
   nearBy = engine::GameObject::Create("NearByUI", layer)->AddComponent<NearByUI>();
   if (nearBy->rankDetailGo) nearbyAnim = NearbyAnim::Build(nearBy->rankDetailGo, layer);
   windBreak = engine::GameObject::Create("WindBreakUI", layer)->AddComponent<WindBreakUI>();
-  auto* bar = panels::MakeNode(layer, "StatusBar", {0, 0}, {20, 16}, {260, 30});
+  // The clock, battery and link stand at the top, left of the map panel (the button row has
+  // the top-left corner).
+  auto* bar = panels::MakeNode(layer, "StatusBar", {1, 0}, {-310, 16}, {260, 30});
   battery = panels::MakeNode(bar, "NetBatteryUI", {0, 0}, {0, 0}, {140, 30})->AddComponent<NetBatteryUI>();
   netCtrl = panels::MakeNode(bar, "NetCtrl", {0, 0}, {150, 0}, {140, 30})->AddComponent<NetCtrl>();
   menuButton = panels::MakeNode(layer, "MenuBtn", {1, 0}, {-20, 80}, {120, 44});

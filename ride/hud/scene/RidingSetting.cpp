@@ -73,6 +73,7 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   auto camText = GameObject::Create("CameraText", bar->cameraButton->gameObject());
   engine::ui::RectTransform::Of(camText.get())->SetStretch();
   bar->cameraText = camText->AddComponent<engine::ui::Text>();
+  bar->cameraText->alignment = engine::ui::TextAnchor::MiddleCenter;  // the button kit's caption, centred
   bar->deviceButton = button("DeviceButton");
   bar->aiRidingBtn = button("AIRidingBtn");
   bar->turnAroundButton = button("TurnAroundButton");

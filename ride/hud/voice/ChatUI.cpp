@@ -160,7 +160,14 @@ void ChatItem::SetContent(const BulletScreenInfo& value, std::function<void()> c
 
 ChatUI* ChatUI::Create(GameObject* parent) {
   auto go = GameObject::Create("ChatUI", parent);
-  go->AddComponent<RectTransform>();
+  // A column along the right edge of the screen, under the map panel: the buttons stand one
+  // above the other in its middle, the preset list and the voice panel open to its left.
+  auto* rt = go->AddComponent<RectTransform>();
+  rt->anchorMin = {1, 0};
+  rt->anchorMax = {1, 1};
+  rt->pivot = {1, 0.5f};
+  rt->sizeDelta = {kColumnWidth, 0};
+  rt->SetAnchoredPosition({0, 0});
   return go->AddComponent<ChatUI>();
 }
 
@@ -175,9 +182,9 @@ void ChatUI::Awake() {
   instance = this;
   GameObject* root = gameObject();
   chatButton = chatButton ? chatButton : MakeButton(root, "ChatButton", chatButtonPositions[0]);
-  bulletButton = bulletButton ? bulletButton : MakeButton(root, "BulletButton", {-60, 200});
-  voiceButton = voiceButton ? voiceButton : MakeButton(root, "VoiceButton", {-60, 100});
-  closeButton = closeButton ? closeButton : MakeButton(root, "CloseButton", {-60, 0});
+  bulletButton = bulletButton ? bulletButton : MakeButton(root, "BulletButton", {0, -80});
+  voiceButton = voiceButton ? voiceButton : MakeButton(root, "VoiceButton", {0, -160});
+  closeButton = closeButton ? closeButton : MakeButton(root, "CloseButton", {0, -240});
   auto icon = [](Button* b) {
     auto* i = ChildWith<Image>(b->gameObject(), "Icon");
     i->raycastTarget = false;
@@ -186,8 +193,8 @@ void ChatUI::Awake() {
   messageIcon = messageIcon ? messageIcon : icon(chatButton);
   danmuIcon = danmuIcon ? danmuIcon : icon(bulletButton);
   voiceIcon = voiceIcon ? voiceIcon : icon(voiceButton);
-  chatContent = chatContent ? chatContent : MakePanel(root, "chatContent", {300, 200}, {320, 400});
-  voicePanel = voicePanel ? voicePanel : MakePanel(root, "voicePanel", {400, -300}, {600, 300});
+  chatContent = chatContent ? chatContent : MakePanel(root, "chatContent", {-250, -120}, {320, 400});
+  voicePanel = voicePanel ? voicePanel : MakePanel(root, "voicePanel", {-400, -160}, {600, 300});
   listeningPanel = listeningPanel ? listeningPanel : MakePanel(voicePanel, "listeningPanel", {0, 0}, {600, 300});
   translatePanel = translatePanel ? translatePanel : MakePanel(voicePanel, "translatePanel", {0, 0}, {600, 300});
   invalidResultPanel =

@@ -80,7 +80,10 @@ class ChatUI : public engine::Component {
                      *noMicSettingsButton = nullptr, *sendCancelButton = nullptr, *sendButton = nullptr;
   engine::ui::Image* animImage = nullptr;
 
-  engine::Vector2 chatButtonPositions[4] = {{-60, 300}, {-60, 380}, {-60, 460}, {-60, 540}};
+  // In the page's column (along the right edge, 120 wide, y 0 at the screen's middle): the chat
+  // button tops the column of the bullet-screen (y -80), voice (-160) and close (-240) buttons.
+  static constexpr float kColumnWidth = 120;
+  engine::Vector2 chatButtonPositions[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
   std::string iconMesageSprites[2] = {"icon_message_on", "icon_message_off"};
   std::string iconVoice2TextSprites[2] = {"icon_voice_on", "icon_voice_off"};
   std::string iconDanmuSprites[2] = {"icon_danmu_on", "icon_danmu_off"};
