@@ -234,7 +234,7 @@ class Runner {
         case RideAction::Kind::RealRouteRace: ok = EnterLocalRealRouteRace(30, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
-        case RideAction::Kind::MusicRace: ok = FollowMusicRaceLink(a.workoutId); break;
+        case RideAction::Kind::MusicRace: ok = EnterMusicRace(a.workoutId); break;
         case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
         case RideAction::Kind::Explore:
           AddScriptedPeers();  // the explore map's room has the scripted riders too
@@ -524,7 +524,7 @@ class Runner {
   // page's music race card (the race's class and opening hours come with the page), the race
   // page's kind; the race class downloaded, the race room entered, the rider paired and the race
   // set by the real-time server.
-  bool FollowMusicRaceLink(int type) {
+  bool EnterMusicRace(int type) {
     auto* gc = GameController::manager;
     auto* home = HomepageUI::instance;
     if (!gc || !gc->logined) return Fail("musicrace", "nobody is signed in (the script needs signin first)");

@@ -89,6 +89,7 @@ const std::vector<ActionCase>& Actions() {
   static const std::vector<ActionCase> cases = {
       {"freeride", "signin; connect; freeride; start; ride 3.5; finish", "free ride on the fixture world", true, ""},
       {"workout", "signin; connect; workout 501; start; ride 4.2; finish", "workout 501 of class", false, ""},
+      {"coachedworkout", "signin; connect; workout 541; start; ride 1.2; finish", "workout 541 of class", false, ""},
       {"race", "signin; connect; race; start; ride 8; finish", "race rank 3 of 3", true, ""},
       {"realrace", "signin; connect; realrace; start; ride 8; finish", "race finish at 20", false, ""},
       {"music", "signin; connect; music 601; start; ride 1.2; finish", "music class 601", false, ""},
@@ -100,6 +101,7 @@ const std::vector<ActionCase>& Actions() {
       {"route2", "signin; connect; route 2; start; ride 2; finish", "free ride on route 2", false, ""},
       {"explore", "signin; connect; explore; start; ride 1.5; finish", "explore ride on", false, ""},
       {"musicrace", "signin; connect; musicrace 1; start; ride 1.3; finish", "music race single set", false, ""},
+      {"musicracetwoontwo", "signin; connect; musicrace 2; start; ride 1.3; finish", "music race two on two set", false, ""},
   };
   return cases;
 }
