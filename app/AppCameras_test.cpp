@@ -16,6 +16,7 @@
 #include "app/AppRide.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/Camera.h"
@@ -79,9 +80,9 @@ struct Shot {
 };
 
 TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   std::map<int, Shot> shots;  // by second
@@ -114,10 +115,8 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
     shots[second] = s;
   };
   auto press = [](engine::ui::KeyCode k) { engine::ui::Input::PressKey(k); };
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.6; finish", &opt.actions, &error));
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.6; finish");
   opt.rider = {RiderStep{0, 250, 85, 140}};
-  opt.printSeconds = false;
   opt.eachSecond = [&](int second) {
     using K = engine::ui::KeyCode;
     switch (second) {
@@ -144,9 +143,7 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
       default: break;
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_EQ(shots.size(), 6u);
   // Behind the rider: the marker ahead, sky above.
   EXPECT_EQ(shots[6].view, 0);
@@ -180,13 +177,11 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
 }
 
 TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
-  LocalServices services;
+  SignedInRider rider;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 4; finish", &opt.actions, &error));
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 4; finish");
   opt.rider = {RiderStep{0, 400, 90, 150}};
-  opt.printSeconds = false;
   int checked = 0, peersChecked = 0;
   int shifts = 0;
   float farthest = 0;
@@ -237,9 +232,8 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
         }
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  RideResult& r = rider.result;
   EXPECT_GT(checked, 200);
   EXPECT_GT(peersChecked, 200);
   EXPECT_GE(shifts, 5) << "distance " << r.distance;
@@ -251,12 +245,9 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
 }
 
 TEST_F(AppCamerasTest, AFreeRideOnASimulatedSpeedSensorWarnsOnce) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error));
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.5; finish");
   int warnings = 0, lastId = -1;
   bool flagBefore = true, flagAfter = false;
   auto& loop = engine::MainLoop::Get();
@@ -289,24 +280,15 @@ TEST_F(AppCamerasTest, AFreeRideOnASimulatedSpeedSensorWarnsOnce) {
     }
     if (second == 20) flagAfter = GameController::manager->connectedSpeedDev;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_FALSE(flagBefore);
   EXPECT_TRUE(flagAfter);
   EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(AppCamerasTest, ADragOrbitsTheHomeShowroomCameraAndThePagesMoveIt) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error));
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
   auto& loop = engine::MainLoop::Get();
   loop.RunFrames(40);  // the showroom dresses the figure 30 frames after it is shown
   ASSERT_NE(IndexPlayer::manager, nullptr) << "the home scene's figure";

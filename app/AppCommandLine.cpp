@@ -75,7 +75,11 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
          "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
          "                       runs that must give the same records every time\n"
-         "  --verbose            print the engine log\n";
+         "  --verbose            print the engine log\n"
+         "  --set KEY=VALUE      a setting for this run, e.g. bluetooth_backend=bluez (bluez: the computer's\n"
+         "                       bluetoothd; sim: the simulated devices; auto: BlueZ when the system bus has an\n"
+         "                       adapter; scripted runs keep the simulated devices unless it is set) and\n"
+         "                       bluetooth_bus_address=ADDRESS (the D-Bus bus to find bluetoothd on)\n";
   out << AppDisplay::Usage();
 }
 
@@ -129,6 +133,14 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       opt.realtime = true;
     } else if (a == "--verbose") {
       verbose = true;
+    } else if (a == "--set" && hasValue) {
+      std::string pair = argv[++i];
+      size_t eq = pair.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        err << "--set takes KEY=VALUE, not " << pair << "\n";
+        return 2;
+      }
+      engine::AppConfig::Set(pair.substr(0, eq), pair.substr(eq + 1));
     } else {
       err << "bad or unknown option " << a << "\n";
       Usage(err);

@@ -10,6 +10,7 @@
 
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Canvas.h"
@@ -151,9 +152,10 @@ TEST_F(AppDisplayTest, TheLimitByWidthHelperMeasuresWhatTheScreenShows) {
 TEST_F(AppDisplayTest, ClosingTheWindowEndsTheRideAsAQuitWould) {
   std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   DisplayOptions o;
   o.window = true;
   AppDisplay pictures;
@@ -177,20 +179,16 @@ TEST_F(AppDisplayTest, ClosingTheWindowEndsTheRideAsAQuitWould) {
 TEST_F(AppDisplayTest, TheWindowLosingAndRegainingFocusSendsTheAppToTheBackgroundAndBack) {
   std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   services.RoomInvites().AddRoom("884211", 11, {{"room_id", 7}, {"no", 7}, {"password", "9931"}});
   DisplayOptions o;
   o.window = true;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error));
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin")));
   auto& loop = engine::MainLoop::Get();
   I18N::manager->current_dict = nlohmann::json{{"RoomInviteCode", "房间号："}, {"RoomInvitePassword", "，密码："}};
   engine::Clipboard::SetText("快来和我一起骑行！房间号：884211，密码：9931]");
@@ -220,9 +218,10 @@ TEST_F(AppDisplayTest, TheWindowLosingAndRegainingFocusSendsTheAppToTheBackgroun
 }
 
 TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   auto dir = std::filesystem::path(data().Path()) / "shots";
   DisplayOptions o;
   o.screenshotEvery = 30;

@@ -20,6 +20,7 @@
 #include "local/LocalServices.h"
 #include "local/Scene7World.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/image/Image.h"
@@ -96,17 +97,15 @@ class AppMapsTest : public testing::DataDirTest {
 };
 
 TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheRiders) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   DisplayOptions o;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(
-      RideScript::Parse("signin; connect; freeride; start; ride 3; finish", &opt.actions, &error));
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 3; finish");
   opt.rider = {RiderStep{0, 350, 90, 150}};
-  opt.printSeconds = false;
   bool offered = false, tapped = false, applied = false, crossed = false, wide = false;
   int rebuildsBefore = 0;
   std::vector<int> roads;
@@ -202,9 +201,7 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
       Keep(shot, Shots() / "climb.png");
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_TRUE(wide);
   EXPECT_TRUE(offered);
   EXPECT_TRUE(applied);
@@ -216,9 +213,10 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
 }
 
 TEST_F(AppMapsTest, InSceneSevenTheMiniMapPictureFollowsTheRider) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   ASSERT_TRUE(RowingStandIns(services.Http())->ServeWorld(Scene7World(), &error)) << error;
   DisplayOptions o;
   AppDisplay pictures;
@@ -294,15 +292,13 @@ namespace {
 // mini-map reports (message 260): their dots and markers sit near the crowd's places and leave
 // 5 s after the reports stop.
 TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   ASSERT_TRUE(RowingStandIns(services.Http())->ServeWorld(Scene7World(), &error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(
-      RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error));
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1; finish");
   opt.freeRideMap = 9;  // scene 7
-  opt.printSeconds = false;
   opt.crowd = 60;
   int far = 0, nearReport = 0, leftAfterStop = -1;
   std::set<uint32_t> farIds;  // the riders without a bike when the reports stop
@@ -342,9 +338,7 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
     }
     if (second > 30 && leftAfterStop < 0 && crowdMarkers().empty()) leftAfterStop = second - 30;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_GT(far, 0);
   EXPECT_GT(withBikes, 0);
   EXPECT_LT(withBikes + far, 60 + 1);
@@ -363,9 +357,10 @@ namespace {
 // With the server's nearby list (message 264) the elevation strip shows the riders up to 500 m
 // ahead at their gap along the road, where the ride has their bikes.
 TEST_F(AppMapsTest, TheStripShowsTheRidersAheadWhereTheirBikesAre) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   DisplayOptions o;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(o, false, &error)) << error;

@@ -13,6 +13,7 @@
 #include "app/AppDisplay.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Canvas.h"
@@ -52,17 +53,15 @@ struct Seen {
 };
 
 TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1; finish", &opt.actions, &error));
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1; finish");
+  opt.bots = false;
   opt.rider = {RiderStep{0, 250, 90, 150}};
   opt.cadenceSensor = true;
-  opt.bots = false;
-  opt.printSeconds = false;
   Seen seen;
   opt.eachSecond = [&](int second) {
     auto* panels = HudPanels::instance;
@@ -139,9 +138,7 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
         }
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_EQ(seen.power, "250");
   EXPECT_EQ(seen.speed, seen.expectedSpeed);
   // The cadence sensor's crank timing gives 90 within a revolution's rounding.
@@ -165,13 +162,11 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
 }
 
 TEST_F(AppPanelsTest, ASilentServerLeavesTheRiderAlone) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   services.Board().SetSilent(true);
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.25; finish", &opt.actions, &error));
-  opt.printSeconds = false;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.25; finish");
   std::string title, rank;
   size_t rows = 0;
   opt.eachSecond = [&](int second) {
@@ -181,9 +176,7 @@ TEST_F(AppPanelsTest, ASilentServerLeavesTheRiderAlone) {
     rank = nearby->ShowRankText->text;
     for (NearByItem* row : nearby->Rows()) rows += row->gameObject()->activeSelf() && !row->gameObject()->destroyed();
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_EQ(title, "NEARBY(1)");
   EXPECT_EQ(rank, "NO.<color=#C0FF35>1</color>");
   EXPECT_EQ(rows, 1u);

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/plugins/bluez/BluetoothBackend.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -155,9 +156,17 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   services.Realtime().SetClock(&Clock);
   InstallAppServices();
   RegisterAppScenes();
-  // The simulated plug-in is the rider's trainer, power meter, strap, cadence sensor and rower;
-  // the device page finds them as a scan would.
-  engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
+  // The rider's own devices through bluetoothd where the computer has a Bluetooth adapter (or
+  // as the setting says), else the simulated trainer, power meter, strap, cadence sensor and
+  // rower; the device page finds them as a scan would.
+  std::string why;
+  if (engine::bluez::BluetoothBackend::Choose(false, &why) == engine::bluez::BluetoothBackend::Kind::Bluez) {
+    engine::sim::SimBluetooth::Uninstall();
+    engine::bluez::BluetoothBackend::InstallBluez();
+  } else {
+    engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
+  }
+  out << "Bluetooth: " << why << std::endl;
   auto keep = engine::GameObject::Create("PersonRun");
   keep->DontDestroyOnLoad();
   keep->AddComponent<ClockTicker>();

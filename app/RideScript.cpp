@@ -43,6 +43,8 @@
 #include "engine/MainLoop.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "engine/Scene.h"
+#include "engine/plugins/bluez/BluetoothBackend.h"
+#include "engine/plugins/bluez/BluezBluetooth.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppHistory.h"
@@ -361,6 +363,23 @@ class Runner {
   // its trainer, power meter and heart-rate strap; the power meter is the power source.
   bool Connect() {
     using engine::sim::SimBluetooth;
+    using engine::bluez::BluetoothBackend;
+    std::string why;
+    const bool bluez = BluetoothBackend::Choose(true, &why) == BluetoothBackend::Kind::Bluez;
+    if (bluez) {
+      // The system's devices: the hub's plug-in is bluetoothd's, the scripted rider is the
+      // person on the bike.
+      SimBluetooth::Uninstall();
+      BluetoothBackend::InstallBluez();
+      out_ << "Bluetooth: " << why << "\n";
+    } else {
+      InstallSim();
+    }
+    return ConnectDevices(bluez);
+  }
+
+  void InstallSim() {
+    using engine::sim::SimBluetooth;
     auto script = SimBluetooth::DefaultScript();
     script.rider.steps.clear();
     for (size_t i = 0; i < opt_.rider.size(); ++i) {
@@ -373,6 +392,23 @@ class Runner {
         if (d.uuid == kSimTrainer) d.page.enabled = true;
     if (opt_.simDevices) opt_.simDevices(script);
     SimBluetooth::Install(script);
+  }
+
+  // Steps the app until `done`, for at most `seconds` of wall-clock time: the answers of a real
+  // Bluetooth stack come in their own time, not the ride's.
+  static bool RunUntilAnswered(const std::function<bool()>& done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto& loop = engine::MainLoop::Get();
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      loop.RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  bool ConnectDevices(bool bluez) {
+    const char* kind = bluez ? "Bluetooth" : "simulated";
     if (!BLEBridge::manager) {
       hubObject_ = engine::GameObject::Create("BLEBridge");
       hubObject_->DontDestroyOnLoad();
@@ -381,9 +417,22 @@ class Runner {
     hub_ = BLEBridge::manager;
     auto& loop = engine::MainLoop::Get();
     loop.RunFrames(2);
+    if (bluez) {
+      auto* plugin = engine::bluez::BluezBluetooth::Instance();
+      RunUntilAnswered([&] { return plugin && !plugin->Status().empty(); }, 10);
+      std::string status = plugin ? plugin->Status() : "";
+      if (status != "ready") return Fail("connect", "Bluetooth is not available: " + (status.empty() ? "no answer" : status));
+      loop.RunFrames(2);
+    }
+    auto listed = [&](BLEType type, const char* uuid) {
+      for (auto& info : hub_->ListSearchable(ToInt(type)))
+        if (info.uuid == uuid) return true;
+      return false;
+    };
     auto connect = [&](BLEType type, const char* uuid) -> std::string {
       hub_->StartScan(ToInt(type));
-      loop.RunFor(1.5);
+      if (bluez) RunUntilAnswered([&] { return listed(type, uuid); }, 15);
+      else loop.RunFor(1.5);
       std::string name;
       for (auto& info : hub_->ListSearchable(ToInt(type)))
         if (info.uuid == uuid) {
@@ -391,6 +440,12 @@ class Runner {
           hub_->Connect(type, info);
         }
       hub_->StopScan();
+      if (bluez && !name.empty() &&
+          !RunUntilAnswered([&] {
+            auto d = hub_->GetDeviceInfoByUUID(uuid);
+            return d && d->connectStatus == 1;
+          }, 35))
+        return "";
       loop.RunFor(1.0);
       return name;
     };
@@ -398,20 +453,20 @@ class Runner {
       hub_->SetMode(ConnectMode::SpinningBike);
       hub_->SetDeviceFlywheel(flywheel_);
       std::string bike = connect(BLEType::SpinningBike, kSimTrainer);
-      if (bike.empty()) return Fail("connect", "the simulated spinning bike was not found in the scan");
+      if (bike.empty()) return Fail("connect", std::string("the ") + kind + " spinning bike was not found in the scan");
       std::string heart = connect(BLEType::Heart, kSimHeartRate);
-      if (heart.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+      if (heart.empty()) return Fail("connect", std::string("the ") + kind + " heart-rate strap was not found in the scan");
       out_ << "connected spinning bike " << bike << " and heart-rate strap " << heart << "\n";
       return true;
     }
     std::string trainer = connect(BLEType::Fec, kSimTrainer);
-    if (trainer.empty()) return Fail("connect", "the simulated trainer was not found in the scan");
+    if (trainer.empty()) return Fail("connect", std::string("the ") + kind + " trainer was not found in the scan");
     std::string meter = connect(BLEType::Power, kSimPowerMeter);
-    if (meter.empty()) return Fail("connect", "the simulated power meter was not found in the scan");
+    if (meter.empty()) return Fail("connect", std::string("the ") + kind + " power meter was not found in the scan");
     std::string strap = connect(BLEType::Heart, kSimHeartRate);
-    if (strap.empty()) return Fail("connect", "the simulated heart-rate strap was not found in the scan");
+    if (strap.empty()) return Fail("connect", std::string("the ") + kind + " heart-rate strap was not found in the scan");
     if (opt_.cadenceSensor && connect(BLEType::Cadence, kSimCadence).empty())
-      return Fail("connect", "the simulated cadence sensor was not found in the scan");
+      return Fail("connect", std::string("the ") + kind + " cadence sensor was not found in the scan");
     if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Power)))
       return Fail("connect", "the power meter could not be made the power source");
     out_ << "connected trainer " << trainer << ", power meter " << meter << " and heart-rate strap " << strap << "\n";

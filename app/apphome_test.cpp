@@ -7,6 +7,7 @@
 
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -39,18 +40,12 @@ class OpeningWatch : public engine::Component {
 };
 
 TEST_F(AppHomeTest, TheLoginSceneOpensWithTheOpeningAnimation) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
   auto watcher = engine::GameObject::Create("OpeningWatch");
   watcher->DontDestroyOnLoad();
   auto* watch = watcher->AddComponent<OpeningWatch>();
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin")));
   // The login scene showed the opening while the start-up gate ran.
   EXPECT_TRUE(watch->seen);
   engine::GameObject::Destroy(watcher.get());
@@ -58,14 +53,12 @@ TEST_F(AppHomeTest, TheLoginSceneOpensWithTheOpeningAnimation) {
 }
 
 TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect");
+  opt.printSeconds = true;
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   auto& loop = engine::MainLoop::Get();
   auto* gc = GameController::manager;
   auto* ui = HomepageUI::instance;

@@ -29,6 +29,7 @@
 #include "home/HomepageUI.h"
 #include "records/QuorinSTManager.h"
 #include "app/AppRide.h"
+#include "app/SignedInRider.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
@@ -59,9 +60,10 @@ json ReadManifest() {
 
 TEST_F(CampsTest, AStudentRidesACampCourseAndComesBackToItsRanksAndCoach) {
   engine::Log::SetEcho(getenv("CAMP_ECHO") != nullptr);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.rider = {{0, 180, 80, 120}};
   opt.spinningBike = true;
@@ -160,9 +162,10 @@ TEST_F(CampsTest, AStudentRidesACampCourseAndComesBackToItsRanksAndCoach) {
 
 TEST_F(CampsTest, TheGraduationCertificateIsSavedAndSharedAndANonStudentIsTurnedAway) {
   engine::Log::SetEcho(getenv("CAMP_ECHO") != nullptr);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   json ended = F::Detail(false);
   ended["end_video_play"] = true;
   ended["is_finished"] = true;
@@ -228,9 +231,10 @@ TEST_F(CampsTest, TheGraduationCertificateIsSavedAndSharedAndANonStudentIsTurned
 // course: its summary names the camp and the course, and leaving it returns to the camp.
 TEST_F(CampsTest, AKilledCampCourseResumesAsTheCampCourse) {
   engine::Log::SetEcho(getenv("CAMP_ECHO") != nullptr);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.rider = {{0, 180, 80, 120}};
   opt.spinningBike = true;
@@ -285,9 +289,10 @@ TEST_F(CampsTest, AKilledCampCourseResumesAsTheCampCourse) {
 // A course whose room entry is refused does not make the rider's next ride a camp course.
 TEST_F(CampsTest, ARefusedCourseEntryLeavesNoCampRide) {
   engine::Log::SetEcho(getenv("CAMP_ECHO") != nullptr);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.spinningBike = true;
   opt.printSeconds = false;

@@ -14,6 +14,7 @@
 #include "local/LocalChallenges.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/EventSystem.h"
@@ -66,9 +67,10 @@ class ChallengeAppTest : public testing::DataDirTest {
 };
 
 TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   const std::string base = "/api/v2/match/riding/challenge/" + std::to_string(S::kFirstRideId);
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 2; finish", &opt.actions, &error)) << error;
@@ -171,9 +173,10 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
 }
 
 TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.spinningBike = true;
   ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 0.2", &opt.actions, &error)) << error;
@@ -219,9 +222,10 @@ TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {
 }
 
 TEST_F(ChallengeAppTest, DemoRaceTaskOnASpinningBikeEntersTheDemoClass) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.spinningBike = true;
   ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 0.2", &opt.actions, &error)) << error;
@@ -256,9 +260,10 @@ TEST_F(ChallengeAppTest, DemoRaceTaskOnASpinningBikeEntersTheDemoClass) {
 }
 
 TEST_F(ChallengeAppTest, TaskCentreJumpsOpenTheNamedChallengeAtTheNamedTask) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
   opt.printSeconds = false;
@@ -288,15 +293,9 @@ TEST_F(ChallengeAppTest, TaskCentreJumpsOpenTheNamedChallengeAtTheNamedTask) {
 }
 
 TEST_F(ChallengeAppTest, AvatarAndHelpPagesReportTheGuideTaskAndAnOpenChallengePageRefreshes) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  LocalServices& services = rider.services;
   const std::string complete = "/api/v2/match/riding/challenge/" + std::to_string(S::kFirstRideId) + "/complete";
   ChallengeUI* page = OpenChallenges(3);
   ASSERT_NE(page, nullptr);

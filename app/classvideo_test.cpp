@@ -12,6 +12,7 @@
 #include "local/LocalClassVideo.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/driver/BikeManager.h"
@@ -34,9 +35,10 @@ using F = LocalClassVideoFixture;
 class ClassVideoAppTest : public testing::DataDirTest {};
 
 TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   AppDisplay pictures;  // the app's renderer draws the screen the capture reads
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   RideScriptOptions opt;
@@ -147,9 +149,10 @@ namespace quorin::app {
 namespace {
 
 TEST_F(ClassVideoAppTest, ABrokenVideoStreamOffersARetryThatPlaysIt) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   // The second step's video: its first request is refused by the server.

@@ -9,6 +9,7 @@
 #include "app/AppHome.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "devices/pages/DeviceGuideUI.h"
@@ -377,13 +378,10 @@ TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   const bool hadPermissions = engine::PluginRegistry::Has(engine::SimPermissions::kClassName);
   engine::SimPermissions::Install();
   engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.1; finish", &opt.actions, &error));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.1; finish");
   opt.rider = {RiderStep{0, 240, 90, 150}};
-  opt.printSeconds = false;
   std::string trainer, strap;
   int trainerOutput = -1;
   bool tabOpened = false;
@@ -399,9 +397,7 @@ TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
     if (auto* row = page->deviceTypePanelUi->RowOf(BLEType::Heart)) strap = row->valueText->text;
     TrainingDataUI::instance->Close();
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_TRUE(tabOpened);
   // The trainer's own output in the ride's resistance (it follows the road, so it is read from
   // the simulated trainer, allowing for the notification in between).
@@ -420,13 +416,10 @@ TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
 // pop-up waits on the root object.
 TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) {
   testing::TempDataDir dir;
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.1; finish", &opt.actions, &error));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.1; finish");
   opt.rider = {RiderStep{0, 200, 90, 140}};
-  opt.printSeconds = false;
   opt.pageProtocolTrainer = true;
   bool analysis = false, unusedShown = true, generatingShown = false, popupOnRoot = false, effect = false;
   std::string left, right, smooth;
@@ -480,9 +473,7 @@ TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) 
     limits->isLockStatus = false;
     limits->lockPowerTime = 0;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_TRUE(analysis);
   // The balance comes from the power meter (even), the smoothness from the trainer's page, which
   // has none.
@@ -504,13 +495,10 @@ TEST(AppInRideDeviceWidgetsTest, TheRideShowsPedalAnalysisAndTheLimitIndicator) 
 // change shows the rider's gear.
 TEST(AppInRideDeviceWidgetsTest, ADragLevelChangeShowsTheGearInAFreeRide) {
   testing::TempDataDir dir;
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.3; finish", &opt.actions, &error));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.3; finish");
   opt.rider = {RiderStep{0, 180, 85, 130}};
-  opt.printSeconds = false;
   constexpr const char* kDrag = "5A:00:00:00:00:0D";
   opt.simDevices = [](engine::sim::SimBluetoothScript& script) {
     engine::sim::SimDevice drag;
@@ -547,9 +535,7 @@ TEST(AppInRideDeviceWidgetsTest, ADragLevelChangeShowsTheGearInAFreeRide) {
       if (gearText.empty()) gearText = "Gear";
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_TRUE(paired);
   EXPECT_TRUE(silentBaseline);
   ASSERT_TRUE(shown);

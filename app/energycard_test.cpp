@@ -7,6 +7,7 @@
 #include "local/LocalServices.h"
 #include "app/AppVideo.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/sim/SimBluetooth.h"
@@ -24,9 +25,10 @@ namespace {
 class EnergyCardTest : public testing::DataDirTest {};
 
 TEST_F(EnergyCardTest, AMusicClassFillsTheClassBlockWithTheResultRowsScores) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.rider = {{0, 180, 80, 120}};
   opt.spinningBike = true;
@@ -70,9 +72,10 @@ TEST_F(EnergyCardTest, AMusicClassFillsTheClassBlockWithTheResultRowsScores) {
 // trainer as the power source: the finish page's share button makes the energy card and hands
 // its PNG to the share sheet.
 TEST_F(EnergyCardTest, ASelfPoweredTrainersRideSharesItsEnergyCardFromTheFinishPage) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.pageProtocolTrainer = true;
   opt.simDevices = [](engine::sim::SimBluetoothScript& script) {

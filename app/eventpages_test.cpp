@@ -13,6 +13,7 @@
 #include "local/LocalEventPages.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Clipboard.h"
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
@@ -45,15 +46,9 @@ using testing::EventServer;
 class EventPagesAppTest : public testing::DataDirTest {};
 
 TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitationJoined) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   auto* net = NetworkController::manager;
   auto* gc = GameController::manager;

@@ -9,6 +9,7 @@
 #include "app/AppPreviews.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/pay/SimEventOrderPay.h"
 #include "engine/plugins/webview/SimWebView.h"
@@ -25,15 +26,9 @@ namespace {
 class EventPayAppTest : public testing::DataDirTest {};
 
 TEST_F(EventPayAppTest, AnOrderWithoutThePaymentAppFailsOnItsPage) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   ASSERT_NE(PayManager::manager, nullptr);
   engine::SimEventOrderPay::SetOutcome("3");

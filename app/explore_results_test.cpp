@@ -13,6 +13,7 @@
 #include "local/LocalExplore.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreFreeRideMgr.h"
 #include "explore/ExploreFreeRideResultForRec.h"
@@ -64,9 +65,9 @@ class AppExploreResultsTest : public testing::DataDirTest {
 };
 
 TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithItsRoads) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.5; finish");
   std::string fit, rankText, stageName, state, legNum;
   size_t stageRows = 0;
@@ -180,9 +181,9 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
 }
 
 TEST_F(AppExploreResultsTest, TheExplorePagePaintsTheExploredRoadsOfTheMap) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin");
   std::ostringstream out;
   ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
@@ -253,24 +254,24 @@ void RideTheLastUnexploredRoad(LocalServices& services, const RideScriptOptions&
 }
 
 TEST_F(AppExploreResultsTest, RidingTheLastUnexploredRoadFillsTheMapAndEarnsTheExploreMedal) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideTheLastUnexploredRoad(services, Options("signin; connect; explore; start; ride 2.5; finish"), false);
 }
 
 // The map's length is the exact sum of its roads' awkward lengths: the share still ends at 1.
 TEST_F(AppExploreResultsTest, AMapOfExactlySummedRoadsIsFilledToOneAndEarnsTheMedalOnce) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideTheLastUnexploredRoad(services, Options("signin; connect; explore; start; ride 2.5; finish"), true);
 }
 
 TEST_F(AppExploreResultsTest, ARouteRideEndsAtTheRouteLengthAndPostsItsRankUnderTheRoute) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin; connect; route 2; start; ride 5; finish");
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);

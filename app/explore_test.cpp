@@ -15,6 +15,7 @@
 #include "local/LocalExplore.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "explore/ExploreFreeRideMgr.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -55,9 +56,9 @@ class AppExploreTest : public testing::DataDirTest {
 };
 
 TEST_F(AppExploreTest, ARouteFromTheFreeRidePageIsRiddenAndKeptInTheManifest) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin; connect; route 2; start; ride 0.5; finish");
   json manifestRoute;
   std::vector<int> lines;
@@ -81,9 +82,9 @@ TEST_F(AppExploreTest, ARouteFromTheFreeRidePageIsRiddenAndKeptInTheManifest) {
 }
 
 TEST_F(AppExploreTest, TheFreeRidePageListsDetailsAndPagesRanks) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin");
   std::ostringstream out;
   ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
@@ -125,9 +126,9 @@ TEST_F(AppExploreTest, TheFreeRidePageListsDetailsAndPagesRanks) {
 }
 
 TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.5; finish");
   bool readyShown = false, clockShown = false, successShown = false;
   float readyAt = -1;
@@ -193,9 +194,9 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
 }
 
 TEST_F(AppExploreTest, ALinkOfTypeOneStartsItsRoute) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin; connect");
   std::ostringstream out;
   ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
@@ -212,9 +213,9 @@ TEST_F(AppExploreTest, ALinkOfTypeOneStartsItsRoute) {
 }
 
 TEST_F(AppExploreTest, ALinkOfTypeTenStartsFromTheLastRidePoint) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   RideScriptOptions opt = Options("signin; connect");
   std::ostringstream out;
   ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();

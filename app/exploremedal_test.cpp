@@ -8,6 +8,7 @@
 #include "local/LocalRewards.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "explore/MapAdventureStatus.h"
 #include "net/http/RequestUrl.h"
@@ -28,15 +29,11 @@ class ExploreMedalAppTest : public testing::DataDirTest {
 };
 
 TEST_F(ExploreMedalAppTest, AFullyExploredMapPostsTheExploreCheckOnce) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   LocalRewardsFixture::rulesOn = true;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; explore; start; ride 0.5; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  RideScriptOptions opt = rider.Script("signin; connect; explore; start; ride 0.5; finish", kAlone);
   std::vector<float> rates;
   opt.eachSecond = [&](int s) {
     auto* cov = MapAdventureStatus::Instance();
@@ -45,9 +42,7 @@ TEST_F(ExploreMedalAppTest, AFullyExploredMapPostsTheExploreCheckOnce) {
     // The rider has covered every road of the map by the tenth second.
     if (s == 10 && cov->totalDistance > 0) cov->adventuredDistance = cov->totalDistance;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_FALSE(rates.empty());
   EXPECT_LT(rates.front(), 1);
   std::vector<json> explore;

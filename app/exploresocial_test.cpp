@@ -11,6 +11,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalSocial.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "results/finish/GameResultUI.h"
 #include "ride/hud/GameUIControl.h"
 #include "engine/MainLoop.h"
@@ -38,9 +39,10 @@ class ExploreSocialTest : public testing::DataDirTest {
 };
 
 TEST_F(ExploreSocialTest, ALikeOnARiderMetLocksTheRidersPageAndAFollowThereRefreshesTheRiders) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
   opt.printSeconds = false;
@@ -93,12 +95,10 @@ TEST_F(ExploreSocialTest, ALikeOnARiderMetLocksTheRidersPageAndAFollowThereRefre
 // two scripted riders on the fixture world, never the rider itself; the result page asks the
 // server for exactly those riders.
 TEST_F(ExploreSocialTest, TheRidersMetOnAnExploreRideAreThoseOfTheRealTimeNearbyLists) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; explore; start; ride 1.5; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; explore; start; ride 1.5; finish");
   opt.bots = false;  // the two scripted riders only
   // On the result page: the riders met, asked for by their ids.
   std::vector<uint32_t> rows;
@@ -109,9 +109,7 @@ TEST_F(ExploreSocialTest, TheRidersMetOnAnExploreRideAreThoseOfTheRealTimeNearby
     if (!panel || !engine::MainLoop::Get().RunUntil([&] { return panel->answered; }, 10)) return;
     for (LegNearInfoItem* row : panel->NearRows()) rows.push_back(row->info.uid);
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
 
   EXPECT_GT(services.Board().ListsSent(), 0u);
   std::set<uint32_t> met;

@@ -12,6 +12,7 @@
 #include "app/AppRide.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
@@ -55,9 +56,10 @@ class AppGuideTest : public testing::DataDirTest {
 };
 
 TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   StartTaskAtHome(77, "newguy-free");
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2", &opt.actions, &error))
@@ -111,9 +113,10 @@ TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
 }
 
 TEST_F(AppGuideTest, MusicFreeRideGuideConfirmsTheGoalAndTimesTheClassSteps) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   StartTaskAtHome(79, "newguy-free");
   RideScriptOptions opt;
   opt.spinningBike = true;
@@ -174,20 +177,14 @@ TEST_F(AppGuideTest, MusicFreeRideGuideConfirmsTheGoalAndTimesTheClassSteps) {
 }
 
 TEST_F(AppGuideTest, QuittingAGuideRideEndsTheGuideWithoutAReport) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   StartTaskAtHome(78, "newguy-free");
-  RideScriptOptions opt;
-  ASSERT_TRUE(
-      RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.5; finish");
   int lastStep = -1;
   opt.eachSecond = [&](int) { lastStep = GuideManager::Get()->curStep; };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_GE(lastStep, 2);  // the guide was under way
   auto* gm = GuideManager::Get();
   EXPECT_EQ(gm->curStep, -3);
@@ -196,21 +193,16 @@ TEST_F(AppGuideTest, QuittingAGuideRideEndsTheGuideWithoutAReport) {
 }
 
 TEST_F(AppGuideTest, ReturningRiderSeesNoGuide) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1");
   bool overlaySeen = false;
   opt.eachSecond = [&](int) {
     auto* o = GuideOverlay::Get();
     overlaySeen = overlaySeen || (o && o->gameObject()->activeSelf());
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_FALSE(overlaySeen);
   EXPECT_EQ(GuideManager::Get()->curStep, -1);
   for (const char* machine : {"riding", "spinning", "boat"})
@@ -221,9 +213,9 @@ TEST_F(AppGuideTest, ReturningRiderSeesNoGuide) {
 }
 
 TEST_F(AppGuideTest, SpinningRiderWithAFirstCourseNoticeSeesTheHomeGuideOnce) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   auto notices =
       nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
   auto first = notices["notice"][0];
@@ -232,11 +224,9 @@ TEST_F(AppGuideTest, SpinningRiderWithAFirstCourseNoticeSeesTheHomeGuideOnce) {
   first["desc"] = "Your first class is waiting";
   notices["notice"].push_back(first);
   services.Home().SetNotices(notices.dump());
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  RideScriptOptions opt = rider.Script("signin; connect");
+  opt.printSeconds = true;
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   auto& loop = engine::MainLoop::Get();
   auto* ui = HomepageUI::instance;
   ASSERT_NE(ui, nullptr);

@@ -8,6 +8,7 @@
 
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
@@ -74,9 +75,10 @@ class AppGuideWorkoutTest : public testing::DataDirTest {
 };
 
 TEST_F(AppGuideWorkoutTest, FirstWorkoutTaskRidesTheDemoWorkoutWithItsStepsAndReportsOnce) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
   GuideTaskStarter* starter = MakeStarter(91);
   RideScriptOptions opt;
@@ -118,14 +120,11 @@ TEST_F(AppGuideWorkoutTest, FirstWorkoutTaskRidesTheDemoWorkoutWithItsStepsAndRe
 }
 
 TEST_F(AppGuideWorkoutTest, DemoRaceIsFiledInTheEventStoreStartingSeventySecondsLater) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin");
+  opt.printSeconds = true;
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   auto* gm = GuideManager::Get();
   ASSERT_NE(gm, nullptr);
   // The demo workouts were loaded when the root made the guide.
@@ -143,9 +142,10 @@ TEST_F(AppGuideWorkoutTest, DemoRaceIsFiledInTheEventStoreStartingSeventySeconds
 }
 
 TEST_F(AppGuideWorkoutTest, DemoRaceTimesItsGuideStepsOnTheRaceClockOnceTheRaceIsUp) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   SceneFlow::rideMaps.eventMapId = LocalServices::kFixtureMapId;  // the demo race's world here
   GuideTaskStarter* starter = MakeStarter(93);
   starter->condition = "newguy-match";
@@ -195,9 +195,10 @@ TEST_F(AppGuideWorkoutTest, DemoRaceTimesItsGuideStepsOnTheRaceClockOnceTheRaceI
 }
 
 TEST_F(AppGuideWorkoutTest, FirstClassTaskRidesTheFlywheelsDemoClassWithItsGuideSteps) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   GuideTaskStarter* starter = MakeStarter(94);
   MusicWorkoutPtr demo;
   // The task centre's start of a first class: the flywheel's demo class, held by the workout

@@ -17,6 +17,7 @@
 #include "local/LocalHistory.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/plugins/webview/SimWebView.h"
@@ -76,25 +77,16 @@ class AppHistoryTest : public testing::DataDirTest {
 };
 
 TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   LocalHistory* history = HistoryStandIns(services.Http());
   ASSERT_NE(history, nullptr);
   for (int i = 1; i <= 24; ++i) history->AddStoredRide(Stored(i));
   testing::RideResultsServer* strava = ResultStandIns(services.Http());
   ASSERT_NE(strava, nullptr);
   strava->ScriptStatuses({1, 2});
-  RideScriptOptions opt;
-  ASSERT_TRUE(
-      RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone)));
   ASSERT_EQ(history->Keys().size(), 25u);
   EXPECT_EQ(history->Keys().front(), "local-record");  // the ride just uploaded, newest first
 
@@ -193,15 +185,9 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
 }
 
 TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn());
+  LocalServices& services = rider.services;
   LocalHistory* history = HistoryStandIns(services.Http());
   ASSERT_NE(history, nullptr);
   size_t before = history->Keys().size();
@@ -248,21 +234,16 @@ TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
 // record uploaded by hand from the binding page; the detail page asks five times, then offers a
 // new try; the history row asks three times, then says it is still uploading.
 TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   LocalHistory* history = HistoryStandIns(services.Http());
   testing::RideResultsServer* strava = ResultStandIns(services.Http());
   ASSERT_TRUE(history && strava);
   std::string key = history->AddStoredRide(Stored(1));
   strava->SetStrava(true, false);
   strava->ScriptStatuses({1});
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
   MyActivityUI* page = OpenHistory();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(loop().RunUntil([&] { return page->Rows(page->recordItemParent).size() == 1u; }, 10));
@@ -311,16 +292,11 @@ TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
 
 // A binding address that is not a web address never reaches the system.
 TEST_F(AppHistoryTest, OnlyWebAddressesOpenForBinding) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   HistoryStandIns(services.Http())->SetStravaAddress("intent://bind#Intent;scheme=quorin;end");
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin")));
   engine::SimSystem::Install();
   StravaConnect* sc = StravaConnect::Instance();
   ASSERT_NE(sc, nullptr);
@@ -342,9 +318,9 @@ TEST_F(AppHistoryTest, OnlyWebAddressesOpenForBinding) {
 // refused and 500 m is not; a file that is not whole is neither used nor kept; a configuration
 // without roads shows the data dialog.
 TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   LocalHistory* history = HistoryStandIns(services.Http());
   auto shortRoute = LocalHistory::FixtureRoute();
   shortRoute.id = "ml-short";
@@ -358,12 +334,7 @@ TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
   history->SetFitRoutes({shortRoute, exact, broken});
   history->SetFitPages(3);
   history->SetFitRoads({});
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
   ASSERT_TRUE(OpenFitRoutes());
   auto* page = UIManager::instance->GetPage(UIPageType::FitRouteUI)->GetComponent<FitRouteUI>();
   ASSERT_TRUE(loop().RunUntil([&] { return page->Rows().size() == 3u; }, 10));
@@ -421,21 +392,14 @@ TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
 // ridden on the fixture world with the route's grades, ended at the route's distance, and stored
 // in the history as a FitRoute record (type 45).
 TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   LocalHistory* history = HistoryStandIns(services.Http());
   ASSERT_NE(history, nullptr);
-  RideScriptOptions opt;
-  ASSERT_TRUE(
-      RideScript::Parse("signin; connect; fitroute; start; ride 5; finish", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect; fitroute; start; ride 5; finish", kAlone)));
+  std::ostringstream& out = rider.out;
+  RideResult& r = rider.result;
   EXPECT_NE(out.str().find("route Lakeside climb (1000 m) entered"), std::string::npos)
       << out.str();
   ASSERT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 1u);
@@ -486,24 +450,17 @@ TEST_F(AppHistoryTest, AnImportedRouteIsListedConvertedRiddenAndStored) {
 // An imported route's climb that cannot be read (its profile gone mid-ride) is reported to the
 // log server with the reason, every second it fails; the ride goes on.
 TEST_F(AppHistoryTest, AnUnreadableClimbOfAnImportedRouteIsReportedToTheLogServer) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; fitroute; start; ride 0.25; finish", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; fitroute; start; ride 0.25; finish", kAlone);
   size_t beforeReset = 0;
   opt.eachSecond = [&](int second) {
     if (second != 5) return;
     beforeReset = services.Logs().RequestsTo("/quorin/event/CalculateRouteElevation").size();
     CompRouteDataMan::Instance().ResetData();
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_EQ(beforeReset, 0u);
   auto reports = services.Logs().RequestsTo("/quorin/event/CalculateRouteElevation");
   ASSERT_GE(reports.size(), 5u);
@@ -515,19 +472,14 @@ TEST_F(AppHistoryTest, AnUnreadableClimbOfAnImportedRouteIsReportedToTheLogServe
 // A stored ride on a self-powered trainer: its detail page's share button makes the energy card
 // from the record (lower-case "w·h", the ride's key data) and hands its PNG to the share sheet.
 TEST_F(AppHistoryTest, AnEnergyRecordSharesItsCardFromTheDetailPage) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   json stored = Stored(1);
   stored["useElectric"] = 75.3;
   stored["IF"] = 0.81;
   HistoryStandIns(services.Http())->AddStoredRide(stored);
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin")));
   engine::SimSystem::Install();
   engine::render::Renderer renderer(1920, 1080);
   renderer.InstallScreenCapture();

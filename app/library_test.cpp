@@ -16,6 +16,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
@@ -117,9 +118,10 @@ class LibraryTest : public testing::DataDirTest {
 };
 
 TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwosSecondWorkout) {
-  LocalServices services;
+  SignedInRider signedIn;
+  ASSERT_NO_FATAL_FAILURE(signedIn.Start());
+  LocalServices& services = signedIn.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
   RiderSteps* rider = MakeSteps();
   double since = -1;
@@ -268,9 +270,10 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
 }
 
 TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndTheAbilityWarning) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   auto* home = HomepageUI::instance;
@@ -356,9 +359,9 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
 }
 
 TEST_F(LibraryTest, RowerRiderOpensARowingClassReadsItsPosturesAndStartsItAsARowingClass) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   auto* home = HomepageUI::instance;
@@ -418,9 +421,9 @@ TEST_F(LibraryTest, RowerRiderOpensARowingClassReadsItsPosturesAndStartsItAsARow
 }
 
 TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   // A spinning-bike rider back home from the first class: the questionnaire, answered; its
@@ -465,9 +468,10 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
 }
 
 TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   // The feed carries a notice of the climbing class (a bicycle class).
   auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
   auto climb = notices["notice"][0];
@@ -553,14 +557,11 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
 }
 
 TEST_F(LibraryTest, BodyDataPageOpensTheAbilityInputAndTakesItsBoundedValue) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin");
+  opt.printSeconds = true;
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_NE(BodyDataUI::hooks.showSportsAbility, nullptr);
   std::string taken;
   BodyDataUI::hooks.showSportsAbility(0, [&](const std::string& a) { taken = a; }, "95");

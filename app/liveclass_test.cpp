@@ -16,6 +16,7 @@
 #include "local/LocalVoice.h"
 #include "app/RideCrowd.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/plugins/permission/SimPermissions.h"
@@ -114,9 +115,9 @@ class LiveClassTest : public testing::DataDirTest {
 };
 
 TEST_F(LiveClassTest, AListenerHearsTheCoachFollowsTheVirtualCoachAndRejoinsAfterAReconnect) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_TRUE(OpenClass(services, F::kGroupWorkoutId, 45));
   auto& loop = engine::MainLoop::Get();
   const std::string me = std::to_string(services.RiderId());
@@ -228,9 +229,9 @@ TEST_F(LiveClassTest, AListenerHearsTheCoachFollowsTheVirtualCoachAndRejoinsAfte
 }
 
 TEST_F(LiveClassTest, TheCoachsMicrophoneOpensBySelfAndTheMusicButtonOpensTheOwnPlayer) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   F::coach = services.RiderId();
   ASSERT_TRUE(OpenClass(services, F::kGroupWorkoutId, 120));
   auto& loop = engine::MainLoop::Get();
@@ -276,9 +277,9 @@ TEST_F(LiveClassTest, TheCoachsMicrophoneOpensBySelfAndTheMusicButtonOpensTheOwn
 }
 
 TEST_F(LiveClassTest, AMusicClassIsDownloadedFromItsPageAndStartsMusicAndScoringAtTheStart) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_TRUE(OpenClass(services, F::kMusicClassEventId, 40));
   auto& loop = engine::MainLoop::Get();
   const std::string me = std::to_string(services.RiderId());
@@ -332,9 +333,9 @@ TEST_F(LiveClassTest, AMusicClassIsDownloadedFromItsPageAndStartsMusicAndScoring
 // none while the class is held, the tip due 5 s into the class shown on the banner with its
 // audio once the class has run 5 s; the next step's card comes 6 s before the step's end.
 TEST_F(LiveClassTest, ALiveMusicClassGivesTheCoachsTipsOnTheClassClockAfterTheStart) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_TRUE(OpenClass(services, F::kMusicClassEventId, 40));
   auto& loop = engine::MainLoop::Get();
   ASSERT_TRUE(Enter(MatchType::MusicTeam));

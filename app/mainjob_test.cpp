@@ -18,6 +18,7 @@
 #include "foundation/widgets/ToggleWidgets.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "foundation/UtilFiles.h"
 #include "records/RecordInspector.h"
@@ -52,18 +53,15 @@ float RiddenByPhysics(const RideResult& r, float power, size_t from, size_t to, 
 class MainJobTest : public testing::DataDirTest {};
 
 TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
-  opt.rider = {RiderStep{0, 220, 88, 142}};
-  opt.printSeconds = false;
-  opt.peers = false;  // the physics check is for a rider riding alone
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish");
   opt.bots = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  opt.rider = {RiderStep{0, 220, 88, 142}};
+  opt.peers = false;  // the physics check is for a rider riding alone
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  RideResult& r = rider.result;
   EXPECT_EQ(r.riderId, services.RiderId());
   EXPECT_EQ(r.seconds, 120);
   EXPECT_NEAR(r.avgPower, 220, 1);
@@ -124,17 +122,15 @@ std::vector<double> Column(const std::string& rows, const std::string& kind, con
 // request headers with the rider's machine and node, the record with the power meter's pedal
 // balance and positions in the fixture map's projection.
 TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 4; finish", &opt.actions, &error)) << error;
-  opt.rider = {RiderStep{0, 220, 88, 142}};
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 4; finish");
   opt.peers = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  opt.rider = {RiderStep{0, 220, 88, 142}};
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  std::ostringstream& out = rider.out;
+  RideResult& r = rider.result;
 
   std::vector<std::string> scenes{"launcher", "login", "home", "loading", "ride (DownloadMap)", "exit loading", "home"};
   EXPECT_EQ(r.scenes, scenes) << out.str();
@@ -232,9 +228,10 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
 }
 
 TEST_F(MainJobTest, QuitUnder500MetresKeepsNoRecord) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error));
   opt.printSeconds = false;

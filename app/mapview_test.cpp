@@ -13,6 +13,7 @@
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -89,21 +90,18 @@ bool Near(engine::Color32 c, engine::Color want, int tol = 40) {
 
 TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
   using S = LocalSeriesFixture;
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   // The tile under the route's start fails until the test serves it again.
   const TileId startTile = engine::maptiles::TileAt({LocalRealRouteFixture::kStartLat, LocalRealRouteFixture::kStartLng}, 15);
   services.MapTiles().Fail(startTile, 503);
   const RoutePeer peers[] = {{2001, 8.0f, 120}, {2002, 6.0f, 40}};
   for (const RoutePeer& p : peers) services.Board().SetProfile(p.id, "Rider " + std::to_string(p.id), 70);
 
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  RideScriptOptions opt = rider.Script("signin; connect", kAlone);
   ASSERT_TRUE(RideScript::ParseRider("0:350/90/150", &opt.rider, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
   auto& loop = engine::MainLoop::Get();
   bool checked = false;
   opt.afterAction = [&](size_t index) {
@@ -241,9 +239,7 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
     checked = true;
     return true;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_TRUE(checked);
   engine::MainLoop::Reset();
 }

@@ -14,6 +14,7 @@
 #include "home/guide/HomeGuideUI.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Log.h"
 #include "engine/media/AudioProbe.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
@@ -78,9 +79,10 @@ MusicTrainingUI* Page() {
 
 TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEndsOnItsResultRow) {
   engine::Log::SetEcho(getenv("MUSIC_ECHO") == nullptr ? false : true);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   CountDownWatch* watch = nullptr;
   auto prior = RideComposition::onBuilt;
   RideComposition::onBuilt = [&](RideComposition& ride) {
@@ -217,9 +219,10 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
 // its result is kept and the goal dialog offered again; the ride ends on the goal's row.
 TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
   engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.rider = {{0, 180, 85, 120}};
   opt.spinningBike = true;
@@ -297,9 +300,10 @@ TEST_F(MusicClassTest, AThirtyMinuteGoalOnADeadFlywheelRidesClassEighteen) {
 // step's own track, its music not fetched again, and is ridden to its end.
 TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
   engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.rider = {{0, 180, 80, 120}};
   opt.spinningBike = true;
@@ -353,9 +357,10 @@ TEST_F(MusicClassTest, AClassKilledMidWayResumesOnTheCurrentStepsTrack) {
 // master level, and the last track stopped when the class ends.
 TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAndVolume) {
   engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   // 80 rpm, a stop of the pedals in the second step, then 80 rpm again.
   opt.rider = {{0, 180, 80, 120}, {34, 0, 0, 120}, {42, 180, 80, 120}};
@@ -443,15 +448,8 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
 // A class detail the session fetches gets its music manager at once: the store holds the class
 // and the root's music manager is the one made for its three tracks and one tip.
 TEST_F(MusicClassTest, AFetchedClassGetsItsMusicManager) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
   auto* net = NetworkController::manager;
   ASSERT_NE(net, nullptr);
   ASSERT_EQ(MusicManager::Current()->maxMusicIndex, -1);  // no class yet

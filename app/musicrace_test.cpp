@@ -20,6 +20,7 @@
 #include "local/LocalOpenRooms.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Log.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "workouts/musicrace/MusicMatchLinks.h"
@@ -70,9 +71,10 @@ MusicMatchWindow* Window() {
 }
 
 TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVerdicts) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   LocalMusicRace& race = services.MusicRace();
   const uint32_t kRivalId = LocalMusicRace::SeatsOf(1).at(0).uid;
 
@@ -173,9 +175,10 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
 }
 
 TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   LocalMusicRace& race = services.MusicRace();
   // Three riders on their own connections ask first: the first two are blue, the third rides
   // with the app on red; each scores its rate a ridden second.
@@ -308,9 +311,10 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
 }
 
 TEST_F(MusicRaceTest, OutsideTheOpeningHoursTheRaceShowsGameNotStarted) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   // The start page's music race opens 0:00-1:00 (the ride runs at 19:33).
   testing::OpenRoomServer* pages = LocalOpenRoomServer();
   ASSERT_NE(pages, nullptr);
@@ -339,9 +343,10 @@ TEST_F(MusicRaceTest, OutsideTheOpeningHoursTheRaceShowsGameNotStarted) {
 
 
 TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFirst) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   opt.spinningBike = false;  // a bicycle trainer
   ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;

@@ -16,6 +16,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
@@ -52,18 +53,10 @@ using nlohmann::json;
 class OpenRoomTest : public testing::DataDirTest {
  protected:
   // Starts the services (then calls `started`, if any) and signs in.
-  void SignIn(LocalServices& services, const std::function<void()>& started = {}) {
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+  void SignIn(SignedInRider& rider, const std::function<void()>& started = {}) {
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
     if (started) started();
-    RideScriptOptions opt;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    opt.peers = false;
-    opt.bots = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect", kAlone)));
   }
   static bool PageShown(UIPageType type) {
     auto* page = UIManager::instance ? UIManager::instance->GetPage(type) : nullptr;
@@ -75,8 +68,9 @@ class OpenRoomTest : public testing::DataDirTest {
 };
 
 TEST_F(OpenRoomTest, QuickPlayCardsModesAndFriends) {
-  LocalServices services;
-  SignIn(services);
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  SignIn(rider);
   auto& loop = engine::MainLoop::Get();
   auto* gc = GameController::manager;
   testing::OpenRoomServer* server = LocalOpenRoomServer();
@@ -173,8 +167,9 @@ bool RoomViewUp() {
 }
 
 TEST_F(OpenRoomTest, OpenRoomRideReturnAndLeave) {
-  LocalServices services;
-  SignIn(services);
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  SignIn(rider);
   auto& loop = engine::MainLoop::Get();
   testing::OpenRoomServer* server = LocalOpenRoomServer();
   DateRidingManager* man = DateRidingManager::Instance();
@@ -291,8 +286,9 @@ TEST_F(OpenRoomTest, OpenRoomRideReturnAndLeave) {
 }
 
 TEST_F(OpenRoomTest, RefusedEntryBringsTheRoomBackToWaiting) {
-  LocalServices services;
-  SignIn(services);
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  SignIn(rider);
   auto& loop = engine::MainLoop::Get();
   testing::OpenRoomServer* server = LocalOpenRoomServer();
   DateRidingManager* man = DateRidingManager::Instance();
@@ -322,8 +318,8 @@ TEST_F(OpenRoomTest, RefusedEntryBringsTheRoomBackToWaiting) {
 // is offered.
 TEST_F(OpenRoomTest, AKilledRoomRideIsClosedByTheCrashRestoreAfterARestart) {
   {
-    LocalServices services;
-    SignIn(services);
+    SignedInRider rider;
+    SignIn(rider);
     auto& loop = engine::MainLoop::Get();
     testing::OpenRoomServer* server = LocalOpenRoomServer();
     DateRidingManager* man = DateRidingManager::Instance();
@@ -355,11 +351,12 @@ TEST_F(OpenRoomTest, AKilledRoomRideIsClosedByTheCrashRestoreAfterARestart) {
   ASSERT_TRUE(m.has_value());
   ASSERT_EQ(m->value("matchType", -1), static_cast<int>(MatchType::DateRidingMatch));
 
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
   // The rejoin of the kept room is answered only after the home page's check (on a slow run
   // the server's answer would otherwise come first and be a refusal of a room still kept).
   const std::string join(RequestUrl::dateRidingJoinRoom);
-  SignIn(services, [&] { services.Http().Hold(join); });
+  SignIn(rider, [&] { services.Http().Hold(join); });
   auto& loop = engine::MainLoop::Get();
   // The home page takes the kept room up again (the session's room record outlived the killed
   // run in this process), then its check of the unfinished ride finds the room ride: the room

@@ -8,6 +8,7 @@
 #include "app/AppServices.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -40,16 +41,10 @@ class QualityAppTest : public testing::DataDirTest {
 TEST_F(QualityAppTest, ASlowRideIsOfferedALowerLevelAndYesLowersWhatIsDrawn) {
   engine::QualitySettings::Reset();
   engine::AppConfig::SetNumber("system_memory_mb", 4096);  // a large phone: the high level at first start
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
   InstallAppServices();
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.0667", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect; freeride; start; ride 0.0667")));
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc && gc->settingsInfo);
   EXPECT_EQ(gc->settingsInfo->graphQuality, 2);
@@ -112,21 +107,16 @@ TEST_F(QualityAppTest, TheServersConsoleSwitchOpensTheConsoleOnlyWhereItIsAllowe
     testing::TempDataDir data;
     engine::AppConfig::Set("server_type", c.serverType);
     engine::AppConfig::Set("diagnostics_console", c.setting);
-    LocalServices services;
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
     int asked = 0;
     services.Http().Route("POST", "/api/v1/config/check/log", [&asked](const testing::LocalHttpServer::Request&) {
       ++asked;
       return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"is_open":true}})");
     });
     InstallAppServices();
-    RideScriptOptions opt;
-    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin")));
     engine::MainLoop::Get().RunUntil([&] { return asked > 0 && (GameHelper::Instance && GameHelper::Instance->Shown()); },
                                      c.opens ? 5.0 : 1.0);
     EXPECT_GT(asked, 0);

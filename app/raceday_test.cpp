@@ -14,6 +14,7 @@
 #include "local/LocalEvents.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/EventSystem.h"
@@ -54,18 +55,13 @@ class RaceDayTest : public testing::DataDirTest {
 };
 
 TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   // One rider had finished first already; the second finishes during the race.
   LocalEventFixture::SetFinishers(
       R"([{"uid":2001,"username":"Rider 2001","score":230.0,"key":"k2001","distance":2000,"rank":1,"header":"a2001"}])");
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
-  opt.bots = false;
-  opt.peers = false;
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 8; finish", kAlone);
   struct Seen {
     std::string name, duration, distance, climb, riders, online, countdown;
     double videoAt = 1e9, countdownAt = 1e9, goAt = 1e9;  // s before the start
@@ -165,9 +161,8 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
       }
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  std::ostringstream& out = rider.out;
   const std::string text = out.str();
 
   // The pre-race panel: the race's figures and the start sequence on time.
@@ -216,15 +211,10 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
 // name and countdown; declining the quit question keeps the ride and no join pending; accepting
 // it leaves, lands on the home page and goes straight into the race.
 TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1", kAlone);
   opt.rider = {RiderStep{0, 60}};  // an easy ride: under 500 m, so leaving keeps no record
   int listed = 0, shownAt = -1, declinedAt = -1;
   std::string name, countdown;
@@ -257,9 +247,7 @@ TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
       rideWentOn = RideComposition::current == freeRide;
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_EQ(listed, 1);
   ASSERT_GE(shownAt, 12) << "the reminder came before the entry opened";
   EXPECT_LE(shownAt, 45);  // the first pass after the entry opened (passes every 30 s)
@@ -316,15 +304,9 @@ TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
 // A link naming the local race (jump type 2): the detail is read from the server, and a plain
 // race opens its event page with the race selected; an unknown id says so and selects nothing.
 TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn());
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   // The home page's soon-start row of a race the event server does not know: its detail is
   // asked for, and without it nothing opens.
@@ -358,15 +340,9 @@ TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
 // A race entered directly: the room entry goes out at once with the race's map, first road,
 // first direction and id, and the race's ride loads.
 TEST_F(RaceDayTest, ADirectRaceEntryPostsTheRoomEntryAndLoadsTheRace) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn());
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   EventManager* em = EventManager::Instance();
   ASSERT_TRUE(em && NetworkController::manager);
@@ -425,15 +401,9 @@ TEST_F(RaceDayTest, ADirectRaceEntryPostsTheRoomEntryAndLoadsTheRace) {
 // A room race's pre-race panel reads the room store: the room's name, figures and count of
 // participants.
 TEST_F(RaceDayTest, ARoomRacesPreRacePanelShowsTheRoomsNameAndParticipants) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn());
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   RoomManager* rooms = RoomManager::Instance();
   ASSERT_TRUE(rooms && NetworkController::manager);

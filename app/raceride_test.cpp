@@ -14,6 +14,7 @@
 #include "local/LocalEvents.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
@@ -40,15 +41,10 @@ namespace {
 class RaceRideTest : public testing::DataDirTest {};
 
 TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 8; finish", kAlone);
   float heldDistance = -1;
   int heldSeconds = 0;
   int64_t startAt = 0;
@@ -62,9 +58,8 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
       heldDistance = std::max(heldDistance, bm->primaryBike->AccumulateDistance());
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  std::ostringstream& out = rider.out;
   const std::string text = out.str();
 
   // The bike number cards were read before the entry.
@@ -117,14 +112,9 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
 // race that excludes speed devices, and the power device is asked about only in a race that
 // excludes spinning bikes.
 TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRules) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 3", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 3", kAlone);
   bool startGateCounted = false;
   std::array<int, 4> digitsAtMinute{-1, -1, -1, -1};
   opt.eachSecond = [&](int) {
@@ -137,9 +127,8 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
       digitsAtMinute = start->digits;
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  std::ostringstream& out = rider.out;
   auto& loop = engine::MainLoop::Get();
   BikeManager* bm = BikeManager::manager;
   ASSERT_TRUE(bm && bm->primaryBike && bm->routeNet);
@@ -239,15 +228,9 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
 // direction, its room and id; a race reads the number cards first; a watcher posts observer 1;
 // a second launch while one is in flight posts nothing and tells the caller.
 TEST_F(RaceRideTest, EventEntriesPostTheLauncherFields) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn());
+  LocalServices& services = rider.services;
   // Entries are answered without a real-time node: the app stays on the home page.
   services.Http().Route("POST", "/api/v3/room/entry", [](const testing::LocalHttpServer::Request&) {
     return testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{"room":{"rid":31}}})");
@@ -326,15 +309,9 @@ TEST_F(RaceRideTest, EventEntriesPostTheLauncherFields) {
 // notice with another try, which then loads. The rider quits, enrols again, is refused when the
 // race is full, and enters twenty minutes before the start.
 TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error));
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn());
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   auto* net = NetworkController::manager;
   ASSERT_TRUE(net && UIManager::instance);

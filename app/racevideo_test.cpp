@@ -11,6 +11,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalStartVideo.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/media/VideoLibrary.h"
 #include "engine/media/VideoPlayer.h"
@@ -37,19 +38,15 @@ struct Sample {
 };
 
 TEST_F(RaceVideoTest, TheStartVideoPlaysTheAppsAssetBeforeTheStartAndEndsForTheCountdown) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   AppDisplay display;  // frames are drawn for the screen captures below
   ASSERT_TRUE(display.Start({}, false, &error)) << error;
   // The local races ride the downloaded fixture world, whose scene shows no start video: the
   // race is taken as one on the default world's scene.
   EventPreUI::hooks.sceneBuildIndex = [] { return SceneFlow::kDefaultMapScene; };
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 3; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 3; finish", kAlone);
   std::vector<Sample> played;
   bool ended = false;      // stopped and put away after it played
   bool unloaded = false;   // and its address dropped
@@ -73,9 +70,7 @@ TEST_F(RaceVideoTest, TheStartVideoPlaysTheAppsAssetBeforeTheStartAndEndsForTheC
       unloaded = vp->url().empty();
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
 
   // The address of the start video names the file of the app's asset.
   auto clip = engine::VideoLibrary::Find(EventPreUI::VideoClipPath);

@@ -15,6 +15,7 @@
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "records/RecordInspector.h"
 #include "ride/realroute/CompRouteDataMan.h"
 #include "testing/LocalHttpServer.h"
@@ -38,18 +39,15 @@ std::vector<double> Column(const std::string& rows, const std::string& kind, con
 
 TEST_F(RealRouteRideTest, TheRaceFollowsTheRouteProfileAndRecordsItsPlaces) {
   using F = LocalRealRouteFixture;
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; realrace; ride 5; finish", &opt.actions, &error)) << error;
+  RideScriptOptions opt = rider.Script("signin; connect; realrace; ride 5; finish", kAlone);
   ASSERT_TRUE(RideScript::ParseRider("0:350/90/150", &opt.rider, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  std::ostringstream& out = rider.out;
+  RideResult& r = rider.result;
   // A race records from its start: its own file, uploaded under its name.
   const std::string recordPath = r.recordPath;
   EXPECT_EQ(r.recordKey, std::filesystem::path(recordPath).filename().string());

@@ -13,6 +13,7 @@
 #include "net/api/ResultApi.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/image/Image.h"
@@ -44,9 +45,10 @@ class AppResultsTest : public testing::DataDirTest {};
 // Nine minutes at 260 W for a rider whose FTP is 200: the best 8 minutes (260 W) give 234 W,
 // more than 10 W above it, so the page offers 234 and the confirm sends it to the profile.
 TEST_F(AppResultsTest, AStrongRideEndsOnItsResultPageWithChartsAndAnFtpOffer) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 9; finish", &opt.actions, &error)) << error;
   opt.rider = {RiderStep{0, 260, 90, 150}};
@@ -120,18 +122,14 @@ TEST_F(AppResultsTest, AStrongRideEndsOnItsResultPageWithChartsAndAnFtpOffer) {
 // Strava bound with automatic upload: the server passes the record by itself; the finish page's
 // bar polls the stand-in every 3 s until it answers "uploaded" on the third poll.
 TEST_F(AppResultsTest, BoundStravaWithAutomaticUploadReachesUploaded) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   testing::RideResultsServer* strava = ResultStandIns(services.Http());
   ASSERT_NE(strava, nullptr);
   strava->SetStrava(true, true);
   strava->ScriptStatuses({1, 1, 2});
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone);
   StravaBtnState before = StravaBtnState::UPLOAD, after = StravaBtnState::UPLOAD;
   bool barShown = false;
   opt.atResultPage = [&] {
@@ -143,9 +141,7 @@ TEST_F(AppResultsTest, BoundStravaWithAutomaticUploadReachesUploaded) {
     engine::MainLoop::Get().RunUntil([&] { return bar->curUploadState == StravaBtnState::UPLOADED; }, 20);
     after = bar->curUploadState;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_TRUE(barShown);
   EXPECT_EQ(before, StravaBtnState::UPLOAD_ANI);
   EXPECT_EQ(after, StravaBtnState::UPLOADED);
@@ -156,15 +152,10 @@ TEST_F(AppResultsTest, BoundStravaWithAutomaticUploadReachesUploaded) {
 // The result page as drawn over the ride: a dark backdrop, the card in the middle with the
 // ride's totals, the leave button under it; one swipe on, the chart page with the power line.
 TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone);
   opt.rider = {RiderStep{0, 300, 90, 150}};
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
   engine::Image data, chart;
   engine::Rect card{};
   std::string sharedFile;
@@ -194,9 +185,7 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
     engine::MainLoop::Get().RunUntil([&] { return !sharedFile.empty(); }, 5);
     GameResultUI::hooks.shareImage = nullptr;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_EQ(data.width(), 1920);
   // Silent while the page showed; the sounds came back with the home scene.
   EXPECT_TRUE(silenced);
@@ -259,14 +248,10 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
 TEST_F(AppResultsTest, ARaceEndsOnItsResultPageWithTheRankStoresRankAndTheSummaryCarriesIt) {
   // An earlier race of this process may have sent the very same result text.
   ResultApi::ResetAccepted();
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 8; finish", kAlone);
   std::string rankText, storeRank, timeText, bestTimeText;
   double ownSecs = 0;
   bool rankShown = false;
@@ -284,9 +269,9 @@ TEST_F(AppResultsTest, ARaceEndsOnItsResultPageWithTheRankStoresRankAndTheSummar
       if (ranks->selfRankInfo) ownSecs = ranks->selfRankInfo->secs;
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  std::ostringstream& out = rider.out;
+  RideResult& r = rider.result;
   ASSERT_TRUE(r.resultShown) << out.str();
   // Two riders tied at rank 1 ahead of the rider: the store's own row is third.
   EXPECT_EQ(storeRank, "3");
@@ -307,21 +292,15 @@ TEST_F(AppResultsTest, ARaceEndsOnItsResultPageWithTheRankStoresRankAndTheSummar
 
 // A workout's result is its riding time: the summary carries rank 0 and that time.
 TEST_F(AppResultsTest, AWorkoutsSummaryCarriesItsRidingTime) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; workout 501; start; ride 4.5; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; workout 501; start; ride 4.5; finish", kAlone);
   double timeRec = 0;
   opt.atResultPage = [&] {
     if (GameResultUI* page = CurrentResultPage()) timeRec = page->resultDataUI->timeRec;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
   ASSERT_EQ(summaries.size(), 1u);
   nlohmann::json summary = nlohmann::json::parse(summaries[0].body, nullptr, false);
@@ -337,17 +316,13 @@ TEST_F(AppResultsTest, AWorkoutsSummaryCarriesItsRidingTime) {
 // The course evaluation: the finish page asks the server for the course's pattern when it
 // shows, and the stand-in's pattern shows the entry and its invitation.
 TEST_F(AppResultsTest, TheServersEvaluationPatternShowsTheEntry) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   testing::RideResultsServer* stand = ResultStandIns(services.Http());
   ASSERT_NE(stand, nullptr);
   stand->SetEvaluation(R"({"is_show":1,"is_popup":1,"ecid":3,"dimensions":[{"id":1,"name":"route"}]})");
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone);
   bool entryBefore = true, entry = false, invite = false;
   opt.atResultPage = [&] {
     GameResultUI* page = CurrentResultPage();
@@ -358,9 +333,7 @@ TEST_F(AppResultsTest, TheServersEvaluationPatternShowsTheEntry) {
     entry = page->evaluationObj->activeInHierarchy();
     invite = page->evaluationInvite->activeInHierarchy();
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_FALSE(entryBefore);
   EXPECT_TRUE(entry);
   EXPECT_TRUE(invite);
@@ -380,19 +353,15 @@ TEST_F(AppResultsTest, TheServersEvaluationPatternShowsTheEntry) {
 // speed tip instead of a rank, and the summary reply after it (which says nothing of a limit)
 // leaves the tip as it is.
 TEST_F(AppResultsTest, ALimitedFreeRideRankReplyShowsItsTipOnTheResultPage) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   services.Http().Route("POST", "/api/v2/match/line/rank", [](const testing::LocalHttpServer::Request&) {
     return testing::LocalHttpServer::Reply::Json(
         R"({"code":200,"data":{"rank":4,"limit":1,"msg":"","notListReason":0}})");
   });
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 4; finish", &opt.actions, &error)) << error;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 4; finish", kAlone);
   opt.rider = {RiderStep{0, 250, 90, 140}};
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
   const std::string speedTip = "Your speed was limited";
   opt.eachSecond = [&](int second) {
     if (second == 1 && I18N::manager && I18N::manager->current_dict)
@@ -411,9 +380,7 @@ TEST_F(AppResultsTest, ALimitedFreeRideRankReplyShowsItsTipOnTheResultPage) {
     tip = d->noFinishText->text;
     bestRank = d->bestRankText->text;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_EQ(services.Http().RequestsTo("/api/v2/match/line/rank").size(), 1u);
   EXPECT_TRUE(limited);
   EXPECT_FALSE(canRank);
@@ -425,14 +392,9 @@ TEST_F(AppResultsTest, ALimitedFreeRideRankReplyShowsItsTipOnTheResultPage) {
 // The outside-platform bar offers the rider's first Merach record, except after a ride the quit
 // flow marked as left within its first 500 m.
 TEST_F(AppResultsTest, TheFirstMerachRecordIsOfferedUnlessTheRideWasLeftWithinItsFirst500m) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone);
   bool offered = false, offeredAfterShortRide = true;
   opt.atResultPage = [&] {
     GameResultUI* page = CurrentResultPage();
@@ -450,9 +412,7 @@ TEST_F(AppResultsTest, TheFirstMerachRecordIsOfferedUnlessTheRideWasLeftWithinIt
     offeredAfterShortRide = bar->merachObj->activeSelf();
     ActivityRecordManager::Instance()->clearMerachFirstRecord();
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_TRUE(offered);
   EXPECT_FALSE(offeredAfterShortRide);
 }

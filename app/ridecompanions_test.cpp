@@ -15,6 +15,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/control/RoadTransMan.h"
 #include "devices/zolo/ZoloMessages.h"
 #include "engine/MainLoop.h"
@@ -82,13 +83,10 @@ ZoloButtonEventMsg Press(int button) {
 }
 
 TEST_F(RideCompanionsTest, ShifterButtonsMoveTheJunctionChoiceAndLeavingTheLineMarksIt) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 3; finish", &opt.actions, &error));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 3; finish");
   opt.rider = {RiderStep{0, 350, 90, 150}};
-  opt.printSeconds = false;
   std::shared_ptr<FreeRideItemInfo> line;
   opt.afterAction = [&](size_t index) {
     if (index == 0) line = ChooseLine();
@@ -135,9 +133,7 @@ TEST_F(RideCompanionsTest, ShifterButtonsMoveTheJunctionChoiceAndLeavingTheLineM
   };
   bool markedAtResult = true;
   opt.atResultPage = [&] { markedAtResult = line->isChangedRoute || line->isTurnAround; };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_TRUE(offered);
   ASSERT_TRUE(applied);
   // The last choice (the climb) was taken.
@@ -152,14 +148,9 @@ TEST_F(RideCompanionsTest, ShifterButtonsMoveTheJunctionChoiceAndLeavingTheLineM
 }
 
 TEST_F(RideCompanionsTest, AUTurnMarksTheLineTurnedAndTheQuitClearsTheRidesMarks) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1.5; finish", &opt.actions, &error));
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1.5; finish", kAlone);
   std::shared_ptr<FreeRideItemInfo> line;
   std::string countDownClip;
   opt.afterAction = [&](size_t index) {
@@ -190,9 +181,8 @@ TEST_F(RideCompanionsTest, AUTurnMarksTheLineTurnedAndTheQuitClearsTheRidesMarks
     markedAtResult = line->isTurnAround || line->isChangedRoute;
     musicAtResult = MusicFreeRideManager::Instance()->hasEnteredMusicFreeRide;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  RideResult& r = rider.result;
   EXPECT_EQ(countDownClip, "countdown_0");
   EXPECT_FALSE(turnedBefore);
   EXPECT_TRUE(asked);  // the first U-turn of a free ride asks
@@ -207,14 +197,9 @@ TEST_F(RideCompanionsTest, TheRoadFeelLoopSendsOnePageASecondAndItsSoundStopsOnT
   // The fixture world ridden as the main world, whose roads have a feel on page-protocol
   // trainers; the line's roads are all gravel (feel 7, a rough surface).
   RoadTransMan::hooks.sceneBuildIndex = [] { return RoadTransMan::kMainWorldScene; };
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1.5; finish", &opt.actions, &error));
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1.5; finish", kAlone);
   opt.pageProtocolTrainer = true;
   opt.afterAction = [&](size_t index) {
     if (index == 0)
@@ -247,9 +232,8 @@ TEST_F(RideCompanionsTest, TheRoadFeelLoopSendsOnePageASecondAndItsSoundStopsOnT
     StaticSoundMan* sound = StaticSoundMan::instance;
     soundAtResult = sound && sound->roadBg && sound->roadBg->isPlaying();
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  RideResult& r = rider.result;
   EXPECT_EQ(roadTransMen, 1u);
   // Once the trainer's session stands the loop's beat (a second and a few frames) sends one
   // road-feel page at most in each ridden second; a climb of more than 4 % sends none.
@@ -267,14 +251,9 @@ TEST_F(RideCompanionsTest, TheRoadFeelLoopSendsOnePageASecondAndItsSoundStopsOnT
 }
 
 TEST_F(RideCompanionsTest, TheSkipButtonMovesAWorkoutToItsNextStep) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; workout 501; start; ride 1.5; finish", &opt.actions, &error));
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; workout 501; start; ride 1.5; finish", kAlone);
   using F = LocalWorkoutFixture;
   struct Seen {
     int stepBefore = -1, stepAfter = -1;
@@ -299,9 +278,7 @@ TEST_F(RideCompanionsTest, TheSkipButtonMovesAWorkoutToItsNextStep) {
       seen.stepAfter = tm->StepIndex();
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_TRUE(clicked);
   // The first step ends at its length on the workout clock: the skip takes the clock there.
   EXPECT_EQ(seen.stepBefore, 0);

@@ -14,6 +14,7 @@
 #include "local/LocalServices.h"
 #include "app/RideCrowd.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
@@ -324,12 +325,10 @@ TEST(CrowdRide, TheRidersNearTheRiderGetBikesWhereTheCrowdIsAndCountAsNearby) {
   engine::MainLoop::Reset();
   testing::TempDataDir data;
   constexpr int kCrowd = 300;
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 0.5; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.5; finish");
   opt.crowd = kCrowd;
   int near = 0, placed = 0, crowdBikes = -1, ordered = 0;
   opt.eachSecond = [&](int second) {
@@ -377,9 +376,8 @@ TEST(CrowdRide, TheRidersNearTheRiderGetBikesWhereTheCrowdIsAndCountAsNearby) {
       }
     }
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  RideResult& r = rider.result;
   EXPECT_GT(near, 5);
   EXPECT_GT(placed, near / 2);
   EXPECT_GE(crowdBikes, near);

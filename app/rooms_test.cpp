@@ -16,6 +16,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -74,22 +75,15 @@ bool InScene(int index) {
 }
 
 TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   engine::Log::StartCapture();
   // The rooms' whole seconds follow the virtual time of the run.
   const int64_t clockBase = NetManager::GetTime();
   const double virtualBase = engine::Time::time();
   RoomManager::clockMs = [clockBase, virtualBase] { return clockBase + static_cast<int64_t>((engine::Time::time() - virtualBase) * 1000); };
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect", kAlone)));
   auto& loop = engine::MainLoop::Get();
   engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
   RoomManager* rooms = RoomManager::Instance();
@@ -242,17 +236,9 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
 // with the voice panel in the room's channel and the workout panel below; the finish sends
 // the finish event; back home the rider, not kept by a workout room, leaves it.
 TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
   RoomManager* rooms = RoomManager::Instance();
@@ -312,17 +298,9 @@ TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
 // difficulty), its participants and the countdown to the room's start; the panel goes at the
 // start.
 TEST_F(RoomRideTest, AGroupWorkoutRoomCountsDownOnThePreStartPanelUntilItsStart) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
+  LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
   engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
   RoomManager* rooms = RoomManager::Instance();
@@ -427,9 +405,9 @@ TEST_F(RoomRideTest, ARoomRaceWarnsBeforeItsCloseAndKeepsOnlyRidesOverFiveHundre
   } rows[] = {{3'299'999, false, false}, {3'300'000, true, false}, {3'600'000, true, false}, {3'600'001, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ridden);
-    LocalServices services;
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
     const int64_t clockBase = NetManager::GetTime();
     const double virtualBase = engine::Time::time();
     RoomManager::clockMs = [clockBase, virtualBase] {
@@ -498,9 +476,9 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
   } cases[] = {{15, 15, true}, {0, 25, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.realtimeHold);
-    LocalServices services;
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
     const int64_t clockBase = NetManager::GetTime();
     const double virtualBase = engine::Time::time();
     RoomManager::clockMs = [clockBase, virtualBase] {
@@ -573,9 +551,10 @@ TEST_F(RoomRideTest, OnlyARoomRacesRiderIsBroughtHomeForTheFinishAWatcherKeepsTh
   } cases[] = {{false}, {true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.watcher ? "watcher" : "rider");
-    LocalServices services;
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
     std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
     testing::OnlineRoomServer* server = LocalRoomServer();
     ASSERT_NE(server, nullptr);
     server->options().raceDistance = 100;

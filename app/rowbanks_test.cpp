@@ -16,6 +16,7 @@
 #include "local/LocalRowerRooms.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -120,9 +121,9 @@ void ExpectBanksAround(UnlimitRowingLoad* banks, float boatZ) {
 }
 
 TEST_F(RowBanksTest, BankTilesLoadAroundTheBoatAndGoAsItRowsOn) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
   ASSERT_NE(EnterRaceWithRival(services, 20, 6.0f), 0);
   UnlimitRowingLoad* banks = Banks();
@@ -163,9 +164,9 @@ UnlimitSceneNearByUI* LanePanel(UnlimitSceneGameUI* screen) {
 }
 
 TEST_F(RowBanksTest, TheLanePanelShowsEveryRowerInLaneOrderWithRanksProgressAndTheLeadersLine) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   // A rider without a spinning ability: the power shows in the neutral colour.
   services.Accounts().EditProfile(LocalServices::kRiderAccount, [](testing::AccountServer::Profile& p) { p.spinAbility = 0; });
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
@@ -221,9 +222,9 @@ TEST_F(RowBanksTest, TheLanePanelShowsEveryRowerInLaneOrderWithRanksProgressAndT
 }
 
 TEST_F(RowBanksTest, TheRoomsVoiceOpensInTheRaceAndTheFinishCameraTakesTheLast50m) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
   ASSERT_NE(EnterRaceWithRival(services, 10, 4.0f), 0);
   auto* screen = UnlimitSceneGameUI::instance;
@@ -287,9 +288,9 @@ TEST_F(RowBanksTest, TheRoomsVoiceOpensInTheRaceAndTheFinishCameraTakesTheLast50
 }
 
 TEST_F(RowBanksTest, AVoiceJoinRefusedTwiceLeavesTheVoiceButtonsOff) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
   I18N::manager->current_dict->update(nlohmann::json{{"Reconnect?", "Reconnect?"}});
   // The room's voice goes away before the race: a fresh engine finds no voice server.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/RowRaceFixture.h"
+#include "app/SignedInRider.h"
 #include "app/SimRowerKit.h"
 #include "app/AppRide.h"
 #include "local/LocalRowerRooms.h"
@@ -106,9 +107,9 @@ class RowerRoomTest : public RowRaceTest {
 };
 
 TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHomeIntoTheRoomAndLeaves) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
   RowerRoomManager* rooms = RowerRoomManager::Instance();
   testing::RowerRoomServer* server = LocalRowerRoomServer();
@@ -261,9 +262,9 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
 }
 
 TEST_F(RowerRoomTest, APasswordRoomAdmitsOnlyTheRightPasswordAndAnInvitationBringsTheDecision) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 250, 24));
   RowerRoomManager* rooms = RowerRoomManager::Instance();
   testing::RowerRoomServer* server = LocalRowerRoomServer();
@@ -337,9 +338,9 @@ TEST_F(RowerRoomTest, APasswordRoomAdmitsOnlyTheRightPasswordAndAnInvitationBrin
 // A room link (jump type 11) runs the check and the decision as a hall row would; a link whose
 // id is not a whole number asks for room 0, which does not exist.
 TEST_F(RowerRoomTest, ARoomLinkChecksTheRoomAndAsksAsAHallRowWould) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 250, 24));
   testing::RowerRoomServer* server = LocalRowerRoomServer();
   auto* jumps = GameController::manager->Get<QuickJumpManager>();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <sstream>
 
+#include "app/SignedInRider.h"
 #include "app/SimRowerKit.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
@@ -152,9 +153,9 @@ class RowingTest : public testing::DataDirTest {
 
 TEST_F(RowingTest, ARowerRowsFreelyPastTwoGatesEndsOnTheResultAndFindsTheRecordInTheHistory) {
   engine::Log::SetEcho(getenv("ROWING_ECHO") != nullptr);
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
   ASSERT_NE(FreeRowerMan::Instance(), nullptr);
   EXPECT_EQ(FreeRowerMan::Instance()->selectedInfo.id, 1);
@@ -328,9 +329,9 @@ struct AlertWatch : engine::Component {
 
 TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtItsLength) {
   engine::Log::SetEcho(getenv("ROWING_ECHO") != nullptr);
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   // The rower holds 23 strokes a minute: one off the first step's 22, three under the second's
   // 26 and three over the last one's 20.
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 200, 23));

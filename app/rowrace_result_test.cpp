@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/AppResults.h"
+#include "app/SignedInRider.h"
 #include "local/LocalRowing.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/ui/EventSystem.h"
@@ -32,9 +33,9 @@ using namespace rowrace;
 class RowRaceResultTest : public RowRaceTest {};
 
 TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPagerAndAShare) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   // Strava bound, no automatic upload: the bar's tap offers the record on the binding page.
   testing::RideResultsServer* strava = ResultStandIns(services.Http());
   ASSERT_NE(strava, nullptr);

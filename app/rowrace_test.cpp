@@ -4,6 +4,7 @@
 // a scripted rower in the next lane, sees the scripted rower's finish on the banner, finishes,
 // uploads and reads the server's ranking on the finish page.
 #include "app/RowRaceFixture.h"
+#include "app/SignedInRider.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,9 @@ TEST_F(RowRaceClosingTest, ARideShortOf500mIsDroppedAtTheClosingTime) { RowUntil
 TEST_F(RowRaceClosingTest, ARidePast500mIsSavedAtTheClosingTime) { RowUntilTheClose(120, true); }
 
 TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsTheServersRanking) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
   RowerRoomManager* rooms = RowerRoomManager::Instance();
   testing::RowerRoomServer* server = LocalRowerRoomServer();

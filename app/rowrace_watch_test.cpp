@@ -4,6 +4,7 @@
 // watcher panel shows the race clock and the room's watchers, and once every rower has finished
 // the watcher is told and leaves with "QUIT".
 #include "app/RowRaceFixture.h"
+#include "app/SignedInRider.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@ using namespace rowrace;
 class RowRaceWatchTest : public RowRaceTest {};
 
 TEST_F(RowRaceWatchTest, AWatcherFollowsTheLeaderStillRacingAndIsToldWhenAllHaveFinished) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 0, 0));
   I18N::manager->current_dict->update(nlohmann::json{{"RowerRoomJoinRoomTip2", "Watch the race?"}});
   RowerRoomManager* rooms = RowerRoomManager::Instance();

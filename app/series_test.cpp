@@ -12,6 +12,7 @@
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Clipboard.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -41,17 +42,8 @@ class SeriesAppTest : public testing::DataDirTest {
  protected:
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
   // Signs in, connects the devices and reads the series list and the series' detail.
-  void OpenSeries(LocalServices& services) {
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
-    RideScriptOptions opt;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    opt.peers = false;
-    opt.bots = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  void OpenSeries(SignedInRider& rider) {
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
     auto* sm = SeriesManager::Instance();
     bool listed = false, detailed = false;
     sm->GetEntranceData([&] { listed = true; });
@@ -72,8 +64,9 @@ class SeriesAppTest : public testing::DataDirTest {
 };
 
 TEST_F(SeriesAppTest, ARefusedLegShowsTheServersTextAndCopiesTheTeamInvitation) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(OpenSeries(rider));
   using S = LocalSeriesFixture;
   bool done = false;
   engine::Clipboard::SetText("");
@@ -94,8 +87,8 @@ TEST_F(SeriesAppTest, ARefusedLegShowsTheServersTextAndCopiesTheTeamInvitation) 
 TEST_F(SeriesAppTest, TheEventRaceLegOnARealRouteIsEnteredWithItsProfile) {
   using S = LocalSeriesFixture;
   {
-    LocalServices services;
-    ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(OpenSeries(rider));
     CompRouteDataMan::Instance().ResetData();
     LocalRealRouteFixture::startAt = static_cast<int64_t>(std::time(nullptr)) + 60;
     bool done = false;
@@ -118,8 +111,9 @@ TEST_F(SeriesAppTest, TheEventRaceLegOnARealRouteIsEnteredWithItsProfile) {
 
 TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   using S = LocalSeriesFixture;
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(OpenSeries(rider));
   CompRouteDataMan::Instance().ResetData();
   bool done = false;
   SeriesLegEntry::Enter(LegOf(S::kRouteLeg), [&] { done = true; });
@@ -175,8 +169,9 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
 TEST_F(SeriesAppTest, ASeriesLinkEntersTheRunningLegOrOpensTheDetail) {
   using S = LocalSeriesFixture;
   {
-    LocalServices services;
-    ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+    SignedInRider rider;
+    LocalServices& services = rider.services;
+    ASSERT_NO_FATAL_FAILURE(OpenSeries(rider));
     auto saved = SeriesJump::hooks;
     std::vector<std::string> toasts;
     int detailOpened = 0;
@@ -214,8 +209,8 @@ TEST_F(SeriesAppTest, ASeriesLinkEntersTheRunningLegOrOpensTheDetail) {
 // broken hides them.
 TEST_F(SeriesAppTest, ASeriesLegsNewBestShowsBothMarks) {
   using S = LocalSeriesFixture;
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(OpenSeries(services));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(OpenSeries(rider));
   auto* sm = SeriesManager::Instance();
   SeriesLegPtr leg = LegOf(S::kLinesLeg);
   ASSERT_NE(leg, nullptr);

@@ -17,6 +17,7 @@
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/render/RenderTexture.h"
@@ -54,18 +55,7 @@ using S = LocalSeriesFixture;
 class SeriesPagesAppTest : public testing::DataDirTest {
  protected:
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
-  void SignIn(LocalServices& services) {
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
-    RideScriptOptions opt;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    opt.peers = false;
-    opt.bots = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-  }
+  void SignIn(SignedInRider& rider) { ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone)); }
   // From the home page's modes to the series page with its cards.
   void OpenSeriesPage() {
     ASSERT_TRUE(HomepageUI::instance && HomepageUI::instance->modesBtn);
@@ -103,8 +93,9 @@ class SeriesPagesAppTest : public testing::DataDirTest {
 };
 
 TEST_F(SeriesPagesAppTest, AnEnrolledRiderEntersTheRunningLegFromItsStartButton) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesEntranceUI* entrance = SeriesUI::instance->entranceUI;
   SeriesEntranceItem* card = entrance->Item(0);
@@ -150,8 +141,8 @@ TEST_F(SeriesPagesAppTest, AnEnrolledRiderEntersTheRunningLegFromItsStartButton)
 
 TEST_F(SeriesPagesAppTest, TheLegListShowsTheMapLegsPictureAndStripAndFreesThePictureWhenLeft) {
   using engine::render::RenderTexture;
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   const int live = RenderTexture::LiveCount();
   SeriesDetailUI* detail = OpenEnrolledSeries();
@@ -194,8 +185,9 @@ TEST_F(SeriesPagesAppTest, TheLegListShowsTheMapLegsPictureAndStripAndFreesThePi
 }
 
 TEST_F(SeriesPagesAppTest, ARunningCompetitionLegIsWatchedThroughItsRoomAsASpectator) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesDetailUI* detail = OpenEnrolledSeries();
   ASSERT_NE(detail, nullptr);
@@ -239,8 +231,8 @@ TEST_F(SeriesPagesAppTest, ARunningCompetitionLegIsWatchedThroughItsRoomAsASpect
 }
 
 TEST_F(SeriesPagesAppTest, ARefusedLegTellsTheServersTextAndTheButtonTakesTouchesAgain) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesDetailUI* detail = OpenEnrolledSeries();
   ASSERT_NE(detail, nullptr);
@@ -277,8 +269,9 @@ TEST_F(SeriesPagesAppTest, ARefusedLegTellsTheServersTextAndTheButtonTakesTouche
 }
 
 TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOwnRiders) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesDetailUI* detail = OpenEnrolledSeries();
   ASSERT_NE(detail, nullptr);
@@ -363,8 +356,9 @@ TEST_F(SeriesPagesAppTest, RanksPageByTenStopAfterTheLastAndTeamsExpandToTheirOw
 }
 
 TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnTheCard) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesDetailUI* detail = OpenEnrolledSeries();
   ASSERT_NE(detail, nullptr);
@@ -436,8 +430,8 @@ TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnT
 }
 
 TEST_F(SeriesPagesAppTest, OnlyTheNewestJumpToALegActs) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, S::kLinesLeg));
   HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, S::kRaceLeg));
@@ -456,8 +450,9 @@ TEST_F(SeriesPagesAppTest, OnlyTheNewestJumpToALegActs) {
 }
 
 TEST_F(SeriesPagesAppTest, TheIntroductionPageOfAnOpenSeriesGetsNoTokenInItsAddress) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesEntranceItem* open = SeriesUI::instance->entranceUI->Item(1);
   ASSERT_EQ(open->info->mid, S::kOpenSeriesId);
@@ -472,8 +467,9 @@ TEST_F(SeriesPagesAppTest, TheIntroductionPageOfAnOpenSeriesGetsNoTokenInItsAddr
 }
 
 TEST_F(SeriesPagesAppTest, APosterAWebPageSharesIsStoredUnderAPlainNameInTheRidersFolder) {
-  LocalServices services;
-  ASSERT_NO_FATAL_FAILURE(SignIn(services));
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   ASSERT_TRUE(WebViewCommon::hooks.sharePoster);
   WebViewCommon::hooks.sharePoster(services.Http().BaseUrl() + "/series/poster.webp");

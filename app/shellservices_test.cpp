@@ -7,6 +7,7 @@
 #include "app/AppServices.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include <sstream>
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
@@ -37,18 +38,13 @@ class ShellServicesAppTest : public testing::DataDirTest {
 };
 
 TEST_F(ShellServicesAppTest, RoomInvitationOnResumeAtHomeReachesTheApiServerAndLeavesNoTrace) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   services.RoomInvites().AddRoom("884211", 11, {{"room_id", 7}, {"no", 7}, {"password", "9931"}});
   InstallAppServices();
   // The rider signs in through the app's own login flow and lands on the home scene.
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin")));
   auto* gc = GameController::manager;
   ASSERT_NE(gc, nullptr);
   // The app's composition built both managers into the root.
@@ -82,15 +78,9 @@ TEST_F(ShellServicesAppTest, RoomInvitationOnResumeAtHomeReachesTheApiServerAndL
 // registrations runs last: it shows the server's "riding" picture and goes home through its
 // progress steps.
 TEST_F(ShellServicesAppTest, TheExitLoadingSceneIsTheDisplaysPageInEitherRegistrationOrder) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  LocalServices& services = rider.services;
   auto* gc = GameController::manager;
   ASSERT_NE(gc, nullptr);
   ASSERT_TRUE(gc->loadingImageDic.count("riding"));

@@ -12,6 +12,7 @@
 
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -69,14 +70,9 @@ class SoundLevelsTest : public testing::DataDirTest {
 };
 
 TEST_F(SoundLevelsTest, MasterLevelAcrossLoadingRideResultAndHome) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(
-      RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish");
   std::vector<Level> seen;
   bool atResult = false;
   std::shared_ptr<engine::GameObject> recorder;
@@ -94,9 +90,7 @@ TEST_F(SoundLevelsTest, MasterLevelAcrossLoadingRideResultAndHome) {
     atResult = true;
     engine::MainLoop::Get().RunFrames(2);
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   atResult = false;
   ASSERT_TRUE(engine::MainLoop::Get().RunUntil(
       [] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }, 30));
@@ -137,15 +131,9 @@ TEST_F(SoundLevelsTest, MasterLevelAcrossLoadingRideResultAndHome) {
 }
 
 TEST_F(SoundLevelsTest, TheStatusBarReadsTheBatteryEveryThirtySeconds) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1.1", &opt.actions, &error))
-      << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1.1", kAlone);
   std::map<int, float> shown;
   opt.afterAction = [&](size_t index) {
     if (index == 1) engine::sim::SimDeviceStatus::SetBatteryLevel(0.42f);
@@ -158,9 +146,8 @@ TEST_F(SoundLevelsTest, TheStatusBarReadsTheBatteryEveryThirtySeconds) {
     // The phone runs down while the rider rides.
     if (second == 10) engine::sim::SimDeviceStatus::SetBatteryLevel(0.3f);
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  std::ostringstream& out = rider.out;
   ASSERT_TRUE(shown.count(5) && shown.count(15) && shown.count(40)) << out.str();
   // Read at the bar's start, then not again before 30 s have passed.
   EXPECT_NEAR(shown[5], 0.42f, 1e-3f);

@@ -14,6 +14,7 @@
 #include "local/LocalRewards.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/gallery/SimGallery.h"
@@ -56,9 +57,10 @@ double Total(const std::vector<GameRecording::Shot>& shots) {
 TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
   ResultApi::ResetAccepted();
   LocalEventFixture::leadersAhead = false;  // the rider wins
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; race; ride 8; finish", &opt.actions, &error))
       << error;

@@ -14,6 +14,7 @@
 #include "app/AppRide.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/voice/SimVoiceEngine.h"
@@ -106,9 +107,10 @@ TEST(VoiceRide, CommentsReachBothRidersAndVoiceFollowsTheSession) {
   engine::MainLoop::Reset();
   testing::TempDataDir data;
   SecondRider b;  // made before the root, whose manager then becomes the app's
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   auto& loop = engine::MainLoop::Get();
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 16", &opt.actions, &error)) << error;

@@ -16,6 +16,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "net/api/BootConfigApi.h"
@@ -47,9 +48,10 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
-  LocalServices services;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
   std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin; connect; workout 501; start; ride 4.5; finish", &opt.actions, &error)) << error;
   opt.printSeconds = false;
@@ -197,16 +199,12 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
 // A friend riding a spinning-bike class: the rider on a bicycle sees the link's toast and
 // nothing is fetched or entered.
 TEST_F(WorkoutRideTest, ALinkForAnotherMachineShowsItsToastAndSendsNothing) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect");
   opt.peers = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc && gc->fullScreenWarningAlert);
   auto* jumps = gc->Get<QuickJumpManager>();
@@ -222,16 +220,12 @@ TEST_F(WorkoutRideTest, ALinkForAnotherMachineShowsItsToastAndSendsNothing) {
 // The link's failures end in their toasts with the busy overlay gone and no room entry; a launch
 // while another entry is pending reaches the caller's failure path.
 TEST_F(WorkoutRideTest, LinkAndLaunchFailuresReachTheRider) {
-  LocalServices services;
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  RideScriptOptions opt = rider.Script("signin; connect");
   opt.peers = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   auto* gc = GameController::manager;
   auto* jumps = gc->Get<QuickJumpManager>();
   ASSERT_TRUE(jumps && gc->fullScreenWarningAlert && gc->loadingUI);

@@ -20,8 +20,9 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "foundation/widgets/ToggleWidgets.h"
+#include "net/api/RoomMessages.h"
+#include "rooms/RoomHallPage.h"
 #include "rooms/RoomManager.h"
-#include "shell/MessageHub.h"
 
 namespace quorin {
 
@@ -62,50 +63,20 @@ class RoomHallSwitchAnim : public ToggleSwitchAnim {
   int shownIndex_ = -1;
 };
 
-class RoomHallUI : public engine::Component {
+class RoomHallUI : public RoomHallOf<RoomHallUI, RoomManager, BasicHallItemData, RoomHallItem, RoomHallStatus,
+                                     RoomHallStatusClose> {
  public:
   static RoomHallUI* Build(engine::GameObject* parent);
-  static inline RoomHallUI* instance = nullptr;
 
-  engine::ui::Text* title = nullptr;
-  engine::ui::Button* createRoomButton = nullptr;
   // Opens the open-room keypad (a room by its four-digit number).
   engine::ui::Button* openRoomButton = nullptr;
-  engine::ui::Button* back = nullptr;
-  engine::ui::Button* refresh = nullptr;
-  engine::GameObject* refreshDis = nullptr;
-  engine::GameObject* noContent = nullptr;
-  engine::GameObject* hallTransform = nullptr;
-  std::vector<engine::ui::Toggle*> tabs;  // named "0", "1", "2"
   RoomHallSwitchAnim* switchAnim = nullptr;
-  // The help panel and its buttons.
-  engine::ui::Button *ask = nullptr, *closeAsk = nullptr;
-  engine::GameObject* askAlert = nullptr;
   float describleScrollPosition = 1;  // vertical position of the help text (1: its top)
-  int32_t requestType = 0;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
-
-  void StartUpdateRoomStatus();
-  void StopUpdateRoomStatus();
-  bool Polling() const;
-  // One fetch and redraw (started, not awaited).
-  void RequestRoomListData();
-  const std::vector<RoomHallItem*>& Rows() const { return rows_; }
   static int64_t NowS();
 
  private:
-  engine::Task<void> UpdateRoomStatus();
-  engine::Task<void> FetchAndDraw();
-  void Draw(bool ok);
-
-  bool built_ = false;
-  engine::RoutineHandle poll_;
-  std::vector<RoomHallItem*> rows_;
-  std::vector<SubscriptionToken> subs_;
+  RoomHallItem* MakeRow(size_t index, float y) override;
 };
 
 }  // namespace quorin

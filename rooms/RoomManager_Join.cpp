@@ -12,6 +12,7 @@
 #include "net/http/RequestUrl.h"
 #include "net/http/TaskableHTTP.h"
 #include "net/http/Telemetry.h"
+#include "rooms/RoomFlowKit.h"
 #include "rooms/RoomManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -27,29 +28,11 @@ uint32_t SelfId() {
   return GameController::manager ? static_cast<uint32_t>(GameController::manager->userInfo.id) : 0;
 }
 
-template <typename T>
-void Publish() {
-  if (GameController::manager) GameController::manager->tinyMsgHub.Publish(T{});
-}
+using roomflow::Fill;
+using roomflow::Publish;
 
-std::string Fill(std::string format, const std::string& a, const std::string& b) {
-  auto put = [&format](const std::string& marker, const std::string& value) {
-    if (auto p = format.find(marker); p != std::string::npos) format.replace(p, marker.size(), value);
-  };
-  put("{0}", a);
-  put("{1}", b);
-  return format;
-}
-
-void Dialog(const std::string& text, Util::NoneParamFunction yes, bool twoButtons, const std::string& confirm) {
-  auto* gc = GameController::manager;
-  if (!gc || !gc->infoConfirmAlert) {
-    engine::Log::Warning("[Room] no dialog for: ", text);
-    return;
-  }
-  gc->infoConfirmAlert->ShowWithText("Tips", text, std::move(yes), {}, confirm, I18N::GetText("NO"),
-                                     twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single, 20, 160,
-                                     engine::ui::TextAnchor::MiddleCenter, false, false);
+void Dialog(const std::string& text, std::function<void()> yes, bool twoButtons, const std::string& confirm) {
+  roomflow::Dialog("[Room]", text, std::move(yes), twoButtons, confirm);
 }
 
 void FullScreenToast(const std::string& text) {

@@ -19,6 +19,7 @@
 #include "net/session/NetworkController.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomSettingUI.h"
+#include "rooms/RoomVoiceKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "services/voice/VoiceManager.h"
@@ -520,9 +521,7 @@ void RoomRoomUI::ConnectGVoice() {
   RoomManager* room = rooms();
   if (!voice || !room) return;
   // The voice node: the service's, else the session's, else the one of the room's ride detail.
-  std::string node = voice->gvoice_node;
-  if (node.empty() && NetworkController::manager) node = NetworkController::manager->voiceNode;
-  if (node.empty() && room->Eid() != 0) node = room->detailInfo.gvoice_node;
+  const std::string node = roomvoice::Node(*voice, room->Eid() != 0 ? room->detailInfo.gvoice_node : "");
   if (node.empty()) {
     engine::Log::Info("[Room] no voice node yet: the room's voice waits for the next show");
     return;
@@ -576,28 +575,16 @@ void RoomRoomUI::OnMicClick() {
     ReconnectDialog();
     return;
   }
-  if (voice->MicOpen()) {
-    voice->MicOperation(false);
-  } else {
-    voice->MicOperation(true);
-    voice->SpeakerOperation(true);  // opening the microphone opens the speaker too
-  }
-  r->micOpen = voice->MicOpen();
-  r->speakerOpen = voice->SpeakerOpen();
+  roomvoice::ToggleMic(*voice);
+  roomvoice::Keep(*voice, *r);
 }
 
 void RoomRoomUI::OnSpeakerClick() {
   auto* voice = VoiceManager::instance;
   RoomManager* r = rooms();
   if (!voice || !r) return;
-  if (voice->SpeakerOpen()) {
-    voice->MicOperation(false);  // closing the speaker closes the microphone too
-    voice->SpeakerOperation(false);
-  } else {
-    voice->SpeakerOperation(true);
-  }
-  r->micOpen = voice->MicOpen();
-  r->speakerOpen = voice->SpeakerOpen();
+  roomvoice::ToggleSpeaker(*voice);
+  roomvoice::Keep(*voice, *r);
 }
 
 }  // namespace quorin

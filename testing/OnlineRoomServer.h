@@ -22,10 +22,11 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/LocalHttpServer.h"
+#include "testing/RoomServerCore.h"
 
 namespace quorin::testing {
 
-class OnlineRoomServer {
+class OnlineRoomServer : public RoomServerCore {
  public:
   // Event ids of room rides start here (their details are served under /api/v2/match/event/9…).
   static constexpr int kFirstEid = 91001;
@@ -48,30 +49,14 @@ class OnlineRoomServer {
   // A room of `owner`: 11 race, 12 group workout; returns its number.
   int CreateRoom(uint32_t owner, int type, const std::string& title, const std::string& password, int open, int watch,
                  int limit = 8, int routeId = 1);
-  // A scripted member: rider (type 2) or watcher (3).
-  void AddMember(int no, uint32_t uid, bool ready, int type = 2);
-  void SetReady(int no, uint32_t uid, bool ready);
-  void RemoveMember(int no, uint32_t uid);
-  // Starts the room's ride as its owner would; returns the new event id.
-  int Start(int no);
-  // The room is gone (answers 420 from then on).
-  void Dissolve(int no);
-  // The next request of `action` ("checkinfo", "join", "rejoin", "entry", "start", "status",
-  // "heartbeat", "leave", "detail") answers envelope code `code`.
-  void FailNext(const std::string& action, int code);
-
-  // What the server saw.
-  int Heartbeats(int no, uint32_t uid) const;
-  std::vector<nlohmann::json> Bodies(const std::string& action) const;
+  // The scripted members, start, failures and what the server saw: see RoomServerCore. Failing
+  // actions: "checkinfo", "join", "rejoin", "entry", "start", "status", "heartbeat", "leave",
+  // "detail".
   bool IsMember(int no, uint32_t uid) const;
-  int MemberType(int no, uint32_t uid) const;  // 0: not a member
-  int Eid(int no) const;
-  std::string Password(int no) const;
-  std::vector<int> Rooms() const;
 
  private:
   struct Impl;
-  std::shared_ptr<Impl> impl_;
+  Impl& impl() const;
 };
 
 }  // namespace quorin::testing

@@ -24,10 +24,11 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/LocalHttpServer.h"
+#include "testing/RoomServerCore.h"
 
 namespace quorin::testing {
 
-class RowerRoomServer {
+class RowerRoomServer : public RoomServerCore {
  public:
   static constexpr int kFirstEid = 95001;
   static constexpr uint32_t kFirstBotUid = 900001;
@@ -51,27 +52,12 @@ class RowerRoomServer {
   // A room of `owner` (open 1 public, 2 password; watch 1 allowed, 2 not); returns its number.
   int CreateRoom(uint32_t owner, const std::string& name, const std::string& password, int open, int watch,
                  int limit = 4, int did = 1, int mapId = 9);
-  // A scripted member: rower (type 2) or watcher (3).
-  void AddMember(int no, uint32_t uid, bool ready, int type = 2);
-  void SetReady(int no, uint32_t uid, bool ready);
-  void RemoveMember(int no, uint32_t uid);
-  int Start(int no);
-  void Dissolve(int no);
-  // The next request of `action` ("checkinfo", "join", "rejoin", "status", "start", "entry",
-  // "heartbeat", "leave", "addbot", "kickbot", "create", "config", "detail", "rank", "result") answers
-  // `code`.
-  void FailNext(const std::string& action, int code);
-
-  // What the server saw.
-  int Heartbeats(int no, uint32_t uid) const;
-  std::vector<nlohmann::json> Bodies(const std::string& action) const;
-  int MemberType(int no, uint32_t uid) const;  // 0: not a member
+  // The scripted members, start, failures and what the server saw: see RoomServerCore. Failing
+  // actions: "checkinfo", "join", "rejoin", "status", "start", "entry", "heartbeat", "leave",
+  // "addbot", "kickbot", "create", "config", "detail", "rank", "result".
   std::vector<uint32_t> Bots(int no) const;
-  int Eid(int no) const;
-  std::string Password(int no) const;
   std::string Code(int no) const;
   int Leaves(int no, uint32_t uid) const;
-  std::vector<int> Rooms() const;
   // The lane of `uid` in the room's race (1 for the first rower).
   int Track(int no, uint32_t uid) const;
   // The rowers of the room's race, by lane.
@@ -83,7 +69,7 @@ class RowerRoomServer {
 
  private:
   struct Impl;
-  std::shared_ptr<Impl> impl_;
+  Impl& impl() const;
 };
 
 }  // namespace quorin::testing

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/image/Image.h"
@@ -49,23 +51,118 @@ engine::Image Picture(int w, int h) {
   return img;
 }
 
-bool Pictures(const fs::path& out) {
-  bool ok = true;
-  const fs::path dir = out / "image_decode_fuzz";
-  ok &= Write(dir, "gradient16.png", Picture(16, 16).EncodeToPNG());
-  ok &= Write(dir, "gradient16.jpg", Picture(16, 16).EncodeToJPG(75));
-  ok &= Write(dir, "dot1.png", Picture(1, 1).EncodeToPNG());
-  ok &= Write(dir, "strip64x8-q20.jpg", Picture(64, 8).EncodeToJPG(20));
-  ok &= Write(dir, "strip3x40.png", Picture(3, 40).EncodeToPNG());
+void PutBe32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
 
-  const fs::path tiles = out / "tile_decode_fuzz";
-  ok &= Write(tiles, "tile32.png", Picture(32, 32).EncodeToPNG());
-  ok &= Write(tiles, "tile32.jpg", Picture(32, 32).EncodeToJPG(60));
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+// The PNG with its header claiming another size (the header's check sum made to match), as a
+// picture from outside may: the decoder's wrapper reads it first and refuses what is too large.
+std::string PngClaiming(const std::string& png, uint32_t w, uint32_t h) {
+  std::string b = png;
+  // Signature (8), length (4), "IHDR" (4), then width and height; the check sum follows the 13
+  // bytes of the header's body.
+  PutBe32(b, 16, w);
+  PutBe32(b, 20, h);
+  PutBe32(b, 29, Crc32(std::string_view(b).substr(12, 17)));
+  return b;
+}
+
+// The PNG with its first data chunk claiming more bytes than the file holds.
+std::string PngWithLyingChunk(const std::string& png, uint32_t length) {
+  std::string b = png;
+  const size_t idat = b.find("IDAT");
+  if (idat != std::string::npos && idat >= 4) PutBe32(b, idat - 4, length);
+  return b;
+}
+
+// The JPEG with its frame header claiming another size.
+std::string JpegClaiming(const std::string& jpg, uint16_t w, uint16_t h) {
+  std::string b = jpg;
+  const size_t sof = b.find("\xFF\xC0");
+  // Marker (2), length (2), precision (1), then height and width.
+  if (sof == std::string::npos || sof + 9 > b.size()) return b;
+  b[sof + 5] = static_cast<char>(h >> 8);
+  b[sof + 6] = static_cast<char>(h & 255);
+  b[sof + 7] = static_cast<char>(w >> 8);
+  b[sof + 8] = static_cast<char>(w & 255);
+  return b;
+}
+
+struct PictureSeed {
+  std::string name;
+  std::string bytes;
+  std::string expected;  // what the decoder answers: "none" when it decodes
+};
+
+// Writes the seeds and checks that each still reaches the answer it is there for, so that a
+// change of the writers or the decoder's checks cannot leave a refusal path without a seed.
+bool WritePictureSeeds(const fs::path& dir, const std::vector<PictureSeed>& seeds,
+                       const std::function<std::string(std::string_view)>& decode) {
+  bool ok = true;
+  for (const auto& s : seeds) {
+    ok &= Write(dir, s.name, s.bytes);
+    if (const std::string got = decode(s.bytes); got != s.expected) {
+      std::fprintf(stderr, "fuzz_seeds: %s/%s decodes to \"%s\", not \"%s\"\n", dir.filename().c_str(),
+                   s.name.c_str(), got.c_str(), s.expected.c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool Pictures(const fs::path& out) {
+  // As the fuzz target sets it.
+  engine::Image::SetMaxDecodePixels(4096 * 4096);
+  const std::string png16 = Picture(16, 16).EncodeToPNG();
+  const std::string jpg16 = Picture(16, 16).EncodeToJPG(75);
+  bool ok = WritePictureSeeds(
+      out / "image_decode_fuzz",
+      {
+          {"gradient16.png", png16, "none"},
+          {"gradient16.jpg", jpg16, "none"},
+          {"dot1.png", Picture(1, 1).EncodeToPNG(), "none"},
+          {"strip64x8-q20.jpg", Picture(64, 8).EncodeToJPG(20), "none"},
+          {"strip3x40.png", Picture(3, 40).EncodeToPNG(), "none"},
+          {"wider-than-8192.png", PngClaiming(png16, 9000, 16), "too large"},
+          {"too-many-pixels.png", PngClaiming(png16, 5000, 5000), "too large"},
+          {"zero-high.png", PngClaiming(png16, 16, 0), "corrupt"},
+          {"chunk-claims-2gib.png", PngWithLyingChunk(png16, 0x7FFFFFF0u), "corrupt"},
+          {"header-only.png", png16.substr(0, 33), "corrupt"},
+          {"wider-than-8192.jpg", JpegClaiming(jpg16, 9000, 16), "too large"},
+          {"zero-wide.jpg", JpegClaiming(jpg16, 0, 16), "corrupt"},
+      },
+      [](std::string_view b) {
+        engine::Image img;
+        return std::string(engine::ToString(engine::Image::Decode(b, img)));
+      });
+
+  const std::string png32 = Picture(32, 32).EncodeToPNG();
   engine::Image heights(16, 16);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x)
       heights.SetPixel(x, y, engine::maptiles::EncodeHeight(120.0 + 8.5 * x - 3.25 * y));
-  ok &= Write(tiles, "heights16.png", heights.EncodeToPNG());
+  ok &= WritePictureSeeds(
+      out / "tile_decode_fuzz",
+      {
+          {"tile32.png", png32, ""},
+          {"tile32.jpg", Picture(32, 32).EncodeToJPG(60), ""},
+          {"heights16.png", heights.EncodeToPNG(), ""},
+          {"wider-than-a-tile.png", PngClaiming(png32, 2048, 32), "tile picture of a bad size"},
+          {"chunk-claims-2gib.png", PngWithLyingChunk(png32, 0x7FFFFFF0u), "corrupt"},
+      },
+      [](std::string_view b) {
+        engine::Image img;
+        return engine::maptiles::DecodeTileImage(b, img);
+      });
   return ok;
 }
 

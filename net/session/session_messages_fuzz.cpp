@@ -6,6 +6,7 @@
 
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
+#include "net/http/SmartHTTP.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/session/NetworkController.h"
@@ -30,7 +31,12 @@ constexpr int32_t kNumbers[] = {Message::MSG_SYNC_TIME,          Message::MSG_RI
 bool Setup() {
   char dir[] = "/tmp/quorin-fuzz-XXXXXX";
   if (mkdtemp(dir)) setenv("QUORIN_DATA_DIR", dir, 1);
-  // Requests the handlers start (telemetry) go to a closed local port, never to a named host.
+  // The requests the handlers start (telemetry, error reports, the heart beat) are not what is
+  // fuzzed: none is started, so no input leaves one waiting on a socket for the next inputs to
+  // pile up behind (each run would then end with more memory held than it began with, and
+  // libFuzzer scans the whole heap for leaks after every such run). Should one start anyway,
+  // it goes to a closed local port, never to a named host.
+  quorin::SmartHTTP::ENCOUNTER_FATAL_ERROR = true;
   quorin::engine::AppConfig::Set("log_base_url", "http://127.0.0.1:9");
   quorin::engine::AppConfig::Set("api_base_url", "http://127.0.0.1:9");
   quorin::RegisterShellScenes();

@@ -12,6 +12,10 @@ namespace quorin {
 void ResultUIAnim::SetData() {
   engine::Log::Info("SetData");
   totalPage = static_cast<int>(itemObjs.size());
+  Begin();
+}
+
+void ResultUIAnim::Begin() {
   curPageIndex = 0;
   SetItemsPos();
 }
@@ -23,16 +27,17 @@ void ResultUIAnim::SetItemsPos() {
   // Two frames: the page layout has settled by then.
   ResultWidgets::AfterFrames(gameObject(), 2, [this, generation] {
     if (generation != layoutGeneration_) return;
-    for (int k = 0; k < totalPage; ++k) itemsPos[k] = itemObjs[k]->transform().localPosition;
-    if (totalPage > 0) {
-      engine::Vector3 p0 = itemObjs[0]->transform().localPosition;
-      if (explore && totalPage > 1) {
-        engine::Vector3 p1 = itemObjs[1]->transform().localPosition;
-        itemsPos[-2] = {-718, p0.y, p0.z};
-        itemsPos[-1] = {50, p1.y, p1.z};
-      } else {
-        for (int k = -1; k >= -totalPage; --k) itemsPos[k] = {p0.x + itemWidth * k, p0.y, p0.z};
+    for (int k = 0; k < totalPage; ++k)
+      if (auto* page = itemObjs[static_cast<size_t>(k)]) itemsPos[k] = page->transform().localPosition;
+    if (explore && totalPage > 1) {
+      // Two pages: the first slides off to the left, the second takes its place.
+      if (itemsPos.count(0) && itemsPos.count(1)) {
+        itemsPos[-2] = {-718, itemsPos[0].y, itemsPos[0].z};
+        itemsPos[-1] = {50, itemsPos[1].y, itemsPos[1].z};
       }
+    } else if (itemsPos.count(0)) {
+      const engine::Vector3 p0 = itemsPos[0];
+      for (int k = -1; k >= -totalPage; --k) itemsPos[k] = {p0.x + itemWidth * k, p0.y, p0.z};
     }
     recorded_ = true;
     auto waiting = std::move(waiting_);
@@ -45,8 +50,9 @@ void ResultUIAnim::StartSlides(int shift, std::function<void()> callback) {
   slides_.clear();
   for (int i = 0; i < totalPage; ++i) {
     auto it = itemsPos.find(i - shift);
-    if (it == itemsPos.end()) continue;
-    slides_.push_back({itemObjs[i], itemObjs[i]->transform().localPosition, it->second});
+    engine::GameObject* page = itemObjs[static_cast<size_t>(i)];
+    if (it == itemsPos.end() || !page) continue;
+    slides_.push_back({page, page->transform().localPosition, it->second});
   }
   slideTime_ = 0;
   slideDone_ = std::move(callback);
@@ -121,11 +127,11 @@ void ResultUIAnim::Update() {
   }
   if (switchNextPage) {
     switchNextPage = false;
-    if (switchMap) switchMap(true);
+    BeforeSwitch(true);
     SwitchNextPage([this] { ChangeToggleStatus(); });
   } else if (switchPrePage) {
     switchPrePage = false;
-    if (switchMap) switchMap(false);
+    BeforeSwitch(false);
     SwitchPrePage([this] { ChangeToggleStatus(); });
   }
 }

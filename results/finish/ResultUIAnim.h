@@ -1,7 +1,7 @@
 // The swipe pager of the finish page: the result pages side by side, 812 apart, sliding one page
 // at a time (0.2 s, in-out cubic), with the page indicator toggles kept in step. The page
 // positions are recorded two frames after SetData; a switch asked for before then waits for
-// them.
+// them. The rowing race result's pager is the same with its two pages (UnlimitResultUiAnim).
 //
 //   pager->itemObjs = {dataPage, chartPage};
 //   pager->SetData();
@@ -41,7 +41,7 @@ class ResultUIAnim : public engine::Component, public engine::ui::IPointerDownHa
   std::function<void()> sendAnalysisEvent;
 
   // Takes itemObjs as the pages, page 0 current, and records their positions two frames later.
-  void SetData();
+  virtual void SetData();
   void SwitchNextPage(std::function<void()> callback);
   void SwitchPrePage(std::function<void()> callback);
   void ChangeToggleStatus();
@@ -51,6 +51,14 @@ class ResultUIAnim : public engine::Component, public engine::ui::IPointerDownHa
   void OnPointerDown(engine::ui::PointerEventData& e) override;
   void OnPointerUp(engine::ui::PointerEventData& e) override;
   void Update() override;
+
+ protected:
+  // Page 0 current; the positions recorded two frames later.
+  void Begin();
+  // Before a swipe's switch (true: to the next page).
+  virtual void BeforeSwitch(bool next) {
+    if (switchMap) switchMap(next);
+  }
 
  private:
   struct Slide {

@@ -38,7 +38,10 @@ class KeptComponent {
   bool Holds(const engine::GameObject& go) const {
     if (!item_ || go.destroyed()) return false;
     for (const auto& c : go.components())
-      if (c.get() == item_) return typeid(*c) == *type_;
+      if (c.get() == item_) {
+        const auto& component = *c;
+        return typeid(component) == *type_;
+      }
     return false;
   }
   T* Look(const std::shared_ptr<engine::GameObject>& go) {

@@ -15,6 +15,7 @@
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "ride/hud/scene/SmoothMovingCamera.h"
+#include "rooms/RoomVoiceKit.h"
 #include "rowing/race/RowMessageManager.h"
 #include "rowing/race/UnlimitSceneGameUI.h"
 #include "rowing/rooms/RowerRoomManager.h"
@@ -90,9 +91,7 @@ void UnlimitSceneGameUI::ConnectGVoice() {
   auto* voice = VoiceManager::instance;
   RowerRoomManager* r = Rooms();
   if (!voice || !r) return;
-  std::string node = voice->gvoice_node;
-  if (node.empty() && NetworkController::manager) node = NetworkController::manager->voiceNode;
-  if (node.empty()) node = r->detailInfo.gvoice_node;
+  const std::string node = roomvoice::Node(*voice, r->detailInfo.gvoice_node);
   if (node.empty()) {
     engine::Log::Info("[RowRace] no voice node: the race runs without the room's voice");
     return;
@@ -157,13 +156,7 @@ void UnlimitSceneGameUI::OnMicClick() {
     ReconnectDialog();
     return;
   }
-  if (voice->MicOpen()) {
-    voice->MicOperation(false);
-    Telemetry::SendButtonClickEvent("DateRidingGame", "micBtnClose", "");
-  } else {
-    voice->MicOperation(true);
-    voice->SpeakerOperation(true);
-  }
+  if (roomvoice::ToggleMic(*voice)) Telemetry::SendButtonClickEvent("DateRidingGame", "micBtnClose", "");
   UpdateVoiceStatusIcon();
   UpdateVoiceStatus();
 }
@@ -171,33 +164,20 @@ void UnlimitSceneGameUI::OnMicClick() {
 void UnlimitSceneGameUI::OnSpeakerClick() {
   auto* voice = VoiceManager::instance;
   if (!voice) return;
-  if (voice->SpeakerOpen()) {
-    voice->MicOperation(false);
-    voice->SpeakerOperation(false);
-    Telemetry::SendButtonClickEvent("DateRidingGame", "speakerBtnClose", "");
-  } else {
-    voice->SpeakerOperation(true);
-  }
+  if (roomvoice::ToggleSpeaker(*voice)) Telemetry::SendButtonClickEvent("DateRidingGame", "speakerBtnClose", "");
   UpdateVoiceStatusIcon();
   UpdateVoiceStatus();
 }
 
 void UnlimitSceneGameUI::UpdateVoiceStatusIcon() {
-  auto* voice = VoiceManager::instance;
-  const bool mic = voice && voice->MicOpen();
-  const bool speaker = voice && voice->SpeakerOpen();
-  micOpenGO->SetActive(mic);
-  micCloseGO->SetActive(!mic);
-  speakerOpenGO->SetActive(speaker);
-  speakerCloseGO->SetActive(!speaker);
+  roomvoice::ShowIcons(VoiceManager::instance, micOpenGO, micCloseGO, speakerOpenGO, speakerCloseGO);
 }
 
 void UnlimitSceneGameUI::UpdateVoiceStatus() {
   auto* voice = VoiceManager::instance;
   RowerRoomManager* r = Rooms();
   if (!voice || !r) return;
-  r->micOpen = voice->MicOpen();
-  r->speakerOpen = voice->SpeakerOpen();
+  roomvoice::Keep(*voice, *r);
 }
 
 void UnlimitSceneGameUI::CloseVoice() {

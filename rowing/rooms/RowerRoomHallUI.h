@@ -22,8 +22,9 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Task.h"
+#include "net/api/RoomMessages.h"
+#include "rooms/RoomHallPage.h"
 #include "rowing/rooms/RowerRoomManager.h"
-#include "shell/MessageHub.h"
 
 namespace quorin {
 
@@ -91,50 +92,20 @@ class RowerRoomHallItem : public engine::Component {
 class TaskChildAwardItem : public RowerRoomHallItem {};
 class TaskProgressItem : public RowerRoomHallItem {};
 
-class RowerRoomHallUI : public engine::Component {
+class RowerRoomHallUI : public RoomHallOf<RowerRoomHallUI, RowerRoomManager, HallItemData, RowerRoomHallItem,
+                                          RowerRoomHallStatus, RowerRoomHallStatusClose> {
  public:
   static RowerRoomHallUI* Build(engine::GameObject* parent);
-  static inline RowerRoomHallUI* instance = nullptr;
 
-  engine::ui::Text* title = nullptr;
-  engine::ui::Button* createRoomButton = nullptr;
-  engine::ui::Button* back = nullptr;
   engine::ui::Button* home = nullptr;
-  engine::ui::Button* ask = nullptr;
-  engine::ui::Button* closeAsk = nullptr;
-  engine::GameObject* askAlert = nullptr;
-  engine::ui::Button* refresh = nullptr;
-  engine::GameObject* refreshDis = nullptr;
-  engine::GameObject* noContent = nullptr;
-  engine::GameObject* hallTransform = nullptr;
-  std::vector<engine::ui::Toggle*> tabs;  // named "0", "1", "2"
   RowerRoomHallSwitchAnim* switchAnim = nullptr;
-  int32_t requestType = 0;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
-
-  void StartUpdateRoomStatus();
-  void StopUpdateRoomStatus();
-  bool Polling() const;
-  // One fetch and redraw (started, not awaited).
-  void RequestRoomListData();
-  const std::vector<RowerRoomHallItem*>& Rows() const { return rows_; }
   static int64_t NowS();
   // The rows' texts, for tests: "kind|name|owner|seats" ("racing" for a running race).
   std::vector<std::string> RowTexts() const;
 
  private:
-  engine::Task<void> UpdateRoomStatus();
-  engine::Task<void> FetchAndDraw();
-  void Draw(bool ok);
-
-  bool built_ = false;
-  engine::RoutineHandle poll_;
-  std::vector<RowerRoomHallItem*> rows_;
-  std::vector<SubscriptionToken> subs_;
+  RowerRoomHallItem* MakeRow(size_t index, float y) override;
 };
 
 }  // namespace quorin

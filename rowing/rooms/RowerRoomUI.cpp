@@ -18,6 +18,7 @@
 #include "net/pictures/AvatarDownload.h"
 #include "net/pictures/ImageCache.h"
 #include "net/session/NetworkController.h"
+#include "rooms/RoomVoiceKit.h"
 #include "rowing/rooms/RowerRoomPanels.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -536,9 +537,7 @@ void RowerRoomRoomUI::ConnectGVoice() {
   auto* voice = VoiceManager::instance;
   RowerRoomManager* r = Rooms();
   if (!voice || !r) return;
-  std::string node = voice->gvoice_node;
-  if (node.empty() && NetworkController::manager) node = NetworkController::manager->voiceNode;
-  if (node.empty() && r->Eid() != 0) node = r->detailInfo.gvoice_node;
+  const std::string node = roomvoice::Node(*voice, r->Eid() != 0 ? r->detailInfo.gvoice_node : "");
   if (node.empty()) {
     engine::Log::Info("[RowerRoom] no voice node yet: the room's voice waits for the next show");
     return;
@@ -593,13 +592,7 @@ void RowerRoomRoomUI::OnMicClick() {
     ReconnectDialog();
     return;
   }
-  if (voice->MicOpen()) {
-    voice->MicOperation(false);
-    Telemetry::SendButtonClickEvent("RowerRoomMatch", "closeMic", "");
-  } else {
-    voice->MicOperation(true);
-    voice->SpeakerOperation(true);
-  }
+  if (roomvoice::ToggleMic(*voice)) Telemetry::SendButtonClickEvent("RowerRoomMatch", "closeMic", "");
   UpdateVoiceStatusIcon();
   UpdateVoiceStatus();
 }
@@ -607,33 +600,20 @@ void RowerRoomRoomUI::OnMicClick() {
 void RowerRoomRoomUI::OnSpeakerClick() {
   auto* voice = VoiceManager::instance;
   if (!voice) return;
-  if (voice->SpeakerOpen()) {
-    voice->MicOperation(false);
-    voice->SpeakerOperation(false);
-    Telemetry::SendButtonClickEvent("RowerRoomMatch", "closeVoice", "");
-  } else {
-    voice->SpeakerOperation(true);
-  }
+  if (roomvoice::ToggleSpeaker(*voice)) Telemetry::SendButtonClickEvent("RowerRoomMatch", "closeVoice", "");
   UpdateVoiceStatusIcon();
   UpdateVoiceStatus();
 }
 
 void RowerRoomRoomUI::UpdateVoiceStatusIcon() {
-  auto* voice = VoiceManager::instance;
-  const bool mic = voice && voice->MicOpen();
-  const bool speaker = voice && voice->SpeakerOpen();
-  micOpenGO->SetActive(mic);
-  micCloseGO->SetActive(!mic);
-  speakerOpenGO->SetActive(speaker);
-  speakerCloseGO->SetActive(!speaker);
+  roomvoice::ShowIcons(VoiceManager::instance, micOpenGO, micCloseGO, speakerOpenGO, speakerCloseGO);
 }
 
 void RowerRoomRoomUI::UpdateVoiceStatus() {
   auto* voice = VoiceManager::instance;
   RowerRoomManager* r = Rooms();
   if (!voice || !r) return;
-  r->micOpen = voice->MicOpen();
-  r->speakerOpen = voice->SpeakerOpen();
+  roomvoice::Keep(*voice, *r);
 }
 
 // --- the page root -------------------------------------------------------------------------------
