@@ -55,6 +55,8 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "home/SoonStartUI.h"
 #include "home/SportTypeUI.h"
+#include "rooms/quickplay/QuickPlayUI.h"
+#include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/gate/LoginGate.h"
 #include "net/proto/RidingState.pb.h"
@@ -179,6 +181,7 @@ class Runner {
   ~Runner() {
     if (sceneListener_ >= 0) engine::SceneManager::RemoveSceneLoadedListener(sceneListener_);
     services_.Realtime().SetClock(nullptr);
+    services_.MusicRace().SetClock(nullptr);
     if (crowd_) services_.Realtime().SetCrowd(nullptr);
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;
@@ -191,7 +194,17 @@ class Runner {
     RideClock::Set(&RunClock);
     NetworkController::localClock = &RunClock;
     services_.Realtime().SetClock(&RunClock);
+    services_.MusicRace().SetClock(&RunClock);
     TickClock();
+    // Music races are for spinning bikes: a script with one rides the simulated trainer as one
+    // (with a dead flywheel, as the race's own switch makes it).
+    spinning_ = opt_.spinningBike;
+    flywheel_ = opt_.flywheel;
+    for (const RideAction& a : opt_.actions)
+      if (a.kind == RideAction::Kind::MusicRace && !spinning_) {
+        spinning_ = true;
+        flywheel_ = DeviceFlywheel::DeadFly;
+      }
     InstallAppServices();
     RegisterAppScenes();
     // Without bots the ride's driver makes none (the free-ride modes make them at the start).
@@ -223,7 +236,7 @@ class Runner {
         case RideAction::Kind::RealRouteRace: ok = EnterLocalRealRouteRace(30, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
-        case RideAction::Kind::MusicRace: ok = FollowMusicRaceLink(a.workoutId); break;
+        case RideAction::Kind::MusicRace: ok = EnterMusicRace(a.workoutId); break;
         case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
         case RideAction::Kind::Explore:
           AddScriptedPeers();  // the explore map's room has the scripted riders too
@@ -436,9 +449,9 @@ class Runner {
       loop.RunFor(1.0);
       return name;
     };
-    if (opt_.spinningBike) {
+    if (spinning_) {
       hub_->SetMode(ConnectMode::SpinningBike);
-      hub_->SetDeviceFlywheel(opt_.flywheel);
+      hub_->SetDeviceFlywheel(flywheel_);
       std::string bike = connect(BLEType::SpinningBike, kSimTrainer);
       if (bike.empty()) return Fail("connect", std::string("the ") + kind + " spinning bike was not found in the scan");
       std::string heart = connect(BLEType::Heart, kSimHeartRate);
@@ -553,7 +566,7 @@ class Runner {
     auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
     if (!gc || !gc->logined || !jumps) return Fail("music", "nobody is signed in (the script needs signin first)");
     // The link names the machine it is for: a bicycle, or a dead (1) or live (2) flywheel.
-    const int machine = !opt_.spinningBike ? 0 : opt_.flywheel == DeviceFlywheel::DeadFly ? 1 : 2;
+    const int machine = !spinning_ ? 0 : flywheel_ == DeviceFlywheel::DeadFly ? 1 : 2;
     jumps->Jump(0, static_cast<int>(MatchType::MusicWorkout), std::to_string(workoutId), LocalMusicFixture::kClassId, machine);
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("music", "the music class link did not lead to a ride (no such class, its music failed, or the entry was refused)");
@@ -561,18 +574,45 @@ class Runner {
     return true;
   }
 
-  // The music race link: the race class downloaded, the race room entered, the rider paired
-  // and the race set by the real-time server.
-  bool FollowMusicRaceLink(int type) {
+  // A music race of `type` (1 single, 2 two on two) as a rider enters it: the race's other
+  // riders seated on the local real-time server first; the home page's modes, the quick-play
+  // page's music race card (the race's class and opening hours come with the page), the race
+  // page's kind; the race class downloaded, the race room entered, the rider paired and the race
+  // set by the real-time server.
+  bool EnterMusicRace(int type) {
     auto* gc = GameController::manager;
-    auto* jumps = gc ? gc->Get<QuickJumpManager>() : nullptr;
-    if (!gc || !gc->logined || !jumps) return Fail("musicrace", "nobody is signed in (the script needs signin first)");
-    jumps->Jump(5, 0, std::to_string(type), 0, 0);
-    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
-      return Fail("musicrace", "the race link did not lead to a ride (closed, its music failed, or the entry was refused)");
+    auto* home = HomepageUI::instance;
+    if (!gc || !gc->logined) return Fail("musicrace", "nobody is signed in (the script needs signin first)");
+    if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("musicrace", "the home page is not up");
+    std::string why;
+    if (!services_.MusicRace().SeatRivals(type, LocalMusicFixture::kWorkoutId, &why)) return Fail("musicrace", why);
+    const int loads = QuickPlayUI::instance ? QuickPlayUI::instance->loads : 0;
+    if (!home->modesBtn->Click()) return Fail("musicrace", "the home page's modes button did not answer");
+    if (!RunUntil([&] { return QuickPlayUI::instance && QuickPlayUI::instance->loads > loads; }, 10))
+      return Fail("musicrace", "the quick-play page did not load");
+    QuickPlayItem* card = nullptr;
+    for (auto* group : QuickPlayUI::instance->Groups())
+      for (auto* c : group->Cards())
+        if (c->_info.type == static_cast<int>(QuickPlayItemType::MusicMatchUI)) card = c;
+    if (!card || !card->startBtn->Click()) return Fail("musicrace", "the quick-play page shows no music race card");
+    auto indexPage = [] {
+      auto* ui = UIManager::instance;
+      engine::GameObject* go = ui ? ui->GetPage(UIPageType::MusicMatchIndexUI) : nullptr;
+      return go && go->activeInHierarchy() ? go->GetComponent<MusicMatchIndexUI>() : nullptr;
+    };
+    if (!RunUntil([&] { return indexPage() != nullptr; }, 10)) return Fail("musicrace", "the music race page did not open");
+    engine::ui::Button* kind = type == 1 ? indexPage()->singleBtn : indexPage()->doubleBtn;
+    if (!kind->Click()) return Fail("musicrace", "the music race page's race button did not answer");
+    auto* alert = gc->infoConfirmAlert;
+    auto entered = [] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); };
+    if (!RunUntil([&] { return entered() || (alert && alert->IsShown()); }, 30) || !entered()) {
+      if (alert && alert->IsShown())
+        return Fail("musicrace", "the race was not entered: \"" + alert->titleText->text + "\" (" + alert->contentText->text + ")");
+      return Fail("musicrace", "the race did not lead to a ride (its music failed, or the entry was refused)");
+    }
     if (!RunUntil([] { return MusicRaceSet(); }, 90))
       return Fail("musicrace", "no race was set (no opponent, no confirmation or no start from the server)");
-    out_ << "music race " << (type == 1 ? "single" : "double") << " set\n";
+    out_ << "music race " << (type == 1 ? "single" : "two on two") << " set\n";
     return true;
   }
 
@@ -734,6 +774,8 @@ class Runner {
           out_ << "route completed after " << static_cast<int>(bm_->statsData.AccumulateDistance()) << " m\n";
         result_.finishedByRoute = true;
       }
+      // The race's other riders ride this second too (their states reach the server first).
+      services_.MusicRace().RideSecond(result_.seconds, RideClock::Now());
       ReportRaceProgress(out_);
       if (opt_.printSeconds) PrintSecond();
       if (opt_.eachSecond) opt_.eachSecond(result_.seconds);
@@ -863,6 +905,8 @@ class Runner {
   BikeManager* bm_ = nullptr;
   std::shared_ptr<testing::LocalCrowd> crowd_;
   std::function<void(RideComposition&)> priorDriverInit_;
+  bool spinning_ = false;  // the simulated trainer rides as a spinning bike
+  DeviceFlywheel flywheel_ = DeviceFlywheel::LiveFly;
 };
 
 }  // namespace
@@ -910,8 +954,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       }
     } else if (verb == "musicrace") {
       a.kind = RideAction::Kind::MusicRace;
-      if (!(words >> a.workoutId)) {
-        if (error) *error = "\"" + item + "\": musicrace takes the link's race type (1 single, 2 double)";
+      if (!(words >> a.workoutId) || (a.workoutId != 1 && a.workoutId != 2)) {
+        if (error) *error = "\"" + item + "\": musicrace takes the race's type (1 single, 2 two on two)";
         return false;
       }
     } else if (verb == "route") {

@@ -54,7 +54,7 @@ struct RideAction {
   std::string text;    // Route: the route's id
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
                        // MusicClass: the music class a link names (of the local music class)
-                       // MusicRace: the race link's content id (1 single, else double)
+                       // MusicRace: the race's type (1 single, 2 two on two)
 };
 
 // The rider's effort from `fromSecond` after the devices connected on (the last step holds on).

@@ -5,7 +5,9 @@
 // The options that take riders away leave the rider alone on the road.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,6 +16,7 @@
 
 #include "app/AppCommandLine.h"
 #include "local/LocalServices.h"
+#include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTManager.h"
 #include "records/RecordStrictCheck.h"
 #include "ride/driver/BikeManager.h"
@@ -86,6 +89,7 @@ const std::vector<ActionCase>& Actions() {
   static const std::vector<ActionCase> cases = {
       {"freeride", "signin; connect; freeride; start; ride 3.5; finish", "free ride on the fixture world", true, ""},
       {"workout", "signin; connect; workout 501; start; ride 4.2; finish", "workout 501 of class", false, ""},
+      {"coachedworkout", "signin; connect; workout 541; start; ride 1.2; finish", "workout 541 of class", false, ""},
       {"race", "signin; connect; race; start; ride 8; finish", "race rank 3 of 3", true, ""},
       {"realrace", "signin; connect; realrace; start; ride 8; finish", "race finish at 20", false, ""},
       {"music", "signin; connect; music 601; start; ride 1.2; finish", "music class 601", false, ""},
@@ -96,6 +100,8 @@ const std::vector<ActionCase>& Actions() {
       {"route1", "signin; connect; route 1; start; ride 4; finish", "free ride on route 1", true, ""},
       {"route2", "signin; connect; route 2; start; ride 2; finish", "free ride on route 2", false, ""},
       {"explore", "signin; connect; explore; start; ride 1.5; finish", "explore ride on", false, ""},
+      {"musicrace", "signin; connect; musicrace 1; start; ride 1.3; finish", "music race single set", false, ""},
+      {"musicracetwoontwo", "signin; connect; musicrace 2; start; ride 1.3; finish", "music race two on two set", false, ""},
   };
   return cases;
 }
@@ -129,11 +135,9 @@ TEST_P(CommandLineActionTest, EndsWithItsResultLinesAndAStrictRecord) {
     EXPECT_TRUE(std::regex_search(page, std::regex("best rank [0-9]+\\)$"))) << page;
   }
 
-  // The kept record passes every strict rule, with the manifest the ride wrote beside it.
-  // Each run's ride clock starts at the same fixed moment, so a ride resumed by a second run
-  // stamps its seconds before those of the first: its record mixes two clocks until the ride
-  // clock starts from the machine's time.
-  if (!c.before.empty()) GTEST_SKIP() << "a resumed ride's record spans two runs of the fixed ride clock";
+  // The kept record passes every strict rule, with the manifest the ride wrote beside it (a
+  // resumed ride's too: the first run's ride clock ran ahead of the machine's, the second's
+  // starts at the machine's).
   ASSERT_FALSE(run.record.empty()) << "the object storage holds no " << run.result.recordKey;
   ASSERT_FALSE(run.manifest.empty()) << "no manifest was seen while riding";
   std::istringstream in(run.record);
@@ -189,6 +193,95 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineAloneTest,
                                            AloneCase{"NoPeers", {"--no-peers"}, false, true},
                                            AloneCase{"Alone", {"--no-bots", "--no-peers"}, false, false}),
                          [](const ::testing::TestParamInfo<AloneCase>& i) { return std::string(i.param.name); });
+
+// The options of the rider's effort, the company and the clock reach the ride: a steady effort
+// or steps of it, the crowd of the local real-time server, the ride clock's start (the
+// machine's clock unless given), the quiet run without a line a second.
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::function<void(const CommandRun&)> check;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+// The ridden seconds' lines ("MM:SS  ... near: ...").
+std::vector<std::string> SecondLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("  near:") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+// The record's start (s since 1970) from its header.
+int64_t RecordStart(const std::string& record) {
+  int64_t start = -1;
+  QuorinSTDecoder::Handlers h = QuorinSTDecoder::Handlers::IgnoreAll();
+  h.hFunc = [&start](const st::Header& m) {
+    start = static_cast<int64_t>(m.timestamp());
+    return true;
+  };
+  QuorinSTDecoder::DecodeBytes(reinterpret_cast<const uint8_t*>(record.data()), record.size(), h);
+  return start;
+}
+
+const std::vector<OptionCase>& OptionCases() {
+  static const std::vector<OptionCase> cases = {
+      {"SteadyEffortQuietOnTheMachinesClock",
+       {"--power", "250", "--cadence", "92", "--hr", "151", "--quiet"},
+       [](const CommandRun& run) {
+         EXPECT_NEAR(run.result.avgPower, 250, 3);
+         EXPECT_NEAR(run.result.avgCadence, 92, 2);
+         EXPECT_NEAR(run.result.avgHeartRate, 151, 2);
+         EXPECT_TRUE(SecondLines(run.out).empty()) << run.out;
+         const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+         EXPECT_NEAR(static_cast<double>(RecordStart(run.record)), static_cast<double>(now), 600);
+       }},
+      {"RiderStepsOnAGivenClock",
+       {"--rider", "0:150/80/120,60:300/95/160", "--epoch", "1700000000000"},
+       [](const CommandRun& run) {
+         auto lines = SecondLines(run.out);
+         ASSERT_FALSE(lines.empty()) << run.out;
+         EXPECT_NE(lines.front().find(" 150 W"), std::string::npos) << lines.front();
+         EXPECT_NE(lines.back().find(" 300 W"), std::string::npos) << lines.back();
+         EXPECT_GT(run.result.avgPower, 150);
+         EXPECT_LT(run.result.avgPower, 300);
+         const int64_t start = RecordStart(run.record);
+         EXPECT_GE(start, 1700000000);
+         EXPECT_LT(start, 1700000000 + 600);
+       }},
+      {"ACrowdAlone",
+       {"--crowd", "30", "--no-peers", "--no-bots"},
+       [](const CommandRun& run) {
+         EXPECT_GT(run.result.nearbyRiders, 0) << run.out;
+         for (uint32_t id : run.result.nearbyIds) {
+           EXPECT_NE(id, 2001u);
+           EXPECT_NE(id, 2002u);
+           EXPECT_FALSE(BikeManager::IsRobot(id)) << id;
+         }
+         EXPECT_EQ(run.Summary("riders nearby"), std::to_string(run.result.nearbyRiders)) << run.out;
+       }},
+  };
+  return cases;
+}
+
+class CommandLineOptionTest : public testing::DataDirTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(CommandLineOptionTest, ReachesTheRide) {
+  const OptionCase& c = GetParam();
+  std::vector<std::string> args = {"--local-services", "--data-dir", data().Path(), "--script",
+                                   "signin; connect; freeride; start; ride 2; finish"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  CommandRun run(args);
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  ASSERT_FALSE(run.record.empty()) << run.out;
+  c.check(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLineOptionTest, ::testing::ValuesIn(OptionCases()),
+                         [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace quorin::app

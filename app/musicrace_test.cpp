@@ -1,7 +1,9 @@
-// Music races end to end on the local services: the rider on a simulated spinning bike follows
-// the race link, the race class is downloaded, the real-time server pairs the rider with a
-// second rider on its own connection, both confirm without a touch, the race starts for both
-// at the same second, each sees the other's score, and the finish page shows the result.
+// Music races end to end on the local services, as the scripted ride enters them: the race's
+// other riders seated by the local services on their own connections, the rider on the
+// simulated spinning bike enters the race from the quick-play page, the race class is
+// downloaded, the real-time server pairs the riders, all confirm without a touch, the race
+// starts for all at the same second, each sees the others' scores, and the finish page shows
+// the result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "app/AppRide.h"
 #include "local/LocalMusic.h"
 #include "local/LocalMusicRace.h"
+#include "local/LocalOpenRooms.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
@@ -45,35 +48,19 @@
 namespace quorin::app {
 namespace {
 
-constexpr uint32_t kRivalId = 7002;
-const std::string kRivalToken = "local-token";
-
 class MusicRaceTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     testing::DataDirTest::SetUp();
-    // The race opens 19:00-22:00 local time; the scripted ride runs at 19:33 UTC.
+    // The scripted ride runs at 19:33 UTC; the opening hours are of the local day.
     setenv("TZ", "UTC", 1);
     tzset();
     engine::Log::SetEcho(getenv("MUSIC_ECHO") != nullptr);
-    ContentApi::contentData.quickPlayPage.musicMatchMwid = LocalMusicFixture::kWorkoutId;
-    ContentApi::contentData.quickPlayPage.allowedTimeList = {68400, 79200};
-    priorMap_ = SceneFlow::rideMaps.musicMatchMapId;
-    SceneFlow::rideMaps.musicMatchMapId = LocalServices::kFixtureMapId;
-    // The fixture world has roads 1 and 2, not map 6's: as many as the race's directions.
-    JoinEventManager::musicMatchLines = [] {
-      std::vector<int> lines(JoinEventManager::DefaultMusicLines().size());
-      for (size_t i = 0; i < lines.size(); ++i) lines[i] = 1 + static_cast<int>(i % 2);
-      return lines;
-    };
   }
   void TearDown() override {
-    SceneFlow::rideMaps.musicMatchMapId = priorMap_;
-    JoinEventManager::musicMatchLines = nullptr;
     ContentApi::contentData.quickPlayPage = {};
     testing::DataDirTest::TearDown();
   }
-  uint32_t priorMap_ = 6;
 };
 
 MusicMatchWindow* Window() {
@@ -88,17 +75,12 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
   std::string error;
-  services.Board().SetProfile(kRivalId, "Rival Rider", 68);
-  LocalMusicRace race(services, [] { return RideClock::Now(); });
-  race.AddRider(kRivalToken, kRivalId, "Rival Rider", 0);
-  LocalMusicRaceRival rival;
-  ASSERT_TRUE(rival.Start(services.RealtimePort(), kRivalToken, kRivalId));
-  rival.AskForRace(1, LocalMusicFixture::kWorkoutId);
+  LocalMusicRace& race = services.MusicRace();
+  const uint32_t kRivalId = LocalMusicRace::SeatsOf(1).at(0).uid;
 
+  // The music race makes the simulated trainer a spinning bike by itself.
   RideScriptOptions opt;
   opt.rider = {{0, 180, 80, 120}};  // 80 rpm: the first step's target
-  opt.spinningBike = true;
-  opt.flywheel = DeviceFlywheel::DeadFly;
   ASSERT_TRUE(RideScript::Parse("signin; connect; musicrace 1; start; ride 1.3; finish", &opt.actions, &error))
       << error;
   opt.printSeconds = false;
@@ -108,14 +90,7 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   int64_t appStart = 0;
   float seenRivalScore = 0;
   bool rivalBlue = true, appBlue = false;
-  opt.eachSecond = [&](int second) {
-    // The rival scores 3 a ridden second for its first 50 s, its streak the seconds so far.
-    const int raced = std::min(second, 50);
-    rival.SendState(RideClock::Now(), 3 * raced, raced, 5.5 * second);
-    // The server has heard the state before the ride goes on (a real socket: a deadline).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (race.ScoreOf(kRivalId).first < 3 * raced && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
+  opt.eachSecond = [&](int) {
     if (auto* m = MusicMatchManager::Instance()) {
       appStart = m->musicMatchInfo.startTime;
       rivalBlue = m->IsBlueTeam(kRivalId);
@@ -148,6 +123,9 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_TRUE(resultFound) << out.str();
+  ASSERT_EQ(race.Rivals().size(), 1u);
+  const LocalMusicRaceRival& rival = *race.Rivals()[0];
+  EXPECT_NE(out.str().find("connected spinning bike"), std::string::npos) << out.str();
 
   // Paired once, each confirmed 3 s after the pairing by itself (the rival at once).
   EXPECT_EQ(race.PairingsSent(), 1u);
@@ -201,25 +179,24 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
   std::string error;
-  LocalMusicRace race(services, [] { return RideClock::Now(); });
-  // Three rivals on their own connections ask first: the first two are blue, the third rides
-  // with the app on red.
-  const std::array<uint32_t, 3> ids{7002, 7003, 7004};
-  const std::array<const char*, 3> names{"Rival A", "Rival B", "Mate C"};
-  const std::array<int, 3> perSecond{1, 1, 2};  // score a ridden second
-  std::array<LocalMusicRaceRival, 3> rivals;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    const std::string token = "rival-token-" + std::to_string(i);
-    services.Board().SetProfile(ids[i], names[i], 68);
-    race.AddRider(token, ids[i], names[i], 0);
-    ASSERT_TRUE(rivals[i].Start(services.RealtimePort(), token, ids[i])) << i;
-    rivals[i].AskForRace(2, LocalMusicFixture::kWorkoutId);
+  LocalMusicRace& race = services.MusicRace();
+  // Three riders on their own connections ask first: the first two are blue, the third rides
+  // with the app on red; each scores its rate a ridden second.
+  const auto seats = LocalMusicRace::SeatsOf(2);
+  ASSERT_EQ(seats.size(), 3u);
+  std::array<uint32_t, 3> ids{};
+  std::array<const char*, 3> names{};
+  std::array<int, 3> perSecond{};
+  for (size_t i = 0; i < seats.size(); ++i) {
+    ids[i] = seats[i].uid;
+    names[i] = seats[i].name;
+    perSecond[i] = seats[i].scorePerSecond;
   }
+  EXPECT_EQ(names[2], std::string("Mate C"));
+  EXPECT_EQ(perSecond, (std::array<int, 3>{1, 1, 2}));
 
   RideScriptOptions opt;
   opt.rider = {{0, 180, 80, 120}};
-  opt.spinningBike = true;
-  opt.flywheel = DeviceFlywheel::DeadFly;
   ASSERT_TRUE(RideScript::Parse("signin; connect; musicrace 2; start; ride 1.3; finish", &opt.actions, &error))
       << error;
   opt.printSeconds = false;
@@ -234,17 +211,6 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   std::string rivalRowScore, mateRowName;
   uint32_t focusedAfterClick = 0;
   opt.eachSecond = [&](int second) {
-    const int raced = std::min(second, 50);
-    for (size_t i = 0; i < rivals.size(); ++i)
-      rivals[i].SendState(RideClock::Now(), perSecond[i] * raced, raced, 5.5 * second + static_cast<double>(i));
-    // The server has heard these states before the ride goes on (a real socket: a deadline).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    auto heard = [&] {
-      for (size_t i = 0; i < ids.size(); ++i)
-        if (race.ScoreOf(ids[i]).first < perSecond[i] * raced) return false;
-      return true;
-    };
-    while (!heard() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     if (auto* m = MusicMatchManager::Instance()) {
       for (size_t i = 0; i < ids.size(); ++i) blue[i] = m->IsBlueTeam(ids[i]);
       appBlue = m->IsBlueTeam(services.RiderId());
@@ -288,7 +254,7 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
     auto* panel = go ? go->GetComponent<MusicMatchResultUI>() : nullptr;
     if (!panel) return;
     engine::MainLoop::Get().RunFor(2);
-    served = race.ResultOf(rivals[0].Meid());
+    served = race.ResultOf(race.Rivals().at(0)->Meid());
     verdict = panel->resultImage->gameObject()->activeSelf() ? panel->resultImage->sprite : "";
     blueTotal = panel->blueTeamTotalScore->text;
     redTotal = panel->redTeamTotalScore->text;
@@ -302,10 +268,12 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   EXPECT_EQ(race.PairingsSent(), 1u);
   EXPECT_EQ(race.StartsSent(), 1u);
   EXPECT_EQ(slotsShown, 4);
+  const auto& rivals = race.Rivals();
+  ASSERT_EQ(rivals.size(), 3u);
   for (auto& rival : rivals) {
-    EXPECT_TRUE(rival.Paired());
-    EXPECT_EQ(rival.BeginAt(), rivals[0].BeginAt());
-    EXPECT_EQ(rival.Meid(), rivals[0].Meid());
+    EXPECT_TRUE(rival->Paired());
+    EXPECT_EQ(rival->BeginAt(), rivals[0]->BeginAt());
+    EXPECT_EQ(rival->Meid(), rivals[0]->Meid());
   }
   // Two on two: the first two rivals blue, the mate and the app red.
   EXPECT_TRUE(blue[0]);
@@ -327,7 +295,7 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   const int appScore = race.ScoreOf(services.RiderId()).first;
   EXPECT_EQ(race.ScoreOf(ids[0]).first, 50);
   EXPECT_EQ(race.ScoreOf(ids[2]).first, 100);
-  nlohmann::json result = race.ResultOf(rivals[0].Meid());
+  nlohmann::json result = race.ResultOf(rivals[0]->Meid());
   ASSERT_TRUE(result.is_object());
   EXPECT_EQ(result["result"].get<int>(), 1) << result.dump();
   EXPECT_EQ(verdict, "img_victory") << served.dump();
@@ -342,15 +310,19 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
               (rowNames[2] == "Rival B" && rowNames[3] == "Rival A"));
 }
 
-TEST_F(MusicRaceTest, OutsideTheOpeningWindowTheRaceLinkShowsGameNotStarted) {
-  ContentApi::contentData.quickPlayPage.allowedTimeList = {0, 3600};
+TEST_F(MusicRaceTest, OutsideTheOpeningHoursTheRaceShowsGameNotStarted) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
   std::string error;
-  LocalMusicRace race(services, [] { return RideClock::Now(); });
+  // The start page's music race opens 0:00-1:00 (the ride runs at 19:33).
+  testing::OpenRoomServer* pages = LocalOpenRoomServer();
+  ASSERT_NE(pages, nullptr);
+  pages->SetStartPage(nlohmann::json::parse(R"({"mains": [{"name": "Train", "desc": "", "list": [
+      {"name": "Music race", "desc": "", "img": "", "label": "", "style": 2, "type": 5,
+       "detail": {"title": "Beat", "mid": 601, "allowed_time": [0, 3600]}}]}], "subs": []})"));
+  LocalMusicRace& race = services.MusicRace();
   RideScriptOptions opt;
-  opt.spinningBike = true;
   ASSERT_TRUE(RideScript::Parse("signin; connect; musicrace 1", &opt.actions, &error)) << error;
   opt.printSeconds = false;
   opt.peers = false;
@@ -375,7 +347,6 @@ TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFir
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
   std::string error;
-  LocalMusicRace race(services, [] { return RideClock::Now(); });
   RideScriptOptions opt;
   opt.spinningBike = false;  // a bicycle trainer
   ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;

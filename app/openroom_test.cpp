@@ -101,8 +101,8 @@ TEST_F(OpenRoomTest, QuickPlayCardsModesAndFriends) {
   // The music-race card names the race and its allowed times (sorted) for the race's store.
   auto* music = MusicMatchManager::Instance();
   ASSERT_NE(music, nullptr);
-  EXPECT_EQ(music->mwid, 31);
-  EXPECT_EQ(music->allowedTimeList, (std::vector<int64_t>{600, 1200, 1800}));
+  EXPECT_EQ(music->mwid, 601);
+  EXPECT_EQ(music->allowedTimeList, (std::vector<int64_t>{-1, 86400}));
   // The detail button shows the group's description.
   ASSERT_TRUE(together->detailButton->Click());
   EXPECT_TRUE(page->tipUI->gameObject()->activeSelf());

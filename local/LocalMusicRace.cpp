@@ -5,9 +5,12 @@
 #include <chrono>
 #include <algorithm>
 #include <deque>
+#include <thread>
 
 #include "local/LocalServices.h"
 #include "engine/Log.h"
+#include "shell/SceneFlow.h"
+#include "workouts/launch/JoinEventManager.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/FrameCodec.h"
 #include "net/realtime/Message.h"
@@ -23,12 +26,31 @@ json Parse(const std::vector<uint8_t>& payload) {
   return json::parse(std::string(payload.begin(), payload.end()), nullptr, false);
 }
 
+int64_t UtcMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 // --- the matchmaking and the result --------------------------------------------------------
 
+std::vector<LocalMusicRace::Seat> LocalMusicRace::SeatsOf(int type) {
+  if (type == 2) return {{7002, "Rival A", 1}, {7003, "Rival B", 1}, {7004, "Mate C", 2}};
+  return {{7002, "Rival Rider", 3}};
+}
+
 LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()> clockMs)
-    : services_(services), clock_(std::move(clockMs)) {
+    : services_(services), clock_(clockMs ? std::move(clockMs) : UtcMs) {
+  // The race is ridden on the fixture world here, on its roads 1 and 2 (map 6's are not there),
+  // as many as the race's directions.
+  priorMap_ = SceneFlow::rideMaps.musicMatchMapId;
+  SceneFlow::rideMaps.musicMatchMapId = LocalServices::kFixtureMapId;
+  JoinEventManager::musicMatchLines = [] {
+    std::vector<int> lines(JoinEventManager::DefaultMusicLines().size());
+    for (size_t i = 0; i < lines.size(); ++i) lines[i] = 1 + static_cast<int>(i % 2);
+    return lines;
+  };
   // The real-time server lets in the signed-in rider and every rider added to the race.
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([this, accounts](const std::string& token) {
@@ -54,12 +76,78 @@ LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()>
 }
 
 LocalMusicRace::~LocalMusicRace() {
+  StopRivals();
+  JoinEventManager::musicMatchLines = nullptr;
+  SceneFlow::rideMaps.musicMatchMapId = priorMap_;
   services_.Realtime().RemoveTap(tap_);
   if (!services_.Realtime().Running()) return;  // stopped: the services dropped their check
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([accounts](const std::string& token) {
     return !token.empty() && token == accounts->TokenOf(LocalServices::kRiderAccount);
   });
+}
+
+void LocalMusicRace::SetClock(std::function<int64_t()> clockMs) {
+  std::lock_guard lock(m_);
+  clock_ = clockMs ? std::move(clockMs) : UtcMs;
+}
+
+bool LocalMusicRace::SeatRivals(int type, int mwid, std::string* error) {
+  StopRivals();
+  seats_ = SeatsOf(type);
+  for (size_t i = 0; i < seats_.size(); ++i) {
+    const Seat& seat = seats_[i];
+    const std::string token = "rival-token-" + std::to_string(seat.uid);
+    services_.Board().SetProfile(seat.uid, seat.name, 68);
+    AddRider(token, seat.uid, seat.name, 0);
+    auto rival = std::make_unique<LocalMusicRaceRival>();
+    if (!rival->Start(services_.RealtimePort(), token, seat.uid)) {
+      if (error) *error = std::string("the race's rider ") + seat.name + " could not connect to the real-time server";
+      StopRivals();
+      return false;
+    }
+    rival->AskForRace(type, mwid);
+    rivals_.push_back(std::move(rival));
+    // Seated in order (the first half of a pairing rides blue): each waits before the next asks.
+    auto waiting = [&] {
+      std::lock_guard lock(m_);
+      for (const auto& [peer, uid] : waiting_[type])
+        if (uid == seat.uid) return true;
+      for (const Race& race : races_)
+        for (const auto& [peer, uid] : race.riders)
+          if (uid == seat.uid && race.meid == 0) return true;
+      return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a real socket, with a deadline
+    if (!waiting()) {
+      if (error) *error = std::string("the race's rider ") + seat.name + " was not taken into the matchmaking";
+      StopRivals();
+      return false;
+    }
+  }
+  return true;
+}
+
+void LocalMusicRace::RideSecond(int second, int64_t serverMs) {
+  if (rivals_.empty()) return;
+  const int raced = std::min(second, kScoredSeconds);
+  for (size_t i = 0; i < rivals_.size(); ++i)
+    rivals_[i]->SendState(serverMs, seats_[i].scorePerSecond * raced, raced, 5.5 * second + static_cast<double>(i));
+  auto heard = [&] {
+    for (const Seat& seat : seats_)
+      if (ScoreOf(seat.uid).first < seat.scorePerSecond * raced) return false;
+    return true;
+  };
+  // A real socket: a deadline.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!heard() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+
+void LocalMusicRace::StopRivals() {
+  rivals_.clear();  // each leaves its link
+  seats_.clear();
 }
 
 void LocalMusicRace::SetMode(Mode mode) {
@@ -70,8 +158,9 @@ void LocalMusicRace::SetMode(Mode mode) {
 void LocalMusicRace::AddRider(const std::string& token, uint32_t uid, const std::string& name, int sex) {
   std::lock_guard lock(m_);
   uidOfToken_[token] = uid;
-  riders_[uid].name = name;
-  riders_[uid].sex = sex;
+  Rider& r = riders_[uid] = Rider{};  // a rider seated again starts without a score
+  r.name = name;
+  r.sex = sex;
 }
 
 int LocalMusicRace::LastMeid() const {

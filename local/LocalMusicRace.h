@@ -1,13 +1,15 @@
 // The local stand-ins of a music race: the real-time server's matchmaking (riders asking for a
 // race (1004) are paired by type, two or four; each gets the pairing (1005); once every one
 // confirmed (1006) all get the race start (1007) with "begin_at" and "meid"), the API's race
-// result built from the scores and streaks the riders' states carried, and a second rider that
-// races over its own ENet connection.
+// result built from the scores and streaks the riders' states carried, and the other riders of
+// a race, each over its own ENet connection. The local services hold one (the race is ridden on
+// the fixture world's roads here); the scripted ride seats the other riders before the rider
+// asks and sends their states each ridden second.
 //
-//   LocalMusicRace race(services, [] { return RideClock::Now(); });
-//   race.AddRider(token, uid, "Rival");      // the signed-in rider is known by its account token
-//   LocalMusicRaceRival rival;  rival.Start(services.RealtimePort(), "local-token");
-//   rival.AskForRace(1, 601);
+//   services.MusicRace().SetClock([] { return RideClock::Now(); });
+//   services.MusicRace().SeatRivals(1, 601, &error);   // one rival, waiting for a race
+//   ... the rider asks, is paired, rides; each second:
+//   services.MusicRace().RideSecond(second, RideClock::Now());
 //
 // Any thread; the stand-ins answer on the servers' threads.
 #pragma once
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,6 +28,7 @@
 namespace quorin::app {
 
 class LocalServices;
+class LocalMusicRaceRival;
 
 class LocalMusicRace {
  public:
@@ -34,12 +38,35 @@ class LocalMusicRace {
   static constexpr int kFirstMeid = 5001;
   static constexpr int kStartLeadSeconds = 6;  // the race starts this long after the last confirmation
 
-  LocalMusicRace(LocalServices& services, std::function<int64_t()> clockMs);
+  // The other riders of a race of each type: one rival for a single race (1); two rivals and
+  // the rider's mate for a two-on-two race (2). Each scores its rate a ridden second for its
+  // first 50 s (its streak: the seconds so far).
+  struct Seat {
+    uint32_t uid;
+    const char* name;
+    int scorePerSecond;
+  };
+  static std::vector<Seat> SeatsOf(int type);
+  static constexpr int kScoredSeconds = 50;
+
+  // The clock of the pairings and starts (ms since 1970; none: the machine's UTC clock).
+  LocalMusicRace(LocalServices& services, std::function<int64_t()> clockMs = {});
   ~LocalMusicRace();
   LocalMusicRace(const LocalMusicRace&) = delete;
   LocalMusicRace& operator=(const LocalMusicRace&) = delete;
 
+  void SetClock(std::function<int64_t()> clockMs);
   void SetMode(Mode mode);
+  // The seats of `type` connected on their own links (the ones seated before leave), known to
+  // the nearby board by name, each asking for a race of class `mwid`; false with `error` when
+  // one could not connect.
+  bool SeatRivals(int type, int mwid, std::string* error);
+  // The seated riders' states of ridden second `second` at `serverMs`; returns once the server
+  // heard them all (at most half a second: they go over real sockets).
+  void RideSecond(int second, int64_t serverMs);
+  // The seated riders, in seat order (empty: none seated).
+  const std::vector<std::unique_ptr<LocalMusicRaceRival>>& Rivals() const { return rivals_; }
+  void StopRivals();
   // A rider the real-time server lets in with `token`.
   void AddRider(const std::string& token, uint32_t uid, const std::string& name, int sex = 1);
   // The result of race `meid` as the API answers it (null before the race was set).
@@ -78,6 +105,9 @@ class LocalMusicRace {
   size_t pairings_ = 0, starts_ = 0;
   std::map<uint32_t, int64_t> confirmDelays_;
   int tap_ = 0;
+  std::vector<std::unique_ptr<LocalMusicRaceRival>> rivals_;
+  std::vector<Seat> seats_;
+  uint32_t priorMap_ = 0;
 };
 
 // A second rider on the local real-time server: its own ENet client on a thread of its own,

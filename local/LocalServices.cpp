@@ -135,6 +135,7 @@ bool LocalServices::Start(std::string* error) {
   realtime_.SetTokenCheck([accounts](const std::string& token) {
     return !token.empty() && token == accounts->TokenOf(kRiderAccount);
   });
+  musicRace_ = std::make_unique<LocalMusicRace>(*this);  // lets its riders in besides
   engine::AppConfig::Set("api_base_url", assets_->BaseUrl());
   engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
   engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
@@ -149,6 +150,7 @@ bool LocalServices::Start(std::string* error) {
 
 void LocalServices::Stop() {
   if (!started_) return;
+  musicRace_.reset();  // its riders leave while the real-time server still answers
   // The API's routes read the account server (token checks): no request may still be answered
   // while it goes.
   if (assets_) assets_->http().Stop();

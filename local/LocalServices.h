@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "local/LocalMusicRace.h"
 #include "local/LocalVoice.h"
 #include "testing/AccountServer.h"
 #include "testing/AssetServer.h"
@@ -74,6 +75,8 @@ class LocalServices {
   testing::AccountServer& Accounts() { return *accounts_; }
   // The voice room and the bullet-comment routes.
   LocalVoice& Voice() { return voice_; }
+  // The music races: the matchmaking, the race results and the other riders (while started).
+  LocalMusicRace& MusicRace() { return *musicRace_; }
   // The local rider's experience and the level thresholds of the boot configuration.
   static constexpr int kRiderExperience = 250;
 
@@ -89,6 +92,7 @@ class LocalServices {
   std::unique_ptr<testing::RoomInviteServer> invites_;
   LocalVoice voice_;
   std::unique_ptr<testing::HomeContentServer> home_;
+  std::unique_ptr<LocalMusicRace> musicRace_;
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;
   bool started_ = false;

@@ -1,6 +1,7 @@
 // The ride start of QuorinSTManager: a new recording, or the in-ride restore of a saved ride.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -94,6 +95,10 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
   float coordDis = ctx.roadDistance;
   bool rower = false;
   int64_t strokeRateSum = 0;  // strokes per minute, one a second
+  // The earliest offset from the file's start (ms) the ride may go on at: past every entry
+  // read, and in a later second than the last sample.
+  int64_t goOnFromMs = 0;
+  auto seen = [&goOnFromMs](int64_t offsetMs) { goOnFromMs = std::max(goOnFromMs, offsetMs); };
 
   QuorinSTDecoder::Handlers h;
   h.hFunc = [&](const st::Header& m) {
@@ -101,24 +106,31 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     rower = m.sport() == 3;
     return false;
   };
-  h.sFunc = [&](const st::ActStart&) {
+  h.sFunc = [&](const st::ActStart& m) {
+    seen(static_cast<int64_t>(m.timestampoffset()) * 1000);
     out.hasActStart = true;
     return false;
   };
   h.eFunc = [](const st::ActEnd&) { return true; };
   h.dFunc = [](const st::DeviceEvent&) { return false; };
-  h.tFunc = [](const st::ResetTimeStamp&) { return false; };
-  h.csFunc = [&](const st::ChallengeStart&) {
+  h.tFunc = [&](const st::ResetTimeStamp& m) {
+    if (startTimemSec > 0) seen(static_cast<int64_t>(m.timestamp()) - startTimemSec);
+    return false;
+  };
+  h.csFunc = [&](const st::ChallengeStart& m) {
+    seen(static_cast<int32_t>(m.msecoffset()));
     out.hasChallengeStart = true;
     shouldCountRacingTime = false;
     return false;
   };
-  h.ceFunc = [&](const st::ChallengeEnd&) {
+  h.ceFunc = [&](const st::ChallengeEnd& m) {
+    seen(static_cast<int32_t>(m.msecoffset()));
     out.challengeEnd = true;
     return false;
   };
   h.iFunc = [&](const st::QuorinInstant& m) {
     timeOffset = m.msecoffset();
+    seen(timeOffset);
     routeId = m.routeid();
     coordDir = m.direction();
     coordDis = m.positiondistance() / 100.0f;
@@ -130,6 +142,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
   h.start = [&](const st::LapStart& m) {
     RestoredLap lap;
     lap.startMs = static_cast<int64_t>(m.timestampoffset()) * 1000;
+    seen(lap.startMs);
     out.laps.push_back(lap);
     return false;
   };
@@ -138,6 +151,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     RestoredLap& lap = out.laps.back();
     lap.closed = true;
     lap.endMs = static_cast<int64_t>(m.timestampoffset()) * 1000;
+    seen(lap.endMs);
     lap.distance = m.totaldistance() / 100.0f;
     lap.elevationGain = static_cast<float>(m.totalascent());
     lap.ridingTime = m.totaltime() / 1000.0f;
@@ -150,6 +164,7 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     return false;
   };
   h.rFunc = [&](const st::Record& m) {
+    seen((static_cast<int64_t>(m.timestampoffset()) + 1) * 1000);
     if (m.speed() > 0 && !shouldCountRacingTime) {
       shouldCountRacingTime = true;
       raceStart = timeOffset;
@@ -196,11 +211,23 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     return;
   }
 
+  // A clock that stands before the saved ride's last second (set back, or a ride clock that ran
+  // ahead of the machine's in the run before) would stamp the rest of the ride before what is
+  // in the file. The ride then goes on from its last second: the file keeps its own clock, `now`
+  // stands for that second, and everything handed back to the ride is on the ride's clock.
+  const int64_t behind = std::max<int64_t>(0, startTimemSec + goOnFromMs - now);
+  const int64_t base = startTimemSec - behind;  // the file's start on the ride's clock
+  if (behind > 0) {
+    engine::Log::Warning("[RECORD] the clock stands ", behind, " ms before the end of ", path,
+                         "; the ride goes on from its last second");
+    for (RestoredSample& s : out.samples) s.timeMs -= behind;
+  }
+
   // Racing clock: the wall time since the first movement, the time away included.
-  int32_t wall = static_cast<int32_t>(static_cast<uint32_t>(now - startTimemSec)) - raceStart;
+  int32_t wall = static_cast<int32_t>(static_cast<uint32_t>(now - base)) - raceStart;
   racingTime = std::max(wall, racingTime);
   out.racingTimeMs = racingTime;
-  out.fileStartMs = startTimemSec;
+  out.fileStartMs = base;
   lastRacingTime = out.lastRacingTime = racingTime / 1000.0f;
   out.modeResult = lastRoadChallengeResult;
   auto* gc = GameController::manager;
@@ -217,7 +244,8 @@ void QuorinSTManager::RestoreInto(RestoredRide& out, int64_t now, const RideRest
     gc->MatchResult = lastRoadChallengeResult;
 
   std::string err;
-  if (!ReCreateEncoder(path, startTimemSec, now, ctx.connectMode, &err)) {
+  // The resume stamp is on the file's clock (an empty file has none to keep: nothing is behind).
+  if (!ReCreateEncoder(path, base, now + behind, ctx.connectMode, &err)) {
     fail(err);
     return;
   }

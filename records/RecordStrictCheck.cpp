@@ -86,7 +86,9 @@ class Checker {
   int64_t t_ = 0;                // the stamp of the entry at hand (ms)
   int64_t lastMs_ = -1;           // the latest stamp so far (ms from the start)
   int64_t lastRecordS_ = -1;      // the last sample's second
-  bool resumedSinceRecord_ = false;
+  // Samples after a resume that may follow a gap: the time away lies between the saved ride's
+  // last sample and the first one after it, or between the two quiet seconds that bracket it.
+  int resumeSamples_ = 0;
   bool activityOpen_ = false, activityStarted_ = false, lapOpen_ = false;
   std::map<std::string, int> openChallenges_;  // by line id
 
@@ -136,12 +138,14 @@ class Checker {
       if (lastRecordS_ >= 0) {
         if (s == lastRecordS_)
           Break("a second sample in second " + std::to_string(s));
-        else if (s > lastRecordS_ + 1 && !resumedSinceRecord_)
+        else if (s > lastRecordS_ + 1 && resumeSamples_ == 0)
           Break("no sample for the " + std::to_string(s - lastRecordS_ - 1) + " s after second " +
                 std::to_string(lastRecordS_));
+        else if (s > lastRecordS_ + 1)
+          resumeSamples_ = 1;  // the time away is passed
       }
       if (s > lastRecordS_) lastRecordS_ = s;
-      resumedSinceRecord_ = false;
+      if (resumeSamples_ > 0) --resumeSamples_;
       return false;
     };
     h.start = [this](const st::LapStart& m) {
@@ -160,7 +164,7 @@ class Checker {
       const auto at = static_cast<int64_t>(m.timestamp());
       if (!haveHeader_ || at < startMs_)
         Break("resumed at a time before the header's start, on another clock");
-      resumedSinceRecord_ = true;
+      resumeSamples_ = 2;
       return false;
     };
     h.csFunc = [this](const st::ChallengeStart& m) {

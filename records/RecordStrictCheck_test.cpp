@@ -196,19 +196,38 @@ TEST(RecordStrictCheckTest, EachBrokenRuleNamesItsEntryAndTheRule) {
   }
 }
 
-TEST(RecordStrictCheckTest, AResumedRideMayMissTheSecondsItWasAway) {
-  RideFile f;
-  f.enc.WriteHeader(1, kStart, 1);
-  f.enc.WriteActStart(kStart, 0);
-  for (int s = 1; s <= 5; ++s) f.Sample(s);
-  st::ResetTimeStamp ts;
-  ts.set_timestamp(static_cast<uint64_t>(kStart + 60000));
-  f.enc.WriteReStamp(ts);
-  for (int s = 61; s <= 63; ++s) f.Sample(s);
-  f.ActEnd(63);
-  f.enc.WriteEndMarker();
-  auto breaches = CheckBytes(f.Bytes());
-  EXPECT_TRUE(breaches.empty()) << Text(breaches);
+TEST(RecordStrictCheckTest, AResumedRideMayMissTheSecondsItWasAwayOnceOnly) {
+  // The seconds sampled after the resume at +60 s; the saved ride has seconds 1 to 5.
+  struct Case {
+    const char* name;
+    std::vector<int> after;
+    std::string want;  // "" passes
+  };
+  const std::vector<Case> cases = {
+      {"straight back on", {61, 62, 63}, ""},
+      {"quiet seconds around the time away", {6, 60, 61, 62}, ""},
+      {"a later gap", {61, 62, 65}, "RECORD: no sample for the 2 s after second 62"},
+      {"a gap after the quiet seconds", {6, 60, 62}, "RECORD: no sample for the 1 s after second 60"},
+  };
+  for (const auto& c : cases) {
+    RideFile f;
+    f.enc.WriteHeader(1, kStart, 1);
+    f.enc.WriteActStart(kStart, 0);
+    for (int s = 1; s <= 5; ++s) f.Sample(s);
+    st::ResetTimeStamp ts;
+    ts.set_timestamp(static_cast<uint64_t>(kStart + 60000));
+    f.enc.WriteReStamp(ts);
+    for (int s : c.after) f.Sample(s);
+    f.ActEnd(c.after.back());
+    f.enc.WriteEndMarker();
+    auto breaches = CheckBytes(f.Bytes());
+    if (c.want.empty()) {
+      EXPECT_TRUE(breaches.empty()) << c.name << "\n" << Text(breaches);
+    } else {
+      ASSERT_EQ(breaches.size(), 1u) << c.name << "\n" << Text(breaches);
+      EXPECT_NE(Text(breaches).find(c.want), std::string::npos) << c.name << "\n" << Text(breaches);
+    }
+  }
 }
 
 TEST(RecordStrictCheckTest, TheManifestMustNameThisFile) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "records/RecordTestSupport.h"
+#include "records/RecordStrictCheck.h"
 #include "records/RideRecorder.h"
 #include "records/crash_writer/SimRide.h"
 #include "records/RideRestoreApply.h"
@@ -179,6 +180,42 @@ TEST_F(RestoreTest, ARestoredRideContinuesInTheRideDriver) {
   engine::GameObject::DestroyImmediate(root.get());
   root.reset();
   RideClock::Set(nullptr);
+}
+
+// However the clock stands at the return, the finished file keeps one clock that only goes
+// forward: a clock behind the saved ride's last second (set back, or the run before rode ahead
+// of the machine's clock) goes on from that second; time away is bracketed by quiet seconds.
+TEST_F(RestoreTest, TheResumedRecordKeepsOneClockWhereverTheClockStandsAtTheReturn) {
+  struct Case {
+    const char* name;
+    int64_t backAfterStart;  // the return, ms after the ride's start (the last sample: 119 s)
+    int64_t behind;          // how far the file's clock runs ahead of the ride's from then on
+  };
+  for (const Case& c : {Case{"a minute behind", 60000, 60000}, Case{"at the start", 0, 120000},
+                        Case{"away 10 s", 129037, 0}}) {
+    nowMs += 3600000;  // each case a ride of its own
+    std::string path = RecordAndCrash(120, MatchType::FreeRide);
+    const int64_t back = nowMs + c.backAfterStart;
+    QuorinSTManager man;
+    RestoredRide r = Resume(man, back, MatchType::FreeRide);
+    ASSERT_EQ(r.outcome, RestoredRide::Outcome::Restored) << c.name << ": " << r.error;
+    // Handed back on the ride's clock: the saved seconds come before the return.
+    EXPECT_EQ(r.fileStartMs, nowMs - c.behind) << c.name;
+    EXPECT_LT(r.samples.back().timeMs, back) << c.name;
+    EXPECT_EQ(r.samples[50].timeMs, sim::SimRideSample(nowMs, 50).t - c.behind) << c.name;
+    {
+      RideRecorder rec(man);
+      for (int i = 0; i < 5; ++i) rec.Second(FromSim(sim::SimRideSample(back, i)));
+      ASSERT_TRUE(rec.Finish(RideTotals{.t = back + 5000}, std::nullopt)) << c.name;
+    }
+    auto e = ReadEntries(ReadAll(path));
+    ASSERT_FALSE(e.stamps.empty()) << c.name;
+    EXPECT_EQ(e.stamps[0].timestamp(), static_cast<uint64_t>(back + c.behind)) << c.name;
+    std::ifstream in(path, std::ios::binary);
+    std::string listed;
+    for (const auto& b : RecordStrictCheck::Check(in, {path, std::nullopt})) listed += RecordStrictCheck::Describe(b) + "\n";
+    EXPECT_EQ(listed, "") << c.name;
+  }
 }
 
 TEST_F(RestoreTest, FinishedFileIsCutAtItsActivityEnd) {
