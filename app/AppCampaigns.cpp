@@ -111,15 +111,9 @@ void JoinSponsorLoadingScreens() {
 // The activity ride: the manifest keeps the flag, the record summary the competition id.
 void JoinActivityRide() {
   static bool manifestJoined = false;
-  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
-    manifestJoined = true;
-    auto prior = QuorinSTManager::hooks.manifestState;
-    QuorinSTManager::hooks.manifestState = [prior] {
-      RideManifest m = prior ? prior() : DefaultManifestState();
-      if (auto* am = ActivityMan::Instance()) m.isActivityCompetitionRide = m.isActivityCompetitionRide || am->isActivityCompetitionRide;
-      return m;
-    };
-  }
+  JoinManifestState(manifestJoined, [](RideManifest& m) {
+    if (auto* am = ActivityMan::Instance()) m.isActivityCompetitionRide = m.isActivityCompetitionRide || am->isActivityCompetitionRide;
+  });
   // A saved activity ride is only ever uploaded: its turn into an upload ends it (an extra end
   // is harmless, so the wrap may stack when the app's services are installed again).
   auto converting = UnfinishedRideCheck::beforeConvert;

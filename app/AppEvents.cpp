@@ -255,19 +255,13 @@ void InstallEvents() {
     };
   static bool rideJoined = false, resultJoined = false, ranksJoined = false, manifestJoined = false;
   // The resume manifest keeps the whole selected event of an event ride.
-  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
-    manifestJoined = true;
-    auto prior = QuorinSTManager::hooks.manifestState;
-    QuorinSTManager::hooks.manifestState = [prior] {
-      RideManifest m = prior ? prior() : DefaultManifestState();
-      EventManager* em = EventManager::Instance();
-      if (em && em->selectedInfo &&
-          (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout ||
-           m.matchType == MatchType::MusicTeam))
-        m.eventInfo = em->selectedInfo->ToJson();
-      return m;
-    };
-  }
+  JoinManifestState(manifestJoined, [](RideManifest& m) {
+    EventManager* em = EventManager::Instance();
+    if (em && em->selectedInfo &&
+        (m.matchType == MatchType::Match || m.matchType == MatchType::TeamWorkout ||
+         m.matchType == MatchType::MusicTeam))
+      m.eventInfo = em->selectedInfo->ToJson();
+  });
   // The ranks that came with the result go to the race's rank store.
   if (!ranksJoined || !ResultApi::resultHooks.showRanks) {
     ranksJoined = true;

@@ -163,15 +163,9 @@ void InstallAppGuide() {
   };
   // A guide ride is stored as one, so that a crashed guide ride is not offered for resume.
   static bool manifestJoined = false;
-  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
-    manifestJoined = true;
-    auto prior = QuorinSTManager::hooks.manifestState;
-    QuorinSTManager::hooks.manifestState = [prior] {
-      RideManifest m = prior ? prior() : DefaultManifestState();
-      m.guideState = m.guideState || InGuide();
-      return m;
-    };
-  }
+  JoinManifestState(manifestJoined, [](RideManifest& m) {
+    m.guideState = m.guideState || InGuide();
+  });
   // A guide ride's display sets up its steps; the demo race does it from its race control.
   GameUIControl::displayStarted = [] {
     auto* gm = GuideManager::Get();

@@ -138,23 +138,17 @@ void InstallAppHistory() {
   // A FitRoute ride's manifest keeps the whole route and its roads; a resumed one fetches the
   // route's file again and enters it as the routes page does.
   static bool manifestJoined = false;
-  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
-    manifestJoined = true;
-    auto prior = QuorinSTManager::hooks.manifestState;
-    QuorinSTManager::hooks.manifestState = [prior] {
-      RideManifest m = prior ? prior() : DefaultManifestState();
-      if (m.matchType != MatchType::FitRoute) return m;
-      auto* gc = GameController::manager;
-      auto* frm = FitRouteManager::Instance();
-      const std::optional<FitRouteInfo>& chosen =
-          gc && gc->rideSelections.fitRoute ? gc->rideSelections.fitRoute : frm->selectFitRouteInfo;
-      const FitRouteCommon common =
-          gc && gc->rideSelections.fitRouteCommon ? *gc->rideSelections.fitRouteCommon : frm->fitRouteCommon;
-      if (chosen) m.selectFitRouteInfo = nlohmann::json::parse(FitRouteManager::ToJsonText(*chosen));
-      m.fitRouteCommon = nlohmann::json::parse(FitRouteManager::ToJsonText(common));
-      return m;
-    };
-  }
+  JoinManifestState(manifestJoined, [](RideManifest& m) {
+    if (m.matchType != MatchType::FitRoute) return;
+    auto* gc = GameController::manager;
+    auto* frm = FitRouteManager::Instance();
+    const std::optional<FitRouteInfo>& chosen =
+        gc && gc->rideSelections.fitRoute ? gc->rideSelections.fitRoute : frm->selectFitRouteInfo;
+    const FitRouteCommon common =
+        gc && gc->rideSelections.fitRouteCommon ? *gc->rideSelections.fitRouteCommon : frm->fitRouteCommon;
+    if (chosen) m.selectFitRouteInfo = nlohmann::json::parse(FitRouteManager::ToJsonText(*chosen));
+    m.fitRouteCommon = nlohmann::json::parse(FitRouteManager::ToJsonText(common));
+  });
   static bool resumeJoined = false;
   if (!resumeJoined || !app::resumeModeRide) {
     resumeJoined = true;

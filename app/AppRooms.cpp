@@ -227,24 +227,18 @@ void InstallRooms() {
   // The resume manifest keeps the room's records; a resume writes them back, a decline forgets
   // the room.
   static bool manifestJoined = false, resumeJoined = false;
-  if (!manifestJoined || !QuorinSTManager::hooks.manifestState) {
-    manifestJoined = true;
-    auto prior = QuorinSTManager::hooks.manifestState;
-    QuorinSTManager::hooks.manifestState = [prior] {
-      RideManifest m = prior ? prior() : DefaultManifestState();
-      RoomManager* rooms = RoomManager::Instance();
-      if (rooms && RoomMode(m.matchType)) {
-        m.dateRidingDetailInfo = rooms->DetailJson();
-        m.basicRoomSettingInfo = rooms->SettingsJson();
-        m.participantInfoDic = rooms->ParticipantsJson();
-        m.isKeepRoom = rooms->isKeepRoom;
-        m.roomID = rooms->roomID;
-        m.createRoomIDTime = rooms->createRoomIDTime;
-        m.houseownerID = rooms->houseownerID;
-      }
-      return m;
-    };
-  }
+  JoinManifestState(manifestJoined, [](RideManifest& m) {
+    RoomManager* rooms = RoomManager::Instance();
+    if (rooms && RoomMode(m.matchType)) {
+      m.dateRidingDetailInfo = rooms->DetailJson();
+      m.basicRoomSettingInfo = rooms->SettingsJson();
+      m.participantInfoDic = rooms->ParticipantsJson();
+      m.isKeepRoom = rooms->isKeepRoom;
+      m.roomID = rooms->roomID;
+      m.createRoomIDTime = rooms->createRoomIDTime;
+      m.houseownerID = rooms->houseownerID;
+    }
+  });
   if (!resumeJoined || !resumeModeRide) {
     resumeJoined = true;
     auto prior = resumeModeRide;

@@ -126,6 +126,17 @@ RideManifest DefaultManifestState() {
   return m;
 }
 
+void JoinManifestState(bool& joined, std::function<void(RideManifest&)> add) {
+  if (joined && QuorinSTManager::hooks.manifestState) return;
+  joined = true;
+  auto prior = QuorinSTManager::hooks.manifestState;
+  QuorinSTManager::hooks.manifestState = [prior, add = std::move(add)] {
+    RideManifest m = prior ? prior() : DefaultManifestState();
+    add(m);
+    return m;
+  };
+}
+
 // True when `path` names a file inside `folder` (both made absolute, ".." resolved).
 bool QuorinSTManager::IsInside(const std::string& path, const std::string& folder) {
   std::error_code ec;

@@ -54,6 +54,11 @@ struct RecordSessionHooks {
 // The ride state saved when no manifestState hook is set (a hook may build on it).
 RideManifest DefaultManifestState();
 
+// Lays one owner's fields over the manifest state that the owners joined before it build (the
+// default state first). Each owner joins once, with its own `joined` flag; once the hook was
+// cleared (a new app) it joins again.
+void JoinManifestState(bool& joined, std::function<void(RideManifest&)> add);
+
 class QuorinSTManager {
  public:
   static inline const std::string manifestFileName = "MATCH_MANI";

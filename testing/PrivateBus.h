@@ -11,9 +11,10 @@
 // Main thread only.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "testing/ReportingChild.h"
 
 namespace quorin::testing {
 
@@ -31,7 +32,7 @@ class PrivateBus {
   const std::string& Address() const { return address_; }
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<ReportingChild> child_;
   std::string dir_, address_;
 };
 

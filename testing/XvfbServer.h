@@ -10,9 +10,9 @@
 // Main thread only.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "testing/ReportingChild.h"
 
 namespace quorin::testing {
 
@@ -21,14 +21,12 @@ class XvfbServer {
   XvfbServer() = default;
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
-  // Stops the server and waits for it.
-  ~XvfbServer();
   // Starts Xvfb with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"); on success `display` is its
   // ":N"; false with the reason in `error` when it is not installed or gives no display in 10 s.
   bool Start(const std::string& screen, std::string* display, std::string* error);
 
  private:
-  pid_t pid_ = -1;
+  ReportingChild child_;  // stops the server and waits for it with the object
 };
 
 }  // namespace quorin::testing

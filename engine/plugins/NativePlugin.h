@@ -35,6 +35,30 @@ class NativePlugin {
   virtual std::string Invoke(const std::string& name, const PluginArgs& args) = 0;
 };
 
+// A plug-in object that hands every call to the one live back-end `T::Instance()` as the
+// arguments' texts and their last number (the Bluetooth back-ends take their calls this way),
+// and detaches the back-end when the app drops the object. Main thread, like every plug-in.
+template <class T>
+class ForwardingPlugin : public NativePlugin {
+ public:
+  ~ForwardingPlugin() override {
+    if (auto* w = T::Instance()) w->Detach();
+  }
+  std::string Invoke(const std::string& name, const PluginArgs& args) override {
+    auto* w = T::Instance();
+    if (!w) return "";
+    std::vector<std::string> texts;
+    int64_t number = 0;
+    for (const auto& a : args) {
+      if (auto* s = std::get_if<std::string>(&a)) texts.push_back(*s);
+      else if (auto* i = std::get_if<int64_t>(&a)) number = *i, texts.push_back(std::to_string(*i));
+      else if (auto* d = std::get_if<double>(&a)) number = static_cast<int64_t>(*d), texts.push_back(std::to_string(*d));
+      else if (auto* b = std::get_if<bool>(&a)) texts.push_back(*b ? "true" : "false");
+    }
+    return w->Invoke(name, texts, number);
+  }
+};
+
 // Plug-in classes installed by class name (the simulated plug-ins register here). Any thread.
 // Register replaces an earlier factory of the same class; a null factory uninstalls it.
 class PluginRegistry {

@@ -17,32 +17,10 @@ namespace {
 int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
 }  // namespace
 
-std::vector<LaidOutChar> LayOutCharacters(const engine::ui::Text& text) {
-  std::vector<LaidOutChar> out;
-  auto* rt = engine::ui::RectTransform::Find(text.gameObject());
-  engine::Rect r = rt ? rt->rect() : engine::Rect{};
-  const auto& font = text.GetFont();
-  float size = static_cast<float>(text.EffectiveFontSize());
-  auto lines = text.Lines();
-  for (size_t li = 0; li < lines.size(); ++li) {
-    float lineWidth = font.MeasureWidth(lines[li], size);
-    float x = r.x;
-    int col = Column(text.alignment);
-    if (col == 1) x = r.x + (r.width - lineWidth) * 0.5f;
-    if (col == 2) x = r.x + r.width - lineWidth;
-    for (char32_t cp : engine::ui::Font::Decode(lines[li])) {
-      out.push_back({x, static_cast<int>(li)});
-      x += font.CharWidth(cp, size);
-    }
-  }
-  return out;
-}
-
 namespace {
-// The characters' cursors as the text reports them to its effects: after each line's last
-// character one more cursor, where the line ends (so a line's width reaches past its last
-// letter, and a line of one letter has the width of that letter).
-std::vector<LaidOutChar> CursorsWithLineEnds(const engine::ui::Text& text) {
+// Each character's cursor, line by line as the text lays them out; with `lineEnds` one more
+// cursor after each line's last character, where the line ends.
+std::vector<LaidOutChar> Cursors(const engine::ui::Text& text, bool lineEnds) {
   std::vector<LaidOutChar> out;
   auto* rt = engine::ui::RectTransform::Find(text.gameObject());
   engine::Rect r = rt ? rt->rect() : engine::Rect{};
@@ -61,11 +39,18 @@ std::vector<LaidOutChar> CursorsWithLineEnds(const engine::ui::Text& text) {
       x += font.CharWidth(cp, size);
       any = true;
     }
-    if (any) out.push_back({x, static_cast<int>(li)});
+    if (lineEnds && any) out.push_back({x, static_cast<int>(li)});
   }
   return out;
 }
+
+// The characters' cursors as the text reports them to its effects: after each line's last
+// character one more cursor, where the line ends (so a line's width reaches past its last
+// letter, and a line of one letter has the width of that letter).
+std::vector<LaidOutChar> CursorsWithLineEnds(const engine::ui::Text& text) { return Cursors(text, true); }
 }  // namespace
+
+std::vector<LaidOutChar> LayOutCharacters(const engine::ui::Text& text) { return Cursors(text, false); }
 
 namespace _QRN::Scripts::Component {
 

@@ -41,15 +41,4 @@ void AfterFrames(engine::GameObject* host, int frames, std::function<void()> fn)
 
 }  // namespace ResultWidgets
 
-void RingChart::OnPaint(engine::render::Painter& painter, engine::Rect box) {
-  float r = std::min(box.width, box.height) / 2;
-  engine::Vector2 c{box.x + box.width / 2, box.y + box.height / 2};
-  float inner = r * 0.7f;
-  painter.Ring(c, inner, r, 0, 360, trackColor);
-  if (max <= 0 || value <= 0) return;
-  // Angles run clockwise from the top of the ring, as a pedal stroke does.
-  float from = startAngle - 90, sweep = std::min(value, max) / max * 360;
-  painter.Ring(c, inner, r, from, from + sweep, color);
-}
-
 }  // namespace quorin

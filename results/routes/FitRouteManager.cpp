@@ -8,6 +8,29 @@ namespace quorin {
 using api::FieldReader;
 using nlohmann::json;
 
+namespace {
+
+// One route's fields: the server's list names the file's address "file_url", a saved manifest
+// "fileUrl". The caller checks `r.ok()`.
+FitRouteInfo ReadInfo(FieldReader& r, const char* urlKey) {
+  FitRouteInfo f;
+  f.type = static_cast<int>(r.Int("type"));
+  f.time = static_cast<int>(r.Int("time"));
+  f.cal = static_cast<float>(r.Number("cal"));
+  f.fileKey = r.Text("fileKey");
+  f.totalDistance = static_cast<float>(r.Number("totalDistance"));
+  f.elevation = static_cast<float>(r.Number("elevation"));
+  f.startRidingTime = r.Int("startRidingTime");
+  f.fileUrl = r.Text(urlKey);
+  f.hash_file = r.Text("hash_file");
+  f.name = r.Text("name");
+  f.from = r.Text("from");
+  f.id = r.Text("id");
+  return f;
+}
+
+}  // namespace
+
 FitRouteManager* FitRouteManager::Instance() {
   if (auto* gc = GameController::manager)
     if (auto* m = gc->Get<FitRouteManager>()) return m;
@@ -32,19 +55,7 @@ std::string FitRouteManager::ParseFitRouteData(const json& data) {
   std::vector<FitRouteInfo> infos;
   for (size_t i = 0; i < list.size(); ++i) {
     FieldReader e(list[i], "fit routes.list[" + std::to_string(i) + "]");
-    FitRouteInfo f;
-    f.type = static_cast<int>(e.Int("type"));
-    f.time = static_cast<int>(e.Int("time"));
-    f.cal = static_cast<float>(e.Number("cal"));
-    f.fileKey = e.Text("fileKey");
-    f.totalDistance = static_cast<float>(e.Number("totalDistance"));
-    f.elevation = static_cast<float>(e.Number("elevation"));
-    f.startRidingTime = e.Int("startRidingTime");
-    f.fileUrl = e.Text("file_url");
-    f.hash_file = e.Text("hash_file");
-    f.name = e.Text("name");
-    f.from = e.Text("from");
-    f.id = e.Text("id");
+    FitRouteInfo f = ReadInfo(e, "file_url");
     if (!e.ok()) return e.error();
     infos.push_back(std::move(f));
   }
@@ -98,19 +109,7 @@ std::string FitRouteManager::ToJsonText(const FitRouteCommon& c) {
 
 std::optional<FitRouteInfo> FitRouteManager::InfoFromJson(const json& j) {
   FieldReader r(j, "saved fit route");
-  FitRouteInfo f;
-  f.type = static_cast<int>(r.Int("type"));
-  f.time = static_cast<int>(r.Int("time"));
-  f.cal = static_cast<float>(r.Number("cal"));
-  f.fileKey = r.Text("fileKey");
-  f.totalDistance = static_cast<float>(r.Number("totalDistance"));
-  f.elevation = static_cast<float>(r.Number("elevation"));
-  f.startRidingTime = r.Int("startRidingTime");
-  f.fileUrl = r.Text("fileUrl");
-  f.hash_file = r.Text("hash_file");
-  f.name = r.Text("name");
-  f.from = r.Text("from");
-  f.id = r.Text("id");
+  FitRouteInfo f = ReadInfo(r, "fileUrl");
   if (!r.ok()) return std::nullopt;
   return f;
 }

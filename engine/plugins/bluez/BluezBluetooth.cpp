@@ -745,35 +745,11 @@ class BluezBluetooth::Impl {
   std::string status, lastError;
 };
 
-namespace {
-
-class BluezPlugin : public NativePlugin {
- public:
-  ~BluezPlugin() override {
-    if (auto* w = BluezBluetooth::Instance()) w->Detach();
-  }
-  std::string Invoke(const std::string& name, const PluginArgs& args) override {
-    auto* w = BluezBluetooth::Instance();
-    if (!w) return "";
-    std::vector<std::string> texts;
-    int64_t number = 0;
-    for (const auto& a : args) {
-      if (auto* s = std::get_if<std::string>(&a)) texts.push_back(*s);
-      else if (auto* i = std::get_if<int64_t>(&a)) number = *i, texts.push_back(std::to_string(*i));
-      else if (auto* d = std::get_if<double>(&a)) number = static_cast<int64_t>(*d), texts.push_back(std::to_string(*d));
-      else if (auto* b = std::get_if<bool>(&a)) texts.push_back(*b ? "true" : "false");
-    }
-    return w->Invoke(name, texts, number);
-  }
-};
-
-}  // namespace
-
 void BluezBluetooth::Install(BluezOptions options) {
   Uninstall();
   World().reset(new BluezBluetooth());
   World()->impl_ = std::make_shared<Impl>(std::move(options));
-  PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<BluezPlugin>(); });
+  PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<ForwardingPlugin<BluezBluetooth>>(); });
 }
 
 void BluezBluetooth::Uninstall() {

@@ -35,27 +35,6 @@ class SimBluetoothTicker : public Component {
   }
 };
 
-// The plug-in object the app creates by class name.
-class SimBluetoothPlugin : public NativePlugin {
- public:
-  ~SimBluetoothPlugin() override {
-    if (auto* w = SimBluetooth::Instance()) w->Detach();
-  }
-  std::string Invoke(const std::string& name, const PluginArgs& args) override {
-    auto* w = SimBluetooth::Instance();
-    if (!w) return "";
-    std::vector<std::string> texts;
-    int64_t number = 0;
-    for (const auto& a : args) {
-      if (auto* s = std::get_if<std::string>(&a)) texts.push_back(*s);
-      else if (auto* i = std::get_if<int64_t>(&a)) number = *i, texts.push_back(std::to_string(*i));
-      else if (auto* d = std::get_if<double>(&a)) number = static_cast<int64_t>(*d), texts.push_back(std::to_string(*d));
-      else if (auto* b = std::get_if<bool>(&a)) texts.push_back(*b ? "true" : "false");
-    }
-    return w->Invoke(name, texts, number);
-  }
-};
-
 constexpr double kWheelCircumference = 2.05;  // metres
 
 double RowerSpeed(double power) {
@@ -140,7 +119,7 @@ void SimBluetooth::Install(SimBluetoothScript script) {
     World()->links_.push_back(std::move(l));
   }
   World()->pendingDrops_ = World()->script_.drops;
-  PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<SimBluetoothPlugin>(); });
+  PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<ForwardingPlugin<SimBluetooth>>(); });
 }
 
 void SimBluetooth::Uninstall() {

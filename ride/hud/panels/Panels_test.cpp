@@ -809,7 +809,7 @@ TEST_F(PanelsTest, TheDataPagesPedalRingsDrawEachPedalsPeakPhaseAndSplitThePower
   const float screenH = engine::ui::Canvas::ScreenRect().height;
   auto orange = [](engine::Color32 c) { return c.r > 200 && c.g > 80 && c.g < 130 && c.b < 100; };
   // Orange pixels in the ring's left and right thirds.
-  auto sides = [&](PanelRingChart* ring) {
+  auto sides = [&](RingChart* ring) {
     engine::Rect r = engine::ui::RectTransform::WorldRectOf(ring->gameObject());
     const int top = static_cast<int>(screenH - (r.y + r.height)), left = static_cast<int>(r.x);
     const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);

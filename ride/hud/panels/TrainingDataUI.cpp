@@ -71,17 +71,6 @@ void PanelLineChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
   p.Polyline(line, lineColor, 2);
 }
 
-void PanelRingChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
-  float r = std::min(box.width, box.height) / 2;
-  engine::Vector2 c{box.x + box.width / 2, box.y + box.height / 2};
-  float inner = r * 0.7f;
-  p.Ring(c, inner, r, 0, 360, trackColor);
-  if (max <= 0 || value <= 0) return;
-  // The painter's angles start at the positive x axis: the top of the ring is -90.
-  float from = startAngle - 90, sweep = std::min(value, max) / max * 360;
-  p.Ring(c, inner, r, from, from + sweep, color);
-}
-
 // --- data page --------------------------------------------------------------------------------------
 
 bool TrainingData::Rowing() const { return RowingMode(panels::Mode()); }
@@ -116,7 +105,7 @@ void TrainingData::Awake() {
   }
   powerDistribution = panels::MakeNode(go, "PowerDistribution", {0, 0}, {0, 410}, {900, 40});
   auto ring = [&](const std::string& name, float x) {
-    return panels::MakeNode(powerDistribution, name, {0, 0}, {x, 0}, {40, 40})->AddComponent<PanelRingChart>();
+    return panels::MakeNode(powerDistribution, name, {0, 0}, {x, 0}, {40, 40})->AddComponent<RingChart>();
   };
   leftPowerRingChart = ring("LeftPowerRingChart", 20);
   leftPowerText = panels::MakeText(powerDistribution, "LeftPowerText", {70, 0}, {160, 40}, 24);
@@ -210,7 +199,7 @@ void TrainingData::UpdatePawerRingChart() {
   if (!hub || !hub->IsShowCyclingAnalysis()) return;
   const BLEBridge::PowerPhase phase = hub->GetPowerPhase();
   const BLEBridge::PowerData pedals = hub->GetPowerData();
-  auto arc = [](PanelRingChart* ring, uint32_t start, uint32_t end) {
+  auto arc = [](RingChart* ring, uint32_t start, uint32_t end) {
     ring->ClearData();
     ring->startAngle = static_cast<float>(start);
     // A phase that ends before it starts (or within 2 degrees) shows a sliver.

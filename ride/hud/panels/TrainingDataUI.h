@@ -22,6 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "foundation/widgets/RingChart.h"
 
 namespace quorin {
 
@@ -42,17 +43,6 @@ class PanelLineChart : public engine::Component, public engine::render::Paintabl
   void OnPaint(engine::render::Painter& p, engine::Rect box) override;
 };
 
-// A ring chart drawn through the painter: a grey full ring and the data arc from `startAngle`
-// (degrees clockwise from the top, as a pedal turns) over `value` of `max`.
-class PanelRingChart : public engine::Component, public engine::render::Paintable {
- public:
-  float startAngle = 0, value = 0, max = 360;
-  engine::Color color{1.0f, 0.41f, 0.29f, 1};
-  engine::Color trackColor{0.26f, 0.27f, 0.29f, 1};
-  void ClearData() { value = 0, startAngle = 0; }
-  void OnPaint(engine::render::Painter& p, engine::Rect box) override;
-};
-
 class TrainingData : public engine::Component {
  public:
   enum class ChartType { Power = 0, HeartRate = 1, Cadence = 2, StrokeRate = 3 };
@@ -69,7 +59,7 @@ class TrainingData : public engine::Component {
   std::array<std::string, 2> colors{"#FF6849", "#6B6F75"};
   PanelLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
   // The pedal balance block's rings: each pedal's peak power phase.
-  PanelRingChart *leftPowerRingChart = nullptr, *rightPowerRingChart = nullptr;
+  RingChart *leftPowerRingChart = nullptr, *rightPowerRingChart = nullptr;
   float timer = 0;
   // The ride's name as the activity shows it (none: the mode's default name).
   std::function<std::string()> gameName;
