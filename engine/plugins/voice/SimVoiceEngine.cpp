@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "engine/MainLoop.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioProbe.h"
+#include "engine/voice/VoiceGreeting.h"
 
 namespace quorin::engine {
 namespace {
@@ -27,6 +29,30 @@ std::mutex scriptMutex;
 std::map<std::string, int> talking;
 std::map<std::string, std::optional<std::string>> speech;
 int applyKeyResult = 0;
+
+std::string WavBytes(const std::vector<float>& pcm) {
+  auto u32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [](std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  std::string s = "RIFF";
+  u32(s, static_cast<uint32_t>(36 + pcm.size() * 2));
+  s += "WAVEfmt ";
+  u32(s, 16);
+  u16(s, 1);
+  u16(s, 1);
+  u32(s, kVoiceRate);
+  u32(s, kVoiceRate * 2);
+  u16(s, 2);
+  u16(s, 16);
+  s += "data";
+  u32(s, static_cast<uint32_t>(pcm.size() * 2));
+  for (float x : pcm) u16(s, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f))));
+  return s;
+}
 
 // Waits up to `ms` for `fd` to be readable (or writable); true when it is.
 bool WaitFd(int fd, short events, int ms) {
@@ -65,6 +91,7 @@ void SimVoiceEngine::ScriptApplyKeyResult(int code) {
 SimVoiceEngine::SimVoiceEngine() = default;
 
 SimVoiceEngine::~SimVoiceEngine() {
+  ForgetMembers();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -105,9 +132,10 @@ int SimVoiceEngine::Init() {
   int one = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  if (!Send("HELLO " + appId_ + " " + appKey_ + " " + openId_)) return kErrNoServer;
-  // The answer to the greeting is awaited (local servers answer at once).
+  // The server opens with a challenge; the answer proves the key without sending it. The
+  // answer to the greeting is awaited (local servers answer at once).
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  bool answered = false;
   while (std::chrono::steady_clock::now() < deadline) {
     if (!WaitFd(fd_, POLLIN, 50)) continue;
     char buf[512];
@@ -118,6 +146,17 @@ int SimVoiceEngine::Init() {
     if (nl == std::string::npos) continue;
     std::string line = inbuf_.substr(0, nl);
     inbuf_.erase(0, nl + 1);
+    if (!answered) {
+      std::string challenge = line.rfind("CHALLENGE ", 0) == 0 ? line.substr(10) : "";
+      if (challenge.empty() || challenge.find_first_of(" \t\r") != std::string::npos) {
+        Log::Warning("[GVoice] the voice server did not open with a challenge");
+        break;
+      }
+      std::string proof = VoiceGreetingProof(appKey_, appId_, openId_, challenge);
+      if (proof.empty() || !Send("HELLO " + appId_ + " " + openId_ + " " + proof)) break;
+      answered = true;
+      continue;
+    }
     if (line.rfind("HELLO ", 0) != 0) break;
     int code = std::atoi(line.c_str() + 6);
     inited_ = code == 0;
@@ -164,6 +203,7 @@ void SimVoiceEngine::ReadLines() {
       fd_ = -1;
       rooms_.clear();
       heard_.clear();
+      ForgetMembers();
       if (onEvent) onEvent("Disconnected", server_);
     }
     break;
@@ -189,7 +229,31 @@ void SimVoiceEngine::Handle(const std::string& line) {
     if (onJoinRoom) onJoinRoom(code, a, 0);
   } else if (verb == "QUITED") {
     rooms_.erase(a);
+    if (rooms_.empty()) ForgetMembers();
     if (onQuitRoom) onQuitRoom(code, a, 0);
+  } else if (verb == "FRAME") {
+    VoiceFrame frame;
+    std::string error;
+    if (!ParseVoiceFrame(line, &frame, &error)) {
+      Log::Warning("[GVoice] voice frame dropped: ", error);
+      return;
+    }
+    auto& member = members_[frame.from];
+    if (!member) {
+      member = std::make_shared<MemberVoice>(frame.from);
+      member->SetEnabled(speakerOn_);
+      member->SetGain(speakerVolume_ / 100.0f);
+      VoiceStreams::Notify(frame.from, member);
+    }
+    member->Push(frame);
+    ++framesReceived_;
+  } else if (verb == "GONE") {
+    auto it = members_.find(a);
+    if (it != members_.end()) {
+      members_.erase(it);
+      VoiceStreams::Notify(a, nullptr);
+    }
+    heard_.erase(a);
   } else if (verb == "PLAY") {
     if (code > 0)
       heard_[a] = code;
@@ -210,8 +274,61 @@ void SimVoiceEngine::ReportLevel() {
   if (level != reportedLevel_ && Send("LEVEL " + std::to_string(level))) reportedLevel_ = level;
 }
 
+void SimVoiceEngine::ForgetMembers() {
+  auto gone = std::move(members_);
+  members_.clear();
+  for (auto& [who, member] : gone) VoiceStreams::Notify(who, nullptr);
+}
+
+void SimVoiceEngine::SetMicrophone(std::unique_ptr<Microphone> mic) {
+  mic_ = std::move(mic);
+  micGiven_ = mic_ != nullptr;
+  micStartMs_ = NowMs();
+  micFrames_ = 0;
+}
+
+std::shared_ptr<MemberVoice> SimVoiceEngine::Heard(const std::string& openId) const {
+  auto it = members_.find(openId);
+  return it == members_.end() ? nullptr : it->second;
+}
+
+void SimVoiceEngine::Captured(const float* pcm) {
+  micLevel_ = VoiceLevel(pcm, kVoiceFrameSamples);
+  if (recording_) {  // speech to text takes the microphone while it records
+    recorded_.insert(recorded_.end(), pcm, pcm + kVoiceFrameSamples);
+    return;
+  }
+  bool anchor = std::any_of(rooms_.begin(), rooms_.end(), [](auto& r) { return r.second == kRoleAnchor; });
+  if (fd_ < 0 || !anchor || mode_ != kModeRealTime) return;
+  if (!encoder_) encoder_ = std::make_unique<VoiceEncoder>();
+  VoiceFrame frame;
+  frame.from = openId_;
+  frame.sequence = sequence_++;
+  frame.timestamp = timestamp_;
+  timestamp_ += kVoiceFrameSamples;
+  frame.payload = encoder_->Encode(pcm);
+  if (frame.payload.empty()) return;
+  if (Send(FormatVoiceFrame(frame))) ++framesSent_;
+}
+
+void SimVoiceEngine::PumpMic() {
+  if (!mic_ || (!micOn_ && !recording_)) return;
+  float pcm[kVoiceFrameSamples];
+  if (mic_->Paced()) {
+    // A file speaks at the pace of the loop's clock, however fast the loop runs.
+    const auto due = static_cast<int64_t>((NowMs() - micStartMs_) / 20.0 + 1e-6);
+    for (; micFrames_ < due; ++micFrames_) {
+      mic_->ReadFrame(pcm);
+      Captured(pcm);
+    }
+  } else {
+    while (mic_->ReadFrame(pcm)) Captured(pcm);
+  }
+}
+
 int SimVoiceEngine::Poll() {
   ReadLines();
+  PumpMic();
   ReportLevel();
   auto due = std::move(due_);
   due_.clear();
@@ -260,23 +377,38 @@ int SimVoiceEngine::QuitRoom(const std::string& room, int timeoutMs) {
 }
 
 int SimVoiceEngine::OpenMic() {
+  if (micOn_) return kSuccess;
   micOn_ = true;
+  if (!mic_) {
+    std::string error;
+    mic_ = Microphone::Open(&error);
+    if (!mic_) Log::Info("[GVoice] microphone: ", error);
+  }
+  micStartMs_ = NowMs();
+  micFrames_ = 0;
+  // A new talk spurt: receivers start it afresh rather than take it for late frames.
+  sequence_ += 1000;
   return kSuccess;
 }
 int SimVoiceEngine::CloseMic() {
   micOn_ = false;
+  micLevel_ = 0;
+  if (!micGiven_ && !recording_) mic_.reset();  // capture stops with the microphone
   return kSuccess;
 }
 int SimVoiceEngine::OpenSpeaker() {
   speakerOn_ = true;
+  for (auto& [who, m] : members_) m->SetEnabled(true);
   return kSuccess;
 }
 int SimVoiceEngine::CloseSpeaker() {
   speakerOn_ = false;
+  for (auto& [who, m] : members_) m->SetEnabled(false);
   return kSuccess;
 }
 int SimVoiceEngine::SetSpeakerVolume(int volume) {
   speakerVolume_ = std::clamp(volume, 0, 100);
+  for (auto& [who, m] : members_) m->SetGain(speakerVolume_ / 100.0f);
   return kSuccess;
 }
 
@@ -284,12 +416,14 @@ int SimVoiceEngine::GetSpeakerLevel() {
   if (!speakerOn_ || mode_ != kModeRealTime) return 0;
   int level = 0;
   for (auto& [who, l] : heard_) level = std::max(level, l);
+  for (auto& [who, m] : members_) level = std::max(level, m->Level());
   return level;
 }
 
 int SimVoiceEngine::GetMicLevel(bool fadeOut) {
   (void)fadeOut;
   if (!micOn_) return 0;
+  if (mic_) return micLevel_;
   std::lock_guard lock(scriptMutex);
   auto it = talking.find(openId_);
   return it == talking.end() ? 0 : it->second;
@@ -312,7 +446,16 @@ int SimVoiceEngine::ApplyMessageKey(int timeoutMs) {
 int SimVoiceEngine::StartRecording(const std::string& filePath) {
   if (!inited_) return kErrNotInit;
   if (mode_ != kModeStreamSpeechToText) return kErrMode;
-  std::ofstream(filePath, std::ios::binary | std::ios::trunc);
+  if (!std::ofstream(filePath, std::ios::binary | std::ios::trunc)) return kErrNoFile;
+  if (!mic_) {
+    std::string error;
+    mic_ = Microphone::Open(&error);
+    if (!mic_) Log::Info("[GVoice] microphone: ", error);
+    micStartMs_ = NowMs();
+    micFrames_ = 0;
+  }
+  recordPath_ = filePath;
+  recorded_.clear();
   recording_ = true;
   recordedSinceText_ = true;
   return kSuccess;
@@ -320,7 +463,14 @@ int SimVoiceEngine::StartRecording(const std::string& filePath) {
 
 int SimVoiceEngine::StopRecording() {
   if (!recording_) return kErrNotPlaying;
+  PumpMic();
   recording_ = false;
+  // The recording is what the microphone took, as a 48 kHz mono 16-bit WAV file.
+  std::string wav = WavBytes(recorded_);
+  std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
+  out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  recorded_.clear();
+  if (!micOn_ && !micGiven_) mic_.reset();
   return kSuccess;
 }
 
