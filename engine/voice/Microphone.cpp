@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -166,6 +167,31 @@ bool ReadWavMono48k(const std::string& b, std::vector<float>* out, std::string* 
     (*out)[i] = static_cast<float>(a + (c - a) * t);
   }
   return true;
+}
+
+std::string WavMono16(const std::vector<float>& pcm, int rate) {
+  auto u32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [](std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  std::string s = "RIFF";
+  u32(s, static_cast<uint32_t>(36 + pcm.size() * 2));
+  s += "WAVEfmt ";
+  u32(s, 16);
+  u16(s, 1);
+  u16(s, 1);
+  u32(s, static_cast<uint32_t>(rate));
+  u32(s, static_cast<uint32_t>(rate) * 2);
+  u16(s, 2);
+  u16(s, 16);
+  s += "data";
+  u32(s, static_cast<uint32_t>(pcm.size() * 2));
+  for (float x : pcm)
+    u16(s, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f))));
+  return s;
 }
 
 std::unique_ptr<Microphone> Microphone::FromSamples(std::vector<float> samples) {

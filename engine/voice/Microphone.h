@@ -39,5 +39,7 @@ class Microphone {
 
 // Reads a WAV file's samples as 48 kHz mono (tests and the file microphone).
 bool ReadWavMono48k(const std::string& bytes, std::vector<float>* out, std::string* error);
+// A 16-bit mono WAV file of `samples` at `rate` (recordings, and test microphones).
+std::string WavMono16(const std::vector<float>& samples, int rate);
 
 }  // namespace quorin::engine

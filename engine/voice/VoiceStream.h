@@ -7,7 +7,7 @@
 //   });
 //   stream->Pull(buffer, 480);   // on the audio thread, 10 ms
 //
-// Pull: any thread. The listener runs on the main thread (from the voice engine's Poll).
+// Pull: any thread. The listener runs on the main thread.
 #pragma once
 
 #include <cstddef>

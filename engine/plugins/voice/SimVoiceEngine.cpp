@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/media/AudioClip.h"
@@ -30,29 +31,14 @@ std::map<std::string, int> talking;
 std::map<std::string, std::optional<std::string>> speech;
 int applyKeyResult = 0;
 
-std::string WavBytes(const std::vector<float>& pcm) {
-  auto u32 = [](std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  auto u16 = [](std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v));
-    s.push_back(static_cast<char>(v >> 8));
-  };
-  std::string s = "RIFF";
-  u32(s, static_cast<uint32_t>(36 + pcm.size() * 2));
-  s += "WAVEfmt ";
-  u32(s, 16);
-  u16(s, 1);
-  u16(s, 1);
-  u32(s, kVoiceRate);
-  u32(s, kVoiceRate * 2);
-  u16(s, 2);
-  u16(s, 16);
-  s += "data";
-  u32(s, static_cast<uint32_t>(pcm.size() * 2));
-  for (float x : pcm) u16(s, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f))));
-  return s;
-}
+// Voice flows every frame whether or not a page polls the engine for its completions.
+class VoiceTicker : public Component {
+ public:
+  std::function<void()> tick;
+  void Update() override {
+    if (tick) tick();
+  }
+};
 
 // Waits up to `ms` for `fd` to be readable (or writable); true when it is.
 bool WaitFd(int fd, short events, int ms) {
@@ -88,9 +74,11 @@ void SimVoiceEngine::ScriptApplyKeyResult(int code) {
   applyKeyResult = code;
 }
 
-SimVoiceEngine::SimVoiceEngine() = default;
+SimVoiceEngine::SimVoiceEngine() : self_(std::make_shared<SimVoiceEngine*>(this)) {}
 
 SimVoiceEngine::~SimVoiceEngine() {
+  *self_ = nullptr;
+  if (auto t = ticker_.lock()) GameObject::Destroy(t.get());
   ForgetMembers();
   if (fd_ >= 0) ::close(fd_);
 }
@@ -204,7 +192,9 @@ void SimVoiceEngine::ReadLines() {
       rooms_.clear();
       heard_.clear();
       ForgetMembers();
-      if (onEvent) onEvent("Disconnected", server_);
+      due_.push_back([this] {
+        if (onEvent) onEvent("Disconnected", server_);
+      });
     }
     break;
   }
@@ -226,11 +216,15 @@ void SimVoiceEngine::Handle(const std::string& line) {
     pendingJoins_.erase(a);
     if (code == 0) rooms_[a] = role;
     reportedLevel_ = -1;
-    if (onJoinRoom) onJoinRoom(code, a, 0);
+    due_.push_back([this, code, a] {
+      if (onJoinRoom) onJoinRoom(code, a, 0);
+    });
   } else if (verb == "QUITED") {
     rooms_.erase(a);
     if (rooms_.empty()) ForgetMembers();
-    if (onQuitRoom) onQuitRoom(code, a, 0);
+    due_.push_back([this, code, a] {
+      if (onQuitRoom) onQuitRoom(code, a, 0);
+    });
   } else if (verb == "FRAME") {
     VoiceFrame frame;
     std::string error;
@@ -280,6 +274,23 @@ void SimVoiceEngine::ForgetMembers() {
   for (auto& [who, member] : gone) VoiceStreams::Notify(who, nullptr);
 }
 
+void SimVoiceEngine::Pump() {
+  ReadLines();
+  PumpMic();
+  ReportLevel();
+}
+
+void SimVoiceEngine::EnsureTicker() {
+  if (ticker_.lock()) return;
+  auto go = GameObject::Create("__VoiceEngine");
+  // The object goes at the end of a frame; an engine gone before that is not pumped.
+  go->AddComponent<VoiceTicker>()->tick = [self = self_] {
+    if (*self) (*self)->Pump();
+  };
+  go->DontDestroyOnLoad();
+  ticker_ = go;
+}
+
 void SimVoiceEngine::SetMicrophone(std::unique_ptr<Microphone> mic) {
   mic_ = std::move(mic);
   micGiven_ = mic_ != nullptr;
@@ -327,9 +338,7 @@ void SimVoiceEngine::PumpMic() {
 }
 
 int SimVoiceEngine::Poll() {
-  ReadLines();
-  PumpMic();
-  ReportLevel();
+  Pump();
   auto due = std::move(due_);
   due_.clear();
   for (auto& f : due) f();
@@ -364,6 +373,7 @@ int SimVoiceEngine::JoinNationalRoom(const std::string& room, int role, int time
   if (room.empty() || room.find_first_of(" \t\r\n") != std::string::npos) return kErrMode;
   if (role != kRoleAnchor && role != kRoleAudience) return kErrMode;
   if (!Send("JOIN " + room + " " + std::to_string(role))) return kErrNoServer;
+  EnsureTicker();
   pendingJoins_[room] = role;
   return kSuccess;
 }
@@ -379,6 +389,7 @@ int SimVoiceEngine::QuitRoom(const std::string& room, int timeoutMs) {
 int SimVoiceEngine::OpenMic() {
   if (micOn_) return kSuccess;
   micOn_ = true;
+  EnsureTicker();
   if (!mic_) {
     std::string error;
     mic_ = Microphone::Open(&error);
@@ -454,6 +465,7 @@ int SimVoiceEngine::StartRecording(const std::string& filePath) {
     micStartMs_ = NowMs();
     micFrames_ = 0;
   }
+  EnsureTicker();
   recordPath_ = filePath;
   recorded_.clear();
   recording_ = true;
@@ -466,7 +478,7 @@ int SimVoiceEngine::StopRecording() {
   PumpMic();
   recording_ = false;
   // The recording is what the microphone took, as a 48 kHz mono 16-bit WAV file.
-  std::string wav = WavBytes(recorded_);
+  std::string wav = WavMono16(recorded_, kVoiceRate);
   std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
   out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
   recorded_.clear();

@@ -30,6 +30,8 @@
 
 namespace quorin::engine {
 
+class GameObject;
+
 class SimVoiceEngine : public VoiceEngine {
  public:
   // Codes of the simulated service.
@@ -112,6 +114,9 @@ class SimVoiceEngine : public VoiceEngine {
   void Handle(const std::string& line);
   void ReportLevel();
   void PumpMic();
+  // Reads the link and moves voice both ways; completions wait for Poll.
+  void Pump();
+  void EnsureTicker();
   void Captured(const float* pcm);
   void ForgetMembers();
   double NowMs() const;
@@ -138,6 +143,8 @@ class SimVoiceEngine : public VoiceEngine {
   int bgmVolume_ = 100;
   int uploads_ = 0;
   // Voice.
+  std::shared_ptr<SimVoiceEngine*> self_;  // null once the engine is gone
+  std::weak_ptr<GameObject> ticker_;      // pumps every frame of the loop
   std::unique_ptr<Microphone> mic_;
   bool micGiven_ = false;  // handed over by a test: kept when the microphone closes
   double micStartMs_ = 0;
