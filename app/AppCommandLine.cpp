@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/Paths.h"
+#include "engine/voice/Microphone.h"
 
 namespace quorin::app {
 
@@ -76,6 +77,8 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
          "                       runs that must give the same records every time\n"
          "  --verbose            print the engine log\n"
+         "  --mic FILE           a WAV file as the microphone of voice chat (any rate and channels; the\n"
+         "                       window otherwise captures the computer's microphone)\n"
          "  --set KEY=VALUE      a setting for this run, e.g. bluetooth_backend=bluez (bluez: the computer's\n"
          "                       bluetoothd; sim: the simulated devices; auto: BlueZ when the system bus has an\n"
          "                       adapter; scripted runs keep the simulated devices unless it is set) and\n"
@@ -131,6 +134,13 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       opt.printSeconds = false;
     } else if (a == "--realtime") {
       opt.realtime = true;
+    } else if (a == "--mic" && hasValue) {
+      std::string path = argv[++i];
+      if (!engine::Microphone::FromWav(path, &error)) {
+        err << "--mic " << path << ": " << error << "\n";
+        return 2;
+      }
+      engine::AppConfig::Set("voice_mic_file", path);
     } else if (a == "--verbose") {
       verbose = true;
     } else if (a == "--set" && hasValue) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/AppCommandLine.h"
+#include "engine/AppConfig.h"
+#include "engine/voice/Microphone.h"
 #include "local/LocalServices.h"
 #include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTManager.h"
@@ -282,6 +284,46 @@ TEST_P(CommandLineOptionTest, ReachesTheRide) {
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineOptionTest, ::testing::ValuesIn(OptionCases()),
                          [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// --mic takes a WAV file as the voice chat microphone; a file it cannot read stops the run
+// before anything starts, with the reason.
+class CommandLineMicTest : public testing::DataDirTest {};
+
+TEST_F(CommandLineMicTest, TakesAReadableWavFileOnly) {
+  const std::string dir = data().Path();
+  const std::string wav = dir + "/mic.wav", text = dir + "/notes.txt";
+  std::ofstream(wav, std::ios::binary) << engine::WavMono16(std::vector<float>(4800, 0.25f), 16000);
+  std::ofstream(text) << "hello";
+  struct Case {
+    std::string file;
+    int rc;
+    std::string message;
+  } cases[] = {
+      {dir + "/missing.wav", 2, "microphone file not found"},
+      {text, 2, "not a WAV file"},
+      {wav, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    engine::AppConfig::Unset("voice_mic_file");
+    CommandRun run({"--mic", c.file, "--help"});
+    EXPECT_EQ(run.rc, c.rc) << run.err;
+    if (c.rc != 0) {
+      EXPECT_NE(run.err.find("--mic " + c.file + ": " + c.message), std::string::npos) << run.err;
+      EXPECT_EQ(engine::AppConfig::GetString("voice_mic_file"), "");
+    } else {
+      EXPECT_EQ(engine::AppConfig::GetString("voice_mic_file"), wav);
+      EXPECT_NE(run.out.find("--mic FILE"), std::string::npos);
+    }
+  }
+  engine::AppConfig::Unset("voice_mic_file");
+}
 
 }  // namespace
 }  // namespace quorin::app
