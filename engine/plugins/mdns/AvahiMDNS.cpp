@@ -114,6 +114,7 @@ class AvahiMDNS::Impl {
 
  private:
   // ---- bus thread ----
+  // The error goes before the status that it explains: a reader who sees the status finds it.
   void SetStatus(const std::string& s) {
     std::lock_guard lock(textMutex);
     if (status != s) Log::Info("[Avahi] ", s);
@@ -133,8 +134,8 @@ class AvahiMDNS::Impl {
   void Browse() {
     auto* c = bus->Connection();
     if (!c) {
-      SetStatus("no bus");
       SetError("no bus: " + bus->OpenError());
+      SetStatus("no bus");
       return;
     }
     if (!wanted || !browser.empty()) return;
@@ -152,8 +153,8 @@ class AvahiMDNS::Impl {
           .withArguments(kAnyInterface, kInet, opt.serviceType, std::string(), uint32_t{0}).storeResultsTo(path);
     } catch (const sdbus::Error& e) {
       server.reset();
-      SetStatus(Missing(e.getName()) ? "no avahi-daemon" : "browse failed");
       SetError("browsing " + opt.serviceType + ": " + e.getName() + " " + e.getMessage());
+      SetStatus(Missing(e.getName()) ? "no avahi-daemon" : "browse failed");
       return;
     }
     browser = path;
@@ -181,8 +182,8 @@ class AvahiMDNS::Impl {
     server.reset();
     ++generation;
     if (after.empty()) {
-      SetStatus("no avahi-daemon");
       SetError("avahi-daemon left the bus");
+      SetStatus("no avahi-daemon");
     } else if (wanted) {
       Browse();  // a restarted daemon: browse again, it announces what it finds
     }
@@ -195,8 +196,8 @@ class AvahiMDNS::Impl {
       std::string error;
       m >> error;
       browser.clear();
-      SetStatus("browse failed");
       SetError("browsing " + opt.serviceType + ": " + error);
+      SetStatus("browse failed");
       return;
     }
     if (member != "ItemNew") return;

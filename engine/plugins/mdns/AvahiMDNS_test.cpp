@@ -83,7 +83,9 @@ TEST_F(AvahiMDNSTest, ResolvedTrainersArriveAsDiscoveryTextsAndBadOnesAreSkipped
   });
   StartPlugin(bus.Address());
   // The failing resolve and the record without fields are asked for too: wait for all four.
-  ASSERT_TRUE(Until([&] { return receiver->got.size() >= 2 && fake->Resolves() >= 4; })) << Status();
+  ASSERT_TRUE(Until([&] {
+    return receiver->got.size() >= 2 && fake->Resolves() >= 4 && !AvahiMDNS::Instance()->LastError().empty();
+  })) << Status();
   MainLoop::Get().RunFrames(3);
   std::vector<std::string> expected = {"TRAINER 1;192.168.1.20;36866;0x1826,0x1818;SN1", "SEMI COLON;192.168.1.23;4000;0x1826;S 3"};
   std::sort(receiver->got.begin(), receiver->got.end());
@@ -91,7 +93,6 @@ TEST_F(AvahiMDNSTest, ResolvedTrainersArriveAsDiscoveryTextsAndBadOnesAreSkipped
   EXPECT_EQ(receiver->got, expected);
   EXPECT_EQ(Status(), "browsing");
   EXPECT_EQ(fake->BrowsedTypes(), std::vector<std::string>{"_quorin-trainer._tcp"});
-  EXPECT_FALSE(AvahiMDNS::Instance()->LastError().empty());
 
   // A trainer switched on later is reported while browsing.
   receiver->got.clear();
