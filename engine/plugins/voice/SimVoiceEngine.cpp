@@ -131,6 +131,7 @@ int SimVoiceEngine::Init() {
     if (n <= 0) break;
     inbuf_.append(buf, static_cast<size_t>(n));
     auto nl = inbuf_.find('\n');
+    if (nl == std::string::npos && inbuf_.size() > kMaxLineBytes) break;
     if (nl == std::string::npos) continue;
     std::string line = inbuf_.substr(0, nl);
     inbuf_.erase(0, nl + 1);
@@ -186,16 +187,7 @@ void SimVoiceEngine::ReadLines() {
       inbuf_.append(buf, static_cast<size_t>(n));
       continue;
     }
-    if (n == 0) {  // the server went away: every room is left
-      ::close(fd_);
-      fd_ = -1;
-      rooms_.clear();
-      heard_.clear();
-      ForgetMembers();
-      due_.push_back([this] {
-        if (onEvent) onEvent("Disconnected", server_);
-      });
-    }
+    if (n == 0) LoseLink();  // the server went away: every room is left
     break;
   }
   size_t nl;
@@ -204,6 +196,24 @@ void SimVoiceEngine::ReadLines() {
     inbuf_.erase(0, nl + 1);
     Handle(line);
   }
+  // No line of the voice protocol comes near this: a server that sends more without ending
+  // its line speaks something else, and the link is dropped before it fills the memory.
+  if (inbuf_.size() > kMaxLineBytes) {
+    Log::Warning("[GVoice] the voice server sent ", inbuf_.size(), " bytes without a line end; the link is dropped");
+    LoseLink();
+  }
+}
+
+void SimVoiceEngine::LoseLink() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  inbuf_.clear();
+  rooms_.clear();
+  heard_.clear();
+  ForgetMembers();
+  due_.push_back([this] {
+    if (onEvent) onEvent("Disconnected", server_);
+  });
 }
 
 void SimVoiceEngine::Handle(const std::string& line) {

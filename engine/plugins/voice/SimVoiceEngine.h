@@ -111,6 +111,9 @@ class SimVoiceEngine : public VoiceEngine {
   enum class Bgm { None, Loaded, Playing, Paused };
   bool Send(const std::string& line);
   void ReadLines();
+  // The link closed (or unusable): every room and member is forgotten, "Disconnected" follows.
+  void LoseLink();
+  static constexpr size_t kMaxLineBytes = 64 * 1024;
   void Handle(const std::string& line);
   void ReportLevel();
   void PumpMic();

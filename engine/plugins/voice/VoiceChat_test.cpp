@@ -1,7 +1,11 @@
 // Voice chat end to end over the local voice room server: the keyed greeting, the frame line,
 // the jitter buffer, and a phrase from one rider's microphone file into another rider's stream.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/MainLoop.h"
@@ -106,6 +111,48 @@ std::pair<double, size_t> BestCorrelation(const std::vector<float>& ref, const s
   for (size_t lag = from; lag <= at + 8 && lag <= maxLag; ++lag)
     if (double c = corr(lag); c > best) best = c, at = lag;
   return {best, at};
+}
+
+// A server that never ends its line (before the greeting's answer, or after it) is not kept in
+// memory without bound: the greeting fails, or the link is dropped as a lost one.
+TEST_F(VoiceChatTest, AServerThatNeverEndsItsLineLosesTheLink) {
+  for (bool greeted : {false, true}) {
+    SCOPED_TRACE(greeted ? "after the greeting" : "instead of the greeting's answer");
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::thread server([listener, greeted] {
+      int c = ::accept(listener, nullptr, nullptr);
+      if (c < 0) return;
+      auto say = [c](const std::string& t) { return ::send(c, t.data(), t.size(), MSG_NOSIGNAL); };
+      say("CHALLENGE 0123456789abcdef\n");
+      char buf[512];
+      ::recv(c, buf, sizeof buf, 0);  // the HELLO
+      if (greeted) say("HELLO 0\n");
+      std::string flood(1 << 20, 'x');
+      say(flood);
+      ::recv(c, buf, sizeof buf, 0);  // until the engine closes the link
+      ::close(c);
+    });
+    SimVoiceEngine e;
+    e.SetAppInfo(kAppId, kKey, "1001");
+    e.SetServerInfo("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "");
+    bool lost = false;
+    e.onEvent = [&](const std::string& what, const std::string&) { lost |= what == "Disconnected"; };
+    if (!greeted) {
+      EXPECT_EQ(e.Init(), SimVoiceEngine::kErrNoServer);
+    } else {
+      ASSERT_EQ(e.Init(), VoiceEngine::kSuccess);
+      EXPECT_TRUE(PollUntil(e, [&] { return lost; }));
+    }
+    server.join();
+    ::close(listener);
+  }
 }
 
 TEST_F(VoiceChatTest, GreetingProvesTheKeyWithoutSendingIt) {
