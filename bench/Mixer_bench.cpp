@@ -22,8 +22,8 @@ struct Playing : MixerInput {
   }
   AudioMixerGroup* MixGroup() const override { return group; }
   float MixGain() const override { return 0.7f; }
-  bool MixRender(float* out, int frames) override {
-    return RenderPcmSpan(*pcm, offset + *clock, pcm->seconds(), true, 1.0f, out, frames);
+  bool MixRender(float* out, int frames, float scale) override {
+    return RenderPcmSpan(*pcm, offset + *clock, pcm->seconds(), true, scale, out, frames);
   }
   std::shared_ptr<const PcmBuffer> pcm;
   AudioMixerGroup* group;

@@ -28,15 +28,15 @@ float AudioSource::MixGain() const {
   return volume_ * listenerVolume;
 }
 
-bool AudioSource::MixRender(float* out, int frames) {
+bool AudioSource::MixRender(float* out, int frames, float scale) {
   bool any = false;
   if (state_ == State::Playing && clip && clip->pcm)
-    any |= RenderPcmSpan(*clip->pcm, time_, loop ? clip->length : 0, loops_ > 0, 1.0f, out, frames);
+    any |= RenderPcmSpan(*clip->pcm, time_, loop ? clip->length : 0, loops_ > 0, scale, out, frames);
   else if (endedClip_ && endedClip_->pcm)
-    any |= RenderPcmSpan(*endedClip_->pcm, endedAt_, 0, false, 1.0f, out, frames);
+    any |= RenderPcmSpan(*endedClip_->pcm, endedAt_, 0, false, scale, out, frames);
   for (const auto* list : {&oneShots_, &endedOneShots_})
     for (const OneShot& s : *list)
-      if (s.clip->pcm) any |= RenderPcmSpan(*s.clip->pcm, s.clip->length - s.left, 0, false, s.volumeScale, out, frames);
+      if (s.clip->pcm) any |= RenderPcmSpan(*s.clip->pcm, s.clip->length - s.left, 0, false, s.volumeScale * scale, out, frames);
   return any;
 }
 

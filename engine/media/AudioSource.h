@@ -89,7 +89,7 @@ class AudioSource : public Component, public MixerInput {
   AudioMixerGroup* MixGroup() const override { return outputAudioMixerGroup.get(); }
   // volume x listener volume; 0 when muted or the listener is paused.
   float MixGain() const override;
-  bool MixRender(float* out, int frames) override;
+  bool MixRender(float* out, int frames, float scale) override;
 
  private:
   enum class State { Stopped, Playing, Paused };

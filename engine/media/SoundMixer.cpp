@@ -101,8 +101,12 @@ void SoundMixer::Mix(float* out, int frames) {
       // Silent: the input still follows its clock, nothing is added.
       continue;
     }
+    if (now == from) {  // a steady gain: straight into the mix
+      in->MixRender(out, frames, now);
+      continue;
+    }
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
-    if (!in->MixRender(scratch_.data(), frames)) continue;
+    if (!in->MixRender(scratch_.data(), frames, 1.0f)) continue;
     const float step = (now - from) / static_cast<float>(frames);
     for (int i = 0; i < frames; ++i) {
       const float g = from + step * static_cast<float>(i + 1);

@@ -36,9 +36,9 @@ class MixerInput {
   virtual AudioMixerGroup* MixGroup() const { return nullptr; }
   // The input's own linear gain now (its volume; 0 when muted or held).
   virtual float MixGain() const = 0;
-  // Writes `frames` stereo frames (interleaved, at kMixRate) of the span of virtual time that
-  // ends now into `out`, which holds zeros; false when it has nothing for the span.
-  virtual bool MixRender(float* out, int frames) = 0;
+  // Adds `frames` stereo frames (interleaved, at kMixRate) of the span of virtual time that
+  // ends now, times `scale`, to what `out` holds; false when it has nothing for the span.
+  virtual bool MixRender(float* out, int frames, float scale) = 0;
 };
 
 // Writes into `out` the `frames` stereo frames of `pcm` that end at `endSeconds` of its timeline

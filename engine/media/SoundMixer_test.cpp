@@ -34,8 +34,8 @@ struct Level : MixerInput {
   explicit Level(float v) : value(v) { SoundMixer::Get().Attach(this); }
   AudioMixerGroup* MixGroup() const override { return group; }
   float MixGain() const override { return gain; }
-  bool MixRender(float* out, int frames) override {
-    for (int i = 0; i < 2 * frames; ++i) out[i] = value;
+  bool MixRender(float* out, int frames, float scale) override {
+    for (int i = 0; i < 2 * frames; ++i) out[i] += value * scale;
     return true;
   }
   float value;

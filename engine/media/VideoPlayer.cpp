@@ -21,9 +21,9 @@ VideoPlayer::VideoPlayer() { SoundMixer::Get().Attach(this); }
 
 AudioMixerGroup* VideoPlayer::MixGroup() const { return SoundMixer::Get().NamedGroup("Video"); }
 
-bool VideoPlayer::MixRender(float* out, int frames) {
+bool VideoPlayer::MixRender(float* out, int frames, float scale) {
   if (!sound_ || state_ != State::Playing || isSeeking()) return false;
-  return RenderPcmSpan(*sound_, time_, isLooping ? length() : 0, false, 1.0f, out, frames);
+  return RenderPcmSpan(*sound_, time_, isLooping ? length() : 0, false, scale, out, frames);
 }
 
 void VideoPlayer::Prepare() {

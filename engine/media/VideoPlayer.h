@@ -105,7 +105,7 @@ class VideoPlayer : public Component, public MixerInput {
   AudioMixerGroup* MixGroup() const override;
   // The first track's heard volume.
   float MixGain() const override { return EffectiveAudioVolume(0); }
-  bool MixRender(float* out, int frames) override;
+  bool MixRender(float* out, int frames, float scale) override;
   // Whether the open media's sound was decoded.
   bool hasSound() const { return sound_ != nullptr; }
 

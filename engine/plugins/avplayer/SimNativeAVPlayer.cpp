@@ -54,10 +54,10 @@ class SimNativeAVPlayer::Track : public MixerInput {
     const Player* p = Find();
     return p && p->playingSince >= 0 ? std::clamp(p->volume, 0.0f, 1.0f) : 0.0f;
   }
-  bool MixRender(float* out, int frames) override {
+  bool MixRender(float* out, int frames, float scale) override {
     const Player* p = Find();
     if (!p || p->playingSince < 0 || !pcm_) return false;
-    return RenderPcmSpan(*pcm_, p->position + (Now() - p->playingSince), 0, false, 1.0f, out, frames);
+    return RenderPcmSpan(*pcm_, p->position + (Now() - p->playingSince), 0, false, scale, out, frames);
   }
 
  private:
