@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/AppDisplay.h"
+#include "app/AppSound.h"
 #include "app/PersonRun.h"
 #include "local/LocalServices.h"
 #include "engine/AppConfig.h"
@@ -86,12 +87,14 @@ void AppCommandLine::Usage(std::ostream& out) {
          "                       mdns_backend=avahi|sim|auto and mdns_bus_address=ADDRESS the same for network\n"
          "                       trainers found through avahi-daemon (mdns_service_type=TYPE: the type they announce)\n";
   out << AppDisplay::Usage();
+  out << AppSound::Usage();
 }
 
 int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& err, const CommandLineHooks& hooks) {
   bool localServices = false, verbose = false;
   RideScriptOptions opt;
   DisplayOptions display;
+  SoundOptions sound;
   std::string riderSteps, error;
   bool scripted = false, epochGiven = false;
   for (int i = 1; i < argc; ++i) {
@@ -99,6 +102,11 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     bool hasValue = i + 1 < argc;
     double v = 0;
     if (int used = AppDisplay::ParseOption(argc, argv, i, display, &error); used != 0) {
+      if (used > 0) continue;
+      err << error << "\n";
+      return 2;
+    }
+    if (int used = AppSound::ParseOption(argc, argv, i, sound, &error); used != 0) {
       if (used > 0) continue;
       err << error << "\n";
       return 2;
@@ -179,6 +187,11 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
   int rc = 0;
   AppDisplay pictures;
   if (!pictures.Start(display, opt.realtime || person, &error)) {
+    err << error << "\n";
+    return 2;
+  }
+  AppSound speakers;
+  if (!speakers.Start(sound, display.window, &error)) {
     err << error << "\n";
     return 2;
   }
