@@ -226,6 +226,12 @@ void RaceInfomationUIAnim::NavigateToPreviousPage() {
   AnimatePageTransition([this] { UpdateToggleState(); });
 }
 
+void RaceInfomationUIAnim::ShowPage(int index) {
+  if (Animating() || index == currentPageIndex) return UpdateToggleState();
+  if (index > currentPageIndex) NavigateToNextPage();
+  else NavigateToPreviousPage();
+}
+
 void RaceInfomationUIAnim::AnimatePageTransition(std::function<void()> callback) {
   int started = 0;
   auto done = std::make_shared<std::function<void()>>(std::move(callback));
@@ -316,6 +322,9 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   };
   ui->anim->showElevationToggle = toggle("showElevationToggle", -12);
   ui->anim->showInfoListToggle = toggle("showInfoListToggle", 12);
+  RaceInfomationUIAnim* pager = ui->anim;
+  pager->showElevationToggle->onValueChanged.AddListener([pager](bool) { pager->ShowPage(0); });
+  pager->showInfoListToggle->onValueChanged.AddListener([pager](bool) { pager->ShowPage(1); });
   go->SetActive(true);
   return ui;
 }

@@ -9,6 +9,8 @@
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
 #include "events/store/EventManager.h"
 #include "foundation/WarningAlert.h"
 #include "ride/routes/RouteAssets.h"
@@ -95,9 +97,12 @@ class RaceInformationTest : public testing::EngineTest {
     loop().RunFrames(2);
     return panel;
   }
-  // Slides the panel to its riders' page, as a swipe does.
+  // Slides the panel to its riders' page by a swipe to the left across it.
   void ToRiders(RaceInformationUI* panel) {
-    panel->anim->NavigateToNextPage();
+    const engine::Rect r = engine::ui::RectTransform::WorldRectOf(panel->bg);
+    const engine::Vector2 from{r.x + r.width * 0.75f, r.y + r.height * 0.5f};
+    engine::ui::EventSystem::PointerDown(from);
+    engine::ui::EventSystem::PointerUp({from.x - 200, from.y});
     loop().RunFor(0.5);
   }
   std::shared_ptr<engine::GameObject> root, ui;
@@ -279,6 +284,14 @@ TEST_F(RaceInformationTest, TheMapButtonOpensAMapViewOrLeavesTheScreenIn3D) {
   // The riders' page waits beside the profile, out of the panel: its buttons take no tap.
   EXPECT_NE(engine::ui::EventSystem::WhyNotClickable(panel->minimapButton->gameObject()), "");
   ToRiders(panel);
+  EXPECT_EQ(panel->anim->currentPageIndex, 1);
+  EXPECT_TRUE(panel->anim->showInfoListToggle->isOn());
+  // Its dot brings the profile back, the other dot the riders again.
+  ASSERT_TRUE(panel->anim->showElevationToggle->Click());
+  loop().RunFor(0.5);
+  EXPECT_EQ(panel->anim->currentPageIndex, 0);
+  ASSERT_TRUE(panel->anim->showInfoListToggle->Click());
+  loop().RunFor(0.5);
   EXPECT_TRUE(panel->minimapButton->Click());
   loop().RunFrames(1);
   ASSERT_EQ(made.size(), 1u);

@@ -8,6 +8,7 @@
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
 #include "local/LocalEvents.h"
+#include "testing/EventServer.h"
 #include "local/LocalServices.h"
 #include "local/LocalSpectator.h"
 #include "app/RideScript.h"
@@ -28,6 +29,7 @@
 #include "shell/UIManager.h"
 #include "settings/SettingsUI.h"
 #include "events/pages/MatchDetailUI.h"
+#include "events/pages/RuzoRMainPage.h"
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchRankResult.h"
 #include "events/raceday/SelfMatchResultView.h"
@@ -356,6 +358,25 @@ bool EventPages(Gallery& g) {
     return false;
   }
   g.Take("event-detail-race", "Event: the race's page", 2);
+  // An organiser's race on the same page, and the organiser's own page, as its row opens it.
+  read = 0;
+  net->GetEventInfo(testing::EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
+  if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) {
+    g.Fail("event-detail-organiser", "the organiser's race was not read");
+    return false;
+  }
+  // Selected by its id: the store keeps the race selected before otherwise (and its page would
+  // ask for that race's organiser, which it has none of).
+  EventManager::Instance()->AdoptRaceData(testing::EventServer::kOrganiserEventId);
+  page->SetEventInfo(*EventManager::Instance()->selectedInfo);
+  g.Take("event-detail-organiser", "Event: an organiser's race", 2);
+  RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;
+  UIManager::instance->ShowPage(UIPageType::RuzoRMainPage);
+  if (RuzoRMainPage* club = RuzoRMainPage::Instance;
+      club && Loop().RunUntil([&] { return club->nameText->text != "---" && !club->nameText->text.empty(); }, 10))
+    g.Take("event-organiser", "Event: the organiser's page", 1);
+  else
+    g.Fail("event-organiser", "the organiser's page did not fill");
   UIManager::instance->ShowPage(UIPageType::HomePage, true);
   Loop().RunFrames(2);
 

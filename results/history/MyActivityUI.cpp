@@ -265,8 +265,10 @@ void MyActivityUI::FillRows(engine::GameObject* parent, const std::vector<Upload
   std::vector<UploadFitItem*> rows = Rows(parent);
   for (size_t i = 0; i < list.size(); ++i) {
     UploadFitItem* row = i < rows.size() ? rows[i] : UploadFitItem::Create(parent);
-    engine::ui::RectTransform::Of(row->gameObject())
-        ->SetAnchoredPosition({0, -UploadFitItem::kHeight * (static_cast<float>(i) + 0.5f)});
+    // Rows hang from the list's top, one under the other.
+    auto* rt = engine::ui::RectTransform::Of(row->gameObject());
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->SetAnchoredPosition({0, -UploadFitItem::kHeight * (static_cast<float>(i) + 0.5f)});
     row->SetRecordContent(list[i], record);
   }
   Util::DeleteChildren(parent, static_cast<int>(list.size()));
