@@ -1,6 +1,5 @@
 // The app's sound output: the engine's mixer started for the run, its sound written to a WAV
-// file with --audio-out FILE (16-bit PCM, 48 kHz stereo, in the run's virtual time, so a scripted
-// ride gives the same file every time) and, with --window, played on the desktop's audio device.
+// file with --audio-out FILE (16-bit PCM, 48 kHz stereo, in the run's virtual time) and, with --window, played on the desktop's audio device.
 // The voices heard in voice rooms join the mix through its "Voice" group.
 //
 //   app::SoundOptions sound;
