@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DateUtils.h"
 #include "foundation/UiUtils.h"
@@ -153,6 +154,7 @@ void BroadcastUI::Awake() {
   parent = gameObject();
   parentWith = ui::RectTransform::Of(parent)->rect().width;
   panel = HomeKit::MakeRect(parent, "panel", {0, 0}, {parentWith, 40});
+  panel->AddComponent<engine::ui::RectMask2D>();  // rows come in and go out at the strip's ends
   panel->SetActive(false);
   cdTime = static_cast<float>(RandomWhole(1, 14));
 }
