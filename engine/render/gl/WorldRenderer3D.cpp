@@ -192,7 +192,7 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
   if (lo.x <= hi.x) {
     const float margin = 400;
     float x0 = lo.x - margin, z0 = lo.z - margin, x1 = hi.x + margin, z1 = hi.z + margin;
-    float cell = std::max(8.0f, std::max(x1 - x0, z1 - z0) / 200);
+    float cell = std::max(8.0f, std::max(x1 - x0, z1 - z0) / 128);
     int nx = static_cast<int>(std::ceil((x1 - x0) / cell)) + 1, nz = static_cast<int>(std::ceil((z1 - z0) / cell)) + 1;
     std::vector<float> h(static_cast<size_t>(nx * nz));
     for (int iz = 0; iz < nz; ++iz)
@@ -249,7 +249,8 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
     roadsHash_ = h;
     built_ = true;
   }
-  if (!frame_->Bind(width, height, q.smoothEdges ? 4 : 0)) return false;
+  // Single-sampled: on the software rasteriser four samples cost three times the frame.
+  if (!frame_->Bind(width, height, 0)) return false;
 
   CameraMatrices cam = CameraMatrices::Of(camera, aspect);
   Fog fog;
