@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -150,24 +151,41 @@ void AddWheel(MeshData& d, int sides, glm::vec3 tyre, glm::vec3 spokes) {
   }
 }
 
-Mesh::Mesh(const MeshData& data) : count_(static_cast<int>(data.indices.size())) {
+void MeshData::Append(const MeshData& shape, const glm::mat4& model, glm::vec3 tint) {
+  auto base = static_cast<uint32_t>(vertices.size());
+  glm::mat3 normals = glm::inverseTranspose(glm::mat3(model));
+  for (const Vertex& v : shape.vertices)
+    vertices.push_back({glm::vec3(model * glm::vec4(v.position, 1)), normals * v.normal, v.colour * tint});
+  for (uint32_t i : shape.indices) indices.push_back(base + i);
+}
+
+Mesh::Mesh(const MeshData& data) : Mesh() { Upload(data, false); }
+
+Mesh::Mesh() {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
   CountCreated(3);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
-               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-               data.indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, colour)));
+  glBindVertexArray(0);
+}
+
+void Mesh::Upload(const MeshData& data, bool dynamic) {
+  count_ = static_cast<int>(data.indices.size());
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+               dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
   glBindVertexArray(0);
 }
 

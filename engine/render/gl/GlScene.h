@@ -31,6 +31,9 @@ struct MeshData {
   std::vector<uint32_t> indices;
   // A quad of four corners (counter-clockwise seen from the side the normal faces).
   void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal, glm::vec3 colour);
+  // `shape` placed by `model`, its colours times `tint` (many small parts become one draw).
+  void Append(const MeshData& shape, const glm::mat4& model, glm::vec3 tint);
+  void Clear() { vertices.clear(), indices.clear(); }
 };
 
 // Shapes in their own axes (y up): a box of half size `half` around `centre`; a cylinder of
@@ -45,7 +48,10 @@ void AddWheel(MeshData& d, int sides, glm::vec3 tyre, glm::vec3 spokes);
 class Mesh {
  public:
   explicit Mesh(const MeshData& data);
+  Mesh();  // empty until uploaded
   ~Mesh();
+  // New contents (`dynamic`: made again every frame).
+  void Upload(const MeshData& data, bool dynamic);
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
   void Draw() const;

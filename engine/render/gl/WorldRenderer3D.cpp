@@ -101,20 +101,16 @@ WorldRenderer3D::WorldRenderer3D() {
   AddBox(d, {0, 0, 0}, {1, 1, 1}, {1, 1, 1});
   box_ = std::make_unique<Mesh>(d);
   d = {};
-  AddCylinder(d, 8, {1, 1, 1});
-  tube_ = std::make_unique<Mesh>(d);
-  d = {};
-  AddSphere(d, 6, 10, {1, 1, 1});
-  sphere_ = std::make_unique<Mesh>(d);
-  d = {};
-  AddDisc(d, 20, 0, {0, 0, 0});
-  blob_ = std::make_unique<Mesh>(d);
+  AddCylinder(tube_, 8, {1, 1, 1});
+  AddSphere(sphere_, 6, 10, {1, 1, 1});
+  AddDisc(blob_, 20, 0, {0, 0, 0});
+  riders_ = std::make_unique<Mesh>();
+  shadows_ = std::make_unique<Mesh>();
   d = {};
   AddDisc(d, 28, 0.82f, {1, 1, 1});
   ring_ = std::make_unique<Mesh>(d);
   d = {};
-  AddWheel(d, 24, {0.12f, 0.12f, 0.14f}, {0.78f, 0.78f, 0.8f});
-  wheel_ = std::make_unique<Mesh>(d);
+  AddWheel(wheel_, 24, {0.12f, 0.12f, 0.14f}, {0.78f, 0.78f, 0.8f});
   d = {};
   // The boat: a pointed hull, broad in the middle.
   {
@@ -130,7 +126,7 @@ WorldRenderer3D::WorldRenderer3D() {
     d.Quad(keel1, r1, stern, keel1, {0.5f, -0.3f, -0.5f}, w * 0.8f);
     d.Quad(keel1, stern, l1, keel1, {-0.5f, -0.3f, -0.5f}, w * 0.8f);
   }
-  hull_ = std::make_unique<Mesh>(d);
+  hull_ = d;
 }
 
 WorldRenderer3D::~WorldRenderer3D() = default;
@@ -317,21 +313,27 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
     float yaw = std::atan2(f.x, f.z);
     glm::mat4 base = glm::rotate(glm::translate(glm::mat4(1), V(r.position) + glm::vec3(0, 0.03f, 0)), yaw, {0, 1, 0});
     float len = r.rower ? 1.7f : 1.0f;
-    shader_->Draw(*blob_, glm::scale(base, {0.45f, 1, len}), {1, 1, 1, 0.35f}, false);
+    shadowBatch_.Append(blob_, glm::scale(base, {0.45f, 1, len}), {1, 1, 1});
     if (r.own) shader_->Draw(*ring_, glm::scale(base, {0.75f, 1, len * 1.15f}), {1.0f, 0.55f, 0.2f, 0.9f}, false);
   }
+  shadows_->Upload(shadowBatch_, true);
+  shader_->Draw(*shadows_, glm::mat4(1), {1, 1, 1, 0.35f}, false);
+  shadowBatch_.Clear();
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   for (const WorldRider& r : list) {
     if (!visible(r)) continue;
-    DrawRider(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker);
+    BatchRider(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker);
   }
+  riders_->Upload(riderBatch_, true);
+  shader_->Draw(*riders_, glm::mat4(1), {1, 1, 1, 1});
+  riderBatch_.Clear();
   frame_->ReadArgb(argb, stride);
   return true;
 }
 
-void WorldRenderer3D::DrawRider(const WorldRider& r, Color marker) {
+void WorldRenderer3D::BatchRider(const WorldRider& r, Color marker) {
   Vector3 f{r.forward.x, 0, r.forward.z};
   f = f.SqrMagnitude() > 1e-6f ? f.Normalized() : Vector3::Forward();
   // The rider's own axes: x to the right, y up, z ahead.
@@ -348,13 +350,15 @@ void WorldRenderer3D::DrawRider(const WorldRider& r, Color marker) {
   const glm::vec4 skin(0.93f, 0.76f, 0.62f, 1), shorts(0.1f, 0.1f, 0.12f, 1), frame = C4(Darker(jersey, 0.8f));
   // A point of the side plane (along, up) at `side` metres to the right.
   auto P = [](glm::vec2 p, float side) { return glm::vec3(side, p.y, p.x); };
-  auto tube = [&](glm::vec3 a, glm::vec3 b, float radius, glm::vec4 c) { shader_->Draw(*tube_, B * Tube(a, b, radius), c); };
+  auto tube = [&](glm::vec3 a, glm::vec3 b, float radius, glm::vec4 c) {
+    riderBatch_.Append(tube_, B * Tube(a, b, radius), glm::vec3(c));
+  };
   auto ball = [&](glm::vec3 at, glm::vec3 size, glm::vec4 c) {
-    shader_->Draw(*sphere_, B * glm::scale(glm::translate(glm::mat4(1), at), size), c);
+    riderBatch_.Append(sphere_, B * glm::scale(glm::translate(glm::mat4(1), at), size), glm::vec3(c));
   };
   float angle = r.crankTurns * kTau;
   if (r.rower) {
-    shader_->Draw(*hull_, B, {1, 1, 1, 1});
+    riderBatch_.Append(hull_, B, {1, 1, 1});
     float drive = 0.5f - 0.5f * std::cos(angle);  // 0 at the catch, 1 at the finish
     float seat = -0.2f + 0.35f * drive, lean = 0.25f - 0.45f * drive;
     glm::vec2 hip{seat, 0.4f}, shoulder{seat + lean, 0.95f};
@@ -370,10 +374,10 @@ void WorldRenderer3D::DrawRider(const WorldRider& r, Color marker) {
   // The bike: wheels turning with the cranks through the gear, the frame and the handlebar.
   float wheelAngle = -r.crankTurns * kGear * kTau;
   for (float hub : {-0.52f, 0.52f})
-    shader_->Draw(*wheel_,
-                  B * glm::scale(glm::rotate(glm::translate(glm::mat4(1), {0, kWheel, hub}), wheelAngle, {1, 0, 0}),
-                                 glm::vec3(kWheel)),
-                  {1, 1, 1, 1});
+    riderBatch_.Append(wheel_,
+                       B * glm::scale(glm::rotate(glm::translate(glm::mat4(1), {0, kWheel, hub}), wheelAngle, {1, 0, 0}),
+                                      glm::vec3(kWheel)),
+                       {1, 1, 1});
   glm::vec2 rear{-0.52f, kWheel}, front{0.52f, kWheel}, bb{0, 0.3f}, seatTop{-0.17f, 0.82f}, headTube{0.38f, 0.8f},
       bar{0.45f, 0.95f};
   for (auto [a, b] : {std::pair{rear, bb}, {bb, seatTop}, {seatTop, rear}, {seatTop, headTube}, {headTube, bb},

@@ -19,12 +19,11 @@
 
 #include "engine/render/RenderQuality.h"
 #include "engine/render/WorldView.h"
+#include "engine/render/gl/GlScene.h"
 
 namespace quorin::engine::render::gl {
 
 class FrameBuffer;
-class Mesh;
-class SceneShader;
 
 class WorldRenderer3D {
  public:
@@ -41,11 +40,17 @@ class WorldRenderer3D {
 
  private:
   void BuildWorld(const WorldView& view);
-  void DrawRider(const WorldRider& r, Color marker);
+  // Adds the rider's model to this frame's batch of riders.
+  void BatchRider(const WorldRider& r, Color marker);
 
   std::unique_ptr<FrameBuffer> frame_;
   std::unique_ptr<SceneShader> shader_;
-  std::unique_ptr<Mesh> box_, tube_, sphere_, blob_, ring_, wheel_, hull_, sky_;
+  std::unique_ptr<Mesh> box_, ring_, sky_;
+  // The riders' parts, placed on the CPU into one batch a frame (a draw each part would cost the
+  // software rasteriser more than the parts themselves).
+  MeshData tube_, sphere_, blob_, wheel_, hull_;
+  MeshData riderBatch_, shadowBatch_;
+  std::unique_ptr<Mesh> riders_, shadows_;
   std::unique_ptr<Mesh> terrain_, roads_, marks_, ground_;
   uint64_t roadsHash_ = 0;
   float groundY_ = 0;
