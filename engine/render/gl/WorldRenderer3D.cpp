@@ -263,49 +263,51 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   shader_->Begin(cam, fog, {-0.4f, 0.8f, -0.3f}, {0.68f, 0.65f, 0.59f}, {0.42f, 0.45f, 0.5f});
 
-  // The sky: from its colour at the top of the picture to the haze at the bottom.
-  {
-    glDisable(GL_DEPTH_TEST);
-    glm::vec3 top(view.sky.r * 0.75f, view.sky.g * 0.8f, view.sky.b);
-    if (!sky_ || top != skyTop_ || haze != skyHaze_) {
-      skyTop_ = top, skyHaze_ = haze;
-      MeshData d;
-      d.vertices = {{{-1, -1, 0}, {0, 0, 1}, haze}, {{1, -1, 0}, {0, 0, 1}, haze},
-                    {{1, 1, 0}, {0, 0, 1}, top}, {{-1, 1, 0}, {0, 0, 1}, top}};
-      d.indices = {0, 1, 2, 0, 2, 3};
-      sky_ = std::make_unique<Mesh>(d);
-    }
-    shader_->DrawScreen(*sky_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-  }
-  // Far ground, then the terrain, the roads and their marks (pulled towards the eye so that
-  // they lie on the road).
-  glm::mat4 groundAt = glm::translate(glm::mat4(1), {cam.eye.x, groundY_, cam.eye.z}) *
-                       glm::scale(glm::mat4(1), glm::vec3(cam.farClip));
-  shader_->Draw(*ground_, groundAt, {1, 1, 1, 1});
-  shader_->Draw(*terrain_, glm::mat4(1), {1, 1, 1, 1});
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1, -4);
-  shader_->Draw(*roads_, glm::mat4(1), {1, 1, 1, 1});
-  if (q.kerbs) {
-    glPolygonOffset(-2, -8);
-    shader_->Draw(*marks_, glm::mat4(1), {1, 1, 1, 1});
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // Near to far, so that the rasteriser shades each pixel about once: the riders, the roads and
+  // their marks (pulled towards the eye so that they lie on the road), the terrain, the ground
+  // beyond it to the far plane, and the sky where nothing else is; then the blended shadows.
   std::vector<WorldRider> list;
   if (view.riders) view.riders(list);
-  // Shadows and the own rider's ring on the road first, blended and without depth writes.
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-3, -12);
   auto visible = [&](const WorldRider& r) {
     float d = camera.ToView(r.position).z;
     return d > -4 && d < cam.farClip;
   };
+  for (const WorldRider& r : list) {
+    if (!visible(r)) continue;
+    BatchRider(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker);
+  }
+  riders_->Upload(riderBatch_, true);
+  shader_->Draw(*riders_, glm::mat4(1), {1, 1, 1, 1});
+  riderBatch_.Clear();
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-2, -8);
+  if (q.kerbs) shader_->Draw(*marks_, glm::mat4(1), {1, 1, 1, 1});
+  glPolygonOffset(-1, -4);
+  shader_->Draw(*roads_, glm::mat4(1), {1, 1, 1, 1});
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  shader_->Draw(*terrain_, glm::mat4(1), {1, 1, 1, 1});
+  glm::mat4 groundAt = glm::translate(glm::mat4(1), {cam.eye.x, groundY_, cam.eye.z}) *
+                       glm::scale(glm::mat4(1), glm::vec3(cam.farClip));
+  shader_->Draw(*ground_, groundAt, {1, 1, 1, 1});
+  // The sky, on the far plane: from its colour at the top of the picture to the haze at the bottom.
+  glDepthMask(GL_FALSE);
+  glm::vec3 top(view.sky.r * 0.75f, view.sky.g * 0.8f, view.sky.b);
+  if (!sky_ || top != skyTop_ || haze != skyHaze_) {
+    skyTop_ = top, skyHaze_ = haze;
+    MeshData d;
+    d.vertices = {{{-1, -1, 1}, {0, 0, 1}, haze}, {{1, -1, 1}, {0, 0, 1}, haze},
+                  {{1, 1, 1}, {0, 0, 1}, top}, {{-1, 1, 1}, {0, 0, 1}, top}};
+    d.indices = {0, 1, 2, 0, 2, 3};
+    sky_ = std::make_unique<Mesh>(d);
+  }
+  shader_->DrawScreen(*sky_);
+  // Shadows and the own rider's ring on the road, blended, under what stands on it.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-3, -12);
   for (const WorldRider& r : list) {
     if (!visible(r)) continue;
     Vector3 f{r.forward.x, 0, r.forward.z};
@@ -320,15 +322,8 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   shader_->Draw(*shadows_, glm::mat4(1), {1, 1, 1, 0.35f}, false);
   shadowBatch_.Clear();
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  for (const WorldRider& r : list) {
-    if (!visible(r)) continue;
-    BatchRider(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker);
-  }
-  riders_->Upload(riderBatch_, true);
-  shader_->Draw(*riders_, glm::mat4(1), {1, 1, 1, 1});
-  riderBatch_.Clear();
+  glDepthMask(GL_TRUE);
   frame_->ReadArgb(argb, stride);
   return true;
 }
