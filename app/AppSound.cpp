@@ -33,6 +33,7 @@ struct AppSound::VoiceInput : engine::MixerInput {
   std::vector<float> mono;
 };
 
+AppSound::AppSound() = default;
 AppSound::~AppSound() { Stop(); }
 
 const char* AppSound::Usage() {

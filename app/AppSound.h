@@ -26,7 +26,7 @@ struct SoundOptions {
 
 class AppSound {
  public:
-  AppSound() = default;
+  AppSound();
   ~AppSound();
   AppSound(const AppSound&) = delete;
   AppSound& operator=(const AppSound&) = delete;
