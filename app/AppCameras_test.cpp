@@ -66,7 +66,13 @@ class AppCamerasTest : public testing::DataDirTest {
   }
 };
 
-bool Orange(engine::Color32 c) { return c.r > 230 && c.g > 90 && c.g < 120 && c.b < 90; }
+// The own rider's orange (255, 104, 73) in any light: the 3D world shades its model, so the
+// channels keep their proportions rather than their values. The ring on the road (its green
+// over half its red) is not the marker.
+bool Orange(engine::Color32 c) {
+  float r = c.r;
+  return c.r > 90 && c.g > 0.32f * r && c.g < 0.5f * r && c.b > 0.14f * r && c.b < 0.4f * r;
+}
 bool Sky(engine::Color32 c) { return c.b > c.r + 60; }
 bool Grass(engine::Color32 c) { return c.g > c.r && c.g > c.b && c.b < 110; }
 

@@ -249,11 +249,18 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
   if (auto* gc = GameController::manager)
     if (auto it = gc->userInfo.equipmentDict.find("jerseys"); it != gc->userInfo.equipmentDict.end()) jersey = it->second.rid;
   engine::Color want = jersey.empty() ? engine::Color{1.0f, 0.408f, 0.286f, 1} : AppDisplay::EquipmentColour(jersey);
+  // The 3D world lights its models: a jersey pixel is the jersey's colour in some light (its
+  // channels in proportion, brightness between half and a little over full).
   int body = 0, grey = 0;
+  const float w2 = want.r * want.r + want.g * want.g + want.b * want.b;
   for (int y = 560; y < 940; ++y)
     for (int x = 840; x < 1080; ++x) {
       engine::Color32 c = shot.GetPixel(x, y);
-      if (std::abs(c.r - want.r * 255) < 14 && std::abs(c.g - want.g * 255) < 14 && std::abs(c.b - want.b * 255) < 14) ++body;
+      float cr = c.r / 255.0f, cg = c.g / 255.0f, cb = c.b / 255.0f;
+      float k = (cr * want.r + cg * want.g + cb * want.b) / w2;
+      if (k > 0.45f && k < 1.15f && std::abs(cr - k * want.r) < 0.06f && std::abs(cg - k * want.g) < 0.06f &&
+          std::abs(cb - k * want.b) < 0.06f)
+        ++body;
     }
   for (int y = 740; y < 805; ++y)
     for (int x = 600; x < 800; ++x) {

@@ -315,9 +315,12 @@ class PersonTest : public testing::DataDirTest {
   // Runs the app with the person; returns its exit code.
   int Run(const std::function<void(Person&)>& plan) {
     // The simulated devices are the person's legs, whatever Bluetooth or network trainers the
-    // test machine has.
+    // test machine has. The person's steps have deadlines in real time, and a window's 3D frames
+    // on a machine without a GPU (the software rasteriser) come too slowly for the ride to reach
+    // its distance in time: the world is drawn in 2D here (the 3D world's pictures have their
+    // own tests).
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path(), "--set",
-                                     "bluetooth_backend=sim", "--set", "mdns_backend=sim"};
+                                     "bluetooth_backend=sim", "--set", "mdns_backend=sim", "--set", "renderer=2d"};
     if (getenv("PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -1,12 +1,15 @@
 // Drawing one full ride screen on one core: the world view (a winding road and two branches seen
 // from the camera behind the rider, 30 riders with name tags), a display root of data panels and a page
 // of wrapped text, at 1920 x 1080 and at 1280 x 720. The target is under 8 ms a frame (half of a
-// 60 fps frame). Then the same screen at each graphics level.
+// 60 fps frame). Then the same screen at each graphics level. These draw the 2D world view; the
+// last pair draws a 1280 x 720 ride frame with 100 riders in 3D (OpenGL on the software
+// rasteriser here) and in 2D, for the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
 
+#include "engine/AppConfig.h"
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/QualitySettings.h"
@@ -88,9 +91,12 @@ void BuildPage(GameObject* root) {
 }
 
 // The ride screen of w x h screen units drawn into `scale` times as many pixels each way; with a
-// terrain of the level's detail when `level` is 0..2.
-void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level = -1) {
+// terrain of the level's detail when `level` is 0..2; `riderCount` riders, the world drawn by the
+// `kind` of renderer ("2d" or "3d").
+void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level = -1, int riderCount = 30,
+              const char* kind = "2d") {
   MainLoop::Reset();
+  AppConfig::Set("renderer", kind);
   Canvas::SetScreenSize(static_cast<float>(w), static_cast<float>(h));
   std::shared_ptr<GameObject> terrain;
   if (level >= 0) {
@@ -121,9 +127,13 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
     world.roads.push_back(road);
   }
   std::vector<render::WorldRider> riders;
-  for (int i = 0; i < 30; ++i) {
-    const Vector3& c = world.roads[0].centre[static_cast<size_t>(2 + i * 3)];
-    riders.push_back({c, "Rider " + std::to_string(2001 + i), i == 0, i > 24});
+  for (int i = 0; i < riderCount; ++i) {
+    // Up to 30 in a line along the road, more side by side in rows of three.
+    const Vector3& c = world.roads[0].centre[static_cast<size_t>(2 + (i < 30 ? i * 3 : 2 + (i - 30) / 3))];
+    Vector3 across = i < 30 ? Vector3{} : Vector3{static_cast<float>((i - 30) % 3) - 1.0f, 0, 0} * 2.5f;
+    render::WorldRider r{c + across, "Rider " + std::to_string(2001 + i), i == 0, i > 24};
+    r.crankTurns = 0.1f * static_cast<float>(i);
+    riders.push_back(r);
   }
   world.riders = [&riders](std::vector<render::WorldRider>& out) { out = riders; };
   auto cam = GameObject::Create("RideCamera");
@@ -142,8 +152,18 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
   render::Renderer renderer(static_cast<int>(static_cast<float>(w) * scale), static_cast<int>(static_cast<float>(h) * scale));
   renderer.SetWorldView(&world);
   renderer.DrawFrame();
-  for (auto _ : state) renderer.DrawFrame();
+  if ((std::string(kind) == "3d") != renderer.drewWorldIn3D()) {
+    state.SkipWithError("the world was not drawn by the renderer asked for");
+    AppConfig::Unset("renderer");
+    return;
+  }
+  for (auto _ : state) {
+    // The riders move on as in a ride: the cranks and wheels turn each frame.
+    for (auto& r : riders) r.crankTurns += 0.03f;
+    renderer.DrawFrame();
+  }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  AppConfig::Unset("renderer");
   MainLoop::Reset();
   Canvas::SetScreenSize(1920, 1080);
 }
@@ -168,5 +188,11 @@ void BM_DrawRideScreenAtLevel(benchmark::State& state) {
   QualitySettings::Reset();
 }
 BENCHMARK(BM_DrawRideScreenAtLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 1280 x 720 ride frame with 100 riders, the world in 3D (arg 1) and in 2D (arg 0).
+void BM_DrawRideFrame100Riders(benchmark::State& state) {
+  DrawRide(state, 1280, 720, 1, -1, 100, state.range(0) ? "3d" : "2d");
+}
+BENCHMARK(BM_DrawRideFrame100Riders)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

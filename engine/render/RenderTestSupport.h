@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/AppConfig.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
@@ -19,11 +20,15 @@ class RenderTest : public ui::test::UiTest {
   static constexpr int kW = 200, kH = 100;
   void SetUp() override {
     UiTest::SetUp();
+    // The pictures these tests probe are those of the 2D world view; the 3D world's own tests
+    // ask for it.
+    AppConfig::Set("renderer", "2d");
     ui::Canvas::SetScreenSize(kW, kH);
     renderer = std::make_unique<Renderer>(kW, kH);
   }
   void TearDown() override {
     renderer.reset();
+    AppConfig::Unset("renderer");
     Renderer::ClearSprites();
     Renderer::SetSpriteResolver(nullptr);
     ScreenCapture::Reset();

@@ -14,6 +14,8 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/PostProcessor.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/WorldRenderer3D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -27,6 +29,8 @@ namespace quorin::engine::render {
 namespace {
 const AppConfig::Setting kScreenWidth{"screen_width", 1920.0};
 const AppConfig::Setting kScreenHeight{"screen_height", 1080.0};
+const AppConfig::Setting kRendererKind{"renderer", "3d", 0,
+                                       "How the world is drawn: 3d (OpenGL, where there is one) or 2d"};
 constexpr double kPi = 3.14159265358979323846;
 
 std::map<std::string, std::shared_ptr<Sprite>>& Sprites() {
@@ -131,6 +135,10 @@ Renderer::Renderer(int width, int height) {
 }
 
 Renderer::~Renderer() {
+  if (world3d_) {  // its GL objects go with it, in the context they were made in
+    if (gl::GlContext* context = gl::GlContext::Shared()) context->MakeCurrent();
+    world3d_.reset();
+  }
   if (ownsCapture_) ScreenCapture::SetRenderCallback(nullptr);
   if (ownsMetrics_) ui::Font::SetSystemMetrics(nullptr);
   if (surface_) cairo_surface_destroy(surface_);
@@ -244,7 +252,11 @@ void Renderer::DrawFrame() {
       // A camera with its own post-processing component darkens the edges only with its vignette on.
       if (auto* post = cam->gameObject()->GetComponent<PostProcessor>())
         q.postProcessing = q.postProcessing && post->enabled() && post->settings.VignetteEnabled;
-      world_->Draw(painter, *cam, {0, 0, screen.width, screen.height}, q);
+      drew3d_ = !cam->orthographic && DrawWorld3D(*cam, screen, q);
+      if (drew3d_)
+        world_->DrawOver(painter, *cam, {0, 0, screen.width, screen.height}, q, false);
+      else
+        world_->Draw(painter, *cam, {0, 0, screen.width, screen.height}, q);
     }
     std::vector<const ui::Canvas*> canvases;
     for (const ui::Canvas* c : ui::Canvas::All())
@@ -256,6 +268,24 @@ void Renderer::DrawFrame() {
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface_);
+}
+
+bool Renderer::DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q) {
+  std::string kind = kRendererKind.Get();
+  if (kind == "2d") {
+    static bool told = false;
+    if (!told) Log::Info("[GL] renderer=2d: the world is drawn in 2D");
+    told = true;
+    return false;
+  }
+  gl::GlContext* context = gl::GlContext::Shared();  // logs once when there is none
+  if (!context || !context->MakeCurrent()) return false;
+  if (!world3d_) world3d_ = std::make_unique<gl::WorldRenderer3D>();
+  cairo_surface_flush(surface_);
+  bool ok = world3d_->Draw(*world_, camera, q, cairo_image_surface_get_data(surface_), width_, height_,
+                           cairo_image_surface_get_stride(surface_), screen.width / std::max(screen.height, 1.0f));
+  cairo_surface_mark_dirty(surface_);
+  return ok;
 }
 
 void Renderer::DrawCanvas(const ui::Canvas* canvas) {

@@ -46,6 +46,9 @@ class Text;
 }  // namespace quorin::engine
 
 namespace quorin::engine::render {
+namespace gl {
+class WorldRenderer3D;
+}
 
 class Renderer {
  public:
@@ -74,6 +77,10 @@ class Renderer {
   int stride() const;
   // Screen capture draws a fresh frame of this renderer (until it goes).
   void InstallScreenCapture();
+  // Whether the last frame's world was drawn in 3D (OpenGL); false for the 2D view, which is
+  // drawn with the setting "renderer" = "2d", for cameras from above, and where there is no
+  // OpenGL (logged once).
+  bool drewWorldIn3D() const { return drew3d_; }
 
   // How sprite names of images become pictures (default: the registered sprites).
   using SpriteResolver = std::function<std::shared_ptr<Sprite>(const ui::Image&)>;
@@ -110,6 +117,11 @@ class Renderer {
   // The painter rectangle covering everything the subtree draws (`any` false when nothing).
   void SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) const;
 
+  // The world in 3D into the frame; false when it was not drawn so (the 2D view then is).
+  bool DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q);
+
+  std::unique_ptr<gl::WorldRenderer3D> world3d_;
+  bool drew3d_ = false;
   int width_ = 0, height_ = 0;
   cairo_surface_t* surface_ = nullptr;
   const WorldView* world_ = nullptr;

@@ -395,6 +395,14 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
     }
   }
   cairo_restore(cr);
+  DrawOver(painter, camera, screen, q, true);
+}
+
+void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& q,
+                         bool figures) const {
+  cairo_t* cr = painter.context();
+  const cairo_antialias_t aa = q.smoothEdges ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE;
+  const float farClip = camera.farClipPlane;
   cairo_save(cr);
   LineRenderer::DrawAll(painter, camera, screen);
   cairo_restore(cr);
@@ -432,7 +440,7 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
       continue;
     }
     radius = std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
-    DrawFigure(painter, camera, screen, r, marker, q, farClip);
+    if (figures) DrawFigure(painter, camera, screen, r, marker, q, farClip);
     if (r.name.empty()) continue;
     Vector2 top;
     if (!camera.WorldToScreen(r.position + Vector3{0, r.rower ? 1.3f : 1.85f, 0}, screen, &top)) top = s.at;

@@ -60,6 +60,12 @@ class WorldView {
   // the terrains of the loaded scenes; nothing beyond the camera's far clip plane.
   void Draw(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& quality = {}) const;
 
+  // What is drawn over the world's picture: lines, the riders' name tags (with their figures
+  // when `figures`, as the 2D view draws them), the layers and the darkened edges. The 3D world
+  // draws the riders itself and then this over them.
+  void DrawOver(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& quality,
+                bool figures) const;
+
   // Layers every world view draws over its riders, in the order added (a map of tiles with its
   // own lines and markers); AddLayer returns the id RemoveLayer takes.
   using Layer = std::function<void(CairoPainter& painter, const Camera& camera, Rect screen)>;

@@ -1,0 +1,183 @@
+#include "engine/render/gl/GlContext.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/Log.h"
+
+namespace quorin::engine::render::gl {
+namespace {
+int g_live = 0;
+
+std::string& Failure() {
+  static std::string why;
+  return why;
+}
+}  // namespace
+
+int LiveObjects() { return g_live; }
+void CountCreated(int n) { g_live += n; }
+void CountDeleted(int n) { g_live -= n; }
+
+const std::string& GlContext::FailureReason() { return Failure(); }
+
+GlContext* GlContext::Shared() {
+  // Kept for the whole run: renderers freed late at exit still free their objects in it.
+  static GlContext* ctx = nullptr;
+  static bool tried = false;
+  if (tried) return ctx;
+  tried = true;
+  auto made = std::unique_ptr<GlContext>(new GlContext());
+  std::string why;
+  if (made->Init(&why)) {
+    ctx = made.release();
+    Log::Info("[GL] 3D world drawn through OpenGL (", ctx->renderer_, ")");
+  } else {
+    Failure() = why;
+    Log::Warning("[GL] no OpenGL context (", why, "): the world is drawn in 2D");
+  }
+  return ctx;
+}
+
+bool GlContext::Init(std::string* why) {
+  // Asking for a client extension string without a display fails on EGL 1.4 without client
+  // extensions: then there is no platform to choose.
+  const char* ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (!ext) {
+    *why = "EGL not available";
+    return false;
+  }
+  EGLDisplay dpy = EGL_NO_DISPLAY;
+  if (std::strstr(ext, "EGL_MESA_platform_surfaceless")) {
+    if (std::strstr(ext, "EGL_EXT_platform_base"))
+      dpy = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    else
+      dpy = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  }
+  if (dpy == EGL_NO_DISPLAY) {
+    *why = "no surfaceless EGL platform";
+    return false;
+  }
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(dpy, &major, &minor)) {
+    *why = "eglInitialize failed";
+    return false;
+  }
+  display_ = dpy;
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    *why = "desktop OpenGL not offered by EGL";
+    return false;
+  }
+  const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  // Surfaceless contexts need no config at all where the extension says so.
+  bool noConfig = std::strstr(eglQueryString(dpy, EGL_EXTENSIONS), "EGL_KHR_no_config_context") != nullptr;
+  if (!noConfig && (!eglChooseConfig(dpy, configAttrs, &config, 1, &count) || count < 1)) {
+    *why = "no EGL config for OpenGL";
+    return false;
+  }
+  const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                             EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext c = eglCreateContext(dpy, noConfig ? EGL_NO_CONFIG_KHR : config, EGL_NO_CONTEXT, ctxAttrs);
+  if (c == EGL_NO_CONTEXT) {
+    *why = "no OpenGL 3.3 core context";
+    return false;
+  }
+  context_ = c;
+  if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, c)) {
+    *why = "surfaceless context cannot be made current";
+    return false;
+  }
+  if (epoxy_gl_version() < 33) {
+    *why = "OpenGL below 3.3";
+    return false;
+  }
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  renderer_ = name ? name : "unknown";
+  return true;
+}
+
+bool GlContext::MakeCurrent() {
+  return eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                        static_cast<EGLContext>(context_)) == EGL_TRUE;
+}
+
+GlContext::~GlContext() {
+  if (!display_) return;
+  auto dpy = static_cast<EGLDisplay>(display_);
+  eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (context_) eglDestroyContext(dpy, static_cast<EGLContext>(context_));
+  eglTerminate(dpy);
+}
+
+FrameBuffer::~FrameBuffer() { Free(); }
+
+void FrameBuffer::Free() {
+  int n = 0;
+  for (unsigned* rb : {&colour_, &depth_, &resolveColour_})
+    if (*rb) glDeleteRenderbuffers(1, rb), *rb = 0, ++n;
+  for (unsigned* fb : {&fbo_, &resolveFbo_})
+    if (*fb) glDeleteFramebuffers(1, fb), *fb = 0, ++n;
+  CountDeleted(n);
+  width_ = height_ = 0;
+}
+
+bool FrameBuffer::Bind(int width, int height, int samples) {
+  if (width != width_ || height != height_ || samples != samples_ || !fbo_) {
+    Free();
+    width_ = width, height_ = height, samples_ = samples;
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colour_);
+    glGenRenderbuffers(1, &depth_);
+    CountCreated(3);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (samples > 0) {
+      glGenFramebuffers(1, &resolveFbo_);
+      glGenRenderbuffers(1, &resolveColour_);
+      CountCreated(2);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+      glBindRenderbuffer(GL_RENDERBUFFER, resolveColour_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour_);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Warning("[GL] off-screen frame ", width, "x", height, " incomplete");
+    return false;
+  }
+  glViewport(0, 0, width, height);
+  return true;
+}
+
+void FrameBuffer::ReadArgb(uint8_t* out, int stride) {
+  unsigned from = fbo_;
+  if (resolveFbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    from = resolveFbo_;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  rows_.resize(static_cast<size_t>(width_) * 4 * static_cast<size_t>(height_));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // BGRA bytes in 8_8_8_8_REV words are the 0xAARRGGBB words of the frame.
+  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows_.data());
+  const size_t row = static_cast<size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y)  // GL's first row is the bottom one
+    std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(stride),
+                rows_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+}  // namespace quorin::engine::render::gl

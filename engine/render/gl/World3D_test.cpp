@@ -1,0 +1,169 @@
+// The world drawn through OpenGL on the headless software rasteriser: pixel probes of the road
+// under a chase camera, a rider's jersey at its projected place, fog towards the far plane, the
+// wheels turning between frames, the fall-back to the 2D view and the GL objects freed with the
+// world.
+#include <cmath>
+
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/QualitySettings.h"
+#include "engine/render/RenderTestSupport.h"
+#include "engine/render/gl/GlContext.h"
+
+namespace quorin::engine::render::test {
+namespace {
+
+class World3DTest : public RenderTest {
+ protected:
+  static constexpr int kBigW = 320, kBigH = 180;
+  void SetUp() override {
+    RenderTest::SetUp();
+    AppConfig::Set("renderer", "3d");
+    ui::Canvas::SetScreenSize(kBigW, kBigH);
+    renderer = std::make_unique<Renderer>(kBigW, kBigH);
+    view.roads.push_back(Straight(0, 10));
+    view.riders = [this](std::vector<WorldRider>& out) { out = riders; };
+    camObject = GameObject::Create("ChaseCamera");
+    camera = camObject->AddComponent<Camera>();
+    camera->farClipPlane = 600;
+    // Behind the riders and above them, looking a little down the road.
+    camObject->transform().localPosition = {0, 2.5f, -6};
+    camObject->transform().localRotation = Quaternion::Euler(8, 0, 0);
+    renderer->SetWorldView(&view);
+    if (!gl::GlContext::Shared()) GTEST_SKIP() << "no OpenGL here: " << gl::GlContext::FailureReason();
+  }
+  void TearDown() override {
+    AppConfig::Unset("renderer");
+    RenderTest::TearDown();
+  }
+  // A road along +z from x, climbing gently, `width` metres wide.
+  static WorldRoad Straight(float x, float width, float climb = 0.02f) {
+    WorldRoad road;
+    for (int z = -50; z <= 1200; z += 10) {
+      float y = climb * static_cast<float>(z);
+      road.centre.push_back({x, y, static_cast<float>(z)});
+      road.right.push_back({x + 1, y, static_cast<float>(z)});
+    }
+    road.width = width;
+    return road;
+  }
+  Vector2 At(Vector3 world) {
+    Vector2 p;
+    EXPECT_TRUE(camera->WorldToScreen(world, {0, 0, kBigW, kBigH}, &p));
+    return p;
+  }
+  static Color32 Pixel(const Image& f, Vector2 p) { return f.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  Image Frame() {
+    Image f = Draw();
+    EXPECT_TRUE(renderer->drewWorldIn3D());
+    return f;
+  }
+  WorldView view;
+  std::vector<WorldRider> riders;
+  std::shared_ptr<GameObject> camObject;
+  Camera* camera = nullptr;
+};
+
+TEST_F(World3DTest, TheRoadUnderTheChaseCameraIsRoadColouredWithGrassAndSkyAround) {
+  Image f = Frame();
+  // The road's grey a few metres ahead (lit from above it keeps its colour), a dashed lane
+  // mark in its middle, grass beside it and sky at the top.
+  Color32 road = Pixel(f, At({2, 0.02f * 4, 4}));
+  EXPECT_NEAR(road.r, 82, 8);
+  EXPECT_NEAR(road.g, 82, 8);
+  EXPECT_NEAR(road.b, 87, 8);
+  Color32 lane = Pixel(f, At({0, 0.02f * 5.5f, 5.5f}));
+  EXPECT_GT(lane.r, 180) << "the centre line's first dash";
+  EXPECT_GT(lane.r, lane.b + 60);
+  Color32 grass = Pixel(f, At({-12, 0.02f * 8 - 0.3f, 8}));
+  EXPECT_GT(grass.g, grass.r + 20);
+  EXPECT_GT(grass.g, grass.b + 20);
+  Color32 sky = f.GetPixel(kBigW / 2, 2);
+  EXPECT_GT(sky.b, sky.r + 30);
+  // The same world in 2D when the setting asks for it.
+  AppConfig::Set("renderer", "2d");
+  Draw();
+  EXPECT_FALSE(renderer->drewWorldIn3D());
+}
+
+TEST_F(World3DTest, ARiderShowsItsJerseyAtItsProjectedPlaceAndItsWheelsTurn) {
+  WorldRider me{{0, 0, 4}, "Me", true, false};
+  me.jersey = {0.1f, 0.8f, 0.2f, 1};
+  WorldRider ann{{-3, 0.06f, 3}, "", false, false};  // no equipment: the riders' blue
+  ann.forward = {1, 0, 0};  // side on, crossing the road
+  riders = {me, ann};
+  Image f = Frame();
+  // The torso, seen from behind, in the jersey's green (shaded, but its hue).
+  Color32 torso = Pixel(f, At({0, 0.08f + 1.1f, 4}));
+  EXPECT_GT(torso.g, 120);
+  EXPECT_GT(torso.g, 2 * torso.r);
+  EXPECT_GT(torso.g, 2 * torso.b);
+  Color32 other = Pixel(f, At({-3 + 0.03f, 0.06f + 1.1f, 3}));
+  EXPECT_GT(other.b, other.r + 60) << "another rider in the riders' blue";
+  // The name tag is drawn over the 3D picture above the own rider.
+  Color32 tag = Pixel(f, At({0, 0.08f + 1.85f, 4}) + Vector2{0, -12});
+  EXPECT_GT(tag.r, tag.b + 60) << "the own rider's orange tag";
+
+  // Ann's front wheel, side on: its pixels change as the cranks (and so the wheels) turn, while
+  // a still wheel draws the same pixels again.
+  auto wheel = [&](const Image& img) {
+    Vector2 hub = At({-3 + 0.52f, 0.06f + 0.34f, 3});
+    std::vector<Color32> px;
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -6; dx <= 6; ++dx) px.push_back(img.GetPixel(static_cast<int>(hub.x) + dx, static_cast<int>(hub.y) + dy));
+    return px;
+  };
+  auto differ = [](const std::vector<Color32>& a, const std::vector<Color32>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) > 60;
+    return n;
+  };
+  auto first = wheel(f);
+  EXPECT_EQ(differ(first, wheel(Frame())), 0);
+  riders[1].crankTurns = 0.05f;  // the wheel turns by 0.13 of a turn: its spokes move
+  EXPECT_GT(differ(first, wheel(Frame())), 4);
+}
+
+TEST_F(World3DTest, FogTurnsTheFarRoadIntoTheHaze) {
+  QualitySettings::SetFog(true);
+  RenderQuality q = RenderQuality::FromSettings();
+  ASSERT_TRUE(q.fog);
+  camera->farClipPlane = 300;
+  // A narrow view down the road at a point `z` metres along it fills the middle of the picture.
+  auto lookAt = [&](float z) {
+    camera->fieldOfView = 4;
+    Vector3 eye = camObject->transform().localPosition;
+    camObject->transform().localRotation = Quaternion::LookRotation(Vector3{0.5f, 0.02f * z, z} - eye);
+    return Frame().GetPixel(kBigW / 2, kBigH / 2);
+  };
+  Color32 far = lookAt(292), near = lookAt(20);
+  QualitySettings::SetFog(false);
+  auto haze = q.fogColor;
+  EXPECT_NEAR(far.r, haze.r * 255, 10) << "just before the far plane: nearly all haze";
+  EXPECT_NEAR(far.g, haze.g * 255, 10);
+  EXPECT_NEAR(far.b, haze.b * 255, 10);
+  EXPECT_LT(near.b, 120) << "near, the road's grey";
+}
+
+TEST_F(World3DTest, TheWorldsGlObjectsGoWithItOverManySceneChanges) {
+  riders = {WorldRider{{0, 0, 4}, "Me", true, false}};
+  Frame();
+  int live = gl::LiveObjects();
+  for (int i = 0; i < 100; ++i) {
+    // A new route each time: the world is built again.
+    view.roads = {Straight(static_cast<float>(i % 7), 8 + static_cast<float>(i % 3), 0.01f * static_cast<float>(i % 5))};
+    Frame();
+    ASSERT_EQ(gl::LiveObjects(), live) << "after scene " << i;
+  }
+  renderer.reset();
+  EXPECT_LT(gl::LiveObjects(), live) << "the renderer's objects go with it";
+  int left = gl::LiveObjects();
+  renderer = std::make_unique<Renderer>(kBigW, kBigH);
+  renderer->SetWorldView(&view);
+  Frame();
+  renderer.reset();
+  EXPECT_EQ(gl::LiveObjects(), left);
+}
+
+}  // namespace
+}  // namespace quorin::engine::render::test

@@ -1,0 +1,61 @@
+// The world view drawn in 3D: a sky backdrop, terrain as a height field that follows the roads'
+// elevation, the roads as ribbons with edge and lane marks, and every rider as a model (a bike
+// with turning wheels and a rider pedalling in the jersey and helmet colours, or a rower in a
+// boat) on a blob shadow, the own rider in a bright ring; fog from the far plane. It draws the
+// same WorldRoad / WorldRider data as the 2D view into the renderer's frame; name tags, lines and
+// layers are then drawn over it by the 2D view's overlay.
+//
+//   gl::WorldRenderer3D world3d;                       // needs GlContext::Shared()
+//   world3d.Draw(view, camera, quality, frameArgb, width, height, stride);
+//
+// Main thread only. Every GL object it makes goes with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/RenderQuality.h"
+#include "engine/render/WorldView.h"
+#include "engine/render/gl/GlScene.h"
+
+namespace quorin::engine::render::gl {
+
+class FrameBuffer;
+
+class WorldRenderer3D {
+ public:
+  WorldRenderer3D();
+  ~WorldRenderer3D();
+  WorldRenderer3D(const WorldRenderer3D&) = delete;
+  WorldRenderer3D& operator=(const WorldRenderer3D&) = delete;
+
+  // Draws `view` through `camera` (perspective) into `argb` (width x height, native ARGB
+  // words, `stride` bytes a row), for a screen of `aspect`; false when GL cannot draw (the
+  // frame is left as it was).
+  bool Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
+            int height, int stride, float aspect);
+
+ private:
+  void BuildWorld(const WorldView& view);
+  // Adds the rider's model to this frame's batch of riders.
+  void BatchRider(const WorldRider& r, Color marker);
+
+  std::unique_ptr<FrameBuffer> frame_;
+  std::unique_ptr<SceneShader> shader_;
+  std::unique_ptr<Mesh> box_, ring_, sky_;
+  // The riders' parts, placed on the CPU into one batch a frame (a draw each part would cost the
+  // software rasteriser more than the parts themselves).
+  MeshData tube_, sphere_, blob_, wheel_, hull_;
+  MeshData riderBatch_, shadowBatch_;
+  std::unique_ptr<Mesh> riders_, shadows_;
+  std::unique_ptr<Mesh> terrain_, roads_, marks_, ground_;
+  uint64_t roadsHash_ = 0;
+  float groundY_ = 0;
+  glm::vec3 skyTop_{0}, skyHaze_{0};
+  bool built_ = false;
+};
+
+}  // namespace quorin::engine::render::gl
