@@ -1,0 +1,43 @@
+// Linked into every test binary: the process gets user data, cache and config folders of its
+// own under the temporary folder, so that a test which reaches the default folders (no
+// TempDataDir, a run without --data-dir, the record folder) never reads or writes the user's
+// real ones, nor those of another test running at the same time. Removed again at exit.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OwnUserFolders {
+ public:
+  OwnUserFolders() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "quorin-user-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "[Test] cannot create the process's own user folders\n");
+      std::abort();
+    }
+    root_ = pattern;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+      std::string folder = (fs::path(root_) / var).string();
+      fs::create_directories(folder, ec);
+      ::setenv(var, folder.c_str(), 1);
+    }
+  }
+  ~OwnUserFolders() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  OwnUserFolders(const OwnUserFolders&) = delete;
+  OwnUserFolders& operator=(const OwnUserFolders&) = delete;
+
+ private:
+  std::string root_;
+};
+
+const OwnUserFolders ownUserFolders;
+
+}  // namespace
