@@ -2,6 +2,9 @@
 // own under the temporary folder, so that a test which reaches the default folders (no
 // TempDataDir, a run without --data-dir, the record folder) never reads or writes the user's
 // real ones, nor those of another test running at the same time. Removed again at exit.
+// A test binary started by a test (a death test's child) shares its parent's folders.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@ namespace fs = std::filesystem;
 class OwnUserFolders {
  public:
   OwnUserFolders() {
+    if (const char* parent = std::getenv(kMarker); parent && *parent) return;
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "quorin-user-XXXXXX").string();
     if (ec || !::mkdtemp(pattern.data())) {
@@ -26,8 +30,12 @@ class OwnUserFolders {
       fs::create_directories(folder, ec);
       ::setenv(var, folder.c_str(), 1);
     }
+    ::setenv(kMarker, root_.c_str(), 1);
+    owner_ = ::getpid();
   }
   ~OwnUserFolders() {
+    // Only the process that made them: a forked child leaving must not take them from its parent.
+    if (root_.empty() || ::getpid() != owner_) return;
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -35,7 +43,9 @@ class OwnUserFolders {
   OwnUserFolders& operator=(const OwnUserFolders&) = delete;
 
  private:
+  static constexpr const char* kMarker = "QUORIN_TEST_USER_FOLDERS";
   std::string root_;
+  pid_t owner_ = 0;
 };
 
 const OwnUserFolders ownUserFolders;
