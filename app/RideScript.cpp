@@ -895,8 +895,13 @@ class Runner {
     RideComposition* ride = ride_;
     bool leaving = false;
     auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
-    // A ride that ended by itself (a workout at its length) is on its result page already.
+    // A ride that ended by itself (a workout or class at its length) is on its result page, or
+    // on its way there once the server has answered: the rider waits for it and does not quit.
     bool answered = shown();
+    const MatchType mode = bm_->matchType;
+    const bool endsByItself = mode == MatchType::Workout || mode == MatchType::TeamWorkout || mode == MatchType::MusicWorkout ||
+                              mode == MatchType::RowMusicWorkout || mode == MatchType::DateRidingWorkout;
+    if (!answered && routeCompletedSeen_ && endsByItself) answered = RunUntil(shown, 30);
     if (!answered) {
       Util::StartToQuitGame();
       if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");

@@ -377,8 +377,10 @@ TEST_F(AccountPagesAppTest, WeChatBindsSignsInLinkedAndTiesAnUnknownAccountToAPh
   SimMainActivity::authorize = nullptr;
 }
 
-// The bodies of the data points posted to the log server under `path`.
-std::vector<nlohmann::json> DataPoints(LocalServices& services, const std::string& path) {
+// The bodies of the data points posted to the log server under `path`, once at least `atLeast`
+// have arrived (they are posted from the request workers, after the page has moved on).
+std::vector<nlohmann::json> DataPoints(LocalServices& services, const std::string& path, size_t atLeast = 1) {
+  engine::MainLoop::Get().RunUntilFrozen([&] { return services.Logs().RequestsTo(path).size() >= atLeast; }, 10);
   std::vector<nlohmann::json> out;
   for (const auto& r : services.Logs().RequestsTo(path)) out.push_back(nlohmann::json::parse(r.body, nullptr, false));
   return out;
@@ -431,11 +433,12 @@ TEST_F(AccountPagesAppTest, AppleBindsSignsInLinkedAndTiesAnUnknownIdentityToAPh
   // Nothing is remembered: the choice page shows.
   ASSERT_TRUE(page->indexLoginUI->gameObject()->activeInHierarchy());
   ASSERT_TRUE(page->indexLoginUI->appleBtn->gameObject()->activeSelf());
+  const size_t loginsBefore = services.Logs().RequestsTo("/quorin/event/login/").size();
   ASSERT_TRUE(page->indexLoginUI->appleBtn->Press());
   ASSERT_TRUE(loop().RunUntil([] { return GameController::manager->logined; }, 10));
   EXPECT_EQ(GameController::manager->userInfo.id, rider);
   EXPECT_EQ(SimAppleSignIn::SheetsShown(), 1);  // quietly, no sheet
-  auto logins = DataPoints(services, "/quorin/event/login/");
+  auto logins = DataPoints(services, "/quorin/event/login/", loginsBefore + 1);
   ASSERT_FALSE(logins.empty());
   EXPECT_EQ(logins.back(), nlohmann::json({{"location", 1}, {"type", 2}}));
 

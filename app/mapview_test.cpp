@@ -143,7 +143,7 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
                                         p.StateAt(net->GetServerTime(), loop.Time() - t0).SerializeAsString(), false);
         }
         loop.RunFor(1.0);
-        loop.RunUntil([] { return engine::WebRequest::PendingCount() == 0; }, 2);
+        loop.RunUntilFrozen([] { return engine::WebRequest::PendingCount() == 0; }, 2);
       }
     };
     ride(8);

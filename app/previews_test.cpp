@@ -157,7 +157,8 @@ TEST_F(PreviewsAppTest, RiderSendsAHelpQuestionWithTwoPictures) {
   ASSERT_TRUE(ui->sendBtn->Press());
   auto* desk = PreviewHelpDesk(services.Http());
   ASSERT_NE(desk, nullptr);
-  ASSERT_TRUE(Wait([&] { return desk->Questions().size() == 1; }));
+  // The pictures and the question go up in wall-clock time; the page's own timers wait meanwhile.
+  ASSERT_TRUE(WaitForPage([&] { return desk->Questions().size() == 1; }));
   auto q = desk->Questions()[0];
   EXPECT_EQ(q["qid"], 2);
   ASSERT_EQ(q["pics"].size(), 2u);

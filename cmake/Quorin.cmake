@@ -9,6 +9,13 @@
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
+# quorin_test_process(TARGET)
+#   Gives every process of the test binary TARGET user folders of its own (XDG_DATA_HOME and
+#   the others under a fresh temporary folder), so that tests run side by side share none.
+function(quorin_test_process target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/testing/process/OwnUserFolders.cpp)
+endfunction()
+
 function(quorin_module)
   cmake_parse_arguments(QM "" "NAME" "DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
@@ -40,6 +47,7 @@ function(quorin_module)
   target_link_libraries(${QM_NAME} PUBLIC ${QM_DEPS} Threads::Threads)
   if(test_sources)
     add_executable(${QM_NAME}_tests ${test_sources})
+    quorin_test_process(${QM_NAME}_tests)
     target_link_libraries(${QM_NAME}_tests PRIVATE ${QM_NAME} ${QM_TEST_DEPS} quorin_testing GTest::gtest GTest::gmock GTest::gtest_main)
     add_test(NAME ${QM_NAME} COMMAND ${QM_NAME}_tests --gtest_brief=1)
     set_tests_properties(${QM_NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "QUORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

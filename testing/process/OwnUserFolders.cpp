@@ -1,0 +1,53 @@
+// Linked into every test binary: the process gets user data, cache and config folders of its
+// own under the temporary folder, so that a test which reaches the default folders (no
+// TempDataDir, a run without --data-dir, the record folder) never reads or writes the user's
+// real ones, nor those of another test running at the same time. Removed again at exit.
+// A test binary started by a test (a death test's child) shares its parent's folders.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OwnUserFolders {
+ public:
+  OwnUserFolders() {
+    if (const char* parent = std::getenv(kMarker); parent && *parent) return;
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "quorin-user-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "[Test] cannot create the process's own user folders\n");
+      std::abort();
+    }
+    root_ = pattern;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+      std::string folder = (fs::path(root_) / var).string();
+      fs::create_directories(folder, ec);
+      ::setenv(var, folder.c_str(), 1);
+    }
+    ::setenv(kMarker, root_.c_str(), 1);
+    owner_ = ::getpid();
+  }
+  ~OwnUserFolders() {
+    // Only the process that made them: a forked child leaving must not take them from its parent.
+    if (root_.empty() || ::getpid() != owner_) return;
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  OwnUserFolders(const OwnUserFolders&) = delete;
+  OwnUserFolders& operator=(const OwnUserFolders&) = delete;
+
+ private:
+  static constexpr const char* kMarker = "QUORIN_TEST_USER_FOLDERS";
+  std::string root_;
+  pid_t owner_ = 0;
+};
+
+const OwnUserFolders ownUserFolders;
+
+}  // namespace
