@@ -97,6 +97,17 @@ std::string JpegClaiming(const std::string& jpg, uint16_t w, uint16_t h) {
   return b;
 }
 
+// The JPEG with its entropy-coded data, from the scan header to the end marker, replaced by
+// repeats of `fill`.
+std::string JpegGarbled(const std::string& jpg, std::string_view fill) {
+  std::string b = jpg;
+  const size_t sos = b.find("\xFF\xDA");
+  if (sos == std::string::npos || sos + 4 > b.size()) return b;
+  const size_t start = sos + 2 + (static_cast<unsigned char>(b[sos + 2]) << 8 | static_cast<unsigned char>(b[sos + 3]));
+  for (size_t i = start; i + 2 < b.size(); ++i) b[i] = fill[(i - start) % fill.size()];
+  return b;
+}
+
 struct PictureSeed {
   std::string name;
   std::string bytes;
@@ -139,6 +150,9 @@ bool Pictures(const fs::path& out) {
           {"header-only.png", png16.substr(0, 33), "corrupt"},
           {"wider-than-8192.jpg", JpegClaiming(jpg16, 9000, 16), "too large"},
           {"zero-wide.jpg", JpegClaiming(jpg16, 0, 16), "corrupt"},
+          {"cut-in-scan.jpg", jpg16.substr(0, jpg16.size() - 30), "corrupt"},
+          {"scan-of-invalid-codes.jpg", JpegGarbled(jpg16, std::string("\xFF\x00", 2)), "corrupt"},
+          {"scan-with-stray-marker.jpg", JpegGarbled(jpg16, std::string("\x12\xFF\xC4\x00", 4)), "corrupt"},
       },
       [](std::string_view b) {
         engine::Image img;
