@@ -140,6 +140,28 @@ JpegStep DecodeJpeg(std::string_view bytes, bool (*accept)(int64_t, int64_t), in
   return JpegStep::Done;
 }
 
+// Reads only the frame header of JPEG bytes; false when there is none to read.
+bool JpegSize(std::string_view bytes, int& width, int& height) {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager err;
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = JpegFail;
+  err.base.emit_message = JpegMessage;
+  err.base.output_message = JpegSilent;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  width = static_cast<int>(cinfo.image_width);
+  height = static_cast<int>(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
 // True when a w x h RGBA picture is within the decode limits (side, pixels, working bytes).
 bool WithinLimits(int64_t w, int64_t h, bool sixteenBit) {
   const int64_t area = w * h;
@@ -258,6 +280,22 @@ ImageError Image::Decode(std::string_view bytes, Image& out) {
   img.pixels_.assign(pixels, pixels + static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
   stbi_image_free(pixels);
   out = std::move(img);
+  return ImageError::None;
+}
+
+ImageError Image::ReadSize(std::string_view bytes, int& width, int& height) {
+  if (bytes.empty()) return ImageError::Empty;
+  const ImageFormat format = DetectFormat(bytes);
+  if (format == ImageFormat::Unknown) return ImageError::UnknownFormat;
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return ImageError::TooLarge;
+  int w = 0, h = 0, comp = 0;
+  const bool ok = format == ImageFormat::Jpeg
+                      ? JpegSize(bytes, w, h)
+                      : stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &comp) != 0;
+  if (!ok || w <= 0 || h <= 0) return ImageError::Corrupt;
+  width = w;
+  height = h;
   return ImageError::None;
 }
 

@@ -195,6 +195,29 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
   EXPECT_EQ(nothing.EncodeToJPG(), "");
 }
 
+TEST(ImageTest, ReadSizeReadsOnlyTheHeader) {
+  const std::string jpg = Gradient(24, 9).EncodeToJPG();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ImageError want;
+    int w, h;
+  } cases[] = {
+      {"png", Gradient(37, 11).EncodeToPNG(), ImageError::None, 37, 11},
+      {"jpeg", jpg, ImageError::None, 24, 9},
+      {"jpeg cut in its scan", jpg.substr(0, jpg.size() - 40), ImageError::None, 24, 9},
+      {"jpeg claiming 9000 x 8", JpegClaiming(jpg, 9000, 8), ImageError::None, 9000, 8},
+      {"jpeg start marker only", jpg.substr(0, 4), ImageError::Corrupt, -1, -1},
+      {"text", "not a picture", ImageError::UnknownFormat, -1, -1},
+  };
+  for (auto& c : cases) {
+    int w = -1, h = -1;
+    EXPECT_EQ(Image::ReadSize(c.bytes, w, h), c.want) << c.what;
+    EXPECT_EQ(w, c.w) << c.what;
+    EXPECT_EQ(h, c.h) << c.what;
+  }
+}
+
 TEST(ImageTest, DecodeLimitRejectsBeforeDecoding) {
   for (const std::string& bytes : {Gradient(64, 64).EncodeToPNG(), Gradient(64, 64).EncodeToJPG()}) {
     int64_t saved = Image::MaxDecodePixels();
