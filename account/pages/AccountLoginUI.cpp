@@ -37,7 +37,7 @@ void AccountLoginUI::Awake() {
   At(passwordInput, {0, RowY(1)});
   At(loginBtn, {0, RowY(2)});
   At(forgetPasswordBtn, {0, RowY(3)}, 240);
-  auto custom = [this](engine::ui::InputField* field, bool& mark) {
+  auto custom = [](engine::ui::InputField* field, bool& mark) {
     auto* ci = field->gameObject()->AddComponent<CustomInput>();
     ci->input = field;
     auto warn = engine::GameObject::Create("warnImage", field->gameObject());
@@ -50,7 +50,7 @@ void AccountLoginUI::Awake() {
     img->raycastTarget = false;
     ci->warnImage = img;
     ci->SetWarnStatus(false);
-    ci->AddValueChangedListener([this, ci, &mark](const std::string&) {
+    ci->AddValueChangedListener([ci, &mark](const std::string&) {
       mark = false;
       ci->SetWarnStatus(false);
     });

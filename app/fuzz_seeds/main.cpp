@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "engine/image/Image.h"
 #include "engine/maptiles/TileDecoder.h"
@@ -99,6 +103,48 @@ std::string JpegClaiming(const std::string& jpg, uint16_t w, uint16_t h) {
   return b;
 }
 
+// The JPEG with its entropy-coded data, from the scan header to the end marker, replaced by
+// repeats of `fill`.
+std::string JpegGarbled(const std::string& jpg, std::string_view fill) {
+  std::string b = jpg;
+  const size_t sos = b.find("\xFF\xDA");
+  if (sos == std::string::npos || sos + 4 > b.size()) return b;
+  const size_t start = sos + 2 + (static_cast<unsigned char>(b[sos + 2]) << 8 | static_cast<unsigned char>(b[sos + 3]));
+  for (size_t i = start; i + 2 < b.size(); ++i) b[i] = fill[(i - start) % fill.size()];
+  return b;
+}
+
+// A w x h JPEG in what our own writer does not write: grey, inks, or progressive scans, so that
+// the fuzzer starts inside those paths of the decoder.
+std::string LibJpeg(J_COLOR_SPACE space, int components, int w, int h, bool progressive) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = components;
+  c.in_color_space = space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(w * components));
+  while (c.next_scanline < c.image_height) {
+    for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(x * 37 + c.next_scanline * 11);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string out(reinterpret_cast<char*>(buf), size);
+  jpeg_destroy_compress(&c);
+  std::free(buf);
+  return out;
+}
+
 struct PictureSeed {
   std::string name;
   std::string bytes;
@@ -126,6 +172,7 @@ bool Pictures(const fs::path& out) {
   engine::Image::SetMaxDecodePixels(4096 * 4096);
   const std::string png16 = Picture(16, 16).EncodeToPNG();
   const std::string jpg16 = Picture(16, 16).EncodeToJPG(75);
+  const std::string progressive = LibJpeg(JCS_RGB, 3, 24, 16, true);
   bool ok = WritePictureSeeds(
       out / "image_decode_fuzz",
       {
@@ -141,6 +188,13 @@ bool Pictures(const fs::path& out) {
           {"header-only.png", png16.substr(0, 33), "corrupt"},
           {"wider-than-8192.jpg", JpegClaiming(jpg16, 9000, 16), "too large"},
           {"zero-wide.jpg", JpegClaiming(jpg16, 0, 16), "corrupt"},
+          {"cut-in-scan.jpg", jpg16.substr(0, jpg16.size() - 30), "corrupt"},
+          {"scan-of-invalid-codes.jpg", JpegGarbled(jpg16, std::string("\xFF\x00", 2)), "corrupt"},
+          {"progressive24x16.jpg", progressive, "none"},
+          {"progressive-cut.jpg", progressive.substr(0, progressive.size() * 2 / 3), "corrupt"},
+          {"grey8.jpg", LibJpeg(JCS_GRAYSCALE, 1, 8, 8, false), "none"},
+          {"inks8.jpg", LibJpeg(JCS_CMYK, 4, 8, 8, false), "none"},
+          {"scan-with-stray-marker.jpg", JpegGarbled(jpg16, std::string("\x12\xFF\xC4\x00", 4)), "corrupt"},
       },
       [](std::string_view b) {
         engine::Image img;

@@ -3,10 +3,17 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <climits>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -43,6 +50,127 @@ bool PngChunksFit(std::string_view b) {
   }
   return false;
 }
+
+// A progressive JPEG may hold any number of scans, each a pass over the whole picture; real ones
+// hold about ten, so past this many the file is refused rather than decoded for minutes.
+constexpr int kMaxJpegScans = 500;
+
+// The JPEG library reports errors through its error manager: ours jumps back to the decode call,
+// and takes warnings (damaged entropy data, a cut file) as errors too, so a damaged picture is
+// refused instead of shown with grey blocks.
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void JpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) JpegFail(cinfo);  // a warning: the data is damaged
+}
+
+void JpegSilent(j_common_ptr) {}
+
+void JpegProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->is_decompressor && d->input_scan_number > kMaxJpegScans) JpegFail(cinfo);
+}
+
+enum class JpegStep { Failed, TooLarge, Done };
+
+// Decodes JPEG bytes into `rgba` (4 bytes a pixel). The header is read first; the picture is
+// decoded only when `accept(width, height)` agrees. No object with a destructor lives in this
+// frame, as the library's errors return here through longjmp.
+JpegStep DecodeJpeg(std::string_view bytes, bool (*accept)(int64_t, int64_t), int& width, int& height,
+                    std::vector<uint8_t>& rgba) {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager err;
+  jpeg_progress_mgr progress;
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = JpegFail;
+  err.base.emit_message = JpegMessage;
+  err.base.output_message = JpegSilent;
+  volatile JpegStep result = JpegStep::Failed;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = static_cast<long>(kMaxDecodeBytes);
+  progress.progress_monitor = JpegProgress;
+  cinfo.progress = &progress;
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (cinfo.image_width == 0 || cinfo.image_height == 0) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!accept(cinfo.image_width, cinfo.image_height)) {
+    result = JpegStep::TooLarge;
+    JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  }
+  // Four-ink pictures come out as inks and are turned into RGB below; every other colour space
+  // the library converts to RGBA itself.
+  const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = inks ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 4) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  const size_t stride = static_cast<size_t>(cinfo.output_width) * 4;
+  rgba.assign(stride * cinfo.output_height, 0);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = rgba.data() + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  if (inks) {
+    // Files that carry inks store them inverted (as the Adobe marker says): 255 is no ink.
+    const bool inverted = cinfo.saw_Adobe_marker;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+      int c = rgba[i], m = rgba[i + 1], y = rgba[i + 2], k = rgba[i + 3];
+      if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+      rgba[i] = static_cast<uint8_t>(c * k / 255);
+      rgba[i + 1] = static_cast<uint8_t>(m * k / 255);
+      rgba[i + 2] = static_cast<uint8_t>(y * k / 255);
+      rgba[i + 3] = 255;
+    }
+  }
+  width = static_cast<int>(cinfo.output_width);
+  height = static_cast<int>(cinfo.output_height);
+  jpeg_destroy_decompress(&cinfo);
+  return JpegStep::Done;
+}
+
+// Reads only the frame header of JPEG bytes; false when there is none to read.
+bool JpegSize(std::string_view bytes, int& width, int& height) {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager err;
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = JpegFail;
+  err.base.emit_message = JpegMessage;
+  err.base.output_message = JpegSilent;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  width = static_cast<int>(cinfo.image_width);
+  height = static_cast<int>(cinfo.image_height);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// True when a w x h RGBA picture is within the decode limits (side, pixels, working bytes).
+bool WithinLimits(int64_t w, int64_t h, bool sixteenBit) {
+  const int64_t area = w * h;
+  int64_t working = area * 4 * 2;
+  if (sixteenBit) working += area * 4 * 2;
+  return w <= kMaxSide && h <= kMaxSide && area <= maxDecodePixels.load() && working <= kMaxDecodeBytes;
+}
+
+bool JpegWithinLimits(int64_t w, int64_t h) { return WithinLimits(w, h, false); }
 
 void AppendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::string*>(context);
@@ -114,23 +242,31 @@ ImageFormat Image::DetectFormat(std::string_view b) {
 
 // The header is read first: pictures wider or higher than 8192, over MaxDecodePixels() or needing
 // more than 512 MiB to decode give TooLarge, and a PNG whose chunks claim more bytes than it has
-// gives Corrupt, before any pixel memory is taken.
+// gives Corrupt, before any pixel memory is taken. JPEGs go through libjpeg-turbo, PNGs through
+// stb after the chunk check.
 ImageError Image::Decode(std::string_view bytes, Image& out) {
   if (bytes.empty()) return ImageError::Empty;
-  // Only the two formats the app uses reach the decoder; the others stb knows stay closed.
-  if (DetectFormat(bytes) == ImageFormat::Unknown) return ImageError::UnknownFormat;
+  // Only the two formats the app uses reach a decoder; the others stb knows stay closed.
+  const ImageFormat format = DetectFormat(bytes);
+  if (format == ImageFormat::Unknown) return ImageError::UnknownFormat;
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return ImageError::TooLarge;
+  if (format == ImageFormat::Jpeg) {
+    Image img;
+    switch (DecodeJpeg(bytes, JpegWithinLimits, img.width_, img.height_, img.pixels_)) {
+      case JpegStep::Failed: return ImageError::Corrupt;
+      case JpegStep::TooLarge: return ImageError::TooLarge;
+      case JpegStep::Done: break;
+    }
+    out = std::move(img);
+    return ImageError::None;
+  }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = static_cast<int>(bytes.size());
   // The header first: nothing is decoded before the picture's size is known to be acceptable.
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &comp) || w <= 0 || h <= 0) return ImageError::Corrupt;
-  const int64_t area = static_cast<int64_t>(w) * h;
-  int64_t working = area * 4 * 2;
-  if (stbi_is_16_bit_from_memory(data, len)) working += area * 4 * 2;
-  if (w > kMaxSide || h > kMaxSide || area > maxDecodePixels.load() || working > kMaxDecodeBytes)
-    return ImageError::TooLarge;
-  if (DetectFormat(bytes) == ImageFormat::Png && !PngChunksFit(bytes)) return ImageError::Corrupt;
+  if (!WithinLimits(w, h, stbi_is_16_bit_from_memory(data, len) != 0)) return ImageError::TooLarge;
+  if (!PngChunksFit(bytes)) return ImageError::Corrupt;
   int dw = 0, dh = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);
   if (!pixels) return ImageError::Corrupt;
@@ -144,6 +280,22 @@ ImageError Image::Decode(std::string_view bytes, Image& out) {
   img.pixels_.assign(pixels, pixels + static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
   stbi_image_free(pixels);
   out = std::move(img);
+  return ImageError::None;
+}
+
+ImageError Image::ReadSize(std::string_view bytes, int& width, int& height) {
+  if (bytes.empty()) return ImageError::Empty;
+  const ImageFormat format = DetectFormat(bytes);
+  if (format == ImageFormat::Unknown) return ImageError::UnknownFormat;
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return ImageError::TooLarge;
+  int w = 0, h = 0, comp = 0;
+  const bool ok = format == ImageFormat::Jpeg
+                      ? JpegSize(bytes, w, h)
+                      : stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &comp) != 0;
+  if (!ok || w <= 0 || h <= 0) return ImageError::Corrupt;
+  width = w;
+  height = h;
   return ImageError::None;
 }
 

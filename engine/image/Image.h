@@ -59,6 +59,9 @@ class Image {
   static ImageFormat DetectFormat(std::string_view bytes);
   // Decodes PNG or JPEG bytes into `out` (RGBA8). On an error `out` is left unchanged.
   static ImageError Decode(std::string_view bytes, Image& out);
+  // Reads the picture's size from its PNG or JPEG header only, without decoding; on an error
+  // `width` and `height` are left unchanged.
+  static ImageError ReadSize(std::string_view bytes, int& width, int& height);
   // Encodes into `out`; JPEG drops the alpha channel and takes a quality of 1..100.
   static ImageError Encode(const Image& image, ImageFormat format, std::string& out, int jpegQuality = 75);
   // The PNG / JPEG bytes of the picture; "" when it cannot be encoded (empty picture).

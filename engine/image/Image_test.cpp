@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+
+#include <jpeglib.h>
 
 #include "engine/image/Texture2D.h"
 
@@ -20,12 +24,65 @@ Image Gradient(int w, int h) {
   return img;
 }
 
+// The JPEG with its frame header claiming another size.
+std::string JpegClaiming(const std::string& jpg, uint16_t w, uint16_t h) {
+  std::string b = jpg;
+  const size_t sof = b.find("\xFF\xC0");
+  if (sof == std::string::npos || sof + 9 > b.size()) return b;
+  b[sof + 5] = static_cast<char>(h >> 8);
+  b[sof + 6] = static_cast<char>(h & 255);
+  b[sof + 7] = static_cast<char>(w >> 8);
+  b[sof + 8] = static_cast<char>(w & 255);
+  return b;
+}
+
 // Big-endian 32-bit write, for hand-made PNG headers.
 void Put32(std::string& s, size_t at, uint32_t v) {
   s[at] = static_cast<char>(v >> 24);
   s[at + 1] = static_cast<char>(v >> 16);
   s[at + 2] = static_cast<char>(v >> 8);
   s[at + 3] = static_cast<char>(v);
+}
+
+// The JPEG with every byte of its entropy-coded data after the scan header replaced by `fill`
+// (0xFF 0x00 is a stuffed byte of ones: no valid Huffman code), up to its end marker.
+std::string GarbleScan(const std::string& jpg, std::string_view fill) {
+  std::string b = jpg;
+  const size_t sos = b.find("\xFF\xDA");
+  if (sos == std::string::npos || sos + 4 > b.size()) return b;
+  const size_t start = sos + 2 + (static_cast<unsigned char>(b[sos + 2]) << 8 | static_cast<unsigned char>(b[sos + 3]));
+  for (size_t i = start; i + 2 < b.size(); ++i) b[i] = fill[(i - start) % fill.size()];
+  return b;
+}
+
+// A w x h JPEG in a colour space our own encoder does not write (grey, or inks with the Adobe
+// marker that stores them inverted), every pixel `sample`.
+std::string LibJpeg(J_COLOR_SPACE space, int components, int w, int h, std::vector<uint8_t> sample) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = components;
+  c.in_color_space = space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row;
+  for (int x = 0; x < w; ++x) row.insert(row.end(), sample.begin(), sample.end());
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string out(reinterpret_cast<char*>(buf), size);
+  jpeg_destroy_compress(&c);
+  std::free(buf);
+  return out;
 }
 
 TEST(ImageTest, PngRoundTripIsExactAndKeepsAlpha) {
@@ -53,6 +110,33 @@ TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
   EXPECT_NEAR(p.g, 40, 6);
   EXPECT_NEAR(p.b, 90, 6);
   EXPECT_EQ(p.a, 255);
+}
+
+TEST(ImageTest, JpegDecodesToThePicturesColours) {
+  Image halves(16, 8, {220, 30, 30, 255});  // red on the left, blue on the right
+  for (int y = 0; y < 8; ++y)
+    for (int x = 8; x < 16; ++x) halves.SetPixel(x, y, {20, 40, 230, 255});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int x, y;
+    Color32 want;
+  } cases[] = {
+      {"left half", halves.EncodeToJPG(95), 2, 4, {220, 30, 30, 255}},
+      {"right half", halves.EncodeToJPG(95), 13, 4, {20, 40, 230, 255}},
+      {"grey", LibJpeg(JCS_GRAYSCALE, 1, 8, 8, {90}), 4, 4, {90, 90, 90, 255}},
+      // Inverted inks: no cyan, full magenta and yellow, no black, i.e. red.
+      {"inks", LibJpeg(JCS_CMYK, 4, 8, 8, {255, 0, 0, 255}), 4, 4, {255, 0, 0, 255}},
+  };
+  for (auto& c : cases) {
+    Image img;
+    ASSERT_EQ(Image::Decode(c.bytes, img), ImageError::None) << c.what;
+    const Color32 p = img.GetPixel(c.x, c.y);
+    EXPECT_NEAR(p.r, c.want.r, 8) << c.what;
+    EXPECT_NEAR(p.g, c.want.g, 8) << c.what;
+    EXPECT_NEAR(p.b, c.want.b, 8) << c.what;
+    EXPECT_EQ(p.a, 255) << c.what;
+  }
 }
 
 TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
@@ -92,6 +176,11 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
       {"png chunk longer than the file", claimingPng, ImageError::Corrupt},
       {"png without its end chunk", png.substr(0, png.size() - 12), ImageError::Corrupt},
       {"jpeg start marker only", jpg.substr(0, 4), ImageError::Corrupt},
+      {"jpeg cut in its scan", jpg.substr(0, jpg.size() - 40), ImageError::Corrupt},
+      {"jpeg scan of invalid codes", GarbleScan(jpg, std::string("\xFF\x00", 2)), ImageError::Corrupt},
+      {"jpeg scan with a stray marker", GarbleScan(jpg, std::string("\x12\xFF\xC4\x00", 4)), ImageError::Corrupt},
+      {"jpeg wider than the side limit", JpegClaiming(jpg, 9000, 8), ImageError::TooLarge},
+      {"jpeg with zero height", JpegClaiming(jpg, 8, 0), ImageError::Corrupt},
   };
   for (auto& c : cases) {
     Image out(2, 2, {1, 2, 3, 4});
@@ -106,14 +195,39 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
   EXPECT_EQ(nothing.EncodeToJPG(), "");
 }
 
+TEST(ImageTest, ReadSizeReadsOnlyTheHeader) {
+  const std::string jpg = Gradient(24, 9).EncodeToJPG();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ImageError want;
+    int w, h;
+  } cases[] = {
+      {"png", Gradient(37, 11).EncodeToPNG(), ImageError::None, 37, 11},
+      {"jpeg", jpg, ImageError::None, 24, 9},
+      {"jpeg cut in its scan", jpg.substr(0, jpg.size() - 40), ImageError::None, 24, 9},
+      {"jpeg claiming 9000 x 8", JpegClaiming(jpg, 9000, 8), ImageError::None, 9000, 8},
+      {"jpeg start marker only", jpg.substr(0, 4), ImageError::Corrupt, -1, -1},
+      {"text", "not a picture", ImageError::UnknownFormat, -1, -1},
+  };
+  for (auto& c : cases) {
+    int w = -1, h = -1;
+    EXPECT_EQ(Image::ReadSize(c.bytes, w, h), c.want) << c.what;
+    EXPECT_EQ(w, c.w) << c.what;
+    EXPECT_EQ(h, c.h) << c.what;
+  }
+}
+
 TEST(ImageTest, DecodeLimitRejectsBeforeDecoding) {
-  std::string png = Gradient(64, 64).EncodeToPNG();
-  int64_t saved = Image::MaxDecodePixels();
-  Image::SetMaxDecodePixels(64 * 63);
-  Image out;
-  EXPECT_EQ(Image::Decode(png, out), ImageError::TooLarge);
-  Image::SetMaxDecodePixels(saved);
-  EXPECT_EQ(Image::Decode(png, out), ImageError::None);
+  for (const std::string& bytes : {Gradient(64, 64).EncodeToPNG(), Gradient(64, 64).EncodeToJPG()}) {
+    int64_t saved = Image::MaxDecodePixels();
+    Image::SetMaxDecodePixels(64 * 63);
+    Image out;
+    EXPECT_EQ(Image::Decode(bytes, out), ImageError::TooLarge);
+    Image::SetMaxDecodePixels(saved);
+    EXPECT_EQ(Image::Decode(bytes, out), ImageError::None);
+    EXPECT_EQ(out.width(), 64);
+  }
 }
 
 TEST(ImageTest, FilesRoundTripAndMissingFilesFail) {

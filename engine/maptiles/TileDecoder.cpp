@@ -1,7 +1,5 @@
 #include "engine/maptiles/TileDecoder.h"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -24,11 +22,8 @@ float HeightGrid::At(double u, double v) const {
 std::string DecodeTileImage(std::string_view bytes, Image& out) {
   if (bytes.empty()) return "empty tile";
   if (bytes.size() > kMaxTileBytes) return "tile too large";
-  int w = 0, h = 0, comp = 0;
-  if (bytes.size() > static_cast<size_t>(INT32_MAX) ||
-      !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
-                             &comp))
-    return "not a picture";
+  int w = 0, h = 0;
+  if (Image::ReadSize(bytes, w, h) != ImageError::None) return "not a picture";
   if (w <= 0 || h <= 0 || w > kMaxTileEdge || h > kMaxTileEdge) return "tile picture of a bad size";
   Image img;
   if (ImageError e = Image::Decode(bytes, img); e != ImageError::None) return ToString(e);

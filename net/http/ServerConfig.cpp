@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <optional>
 #include <mutex>
 
 #include "engine/Log.h"
@@ -28,13 +29,21 @@ std::string TrimSlash(std::string base) {
   return base;
 }
 
-// Logs a bad "server_type" once per distinct value.
+// The bad "server_type" last reported, so that a value read every frame is logged once; a good
+// value or a reset of the chosen environment forgets it.
+std::mutex reportedMutex;
+std::optional<std::string> reportedBad;
+
+void ForgetBadSetting() {
+  std::lock_guard lock(reportedMutex);
+  reportedBad.reset();
+}
+
+// Logs a bad "server_type" once until the setting changes.
 void ReportBadSetting(const std::string& text) {
-  static std::mutex mutex;
-  static std::string last;
-  std::lock_guard lock(mutex);
-  if (text == last) return;
-  last = text;
+  std::lock_guard lock(reportedMutex);
+  if (reportedBad == text) return;
+  reportedBad = text;
   engine::Log::Error("[HTTP] server_type=", text, " names no server environment; API requests will fail until it is fixed");
 }
 
@@ -74,7 +83,10 @@ std::optional<ServerType> ServerConfig::CurrentServerType() {
   if (chosen != kNone) return static_cast<ServerType>(chosen);
   std::string text = HttpSettings::Text("server_type");
   auto parsed = ParseServerType(text);
-  if (!parsed) ReportBadSetting(text);
+  if (parsed)
+    ForgetBadSetting();
+  else
+    ReportBadSetting(text);
   return parsed;
 }
 
@@ -86,7 +98,10 @@ void ServerConfig::SetServerType(ServerType type) {
   chosenType.store(static_cast<int>(type));
 }
 
-void ServerConfig::ResetServerType() { chosenType.store(kNone); }
+void ServerConfig::ResetServerType() {
+  chosenType.store(kNone);
+  ForgetBadSetting();
+}
 
 std::string ServerConfig::HttpReqUrl() {
   auto type = CurrentServerType();

@@ -55,7 +55,7 @@ class ServerConfig {
   // nothing when the setting names no environment (logged as an error).
   static std::optional<ServerType> CurrentServerType();
   static void SetServerType(ServerType type);
-  // Forgets SetServerType; the setting applies again (tests).
+  // Forgets SetServerType and the bad setting last reported; the setting applies again (tests).
   static void ResetServerType();
   // The API base address of the environment in use ("api_base_url" when that is set); "" when
   // no environment is in use (requests then fail).

@@ -50,6 +50,22 @@ TEST_F(ServerConfigTest, OutOfRangeEnvironmentIsAnErrorNotAnotherServer) {
   EXPECT_TRUE(engine::Log::CapturedContains("server_type=CN_PROD names no server environment"));
 }
 
+TEST_F(ServerConfigTest, ABadSettingIsLoggedOnceUntilAGoodOneIsRead) {
+  auto reports = [] {
+    int n = 0;
+    for (const auto& line : engine::Log::Captured()) n += line.find("server_type=nowhere") != std::string::npos;
+    return n;
+  };
+  engine::AppConfig::Set("server_type", "nowhere");
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(ServerConfig::HttpReqUrl(), "");
+  EXPECT_EQ(reports(), 1);
+  engine::AppConfig::Set("server_type", "CN_TEST");
+  EXPECT_TRUE(ServerConfig::CurrentServerType().has_value());
+  engine::AppConfig::Set("server_type", "nowhere");
+  EXPECT_FALSE(ServerConfig::CurrentServerType().has_value());
+  EXPECT_EQ(reports(), 2);
+}
+
 TEST_F(ServerConfigTest, EnvironmentAndAddressesAreSettings) {
   EXPECT_EQ(ServerConfig::CurrentServerType(), ServerType::CN_TEST);  // built-in default
   engine::AppConfig::Set("server_type", "9");

@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (j.is_discarded()) return 0;
   RowerRoomManager m;
   m.roomID = 57;
-  m.participantInfoDic[1001] = RowerRoomPlayerInfo{1001};
+  RowerRoomPlayerInfo member;
+  member.uid = 1001;
+  m.participantInfoDic[1001] = member;
   if (!m.ParseRoomInfo(j).empty() && (m.roomID != 57 || m.participantInfoDic.size() != 1)) __builtin_trap();
   (void)m.ParseMatchDetail(j);
   (void)m.ParseMemberInfo(j);

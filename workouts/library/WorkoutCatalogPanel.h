@@ -139,9 +139,6 @@ class WorkoutCatalogPanel : public engine::Component {
   void OnWorkoutCatalogItemClick(int i);
   void OnWorkoutClassItemClick(const PreWorkoutPtr& pw);
   void SetClassItemClickCallback(ClassCallback callback) { _classItemClickCallback = std::move(callback); }
-
- private:
-  bool wired_ = false;
 };
 
 }  // namespace quorin
