@@ -76,6 +76,11 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
          "                       runs that must give the same records every time\n"
          "  --verbose            print the engine log\n"
+         "  --faults SPEC        the local services fail as asked: family=fault[:count],... (count: how many\n"
+         "                       requests, or real-time episodes, it hits; default every one), e.g.\n"
+         "                       \"storage=503:3,accounts=timeout:1,realtime=drop:2\"\n";
+  out << LocalFaults::Usage();
+  out <<
          "  --set KEY=VALUE      a setting for this run, e.g. bluetooth_backend=bluez (bluez: the computer's\n"
          "                       bluetoothd; sim: the simulated devices; auto: BlueZ when the system bus has an\n"
          "                       adapter; scripted runs keep the simulated devices unless it is set) and\n"
@@ -88,6 +93,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
   RideScriptOptions opt;
   DisplayOptions display;
   std::string riderSteps, error;
+  std::vector<LocalFaults::Fault> faults;
   bool scripted = false, epochGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -133,6 +139,11 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       opt.realtime = true;
     } else if (a == "--verbose") {
       verbose = true;
+    } else if (a == "--faults" && hasValue) {
+      if (!LocalFaults::Parse(argv[++i], &faults, &error)) {
+        err << error << "\n";
+        return 2;
+      }
     } else if (a == "--set" && hasValue) {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');
@@ -176,6 +187,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       err << "local services: " << error << "\n";
       return 1;
     }
+    for (const auto& f : faults) services.Faults().Add(f);
     out << "local services: API " << services.ApiBaseUrl() << ", real-time 127.0.0.1:" << services.RealtimePort()
         << "\n";
     if (person) {
