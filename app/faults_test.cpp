@@ -15,6 +15,7 @@
 
 #include "app/AppCommandLine.h"
 #include "local/LocalServices.h"
+#include "net/realtime/Message.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -32,11 +33,13 @@ struct FaultRun {
   int completedUploads = -1;     // of the ride's record key, counted by the object storage
   std::vector<std::string> storedKeys;
   int realtimeHandshakes = 0;    // handshakes the real-time server was asked for
+  int states = 0;                // riding states the real-time server received
 
   FaultRun(const std::string& dir, const std::string& script, const std::string& faults, Family family,
-           const std::string& countKey = "") {
+           const std::string& countKey = "", std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"quorin", "--local-services", "--data-dir", dir, "--quiet", "--no-bots",
-                                     "--set", "http_timeout=1", "--script", script};
+                                     "--set", "http_timeout=2", "--script", script};
+    args.insert(args.end(), more.begin(), more.end());
     if (!faults.empty()) args.insert(args.end(), {"--faults", faults});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -47,7 +50,8 @@ struct FaultRun {
       delivered = services.Faults().Delivered(family);
       const std::string key = countKey.empty() ? r.recordKey : countKey;
       if (!key.empty()) completedUploads = services.Storage().CompletedCount(key);
-      realtimeHandshakes = static_cast<int>(services.Realtime().PresentedTokens().size());
+      realtimeHandshakes = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_CONNECT_ENET));
+      states = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_RIDING_INFO_SYNC));
     };
     std::ostringstream o, e;
     auto start = std::chrono::steady_clock::now();
@@ -140,14 +144,16 @@ TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
   }
 }
 
-// The real-time link fails twice during a ride: the ride goes on to its result and upload.
+// The real-time link fails twice during a ride: the ride goes on to its result and upload. (The
+// script's own riders beside the rider keep to a lock-step that a dropped link breaks: they stay
+// away.)
 TEST_F(FaultRecoveryTest, TheRideGoesOnThroughRealtimeFaults) {
   for (const std::string fault : {"drop", "silent", "malformed", "replay"}) {
     SCOPED_TRACE(fault);
     testing::TempDataDir dir;
-    FaultRun run(dir.Path(), "signin; connect; freeride; start; ride 3; finish", "realtime=" + fault + ":2",
-                 Family::Realtime);
-    EXPECT_EQ(run.delivered, 2) << run.out;
+    FaultRun run(dir.Path(), "signin; connect; freeride; start; ride 5; finish", "realtime=" + fault + ":2",
+                 Family::Realtime, "", {"--no-peers"});
+    EXPECT_EQ(run.delivered, 2) << run.states << " states, " << run.realtimeHandshakes << " handshakes\n" << run.out;
     ASSERT_EQ(run.rc, 0) << run.out << run.err;
     EXPECT_EQ(run.completedUploads, 1) << run.out;
     if (fault == "drop") {

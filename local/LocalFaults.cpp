@@ -64,17 +64,20 @@ const std::vector<KindEntry>& Kinds() {
       {K::Huge, "huge", "a 16 MB body"},
       {K::Trickle, "trickle", "the body trickled out over longer than the time limit"},
       {K::Drop, "drop", "real-time: the server drops every link"},
-      {K::Silent, "silent", "real-time: the server stops answering for a while"},
+      {K::Silent, "silent", "real-time: the server stops answering for half a minute of riding"},
       {K::Garbage, "malformed", "real-time: frames that are not frames"},
       {K::Replay, "replay", "real-time: old riding states sent again"},
   };
   return table;
 }
 
-// Real-time episodes come every this many riding states received from the riders.
-constexpr int kStatesPerEpisode = 150;
-// How long a silent server keeps quiet (wall clock: the link's own timers run on it).
-constexpr auto kSilence = std::chrono::milliseconds(1500);
+// Real-time episodes come every this many riding states received from the riders (about a
+// minute of one rider's riding).
+constexpr int kStatesPerEpisode = 60;
+// How long a silent server keeps quiet: while the riders send this many states (half a minute
+// of riding), and never past a few seconds of wall clock.
+constexpr size_t kSilentStates = 30;
+constexpr auto kSilenceAtMost = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -314,11 +317,17 @@ void LocalFaults::RealtimeWorker() {
         server->Restart();
         break;
       case Kind::Silent: {
+        // Quiet while the riders send this many states (or at most a few seconds).
+        const size_t until = server->CountReceived(quorinnet::Message::MSG_RIDING_INFO_SYNC) + kSilentStates;
+        const auto deadline = std::chrono::steady_clock::now() + kSilenceAtMost;
         server->SetSilent(true);
         std::unique_lock quiet(mutex_);
-        wake_.wait_for(quiet, kSilence, [&] { return stopping_; });
+        while (!stopping_ && std::chrono::steady_clock::now() < deadline &&
+               server->CountReceived(quorinnet::Message::MSG_RIDING_INFO_SYNC) < until)
+          wake_.wait_for(quiet, std::chrono::milliseconds(5));
         quiet.unlock();
         server->SetSilent(false);
+        engine::Log::Info("[Faults] realtime answers again");
         break;
       }
       case Kind::Garbage:
