@@ -104,7 +104,7 @@ TEST_P(FaultTableTest, EndsTruthfullyOrAtANamedStep) {
       EXPECT_TRUE(run.result.resultShown) << run.out;
       EXPECT_EQ(run.completedUploads, 1) << run.out;
     } else {
-      EXPECT_TRUE(std::regex_search(run.out, std::regex("ride failed at [a-z0-9 ]+: .+"))) << run.out;
+      EXPECT_TRUE(std::regex_search(run.out, std::regex("ride failed at [a-z0-9 -]+: .+"))) << run.out;
       EXPECT_EQ(run.out.find("result: finished"), std::string::npos) << run.out;
       EXPECT_EQ(run.out.find("uploaded as"), std::string::npos) << run.out;
       // A ride that was recorded but not taken stays on disk for the next start.
