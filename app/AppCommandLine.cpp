@@ -84,7 +84,9 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --set KEY=VALUE      a setting for this run, e.g. bluetooth_backend=bluez (bluez: the computer's\n"
          "                       bluetoothd; sim: the simulated devices; auto: BlueZ when the system bus has an\n"
          "                       adapter; scripted runs keep the simulated devices unless it is set) and\n"
-         "                       bluetooth_bus_address=ADDRESS (the D-Bus bus to find bluetoothd on)\n";
+         "                       bluetooth_bus_address=ADDRESS (the D-Bus bus to find bluetoothd on);\n"
+         "                       mdns_backend=avahi|sim|auto and mdns_bus_address=ADDRESS the same for network\n"
+         "                       trainers found through avahi-daemon (mdns_service_type=TYPE: the type they announce)\n";
   out << AppDisplay::Usage();
 }
 

@@ -359,23 +359,17 @@ void InstallRowerRooms() {
   };
   // The resume manifest keeps the rower room; a resume writes it back.
   static bool stateJoined = false, resumeJoined = false;
-  if (!stateJoined || !QuorinSTManager::hooks.manifestState) {
-    stateJoined = true;
-    auto priorState = QuorinSTManager::hooks.manifestState;
-    QuorinSTManager::hooks.manifestState = [priorState] {
-      RideManifest m = priorState ? priorState() : DefaultManifestState();
-      RowerRoomManager* rooms = RowerRoomManager::Instance();
-      if (rooms && m.matchType == MatchType::RowerRoomMatch) {
-        m.rowDetailInfo = rooms->StoredDetail();
-        m.rowParticipantInfoDic = rooms->StoredParticipants();
-        m.isKeepRowRoom = rooms->isKeepRowerRoom;
-        m.rowRoomID = rooms->roomID;
-        m.rowCreateRoomIdTime = rooms->createRoomIDTime;
-        m.rowHouseownerID = rooms->houseownerID;
-      }
-      return m;
-    };
-  }
+  JoinManifestState(stateJoined, [](RideManifest& m) {
+    RowerRoomManager* rooms = RowerRoomManager::Instance();
+    if (rooms && m.matchType == MatchType::RowerRoomMatch) {
+      m.rowDetailInfo = rooms->StoredDetail();
+      m.rowParticipantInfoDic = rooms->StoredParticipants();
+      m.isKeepRowRoom = rooms->isKeepRowerRoom;
+      m.rowRoomID = rooms->roomID;
+      m.rowCreateRoomIdTime = rooms->createRoomIDTime;
+      m.rowHouseownerID = rooms->houseownerID;
+    }
+  });
   if (!resumeJoined || !resumeModeRide) {
     resumeJoined = true;
     auto priorResume = resumeModeRide;

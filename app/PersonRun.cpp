@@ -19,6 +19,8 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/plugins/bluez/BluetoothBackend.h"
+#include "engine/plugins/mdns/MDNSBackend.h"
+#include "engine/plugins/mdns/SimMDNS.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/Paths.h"
@@ -186,6 +188,13 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
     engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
   }
   out << "Bluetooth: " << why << std::endl;
+  // Network trainers through the computer's avahi-daemon where it runs (or as the setting
+  // says), else the simulated discovery, which knows none.
+  if (engine::mdns::MDNSBackend::Choose(false, &why) == engine::mdns::MDNSBackend::Kind::Avahi)
+    engine::mdns::MDNSBackend::InstallAvahi();
+  else
+    engine::sim::SimMDNS::Install({});
+  out << "network trainers: " << why << std::endl;
   auto keep = engine::GameObject::Create("PersonRun");
   keep->DontDestroyOnLoad();
   keep->AddComponent<ClockTicker>();

@@ -38,6 +38,7 @@
 #include "local/LocalWorkouts.h"
 #include "services/QuickJumpManager.h"
 #include "devices/bridge/BLEBridge.h"
+#include "devices/network/WahooNetManager.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -46,6 +47,8 @@
 #include "engine/plugins/bluez/BluetoothBackend.h"
 #include "engine/plugins/bluez/BluezBluetooth.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/plugins/mdns/AvahiMDNS.h"
+#include "engine/plugins/mdns/MDNSBackend.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppHistory.h"
 #include "home/HomepageUI.h"
@@ -375,7 +378,49 @@ class Runner {
     } else {
       InstallSim();
     }
+    // Network trainers through avahi-daemon when asked: the trainer slot takes the first one
+    // found on the network instead of a Bluetooth trainer.
+    using engine::mdns::MDNSBackend;
+    netTrainer_ = MDNSBackend::Choose(true, &why) == MDNSBackend::Kind::Avahi;
+    if (netTrainer_) {
+      MDNSBackend::InstallAvahi();
+      out_ << "network trainers: " << why << "\n";
+    }
     return ConnectDevices(bluez);
+  }
+
+  // Scans for a network trainer and connects the first one found; "" (with the reason in
+  // `why`) when none was found or its link did not come up.
+  std::string ConnectNetworkTrainer(std::string* why) {
+    auto& net = WahooNetManager::Instance();
+    auto* avahi = engine::mdns::AvahiMDNS::Instance();
+    auto discoveryFailed = [avahi] {
+      std::string s = avahi ? avahi->Status() : "";
+      return s == "no bus" || s == "no avahi-daemon" || s == "browse failed";
+    };
+    hub_->StartScan(ToInt(BLEType::Fec));
+    RunUntilAnswered([&] { return !net.scanDeviceDic.empty() || discoveryFailed(); }, 15);
+    if (net.scanDeviceDic.empty()) {
+      hub_->StopScan();
+      std::string status = avahi ? avahi->Status() : "not installed";
+      std::string error = avahi ? avahi->LastError() : "";
+      *why = "no network trainer was found (Avahi: " + (status.empty() ? "no answer" : status) + (error.empty() ? "" : ", " + error) + ")";
+      return "";
+    }
+    BLEBriefInfo info = net.scanDeviceDic.begin()->second;
+    hub_->Connect(BLEType::Fec, info);
+    hub_->StopScan();
+    auto connected = [&] {
+      auto d = hub_->GetDeviceInfoByUUID(info.uuid);
+      return d && d->connectStatus == 1;
+    };
+    RunUntilAnswered([&] { return connected() || !net.IsConnectingDevice(info.uuid); }, 35);
+    if (!connected()) {
+      *why = "the network trainer " + info.name + " at " + info.uuid + " did not connect";
+      return "";
+    }
+    engine::MainLoop::Get().RunFor(1.0);
+    return (info.name.empty() ? info.uuid : info.name) + " (network " + info.uuid + ")";
   }
 
   void InstallSim() {
@@ -459,7 +504,9 @@ class Runner {
       out_ << "connected spinning bike " << bike << " and heart-rate strap " << heart << "\n";
       return true;
     }
-    std::string trainer = connect(BLEType::Fec, kSimTrainer);
+    std::string netWhy;
+    std::string trainer = netTrainer_ ? ConnectNetworkTrainer(&netWhy) : connect(BLEType::Fec, kSimTrainer);
+    if (trainer.empty() && netTrainer_) return Fail("connect", netWhy);
     if (trainer.empty()) return Fail("connect", std::string("the ") + kind + " trainer was not found in the scan");
     std::string meter = connect(BLEType::Power, kSimPowerMeter);
     if (meter.empty()) return Fail("connect", std::string("the ") + kind + " power meter was not found in the scan");
@@ -906,6 +953,7 @@ class Runner {
   std::shared_ptr<testing::LocalCrowd> crowd_;
   std::function<void(RideComposition&)> priorDriverInit_;
   bool spinning_ = false;  // the simulated trainer rides as a spinning bike
+  bool netTrainer_ = false;  // the trainer is a network trainer found through avahi-daemon
   DeviceFlywheel flywheel_ = DeviceFlywheel::LiveFly;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/bluez/BluezBluetooth.h"
+#include "engine/plugins/bluez/BluezProfiles.h"
 #include "local/LocalServices.h"
 #include "records/QuorinSTManager.h"
 #include "records/RecordStrictCheck.h"
@@ -201,6 +202,39 @@ TEST_F(BluezRideTest, AFreeRideSendsTheGradeAndKeepsItsRecordThroughBadInput) {
   EXPECT_FALSE(result.discarded) << out;
   EXPECT_TRUE(result.resultShown) << out;
   ExpectStrictRecord();
+}
+
+// The maker's trainer speaks its page protocol over BlueZ: the hub's page session writes its
+// requests to the private characteristic and takes the trainer's identity pages.
+TEST_F(BluezRideTest, TheMakersTrainerAnswersItsPagesOnThePrivateCharacteristic) {
+  auto devices = testing::FakeBluez::ThreeDevices();
+  devices[0].name = "VORNA FAKE TRAINER";
+  devices[0].page.enabled = true;
+  devices[0].page.model = 321;
+  devices[0].services.push_back({engine::bluez::BluezProfiles::kMakerService,
+                                 {{engine::bluez::BluezProfiles::kPageProtocol, {"write-without-response", "notify"}, {}, {}, false}}});
+  StartFake(devices);
+  bool vrel = false;
+  int model = -1;
+  int rc = Run("signin; connect; freeride; start; ride 0.3; finish", [&](int s) {
+    if (s != 10) return;
+    Until([] {
+      auto d = BLEBridge::manager ? BLEBridge::manager->GetDeviceInfoByUUID(kTrainer) : nullptr;
+      return d && d->ModelId() == 321;
+    });
+    if (auto d = BLEBridge::manager->GetDeviceInfoByUUID(kTrainer)) vrel = d->vrel, model = d->ModelId();
+  });
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_TRUE(vrel);
+  EXPECT_EQ(model, 321);
+  size_t requests = 0;
+  for (auto& w : fake->Writes())
+    if (w.characteristic == engine::bluez::BluezProfiles::kPageProtocol) {
+      ++requests;
+      EXPECT_EQ(w.address, kTrainer);
+      EXPECT_EQ(w.type, "command");
+    }
+  EXPECT_GT(requests, 0u);
 }
 
 TEST_F(BluezRideTest, WithoutBluetoothdTheScriptSaysWhatIsMissing) {

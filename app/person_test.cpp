@@ -314,9 +314,10 @@ class PersonTest : public testing::DataDirTest {
   }
   // Runs the app with the person; returns its exit code.
   int Run(const std::function<void(Person&)>& plan) {
-    // The simulated devices are the person's legs, whatever Bluetooth the test machine has.
+    // The simulated devices are the person's legs, whatever Bluetooth or network trainers the
+    // test machine has.
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path(), "--set",
-                                     "bluetooth_backend=sim"};
+                                     "bluetooth_backend=sim", "--set", "mdns_backend=sim"};
     if (getenv("PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -293,6 +293,10 @@ class FakeBluez::Impl {
       c.value = {0x80, bytes[0], 0x01};
       c.object->emitPropertiesChangedSignal(kGattChar, {"Value"});
     }
+    if (w.characteristic == BluezProfiles::kPageProtocol && d.spec.page.enabled && c.notifying) {
+      auto reply = engine::sim::SimPageProtocol::Reply(d.spec.page, bytes);
+      if (!reply.empty()) SendValue(d, c, std::move(reply));
+    }
   }
 
   void SendValue(Dev& d, Char& c, std::vector<uint8_t> bytes) {

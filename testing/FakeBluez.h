@@ -3,8 +3,8 @@
 // object manager, as bluetoothd does. Devices appear once discovery starts (filtered by the
 // discovery filter's UUIDs), connect and resolve their services, stream their notifications
 // every 50 ms while subscribed, answer the Fitness Machine control point with an indication
-// and record every write. Tests drop and return links, remove the adapter and send one-off
-// notifications.
+// and the maker's page-protocol requests with their pages, and record every write. Tests drop
+// and return links, remove the adapter and send one-off notifications.
 //
 //   testing::PrivateBus bus;  bus.Start(&why);
 //   testing::FakeBluez bluez(bus.Address(), testing::FakeBluez::ThreeDevices());
@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/plugins/sim/SimPageProtocol.h"
 
 namespace quorin::testing {
 
@@ -44,6 +46,9 @@ struct FakeBluezDevice {
   std::vector<std::string> uuids;  // advertised services
   std::map<uint16_t, std::vector<uint8_t>> manufacturer;
   std::vector<FakeBluezService> services;  // what it offers once connected
+  // The maker's page protocol: enabled, writes to its characteristic are answered with a
+  // notification on it while subscribed.
+  engine::sim::SimPageDevice page;
 };
 
 // One write a device took.

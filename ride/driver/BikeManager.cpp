@@ -312,6 +312,10 @@ void BikeManager::StartFitRecord() {
     gc->MatchResult.clear();
   }
   if (record) record->StartRecord(LocalNow());
+  // Samples are stamped in whole seconds from the record's start: the sampling timer is set to
+  // fall in the middle of each of those seconds, so a frame's rounding of the clock (or a frame
+  // longer than the others) never puts two samples in one second and none in the next.
+  stateCountDown = stateTimer / 2;
 }
 
 // --- the frame and fixed steps --------------------------------------------------------------------

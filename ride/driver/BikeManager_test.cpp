@@ -170,6 +170,35 @@ TEST_F(BikeManagerTest, RideFollowsPowerPublishesAndSamplesOncePerSecond) {
 // The bike covers the distance its published speeds say: between two states it moves on from
 // the state's place at the state's speed and acceleration, so a minute of riding adds up to the
 // trapezoid sum of the speeds published once a second (no frame of travel lost per second).
+// A record started at any moment of the sampling timer (races and rooms start theirs at the
+// start signal) gets one sample in each whole second from its start, also when frames are of
+// uneven length as in a window at the wall clock's pace.
+TEST_F(BikeManagerTest, ARecordStartedAtAnyMomentHasOneSampleEachSecond) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net);
+  bm->spawnBots = false;
+  devices.power = 200;
+  loop().RunFrame(1 / 60.0);
+  ASSERT_TRUE(bm->finishInit);
+  for (float phase : {0.0f, 0.001f, 0.3f, 0.5f, 0.98f, 0.999f}) {
+    for (bool uneven : {false, true}) {
+      bm->stateCountDown = phase;
+      record.samples.clear();
+      bm->StartFitRecord();
+      uint32_t seed = 7;
+      for (int frame = 0; frame < 600; ++frame) {
+        seed = seed * 1103515245u + 12345u;
+        loop().RunFrame(uneven ? (8 + (seed >> 16) % 25) / 1000.0 : 1 / 60.0);
+      }
+      ASSERT_GE(record.samples.size(), 9u) << phase;
+      for (size_t i = 0; i < record.samples.size(); ++i)
+        EXPECT_EQ((record.samples[i].time - record.startedAt) / 1000, static_cast<int64_t>(i))
+            << "sample " << i << " of a record started at timer " << phase << (uneven ? " (uneven frames)" : "");
+    }
+  }
+}
+
 TEST_F(BikeManagerTest, DistanceIsTheSumOfThePublishedSpeeds) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;

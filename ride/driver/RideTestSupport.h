@@ -48,12 +48,16 @@ struct FakeSession : IRideSession {
 struct FakeRecord : IRideRecord {
   ~FakeRecord() override { LetGoOfDriver<IRideRecord>(&BikeManager::record, this); }
   int starts = 0;
+  int64_t startedAt = 0;  // the ride clock at the last start
   bool recording = true, closed = false;
   std::vector<RideRecordSample> samples;
   std::vector<RideRecordTotals> laps;
   std::vector<int64_t> lapStarts;
   std::optional<RideRecordTotals> finish;
-  void StartRecord(int64_t) override { ++starts; }
+  void StartRecord(int64_t t) override {
+    ++starts;
+    startedAt = t;
+  }
   bool DuringRecording() const override { return recording; }
   void WriteSample(const RideRecordSample& s) override { samples.push_back(s); }
   void WriteLapStart(int64_t t) override { lapStarts.push_back(t); }

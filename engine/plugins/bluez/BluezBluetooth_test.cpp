@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -36,7 +37,7 @@ class Recorder : public MessageReceiver {
                           "OnDeviceConnectionStatusFail", "OnDeviceSupportFTMS", "OnDeviceSupportPower",
                           "OnDeviceSupportHeart", "OnDeviceSupportBattery", "OnDeviceInfoManu", "OnDeviceInfoMode",
                           "OnDeviceInfoSn", "OnFTMSIndoorBike", "OnPower", "OnHeart", "OnFTMSControl", "OnBattery",
-                          "OnData"}) {
+                          "OnData", "OnDeviceReceiveCC05", "OnDeviceLightInfo"}) {
       std::string name = m;
       On(name, [this, name](const std::string& t) { got.emplace_back(name, t); });
     }
@@ -205,6 +206,60 @@ TEST_F(BluezBluetoothTest, WritesTheControlPointWithResponseAndPassesItsIndicati
   ASSERT_TRUE(Until([&] { return fake->Writes().size() >= 4; }));
   EXPECT_EQ(fake->Writes().back().bytes, std::vector<uint8_t>{0x07});
   EXPECT_EQ(fake->Writes().size(), 4u);
+}
+
+// The maker's light / bike-computer and page-protocol characteristics and the console's
+// keep-alive and ride-data characteristics take the hub's bytes as they are; the page
+// protocol's and the light's notifications reach the hub.
+TEST_F(BluezBluetoothTest, WritesTheMakersAndTheConsolesCharacteristicsAndPassesTheirReplies) {
+  auto devices = FakeBluez::ThreeDevices();
+  devices[0].services.push_back({BluezProfiles::kMakerService,
+                                 {{BluezProfiles::kBikeComputerWrite, {"write"}, {}, {}, false},
+                                  {BluezProfiles::kBikeComputerNotify, {"notify"}, {}, {}, false},
+                                  {BluezProfiles::kPageProtocol, {"write-without-response", "notify"}, {}, {}, false}}});
+  devices[0].services.push_back({BluezProfiles::kConsoleService,
+                                 {{BluezProfiles::kConsoleHeart, {"write-without-response"}, {}, {}, false},
+                                  {BluezProfiles::kConsoleData, {"write"}, {}, {}, false}}});
+  Start(devices);
+  ConnectAll();
+  struct Case {
+    const char* method;
+    std::string hex;
+    const char* characteristic;
+    const char* type;
+  } cases[] = {
+      {"SendBikeComputerMsg", "400204", BluezProfiles::kBikeComputerWrite, "request"},
+      {"BLETBWriteCC05", "A10300", BluezProfiles::kPageProtocol, "command"},
+      {"SendIrakeHeartPacket", "AA01000155", BluezProfiles::kConsoleHeart, "command"},
+      // 30 km/h, 1000 m, 50 kcal, 600 s and the check byte.
+      {"SendIrakeDeviceDataPacket", "AA110103B80B0FE80300001232001E58022055", BluezProfiles::kConsoleData, "request"},
+  };
+  for (const auto& c : cases) plugin->Call(c.method, {std::string(kTrainer), c.hex});
+  ASSERT_TRUE(Until([&] { return fake->Writes().size() >= 4; }));
+  auto writes = fake->Writes();
+  ASSERT_EQ(writes.size(), 4u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BluezProfiles::ParseHex(c.hex, &bytes));
+    auto it = std::find_if(writes.begin(), writes.end(), [&](const testing::FakeBluezWrite& w) { return w.characteristic == c.characteristic; });
+    ASSERT_NE(it, writes.end());
+    EXPECT_EQ(it->address, kTrainer);
+    EXPECT_EQ(it->bytes, bytes);
+    EXPECT_EQ(it->type, c.type);
+  }
+  fake->Notify(kTrainer, BluezProfiles::kPageProtocol, {0xA1, 0x03, 0x00, 0x01});
+  fake->Notify(kTrainer, BluezProfiles::kBikeComputerNotify, {0x40, 0x02, 0x00});
+  EXPECT_TRUE(Until([&] { return rec->Count("OnDeviceReceiveCC05", std::string(kTrainer) + ",A1030001") == 1; }));
+  EXPECT_TRUE(Until([&] { return rec->Count("OnDeviceLightInfo", std::string(kTrainer) + ",400200") == 1; }));
+  // A device without these characteristics gets none of the writes.
+  plugin->Call("BLETBWriteCC05", {std::string(kMeter), std::string("A10300")});
+  plugin->Call("SendBikeComputerMsg", {std::string(kTrainer), std::string("400203")});
+  ASSERT_TRUE(Until([&] { return fake->Writes().size() >= 5; }));
+  MainLoop::Get().RunFrames(5);
+  EXPECT_EQ(fake->Writes().size(), 5u);
+  EXPECT_EQ(fake->Writes().back().address, kTrainer);
+  EXPECT_NE(BluezBluetooth::Instance()->LastError().find("no characteristic"), std::string::npos) << BluezBluetooth::Instance()->LastError();
 }
 
 TEST_F(BluezBluetoothTest, ADroppedLinkIsReportedAndReconnectedWhenTheDeviceIsSeenAgain) {

@@ -81,6 +81,8 @@ const char* BluezProfiles::NotifyCallback(const std::string& characteristic) {
   if (c == "2a19") return "OnBattery";
   if (c == kFecRx) return "OnFec";
   if (c == "fff1") return "OnFFF1Data";
+  if (c == kPageProtocol) return "OnDeviceReceiveCC05";
+  if (c == kBikeComputerNotify) return "OnDeviceLightInfo";
   return "";
 }
 
@@ -110,6 +112,10 @@ std::string BluezProfiles::WriteCharacteristic(const std::string& method) {
   if (method == "WriteCharaterictis") return kFecTx;
   if (method == "WriteCharacteristicFTMS" || method == "WriteCharacteristicFTMSWithRetry") return Full("2ad9");
   if (method == "WriteCharaterictisWahoo") return kTrainerExtension;
+  if (method == "SendBikeComputerMsg") return kBikeComputerWrite;
+  if (method == "BLETBWriteCC05") return kPageProtocol;
+  if (method == "SendIrakeHeartPacket") return kConsoleHeart;
+  if (method == "SendIrakeDeviceDataPacket") return kConsoleData;
   return "";
 }
 

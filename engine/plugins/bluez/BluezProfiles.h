@@ -25,6 +25,16 @@ class BluezProfiles {
   static constexpr const char* kFecService = "6e40fec1-b5a3-f393-e0a9-e50e24dcca9e";
   static constexpr const char* kFecRx = "6e40fec2-b5a3-f393-e0a9-e50e24dcca9e";  // notifications
   static constexpr const char* kFecTx = "6e40fec3-b5a3-f393-e0a9-e50e24dcca9e";  // writes
+  // The maker's own service: the light / bike-computer characteristic (written, replies on
+  // its notifying companion) and the page-protocol characteristic (written and notifying).
+  static constexpr const char* kMakerService = "8ce5cc01-0a4d-11e9-ab14-d663bd873d93";
+  static constexpr const char* kBikeComputerWrite = "8ce5cc02-0a4d-11e9-ab14-d663bd873d93";
+  static constexpr const char* kBikeComputerNotify = "8ce5cc03-0a4d-11e9-ab14-d663bd873d93";
+  static constexpr const char* kPageProtocol = "8ce5cc05-0a4d-11e9-ab14-d663bd873d93";
+  // The console maker's service: its keep-alive and ride-data characteristics.
+  static constexpr const char* kConsoleService = "59554c55-8000-6666-8888-4d4552414348";
+  static constexpr const char* kConsoleHeart = "59554c55-0000-6666-8888-4d4552414348";
+  static constexpr const char* kConsoleData = "59554c55-0001-6666-8888-4d4552414348";
 
   // The lower-case 16-bit form ("180d") of a UUID on the Bluetooth base, else the whole UUID in
   // lower case.
