@@ -83,7 +83,8 @@ const std::vector<std::string> kHttpFaults = {"500", "502", "503", "timeout", "r
 
 class FaultTableTest : public testing::DataDirTest, public ::testing::WithParamInterface<FaultCase> {};
 
-// Each fault of the family hits every request of it, in one run each.
+// Each fault of the family hits its first two requests, in one run each (a server that fails for
+// good is the upload's case below).
 TEST_P(FaultTableTest, EndsTruthfullyOrAtANamedStep) {
   const FaultCase& c = GetParam();
   std::vector<LocalFaults::Fault> parsed;
@@ -93,7 +94,7 @@ TEST_P(FaultTableTest, EndsTruthfullyOrAtANamedStep) {
   for (const std::string& fault : kHttpFaults) {
     SCOPED_TRACE(c.family + "=" + fault);
     testing::TempDataDir dir;
-    FaultRun run(dir.Path(), c.script, c.family + "=" + fault, family);
+    FaultRun run(dir.Path(), c.script, c.family + "=" + fault + ":2", family);
     EXPECT_GT(run.delivered, 0) << "the ride never called the family\n" << run.out;
     ASSERT_TRUE(run.rc == 0 || run.rc == 1) << run.rc << run.out << run.err;
     // No step waits much past its own limits: a few request time limits at most.
