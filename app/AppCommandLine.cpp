@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/AppDisplay.h"
+#include "app/AppSound.h"
 #include "app/PersonRun.h"
 #include "local/LocalServices.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/Paths.h"
+#include "engine/voice/Microphone.h"
 
 namespace quorin::app {
 
@@ -76,6 +78,8 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
          "                       runs that must give the same records every time\n"
          "  --verbose            print the engine log\n"
+         "  --mic FILE           a WAV file as the microphone of voice chat (any rate and channels; the\n"
+         "                       window otherwise captures the computer's microphone)\n"
          "  --faults SPEC        the local services fail as asked: family=fault[:count],... (count: how many\n"
          "                       requests, or real-time episodes, it hits; default every one), e.g.\n"
          "                       \"storage=503:3,accounts=timeout:1,realtime=drop:2\"\n";
@@ -88,12 +92,14 @@ void AppCommandLine::Usage(std::ostream& out) {
          "                       mdns_backend=avahi|sim|auto and mdns_bus_address=ADDRESS the same for network\n"
          "                       trainers found through avahi-daemon (mdns_service_type=TYPE: the type they announce)\n";
   out << AppDisplay::Usage();
+  out << AppSound::Usage();
 }
 
 int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& err, const CommandLineHooks& hooks) {
   bool localServices = false, verbose = false;
   RideScriptOptions opt;
   DisplayOptions display;
+  SoundOptions sound;
   std::string riderSteps, error;
   std::vector<LocalFaults::Fault> faults;
   bool scripted = false, epochGiven = false;
@@ -102,6 +108,11 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     bool hasValue = i + 1 < argc;
     double v = 0;
     if (int used = AppDisplay::ParseOption(argc, argv, i, display, &error); used != 0) {
+      if (used > 0) continue;
+      err << error << "\n";
+      return 2;
+    }
+    if (int used = AppSound::ParseOption(argc, argv, i, sound, &error); used != 0) {
       if (used > 0) continue;
       err << error << "\n";
       return 2;
@@ -139,6 +150,13 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       opt.printSeconds = false;
     } else if (a == "--realtime") {
       opt.realtime = true;
+    } else if (a == "--mic" && hasValue) {
+      std::string path = argv[++i];
+      if (!engine::Microphone::FromWav(path, &error)) {
+        err << "--mic " << path << ": " << error << "\n";
+        return 2;
+      }
+      engine::AppConfig::Set("voice_mic_file", path);
     } else if (a == "--verbose") {
       verbose = true;
     } else if (a == "--faults" && hasValue) {
@@ -180,6 +198,11 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
   int rc = 0;
   AppDisplay pictures;
   if (!pictures.Start(display, opt.realtime || person, &error)) {
+    err << error << "\n";
+    return 2;
+  }
+  AppSound speakers;
+  if (!speakers.Start(sound, display.window, &error)) {
     err << error << "\n";
     return 2;
   }

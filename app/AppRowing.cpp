@@ -249,8 +249,10 @@ void JoinHistory() {
       if (auto* r = parent->Child(i)->GetComponent<UploadFitItemRower>()) rows.push_back(r);
     for (size_t i = 0; i < list.size(); ++i) {
       UploadFitItemRower* row = i < rows.size() ? rows[i] : UploadFitItemRower::Create(parent);
-      engine::ui::RectTransform::Of(row->gameObject())
-          ->SetAnchoredPosition({0, -UploadFitItemRower::kHeight * (static_cast<float>(i) + 0.5f)});
+      // Rows hang from the list's top, one under the other.
+      auto* rt = engine::ui::RectTransform::Of(row->gameObject());
+      rt->anchorMin = rt->anchorMax = {0.5f, 1};
+      rt->SetAnchoredPosition({0, -UploadFitItemRower::kHeight * (static_cast<float>(i) + 0.5f)});
       row->SetRecordContent(list[i], true);
     }
     Util::DeleteChildren(parent, static_cast<int>(list.size()));

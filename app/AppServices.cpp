@@ -30,6 +30,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/media/AudioMixer.h"
+#include "engine/media/SoundMixer.h"
 #include "settings/MediaVolumes.h"
 #include "engine/ui/Input.h"
 #include "net/session/NetworkController.h"
@@ -323,6 +324,8 @@ void InstallAppServices() {
   // home page sets it to 0 dB, through the sound manager (which also holds the class music
   // silent while the level is negative).
   static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
+  // What the rider hears is mixed through its groups.
+  engine::SoundMixer::Get().SetMixer(mixer);
   SceneFlow::setMasterVolume = [](float db) {
     if (StaticSoundMan::instance) StaticSoundMan::instance->SetMasterVolume(db);
     else mixer->master()->SetVolumeDb(db);

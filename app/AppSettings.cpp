@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/media/ToneSynth.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilTables.h"
 #include "net/api/ContentApi.h"
@@ -149,6 +150,11 @@ void InstallAppSettingsScenes() {
 
 void InstallAppSettings(std::shared_ptr<engine::AudioMixer> mixer) {
   StaticSoundMan::Install(std::move(mixer));
+  // The buttons' click: a short high tick.
+  if (StaticSoundMan::instance && StaticSoundMan::instance->click) {
+    static const auto tick = engine::SynthTone(0.03, {{2000, 0.25f}}, 0.001, 0.025);
+    StaticSoundMan::instance->click->clip = engine::AudioClip::FromSamples("click", tick);
+  }
   // The status bar's battery: the phone's level as its device-status service reports it (this
   // platform's is the simulated one); no answer reads as a full battery.
   if (!engine::PluginRegistry::Has(engine::sim::SimDeviceStatus::kClassName))

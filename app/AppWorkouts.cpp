@@ -1,5 +1,6 @@
 #include "app/AppWorkouts.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/AppLibrary.h"
@@ -10,6 +11,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/panels/RealTimePowerChart.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
 #include "shell/ManagerSlots.h"
@@ -23,14 +25,40 @@
 namespace quorin::app {
 namespace {
 
+// The live power chart of the display draws the workout's steps by their targets under the
+// ride's columns; false while the display has no chart yet.
+bool JoinPowerChart(TrainingMan& tm) {
+  auto* ui = GameUIControl::instance;
+  RealTimePowerChart* chart = ui && ui->powerChart ? ui->powerChart->GetComponent<RealTimePowerChart>() : nullptr;
+  Workout* w = tm.CurrentWorkout();
+  if (!chart || !w) return false;
+  chart->steps.clear();
+  float total = 0;
+  for (const WorkoutStepPtr& step : w->stepList) {
+    if (!step) continue;
+    chart->steps.push_back({static_cast<float>(step->duration), std::max(0.0f, step->targetPower), step->unit.value_or("%")});
+    total += static_cast<float>(step->duration);
+  }
+  const float length = w->duration > 0 ? static_cast<float>(w->duration) : total;
+  if (length > 0) chart->duration = length;
+  chart->skipedTime = [] {
+    TrainingMan* t = TrainingMan::Instance();
+    return t ? t->skipedTime : 0.0f;
+  };
+  chart->started = false;  // scaled anew to the steps at its next frame
+  return true;
+}
+
 // A ride's link to the training session: every frame the current step's targets go to the
 // driver, which answers the trainer control loop with them.
 class WorkoutRideLink : public engine::Component {
  public:
   RideComposition* ride = nullptr;
+  bool chartJoined = false;
   void Update() override {
     TrainingMan* tm = TrainingMan::Instance();
     if (!ride || !ride->driver || !tm) return;
+    if (!chartJoined) chartJoined = JoinPowerChart(*tm);
     RideContext& c = ride->driver->context;
     const MatchType mode = tm->Mode();
     if (IsStepWorkoutMode(mode) && tm->selectedNormalWorkout) {

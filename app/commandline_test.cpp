@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "app/AppCommandLine.h"
+#include "engine/AppConfig.h"
+#include "engine/voice/Microphone.h"
 #include "local/LocalServices.h"
 #include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTManager.h"
@@ -267,6 +270,7 @@ const std::vector<OptionCase>& OptionCases() {
   return cases;
 }
 
+class CommandLineSoundTest : public testing::DataDirTest {};
 class CommandLineOptionTest : public testing::DataDirTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(CommandLineOptionTest, ReachesTheRide) {
@@ -282,6 +286,73 @@ TEST_P(CommandLineOptionTest, ReachesTheRide) {
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineOptionTest, ::testing::ValuesIn(OptionCases()),
                          [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
+
+// The ride's sound file: a bad value or a file that cannot be made stops the run before it
+// starts; a ride writes its sound for the whole of its virtual time, the count-in's beeps in it.
+TEST_F(CommandLineSoundTest, TheSoundFileIsRefusedWhenItCannotBeMadeAndHoldsTheRidesSound) {
+  struct Bad {
+    std::vector<std::string> options;
+    const char* error;
+  };
+  for (const Bad& b : {Bad{{"--audio-out"}, "--audio-out needs a file"},
+                       Bad{{"--audio-out", "/nonexistent-folder/ride.wav"}, "cannot write the sound file"}}) {
+    std::vector<std::string> args = {"--local-services", "--script", "signin; connect; freeride; start; ride 1; finish"};
+    args.insert(args.end(), b.options.begin(), b.options.end());
+    CommandRun run(args);
+    EXPECT_EQ(run.rc, 2) << b.options.back();
+    EXPECT_NE(run.err.find(b.error), std::string::npos) << run.err;
+  }
+  const std::string wav = data().Path() + "/ride.wav";
+  CommandRun run({"--local-services", "--quiet", "--no-peers", "--no-bots", "--audio-out", wav, "--script",
+                  "signin; connect; freeride; start; ride 0.5; finish"});
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  const std::string sound = ReadFile(wav);
+  ASSERT_GT(sound.size(), 44u + 30u * 48000 * 4);  // at least the half minute ridden
+  size_t loud = 0;
+  for (size_t i = 44; i + 1 < sound.size(); i += 2)
+    loud += std::abs(static_cast<int16_t>(static_cast<uint8_t>(sound[i]) | (static_cast<uint8_t>(sound[i + 1]) << 8))) > 3000;
+  EXPECT_GT(loud, 4000u) << "the count-in's beeps";
+}
+
+}  // namespace
+}  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// --mic takes a WAV file as the voice chat microphone; a file it cannot read stops the run
+// before anything starts, with the reason.
+class CommandLineMicTest : public testing::DataDirTest {};
+
+TEST_F(CommandLineMicTest, TakesAReadableWavFileOnly) {
+  const std::string dir = data().Path();
+  const std::string wav = dir + "/mic.wav", text = dir + "/notes.txt";
+  std::ofstream(wav, std::ios::binary) << engine::WavMono16(std::vector<float>(4800, 0.25f), 16000);
+  std::ofstream(text) << "hello";
+  struct Case {
+    std::string file;
+    int rc;
+    std::string message;
+  } cases[] = {
+      {dir + "/missing.wav", 2, "microphone file not found"},
+      {text, 2, "not a WAV file"},
+      {wav, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    engine::AppConfig::Unset("voice_mic_file");
+    CommandRun run({"--mic", c.file, "--help"});
+    EXPECT_EQ(run.rc, c.rc) << run.err;
+    if (c.rc != 0) {
+      EXPECT_NE(run.err.find("--mic " + c.file + ": " + c.message), std::string::npos) << run.err;
+      EXPECT_EQ(engine::AppConfig::GetString("voice_mic_file"), "");
+    } else {
+      EXPECT_EQ(engine::AppConfig::GetString("voice_mic_file"), wav);
+      EXPECT_NE(run.out.find("--mic FILE"), std::string::npos);
+    }
+  }
+  engine::AppConfig::Unset("voice_mic_file");
+}
 
 }  // namespace
 }  // namespace quorin::app

@@ -18,6 +18,7 @@
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/plugins/webview/SimWebView.h"
@@ -122,7 +123,7 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
 
   // The rider's ride opens its detail page by a row tap.
   page->recordScroll->SetVerticalNormalizedPosition(1);
-  ASSERT_TRUE(rows()[0]->jumpBtn->Click());
+  ASSERT_TRUE(rows()[0]->jumpBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(rows()[0]->jumpBtn->gameObject());
   GameResultUIForRec* detail = page->gameResult;
   ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
   EXPECT_EQ(detail->uploadKey, "local-record");
@@ -562,7 +563,7 @@ TEST_F(AppHistoryTest, AnEnergyRecordSharesItsCardFromTheDetailPage) {
   ASSERT_NE(page, nullptr);
   auto rows = [&] { return page->Rows(page->recordItemParent); };
   ASSERT_TRUE(loop().RunUntil([&] { return !rows().empty(); }, 10));
-  ASSERT_TRUE(rows()[0]->jumpBtn->Click());
+  ASSERT_TRUE(rows()[0]->jumpBtn->Click()) << engine::ui::EventSystem::WhyNotClickable(rows()[0]->jumpBtn->gameObject());
   GameResultUIForRec* detail = page->gameResult;
   ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
   ASSERT_TRUE(detail->isElectricStatus);

@@ -4,10 +4,12 @@
 // result row with score, completion and rank; a second entry downloads nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppCommandLine.h"
 #include "app/AppRide.h"
 #include "local/LocalMusic.h"
 #include "foundation/widgets/InputWidgets.h"
@@ -16,7 +18,11 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/Log.h"
+#include "engine/media/AudioDecode.h"
 #include "engine/media/AudioProbe.h"
+#include "engine/media/SoundMixer.h"
+#include "engine/media/WavWriter.h"
+#include "engine/MainLoop.h"
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 #include "engine/storage/Paths.h"
 #include "ride/bike/MBike.h"
@@ -140,10 +146,10 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
       "");
   const fs::path folder = fs::path(engine::Paths::PersistentDataPath()) / "LocalMusic";
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i]).size())
+    EXPECT_EQ(fs::file_size(folder / F::kTracks[i]), F::Mp3(F::kStepSeconds[i], F::kTrackHz[i]).size())
         << F::kTracks[i];
   // The tip is a 3 s tone as FFmpeg reads it back (the encoder adds under a frame of delay).
-  EXPECT_EQ(fs::file_size(folder / F::kTip), F::Mp3(F::kTipSeconds).size());
+  EXPECT_EQ(fs::file_size(folder / F::kTip), F::Mp3(F::kTipSeconds, F::kTipHz).size());
   EXPECT_NEAR(engine::AudioFileLength((folder / F::kTip).string()), F::kTipSeconds, 0.1);
 
   // The download page reached the whole class (0.96 MB) and went once the class was entered.
@@ -479,6 +485,166 @@ TEST_F(MusicClassTest, AFetchedClassGetsItsMusicManager) {
   EXPECT_EQ(music->maxMusicIndex, static_cast<int>(std::size(F::kTracks)) - 1);
   EXPECT_EQ(music->maxTipIndex, 0);
   engine::MainLoop::Reset();
+}
+
+}  // namespace
+}  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// The amplitude of the `hz` component of the left channel of `s` (interleaved stereo) over
+// frames [from, to).
+double ToneAmplitude(const std::vector<float>& s, int64_t from, int64_t to, double hz) {
+  const double w = 2 * M_PI * hz / engine::kMixRate;
+  double re = 0, im = 0;
+  for (int64_t i = from; i < to; ++i) {
+    const double v = s[static_cast<size_t>(2 * i)];
+    re += v * std::cos(w * static_cast<double>(i));
+    im -= v * std::sin(w * static_cast<double>(i));
+  }
+  return 2 * std::hypot(re, im) / static_cast<double>(to - from);
+}
+
+double Db(double ratio) { return 20 * std::log10(ratio); }
+
+// What the class plays at one second of the run, as the app holds it.
+struct Moment {
+  int64_t frame = 0;  // of the WAV file
+  int track = 0;      // 1..3 while a track plays, else 0
+  bool tip = false;
+  bool pausePage = false;
+  float volume = 0;   // the track player's volume
+  bool operator==(const Moment& o) const {
+    return track == o.track && tip == o.tip && pausePage == o.pausePage && volume == o.volume;
+  }
+};
+
+TEST_F(MusicClassTest, TheClassIsHeardInTheSoundFileTracksInOrderTipsOverDuckedMusicSilentWhenPausedOrMuted) {
+  const fs::path wav = fs::path(engine::Paths::PersistentDataPath()) / "class.wav";
+  std::vector<std::string> args = {"quorin",       "--local-services", "--quiet",
+                                   "--no-peers",   "--no-bots",        "--audio-out",
+                                   wav.string(),   "--script",         "signin; connect; music 601; start; ride 1.5; finish"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<Moment> moments;
+  int64_t firstFrame = 0;
+  float riding = 0;
+  int pausedAt = -1;
+  bool volumeSet = false, masterSet = false;
+  CommandLineHooks hooks;
+  hooks.adjust = [&](RideScriptOptions& opt) {
+    firstFrame = std::llround(engine::MainLoop::Get().UnscaledTime() * engine::kMixRate);
+    opt.spinningBike = true;
+    opt.rider = {{0, 180, 80, 120}};
+    opt.eachSecond = [&](int second) {
+      auto* bm = BikeManager::manager;
+      riding = bm && bm->primaryBike ? static_cast<float>(bm->primaryBike->CadenceRidingTime()) : 0;
+      auto* page = Page();
+      Moment m;
+      m.frame = engine::SoundMixer::Get().FramesRendered() - firstFrame;
+      NativeAVPlayer* track = NativeAVPlayer::classTrack ? NativeAVPlayer::classTrack() : nullptr;
+      if (track && track->IsPlaying())
+        for (int i = 0; i < 3; ++i)
+          if (fs::path(track->filePath).filename() == F::kTracks[i]) m.track = i + 1;
+      m.volume = track ? track->currentVolume : 0;
+      m.tip = StaticSoundMan::instance && StaticSoundMan::instance->TipPlaying();
+      m.pausePage = page && page->pausePage->gameObject()->activeSelf();
+      moments.push_back(m);
+      // In the second step the rider holds the class on its pause page for 3 s; in the third
+      // the saved music volume becomes 0.4, and a little later the master level goes below 0.
+      RideComposition* ride = RideComposition::current;
+      if (pausedAt < 0 && riding > 26 && page && ride && ride->display && ride->display->ridingSetting) {
+        auto* bar = ride->display->ridingSetting->GetComponentInChildren<RidingSetting>(true);
+        if (bar && bar->pauseBtn->gameObject()->activeInHierarchy() && bar->pauseBtn->Click()) pausedAt = second;
+      }
+      if (pausedAt >= 0 && second == pausedAt + 3 && page && page->pausePage->gameObject()->activeSelf())
+        page->pausePage->playBtn->onClick.Invoke();
+      auto* gc = GameController::manager;
+      if (!volumeSet && riding > 44 && gc && gc->settingsInfo) {
+        volumeSet = true;
+        gc->settingsInfo->bgVolumeValue = 0.4f;
+      }
+      if (volumeSet && !masterSet && riding > 50 && StaticSoundMan::instance) {
+        masterSet = true;
+        StaticSoundMan::instance->SetMasterVolume(-10);
+      }
+    };
+  };
+  std::string folder;
+  hooks.finished = [&](LocalServices&, const RideResult&) {
+    folder = (fs::path(engine::Paths::PersistentDataPath()) / "LocalMusic").string();
+  };
+  std::ostringstream out, err;
+  const int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), out, err, hooks);
+  ASSERT_EQ(rc, 0) << out.str() << err.str();
+  ASSERT_GE(pausedAt, 0) << "the pause button was not offered";
+  ASSERT_TRUE(volumeSet && masterSet) << riding;
+
+  int channels = 0, rate = 0;
+  const std::vector<float> sound = engine::ReadWav16(wav.string(), &channels, &rate);
+  ASSERT_EQ(channels, 2);
+  ASSERT_EQ(rate, engine::kMixRate);
+  ASSERT_GE(static_cast<int64_t>(sound.size() / 2), moments.back().frame);
+  // The level of each track as served, at full volume.
+  double full[3];
+  for (int i = 0; i < 3; ++i) {
+    auto pcm = engine::DecodeAudioFile((fs::path(folder) / F::kTracks[i]).string());
+    ASSERT_TRUE(pcm) << F::kTracks[i];
+    full[i] = ToneAmplitude(pcm->samples, 4800, pcm->frames() - 4800, F::kTrackHz[i]);
+    EXPECT_NEAR(full[i], F::kToneLevel, 0.02) << F::kTracks[i];
+  }
+
+  std::vector<int> order;
+  int levelChecks = 0, tipChecks = 0, pauseChecks = 0, muteChecks = 0;
+  for (size_t k = 1; k < moments.size(); ++k) {
+    const Moment& a = moments[k - 1];
+    const Moment& m = moments[k];
+    if (!(a == m)) continue;  // something changed within this second
+    // The second between the two moments, less the frames around the changes.
+    const int64_t from = a.frame + 4800, to = m.frame - 2400;
+    if (to - from < 9600) continue;
+    double amp[4];
+    for (int i = 0; i < 3; ++i) amp[i] = ToneAmplitude(sound, from, to, F::kTrackHz[i]);
+    amp[3] = ToneAmplitude(sound, from, to, F::kTipHz);
+    const std::string at = "at frame " + std::to_string(from);
+    if (m.track > 0 && m.volume > 0) {
+      const int i = m.track - 1;
+      for (int j = 0; j < 3; ++j) {
+        if (j == i) continue;
+        EXPECT_LT(amp[j], amp[i] / 30) << at << ": track " << m.track << " and " << F::kTrackHz[j] << " Hz";
+      }
+      if (order.empty() || order.back() != m.track) order.push_back(m.track);
+      if (!m.tip) {
+        // The music as loud as the rider's music volume, within 1 dB.
+        EXPECT_NEAR(Db(amp[i] / full[i]), Db(m.volume), 1.0) << at << ": volume " << m.volume;
+        EXPECT_LT(amp[3], 1e-3) << at;
+        ++levelChecks;
+      } else {
+        // The coach is heard; the music under it at a tenth of the rider's volume.
+        EXPECT_GT(amp[3], F::kToneLevel * 0.3) << at;
+        EXPECT_NEAR(Db(amp[i] / full[i]), Db(m.volume), 1.0) << at << ": ducked volume " << m.volume;
+        EXPECT_LT(m.volume, 0.06f) << at;
+        ++tipChecks;
+      }
+    } else if (m.pausePage || (m.track > 0 && m.volume == 0)) {
+      for (double v : amp) EXPECT_LT(v, F::kToneLevel * 1e-3) << at << (m.pausePage ? ": paused" : ": muted");
+      ++(m.pausePage ? pauseChecks : muteChecks);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_GE(levelChecks, 20);
+  EXPECT_GE(tipChecks, 1);
+  EXPECT_GE(pauseChecks, 1);
+  EXPECT_GE(muteChecks, 3);
+  // The track volumes seen: the rider's 0.5 and, later, the saved 0.4.
+  bool saw05 = false, saw04 = false;
+  for (const Moment& m : moments) {
+    saw05 |= m.track > 0 && !m.tip && std::fabs(m.volume - 0.5f) < 1e-4;
+    saw04 |= m.track > 0 && !m.tip && std::fabs(m.volume - 0.4f) < 1e-4;
+  }
+  EXPECT_TRUE(saw05 && saw04);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "app/AppRide.h"
 #include "local/LocalRooms.h"
@@ -53,6 +55,10 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "services/voice/VoiceManager.h"
+#include "engine/AppConfig.h"
+#include "engine/plugins/voice/SimVoiceEngine.h"
+#include "engine/voice/OpusVoice.h"
+#include "engine/voice/Microphone.h"
 #include "testing/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
 
@@ -79,6 +85,16 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
   engine::Log::StartCapture();
+  // The rider's microphone is a WAV file: six seconds of a tone sequence (beside the data, whose
+  // files are searched for the room's password below).
+  const std::string micFile = data().CachePath() + "/mic.wav";
+  {
+    std::vector<float> tones(6 * engine::kVoiceRate);
+    for (size_t i = 0; i < tones.size(); ++i)
+      tones[i] = static_cast<float>(0.5 * std::sin(2 * 3.14159265 * (300 + 100 * (i / 9600 % 5)) * i / engine::kVoiceRate));
+    std::ofstream(micFile, std::ios::binary) << engine::WavMono16(tones, engine::kVoiceRate);
+  }
+  engine::AppConfig::Set("voice_mic_file", micFile);
   // The rooms' whole seconds follow the virtual time of the run.
   const int64_t clockBase = NetManager::GetTime();
   const double virtualBase = engine::Time::time();
@@ -204,6 +220,40 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   ASSERT_TRUE(loop.RunUntil([&] { return page->joinGVoice; }, 10));
   ASSERT_TRUE(loop.RunUntil([&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 1; }, 10));
 
+  // A second rider in the voice channel hears the rider's microphone (the run's WAV file) while
+  // the microphone button has it open, and nothing once the button closed it.
+  engine::SimVoiceEngine other;
+  other.SetAppInfo(LocalVoice::kAppId, LocalVoice::kAppKey, std::to_string(peer));
+  other.SetServerInfo(services.Voice().Node(), "");
+  ASSERT_EQ(other.Init(), 0);
+  ASSERT_EQ(other.JoinNationalRoom(voiceRoom, engine::VoiceEngine::kRoleAnchor, 1000), 0);
+  other.OpenSpeaker();
+  auto heardLevel = [&] {
+    other.Poll();
+    auto stream = other.Heard(std::to_string(me));
+    if (!stream) return 0;
+    std::vector<float> pcm(engine::kVoiceFrameSamples);
+    stream->Pull(pcm.data(), pcm.size());
+    return engine::VoiceLevel(pcm.data(), pcm.size());
+  };
+  ASSERT_TRUE(loop.RunUntil([&] { return page->micBtn->IsInteractable(); }, 10));
+  if (voice->MicOpen()) {
+    ASSERT_TRUE(page->micBtn->Click());
+  }
+  ASSERT_FALSE(voice->MicOpen());
+  ASSERT_TRUE(page->micBtn->Click());
+  ASSERT_TRUE(voice->MicOpen());
+  ASSERT_TRUE(loop.RunUntil([&] { return heardLevel() > 30; }, 10));
+  EXPECT_GT(voice->GetSpeakerLevel(false), 0.3f);  // the rider's own meter follows the file
+  ASSERT_TRUE(page->micBtn->Click());
+  EXPECT_FALSE(voice->MicOpen());
+  int quiet = 0;
+  ASSERT_TRUE(loop.RunUntil([&] { return (quiet = heardLevel() == 0 ? quiet + 1 : 0) >= 10; }, 10));
+  const int relayed = services.Voice().Room()->FramesRelayed();
+  loop.RunFor(1);
+  EXPECT_EQ(services.Voice().Room()->FramesRelayed(), relayed);
+  ASSERT_EQ(other.QuitRoom(voiceRoom, 1000), 0);
+
   // Leaving: the server no longer counts the rider, no heartbeat, the voice room left.
   const int beats = server->Heartbeats(no, me);
   ASSERT_TRUE(page->backBtn->Click());
@@ -228,6 +278,7 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
     EXPECT_EQ(text.find(password), std::string::npos) << f.path();
   }
   engine::Log::StopCapture();
+  engine::AppConfig::Unset("voice_mic_file");
   RoomManager::clockMs = nullptr;
   engine::MainLoop::Reset();
 }

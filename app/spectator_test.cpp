@@ -55,6 +55,7 @@
 #include "spectator/ObserverManager.h"
 #include "spectator/OBElevation.h"
 #include "spectator/RaceInformationUI.h"
+#include "engine/ui/Toggle.h"
 #include "records/QuorinSTManager.h"
 #include "testing/TempDataDir.h"
 
@@ -182,12 +183,21 @@ class SpectatorTest : public testing::DataDirTest {
 
   // The race information panel from the race button, and its map button pressed.
   // "" when done, else why not.
+  // The race information's riders' page, as its page dot's tap shows it.
+  static std::string ToRiders(RaceInformationUI* info) {
+    using engine::ui::EventSystem;
+    engine::ui::Toggle* dot = info->anim->showInfoListToggle;
+    if (!dot->Click()) return "riders' dot: " + EventSystem::WhyNotClickable(dot->gameObject());
+    engine::MainLoop::Get().RunFor(0.5);
+    return "";
+  }
   static std::string PressTheRaceMap(ObserverMainUI* screen) {
     using engine::ui::EventSystem;
     if (!screen->matchDetailBtn->Click()) return "race button: " + EventSystem::WhyNotClickable(screen->matchDetailBtn->gameObject());
     RaceInformationUI* info = screen->raceInformationUI;
     if (!info) return "no race information";
     engine::MainLoop::Get().RunFrames(2);
+    if (std::string why = ToRiders(info); !why.empty()) return why;
     if (!info->minimapButton->Click()) return "map button: " + EventSystem::WhyNotClickable(info->minimapButton->gameObject());
     return "";
   }
@@ -298,6 +308,7 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   RaceSecond(race);
   RaceSecond(race);
   EXPECT_GT(engine::ui::RectTransform::Of(icon->gameObject())->anchoredPosition().x, x0);
+  ASSERT_EQ(ToRiders(info), "");
   ASSERT_TRUE(info->playerComparisonButton->Click());
   const auto pack = ob->observerGroupData().groups->front();
   ASSERT_GE(pack.memberIds.size(), 2u);
@@ -578,6 +589,7 @@ TEST_F(SpectatorTest, AFieldOfTwoThousandKeepsTheWatchedRiderInTheMiddleOfTheNea
   loop().RunFrames(2);
   ASSERT_TRUE(info->listSetUp);
   ASSERT_GE(info->ShownRows().size(), 3u);
+  ASSERT_EQ(ToRiders(info), "");
   ASSERT_TRUE(info->playerComparisonButton->Click());
   std::vector<uint32_t> picked;
   for (size_t i = 0; i < 3; ++i) {

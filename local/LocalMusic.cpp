@@ -112,9 +112,9 @@ json GoalClass(int id, const std::string& base, const std::map<std::string, std:
 
 namespace {
 
-// A 440 Hz tone of `seconds`, MPEG-1 layer III at 128 kbit/s, 44.1 kHz mono, from libavcodec's
+// A tone of `hz` and `seconds`, MPEG-1 layer III at 128 kbit/s, 44.1 kHz mono, from libavcodec's
 // MP3 encoder; "" (logged) when the encoder is missing or refuses.
-std::string EncodeTone(double seconds) {
+std::string EncodeTone(double seconds, double hz) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP3);
   if (!codec) {
     engine::Log::Error("[Music fixture] no MP3 encoder in libavcodec");
@@ -156,7 +156,7 @@ std::string EncodeTone(double seconds) {
     for (int i = 0; i < ctx->frame_size; ++i) {
       int64_t n = done + i;
       // The last frame is filled up with silence.
-      samples[i] = n < total ? static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(n) / kRate)) : 0;
+      samples[i] = n < total ? static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * static_cast<double>(n) / kRate)) : 0;
     }
     frame->pts = done;
     if (avcodec_send_frame(ctx.get(), frame.get()) < 0) return {};
@@ -169,13 +169,13 @@ std::string EncodeTone(double seconds) {
 
 }  // namespace
 
-std::string LocalMusicFixture::Mp3(double seconds) {
-  // One encoding per length: the server's threads and the tests ask for the same files.
+std::string LocalMusicFixture::Mp3(double seconds, double hz) {
+  // One encoding per length and pitch: the server's threads and the tests ask for the same files.
   static std::mutex lock;
-  static std::map<double, std::string> made;
+  static std::map<std::pair<double, double>, std::string> made;
   std::lock_guard<std::mutex> hold(lock);
-  auto it = made.find(seconds);
-  if (it == made.end()) it = made.emplace(seconds, EncodeTone(seconds)).first;
+  auto it = made.find({seconds, hz});
+  if (it == made.end()) it = made.emplace(std::make_pair(seconds, hz), EncodeTone(seconds, hz)).first;
   return it->second;
 }
 
@@ -189,8 +189,8 @@ void RouteLocalMusic(testing::LocalHttpServer& http,
     const std::map<std::string, std::string>& Get() {
       std::call_once(once, [this] {
         for (size_t i = 0; i < std::size(F::kTracks); ++i)
-          bytes[F::kTracks[i]] = F::Mp3(F::kStepSeconds[i]);
-        bytes[F::kTip] = F::Mp3(F::kTipSeconds);
+          bytes[F::kTracks[i]] = F::Mp3(F::kStepSeconds[i], F::kTrackHz[i]);
+        bytes[F::kTip] = F::Mp3(F::kTipSeconds, F::kTipHz);
         for (const char* t : F::kGoalTracks) bytes[t] = F::Mp3(5);
       });
       return bytes;

@@ -67,9 +67,11 @@ std::string ObserverGroupCardParts::GapTime(double gapMetres, int32_t speed) {
 void ObserverGroupCardParts::MakeParts(engine::GameObject* card) {
   topBg = MakeImage(card, "topBg", {0, 24}, {150, 28});
   centerBg = MakeImage(card, "centerBg", {0, -12}, {150, 44});
-  groupIndexImg = MakeImage(card, "groupIndexImg", {-50, 24}, {20, 20});
+  // The head row: index (-74..-54), the name (-52..30, the pack number's picture in its gap),
+  // the member count (32..72).
+  groupIndexImg = MakeImage(card, "groupIndexImg", {-18, 24}, {20, 20});
   groupIndexTxt = MakeText(card, "groupIndexTxt", {-64, 24}, {20, 24}, "", 14);
-  groupNameTxt = MakeText(card, "groupNameTxt", {-18, 24}, {100, 24}, "", 14);  // the name, then the count beside it
+  groupNameTxt = MakeText(card, "groupNameTxt", {-11, 24}, {82, 24}, "", 14);
   memberCountTxt = MakeText(card, "memberCountTxt", {52, 24}, {40, 24}, "", 14);
   distanceIcon = MakeImage(card, "distanceIcon", {-64, -4}, {16, 16});
   distanceTxt = MakeText(card, "distanceTxt", {8, -4}, {130, 20}, "", 12);
@@ -88,12 +90,9 @@ void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
   if (!groupData) return;
   const GroupData& g = *groupData;
   memberCountTxt->text = std::to_string(g.memberIds.size()) + "人";
-  auto* nameRt = engine::ui::RectTransform::Of(groupNameTxt->gameObject());
-  const engine::Vector2 at = nameRt->anchoredPosition();
   if (g.groupId == 1) {
     Show(groupIndexImg->gameObject(), false);
     groupNameTxt->text = GetGroupNameByGroupId(1);
-    nameRt->SetAnchoredPosition({30, at.y});
     Show(firstObj, true);
     groupIndexTxt->text = "1";
     distanceIcon->sprite = icons[0];
@@ -102,7 +101,6 @@ void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
     Show(firstObj, false);
     groupIndexTxt->text = "";
     distanceIcon->sprite = icons.size() > 1 ? icons[1] : "";
-    nameRt->SetAnchoredPosition({8, at.y});
     groupNameTxt->text = "第     集团";  // the gap takes the number picture
     if (g.groupId >= 1 && g.groupId <= 12 && static_cast<size_t>(g.groupId) <= groupIndexIcons.size()) {
       groupIndexImg->sprite = groupIndexIcons[static_cast<size_t>(g.groupId - 1)];

@@ -57,7 +57,8 @@ ObserverMainNearByItem* ObserverMainNearByItem::Build(engine::GameObject* parent
   row->teamIcon = DialogKit::MakeImage(row->firstLine, "teamIcon", {10, 0}, {18, 18});
   row->teamIcon->gameObject()->SetActive(false);
   row->avatarImg->raycastTarget = row->teamIcon->raycastTarget = false;
-  row->secondObj = MakeRect(go, "secondObj", {0, -30}, {360, 24});
+  // Expanded (45 high) the first line takes -3..-23 from the top and the second -23..-45.
+  row->secondObj = MakeRect(go, "secondObj", {0, -34}, {360, 22});
   auto* second = engine::ui::RectTransform::Of(row->secondObj);
   second->anchorMin = second->anchorMax = {0.5f, 1};
   row->distanceTxt = MakeText(row->secondObj, "distanceTxt", {-120, 0}, {100, 20}, "", 12);

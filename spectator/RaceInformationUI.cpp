@@ -9,6 +9,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tweens.h"
 #include "events/store/EventManager.h"
@@ -37,6 +38,8 @@ namespace {
 
 using DialogKit::MakeRect;
 using DialogKit::MakeText;
+
+constexpr float kPageWidth = 812;  // one page of the panel, as the pager moves them
 using engine::ui::RectTransform;
 using Entry = ObserverNearByDataFromHTTP;
 
@@ -70,23 +73,26 @@ std::string OneDecimal(const char* format, float v) {
 // --- row ------------------------------------------------------------------------------------
 
 engine::GameObject* RaceInfoItem::Build(engine::GameObject* parent) {
-  auto* go = MakeRect(parent, "infoListItem", {0, 0}, {780, kRowHeight});
+  // The columns side by side across the list's 740: rank (or tick), id, name, pack, power,
+  // heart rate, cadence, distance, gap to the leader.
+  auto* go = MakeRect(parent, "infoListItem", {0, 0}, {740, kRowHeight});
   auto* row = go->AddComponent<RaceInfoItem>();
   row->bg = go->AddComponent<engine::ui::Image>();
-  row->rankWhiteImageBg = DialogKit::MakeImage(go, "rankWhiteImageBg", {-370, 0}, {30, 30});
-  row->rankBlackImageBg = DialogKit::MakeImage(go, "rankBlackImageBg", {-370, 0}, {30, 30});
-  row->rankText = MakeText(go, "rankText", {-370, 0}, {30, 30}, "", 14);
-  auto* tick = MakeRect(go, "toggle", {-370, 0}, {30, 30});
+  row->rankWhiteImageBg = DialogKit::MakeImage(go, "rankWhiteImageBg", {-355, 0}, {30, 30});
+  row->rankBlackImageBg = DialogKit::MakeImage(go, "rankBlackImageBg", {-355, 0}, {30, 30});
+  row->rankText = MakeText(go, "rankText", {-355, 0}, {30, 30}, "", 14);
+  auto* tick = MakeRect(go, "toggle", {-355, 0}, {30, 30});
   tick->AddComponent<engine::ui::Image>();
   row->toggle = tick->AddComponent<engine::ui::Toggle>();
-  row->idText = MakeText(go, "idText", {-310, 0}, {70, 30}, "", 14);
-  row->nameText = MakeText(go, "nameText", {-200, 0}, {140, 30}, "", 14);
-  row->groupNameText = MakeText(go, "groupNameText", {-80, 0}, {100, 30}, "", 14);
-  row->powerText = MakeText(go, "powerText", {20, 0}, {80, 30}, "", 14);
-  row->hearteText = MakeText(go, "hearteText", {100, 0}, {80, 30}, "", 14);
-  row->cadenceText = MakeText(go, "cadenceText", {180, 0}, {80, 30}, "", 14);
-  row->distanceText = MakeText(go, "distanceText", {260, 0}, {80, 30}, "", 14);
-  row->timediffText = MakeText(go, "timediffText", {340, 0}, {90, 30}, "", 14);
+  row->idText = MakeText(go, "idText", {-304, 0}, {64, 30}, "", 14);
+  row->nameText = MakeText(go, "nameText", {-203, 0}, {130, 30}, "", 14);
+  row->groupNameText = MakeText(go, "groupNameText", {-89, 0}, {90, 30}, "", 14);
+  row->powerText = MakeText(go, "powerText", {-2, 0}, {76, 30}, "", 14);
+  row->hearteText = MakeText(go, "hearteText", {78, 0}, {76, 30}, "", 14);
+  row->cadenceText = MakeText(go, "cadenceText", {158, 0}, {76, 30}, "", 14);
+  row->distanceText = MakeText(go, "distanceText", {238, 0}, {76, 30}, "", 14);
+  row->timediffText = MakeText(go, "timediffText", {325, 0}, {90, 30}, "", 14);
+  for (auto* t : {row->idText, row->nameText, row->groupNameText}) t->overflow = engine::ui::TextOverflow::Ellipsis;
   row->SetToggleShow(false);
   return go;
 }
@@ -220,6 +226,12 @@ void RaceInfomationUIAnim::NavigateToPreviousPage() {
   AnimatePageTransition([this] { UpdateToggleState(); });
 }
 
+void RaceInfomationUIAnim::ShowPage(int index) {
+  if (Animating() || index == currentPageIndex) return UpdateToggleState();
+  if (index > currentPageIndex) NavigateToNextPage();
+  else NavigateToPreviousPage();
+}
+
 void RaceInfomationUIAnim::AnimatePageTransition(std::function<void()> callback) {
   int started = 0;
   auto done = std::make_shared<std::function<void()>>(std::move(callback));
@@ -254,10 +266,13 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   auto* backdrop = go->AddComponent<engine::ui::Image>();
   backdrop->color = {0, 0, 0, 0.6f};
   backdrop->SetEnabled(false);
-  ui->bg = MakeRect(go, "bg", {0, 0}, {1624, 600});
+  // The panel shows one page of 812 at a time; the other waits beside it, clipped, until the
+  // pager slides it in.
+  ui->bg = MakeRect(go, "bg", {0, 0}, {kPageWidth, 600});
   ui->bg->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.85f};
+  ui->bg->AddComponent<engine::ui::RectMask2D>();
   // Page 0: the race and its profile.
-  auto* elevationPage = MakeRect(ui->bg, "elevationPage", {0, 0}, {812, 600});
+  auto* elevationPage = MakeRect(ui->bg, "elevationPage", {0, 0}, {kPageWidth, 600});
   ui->logo = DialogKit::MakeImage(elevationPage, "logo", {-300, 240}, {160, 70});
   ui->matchNameText = MakeText(elevationPage, "matchNameText", {60, 240}, {560, 40}, "", 24);
   ui->distanceText = MakeText(elevationPage, "distanceText", {-200, 160}, {300, 30}, "", 18);
@@ -265,23 +280,24 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->startClimbText = MakeText(elevationPage, "startClimbText", {-200, 110}, {300, 30}, "", 18);
   ui->endClimbText = MakeText(elevationPage, "endClimbText", {150, 110}, {300, 30}, "", 18);
   ui->elevationView = OBElevation::Build(elevationPage, {700, 220});
-  // Page 1: the riders.
-  auto* listPage = MakeRect(ui->bg, "listPage", {812, 0}, {812, 600});
-  ui->searchInput = DialogKit::MakeRect(listPage, "searchInput", {-200, 250}, {300, 40})
+  // Page 1: the riders. The top row from the left: map, search, stop, compare, OK, cancel.
+  auto* listPage = MakeRect(ui->bg, "listPage", {kPageWidth, 0}, {kPageWidth, 600});
+  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, "Map").first;
+  ui->searchInput = DialogKit::MakeRect(listPage, "searchInput", {-190, 250}, {280, 40})
                         ->AddComponent<engine::ui::InputField>();
   ui->searchStopButton = DialogKit::MakeButton(listPage, "searchStopButton", {-10, 250}, {60, 40}, "x").first;
   ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, "Compare").first;
   ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, "OK").first;
-  ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {370, 250}, {80, 40}, "Cancel").first;
-  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, "Map").first;
+  ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {365, 250}, {80, 40}, "Cancel").first;
+  // The page arrows stand at the sides of the columns.
   ui->leftButton = DialogKit::MakeButton(listPage, "leftButton", {-390, 0}, {30, 60}, "<").first;
   ui->rightButton = DialogKit::MakeButton(listPage, "rightButton", {390, 0}, {30, 60}, ">").first;
-  auto* columns = MakeRect(listPage, "columns", {0, -30}, {780, 480});
+  auto* columns = MakeRect(listPage, "columns", {0, -30}, {740, 480});
   ui->scrollRect = columns->AddComponent<engine::ui::ScrollRect>();
   ui->scrollRect->vertical = false;
-  auto* wide = MakeRect(columns, "wide", {0, 0}, {780, 480});
+  auto* wide = MakeRect(columns, "wide", {0, 0}, {740, 480});
   ui->scrollRect->content = RectTransform::Of(wide);
-  auto* view = MakeRect(wide, "list", {0, 0}, {780, 480});
+  auto* view = MakeRect(wide, "list", {0, 0}, {740, 480});
   auto* content = engine::GameObject::Create("Content", view).get();
   auto* crt = RectTransform::Of(content);
   crt->anchorMin = {0, 1};
@@ -295,16 +311,20 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->listView = view->AddComponent<RecyclingScrollView>();
   ui->listView->itemPrefab = ui->listRowTemplate;
   ui->listView->rowBuilder = [](engine::GameObject* parent) { return RaceInfoItem::Build(parent); };
-  ui->closeButton = DialogKit::MakeButton(go, "closeButton", {780, 270}, {50, 50}, "x").first;
+  // Close at the panel's top right, outside it; the page dots under it.
+  ui->closeButton = DialogKit::MakeButton(go, "closeButton", {kPageWidth / 2 + 35, 275}, {50, 50}, "x").first;
   ui->anim = ui->bg->AddComponent<RaceInfomationUIAnim>();
   ui->anim->pageItems = {elevationPage, listPage};
   auto toggle = [&](const char* name, float x) {
-    auto* t = MakeRect(go, name, {x, -290}, {16, 16});
+    auto* t = MakeRect(go, name, {x, -318}, {16, 16});
     t->AddComponent<engine::ui::Image>();
     return t->AddComponent<engine::ui::Toggle>();
   };
   ui->anim->showElevationToggle = toggle("showElevationToggle", -12);
   ui->anim->showInfoListToggle = toggle("showInfoListToggle", 12);
+  RaceInfomationUIAnim* pager = ui->anim;
+  pager->showElevationToggle->onValueChanged.AddListener([pager](bool) { pager->ShowPage(0); });
+  pager->showInfoListToggle->onValueChanged.AddListener([pager](bool) { pager->ShowPage(1); });
   go->SetActive(true);
   return ui;
 }
@@ -557,6 +577,8 @@ void RaceInformationUI::UpdateHeaderInfo() {
   matchNameText->text = name + " | " + info->stage();
   distanceText->text = "总里程  " + RaceInfoCalculator::FormatDistance(info->Distance());
   totalClimbText->text = "累计爬升  " + RaceInfoCalculator::FormatDistance(info->Elevation());
+  // A race without a logo shows none (not an empty picture).
+  Show(logo->gameObject(), !info->event_logo().empty());
   if (!info->event_logo().empty()) {
     engine::ui::Image* img = logo;
     std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();

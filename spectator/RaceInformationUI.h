@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -60,8 +61,11 @@ class RaceInfoItem : public engine::Component {
   void Update() override;
 };
 
-// The panel's two pages (elevation, rider list) swiped side by side.
-class RaceInfomationUIAnim : public engine::Component {
+// The panel's two pages (elevation, rider list) swiped side by side: a press and release on
+// the panel that moved sideways turns the page, and a tap on a page dot shows its page.
+class RaceInfomationUIAnim : public engine::Component,
+                             public engine::ui::IPointerDownHandler,
+                             public engine::ui::IPointerUpHandler {
  public:
   float switchAnimDuration = 0.2f, slideDetectionThreshold = 3, minClickDuration = 0.15f, pageItemWidth = 812;
   int currentPageIndex = -1, totalPages = -1;
@@ -80,6 +84,10 @@ class RaceInfomationUIAnim : public engine::Component {
   void UpdateToggleState();
   void OnPointerDown(float x);
   void OnPointerUp(float x);
+  void OnPointerDown(engine::ui::PointerEventData& e) override { OnPointerDown(e.position.x); }
+  void OnPointerUp(engine::ui::PointerEventData& e) override { OnPointerUp(e.position.x); }
+  // Shows page `index` (0 the profile, 1 the riders) as its dot's tap does.
+  void ShowPage(int index);
 
  private:
   bool Animating() const;

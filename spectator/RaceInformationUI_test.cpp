@@ -8,6 +8,9 @@
 
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Toggle.h"
 #include "events/store/EventManager.h"
 #include "foundation/WarningAlert.h"
 #include "ride/routes/RouteAssets.h"
@@ -93,6 +96,14 @@ class RaceInformationTest : public testing::EngineTest {
     auto* panel = RaceInformationUI::Build(ui.get());
     loop().RunFrames(2);
     return panel;
+  }
+  // Slides the panel to its riders' page by a swipe to the left across it.
+  void ToRiders(RaceInformationUI* panel) {
+    const engine::Rect r = engine::ui::RectTransform::WorldRectOf(panel->bg);
+    const engine::Vector2 from{r.x + r.width * 0.75f, r.y + r.height * 0.5f};
+    engine::ui::EventSystem::PointerDown(from);
+    engine::ui::EventSystem::PointerUp({from.x - 200, from.y});
+    loop().RunFor(0.5);
   }
   std::shared_ptr<engine::GameObject> root, ui;
   GameController* gc = nullptr;
@@ -270,7 +281,18 @@ TEST_F(RaceInformationTest, TheMapButtonOpensAMapViewOrLeavesTheScreenIn3D) {
   ObserverManager* ob = ObserverManager::Instance();
   // No view can be made: the panel closes and the screen stays 3D.
   auto* panel = Open();
-  panel->minimapButton->Click();
+  // The riders' page waits beside the profile, out of the panel: its buttons take no tap.
+  EXPECT_NE(engine::ui::EventSystem::WhyNotClickable(panel->minimapButton->gameObject()), "");
+  ToRiders(panel);
+  EXPECT_EQ(panel->anim->currentPageIndex, 1);
+  EXPECT_TRUE(panel->anim->showInfoListToggle->isOn());
+  // Its dot brings the profile back, the other dot the riders again.
+  ASSERT_TRUE(panel->anim->showElevationToggle->Click());
+  loop().RunFor(0.5);
+  EXPECT_EQ(panel->anim->currentPageIndex, 0);
+  ASSERT_TRUE(panel->anim->showInfoListToggle->Click());
+  loop().RunFor(0.5);
+  EXPECT_TRUE(panel->minimapButton->Click());
   loop().RunFrames(1);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].first, 7);
@@ -281,13 +303,15 @@ TEST_F(RaceInformationTest, TheMapButtonOpensAMapViewOrLeavesTheScreenIn3D) {
   bool closeShown = false;
   auto t = gc->tinyMsgHub.Subscribe<ShowOBCloseMiniMapButtonMessage>([&](const ShowOBCloseMiniMapButtonMessage&) { closeShown = true; });
   panel = Open();
-  panel->minimapButton->Click();
+  ToRiders(panel);
+  EXPECT_TRUE(panel->minimapButton->Click());
   EXPECT_EQ(ob->mainUIType, ObserverMainUIType::MAIN_2D);
   EXPECT_TRUE(closeShown);
   // A second press within 2 s (a panel opened again at once) is ignored and keeps the look.
   ob->mainUIType = ObserverMainUIType::MAIN_3D;
   loop().RunFrames(1);
   panel = Open();
+  ToRiders(panel);
   panel->startBtnTimestamp = nowMs / 1000;
   nowMs += 1500;
   panel->minimapButton->Click();

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/voice/VoiceFrame.h"
+#include "engine/voice/VoiceGreeting.h"
+
 namespace quorin::testing {
 
 LocalVoiceRoom::LocalVoiceRoom(std::string appId, std::string appKey)
@@ -66,8 +69,14 @@ int LocalVoiceRoom::Members(const std::string& room) const {
   return r == rooms_.end() ? 0 : static_cast<int>(r->second.size());
 }
 
+std::string LocalVoiceRoom::Wire() const {
+  std::lock_guard lock(m_);
+  return wire_;
+}
+
 void LocalVoiceRoom::Write(int fd, const std::string& line) {
   std::string out = line + "\n";
+  if (wire_.size() < kWireKept) wire_ += out;
   (void)::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
 }
 
@@ -82,7 +91,12 @@ void LocalVoiceRoom::Run() {
     std::lock_guard lock(m_);
     if (fds[0].revents & POLLIN) {
       int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) clients_[fd] = Client{};
+      if (fd >= 0) {
+        Client c;
+        c.challenge = engine::NewVoiceChallenge();
+        clients_[fd] = c;
+        Write(fd, "CHALLENGE " + c.challenge);
+      }
     }
     for (size_t i = 1; i < fds.size(); ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -99,6 +113,7 @@ void LocalVoiceRoom::Run() {
         continue;
       }
       Client& c = clients_[fd];
+      if (wire_.size() < kWireKept) wire_.append(buf, static_cast<size_t>(n));
       c.inbuf.append(buf, static_cast<size_t>(n));
       if (c.inbuf.size() > 65536) c.inbuf.clear();  // no line is that long
       size_t nl;
@@ -127,7 +142,10 @@ void LocalVoiceRoom::Leave(int fd, const std::string& room) {
   if (me == r->second.end()) return;
   if (me->second == 1)
     for (auto& [other, role] : r->second)
-      if (other != fd) Write(other, "PLAY " + clients_[fd].openId + " 0");
+      if (other != fd) {
+        Write(other, "PLAY " + clients_[fd].openId + " 0");
+        Write(other, "GONE " + clients_[fd].openId);
+      }
   r->second.erase(me);
   if (r->second.empty()) rooms_.erase(r);
 }
@@ -137,12 +155,15 @@ void LocalVoiceRoom::Handle(int fd, Client& c, const std::string& line) {
   std::string verb;
   in >> verb;
   if (verb == "HELLO") {
-    std::string id, key, openId;
-    in >> id >> key >> openId;
-    bool ok = id == appId_ && key == appKey_ && !openId.empty();
+    std::string id, openId, proof;
+    in >> id >> openId >> proof;
+    // One answer per challenge: a second greeting on the same link is refused.
+    bool ok = !c.greeted && !c.challenge.empty() && id == appId_ && !openId.empty() &&
+              engine::VoiceGreetingValid(appKey_, id, openId, c.challenge, proof);
+    c.challenge.clear();
     if (!ok) ++refused_;
     c.greeted = ok;
-    c.openId = openId;
+    c.openId = ok ? openId : "";
     Write(fd, ok ? "HELLO 0" : "HELLO 1");
     return;
   }
@@ -165,6 +186,12 @@ void LocalVoiceRoom::Handle(int fd, Client& c, const std::string& line) {
     in >> room;
     Leave(fd, room);
     Write(fd, "QUITED " + room + " 0");
+  } else if (verb == "FRAME") {
+    engine::VoiceFrame frame;
+    if (!engine::ParseVoiceFrame(line, &frame, nullptr)) return;  // a malformed frame goes nowhere
+    frame.from = c.openId;
+    ++framesRelayed_;
+    Relay(fd, engine::FormatVoiceFrame(frame));
   } else if (verb == "LEVEL") {
     int level = 0;
     in >> level;

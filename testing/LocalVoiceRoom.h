@@ -1,7 +1,8 @@
-// A stand-in voice room server on 127.0.0.1 (ephemeral port) for the simulated voice service:
-// it greets engines that present the expected application id and key (others are refused),
-// lets them join and quit rooms as speaker (role 1) or listener (role 2), and relays each
-// speaker's talking level to the other members of its rooms.
+// A stand-in voice room server on 127.0.0.1 (ephemeral port) for the voice service: it opens
+// each link with a challenge and greets engines whose answer proves the expected application
+// id and key (others are refused), lets them join and quit rooms as speaker (role 1) or
+// listener (role 2), and relays each speaker's talking level and voice frames to the other
+// members of its rooms (frames under the talker's greeted id, whatever id they carry).
 //
 //   testing::LocalVoiceRoom voice("100000001", "0123456789abcdef0123456789abcdef");
 //   ASSERT_TRUE(voice.Start());
@@ -38,11 +39,17 @@ class LocalVoiceRoom {
   int Joins(const std::string& room, const std::string& openId) const;
   // Greetings refused for a wrong id or key.
   int Refused() const { return refused_; }
+  // Voice frames relayed (one count per frame, however many members heard it).
+  int FramesRelayed() const { return framesRelayed_; }
+  // The bytes read from and written to the engines, the first 64 kB of them (the greetings and
+  // what follows; tests look for secrets in it).
+  std::string Wire() const;
 
  private:
   struct Client {
     std::string openId;
     std::string inbuf;
+    std::string challenge;
     bool greeted = false;
     int level = 0;
   };
@@ -50,7 +57,7 @@ class LocalVoiceRoom {
   void Handle(int fd, Client& c, const std::string& line);
   void Relay(int fd, const std::string& line);
   void Leave(int fd, const std::string& room);
-  static void Write(int fd, const std::string& line);
+  void Write(int fd, const std::string& line);
 
   std::string appId_, appKey_;
   int listenFd_ = -1;
@@ -58,6 +65,9 @@ class LocalVoiceRoom {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<int> refused_{0};
+  std::atomic<int> framesRelayed_{0};
+  static constexpr size_t kWireKept = 65536;
+  std::string wire_;
   mutable std::mutex m_;
   std::map<int, Client> clients_;
   std::map<std::string, std::map<int, int>> rooms_;  // room -> fd -> role

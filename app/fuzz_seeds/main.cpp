@@ -18,6 +18,8 @@
 
 #include "engine/image/Image.h"
 #include "engine/maptiles/TileDecoder.h"
+#include "engine/voice/OpusVoice.h"
+#include "engine/voice/VoiceFrame.h"
 #include "records/QuorinSTEncoder.h"
 #include "records/RecordFile.h"
 #include "records/RideManifest.h"
@@ -255,6 +257,24 @@ bool Manifests(const fs::path& out) {
   return ok;
 }
 
+// Voice frames as the voice room relays them: a talk spurt of real Opus packets, out of order.
+bool VoiceFrames(const fs::path& out) {
+  engine::VoiceEncoder enc;
+  std::string lines;
+  float pcm[engine::kVoiceFrameSamples];
+  for (uint32_t seq : {0u, 2u, 1u, 3u, 5u}) {
+    for (int i = 0; i < engine::kVoiceFrameSamples; ++i)
+      pcm[i] = static_cast<float>(0.4 * std::sin(6.283185307 * 440.0 * (seq * engine::kVoiceFrameSamples + i) / 48000.0));
+    engine::VoiceFrame f;
+    f.from = "1001";
+    f.sequence = seq;
+    f.timestamp = seq * engine::kVoiceFrameSamples;
+    f.payload = enc.Encode(pcm);
+    lines += engine::FormatVoiceFrame(f) + "\n";
+  }
+  return enc.Ok() && Write(out / "voice_frame_fuzz", "spurt.txt", lines);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,5 +288,6 @@ int main(int argc, char** argv) {
   ok &= RouteFiles(out);
   ok &= Records(out);
   ok &= Manifests(out);
+  ok &= VoiceFrames(out);
   return ok ? 0 : 1;
 }

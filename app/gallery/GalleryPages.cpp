@@ -8,6 +8,7 @@
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
 #include "local/LocalEvents.h"
+#include "testing/EventServer.h"
 #include "local/LocalServices.h"
 #include "local/LocalSpectator.h"
 #include "app/RideScript.h"
@@ -28,19 +29,24 @@
 #include "shell/UIManager.h"
 #include "settings/SettingsUI.h"
 #include "events/pages/MatchDetailUI.h"
+#include "events/pages/RuzoRMainPage.h"
 #include "events/raceday/EventPreUI.h"
+#include "events/raceday/MatchRankResult.h"
 #include "events/raceday/SelfMatchResultView.h"
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultUIAnim.h"
+#include "results/history/MyActivityUI.h"
 #include "rewards/medals/MedalPages.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "series/pages/SeriesDetailUI.h"
 #include "series/pages/SeriesUI.h"
 #include "shell/GameController.h"
+#include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainUI.h"
+#include "spectator/RaceInformationUI.h"
 #include "spectator/ObserverManager.h"
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
@@ -129,6 +135,24 @@ bool ClickFirstRow(engine::GameObject* page) {
   return false;
 }
 
+// Back home after a ride: the history with that ride and the ride's detail from its row.
+bool History(Gallery& g) {
+  UIManager::instance->ShowPage(UIPageType::Activities);
+  auto* page = UIManager::instance->GetPage(UIPageType::Activities);
+  MyActivityUI* history = page ? page->GetComponent<MyActivityUI>() : nullptr;
+  if (!history || !Loop().RunUntil([&] { return !history->Rows(history->recordItemParent).empty(); }, 10)) {
+    g.Fail("history", "the history showed no ride");
+    return false;
+  }
+  g.Take("history", "History with the ride", 1);
+  if (!ClickFirstRow(page) || !Loop().RunUntil([&] { return history->gameResult && history->gameResult->gameObject()->activeInHierarchy(); }, 10)) {
+    g.Fail("history-ride-detail", "the ride's detail did not open");
+    return false;
+  }
+  g.Take("history-ride-detail", "History: the ride's detail", 2);
+  return true;
+}
+
 // A ride: its screen at the given seconds of riding and its result page. A ride that ends by
 // itself (a class at its length) is waited for after its riding step: its result page comes
 // once the record is uploaded, which under load can take longer than the seconds ridden past
@@ -163,6 +187,7 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
   };
   bool ok = Script(g, script, opt);
   (void)result;  // races end on their own result panels, drawn in their ride pictures
+  if (ok && key == "ride-free") ok = History(g);
   return ok;
 }
 
@@ -333,6 +358,25 @@ bool EventPages(Gallery& g) {
     return false;
   }
   g.Take("event-detail-race", "Event: the race's page", 2);
+  // An organiser's race on the same page, and the organiser's own page, as its row opens it.
+  read = 0;
+  net->GetEventInfo(testing::EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
+  if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) {
+    g.Fail("event-detail-organiser", "the organiser's race was not read");
+    return false;
+  }
+  // Selected by its id: the store keeps the race selected before otherwise (and its page would
+  // ask for that race's organiser, which it has none of).
+  EventManager::Instance()->AdoptRaceData(testing::EventServer::kOrganiserEventId);
+  page->SetEventInfo(*EventManager::Instance()->selectedInfo);
+  g.Take("event-detail-organiser", "Event: an organiser's race", 2);
+  RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;
+  UIManager::instance->ShowPage(UIPageType::RuzoRMainPage);
+  if (RuzoRMainPage* club = RuzoRMainPage::Instance;
+      club && Loop().RunUntil([&] { return club->nameText->text != "---" && !club->nameText->text.empty(); }, 10))
+    g.Take("event-organiser", "Event: the organiser's page", 1);
+  else
+    g.Fail("event-organiser", "the organiser's page did not fill");
   UIManager::instance->ShowPage(UIPageType::HomePage, true);
   Loop().RunFrames(2);
 
@@ -409,10 +453,14 @@ bool RaceDay(Gallery& g) {
     }
     if (SelfMatchResultView* own = SelfMatchResultView::instance) {
       if (own->topGo->activeSelf()) once("raceday-finish-strip", "Race day: the finish strip");
+      if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty()) once("raceday-own-result", "Race day: the own result card");
     }
+    if (MatchRankResult* ranks = MatchRankResult::instance; ranks && ranks->rankBgObj->activeInHierarchy() &&
+                                                          ranks->rankParentTrans->ChildCount() > 1)
+      once("raceday-podium-ranks", "Race day: the podium's rank list");
   };
   bool ok = Script(g, "signin; connect; race; ride 8; finish", opt);
-  for (const char* name : {"raceday-pre-race", "raceday-countdown", "raceday-finish-strip"})
+  for (const char* name : {"raceday-pre-race", "raceday-countdown", "raceday-finish-strip", "raceday-own-result", "raceday-podium-ranks"})
     if (ok && !taken.count(name)) g.Fail(name, "the panel never showed");
   return ok;
 }
@@ -473,8 +521,19 @@ bool Spectator(Gallery& g) {
     auto* found = ui && ui->observerMainUI ? ui->observerMainUI->FindDeep("ObserverMainUI") : nullptr;
     ObserverMainUI* screen = found ? found->GetComponent<ObserverMainUI>() : nullptr;
     if (!screen) return (reason = "no spectator screen", false);
-    // The screen itself still has overlapping texts in its pack cards and nearby rows (the
-    // layout check lists them): it joins the gallery once they are laid out.
+    g.Take("spectator-screen", "Spectator: the watch screen", 4);
+    // The packs' detail page and the race information panel, each from its own button.
+    if (screen->groupDetailBtn->Click() && screen->observerGroupDetailUI) {
+      g.Take("spectator-pack-detail", "Spectator: the packs' detail", 1.5);
+      screen->observerGroupDetailUI->gameObject()->SetActive(false);
+    } else {
+      g.Fail("spectator-pack-detail", "the packs' detail did not open");
+    }
+    if (screen->matchDetailBtn->Click() && screen->raceInformationUI) {
+      g.Take("spectator-race-information", "Spectator: the race information", 2);
+    } else {
+      g.Fail("spectator-race-information", "the race information did not open");
+    }
     race.StopTicking();
     if (ObserverManager* ob = ObserverManager::Existing()) ob->InObserverMode(false);
     return true;

@@ -105,8 +105,7 @@ int RunGroup(const std::string& dir, const std::string& name) {
 
 struct Entry {
   std::string name, title, group;
-  std::vector<std::string> errors;    // findings that fail the gallery
-  std::vector<std::string> warnings;  // findings listed only
+  std::vector<std::string> errors;  // findings that fail the gallery
 };
 
 int RunAll(const std::string& dir, int jobs) {
@@ -152,12 +151,10 @@ int RunAll(const std::string& dir, int jobs) {
       auto p = Split(line);
       if (p[0] == "shot" && p.size() >= 3) {
         byName[p[1]] = entries.size();
-        entries.push_back({p[1], p[2], g.name, {}, {}});
+        entries.push_back({p[1], p[2], g.name, {}});
         if (!std::filesystem::exists(std::filesystem::path(dir) / (p[1] + ".png"))) entries.back().errors.push_back("no picture written");
       } else if (p[0] == "finding" && p.size() >= 5 && byName.count(p[1])) {
         entries[byName[p[1]]].errors.push_back(p[4]);
-      } else if (p[0] == "warning" && p.size() >= 3 && byName.count(p[1])) {
-        entries[byName[p[1]]].warnings.push_back(p[2]);
       } else if (p[0] == "fail" && p.size() >= 3) {
         failures.push_back(std::string(g.name) + ": " + p[1] + ": " + p[2]);
       }
@@ -167,7 +164,7 @@ int RunAll(const std::string& dir, int jobs) {
   html << "<!doctype html><html><head><meta charset=\"utf-8\"><title>Quorin gallery</title><style>"
           "body{background:#14161c;color:#ddd;font-family:sans-serif}h2{margin:24px 8px 4px}"
           ".sheet{display:flex;flex-wrap:wrap}figure{margin:8px;width:384px}"
-          "img{width:384px;border:1px solid #333}figcaption{font-size:13px}.bad{color:#ff6849}.warn{color:#f2c230}</style></head><body>"
+          "img{width:384px;border:1px solid #333}figcaption{font-size:13px}.bad{color:#ff6849}</style></head><body>"
           "<h1>Quorin gallery: "
        << entries.size() << " pictures</h1>\n";
   std::string group;
@@ -181,10 +178,8 @@ int RunAll(const std::string& dir, int jobs) {
     html << "<figure><a href=\"" << Escape(e.name) << ".png\"><img src=\"" << Escape(e.name) << ".png\" alt=\""
          << Escape(e.title) << "\"></a><figcaption>" << Escape(e.title) << " <small>(" << Escape(e.name) << ")</small>";
     for (auto& x : e.errors) html << "<br><span class=\"bad\">" << Escape(x) << "</span>";
-    for (auto& x : e.warnings) html << "<br><span class=\"warn\">" << Escape(x) << "</span>";
     html << "</figcaption></figure>\n";
     for (auto& x : e.errors) std::cout << e.name << ": " << x << "\n";
-    for (auto& x : e.warnings) std::cout << e.name << ": (warning) " << x << "\n";
     errors += static_cast<int>(e.errors.size());
   }
   if (!group.empty()) html << "</div>\n";
@@ -249,12 +244,6 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
   out << "shot\t" << Field(name) << "\t" << Field(title) << "\n";
   for (auto& f : findings) {
     const char* kind = f.kind == engine::render::LayoutFinding::Kind::MissingPicture ? "picture" : "layout";
-    // Drawings past the screen's edge are listed, not yet failed: some pages still park cards
-    // and rows partly beyond it.
-    if (f.kind == engine::render::LayoutFinding::Kind::OffCanvas) {
-      out << "warning\t" << Field(name) << "\t" << Field(f.Describe()) << "\n";
-      continue;
-    }
     out << "finding\t" << Field(name) << "\t" << kind << "\t" << Field(f.sprite) << "\t" << Field(f.Describe()) << "\n";
   }
   ++taken_;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/Log.h"
+
 namespace quorin::engine {
 namespace {
 
@@ -126,12 +128,19 @@ std::shared_ptr<AudioClip> FromMp3(std::string_view b, std::string name, std::st
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string_view bytes, std::string name, std::string* error) {
-  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
-    return FromWav(bytes, std::move(name), error);
+  std::shared_ptr<AudioClip> clip;
   auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "ID3", 3) == 0 || (p[0] == 0xFF && (p[1] & 0xE0) == 0xE0)))
-    return FromMp3(bytes, std::move(name), error);
-  return Fail(error, "not a WAV or MP3 file");
+  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
+    clip = FromWav(bytes, std::move(name), error);
+  else if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "ID3", 3) == 0 || (p[0] == 0xFF && (p[1] & 0xE0) == 0xE0)))
+    clip = FromMp3(bytes, std::move(name), error);
+  else
+    return Fail(error, "not a WAV or MP3 file");
+  if (!clip) return nullptr;
+  std::string why;
+  clip->pcm = DecodeAudio(bytes, &why);
+  if (!clip->pcm) Log::Warning("[Audio] ", clip->name, ": ", why, "; the clip stays silent");
+  return clip;
 }
 
 }  // namespace quorin::engine

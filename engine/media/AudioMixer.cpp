@@ -19,6 +19,27 @@ std::string AudioMixerGroup::Path() const { return parent_ ? parent_->Path() + "
 
 void AudioMixerGroup::SetVolumeDb(float db) {
   volumeDb_ = std::isnan(db) ? kMinDb : std::clamp(db, kMinDb, kMaxDb);
+  fadeLeft_ = 0;
+}
+
+void AudioMixerGroup::FadeTo(float db, double seconds) {
+  if (!(seconds > 0)) {
+    SetVolumeDb(db);
+    return;
+  }
+  fadeTargetDb_ = std::isnan(db) ? kMinDb : std::clamp(db, kMinDb, kMaxDb);
+  fadeLeft_ = seconds;
+}
+
+void AudioMixerGroup::AdvanceFade(double dt) {
+  if (fadeLeft_ <= 0 || !(dt > 0)) return;
+  if (dt >= fadeLeft_) {
+    volumeDb_ = fadeTargetDb_;
+    fadeLeft_ = 0;
+    return;
+  }
+  volumeDb_ += static_cast<float>((fadeTargetDb_ - volumeDb_) * (dt / fadeLeft_));
+  fadeLeft_ -= dt;
 }
 
 float AudioMixerGroup::LinearVolume() const {
@@ -76,6 +97,10 @@ bool AudioMixer::ClearFloat(const std::string& parameter) {
   if (it == exposed_.end()) return false;
   it->second.group->SetVolumeDb(it->second.defaultDb);
   return true;
+}
+
+void AudioMixer::AdvanceFades(double dt) {
+  for (auto& g : groups_) g->AdvanceFade(dt);
 }
 
 std::vector<std::string> AudioMixer::ExposedParameters() const {

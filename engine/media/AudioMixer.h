@@ -36,7 +36,13 @@ class AudioMixerGroup {
   AudioMixerGroup* parent() const { return parent_.get(); }
   // The group's own level in dB, clamped to kMinDb..kMaxDb.
   float volumeDb() const { return volumeDb_; }
+  // Sets the level at once (ends a fade).
   void SetVolumeDb(float db);
+  // Moves the level to `db` over `seconds` of virtual time, evenly in dB (at once for 0 or less).
+  void FadeTo(float db, double seconds);
+  bool fading() const { return fadeLeft_ > 0; }
+  // Moves a fade on by `dt` seconds (the sound mixer calls it every frame).
+  void AdvanceFade(double dt);
   bool mute = false;
   // The gain a source routed here gets: the product of this group's and its parents' gains.
   float LinearVolume() const;
@@ -45,6 +51,8 @@ class AudioMixerGroup {
   std::string name_;
   std::shared_ptr<AudioMixerGroup> parent_;
   float volumeDb_ = 0;
+  float fadeTargetDb_ = 0;
+  double fadeLeft_ = 0;
 };
 
 class AudioMixer {
@@ -67,6 +75,8 @@ class AudioMixer {
   // Returns the parameter to its default; false for an unknown name.
   bool ClearFloat(const std::string& parameter);
   std::vector<std::string> ExposedParameters() const;
+  // Moves every group's fade on by `dt` seconds.
+  void AdvanceFades(double dt);
 
  private:
   struct Exposed {

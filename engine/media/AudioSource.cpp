@@ -21,6 +21,25 @@ void AudioListener::Reset() {
   listenerPaused = false;
 }
 
+AudioSource::AudioSource() { SoundMixer::Get().Attach(this); }
+
+float AudioSource::MixGain() const {
+  if (mute || listenerPaused) return 0.0f;
+  return volume_ * listenerVolume;
+}
+
+bool AudioSource::MixRender(float* out, int frames, float scale) {
+  bool any = false;
+  if (state_ == State::Playing && clip && clip->pcm)
+    any |= RenderPcmSpan(*clip->pcm, time_, loop ? clip->length : 0, loops_ > 0, scale, out, frames);
+  else if (endedClip_ && endedClip_->pcm)
+    any |= RenderPcmSpan(*endedClip_->pcm, endedAt_, 0, false, scale, out, frames);
+  for (const auto* list : {&oneShots_, &endedOneShots_})
+    for (const OneShot& s : *list)
+      if (s.clip->pcm) any |= RenderPcmSpan(*s.clip->pcm, s.clip->length - s.left, 0, false, s.volumeScale * scale, out, frames);
+  return any;
+}
+
 void AudioSource::SetVolume(float v) { volume_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 void AudioSource::Play() {
@@ -58,6 +77,8 @@ void AudioSource::Stop() {
   time_ = 0;
   loops_ = 0;
   oneShots_.clear();
+  endedClip_ = nullptr;
+  endedOneShots_.clear();
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
@@ -98,6 +119,8 @@ void AudioSource::Update() {
 }
 
 void AudioSource::Advance(double dt) {
+  endedClip_ = nullptr;
+  endedOneShots_.clear();
   if (dt <= 0) return;
   if (delayLeft_ >= 0) {
     delayLeft_ -= dt;
@@ -108,6 +131,8 @@ void AudioSource::Advance(double dt) {
     dt = over;
   }
   for (auto& s : oneShots_) s.left -= dt * std::max(0.0f, pitch);
+  for (auto& s : oneShots_)
+    if (s.left <= 0) endedOneShots_.push_back(s);
   std::erase_if(oneShots_, [](const OneShot& s) { return s.left <= 0; });
 
   if (state_ != State::Playing) return;
@@ -123,6 +148,8 @@ void AudioSource::Advance(double dt) {
     time_ -= wraps * clip->length;
     return;
   }
+  endedClip_ = clip;
+  endedAt_ = time_;
   state_ = State::Stopped;
   time_ = 0;
   if (onEnded) {

@@ -9,7 +9,9 @@
 //   loop.RunFor(100);          // music->time() is now 10 (one loop done)
 //
 // Playback follows unscaled time times `pitch`, so pausing the game does not stop the sound.
-// Main thread.
+// Each source is an input of the sound mixer: what it plays (its clip's samples at its position,
+// and its one-shots) is heard through its mixer group. Samples play at their own speed whatever
+// the pitch. Main thread.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,7 @@
 #include "engine/GameObject.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioMixer.h"
+#include "engine/media/SoundMixer.h"
 
 namespace quorin::engine {
 
@@ -33,8 +36,9 @@ class AudioListener {
   static void Reset();  // volume 1, not paused
 };
 
-class AudioSource : public Component {
+class AudioSource : public Component, public MixerInput {
  public:
+  AudioSource();
   std::shared_ptr<AudioClip> clip;
   std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;
   bool loop = false;
@@ -82,6 +86,11 @@ class AudioSource : public Component {
   void OnDisable() override;
   void Update() override;
 
+  AudioMixerGroup* MixGroup() const override { return outputAudioMixerGroup.get(); }
+  // volume x listener volume; 0 when muted or the listener is paused.
+  float MixGain() const override;
+  bool MixRender(float* out, int frames, float scale) override;
+
  private:
   enum class State { Stopped, Playing, Paused };
   void Advance(double dt);
@@ -97,6 +106,10 @@ class AudioSource : public Component {
     double left;
   };
   std::vector<OneShot> oneShots_;
+  // What ended during this frame's update, still to be heard up to its end.
+  std::shared_ptr<AudioClip> endedClip_;
+  double endedAt_ = 0;
+  std::vector<OneShot> endedOneShots_;
 };
 
 }  // namespace quorin::engine

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "engine/media/AudioDecode.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/RecorderInputs.h"
+#include "engine/media/SoundMixer.h"
+#include "engine/media/ToneSynth.h"
+#include "engine/media/VideoPlayer.h"
 #include "testing/TempDataDir.h"
 #include "testing/VideoProbe.h"
 
@@ -43,6 +48,17 @@ class Mp4RecorderTest : public testing::DataDirTest {
   int drawn = 0;
 };
 
+// The amplitude of the `hz` part of the left channel of interleaved stereo `s`, frames [from, to).
+double ToneAmplitude(const std::vector<float>& s, int64_t from, int64_t to, double hz) {
+  double re = 0, im = 0;
+  for (int64_t i = from; i < to; ++i) {
+    const double w = 2 * M_PI * hz * static_cast<double>(i) / kMixRate;
+    re += s[static_cast<size_t>(2 * i)] * std::cos(w);
+    im -= s[static_cast<size_t>(2 * i)] * std::sin(w);
+  }
+  return 2 * std::hypot(re, im) / static_cast<double>(to - from);
+}
+
 TEST_F(Mp4RecorderTest, ShotsOverThePausedClockMakeOneVideoOfTheirLength) {
   struct Case {
     int w, h;
@@ -55,7 +71,10 @@ TEST_F(Mp4RecorderTest, ShotsOverThePausedClockMakeOneVideoOfTheirLength) {
     ASSERT_NE(rec, nullptr);
     auto go = GameObject::Create("music");
     auto* music = go->AddComponent<AudioSource>();
-    music->clip = AudioClip::Create("yundongy", 60);
+    // A 1 kHz tone that loops (whole cycles in its 2 s).
+    music->clip = AudioClip::FromSamples("yundongy", SynthTone(2, {{1000, 0.3f}}, 0, 0));
+    music->loop = true;
+    music->SetVolume(0.5f);
     music->Play();
     RealtimeClock clock;
     auto cam = CameraInput::Attach(*rec, clock, {});
@@ -92,6 +111,29 @@ TEST_F(Mp4RecorderTest, ShotsOverThePausedClockMakeOneVideoOfTheirLength) {
     ASSERT_EQ(p.keyFrameTimes.size(), 2u);  // 0 s and 2 s
     EXPECT_NEAR(p.keyFrameTimes[0], 0.0, 1e-3);
     EXPECT_NEAR(p.keyFrameTimes[1], 2.0, 1e-3);
+    // The sound track is the source's own sound at its volume, though the rider did not hear it.
+    auto sound = DecodeAudioFile(path);
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(ToneAmplitude(sound->samples, 4800, sound->frames() - 4800, 1000), 0.15, 0.015);
+
+    // Played back, the video's sound is heard through the mixer's video group.
+    auto mixer = std::make_shared<AudioMixer>("Test");
+    SoundMixer::Get().SetMixer(mixer);
+    SoundMixer::Get().NamedGroup("Video")->SetVolumeDb(-6.0206f);
+    std::vector<float> heard;
+    const int sink = SoundMixer::Get().AddSink(
+        [&](const float* s, int frames) { heard.insert(heard.end(), s, s + 2 * frames); });
+    SoundMixer::Get().StartDriver();
+    auto screen = GameObject::Create("screen");
+    auto* vp = screen->AddComponent<VideoPlayer>();
+    vp->SetUrl(path);
+    vp->Play();
+    loop().RunFor(1.0);
+    EXPECT_TRUE(vp->hasSound());
+    const auto frames = static_cast<int64_t>(heard.size() / 2);
+    EXPECT_NEAR(ToneAmplitude(heard, frames - 24000, frames, 1000), 0.075, 0.0075);
+    SoundMixer::Get().RemoveSink(sink);
+    SoundMixer::Get().SetMixer(nullptr);
   }
 }
 

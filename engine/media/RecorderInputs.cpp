@@ -1,5 +1,6 @@
 #include "engine/media/RecorderInputs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -124,16 +125,28 @@ void AudioInput::Tick() {
   AudioSource* src = nullptr;
   if (auto go = source_.lock()) src = go->GetComponent<AudioSource>();
   std::vector<float> pcm(static_cast<size_t>(due) * o.channelCount, 0.0f);
-  if (src && src->isPlaying() && src->clip) {
-    // The engine plays clips as timelines; the sound recorded is the clip's own tone, one
-    // pitch per clip, at the source's volume.
-    double pitch = 220.0 * (1 + std::hash<std::string>{}(src->clip->name) % 4);
-    double gain = 0.3 * src->volume();
-    int64_t first = recorder_->sampleCount();
+  if (src && src->isPlaying() && src->clip && src->clip->pcm) {
+    // The source's own samples up to its position, at the recorder's rate and the source's volume
+    // (the rider may not hear them: the recording does).
+    const PcmBuffer& clip = *src->clip->pcm;
+    const double loop = src->loop ? src->clip->length : 0;
+    const float gain = src->volume();
     for (int64_t i = 0; i < due; ++i) {
-      float v = static_cast<float>(
-          gain * std::sin(2 * std::numbers::pi * pitch * (first + i) / o.sampleRate));
-      for (int c = 0; c < o.channelCount; ++c) pcm[static_cast<size_t>(i) * o.channelCount + c] = v;
+      double t = src->time() - static_cast<double>(due - i) / o.sampleRate;
+      if (loop > 0) {
+        t = std::fmod(t, loop);
+        if (t < 0) t += loop;
+      }
+      const double at = t * kMixRate;
+      const auto k = static_cast<int64_t>(std::floor(at));
+      if (k < 0 || k + 1 >= clip.frames()) continue;
+      const auto f = static_cast<float>(at - static_cast<double>(k));
+      for (int c = 0; c < o.channelCount; ++c) {
+        const int side = std::min(c, kMixChannels - 1);
+        const float a = clip.samples[static_cast<size_t>(2 * k + side)];
+        const float b = clip.samples[static_cast<size_t>(2 * k + 2 + side)];
+        pcm[static_cast<size_t>(i) * o.channelCount + c] = (a + (b - a) * f) * gain;
+      }
     }
   }
   recorder_->CommitSamples(std::move(pcm));

@@ -17,12 +17,22 @@ void VideoPlayer::SetUrl(const std::string& url) {
   errorDone_ = false;
 }
 
+VideoPlayer::VideoPlayer() { SoundMixer::Get().Attach(this); }
+
+AudioMixerGroup* VideoPlayer::MixGroup() const { return SoundMixer::Get().NamedGroup("Video"); }
+
+bool VideoPlayer::MixRender(float* out, int frames, float scale) {
+  if (!sound_ || state_ != State::Playing || isSeeking()) return false;
+  return RenderPcmSpan(*sound_, time_, isLooping ? length() : 0, false, scale, out, frames);
+}
+
 void VideoPlayer::Prepare() {
   if (state_ != State::Idle) return;
   state_ = State::Preparing;
   pendingError_.clear();
   media_.reset();
   decoder_.reset();
+  sound_.reset();
   hasPicture_ = false;
   auto found = url_.empty() ? std::nullopt : VideoLibrary::Find(url_);
   if (!found || !found->source.empty()) {
@@ -35,6 +45,7 @@ void VideoPlayer::Prepare() {
       prepareLeft_ = 0;  // reported at the next update
       return;
     }
+    if (source.rfind("http", 0) != 0 && decoder_->media().audioTrackCount > 0) sound_ = DecodeAudioFile(source);
     if (!found) {
       found = decoder_->media();
     } else {  // the scripted faults of the entry over the stream's own properties
@@ -91,6 +102,7 @@ void VideoPlayer::Stop() {
   startedPending_ = false;
   media_.reset();
   decoder_.reset();
+  sound_.reset();
   hasPicture_ = false;
   pendingError_.clear();
   time_ = 0;

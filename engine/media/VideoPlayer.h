@@ -11,7 +11,9 @@
 // An address that is not registered but names a file or an http address is opened with the
 // decoder, and so is a registered entry with a `source`: each new frame is then decoded into the
 // target texture. Events run on the main thread during the player's Update, never inside the call that caused
-// them. Playback follows unscaled time times `playbackSpeed`. Main thread.
+// them. Playback follows unscaled time times `playbackSpeed`. A media file's sound track is
+// decoded when it opens and heard through the sound mixer's "Video" group at the first track's
+// volume (addresses over http play their pictures without sound). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +25,15 @@
 
 #include "engine/GameObject.h"
 #include "engine/image/Texture2D.h"
+#include "engine/media/SoundMixer.h"
 #include "engine/media/VideoDecoder.h"
 #include "engine/media/VideoLibrary.h"
 
 namespace quorin::engine {
 
-class VideoPlayer : public Component {
+class VideoPlayer : public Component, public MixerInput {
  public:
+  VideoPlayer();
   using Event = std::function<void(VideoPlayer&)>;
 
   bool isLooping = false;
@@ -98,6 +102,13 @@ class VideoPlayer : public Component {
   void OnDisable() override;
   void Update() override;
 
+  AudioMixerGroup* MixGroup() const override;
+  // The first track's heard volume.
+  float MixGain() const override { return EffectiveAudioVolume(0); }
+  bool MixRender(float* out, int frames, float scale) override;
+  // Whether the open media's sound was decoded.
+  bool hasSound() const { return sound_ != nullptr; }
+
  private:
   enum class State { Idle, Preparing, Prepared, Playing, Paused };
   void Advance(double dt);
@@ -118,6 +129,7 @@ class VideoPlayer : public Component {
   int64_t lastFrame_ = -1;
   std::optional<VideoMedia> media_;
   std::unique_ptr<VideoDecoder> decoder_;
+  std::shared_ptr<const PcmBuffer> sound_;
   bool hasPicture_ = false;
   // Scripted faults happen once per address: a retry after a stall or an error plays on.
   bool stallDone_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "engine/GameObject.h"
 #include "engine/render/Renderer.h"
@@ -63,9 +64,14 @@ bool IsPicture(const GameObject* go) {
   return img && img->color.a >= 0.8f;
 }
 
-// A mask clips its subtree; a scrolled list's rows run past the screen as the list scrolls.
-bool Clips(const GameObject* go) {
-  return Enabled<ui::RectMask2D>(go) || Enabled<ui::Mask>(go) || Enabled<ui::ScrollRect>(go);
+// A mask clips its subtree to its rectangle, as the renderer draws it (a scroll view clips only
+// through a mask on itself or its viewport: without one its rows are drawn where they lie).
+bool Clips(const GameObject* go) { return Enabled<ui::RectMask2D>(go) || Enabled<ui::Mask>(go); }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
 bool Contains(const Rect& outer, const Rect& inner) {
@@ -78,18 +84,22 @@ class Checker {
  public:
   std::vector<LayoutFinding> findings;
 
-  void Visit(const GameObject* go, const std::string& path, bool clipped = false) {
+  // `clip`: the rectangle the masks above cut the subtree to (none: the whole plane).
+  void Visit(const GameObject* go, const std::string& path, std::optional<Rect> clip = std::nullopt) {
     if (!go->activeInHierarchy() || Hidden(go)) return;
     CheckText(go, path);
     CheckPicture(go, path);
     CheckCaption(go, path);
-    if (!clipped) CheckOnCanvas(go, path);
+    CheckOnCanvas(go, path, clip);
     CheckSiblings(go, path);
-    clipped = clipped || Clips(go);
+    if (Clips(go)) {
+      const Rect own = ui::RectTransform::WorldRectOf(go);
+      clip = clip ? Intersect(*clip, own) : own;
+    }
     for (auto& ch : go->children()) {
       // A nested canvas that sorts on its own is checked in its own turn.
       if (auto* c = Enabled<ui::Canvas>(ch.get()); c && c->SortingCanvas() == c) continue;
-      Visit(ch.get(), path + "/" + ch->name(), clipped);
+      Visit(ch.get(), path + "/" + ch->name(), clip);
     }
   }
 
@@ -161,11 +171,13 @@ class Checker {
 
   // What is drawn (a text or a picture) stays on the screen's canvas: partly beyond its edge is
   // a finding; wholly beyond it (a panel parked out of view) or covering all of it (a backdrop) is
-  // not. Clipped subtrees are left to their clip.
-  void CheckOnCanvas(const GameObject* go, const std::string& path) {
+  // not. Under a mask only the part the mask lets through counts: a row scrolled past a list's
+  // edge is cut there by design, a list whose own window runs past the screen is not.
+  void CheckOnCanvas(const GameObject* go, const std::string& path, const std::optional<Rect>& clip) {
     if (!ShowsText(go) && !(IsPicture(go) && Drawn(Enabled<ui::Image>(go)))) return;
     if (const ui::RectTransform* rt = ui::RectTransform::Find(go); !rt || rt->overlay) return;
     Rect r = ui::RectTransform::WorldRectOf(go);
+    if (clip) r = Intersect(r, *clip);
     const Rect c = ui::Canvas::ScreenRect();
     if (r.width <= 0 || r.height <= 0 || c.width <= 0 || Contains(r, c)) return;
     float w = std::min(r.x + r.width, c.x + c.width) - std::max(r.x, c.x);

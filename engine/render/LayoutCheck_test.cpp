@@ -6,6 +6,8 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace quorin::engine::render::test {
@@ -113,6 +115,30 @@ TEST_F(LayoutCheckTest, CornerCaptionsPicturesOverContentAndDrawingsPastTheCanva
   EXPECT_EQ(got, want);
   for (auto& f : found) EXPECT_NE(f.Describe().find(f.kind == Kind::Caption ? "top" : f.kind == Kind::Overlap ? "covered" : "foot"),
                                   std::string::npos) << f.Describe();
+}
+
+TEST_F(LayoutCheckTest, MasksCutWhatCountsAsPastTheCanvasEdge) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");  // 200 x 100, x from -100 to 100, y from -50 to 50
+  // A masked list on the screen: a row scrolled half out of it is cut at its foot.
+  GameObject* list = MakeRect(canvas, "List", {-50, 0}, {80, 60});
+  list->AddComponent<ui::RectMask2D>();
+  list->AddComponent<ui::ScrollRect>();
+  MakeImage(list, "RowCut", {0, -35}, {70, 20}, {0.2f, 0.2f, 0.3f, 1});
+  MakeImage(list, "RowOut", {0, -120}, {70, 20}, {0.2f, 0.2f, 0.3f, 1});
+  // A masked window whose own rectangle runs past the right edge: its row shows past it.
+  GameObject* window = MakeRect(canvas, "Window", {90, 20}, {60, 30});
+  window->AddComponent<ui::RectMask2D>();
+  MakeImage(window, "Row", {0, 0}, {50, 20}, {0.2f, 0.2f, 0.3f, 1});
+  // A scroll view without a mask draws its rows where they lie: one past the foot.
+  GameObject* open = MakeRect(canvas, "Open", {50, -20}, {60, 40});
+  open->AddComponent<ui::ScrollRect>();
+  MakeImage(open, "Row", {0, -25}, {50, 20}, {0.2f, 0.2f, 0.3f, 1});
+  auto found = LayoutCheck::Run();
+  std::vector<std::string> got;
+  for (auto& f : found) got.push_back(f.path);
+  EXPECT_EQ(got, (std::vector<std::string>{"Page/Window/Row", "Page/Open/Row"}));
+  for (auto& f : found) EXPECT_EQ(f.kind, Kind::OffCanvas) << f.Describe();
 }
 
 TEST_F(LayoutCheckTest, BestFitShrinksAWordInsteadOfBreakingIt) {

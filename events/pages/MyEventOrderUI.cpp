@@ -1,11 +1,14 @@
 #include "events/pages/MyEventOrderUI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "foundation/UtilUi.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/ImageCache.h"
@@ -100,6 +103,13 @@ MyEventOrderUI* MyEventOrderUI::Build(engine::GameObject* parent) {
   auto* p = go->AddComponent<MyEventOrderUI>();
   p->scrollview = panels::MakeNode(go.get(), "Scrollview", {0, 0}, {300, 120}, {1300, 900});
   p->content = panels::MakeNode(p->scrollview, "Content", {0, 0}, {0, 0}, {1300, 900});
+  // The list scrolls within its window and cuts the rows at its edges; its end asks for the
+  // next page.
+  p->scrollview->AddComponent<engine::ui::RectMask2D>();
+  auto* scroll = p->scrollview->AddComponent<engine::ui::ScrollRect>();
+  scroll->horizontal = false;
+  scroll->content = engine::ui::RectTransform::Of(p->content);
+  scroll->onValueChanged.AddListener([p](engine::Vector2 at) { p->OnScrolled(at); });
   p->noOrderGO = panels::MakeText(go.get(), "NoOrderGO", {700, 500}, {500, 60}, 24)->gameObject();
   p->noOrderGO->GetComponent<engine::ui::Text>()->text = panels::Tr("No orders", "No orders");
   p->noOrderGO->SetActive(false);
@@ -166,6 +176,7 @@ void MyEventOrderUI::SetContent() {
     row->SetContent(m->orders[i]);
   }
   Util::DeleteChildren(content, static_cast<int>(m->orders.size()));
+  engine::ui::RectTransform::Of(content)->sizeDelta = {1300, std::max(900.0f, 140.0f * static_cast<float>(m->orders.size()))};
 }
 
 void MyEventOrderUI::SetItemAnim() {

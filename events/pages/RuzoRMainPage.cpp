@@ -57,8 +57,13 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
     if (label) *label = t;
     return box->AddComponent<engine::ui::Button>();
   };
+  // The page covers the pages under it (and takes their taps).
+  panels::MakeBox(g, "Bg", {0, 0}, {1920, 1080}, Util::GetColorFromString("#1B1E27"))
+      ->GetComponent<engine::ui::Image>()
+      ->raycastTarget = true;
   p->titleText = panels::MakeText(g, "TitleText", {760, 20}, {400, 60}, 28);
-  p->headImage = panels::MakeBox(g, "HeadImage", {200, 140}, {160, 160}, engine::Color::White())
+  // A neutral square until the organiser's logo arrives.
+  p->headImage = panels::MakeBox(g, "HeadImage", {200, 140}, {160, 160}, Util::GetColorFromString("#3A3F4D"))
                      ->GetComponent<engine::ui::Image>();
   p->nameText = panels::MakeText(g, "NameText", {400, 140}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
   p->followNumText = panels::MakeText(g, "FollowNumText", {400, 210}, {160, 40}, 22);
@@ -70,8 +75,11 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   p->followButton = button(p->followObj, "FollowButton", {0, 0}, &p->watchText);
   p->cancelFollowObj = panels::MakeNode(g, "CancelFollowObj", {0, 0}, {1100, 160}, {200, 60});
   p->cancelFollowButton = button(p->cancelFollowObj, "CancelFollowButton", {0, 0}, &p->unWatchText);
-  p->supportButton = button(g, "SupportButton", {1320, 160}, nullptr);
-  p->backButton = button(g, "BackButton", {1700, 20}, nullptr);
+  engine::ui::Text *supportLabel = nullptr, *backLabel = nullptr;
+  p->supportButton = button(g, "SupportButton", {1320, 160}, &supportLabel);
+  p->backButton = button(g, "BackButton", {1700, 20}, &backLabel);
+  backLabel->text = "BACK";
+  for (auto* label : {supportLabel, backLabel, p->watchText, p->unWatchText}) label->color = Util::GetColorFromString("#14161C");
   p->followAddTip = panels::MakeText(g, "FollowAddTip", {1100, 110}, {200, 40}, 20)->gameObject();
   p->supportAddTip = panels::MakeText(g, "SupportAddTip", {1320, 110}, {200, 40}, 20)->gameObject();
   p->followAddTip->GetComponent<engine::ui::Text>()->text = "+1";
@@ -177,7 +185,9 @@ void RuzoRMainPage::setContent() {
   const auto& info = RuzoRMan::Get().ruzoRPageInfo;
   if (!info) return;
   if (info->logo.find_first_not_of(" \t") != std::string::npos)
-    engine::StartDetached(ImageCache::DownloadImage(info->logo, ImageTarget::Of(headImage)));
+    engine::StartDetached(ImageCache::DownloadImage(info->logo, ImageTarget::Of(headImage), [img = headImage, alive = gameObject()->Handle()] {
+      if (!alive.expired()) img->color = engine::Color::White();  // the logo in its own colours
+    }));
   nameText->text = info->name;
   followNumText->text = info->followNum;
   supportNumText->text = info->socialNum;
@@ -185,6 +195,7 @@ void RuzoRMainPage::setContent() {
   isFollow = info->isFollow != 0;
   followTip->text = Tr("UserFans");
   supportTip->text = Tr("UserSupport");
+  if (auto* label = supportButton->gameObject()->GetComponentInChildren<engine::ui::Text>()) label->text = "+1";
   watchText->text = Tr("UserWatch");
   unWatchText->text = Tr("UserWatchCancel");
   followObj->SetActive(!isFollow);

@@ -84,11 +84,12 @@ void EventRankItem::Awake() {
   rankText = panels::MakeText(go, "RankText", {0, 0}, {50, kRowHeight}, 15);
   nameText =
       panels::MakeText(go, "NameText", {56, 0}, {150, kRowHeight}, 15, TextAnchor::MiddleLeft);
-  timeText = panels::MakeText(go, "TimeText", {210, 0}, {110, kRowHeight}, 15);
-  wkgText = panels::MakeText(go, "WkgText", {324, 0}, {80, kRowHeight}, 15);
-  weightText = panels::MakeText(go, "WeightText", {408, 0}, {60, kRowHeight}, 15);
-  heartText = panels::MakeText(go, "HeartText", {472, 0}, {70, kRowHeight}, 15);
-  deviceText = panels::MakeText(go, "DeviceText", {546, 0}, {94, kRowHeight}, 15);
+  timeText = panels::MakeText(go, "TimeText", {210, 0}, {100, kRowHeight}, 15);
+  wkgText = panels::MakeText(go, "WkgText", {314, 0}, {80, kRowHeight}, 15);
+  weightText = panels::MakeText(go, "WeightText", {398, 0}, {60, kRowHeight}, 15);
+  heartText = panels::MakeText(go, "HeartText", {462, 0}, {70, kRowHeight}, 15);
+  // The device's name takes the rest of the row ("Static Trainer" at this size is ~101 wide).
+  deviceText = panels::MakeText(go, "DeviceText", {536, 0}, {kRowWidth - 536, kRowHeight}, 15);
 }
 
 void EventRankItem::SetContent(const MatchRankInfo& _info) {
@@ -263,10 +264,11 @@ void MatchRankResult::SetContent() {
     if (i < rankParentTrans->ChildCount())
       view = rankParentTrans->Child(i)->GetComponent<EventRankItem>();
     if (!view) {
-      auto* go = panels::MakeNode(rankParentTrans, "RankItem", {0, 0}, {0, i * kRowHeight},
-                                  {kRowWidth, kRowHeight});
+      auto* go = panels::MakeNode(rankParentTrans, "RankItem", {0, 0}, {0, 0}, {kRowWidth, kRowHeight});
       view = go->AddComponent<EventRankItem>();
     }
+    // Each row at its place in the list, whichever view it reuses.
+    panels::Place(view->gameObject(), {0, 0}, {0, static_cast<float>(i) * kRowHeight}, {kRowWidth, kRowHeight});
     view->SetContent(row);
   }
   Util::DeleteChildren(rankParentTrans, n);

@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Ease.h"
+#include "engine/ui/Mask.h"
 #include "events/raceday/MatchRankResult.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilText.h"
@@ -52,6 +53,8 @@ void SelfMatchResultView::Awake() {
   }
   if (!dataGo) {
     dataGo = panels::MakeBox(go, "Data", {0, 60}, {kCardWidth, 300}, {0, 0, 0, 0.6f});
+    // The rows slide in from the card's left side: they are drawn within the card only.
+    dataGo->AddComponent<engine::ui::RectMask2D>();
     avatar = panels::MakeBox(dataGo, "Avatar", {10, 10}, {60, 60}, {1, 1, 1, 1})
                  ->GetComponent<engine::ui::Image>();
     engine::ui::Text** fields[] = {&nickname, &rank, &score, &wkg, &distance, &climb, &calorie};

@@ -12,6 +12,7 @@
 #include "net/session/NetworkController.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultWidgets.h"
+#include "home/HomeKit.h"
 #include "results/history/HistoryKit.h"
 #include "results/history/StravaConnect.h"
 #include "shell/GameController.h"
@@ -46,7 +47,9 @@ void Busy(bool on, const std::string& text = "") {
 void GameResultUIForRec::Build() {
   using namespace HistoryKit;
   engine::GameObject* go = gameObject();
-  Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
+  auto* pageBg = Picture(go, "bg", {0, 0}, {1920, 1080});
+  pageBg->color = HomeKit::HexColor("#1B1E27");  // the pages' dark ground, not a plain white sheet
+  pageBg->raycastTarget = true;
   normalResultUIBg = Group(go, "normalResultUIBg", {0, 0}, {1400, 900});
   normalResultObj = Group(go, "normalResultObj", {0, 0}, {1200, 700});
   resultDataUI = Group(normalResultObj, "resultDataUI", {0, 0}, {1200, 700})
@@ -64,11 +67,13 @@ void GameResultUIForRec::Build() {
     done = Picture(obj, "uploadSuccessImg" + suffix, {120, 0});
     busy = Group(obj, "uploadingBg" + suffix, {120, 0}, {40, 40});
   };
-  control("", {700, -300}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
-  control("1", {700, -380}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
-  merachObj = Group(go, "merachObj", {400, -300}, {200, 60});
+  // The outside services' buttons stand in one row under the result (which takes -350..350),
+  // above the page's bottom buttons; each kind of result shows one pair of them.
+  control("", {450, -388}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
+  control("1", {450, -388}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
+  merachObj = Group(go, "merachObj", {180, -388}, {200, 60});
   merachBtn = Press(merachObj, "merachBtn", {0, 0}, {200, 60}, "MERACH");
-  merachObj1 = Group(go, "merachObj1", {400, -380}, {200, 60});
+  merachObj1 = Group(go, "merachObj1", {180, -388}, {200, 60});
   merachBtn1 = Press(merachObj1, "merachBtn1", {0, 0}, {200, 60}, "MERACH");
   completeBtn = Press(go, "completeBtn", {0, -460}, {300, 70}, "COMPLETE");
   shareBtn = Press(go, "shareBtn", {-400, -460}, {200, 70}, "SHARE");
@@ -151,9 +156,6 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
   SetUploadKey(info.Key, info.UploadStatus);
   auto is = [&](M m) { return ActivityRecordManager::IsOfMode(info.Type, m); };
   bool merach = ActivityRecordManager::Instance()->HasMerachFirstRecord();
-  auto place = [](engine::GameObject* g, engine::Vector2 at) {
-    engine::ui::RectTransform::Of(g)->SetAnchoredPosition(at);
-  };
   if (is(M::ExploreFreeRide)) {
     exploreResultUI->SetActive(true);
     if (hooks.exploreBody) hooks.exploreBody(exploreResultUI, info);
@@ -164,11 +166,7 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
     musicResultUI->SetActive(true);
     if (hooks.musicBody) hooks.musicBody(musicResultUI, info);
     stravaObj->SetActive(true);
-    place(stravaObj, {1, 90});
-    if (merach) {
-      merachObj->SetActive(true);
-      place(merachObj, {1, 126});
-    }
+    merachObj->SetActive(merach);
     resultType = ResultType::Music;
   } else if (is(M::MusicMatch)) {
     musicMatchResultUI->SetActive(true);
@@ -180,11 +178,7 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
     resultDataUI->ShowRecordData(info);
     if (hooks.evaluationButton) hooks.evaluationButton(normalResultObj, info);
     stravaObj->SetActive(true);
-    place(stravaObj, {1, 31});
-    if (merach) {
-      merachObj->SetActive(true);
-      place(merachObj, {1, 67});
-    }
+    merachObj->SetActive(merach);
     resultType = ResultType::Normal;
   }
   SetElectric();

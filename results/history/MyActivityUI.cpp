@@ -4,12 +4,14 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilText.h"
 #include "foundation/UtilUi.h"
 #include "net/api/ApiCall.h"
 #include "net/session/NetworkController.h"
 #include "records/upload/RecordRetransmissionMan.h"
+#include "home/HomeKit.h"
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
@@ -24,8 +26,9 @@ using HistoryKit::Fixed;
 // A scroll list of rows stacked from its top.
 engine::ui::ScrollRect* MakeList(engine::GameObject* parent, const std::string& name,
                                  engine::GameObject*& content) {
-  auto* view = HistoryKit::Group(parent, name, {0, -100}, {1200, 600});
+  auto* view = HistoryKit::Group(parent, name, {0, 0}, {1200, 600});
   view->AddComponent<engine::ui::Image>();
+  view->AddComponent<engine::ui::RectMask2D>();  // rows scrolled out of the list are cut at its edges
   auto* scroll = view->AddComponent<engine::ui::ScrollRect>();
   scroll->horizontal = false;
   scroll->movementType = engine::ui::MovementType::Clamped;
@@ -87,7 +90,9 @@ void MyActivityUI::Build() {
   if (built_) return;
   built_ = true;
   engine::GameObject* go = gameObject();
-  Picture(go, "pageBg", {0, 0}, {1920, 1080})->raycastTarget = true;
+  auto* pageBg = Picture(go, "pageBg", {0, 0}, {1920, 1080});
+  pageBg->color = HomeKit::HexColor("#1B1E27");  // the pages' dark ground, not a plain white sheet
+  pageBg->raycastTarget = true;
   titleText = Label(go, "titleText", {0, 480}, {600, 60});
   backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
   bg = Group(go, "bg", {0, 330}, {1400, 200});
@@ -107,9 +112,10 @@ void MyActivityUI::Build() {
   strocksGo = Group(go, "strocksGo", {400, 260});
   strocks = Label(strocksGo, "strocks");
   hideInRower = Group(go, "hideInRower", {700, 300}, {100, 100});
-  uploadUIObj = Group(go, "uploadUIObj", {0, 0}, {1400, 800});
+  // The lists take the page under the profile header (230..430): from 200 down to -400.
+  uploadUIObj = Group(go, "uploadUIObj", {0, -100}, {1400, 600});
   recordScroll = MakeList(uploadUIObj, "recordScroll", recordItemParent);
-  noUploadUIObj = Group(go, "noUploadUIObj", {0, 0}, {1400, 800});
+  noUploadUIObj = Group(go, "noUploadUIObj", {0, -100}, {1400, 600});
   unUploadScroll = MakeList(noUploadUIObj, "unUploadScroll", unUploadItemParent);
   swapUIBtn = Press(go, "swapUIBtn", {700, 480}, {200, 70}, "QUEUE");
   swapUIIcon = Group(swapUIBtn->gameObject(), "swapUIIcon", {90, 30}, {20, 20});
@@ -259,8 +265,10 @@ void MyActivityUI::FillRows(engine::GameObject* parent, const std::vector<Upload
   std::vector<UploadFitItem*> rows = Rows(parent);
   for (size_t i = 0; i < list.size(); ++i) {
     UploadFitItem* row = i < rows.size() ? rows[i] : UploadFitItem::Create(parent);
-    engine::ui::RectTransform::Of(row->gameObject())
-        ->SetAnchoredPosition({0, -UploadFitItem::kHeight * (static_cast<float>(i) + 0.5f)});
+    // Rows hang from the list's top, one under the other.
+    auto* rt = engine::ui::RectTransform::Of(row->gameObject());
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->SetAnchoredPosition({0, -UploadFitItem::kHeight * (static_cast<float>(i) + 0.5f)});
     row->SetRecordContent(list[i], record);
   }
   Util::DeleteChildren(parent, static_cast<int>(list.size()));

@@ -66,7 +66,9 @@ UploadFitItem* UploadFitItem::Create(engine::GameObject* parent) {
 void UploadFitItem::Build() {
   using namespace HistoryKit;
   engine::GameObject* go = gameObject();
-  jumpBtn = Press(go, "jumpBtn", {-100, 0}, {1000, kHeight - 10});
+  // The row's tap area is the whole row, drawn under its texts; the upload and download
+  // buttons stand above it.
+  jumpBtn = Press(go, "jumpBtn", {0, 0}, {1200, kHeight});
   nameText = Label(go, "nameText", {-400, 30});
   startTimeText = Label(go, "startTimeText", {-400, -20});
   typeObject = Group(go, "typeObject", {-150, 30});

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/ToneSynth.h"
 #include "engine/render/Camera.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/image/Texture2D.h"
@@ -108,7 +109,14 @@ void GameRecording::EndShot() {
 void GameRecording::StartRecording(const RecordInfo& info, std::vector<Camera*> cameras) {
   drawn_ = std::uniform_int_distribution<int>(0, 3)(random);
   auto& clip = drawn_ < 2 ? backClip1 : backClip2;
-  if (!clip) clip = engine::AudioClip::Create(drawn_ < 2 ? "yundongy" : "BGM", 120);
+  if (!clip) {
+    // The highlight's music: an 8 s chord that loops without a seam (whole cycles of each note),
+    // C major or A major by the draw.
+    const std::vector<engine::Partial> chord =
+        drawn_ < 2 ? std::vector<engine::Partial>{{261.625, 0.1f}, {329.625, 0.08f}, {392, 0.08f}}
+                   : std::vector<engine::Partial>{{220, 0.1f}, {277.125, 0.08f}, {329.625, 0.08f}};
+    clip = engine::AudioClip::FromSamples(drawn_ < 2 ? "yundongy" : "BGM", engine::SynthTone(8, chord, 0, 0));
+  }
   backGround->clip = clip;
   backGround->mute = true;
   targetFrame = info.targetFrame;

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilText.h"
@@ -154,6 +155,7 @@ MedalInfoUI* MedalInfoUI::Build(engine::GameObject* parent, bool inertWall) {
   wall->getCountText = DialogKit::MakeText(go, "getCountText", {-600, 400}, {200, 50}, "", 32);
   if (!inertWall) wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {-380, 400}, {240, 50}, "", 24);
   auto* view = DialogKit::MakeRect(go, "Scroll View", {0, -50}, {1600, 800});
+  view->AddComponent<ui::RectMask2D>();  // medals scrolled out of the wall are cut at its edges
   wall->scroll = view->AddComponent<ui::ScrollRect>();
   wall->contentParent = DialogKit::MakeRect(view, "Content", {0, 0}, {1600, 800});
   return wall;

@@ -59,7 +59,8 @@ UploadFitItemRower* UploadFitItemRower::Create(engine::GameObject* parent) {
   using namespace HistoryKit;
   auto go = Group(parent, "UploadFitItemRower", {0, 0}, {1200, kHeight});
   auto* row = go->AddComponent<UploadFitItemRower>();
-  row->jumpBtn = Press(go, "jumpBtn", {0, 0}, {1100, kHeight - 10});
+  // The row's tap area is the whole row, drawn under its texts.
+  row->jumpBtn = Press(go, "jumpBtn", {0, 0}, {1200, kHeight});
   row->nameTxt = Label(go, "nameTxt", {-400, 20}, {400, 40});
   row->slideTime = Label(go, "slideTime", {200, 20});
   row->dateTime = Label(go, "dateTime", {-400, -30}, {300, 40});

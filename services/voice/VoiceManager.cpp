@@ -34,6 +34,9 @@ void VoiceManager::RegisterSettings() {
   if (!engine::AppConfig::IsRegistered(kAppKeySetting))
     engine::AppConfig::Register(kAppKeySetting, "", engine::AppConfig::kSecret,
                                 "application key of the voice service");
+  if (!engine::AppConfig::IsRegistered("voice_mic_file"))
+    engine::AppConfig::Register("voice_mic_file", "", 0,
+                                "a WAV file as the voice chat microphone (empty: the capture device in the window)");
 }
 
 VoiceManager::VoiceManager() {

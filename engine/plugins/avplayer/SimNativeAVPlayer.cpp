@@ -1,5 +1,6 @@
 #include "engine/plugins/avplayer/SimNativeAVPlayer.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -41,6 +42,34 @@ std::string Describe(const std::string& name, const PluginArgs& args) {
 
 }  // namespace
 
+// A player's sound: its track's samples at the player's unclamped position (silence past the end).
+class SimNativeAVPlayer::Track : public MixerInput {
+ public:
+  Track(const SimNativeAVPlayer& owner, int64_t id, std::shared_ptr<const PcmBuffer> pcm)
+      : owner_(owner), id_(id), pcm_(std::move(pcm)) {
+    SoundMixer::Get().Attach(this);
+  }
+  AudioMixerGroup* MixGroup() const override { return SoundMixer::Get().NamedGroup("Music"); }
+  float MixGain() const override {
+    const Player* p = Find();
+    return p && p->playingSince >= 0 ? std::clamp(p->volume, 0.0f, 1.0f) : 0.0f;
+  }
+  bool MixRender(float* out, int frames, float scale) override {
+    const Player* p = Find();
+    if (!p || p->playingSince < 0 || !pcm_) return false;
+    return RenderPcmSpan(*pcm_, p->position + (Now() - p->playingSince), 0, false, scale, out, frames);
+  }
+
+ private:
+  const Player* Find() const {
+    auto it = owner_.players_.find(id_);
+    return it == owner_.players_.end() ? nullptr : &it->second;
+  }
+  const SimNativeAVPlayer& owner_;
+  int64_t id_;
+  std::shared_ptr<const PcmBuffer> pcm_;
+};
+
 void SimNativeAVPlayer::Install() {
   CallLog().clear();
   PluginRegistry::Register(kClassName, [](const PluginArgs&) { return std::make_unique<SimNativeAVPlayer>(); });
@@ -79,6 +108,13 @@ std::string SimNativeAVPlayer::Invoke(const std::string& name, const PluginArgs&
     p.length = ReadLength(p.path);
     if (p.length <= 0) Log::Warning("[AVPlayer] ", p.path, " cannot be played");
     players_[id] = p;
+    tracks_.erase(id);
+    if (p.length > 0) {
+      std::string error;
+      auto pcm = DecodeAudioFile(p.path, &error);
+      if (!pcm) Log::Warning("[AVPlayer] ", p.path, ": ", error, "; it plays silent");
+      tracks_[id] = std::make_unique<Track>(*this, id, std::move(pcm));
+    }
     return "";
   }
   auto it = players_.find(id);

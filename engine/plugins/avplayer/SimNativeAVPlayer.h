@@ -1,7 +1,9 @@
 // The simulated native audio player plug-in ("com.halvik.nativeavplayer.Entry"): players by id,
 // each for one audio file whose length FFmpeg's libraries read when it is made; a playing
 // player runs on the engine's unscaled virtual time and stops playing at the end of its track.
-// A file that cannot be read gives a player that never plays. Every call is recorded.
+// A file that cannot be read gives a player that never plays. Every call is recorded. Each
+// player's track is decoded when it is made and heard through the sound mixer's "Music" group
+// at the player's volume, from its position on the virtual clock.
 //
 //   engine::SimNativeAVPlayer::Install();
 //   engine::PluginObject p(engine::SimNativeAVPlayer::kClassName);
@@ -12,9 +14,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/media/SoundMixer.h"
 #include "engine/plugins/NativePlugin.h"
 
 namespace quorin::engine {
@@ -45,8 +49,10 @@ class SimNativeAVPlayer : public NativePlugin {
   std::string Invoke(const std::string& name, const PluginArgs& args) override;
 
  private:
+  class Track;
   double Position(const Player& p) const;
   std::map<int64_t, Player> players_;
+  std::map<int64_t, std::unique_ptr<Track>> tracks_;
 };
 
 }  // namespace quorin::engine

@@ -11,15 +11,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
 
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioProbe.h"
+#include "engine/voice/VoiceGreeting.h"
 
 namespace quorin::engine {
 namespace {
@@ -27,6 +30,15 @@ std::mutex scriptMutex;
 std::map<std::string, int> talking;
 std::map<std::string, std::optional<std::string>> speech;
 int applyKeyResult = 0;
+
+// Voice flows every frame whether or not a page polls the engine for its completions.
+class VoiceTicker : public Component {
+ public:
+  std::function<void()> tick;
+  void Update() override {
+    if (tick) tick();
+  }
+};
 
 // Waits up to `ms` for `fd` to be readable (or writable); true when it is.
 bool WaitFd(int fd, short events, int ms) {
@@ -62,9 +74,12 @@ void SimVoiceEngine::ScriptApplyKeyResult(int code) {
   applyKeyResult = code;
 }
 
-SimVoiceEngine::SimVoiceEngine() = default;
+SimVoiceEngine::SimVoiceEngine() : self_(std::make_shared<SimVoiceEngine*>(this)) {}
 
 SimVoiceEngine::~SimVoiceEngine() {
+  *self_ = nullptr;
+  if (auto t = ticker_.lock()) GameObject::Destroy(t.get());
+  ForgetMembers();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -105,9 +120,10 @@ int SimVoiceEngine::Init() {
   int one = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  if (!Send("HELLO " + appId_ + " " + appKey_ + " " + openId_)) return kErrNoServer;
-  // The answer to the greeting is awaited (local servers answer at once).
+  // The server opens with a challenge; the answer proves the key without sending it. The
+  // answer to the greeting is awaited (local servers answer at once).
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  bool answered = false;
   while (std::chrono::steady_clock::now() < deadline) {
     if (!WaitFd(fd_, POLLIN, 50)) continue;
     char buf[512];
@@ -115,9 +131,21 @@ int SimVoiceEngine::Init() {
     if (n <= 0) break;
     inbuf_.append(buf, static_cast<size_t>(n));
     auto nl = inbuf_.find('\n');
+    if (nl == std::string::npos && inbuf_.size() > kMaxLineBytes) break;
     if (nl == std::string::npos) continue;
     std::string line = inbuf_.substr(0, nl);
     inbuf_.erase(0, nl + 1);
+    if (!answered) {
+      std::string challenge = line.rfind("CHALLENGE ", 0) == 0 ? line.substr(10) : "";
+      if (challenge.empty() || challenge.find_first_of(" \t\r") != std::string::npos) {
+        Log::Warning("[GVoice] the voice server did not open with a challenge");
+        break;
+      }
+      std::string proof = VoiceGreetingProof(appKey_, appId_, openId_, challenge);
+      if (proof.empty() || !Send("HELLO " + appId_ + " " + openId_ + " " + proof)) break;
+      answered = true;
+      continue;
+    }
     if (line.rfind("HELLO ", 0) != 0) break;
     int code = std::atoi(line.c_str() + 6);
     inited_ = code == 0;
@@ -159,13 +187,7 @@ void SimVoiceEngine::ReadLines() {
       inbuf_.append(buf, static_cast<size_t>(n));
       continue;
     }
-    if (n == 0) {  // the server went away: every room is left
-      ::close(fd_);
-      fd_ = -1;
-      rooms_.clear();
-      heard_.clear();
-      if (onEvent) onEvent("Disconnected", server_);
-    }
+    if (n == 0) LoseLink();  // the server went away: every room is left
     break;
   }
   size_t nl;
@@ -174,6 +196,24 @@ void SimVoiceEngine::ReadLines() {
     inbuf_.erase(0, nl + 1);
     Handle(line);
   }
+  // No line of the voice protocol comes near this: a server that sends more without ending
+  // its line speaks something else, and the link is dropped before it fills the memory.
+  if (inbuf_.size() > kMaxLineBytes) {
+    Log::Warning("[GVoice] the voice server sent ", inbuf_.size(), " bytes without a line end; the link is dropped");
+    LoseLink();
+  }
+}
+
+void SimVoiceEngine::LoseLink() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  inbuf_.clear();
+  rooms_.clear();
+  heard_.clear();
+  ForgetMembers();
+  due_.push_back([this] {
+    if (onEvent) onEvent("Disconnected", server_);
+  });
 }
 
 void SimVoiceEngine::Handle(const std::string& line) {
@@ -186,10 +226,38 @@ void SimVoiceEngine::Handle(const std::string& line) {
     pendingJoins_.erase(a);
     if (code == 0) rooms_[a] = role;
     reportedLevel_ = -1;
-    if (onJoinRoom) onJoinRoom(code, a, 0);
+    due_.push_back([this, code, a] {
+      if (onJoinRoom) onJoinRoom(code, a, 0);
+    });
   } else if (verb == "QUITED") {
     rooms_.erase(a);
-    if (onQuitRoom) onQuitRoom(code, a, 0);
+    if (rooms_.empty()) ForgetMembers();
+    due_.push_back([this, code, a] {
+      if (onQuitRoom) onQuitRoom(code, a, 0);
+    });
+  } else if (verb == "FRAME") {
+    VoiceFrame frame;
+    std::string error;
+    if (!ParseVoiceFrame(line, &frame, &error)) {
+      Log::Warning("[GVoice] voice frame dropped: ", error);
+      return;
+    }
+    auto& member = members_[frame.from];
+    if (!member) {
+      member = std::make_shared<MemberVoice>(frame.from);
+      member->SetEnabled(speakerOn_);
+      member->SetGain(speakerVolume_ / 100.0f);
+      VoiceStreams::Notify(frame.from, member);
+    }
+    member->Push(frame);
+    ++framesReceived_;
+  } else if (verb == "GONE") {
+    auto it = members_.find(a);
+    if (it != members_.end()) {
+      members_.erase(it);
+      VoiceStreams::Notify(a, nullptr);
+    }
+    heard_.erase(a);
   } else if (verb == "PLAY") {
     if (code > 0)
       heard_[a] = code;
@@ -210,9 +278,77 @@ void SimVoiceEngine::ReportLevel() {
   if (level != reportedLevel_ && Send("LEVEL " + std::to_string(level))) reportedLevel_ = level;
 }
 
-int SimVoiceEngine::Poll() {
+void SimVoiceEngine::ForgetMembers() {
+  auto gone = std::move(members_);
+  members_.clear();
+  for (auto& [who, member] : gone) VoiceStreams::Notify(who, nullptr);
+}
+
+void SimVoiceEngine::Pump() {
   ReadLines();
+  PumpMic();
   ReportLevel();
+}
+
+void SimVoiceEngine::EnsureTicker() {
+  if (ticker_.lock()) return;
+  auto go = GameObject::Create("__VoiceEngine");
+  // The object goes at the end of a frame; an engine gone before that is not pumped.
+  go->AddComponent<VoiceTicker>()->tick = [self = self_] {
+    if (*self) (*self)->Pump();
+  };
+  go->DontDestroyOnLoad();
+  ticker_ = go;
+}
+
+void SimVoiceEngine::SetMicrophone(std::unique_ptr<Microphone> mic) {
+  mic_ = std::move(mic);
+  micGiven_ = mic_ != nullptr;
+  micStartMs_ = NowMs();
+  micFrames_ = 0;
+}
+
+std::shared_ptr<MemberVoice> SimVoiceEngine::Heard(const std::string& openId) const {
+  auto it = members_.find(openId);
+  return it == members_.end() ? nullptr : it->second;
+}
+
+void SimVoiceEngine::Captured(const float* pcm) {
+  micLevel_ = VoiceLevel(pcm, kVoiceFrameSamples);
+  if (recording_) {  // speech to text takes the microphone while it records
+    recorded_.insert(recorded_.end(), pcm, pcm + kVoiceFrameSamples);
+    return;
+  }
+  bool anchor = std::any_of(rooms_.begin(), rooms_.end(), [](auto& r) { return r.second == kRoleAnchor; });
+  if (fd_ < 0 || !anchor || mode_ != kModeRealTime) return;
+  if (!encoder_) encoder_ = std::make_unique<VoiceEncoder>();
+  VoiceFrame frame;
+  frame.from = openId_;
+  frame.sequence = sequence_++;
+  frame.timestamp = timestamp_;
+  timestamp_ += kVoiceFrameSamples;
+  frame.payload = encoder_->Encode(pcm);
+  if (frame.payload.empty()) return;
+  if (Send(FormatVoiceFrame(frame))) ++framesSent_;
+}
+
+void SimVoiceEngine::PumpMic() {
+  if (!mic_ || (!micOn_ && !recording_)) return;
+  float pcm[kVoiceFrameSamples];
+  if (mic_->Paced()) {
+    // A file speaks at the pace of the loop's clock, however fast the loop runs.
+    const auto due = static_cast<int64_t>((NowMs() - micStartMs_) / 20.0 + 1e-6);
+    for (; micFrames_ < due; ++micFrames_) {
+      mic_->ReadFrame(pcm);
+      Captured(pcm);
+    }
+  } else {
+    while (mic_->ReadFrame(pcm)) Captured(pcm);
+  }
+}
+
+int SimVoiceEngine::Poll() {
+  Pump();
   auto due = std::move(due_);
   due_.clear();
   for (auto& f : due) f();
@@ -247,6 +383,7 @@ int SimVoiceEngine::JoinNationalRoom(const std::string& room, int role, int time
   if (room.empty() || room.find_first_of(" \t\r\n") != std::string::npos) return kErrMode;
   if (role != kRoleAnchor && role != kRoleAudience) return kErrMode;
   if (!Send("JOIN " + room + " " + std::to_string(role))) return kErrNoServer;
+  EnsureTicker();
   pendingJoins_[room] = role;
   return kSuccess;
 }
@@ -260,23 +397,39 @@ int SimVoiceEngine::QuitRoom(const std::string& room, int timeoutMs) {
 }
 
 int SimVoiceEngine::OpenMic() {
+  if (micOn_) return kSuccess;
   micOn_ = true;
+  EnsureTicker();
+  if (!mic_) {
+    std::string error;
+    mic_ = Microphone::Open(&error);
+    if (!mic_) Log::Info("[GVoice] microphone: ", error);
+  }
+  micStartMs_ = NowMs();
+  micFrames_ = 0;
+  // A new talk spurt: receivers start it afresh rather than take it for late frames.
+  sequence_ += 1000;
   return kSuccess;
 }
 int SimVoiceEngine::CloseMic() {
   micOn_ = false;
+  micLevel_ = 0;
+  if (!micGiven_ && !recording_) mic_.reset();  // capture stops with the microphone
   return kSuccess;
 }
 int SimVoiceEngine::OpenSpeaker() {
   speakerOn_ = true;
+  for (auto& [who, m] : members_) m->SetEnabled(true);
   return kSuccess;
 }
 int SimVoiceEngine::CloseSpeaker() {
   speakerOn_ = false;
+  for (auto& [who, m] : members_) m->SetEnabled(false);
   return kSuccess;
 }
 int SimVoiceEngine::SetSpeakerVolume(int volume) {
   speakerVolume_ = std::clamp(volume, 0, 100);
+  for (auto& [who, m] : members_) m->SetGain(speakerVolume_ / 100.0f);
   return kSuccess;
 }
 
@@ -284,12 +437,14 @@ int SimVoiceEngine::GetSpeakerLevel() {
   if (!speakerOn_ || mode_ != kModeRealTime) return 0;
   int level = 0;
   for (auto& [who, l] : heard_) level = std::max(level, l);
+  for (auto& [who, m] : members_) level = std::max(level, m->Level());
   return level;
 }
 
 int SimVoiceEngine::GetMicLevel(bool fadeOut) {
   (void)fadeOut;
   if (!micOn_) return 0;
+  if (mic_) return micLevel_;
   std::lock_guard lock(scriptMutex);
   auto it = talking.find(openId_);
   return it == talking.end() ? 0 : it->second;
@@ -312,7 +467,17 @@ int SimVoiceEngine::ApplyMessageKey(int timeoutMs) {
 int SimVoiceEngine::StartRecording(const std::string& filePath) {
   if (!inited_) return kErrNotInit;
   if (mode_ != kModeStreamSpeechToText) return kErrMode;
-  std::ofstream(filePath, std::ios::binary | std::ios::trunc);
+  if (!std::ofstream(filePath, std::ios::binary | std::ios::trunc)) return kErrNoFile;
+  if (!mic_) {
+    std::string error;
+    mic_ = Microphone::Open(&error);
+    if (!mic_) Log::Info("[GVoice] microphone: ", error);
+    micStartMs_ = NowMs();
+    micFrames_ = 0;
+  }
+  EnsureTicker();
+  recordPath_ = filePath;
+  recorded_.clear();
   recording_ = true;
   recordedSinceText_ = true;
   return kSuccess;
@@ -320,7 +485,14 @@ int SimVoiceEngine::StartRecording(const std::string& filePath) {
 
 int SimVoiceEngine::StopRecording() {
   if (!recording_) return kErrNotPlaying;
+  PumpMic();
   recording_ = false;
+  // The recording is what the microphone took, as a 48 kHz mono 16-bit WAV file.
+  std::string wav = WavMono16(recorded_, kVoiceRate);
+  std::ofstream out(recordPath_, std::ios::binary | std::ios::trunc);
+  out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  recorded_.clear();
+  if (!micOn_ && !micGiven_) mic_.reset();
   return kSuccess;
 }
 

@@ -1,9 +1,14 @@
-// The simulated voice service: a voice engine that talks to a voice room server over TCP on the
-// address given as server info ("host:port"), with a line protocol of its own. Without an
-// address it starts offline: speech to text and music work, rooms cannot be joined. Capture and
-// recognition are scripted: a test or the runner sets the talking level of a rider's
-// microphone and the texts its recognition turns out; both show up while the engine is polled.
-// The application key is never logged.
+// The voice service of this platform: a voice engine that talks to a voice room server over TCP
+// on the address given as server info ("host:port"), with a line protocol of its own. Without an
+// address it starts offline: speech to text and music work, rooms cannot be joined. The greeting
+// proves the application key with a keyed hash over the server's challenge; the key itself is
+// never sent nor logged. Voice is real: the microphone (Microphone::Open, or one a test hands
+// over) is encoded with Opus in 20 ms frames and sent to the room while it is open; frames of
+// the other members go through a jitter buffer per member and come out as pull streams
+// (VoiceStreams). Talking levels come from the signal. Without a microphone the level a test or
+// the runner scripts stands in. Recognition stays simulated: a recording captures the
+// microphone into its file, and its text is the one scripted for the rider. Neither audio nor
+// text is logged.
 //
 //   engine::SimVoiceEngine::Install();
 //   engine::SimVoiceEngine::ScriptTalking("1001", 70);       // rider 1001 speaks at level 70
@@ -14,12 +19,18 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/voice/Microphone.h"
+#include "engine/voice/OpusVoice.h"
 #include "engine/voice/VoiceEngine.h"
+#include "engine/voice/VoiceJitter.h"
 
 namespace quorin::engine {
+
+class GameObject;
 
 class SimVoiceEngine : public VoiceEngine {
  public:
@@ -87,13 +98,30 @@ class SimVoiceEngine : public VoiceEngine {
   const std::string& Server() const { return server_; }
   // Rooms joined (completed) with their role.
   const std::map<std::string, int>& Rooms() const { return rooms_; }
+  // The microphone to use instead of the run's own (tests; nullptr: the run's own).
+  void SetMicrophone(std::unique_ptr<Microphone> mic);
+  // The decoded voice of a member heard so far (nullptr: none).
+  std::shared_ptr<MemberVoice> Heard(const std::string& openId) const;
+  // Voice frames sent so far.
+  uint32_t FramesSent() const { return framesSent_; }
+  // Voice frames of other members read so far.
+  uint32_t FramesReceived() const { return framesReceived_; }
 
  private:
   enum class Bgm { None, Loaded, Playing, Paused };
   bool Send(const std::string& line);
   void ReadLines();
+  // The link closed (or unusable): every room and member is forgotten, "Disconnected" follows.
+  void LoseLink();
+  static constexpr size_t kMaxLineBytes = 64 * 1024;
   void Handle(const std::string& line);
   void ReportLevel();
+  void PumpMic();
+  // Reads the link and moves voice both ways; completions wait for Poll.
+  void Pump();
+  void EnsureTicker();
+  void Captured(const float* pcm);
+  void ForgetMembers();
   double NowMs() const;
 
   std::string appId_, appKey_, openId_, server_;
@@ -117,6 +145,19 @@ class SimVoiceEngine : public VoiceEngine {
   double bgmPausedAt_ = 0;   // play time when paused
   int bgmVolume_ = 100;
   int uploads_ = 0;
+  // Voice.
+  std::shared_ptr<SimVoiceEngine*> self_;  // null once the engine is gone
+  std::weak_ptr<GameObject> ticker_;      // pumps every frame of the loop
+  std::unique_ptr<Microphone> mic_;
+  bool micGiven_ = false;  // handed over by a test: kept when the microphone closes
+  double micStartMs_ = 0;
+  int64_t micFrames_ = 0;  // frames taken since the microphone opened
+  uint32_t sequence_ = 0, timestamp_ = 0, framesSent_ = 0, framesReceived_ = 0;
+  int micLevel_ = 0;
+  std::unique_ptr<VoiceEncoder> encoder_;
+  std::map<std::string, std::shared_ptr<MemberVoice>> members_;
+  std::string recordPath_;
+  std::vector<float> recorded_;
 };
 
 }  // namespace quorin::engine

@@ -37,6 +37,10 @@
 #include "engine/plugins/system/SimSystem.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/hud/panels/RealTimePowerChart.h"
+#include <cairo.h>
+
+#include "engine/render/CairoPainter.h"
+#include "engine/image/Image.h"
 #include "ride/hud/panels/StatusIndicators.h"
 #include "ride/hud/panels/TeamWorkoutBottomData.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -306,6 +310,30 @@ TEST_F(PanelsTest, AWattsStepScalesAndDrawsInWattsWhicheverWayItIsWritten) {
   EXPECT_FLOAT_EQ(chart->targetPoints[1].y, 100);  // 50 % of 200 W
   EXPECT_FLOAT_EQ(chart->targetPoints[3].y, 250);
   EXPECT_FLOAT_EQ(chart->targetPoints[4].x, 600);
+  // Drawn: each step a block as high as its power (100 and 250 of 300 W in the 102 rows
+  // between the margins), the ground above it bare.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 812, 110);
+  cairo_t* cr = cairo_create(surface);
+  {
+    engine::render::CairoPainter painter(cr, 1, 1);
+    chart->OnPaint(painter, {0, 0, 812, 110});
+  }
+  cairo_destroy(cr);
+  engine::Image shot = engine::render::SurfaceCache::ToImage(surface);
+  cairo_surface_destroy(surface);
+  const engine::Color32 ground = shot.GetPixel(200, 8);
+  auto filled = [&](int x, int y) {
+    engine::Color32 c = shot.GetPixel(x, y);
+    return c.r + c.g + c.b > ground.r + ground.g + ground.b + 60;
+  };
+  const int foot = 110 - 4;
+  struct Probe {
+    int x, rowsUp;
+    bool filled;
+  };
+  for (const Probe& pr : {Probe{200, 10, true}, {200, 30, true}, {200, 40, false}, {600, 30, true}, {600, 80, true},
+                          {600, 92, false}})
+    EXPECT_EQ(filled(pr.x, foot - pr.rowsUp), pr.filled) << "x " << pr.x << ", " << pr.rowsUp << " rows up";
 }
 
 TEST_F(PanelsTest, TheNearbyListKeepsTheServersOrderWithGapsAndTheOwnPosition) {

@@ -217,15 +217,22 @@ void RealTimePowerChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
   if (oneScreenTime <= 0) return;
   float unit = box.width / oneScreenTime;  // one second of the window
   float top = box.y + 4, height = box.height - 8;
-  // The target profile under the columns.
+  // The target profile under the columns: each step a block as high as its power, outlined.
   if (targetPoints.size() >= 2 && maxPower > 0) {
     float offset = duration > kWindow ? profileScroll * (duration - kWindow) : 0;
     float scaleX = duration >= kWindow ? unit : box.width / duration;
+    auto at = [&](engine::Vector2 pt) {
+      return engine::Vector2{box.x + (pt.x - offset) * scaleX, top + height * (1 - std::clamp(pt.y / maxPower, 0.0f, 1.0f))};
+    };
     std::vector<engine::Vector2> line;
-    for (auto& pt : targetPoints)
-      line.push_back({box.x + (pt.x - offset) * scaleX, top + height * (1 - std::clamp(pt.y / maxPower, 0.0f, 1.0f))});
+    for (auto& pt : targetPoints) line.push_back(at(pt));
     p.PushClip(box);
-    p.Polyline(line, {0.596f, 0.616f, 0.639f, 0.5f}, 1.5f);
+    // The points run (0, 0), then a start and an end point per step, then (duration, 0).
+    for (size_t i = 1; i + 2 < targetPoints.size(); i += 2) {
+      engine::Vector2 a = at(targetPoints[i]), b = at(targetPoints[i + 1]);
+      if (b.x > a.x && a.y < top + height) p.FillRoundedRect({a.x, a.y, b.x - a.x, top + height - a.y}, 0, {0.596f, 0.616f, 0.639f, 0.35f});
+    }
+    p.Polyline(line, {0.596f, 0.616f, 0.639f, 0.8f}, 1.5f);
     p.PopClip();
   }
   int h = std::min(arrWidth, static_cast<int>(std::floor(oneScreenTime * 0.5f)));

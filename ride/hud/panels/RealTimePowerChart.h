@@ -1,7 +1,7 @@
 // The live power chart of the ride display: a strip of 406 entries of two seconds each (812
 // seconds in view) filled once a second from the ride samples, the newest second held at 70 %
-// of the window, and in structured workouts the workout's target profile under it as a grey
-// step line. The strip is drawn through the painter as one coloured column per second.
+// of the window, and in structured workouts the workout's target profile under it: a grey
+// block per step as high as its power. The strip is drawn through the painter as one coloured column per second.
 //
 //   auto* chart = display->powerChart->AddComponent<RealTimePowerChart>();
 //   chart->duration = 600;              // a 10-minute workout (before the chart starts)
