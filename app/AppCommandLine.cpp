@@ -80,6 +80,11 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --verbose            print the engine log\n"
          "  --mic FILE           a WAV file as the microphone of voice chat (any rate and channels; the\n"
          "                       window otherwise captures the computer's microphone)\n"
+         "  --faults SPEC        the local services fail as asked: family=fault[:count],... (count: how many\n"
+         "                       requests, or real-time episodes, it hits; default every one), e.g.\n"
+         "                       \"storage=503:3,accounts=timeout:1,realtime=drop:2\"\n";
+  out << LocalFaults::Usage();
+  out <<
          "  --set KEY=VALUE      a setting for this run, e.g. bluetooth_backend=bluez (bluez: the computer's\n"
          "                       bluetoothd; sim: the simulated devices; auto: BlueZ when the system bus has an\n"
          "                       adapter; scripted runs keep the simulated devices unless it is set) and\n"
@@ -96,6 +101,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
   DisplayOptions display;
   SoundOptions sound;
   std::string riderSteps, error;
+  std::vector<LocalFaults::Fault> faults;
   bool scripted = false, epochGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -153,6 +159,11 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       engine::AppConfig::Set("voice_mic_file", path);
     } else if (a == "--verbose") {
       verbose = true;
+    } else if (a == "--faults" && hasValue) {
+      if (!LocalFaults::Parse(argv[++i], &faults, &error)) {
+        err << error << "\n";
+        return 2;
+      }
     } else if (a == "--set" && hasValue) {
       std::string pair = argv[++i];
       size_t eq = pair.find('=');
@@ -201,6 +212,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       err << "local services: " << error << "\n";
       return 1;
     }
+    for (const auto& f : faults) services.Faults().Add(f);
     out << "local services: API " << services.ApiBaseUrl() << ", real-time 127.0.0.1:" << services.RealtimePort()
         << "\n";
     if (person) {

@@ -71,8 +71,12 @@
 namespace quorin {
 namespace {
 
+// Whether this start of the app sent the offline queue after sign-in yet.
+bool queueSentSignedIn = false;
+
 // The scene hooks of the app; returns the listener's token.
 int InstallSceneHooks() {
+  queueSentSignedIn = false;
   // The session object starts beside the root object, in the login scene, and asks for the
   // diagnostics switch (sent once the rider has signed in). The root handles the back key
   // itself, each frame.
@@ -90,9 +94,8 @@ int InstallSceneHooks() {
       }
     });
     // The first scene after sign-in sends the offline queue again.
-    static bool sentSignedIn = false;
-    if (!sentSignedIn && GameController::manager && GameController::manager->logined) {
-      sentSignedIn = true;
+    if (!queueSentSignedIn && GameController::manager && GameController::manager->logined) {
+      queueSentSignedIn = true;
       RecordRetransmissionMan::TryToReTransmission();
     }
   });

@@ -144,12 +144,14 @@ bool LocalServices::Start(std::string* error) {
   miniMap_ = std::make_unique<testing::MiniMapBoard>(realtime_);
   engine::AppConfig::Set("map_tile_url", mapTiles_->ImageUrl());
   engine::AppConfig::Set("map_height_url", mapTiles_->HeightUrl());
+  faults_.Attach(assets_->http(), storage_.http(), logs_, realtime_, engine::AppConfig::GetNumber("http_timeout", 30));
   started_ = true;
   return true;
 }
 
 void LocalServices::Stop() {
   if (!started_) return;
+  faults_.Detach();
   musicRace_.reset();  // its riders leave while the real-time server still answers
   // The API's routes read the account server (token checks): no request may still be answered
   // while it goes.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "local/LocalFaults.h"
 #include "local/LocalMusicRace.h"
 #include "local/LocalVoice.h"
 #include "testing/AccountServer.h"
@@ -77,6 +78,9 @@ class LocalServices {
   LocalVoice& Voice() { return voice_; }
   // The music races: the matchmaking, the race results and the other riders (while started).
   LocalMusicRace& MusicRace() { return *musicRace_; }
+  // The fault mode: failures dealt on the API server, the object storage, the log server and
+  // the real-time link (none until added).
+  LocalFaults& Faults() { return faults_; }
   // The local rider's experience and the level thresholds of the boot configuration.
   static constexpr int kRiderExperience = 250;
 
@@ -93,6 +97,7 @@ class LocalServices {
   LocalVoice voice_;
   std::unique_ptr<testing::HomeContentServer> home_;
   std::unique_ptr<LocalMusicRace> musicRace_;
+  LocalFaults faults_;
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;
   bool started_ = false;

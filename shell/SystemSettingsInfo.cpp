@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/Paths.h"
 
 namespace quorin {
@@ -359,28 +360,9 @@ std::string SystemSettingsInfo::FilePath() {
 
 bool SystemSettingsInfo::SaveSystemInfo(const SystemSettingsInfo& info, std::string* error) {
   auto bytes = Serialize(info);
-  std::string path = FilePath();
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      if (error) *error = "cannot open " + tmp;
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + tmp;
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    if (error) *error = "cannot replace " + path + ": " + ec.message();
-    return false;
-  }
-  return true;
+  // Replaced whole or not at all: a full disk or a crash leaves the last saved settings.
+  return engine::AtomicFile::Replace(FilePath(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                     error);
 }
 
 std::optional<SystemSettingsInfo> SystemSettingsInfo::ParseSystemInfo() {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/storage/AtomicFile.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -169,6 +171,33 @@ TEST(SystemSettingsInfo, FileIsCreatedEmptyWhenMissingAndSavedAtomically) {
   SystemSettingsInfo::DelFile();
   SystemSettingsInfo::DelFile();
   EXPECT_FALSE(std::filesystem::exists(SystemSettingsInfo::FilePath()));
+}
+
+// A full disk while saving: the save says why, the last saved settings stand whole and no
+// temporary file is left; once there is room again the save goes through.
+TEST(SystemSettingsInfo, AFullDiskKeepsTheLastSavedSettings) {
+  quorin::testing::TempDataDir dir;
+  auto first = SystemSettingsInfo::Fresh(1);
+  ASSERT_TRUE(SystemSettingsInfo::SaveSystemInfo(first));
+  auto second = first;
+  second.graphQuality = first.graphQuality == 2 ? 0 : 2;
+  second.roadTurnOn = !first.roadTurnOn;
+  ASSERT_NE(second, first);
+  for (long long room : {0LL, 7LL}) {  // no room at all, or room for a few bytes only
+    SCOPED_TRACE(room);
+    engine::AtomicFile::FailWritesForTests(ENOSPC, room);
+    std::string error;
+    EXPECT_FALSE(SystemSettingsInfo::SaveSystemInfo(second, &error));
+    engine::AtomicFile::FailWritesForTests(0);
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_EQ(SystemSettingsInfo::ParseSystemInfo(), first);
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  ASSERT_TRUE(SystemSettingsInfo::SaveSystemInfo(second));
+  EXPECT_EQ(SystemSettingsInfo::ParseSystemInfo(), second);
+  EXPECT_EQ(std::filesystem::status(SystemSettingsInfo::FilePath()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(SystemSettingsInfo, OnlyOneMeansOn) {

@@ -107,6 +107,7 @@ struct LocalHttpServer::Impl {
   std::vector<RouteEntry> routes;
   std::vector<std::pair<std::string, std::string>> statics;  // url prefix, folder
   std::vector<Failure> failures;
+  Interceptor interceptor;
   std::vector<Request> log;
   std::vector<std::string> held;  // paths whose requests wait for Release
   int waiting = 0;                // requests waiting on a held path
@@ -227,7 +228,14 @@ struct LocalHttpServer::Impl {
         --waiting;
       }
     }
-    Reply reply = Dispatch(req);
+    Interceptor intercept;
+    {
+      std::lock_guard lock(mutex);
+      intercept = interceptor;
+    }
+    std::optional<Reply> intercepted;
+    if (intercept) intercepted = intercept(req, [&] { return Dispatch(req); });
+    Reply reply = intercepted ? std::move(*intercepted) : Dispatch(req);
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mutex);
       stopCv.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [&] { return stopping; });
@@ -241,6 +249,21 @@ struct LocalHttpServer::Impl {
                                 [body, keep](size_t offset, size_t, httplib::DataSink& sink) {
                                   if (offset < keep) sink.write(body->data() + offset, keep - offset);
                                   return false;  // closes the connection short of the announced length
+                                });
+      return;
+    }
+    if (reply.trickleSeconds > 0 && !reply.body.empty()) {
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      const size_t pieces = 20, piece = std::max<size_t>(1, body->size() / pieces);
+      const auto pause = std::chrono::duration<double>(reply.trickleSeconds / pieces);
+      hres.set_content_provider(body->size(), reply.contentType,
+                                [this, body, piece, pause](size_t offset, size_t, httplib::DataSink& sink) {
+                                  {
+                                    std::unique_lock lock(mutex);
+                                    if (stopCv.wait_for(lock, pause, [&] { return stopping; })) return false;
+                                  }
+                                  size_t n = std::min(piece, body->size() - offset);
+                                  return sink.write(body->data() + offset, n);
                                 });
       return;
     }
@@ -332,6 +355,11 @@ void LocalHttpServer::ServeStatic(const std::string& urlPrefix, const std::strin
 void LocalHttpServer::FailNext(const std::string& path, Reply reply, int count) {
   std::lock_guard lock(impl_->mutex);
   impl_->failures.push_back({path, std::move(reply), count});
+}
+
+void LocalHttpServer::SetInterceptor(Interceptor interceptor) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->interceptor = std::move(interceptor);
 }
 
 void LocalHttpServer::Hold(const std::string& path) {

@@ -53,6 +53,8 @@ class LocalHttpServer {
     // When >= 0: announce the whole body, send only this many bytes of it, then close the
     // connection (0 = headers only). Simulates a dropped connection mid-reply.
     int64_t dropAfterBytes = -1;
+    // When > 0: the body goes out in small pieces spread over this many seconds (wall clock).
+    double trickleSeconds = 0;
 
     // A reply with a JSON, plain-text or empty body.
     static Reply Json(std::string body, int status = 200);
@@ -98,6 +100,11 @@ class LocalHttpServer {
   void Release(const std::string& path);
   // How many requests are waiting on held paths now.
   int HeldRequests() const;
+  // Sees every request before its route (fault injection): returning a reply answers with it;
+  // `answer` gives the route's own reply, to be altered or passed on. None: nullptr. Called on
+  // the server's threads.
+  using Interceptor = std::function<std::optional<Reply>(const Request& request, const std::function<Reply()>& answer)>;
+  void SetInterceptor(Interceptor interceptor);
   // Removes every route, static folder and pending failure.
   void ClearRoutes();
 

@@ -91,7 +91,9 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
       req.body = buf;
       auto r = engine::WebRequest::SendBlocking(req);
       ret.statusCode = r.status;
-      if (r.Ok()) {
+      // A block counts only when the service's reply says it holds it: a 200 from something
+      // else on the way (a sign-in page, a cut reply) stored nothing.
+      if (r.Ok() && Received(r) == offset + n) {
         sent = true;
         offset += n;
         break;
@@ -104,7 +106,9 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
           break;
         }
       }
-      std::string err = r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error;
+      std::string err = !r.error.empty() ? r.error
+                        : r.Ok()         ? "HTTP 200 without the service's receipt"
+                                         : "HTTP " + std::to_string(r.status);
       if (extra.onBlockError) extra.onBlockError(offset, err);
       ret.error = err;
     }
@@ -117,8 +121,10 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
   }
   auto r = engine::WebRequest::SendBlocking(Make("POST", ObjectUrl(key) + "/complete", token));
   ret.statusCode = r.status;
-  if (!r.Ok()) {
-    ret.error = r.error.empty() ? "complete: HTTP " + std::to_string(r.status) : r.error;
+  if (!r.Ok() || Received(r) != total) {
+    ret.error = !r.error.empty() ? r.error
+                : r.Ok()         ? "complete: HTTP 200 without the service's receipt"
+                                 : "complete: HTTP " + std::to_string(r.status);
     return ret;
   }
   ret.ok = true;

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/storage/AtomicFile.h"
 #include "net/api/ResultApi.h"
 #include "net/http/ErrorReporter.h"
 #include "records/QuorinSTManager.h"
@@ -32,19 +33,11 @@ void LogOnMain(const std::string& text) {
 }
 
 bool WriteWhole(const std::string& path, const std::string& text) {
-  // Written beside the entry and renamed over it, so a reader never sees half an entry.
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  // Replaced whole, so a reader never sees half an entry, nor a crash or a full disk.
+  std::string error;
+  if (engine::AtomicFile::Replace(path, text, &error)) return true;
+  LogOnMain("[UPLOAD] queue entry not written: " + error);
+  return false;
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct LocalRealtimeServer::Impl {
   std::function<int64_t()> clock;  // the server's clock (none: the local UTC clock)
   std::string syncOverride;
   bool echo = true;
+  bool silent = false;  // received packets are kept, never answered or passed on
   std::vector<std::function<void()>> commands;
   std::shared_ptr<const LocalCrowd> crowd;
   LocalRealtimeServer::Tap tap;
@@ -200,7 +201,7 @@ void LocalRealtimeServer::Run() {
         std::string token, syncOverride;
         int code;
         int64_t offset;
-        bool echo;
+        bool echo, silent;
         std::function<int64_t()> clock;
         std::function<bool(const std::string&)> tokenCheck;
         std::vector<LocalRealtimeServer::Tap> taps;
@@ -215,7 +216,9 @@ void LocalRealtimeServer::Run() {
           tokenCheck = s.tokenCheck;
           syncOverride = s.syncOverride;
           echo = s.echo;
+          silent = s.silent;
         }
+        if (silent) continue;
         if (s.peers[ev.peer].handshaken)
           for (auto& tap : taps) tap(r.peer, r.msgno, r.payload);
         if (r.msgno == Message::MSG_CONNECT_ENET || r.msgno == Message::MSG_LOGIN) {
@@ -337,6 +340,11 @@ void LocalRealtimeServer::SetCrowd(std::shared_ptr<const LocalCrowd> crowd) {
 std::shared_ptr<const LocalCrowd> LocalRealtimeServer::Crowd() const {
   std::lock_guard lock(impl_->m);
   return impl_->crowd;
+}
+
+void LocalRealtimeServer::SetSilent(bool on) {
+  std::lock_guard lock(impl_->m);
+  impl_->silent = on;
 }
 
 void LocalRealtimeServer::SetEchoStates(bool on) {

@@ -61,6 +61,9 @@ class LocalRealtimeServer {
   void SetClock(std::function<int64_t()> clock);
   // Replaces the whole reply body of a 1001 request (tests of unreadable replies); empty: normal.
   void SetSyncTimeReplyOverride(std::string body);
+  // While on, the server keeps the link but answers nothing (no handshake, time or heartbeat
+  // answers, no states passed on): a server that stopped answering.
+  void SetSilent(bool on);
   // Echo received 257 states to the other handshaken peers (default on).
   void SetEchoStates(bool on);
   // A scripted crowd (none: nullptr): each state from a rider the crowd answers is followed by

@@ -1,0 +1,198 @@
+// The app against servers that fail as real ones do (`--faults`, through the command line as a
+// rider runs it): for each family of endpoints and each way of failing, the scripted ride either
+// finishes with everything its summary claims true on the servers, or stops at a named step
+// with its reason; it never crashes and never waits past its limits. A ride whose upload fails
+// keeps its record in the offline queue and the next start uploads it exactly once; a ride goes
+// on through a real-time link that drops, falls silent, talks garbage or replays old states.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppCommandLine.h"
+#include "local/LocalServices.h"
+#include "net/realtime/Message.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+using Family = LocalFaults::Family;
+
+// One run of the command line on the local services with `faults` (none: "").
+struct FaultRun {
+  int rc = -1;
+  std::string out, err;
+  RideResult result;
+  double wallSeconds = 0;
+  int delivered = 0;             // faults the servers dealt to the family
+  int completedUploads = -1;     // of the ride's record key, counted by the object storage
+  std::vector<std::string> storedKeys;
+  int realtimeHandshakes = 0;    // handshakes the real-time server was asked for
+  int states = 0;                // riding states the real-time server received
+
+  FaultRun(const std::string& dir, const std::string& script, const std::string& faults, Family family,
+           const std::string& countKey = "", std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"quorin", "--local-services", "--data-dir", dir, "--quiet", "--no-bots",
+                                     "--set", "http_timeout=2", "--script", script};
+    args.insert(args.end(), more.begin(), more.end());
+    if (!faults.empty()) args.insert(args.end(), {"--faults", faults});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    CommandLineHooks hooks;
+    hooks.finished = [&](LocalServices& services, const RideResult& r) {
+      result = r;
+      delivered = services.Faults().Delivered(family);
+      const std::string key = countKey.empty() ? r.recordKey : countKey;
+      if (!key.empty()) completedUploads = services.Storage().CompletedCount(key);
+      realtimeHandshakes = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_CONNECT_ENET));
+      states = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_RIDING_INFO_SYNC));
+    };
+    std::ostringstream o, e;
+    auto start = std::chrono::steady_clock::now();
+    rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
+    wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out = o.str();
+    err = e.str();
+  }
+};
+
+struct FaultCase {
+  std::string family, script;
+};
+
+const std::string kFreeRide = "signin; connect; freeride; start; ride 2; finish";
+
+// Every family the scripted rides call, with a ride that calls it.
+const std::vector<FaultCase>& HttpFamilies() {
+  static const std::vector<FaultCase> families = {
+      {"accounts", kFreeRide}, {"config", kFreeRide},  {"home", kFreeRide},   {"rooms", kFreeRide},
+      {"riding", kFreeRide},   {"records", kFreeRide}, {"storage", kFreeRide}, {"assets", kFreeRide},
+      {"logs", kFreeRide},     {"events", "signin; connect; race; start; ride 3; finish"},
+      {"workouts", "signin; connect; workout 501; start; ride 2; finish"},
+  };
+  return families;
+}
+const std::vector<std::string> kHttpFaults = {"500", "502", "503", "timeout", "reset", "truncated",
+                                              "malformed", "type", "huge", "trickle"};
+
+class FaultTableTest : public testing::DataDirTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Each fault of the family hits its first two requests, in one run each (a server that fails for
+// good is the upload's case below).
+TEST_P(FaultTableTest, EndsTruthfullyOrAtANamedStep) {
+  const FaultCase& c = GetParam();
+  std::vector<LocalFaults::Fault> parsed;
+  std::string error;
+  ASSERT_TRUE(LocalFaults::Parse(c.family + "=500", &parsed, &error)) << error;
+  const Family family = parsed.front().family;
+  for (const std::string& fault : kHttpFaults) {
+    SCOPED_TRACE(c.family + "=" + fault);
+    testing::TempDataDir dir;
+    FaultRun run(dir.Path(), c.script, c.family + "=" + fault + ":2", family);
+    EXPECT_GT(run.delivered, 0) << "the ride never called the family\n" << run.out;
+    ASSERT_TRUE(run.rc == 0 || run.rc == 1) << run.rc << run.out << run.err;
+    // No step waits much past its own limits: a few request time limits at most.
+    EXPECT_LT(run.wallSeconds, 45) << run.out;
+    if (run.rc == 0) {
+      // What the summary claims is true on the servers.
+      EXPECT_NE(run.out.find("result: finished"), std::string::npos) << run.out;
+      EXPECT_TRUE(run.result.resultShown) << run.out;
+      EXPECT_EQ(run.completedUploads, 1) << run.out;
+    } else {
+      EXPECT_TRUE(std::regex_search(run.out, std::regex("ride failed at [a-z0-9 -]+: .+"))) << run.out;
+      EXPECT_EQ(run.out.find("result: finished"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("uploaded as"), std::string::npos) << run.out;
+      // A ride that was recorded but not taken stays on disk for the next start.
+      if (run.result.recordClosed && !run.result.recordPath.empty()) {
+        EXPECT_TRUE(std::filesystem::exists(run.result.recordPath)) << run.out;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FaultTableTest, ::testing::ValuesIn(HttpFamilies()),
+                         [](const ::testing::TestParamInfo<FaultCase>& i) { return i.param.family; });
+
+class FaultRecoveryTest : public testing::DataDirTest {};
+
+// The object storage refuses the upload (or the summary is lost): the ride says so, keeps its
+// record, and the next start of the app sends it exactly once.
+TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
+  for (const std::string faults : {"storage=503", "records=reset", "storage=timeout"}) {
+    SCOPED_TRACE(faults);
+    testing::TempDataDir dir;
+    FaultRun failed(dir.Path(), kFreeRide, faults, Family::Storage);
+    ASSERT_EQ(failed.rc, 1) << failed.out;
+    EXPECT_NE(failed.out.find("ride failed at upload"), std::string::npos) << failed.out;
+    const std::string key = failed.result.recordKey;
+    ASSERT_FALSE(key.empty()) << failed.out;
+    ASSERT_TRUE(std::filesystem::exists(failed.result.recordPath)) << failed.out;
+    // The server is back: the next start sends the queued ride, then the new one goes too.
+    FaultRun next(dir.Path(), kFreeRide, "", Family::Storage, key);
+    ASSERT_EQ(next.rc, 0) << next.out;
+    EXPECT_EQ(next.completedUploads, 1) << next.out;
+    EXPECT_FALSE(std::filesystem::exists(failed.result.recordPath)) << next.out;
+    // And once more: it is not sent again.
+    FaultRun third(dir.Path(), "signin", "", Family::Storage, key);
+    ASSERT_EQ(third.rc, 0) << third.out;
+    EXPECT_EQ(third.completedUploads, 0) << third.out;
+  }
+}
+
+// The real-time link fails twice during a ride: the ride goes on to its result and upload. (The
+// script's own riders beside the rider keep to a lock-step that a dropped link breaks: they stay
+// away.)
+TEST_F(FaultRecoveryTest, TheRideGoesOnThroughRealtimeFaults) {
+  for (const std::string fault : {"drop", "silent", "malformed", "replay"}) {
+    SCOPED_TRACE(fault);
+    testing::TempDataDir dir;
+    FaultRun run(dir.Path(), "signin; connect; freeride; start; ride 5; finish", "realtime=" + fault + ":2",
+                 Family::Realtime, "", {"--no-peers"});
+    EXPECT_EQ(run.delivered, 2) << run.states << " states, " << run.realtimeHandshakes << " handshakes\n" << run.out;
+    ASSERT_EQ(run.rc, 0) << run.out << run.err;
+    EXPECT_EQ(run.completedUploads, 1) << run.out;
+    if (fault == "drop") {
+      EXPECT_GE(run.realtimeHandshakes, 3) << "the app did not come back after each drop";
+    }
+  }
+}
+
+// The command line refuses what it cannot read, before anything starts.
+TEST(FaultSpecTest, BadSpecsAreRefusedByName) {
+  struct Case {
+    std::string spec, named;
+  };
+  for (const Case& c : std::vector<Case>{{"storage", "not family=fault"},
+                                         {"disk=500", "unknown family \"disk\""},
+                                         {"storage=drop", "\"drop\" is no fault of storage"},
+                                         {"realtime=500", "\"500\" is no fault of realtime"},
+                                         {"storage=503:0", "count \"0\""},
+                                         {"storage=503:x", "count \"x\""},
+                                         {"", "no fault"}}) {
+    std::vector<std::string> args = {"quorin", "--local-services", "--faults", c.spec};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    EXPECT_EQ(AppCommandLine::Run(static_cast<int>(argv.size()), argv.data(), out, err), 2) << c.spec;
+    EXPECT_NE(err.str().find(c.named), std::string::npos) << c.spec << ": " << err.str();
+  }
+  std::vector<LocalFaults::Fault> plan;
+  std::string error;
+  ASSERT_TRUE(LocalFaults::Parse("storage=503:3,accounts=timeout,realtime=malformed:2", &plan, &error)) << error;
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[0].family, Family::Storage);
+  EXPECT_EQ(plan[0].kind, LocalFaults::Kind::Status503);
+  EXPECT_EQ(plan[0].count, 3);
+  EXPECT_EQ(plan[1].kind, LocalFaults::Kind::Timeout);
+  EXPECT_EQ(plan[1].count, -1);
+  EXPECT_EQ(plan[2].kind, LocalFaults::Kind::Garbage);
+}
+
+}  // namespace
+}  // namespace quorin::app
