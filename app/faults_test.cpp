@@ -66,6 +66,8 @@ struct FaultCase {
   std::string family, script;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.family; }
+
 const std::string kFreeRide = "signin; connect; freeride; start; ride 2; finish";
 
 // Every family the scripted rides call, with a ride that calls it.
@@ -73,7 +75,7 @@ const std::vector<FaultCase>& HttpFamilies() {
   static const std::vector<FaultCase> families = {
       {"accounts", kFreeRide}, {"config", kFreeRide},  {"home", kFreeRide},   {"rooms", kFreeRide},
       {"riding", kFreeRide},   {"records", kFreeRide}, {"storage", kFreeRide}, {"assets", kFreeRide},
-      {"logs", kFreeRide},     {"events", "signin; connect; race; start; ride 3; finish"},
+      {"logs", kFreeRide},     {"events", "signin; connect; race; start; ride 8; finish"},
       {"workouts", "signin; connect; workout 501; start; ride 2; finish"},
   };
   return families;
