@@ -5,6 +5,8 @@
 // result and the summary's coverage; the links of types 1 and 10.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 #include <map>
 #include <set>
@@ -23,6 +25,7 @@
 #include "explore/ExploreGameUI.h"
 #include "explore/FreeRideRankUI.h"
 #include "explore/FreeRideUI.h"
+#include "engine/ui/RectTransform.h"
 #include "explore/LegUpdateStatus.h"
 #include "explore/MapAdventureStatus.h"
 #include "explore/ExploreRoadNet.h"
@@ -95,6 +98,12 @@ TEST_F(AppExploreTest, TheFreeRidePageListsDetailsAndPagesRanks) {
     page = go ? go->GetComponent<FreeRideUI>() : nullptr;
     return page && page->Rows().size() == 2u && page->distanceText->text == "1.5km";
   }, 10));
+  // The routes hang one under the other from the list's top, each on its plate.
+  const engine::Rect first = engine::ui::RectTransform::Of(page->Rows()[0]->gameObject())->WorldRect();
+  const engine::Rect second = engine::ui::RectTransform::Of(page->Rows()[1]->gameObject())->WorldRect();
+  EXPECT_GT(first.height, 0);
+  EXPECT_GE(std::fabs(first.y - second.y), first.height) << "the rows overlap";
+  EXPECT_EQ(std::fabs(first.x - second.x), 0);
   // The first route is selected by default and its detail shown.
   EXPECT_EQ(FreeRideUI::selectedItem, page->Rows()[0]);
   EXPECT_EQ(page->heightText->text, "24m");

@@ -5,6 +5,10 @@
 // services are passed over, and a trainer whose address refuses ends the script with a clear
 // reason.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -150,16 +154,23 @@ TEST_F(NetworkTrainerRideTest, ARefusingAddressOrAMissingDaemonEndsTheScriptWith
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake.reset();
+    // A port held by a socket that never listens: it refuses every connection, and no other
+    // process can take it while the case runs.
+    int held = -1;
     if (c.daemon) {
-      // A port that was open a moment ago and is closed now.
-      testing::NetworkTrainer gone;
-      ASSERT_TRUE(gone.Start());
+      held = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+      socklen_t len = sizeof addr;
+      ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&addr), &len), 0);
       auto service = Served("QUORIN GONE");
-      service.port = static_cast<uint16_t>(gone.Port());
-      gone.Stop();
+      service.port = ntohs(addr.sin_port);
       StartFake({service});
     }
     int rc = Run("signin; connect; freeride; start; ride 1; finish");
+    if (held >= 0) ::close(held);
     EXPECT_NE(rc, 0) << out;
     EXPECT_NE(out.find(c.expected), std::string::npos) << out;
     EXPECT_EQ(trainer.Connections(), 0);

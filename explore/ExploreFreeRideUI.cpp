@@ -118,7 +118,7 @@ void ExploreFreeRideUI::Build() {
   if (built_) return;
   built_ = true;
   engine::GameObject* go = gameObject();
-  Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
+  HistoryKit::PageGround(go);
   mainPage = Group(go, "mainPage", {0, 0}, {1920, 1080});
   backBtn = Press(mainPage, "backBtn", {-880, 480}, {100, 80}, "BACK");
   homeBtn = Press(mainPage, "homeBtn", {-760, 480}, {100, 80}, "HOME");

@@ -21,6 +21,8 @@
 namespace quorin {
 
 using namespace HistoryKit;
+
+constexpr float kRowHeight = 90;  // a row of 80 and the gap under it
 using api::ApiCall;
 
 // --- row ------------------------------------------------------------------------------------------
@@ -28,8 +30,9 @@ using api::ApiCall;
 void FreeRideItem::Build() {
   engine::GameObject* go = gameObject();
   button = go->AddComponent<engine::ui::Button>();
-  go->AddComponent<engine::ui::Image>();
+  go->AddComponent<engine::ui::Image>()->color = HistoryKit::kRowPlate;
   selectImage = Picture(go, "selectImage", {0, 0}, {400, 80});
+  selectImage->color = HistoryKit::kChosenTint;
   selectImage->gameObject()->SetActive(false);
   itemName = Label(go, "itemName", {-60, 0}, {147, 40});
   for (int i = 0; i < 5; ++i) starArr.push_back(Picture(go, "star" + std::to_string(i), {80.f + 20.f * i, 0}, {16, 16}));
@@ -69,16 +72,21 @@ void FreeRideUI::Build() {
   if (built_) return;
   built_ = true;
   engine::GameObject* go = gameObject();
-  Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
+  HistoryKit::PageGround(go);
   backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
   myFitBtn = Press(go, "myFitBtn", {-700, 480}, {160, 80}, "MY ROUTES");
   contentGo = Group(go, "contentGo", {0, -20}, {1800, 860});  // under the top buttons
   auto* view = Group(contentGo, "scrollView", {-600, -40}, {420, 800});
-  view->AddComponent<engine::ui::Image>();
+  view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
   scrollRect = view->AddComponent<engine::ui::ScrollRect>();
   scrollRect->horizontal = false;
   listParent = Group(view, "Content", {0, 0}, {420, 0});
-  scrollRect->content = engine::ui::RectTransform::Of(listParent);
+  auto* content = engine::ui::RectTransform::Of(listParent);
+  content->anchorMin = {0, 1};  // the rows hang from the list's top, one under the other
+  content->anchorMax = {1, 1};
+  content->pivot = {0.5f, 1};
+  content->sizeDelta = {0, 0};
+  scrollRect->content = content;
   detailToggle = Press(contentGo, "detailToggle", {0, 400}, {160, 60}, "DETAIL");
   rankingToggle = Press(contentGo, "rankingToggle", {200, 400}, {160, 60}, "RANKING");
   detailGo = Group(contentGo, "detailGo", {300, 0}, {1000, 700});
@@ -170,9 +178,13 @@ void FreeRideUI::FillList() {
       row = go->AddComponent<FreeRideItem>();
       row->Build();
     }
+    auto* rt = engine::ui::RectTransform::Of(row->gameObject());
+    rt->sizeDelta = {400, kRowHeight - 10};
+    rt->SetAnchoredPosition({0, -kRowHeight * (static_cast<float>(i) + 0.5f)});
     row->SetContent(list[i]);
     if (i == 0 && !selectedItem) selectedItem = row;
   }
+  engine::ui::RectTransform::Of(listParent)->sizeDelta = {0, kRowHeight * static_cast<float>(list.size())};
   for (int i = static_cast<int>(list.size()); i < listParent->ChildCount(); ++i) listParent->Child(i)->SetActive(false);
   if (!jumpToLid.empty()) {
     std::string lid = jumpToLid;

@@ -37,6 +37,13 @@ engine::ui::Image* Picture(engine::GameObject* parent, const std::string& name, 
   return HomeKit::MakeImage(parent, name, pos, size);
 }
 
+engine::ui::Image* PageGround(engine::GameObject* parent) {
+  engine::ui::Image* bg = Picture(parent, "bg", {0, 0}, {1920, 1080});
+  bg->color = kPageGround;
+  bg->raycastTarget = true;
+  return bg;
+}
+
 engine::ui::Button* Press(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                           engine::Vector2 size, const std::string& label) {
   return HomeKit::MakeButton(parent, name, pos, size, label);

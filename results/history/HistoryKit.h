@@ -26,6 +26,13 @@ engine::ui::Text* Label(engine::GameObject* parent, const std::string& name,
                         engine::Vector2 pos = {0, 0}, engine::Vector2 size = {200, 40});
 engine::ui::Image* Picture(engine::GameObject* parent, const std::string& name,
                            engine::Vector2 pos = {0, 0}, engine::Vector2 size = {40, 40});
+// The pages' colours: the dark ground of a full page, the plate of a list row, the tint over
+// the row that is chosen.
+inline constexpr engine::Color kPageGround{27 / 255.f, 30 / 255.f, 39 / 255.f, 1};
+inline constexpr engine::Color kRowPlate{42 / 255.f, 47 / 255.f, 58 / 255.f, 1};
+inline constexpr engine::Color kChosenTint{58 / 255.f, 109 / 255.f, 1, 0.35f};
+// A full page's ground that takes the taps meant for the pages under it.
+engine::ui::Image* PageGround(engine::GameObject* parent);
 engine::ui::Button* Press(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                           engine::Vector2 size, const std::string& label = "");
 void Show(engine::GameObject* go, bool on);

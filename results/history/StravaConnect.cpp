@@ -53,7 +53,7 @@ bool StravaConnect::IsShown() {
 void StravaConnect::Build() {
   using namespace HistoryKit;
   engine::GameObject* go = gameObject();
-  Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;  // covers the pages below
+  PageGround(go);  // covers the pages below
   connectPanel = Group(go, "connectPanel", {0, 0}, {800, 600});
   blindBtn = Press(connectPanel, "blindBtn", {0, 100}, {300, 70});
   blindText = Label(blindBtn->gameObject(), "blindText", {0, 0}, {300, 70});

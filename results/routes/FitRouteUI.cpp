@@ -53,10 +53,10 @@ void FitRouteUI::Build() {
   if (built_) return;
   built_ = true;
   engine::GameObject* go = gameObject();
-  Picture(go, "bg", {0, 0}, {1920, 1080})->raycastTarget = true;
+  PageGround(go);
   backButton = Press(go, "backButton", {-880, 480}, {100, 80}, "BACK");
   auto* view = Group(go, "scrollRect", {0, -60}, {1400, 800});
-  view->AddComponent<engine::ui::Image>();
+  view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
   scrollRect = view->AddComponent<engine::ui::ScrollRect>();
   scrollRect->horizontal = false;
   listContainer = engine::GameObject::Create("Content", view).get();
