@@ -275,7 +275,7 @@ TEST_F(ChallengeAppTest, TaskCentreJumpsOpenTheNamedChallengeAtTheNamedTask) {
     if (!page || !PagesShown(page, 2)) return (why = "the challenge did not open"), false;
     auto* panel = page->challengeTaskListPanel;
     EXPECT_EQ(panel->CurrentChallengeTaskBean->cid, S::kFirstRideId);
-    EXPECT_TRUE(Until([&] { return panel->currentPageIndex == 1; }, 5));
+    EXPECT_TRUE(Until([&] { return panel->currentPageIndex == 1; }));  // after the tasks' answer
     EXPECT_EQ(panel->titleStepText->text, "<color=#FFFFFF>2</color>/2");  // not started: white
     // The distance challenge: its counted task shows its progress and no start.
     EXPECT_TRUE(Tap(panel->backButton));
