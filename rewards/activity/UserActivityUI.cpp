@@ -71,6 +71,7 @@ ActivityChildGiftItem* ActivityChildGiftItem::Build(engine::GameObject* parent) 
   auto* go = DialogKit::MakeRect(parent, "ActivityChildGiftItem", {0, 0}, {200, 240});
   auto* row = go->AddComponent<ActivityChildGiftItem>();
   row->image = DialogKit::MakeImage(go, "image", {0, 40}, {160, 160});
+  row->image->sprite = "Prize/Placeholder";  // until the prize's picture is here
   row->nameText = DialogKit::MakeText(go, "nameText", {0, -70}, {200, 30}, "", 18);
   row->label = DialogKit::MakeRect(go, "label", {0, -105}, {200, 30});
   row->ruleDescrible = DialogKit::MakeText(row->label, "ruleDescrible", {0, 0}, {200, 30}, "", 14);
