@@ -106,7 +106,7 @@ int RunGroup(const std::string& dir, const std::string& name) {
 struct Entry {
   std::string name, title, group;
   std::vector<std::string> errors;  // findings that fail the gallery
-  std::vector<std::string> notes;   // texts of weak contrast: listed, not failing
+  std::vector<std::string> notes;   // weak contrast, controls of two panels overlapping: listed, not failing
 };
 
 int RunAll(const std::string& dir, int jobs) {
@@ -156,7 +156,7 @@ int RunAll(const std::string& dir, int jobs) {
         if (!std::filesystem::exists(std::filesystem::path(dir) / (p[1] + ".png"))) entries.back().errors.push_back("no picture written");
       } else if (p[0] == "finding" && p.size() >= 5 && byName.count(p[1])) {
         auto& e = entries[byName[p[1]]];
-        (p[2] == "contrast" ? e.notes : e.errors).push_back(p[4]);
+        (p[2] == "note" ? e.notes : e.errors).push_back(p[4]);
       } else if (p[0] == "fail" && p.size() >= 3) {
         failures.push_back(std::string(g.name) + ": " + p[1] + ": " + p[2]);
       }
@@ -191,7 +191,7 @@ int RunAll(const std::string& dir, int jobs) {
   html << "</body></html>\n";
   for (auto& f : failures) std::cout << f << "\n";
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%zu pictures, %d layout errors (missing pictures among them), %d contrast notes, %zu groups failed, %.0f s\n",
+  std::printf("%zu pictures, %d layout errors (missing pictures among them), %d notes, %zu groups failed, %.0f s\n",
               entries.size(), errors, notes, failures.size(), seconds);
   bool ok = errors == 0 && failures.empty() && entries.size() >= 80;
   if (entries.size() < 80) std::printf("fewer than 80 pictures\n");
@@ -239,8 +239,10 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
   if (seconds > 0) loop.RunFor(seconds);
   engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
   std::vector<engine::render::LayoutFinding> findings = engine::render::LayoutCheck::Run();
+  // Listed as notes, not failing: texts of weak contrast and controls of two panels that overlap.
+  std::vector<engine::render::LayoutFinding> notes = engine::render::LayoutCheck::ControlsAcrossPanels();
   if (!shot.Empty())
-    for (auto& f : engine::render::LayoutCheck::Contrast(shot)) findings.push_back(std::move(f));
+    for (auto& f : engine::render::LayoutCheck::Contrast(shot)) notes.push_back(std::move(f));
   Probe(name);
   std::ofstream out(std::filesystem::path(dir_) / (group_ + ".tsv"), std::ios::app);
   std::string file = (std::filesystem::path(dir_) / (name + ".png")).string();
@@ -249,10 +251,9 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
     return;
   }
   out << "shot\t" << Field(name) << "\t" << Field(title) << "\n";
+  for (auto& f : notes) out << "finding\t" << Field(name) << "\tnote\t" << Field(f.sprite) << "\t" << Field(f.Describe()) << "\n";
   for (auto& f : findings) {
-    const char* kind = f.kind == engine::render::LayoutFinding::Kind::MissingPicture ? "picture"
-                       : f.kind == engine::render::LayoutFinding::Kind::Contrast     ? "contrast"
-                                                                                     : "layout";
+    const char* kind = f.kind == engine::render::LayoutFinding::Kind::MissingPicture ? "picture" : "layout";
     out << "finding\t" << Field(name) << "\t" << kind << "\t" << Field(f.sprite) << "\t" << Field(f.Describe()) << "\n";
   }
   ++taken_;

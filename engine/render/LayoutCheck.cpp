@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 #include <optional>
 
@@ -336,23 +337,89 @@ std::vector<LayoutFinding> LayoutCheck::RunOn(const GameObject* root) {
 namespace {
 // Every active canvas in drawing order: the layout findings, or with a frame the contrast ones.
 std::vector<LayoutFinding> RunOver(const Image* frame);
+// The canvases the renderer draws, in drawing order.
+std::vector<const ui::Canvas*> DrawnCanvases();
+void CheckControlsAcrossPanels(const GameObject* root, std::vector<LayoutFinding>* out);
 }  // namespace
 
 std::vector<LayoutFinding> LayoutCheck::Run() { return RunOver(nullptr); }
 
 std::vector<LayoutFinding> LayoutCheck::Contrast(const Image& frame) { return RunOver(&frame); }
 
+std::vector<LayoutFinding> LayoutCheck::ControlsAcrossPanels() {
+  std::vector<LayoutFinding> all;
+  for (const ui::Canvas* canvas : DrawnCanvases()) CheckControlsAcrossPanels(canvas->gameObject(), &all);
+  return all;
+}
+
 namespace {
-std::vector<LayoutFinding> RunOver(const Image* frame) {
+// Buttons and toggles of one canvas under different parents that overlap: the sibling check
+// does not see two panels' controls run into each other. A control inside a layer that covers
+// the whole screen (a pop-up, a dimmer, a page over the page) or inside an overlay by design is
+// left out, as is a control inside another.
+// The page a path lies on: its first two names under the canvas ("Canvas/SettingsUI").
+std::string Page(const std::string& path) {
+  size_t a = path.find('/');
+  size_t b = a == std::string::npos ? a : path.find('/', a + 1);
+  return b == std::string::npos ? path : path.substr(0, b);
+}
+
+void CheckControlsAcrossPanels(const GameObject* root, std::vector<LayoutFinding>* out) {
+  struct Control {
+    const GameObject* go;
+    std::string path;
+    Rect rect;
+  };
+  std::vector<Control> controls;
+  const Rect screen = ui::Canvas::ScreenRect();
+  std::function<void(const GameObject*, const std::string&, bool)> visit = [&](const GameObject* go, const std::string& path,
+                                                                               bool layered) {
+    if (!go->activeInHierarchy() || Hidden(go)) return;
+    const ui::RectTransform* rt = ui::RectTransform::Find(go);
+    if (rt && rt->overlay) return;
+    const Rect r = ui::RectTransform::WorldRectOf(go);
+    if (go != root && Contains(r, screen) && IsPicture(go)) layered = true;  // a layer drawn over what lies under it
+    if (!layered && Enabled<ui::Selectable>(go) && r.width > kSlack && r.height > kSlack) {
+      controls.push_back({go, path, r});
+      return;  // what a control holds belongs to it
+    }
+    for (auto& ch : go->children()) {
+      if (auto* c = Enabled<ui::Canvas>(ch.get()); c && c->SortingCanvas() == c) continue;
+      visit(ch.get(), path + "/" + ch->name(), layered);
+    }
+  };
+  visit(root, root->name(), false);
+  for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const Control &a = controls[i], &b = controls[j];
+      if (a.go->parent() == b.go->parent()) continue;  // siblings: the sibling check's
+      if (Page(a.path) != Page(b.path)) continue;  // two pages: the later one is drawn over the other
+      const Rect o = Intersect(a.rect, b.rect);
+      if (o.width <= kSlack || o.height <= kSlack) continue;
+      LayoutFinding f;
+      f.kind = LayoutFinding::Kind::Overlap;
+      f.path = a.path;
+      f.other = b.path;
+      f.detail = "overlaps a control of another panel by " + Num(o.width) + " x " + Num(o.height);
+      out->push_back(std::move(f));
+    }
+}
+
+std::vector<const ui::Canvas*> DrawnCanvases() {
   std::vector<const ui::Canvas*> canvases;
   for (const ui::Canvas* c : ui::Canvas::All())
-    if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) canvases.push_back(c);
+    if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c &&
+        !(c->gameObject()->parent() && ui::CanvasGroup::EffectiveAlpha(c->gameObject()->parent()) <= 0))
+      canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return canvases;
+}
+
+std::vector<LayoutFinding> RunOver(const Image* frame) {
   std::vector<LayoutFinding> all;
-  for (const ui::Canvas* canvas : canvases) {
+  for (const ui::Canvas* canvas : DrawnCanvases()) {
     const GameObject* go = canvas->gameObject();
-    if (go->parent() && ui::CanvasGroup::EffectiveAlpha(go->parent()) <= 0) continue;
     Checker check;
     check.frame = frame;
     check.Visit(go, go->name());

@@ -40,6 +40,9 @@ std::vector<LayoutFinding> Run();
 // The texts of every active canvas that stand out from the ground `frame` shows under them by
 // a luminance contrast under 2:1 (`frame`: the screen as just drawn, e.g. a screenshot).
 std::vector<LayoutFinding> Contrast(const Image& frame);
+// Buttons and toggles of one page under different parents that overlap (two panels' controls
+// run into each other), outside layers that cover the screen and overlays by design.
+std::vector<LayoutFinding> ControlsAcrossPanels();
 // The findings of one object's subtree (as drawn when its canvas is active).
 std::vector<LayoutFinding> RunOn(const GameObject* root);
 }  // namespace LayoutCheck

@@ -207,6 +207,36 @@ TEST_F(LayoutCheckTest, TextsThatBarelyStandOutFromTheGroundDrawnUnderThemAreFou
   for (auto& f : LayoutCheck::Run()) EXPECT_NE(f.kind, Kind::Contrast) << f.Describe();
 }
 
+TEST_F(LayoutCheckTest, ControlsOfTwoPanelsOfOnePageThatRunIntoEachOtherAreFound) {
+  GameObject* canvas = MakeCanvas("Ride");  // 200 x 100
+  GameObject* page = MakeRect(canvas, "Layer", {}, {200, 100});
+  // The result list's buttons reach into the bottom bar's row (another panel of the page).
+  GameObject* list = MakeRect(page, "RankList", {0, 10}, {120, 80});
+  MakeButton(list, "Exit", {20, -35}, {40, 20});
+  GameObject* bar = MakeRect(page, "BottomBar", {0, -40}, {200, 20});
+  MakeButton(bar, "Power", {30, 0}, {40, 20});
+  MakeButton(bar, "Speed", {-60, 0}, {40, 20});  // clear of the list's buttons
+  // A pop-up over the whole screen and a hint marked as an overlay stand over controls by design;
+  // a badge over its own sibling is the sibling check's.
+  GameObject* popup = MakeRect(page, "Dialog", {}, {200, 100});
+  popup->AddComponent<ui::Image>()->color = {0, 0, 0, 0.9f};
+  MakeButton(popup, "Ok", {30, -40}, {40, 20});
+  GameObject* badge = MakeButton(bar, "Badge", {-60, 0}, {20, 20});
+  (void)badge;
+  GameObject* hint = MakeRect(list, "Hint", {-60, -30}, {30, 30});
+  ui::RectTransform::Of(hint)->overlay = true;
+  MakeButton(hint, "Close", {}, {30, 30});
+  // Another page on the same canvas is drawn over this one as a whole.
+  GameObject* other = MakeRect(canvas, "Settings", {}, {200, 100});
+  MakeButton(other, "Back", {30, -40}, {40, 20});
+  std::vector<std::pair<std::string, std::string>> got;
+  for (auto& f : LayoutCheck::ControlsAcrossPanels()) {
+    EXPECT_EQ(f.kind, Kind::Overlap);
+    got.emplace_back(f.path, f.other);
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"Ride/Layer/RankList/Exit", "Ride/Layer/BottomBar/Power"}}));
+}
+
 TEST_F(LayoutCheckTest, BestFitShrinksAWordInsteadOfBreakingIt) {
   ASSERT_NE(FontLibrary::Get(), nullptr);
   GameObject* canvas = MakeCanvas("Page");

@@ -111,6 +111,7 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   ui->rewardRecordButton = DialogKit::MakeButton(go, "rewardRecordButton", {700, 260}, {140, 50}, "Records").first;
   ui->prizeContainer = DialogKit::MakeRect(go, "prizeContainer", {-100, 120}, {400, 280});
   ui->prizeImage = DialogKit::MakeImage(ui->prizeContainer, "prizeImage", {0, 30}, {200, 200});
+  ui->prizeImage->sprite = "Prize/Placeholder";  // until the prize's picture is here
   ui->prizeName = DialogKit::MakeText(ui->prizeContainer, "prizeName", {0, -110}, {300, 40}, "", 22);
   ui->prizeSplite = DialogKit::MakeImage(go, "prizeSplite", {150, 120}, {4, 260}, {0.4f, 0.4f, 0.4f, 1})->gameObject();
   ui->prizeList = DialogKit::MakeRect(go, "prizeList", {450, 100}, {600, 260});

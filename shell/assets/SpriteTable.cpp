@@ -216,7 +216,7 @@ const std::vector<SpriteEntry>& Table() {
       {"Icon/Open", K::Icon, "chevron-down", kWhite, ""},
       {"Panel/Tip", K::Panel, "", 0x252935E6, ""},
       {"Prize/Placeholder", K::Cover, "gift", kDark, ""},
-      {"Upload/Add", K::Cover, "image-plus", kDark, ""},
+      {"Upload/Add", K::Cover, "camera", kDark, ""},
       // Results, records, evaluations and sharing.
       {"Chart/EmptyGraph", K::Icon, "chart-line", kGrey, ""},
       {"Record/item_bg", K::Panel, "", kDark, ""},
