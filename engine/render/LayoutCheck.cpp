@@ -356,7 +356,7 @@ namespace {
 // Buttons and toggles of one canvas under different parents that overlap: the sibling check
 // does not see two panels' controls run into each other. A control inside a layer that covers
 // the whole screen (a pop-up, a dimmer, a page over the page) or inside an overlay by design is
-// left out, as is a control inside another.
+// left out, as are a control over its whole parent (a backdrop) and a control inside another.
 // The page a path lies on: its first two names under the canvas ("Canvas/SettingsUI").
 std::string Page(const std::string& path) {
   size_t a = path.find('/');
@@ -379,7 +379,10 @@ void CheckControlsAcrossPanels(const GameObject* root, std::vector<LayoutFinding
     if (rt && rt->overlay) return;
     const Rect r = ui::RectTransform::WorldRectOf(go);
     if (go != root && Contains(r, screen) && IsPicture(go)) layered = true;  // a layer drawn over what lies under it
-    if (!layered && Enabled<ui::Selectable>(go) && r.width > kSlack && r.height > kSlack) {
+    // A control over its whole parent is a backdrop (a card's or a dialog's tap area): what lies
+    // over it is so by design.
+    const bool backdrop = go->parent() && Contains(r, ui::RectTransform::WorldRectOf(go->parent()));
+    if (!layered && !backdrop && Enabled<ui::Selectable>(go) && r.width > kSlack && r.height > kSlack) {
       controls.push_back({go, path, r});
       return;  // what a control holds belongs to it
     }

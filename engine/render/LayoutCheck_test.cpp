@@ -226,6 +226,10 @@ TEST_F(LayoutCheckTest, ControlsOfTwoPanelsOfOnePageThatRunIntoEachOtherAreFound
   GameObject* hint = MakeRect(list, "Hint", {-60, -30}, {30, 30});
   ui::RectTransform::Of(hint)->overlay = true;
   MakeButton(hint, "Close", {}, {30, 30});
+  // A card's tap area under its thumbnail (over the whole card) is a backdrop.
+  GameObject* card = MakeRect(list, "Card", {30, 20}, {40, 30});
+  MakeButton(card, "Tap", {}, {40, 30});
+  MakeButton(page, "Thumbnail", {30 + 0, 10 + 20}, {20, 20});
   // Another page on the same canvas is drawn over this one as a whole.
   GameObject* other = MakeRect(canvas, "Settings", {}, {200, 100});
   MakeButton(other, "Back", {30, -40}, {40, 20});
