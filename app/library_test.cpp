@@ -559,14 +559,18 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   ASSERT_TRUE(loop.RunUntil([&] { return !v->chartImage->sprite.empty() && v->workout && !v->workout->workoutChartSp.empty(); }, 10));
   ASSERT_FALSE(services.Http().RequestsTo(chart).empty());
   EXPECT_EQ(services.Http().RequestsTo(chart)[0].Header("Authorization"), "");
-  // The picture drawn at full colour over the chart's area: the workout's bars (the lower 28 of
-  // its 32 rows) in the effort colour, the dark ground above them.
+  // The picture drawn at full colour over the chart's area: its second step (70 %, the highest)
+  // in its zone's colour near the foot, the dark ground at the upper right beside the title.
   {
     AppDisplay pictures;
     ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
     loop.RunFrames(1);
-    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.5f, 0.6f), 0xFF6849, "chart bars");
-    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.5f, 0.05f), 0x14161E, "chart ground");
+    const engine::Color zone = testing::LocalPictures::ZoneColour(70);
+    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.375f, 0.9f),
+                 static_cast<uint32_t>(std::lround(zone.r * 255)) << 16 | static_cast<uint32_t>(std::lround(zone.g * 255)) << 8 |
+                     static_cast<uint32_t>(std::lround(zone.b * 255)),
+                 "chart bars");
+    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.9f, 0.05f), 0x14161E, "chart ground");
   }
   // A room entry still pending refuses this one: after the passed device check the button is
   // usable again and no ride starts.
