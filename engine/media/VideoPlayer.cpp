@@ -23,7 +23,8 @@ AudioMixerGroup* VideoPlayer::MixGroup() const { return SoundMixer::Get().NamedG
 
 bool VideoPlayer::MixRender(float* out, int frames, float scale) {
   if (!sound_ || state_ != State::Playing || isSeeking()) return false;
-  return RenderPcmSpan(*sound_, time_, isLooping ? length() : 0, false, scale, out, frames);
+  return RenderPcmSpan(*sound_, time_, isLooping ? length() : 0, false, scale, out, frames,
+                       std::max(0.0f, playbackSpeed));
 }
 
 void VideoPlayer::Prepare() {
