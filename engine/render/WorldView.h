@@ -39,6 +39,9 @@ struct WorldRider {
   Vector3 forward{0, 0, 1};  // the bike's heading
   Color jersey{0, 0, 0, 0};  // alpha 0: the marker colour of an own, other or robot rider
   Color helmet{0, 0, 0, 0};  // alpha 0: a darker jersey colour
+  Color skin{0, 0, 0, 0};    // alpha 0: the models' own colours for skin, shorts and shoes
+  Color shorts{0, 0, 0, 0};
+  Color shoes{0, 0, 0, 0};
   float crankTurns = 0;      // pedal turns so far (the cadence over time): where the legs are
   bool rower = false;        // a rower in a boat instead of a cyclist
 };

@@ -11,6 +11,7 @@
 // Main thread only. Every GL object it makes goes with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "engine/render/RenderQuality.h"
 #include "engine/render/WorldView.h"
 #include "engine/render/gl/GlScene.h"
+#include "engine/render/gl/InstancedMesh.h"
+#include "engine/render/gl/RiderDrawer.h"
 
 namespace quorin::engine::render::gl {
 
@@ -38,19 +41,19 @@ class WorldRenderer3D {
   bool Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
             int height, int stride, float aspect);
 
+  // The riders drawn last frame (by detail) and the vertices of their models.
+  const RiderDrawer* riders() const { return riders_.get(); }
+  int ridersAt(Detail d) const { return drawn_[static_cast<size_t>(d)]; }
+
  private:
   void BuildWorld(const WorldView& view);
-  // Adds the rider's model to this frame's batch of riders.
-  void BatchRider(const WorldRider& r, Color marker);
 
   std::unique_ptr<FrameBuffer> frame_;
   std::unique_ptr<SceneShader> shader_;
-  std::unique_ptr<Mesh> box_, ring_, sky_;
-  // The riders' parts, placed on the CPU into one batch a frame (a draw each part would cost the
-  // software rasteriser more than the parts themselves).
-  MeshData tube_, sphere_, blob_, wheel_, hull_;
-  MeshData riderBatch_, shadowBatch_;
-  std::unique_ptr<Mesh> riders_, shadows_;
+  std::unique_ptr<InstancedShader> instanced_;
+  std::unique_ptr<Mesh> ring_, sky_;
+  std::unique_ptr<RiderDrawer> riders_;
+  std::array<int, 3> drawn_{};
   std::unique_ptr<Mesh> terrain_, roads_, marks_, ground_;
   uint64_t roadsHash_ = 0;
   float groundY_ = 0;
