@@ -81,6 +81,8 @@ class Renderer {
   // drawn with the setting "renderer" = "2d", for cameras from above, and where there is no
   // OpenGL (logged once).
   bool drewWorldIn3D() const { return drew3d_; }
+  // The 3D world's renderer once it has drawn (nullptr before, or without OpenGL).
+  const gl::WorldRenderer3D* world3d() const { return world3d_.get(); }
 
   // How sprite names of images become pictures (default: the registered sprites).
   using SpriteResolver = std::function<std::shared_ptr<Sprite>(const ui::Image&)>;

@@ -11,6 +11,7 @@
 namespace quorin::engine::render::gl {
 namespace {
 
+// Lit and fogged at the vertices, as the scene's shader (GlScene.cpp) is.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -18,34 +19,29 @@ layout(location = 2) in vec3 aColour;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColour;
 uniform mat4 uViewProjection, uView;
-out vec3 vNormal;
+uniform int uLit;
+uniform vec3 uSunDir, uSun, uAmbient, uFogColour;
+uniform float uFogStart, uFogEnd;
 out vec4 vColour;
-out float vDepth;
 void main() {
   vec4 world = iModel * vec4(aPos, 1.0);
-  vNormal = mat3(iModel) * aNormal;
-  vColour = vec4(aColour * iColour.rgb, iColour.a);
-  vDepth = -(uView * world).z;
+  vec3 c = aColour * iColour.rgb;
+  if (uLit != 0) {
+    vec3 n = mat3(iModel) * aNormal;
+    float len = length(n);
+    float d = len > 0.0 ? max(dot(n / len, uSunDir), 0.0) : 0.0;
+    c *= uAmbient + uSun * d;
+  }
+  float depth = -(uView * world).z;
+  if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((depth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
+  vColour = vec4(c, iColour.a);
   gl_Position = uViewProjection * world;
 })";
 
 const char* kFragment = R"(#version 330 core
-in vec3 vNormal;
 in vec4 vColour;
-in float vDepth;
-uniform int uLit;
-uniform vec3 uSunDir, uSun, uAmbient, uFogColour;
-uniform float uFogStart, uFogEnd;
 out vec4 fragColour;
-void main() {
-  vec3 c = vColour.rgb;
-  if (uLit != 0) {
-    float d = max(dot(normalize(vNormal), uSunDir), 0.0);
-    c *= uAmbient + uSun * d;
-  }
-  if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((vDepth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
-  fragColour = vec4(c, vColour.a);
-})";
+void main() { fragColour = vColour; })";
 
 unsigned Compile(GLenum type, const char* src) {
   unsigned s = glCreateShader(type);

@@ -81,7 +81,10 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
   roads_.reset();
   marks_.reset();
   ground_.reset();
-  MeshData road, marks;
+  constexpr float kTile = 256;
+  roads_ = std::make_unique<WorldTiles>(kTile);
+  marks_ = std::make_unique<WorldTiles>(kTile);
+  terrain_ = std::make_unique<WorldTiles>(kTile);
   RoadIndex index;
   glm::vec3 lo(1e30f), hi(-1e30f);
   const glm::vec3 up(0, 1, 0), white(0.9f, 0.9f, 0.88f), lane(0.95f, 0.85f, 0.35f);
@@ -101,6 +104,8 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
     float along = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
       glm::vec3 a = c[i], b = c[i + 1], sa = side[i], sb = side[i + 1];
+      MeshData& road = roads_->At(a);
+      MeshData& marks = marks_->At(a);
       road.Quad(a - sa * half, a + sa * half, b + sb * half, b - sb * half, up, C(view.road));
       // Edge lines just inside both edges.
       for (float s : {-1.0f, 1.0f}) {
@@ -124,12 +129,9 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
     }
     for (size_t i = 0; i < n; ++i) index.Add(c[i], half);
   }
-  roads_ = std::make_unique<Mesh>(road);
-  marks_ = std::make_unique<Mesh>(marks);
   float baseY = lo.x > hi.x ? 0 : lo.y;
   // The height field: each point at the nearest road's height (a little below it beside the
   // road), rising into gentle hills away from it.
-  MeshData terrain;
   if (lo.x <= hi.x) {
     const float margin = 400;
     float x0 = lo.x - margin, z0 = lo.z - margin, x1 = hi.x + margin, z1 = hi.z + margin;
@@ -158,10 +160,9 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         glm::vec3 n = glm::normalize(glm::cross(e - a, b - a) + glm::cross(b - c, e - c));
         if (n.y < 0) n = -n;
         float k = 0.94f + 0.12f * Hash01(ix, iz);
-        terrain.Quad(a, e, c, b, n, C(view.ground) * k);
+        terrain_->At(a).Quad(a, e, c, b, n, C(view.ground) * k);
       }
   }
-  terrain_ = std::make_unique<Mesh>(terrain);
   // The ground beyond the height field reaches to the far plane.
   MeshData g;
   AddDisc(g, 48, 0, C(Darker(view.ground, 0.92f)));
@@ -233,11 +234,11 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   shader_->Begin(cam, fog, sunDir, sun, ambient);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);
-  if (q.kerbs) shader_->Draw(*marks_, glm::mat4(1), {1, 1, 1, 1});
+  if (q.kerbs) marks_->Draw(*shader_, cam, cam.farClip);
   glPolygonOffset(-1, -4);
-  shader_->Draw(*roads_, glm::mat4(1), {1, 1, 1, 1});
+  roads_->Draw(*shader_, cam, cam.farClip);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  shader_->Draw(*terrain_, glm::mat4(1), {1, 1, 1, 1});
+  terrain_->Draw(*shader_, cam, cam.farClip);
   glm::mat4 groundAt = glm::translate(glm::mat4(1), {cam.eye.x, groundY_, cam.eye.z}) *
                        glm::scale(glm::mat4(1), glm::vec3(cam.farClip));
   shader_->Draw(*ground_, groundAt, {1, 1, 1, 1});

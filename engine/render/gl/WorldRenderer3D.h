@@ -23,6 +23,7 @@
 #include "engine/render/gl/GlScene.h"
 #include "engine/render/gl/InstancedMesh.h"
 #include "engine/render/gl/RiderDrawer.h"
+#include "engine/render/gl/WorldTiles.h"
 
 namespace quorin::engine::render::gl {
 
@@ -44,6 +45,9 @@ class WorldRenderer3D {
   // The riders drawn last frame (by detail) and the vertices of their models.
   const RiderDrawer* riders() const { return riders_.get(); }
   int ridersAt(Detail d) const { return drawn_[static_cast<size_t>(d)]; }
+  // The ground's tiles: all of them, and those uploaded around the eye now.
+  int terrainTiles() const { return terrain_ ? terrain_->tiles() : 0; }
+  int terrainTilesLoaded() const { return terrain_ ? terrain_->loaded() : 0; }
 
  private:
   void BuildWorld(const WorldView& view);
@@ -54,7 +58,8 @@ class WorldRenderer3D {
   std::unique_ptr<Mesh> ring_, sky_;
   std::unique_ptr<RiderDrawer> riders_;
   std::array<int, 3> drawn_{};
-  std::unique_ptr<Mesh> terrain_, roads_, marks_, ground_;
+  std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
+  std::unique_ptr<Mesh> ground_;
   uint64_t roadsHash_ = 0;
   float groundY_ = 0;
   glm::vec3 skyTop_{0}, skyHaze_{0};
