@@ -58,6 +58,9 @@ class WorldView {
   Color ownMarker{1.0f, 0.408f, 0.286f, 1};
   Color riderMarker{0.2f, 0.55f, 1.0f, 1};
   Color botMarker{0.72f, 0.72f, 0.72f, 1};
+  // A rowing course: the roads are lanes of open water between green banks (the 3D world).
+  bool water = false;
+  Color waterColour{0.13f, 0.38f, 0.55f, 1};
 
   // Draws the view of `camera` into `screen` (screen units, origin top-left) at `quality`, with
   // the terrains of the loaded scenes; nothing beyond the camera's far clip plane.

@@ -172,6 +172,32 @@ TEST_F(World3DTest, TheWorldsGlObjectsGoWithItOverManySceneChanges) {
   EXPECT_EQ(gl::LiveObjects(), left);
 }
 
+TEST_F(World3DTest, ARowingCourseIsWaterBetweenBanksWithTheRowerInItsBoat) {
+  view.roads = {Straight(0, 12, 0)};
+  view.water = true;
+  WorldRider rower{{0, 0, 5}, "Me", true, false};
+  rower.rower = true;
+  rower.jersey = {0.9f, 0.2f, 0.1f, 1};
+  riders = {rower};
+  camera->farClipPlane = 400;
+  camObject->transform().localPosition = {0, 6, -10};
+  camObject->transform().localRotation = Quaternion::Euler(16, 0, 0);
+  Image f = Frame();
+  auto isWater = [](Color32 c) { return c.b > c.r + 50 && c.g > c.r + 20 && c.b > c.g; };
+  EXPECT_TRUE(isWater(Pixel(f, At({3, 0, 14})))) << "a lane";
+  EXPECT_TRUE(isWater(Pixel(f, At({-20, 0, 40})))) << "open water beside the lanes";
+  Color32 bank = Pixel(f, At({-70, 6, 90}));
+  EXPECT_GT(bank.g, bank.b + 20) << "the green bank further out";
+  Color32 hull = Pixel(f, At({0, 0.14f, 5 - 1.2f}));
+  EXPECT_GT(hull.r + hull.g + hull.b, 3 * 150) << "the white hull at the rower's place";
+  Color32 body = Pixel(f, At({0, 0.75f, 5}));
+  EXPECT_GT(body.r, body.g + 60) << "the rower's jersey";
+  // The same course for riding: a road again.
+  view.water = false;
+  Color32 road = Pixel(Frame(), At({3, 0, 14}));
+  EXPECT_FALSE(isWater(road));
+}
+
 TEST_F(World3DTest, RidersAreDrawnFromTheModelFilesSoArtReplacesThemWithoutCode) {
   // The shipped models are read from their files.
   riders = {WorldRider{{0, 0, 4}, "Me", true, false}};

@@ -15,6 +15,8 @@
 namespace quorin::engine::render::gl {
 namespace {
 constexpr float kTau = 6.28318530717958647692f;
+// How far open water reaches beyond a rowing course's lanes before its banks.
+constexpr float kShore = 30;
 
 glm::vec3 V(Vector3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 C(Color c) { return {c.r, c.g, c.b}; }
@@ -106,7 +108,9 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
       glm::vec3 a = c[i], b = c[i + 1], sa = side[i], sb = side[i + 1];
       MeshData& road = roads_->At(a);
       MeshData& marks = marks_->At(a);
-      road.Quad(a - sa * half, a + sa * half, b + sb * half, b - sb * half, up, C(view.road));
+      road.Quad(a - sa * half, a + sa * half, b + sb * half, b - sb * half, up,
+                C(view.water ? view.waterColour : view.road));
+      if (view.water) continue;  // open water: no lines
       // Edge lines just inside both edges.
       for (float s : {-1.0f, 1.0f}) {
         float o0 = half - 0.45f, o1 = half - 0.25f;
@@ -138,17 +142,24 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
     float cell = std::max(8.0f, std::max(x1 - x0, z1 - z0) / 128);
     int nx = static_cast<int>(std::ceil((x1 - x0) / cell)) + 1, nz = static_cast<int>(std::ceil((z1 - z0) / cell)) + 1;
     std::vector<float> h(static_cast<size_t>(nx * nz));
+    std::vector<bool> water(h.size());
     for (int iz = 0; iz < nz; ++iz)
       for (int ix = 0; ix < nx; ++ix) {
         float x = x0 + static_cast<float>(ix) * cell, z = z0 + static_cast<float>(iz) * cell;
         RoadIndex::Sample s{};
         float dist = 0;
         float y = baseY - 0.3f;
+        bool wet = false;
         if (index.Nearest(x, z, 12, &s, &dist)) {
-          float away = std::max(0.0f, dist - s.halfWidth - 4);
-          y = s.p.y - 0.3f + std::min(away, 300.0f) * 0.06f * (0.3f + 0.7f * Hash01(ix / 4, iz / 4));
+          // On a rowing course the water reaches a little beyond the lanes; the banks rise there.
+          float shore = view.water ? kShore : 4;
+          float away = std::max(0.0f, dist - s.halfWidth - shore);
+          wet = view.water && away <= 0;
+          y = s.p.y - (wet ? 0.05f : 0.3f) +
+              std::min(away, 300.0f) * (view.water ? 0.12f : 0.06f) * (0.3f + 0.7f * Hash01(ix / 4, iz / 4));
         }
         h[static_cast<size_t>(iz * nx + ix)] = y;
+        water[static_cast<size_t>(iz * nx + ix)] = wet;
       }
     auto at = [&](int ix, int iz) {
       return glm::vec3(x0 + static_cast<float>(ix) * cell, h[static_cast<size_t>(iz * nx + ix)],
@@ -160,7 +171,9 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         glm::vec3 n = glm::normalize(glm::cross(e - a, b - a) + glm::cross(b - c, e - c));
         if (n.y < 0) n = -n;
         float k = 0.94f + 0.12f * Hash01(ix, iz);
-        terrain_->At(a).Quad(a, e, c, b, n, C(view.ground) * k);
+        bool wet = water[static_cast<size_t>(iz * nx + ix)] && water[static_cast<size_t>(iz * nx + ix + 1)] &&
+                   water[static_cast<size_t>((iz + 1) * nx + ix)] && water[static_cast<size_t>((iz + 1) * nx + ix + 1)];
+        terrain_->At(a).Quad(a, e, c, b, wet ? up : n, wet ? C(view.waterColour) : C(view.ground) * k);
       }
   }
   // The ground beyond the height field reaches to the far plane.
@@ -186,6 +199,8 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   }
   mix(&view.ground, sizeof view.ground);
   mix(&view.road, sizeof view.road);
+  mix(&view.water, sizeof view.water);
+  mix(&view.waterColour, sizeof view.waterColour);
   if (!built_ || h != roadsHash_) {
     BuildWorld(view);
     roadsHash_ = h;
