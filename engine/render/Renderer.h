@@ -121,6 +121,9 @@ class Renderer {
 
   // The world in 3D into the frame; false when it was not drawn so (the 2D view then is).
   bool DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q);
+  // The world in 3D into any picture of ARGB words (the frame or a camera's target texture).
+  bool DrawWorld3DInto(const Camera& camera, const RenderQuality& q, uint8_t* argb, int width, int height, int stride,
+                       float aspect);
 
   std::unique_ptr<gl::WorldRenderer3D> world3d_;
   bool drew3d_ = false;

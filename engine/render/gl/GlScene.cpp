@@ -214,7 +214,13 @@ CameraMatrices CameraMatrices::Of(const Camera& camera, float aspect) {
   float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad;
   float nearClip = std::max(camera.nearClipPlane, 0.01f);
   c.farClip = std::max(camera.farClipPlane, nearClip * 2);
-  c.projection = glm::perspective(fov, aspect, nearClip, c.farClip);
+  if (camera.orthographic) {
+    // `orthographicSize` world units from the middle of the picture to its top.
+    float h = std::max(camera.orthographicSize, 1e-3f), w = h * aspect;
+    c.projection = glm::ortho(-w, w, -h, h, nearClip, c.farClip);
+  } else {
+    c.projection = glm::perspective(fov, aspect, nearClip, c.farClip);
+  }
   Vector3 eye = camera.gameObject()->transform().Position();
   c.eye = {eye.x, eye.y, eye.z};
   return c;

@@ -67,7 +67,6 @@ struct RoadIndex {
 }  // namespace
 
 WorldRenderer3D::WorldRenderer3D() {
-  frame_ = std::make_unique<FrameBuffer>();
   shader_ = std::make_unique<SceneShader>();
   instanced_ = std::make_unique<InstancedShader>();
   riders_ = std::make_unique<RiderDrawer>();
@@ -207,7 +206,16 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
     built_ = true;
   }
   // Single-sampled: on the software rasteriser four samples cost three times the frame.
-  if (!frame_->Bind(width, height, 0)) return false;
+  // A frame for each picture size drawn lately (the screen and the cameras' textures), so
+  // that drawing both in one frame does not make them again and again.
+  auto key = std::make_pair(width, height);
+  auto found = frames_.find(key);
+  if (found == frames_.end()) {
+    if (frames_.size() >= 4) frames_.erase(frames_.begin());
+    found = frames_.emplace(key, std::make_unique<FrameBuffer>()).first;
+  }
+  FrameBuffer& frame = *found->second;
+  if (!frame.Bind(width, height, 0)) return false;
 
   CameraMatrices cam = CameraMatrices::Of(camera, aspect);
   Fog fog;
@@ -235,10 +243,15 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
     return d > -4 && d < cam.farClip;
   };
   // Through a narrow lens riders stay whole further away.
-  float zoom = std::tan(30 * kTau / 360) / std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kTau / 720);
+  float zoom = camera.orthographic ? 1
+                                  : std::tan(30 * kTau / 360) /
+                                        std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kTau / 720);
   for (const WorldRider& r : list) {
     if (!visible(r)) continue;
-    float dist = glm::distance(V(r.position), cam.eye);
+    // Through an orthographic camera a rider is as big as seen from where a 60 degree view
+    // would show the same height.
+    float dist = camera.orthographic ? camera.orthographicSize / std::tan(30 * kTau / 360)
+                                     : glm::distance(V(r.position), cam.eye);
     riders_->Add(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker,
                  RiderDrawer::DetailAt(dist, zoom, q), q.shadowBlobs);
   }
@@ -288,7 +301,7 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  frame_->ReadArgb(argb, stride);
+  frame.ReadArgb(argb, stride);
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,7 @@ class WorldRenderer3D {
   WorldRenderer3D(const WorldRenderer3D&) = delete;
   WorldRenderer3D& operator=(const WorldRenderer3D&) = delete;
 
-  // Draws `view` through `camera` (perspective) into `argb` (width x height, native ARGB
+  // Draws `view` through `camera` (perspective or orthographic) into `argb` (width x height, native ARGB
   // words, `stride` bytes a row), for a screen of `aspect`; false when GL cannot draw (the
   // frame is left as it was).
   bool Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
@@ -52,7 +53,7 @@ class WorldRenderer3D {
  private:
   void BuildWorld(const WorldView& view);
 
-  std::unique_ptr<FrameBuffer> frame_;
+  std::map<std::pair<int, int>, std::unique_ptr<FrameBuffer>> frames_;
   std::unique_ptr<SceneShader> shader_;
   std::unique_ptr<InstancedShader> instanced_;
   std::unique_ptr<Mesh> ring_, sky_;
