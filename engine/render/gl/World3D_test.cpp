@@ -198,6 +198,34 @@ TEST_F(World3DTest, ARowingCourseIsWaterBetweenBanksWithTheRowerInItsBoat) {
   EXPECT_FALSE(isWater(road));
 }
 
+TEST_F(World3DTest, TreesStandBesideTheRoadAtTheGraphicsLevelsDensity) {
+  camera->farClipPlane = 500;
+  camObject->transform().localPosition = {0, 12, -20};
+  camObject->transform().localRotation = Quaternion::Euler(12, 0, 0);
+  Image full = Frame();
+  const auto* w = renderer->world3d();
+  int all = w->treesDrawn();
+  EXPECT_GT(all, 10) << "of " << w->trees() << " trees";
+  // The lowest level keeps about a third of them; the picture loses their trunks and crowns,
+  // beside the road only.
+  QualitySettings::SetQualityLevel(0);
+  Image sparse = Frame();
+  EXPECT_LT(w->treesDrawn(), all * 2 / 3);
+  EXPECT_GT(w->treesDrawn(), 0);
+  int changed = 0, onRoad = 0, darkGreen = 0;
+  for (int y = 0; y < kBigH; ++y)
+    for (int x = 0; x < kBigW; ++x) {
+      Color32 a = full.GetPixel(x, y), b = sparse.GetPixel(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 30) continue;
+      ++changed;
+      darkGreen += a.g > a.r + 25 && a.g > a.b + 25 && a.g < 140;  // a crown where the tree was
+      onRoad += std::abs(a.r - 82) < 6 && std::abs(a.b - 87) < 6;
+    }
+  EXPECT_GT(changed, 40);
+  EXPECT_GT(darkGreen, changed / 3);
+  EXPECT_EQ(onRoad, 0) << "no tree stood on the road";
+}
+
 TEST_F(World3DTest, RidersAreDrawnFromTheModelFilesSoArtReplacesThemWithoutCode) {
   // The shipped models are read from their files.
   riders = {WorldRider{{0, 0, 4}, "Me", true, false}};

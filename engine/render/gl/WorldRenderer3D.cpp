@@ -79,6 +79,7 @@ WorldRenderer3D::~WorldRenderer3D() = default;
 
 void WorldRenderer3D::BuildWorld(const WorldView& view) {
   terrain_.reset();
+  scenery_.reset();
   roads_.reset();
   marks_.reset();
   ground_.reset();
@@ -86,6 +87,7 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
   roads_ = std::make_unique<WorldTiles>(kTile);
   marks_ = std::make_unique<WorldTiles>(kTile);
   terrain_ = std::make_unique<WorldTiles>(kTile);
+  scenery_ = std::make_unique<SceneryDrawer>(kTile);
   RoadIndex index;
   glm::vec3 lo(1e30f), hi(-1e30f);
   const glm::vec3 up(0, 1, 0), white(0.9f, 0.9f, 0.88f), lane(0.95f, 0.85f, 0.35f);
@@ -159,6 +161,12 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         }
         h[static_cast<size_t>(iz * nx + ix)] = y;
         water[static_cast<size_t>(iz * nx + ix)] = wet;
+        // Trees on the land beside the roads, here and there, never on the road or the water.
+        float fromRoad = dist - s.halfWidth;
+        if (!wet && fromRoad > 8 && fromRoad < 160 && Hash01(ix * 7 + 3, iz * 13 + 1) < 0.35f) {
+          float jx = (Hash01(ix + 17, iz + 5) - 0.5f) * cell * 0.5f, jz = (Hash01(ix + 3, iz + 29) - 0.5f) * cell * 0.5f;
+          scenery_->AddTree({x + jx, y - 0.4f, z + jz}, 5 + 4 * Hash01(ix + 41, iz + 11), Hash01(ix + 101, iz + 57));
+        }
       }
     auto at = [&](int ix, int iz) {
       return glm::vec3(x0 + static_cast<float>(ix) * cell, h[static_cast<size_t>(iz * nx + ix)],
@@ -259,6 +267,7 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   glm::vec3 sunDir{-0.4f, 0.8f, -0.3f}, sun{0.68f, 0.65f, 0.59f}, ambient{0.42f, 0.45f, 0.5f};
   instanced_->Begin(cam, fog, sunDir, sun, ambient);
   riders_->Draw(*instanced_);
+  treesDrawn_ = scenery_ ? scenery_->Draw(*instanced_, cam, cam.farClip * 0.7f, q.sceneryDensity) : 0;
   shader_->Begin(cam, fog, sunDir, sun, ambient);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);

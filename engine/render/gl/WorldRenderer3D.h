@@ -1,5 +1,6 @@
 // The world view drawn in 3D: a sky backdrop, terrain as a height field that follows the roads'
-// elevation, the roads as ribbons with edge and lane marks, and every rider as a model (a bike
+// elevation (open water and banks on a rowing course), trees beside the roads at the graphics
+// level's density, the roads as ribbons with edge and lane marks, and every rider as a model (a bike
 // with turning wheels and a rider pedalling in the jersey and helmet colours, or a rower in a
 // boat) on a blob shadow, the own rider in a bright ring; fog from the far plane. It draws the
 // same WorldRoad / WorldRider data as the 2D view into the renderer's frame; name tags, lines and
@@ -24,6 +25,7 @@
 #include "engine/render/gl/GlScene.h"
 #include "engine/render/gl/InstancedMesh.h"
 #include "engine/render/gl/RiderDrawer.h"
+#include "engine/render/gl/SceneryDrawer.h"
 #include "engine/render/gl/WorldTiles.h"
 
 namespace quorin::engine::render::gl {
@@ -49,6 +51,9 @@ class WorldRenderer3D {
   // The ground's tiles: all of them, and those uploaded around the eye now.
   int terrainTiles() const { return terrain_ ? terrain_->tiles() : 0; }
   int terrainTilesLoaded() const { return terrain_ ? terrain_->loaded() : 0; }
+  // The trees of the world and those drawn last frame.
+  int trees() const { return scenery_ ? scenery_->trees() : 0; }
+  int treesDrawn() const { return treesDrawn_; }
 
  private:
   void BuildWorld(const WorldView& view);
@@ -60,6 +65,8 @@ class WorldRenderer3D {
   std::unique_ptr<RiderDrawer> riders_;
   std::array<int, 3> drawn_{};
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
+  std::unique_ptr<SceneryDrawer> scenery_;
+  int treesDrawn_ = 0;
   std::unique_ptr<Mesh> ground_;
   uint64_t roadsHash_ = 0;
   float groundY_ = 0;

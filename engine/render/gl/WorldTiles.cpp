@@ -23,6 +23,10 @@ MeshData& WorldTiles::At(glm::vec3 p) {
   return t.data;
 }
 
+bool WorldTiles::InView(const glm::mat4& viewProjection, glm::vec3 lo, glm::vec3 hi) {
+  return !Outside(viewProjection, lo, hi);
+}
+
 int WorldTiles::loaded() const {
   return static_cast<int>(std::count_if(tiles_.begin(), tiles_.end(), [](const auto& t) { return t.second.mesh != nullptr; }));
 }

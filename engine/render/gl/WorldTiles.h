@@ -27,6 +27,8 @@ class WorldTiles {
   int Draw(SceneShader& shader, const CameraMatrices& camera, float reach, glm::vec4 tint = {1, 1, 1, 1});
   int tiles() const { return static_cast<int>(tiles_.size()); }
   int loaded() const;
+  // Whether any of the box from `lo` to `hi` may be inside the view of `viewProjection`.
+  static bool InView(const glm::mat4& viewProjection, glm::vec3 lo, glm::vec3 hi);
 
  private:
   struct Tile {
