@@ -6,6 +6,9 @@
 #include "engine/render/gl/WorldTiles.h"
 
 namespace quorin::engine::render::gl {
+namespace {
+constexpr float kTrunksWithin = 150;
+}  // namespace
 
 SceneryDrawer::SceneryDrawer(float tileSize) : size_(tileSize) {
   // Few vertices: there may be hundreds in view.
@@ -39,7 +42,8 @@ int SceneryDrawer::Draw(InstancedShader& shader, const CameraMatrices& camera, f
       if (tree.rank >= density) continue;
       float h = tree.height, r = h * 0.3f;
       glm::mat4 at = glm::translate(glm::mat4(1), tree.foot);
-      trunk_->Add(glm::scale(at, {0.35f, h * 0.45f, 0.35f}), {1, 1, 1, 1});
+      // Far off a crown alone looks the same.
+      if (glm::distance(tree.foot, camera.eye) < kTrunksWithin) trunk_->Add(glm::scale(at, {0.35f, h * 0.45f, 0.35f}), {1, 1, 1, 1});
       crown_->Add(glm::scale(glm::translate(at, {0, h * 0.62f, 0}), {r, h * 0.4f, r}), {1, 1, 1, 1});
       ++drawn;
     }

@@ -17,6 +17,8 @@ namespace {
 constexpr float kTau = 6.28318530717958647692f;
 // How far open water reaches beyond a rowing course's lanes before its banks.
 constexpr float kShore = 30;
+// Trees further away than this are lost in the haze of the far terrain.
+constexpr float kTreesWithin = 450;
 
 glm::vec3 V(Vector3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 C(Color c) { return {c.r, c.g, c.b}; }
@@ -267,7 +269,7 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   glm::vec3 sunDir{-0.4f, 0.8f, -0.3f}, sun{0.68f, 0.65f, 0.59f}, ambient{0.42f, 0.45f, 0.5f};
   instanced_->Begin(cam, fog, sunDir, sun, ambient);
   riders_->Draw(*instanced_);
-  treesDrawn_ = scenery_ ? scenery_->Draw(*instanced_, cam, cam.farClip * 0.7f, q.sceneryDensity) : 0;
+  treesDrawn_ = scenery_ ? scenery_->Draw(*instanced_, cam, std::min(cam.farClip * 0.7f, kTreesWithin), q.sceneryDensity) : 0;
   shader_->Begin(cam, fog, sunDir, sun, ambient);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);
