@@ -46,6 +46,16 @@ struct WorldRider {
   bool rower = false;        // a rower in a boat instead of a cyclist
 };
 
+// A box standing in the 3D world (a post or beam of a gate, a mark): its middle, the way its
+// front faces on the ground, its half size along its right, up and front axes, and its colour.
+struct WorldBox {
+  Vector3 centre;
+  Vector3 forward{0, 0, 1};
+  Vector3 half{0.5f, 0.5f, 0.5f};
+  Color colour{1, 1, 1, 1};
+  bool glow = false;  // shines in its colour (not shaded by the sun)
+};
+
 class WorldView {
  public:
   std::vector<WorldRoad> roads;
@@ -77,6 +87,16 @@ class WorldView {
   using Layer = std::function<void(CairoPainter& painter, const Camera& camera, Rect screen)>;
   static int AddLayer(Layer layer);
   static void RemoveLayer(int id);
+  // Whether the layers are being drawn over the 3D world's picture (objects that stand in the
+  // world as boxes then leave their flat drawing out).
+  static bool OverA3DPicture();
+
+  // Sources of boxes the 3D world stands in the world for a camera (gates, marks), in the order
+  // added; AddBoxes returns the id RemoveBoxes takes.
+  using Boxes = std::function<void(const Camera& camera, std::vector<WorldBox>& out)>;
+  static int AddBoxes(Boxes boxes);
+  static void RemoveBoxes(int id);
+  static void CollectBoxes(const Camera& camera, std::vector<WorldBox>& out);
 
  private:
   void DrawFigure(CairoPainter& painter, const Camera& camera, Rect screen, const WorldRider& rider, Color marker,

@@ -73,6 +73,10 @@ WorldRenderer3D::WorldRenderer3D() {
   instanced_ = std::make_unique<InstancedShader>();
   riders_ = std::make_unique<RiderDrawer>();
   MeshData d;
+  AddBox(d, {0, 0, 0}, {1, 1, 1}, {1, 1, 1});
+  box_ = std::make_unique<InstancedMesh>(d);
+  glowBox_ = std::make_unique<InstancedMesh>(d);
+  d = {};
   AddDisc(d, 28, 0.82f, {1, 1, 1});
   ring_ = std::make_unique<Mesh>(d);
 }
@@ -269,6 +273,24 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   glm::vec3 sunDir{-0.4f, 0.8f, -0.3f}, sun{0.68f, 0.65f, 0.59f}, ambient{0.42f, 0.45f, 0.5f};
   instanced_->Begin(cam, fog, sunDir, sun, ambient);
   riders_->Draw(*instanced_);
+  // What stands in the world besides (gates and marks), as lit boxes.
+  boxes_.clear();
+  WorldView::CollectBoxes(camera, boxes_);
+  for (const WorldBox& b : boxes_) {
+    Vector3 f{b.forward.x, 0, b.forward.z};
+    f = f.SqrMagnitude() > 1e-8f ? f.Normalized() : Vector3::Forward();
+    glm::vec3 fwd = V(f), right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd));
+    glm::mat4 m(1);
+    m[0] = glm::vec4(right * b.half.x, 0);
+    m[1] = glm::vec4(0, b.half.y, 0, 0);
+    m[2] = glm::vec4(fwd * b.half.z, 0);
+    m[3] = glm::vec4(V(b.centre), 1);
+    (b.glow ? glowBox_ : box_)->Add(m, {b.colour.r, b.colour.g, b.colour.b, 1});
+  }
+  instanced_->Draw(*box_);
+  instanced_->Draw(*glowBox_, false);
+  box_->Clear();
+  glowBox_->Clear();
   treesDrawn_ = scenery_ ? scenery_->Draw(*instanced_, cam, std::min(cam.farClip * 0.7f, kTreesWithin), q.sceneryDensity) : 0;
   shader_->Begin(cam, fog, sunDir, sun, ambient);
   glEnable(GL_POLYGON_OFFSET_FILL);

@@ -63,6 +63,8 @@ class WorldRenderer3D {
   std::unique_ptr<InstancedShader> instanced_;
   std::unique_ptr<Mesh> ring_, sky_;
   std::unique_ptr<RiderDrawer> riders_;
+  std::unique_ptr<InstancedMesh> box_, glowBox_;
+  std::vector<WorldBox> boxes_;
   std::array<int, 3> drawn_{};
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
   std::unique_ptr<SceneryDrawer> scenery_;
