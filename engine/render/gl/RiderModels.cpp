@@ -415,9 +415,27 @@ bool WriteModel(const Model& model, const std::string& path, std::string* why) {
   return true;
 }
 
+namespace {
+// The models' pictures are not used: they are skipped rather than decoded.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+  return true;
+}
+
+bool NoFile(const std::string&, void*) { return false; }
+std::string SameName(const std::string& path, void*) { return path; }
+bool ReadNoFile(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+  if (err) *err = "no outside file for a model read from memory: " + path;
+  return false;
+}
+bool WriteNoFile(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+bool FromGltf(const tinygltf::Model& g, const std::string& path, Model* out, std::string* why);
+}  // namespace
+
 bool LoadModel(const std::string& path, Model* out, std::string* why) {
   tinygltf::Model g;
   tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(SkipImage, nullptr);
   std::string err, warn;
   bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
   bool ok = binary ? loader.LoadBinaryFromFile(&g, &err, &warn, path) : loader.LoadASCIIFromFile(&g, &err, &warn, path);
@@ -425,6 +443,28 @@ bool LoadModel(const std::string& path, Model* out, std::string* why) {
     *why = path + ": " + (err.empty() ? "not a glTF file" : err);
     return false;
   }
+  return FromGltf(g, path, out, why);
+}
+
+bool ReadModel(const uint8_t* bytes, size_t size, bool binary, Model* out, std::string* why) {
+  if (size > 0xFFFFFFFFu) return *why = "model too large", false;
+  tinygltf::Model g;
+  tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(SkipImage, nullptr);
+  loader.SetFsCallbacks({NoFile, SameName, ReadNoFile, WriteNoFile, nullptr});
+  std::string err, warn;
+  bool ok = binary ? loader.LoadBinaryFromMemory(&g, &err, &warn, bytes, static_cast<unsigned>(size), "")
+                   : loader.LoadASCIIFromString(&g, &err, &warn, reinterpret_cast<const char*>(bytes),
+                                                static_cast<unsigned>(size), "");
+  if (!ok) {
+    *why = err.empty() ? "not a glTF model" : err;
+    return false;
+  }
+  return FromGltf(g, "model", out, why);
+}
+
+namespace {
+bool FromGltf(const tinygltf::Model& g, const std::string& path, Model* out, std::string* why) {
   Model m;
   m.name = path;
   std::string bad;
@@ -468,5 +508,6 @@ bool LoadModel(const std::string& path, Model* out, std::string* why) {
   *out = std::move(m);
   return true;
 }
+}  // namespace
 
 }  // namespace quorin::engine::render::gl

@@ -67,5 +67,7 @@ bool WriteModel(const Model& model, const std::string& path, std::string* why);
 // applied), every triangle primitive a piece in the slot its material names; false with the
 // reason when the file cannot be read or holds no usable part (then `out` is left as it was).
 bool LoadModel(const std::string& path, Model* out, std::string* why);
+// The same from bytes in memory (a ".glb" when `binary`); such a model may name no other file.
+bool ReadModel(const uint8_t* bytes, size_t size, bool binary, Model* out, std::string* why);
 
 }  // namespace quorin::engine::render::gl

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace quorin::engine::render::gl {
@@ -103,6 +104,19 @@ TEST_F(RiderModelsTest, AFileThatIsNotAUsableModelIsRefusedWithItsReason) {
     EXPECT_FALSE(why.empty()) << c.path;
     EXPECT_EQ(held.parts.size(), parts) << c.path << " changed the model held";
   }
+  // From memory a model is whole or refused: it may not reach for a file beside it.
+  std::ifstream in(Path("boat.gltf"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Model fromMemory;
+  ASSERT_TRUE(ReadModel(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false, &fromMemory, &why)) << why;
+  EXPECT_NE(fromMemory.Part("Hull"), nullptr);
+  nlohmann::json outside = good;
+  outside["buffers"][0]["uri"] = "../../etc/boat.bin";
+  std::string named = outside.dump();
+  Model held = BuildModel("bike");
+  EXPECT_FALSE(ReadModel(reinterpret_cast<const uint8_t*>(named.data()), named.size(), false, &held, &why));
+  EXPECT_NE(why.find("boat.bin"), std::string::npos) << why;
+  EXPECT_EQ(held.parts.size(), BuildModel("bike").parts.size());
 }
 
 }  // namespace
