@@ -201,20 +201,28 @@ int Paeth(int a, int b, int c) {
   return pb <= pc ? b : c;
 }
 
-// Writes row `y` filtered with `type` (0 none .. 4 Paeth) into `out` (one byte per channel).
-void FilterRow(const uint8_t* row, const uint8_t* above, size_t n, int type, uint8_t* out) {
-  for (size_t i = 0; i < n; ++i) {
-    const int a = i >= 4 ? row[i - 4] : 0, b = above ? above[i] : 0, c = i >= 4 && above ? above[i - 4] : 0;
-    int pred = 0;
-    switch (type) {
-      case 1: pred = a; break;
-      case 2: pred = b; break;
-      case 3: pred = (a + b) >> 1; break;
-      case 4: pred = Paeth(a, b, c); break;
-      default: break;
-    }
-    out[i] = static_cast<uint8_t>(row[i] - pred);
-  }
+// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
+// channel) and returns the sum of the filtered bytes read as signed.
+template <int Type>
+inline uint8_t Filtered(int x, int a, int b, int c) {
+  int pred = 0;
+  if constexpr (Type == 1) pred = a;
+  if constexpr (Type == 2) pred = b;
+  if constexpr (Type == 3) pred = (a + b) >> 1;
+  if constexpr (Type == 4) pred = Paeth(a, b, c);
+  return static_cast<uint8_t>(x - pred);
+}
+
+// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
+// channel) and returns the sum of the filtered bytes read as signed.
+template <int Type>
+uint64_t FilterRow(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* out) {
+  uint64_t cost = 0;
+  const size_t first = std::min<size_t>(4, n);
+  for (size_t i = 0; i < first; ++i) out[i] = Filtered<Type>(row[i], 0, above[i], 0);
+  for (size_t i = first; i < n; ++i) out[i] = Filtered<Type>(row[i], row[i - 4], above[i], above[i - 4]);
+  for (size_t i = 0; i < n; ++i) cost += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(out[i]))));
+  return cost;
 }
 
 // An RGBA8 PNG: each row takes the filter whose bytes, read as signed, sum smallest, and the
@@ -222,16 +230,16 @@ void FilterRow(const uint8_t* row, const uint8_t* above, size_t n, int type, uin
 bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::string& out) {
   const size_t stride = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> filtered((stride + 1) * static_cast<size_t>(height));
-  std::vector<uint8_t> trial(stride);
+  std::vector<uint8_t> trial(stride), zeros(stride, 0);
+  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
+  static constexpr Filter kFilters[5] = {FilterRow<0>, FilterRow<1>, FilterRow<2>, FilterRow<3>, FilterRow<4>};
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = pixels.data() + stride * static_cast<size_t>(y);
-    const uint8_t* above = y > 0 ? row - stride : nullptr;
+    const uint8_t* above = y > 0 ? row - stride : zeros.data();
     uint8_t* dst = filtered.data() + (stride + 1) * static_cast<size_t>(y);
     uint64_t best = UINT64_MAX;
-    for (int type = 0; type < 5; ++type) {
-      FilterRow(row, above, stride, type, trial.data());
-      uint64_t cost = 0;
-      for (uint8_t v : trial) cost += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(v))));
+    for (int type = 0; type < 5 && best > 0; ++type) {
+      const uint64_t cost = kFilters[type](row, above, stride, trial.data());
       if (cost < best) {
         best = cost;
         dst[0] = static_cast<uint8_t>(type);
