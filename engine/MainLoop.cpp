@@ -281,30 +281,8 @@ void MainLoop::RunFor(double seconds) {
   while (unscaledTime_ < end && !quitting_) RunFrame();
 }
 
-// How many times longer than asked a wait on real time may last: more than 1 in a build with
-// AddressSanitizer or ThreadSanitizer, whose code runs that much slower. Every wall-clock wait of
-// the tests and the scripted rides goes through RunUntil and takes its stretch from here.
-static double WallWaitFactor() {
-#if defined(__SANITIZE_THREAD__)
-  return 8;
-#elif defined(__SANITIZE_ADDRESS__)
-  return 4;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-  return 8;
-#elif __has_feature(address_sanitizer)
-  return 4;
-#else
-  return 1;
-#endif
-#else
-  return 1;
-#endif
-}
-
 bool MainLoop::RunUntil(const std::function<bool()>& done, double wallSeconds) {
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration<double>(wallSeconds * WallWaitFactor());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return done();
     RunFrame();
