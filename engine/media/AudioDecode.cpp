@@ -182,9 +182,16 @@ std::shared_ptr<const PcmBuffer> DecodeOpened(Decoding& d, std::string* error) {
   if (!d.packet || !d.frame) return Fail(error, "out of memory");
   auto out = std::make_shared<PcmBuffer>();
   bool damaged = false;
+  // The resampler reads as many planes as it was set up for: a frame whose format, rate or
+  // channels changed mid-stream (a damaged or spliced file) is skipped, not handed to it.
+  const AVSampleFormat inFormat = d.codec->sample_fmt;
+  const int inRate = d.codec->sample_rate;
+  const int inChannels = d.codec->ch_layout.nb_channels;
   auto drain = [&] {
     while (avcodec_receive_frame(d.codec, d.frame) == 0) {
-      if (!Convert(d.swr, mono, d.frame, *out)) damaged = true;
+      if (d.frame->format != inFormat || d.frame->sample_rate != inRate ||
+          d.frame->ch_layout.nb_channels != inChannels || !Convert(d.swr, mono, d.frame, *out))
+        damaged = true;
       av_frame_unref(d.frame);
     }
   };

@@ -387,6 +387,32 @@ TEST_F(SoundMixerTest, FilesAreDecodedToTheMixRateOnceAndDamagedDataIsRefused) {
   EXPECT_NEAR(clip->pcm->seconds(), clip->length, 0.01);
 }
 
+TEST_F(SoundMixerTest, FramesThatChangeTheirChannelsMidStreamAreSkippedNotResampled) {
+  // MPEG-1 layer III frames of silence at 128 kbit/s and 44.1 kHz (1152 samples each): twenty
+  // stereo, then twenty mono, as in a damaged or spliced file. The resampler was set up for the
+  // stereo the stream opened with and would read a second plane the mono frames do not have.
+  auto frames = [](int n, bool mono) {
+    std::string b;
+    for (int i = 0; i < n; ++i) {
+      b += std::string(mono ? "\xFF\xFB\x90\xC0" : "\xFF\xFB\x90\x00", 4);
+      b += std::string(417 - 4, '\0');
+    }
+    return b;
+  };
+  const double frameSeconds = 1152 / 44100.0;
+  std::string error;
+  auto stereo = DecodeAudio(frames(20, false), &error);
+  ASSERT_TRUE(stereo) << error;
+  auto spliced = DecodeAudio(frames(20, false) + frames(20, true), &error);
+  ASSERT_TRUE(spliced) << error;
+  EXPECT_GT(stereo->seconds(), 15 * frameSeconds);
+  EXPECT_NEAR(spliced->seconds(), stereo->seconds(), 2 * frameSeconds) << "only the stereo frames are kept";
+  // Mono from the start is read as mono.
+  auto mono = DecodeAudio(frames(20, true), &error);
+  ASSERT_TRUE(mono) << error;
+  EXPECT_NEAR(mono->seconds(), stereo->seconds(), 2 * frameSeconds);
+}
+
 TEST_F(SoundMixerTest, TheDesktopOutputPlaysTheQueuedSamplesOnItsOwnThread) {
   // SDL's file-writing driver stands in for a sound card: what its thread takes lands in a file.
   const fs::path file = fs::temp_directory_path() / ("device-" + std::to_string(::getpid()) + ".raw");
