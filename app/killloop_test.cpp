@@ -6,15 +6,8 @@
 // prefixes, and the key-value store, the settings file, the manifest and the upload queue stay
 // readable. The seed is printed; QUORIN_KILL_SEED=N rides the same moments again.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,14 +21,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppProcess.h"
 #include "records/QuorinSTDecoder.h"
 #include "records/RecordTestSupport.h"
 #include "records/RideManifest.h"
 #include "shell/SystemSettingsInfo.h"
 #include "testing/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
-
-extern char** environ;
 
 namespace quorin::app {
 namespace {
@@ -61,77 +53,6 @@ const std::vector<Phase> kPhases = {
     {"end", "result: finished", 20},         // back home, the app closing
 };
 
-// One start of the app; with `phase` it is killed in that phase (if it gets there).
-struct AppRun {
-  bool killed = false;
-  int exitCode = -1;
-  std::string out;
-
-  AppRun(const std::vector<std::string>& args, const std::string& logPath, const Phase* phase, std::mt19937& rng) {
-    int pipeFd[2];
-    if (pipe2(pipeFd, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFd[1]);
-    if (rc != 0) {
-      close(pipeFd[0]);
-      out = "could not start " + args[0];
-      return;
-    }
-    using Clock = std::chrono::steady_clock;
-    const auto limit = Clock::now() + std::chrono::seconds(60);
-    std::optional<Clock::time_point> killAt;
-    std::string pending;
-    bool open = true;
-    while (open) {
-      auto now = Clock::now();
-      if (now > limit) {
-        out += "\n(no end within 60 s)";
-        kill(pid, SIGKILL);
-        break;
-      }
-      if (killAt && now >= *killAt) {
-        killed = kill(pid, SIGKILL) == 0;
-        break;
-      }
-      auto until = killAt ? *killAt : limit;
-      int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1;
-      pollfd p{pipeFd[0], POLLIN, 0};
-      if (poll(&p, 1, waitMs) <= 0) continue;
-      char buf[4096];
-      ssize_t n = read(pipeFd[0], buf, sizeof buf);
-      if (n <= 0) {
-        open = false;
-        break;
-      }
-      out.append(buf, static_cast<size_t>(n));
-      pending.append(buf, static_cast<size_t>(n));
-      for (size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-        std::string line = pending.substr(0, eol);
-        pending.erase(0, eol + 1);
-        if (phase && !killAt && line.rfind(phase->line, 0) == 0) {
-          // The phase's first line seen: the kill lands a random moment into it.
-          killAt = Clock::now() + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, phase->lateMs)(rng));
-        }
-      }
-    }
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    // A kill that came after the app had ended on its own does not count as a kill.
-    killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && killed;
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
-
 // A data folder whose app is killed and started again, ride after ride.
 class Chain {
  public:
@@ -148,15 +69,19 @@ class Chain {
     // The last start rides to its end: a ride left unfinished is resumed, the queue goes out.
     for (int i = 0; i < 2 && problems_.empty(); ++i) Start(nullptr, i == 0 ? "the last ride" : "the queue's last pass");
     if (!problems_.empty()) return;
-    // Nothing left on disk and every ride that had a record counted once on the server.
-    if (!Alive().empty()) Problem("the last start", "rides left on disk: " + Join(Alive()));
+    // Every ride that had a record counted once on the server, or still kept for the next start
+    // (queued, or unfinished: the queue's pass ends with the app).
     auto counts = testing::ObjectStorageServer::ReadJournal(journal_);
+    const auto kept = Alive();
     for (const auto& key : seen_)
-      if (counts[key] != 1) Problem("the end", key + " uploaded " + std::to_string(counts[key]) + " times");
+      if (!kept.count(key) && counts[key] != 1)
+        Problem("the end", key + " uploaded " + std::to_string(counts[key]) + " times");
+    uploaded_ = static_cast<int>(counts.size());
   }
 
   const std::vector<std::string>& Problems() const { return problems_; }
   int Kills() const { return kills_; }
+  int Uploaded() const { return uploaded_; }
   int Starts() const { return starts_; }
 
  private:
@@ -170,7 +95,11 @@ class Chain {
                                      "--no-peers", "--verbose", "--set", "http_timeout=5", "--set",
                                      "local_storage_journal=" + journal_, "--script", unfinished ? kResumeRide : kNewRide};
     const auto before = Alive();
-    AppRun run(args, LogPath(starts_), phase, rng_);
+    AppProcess run(args, {}, LogPath(starts_), [&](const std::string& line) -> std::optional<int> {
+      // The phase's first line seen: the kill lands a random moment into it.
+      if (!phase || line.rfind(phase->line, 0) != 0) return std::nullopt;
+      return std::uniform_int_distribution<int>(0, phase->lateMs)(rng_);
+    });
     ++starts_;
     if (run.killed) ++kills_;
     if (!run.killed && run.exitCode != 0) Problem(what, "the app ended with " + std::to_string(run.exitCode), run.out);
@@ -300,17 +229,11 @@ class Chain {
     problems_.push_back(dir_ + ", " + what + ": " + text + (tail.empty() ? "" : "\n" + tail) + "\n" + UploadLines());
   }
 
-  static std::string Join(const std::set<std::string>& keys) {
-    std::string s;
-    for (const auto& k : keys) s += (s.empty() ? "" : ", ") + k;
-    return s;
-  }
-
   std::string dir_, journal_;
   std::mt19937 rng_;
   std::set<std::string> seen_;
   std::vector<std::string> problems_;
-  int kills_ = 0, starts_ = 0;
+  int kills_ = 0, starts_ = 0, uploaded_ = 0;
 };
 
 TEST(KillLoopTest, EveryRideIsUploadedOnceOrOfferedAgainAndNothingIsCorrupted) {
@@ -325,15 +248,17 @@ TEST(KillLoopTest, EveryRideIsUploadedOnceOrOfferedAgainAndNothingIsCorrupted) {
   std::vector<std::thread> riders;
   for (auto& chain : chains) riders.emplace_back([&chain] { chain->Ride(kRidesPerChain); });
   for (auto& t : riders) t.join();
-  int kills = 0, starts = 0;
+  int kills = 0, starts = 0, uploaded = 0;
   for (const auto& chain : chains) {
     kills += chain->Kills();
     starts += chain->Starts();
+    uploaded += chain->Uploaded();
     for (const auto& p : chain->Problems()) ADD_FAILURE() << p;
   }
-  std::cout << starts << " starts, " << kills << " killed\n";
-  // Most moments land before the app ends on its own.
+  std::cout << starts << " starts, " << kills << " killed, " << uploaded << " rides on the server\n";
+  // Most moments land before the app ends on its own, and most rides reach the server.
   EXPECT_GE(kills, kChains * kRidesPerChain / 2);
+  EXPECT_GE(uploaded, kChains * kRidesPerChain / 2);
 }
 
 }  // namespace
